@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything once (clang, ASan+UBSan, fuzz targets) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=${IR_TEST_BUILD:-build-test}
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DIR_SANITIZE=ON -DIR_FUZZ=ON -DIR_FUZZ_SECONDS="${IR_FUZZ_SECONDS:-20}"
+fi
+cmake --build "$build" -j "$jobs"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export QT_QPA_PLATFORM=offscreen
+cd "$build"
+ctest --output-on-failure -j "$jobs" -LE fuzz
+# Fuzzers last, each for a bounded time.
+ctest --output-on-failure -j "$jobs" -L fuzz

@@ -1,0 +1,149 @@
+#include "base/Compression.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+#include <stdexcept>
+#include <zlib.h>
+
+namespace ir::base {
+
+namespace {
+
+int windowBitsFor(ZFormat format) {
+    switch (format) {
+    case ZFormat::Zlib:
+        return MAX_WBITS;
+    case ZFormat::Raw:
+        return -MAX_WBITS;
+    case ZFormat::Gzip:
+        return MAX_WBITS + 16;
+    }
+    return MAX_WBITS;
+}
+
+// zlib counts in uInt; longer inputs are fed in pieces of at most this size.
+constexpr std::size_t kMaxFeed = UINT_MAX;
+constexpr std::size_t kChunk = std::size_t{64} << 10;
+
+class InflateStream {
+  public:
+    explicit InflateStream(ZFormat format) {
+        if (inflateInit2(&z_, windowBitsFor(format)) != Z_OK) throw std::bad_alloc();
+    }
+    ~InflateStream() { inflateEnd(&z_); }
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+    z_stream* get() { return &z_; }
+
+  private:
+    z_stream z_{};
+};
+
+class DeflateStream {
+  public:
+    DeflateStream(ZFormat format, int level) {
+        const int r = deflateInit2(&z_, level, Z_DEFLATED, windowBitsFor(format), 8, Z_DEFAULT_STRATEGY);
+        if (r == Z_STREAM_ERROR) throw std::invalid_argument("deflate level out of range");
+        if (r != Z_OK) throw std::bad_alloc();
+    }
+    ~DeflateStream() { deflateEnd(&z_); }
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+    z_stream* get() { return &z_; }
+
+  private:
+    z_stream z_{};
+};
+
+} // namespace
+
+InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput) {
+    InflateResult result;
+    InflateStream stream(format);
+    z_stream* z = stream.get();
+    std::size_t fed = 0;
+    std::vector<std::uint8_t> buf(kChunk);
+    std::uint8_t* const chunk = buf.data();
+
+    for (;;) {
+        if (z->avail_in == 0 && fed < input.size()) {
+            const std::size_t n = std::min(kMaxFeed, input.size() - fed);
+            z->next_in = const_cast<Bytef*>(input.data() + fed);
+            z->avail_in = static_cast<uInt>(n);
+            fed += n;
+        }
+        z->next_out = chunk;
+        z->avail_out = kChunk;
+        const int r = inflate(z, Z_NO_FLUSH);
+        const std::size_t produced = kChunk - z->avail_out;
+        if (produced > maxOutput - result.data.size()) {
+            result.data.clear();
+            result.error = InflateError::TooLarge;
+            return result;
+        }
+        result.data.insert(result.data.end(), chunk, chunk + produced);
+
+        if (r == Z_STREAM_END) return result;
+        if (r == Z_MEM_ERROR) throw std::bad_alloc();
+        if (r == Z_DATA_ERROR || r == Z_NEED_DICT || r == Z_STREAM_ERROR) {
+            result.data.clear();
+            result.error = InflateError::Corrupt;
+            return result;
+        }
+        // Z_OK or Z_BUF_ERROR: no progress is possible once the input is used up and the output
+        // buffer was not filled.
+        if (z->avail_in == 0 && fed == input.size() && z->avail_out != 0) {
+            result.data.clear();
+            result.error = InflateError::Truncated;
+            return result;
+        }
+    }
+}
+
+std::vector<std::uint8_t> deflateAll(std::span<const std::uint8_t> input, ZFormat format, int level) {
+    DeflateStream stream(format, level);
+    z_stream* z = stream.get();
+    std::vector<std::uint8_t> out;
+    std::size_t fed = 0;
+    std::vector<std::uint8_t> buf(kChunk);
+    std::uint8_t* const chunk = buf.data();
+
+    for (;;) {
+        if (z->avail_in == 0 && fed < input.size()) {
+            const std::size_t n = std::min(kMaxFeed, input.size() - fed);
+            z->next_in = const_cast<Bytef*>(input.data() + fed);
+            z->avail_in = static_cast<uInt>(n);
+            fed += n;
+        }
+        const int flush = (fed == input.size()) ? Z_FINISH : Z_NO_FLUSH;
+        z->next_out = chunk;
+        z->avail_out = kChunk;
+        const int r = deflate(z, flush);
+        if (r == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
+        out.insert(out.end(), chunk, chunk + (kChunk - z->avail_out));
+        if (r == Z_STREAM_END) return out;
+    }
+}
+
+std::uint32_t adler32Of(std::span<const std::uint8_t> data) {
+    uLong a = adler32(0, nullptr, 0);
+    for (std::size_t pos = 0; pos < data.size();) {
+        const std::size_t n = std::min(kMaxFeed, data.size() - pos);
+        a = adler32(a, data.data() + pos, static_cast<uInt>(n));
+        pos += n;
+    }
+    return static_cast<std::uint32_t>(a);
+}
+
+std::uint32_t crc32Of(std::span<const std::uint8_t> data) {
+    uLong c = crc32(0, nullptr, 0);
+    for (std::size_t pos = 0; pos < data.size();) {
+        const std::size_t n = std::min(kMaxFeed, data.size() - pos);
+        c = crc32(c, data.data() + pos, static_cast<uInt>(n));
+        pos += n;
+    }
+    return static_cast<std::uint32_t>(c);
+}
+
+} // namespace ir::base

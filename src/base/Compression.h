@@ -1,0 +1,30 @@
+#pragma once
+// zlib wrappers. Inflation always has an output cap so a hostile stream cannot exhaust memory.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ir::base {
+
+enum class ZFormat { Zlib, Raw, Gzip };
+
+enum class InflateError { None, Corrupt, Truncated, TooLarge };
+
+struct InflateResult {
+    std::vector<std::uint8_t> data;
+    InflateError error = InflateError::None;
+    bool ok() const { return error == InflateError::None; }
+};
+
+// Inflates one whole stream. TooLarge when the output would pass maxOutput bytes; Truncated when
+// the input ends before the stream does. Bytes after the end of the stream are ignored.
+InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput);
+
+std::vector<std::uint8_t> deflateAll(std::span<const std::uint8_t> input, ZFormat format, int level = 9);
+
+std::uint32_t adler32Of(std::span<const std::uint8_t> data);
+std::uint32_t crc32Of(std::span<const std::uint8_t> data);
+
+} // namespace ir::base

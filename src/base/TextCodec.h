@@ -1,0 +1,24 @@
+#pragma once
+// Text at file and device boundaries is GB18030; inside the program it is UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace ir::base {
+
+// Bytes that are not valid GB18030 become U+FFFD.
+std::string gbToUtf8(std::string_view gb18030);
+
+// Characters GB18030 cannot hold (none in practice) and invalid UTF-8 become '?'.
+std::string utf8ToGb(std::string_view utf8);
+
+// Length in bytes of the longest prefix of gb18030 that is at most maxBytes long and ends on a
+// character boundary.
+std::size_t gbPrefixLength(std::string_view gb18030, std::size_t maxBytes);
+
+// Case-insensitive comparison of ASCII letters; other bytes compare as they are.
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+std::string toUpperAscii(std::string_view s);
+std::string toLowerAscii(std::string_view s);
+
+} // namespace ir::base

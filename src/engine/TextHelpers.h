@@ -1,0 +1,37 @@
+#pragma once
+// Names, split texts and the comma lists of durations that formats are written in.
+
+#include "engine/IrTypes.h"
+
+#include <string>
+#include <string_view>
+
+namespace ir::engine {
+
+// 2052 (Simplified Chinese, as stored in formats) at start; the waveform view switches it.
+int& PartNameLocale();
+// Unchanged at 2052; otherwise the first occurrence of each Chinese part name becomes English.
+std::string LocalizePartName(std::string_view text);
+
+// "PID0051" (any case) -> 51; -1 for anything else.
+std::int32_t ParsePid(std::string_view text);
+
+TStrArray SplitStr(std::string_view text, char separator);
+TStrArray SplitTrim(std::string_view text, char separator);
+
+// Decimal list; "x"/"X" = kOpenLength, "-x"/"-X" = kOpenLengthSpace. ok = false on "|", a blank
+// text, a blank middle piece, a bad number, or more than kMaxListEntries entries.
+inline constexpr std::size_t kMaxListEntries = 10240;
+TIRIntegerArr StrToIntListEx(std::string_view text, char separator, bool& ok);
+// The same without the "|" test; any failure gives an empty list.
+TIRIntegerArr StrToIntList(std::string_view text, char separator = ',');
+
+bool ParseRange(std::string_view text, std::int32_t& low, std::int32_t& high);
+std::int32_t IntListCount(std::string_view text, TIRIntegerArr& list);
+std::string StripParens(std::string_view text);
+// The folder of the running program with a trailing separator.
+std::string GetAppFolder();
+
+std::string TrimAscii(std::string_view text);
+
+} // namespace ir::engine
