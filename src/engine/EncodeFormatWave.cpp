@@ -1,0 +1,25 @@
+#include "engine/EncodeFormatWave.h"
+
+#include "engine/EngineState.h"
+#include "engine/TIRDecode.h"
+
+namespace ir::engine {
+
+void EncodeFormatWave(TIRDecode& decoder, std::int32_t& toggleState, TMyTeeView& format,
+                      const TIRIntegerArr& values, TIRIntegerArr& waveformUs) {
+    decoder.SetFormat(&format);
+    decoder.repeatCount = 1;
+    decoder.SetValuesToggle(values, static_cast<std::uint8_t>(toggleState & 0xFF));
+    // Consecutive sends of a format with a toggle field differ.
+    toggleState = toggleState == 0 ? 1 : 0;
+    std::int32_t repeatStart = 0;
+    std::int32_t repeatEnd = 0;
+    decoder.Encode(repeatStart, repeatEnd, waveformUs);
+}
+
+void EncodeFormatWave(TMyTeeView& format, const TIRIntegerArr& values, TIRIntegerArr& waveformUs) {
+    EngineState& state = engineState();
+    EncodeFormatWave(state.IRDecoder, state.ToggleState, format, values, waveformUs);
+}
+
+} // namespace ir::engine

@@ -1,0 +1,22 @@
+#pragma once
+// One transmission of a format with the given parameter values, as a waveform in us.
+
+#include "engine/IrTypes.h"
+
+#include <cstdint>
+
+namespace ir::engine {
+
+class TIRDecode;
+class TMyTeeView;
+
+// Binds the format to the decoder, sends one repeat with the toggle value (low byte of
+// toggleState) and flips toggleState between 0 and 1 for the next call. The values go to the
+// user parameters in tree order; computed fields are filled by the encoder.
+void EncodeFormatWave(TIRDecode& decoder, std::int32_t& toggleState, TMyTeeView& format,
+                      const TIRIntegerArr& values, TIRIntegerArr& waveformUs);
+
+// The same with the engine's shared decoder and toggle state.
+void EncodeFormatWave(TMyTeeView& format, const TIRIntegerArr& values, TIRIntegerArr& waveformUs);
+
+} // namespace ir::engine

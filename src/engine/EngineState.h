@@ -1,0 +1,25 @@
+#pragma once
+// The engine's run-wide state: the protocol library, the shared decoder and the toggle value. One
+// owner object so tests can reset it.
+
+#include "engine/ProtocolLibrary.h"
+#include "engine/TIRDecode.h"
+
+#include <cstdint>
+
+namespace ir::engine {
+
+class EngineState {
+  public:
+    TMyClientGsList ProtocolLib;
+    // Low byte = the toggle value handed to the encoder.
+    std::int32_t ToggleState = 0;
+    // The shared decoder (GUI thread only); tolerances 0.2, 0.2, 0.55 at creation.
+    TIRDecode IRDecoder;
+
+    void reset();
+};
+
+EngineState& engineState();
+
+} // namespace ir::engine

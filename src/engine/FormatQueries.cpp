@@ -1,0 +1,192 @@
+#include "engine/FormatQueries.h"
+
+#include "base/TextCodec.h"
+#include "engine/DigitHelpers.h"
+#include "engine/TextHelpers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+namespace ir::engine {
+
+namespace {
+
+template <typename Lookup> ResolvedFrame resolveFrameWith(Lookup&& lookup, const TMyTeeMode& frame) {
+    const TGsFrameData& fd = frame.frameData();
+    // A reference to the frame itself or to nothing counts as none.
+    for (const auto& [id, inverted] : {std::pair{fd.sameAsId, false}, std::pair{fd.invertedCopyId, true}}) {
+        if (id == kNoReference) continue;
+        const TMyTeeMode* target = lookup(id);
+        if (target != nullptr && target != &frame) return {target, true, inverted};
+    }
+    return {&frame, false, false};
+}
+
+template <typename Lookup> ResolvedField resolveFieldWith(Lookup&& lookup, const TMyTeeMode& field) {
+    const TGsFieldData& fd = field.fieldData();
+    ResolvedField r;
+    r.node = &field;
+    for (const auto& [id, inverted] : {std::pair{fd.copyOfId, false}, std::pair{fd.invertedCopyId, true}}) {
+        if (id == kNoReference) continue;
+        const TMyTeeMode* target = lookup(id);
+        if (target != nullptr && target != &field) {
+            r.node = target;
+            r.copy = &field;
+            r.inverted = inverted;
+            break;
+        }
+    }
+    if (r.copy != nullptr && !IsBlankText(fd.digitRange)) {
+        std::int32_t low = 0;
+        std::int32_t high = 0;
+        if (ParseRange(fd.digitRange, low, high) && low >= 0) {
+            r.hasRange = true;
+            r.rangeLow = low;
+            r.rangeHigh = high;
+        }
+    }
+    if (r.hasRange)
+        r.digitCount = std::min(r.rangeHigh - r.rangeLow + 1, kMaxFieldDigits);
+    else
+        r.digitCount = FieldDigitCount(r.node->fieldData());
+    return r;
+}
+
+// n of the base rules: three symbols count as four when list 2 is filled, else as two.
+std::int32_t effectiveSymbolCount(const TMyTeeView& format) {
+    std::int32_t n = SymbolCount(format);
+    if (n == 3) n = IsBlankText(format.root().protocol().symbolLists[2]) ? 2 : 4;
+    return n;
+}
+
+// Cut to at most maxBytes of stored (GB18030) text on a character boundary.
+std::string cutStored(const std::string& utf8, std::size_t maxBytes) {
+    const std::string gb = base::utf8ToGb(utf8);
+    return base::gbToUtf8(std::string_view(gb).substr(0, base::gbPrefixLength(gb, maxBytes)));
+}
+
+} // namespace
+
+bool IsBlankText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+std::int32_t FieldDigitCount(const TGsFieldData& field) {
+    std::string_view t = field.text;
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ')
+        t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
+        // A number too large for 64 bits still means "more digits than any field holds".
+        if (ec == std::errc::result_out_of_range && t.front() != '-') return kMaxFieldDigits;
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, kMaxFieldDigits));
+}
+
+ResolvedFrame ResolveFrame(const FormatIdIndex& index, const TMyTeeMode& frame) {
+    return resolveFrameWith([&](std::int32_t id) { return index.frame(id); }, frame);
+}
+
+ResolvedFrame ResolveFrame(const TMyTeeView& format, const TMyTeeMode& frame) {
+    return resolveFrameWith([&](std::int32_t id) { return format.FindFrame(id); }, frame);
+}
+
+ResolvedField ResolveField(const FormatIdIndex& index, const TMyTeeMode& field) {
+    return resolveFieldWith([&](std::int32_t id) { return index.field(id); }, field);
+}
+
+ResolvedField ResolveField(const TMyTeeView& format, const TMyTeeMode& field) {
+    return resolveFieldWith([&](std::int32_t id) { return format.FindField(id); }, field);
+}
+
+TWaveGroupData FixedFieldAlternatives(std::string_view text) {
+    TWaveGroupData alternatives;
+    for (const std::string& piece : SplitStr(text, '|'))
+        alternatives.push_back(StrToIntList(piece, ','));
+    return alternatives;
+}
+
+TIRIntegerArr FixedFieldWaveform(std::string_view text) {
+    return StrToIntList(text.substr(0, text.find('|')), ',');
+}
+
+TTrueParaArray GetTrueParams(const TMyTeeView& format, bool withToggle) {
+    TTrueParaArray params;
+    const FormatIdIndex index(format);
+    for (const auto& frame : format.root().children()) {
+        for (const auto& field : frame->children()) {
+            const TGsFieldData& fd = field->fieldData();
+            if (!fd.isData() || fd.type == kFieldTypeComputed || !fd.isUserParam()) continue;
+            if (fd.type == kFieldTypeToggle && !withToggle) continue;
+            if (ResolveField(index, *field).copy != nullptr) continue;
+            TTruePara p;
+            p.fieldId = static_cast<std::uint8_t>(fd.id & 0xFF);
+            p.name = cutStored(LocalizePartName(fd.name), 12);
+            p.digitCount = static_cast<std::uint8_t>(FieldDigitCount(fd));
+            p.toggle = fd.type == kFieldTypeToggle;
+            params.push_back(std::move(p));
+        }
+    }
+    return params;
+}
+
+std::int32_t CountTrueParams(const TMyTeeView& format) {
+    return static_cast<std::int32_t>(GetTrueParams(format, false).size());
+}
+
+std::int32_t SymbolCount(const TMyTeeView& format) {
+    const auto& lists = format.root().protocol().symbolLists;
+    return static_cast<std::int32_t>(
+        std::count_if(lists.begin(), lists.end(), [](const std::string& s) { return !IsBlankText(s); }));
+}
+
+std::int32_t GetBitsPerDigit(const TMyTeeView& format) {
+    if (format.root().childCount() == 0) return 1;
+    const std::int32_t n = effectiveSymbolCount(format);
+    if (n == 3 || n == 4) return 2;
+    if (n >= 5 && n <= 16) return 4;
+    return 1;
+}
+
+std::int32_t GetDigitBase(const TMyTeeView& format) {
+    if (format.root().childCount() == 0) return 1;
+    const std::int32_t n = effectiveSymbolCount(format);
+    if (n >= 5 && n <= 8) return 8;
+    if (n >= 9 && n <= 255) return 16;
+    return n;
+}
+
+bool HasSingleDurationSymbol(const TMyTeeView& format) {
+    for (const std::string& list : format.root().protocol().symbolLists) {
+        if (IsBlankText(list)) break;
+        if (StrToIntList(list, ',').size() == 1) return true;
+    }
+    return false;
+}
+
+std::uint8_t GetDigitOrder(const TMyTeeView& format) {
+    return format.root().protocol().digitOrder;
+}
+
+std::int32_t LargestFixedDuration(const TMyTeeView& format) {
+    const TMyTeeMode* frame = format.root().GetChild(0);
+    const TMyTeeMode* field = frame != nullptr ? frame->GetChild(0) : nullptr;
+    if (field == nullptr) return -1;
+    const TGsFieldData& fd = field->fieldData();
+    if (fd.isData() || fd.text.find('|') != std::string::npos) return -1;
+    std::int64_t largest = -1;
+    for (const std::int32_t d : StrToIntList(fd.text, ',')) {
+        const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(d));
+        // Open lengths ("x", "-x") say nothing about the signal's real durations.
+        if (magnitude != kOpenLength) largest = std::max(largest, magnitude);
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(largest, kOpenLength));
+}
+
+} // namespace ir::engine

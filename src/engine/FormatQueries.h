@@ -1,0 +1,67 @@
+#pragma once
+// Questions about a protocol format that the decoder, encoder and views share: user parameters,
+// symbol counts and digit bases, and how frames and fields resolve their references.
+
+#include "engine/FormatIdIndex.h"
+#include "engine/IrTypes.h"
+#include "engine/TMyTeeView.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace ir::engine {
+
+// Parameter values are Int64, so no field carries more digits than this.
+inline constexpr std::int32_t kMaxFieldDigits = 64;
+
+// User parameters in tree order (toggle fields only when withToggle).
+TTrueParaArray GetTrueParams(const TMyTeeView& format, bool withToggle);
+std::int32_t CountTrueParams(const TMyTeeView& format);
+// Non-blank symbol lists among the 16.
+std::int32_t SymbolCount(const TMyTeeView& format);
+std::int32_t GetBitsPerDigit(const TMyTeeView& format);
+std::int32_t GetDigitBase(const TMyTeeView& format);
+bool HasSingleDurationSymbol(const TMyTeeView& format);
+std::uint8_t GetDigitOrder(const TMyTeeView& format);
+// Largest magnitude (open lengths left out) of the first field of the first frame when that is a
+// plain fixed list; -1 otherwise.
+std::int32_t LargestFixedDuration(const TMyTeeView& format);
+
+// True when the text holds nothing but blanks.
+bool IsBlankText(std::string_view text);
+
+// Digit count written in a data field's text: 0 when it is no number, at most kMaxFieldDigits.
+std::int32_t FieldDigitCount(const TGsFieldData& field);
+
+// The frame whose fields a frame sends: the same-as frame when set and present, else the
+// inverted-copy frame when set and present, else the frame itself. One level only.
+struct ResolvedFrame {
+    const TMyTeeMode* fieldsOf = nullptr;
+    bool isCopy = false;   // the frame refers to another existing frame
+    bool inverted = false; // through the inverted-copy id
+};
+ResolvedFrame ResolveFrame(const FormatIdIndex& index, const TMyTeeMode& frame);
+ResolvedFrame ResolveFrame(const TMyTeeView& format, const TMyTeeMode& frame);
+
+// What a field sends: a copy or inverted copy stands for the referenced field (copy-of first),
+// limited to the copy's digit range. A missing reference counts as none. One level only.
+struct ResolvedField {
+    const TMyTeeMode* node = nullptr; // the field whose record is sent
+    const TMyTeeMode* copy = nullptr; // the copying field, nullptr when not a copy
+    bool inverted = false;
+    bool hasRange = false; // the copy's digit range is given and parses
+    std::int32_t rangeLow = 0;
+    std::int32_t rangeHigh = 0;
+    std::int32_t digitCount = 0; // data fields: FieldDigitCount or the range length
+
+    const TGsFieldData& data() const { return node->fieldData(); }
+};
+ResolvedField ResolveField(const FormatIdIndex& index, const TMyTeeMode& field);
+ResolvedField ResolveField(const TMyTeeView& format, const TMyTeeMode& field);
+
+// The alternatives of a fixed field's text ("a|b"), each parsed as a comma list.
+TWaveGroupData FixedFieldAlternatives(std::string_view text);
+// The waveform a fixed field sends: the list, or the first alternative.
+TIRIntegerArr FixedFieldWaveform(std::string_view text);
+
+} // namespace ir::engine

@@ -1,0 +1,567 @@
+#include "engine/TIRDecode.h"
+
+#include "engine/DigitHelpers.h"
+#include "engine/ExpressionError.h"
+#include "engine/ExpressionRefs.h"
+#include "engine/FormatIdIndex.h"
+#include "engine/FormatQueries.h"
+#include "engine/SegmentMatcher.h"
+#include "engine/WaveEncoder.h"
+#include "engine/WaveHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace ir::engine {
+
+namespace {
+
+// Symbols whose first (or second) durations agree within this share carry the digit elsewhere.
+constexpr float kSymbolAgreement = 0.08f;
+// Symbols after symbol 0 starting with a mark this short make symbol 0's mark a leading mark.
+constexpr std::int32_t kShortLeadingMarkUs = 60;
+// Repeat counts above what the encoder sends could never be verified.
+constexpr std::int32_t kMaxRepeatCount = WaveEncoder::kMaxRepeatCount;
+constexpr std::size_t kMaxParams = 512;
+// Below this an encoded duration of a repeated transmission is a symbol part (short match).
+constexpr std::int64_t kGapThresholdUs = 10000;
+constexpr std::string_view kDigitAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+std::int64_t magnitude(std::int64_t v) {
+    return v < 0 ? -v : v;
+}
+
+std::int32_t clampToInt32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+bool allStartWithMark(const TWaveGroupData& symbols) {
+    return std::none_of(symbols.begin(), symbols.end(),
+                        [](const TIRIntegerArr& s) { return !s.empty() && s.front() < 0; });
+}
+
+bool allSingleDuration(const TWaveGroupData& symbols) {
+    return std::none_of(symbols.begin(), symbols.end(),
+                        [](const TIRIntegerArr& s) { return !s.empty() && s.size() != 1; });
+}
+
+bool hasUsableSymbol(const TWaveGroupData& symbols) {
+    return std::any_of(symbols.begin(), symbols.end(), [](const TIRIntegerArr& s) { return !s.empty(); });
+}
+
+std::int32_t distinguishingDurationOf(const TWaveGroupData& symbols) {
+    std::int32_t dd = -1;
+    if (allStartWithMark(symbols) && !symbols.empty() && !symbols[0].empty()) {
+        const TIRIntegerArr& s0 = symbols[0];
+        bool firstAgree = true;
+        bool secondAgree = true;
+        for (std::size_t i = 1; i < symbols.size(); ++i) {
+            const TIRIntegerArr& s = symbols[i];
+            if (s.empty()) continue;
+            if (!DurationMatches(s[0], s0[0], kSymbolAgreement, kSymbolAgreement)) firstAgree = false;
+            if (s.size() >= 2 &&
+                (s0.size() < 2 || !DurationMatches(s[1], s0[1], kSymbolAgreement, kSymbolAgreement)))
+                secondAgree = false;
+        }
+        if (!firstAgree && !secondAgree)
+            dd = 2;
+        else if (!firstAgree)
+            dd = 1;
+        else if (!secondAgree)
+            dd = 0;
+    }
+    if (symbols.size() > 1 && !symbols[1].empty() && symbols[1].size() != symbols[0].size()) dd = 3;
+    return dd;
+}
+
+std::int32_t leadingMarkOf(const TWaveGroupData& symbols) {
+    if (!allStartWithMark(symbols)) return 0;
+    for (std::size_t i = 1; i < symbols.size(); ++i)
+        if (!symbols[i].empty() && symbols[i].front() > kShortLeadingMarkUs) return 0;
+    if (symbols.empty() || symbols[0].empty()) return 1;
+    return clampToInt32(magnitude(symbols[0].front()));
+}
+
+// Durations of a wave as the merged encoding counts them: a wave ending in a mark lacks its gap.
+std::int64_t mergedCount(const TIRIntegerArr& wave) {
+    return static_cast<std::int64_t>(wave.size()) + (!wave.empty() && wave.back() > 0 ? 1 : 0);
+}
+
+bool withinTolerance(std::int64_t a, std::int64_t b, float tolerance) {
+    if (a == b) return true;
+    if ((a > 0 && b < 0) || (a < 0 && b > 0)) return false;
+    const std::int64_t ma = magnitude(a);
+    const std::int64_t mb = magnitude(b);
+    // Halves to even, as the rounding of the tolerance band always was.
+    const double band = std::nearbyint(static_cast<double>(mb) * static_cast<double>(tolerance));
+    if (!(band >= 0.0)) return false;
+    const auto allowed = static_cast<std::int64_t>(std::min(band, 1e15));
+    return mb - allowed <= ma && ma <= mb + allowed;
+}
+
+// n = |a| div |unit|, raised when |a| is strictly nearer to the next multiple.
+std::int64_t nearestMultiple(std::int64_t a, std::int64_t unit) {
+    const std::int64_t ma = magnitude(a);
+    const std::int64_t mu = magnitude(unit);
+    const std::int64_t n = ma / mu;
+    const std::int64_t below = ma - mu * n;
+    const std::int64_t above = mu * (n + 1) - ma;
+    return above < below ? n + 1 : n;
+}
+
+// Every digit of v over n digits becomes base - 1 - d.
+std::int64_t invertDigits(std::int64_t v, std::int32_t n, std::int32_t base) {
+    if (base < 2) return v;
+    auto rest = static_cast<std::uint64_t>(v);
+    std::uint64_t result = 0;
+    std::uint64_t weight = 1;
+    const auto b = static_cast<std::uint64_t>(base);
+    for (std::int32_t i = 0; i < n; ++i) {
+        result += (b - 1 - rest % b) * weight;
+        rest /= b;
+        weight *= b;
+    }
+    return static_cast<std::int64_t>(result);
+}
+
+// Reads the digit list field by field.
+class DigitCursor {
+  public:
+    DigitCursor(const TBiValList& digits, std::int32_t base, std::uint8_t order)
+        : digits_(digits), base_(base), order_(order) {}
+
+    // The next n digits as a number in waveform order; -1 when fewer remain.
+    std::int64_t read(std::int32_t n) {
+        lastOpen_ = false;
+        const std::size_t start = cursor_;
+        cursor_ += static_cast<std::size_t>(std::max(n, 0));
+        if (n <= 0 || start > digits_.size() || digits_.size() - start < static_cast<std::size_t>(n))
+            return -1;
+        std::string text;
+        text.reserve(static_cast<std::size_t>(n));
+        for (std::size_t i = start; i < cursor_; ++i) {
+            const std::int32_t d = digits_[i].digit;
+            text.push_back(d >= 0 && static_cast<std::size_t>(d) < kDigitAlphabet.size()
+                               ? kDigitAlphabet[static_cast<std::size_t>(d)]
+                               : '0');
+        }
+        lastOpen_ = digits_[cursor_ - 1].open;
+        return order_ == 1 ? BaseStrToIntRev(text, base_) : BaseStrToInt(text, base_);
+    }
+    bool lastOpen() const { return lastOpen_; }
+
+  private:
+    const TBiValList& digits_;
+    std::int32_t base_;
+    std::uint8_t order_;
+    std::size_t cursor_ = 0;
+    bool lastOpen_ = false;
+};
+
+} // namespace
+
+TIRDecode::TIRDecode() = default;
+
+void TIRDecode::Reset() {
+    format = nullptr;
+    symbolCount = 0;
+    digitBase = 2;
+    symbols.clear();
+    digitOrder = 0;
+    alternatingOne = false;
+    distinguishingDuration = -1;
+    leadingMark = 0;
+    outsideLength = 0;
+    repeatLength = 0;
+    alternativeIndex = 0;
+    parser = TMyParser();
+    repeatCount = 1;
+    lenientGaps = false;
+    longLimitUs = 0;
+    failPosition = 0;
+    rawOutput.clear();
+    mergeFlag = false;
+    mergedOutput.clear();
+    segments.clear();
+    spaceTolerance = 0.2f;
+    markTolerance = 0.2f;
+    longTolerance = 0.55f;
+    scoreUs = 0;
+}
+
+void TIRDecode::SetFormat(TMyTeeView* boundFormat) {
+    format = boundFormat;
+    if (format == nullptr) return;
+    if (format->symbols.empty()) format->Prepare();
+    symbols = format->symbols;
+    digitOrder = GetDigitOrder(*format);
+    symbolCount = SymbolCount(*format);
+    digitBase = GetDigitBase(*format);
+    alternatingOne = digitBase == 2 && symbolCount == 3;
+    distinguishingDuration = distinguishingDurationOf(symbols);
+    leadingMark = leadingMarkOf(symbols);
+}
+
+bool TIRDecode::ShortMatch(std::int64_t a, std::int64_t b) const {
+    return withinTolerance(a, b, a < 1 ? spaceTolerance : markTolerance);
+}
+
+bool TIRDecode::LongMatch(std::int64_t a, std::int64_t b) const {
+    return withinTolerance(a, b, longTolerance);
+}
+
+std::int32_t TIRDecode::UnitCount(std::int64_t a, std::int64_t unit) {
+    if (unit == 0) return 1;
+    return clampToInt32(std::max<std::int64_t>(nearestMultiple(a, unit), 1));
+}
+
+std::int32_t TIRDecode::RoundCount(std::int64_t a, std::int64_t b) {
+    if (b == 0) return 0;
+    return clampToInt32(nearestMultiple(a, b));
+}
+
+bool TIRDecode::ResolveRefs(std::string& text) const {
+    return ::ir::engine::ResolveRefs(format, text);
+}
+
+std::int32_t TIRDecode::EvalField(const TGsFieldData& field) {
+    return EvalFieldExpression(format, parser, field);
+}
+
+std::int32_t TIRDecode::SetValues(const TIRIntegerArr& values, bool withToggle) {
+    return WaveEncoder(*this).SetValues(values, withToggle);
+}
+
+std::int32_t TIRDecode::SetValuesToggle(const TIRIntegerArr& values, std::uint8_t toggle) {
+    return WaveEncoder(*this).SetValuesToggle(values, toggle);
+}
+
+void TIRDecode::Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, TIRIntegerArr& waveformUs) {
+    WaveEncoder(*this).Encode(repeatStart, repeatEnd, waveformUs);
+}
+
+void TIRDecode::BuildSegments() {
+    WaveEncoder(*this).BuildSegments();
+}
+
+void TIRDecode::EncodeSequence(const TMyTreeNodeList& sequence) {
+    WaveEncoder(*this).EncodeSequence(sequence);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoding
+
+bool TIRDecode::Decode(const TIRIntegerArr& waveUs, TTrueParaArray& params) {
+    params.clear();
+    failPosition = 0;
+    if (format == nullptr || format->NodeCount() < 3) return false;
+    scoreUs = 0;
+    // A format without symbols has nothing to read digits with.
+    if (!hasUsableSymbol(symbols)) return false;
+    try {
+        if (DecodeStrategy(waveUs, params)) return true;
+    } catch (const ExpressionError&) {
+        // A check expression that cannot be evaluated is this format's failed decode; recognition
+        // goes on with the other formats.
+    }
+    params.clear();
+    return false;
+}
+
+bool TIRDecode::DecodeStrategy(const TIRIntegerArr& wave, TTrueParaArray& params) {
+    if (allSingleDuration(symbols)) return DecodeUnits(wave, params);
+    if (allStartWithMark(symbols)) return DecodeMarkFirst(wave, params);
+    std::int64_t limit = LargestFixedDuration(*format);
+    if (limit == -1) {
+        const auto first =
+            std::find_if(symbols.begin(), symbols.end(), [](const TIRIntegerArr& s) { return !s.empty(); });
+        limit = magnitude(first->front());
+    }
+    longLimitUs = clampToInt32(2 * limit);
+    if (symbolCount < 3) {
+        if (!format->framesAfterRepeat || format->copiesAfterRepeatOnly) return DecodeTwoSymbol(wave, params);
+        return DecodeTrailingFrames(wave, params);
+    }
+    return DecodeMulti(wave, params);
+}
+
+bool TIRDecode::TryRepeats(std::int32_t repeats, SymbolMatcher matcher, const TIRIntegerArr& wave,
+                           TTrueParaArray& params, TMyTreeNodeList& sequence) {
+    TIrCodelists codeLists;
+    format->ExpandSegments(repeats, sequence, codeLists, false);
+    TBiValList digits;
+    SegmentMatcher reader(*this, wave, codeLists);
+    const bool read =
+        matcher == SymbolMatcher::MarkFirst ? reader.MatchMarkFirst(digits) : reader.MatchMulti(digits);
+    return read && AssembleFields(sequence, digits, params);
+}
+
+std::int32_t TIRDecode::ReadSegments(const TIRIntegerArr& wave, const TIrCodelists& codeLists,
+                                     TBiValList& digits) {
+    const std::int32_t scoreBefore = scoreUs;
+    digits.clear();
+    std::int32_t left = SegmentMatcher(*this, wave, codeLists).MatchSegments(digits);
+    if (left >= 0 || codeLists.empty() || !codeLists.front().data) return left;
+    // A capture that starts with the first mark lost the leading space of the first digit.
+    std::int32_t leadingSpace = 0;
+    for (const TIRIntegerArr& s : symbols) {
+        if (!s.empty() && s.front() < 0) {
+            leadingSpace = s.front();
+            break;
+        }
+    }
+    scoreUs = scoreBefore;
+    digits.clear();
+    return SegmentMatcher(*this, PrependValue(wave, leadingSpace), codeLists).MatchSegments(digits);
+}
+
+std::int64_t TIRDecode::NormalizedTransmissionLength() const {
+    TIRIntegerArr merged;
+    NormalizeWave(rawOutput, -1, merged);
+    return static_cast<std::int64_t>(merged.size()) + 1;
+}
+
+bool TIRDecode::DecodeUnits(const TIRIntegerArr& wave, TTrueParaArray& params) {
+    if (wave.size() < 2) return false;
+    repeatCount = 1;
+    TMyTreeNodeList sequence;
+    TIrCodelists codeLists;
+    format->ExpandSegments(1, sequence, codeLists, false);
+    TBiValList digits;
+    if (SegmentMatcher(*this, wave, codeLists).MatchUnits(digits) < 0) return false;
+    if (!AssembleFields(sequence, digits, params)) return false;
+    EncodeSequence(sequence);
+    if (repeatLength <= 0) return true;
+    const std::int64_t n = mergedCount(wave) - outsideLength;
+    if (n < 0 || n % repeatLength != 0) return false;
+    const std::int64_t count = n / repeatLength;
+    if (count > kMaxRepeatCount) return false;
+    repeatCount = static_cast<std::int32_t>(count);
+    if (repeatCount <= 1) return true;
+    format->ExpandSegments(repeatCount, sequence, codeLists, false);
+    EncodeSequence(sequence);
+    if (wave.size() > mergedOutput.size()) {
+        failPosition = static_cast<std::int32_t>(mergedOutput.size());
+        return false;
+    }
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        if (!LongMatch(wave[i], mergedOutput[i])) {
+            failPosition = static_cast<std::int32_t>(i);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TIRDecode::DecodeMarkFirst(const TIRIntegerArr& wave, TTrueParaArray& params) {
+    if (wave.size() < 2) return false;
+    const std::int64_t n = mergedCount(wave);
+    TMyTreeNodeList sequence;
+    if (format->symbolLengthsDiffer) {
+        if (!TryRepeats(1, SymbolMatcher::MarkFirst, wave, params, sequence)) return false;
+        EncodeSequence(sequence);
+        const std::int64_t period = NormalizedTransmissionLength();
+        if (n % period != 0 || n / period > kMaxRepeatCount) return false;
+        repeatCount = static_cast<std::int32_t>(n / period);
+        if (!TryRepeats(repeatCount, SymbolMatcher::MarkFirst, wave, params, sequence)) return false;
+        EncodeSequence(sequence);
+        return true;
+    }
+    const std::int32_t repeats = format->RepeatsForLength(clampToInt32(n));
+    if (repeats < 1 || repeats > kMaxRepeatCount) return false;
+    repeatCount = repeats;
+    if (!TryRepeats(repeats, SymbolMatcher::MarkFirst, wave, params, sequence)) return false;
+    EncodeSequence(sequence);
+    return true;
+}
+
+bool TIRDecode::DecodeTwoSymbol(const TIRIntegerArr& wave, TTrueParaArray& params) {
+    if (wave.size() < 2) return false;
+    const std::int64_t n = mergedCount(wave);
+    repeatCount = 1;
+    TMyTreeNodeList sequence;
+    TIrCodelists codeLists;
+    format->ExpandSegments(1, sequence, codeLists, true);
+    TBiValList digits;
+    if (ReadSegments(wave, codeLists, digits) < 0) return false;
+    if (!AssembleFields(sequence, digits, params)) return false;
+    EncodeSequence(format->BuildFrameSequence(repeatCount, false));
+    if (repeatLength <= 0) return true;
+
+    const std::int64_t c = (n - outsideLength) / repeatLength;
+    if (c * repeatLength + outsideLength != n || c < 0 || c > kMaxRepeatCount) return false;
+    repeatCount = static_cast<std::int32_t>(c);
+    if (c <= 1) return true;
+
+    // Several transmissions: the whole wave must be the encoding of the values read.
+    format->ExpandSegments(repeatCount, sequence, codeLists, false);
+    EncodeSequence(sequence);
+    std::int64_t threshold = kGapThresholdUs;
+    if (!mergedOutput.empty() && mergedOutput.back() < 0) threshold = magnitude(mergedOutput.back());
+    if (mergedOutput.size() != wave.size() + 1) return false;
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        const std::int32_t encoded = mergedOutput[i];
+        bool ok = true;
+        if (magnitude(encoded) < threshold)
+            ok = ShortMatch(wave[i], encoded);
+        else if (!lenientGaps)
+            ok = LongMatch(wave[i], encoded);
+        if (!ok) {
+            failPosition = static_cast<std::int32_t>(i);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TIRDecode::DecodeTrailingFrames(const TIRIntegerArr& wave, TTrueParaArray& params) {
+    if (wave.size() < 2) return false;
+    std::int64_t gaps = 1;
+    for (const std::int32_t d : wave)
+        if (d < 0 && magnitude(d) > longLimitUs) ++gaps;
+    std::int64_t plainFrames = 0;
+    std::int64_t frames = 0;
+    for (const auto& frame : format->root().children()) {
+        ++frames;
+        if (!frame->frameData().isRepeat()) ++plainFrames;
+    }
+    // Only formats with a repeat section come here; a damaged one must not divide by zero.
+    if (frames == plainFrames) return false;
+    const std::int64_t count = (gaps - plainFrames) / (frames - plainFrames);
+    if (count > kMaxRepeatCount) return false;
+    repeatCount = static_cast<std::int32_t>(std::max<std::int64_t>(count, 1));
+    scoreUs = 0;
+    TMyTreeNodeList sequence;
+    TIrCodelists codeLists;
+    format->ExpandSegments(repeatCount, sequence, codeLists, false);
+    TBiValList digits;
+    if (ReadSegments(wave, codeLists, digits) != 0) return false;
+    if (!AssembleFields(sequence, digits, params)) return false;
+    EncodeSequence(sequence);
+    return true;
+}
+
+bool TIRDecode::DecodeMulti(const TIRIntegerArr& wave, TTrueParaArray& params) {
+    if (wave.size() < 2) return false;
+    TMyTreeNodeList sequence;
+    if (!TryRepeats(1, SymbolMatcher::Multi, wave, params, sequence)) return false;
+    EncodeSequence(sequence);
+    const std::int64_t period = NormalizedTransmissionLength();
+    const std::int64_t n = mergedCount(wave);
+    if (n % period != 0 || n / period > kMaxRepeatCount) return false;
+    repeatCount = static_cast<std::int32_t>(n / period);
+    return TryRepeats(repeatCount, SymbolMatcher::Multi, wave, params, sequence);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field assembly
+
+bool TIRDecode::AssembleFields(const TMyTreeNodeList& sequence, const TBiValList& digits,
+                               TTrueParaArray& params) {
+    params.clear();
+    if (format == nullptr || digits.empty()) return false;
+    const FormatIdIndex index(*format);
+    DigitCursor cursor(digits, digitBase, digitOrder);
+    const bool markFirst = allStartWithMark(symbols);
+    bool toggleSet = false;
+    std::int64_t toggleValue = 0;
+
+    for (std::size_t e = 0; e < sequence.size(); ++e) {
+        const TMyTreeNodeListItem& entry = sequence[e];
+        const ResolvedFrame source = ResolveFrame(index, *entry.frame);
+
+        if (source.isCopy) {
+            // The frame repeats (or inverts) the fields of another frame, which were read before.
+            for (const auto& node : source.fieldsOf->children()) {
+                const ResolvedField field = ResolveField(index, *node);
+                if (!field.data().isData()) continue;
+                const std::int32_t n = field.digitCount;
+                std::int64_t v = cursor.read(n);
+                if (v == -1) return false;
+                if (source.inverted != field.inverted) v = invertDigits(v, n, digitBase);
+                std::int64_t expected = field.data().value;
+                const std::int32_t referencedDigits = FieldDigitCount(field.data());
+                if (field.copy != nullptr && n != referencedDigits) {
+                    std::int32_t count = 0;
+                    expected = ExtractDigits(field.copy->fieldData().digitRange, referencedDigits, digitBase,
+                                             count, expected);
+                }
+                if (v != expected) return false;
+            }
+            continue;
+        }
+
+        const auto& fields = entry.frame->children();
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const TMyTeeMode& node = *fields[k];
+            const TGsFieldData& own = node.fieldData();
+            const ResolvedField field = ResolveField(index, node);
+            const bool refers = own.copyOfId != kNoReference || own.invertedCopyId != kNoReference;
+            if (refers && field.copy == nullptr) return false;
+            const TGsFieldData& data = field.data();
+            if (!data.isData()) continue;
+            std::int32_t n = field.digitCount;
+            if (n == 0) continue;
+            std::int64_t v = cursor.read(n);
+            TGsFieldData& target = Writable(*field.node).fieldData();
+
+            if (field.copy != nullptr) {
+                if (v == -1) return false;
+                std::int64_t expected = data.value;
+                const std::int32_t referencedDigits = FieldDigitCount(data);
+                if (cursor.lastOpen()) {
+                    // The last digit received is not certain: compare without it.
+                    const auto shorten = [&](std::int64_t value) {
+                        std::string text = IntToBaseStr(digitBase, referencedDigits, value);
+                        if (digitOrder == 1)
+                            text.erase(0, std::min<std::size_t>(1, text.size()));
+                        else
+                            text.resize(std::min(text.size(), static_cast<std::size_t>(n - 1)));
+                        return BaseStrToInt(text, digitBase);
+                    };
+                    expected = shorten(expected);
+                    v = shorten(v);
+                    n -= 1;
+                } else if (n != referencedDigits) {
+                    std::int32_t count = 0;
+                    expected = ExtractDigits(own.digitRange, referencedDigits, digitBase, count, expected);
+                }
+                if (field.inverted) v = invertDigits(v, n, digitBase);
+                if (v != expected) return false;
+            } else if (data.type == kFieldTypeComputed) {
+                const std::int32_t computed = EvalField(data);
+                target.value = computed;
+                const bool lastOfSequence = e + 1 == sequence.size() && k + 1 == fields.size();
+                if (computed != v && !(markFirst && lastOfSequence)) return false;
+            } else if (data.type == kFieldTypeToggle) {
+                if (!toggleSet) {
+                    toggleSet = true;
+                    toggleValue = v;
+                    target.value = v;
+                } else if (v != toggleValue) {
+                    return false;
+                }
+            } else if (data.isUserParam()) {
+                target.value = v;
+                if (!entry.repeatCopy && params.size() < kMaxParams) {
+                    TTruePara p;
+                    p.value = v;
+                    p.digitCount = static_cast<std::uint8_t>(n);
+                    p.toggle = false;
+                    p.name = data.name;
+                    p.fieldId = static_cast<std::uint8_t>(data.id & 0xFF);
+                    p.digitBase = static_cast<std::uint8_t>(std::clamp(digitBase, 0, 255));
+                    params.push_back(std::move(p));
+                }
+            } else if (v != data.value) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace ir::engine

@@ -1,0 +1,372 @@
+#include "engine/TMyTeeView.h"
+
+#include "engine/FormatIdIndex.h"
+#include "engine/FormatQueries.h"
+#include "engine/TextHelpers.h"
+#include "engine/WaveHelpers.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+namespace ir::engine {
+
+namespace {
+
+// Counts the entries of a wave as it would be after adjacent durations of one sign are merged,
+// without building it. Repeated lists are counted arithmetically, so the cost does not grow with
+// digit counts.
+class MergedCounter {
+  public:
+    std::int64_t count() const { return count_; }
+
+    void add(const TIRIntegerArr& wave) {
+        for (const std::int32_t d : wave) {
+            if (d == 0) continue;
+            const int sign = d > 0 ? 1 : -1;
+            if (sign != lastSign_) {
+                ++count_;
+                lastSign_ = sign;
+            }
+        }
+    }
+
+    void addRepeated(const TIRIntegerArr& wave, std::int64_t times) {
+        if (times <= 0) return;
+        add(wave);
+        if (times == 1) return;
+        // Each further copy adds the list's runs, less one where its first run meets its last.
+        int firstSign = 0;
+        int lastSign = 0;
+        std::int64_t runs = 0;
+        for (const std::int32_t d : wave) {
+            if (d == 0) continue;
+            const int sign = d > 0 ? 1 : -1;
+            if (firstSign == 0) firstSign = sign;
+            if (sign != lastSign) ++runs;
+            lastSign = sign;
+        }
+        if (runs == 0) return;
+        const std::int64_t perCopy = runs - (firstSign == lastSign ? 1 : 0);
+        count_ += perCopy * (times - 1);
+    }
+
+  private:
+    std::int64_t count_ = 0;
+    int lastSign_ = 0;
+};
+
+std::int32_t saturate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kOpenLength, kOpenLength));
+}
+
+} // namespace
+
+TMyTeeView::TMyTeeView() : root_(std::make_unique<TMyTeeMode>(nullptr, TMyTeeMode::Root, std::string())) {}
+
+TMyTeeMode* TMyTeeView::CreateNode(TMyTeeMode& parent, std::string name) {
+    return parent.appendChild(std::move(name));
+}
+
+void TMyTeeView::Clear() {
+    root_ = std::make_unique<TMyTeeMode>(nullptr, TMyTeeMode::Root, std::string());
+    resetAnalysis();
+}
+
+void TMyTeeView::resetAnalysis() {
+    startsWithMark = false;
+    outsideCount = 0;
+    repeatPeriod = 0;
+    hasRepeat = false;
+    framesAfterRepeat = false;
+    singleDurationSymbols = false;
+    symbolLengthsDiffer = false;
+    copiesAfterRepeatOnly = false;
+    symbols.clear();
+    alternativePair.clear();
+    segments.clear();
+}
+
+std::int32_t TMyTeeView::NodeCount() const {
+    std::size_t n = 1;
+    for (const auto& frame : root_->children())
+        n += 1 + frame->childCount();
+    return static_cast<std::int32_t>(n);
+}
+
+std::vector<TMyTeeMode*> TMyTeeView::nodesInOrder() {
+    std::vector<TMyTeeMode*> nodes{root_.get()};
+    for (const auto& frame : root_->children()) {
+        nodes.push_back(frame.get());
+        for (const auto& field : frame->children())
+            nodes.push_back(field.get());
+    }
+    return nodes;
+}
+
+std::vector<const TMyTeeMode*> TMyTeeView::nodesInOrder() const {
+    std::vector<const TMyTeeMode*> nodes{root_.get()};
+    for (const auto& frame : root_->children()) {
+        nodes.push_back(frame.get());
+        for (const auto& field : frame->children())
+            nodes.push_back(field.get());
+    }
+    return nodes;
+}
+
+void TMyTeeView::LoadOutline(std::string_view text) {
+    Clear();
+    TMyTeeMode* frame = nullptr;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t newline = text.find('\n', pos);
+        std::string_view line =
+            text.substr(pos, newline == std::string_view::npos ? text.npos : newline - pos);
+        pos = newline == std::string_view::npos ? text.size() : newline + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t level = std::min(line.find_first_not_of(" \t"), line.size());
+        std::string name(line.substr(level));
+        if (level == 0) {
+            root_->setName(std::move(name));
+        } else if (level == 1) {
+            frame = root_->appendChild(std::move(name));
+        } else if (level == 2) {
+            if (frame == nullptr) return;
+            frame->appendChild(std::move(name));
+        }
+    }
+}
+
+std::string TMyTeeView::SaveOutline() const {
+    std::string out = root_->name() + "\r\n";
+    for (const auto& frame : root_->children()) {
+        out += "\t" + frame->name() + "\r\n";
+        for (const auto& field : frame->children())
+            out += "\t\t" + field->name() + "\r\n";
+    }
+    return out;
+}
+
+const TMyTeeMode* TMyTeeView::FindFrame(std::int32_t id) const {
+    for (const auto& frame : root_->children())
+        if (frame->frameData().id == id) return frame.get();
+    return nullptr;
+}
+
+const TMyTeeMode* TMyTeeView::FindField(std::int32_t id) const {
+    const TMyTeeMode* found = nullptr;
+    for (const auto& frame : root_->children()) {
+        for (const auto& field : frame->children()) {
+            if (field->fieldData().id == id) {
+                found = field.get();
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+bool TMyTeeView::SymbolsStartWithMark() const {
+    for (const std::string& list : root_->protocol().symbolLists) {
+        if (IsBlankText(list)) break;
+        const TIRIntegerArr wave = StrToIntList(list, ',');
+        if (!wave.empty() && wave.front() < 0) return false;
+    }
+    return true;
+}
+
+std::int32_t TMyTeeView::RepeatsForLength(std::int32_t n) const {
+    if (!hasRepeat) return n == outsideCount ? 1 : -1;
+    const std::int64_t rest = static_cast<std::int64_t>(n) - outsideCount;
+    if (repeatPeriod <= 0 || rest < 0 || rest % repeatPeriod != 0) return -1;
+    return static_cast<std::int32_t>(rest / repeatPeriod);
+}
+
+void TMyTeeView::Prepare() {
+    const TGsProtocolData& protocol = root_->protocol();
+    if (NodeCount() < 3 || IsBlankText(protocol.symbolLists[0])) return;
+
+    // Symbols; a blank list past the first four ends the set.
+    symbols.assign(kSymbolListCount, {});
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < kSymbolListCount; ++i) {
+        if (IsBlankText(protocol.symbolLists[i])) {
+            if (i > 3) break;
+            continue;
+        }
+        symbols[i] = StrToIntList(protocol.symbolLists[i], ',');
+        used = i + 1;
+    }
+    symbols.resize(used);
+
+    singleDurationSymbols = std::none_of(symbols.begin(), symbols.end(),
+                                         [](const TIRIntegerArr& s) { return !s.empty() && s.size() != 1; });
+    if (protocol.multiplier > 1) {
+        for (TIRIntegerArr& s : symbols)
+            for (std::int32_t& d : s)
+                d = saturate(static_cast<std::int64_t>(d) * protocol.multiplier);
+    }
+    startsWithMark = SymbolsStartWithMark();
+    symbolLengthsDiffer = false;
+    if (startsWithMark) {
+        std::size_t length = 0;
+        for (const TIRIntegerArr& s : symbols) {
+            if (s.empty()) continue;
+            if (length != 0 && s.size() != length) symbolLengthsDiffer = true;
+            length = s.size();
+        }
+    }
+
+    copiesAfterRepeatOnly = true;
+    alternativePair.clear();
+    segments.clear();
+    outsideCount = 0;
+    repeatPeriod = 0;
+    std::int64_t firstRepeat = -1;
+    std::int64_t afterRepeat = -1;
+    MergedCounter counter;
+    const TIRIntegerArr symbol0 = StrToIntList(protocol.symbolLists[0], ',');
+    const FormatIdIndex index(*this);
+    // Copy frames send another frame's fields again, so each field is resolved and parsed once.
+    struct CountedField {
+        bool data = false;
+        std::int32_t digitCount = 0;
+        TIRIntegerArr fixedWave;
+    };
+    std::unordered_map<const TMyTeeMode*, CountedField> counted;
+    const auto countedField = [&](const TMyTeeMode& node) -> const CountedField& {
+        auto [it, inserted] = counted.try_emplace(&node);
+        if (inserted) {
+            const ResolvedField field = ResolveField(index, node);
+            it->second.data = field.data().isData();
+            it->second.digitCount = field.digitCount;
+            if (!it->second.data) it->second.fixedWave = FixedFieldWaveform(field.data().text);
+        }
+        return it->second;
+    };
+
+    for (const auto& frame : root_->children()) {
+        const TGsFrameData& fd = frame->frameData();
+        const TIRIntegerArr own0 = StrToIntList(fd.digit0List, ',');
+        if (!IsBlankText(fd.digit0List)) {
+            TIRIntegerArr own1 = StrToIntList(fd.digit1List, ',');
+            if (own0.empty() || own1.empty())
+                alternativePair.clear();
+            else
+                alternativePair = {own0, std::move(own1)};
+        }
+        if (fd.isRepeat() && firstRepeat < 0) firstRepeat = counter.count() + 1;
+        if (firstRepeat >= 0 && !fd.isRepeat() && afterRepeat < 0) afterRepeat = counter.count();
+
+        const ResolvedFrame source = ResolveFrame(index, *frame);
+        if (!source.isCopy && afterRepeat >= 0) copiesAfterRepeatOnly = false;
+
+        const auto& fields = source.fieldsOf->children();
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const CountedField& field = countedField(*fields[k]);
+            if (!field.data) {
+                counter.add(field.fixedWave);
+                continue;
+            }
+            const bool lastDigitOwn = k + 1 == fields.size() && fd.lastDigitWithSymbols == 0 && !own0.empty();
+            if (lastDigitOwn && field.digitCount > 0) {
+                counter.addRepeated(symbol0, field.digitCount - 1);
+                counter.add(own0);
+            } else {
+                counter.addRepeated(symbol0, field.digitCount);
+            }
+        }
+    }
+
+    const std::int64_t count = counter.count();
+    hasRepeat = firstRepeat >= 0;
+    framesAfterRepeat = hasRepeat && afterRepeat >= 0;
+    if (hasRepeat && afterRepeat < 0) afterRepeat = count;
+    if (count != 0) {
+        if (hasRepeat) {
+            repeatPeriod = saturate(afterRepeat - firstRepeat + 1);
+            outsideCount = saturate(count + firstRepeat - afterRepeat - 1);
+        } else {
+            outsideCount = saturate(count);
+            repeatPeriod = 0;
+        }
+    }
+}
+
+TMyTreeNodeList TMyTeeView::BuildFrameSequence(std::int32_t repeats, bool skipAfter) const {
+    repeats = std::max(repeats, 1);
+    std::vector<const TMyTeeMode*> repeatFrames;
+    for (const auto& frame : root_->children())
+        if (frame->frameData().isRepeat()) repeatFrames.push_back(frame.get());
+
+    TMyTreeNodeList sequence;
+    bool repeatSeen = false;
+    for (const auto& frame : root_->children()) {
+        if (frame->frameData().isRepeat()) {
+            if (repeatSeen) continue;
+            repeatSeen = true;
+            for (std::int32_t r = 0; r < repeats; ++r)
+                for (const TMyTeeMode* rf : repeatFrames)
+                    sequence.push_back({rf, r > 0, false});
+        } else {
+            if (repeatSeen && skipAfter) continue;
+            sequence.push_back({frame.get(), false, repeatSeen});
+        }
+    }
+    return sequence;
+}
+
+void TMyTeeView::ExpandSegments(std::int32_t repeats, TMyTreeNodeList& sequence, TIrCodelists& segmentsOut,
+                                bool skipAfter) {
+    sequence = BuildFrameSequence(repeats, skipAfter);
+    const FormatIdIndex index(*this);
+    TIrCodelists out;
+
+    for (const TMyTreeNodeListItem& entry : sequence) {
+        const bool own = !IsBlankText(entry.frame->frameData().digit0List);
+        const ResolvedFrame source = ResolveFrame(index, *entry.frame);
+        for (const auto& node : source.fieldsOf->children()) {
+            const ResolvedField field = ResolveField(index, *node);
+            const std::string& text = field.data().text;
+            if (field.data().isData()) {
+                TIrCodelist* last = out.empty() ? nullptr : &out.back();
+                // A run longer than a segment can count goes on in a new segment.
+                if (last != nullptr && last->data && last->ownSymbols == own &&
+                    last->digitCount + field.digitCount <= std::numeric_limits<std::int16_t>::max()) {
+                    last->digitCount = static_cast<std::int16_t>(last->digitCount + field.digitCount);
+                } else {
+                    TIrCodelist segment;
+                    segment.data = true;
+                    segment.digitCount = static_cast<std::int16_t>(field.digitCount);
+                    segment.afterRepeat = entry.afterRepeat;
+                    segment.ownSymbols = own;
+                    out.push_back(std::move(segment));
+                }
+            } else if (text.find('|') != std::string::npos) {
+                TIrCodelist segment;
+                segment.alternatives = FixedFieldAlternatives(text);
+                if (!segment.alternatives.empty()) segment.waveformUs = segment.alternatives.front();
+                segment.afterRepeat = entry.afterRepeat;
+                segment.ownSymbols = false;
+                out.push_back(std::move(segment));
+            } else {
+                const TIRIntegerArr wave = StrToIntList(text, ',');
+                if (!out.empty() && !out.back().data) {
+                    out.back().waveformUs.insert(out.back().waveformUs.end(), wave.begin(), wave.end());
+                } else {
+                    TIrCodelist segment;
+                    segment.waveformUs = wave;
+                    segment.afterRepeat = entry.afterRepeat;
+                    segment.ownSymbols = own;
+                    out.push_back(std::move(segment));
+                }
+            }
+        }
+    }
+    for (TIrCodelist& segment : out)
+        if (!segment.data) segment.waveformUs = MergeSameSign(segment.waveformUs);
+    segments = out;
+    segmentsOut = std::move(out);
+}
+
+} // namespace ir::engine

@@ -1,0 +1,102 @@
+#pragma once
+// One protocol format: the tree of protocol, frames and fields, and the analysis (symbols, frame
+// sequence, segments) that the decoder and encoder work on.
+//
+// References between frames (same-as, inverted copy) and fields (copy-of, inverted copy) are
+// followed one level only, and a reference to a missing node counts as none, so damaged formats
+// never loop.
+
+#include "engine/IrTypes.h"
+#include "engine/TMyTeeMode.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ir::engine {
+
+// One entry of a frame sequence.
+struct TMyTreeNodeListItem {
+    const TMyTeeMode* frame = nullptr;
+    bool repeatCopy = false;  // second and later copies of the repeat section
+    bool afterRepeat = false; // follows the repeat section
+};
+using TMyTreeNodeList = std::vector<TMyTreeNodeListItem>;
+
+// One expanded segment: a run of data digits or a fixed waveform.
+struct TIrCodelist {
+    bool data = false;
+    std::int16_t digitCount = 0;
+    TIRIntegerArr waveformUs;    // fixed segments; with alternatives the first one
+    TWaveGroupData alternatives; // of a fixed field written with "|", else empty
+    bool afterRepeat = false;
+    bool ownSymbols = false; // the segment's frame has a non-blank digit-0 list
+};
+using TIrCodelists = std::vector<TIrCodelist>;
+
+class TMyTeeView {
+  public:
+    TMyTeeView();
+    TMyTeeView(const TMyTeeView&) = delete;
+    TMyTeeView& operator=(const TMyTeeView&) = delete;
+    TMyTeeView(TMyTeeView&&) noexcept = default;
+    TMyTeeView& operator=(TMyTeeView&&) noexcept = default;
+
+    TMyTeeMode& root() { return *root_; }
+    const TMyTeeMode& root() const { return *root_; }
+
+    // A new node under parent (level = parent's + 1); nullptr when parent is a field.
+    TMyTeeMode* CreateNode(TMyTeeMode& parent, std::string name);
+    // Removes all frames and fields, resets the root's name and record and the analysis.
+    void Clear();
+    // 1 + frames + fields.
+    std::int32_t NodeCount() const;
+    // Nodes in tree order (root, frame, its fields, next frame, ...).
+    std::vector<TMyTeeMode*> nodesInOrder();
+    std::vector<const TMyTeeMode*> nodesInOrder() const;
+
+    // Outline text (UTF-8): leading tabs/spaces give the level; 0 names the protocol (last wins),
+    // 1 adds a frame, 2 a field of the last frame; other levels are ignored; a field line before
+    // any frame line ends the parse. Lines end in CR LF (a bare LF is accepted).
+    void LoadOutline(std::string_view text);
+    std::string SaveOutline() const;
+
+    // First frame with this id; nullptr when absent.
+    const TMyTeeMode* FindFrame(std::int32_t id) const;
+    // Field with this id; when ids repeat, the one in the last frame holding it.
+    const TMyTeeMode* FindField(std::int32_t id) const;
+
+    // Scanning symbol lists from 0 to the first blank one: false when one begins with a space.
+    bool SymbolsStartWithMark() const;
+    // Repeat count that makes a wave of n merged durations; -1 when none does.
+    std::int32_t RepeatsForLength(std::int32_t n) const;
+
+    // Symbols and the counts of merged durations; run once after loading.
+    void Prepare();
+    TMyTreeNodeList BuildFrameSequence(std::int32_t repeats, bool skipAfter) const;
+    // Also stores the segments in `segments`.
+    void ExpandSegments(std::int32_t repeats, TMyTreeNodeList& sequence, TIrCodelists& segmentsOut,
+                        bool skipAfter);
+
+    // Results of Prepare (and ExpandSegments for `segments`).
+    bool startsWithMark = false;
+    std::int32_t outsideCount = 0; // merged durations outside the repeat section
+    std::int32_t repeatPeriod = 0; // merged durations of one repeat section
+    bool hasRepeat = false;
+    bool framesAfterRepeat = false;
+    bool singleDurationSymbols = false;
+    bool symbolLengthsDiffer = false;
+    bool copiesAfterRepeatOnly = false;
+    TWaveGroupData symbols;         // index = digit value, us, multiplied
+    TWaveGroupData alternativePair; // empty or (digit 0, digit 1) from a frame's own lists
+    TIrCodelists segments;
+
+  private:
+    void resetAnalysis();
+
+    std::unique_ptr<TMyTeeMode> root_;
+};
+
+} // namespace ir::engine

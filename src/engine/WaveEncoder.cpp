@@ -1,0 +1,433 @@
+#include "engine/WaveEncoder.h"
+
+#include "base/TextCodec.h"
+#include "engine/DigitHelpers.h"
+#include "engine/FormatIdIndex.h"
+#include "engine/FormatQueries.h"
+#include "engine/TIRDecode.h"
+#include "engine/TextHelpers.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace ir::engine {
+
+namespace {
+
+constexpr std::string_view kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// Label suffixes: a frame sent as a same-as or inverted copy of another, a field sent as a copy
+// or inverted copy of another.
+constexpr std::string_view kSameFrameSuffix = "-相同帧";
+constexpr std::string_view kInvertedFrameSuffix = "-反码帧";
+constexpr std::string_view kSameFieldSuffix = "@同码";
+constexpr std::string_view kInvertedFieldSuffix = "@反码";
+
+std::int32_t saturate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kOpenLength, kOpenLength));
+}
+
+std::int64_t magnitude(std::int64_t v) {
+    return v < 0 ? -v : v;
+}
+
+std::int32_t digitValue(char c) {
+    const std::size_t pos = kAlphabet.find(c);
+    return pos == std::string_view::npos ? 0 : static_cast<std::int32_t>(pos);
+}
+
+std::string cutLabel(const std::string& utf8) {
+    const std::string gb = base::utf8ToGb(utf8);
+    if (gb.size() <= WaveEncoder::kLabelBytes) return utf8;
+    return base::gbToUtf8(std::string_view(gb).substr(0, base::gbPrefixLength(gb, WaveEncoder::kLabelBytes)));
+}
+
+// A field whose value is entered as a user parameter.
+bool isUserParameter(const FormatIdIndex& index, const TMyTeeMode& field, bool withToggle) {
+    const TGsFieldData& fd = field.fieldData();
+    if (!fd.isData() || !fd.isUserParam() || fd.type == kFieldTypeComputed) return false;
+    if (fd.type == kFieldTypeToggle && !withToggle) return false;
+    return ResolveField(index, field).copy == nullptr;
+}
+
+bool isToggleParameter(const FormatIdIndex& index, const TMyTeeMode& field) {
+    const TGsFieldData& fd = field.fieldData();
+    return fd.type == kFieldTypeToggle && fd.isUserParam() && ResolveField(index, field).copy == nullptr;
+}
+
+// Pair number (from 1) of the first pair that starts at or after merged duration `count`.
+std::int32_t pairAfter(std::size_t count) {
+    const auto c = static_cast<std::int64_t>(count);
+    return saturate((c + 1) / 2 + (c % 2 == 0 ? 1 : 0));
+}
+
+// Leaves the merge flag off however the emission ends (a check expression may throw).
+class MergeGuard {
+  public:
+    explicit MergeGuard(TIRDecode& decoder, bool on) : d_(decoder) { d_.mergeFlag = on; }
+    ~MergeGuard() { d_.mergeFlag = false; }
+    MergeGuard(const MergeGuard&) = delete;
+    MergeGuard& operator=(const MergeGuard&) = delete;
+
+  private:
+    TIRDecode& d_;
+};
+
+} // namespace
+
+WaveEncoder::WaveEncoder(TIRDecode& decoder) : d_(decoder) {}
+
+WaveEncoder::~WaveEncoder() = default;
+
+std::int64_t WaveEncoder::ToggleFieldValue(std::uint8_t toggle, std::int32_t digits, std::int32_t base) {
+    if (digits <= 0 || base < 2) return 0;
+    // base^digits - 1, stopped once it passes every toggle value.
+    std::int64_t power = 1;
+    for (std::int32_t i = 0; i < digits && power <= 256; ++i)
+        power *= base;
+    const std::int64_t modulus = std::max<std::int64_t>(power - 1, 2);
+    return toggle % modulus;
+}
+
+std::int32_t WaveEncoder::SetValues(const TIRIntegerArr& values, bool withToggle) {
+    if (d_.format == nullptr || values.empty()) return 1;
+    const FormatIdIndex index(*d_.format);
+    std::size_t next = 0;
+    for (const auto& frame : d_.format->root().children()) {
+        for (const auto& field : frame->children()) {
+            if (next >= values.size()) return 1;
+            if (isUserParameter(index, *field, withToggle)) field->fieldData().value = values[next++];
+        }
+    }
+    return 1;
+}
+
+std::int32_t WaveEncoder::SetValuesToggle(const TIRIntegerArr& values, std::uint8_t toggle) {
+    d_.alternativeIndex = toggle;
+    if (d_.format == nullptr) return 1;
+    const FormatIdIndex index(*d_.format);
+    std::size_t next = 0;
+    for (const auto& frame : d_.format->root().children()) {
+        for (const auto& field : frame->children()) {
+            TGsFieldData& fd = field->fieldData();
+            if (isToggleParameter(index, *field))
+                fd.value = ToggleFieldValue(toggle, FieldDigitCount(fd), d_.digitBase);
+            else if (next < values.size() && isUserParameter(index, *field, false))
+                fd.value = values[next++];
+        }
+    }
+    return 1;
+}
+
+bool WaveEncoder::begin(Mode mode) {
+    mode_ = mode;
+    full_ = false;
+    index_.reset();
+    if (d_.format == nullptr) return false;
+    index_ = std::make_unique<FormatIdIndex>(*d_.format);
+    const TGsProtocolData& protocol = d_.format->root().protocol();
+    if (mode == Mode::Sequence) {
+        if (d_.symbolCount >= 5)
+            writer_ = Writer::BaseN;
+        else if (d_.digitBase == 2)
+            writer_ = Writer::Binary;
+        else
+            writer_ = Writer::Quaternary;
+    } else if (!IsBlankText(protocol.symbolLists[4])) {
+        writer_ = Writer::BaseN;
+    } else if (!protocol.symbolLists[2].empty()) {
+        writer_ = Writer::Quaternary;
+    } else {
+        writer_ = Writer::Binary;
+    }
+    return true;
+}
+
+void WaveEncoder::finish() {
+    index_.reset();
+}
+
+void WaveEncoder::Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, TIRIntegerArr& waveformUs) {
+    repeatStart = kNoRepeatPosition;
+    repeatEnd = kNoRepeatPosition;
+    waveformUs.clear();
+    d_.mergedOutput.clear();
+    d_.rawOutput.clear();
+    d_.segments.clear();
+    bool startSet = false;
+    bool endSet = false;
+    {
+        MergeGuard merging(d_, true);
+        if (!begin(Mode::Encode)) return;
+        const TMyTreeNodeList sequence =
+            d_.format->BuildFrameSequence(std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
+        for (std::size_t i = 0; i < sequence.size() && !full(); ++i) {
+            const bool isRepeat = sequence[i].frame->frameData().isRepeat();
+            const std::size_t merged = d_.mergedOutput.size();
+            if (!startSet && isRepeat) {
+                repeatStart = saturate((static_cast<std::int64_t>(merged) + 1) / 2);
+                startSet = true;
+            } else if (startSet && !endSet && !isRepeat) {
+                repeatEnd = pairAfter(merged);
+                endSet = true;
+            }
+            emitFrame(sequence[i], i);
+        }
+    }
+    finish();
+    if (startSet && !endSet) repeatEnd = pairAfter(d_.mergedOutput.size());
+    if (startSet) ++repeatStart;
+    waveformUs = d_.mergedOutput;
+}
+
+void WaveEncoder::BuildSegments() {
+    d_.rawOutput.clear();
+    d_.segments.clear();
+    MergeGuard merging(d_, false);
+    if (!begin(Mode::Segments)) return;
+    const TMyTreeNodeList sequence =
+        d_.format->BuildFrameSequence(std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
+    for (std::size_t i = 0; i < sequence.size() && !full(); ++i)
+        emitFrame(sequence[i], i);
+    finish();
+}
+
+void WaveEncoder::EncodeSequence(const TMyTreeNodeList& sequence) {
+    d_.mergedOutput.clear();
+    d_.rawOutput.clear();
+    d_.segments.clear();
+    d_.outsideLength = 0;
+    d_.repeatLength = 0;
+    std::int64_t firstRepeat = -1; // merged position (from 1) of the first repeat duration
+    std::int64_t afterRepeat = -1; // merged count when the first frame after the section starts
+    {
+        MergeGuard merging(d_, true);
+        if (!begin(Mode::Sequence)) return;
+        for (std::size_t i = 0; i < sequence.size() && !full(); ++i) {
+            if (sequence[i].frame == nullptr) continue;
+            const bool isRepeat = sequence[i].frame->frameData().isRepeat();
+            const auto merged = static_cast<std::int64_t>(d_.mergedOutput.size());
+            if (isRepeat && firstRepeat < 0) firstRepeat = merged + 1;
+            if (firstRepeat >= 0 && !isRepeat && afterRepeat < 0) afterRepeat = merged;
+            emitFrame(sequence[i], i);
+        }
+    }
+    finish();
+    const auto merged = static_cast<std::int64_t>(d_.mergedOutput.size());
+    if (firstRepeat < 0) {
+        d_.outsideLength = saturate(merged);
+        d_.repeatLength = 0;
+        return;
+    }
+    if (afterRepeat < 0) afterRepeat = merged;
+    const std::int64_t repeatLength = afterRepeat - firstRepeat + 1;
+    d_.repeatLength = saturate(repeatLength);
+    d_.outsideLength = saturate(merged - repeatLength);
+}
+
+void WaveEncoder::emit(std::int32_t durationUs) {
+    if (full_) return;
+    if (d_.rawOutput.size() >= kMaxEncodedDurations) {
+        full_ = true;
+        return;
+    }
+    d_.rawOutput.push_back(durationUs);
+    if (!d_.mergeFlag || durationUs == 0) return;
+    TIRIntegerArr& merged = d_.mergedOutput;
+    if (merged.empty()) {
+        // The merged wave starts with a mark.
+        if (durationUs > 0) merged.push_back(durationUs);
+    } else if ((merged.back() > 0) == (durationUs > 0)) {
+        merged.back() = saturate(static_cast<std::int64_t>(merged.back()) + durationUs);
+    } else {
+        merged.push_back(durationUs);
+    }
+}
+
+void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::uint8_t number,
+                             const std::string& name, std::int64_t value, std::int32_t bitCount) {
+    if (d_.segments.size() >= kMaxEncodedDurations) {
+        full_ = true;
+        return;
+    }
+    TWaveSpit segment;
+    segment.start = static_cast<std::int32_t>(first);
+    segment.end = static_cast<std::int32_t>(d_.rawOutput.size()) - 1;
+    segment.kind = kind;
+    segment.number = number;
+    segment.name = cutLabel(name);
+    segment.value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    segment.bitCount = bitCount;
+    segment.base = static_cast<std::uint8_t>(d_.digitBase);
+    d_.segments.push_back(std::move(segment));
+}
+
+void WaveEncoder::emitFrame(const TMyTreeNodeListItem& entry, std::size_t position) {
+    const TMyTeeMode& frame = *entry.frame;
+    TGsFrameData& record = TIRDecode::Writable(frame).frameData();
+    const ResolvedFrame source = ResolveFrame(*index_, frame);
+
+    // The entry's own record gives the period and the last-digit lists, also for a copied frame,
+    // as the format's analysis reads them.
+    FrameContext context;
+    context.periodUs = record.periodUs;
+    if (record.lastDigitWithSymbols == 0 && !IsBlankText(record.digit0List)) {
+        context.own0 = StrToIntList(record.digit0List, ',');
+        context.own1 = StrToIntList(record.digit1List, ',');
+        context.ownLists = !context.own0.empty() && !context.own1.empty();
+    }
+
+    const std::size_t first = d_.rawOutput.size();
+    const auto& fields = source.fieldsOf->children();
+    for (std::size_t k = 0; k < fields.size() && !full(); ++k)
+        emitField(*fields[k], source.inverted, k + 1 == fields.size(), context);
+
+    record.durationSumUs = saturate(context.sumUs);
+    std::string label = record.name;
+    if (source.isCopy) label += source.inverted ? kInvertedFrameSuffix : kSameFrameSuffix;
+    addSegment(first, TWaveSpit::Frame, static_cast<std::uint8_t>(position & 0xFF), label, 0, 0);
+}
+
+void WaveEncoder::emitField(const TMyTeeMode& field, bool frameInverted, bool lastField,
+                            FrameContext& frame) {
+    const ResolvedField resolved = ResolveField(*index_, field);
+    TGsFieldData& own = TIRDecode::Writable(field).fieldData();
+    TGsFieldData& sent = TIRDecode::Writable(*resolved.node).fieldData();
+    // An inverted copy inside an inverted-copy frame is sent plain again.
+    const bool inverted = frameInverted != resolved.inverted;
+    std::string label = own.name;
+    if (resolved.copy != nullptr)
+        label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffix : kSameFieldSuffix);
+    const std::size_t first = d_.rawOutput.size();
+    const auto number = static_cast<std::uint8_t>(own.id & 0xFF);
+
+    if (sent.isData()) {
+        if (!IsBlankText(sent.expression)) sent.value = d_.EvalField(sent);
+        const DigitRun run = writeDigits(resolved, inverted, lastField, frame);
+        frame.digitsBefore += FieldDigitCount(sent);
+        frame.sumUs += run.sumUs;
+        own.durationSumUs = saturate(run.sumUs);
+        auto bitCount = static_cast<std::int32_t>(run.digits.size());
+        if (mode_ != Mode::Sequence)
+            bitCount *= writer_ == Writer::BaseN ? 4 : writer_ == Writer::Quaternary ? 2 : 1;
+        addSegment(first, TWaveSpit::Field, number, label, BaseStrToInt(run.digits, writerBase()), bitCount);
+        return;
+    }
+
+    TIRIntegerArr list;
+    if (sent.text.find('|') != std::string::npos) {
+        const TWaveGroupData alternatives = FixedFieldAlternatives(sent.text);
+        if (!alternatives.empty()) list = alternatives[alternativeFor(alternatives.size())];
+    } else {
+        list = StrToIntList(sent.text, ',');
+    }
+    if (list.empty()) {
+        own.durationSumUs = 0;
+        return;
+    }
+    const std::int64_t sum = writeFixed(list, inverted, frame);
+    frame.sumUs += sum;
+    own.durationSumUs = saturate(sum);
+    addSegment(first, TWaveSpit::Field, number, label, 0, 0);
+}
+
+WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool inverted, bool lastField,
+                                               const FrameContext& frame) {
+    DigitRun run;
+    const TGsFieldData& data = field.data();
+    const std::int32_t n = FieldDigitCount(data);
+    // A field without digits sends nothing (the decoder skips it too).
+    if (n <= 0) return run;
+    const std::int32_t base = writerBase();
+    const std::string text =
+        writer_ == Writer::Binary ? IntToBinStr(n, data.value) : IntToBaseStr(base, n, data.value);
+    if (static_cast<std::int32_t>(text.size()) != n) return run; // a base without digits
+    std::int32_t low = 0;
+    std::int32_t high = n - 1;
+    if (field.hasRange) {
+        low = field.rangeLow;
+        high = field.rangeHigh;
+        if (low < 0 || high > n - 1 || low > high) return run;
+    }
+
+    const bool lsbFirst = d_.digitOrder == 1;
+    const std::int32_t count = high - low + 1;
+    const TWaveGroupData& symbols = d_.format->symbols;
+    const auto symbol = [&symbols](std::int32_t digit) -> const TIRIntegerArr* {
+        return digit >= 0 && static_cast<std::size_t>(digit) < symbols.size() ? &symbols[digit] : nullptr;
+    };
+
+    for (std::int32_t j = 0; j < count && !full(); ++j) {
+        const std::int32_t position = lsbFirst ? low + j : high - j; // 0 = least significant
+        std::int32_t digit = digitValue(text[static_cast<std::size_t>(n - 1 - position)]);
+        if (inverted) digit = base - 1 - digit;
+
+        const TIRIntegerArr* wave = nullptr;
+        if (writer_ == Writer::Binary) {
+            if (lastField && j == count - 1 && frame.ownLists)
+                wave = digit == 0 ? &frame.own0 : &frame.own1;
+            else if (digit == 0)
+                wave = symbol(0);
+            else if (d_.alternatingOne && (frame.digitsBefore + j + 1) % 2 == 1)
+                wave = symbol(3);
+            else
+                wave = symbol(1);
+        } else {
+            wave = symbol(digit);
+        }
+
+        const std::size_t first = d_.rawOutput.size();
+        if (wave != nullptr) {
+            for (const std::int32_t d : *wave) {
+                emit(d);
+                run.sumUs += magnitude(d);
+            }
+        }
+        const char sentDigit = kAlphabet[static_cast<std::size_t>(std::clamp(digit, 0, 35))];
+        if (lsbFirst)
+            run.digits.insert(run.digits.begin(), sentDigit);
+        else
+            run.digits.push_back(sentDigit);
+        const std::int32_t significance = position - low;
+        addSegment(first, TWaveSpit::Digit, static_cast<std::uint8_t>(significance & 0xFF),
+                   "D" + std::to_string(significance), digit, 1);
+    }
+    return run;
+}
+
+std::int64_t WaveEncoder::writeFixed(const TIRIntegerArr& list, bool inverted, const FrameContext& frame) {
+    std::int64_t sum = 0;
+    for (const std::int32_t d : list) {
+        std::int64_t v = d;
+        // An open length fills the frame up to its period, never below nothing.
+        const std::int64_t rest = std::max<std::int64_t>(std::int64_t{frame.periodUs} - frame.sumUs - sum, 0);
+        if (d == kOpenLength)
+            v = rest;
+        else if (d == kOpenLengthSpace)
+            v = -rest;
+        if (inverted) v = -v;
+        const std::int32_t out = saturate(v);
+        emit(out);
+        sum += magnitude(out);
+    }
+    return sum;
+}
+
+std::size_t WaveEncoder::alternativeFor(std::size_t count) {
+    if (mode_ == Mode::Encode) return d_.alternativeIndex % count;
+    if (d_.alternativeIndex >= count) d_.alternativeIndex = 0;
+    return d_.alternativeIndex;
+}
+
+std::int32_t WaveEncoder::writerBase() const {
+    switch (writer_) {
+    case Writer::BaseN:
+        return d_.digitBase;
+    case Writer::Quaternary:
+        return 4;
+    case Writer::Binary:
+        break;
+    }
+    return 2;
+}
+
+} // namespace ir::engine

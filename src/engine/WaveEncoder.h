@@ -1,0 +1,99 @@
+#pragma once
+// Turns the bound format of a decoder and the current values of its fields into a waveform in us,
+// with the labelled segments the waveform view and the chip-code compiler read.
+//
+// Three entry points share one field emitter:
+//   Encode          merged waveform of the decoder's repeat count, and the repeat pair positions;
+//   BuildSegments   raw durations and segments only;
+//   EncodeSequence  merged waveform of a given frame sequence, with the outside and repeat lengths
+//                   the decoder checks a transmission against.
+// Encoding writes into the bound format: computed values, frame sums and field sums.
+//
+// Output is bounded: at most kMaxRepeatCount repeats are sent and emission stops after
+// kMaxEncodedDurations durations or segments, so a damaged format cannot exhaust memory.
+
+#include "engine/IrTypes.h"
+#include "engine/TMyTeeView.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ir::engine {
+
+class FormatIdIndex;
+class TIRDecode;
+struct ResolvedField;
+
+class WaveEncoder {
+  public:
+    // Repeat positions when the sequence has no repeat frame.
+    static constexpr std::int32_t kNoRepeatPosition = 255;
+    static constexpr std::int32_t kMaxRepeatCount = 64;
+    static constexpr std::size_t kMaxEncodedDurations = std::size_t{1} << 20;
+    // Labels are stored in 12 bytes (GB18030) and cut on a character boundary.
+    static constexpr std::size_t kLabelBytes = 12;
+
+    explicit WaveEncoder(TIRDecode& decoder);
+    ~WaveEncoder();
+
+    // Assigns values in tree order to the user parameters (data, user flag, not a copy, not
+    // computed; toggle fields only when withToggle), sign-extended. Stops when the values run out.
+    std::int32_t SetValues(const TIRIntegerArr& values, bool withToggle);
+    // alternativeIndex = toggle; every toggle field gets ToggleFieldValue; the other user
+    // parameters take the values in order.
+    std::int32_t SetValuesToggle(const TIRIntegerArr& values, std::uint8_t toggle);
+
+    void Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, TIRIntegerArr& waveformUs);
+    void BuildSegments();
+    void EncodeSequence(const TMyTreeNodeList& sequence);
+
+    // The value a toggle field of `digits` digits sends for a toggle value: toggle modulo the
+    // field's largest value, but at least modulo 2 so that a one-digit binary field alternates
+    // 0, 1 (modulo 1 it could never toggle); 0 for a field without digits.
+    static std::int64_t ToggleFieldValue(std::uint8_t toggle, std::int32_t digits, std::int32_t base);
+
+  private:
+    enum class Mode : std::uint8_t { Encode, Segments, Sequence };
+    enum class Writer : std::uint8_t { BaseN, Quaternary, Binary };
+
+    // What the fields of one frame entry share.
+    struct FrameContext {
+        std::int32_t periodUs = 0;
+        bool ownLists = false; // the last digit of the last field uses the frame's own lists
+        TIRIntegerArr own0;
+        TIRIntegerArr own1;
+        std::int64_t sumUs = 0;        // durations of the frame so far
+        std::int32_t digitsBefore = 0; // digits of the frame's earlier data fields
+    };
+
+    struct DigitRun {
+        std::int64_t sumUs = 0;
+        std::string digits; // as sent, most significant first
+    };
+
+    bool begin(Mode mode);
+    void finish();
+    void emit(std::int32_t durationUs);
+    bool full() const { return full_; }
+    void addSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, const std::string& name,
+                    std::int64_t value, std::int32_t bitCount);
+
+    void emitFrame(const TMyTreeNodeListItem& entry, std::size_t position);
+    void emitField(const TMyTeeMode& field, bool frameInverted, bool lastField, FrameContext& frame);
+    DigitRun writeDigits(const ResolvedField& field, bool inverted, bool lastField,
+                         const FrameContext& frame);
+    std::int64_t writeFixed(const TIRIntegerArr& list, bool inverted, const FrameContext& frame);
+    // The alternative a "|" field sends, by the mode's range rule.
+    std::size_t alternativeFor(std::size_t count);
+    std::int32_t writerBase() const;
+
+    TIRDecode& d_;
+    Mode mode_ = Mode::Encode;
+    Writer writer_ = Writer::Binary;
+    std::unique_ptr<FormatIdIndex> index_;
+    bool full_ = false;
+};
+
+} // namespace ir::engine

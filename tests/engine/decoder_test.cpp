@@ -1,0 +1,480 @@
+// Decoder: binding a format, the tolerance tests, field assembly and the mark-first strategy.
+
+#include "DecoderFormats.h"
+#include "TestFormats.h"
+#include "engine/EngineState.h"
+#include "engine/TIRDecode.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ir::engine {
+namespace {
+
+using namespace test;
+
+const TWaveGroupData kNecSymbols = {{560, -560}, {560, -1690}};
+const TWaveGroupData kSonySymbols = {{600, -600}, {1200, -600}};
+
+std::uint8_t inverted(std::uint8_t v) {
+    return static_cast<std::uint8_t>(~v);
+}
+
+// Frame L of the NEC-like format, ending with its stop mark.
+TIRIntegerArr necFrame(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv,
+                       const TIRIntegerArr& header = {9000, -4500}) {
+    return join({header,
+                 digitWave(digitsOf(addr, 8, 2, true), kNecSymbols),
+                 digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
+                 digitWave(digitsOf(inv, 8, 2, true), kNecSymbols),
+                 {560}});
+}
+
+// L followed by `repeats` repeat frames, as captured (ending with the last mark).
+TIRIntegerArr necWave(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv, int repeats,
+                      const TIRIntegerArr& header = {9000, -4500}) {
+    const TIRIntegerArr lead = necFrame(addr, cmd, inv, header);
+    const TIRIntegerArr repeat = {9000, -2250, 560};
+    TIRIntegerArr wave = lead;
+    wave.push_back(fillGap(kNecPeriodUs, lead));
+    for (int i = 0; i < repeats; ++i) {
+        wave.insert(wave.end(), repeat.begin(), repeat.end());
+        if (i + 1 < repeats) wave.push_back(fillGap(kNecPeriodUs, repeat));
+    }
+    return wave;
+}
+
+struct Decoded {
+    bool ok = false;
+    TTrueParaArray params;
+};
+
+Decoded decode(TIRDecode& decoder, TMyTeeView& format, const TIRIntegerArr& wave) {
+    decoder.SetFormat(&format);
+    Decoded d;
+    d.ok = decoder.Decode(wave, d.params);
+    return d;
+}
+
+TGsFieldData& fieldOf(TMyTeeView& format, std::int32_t id) {
+    for (TMyTeeMode* node : format.nodesInOrder())
+        if (node->level() == TMyTeeMode::Field && node->fieldData().id == id) return node->fieldData();
+    throw std::out_of_range("no field");
+}
+
+std::int64_t fieldValue(const TMyTeeView& format, std::int32_t id) {
+    return format.FindField(id)->fieldData().value;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(DecoderTolerance, ShortAndLongMatch) {
+    TIRDecode d;
+    d.markTolerance = 0.1f;
+    d.spaceTolerance = 0.25f;
+    d.longTolerance = 0.55f;
+    struct Case {
+        std::int64_t a, b;
+        bool shortMatch, longMatch;
+    };
+    const Case cases[] = {
+        {560, 560, true, true},         {616, 560, true, true}, // mark: 560 +- 56
+        {617, 560, false, true},        {504, 560, true, true},
+        {503, 560, false, true},        {-700, -560, true, true},  // space: 560 +- 140
+        {-701, -560, false, true},      {-560, 560, false, false}, // signs differ
+        {560, -560, false, false},      {0, 0, true, true},
+        {0, 560, false, false},         {-702, -562, true, true}, // 140.5 rounds to even: 140
+        {-703, -562, false, true},      {-708, -566, true, true}, // 141.5 rounds to even: 142
+        {-38750, -25000, false, true},                            // 25000 +- 13750
+        {-38751, -25000, false, false}, {kOpenLength, kOpenLength, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(d.ShortMatch(c.a, c.b), c.shortMatch) << c.a << " vs " << c.b;
+        EXPECT_EQ(d.LongMatch(c.a, c.b), c.longMatch) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(DecoderTolerance, UnitAndRoundCount) {
+    struct Case {
+        std::int64_t a, unit;
+        std::int32_t units, rounded;
+    };
+    const Case cases[] = {
+        {1778, 889, 2, 2}, {-1778, 889, 2, 2}, {1333, 889, 1, 1},
+        {1334, 889, 2, 2}, {15, 10, 1, 1}, // a tie stays below
+        {16, 10, 2, 2},    {3, 10, 1, 0},  // unit count is at least 1, round count may be 0
+        {0, 10, 1, 0},     {500, 0, 1, 0}, // no unit: no division
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TIRDecode::UnitCount(c.a, c.unit), c.units) << c.a << " / " << c.unit;
+        EXPECT_EQ(TIRDecode::RoundCount(c.a, c.unit), c.rounded) << c.a << " / " << c.unit;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct SymbolCase {
+    std::vector<const char*> lists;
+    std::int32_t distinguishing;
+    std::int32_t leadingMark;
+    std::int32_t base;
+    bool alternatingOne;
+};
+
+class DecoderSetFormat : public ::testing::TestWithParam<SymbolCase> {};
+
+TEST_P(DecoderSetFormat, DerivesHowDigitsAreWritten) {
+    const SymbolCase& c = GetParam();
+    TMyTeeView format;
+    for (std::size_t i = 0; i < c.lists.size(); ++i)
+        format.root().protocol().symbolLists.at(i) = c.lists[i];
+    format.root().protocol().digitOrder = 1;
+    TMyTeeMode& frame = addFrame(format, 1, "L");
+    addData(format, frame, 2, 8);
+
+    TIRDecode d;
+    d.SetFormat(&format);
+    EXPECT_FALSE(format.symbols.empty()); // prepared on binding
+    EXPECT_EQ(d.distinguishingDuration, c.distinguishing);
+    EXPECT_EQ(d.leadingMark, c.leadingMark);
+    EXPECT_EQ(d.digitBase, c.base);
+    EXPECT_EQ(d.alternatingOne, c.alternatingOne);
+    EXPECT_EQ(d.digitOrder, 1);
+    EXPECT_EQ(d.symbols, format.symbols);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Symbols, DecoderSetFormat,
+    ::testing::Values(SymbolCase{{"560,-560", "560,-1690"}, 0, 0, 2, false},         // pulse distance
+                      SymbolCase{{"600,-600", "1200,-600"}, 1, 0, 2, false},         // pulse width
+                      SymbolCase{{"560,-560", "1200,-1690"}, 2, 0, 2, false},        // both differ
+                      SymbolCase{{"560,-560", "565,-570"}, -1, 0, 2, false},         // within 8 %
+                      SymbolCase{{"560,-560", "560,-560,560,-560"}, 3, 0, 2, false}, // lengths differ
+                      SymbolCase{{"-500,500", "-500"}, 3, 0, 2, false},              // also space first
+                      SymbolCase{{"889,-889", "-889,889"}, -1, 0, 2, false},         // biphase
+                      SymbolCase{{"500,-500", "50,-1000"}, 2, 500, 2, false},        // short marks after 0
+                      SymbolCase{{"560,-560", "560,-1690", "", "560,-1690"}, 0, 0, 2, true},
+                      SymbolCase{{"560,-560", "560,-1690", "560,-2800"}, 0, 0, 4, false},
+                      SymbolCase{{"-500,500", "-1000,500", "-1500,500", "-2000,500"}, -1, 0, 4, false}));
+
+TEST(DecoderSetFormat, UnbindingKeepsEverythingElse) {
+    TMyTeeView format;
+    buildPulseWidth(format);
+    TIRDecode d;
+    d.SetFormat(&format);
+    d.SetFormat(nullptr);
+    EXPECT_EQ(d.format, nullptr);
+    EXPECT_EQ(d.distinguishingDuration, 1);
+    TTrueParaArray params;
+    EXPECT_FALSE(d.Decode({2400, -600, 600}, params));
+}
+
+TEST(DecoderSetFormat, EngineStateOwnsTheSharedDecoder) {
+    EngineState& state = engineState();
+    state.reset();
+    EXPECT_EQ(state.IRDecoder.format, nullptr);
+    EXPECT_FLOAT_EQ(state.IRDecoder.spaceTolerance, 0.2f);
+    EXPECT_FLOAT_EQ(state.IRDecoder.markTolerance, 0.2f);
+    EXPECT_FLOAT_EQ(state.IRDecoder.longTolerance, 0.55f);
+    state.IRDecoder.longTolerance = 0.3f;
+    state.IRDecoder.lenientGaps = true;
+    state.reset();
+    EXPECT_FLOAT_EQ(state.IRDecoder.longTolerance, 0.55f);
+    EXPECT_FALSE(state.IRDecoder.lenientGaps);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(DecoderRefuses, WithoutUsableFormat) {
+    TIRDecode d;
+    TTrueParaArray params;
+    EXPECT_FALSE(d.Decode(necWave(1, 2, inverted(2), 1), params));
+
+    // Symbol list 0 blank: the format is never prepared and has no symbols to read with.
+    TMyTeeView blank;
+    buildPulseDistance(blank);
+    blank.root().protocol().symbolLists[0] = "";
+    EXPECT_FALSE(decode(d, blank, necWave(1, 2, inverted(2), 1)).ok);
+
+    // A list that parses to nothing.
+    TMyTeeView garbage;
+    buildPulseDistance(garbage);
+    garbage.root().protocol().symbolLists[0] = "abc";
+    garbage.root().protocol().symbolLists[1] = "";
+    EXPECT_FALSE(decode(d, garbage, necWave(1, 2, inverted(2), 1)).ok);
+}
+
+TEST(DecoderRefuses, OneDurationWaveWithEveryStrategy) {
+    using Builder = void (*)(TMyTeeView&);
+    const Builder builders[] = {
+        [](TMyTeeView& f) { buildPulseDistance(f); },
+        buildPulseWidth,
+        buildBiphase,
+        [](TMyTeeView& f) { buildSpaceFirst(f); },
+        buildTrailingFrames,
+        buildUnitsWithSync,
+        buildUnitsRepeat,
+        buildFourSymbol,
+    };
+    for (const Builder build : builders) {
+        TMyTeeView format;
+        build(format);
+        TIRDecode d;
+        for (const TIRIntegerArr& wave :
+             {TIRIntegerArr{}, TIRIntegerArr{9000}, TIRIntegerArr{889}, TIRIntegerArr{-889}})
+            EXPECT_FALSE(decode(d, format, wave).ok) << format.root().name() << " " << wave.size();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mark-first strategy
+
+TEST(DecoderMarkFirst, PulseDistanceWithRepeatFrames) {
+    TMyTeeView format;
+    buildPulseDistance(format);
+    TIRDecode d;
+    for (const int repeats : {1, 2, 3}) {
+        const Decoded r = decode(d, format, necWave(0x04, 0x12, inverted(0x12), repeats));
+        ASSERT_TRUE(r.ok) << repeats;
+        EXPECT_EQ(d.repeatCount, repeats);
+        ASSERT_EQ(r.params.size(), 2u);
+        EXPECT_EQ(r.params[0].name, "addr");
+        EXPECT_EQ(r.params[0].value, 0x04);
+        EXPECT_EQ(r.params[0].digitCount, 8);
+        EXPECT_EQ(r.params[0].digitBase, 2);
+        EXPECT_EQ(r.params[0].fieldId, kAddressId);
+        EXPECT_FALSE(r.params[0].toggle);
+        EXPECT_EQ(r.params[1].name, "cmd");
+        EXPECT_EQ(r.params[1].value, 0x12);
+        EXPECT_EQ(d.scoreUs, 0);
+    }
+    // The values read stay in the format for the next user.
+    EXPECT_EQ(fieldValue(format, kAddressId), 0x04);
+    EXPECT_EQ(fieldValue(format, kCommandId), 0x12);
+}
+
+TEST(DecoderMarkFirst, LengthThatFitsNoWholeNumberOfRepeatsFails) {
+    TMyTeeView format;
+    buildPulseDistance(format);
+    TIRDecode d;
+    TIRIntegerArr wave = necWave(0x04, 0x12, inverted(0x12), 2);
+    wave.push_back(-96000);
+    wave.insert(wave.end(), {9000, -2250}); // a cut-off third repeat
+    EXPECT_FALSE(decode(d, format, wave).ok);
+
+    TIRIntegerArr lead = necFrame(0x04, 0x12, inverted(0x12)); // no repeat frame at all
+    EXPECT_FALSE(decode(d, format, lead).ok);
+}
+
+TEST(DecoderMarkFirst, ScoreIsTheLargestDeviation) {
+    TMyTeeView format;
+    buildPulseDistance(format);
+    TIRDecode d;
+    // 0x04 sends 0,0,1,...: wave[2..3] is digit 0 (560,-560), wave[6..7] digit 2 (560,-1690).
+    TIRIntegerArr wave = necWave(0x04, 0x12, inverted(0x12), 1);
+    wave[2] = 600;
+    wave[7] = -1750;
+    const Decoded r = decode(d, format, wave);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.params[0].value, 0x04);
+    EXPECT_EQ(d.scoreUs, 60);
+
+    wave[3] = -1000; // fits neither space
+    EXPECT_FALSE(decode(d, format, wave).ok);
+}
+
+TEST(DecoderMarkFirst, InvertedCopyMustBeTheInverse) {
+    TMyTeeView format;
+    buildPulseDistance(format);
+    TIRDecode d;
+    EXPECT_TRUE(decode(d, format, necWave(0x04, 0x12, inverted(0x12), 1)).ok);
+    EXPECT_FALSE(decode(d, format, necWave(0x04, 0x12, inverted(0x12) ^ 0x40, 1)).ok);
+    EXPECT_FALSE(decode(d, format, necWave(0x04, 0x12, 0x12, 1)).ok);
+}
+
+TEST(DecoderMarkFirst, ParamsOfRepeatCopiesAreNotAdded) {
+    TMyTeeView format;
+    buildPulseDistance(format, true);
+    TIRDecode d;
+    const TIRIntegerArr frame = necFrame(0x5A, 0x33, inverted(0x33));
+    const TIRIntegerArr wave = join({frame, {fillGap(kNecPeriodUs, frame)}, frame});
+    const Decoded r = decode(d, format, wave);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(d.repeatCount, 2);
+    ASSERT_EQ(r.params.size(), 2u);
+    EXPECT_EQ(r.params[0].value, 0x5A);
+    EXPECT_EQ(r.params[1].value, 0x33);
+}
+
+TEST(DecoderMarkFirst, NearestSymbolWinsWhenSeveralFit) {
+    TMyTeeView format;
+    buildPulseDistance(format);
+    TIRDecode d;
+    d.spaceTolerance = 2.5f; // symbol 0's space (560 +- 1400) now fits every 1690 space too
+    const Decoded r = decode(d, format, necWave(0xA5, 0x3C, inverted(0x3C), 1));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.params[0].value, 0xA5);
+    EXPECT_EQ(r.params[1].value, 0x3C);
+}
+
+TEST(DecoderMarkFirst, HeaderMarkMergedWithFirstDigitMarkIsReadWithPartialAmount) {
+    TMyTeeView format;
+    buildPulseDistance(format);
+    fieldOf(format, kLeaderId).text = "9000,-4500,560";
+    TIRDecode d;
+    for (const std::uint8_t addr : {0x00, 0x01, 0xFF}) {
+        // The header's last mark and the first digit's mark are measured as one.
+        const TIRIntegerArr wave = measured(necWave(addr, 0x12, inverted(0x12), 1, {9000, -4500, 560}));
+        ASSERT_EQ(wave[2], 1120);
+        const Decoded r = decode(d, format, wave);
+        ASSERT_TRUE(r.ok) << int(addr);
+        EXPECT_EQ(r.params[0].value, addr);
+        EXPECT_EQ(r.params[1].value, 0x12);
+    }
+}
+
+TEST(DecoderMarkFirst, LastDigitSpaceMergedIntoTrailerGapIsReadFromTheMark) {
+    TMyTeeView format;
+    buildPulseWidth(format);
+    TIRDecode d;
+    // The address is sent last, least significant digit first: 0x10 ends with a 1, 0x01 with a 0.
+    for (const std::uint8_t addr : {0x10, 0x01}) {
+        const TIRIntegerArr frame = join({{2400, -600},
+                                          digitWave(digitsOf(0x15, 7, 2, true), kSonySymbols),
+                                          digitWave(digitsOf(addr, 5, 2, true), kSonySymbols)});
+        const TIRIntegerArr withGap = measured(join({frame, {fillGap(kSonyPeriodUs, frame)}}));
+        ASSERT_LT(withGap.back(), -20000); // the last digit's space went into the gap
+        TIRIntegerArr cutAtMark = withGap;
+        cutAtMark.pop_back(); // the capture ends with the last mark
+        for (const TIRIntegerArr& wave : {withGap, cutAtMark}) {
+            const Decoded r = decode(d, format, wave);
+            ASSERT_TRUE(r.ok) << int(addr) << " " << wave.size();
+            ASSERT_EQ(r.params.size(), 2u);
+            EXPECT_EQ(r.params[0].value, 0x15);
+            EXPECT_EQ(r.params[1].value, addr);
+        }
+    }
+}
+
+TEST(DecoderMarkFirst, MissingLastSpaceOfPulseDistanceIsOpen) {
+    // No trailer: the inverted copy is the last field and its last space is never captured, so
+    // its last digit is read as a 0 and marked open; the copy is compared without it.
+    TMyTeeView format;
+    buildPulseDistance(format, true);
+    format.root().GetChild(0)->frameData().repeatFrame = 0;
+    TMyTeeMode& frame = *format.root().GetChild(0);
+    frame.clearChildren();
+    addFixed(format, frame, kLeaderId, "9000,-4500");
+    addData(format, frame, kAddressId, 8, "addr");
+    addData(format, frame, kCommandId, 8, "cmd");
+    addData(format, frame, kCopyId, 8, "inv").fieldData().invertedCopyId = kCommandId;
+    TIRDecode d;
+    const auto wave = [](std::uint8_t cmd, std::uint8_t inv) {
+        TIRIntegerArr w = join({{9000, -4500},
+                                digitWave(digitsOf(0x04, 8, 2, true), kNecSymbols),
+                                digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
+                                digitWave(digitsOf(inv, 8, 2, true), kNecSymbols)});
+        w.pop_back();
+        return w;
+    };
+    // ~0x12 = 0xED: its last digit sent (the most significant) is a 1 read as an open 0.
+    const Decoded r = decode(d, format, wave(0x12, inverted(0x12)));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.params[1].value, 0x12);
+    EXPECT_FALSE(decode(d, format, wave(0x12, inverted(0x12) ^ 0x01)).ok); // a wrong certain digit
+}
+
+// ---------------------------------------------------------------------------------------------
+// Computed fields and toggles
+
+TIRIntegerArr checksumWave(std::uint8_t addr, std::uint8_t cmd, std::uint8_t chk, bool trailer) {
+    TIRIntegerArr w = join({{9000, -4500},
+                            digitWave(digitsOf(addr, 8, 2, true), kNecSymbols),
+                            digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
+                            digitWave(digitsOf(chk, 8, 2, true), kNecSymbols)});
+    if (trailer)
+        w.push_back(560);
+    else
+        w.pop_back();
+    return w;
+}
+
+TEST(DecoderAssembly, ChecksumMismatchFails) {
+    TMyTeeView format;
+    buildChecksum(format, true);
+    TIRDecode d;
+    const Decoded r = decode(d, format, checksumWave(0x21, 0x43, 0x64, true));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.params.size(), 2u); // the computed field is no parameter
+    EXPECT_EQ(fieldValue(format, kCopyId), 0x64);
+    EXPECT_FALSE(decode(d, format, checksumWave(0x21, 0x43, 0x65, true)).ok);
+}
+
+TEST(DecoderAssembly, ChecksumInLastFieldOfMarkFirstFormatIsNotChecked) {
+    TMyTeeView format;
+    buildChecksum(format, false);
+    TIRDecode d;
+    const Decoded r = decode(d, format, checksumWave(0x21, 0x43, 0x0F, false));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.params[1].value, 0x43);
+    EXPECT_EQ(fieldValue(format, kCopyId), 0x64); // the computed value is stored
+}
+
+TEST(DecoderAssembly, ExpressionThatCannotBeEvaluatedIsAFailedDecode) {
+    TMyTeeView broken;
+    buildChecksum(broken, true);
+    fieldOf(broken, kCopyId).expression = ""; // the evaluator raises on nothing
+    TMyTeeView good;
+    buildChecksum(good, true);
+    TIRDecode d;
+    bool ok = true;
+    EXPECT_NO_THROW(ok = decode(d, broken, checksumWave(0x21, 0x43, 0x64, true)).ok);
+    EXPECT_FALSE(ok);
+    // The next format decodes as if nothing happened.
+    EXPECT_TRUE(decode(d, good, checksumWave(0x21, 0x43, 0x64, true)).ok);
+}
+
+TEST(DecoderAssembly, ToggleFieldsMustAgree) {
+    TMyTeeView format;
+    buildToggles(format);
+    TIRDecode d;
+    const auto wave = [](char t1, char t2) {
+        return join({{9000, -4500},
+                     digitWave(std::string(1, t1), kNecSymbols),
+                     digitWave(digitsOf(0x81, 8, 2, true), kNecSymbols),
+                     digitWave(std::string(1, t2), kNecSymbols),
+                     {560}});
+    };
+    for (const char t : {'0', '1'}) {
+        const Decoded r = decode(d, format, wave(t, t));
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.params.size(), 1u); // toggles are no parameters
+        EXPECT_EQ(r.params[0].value, 0x81);
+        EXPECT_EQ(fieldValue(format, 10), t - '0');
+    }
+    EXPECT_FALSE(decode(d, format, wave('1', '0')).ok);
+    EXPECT_FALSE(decode(d, format, wave('0', '1')).ok);
+}
+
+TEST(DecoderAssembly, MissingReferencedFieldFails) {
+    TMyTeeView format;
+    buildPulseDistance(format);
+    fieldOf(format, kCopyId).invertedCopyId = 77;
+    TIRDecode d;
+    EXPECT_FALSE(decode(d, format, necWave(0x04, 0x12, inverted(0x12), 1)).ok);
+}
+
+TEST(DecoderAssembly, NothingToAssemble) {
+    TMyTeeView format;
+    buildPulseDistance(format);
+    TIRDecode d;
+    d.SetFormat(&format);
+    TTrueParaArray params;
+    EXPECT_FALSE(d.AssembleFields(format.BuildFrameSequence(1, false), {}, params));
+}
+
+} // namespace
+} // namespace ir::engine

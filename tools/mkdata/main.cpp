@@ -1,0 +1,17 @@
+// mkdata: builds the program's data files from their readable sources (see MkdataCommands.h).
+
+#include "MkdataCommands.h"
+
+#include <iostream>
+#include <string_view>
+
+int main(int argc, char** argv) {
+    using namespace ir::mkdata;
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    if (command == "protocols" && argc == 4)
+        return RunProtocolsCommand(argv[2], argv[3], std::cout, std::cerr);
+    if (command == "dump" && argc == 3) return RunDumpCommand(argv[2], std::cout, std::cerr);
+    std::cerr << "usage: mkdata protocols <src-dir> <out-data-dir>\n"
+                 "       mkdata dump <library-file>\n";
+    return kExitUsage;
+}
