@@ -2,8 +2,24 @@
 function(ir_library name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
   file(GLOB _hdr CONFIGURE_DEPENDS ${dir}/*.h)
+  if(NOT _src)
+    # A folder whose code is still to come: headers only.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    return()
+  endif()
   add_library(${name} STATIC ${_src} ${_hdr})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+# Links that work for both static and header-only libraries.
+function(ir_link name)
+  get_target_property(_type ${name} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
 endfunction()
 
 # One gtest executable per test folder.

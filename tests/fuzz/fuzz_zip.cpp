@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!out.empty()) std::abort();
             continue;
         }
-        if (out.size() != entry.size || out.size() > kCap || ir::base::crc32Of(out) != entry.crc32) std::abort();
+        if (out.size() != entry.size || out.size() > kCap || ir::base::crc32Of(out) != entry.crc32)
+            std::abort();
     }
     return 0;
 }

@@ -158,7 +158,8 @@ std::vector<Capture> parseArduinoLog(std::string_view text, const std::string& f
             continue;
         }
         if (static_cast<std::int64_t>(values.size()) != *count) {
-            skip(header, std::to_string(values.size()) + " values where the header says " + std::to_string(*count));
+            skip(header,
+                 std::to_string(values.size()) + " values where the header says " + std::to_string(*count));
             continue;
         }
         // The first value is the silence before the signal.

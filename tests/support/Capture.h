@@ -10,13 +10,14 @@
 namespace ir::testsupport {
 
 struct Capture {
-    std::string source;   // the collection's folder: "flipper-irdb-cc0", "Arduino-IRremote", "sigrok-dumps"
-    std::string file;     // path inside the collection's folder, '/' separated
-    std::string protocol; // the collection's own name ("NEC", "RC5", "SIRC", "Samsung32"); empty when unstated
+    std::string source; // the collection's folder: "flipper-irdb-cc0", "Arduino-IRremote", "sigrok-dumps"
+    std::string file;   // path inside the collection's folder, '/' separated
+    std::string
+        protocol; // the collection's own name ("NEC", "RC5", "SIRC", "Samsung32"); empty when unstated
     // The collection's parameters under its own (lower-cased) names: address, command, extra, toggle, bits,
     // mode, ... Empty when the collection states no values for this capture.
     std::map<std::string, std::int64_t> stated;
-    std::int32_t carrierHz = 0; // 0 when unknown: a receiver's output carries no carrier
+    std::int32_t carrierHz = 0;              // 0 when unknown: a receiver's output carries no carrier
     std::vector<std::int32_t> durations01us; // positive mark, negative space, units of 0.1 us
     // The collection's label for it: a Flipper signal name, "line N" of a log, a key named in a README.
     std::string name;

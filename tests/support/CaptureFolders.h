@@ -9,7 +9,7 @@
 namespace ir::testsupport {
 
 struct CaptureFolder {
-    std::string source;               // the collection's folder name, as Capture::source
+    std::string source;         // the collection's folder name, as Capture::source
     std::filesystem::path path; // sharedRoot / irdata / source: what its loader takes
 };
 

@@ -74,7 +74,8 @@ class SignalBuilder {
     void addParsed() {
         const auto address = parseLeBytes(field("address"));
         const auto command = parseLeBytes(field("command"));
-        if (field("protocol").empty() || !address || !command) return skip("unreadable protocol/address/command");
+        if (field("protocol").empty() || !address || !command)
+            return skip("unreadable protocol/address/command");
         out_.parsed.push_back({fileName_, field("name"), field("protocol"), *address, *command});
     }
 
@@ -130,7 +131,8 @@ FlipperSignals parseFlipperText(std::string_view text, const std::string& fileNa
         }
         fields.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     }
-    if (fields.size() < 2 || fields[0] != std::pair<std::string_view, std::string_view>("Filetype", "IR signals file") ||
+    if (fields.size() < 2 ||
+        fields[0] != std::pair<std::string_view, std::string_view>("Filetype", "IR signals file") ||
         fields[1] != std::pair<std::string_view, std::string_view>("Version", "1")) {
         ++report.filesSkipped;
         report.notes.push_back(fileName + ": no \"Filetype: IR signals file\" / \"Version: 1\" header");

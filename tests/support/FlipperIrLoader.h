@@ -30,6 +30,7 @@ FlipperSignals parseFlipperText(std::string_view text, const std::string& fileNa
 // Every .ir file under folder (recursively), in path order; names relative to folder.
 FlipperSignals loadFlipperFolder(const std::filesystem::path& folder, LoadReport* report = nullptr);
 std::vector<Capture> loadFlipperRaw(const std::filesystem::path& folder, LoadReport* report = nullptr);
-std::vector<ParsedSignal> loadFlipperParsed(const std::filesystem::path& folder, LoadReport* report = nullptr);
+std::vector<ParsedSignal> loadFlipperParsed(const std::filesystem::path& folder,
+                                            LoadReport* report = nullptr);
 
 } // namespace ir::testsupport

@@ -166,7 +166,8 @@ std::vector<Capture> parseSigrokSession(std::span<const std::uint8_t> archive, c
     std::string error = readReceiverRuns(archive, receiver);
     std::vector<Transmission> transmissions;
     int cutOff = 0;
-    if (error.empty()) error = Splitter(receiver.sampleRateHz, gapUs).split(receiver.runs, transmissions, cutOff);
+    if (error.empty())
+        error = Splitter(receiver.sampleRateHz, gapUs).split(receiver.runs, transmissions, cutOff);
     if (!error.empty()) {
         ++report.filesSkipped;
         report.notes.push_back(fileName + ": " + error);
@@ -175,7 +176,8 @@ std::vector<Capture> parseSigrokSession(std::span<const std::uint8_t> archive, c
     ++report.filesRead;
     if (cutOff > 0) {
         report.itemsSkipped += cutOff;
-        report.notes.push_back(fileName + ": the recording ends inside a transmission; its cut-off frame is dropped");
+        report.notes.push_back(fileName +
+                               ": the recording ends inside a transmission; its cut-off frame is dropped");
     }
 
     const std::string protocol = protocolOf(fileName);
@@ -197,7 +199,8 @@ std::vector<Capture> parseSigrokSession(std::span<const std::uint8_t> archive, c
     return captures;
 }
 
-std::vector<Capture> loadSigrokCaptures(const std::filesystem::path& folder, LoadReport* report, std::int64_t gapUs) {
+std::vector<Capture> loadSigrokCaptures(const std::filesystem::path& folder, LoadReport* report,
+                                        std::int64_t gapUs) {
     LoadReport local;
     LoadReport& r = report ? *report : local;
     std::vector<Capture> all;

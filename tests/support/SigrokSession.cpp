@@ -79,7 +79,8 @@ std::map<std::string, std::string> sigrokDeviceKeys(std::string_view metadata) {
 std::int64_t parseSampleRate(std::string_view text) {
     text = trim(text);
     std::size_t numberEnd = 0;
-    while (numberEnd < text.size() && ((text[numberEnd] >= '0' && text[numberEnd] <= '9') || text[numberEnd] == '.'))
+    while (numberEnd < text.size() &&
+           ((text[numberEnd] >= '0' && text[numberEnd] <= '9') || text[numberEnd] == '.'))
         ++numberEnd;
     const std::string_view number = text.substr(0, numberEnd);
     const std::string unit = base::toLowerAscii(trim(text.substr(numberEnd)));
@@ -98,11 +99,14 @@ std::int64_t parseSampleRate(std::string_view text) {
     std::uint64_t whole = 0;
     std::uint64_t fraction = 0;
     const std::string_view wholeText = number.substr(0, dot);
-    const std::string_view fractionText = dot == std::string_view::npos ? std::string_view() : number.substr(dot + 1);
+    const std::string_view fractionText =
+        dot == std::string_view::npos ? std::string_view() : number.substr(dot + 1);
     if (!parseUnsigned(wholeText, whole) || whole > 1'000'000'000'000) return 0;
-    if (!fractionText.empty() && (fractionText.size() > 9 || !parseUnsigned(fractionText, fraction))) return 0;
+    if (!fractionText.empty() && (fractionText.size() > 9 || !parseUnsigned(fractionText, fraction)))
+        return 0;
     const double value =
-        (static_cast<double>(whole) + static_cast<double>(fraction) / std::pow(10.0, fractionText.size())) * scale;
+        (static_cast<double>(whole) + static_cast<double>(fraction) / std::pow(10.0, fractionText.size())) *
+        scale;
     if (!(value >= 1) || value > static_cast<double>(kMaxSampleRateHz)) return 0;
     return static_cast<std::int64_t>(std::llround(value));
 }
@@ -116,7 +120,8 @@ std::string readReceiverRuns(std::span<const std::uint8_t> archive, ReceiverRuns
     std::vector<std::uint8_t> bytes;
     if (const ZipError e = zip.read("metadata", bytes, kMaxMetadataBytes); e != ZipError::None)
         return std::string("metadata: ") + zipErrorName(e);
-    const auto keys = sigrokDeviceKeys(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto keys =
+        sigrokDeviceKeys(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const auto key = [&](const std::string& name) {
         const auto it = keys.find(name);
         return it == keys.end() ? std::string() : it->second;

@@ -29,12 +29,13 @@ const std::filesystem::path kShared = IR_SHARED_DIR;
     if (c.durations01us.empty()) return ::testing::AssertionFailure() << c.file << " " << c.name << ": empty";
     for (std::size_t i = 0; i < c.durations01us.size(); ++i)
         if (c.durations01us[i] == 0 || (c.durations01us[i] > 0) != (i % 2 == 0))
-            return ::testing::AssertionFailure() << c.file << " " << c.name << ": duration " << i << " is "
-                                                 << c.durations01us[i];
+            return ::testing::AssertionFailure()
+                   << c.file << " " << c.name << ": duration " << i << " is " << c.durations01us[i];
     return ::testing::AssertionSuccess();
 }
 
-const Capture* findCapture(const std::vector<Capture>& all, const std::string& file, const std::string& name) {
+const Capture* findCapture(const std::vector<Capture>& all, const std::string& file,
+                           const std::string& name) {
     for (const auto& c : all)
         if (c.file == file && c.name == name) return &c;
     return nullptr;
@@ -173,8 +174,9 @@ TEST(FlipperIrLoader, ReadsTheWholeCollection) {
     EXPECT_EQ(report.itemsSkipped, 0);
     EXPECT_GE(s.parsed.size(), 1470u);
     EXPECT_GE(s.raw.size(), 5u);
-    EXPECT_GE(std::count_if(s.parsed.begin(), s.parsed.end(), [](const auto& p) { return p.protocol == "NEC"; }),
-              555);
+    EXPECT_GE(
+        std::count_if(s.parsed.begin(), s.parsed.end(), [](const auto& p) { return p.protocol == "NEC"; }),
+        555);
 
     const auto power = std::find_if(s.parsed.begin(), s.parsed.end(), [](const ParsedSignal& p) {
         return p.file == "TVs/Samsung/Samsung_BN59-01330C.ir" && p.name == "Power";
@@ -185,8 +187,9 @@ TEST(FlipperIrLoader, ReadsTheWholeCollection) {
     EXPECT_EQ(power->command, 0xE6u);
 
     // The file with a byte-order mark in front of its header.
-    EXPECT_TRUE(std::any_of(s.parsed.begin(), s.parsed.end(),
-                            [](const ParsedSignal& p) { return p.file == "Projectors/Wanbo/Wanbo_T6_Max.ir"; }));
+    EXPECT_TRUE(std::any_of(s.parsed.begin(), s.parsed.end(), [](const ParsedSignal& p) {
+        return p.file == "Projectors/Wanbo/Wanbo_T6_Max.ir";
+    }));
 
     const Capture* bass = findCapture(s.raw, "SoundBars/Ultimea/Ultimea_Poseidon_M20.ir", "Bass Up");
     ASSERT_NE(bass, nullptr);
@@ -203,37 +206,38 @@ TEST(FlipperIrLoader, ReadsTheWholeCollection) {
 // ---- Arduino-IRremote ---------------------------------------------------------------------------
 
 TEST(ArduinoLogLoader, ReadsDumpsOfAHandMadeLog) {
-    const std::string log = "Protocol=NEC Address=0xF1, Command=0x76, Raw-Data=0x89760EF1, 32 bits, LSB first, "
-                            "Gap=754900us, Duration=68000us\n"
-                            "Send with: IrSender.sendNEC(0xF1, 0x76, <numberOfRepeats>);\n"
-                            "rawIRTimings[6]:\n"
-                            " -754900\n"
-                            " +8900,-4450\n"
-                            " + 600,- 550 + 650\n"
-                            "Duration=68000us\n"
-                            "\n"
-                            "Send arbitrary raw data\n"
-                            "rawIRTimings[4]:\n"
-                            " -1000\n"
-                            " +500,-500 +500\n"
-                            "\n"
-                            "Protocol=Sony Address=0x1 Command=0x2 Raw-Data=0x81 12 bits LSB first\n"
-                            "rawIRTimings[5]:\n"
-                            " -1000\n"
-                            " +2400,- 600 +1200\n"
-                            "\n"
-                            "Protocol=NEC2 Address=0xF2 Command=0x87 Raw-Data=0x78870DF2 32 bits LSB first Repeat\n"
-                            "Raw result in internal ticks (50 us) - with leading gap\n"
-                            "rawData[4]:\n"
-                            " -27948\n"
-                            " +90,-84\n"
-                            " +12\n"
-                            "Raw result in microseconds - with leading gap\n"
-                            "rawData[4]:\n"
-                            " -1397400\n"
-                            " +4500,-4200\n"
-                            " + 600\n"
-                            "uint16_t rawData[3] = {4480,4220, 580};  // Protocol=Samsung Address=0x707\n";
+    const std::string log =
+        "Protocol=NEC Address=0xF1, Command=0x76, Raw-Data=0x89760EF1, 32 bits, LSB first, "
+        "Gap=754900us, Duration=68000us\n"
+        "Send with: IrSender.sendNEC(0xF1, 0x76, <numberOfRepeats>);\n"
+        "rawIRTimings[6]:\n"
+        " -754900\n"
+        " +8900,-4450\n"
+        " + 600,- 550 + 650\n"
+        "Duration=68000us\n"
+        "\n"
+        "Send arbitrary raw data\n"
+        "rawIRTimings[4]:\n"
+        " -1000\n"
+        " +500,-500 +500\n"
+        "\n"
+        "Protocol=Sony Address=0x1 Command=0x2 Raw-Data=0x81 12 bits LSB first\n"
+        "rawIRTimings[5]:\n"
+        " -1000\n"
+        " +2400,- 600 +1200\n"
+        "\n"
+        "Protocol=NEC2 Address=0xF2 Command=0x87 Raw-Data=0x78870DF2 32 bits LSB first Repeat\n"
+        "Raw result in internal ticks (50 us) - with leading gap\n"
+        "rawData[4]:\n"
+        " -27948\n"
+        " +90,-84\n"
+        " +12\n"
+        "Raw result in microseconds - with leading gap\n"
+        "rawData[4]:\n"
+        " -1397400\n"
+        " +4500,-4200\n"
+        " + 600\n"
+        "uint16_t rawData[3] = {4480,4220, 580};  // Protocol=Samsung Address=0x707\n";
     LoadReport report;
     const auto captures = parseArduinoLog(log, "examples/x.log", report);
     ASSERT_EQ(captures.size(), 2u);
@@ -323,9 +327,18 @@ TEST(SigrokSession, ReadsSampleRates) {
         const char* text;
         std::int64_t hz;
     };
-    const Case cases[] = {{"1 MHz", 1'000'000}, {"100 kHz", 100'000}, {"20 kHz", 20'000}, {"16 MHz", 16'000'000},
-                          {"500000", 500'000},  {"1.5 MHz", 1'500'000}, {"2 GHz", 2'000'000'000},
-                          {"", 0},              {"fast", 0},             {"1 THz", 0}, {"0 Hz", 0}, {"-5 kHz", 0}};
+    const Case cases[] = {{"1 MHz", 1'000'000},
+                          {"100 kHz", 100'000},
+                          {"20 kHz", 20'000},
+                          {"16 MHz", 16'000'000},
+                          {"500000", 500'000},
+                          {"1.5 MHz", 1'500'000},
+                          {"2 GHz", 2'000'000'000},
+                          {"", 0},
+                          {"fast", 0},
+                          {"1 THz", 0},
+                          {"0 Hz", 0},
+                          {"-5 kHz", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(parseSampleRate(c.text), c.hz) << c.text;
 }
@@ -334,8 +347,8 @@ TEST(SigrokLoader, SplitsAHandMadeRecordingWhicheverLevelIsIdle) {
     // 1 MHz, one sample = 1 us = 10 in 0.1 us. NEC-like leader, a 40 ms silence, then a frame, a
     // 12 ms frame gap and a frame the recording cuts off.
     const std::vector<std::pair<bool, int>> activeRuns = {
-        {false, 40000}, {true, 9000}, {false, 4500}, {true, 560}, {false, 40000},
-        {true, 1000},   {false, 12000}, {true, 500}, {false, 300}, {true, 200}};
+        {false, 40000}, {true, 9000},   {false, 4500}, {true, 560},  {false, 40000},
+        {true, 1000},   {false, 12000}, {true, 500},   {false, 300}, {true, 200}};
     struct Case {
         const char* what;
         const char* probes; // metadata lines naming the probes
@@ -384,10 +397,12 @@ TEST(SigrokLoader, SkipsRecordingsItCannotRead) {
         {"not a zip", {'P', 'K', 1, 2}},
         {"no receiver probe", makeSession("[device 1]\nsamplerate=1 MHz\nprobe1=D0\nunitsize=1\n", samples)},
         {"no sample rate", makeSession("[device 1]\nprobe1=IR\nunitsize=1\n", samples)},
-        {"probe outside the sample", makeSession("[device 1]\nsamplerate=1 MHz\nprobe9=IR\nunitsize=1\n", samples)},
+        {"probe outside the sample",
+         makeSession("[device 1]\nsamplerate=1 MHz\nprobe9=IR\nunitsize=1\n", samples)},
         {"odd bytes for unitsize 2", makeSession("[device 1]\nsamplerate=1 MHz\nprobe1=IR\nunitsize=2\n",
                                                  std::vector<std::uint8_t>(101, 0))},
-        {"probe in another device", makeSession("[device 1]\nsamplerate=1 MHz\n[device 2]\nprobe1=IR\n", samples)},
+        {"probe in another device",
+         makeSession("[device 1]\nsamplerate=1 MHz\n[device 2]\nprobe1=IR\n", samples)},
     };
     for (const auto& c : cases) {
         LoadReport report;
@@ -410,7 +425,8 @@ TEST(SigrokLoader, ReadsTheRecordingsOfTheCollection) {
     }
 
     // The first NEC capture: a 9 ms leader mark and 4.5 ms space, then 32 bits and a stop mark.
-    const auto nec = std::find_if(captures.begin(), captures.end(), [](const Capture& c) { return c.protocol == "NEC"; });
+    const auto nec =
+        std::find_if(captures.begin(), captures.end(), [](const Capture& c) { return c.protocol == "NEC"; });
     ASSERT_NE(nec, captures.end());
     EXPECT_EQ(nec->file, "ir/nec/extended/unknown_ceiling_light.sr");
     ASSERT_EQ(nec->durations01us.size(), 67u);
@@ -418,7 +434,8 @@ TEST(SigrokLoader, ReadsTheRecordingsOfTheCollection) {
     EXPECT_NEAR(nec->durations01us[1], -45000, 4500);
 
     const auto count = [&](const char* protocol) {
-        return std::count_if(captures.begin(), captures.end(), [&](const Capture& c) { return c.protocol == protocol; });
+        return std::count_if(captures.begin(), captures.end(),
+                             [&](const Capture& c) { return c.protocol == protocol; });
     };
     EXPECT_GE(count("NEC"), 185);
     EXPECT_GE(count("RC5"), 56);
