@@ -545,7 +545,7 @@ class MkdataCommandsTest : public ::testing::Test {
 
 TEST_F(MkdataCommandsTest, ShippedSourcesBuildALibraryWhoseTextBuildsItAgain) {
     const fs::path source = fs::path(IR_SOURCE_DIR) / "data-src" / "protocols";
-    ASSERT_EQ(RunProtocolsCommand(source, dir_ / "data", out_, err_), kExitOk) << err_.str();
+    ASSERT_EQ(RunProtocolsCommand(source, dir_ / "data", out_, err_, false), kExitOk) << err_.str();
 
     engine::TMyClientGsList library;
     ASSERT_EQ(engine::LoadProtocolLibrary(dir_ / "data" / "sys02.lib", library),
@@ -563,14 +563,14 @@ TEST_F(MkdataCommandsTest, ShippedSourcesBuildALibraryWhoseTextBuildsItAgain) {
               engine::LibraryLoadResult::Ok);
     EXPECT_TRUE(user.empty());
 
-    // The starters' shapes: NEC1 is a 68-duration frame then a 4-duration ditto; RC5 and Sony12
-    // are one repeated frame.
+    // The shapes of NEC, RC5 and Sony12: NEC is a 68-duration frame then a 4-duration ditto; RC5
+    // and Sony12 are one repeated frame.
     const struct {
         const char* id;
         std::int32_t parameters;
         std::int32_t outside;
         std::int32_t repeat;
-    } starters[] = {{"PID0001", 3, 68, 4}, {"PID0002", 2, 0, 0}, {"PID0003", 2, 0, 26}};
+    } starters[] = {{"PID0051", 3, 68, 4}, {"PID0045", 3, 0, 0}, {"PID0003", 2, 0, 26}};
     for (const auto& s : starters) {
         SCOPED_TRACE(s.id);
         const std::int32_t index = engine::FindProtocolIn(library, s.id);
@@ -585,8 +585,9 @@ TEST_F(MkdataCommandsTest, ShippedSourcesBuildALibraryWhoseTextBuildsItAgain) {
 }
 
 TEST_F(MkdataCommandsTest, EveryShippedProtocolDecodesWhatItEncodes) {
-    ASSERT_EQ(RunProtocolsCommand(fs::path(IR_SOURCE_DIR) / "data-src" / "protocols", dir_, out_, err_),
-              kExitOk)
+    ASSERT_EQ(
+        RunProtocolsCommand(fs::path(IR_SOURCE_DIR) / "data-src" / "protocols", dir_, out_, err_, false),
+        kExitOk)
         << err_.str();
     engine::TMyClientGsList library;
     ASSERT_EQ(engine::LoadProtocolLibrary(dir_ / "sys02.lib", library), engine::LibraryLoadResult::Ok);
@@ -606,6 +607,8 @@ TEST_F(MkdataCommandsTest, EveryShippedProtocolDecodesWhatItEncodes) {
         engine::TIRIntegerArr wave;
         engine::EncodeFormatWave(encoder, toggle, format, values, wave);
         ASSERT_FALSE(wave.empty());
+        // A capture ends with the last mark: the silence after it is never measured.
+        if (wave.back() < 0) wave.pop_back();
 
         engine::TIRDecode decoder;
         decoder.SetFormat(&format);
@@ -659,8 +662,9 @@ class IrpWave {
 };
 
 TEST_F(MkdataCommandsTest, StartersSendThePublishedWaveforms) {
-    ASSERT_EQ(RunProtocolsCommand(fs::path(IR_SOURCE_DIR) / "data-src" / "protocols", dir_, out_, err_),
-              kExitOk)
+    ASSERT_EQ(
+        RunProtocolsCommand(fs::path(IR_SOURCE_DIR) / "data-src" / "protocols", dir_, out_, err_, false),
+        kExitOk)
         << err_.str();
     engine::TMyClientGsList library;
     ASSERT_EQ(engine::LoadProtocolLibrary(dir_ / "sys02.lib", library), engine::LibraryLoadResult::Ok);
@@ -669,7 +673,8 @@ TEST_F(MkdataCommandsTest, StartersSendThePublishedWaveforms) {
     IrpWave nec({564, -564}, {564, -1692});
     nec.durations({9024, -4512}).bits(4, 8, true).bits(251, 8, true).bits(8, 8, true).bits(0xF7, 8, true);
     nec.durations({564}).extent(108000).durations({9024, -2256, 564}).extent(108000);
-    // RC5 {36k,msb,889}<1,-1|-1,1>((1,~F:1:6,T:1,D:5,F:6,^114m)*), D=5 F=35 T=0.
+    // RC5 {36k,msb,889}<1,-1|-1,1>((1,~F:1:6,T:1,D:5,F:6,^114m)*), D=5 F=35 T=0: the first
+    // parameter is the field bit and T, 2 = binary 10.
     IrpWave rc5({889, -889}, {-889, 889});
     rc5.durations({889})
         .bits(1, 1, false)
@@ -686,8 +691,8 @@ TEST_F(MkdataCommandsTest, StartersSendThePublishedWaveforms) {
         std::int32_t carrierHz;
         engine::TIRIntegerArr values;
         engine::TIRIntegerArr wave;
-    } starters[] = {{"PID0001", 38400, {4, 251, 8}, nec.wave()},
-                    {"PID0002", 36000, {5, 35}, rc5.wave()},
+    } starters[] = {{"PID0051", 38400, {4, 251, 8}, nec.wave()},
+                    {"PID0045", 36000, {2, 5, 35}, rc5.wave()},
                     {"PID0003", 40000, {21, 3}, sony.wave()}};
     for (const auto& s : starters) {
         SCOPED_TRACE(s.id);
@@ -719,7 +724,8 @@ TEST_F(MkdataCommandsTest, LibraryNameComesFromLibraryTxtAndFilesAreReadByName) 
     write("a.txt", kSmallest);
     write("library.txt", "[library]\nname = Mine\n");
     write("notes.md", "[protocol]\n");
-    ASSERT_EQ(RunProtocolsCommand(dir_ / "src", dir_ / "data", out_, err_), kExitOk) << err_.str();
+    // One-digit stand-ins send too little to decode: the round-trip check is not this test's.
+    ASSERT_EQ(RunProtocolsCommand(dir_ / "src", dir_ / "data", out_, err_, false), kExitOk) << err_.str();
 
     const auto bytes = base::readFileBytes(dir_ / "data" / "sys02.lib");
     ASSERT_TRUE(bytes);

@@ -3,6 +3,7 @@
 #include "LibraryImage.h"
 #include "ProtocolTextReader.h"
 #include "ProtocolTextWriter.h"
+#include "SelfCheck.h"
 #include "base/Compression.h"
 #include "base/FileIo.h"
 #include "engine/ProtocolLibrary.h"
@@ -97,7 +98,7 @@ bool writeLibrary(const fs::path& file, const LibrarySource& library, std::ostre
 } // namespace
 
 int RunProtocolsCommand(const fs::path& sourceDir, const fs::path& outDir, std::ostream& out,
-                        std::ostream& err) {
+                        std::ostream& err, bool roundTripCheck) {
     std::error_code ec;
     if (!fs::is_directory(sourceDir, ec)) {
         err << sourceDir.string() << ": not a folder\n";
@@ -148,6 +149,22 @@ int RunProtocolsCommand(const fs::path& sourceDir, const fs::path& outDir, std::
     if (const std::string fault = selfCheck(outDir, library); !fault.empty()) {
         err << "self-check failed: " << fault << '\n';
         return kExitOutput;
+    }
+    if (roundTripCheck) {
+        engine::TMyClientGsList loaded;
+        if (engine::LoadProtocolLibrary(outDir / kSystemLibraryName, loaded) !=
+            engine::LibraryLoadResult::Ok) {
+            err << "self-check failed: " << (outDir / kSystemLibraryName).string() << ": does not load\n";
+            return kExitOutput;
+        }
+        const RoundTripReport report = CheckRoundTrips(loaded);
+        PrintOverlapTable(report, out);
+        if (!report.failures.empty()) {
+            PrintFailures(report, err);
+            err << "self-check failed: " << report.failures.size()
+                << " captures do not decode back to their values\n";
+            return kExitRoundTrip;
+        }
     }
     out << "mkdata: " << library.entries.size() << " protocols in " << (outDir / kSystemLibraryName).string()
         << '\n';

@@ -1,0 +1,243 @@
+// Recognition of learned keys against a whole library: the time per signal, and where it goes
+// (binding each format, decoding against it).
+//
+// The library is read from the file named by IR_SYS02 when set (the shipped data/sys02.lib);
+// otherwise a small in-code library of four formats is used. The signals are one encoded key per
+// format of the library (as a capture: in 0.1 us, without the final gap) and a wave that no
+// format explains, which every allowed format has to refuse.
+
+#include "engine/DigitHelpers.h"
+#include "engine/EncodeFormatWave.h"
+#include "engine/FormatQueries.h"
+#include "engine/ProtocolLibrary.h"
+#include "engine/Recognizer.h"
+#include "engine/TIRDecode.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace ir::engine;
+
+namespace {
+
+struct Signal {
+    std::string name;
+    std::int32_t carrierHz = 0;
+    TIRIntegerArr wave01us;
+};
+
+void setSymbols(TMyTeeView& format, std::initializer_list<const char*> lists) {
+    std::size_t i = 0;
+    for (const char* list : lists)
+        format.root().protocol().symbolLists.at(i++) = list;
+}
+
+TMyTeeMode& addFrame(TMyTeeView& format, std::int32_t id, bool repeat, std::int32_t periodUs) {
+    TMyTeeMode* frame = format.CreateNode(format.root(), "F" + std::to_string(id));
+    frame->frameData().id = id;
+    frame->frameData().repeatFrame = repeat ? 1 : 0;
+    frame->frameData().lastDigitWithSymbols = 1;
+    frame->frameData().periodUs = periodUs;
+    return *frame;
+}
+
+TMyTeeMode& addField(TMyTeeView& format, TMyTeeMode& frame, std::int32_t id, const std::string& text,
+                     std::uint8_t type) {
+    TMyTeeMode* field = format.CreateNode(frame, "D" + std::to_string(id));
+    TGsFieldData& data = field->fieldData();
+    data.id = id;
+    data.name = field->name();
+    data.text = text;
+    data.type = type;
+    if (type != kFieldTypeFixed) {
+        data.dataFlag = 1;
+        data.userParam = type == kFieldTypeData ? 1 : 0;
+    }
+    return *field;
+}
+
+TMyTeeView& addEntry(TMyClientGsList& library, const char* id, std::int32_t carrierHz,
+                     std::uint8_t digitOrder) {
+    TMyClientGs& entry = library.emplace_back();
+    TGsProtocolData& protocol = entry.format->root().protocol();
+    protocol.protocolId = id;
+    protocol.description = id;
+    protocol.carrierHz = carrierHz;
+    protocol.digitOrder = digitOrder;
+    entry.category = kCategorySystem;
+    return *entry.format;
+}
+
+void buildSmallLibrary(TMyClientGsList& library) {
+    { // NEC-like pulse distance with a repeat frame.
+        TMyTeeView& f = addEntry(library, "PID0051", 38000, 1);
+        setSymbols(f, {"560,-560", "560,-1690"});
+        TMyTeeMode& lead = addFrame(f, 1, false, 108000);
+        addField(f, lead, 1, "9000,-4500", kFieldTypeFixed);
+        addField(f, lead, 2, "8", kFieldTypeData);
+        addField(f, lead, 3, "8", kFieldTypeData);
+        addField(f, lead, 4, "8", kFieldTypeData).fieldData().invertedCopyId = 3;
+        f.nodesInOrder().back()->fieldData().userParam = 0;
+        addField(f, lead, 5, "560,-x", kFieldTypeFixed);
+        TMyTeeMode& repeat = addFrame(f, 2, true, 108000);
+        addField(f, repeat, 6, "9000,-2250,560,-x", kFieldTypeFixed);
+    }
+    { // Sony-like pulse width.
+        TMyTeeView& f = addEntry(library, "PID0003", 40000, 1);
+        setSymbols(f, {"600,-600", "1200,-600"});
+        TMyTeeMode& frame = addFrame(f, 1, true, 45000);
+        addField(f, frame, 1, "2400,-600", kFieldTypeFixed);
+        addField(f, frame, 2, "7", kFieldTypeData);
+        addField(f, frame, 3, "5", kFieldTypeData);
+        addField(f, frame, 4, "-x", kFieldTypeFixed);
+    }
+    { // RC5-like biphase with a toggle.
+        TMyTeeView& f = addEntry(library, "PID0002", 36000, 0);
+        setSymbols(f, {"889,-889", "-889,889"});
+        TMyTeeMode& frame = addFrame(f, 1, true, 114000);
+        addField(f, frame, 1, "889,-889,889", kFieldTypeFixed);
+        addField(f, frame, 2, "1", kFieldTypeToggle);
+        addField(f, frame, 3, "5", kFieldTypeData);
+        addField(f, frame, 4, "6", kFieldTypeData);
+        addField(f, frame, 5, "-x", kFieldTypeFixed);
+    }
+    { // Checksummed 32-bit pulse distance at 38 kHz, a rival of the NEC-like format.
+        TMyTeeView& f = addEntry(library, "PID0209", 38000, 1);
+        setSymbols(f, {"560,-560", "560,-1690"});
+        TMyTeeMode& frame = addFrame(f, 1, true, 108000);
+        addField(f, frame, 1, "4500,-4500", kFieldTypeFixed);
+        addField(f, frame, 2, "8", kFieldTypeData);
+        addField(f, frame, 3, "8", kFieldTypeData);
+        addField(f, frame, 4, "16", kFieldTypeData);
+        addField(f, frame, 5, "560,-x", kFieldTypeFixed);
+    }
+    for (TMyClientGs& entry : library)
+        entry.singleDuration = HasSingleDurationSymbol(*entry.format);
+}
+
+struct Fixture {
+    TMyClientGsList library;
+    std::vector<Signal> signals;
+    std::string source;
+
+    Fixture() {
+        const char* path = std::getenv("IR_SYS02");
+        if (path != nullptr && LoadProtocolLibrary(path, library) == LibraryLoadResult::Ok &&
+            !library.empty()) {
+            source = path;
+        } else {
+            library.clear();
+            buildSmallLibrary(library);
+            source = "in-code library";
+        }
+        TIRDecode encoder;
+        std::int32_t toggle = 0;
+        for (TMyClientGs& entry : library) {
+            TMyTeeView& format = *entry.format;
+            TIRIntegerArr values;
+            std::int32_t k = 0;
+            for (const TTruePara& p : GetTrueParams(format, false)) {
+                const std::int64_t top = MaxDigitValue(p.digitCount, p.digitBase > 1 ? p.digitBase : 2);
+                values.push_back(static_cast<std::int32_t>((0x5A + 7 * k++) % (top + 1)));
+            }
+            TIRIntegerArr waveUs;
+            EncodeFormatWave(encoder, toggle, format, values, waveUs);
+            if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
+            if (waveUs.size() < 4) continue;
+            Signal s;
+            s.name = format.root().protocol().protocolId;
+            s.carrierHz = format.root().protocol().carrierHz;
+            for (const std::int32_t d : waveUs)
+                s.wave01us.push_back(d * 10);
+            signals.push_back(std::move(s));
+        }
+        // 68 durations of a protocol nobody knows, at 38 kHz.
+        Signal noise{"unknown", 38000, {}};
+        for (std::int32_t i = 0; i < 68; ++i)
+            noise.wave01us.push_back((i % 2 == 0 ? 1 : -1) * (3000 + 1370 * (i % 7)));
+        signals.push_back(std::move(noise));
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+// One signal recognised with keep best, the way a learned key is.
+void BM_RecognizeSignal(benchmark::State& state) {
+    Fixture& f = fixture();
+    const Signal& s = f.signals.at(static_cast<std::size_t>(state.range(0)));
+    TIRDecode decoder;
+    decoder.spaceTolerance = decoder.markTolerance = 0.15f;
+    TMyParamsListArr results;
+    for (auto _ : state) {
+        Recognize(f.library, decoder, s.wave01us, results, s.carrierHz, true);
+        benchmark::DoNotOptimize(results.data());
+    }
+    state.SetLabel(s.name + (results.empty() ? " -> none" : " -> " + results[0].protocolId) + " (" +
+                   std::to_string(f.library.size()) + " formats, " + f.source + ")");
+}
+
+// Every signal in turn; the time per signal.
+void BM_RecognizeEverySignal(benchmark::State& state) {
+    Fixture& f = fixture();
+    TIRDecode decoder;
+    decoder.spaceTolerance = decoder.markTolerance = 0.15f;
+    TMyParamsListArr results;
+    for (auto _ : state) {
+        for (const Signal& s : f.signals) {
+            Recognize(f.library, decoder, s.wave01us, results, s.carrierHz, true);
+            benchmark::DoNotOptimize(results.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.signals.size()));
+}
+
+// Binding alone: what SetFormat costs over the whole library.
+void BM_BindEveryFormat(benchmark::State& state) {
+    Fixture& f = fixture();
+    TIRDecode decoder;
+    for (auto _ : state) {
+        for (TMyClientGs& entry : f.library)
+            decoder.SetFormat(entry.format.get());
+        benchmark::DoNotOptimize(decoder.symbolCount);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.library.size()));
+}
+
+// Decoding alone: every signal against every format, bound once beforehand.
+void BM_DecodeEveryPair(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::vector<TIRIntegerArr> wavesUs;
+    for (const Signal& s : f.signals) {
+        TIRIntegerArr us;
+        for (const std::int32_t d : s.wave01us)
+            us.push_back(d / 10);
+        wavesUs.push_back(std::move(us));
+    }
+    std::vector<TIRDecode> decoders(f.library.size());
+    for (std::size_t i = 0; i < f.library.size(); ++i)
+        decoders[i].SetFormat(f.library[i].format.get());
+    TTrueParaArray params;
+    for (auto _ : state) {
+        for (const TIRIntegerArr& wave : wavesUs)
+            for (TIRDecode& decoder : decoders)
+                benchmark::DoNotOptimize(decoder.Decode(wave, params));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(wavesUs.size() * decoders.size()));
+}
+
+void signalArgs(benchmark::internal::Benchmark* b) {
+    for (std::size_t i = 0; i < fixture().signals.size(); ++i)
+        b->Arg(static_cast<std::int64_t>(i));
+}
+
+} // namespace
+
+BENCHMARK(BM_RecognizeSignal)->Apply(signalArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecognizeEverySignal)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BindEveryFormat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeEveryPair)->Unit(benchmark::kMicrosecond);

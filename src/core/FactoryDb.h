@@ -1,0 +1,89 @@
+#pragma once
+// The factory code database: the code sets of keysData.rif and the device types, brands and
+// models of remote.db (formats in KeysDataFile.h and RemoteDbFile.h). Loaded once at start-up and
+// kept for the run; the inflated keysData.rif is kept whole and walked again for every code, so
+// no code set is held decoded.
+
+#include "core/KeysDataFile.h"
+#include "core/RemoteDbFile.h"
+#include "core/TpxKey.h"
+#include "engine/IrTypes.h"
+#include "engine/ProtocolLibrary.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ir::core {
+
+class KeyNameStore;
+
+inline constexpr const char* kKeysDataFileName = "data\\keysData.rif";
+inline constexpr const char* kRemoteDbFileName = "data\\remote.db";
+// Neither file is read past this, compressed or inflated.
+inline constexpr std::size_t kMaxFactoryDbBytes = 64u << 20;
+// Added to the counted models for the code count users see.
+inline constexpr std::int32_t kCodeCountBase = 1161;
+// Shown when a search finds keysData.rif's size field wrong.
+inline constexpr std::string_view kKeysDbErrorText = "sys file keysdb:error!";
+
+enum class FactoryDbResult : std::int32_t {
+    Ok = 0,
+    Unreadable = 1,   // missing, not a zlib stream, or damaged
+    SizeMismatch = 2, // remote.db only: its size field is not the inflated size
+};
+
+class FactoryDb {
+  public:
+    // Code numbers of keysData.rif in file order; a code's index here is its code-list index.
+    engine::TIRIntegerArr CodeNumbers;
+    // The inflated keysData.rif.
+    std::vector<std::uint8_t> KeysDbStream;
+    TMDFYFile RemoteDb;
+    // Characters left out of model names when searching (config.ini [Config] ignore).
+    std::string SearchIgnoreChars;
+    // remote.db's version word; 0 until a load succeeds.
+    std::uint32_t CodeDbVersion = 0;
+
+    // Numbers := the code numbers of every record whose code text is decimal and that holds at
+    // least one key (records with other code texts are not listed); empty unless Ok. The inflated
+    // file stays in KeysDbStream once it inflated, even when its header or groups are wrong.
+    FactoryDbResult LoadKeysDatabase(engine::TIRIntegerArr& Numbers, const std::filesystem::path& FileName);
+    FactoryDbResult LoadKeysDatabaseBytes(engine::TIRIntegerArr& Numbers, std::span<const std::uint8_t> file);
+    // Db is emptied first; CodeDbVersion is 0 unless the load succeeds.
+    FactoryDbResult LoadRemoteDatabase(const std::filesystem::path& FileName, TMDFYFile& Db);
+    FactoryDbResult LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, TMDFYFile& Db);
+
+    // The key items of the first record with that number; none when there is none. A size field
+    // that no longer matches shows "sys file keysdb:error!" and gives none.
+    void FindKeysForCode(std::int64_t CodeNumber, TLFURmtorKeyDataItems& Items) const;
+    // Every record of non-zero length with a decimal code text, in file order, with its items.
+    void LoadAllCodeGroups(TLFURmtorKeyDataItemsGroupS& Groups) const;
+    // The keys of code set CodeNumbers[CodeIndex] whose protocol is in the library, named through
+    // the key-name group found for GroupText (group 0 when none). Empty for an index out of range.
+    void KeysOfCode(std::string_view GroupText, std::int64_t CodeIndex, _TPX_Keys& Keys) const;
+    void KeysOfCode(const KeyNameStore& names, const engine::TMyClientGsList& library,
+                    std::string_view GroupText, std::int64_t CodeIndex, _TPX_Keys& Keys) const;
+
+    // First index of N in CodeNumbers; -1 when absent. The second serves other callers alike.
+    std::int32_t IndexOfCodeNumber(std::int64_t N) const;
+    std::int32_t IndexOfCodeNumber2(std::int64_t N) const { return IndexOfCodeNumber(N); }
+    // The code-list index of a displayed code number; -1 when the text is no display form or
+    // the code is not in CodeNumbers.
+    std::int32_t ParseCodeNumber(std::string_view Text) const;
+
+    // Names of RemoteDb; empty for an index out of range.
+    std::string DeviceTypeName(std::int64_t I) const;
+    std::string BrandName(std::int64_t I) const;
+    // 1161 plus, for every brand whose first-model index is a model, its consecutive models.
+    std::int32_t CodeCount() const;
+
+    void reset();
+};
+
+FactoryDb& factoryDb();
+
+} // namespace ir::core

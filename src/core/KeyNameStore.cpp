@@ -1,0 +1,200 @@
+#include "core/KeyNameStore.h"
+
+#include "base/FileIo.h"
+#include "base/IniFile.h"
+#include "base/PathResolver.h"
+#include "base/TextCodec.h"
+#include "core/CoreState.h"
+#include "core/ModelStore.h"
+#include "engine/TextHelpers.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace ir::core {
+
+namespace {
+
+constexpr const char* kKeyNameFile = "data\\keyname.ini";
+constexpr const char* kOptionSection = "option";
+// KeyCare files hold 124 records in practice; anything near this is not one.
+constexpr std::size_t kMaxKeyCareBytes = 16u << 20;
+
+// "0", "17": the index the text names; nullopt for anything else ("07", "+1", " 1").
+std::optional<std::int64_t> CanonicalIndex(std::string_view text) {
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool ReadKeyCare(const std::filesystem::path& file, TIRKeyNameItem& items) {
+    const auto bytes = base::readFileBytes(file, kMaxKeyCareBytes);
+    return bytes && ReadKeyCareFile(*bytes, items) == KeyCareResult::Ok;
+}
+
+} // namespace
+
+std::filesystem::path KeyNameStore::appFolder() const {
+    return appFolder_.empty() ? coreState().AppPath : appFolder_;
+}
+
+void KeyNameStore::LoadKeyNames(const std::filesystem::path& Folder) {
+    KeyNameGroups.clear();
+    base::IniFile ini;
+    if (!ini.load(base::PathResolver(Folder).resolve(kKeyNameFile))) return;
+    const std::int32_t count = ini.readInteger(kOptionSection, "count", 0);
+    // Only the keys that exist can name a group, so they are visited instead of 0 .. count-1
+    // (a count of two billion must not mean two billion look-ups). The first entry of a name wins.
+    std::map<std::int64_t, std::string> names;
+    for (const auto& [key, value] : ini.sectionEntries(kOptionSection)) {
+        const auto index = CanonicalIndex(key);
+        if (index && *index < count) names.emplace(*index, value);
+    }
+    for (const auto& [index, name] : names) {
+        TKN_KeyName group;
+        group.GroupName = engine::TrimAscii(name);
+        if (group.GroupName.empty()) continue;
+        for (std::size_t c = 0; c < kKeyNameColumns; ++c)
+            group.KeyNames[c] = ini.readString(group.GroupName, std::to_string(c));
+        KeyNameGroups.push_back(std::move(group));
+    }
+}
+
+bool KeyNameStore::SaveKeyNames(const std::filesystem::path& Folder) const {
+    const std::filesystem::path file = base::PathResolver(Folder).resolve(kKeyNameFile);
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    base::IniFile ini;
+    bool ok = ini.writeInteger(kOptionSection, "count", static_cast<std::int32_t>(KeyNameGroups.size()));
+    for (std::size_t i = 0; i < KeyNameGroups.size(); ++i) {
+        const TKN_KeyName& group = KeyNameGroups[i];
+        ok = ok && ini.writeString(kOptionSection, std::to_string(i), group.GroupName);
+        for (std::size_t c = 0; c < kKeyNameColumns; ++c)
+            if (!group.KeyNames[c].empty())
+                ok = ok && ini.writeString(engine::TrimAscii(group.GroupName), std::to_string(c),
+                                           group.KeyNames[c]);
+    }
+    return ok && ini.saveAs(file);
+}
+
+std::string KeyNameStore::GetKeyName(std::int64_t Group, std::int64_t Column) const {
+    if (Group < 0 || static_cast<std::uint64_t>(Group) >= KeyNameGroups.size()) return {};
+    if (Column < 0 || static_cast<std::uint64_t>(Column) >= kKeyNameColumns) return {};
+    return KeyNameGroups[static_cast<std::size_t>(Group)].KeyNames[static_cast<std::size_t>(Column)];
+}
+
+std::int32_t KeyNameStore::IndexOfKeyNameGroup(std::string_view Text) const {
+    for (std::size_t i = 0; i < KeyNameGroups.size(); ++i)
+        if (Text.find(base::toUpperAscii(KeyNameGroups[i].GroupName)) != std::string_view::npos)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+bool KeyNameStore::IsKeyNameInColumn(std::string_view Name, std::int64_t Column) const {
+    if (engine::TrimAscii(Name).empty()) return false;
+    if (Column < 0 || static_cast<std::uint64_t>(Column) >= kKeyNameColumns) return false;
+    return std::any_of(KeyNameGroups.begin(), KeyNameGroups.end(), [&](const TKN_KeyName& group) {
+        return base::equalsIgnoreAsciiCase(group.KeyNames[static_cast<std::size_t>(Column)], Name);
+    });
+}
+
+void KeyNameStore::LoadKeyCare(std::int64_t ModelId) {
+    const std::filesystem::path file = base::PathResolver(appFolder()).resolve(KeyCareFileName(ModelId));
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) {
+        // A damaged file keeps the records of the model loaded before.
+        ReadKeyCare(file, KeyCareItems);
+        return;
+    }
+    BuildKeyCareFromModel(ModelId);
+    MergeGenericKeyCare();
+}
+
+bool KeyNameStore::SaveKeyCare(const TIRKeyNameItem& Items, std::int64_t ModelId) const {
+    const std::filesystem::path file = base::PathResolver(appFolder()).resolve(KeyCareFileName(ModelId));
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    return base::writeFileAtomic(file, WriteKeyCareFile(Items));
+}
+
+void KeyNameStore::BuildKeyCareFromModel(std::int64_t ModelId) {
+    ModelStore models;
+    models.setAppFolder(appFolder());
+    TMyModelRecord rec;
+    if (!models.FindModelById(rec, ModelId)) return;
+    TIRKeyNameItem items(rec.KeyEntryCount);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TModelKeyEntry& key = rec.Keys[i];
+        items[i].KeyId = static_cast<std::uint8_t>(key.DefaultKeyIdPlus1 - 1);
+        items[i].Names[0] = CutShortString(key.Name, kKeyCareNameCapacity);
+    }
+    KeyCareItems = std::move(items);
+}
+
+void KeyNameStore::MergeGenericKeyCare() {
+    TIRKeyNameItem generic;
+    if (!ReadKeyCare(base::PathResolver(appFolder()).resolve(kGenericKeyCareFile), generic)) return;
+    for (const TIRKeyName& record : generic)
+        MergeKeyCareItem(record);
+}
+
+void KeyNameStore::MergeKeyCareItem(const TIRKeyName& Record) {
+    const auto target = std::find_if(KeyCareItems.begin(), KeyCareItems.end(),
+                                     [&](const TIRKeyName& item) { return item.KeyId == Record.KeyId; });
+    if (target == KeyCareItems.end()) return;
+    std::size_t slot = 1;
+    for (std::size_t k = 1; k < kKeyCareNames; ++k) {
+        const std::string& alias = Record.Names[k];
+        if (engine::TrimAscii(alias).empty() || base::equalsIgnoreAsciiCase(alias, target->Names[0]))
+            continue;
+        target->Names[slot++] = CutShortString(alias, kKeyCareNameCapacity);
+    }
+}
+
+std::int32_t KeyNameStore::FindKeyCareItem(std::string_view Text) const {
+    const std::string text = engine::TrimAscii(Text);
+    if (text.empty()) return -1;
+    for (std::size_t i = 0; i < KeyCareItems.size(); ++i)
+        if (base::equalsIgnoreAsciiCase(KeyCareItems[i].Names[0], text)) return static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < KeyCareItems.size(); ++i) {
+        const auto& names = KeyCareItems[i].Names;
+        if (std::any_of(names.begin() + 1, names.end(),
+                        [&](const std::string& alias) { return base::equalsIgnoreAsciiCase(alias, text); }))
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+bool KeyNameStore::IsNameInKeyCareItem(std::string_view Text, std::int64_t Index) const {
+    if (Index < 0 || static_cast<std::uint64_t>(Index) >= KeyCareItems.size()) return false;
+    const auto& names = KeyCareItems[static_cast<std::size_t>(Index)].Names;
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return base::equalsIgnoreAsciiCase(name, Text); });
+}
+
+bool KeyNameStore::KeyNamesMatch(std::string_view A, std::string_view B) const {
+    const std::string a = engine::TrimAscii(A);
+    const std::string b = engine::TrimAscii(B);
+    if (a.empty() || b.empty()) return false;
+    if (base::equalsIgnoreAsciiCase(a, b)) return true;
+    const std::int32_t index = FindKeyCareItem(a);
+    return index >= 0 && IsNameInKeyCareItem(b, index);
+}
+
+void KeyNameStore::reset() {
+    KeyNameGroups.clear();
+    KeyCareItems.clear();
+    appFolder_.clear();
+}
+
+KeyNameStore& keyNameStore() {
+    static KeyNameStore store;
+    return store;
+}
+
+} // namespace ir::core

@@ -1,0 +1,120 @@
+#include "core/ModelStore.h"
+
+#include "base/FileIo.h"
+#include "base/PathResolver.h"
+#include "core/CoreState.h"
+
+namespace ir::core {
+
+namespace {
+
+// The oldest layout makes a record 100 KB; ten thousand of them and their data stay below this.
+constexpr std::size_t kMaxModelFileBytes = std::size_t{1} << 31;
+
+bool IdMatches(const TMyModelRecord& rec, std::int64_t modelId) {
+    return modelId >= 0 && modelId <= 0xFFFF && rec.ModelId == modelId;
+}
+
+bool PassesTypeFilter(const TMyModelRecord& rec, bool filter, std::uint8_t deviceType) {
+    if (!filter) return true;
+    return rec.DeviceType == deviceType ||
+           (deviceType == kDeviceTypeHid && rec.DeviceType == kDeviceTypeBoth);
+}
+
+} // namespace
+
+bool ModelInFamily(const TMyModelRecord& rec, std::uint8_t family) {
+    if (family != 0) return rec.DeviceType != kDeviceTypeHid;
+    // Models of both families reach the HID programmers only with chip model type 1.
+    return rec.DeviceType == kDeviceTypeHid || (rec.DeviceType == kDeviceTypeBoth && rec.ModelType == 1);
+}
+
+std::int32_t FindModelIn(const TMyModelRecords& list, std::int64_t modelId, bool fallback,
+                         std::uint8_t family) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (IdMatches(list[i], modelId) && ModelInFamily(list[i], family))
+            return static_cast<std::int32_t>(i);
+    if (!fallback) return -1;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const bool hid = list[i].DeviceType == kDeviceTypeHid;
+        if (family != 0 ? !hid : hid) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+std::int32_t CountModelsIn(const TMyModelRecords& list, std::int64_t modelId, bool filter,
+                           std::uint8_t deviceType) {
+    std::int32_t count = 0;
+    for (const TMyModelRecord& rec : list)
+        if (IdMatches(rec, modelId) && PassesTypeFilter(rec, filter, deviceType)) ++count;
+    return count;
+}
+
+std::string GetModelNameIn(const TMyModelRecords& list, std::int64_t modelId, bool filter,
+                           std::uint8_t deviceType) {
+    for (const TMyModelRecord& rec : list)
+        if (IdMatches(rec, modelId) && PassesTypeFilter(rec, filter, deviceType)) return rec.ModelName;
+    return {};
+}
+
+std::filesystem::path ModelStore::appFolder() const {
+    return appFolder_.empty() ? coreState().AppPath : appFolder_;
+}
+
+std::filesystem::path ModelStore::modelFilePath() const {
+    return base::PathResolver(appFolder()).resolve("data\\model.RMF");
+}
+
+ModelFileResult ModelStore::ReadModels(TMyModelRecords& List) const {
+    List.clear();
+    const auto bytes = base::readFileBytes(modelFilePath(), kMaxModelFileBytes);
+    return bytes ? ReadModelFile(*bytes, List) : ModelFileResult::Missing;
+}
+
+bool ModelStore::LoadModelFile(TMyModelRecords& List) const {
+    return ReadModels(List) == ModelFileResult::Ok;
+}
+
+std::int32_t ModelStore::FindModel(TMyModelRecord& Rec, std::int64_t ModelId, bool Fallback,
+                                   std::uint8_t Family) const {
+    TMyModelRecords list;
+    if (!LoadModelFile(list)) return -1;
+    const std::int32_t index = FindModelIn(list, ModelId, Fallback, Family);
+    if (index >= 0) Rec = std::move(list[static_cast<std::size_t>(index)]);
+    return index;
+}
+
+bool ModelStore::FindModelById(TMyModelRecord& Rec, std::int64_t ModelId) const {
+    TMyModelRecords list;
+    if (!LoadModelFile(list)) return false;
+    for (TMyModelRecord& rec : list) {
+        if (IdMatches(rec, ModelId)) {
+            Rec = std::move(rec);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t ModelStore::CountModels(std::int64_t ModelId, bool Filter, std::uint8_t DeviceType) const {
+    TMyModelRecords list;
+    LoadModelFile(list);
+    return CountModelsIn(list, ModelId, Filter, DeviceType);
+}
+
+std::string ModelStore::GetModelName(std::int64_t ModelId, bool Filter, std::uint8_t DeviceType) const {
+    TMyModelRecords list;
+    LoadModelFile(list);
+    return GetModelNameIn(list, ModelId, Filter, DeviceType);
+}
+
+void ModelStore::reset() {
+    appFolder_.clear();
+}
+
+ModelStore& modelStore() {
+    static ModelStore store;
+    return store;
+}
+
+} // namespace ir::core

@@ -1,0 +1,129 @@
+#include "core/RemoteDbFile.h"
+
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "base/Compression.h"
+#include "base/TextCodec.h"
+
+#include <algorithm>
+
+namespace ir::core {
+
+namespace {
+
+// Length of the UTF-8 character that starts with lead; an invalid lead byte counts as one.
+std::size_t utf8Length(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// The text cut into characters (byte sequences), never inside one.
+std::vector<std::string_view> charactersOf(std::string_view text) {
+    std::vector<std::string_view> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
+        chars.push_back(text.substr(i, n));
+        i += n;
+    }
+    return chars;
+}
+
+} // namespace
+
+void TMDFYFile::clear() {
+    Devices.clear();
+    Brands.clear();
+    Models.clear();
+    SearchKeys.clear();
+}
+
+RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, TMDFYFile& db, std::uint32_t& version) {
+    db.clear();
+    version = 0;
+    if (inflated.size() < kRemoteDbHeaderSize) return RemoteDbResult::SizeMismatch;
+    const base::BinaryReader r(inflated);
+    if (r.u32(16) != inflated.size()) return RemoteDbResult::SizeMismatch;
+    const std::uint64_t devices = r.u32(4);
+    const std::uint64_t brands = r.u32(8);
+    const std::uint64_t models = r.u32(12);
+    // 64-bit sums of 32-bit counts cannot overflow; counts that do not fit are refused before
+    // anything is allocated for them.
+    const std::uint64_t needed = kRemoteDbHeaderSize + devices * kDeviceRecordSize +
+                                 brands * kBrandRecordSize + models * kModelRecordSize;
+    if (needed > inflated.size()) return RemoteDbResult::Unreadable;
+
+    TMDFYFile read;
+    std::size_t at = kRemoteDbHeaderSize;
+    read.Devices.resize(devices);
+    for (TMDFYDevice& d : read.Devices) {
+        d.Name = r.shortString(at, kDeviceNameCapacity);
+        at += kDeviceRecordSize;
+    }
+    read.Brands.resize(brands);
+    for (TMDFYBrand& b : read.Brands) {
+        b.Name = r.shortString(at, kBrandNameCapacity);
+        b.FirstModel = r.i32(at + 1 + kBrandNameCapacity);
+        at += kBrandRecordSize;
+    }
+    read.Models.resize(models);
+    for (TMDFYModel& m : read.Models) {
+        m.BrandIndex = r.i32(at);
+        m.Name = r.shortString(at + 4, kModelNameCapacity);
+        m.DeviceIndex = r.u16(at + 5 + kModelNameCapacity);
+        m.CodeNumber = r.u16(at + 7 + kModelNameCapacity);
+        at += kModelRecordSize;
+    }
+    read.SearchKeys.resize(models);
+    db = std::move(read);
+    version = r.u32(0);
+    return RemoteDbResult::Ok;
+}
+
+std::vector<std::uint8_t> BuildRemoteDb(const TMDFYFile& db, std::uint32_t version) {
+    const std::size_t size = kRemoteDbHeaderSize + db.Devices.size() * kDeviceRecordSize +
+                             db.Brands.size() * kBrandRecordSize + db.Models.size() * kModelRecordSize;
+    base::BinaryWriter w(size);
+    w.u32(0, version);
+    w.u32(4, static_cast<std::uint32_t>(db.Devices.size()));
+    w.u32(8, static_cast<std::uint32_t>(db.Brands.size()));
+    w.u32(12, static_cast<std::uint32_t>(db.Models.size()));
+    w.u32(16, static_cast<std::uint32_t>(size));
+    std::size_t at = kRemoteDbHeaderSize;
+    for (const TMDFYDevice& d : db.Devices) {
+        w.shortString(at, kDeviceNameCapacity, d.Name);
+        at += kDeviceRecordSize;
+    }
+    for (const TMDFYBrand& b : db.Brands) {
+        w.shortString(at, kBrandNameCapacity, b.Name);
+        w.i32(at + 1 + kBrandNameCapacity, b.FirstModel);
+        at += kBrandRecordSize;
+    }
+    for (const TMDFYModel& m : db.Models) {
+        w.i32(at, m.BrandIndex);
+        w.shortString(at + 4, kModelNameCapacity, m.Name);
+        w.u16(at + 5 + kModelNameCapacity, m.DeviceIndex);
+        w.u16(at + 7 + kModelNameCapacity, m.CodeNumber);
+        at += kModelRecordSize;
+    }
+    return w.take();
+}
+
+std::vector<std::uint8_t> WriteRemoteDbFile(const TMDFYFile& db, std::uint32_t version) {
+    return base::deflateAll(BuildRemoteDb(db, version), base::ZFormat::Zlib);
+}
+
+void BuildModelSearchKeys(std::string_view IgnoreChars, TMDFYFile& Db) {
+    const std::vector<std::string_view> ignored = charactersOf(IgnoreChars);
+    Db.SearchKeys.assign(Db.Models.size(), {});
+    for (std::size_t i = 0; i < Db.Models.size(); ++i) {
+        const std::string upper = base::toUpperAscii(Db.Models[i].Name);
+        std::string& key = Db.SearchKeys[i];
+        key.reserve(upper.size());
+        for (const std::string_view c : charactersOf(upper))
+            if (std::find(ignored.begin(), ignored.end(), c) == ignored.end()) key.append(c);
+    }
+}
+
+} // namespace ir::core

@@ -1,0 +1,22 @@
+#include "core/RemoteInfoCheck.h"
+
+namespace ir::core {
+
+namespace {
+
+bool isBlank(std::string_view s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) > ' ') return false;
+    return true;
+}
+
+} // namespace
+
+std::int32_t CheckRemoteInfo(std::string_view device, std::string_view brand, std::string_view model) {
+    if (isBlank(device)) return 11;
+    if (isBlank(brand)) return 12;
+    if (isBlank(model)) return 13;
+    return 0;
+}
+
+} // namespace ir::core

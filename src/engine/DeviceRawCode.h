@@ -1,0 +1,78 @@
+#pragma once
+// Device raw code: a waveform as the programmer sends it as a test code and a remote stores it as
+// a learned key, reduced to its distinct (mark, space) pairs and a 4-bit pair index per pair.
+//
+// Bytes, little-endian:
+//   0         u8        0x88
+//   1         u16       total length in bytes, checksum included
+//   3         u8        0x0C
+//   4         u8        P, number of distinct pairs (at most 16)
+//   5         u8        carrier period: round(1000000 / carrier Hz) - 1; 0 without a carrier
+//   6         u16       I, number of pair indices
+//   8         u8        0
+//   9         u8        0
+//   10        6 x P     per pair: mark in us (u24, held in 16 bits), space magnitude in us (u24)
+//   10 + 6P   ceil(I/2) indices, two per byte, the earlier in the low nibble
+//   last      u8        checksum: sum of all preceding bytes modulo 256
+
+#include "engine/IrTypes.h"
+#include "engine/ProtocolLibrary.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace ir::engine {
+
+class TIRDecode;
+
+inline constexpr std::uint8_t kDeviceRawCodeTag = 0x88;
+inline constexpr std::uint8_t kDeviceRawCodeKind = 0x0C;
+inline constexpr std::size_t kDeviceRawCodeHeaderSize = 10;
+// An index is one nibble.
+inline constexpr std::size_t kMaxDevicePairs = 16;
+
+// A device raw code as read back.
+struct DeviceRawCode {
+    std::uint8_t carrierPeriod = 0;
+    TIRWaveStruArr pairsUs; // spaces negative
+    TSSByteArray indices;
+};
+
+// round(1000000 / carrierHz) - 1 (halves to even), 0 for carrier 0. False for a carrier whose
+// period does not fit the byte: negative, below 3899 Hz, or 2 MHz and above (which takes in the
+// "not measured" carrier).
+bool CarrierPeriodByte(std::int32_t carrierHz, std::uint8_t& period);
+
+// Writes the code of pairs (us; a space may carry either sign) and pair indices. False, out
+// empty, when anything does not fit its field instead of being cut: more than 16 pairs, a
+// negative mark or one above 16 bits, a space above 24 bits, more than 65535 indices, an index
+// naming no pair, or a carrier without a period byte.
+bool WriteDeviceRawCode(std::int32_t carrierHz, const TIRWaveStruArr& pairsUs, const TSSByteArray& indices,
+                        TSSByteArray& out);
+
+// False when the bytes are not one whole code: tags, length, checksum, counts or an index that
+// names no pair.
+bool ReadDeviceRawCode(std::span<const std::uint8_t> bytes, DeviceRawCode& code);
+
+// The code of a learned waveform (0.1 us, rounded to us with halves to even). False, out empty,
+// for fewer than 3 durations and for a waveform the code cannot hold (see WriteDeviceRawCode).
+bool RawWaveToDeviceCode(const TIR_RawWave& wave, TSSByteArray& out);
+
+// Encodes one transmission of library entry libIndex with the values (the low byte of
+// toggleState as toggle; toggleState then increases by 1) and reduces it to distinct pairs (us,
+// mark within 15 %, space within 12 %) and one index per pair. False for an index outside the
+// library, a waveform of fewer than 3 durations, or more distinct pairs than a byte can index.
+bool EncodeToPairs(TMyClientGsList& library, TIRDecode& decoder, std::int32_t& toggleState,
+                   std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& indices,
+                   TIRWaveStruArr& pairs);
+// The same on engineState()'s library, decoder and toggle state.
+bool EncodeToPairs(std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& indices,
+                   TIRWaveStruArr& pairs);
+
+// EncodeToPairs, then the device raw code with the format's carrier.
+bool EncodeProtocolToDevice(TMyClientGsList& library, TIRDecode& decoder, std::int32_t& toggleState,
+                            std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& out);
+bool EncodeProtocolToDevice(std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& out);
+
+} // namespace ir::engine

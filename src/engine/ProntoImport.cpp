@@ -1,0 +1,228 @@
+#include "engine/ProntoImport.h"
+
+#include "engine/EngineState.h"
+#include "engine/Recognizer.h"
+#include "engine/TIRDecode.h"
+#include "engine/TextHelpers.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace ir::engine {
+
+namespace {
+
+constexpr std::uint16_t kLearnedModulated = 0x0000;
+constexpr std::uint16_t kLearnedUnmodulated = 0x0100;
+constexpr std::size_t kHeaderBytes = 8;
+constexpr std::size_t kMinimumBytes = 12;
+// Durations are stored in 0.1 us as Int32; longer ones (only a damaged code has them) saturate
+// below the open length, which a measured wave never holds.
+constexpr std::int64_t kLongestDuration01us = std::numeric_limits<std::int32_t>::max() - 1;
+
+struct PredefinedFormat {
+    std::uint16_t formatWord;
+    std::string_view protocolId;
+    std::size_t wordCount;
+};
+constexpr std::array<PredefinedFormat, 4> kPredefined{{
+    {0x5000, "PID0045", 6}, // RC5
+    {0x5001, "PID0047", 8}, // RC5x
+    {0x6000, "PID0176", 6}, // RC6
+    {0x900A, "PID0295", 6}, // NEC
+}};
+
+// 1 to 4 hexadecimal digits.
+bool parseHexWord(std::string_view text, std::uint16_t& value) {
+    if (text.empty() || text.size() > 4) return false;
+    std::uint32_t v = 0;
+    for (const char c : text) {
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else
+            return false;
+        v = v * 16 + digit;
+    }
+    value = static_cast<std::uint16_t>(v);
+    return true;
+}
+
+std::vector<std::string_view> splitWords(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+bool importPredefined(const TMyClientGsList& library, const PredefinedFormat& format,
+                      const std::vector<std::string_view>& words, std::int32_t& libIndex, TInt64Arr& values) {
+    if (words.size() != format.wordCount) return false;
+    // Words 5 to 7 (as far as the format has them) carry the code.
+    std::array<std::int64_t, 3> high{};
+    std::array<std::int64_t, 3> low{};
+    for (std::size_t i = 4; i < std::min<std::size_t>(words.size(), 7); ++i) {
+        std::uint16_t word = 0;
+        if (!parseHexWord(words[i], word)) return false;
+        high[i - 4] = word >> 8;
+        low[i - 4] = word & 0xFF;
+    }
+    TInt64Arr v(kProntoValueCount, 0);
+    switch (format.formatWord) {
+    case 0x5000:
+        v[0] = 2;
+        v[1] = low[0];
+        v[2] = low[1];
+        break;
+    case 0x5001:
+        v[0] = 2;
+        v[1] = low[0];
+        v[2] = low[1];
+        v[3] = low[2];
+        break;
+    case 0x6000:
+        v[0] = 1;
+        v[1] = 0;
+        v[2] = low[0];
+        v[3] = low[1];
+        break;
+    default: // 900A
+        v[0] = high[0];
+        v[1] = low[0];
+        v[2] = high[1];
+        v[3] = low[1];
+        break;
+    }
+    const std::int32_t index = FindProtocolIn(library, format.protocolId);
+    if (index < 0) return false;
+    libIndex = index;
+    values = std::move(v);
+    return true;
+}
+
+bool importLearned(TMyClientGsList& library, TIRDecode& decoder, const std::vector<std::string_view>& words,
+                   std::int32_t& libIndex, TInt64Arr& values) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(words.size() * 2);
+    for (const std::string_view text : words) {
+        std::uint16_t word = 0;
+        if (!parseHexWord(text, word)) return false;
+        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    }
+    TIRIntegerArr waveUs;
+    std::int32_t onceEnd = 0;
+    std::int32_t carrierHz = 0;
+    std::int32_t repeatEnd = 0;
+    if (!ProntoToWave(bytes, waveUs, onceEnd, carrierHz, repeatEnd)) return false;
+    TIRIntegerArr wave01us;
+    BuildProntoWave(waveUs, onceEnd, repeatEnd, wave01us);
+
+    TMyParamsListArr results;
+    decoder.spaceTolerance = 0.15f;
+    decoder.markTolerance = 0.15f;
+    decoder.longTolerance = 0.55f;
+    Recognize(library, decoder, wave01us, results, carrierHz, true);
+    if (results.empty()) {
+        decoder.spaceTolerance = 0.23f;
+        decoder.markTolerance = 0.23f;
+        decoder.longTolerance = 0.60f;
+        Recognize(library, decoder, wave01us, results, carrierHz, true);
+    }
+
+    // The decoder's parameter list never holds toggle fields, so its order is that of the
+    // format's user parameters without toggles, which is how codes pass values to the encoder.
+    TInt64Arr v(kProntoValueCount, 0);
+    std::int32_t index = -1;
+    if (results.size() == 1) {
+        index = results.front().libIndex;
+        const TTrueParaArray& params = results.front().parameters;
+        for (std::size_t i = 0; i < std::min(params.size(), kProntoValueCount); ++i)
+            v[i] = params[i].value;
+    }
+    libIndex = index;
+    values = std::move(v);
+    return true;
+}
+
+std::int32_t scaledTo01us(std::int32_t us) {
+    const std::int64_t d = std::int64_t{us} * 10;
+    return static_cast<std::int32_t>(std::clamp(d, -kLongestDuration01us, kLongestDuration01us));
+}
+
+} // namespace
+
+bool ImportProntoCode(TMyClientGsList& library, TIRDecode& decoder, std::string_view text,
+                      std::int32_t& libIndex, TInt64Arr& values) {
+    const std::string trimmed = TrimAscii(text);
+    std::uint16_t formatWord = 0;
+    if (!parseHexWord(std::string_view(trimmed).substr(0, 4), formatWord)) return false;
+    const std::vector<std::string_view> words = splitWords(trimmed);
+    if (formatWord == kLearnedModulated || formatWord == kLearnedUnmodulated)
+        return importLearned(library, decoder, words, libIndex, values);
+    for (const PredefinedFormat& format : kPredefined)
+        if (format.formatWord == formatWord)
+            return importPredefined(library, format, words, libIndex, values);
+    return false;
+}
+
+bool ImportProntoCode(std::string_view text, std::int32_t& libIndex, TInt64Arr& values) {
+    EngineState& state = engineState();
+    return ImportProntoCode(state.ProtocolLib, state.IRDecoder, text, libIndex, values);
+}
+
+bool ProntoToWave(std::span<const std::uint8_t> bytes, TIRIntegerArr& waveUs, std::int32_t& onceEnd,
+                  std::int32_t& carrierHz, std::int32_t& repeatEnd) {
+    if (bytes.size() < kMinimumBytes) return false;
+    const auto word = [&](std::size_t i) -> std::uint32_t { return (bytes[2 * i] << 8) | bytes[2 * i + 1]; };
+    const std::uint32_t formatWord = word(0);
+    if (formatWord != kLearnedModulated && formatWord != kLearnedUnmodulated) return false;
+    // A frequency code of 0 gives a period of 0: no carrier and no durations.
+    const std::uint32_t frequencyCode = word(1);
+    if (frequencyCode == 0) return false;
+    const std::size_t oncePairs = word(2);
+    const std::size_t repeatPairs = word(3);
+    const std::size_t pairs = oncePairs + repeatPairs;
+    // The counts are checked against the bytes present, never trusted on their own.
+    if (pairs == 0 || (bytes.size() - kHeaderBytes) / 4 < pairs) return false;
+
+    const double periodUs = frequencyCode * kProntoPeriodUsPerUnit;
+    TIRIntegerArr wave(2 * pairs);
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        // At most 65535 x 15810 us: within Int32.
+        const auto d = static_cast<std::int32_t>(std::nearbyint(word(4 + i) * periodUs));
+        wave[i] = i % 2 == 0 ? d : -d;
+    }
+    waveUs = std::move(wave);
+    carrierHz =
+        formatWord == kLearnedModulated ? static_cast<std::int32_t>(std::nearbyint(1000000.0 / periodUs)) : 0;
+    onceEnd = static_cast<std::int32_t>(2 * oncePairs + 1);
+    repeatEnd = repeatPairs > 0 ? static_cast<std::int32_t>(2 * pairs) : 0;
+    return true;
+}
+
+void BuildProntoWave(const TIRIntegerArr& waveUs, std::int32_t onceEnd, std::int32_t repeatEnd,
+                     TIRIntegerArr& wave01us) {
+    wave01us.clear();
+    const auto size = static_cast<std::int64_t>(waveUs.size());
+    const std::int64_t onceCount = std::clamp<std::int64_t>(std::int64_t{onceEnd} - 1, 0, size);
+    const std::int64_t end = repeatEnd > 0 ? std::clamp<std::int64_t>(repeatEnd, onceCount, size) : onceCount;
+    wave01us.reserve(static_cast<std::size_t>(end));
+    for (std::int64_t i = 0; i < end; ++i)
+        wave01us.push_back(scaledTo01us(waveUs[static_cast<std::size_t>(i)]));
+    if (!wave01us.empty() && wave01us.back() < 0) wave01us.pop_back();
+}
+
+} // namespace ir::engine

@@ -1,0 +1,47 @@
+#pragma once
+// Pronto hex codes as key values: a line of 4-digit hexadecimal words.
+//
+//   word 1 format | word 2 frequency code | word 3 once pairs | word 4 repeat pairs | data words
+//
+// Learned codes (0000 modulated, 0100 unmodulated) become a waveform that is recognised against
+// the library; predefined codes map directly to a fixed protocol:
+//   5000 RC5  PID0045, 6 words: 2, lo(w5), lo(w6)
+//   5001 RC5x PID0047, 8 words: 2, lo(w5), lo(w6), lo(w7)
+//   6000 RC6  PID0176, 6 words: 1, 0, lo(w5), lo(w6)
+//   900A NEC  PID0295, 6 words: hi(w5), lo(w5), hi(w6), lo(w6)
+// Data words are durations in carrier periods; period us = frequency code x 0.241246.
+
+#include "engine/IrTypes.h"
+#include "engine/ProtocolLibrary.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace ir::engine {
+
+class TIRDecode;
+
+inline constexpr std::size_t kProntoValueCount = 8;
+inline constexpr double kProntoPeriodUsPerUnit = 0.241246;
+
+// The protocol code of a Pronto text: true with the library index and 8 values. A learned code
+// that converts is true also when no protocol recognises it (index -1, values 0). False for any
+// text that is not a usable code; libIndex and values are then left as they were.
+// Learned codes are recognised with tolerances 0.15, 0.15, 0.55, then 0.23, 0.23, 0.60 when the
+// first pass finds nothing; the decoder keeps the last ones.
+bool ImportProntoCode(TMyClientGsList& library, TIRDecode& decoder, std::string_view text,
+                      std::int32_t& libIndex, TInt64Arr& values);
+// The same against engineState()'s ProtocolLib and IRDecoder.
+bool ImportProntoCode(std::string_view text, std::int32_t& libIndex, TInt64Arr& values);
+
+// A learned code's bytes (two per word, high byte first) as durations in us, marks positive.
+// onceEnd = 2 x once pairs + 1; repeatEnd = 2 x all pairs, 0 without repeat pairs; carrier 0 for
+// format 0100. False for another format, no pairs, a frequency code of 0 or too few bytes.
+bool ProntoToWave(std::span<const std::uint8_t> bytes, TIRIntegerArr& waveUs, std::int32_t& onceEnd,
+                  std::int32_t& carrierHz, std::int32_t& repeatEnd);
+// The once part, then the repeat part sent once, in 0.1 us; a final space is dropped.
+void BuildProntoWave(const TIRIntegerArr& waveUs, std::int32_t onceEnd, std::int32_t repeatEnd,
+                     TIRIntegerArr& wave01us);
+
+} // namespace ir::engine

@@ -1,0 +1,212 @@
+#include "engine/Recognizer.h"
+
+#include "engine/DateTimeStamp.h"
+#include "engine/EngineState.h"
+#include "engine/TIRDecode.h"
+#include "engine/WaveHelpers.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ir::engine {
+
+namespace {
+
+// Carriers up to this are no carrier at all; formats below it are unmodulated.
+constexpr std::int32_t kUnmodulatedLimitHz = 1000;
+constexpr float kCarrierTolerance = 0.2f;
+// Single-duration formats read almost any wave, so they rank behind every other format.
+constexpr std::int32_t kSingleDurationKey = 2147483646;
+constexpr std::int64_t kPreferredWindow = 25;
+constexpr std::int64_t kCloseScores = 5;
+constexpr std::int64_t kNearerCarrierHz = 1001;
+constexpr std::string_view kPreferredProtocol = "PID0051";
+
+bool isModulated(std::int32_t carrierHz) {
+    return carrierHz == kCarrierNotMeasured || carrierHz > kUnmodulatedLimitHz;
+}
+
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// The wave in us, each duration cut toward zero.
+void toMicroseconds(const TIRIntegerArr& wave01us, TIRIntegerArr& waveUs) {
+    waveUs.resize(wave01us.size());
+    std::transform(wave01us.begin(), wave01us.end(), waveUs.begin(), [](std::int32_t d) { return d / 10; });
+}
+
+const TMyClientGs* entryAt(const TMyClientGsList& library, std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= library.size()) return nullptr;
+    const TMyClientGs& entry = library[static_cast<std::size_t>(index)];
+    return entry.format ? &entry : nullptr;
+}
+
+TMyParamsList makeResult(const TMyClientGs& entry, std::int32_t libIndex, std::int32_t carrierHz,
+                         const TIRDecode& decoder, double timeStamp, const TTrueParaArray& params) {
+    const TGsProtocolData& protocol = entry.format->root().protocol();
+    TMyParamsList result;
+    result.libIndex = libIndex;
+    result.protocolId = protocol.protocolId;
+    result.description = FirstUtf8Chars(protocol.description, kResultDescriptionChars);
+    result.carrierHz = carrierHz;
+    result.repeatCount = decoder.repeatCount;
+    result.timeStamp = timeStamp;
+    result.flag = 0;
+    result.parameters = params;
+    return result;
+}
+
+} // namespace
+
+std::string FirstUtf8Chars(std::string_view text, std::size_t count) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Every byte that is not a continuation byte starts a character.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == count) return std::string(text.substr(0, i));
+            ++chars;
+        }
+    }
+    return std::string(text);
+}
+
+bool CarrierAllowsFormat(std::int32_t formatCarrierHz, std::int32_t measuredCarrierHz) {
+    const bool modulated = isModulated(measuredCarrierHz);
+    if (formatCarrierHz < kUnmodulatedLimitHz) return !modulated;
+    if (!modulated) return false;
+    return measuredCarrierHz == kCarrierNotMeasured ||
+           DurationMatches(measuredCarrierHz, formatCarrierHz, kCarrierTolerance, kCarrierTolerance);
+}
+
+std::int32_t RecognizeAll(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
+                          TMyParamsListArr& results, std::int32_t carrierHz) {
+    results.clear();
+    const double timeStamp = LocalDateTimeNow();
+    TIRIntegerArr waveUs;
+    toMicroseconds(wave01us, waveUs);
+    TTrueParaArray params;
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        TMyClientGs& entry = library[i];
+        if (entry.category == kCategoryRunTime || !entry.format) continue;
+        // Filtered before binding: binding prepares the format, which costs more than the test.
+        if (!CarrierAllowsFormat(entry.format->root().protocol().carrierHz, carrierHz)) continue;
+        decoder.SetFormat(entry.format.get());
+        if (!decoder.Decode(waveUs, params)) continue;
+        TMyParamsList result =
+            makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);
+        result.scoreUs = decoder.scoreUs;
+        results.push_back(std::move(result));
+    }
+    return 1;
+}
+
+std::int32_t RecognizeAll(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz) {
+    EngineState& state = engineState();
+    return RecognizeAll(state.ProtocolLib, state.IRDecoder, wave01us, results, carrierHz);
+}
+
+std::int32_t Recognize(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
+                       TMyParamsListArr& results, std::int32_t carrierHz, bool keepBest) {
+    RecognizeAll(library, decoder, wave01us, results, carrierHz);
+    if (!keepBest || results.size() < 2) return 1;
+    const std::int32_t best = PickBestResult(library, results, carrierHz);
+    TMyParamsList chosen = std::move(results[static_cast<std::size_t>(best)]);
+    results.clear();
+    results.push_back(std::move(chosen));
+    return 1;
+}
+
+std::int32_t Recognize(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz,
+                       bool keepBest) {
+    EngineState& state = engineState();
+    return Recognize(state.ProtocolLib, state.IRDecoder, wave01us, results, carrierHz, keepBest);
+}
+
+std::int32_t PickBestResult(const TMyClientGsList& library, const TMyParamsListArr& results,
+                            std::int32_t carrierHz) {
+    if (results.empty()) return -1;
+    if (results.size() == 1) return 0;
+    const auto singleDuration = [&](const TMyParamsList& r) {
+        const TMyClientGs* entry = entryAt(library, r.libIndex);
+        return entry != nullptr && entry->singleDuration;
+    };
+    const auto formatCarrier = [&](const TMyParamsList& r) -> std::int64_t {
+        const TMyClientGs* entry = entryAt(library, r.libIndex);
+        return entry != nullptr ? entry->format->root().protocol().carrierHz : 0;
+    };
+
+    const bool allSingle = std::all_of(results.begin(), results.end(), singleDuration);
+    TPointArr pairs;
+    pairs.reserve(results.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const TMyParamsList& r = results[i];
+        const std::int32_t key = !allSingle && singleDuration(r) ? kSingleDurationKey : r.scoreUs;
+        pairs.push_back({key, static_cast<std::int32_t>(i)});
+    }
+    SortPairsByKey(pairs);
+
+    const std::int64_t bestKey = pairs[0].key;
+    for (std::size_t k = 1; k < pairs.size(); ++k) {
+        const TMyParamsList& r = results[static_cast<std::size_t>(pairs[k].index)];
+        if (std::llabs(pairs[k].key - bestKey) <= kPreferredWindow &&
+            equalsIgnoreAsciiCase(r.protocolId, kPreferredProtocol))
+            return pairs[k].index;
+    }
+
+    const TPoint& best = pairs[0];
+    const TPoint& second = pairs[1];
+    if (std::llabs(std::int64_t{second.key} - bestKey) > kCloseScores || carrierHz == kCarrierNotMeasured)
+        return best.index;
+    const std::int64_t toBest =
+        std::llabs(formatCarrier(results[static_cast<std::size_t>(best.index)]) - carrierHz);
+    const std::int64_t toSecond =
+        std::llabs(formatCarrier(results[static_cast<std::size_t>(second.index)]) - carrierHz);
+    if (toSecond < toBest && toBest - toSecond >= kNearerCarrierHz) return second.index;
+    return best.index;
+}
+
+std::int32_t PickBestResult(const TMyParamsListArr& results, std::int32_t carrierHz) {
+    return PickBestResult(engineState().ProtocolLib, results, carrierHz);
+}
+
+bool DecodeWithEntry(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
+                     TMyParamsListArr& results, std::int32_t carrierHz, bool reportFailure,
+                     std::int32_t libIndex) {
+    results.clear();
+    const double timeStamp = LocalDateTimeNow();
+    TIRIntegerArr waveUs;
+    toMicroseconds(wave01us, waveUs);
+    TTrueParaArray params;
+    const TMyClientGs* entry = entryAt(library, libIndex);
+    bool decoded = false;
+    if (entry != nullptr) {
+        decoder.SetFormat(entry->format.get());
+        decoded = decoder.Decode(waveUs, params);
+    }
+    if (decoded) {
+        results.push_back(makeResult(*entry, libIndex, carrierHz, decoder, timeStamp, params));
+        return true;
+    }
+    if (reportFailure) {
+        TMyParamsList failure;
+        failure.libIndex = -1;
+        failure.carrierHz = carrierHz;
+        failure.repeatCount = decoder.repeatCount;
+        failure.timeStamp = timeStamp;
+        results.push_back(std::move(failure));
+    }
+    return false;
+}
+
+bool DecodeWithEntry(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz,
+                     bool reportFailure, std::int32_t libIndex) {
+    EngineState& state = engineState();
+    return DecodeWithEntry(state.ProtocolLib, state.IRDecoder, wave01us, results, carrierHz, reportFailure,
+                           libIndex);
+}
+
+} // namespace ir::engine

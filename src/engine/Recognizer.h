@@ -1,0 +1,64 @@
+#pragma once
+// Recognition of a learned waveform against the protocol library.
+//
+// Waves come in 0.1 us; the decoder reads them in us (each duration divided by 10, toward zero).
+// A measured carrier of kCarrierNotMeasured means not measured, 0 to 1000 Hz means unmodulated.
+// The decoder is used with the tolerances and lenient-gaps flag its caller left in it; decoding
+// writes the values found into the library's formats.
+//
+// The forms without a library and decoder use engineState()'s ProtocolLib and IRDecoder (GUI
+// thread only); worker threads and tests pass their own.
+
+#include "engine/IrTypes.h"
+#include "engine/ProtocolLibrary.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ir::engine {
+
+class TIRDecode;
+
+// Results keep this many characters of a format's description.
+inline constexpr std::size_t kResultDescriptionChars = 18;
+
+// Whether a format whose carrier is formatCarrierHz is tried for a capture measured at
+// measuredCarrierHz: modulated formats (1000 Hz and up) for modulated captures within 20 % of
+// the format's carrier, unmodulated formats for unmodulated captures.
+bool CarrierAllowsFormat(std::int32_t formatCarrierHz, std::int32_t measuredCarrierHz);
+
+// One result per library entry (run-time entries left out) that the carrier allows and that
+// decodes the wave, in library order. Always 1; an empty list means no protocol.
+std::int32_t RecognizeAll(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
+                          TMyParamsListArr& results, std::int32_t carrierHz);
+std::int32_t RecognizeAll(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz);
+
+// RecognizeAll; with keepBest the list is cut to the one result PickBestResult chooses. Always 1.
+std::int32_t Recognize(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
+                       TMyParamsListArr& results, std::int32_t carrierHz, bool keepBest);
+std::int32_t Recognize(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz,
+                       bool keepBest);
+
+// Index of the chosen result: the lowest score, with single-duration formats last when other
+// formats decoded too; a "PID0051" result within 25 of the best wins; between two results within
+// 5 of each other the format whose carrier lies nearer the measured one (by 1001 Hz or more) wins.
+// 0 for one result, -1 for none.
+std::int32_t PickBestResult(const TMyClientGsList& library, const TMyParamsListArr& results,
+                            std::int32_t carrierHz);
+std::int32_t PickBestResult(const TMyParamsListArr& results, std::int32_t carrierHz);
+
+// Decodes against one entry only, whatever its category and carrier. True with one result (score
+// and flag 0). False with no result, or with reportFailure one result whose library index is -1
+// and whose repeat count is the decoder's (its parameters are not valid).
+bool DecodeWithEntry(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
+                     TMyParamsListArr& results, std::int32_t carrierHz, bool reportFailure,
+                     std::int32_t libIndex);
+bool DecodeWithEntry(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz,
+                     bool reportFailure, std::int32_t libIndex);
+
+// The first count characters (not bytes) of UTF-8 text; never cuts inside a character.
+std::string FirstUtf8Chars(std::string_view text, std::size_t count);
+
+} // namespace ir::engine

@@ -1,0 +1,324 @@
+#include "engine/UserProtocols.h"
+
+#include "engine/EngineState.h"
+#include "engine/FormatQueries.h"
+#include "engine/PairTable.h"
+#include "engine/TIRDecode.h"
+#include "engine/TextHelpers.h"
+#include "engine/WaveHelpers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+#include <string>
+
+namespace ir::engine {
+
+namespace {
+
+// Spelled as every run-time protocol has always been described.
+constexpr const char* kDescription = "AutoCerate";
+constexpr const char* kDataPartName = "数据码";
+constexpr const char* kLeaderPartName = "引导码";
+constexpr std::size_t kSymbolListBytes = 20;
+constexpr std::size_t kFieldTextBytes = 30;
+
+constexpr float kPairMarkTolerance = 0.15f;
+constexpr float kPairSpaceTolerance = 0.12f;
+// Carriers of the same remote measured on different devices.
+constexpr float kCarrierTolerance = 0.3f;
+constexpr float kRawMatchTolerance = 0.1f;
+constexpr float kEncodedMatchTolerance = 0.13f;
+constexpr float kMatchLongTolerance = 0.5f;
+
+std::string pairText(const TIRWaveStru& pair) {
+    return std::to_string(pair.mark) + "," + std::to_string(pair.space);
+}
+
+// The first space of a waveform closes a pair left open by a final mark.
+void closeLastPair(TIRIntegerArr& wave) {
+    if (wave.empty() || wave.back() <= 0) return;
+    const auto space = std::find_if(wave.begin(), wave.end(), [](std::int32_t d) { return d < 0; });
+    if (space != wave.end()) wave.push_back(*space);
+}
+
+bool carrierMatches(std::int32_t carrierHz, const TMyClientGs& entry) {
+    return entry.format != nullptr && DurationMatches(carrierHz, entry.format->root().protocol().carrierHz,
+                                                      kCarrierTolerance, kCarrierTolerance);
+}
+
+struct FieldPlan {
+    bool data = false;
+    std::int32_t digits = 0;
+    std::string fixedText;
+};
+
+// The format of a run-time protocol: the ranked pairs' first symbolCount are the symbols. False
+// when a list would not fit its ShortString or there would be more fields than ids of one byte.
+bool BuildUserFormat(TMyTeeView& format, const TIRWaveStruArr& pairsUs,
+                     const std::vector<std::int32_t>& indices, const std::vector<std::int32_t>& ranked,
+                     std::size_t symbolCount, bool lastPairFixed, bool repeatFrame) {
+    format.Clear();
+    TGsProtocolData& protocol = format.root().protocol();
+    std::vector<bool> isSymbol(pairsUs.size(), false);
+    for (std::size_t r = 0; r < symbolCount && r < ranked.size(); ++r) {
+        const auto pair = static_cast<std::size_t>(ranked[r]);
+        isSymbol[pair] = true;
+        protocol.symbolLists[r] = pairText(pairsUs[pair]);
+        if (protocol.symbolLists[r].size() > kSymbolListBytes) return false;
+    }
+
+    std::vector<FieldPlan> fields;
+    std::int32_t run = 0;
+    const auto closeRun = [&] {
+        for (; run > 0; run -= std::min(run, kUserFieldDigits))
+            fields.push_back({true, std::min(run, kUserFieldDigits), {}});
+    };
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const auto pair = static_cast<std::size_t>(indices[i]);
+        const bool last = i + 1 == indices.size();
+        if (isSymbol[pair] && !(lastPairFixed && last)) {
+            ++run;
+            continue;
+        }
+        closeRun();
+        fields.push_back({false, 0, pairText(pairsUs[pair])});
+        if (fields.back().fixedText.size() > kFieldTextBytes) return false;
+        if (fields.size() > kMaxUserFields) return false;
+    }
+    closeRun();
+    if (fields.size() > kMaxUserFields) return false;
+
+    format.root().setName(kDescription);
+    protocol.protocolId = "PID0000";
+    protocol.description = kDescription;
+    protocol.multiplier = 1;
+    protocol.digitOrder = 1;
+    protocol.chipName.clear();
+
+    TMyTeeMode* frame = format.CreateNode(format.root(), "Frame0");
+    TGsFrameData& frameData = frame->frameData();
+    frameData.id = 0;
+    frameData.name = "frame0";
+    frameData.sameAsId = kNoReference;
+    frameData.invertedCopyId = kNoReference;
+    frameData.lastDigitWithSymbols = 1;
+    frameData.periodUs = 0;
+    frameData.repeatFrame = repeatFrame ? 1 : 0;
+
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        TMyTeeMode* node = format.CreateNode(*frame, "Wave" + std::to_string(k));
+        TGsFieldData& field = node->fieldData();
+        field.id = static_cast<std::int32_t>(k);
+        field.copyOfId = kNoReference;
+        field.invertedCopyId = kNoReference;
+        if (fields[k].data) {
+            field.name = kDataPartName;
+            field.text = std::to_string(fields[k].digits);
+            field.dataFlag = 1;
+            field.type = kFieldTypeData;
+            field.userParam = 1;
+        } else {
+            field.name = kLeaderPartName;
+            field.text = fields[k].fixedText;
+            field.dataFlag = 0;
+            field.type = kFieldTypeFixed;
+            field.userParam = 0;
+        }
+    }
+    return true;
+}
+
+// Appends the entry, names it and keeps it only when it decodes the waveform it was made from.
+std::int32_t AddUserProtocol(TIRDecode& decoder, TMyClientGsList& list, TMyClientGs entry,
+                             std::int32_t carrierHz, const TIRIntegerArr& wave01us, float tolerance,
+                             TInt64Arr& values) {
+    values.clear();
+    list.push_back(std::move(entry));
+    const auto index = static_cast<std::int32_t>(list.size() - 1);
+    TMyClientGs& added = list.back();
+    const std::int32_t pid = NextUserPid(list);
+    if (pid <= kLastUserPid) {
+        TGsProtocolData& protocol = added.format->root().protocol();
+        char id[8];
+        std::snprintf(id, sizeof id, "PID%04d", static_cast<int>(pid));
+        protocol.protocolId = id;
+        protocol.carrierHz = carrierHz;
+        added.category = kCategoryRunTime;
+        added.format->Prepare();
+        added.singleDuration = HasSingleDurationSymbol(*added.format);
+        if (MatchUserProtocol(decoder, wave01us, added, tolerance, tolerance, kMatchLongTolerance, values))
+            return index;
+    }
+    // A format that cannot give its own waveform back describes nothing; the decoder must not
+    // stay bound to it once it is gone.
+    if (decoder.format == added.format.get()) decoder.SetFormat(nullptr);
+    list.pop_back();
+    values.clear();
+    return -1;
+}
+
+} // namespace
+
+bool CollectWavePairs(const TIRIntegerArr& waveUs, WavePairs& out) {
+    out = WavePairs{};
+    for (std::size_t i = 0; i + 1 < waveUs.size(); i += 2) {
+        const std::int32_t markUs = waveUs[i];
+        const std::int32_t spaceUs = waveUs[i + 1];
+        const auto found = std::find_if(out.pairsUs.begin(), out.pairsUs.end(), [&](const TIRWaveStru& p) {
+            return DurationMatches(markUs, static_cast<std::int32_t>(p.mark), kPairMarkTolerance,
+                                   kPairSpaceTolerance) &&
+                   DurationMatches(spaceUs, static_cast<std::int32_t>(p.space), kPairMarkTolerance,
+                                   kPairSpaceTolerance);
+        });
+        if (found != out.pairsUs.end()) {
+            const auto pair = static_cast<std::size_t>(found - out.pairsUs.begin());
+            out.indices.push_back(static_cast<std::int32_t>(pair));
+            ++out.uses[pair];
+            continue;
+        }
+        // Bounds the search too: every pair is compared with the ones collected so far.
+        if (out.pairsUs.size() >= kMaxTablePairs) {
+            out = WavePairs{};
+            return false;
+        }
+        out.indices.push_back(static_cast<std::int32_t>(out.pairsUs.size()));
+        out.pairsUs.push_back({markUs, spaceUs});
+        out.uses.push_back(1);
+    }
+    return true;
+}
+
+std::vector<std::int32_t> RankPairsByUse(const std::vector<std::int32_t>& uses) {
+    std::vector<std::int32_t> ranked(uses.size());
+    std::iota(ranked.begin(), ranked.end(), 0);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](std::int32_t a, std::int32_t b) {
+        return uses[static_cast<std::size_t>(a)] > uses[static_cast<std::size_t>(b)];
+    });
+    return ranked;
+}
+
+std::int32_t NextUserPid(const TMyClientGsList& list) {
+    std::int32_t next = kFirstUserPid;
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+        const TMyClientGs& entry = list[i];
+        if (entry.category != kCategoryRunTime || entry.format == nullptr) continue;
+        const std::int32_t pid = ParsePid(entry.format->root().protocol().protocolId);
+        if (pid >= next) next = pid + 1;
+    }
+    return next;
+}
+
+bool MatchUserProtocol(TIRDecode& decoder, const TIRIntegerArr& wave01us, TMyClientGs& entry,
+                       float spaceTolerance, float markTolerance, float longTolerance, TInt64Arr& values) {
+    values.clear();
+    if (entry.format == nullptr) return false;
+    decoder.spaceTolerance = spaceTolerance;
+    decoder.markTolerance = markTolerance;
+    decoder.longTolerance = longTolerance;
+    TIRIntegerArr waveUs;
+    waveUs.reserve(wave01us.size());
+    for (const std::int32_t d : wave01us)
+        waveUs.push_back(d / 10);
+    decoder.SetFormat(entry.format.get());
+    TTrueParaArray params;
+    if (!decoder.Decode(waveUs, params)) return false;
+    for (const TTruePara& p : params)
+        if (!p.toggle) values.push_back(p.value);
+    return true;
+}
+
+bool MatchUserProtocol(const TIRIntegerArr& wave01us, TMyClientGs& entry, float spaceTolerance,
+                       float markTolerance, float longTolerance, TInt64Arr& values) {
+    return MatchUserProtocol(engineState().IRDecoder, wave01us, entry, spaceTolerance, markTolerance,
+                             longTolerance, values);
+}
+
+std::int32_t WaveToUserProtocol(TIRDecode& decoder, const TIRIntegerArr& wave01us, std::int32_t carrierHz,
+                                TMyClientGsList& list, TInt64Arr& values) {
+    values.clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TMyClientGs& entry = list[i];
+        if (entry.category == kCategoryRunTime && carrierMatches(carrierHz, entry) &&
+            MatchUserProtocol(decoder, wave01us, entry, kRawMatchTolerance, kRawMatchTolerance,
+                              kMatchLongTolerance, values))
+            return static_cast<std::int32_t>(i);
+    }
+    values.clear();
+
+    TIRIntegerArr waveUs = wave01us;
+    closeLastPair(waveUs);
+    for (std::int32_t& d : waveUs)
+        d /= 10;
+    TIRWaveStruArr pairsUs;
+    TSSByteArray tableIndices;
+    if (!ReadPairTable(BuildPairTable(waveUs), pairsUs, tableIndices) || pairsUs.size() < 2) return -1;
+
+    std::vector<std::int32_t> indices(tableIndices.begin(), tableIndices.end());
+    std::vector<std::int32_t> uses(pairsUs.size(), 0);
+    TIRIntegerArr rebuilt01us;
+    rebuilt01us.reserve(2 * indices.size());
+    for (const std::int32_t index : indices) {
+        const TIRWaveStru& pair = pairsUs[static_cast<std::size_t>(index)];
+        ++uses[static_cast<std::size_t>(index)];
+        // Table values hold at most 24 bits, so ten times them stays in Int32.
+        rebuilt01us.push_back(static_cast<std::int32_t>(pair.mark * 10));
+        rebuilt01us.push_back(static_cast<std::int32_t>(pair.space * 10));
+    }
+    if (!rebuilt01us.empty()) rebuilt01us.pop_back();
+
+    TMyClientGs entry;
+    if (!BuildUserFormat(*entry.format, pairsUs, indices, RankPairsByUse(uses), 2, false, false)) return -1;
+    return AddUserProtocol(decoder, list, std::move(entry), carrierHz, rebuilt01us, kRawMatchTolerance,
+                           values);
+}
+
+std::int32_t WaveToUserProtocol(const TIRIntegerArr& wave01us, std::int32_t carrierHz, TMyClientGsList& list,
+                                TInt64Arr& values) {
+    return WaveToUserProtocol(engineState().IRDecoder, wave01us, carrierHz, list, values);
+}
+
+std::int32_t WaveToUserProtocolEx(TIRDecode& decoder, const TIRIntegerArr& waveUs, std::int32_t carrierHz,
+                                  TMyClientGsList& list, TInt64Arr& values) {
+    values.clear();
+    const bool endsWithSpace = !waveUs.empty() && waveUs.back() < 0;
+    const std::size_t matched = endsWithSpace ? waveUs.size() - 1 : waveUs.size();
+    TIRIntegerArr match01us;
+    match01us.reserve(matched);
+    for (std::size_t i = 0; i < matched; ++i) {
+        const std::int64_t d01us = std::int64_t{waveUs[i]} * 10;
+        if (d01us > std::numeric_limits<std::int32_t>::max() ||
+            d01us < std::numeric_limits<std::int32_t>::min())
+            return -1;
+        match01us.push_back(static_cast<std::int32_t>(d01us));
+    }
+    TIRIntegerArr pairWaveUs = waveUs;
+    if (!endsWithSpace) closeLastPair(pairWaveUs);
+
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TMyClientGs& entry = list[i];
+        if (carrierMatches(carrierHz, entry) &&
+            MatchUserProtocol(decoder, match01us, entry, kEncodedMatchTolerance, kEncodedMatchTolerance,
+                              kMatchLongTolerance, values))
+            return static_cast<std::int32_t>(i);
+    }
+    values.clear();
+
+    WavePairs pairs;
+    if (!CollectWavePairs(pairWaveUs, pairs) || pairs.pairsUs.size() < 2) return -1;
+    const std::size_t symbolCount = pairs.pairsUs.size() > 3 ? 4 : 2;
+    TMyClientGs entry;
+    if (!BuildUserFormat(*entry.format, pairs.pairsUs, pairs.indices, RankPairsByUse(pairs.uses), symbolCount,
+                         true, true))
+        return -1;
+    return AddUserProtocol(decoder, list, std::move(entry), carrierHz, match01us, kEncodedMatchTolerance,
+                           values);
+}
+
+std::int32_t WaveToUserProtocolEx(const TIRIntegerArr& waveUs, std::int32_t carrierHz, TMyClientGsList& list,
+                                  TInt64Arr& values) {
+    return WaveToUserProtocolEx(engineState().IRDecoder, waveUs, carrierHz, list, values);
+}
+
+} // namespace ir::engine

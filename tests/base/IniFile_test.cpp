@@ -1,0 +1,249 @@
+#include "base/IniFile.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using ir::base::IniFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "irbase-ini-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static void put(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    static std::string get(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::path dir_;
+};
+
+// A file as people and the old program wrote them: GB18030 text ("中文" is D6 D0 CE C4), mixed
+// line ends, odd spacing and case, values with commas, quotes and semicolons.
+const std::string kHandWritten = "; settings\r\n"
+                                 "stray=before any section\r\n"
+                                 "[Config]\r\n"
+                                 "direct=1\n"
+                                 "  Lang = 2  \r\n"
+                                 "Items=one, two ,three\r"
+                                 "quoted=\"a, b\" ;not a comment\r\n"
+                                 "empty=\r\n"
+                                 "lang=9\r\n"
+                                 "no equals sign here\r\n"
+                                 "\r\n"
+                                 "[print]\r\n"
+                                 "company=\xD6\xD0\xCE\xC4 Ltd\r\n"
+                                 "[ CONFIG ]\r\n"
+                                 "late=yes\r\n";
+
+TEST_F(IniFileTest, ReadsAHandWrittenFile) {
+    put(dir_ / "config.ini", kHandWritten);
+    IniFile ini(dir_ / "config.ini");
+
+    EXPECT_EQ(ini.readString("config", "DIRECT"), "1");
+    EXPECT_EQ(ini.readString("CONFIG", "lang"), "2")
+        << "blanks around name and value go, the first entry wins";
+    EXPECT_EQ(ini.readString("Config", "items"), "one, two ,three");
+    EXPECT_EQ(ini.readString("Config", "quoted"), "\"a, b\" ;not a comment");
+    EXPECT_TRUE(ini.valueExists("Config", "empty"));
+    EXPECT_EQ(ini.readString("Config", "empty", "dflt"), "");
+    EXPECT_EQ(ini.readString("Config", "missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.readString("Print", "Company"), "中文 Ltd");
+    EXPECT_EQ(ini.readString("config", "late"), "yes") << "a repeated section header adds to the first";
+    EXPECT_FALSE(ini.valueExists("", "stray"));
+    EXPECT_FALSE(ini.valueExists("Config", "no equals sign here"));
+    EXPECT_EQ(ini.sectionNames(), (std::vector<std::string>{"Config", "print"}));
+    EXPECT_EQ(ini.keyNames("config"),
+              (std::vector<std::string>{"direct", "Lang", "Items", "quoted", "empty", "lang", "late"}));
+}
+
+TEST_F(IniFileTest, TypedReads) {
+    IniFile ini;
+    ini.loadFromText("[s]\nd= -12\nh=$1F\nx=0x10\nbad=12a\nbig=2147483648\nneg=-2147483648\n"
+                     "t=true\nf=FALSE\nzero=0\nword=yes\n");
+    EXPECT_EQ(ini.readInteger("s", "d", 7), -12);
+    EXPECT_EQ(ini.readInteger("s", "h", 7), 31);
+    EXPECT_EQ(ini.readInteger("s", "x", 7), 16);
+    EXPECT_EQ(ini.readInteger("s", "bad", 7), 7);
+    EXPECT_EQ(ini.readInteger("s", "big", 7), 7);
+    EXPECT_EQ(ini.readInteger("s", "neg", 7), INT32_MIN);
+    EXPECT_EQ(ini.readInteger("s", "absent", 7), 7);
+    EXPECT_TRUE(ini.readBool("s", "d", false));
+    EXPECT_TRUE(ini.readBool("s", "t", false));
+    EXPECT_FALSE(ini.readBool("s", "f", true));
+    EXPECT_FALSE(ini.readBool("s", "zero", true));
+    EXPECT_TRUE(ini.readBool("s", "word", true));
+    EXPECT_FALSE(ini.readBool("s", "word", false));
+}
+
+TEST_F(IniFileTest, SaveKeepsTheFileAndWritesGb18030WithCrLf) {
+    put(dir_ / "config.ini", kHandWritten);
+    IniFile ini(dir_ / "config.ini");
+    ASSERT_TRUE(ini.writeString("CONFIG", "LANG", "3"));
+    ASSERT_TRUE(ini.writeString("config", "proxySvr", "中"));
+    ASSERT_TRUE(ini.writeBool("UI", "page1Admin", true));
+    ASSERT_TRUE(ini.save());
+
+    EXPECT_EQ(get(dir_ / "config.ini"), "; settings\r\n"
+                                        "stray=before any section\r\n"
+                                        "[Config]\r\n"
+                                        "direct=1\r\n"
+                                        "Lang=3\r\n"
+                                        "Items=one, two ,three\r\n"
+                                        "quoted=\"a, b\" ;not a comment\r\n"
+                                        "empty=\r\n"
+                                        "lang=9\r\n"
+                                        "no equals sign here\r\n"
+                                        "\r\n"
+                                        "late=yes\r\n"
+                                        "proxySvr=\xD6\xD0\r\n"
+                                        "[print]\r\n"
+                                        "company=\xD6\xD0\xCE\xC4 Ltd\r\n"
+                                        "\r\n"
+                                        "[UI]\r\n"
+                                        "page1Admin=1\r\n");
+}
+
+TEST_F(IniFileTest, NewFileLayout) {
+    IniFile ini;
+    ini.writeString("Config", "ignore", "202D2E");
+    ini.writeInteger("Config", "Model", -1);
+    ini.writeString("mimi", "igxh", "0");
+    ini.writeString("Config", "lang", "1");
+    EXPECT_EQ(ini.toText(), "[Config]\r\nignore=202D2E\r\nModel=-1\r\nlang=1\r\n\r\n[mimi]\r\nigxh=0\r\n");
+}
+
+TEST_F(IniFileTest, WritesThatCannotBeOneLine) {
+    IniFile ini;
+    EXPECT_FALSE(ini.writeString("s", "", "v"));
+    EXPECT_FALSE(ini.writeString("s", "a=b", "v"));
+    EXPECT_FALSE(ini.writeString("s", "a\nb", "v"));
+    EXPECT_FALSE(ini.writeString("s", "[x", "v"));
+    EXPECT_FALSE(ini.writeString("s", ";x", "v"));
+    EXPECT_FALSE(ini.writeString("a]b", "k", "v"));
+    EXPECT_TRUE(ini.sectionNames().empty());
+
+    // A line break in a value must not smuggle in a second entry.
+    ASSERT_TRUE(ini.writeString("s", "k", "1\r\nevil=2"));
+    IniFile back;
+    back.loadFromText(ini.toText());
+    EXPECT_EQ(back.readString("s", "k"), "1  evil=2");
+    EXPECT_FALSE(back.valueExists("s", "evil"));
+}
+
+TEST_F(IniFileTest, EntriesInFileOrderAndDeletes) {
+    IniFile ini;
+    ini.loadFromText("[0_Form]\nCaption=A\nButton1.Caption=B\ncaption=C\n[other]\nx=1\n");
+    const auto entries = ini.sectionEntries("0_FORM");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1], (IniFile::Entry{"Button1.Caption", "B"}));
+    EXPECT_EQ(entries[2], (IniFile::Entry{"caption", "C"}));
+
+    ini.deleteKey("0_form", "CAPTION");
+    EXPECT_EQ(ini.keyNames("0_Form"), (std::vector<std::string>{"Button1.Caption"}));
+    ini.eraseSection("OTHER");
+    EXPECT_FALSE(ini.sectionExists("other"));
+}
+
+TEST_F(IniFileTest, Utf8FileWithByteOrderMark) {
+    put(dir_ / "a.ini", "\xEF\xBB\xBF[s]\r\nk=中文\r\n");
+    EXPECT_EQ(IniFile(dir_ / "a.ini").readString("s", "k"), "中文");
+}
+
+TEST_F(IniFileTest, MissingFileLoadsEmptyAndSavesToItsPath) {
+    IniFile ini;
+    EXPECT_FALSE(ini.load(dir_ / "none.ini"));
+    EXPECT_TRUE(ini.sectionNames().empty());
+    ini.writeString("a", "b", "c");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(get(dir_ / "none.ini"), "[a]\r\nb=c\r\n");
+    EXPECT_FALSE(IniFile().save()) << "no path to save to";
+}
+
+TEST_F(IniFileTest, FailedSaveLeavesTheOldFile) {
+    const fs::path file = dir_ / "config.ini";
+    put(file, kHandWritten);
+    IniFile ini(file);
+    ini.writeString("Config", "big", std::string(20000, 'x'));
+
+    // Writing past the file-size limit fails even for root.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = ini.save();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(get(file), kHandWritten);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+        << "no temporary file left";
+}
+
+// A file made to be slow: every line a new section, and a section of many entries. Lookups
+// that scanned the document would make this run for hours.
+TEST_F(IniFileTest, ManySectionsAndEntriesStayCheap) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "[s" + std::to_string(i) + "]\n";
+    text += "[Language names]\n";
+    for (int i = 100000; i > 0; --i)
+        text += "Language_" + std::to_string(i) + "=n\n";
+    IniFile ini;
+    ini.loadFromText(text);
+    for (int i = 0; i < 100000; i += 7)
+        EXPECT_FALSE(ini.valueExists("S" + std::to_string(i), "k"));
+    int found = 0;
+    for (int i = 1; i <= 100000; i += 3)
+        found += ini.valueExists("language names", "LANGUAGE_" + std::to_string(i));
+    EXPECT_EQ(found, 33334);
+    ASSERT_TRUE(ini.writeString("s99999", "k", "v"));
+    EXPECT_EQ(ini.readString("S99999", "K"), "v");
+}
+
+TEST(IniParseInt, Table) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int32_t value;
+    };
+    const Case cases[] = {{"0", true, 0},
+                          {" 42", true, 42},
+                          {"42 ", false, 0},
+                          {"+7", true, 7},
+                          {"-0", true, 0},
+                          {"$FFFFFFFF", true, -1},
+                          {"0x7fffffff", true, INT32_MAX},
+                          {"$100000000", false, 0},
+                          {"", false, 0},
+                          {"-", false, 0},
+                          {"$", false, 0},
+                          {"0x", false, 0},
+                          {"2147483647", true, INT32_MAX},
+                          {"99999999999999999999", false, 0}};
+    for (const Case& c : cases) {
+        std::int32_t v = 12345;
+        EXPECT_EQ(ir::base::tryParseInt32(c.text, v), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+#include "FormsTestSupport.h"
+#include "core/forms/TFrmConfigure.h"
+#include "core/forms/TFrmLogin.h"
+#include "core/forms/TfrmInputBrand.h"
+#include "core/forms/Tfrmmsg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace ir::core;
+using namespace ir::core::forms;
+
+namespace {
+
+const std::string kLanguageIni = "[1]\r\n"
+                                 "con_str010=Info\r\n"
+                                 "con_str011=Please input the device!\r\n"
+                                 "con_str012=Please input the brand!\r\n"
+                                 "con_str013=Please input the model!\r\n"
+                                 "con_str046=Proxy server\r\n"
+                                 "con_str047=Port\r\n"
+                                 "[2]\r\n"
+                                 "con_str046=\xB4\xFA\xC0\xED\r\n"; // 代理
+
+const std::string kLanguageSil = "[Language names]\r\n"
+                                 "Language_1=English\r\n"
+                                 "Language_2=Chinese\r\n"
+                                 "[Language names_1]\r\n"
+                                 "Language_1=\xD3\xA2\xCE\xC4\r\n"
+                                 "Language_2=\xD6\xD0\xCE\xC4\r\n"
+                                 "[1_FrmConfigure]\r\n"
+                                 "Caption=\xC5\xE4\xD6\xC3\xB2\xCE\xCA\xFD\r\n" // 配置参数
+                                 "Button2.Caption=Abbrechen\r\n"
+                                 "TabSheet3.Caption=Suche\r\n";
+
+class DialogsTest : public ir::core::testing::CoreTempFolder {
+  protected:
+    void SetUp() override {
+        CoreTempFolder::SetUp();
+        put("data/Language.ini", kLanguageIni);
+        put("data/Language.sil", kLanguageSil);
+        coreState().LangIndex = 1;
+    }
+    void TearDown() override {
+        ResetWaitWindow();
+        CoreTempFolder::TearDown();
+    }
+};
+
+TEST_F(DialogsTest, ConfigureShowsTheFiles) {
+    put("config.ini", "[Config]\r\ndirect=1\r\nproxySvr=10.1.1.1\r\nignore=2D2F\r\nAutoSearch=1\r\n");
+    put("data/print.ini", "[Print]\r\ncompany=ACME, Inc.\r\n");
+    TFrmConfigure dialog;
+    dialog.show();
+    for (int tab = 0; tab < 3; ++tab) {
+        dialog.PageControl1->setCurrentIndex(tab);
+        ir::core::testing::savePicture(dialog, ("FrmConfigure" + std::to_string(tab + 1)).c_str());
+    }
+    dialog.PageControl1->setCurrentIndex(0);
+
+    EXPECT_EQ(dialog.windowTitle(), "Configuration parameters");
+    EXPECT_EQ(dialog.PageControl1->tabText(0), "Internet connection");
+    EXPECT_EQ(dialog.PageControl1->tabText(1), "Preset");
+    EXPECT_EQ(dialog.PageControl1->tabText(2), "Search Option");
+    EXPECT_EQ(dialog.LabeledEdit3Label->text(), "Proxy server");
+    EXPECT_EQ(dialog.LabeledEdit4Label->text(), "Port");
+    EXPECT_TRUE(dialog.RadioButton1->isChecked());
+    EXPECT_FALSE(dialog.RadioButton2->isChecked());
+    EXPECT_FALSE(dialog.LabeledEdit3->isEnabled());
+    EXPECT_EQ(dialog.LabeledEdit3->text(), "10.1.1.1");
+    EXPECT_EQ(dialog.Edit1->text(), "-/");
+    EXPECT_TRUE(dialog.CheckBox1->isChecked());
+    EXPECT_TRUE(dialog.CheckBox2->isChecked()) << "BrandLeft defaults to on";
+    EXPECT_TRUE(dialog.chkbIgKeys->isChecked());
+    EXPECT_FALSE(dialog.chkIdentify->isChecked());
+    EXPECT_EQ(dialog.Edit2->text(), "ACME, Inc.");
+    ASSERT_EQ(dialog.ComboBox1->count(), 2);
+    EXPECT_EQ(dialog.ComboBox1->itemText(1), "Chinese");
+    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 0);
+
+    dialog.RadioButton2->click();
+    EXPECT_TRUE(dialog.LabeledEdit3->isEnabled());
+    EXPECT_TRUE(dialog.LabeledEdit4->isEnabled());
+    dialog.RadioButton1->click();
+    EXPECT_FALSE(dialog.LabeledEdit4->isEnabled());
+}
+
+TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
+    put("config.ini", "[Config]\r\nModel=7\r\n");
+    {
+        TFrmConfigure dialog;
+        dialog.show();
+        dialog.Edit1->setText("x");
+        dialog.Button2->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(get(app() / "config.ini"), "[Config]\r\nModel=7\r\n");
+    EXPECT_FALSE(std::filesystem::exists(app() / "data/print.ini"));
+
+    TFrmConfigure dialog;
+    dialog.show();
+    dialog.RadioButton2->click();
+    dialog.LabeledEdit3->setText("proxy");
+    dialog.LabeledEdit4->setText("3128");
+    dialog.ComboBox1->setCurrentIndex(1);
+    dialog.Edit1->setText(" _");
+    dialog.CheckBox3->setChecked(true);
+    dialog.CheckBox4->setChecked(true);
+    dialog.chkIdentify->setChecked(true);
+    dialog.Edit4->setText("Tel. 1");
+    dialog.Button1->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(get(app() / "config.ini"),
+              "[Config]\r\nModel=7\r\ndirect=0\r\nproxySvr=proxy\r\nproxtPort=3128\r\n"
+              "lang=2\r\nignore=205F\r\nAutoSearch=0\r\nBrandLeft=1\r\nTypeByPage=1\r\n"
+              "IgnoreKey=1\r\nAutoIdentify=1\r\nautoupdate=1\r\n");
+    EXPECT_EQ(get(app() / "data/print.ini"), "[Print]\r\ncompany=\r\naddress=\r\ncontact=Tel. 1\r\n");
+    // What the callers read after OK.
+    EXPECT_EQ(dialog.Edit1->text(), " _");
+    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 1);
+}
+
+TEST_F(DialogsTest, ConfigureIsTranslated) {
+    coreState().LangIndex = 2;
+    TFrmConfigure dialog;
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("配置参数"));
+    EXPECT_EQ(dialog.Button2->text(), "Abbrechen");
+    EXPECT_EQ(dialog.PageControl1->tabText(2), "Suche");
+    EXPECT_EQ(dialog.Button1->text(), "Ok") << "not in the file: design text";
+    EXPECT_EQ(dialog.LabeledEdit3Label->text(), QString::fromUtf8("代理"));
+    EXPECT_EQ(dialog.LabeledEdit4Label->text(), "Port") << "language 1 fills the gap";
+    EXPECT_EQ(dialog.ComboBox1->itemText(1), QString::fromUtf8("中文"));
+    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 1);
+}
+
+class InputBrandTest : public DialogsTest {
+  protected:
+    void fill(TfrmInputBrand& d, const char* device, const char* brand, const char* model) {
+        d.iptcmbDev->setText(device);
+        d.iptedtBrand->setText(brand);
+        d.iptedtModel->setText(model);
+    }
+    QStringList messages;
+};
+
+TEST_F(InputBrandTest, RefusesEmptyFields) {
+    TfrmInputBrand dialog;
+    dialog.showMessage = [this](const QString& text, const QString& caption) {
+        messages << caption + ": " + text;
+    };
+    dialog.show();
+    ir::core::testing::savePicture(dialog, "frmInputBrand");
+    EXPECT_EQ(dialog.windowTitle(), "Remote control Info.");
+    EXPECT_EQ(dialog.iptedtBrand->maxLength(), 20);
+
+    fill(dialog, "TV", "   ", "RM-1");
+    dialog.btnOk->click();
+    EXPECT_EQ(messages, QStringList{"Info: Please input the brand!"});
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+
+    fill(dialog, "", "", "");
+    dialog.btnOk->click();
+    EXPECT_EQ(messages.last(), "Info: Please input the device!");
+    fill(dialog, "TV", "Sony", " ");
+    dialog.btnOk->click();
+    EXPECT_EQ(messages.last(), "Info: Please input the model!");
+    EXPECT_EQ(dialog.result(), 0);
+
+    fill(dialog, "TV", "Sony", "RM-1");
+    dialog.btnOk->click();
+    EXPECT_EQ(messages.size(), 3);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Runs action on the modal dialog once it is showing.
+void onModal(std::function<void(TfrmInputBrand&)> action) {
+    QTimer::singleShot(0, [action] {
+        auto* dialog = qobject_cast<TfrmInputBrand*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        action(*dialog);
+    });
+}
+
+TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
+    std::string device = "TV", brand = "Sony", model = "";
+    QString shown;
+    onModal([&](TfrmInputBrand& d) {
+        shown = d.iptcmbDev->text() + "|" + d.iptedtBrand->text();
+        d.iptedtBrand->setText(" Philips ");
+        d.iptedtModel->setText("X");
+        d.btnOk->click();
+    });
+    EXPECT_TRUE(EditRemoteInfo(device, brand, model));
+    EXPECT_EQ(shown, "TV|Sony");
+    EXPECT_EQ(brand, " Philips ");
+    EXPECT_EQ(model, "X");
+
+    onModal([](TfrmInputBrand& d) {
+        d.iptedtModel->setText("changed");
+        d.btnCancel->click();
+    });
+    EXPECT_FALSE(EditRemoteInfo(device, brand, model));
+    EXPECT_EQ(model, "X");
+}
+
+TEST_F(DialogsTest, WaitWindow) {
+    HideWaitMessage();
+    EXPECT_EQ(WaitWindow(), nullptr) << "hiding before showing makes nothing";
+
+    ShowWaitMessage("Connecting...");
+    Tfrmmsg* first = WaitWindow();
+    ASSERT_NE(first, nullptr);
+    ShowWaitMessage("Reading %s %d");
+    EXPECT_EQ(WaitWindow(), first) << "one window for the run";
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isModal());
+    EXPECT_EQ(first->Label1->text(), "Reading %s %d");
+    EXPECT_EQ(first->windowTitle(), "Infomation");
+    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(first->windowFlags() & Qt::WindowCloseButtonHint);
+    ir::core::testing::savePicture(*first, "frmmsg");
+
+    HideWaitMessage();
+    EXPECT_FALSE(first->isVisible());
+    ShowWaitMessage("again");
+    EXPECT_TRUE(first->isVisible());
+}
+
+TEST_F(DialogsTest, SplashWithoutPicture) {
+    TFrmLogin splash;
+    splash.show();
+    EXPECT_EQ(splash.size(), QSize(646, 303));
+    EXPECT_TRUE(splash.imglogin->pixmap().isNull());
+    EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(DialogsTest, SplashShowsThePictureAtItsSize) {
+    std::filesystem::create_directories(app() / "Help" / "Images");
+    QImage picture(400, 180, QImage::Format_RGB32);
+    picture.fill(QColor(30, 80, 160));
+    for (int x = 0; x < 400; ++x)
+        for (int y = 70; y < 110; ++y)
+            picture.setPixel(x, y, qRgb(240, 200, 40));
+    ASSERT_TRUE(picture.save(QString::fromStdString((app() / "Help/Images/start.jpg").string()), "JPG"));
+
+    TFrmLogin splash;
+    splash.show();
+    ir::core::testing::savePicture(splash, "FrmLogin");
+    EXPECT_EQ(splash.size(), QSize(400, 180));
+    EXPECT_EQ(splash.imglogin->pixmap().size(), QSize(400, 180));
+}
+
+TEST_F(DialogsTest, SplashWithABrokenPicture) {
+    put("help/images/Start.JPG", "not a jpeg at all");
+    TFrmLogin splash;
+    splash.show();
+    EXPECT_EQ(splash.size(), QSize(646, 303));
+    EXPECT_TRUE(splash.imglogin->pixmap().isNull());
+}
+
+} // namespace

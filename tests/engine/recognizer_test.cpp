@@ -1,0 +1,305 @@
+// Recognition of captured waves against a library: which formats the carrier lets through, what a
+// result holds, how the best of several results is picked, and decoding against one entry.
+
+#include "DecoderFormats.h"
+#include "TestLibrary.h"
+#include "engine/DateTimeStamp.h"
+#include "engine/EncodeFormatWave.h"
+#include "engine/EngineState.h"
+#include "engine/Recognizer.h"
+#include "engine/TIRDecode.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <vector>
+
+namespace ir::engine {
+namespace {
+
+using namespace test;
+
+void buildNec(TMyTeeView& format) {
+    buildPulseDistance(format);
+}
+
+// One NEC-like transmission as a capture in 0.1 us, ending with its last mark. extra01us is added
+// to every duration's size (sign kept), below one microsecond.
+TIRIntegerArr necCapture(std::int32_t address, std::int32_t command, std::int32_t extra01us = 0) {
+    TMyTeeView format;
+    buildPulseDistance(format);
+    TIRDecode encoder;
+    std::int32_t toggle = 0;
+    TIRIntegerArr waveUs;
+    EncodeFormatWave(encoder, toggle, format, {address, command}, waveUs);
+    if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
+    TIRIntegerArr wave;
+    for (const std::int32_t d : waveUs)
+        wave.push_back(d > 0 ? d * 10 + extra01us : d * 10 - extra01us);
+    return wave;
+}
+
+std::vector<std::int32_t> carriersOf(const TMyClientGsList& library, const TMyParamsListArr& results) {
+    std::vector<std::int32_t> carriers;
+    for (const TMyParamsList& r : results)
+        carriers.push_back(
+            library.at(static_cast<std::size_t>(r.libIndex)).format->root().protocol().carrierHz);
+    return carriers;
+}
+
+struct CarrierCase {
+    std::int32_t measuredHz;
+    std::vector<std::int32_t> triedFormatHz;
+};
+
+class RecognizerCarrier : public ::testing::TestWithParam<CarrierCase> {};
+
+TEST_P(RecognizerCarrier, TriesOnlyTheFormatsTheCarrierAllows) {
+    const CarrierCase& c = GetParam();
+    TMyClientGsList library;
+    for (const std::int32_t hz : {0, 999, 36000, 38000, 56000})
+        addEntry(library, buildNec, "PID0001", hz);
+    // Run-time formats never take part.
+    addEntry(library, buildNec, "PID5000", 38000, kCategoryRunTime);
+    addEntry(library, buildNec, "PID5001", 0, kCategoryRunTime);
+
+    TIRDecode decoder;
+    TMyParamsListArr results;
+    EXPECT_EQ(RecognizeAll(library, decoder, necCapture(0x15, 0x0A), results, c.measuredHz), 1);
+    EXPECT_EQ(carriersOf(library, results), c.triedFormatHz);
+    for (const TMyParamsList& r : results)
+        EXPECT_EQ(r.carrierHz, c.measuredHz);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecognizerCarrier,
+    ::testing::Values(CarrierCase{0, {0, 999}}, CarrierCase{1000, {0, 999}},
+                      // 20 % of the format's carrier: 30400 to 45600 Hz for a 38000 Hz format.
+                      CarrierCase{30400, {36000, 38000}}, CarrierCase{30399, {36000}},
+                      CarrierCase{45600, {38000, 56000}}, CarrierCase{45601, {56000}}, CarrierCase{1001, {}},
+                      CarrierCase{kCarrierNotMeasured, {36000, 38000, 56000}}),
+    [](const ::testing::TestParamInfo<CarrierCase>& info) { return std::to_string(info.param.measuredHz); });
+
+TEST(Recognizer, ResultHoldsTheEntryAndTheDecodedValues) {
+    TMyClientGsList library;
+    addEntry(library, buildPulseWidth, "PID0003", 40000);
+    // "NEC扩展协议" is 7 characters in 15 bytes; 18 characters end at the K.
+    const std::int32_t nec =
+        addEntry(library, buildNec, "PID0051", 38000, kCategorySystem, "NEC扩展协议ABCDEFGHIJKLMNOP");
+
+    TIRDecode decoder;
+    TMyParamsListArr results;
+    const double before = LocalDateTimeNow();
+    // 0.9 us more on every duration: cut off, so every duration is exact again.
+    RecognizeAll(library, decoder, necCapture(0xA5, 0x3C, 9), results, 38500);
+    const double after = LocalDateTimeNow();
+
+    ASSERT_EQ(results.size(), 1u);
+    const TMyParamsList& r = results[0];
+    EXPECT_EQ(r.libIndex, nec);
+    EXPECT_EQ(r.protocolId, "PID0051");
+    EXPECT_EQ(r.description, "NEC扩展协议ABCDEFGHIJK");
+    EXPECT_EQ(r.carrierHz, 38500);
+    EXPECT_EQ(r.repeatCount, 1);
+    EXPECT_EQ(r.scoreUs, 0);
+    EXPECT_EQ(r.flag, 0);
+    EXPECT_GE(r.timeStamp, before);
+    EXPECT_LE(r.timeStamp, after);
+    ASSERT_EQ(r.parameters.size(), 2u);
+    EXPECT_EQ(r.parameters[0].value, 0xA5);
+    EXPECT_EQ(r.parameters[1].value, 0x3C);
+}
+
+TEST(Recognizer, NothingDecodesGivesAnEmptyList) {
+    TMyClientGsList library;
+    addEntry(library, buildPulseWidth, "PID0003", 38000);
+    TIRDecode decoder;
+    TMyParamsListArr results(2);
+    EXPECT_EQ(Recognize(library, decoder, necCapture(1, 2), results, 38000, true), 1);
+    EXPECT_TRUE(results.empty());
+
+    TMyClientGsList empty;
+    EXPECT_EQ(RecognizeAll(empty, decoder, necCapture(1, 2), results, 38000), 1);
+    EXPECT_TRUE(results.empty());
+}
+
+TEST(Recognizer, KeepBestReducesToTheChosenResult) {
+    TMyClientGsList library;
+    addEntry(library, buildNec, "PID0010", 36000);
+    addEntry(library, buildNec, "PID0011", 40000);
+    TIRDecode decoder;
+    TMyParamsListArr results;
+
+    Recognize(library, decoder, necCapture(3, 4), results, 40000, false);
+    ASSERT_EQ(results.size(), 2u);
+
+    // Equal scores: the format whose carrier lies 4000 Hz nearer wins.
+    Recognize(library, decoder, necCapture(3, 4), results, 40000, true);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].libIndex, 1);
+    EXPECT_EQ(results[0].protocolId, "PID0011");
+    ASSERT_EQ(results[0].parameters.size(), 2u);
+    EXPECT_EQ(results[0].parameters[1].value, 4);
+
+    // Not measured: the first of the equal results.
+    Recognize(library, decoder, necCapture(3, 4), results, kCarrierNotMeasured, true);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].libIndex, 0);
+}
+
+TEST(Recognizer, UsesTheDecoderTolerancesAsLeft) {
+    TMyClientGsList library;
+    addEntry(library, buildNec, "PID0051", 38000);
+    // Every mark and space 12 % long.
+    TIRIntegerArr wave = necCapture(0x12, 0x34);
+    for (std::int32_t& d : wave)
+        d = d * 112 / 100;
+    TIRDecode decoder;
+    TMyParamsListArr results;
+    decoder.spaceTolerance = decoder.markTolerance = 0.1f;
+    RecognizeAll(library, decoder, wave, results, 38000);
+    EXPECT_TRUE(results.empty());
+    decoder.spaceTolerance = decoder.markTolerance = 0.15f;
+    RecognizeAll(library, decoder, wave, results, 38000);
+    EXPECT_EQ(results.size(), 1u);
+}
+
+TEST(Recognizer, PlainFormsUseTheEngineState) {
+    EngineState& state = engineState();
+    state.reset();
+    addEntry(state.ProtocolLib, buildPulseWidth, "PID0003", 40000);
+    addEntry(state.ProtocolLib, buildNec, "PID0051", 38000);
+    TMyParamsListArr results;
+    Recognize(necCapture(7, 8), results, 38000, true);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].libIndex, 1);
+    EXPECT_EQ(PickBestResult(results, 38000), 0);
+    EXPECT_TRUE(DecodeWithEntry(necCapture(7, 8), results, 38000, false, 1));
+    EXPECT_EQ(state.IRDecoder.format, state.ProtocolLib[1].format.get());
+    state.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picking the best result
+
+struct Candidate {
+    std::int32_t scoreUs;
+    std::int32_t formatCarrierHz;
+    const char* protocolId = "PID0100";
+    bool singleDuration = false;
+};
+
+struct PickCase {
+    const char* name;
+    std::vector<Candidate> candidates;
+    std::int32_t measuredHz;
+    std::int32_t chosen;
+};
+
+class PickBest : public ::testing::TestWithParam<PickCase> {};
+
+TEST_P(PickBest, ChoosesTheExpectedResult) {
+    const PickCase& c = GetParam();
+    TMyClientGsList library;
+    TMyParamsListArr results;
+    // Library entries in reverse, so library index and result position differ.
+    for (std::size_t i = 0; i < c.candidates.size(); ++i)
+        library.emplace_back();
+    for (std::size_t i = 0; i < c.candidates.size(); ++i) {
+        const Candidate& k = c.candidates[i];
+        TMyClientGs& entry = library[c.candidates.size() - 1 - i];
+        entry.format->root().protocol().carrierHz = k.formatCarrierHz;
+        entry.format->root().protocol().protocolId = k.protocolId;
+        entry.singleDuration = k.singleDuration;
+        TMyParamsList r;
+        r.libIndex = static_cast<std::int32_t>(c.candidates.size() - 1 - i);
+        r.protocolId = k.protocolId;
+        r.scoreUs = k.scoreUs;
+        results.push_back(r);
+    }
+    EXPECT_EQ(PickBestResult(library, results, c.measuredHz), c.chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PickBest,
+    ::testing::Values(
+        PickCase{"Pid0051WithinTwentyFive", {{40, 38000}, {60, 38000, "PID0051"}}, 38000, 1},
+        PickCase{"Pid0051AnyCase", {{40, 38000}, {65, 38000, "pid0051"}}, 38000, 1},
+        PickCase{"Pid0051TooFar", {{40, 38000}, {66, 38000, "PID0051"}}, 38000, 0},
+        PickCase{"Pid0051BestStays", {{40, 38000, "PID0051"}, {41, 38000}}, 38000, 0},
+        PickCase{"LowestScoreFirst", {{60, 38000}, {40, 38000}, {50, 38000}}, 38000, 1},
+        PickCase{"NearerCarrierWins", {{40, 36000}, {44, 40000}}, 40000, 1},
+        PickCase{"NearerByTooLittle", {{40, 38000}, {44, 38500}}, 40000, 0},
+        PickCase{"NearerByExactly1001", {{40, 36000}, {44, 37001}}, 38000, 1},
+        PickCase{"NearerBy1000", {{40, 36000}, {44, 37000}}, 38000, 0},
+        PickCase{"ScoresTooFarApart", {{40, 36000}, {46, 40000}}, 40000, 0},
+        PickCase{"CarrierNotMeasured", {{40, 36000}, {44, 40000}}, kCarrierNotMeasured, 0},
+        PickCase{"SingleDurationLoses", {{0, 38000, "PID0100", true}, {300, 38000}}, 38000, 1},
+        PickCase{"AllSingleDuration", {{30, 38000, "PID0100", true}, {10, 38000, "PID0100", true}}, 38000, 1},
+        PickCase{"OneResult", {{99, 38000}}, 38000, 0}, PickCase{"NoResult", {}, 38000, -1}),
+    [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// One entry
+
+TEST(DecodeWithEntry, DecodesAgainstTheGivenEntryOnly) {
+    TMyClientGsList library;
+    addEntry(library, buildNec, "PID0001", 38000);
+    const std::int32_t second = addEntry(library, buildNec, "PID0002", 38000, kCategoryRunTime);
+    TIRDecode decoder;
+    TMyParamsListArr results;
+    ASSERT_TRUE(DecodeWithEntry(library, decoder, necCapture(0x55, 0x66), results, 38000, false, second));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].libIndex, second);
+    EXPECT_EQ(results[0].protocolId, "PID0002");
+    EXPECT_EQ(results[0].carrierHz, 38000);
+    EXPECT_EQ(results[0].repeatCount, 1);
+    EXPECT_EQ(results[0].scoreUs, 0);
+    EXPECT_GT(results[0].timeStamp, 0.0);
+    ASSERT_EQ(results[0].parameters.size(), 2u);
+    EXPECT_EQ(results[0].parameters[0].value, 0x55);
+    EXPECT_EQ(results[0].parameters[1].value, 0x66);
+}
+
+TEST(DecodeWithEntry, FailureIsReportedOnlyWhenAsked) {
+    TMyClientGsList library;
+    addEntry(library, buildPulseWidth, "PID0003", 40000);
+    TIRDecode decoder;
+    TMyParamsListArr results(3);
+    EXPECT_FALSE(DecodeWithEntry(library, decoder, necCapture(1, 2), results, 38000, false, 0));
+    EXPECT_TRUE(results.empty());
+
+    EXPECT_FALSE(DecodeWithEntry(library, decoder, necCapture(1, 2), results, 38000, true, 0));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].libIndex, -1);
+    EXPECT_EQ(results[0].repeatCount, decoder.repeatCount);
+
+    for (const std::int32_t index : {-1, 1, 1000}) {
+        EXPECT_FALSE(DecodeWithEntry(library, decoder, necCapture(1, 2), results, 38000, true, index));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].libIndex, -1);
+    }
+}
+
+TEST(Recognizer, FirstCharactersNeverCutInsideOne) {
+    EXPECT_EQ(FirstUtf8Chars("abc", 18), "abc");
+    EXPECT_EQ(FirstUtf8Chars("红外遥控", 2), "红外");
+    EXPECT_EQ(FirstUtf8Chars("a\xF0\x9F\x98\x80z", 2), "a\xF0\x9F\x98\x80");
+    EXPECT_EQ(FirstUtf8Chars("abc", 0), "");
+}
+
+TEST(DateTimeStamp, CountsDaysFrom1899_12_30) {
+    std::tm t{};
+    t.tm_year = 0;
+    t.tm_mon = 0;
+    t.tm_mday = 1;
+    EXPECT_DOUBLE_EQ(DateTimeFromLocal(t), 2.0);
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 1;
+    t.tm_hour = 18;
+    EXPECT_DOUBLE_EQ(DateTimeFromLocal(t), 45352.75);
+}
+
+} // namespace
+} // namespace ir::engine

@@ -1,0 +1,68 @@
+// Pronto hex codes come from device text files that users write and download. The whole input is
+// the code's text; it is imported against a small library of modulated and unmodulated formats,
+// and learned codes go through the conversion and recognition.
+
+#include "../engine/TestFormats.h"
+#include "engine/FormatQueries.h"
+#include "engine/ProntoImport.h"
+#include "engine/ProtocolLibrary.h"
+#include "engine/TIRDecode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+using namespace ir::engine;
+
+namespace {
+
+void addNec(TMyClientGsList& library, const char* protocolId, std::int32_t carrierHz) {
+    TMyClientGs& entry = library.emplace_back();
+    test::buildNecLike(*entry.format);
+    entry.format->root().protocol().protocolId = protocolId;
+    entry.format->root().protocol().carrierHz = carrierHz;
+    entry.category = kCategorySystem;
+    entry.singleDuration = HasSingleDurationSymbol(*entry.format);
+}
+
+// Single-duration symbols: the decoder's unit strategy.
+void addUnits(TMyClientGsList& library) {
+    TMyClientGs& entry = library.emplace_back();
+    TMyTeeView& format = *entry.format;
+    format.root().protocol().protocolId = "PID0045";
+    format.root().protocol().carrierHz = 36000;
+    test::setSymbols(format, {"-889", "889"});
+    TMyTeeMode& frame = test::addFrame(format, 1, "F", true);
+    frame.frameData().periodUs = 114000;
+    test::addFixed(format, frame, 1, "889");
+    test::addData(format, frame, 2, 13, "D");
+    test::addFixed(format, frame, 3, "-x");
+    entry.category = kCategorySystem;
+    entry.singleDuration = HasSingleDurationSymbol(format);
+}
+
+TMyClientGsList& library() {
+    static TMyClientGsList lib = [] {
+        TMyClientGsList l;
+        addNec(l, "PID0051", 38000);
+        addNec(l, "PID0295", 0);
+        addUnits(l);
+        addNec(l, "PID0176", 56000);
+        return l;
+    }();
+    return lib;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static TIRDecode decoder;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::int32_t libIndex = -2;
+    TInt64Arr values;
+    if (ImportProntoCode(library(), decoder, text, libIndex, values)) {
+        if (values.size() != kProntoValueCount) __builtin_trap();
+        if (libIndex < -1 || libIndex >= static_cast<std::int32_t>(library().size())) __builtin_trap();
+    }
+    return 0;
+}

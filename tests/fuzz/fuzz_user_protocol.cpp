@@ -1,0 +1,56 @@
+// Learned waves come from the device and from project and device text files. The input is read
+// as little-endian Int32 durations and goes, as a raw wave (0.1 us) and as an encoded wave (us),
+// into an empty protocol list; a run-time protocol is kept only when it decodes the wave, so a
+// refused wave must leave the list empty. The device raw code of the same wave is built too.
+
+#include "engine/DeviceRawCode.h"
+#include "engine/TIRDecode.h"
+#include "engine/UserProtocols.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+using namespace ir::engine;
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TIRIntegerArr durations(size / 4);
+    for (std::size_t i = 0; i < durations.size(); ++i) {
+        std::uint32_t bits = 0;
+        for (int b = 3; b >= 0; --b)
+            bits = (bits << 8) | data[4 * i + static_cast<std::size_t>(b)];
+        std::int32_t value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        durations[i] = value;
+    }
+
+    TIRDecode decoder;
+    TInt64Arr values;
+    {
+        TMyClientGsList list;
+        const std::int32_t index = WaveToUserProtocol(decoder, durations, 38000, list, values);
+        check(index == -1 ? list.empty() : index == 0 && list.size() == 1);
+        check(index >= 0 || values.empty());
+        if (index >= 0) (void)WaveToUserProtocol(decoder, durations, 38000, list, values);
+    }
+    {
+        TMyClientGsList list;
+        const std::int32_t index = WaveToUserProtocolEx(decoder, durations, 38000, list, values);
+        check(index == -1 ? list.empty() : index == 0 && list.size() == 1);
+    }
+    TSSByteArray code;
+    if (RawWaveToDeviceCode({38000, durations}, code)) {
+        DeviceRawCode read;
+        check(ReadDeviceRawCode(code, read));
+    }
+    return 0;
+}
