@@ -31,7 +31,7 @@ function(ir_test_folder name dir)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE IR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                             IR_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+                                             IR_DATA_SRC_DIR="${PROJECT_SOURCE_DIR}/data-src")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

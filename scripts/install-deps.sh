@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache clang libclang-rt-14-dev pkg-config git
       libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
-      nlohmann-json3-dev libhidapi-dev libsqlite3-dev
+      nlohmann-json3-dev libhidapi-dev libsqlite3-dev libcpp-httplib-dev
       qt6-base-dev libqt6serialport6-dev libgl1-mesa-dev xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -16,6 +16,9 @@ std::string utf8ToGb(std::string_view utf8);
 // character boundary.
 std::size_t gbPrefixLength(std::string_view gb18030, std::size_t maxBytes);
 
+// True when every byte is below 0x80 (such text reads the same in UTF-8 and GB18030).
+bool isAscii(std::string_view text);
+
 // Case-insensitive comparison of ASCII letters; other bytes compare as they are.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 std::string toUpperAscii(std::string_view s);

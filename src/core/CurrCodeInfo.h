@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxTabs = kSlotCount / 2;
 inline constexpr std::size_t kKeyIdMapsPerSlot = 8;
 inline constexpr std::size_t kSlotKeyParams = 8;
 
-inline constexpr std::uint8_t kNoKeyIdMap = 255; // KeyIdMap: the default KeyIDs are used
+inline constexpr std::uint8_t kNoKeyIdMap = 255;    // KeyIdMap: the default KeyIDs are used
 inline constexpr std::int16_t kKeyIdNotMapped = -1; // KeyIdMaps entry, 0xFFFF as stored
 // A key without a KeyID: -1 as a signed value, 65535 as the unsigned 16-bit one.
 inline constexpr std::int32_t kNoKeyId = -1;
@@ -67,15 +67,14 @@ struct TSrcKeyInfoItem {
     std::string ProtocolId;     // capacity 8, "PID0051"
     std::string Description;    // capacity 32
     std::array<std::int32_t, kSlotKeyParams> Params{};
-    std::int16_t MacroDelay = 0; // ms, a macro step's delay
+    std::int16_t MacroDelay = 0;   // ms, a macro step's delay
     std::uint8_t MacroEnabled = 0; // slot 0, macro keys: the macro function is on
 
     bool operator==(const TSrcKeyInfoItem&) const = default;
 };
 using TSrcKeyInfoItems = std::vector<TSrcKeyInfoItem>;
 
-template <typename T>
-using PerSlot = std::array<T, kSlotCount>;
+template <typename T> using PerSlot = std::array<T, kSlotCount>;
 
 struct TCurrCodeInfo {
     std::uint16_t ModelId = 0;
@@ -93,7 +92,7 @@ struct TCurrCodeInfo {
     std::uint8_t SplitCount = 0;
     std::uint8_t LearnableKeyCount = 0;
     TNetKeyInfoItem Keys;
-    PerSlot<TSrcKeyInfoItems> SlotKeys{}; // same index as Keys
+    PerSlot<TSrcKeyInfoItems> SlotKeys{};      // same index as Keys
     PerSlot<engine::TIR_RawWaves> SlotWaves{}; // empty, or exactly as long as the slot's keys
     engine::TSSByteArray Image;
     std::uint8_t DeviceType = 0;
@@ -110,18 +109,20 @@ struct TCurrCodeInfo {
     std::int32_t FixedCodeCount = 0;
     std::uint8_t DefaultCodePage = 0;
 
-    bool operator==(const TCurrCodeInfo&) const = default;
+    // Field by field, raw waves by carrier and durations.
+    bool operator==(const TCurrCodeInfo& other) const;
 
   private:
-    template <typename T>
-    static PerSlot<T> filled(T value) {
+    template <typename T> static PerSlot<T> filled(T value) {
         PerSlot<T> a;
         a.fill(value);
         return a;
     }
 };
 
-inline bool IsSlotIndex(std::int64_t slot) { return slot >= 0 && slot < static_cast<std::int64_t>(kSlotCount); }
+inline bool IsSlotIndex(std::int64_t slot) {
+    return slot >= 0 && slot < static_cast<std::int64_t>(kSlotCount);
+}
 
 // The slot's keys that have a model key (both lists may be out of step in a record filled from
 // outside data); 0 for a slot index outside 0 .. 9.

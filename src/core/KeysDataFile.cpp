@@ -105,7 +105,8 @@ std::vector<std::uint8_t> BuildKeysData(const std::vector<TLFURmtorKeyDataItemsG
                 throw std::out_of_range("code number " + std::to_string(code.CodeNumber) +
                                         " does not fit a code record");
             if (code.Items.size() > 255)
-                throw std::length_error("code " + std::to_string(code.CodeNumber) + " has more than 255 keys");
+                throw std::length_error("code " + std::to_string(code.CodeNumber) +
+                                        " has more than 255 keys");
             const std::size_t length = kCodeRecordHeadSize + code.Items.size() * kKeyItemSize;
             w.u32(w.size(), static_cast<std::uint32_t>(length));
             const std::size_t at = w.size();

@@ -40,7 +40,8 @@ TIRIntegerArr shiftedList(const TIRIntegerArr& list, std::int64_t shiftUs) {
         else if (d == kOpenLengthSpace)
             out.push_back(d);
         else
-            out.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(d + shiftUs, -kOpenLength, kOpenLength)));
+            out.push_back(
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(d + shiftUs, -kOpenLength, kOpenLength)));
     }
     return out;
 }
@@ -64,7 +65,8 @@ bool PrepareChipFormat(TMyTeeView& format) {
         if (IsBlankText(text)) break;
         TIRIntegerArr list = StrToIntList(text, ',');
         for (std::int32_t& d : list)
-            d = static_cast<std::int32_t>(std::clamp<std::int64_t>(d * multiplier, -kOpenLength, kOpenLength));
+            d = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(d * multiplier, -kOpenLength, kOpenLength));
         const auto firstMark = std::find_if(list.begin(), list.end(), [](std::int32_t d) { return d > 0; });
         if (firstMark != list.end()) shiftUs = kFirstMarkKeptUs - std::int64_t{*firstMark};
         text = writeList(shiftedList(list, shiftUs));
@@ -80,19 +82,21 @@ bool PrepareChipFormat(TMyTeeView& format) {
     return alternating;
 }
 
-bool CompileUsedProtocol(TIRDecode& decoder, TMyClientGsList& workList, TAnlsysStru& used, std::int32_t modelType,
-                         std::int32_t modelId) {
+bool CompileUsedProtocol(TIRDecode& decoder, TMyClientGsList& workList, TAnlsysStru& used,
+                         std::int32_t modelType, std::int32_t modelId) {
     if (used.workIndex < 0 || static_cast<std::size_t>(used.workIndex) >= workList.size()) return false;
     TMyTeeView& own = *workList[static_cast<std::size_t>(used.workIndex)].format;
     TMyTeeView prepared;
     CloneFormat(own, prepared);
     const bool alternating = PrepareChipFormat(prepared);
     ChipDigitLayout layout;
-    const std::int32_t length =
-        BuildChipProtocolCode(decoder, prepared, used, used.chipCode, modelId, modelType, alternating, layout);
+    const std::int32_t length = BuildChipProtocolCode(decoder, prepared, used, used.chipCode, modelId,
+                                                      modelType, alternating, layout);
     decoder.SetFormat(nullptr);
     if (length <= kMinChipCodeLength) return false;
-    return BuildChipKeyData(decoder, own, layout, used);
+    const bool keysBuilt = BuildChipKeyData(decoder, own, layout, used);
+    decoder.SetFormat(nullptr);
+    return keysBuilt;
 }
 
 } // namespace ir::device

@@ -58,7 +58,8 @@ class Reader {
 };
 
 void append(TIRIntegerArr& wave, std::int64_t d) {
-    if (d != 0) wave.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(d, -kOpenLength, kOpenLength)));
+    if (d != 0)
+        wave.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(d, -kOpenLength, kOpenLength)));
 }
 
 std::int64_t sumSince(const TIRIntegerArr& wave, std::size_t start) {
@@ -68,7 +69,8 @@ std::int64_t sumSince(const TIRIntegerArr& wave, std::size_t start) {
     return sum;
 }
 
-TWaveGroupData readSymbols(Decoder decoder, std::uint8_t symbolCode, const Reader& r, const TMyTeeView* format) {
+TWaveGroupData readSymbols(Decoder decoder, std::uint8_t symbolCode, const Reader& r,
+                           const TMyTeeView* format) {
     const auto w = [&r](std::size_t offset) { return r.WordUs(offset); };
     switch (decoder) {
     case Decoder::Two:
@@ -85,7 +87,8 @@ TWaveGroupData readSymbols(Decoder decoder, std::uint8_t symbolCode, const Reade
         const std::int64_t multiplier = std::max<std::int64_t>(format->root().protocol().multiplier, 1);
         for (TIRIntegerArr& symbol : symbols)
             for (std::int32_t& d : symbol)
-                d = static_cast<std::int32_t>(std::clamp<std::int64_t>(d * multiplier, -kOpenLength, kOpenLength));
+                d = static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(d * multiplier, -kOpenLength, kOpenLength));
         return symbols;
     }
     case Decoder::None:
@@ -154,7 +157,8 @@ TIRIntegerArr ChipCodeToWave(std::span<const std::uint8_t> keyRecord, std::span<
         } else if ((b & 0x80) == 0) {
             const std::size_t at = pairsAt + kChipPairBytes * (b & 0x3Fu);
             const std::int64_t markUs = r.Us(code[at] | (code[at + 1] << 8));
-            const std::uint32_t spaceWord = code[at + 2] | (code[at + 3] << 8) | (std::uint32_t{code[at + 4]} << 16);
+            const std::uint32_t spaceWord =
+                code[at + 2] | (code[at + 3] << 8) | (std::uint32_t{code[at + 4]} << 16);
             std::int64_t spaceUs = r.Us(spaceWord & 0xFFFFF);
             const std::uint32_t tag = spaceWord >> 20;
             const bool open = (b & 0x40) != 0;
@@ -178,7 +182,8 @@ TIRIntegerArr ChipCodeToWave(std::span<const std::uint8_t> keyRecord, std::span<
         }
         const auto position = static_cast<std::int32_t>(i);
         if (position == secondFrameStart - 1 && secondFrameStart - 1 < repeatStart) frameStart = wave.size();
-        if (decoder == Decoder::Two && position == repeatEnd - 1 && repeatEnd < static_cast<std::int32_t>(streamLength))
+        if (decoder == Decoder::Two && position == repeatEnd - 1 &&
+            repeatEnd < static_cast<std::int32_t>(streamLength))
             frameStart = wave.size();
     }
     return wave;

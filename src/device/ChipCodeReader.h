@@ -15,7 +15,8 @@ namespace ir::device {
 // names (its symbols stand in for codes of 5 or more symbols). Durations in us, spaces negative,
 // not merged. Empty when the code cannot be read: an unknown symbol code, a stream, pair or value
 // beyond the bytes given, or a digit without symbol.
-engine::TIRIntegerArr ChipCodeToWave(std::span<const std::uint8_t> keyRecord, std::span<const std::uint8_t> code,
-                                     const engine::TMyTeeView* format, double tickUs);
+engine::TIRIntegerArr ChipCodeToWave(std::span<const std::uint8_t> keyRecord,
+                                     std::span<const std::uint8_t> code, const engine::TMyTeeView* format,
+                                     double tickUs);
 
 } // namespace ir::device

@@ -29,7 +29,8 @@ std::unordered_map<const TMyTeeMode*, std::size_t> userParameterPositions(const 
     for (const auto& frame : format.root().children()) {
         for (const auto& field : frame->children()) {
             const TGsFieldData& fd = field->fieldData();
-            if (!fd.isData() || !fd.isUserParam() || fd.type == kFieldTypeComputed || fd.type == kFieldTypeToggle)
+            if (!fd.isData() || !fd.isUserParam() || fd.type == kFieldTypeComputed ||
+                fd.type == kFieldTypeToggle)
                 continue;
             if (ResolveField(index, *field).copy != nullptr) continue;
             positions.emplace(field.get(), positions.size());
@@ -40,7 +41,8 @@ std::unordered_map<const TMyTeeMode*, std::size_t> userParameterPositions(const 
 
 } // namespace
 
-std::vector<TTransCodeRec> BuildChipFieldList(const TMyTeeView& format, const std::vector<bool>& constantParams,
+std::vector<TTransCodeRec> BuildChipFieldList(const TMyTeeView& format,
+                                              const std::vector<bool>& constantParams,
                                               const ChipDigitLayout& layout) {
     const auto parameters = userParameterPositions(format);
     std::vector<TTransCodeRec> list;
@@ -60,7 +62,8 @@ std::vector<TTransCodeRec> BuildChipFieldList(const TMyTeeView& format, const st
             if (entry.toggle || source.type == kFieldTypeComputed)
                 entry.constant = false;
             else if (parameter != parameters.end())
-                entry.constant = parameter->second < constantParams.size() && constantParams[parameter->second];
+                entry.constant =
+                    parameter->second < constantParams.size() && constantParams[parameter->second];
             else
                 entry.constant = true;
             const SentDigits sent = DigitsOf(walked, layout.valueBase);

@@ -55,7 +55,8 @@ std::vector<TTransCodeRec> BuildChipFieldList(const engine::TMyTeeView& format,
                                               const ChipDigitLayout& layout);
 
 // Bytes of a data entry's value; false when they would need more than 64 bits.
-bool AppendChipValueBytes(engine::TSSByteArray& out, const TTransCodeRec& entry, const ChipDigitLayout& layout);
+bool AppendChipValueBytes(engine::TSSByteArray& out, const TTransCodeRec& entry,
+                          const ChipDigitLayout& layout);
 
 } // namespace chipcode
 

@@ -31,7 +31,8 @@ std::vector<ChipPair> SplitFixedWave(std::string_view text, std::int32_t periodU
         case 2:
             return {{magnitude(list[1]), magnitude(list[0]), kTagSpaceFirst}};
         case 3:
-            return {{0, magnitude(list[0]), kTagSpaceOnly}, {magnitude(list[1]), magnitude(list[2]), kTagPlain}};
+            return {{0, magnitude(list[0]), kTagSpaceOnly},
+                    {magnitude(list[1]), magnitude(list[2]), kTagPlain}};
         default:
             list.insert(list.begin(), 0);
             break;
@@ -60,7 +61,8 @@ bool ChipPairTable::Write(TSSByteArray& out, double tickUs) const {
         const std::int64_t markTicks = UsToTicks(static_cast<double>(pair.markUs), tickUs);
         const std::int64_t spaceTicks = UsToTicks(static_cast<double>(pair.spaceUs), tickUs);
         if (markTicks > 0xFFFF || spaceTicks > 0xFFFFF) return false;
-        const std::uint32_t spaceWord = (std::uint32_t{pair.tag} << 20) | static_cast<std::uint32_t>(spaceTicks);
+        const std::uint32_t spaceWord =
+            (std::uint32_t{pair.tag} << 20) | static_cast<std::uint32_t>(spaceTicks);
         const auto markLow = static_cast<std::uint8_t>(markTicks & 0xFF);
         const auto spaceLow = static_cast<std::uint8_t>(spaceWord & 0xFF);
         out.push_back(markLow == 0 ? 1 : markLow);

@@ -67,15 +67,16 @@ bool isMark(std::int32_t d) {
     return d > 0;
 }
 
-bool writeTiming(TimingTable& table, TWaveGroupData symbols, const ChipDigitLayout& layout, std::int32_t multiplier,
-                 std::int32_t modelType, bool pid6667) {
+bool writeTiming(TimingTable& table, TWaveGroupData symbols, const ChipDigitLayout& layout,
+                 std::int32_t multiplier, std::int32_t modelType, bool pid6667) {
     const auto scaled = [multiplier](std::int32_t d) { return static_cast<double>(d) * multiplier; };
     const std::int32_t n = layout.symbolCount;
     if (n == 2) {
         const std::int64_t markExtra = modelType == 1 ? 1 : 0;
         const TIRIntegerArr& first = layout.inverted ? symbols[1] : symbols[0];
         const TIRIntegerArr& other = layout.inverted ? symbols[0] : symbols[1];
-        for (const auto& [symbol, offset] : {std::pair{&first, std::size_t{6}}, std::pair{&other, std::size_t{14}}}) {
+        for (const auto& [symbol, offset] :
+             {std::pair{&first, std::size_t{6}}, std::pair{&other, std::size_t{14}}}) {
             table.MoveTo(offset);
             for (std::size_t k = 0; k < symbol->size() && k < 4; ++k)
                 if (!table.Word(scaled((*symbol)[k]), isMark((*symbol)[k]) ? markExtra : 0)) return false;
@@ -100,8 +101,9 @@ bool writeTiming(TimingTable& table, TWaveGroupData symbols, const ChipDigitLayo
         std::size_t steps = 0;
         for (std::size_t i = 1; i < symbols.size() && i < 16 && steps < kMaxStepBytes; ++i) {
             if (symbols[i].size() != 2) continue;
-            const std::int64_t step = UsToTicks(static_cast<double>(second(i)) * multiplier, table.TickUs()) -
-                                      UsToTicks(static_cast<double>(second(i - 1)) * multiplier, table.TickUs());
+            const std::int64_t step =
+                UsToTicks(static_cast<double>(second(i)) * multiplier, table.TickUs()) -
+                UsToTicks(static_cast<double>(second(i - 1)) * multiplier, table.TickUs());
             if (!table.Put(static_cast<std::uint8_t>(static_cast<std::uint64_t>(step) & 0xFF))) break;
             ++steps;
         }
@@ -152,7 +154,8 @@ bool writeData(StreamState& s, const TTransCodeRec& entry, const ChipDigitLayout
     const std::int32_t chunks = (total + 7) / 8;
     for (std::int32_t c = 0; c < chunks; ++c) {
         const std::int32_t digits = c + 1 < chunks ? 8 / bpd : (total - 8 * (chunks - 1)) / bpd;
-        s.stream.push_back(static_cast<std::uint8_t>(0x80 | (entry.constant ? 0x10 : 0) | ((digits - 1) & 0x0F)));
+        s.stream.push_back(
+            static_cast<std::uint8_t>(0x80 | (entry.constant ? 0x10 : 0) | ((digits - 1) & 0x0F)));
     }
     if (entry.constant) return chipcode::AppendChipValueBytes(s.constants, entry, layout);
     return true;
@@ -172,9 +175,9 @@ bool writeStream(StreamState& s, const std::vector<TTransCodeRec>& fields, const
 
 } // namespace
 
-std::int32_t BuildChipProtocolCode(TIRDecode& decoder, TMyTeeView& format, const TAnlsysStru& used, TSSByteArray& code,
-                                   std::int32_t modelId, std::int32_t modelType, bool alternating,
-                                   ChipDigitLayout& layout) {
+std::int32_t BuildChipProtocolCode(TIRDecode& decoder, TMyTeeView& format, const TAnlsysStru& used,
+                                   TSSByteArray& code, std::int32_t modelId, std::int32_t modelType,
+                                   bool alternating, ChipDigitLayout& layout) {
     code.clear();
     modelType = ChipModelType(modelType);
     const double tickUs = ChipTickUs(modelType, modelId);
@@ -183,7 +186,8 @@ std::int32_t BuildChipProtocolCode(TIRDecode& decoder, TMyTeeView& format, const
 
     const TGsProtocolData& protocol = format.root().protocol();
     std::string id = TrimAscii(protocol.protocolId);
-    std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(id.begin(), id.end(), id.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const bool pid6667 = id == kPid6667;
     SymbolKindCode symbolKind = GetSymbolKindCode(format);
     if (pid6667) symbolKind = {"1001", 0};
@@ -211,7 +215,8 @@ std::int32_t BuildChipProtocolCode(TIRDecode& decoder, TMyTeeView& format, const
     if (!writeTiming(timing, symbols, layout, multiplier, modelType, pid6667)) return kChipCodeFailed;
 
     StreamState s;
-    const std::vector<TTransCodeRec> fields = chipcode::BuildChipFieldList(format, used.constantParams, layout);
+    const std::vector<TTransCodeRec> fields =
+        chipcode::BuildChipFieldList(format, used.constantParams, layout);
     if (!writeStream(s, fields, layout)) return kChipCodeFailed;
     const std::size_t streamLength = s.stream.size();
     if (streamLength > 0xFF || s.pairs.size() > kMaxChipPairs) return kChipCodeFailed;
@@ -220,9 +225,10 @@ std::int32_t BuildChipProtocolCode(TIRDecode& decoder, TMyTeeView& format, const
     code[1] = kindByte;
     code[2] = ChipCarrierCode(protocol.carrierHz, modelType, modelId);
     code[3] = static_cast<std::uint8_t>(s.repeatStart < 0 ? 0 : s.repeatStart);
-    code[4] = static_cast<std::uint8_t>(s.repeatEnd < 0 ? streamLength : static_cast<std::size_t>(s.repeatEnd));
-    code[5] = static_cast<std::uint8_t>(s.secondFrameStart < 0 ? streamLength
-                                                               : static_cast<std::size_t>(s.secondFrameStart));
+    code[4] =
+        static_cast<std::uint8_t>(s.repeatEnd < 0 ? streamLength : static_cast<std::size_t>(s.repeatEnd));
+    code[5] = static_cast<std::uint8_t>(
+        s.secondFrameStart < 0 ? streamLength : static_cast<std::size_t>(s.secondFrameStart));
     std::copy(timing.Bytes().begin(), timing.Bytes().end(), code.begin() + kChipTimingOffset);
     code[kChipStreamLengthOffset] = static_cast<std::uint8_t>(streamLength);
     code.insert(code.end(), s.stream.begin(), s.stream.end());
@@ -239,7 +245,8 @@ std::int32_t BuildChipProtocolCode(TIRDecode& decoder, TMyTeeView& format, const
     return static_cast<std::int32_t>(code.size());
 }
 
-bool BuildChipKeyData(TIRDecode& decoder, TMyTeeView& format, const ChipDigitLayout& layout, TAnlsysStru& used) {
+bool BuildChipKeyData(TIRDecode& decoder, TMyTeeView& format, const ChipDigitLayout& layout,
+                      TAnlsysStru& used) {
     for (TGSKeyValue& key : used.keys) {
         key.keyBytes.clear();
         if (!LoadKeyValues(decoder, format, key.params)) return false;

@@ -63,9 +63,9 @@ inline constexpr std::size_t kChipStreamOffset = 23;
 // key into `code`. Returns the code length, kChipCodeTooFewSymbols for fewer than two symbols,
 // kChipCodeFailed for anything else the layout cannot hold. layout receives how the digits are
 // stored, for BuildChipKeyData.
-std::int32_t BuildChipProtocolCode(engine::TIRDecode& decoder, engine::TMyTeeView& format, const TAnlsysStru& used,
-                                   engine::TSSByteArray& code, std::int32_t modelId, std::int32_t modelType,
-                                   bool alternating, ChipDigitLayout& layout);
+std::int32_t BuildChipProtocolCode(engine::TIRDecode& decoder, engine::TMyTeeView& format,
+                                   const TAnlsysStru& used, engine::TSSByteArray& code, std::int32_t modelId,
+                                   std::int32_t modelType, bool alternating, ChipDigitLayout& layout);
 
 // Fills the key bytes of every key: the varying values in stream order. False when a key's check
 // expression cannot be evaluated.

@@ -44,6 +44,7 @@ SentDigits DigitsOf(const WalkedField& entry, std::int32_t valueBase);
 // Binds the format to the decoder, one repeat, sets the user parameters and builds the segments,
 // so that every field record holds that key's value (computed fields and the duration sums
 // included). False when a check expression cannot be evaluated.
-bool LoadKeyValues(engine::TIRDecode& decoder, engine::TMyTeeView& format, const engine::TIRIntegerArr& values);
+bool LoadKeyValues(engine::TIRDecode& decoder, engine::TMyTeeView& format,
+                   const engine::TIRIntegerArr& values);
 
 } // namespace ir::device

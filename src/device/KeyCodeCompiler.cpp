@@ -26,7 +26,8 @@ std::int32_t bitsPerDigitOf(std::int32_t symbolCount) {
 }
 
 std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
 }
 
@@ -35,18 +36,20 @@ std::int64_t openValue(const WalkedField& walked, const TIRIntegerArr& items, st
     std::int64_t before = 0;
     for (std::size_t i = 0; i + 1 < items.size(); ++i)
         before += std::abs(static_cast<std::int64_t>(items[i]));
-    const std::int64_t v = 3 * (std::int64_t{walked.field->fieldData().durationSumUs} - openCorrection - before);
+    const std::int64_t v =
+        3 * (std::int64_t{walked.field->fieldData().durationSumUs} - openCorrection - before);
     return std::min<std::int64_t>(v < 0 ? -v : v, 0xFFFFFF);
 }
 
 } // namespace
 
-bool CompileKeyValues(TMyTeeView& format, TIRDecode& decoder, std::int32_t openCorrection, TSSByteArray& keyData,
-                      const TSSByteArray& templ, const TParaGetGSList& keys, std::int32_t symbolCount,
-                      bool alternating) {
+bool CompileKeyValues(TMyTeeView& format, TIRDecode& decoder, std::int32_t openCorrection,
+                      TSSByteArray& keyData, const TSSByteArray& templ, const TParaGetGSList& keys,
+                      std::int32_t symbolCount, bool alternating) {
     keyData.clear();
     // Alternating ones take two bits a digit, as the template's four symbols say.
-    const std::int32_t bitsPerDigit = templ.size() > 5 ? templ[5] : bitsPerDigitOf(alternating ? 4 : symbolCount);
+    const std::int32_t bitsPerDigit =
+        templ.size() > 5 ? templ[5] : bitsPerDigitOf(alternating ? 4 : symbolCount);
     const std::int32_t valueBase = ChipValueBase(symbolCount, alternating);
     const bool lsbFirst = GetDigitOrder(format) == 1;
     std::size_t keyLength = 0;
@@ -78,8 +81,8 @@ bool CompileKeyValues(TMyTeeView& format, TIRDecode& decoder, std::int32_t openC
     return true;
 }
 
-bool CompileClientCode(TMyClientGsList& library, TIRDecode& decoder, std::int32_t protocolIndex, TDownData& out,
-                       const TParaGetGSList& keys) {
+bool CompileClientCode(TMyClientGsList& library, TIRDecode& decoder, std::int32_t protocolIndex,
+                       TDownData& out, const TParaGetGSList& keys) {
     out.templ.clear();
     out.keyData.clear();
     out.keyCount = static_cast<std::int32_t>(keys.size());
@@ -110,7 +113,8 @@ bool CompileClientCode(TMyClientGsList& library, TIRDecode& decoder, std::int32_
         out.templ.push_back(static_cast<std::uint8_t>(compiled.size()));
         out.templ.insert(out.templ.end(), compiled.begin(), compiled.end());
     }
-    return CompileKeyValues(own, decoder, openCorrection, out.keyData, out.templ, keys, symbolCount, alternating);
+    return CompileKeyValues(own, decoder, openCorrection, out.keyData, out.templ, keys, symbolCount,
+                            alternating);
 }
 
 } // namespace ir::device

@@ -39,14 +39,14 @@ struct TDownData {
 // Compiles library entry protocolIndex for the keys. False only for an index outside the list
 // or a key whose check expression cannot be evaluated; a protocol the template cannot express
 // gets an empty template (the caller decides what to send).
-bool CompileClientCode(engine::TMyClientGsList& library, engine::TIRDecode& decoder, std::int32_t protocolIndex,
-                       TDownData& out, const TParaGetGSList& keys);
+bool CompileClientCode(engine::TMyClientGsList& library, engine::TIRDecode& decoder,
+                       std::int32_t protocolIndex, TDownData& out, const TParaGetGSList& keys);
 
 // Key bytes of every key into keyData (each as long as the first key's). templ is the TDownData
 // template (its bits per digit are used); symbolCount and openCorrection come from
 // CompileCodeData. False when a key's check expression cannot be evaluated.
 bool CompileKeyValues(engine::TMyTeeView& format, engine::TIRDecode& decoder, std::int32_t openCorrection,
-                      engine::TSSByteArray& keyData, const engine::TSSByteArray& templ, const TParaGetGSList& keys,
-                      std::int32_t symbolCount, bool alternating);
+                      engine::TSSByteArray& keyData, const engine::TSSByteArray& templ,
+                      const TParaGetGSList& keys, std::int32_t symbolCount, bool alternating);
 
 } // namespace ir::device

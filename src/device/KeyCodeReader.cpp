@@ -20,7 +20,8 @@ class BlockReader {
 
     // count durations from offset, mark first; a zero mark word is the place holder in front of a
     // list that starts with a space. Nothing when the list runs past the bytes.
-    std::optional<TIRIntegerArr> List(std::size_t offset, std::size_t count, std::size_t* end = nullptr) const {
+    std::optional<TIRIntegerArr> List(std::size_t offset, std::size_t count,
+                                      std::size_t* end = nullptr) const {
         TIRIntegerArr list;
         bool mark = true;
         std::size_t at = offset;
@@ -89,7 +90,8 @@ std::optional<Blocks> readIrregular(std::span<const std::uint8_t> c, const Block
     if (sequenceTableAt < kKeyCodeHeaderSize || symbolNibblesAt < sequenceTableAt) return std::nullopt;
     const std::size_t symbolCount = sequenceTableAt - kKeyCodeHeaderSize;
     const std::size_t sequenceCount = symbolNibblesAt - sequenceTableAt;
-    if (symbolCount > kMaxSymbols || sequenceCount > kMaxSequences || symbolNibblesAt > c.size()) return std::nullopt;
+    if (symbolCount > kMaxSymbols || sequenceCount > kMaxSequences || symbolNibblesAt > c.size())
+        return std::nullopt;
     for (std::size_t i = 0; i < symbolCount; ++i) {
         auto list = reader.List(c[kKeyCodeHeaderSize + i], nibble(c, symbolNibblesAt, i));
         if (!list) return std::nullopt;
@@ -117,7 +119,8 @@ KeyCodeWave KeyCodeToWave(std::span<const std::uint8_t> keyBytes, std::span<cons
     if (bitsPerDigit < 1 || bitsPerDigit > 4) return result;
     const bool regular = (compiled[1] & 0x0F) == kRegularShape;
     const BlockReader reader(compiled, !regular);
-    const std::optional<Blocks> blocks = regular ? readRegular(compiled, reader) : readIrregular(compiled, reader);
+    const std::optional<Blocks> blocks =
+        regular ? readRegular(compiled, reader) : readIrregular(compiled, reader);
     if (!blocks) return result;
 
     const std::size_t streamAt = compiled[9];

@@ -103,7 +103,8 @@ class SequenceTable {
 };
 
 // Field ids of the open lengths, in groups.
-std::size_t FindXGroup(std::vector<std::vector<std::uint8_t>>& groups, std::size_t groupCount, std::uint8_t id) {
+std::size_t FindXGroup(std::vector<std::vector<std::uint8_t>>& groups, std::size_t groupCount,
+                       std::uint8_t id) {
     groupCount = std::max<std::size_t>(groupCount, 1);
     groups.resize(std::max(groups.size(), groupCount));
     for (std::size_t g = 0; g < groupCount; ++g)
@@ -157,7 +158,8 @@ void appendNibbles(TSSByteArray& out, const std::vector<std::int32_t>& counts) {
 } // namespace
 
 std::int32_t CompileCodeData(const TMyTeeView& format, std::int32_t openBase, std::int32_t markOffset,
-                             std::int32_t& symbolCount, std::int32_t& openCorrection, TSSByteArray& compiled) {
+                             std::int32_t& symbolCount, std::int32_t& openCorrection,
+                             TSSByteArray& compiled) {
     compiled.clear();
     openCorrection = 0;
     const TGsProtocolData& protocol = format.root().protocol();
@@ -165,7 +167,8 @@ std::int32_t CompileCodeData(const TMyTeeView& format, std::int32_t openBase, st
     if (IsBlankText(lists[2]) && !IsBlankText(lists[3])) lists[2] = lists[3];
     if (IsBlankText(lists[3]) && !IsBlankText(lists[2])) return kKeyCodeThreeSymbols;
     std::int32_t n = 0;
-    while (n < static_cast<std::int32_t>(kSymbolListCount) && !IsBlankText(lists[static_cast<std::size_t>(n)]))
+    while (n < static_cast<std::int32_t>(kSymbolListCount) &&
+           !IsBlankText(lists[static_cast<std::size_t>(n)]))
         ++n;
     symbolCount = n;
     if (n < 2) return kKeyCodeTooFewSymbols;
@@ -205,8 +208,8 @@ std::int32_t CompileCodeData(const TMyTeeView& format, std::int32_t openBase, st
     // Fields: the stream and the sequence table.
     const std::vector<TTransCodeRec> fields = buildFieldList(format);
     SequenceTable sequences;
-    const auto firstAlternatives =
-        std::find_if(fields.begin(), fields.end(), [](const TTransCodeRec& f) { return !f.data && f.alternatives; });
+    const auto firstAlternatives = std::find_if(
+        fields.begin(), fields.end(), [](const TTransCodeRec& f) { return !f.data && f.alternatives; });
     if (firstAlternatives != fields.end()) {
         const TStrArray parts = SplitTrim(firstAlternatives->fixedText, '|');
         head[0] = static_cast<std::uint8_t>(parts.size() & 0xFF);
@@ -226,7 +229,8 @@ std::int32_t CompileCodeData(const TMyTeeView& format, std::int32_t openBase, st
             if (entry.digitCount < 1 || entry.digitCount > kMaxFieldDigits5Bits) return kKeyCodeThreeSymbols;
             const auto digits = static_cast<std::uint8_t>(entry.digitCount - 1);
             if (entry.toggle) {
-                head[0] = static_cast<std::uint8_t>(powWrap(static_cast<std::uint64_t>(n), entry.digitCount) & 0xFF);
+                head[0] = static_cast<std::uint8_t>(powWrap(static_cast<std::uint64_t>(n), entry.digitCount) &
+                                                    0xFF);
                 stream.push_back(0xE0 | digits);
             } else {
                 dataBytes += (entry.digitCount * bitsPerDigit + 7) / 8;
@@ -248,16 +252,19 @@ std::int32_t CompileCodeData(const TMyTeeView& format, std::int32_t openBase, st
             if (count > 1) {
                 const TIRIntegerArr mark = StrToIntList(items[count - 2], ',');
                 if (mark.size() == 1 && mark[0] > 0)
-                    stream.push_back(static_cast<std::uint8_t>(sequences.AddLeadMark(mark[0], openBase, openCorrection)));
+                    stream.push_back(
+                        static_cast<std::uint8_t>(sequences.AddLeadMark(mark[0], openBase, openCorrection)));
             }
             if (!entry.copyFrame) ++groupCount;
-            stream.push_back(FindXGroup(groups, groupCount, entry.fieldId) == 0 ? kEntryOpenGroup0 : kEntryOpenLater);
+            stream.push_back(FindXGroup(groups, groupCount, entry.fieldId) == 0 ? kEntryOpenGroup0
+                                                                                : kEntryOpenLater);
         } else {
             const TIRIntegerArr list = StrToIntList(entry.fixedText, ',');
             if (!list.empty()) stream.push_back(static_cast<std::uint8_t>(sequences.Index(list)));
         }
         if (head[6] != 0 && entry.repeat) head[7] = static_cast<std::uint8_t>(stream.size() & 0xFF);
-        if (sequences.Lists().size() > kMaxSequences || stream.size() > kMaxStream) return kKeyCodeThreeSymbols;
+        if (sequences.Lists().size() > kMaxSequences || stream.size() > kMaxStream)
+            return kKeyCodeThreeSymbols;
     }
     head[5] = static_cast<std::uint8_t>(stream.size());
 
@@ -273,9 +280,8 @@ std::int32_t CompileCodeData(const TMyTeeView& format, std::int32_t openBase, st
     }
     if (symbolBlock.Bytes().size() > kMaxSymbolBlock || sequenceBlock.Bytes().size() > kMaxSequenceBlock)
         return kKeyCodeThreeSymbols;
-    const bool sameSequenceLength =
-        std::all_of(sequenceCounts.begin(), sequenceCounts.end(),
-                    [&](std::int32_t c) { return c == sequenceCounts.front(); });
+    const bool sameSequenceLength = std::all_of(sequenceCounts.begin(), sequenceCounts.end(),
+                                                [&](std::int32_t c) { return c == sequenceCounts.front(); });
     if (shape == 2 &&
         (symbolBlock.LeadingSpace() || sequenceBlock.LeadingSpace() || !sameCount || !sameSequenceLength))
         shape = 3;
@@ -289,8 +295,10 @@ std::int32_t CompileCodeData(const TMyTeeView& format, std::int32_t openBase, st
     } else {
         const std::size_t ns = symbolCounts.size();
         const std::size_t nq = sequenceCounts.size();
-        if (std::any_of(symbolCounts.begin(), symbolCounts.end(), [](std::int32_t c) { return c > kMaxNibble; }) ||
-            std::any_of(sequenceCounts.begin(), sequenceCounts.end(), [](std::int32_t c) { return c > kMaxNibble; }))
+        if (std::any_of(symbolCounts.begin(), symbolCounts.end(),
+                        [](std::int32_t c) { return c > kMaxNibble; }) ||
+            std::any_of(sequenceCounts.begin(), sequenceCounts.end(),
+                        [](std::int32_t c) { return c > kMaxNibble; }))
             return kKeyCodeThreeSymbols;
         const std::size_t symbolNibblesAt = kKeyCodeHeaderSize + ns + nq;
         const std::size_t sequenceNibblesAt = symbolNibblesAt + (ns + 1) / 2;

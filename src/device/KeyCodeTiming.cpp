@@ -50,7 +50,8 @@ bool AppendSpaceValue(engine::TSSByteArray& out, std::int64_t spaceValue) {
 }
 
 std::int32_t MarkUsFromWord(std::uint16_t word, bool irregular) {
-    const std::int64_t w = complementWord(static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8));
+    const std::int64_t w =
+        complementWord(static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8));
     if (irregular && w <= kMinMarkValue) return kShortestMarkUs;
     return static_cast<std::int32_t>((w + kMarkOffset) / 3);
 }

@@ -26,6 +26,7 @@ std::uint32_t Pid0119Digits(std::uint32_t value, std::int32_t bits);
 // 1 and "03" for a 0.
 std::uint32_t Pid0119DigitsInv(std::uint32_t value, std::int32_t bits, bool firstBitRule);
 
-void EncodePid0119Keys(const TParaGetGSList& keys, engine::TSSByteArray& templ, engine::TSSByteArray& keyData);
+void EncodePid0119Keys(const TParaGetGSList& keys, engine::TSSByteArray& templ,
+                       engine::TSSByteArray& keyData);
 
 } // namespace ir::device

@@ -54,8 +54,7 @@ template <typename Lookup> ResolvedField resolveFieldWith(Lookup&& lookup, const
 }
 
 // n of the base rules: three symbols count as four when list 2 is filled, else as two.
-std::int32_t effectiveSymbolCount(const TMyTeeView& format) {
-    std::int32_t n = SymbolCount(format);
+std::int32_t effectiveSymbolCount(const TMyTeeView& format, std::int32_t n) {
     if (n == 3) n = IsBlankText(format.root().protocol().symbolLists[2]) ? 2 : 4;
     return n;
 }
@@ -148,15 +147,19 @@ std::int32_t SymbolCount(const TMyTeeView& format) {
 
 std::int32_t GetBitsPerDigit(const TMyTeeView& format) {
     if (format.root().childCount() == 0) return 1;
-    const std::int32_t n = effectiveSymbolCount(format);
+    const std::int32_t n = effectiveSymbolCount(format, SymbolCount(format));
     if (n == 3 || n == 4) return 2;
     if (n >= 5 && n <= 16) return 4;
     return 1;
 }
 
 std::int32_t GetDigitBase(const TMyTeeView& format) {
+    return GetDigitBase(format, SymbolCount(format));
+}
+
+std::int32_t GetDigitBase(const TMyTeeView& format, std::int32_t symbolCount) {
     if (format.root().childCount() == 0) return 1;
-    const std::int32_t n = effectiveSymbolCount(format);
+    const std::int32_t n = effectiveSymbolCount(format, symbolCount);
     if (n >= 5 && n <= 8) return 8;
     if (n >= 9 && n <= 255) return 16;
     return n;

@@ -21,6 +21,8 @@ std::int32_t CountTrueParams(const TMyTeeView& format);
 std::int32_t SymbolCount(const TMyTeeView& format);
 std::int32_t GetBitsPerDigit(const TMyTeeView& format);
 std::int32_t GetDigitBase(const TMyTeeView& format);
+// The same with SymbolCount(format) already counted.
+std::int32_t GetDigitBase(const TMyTeeView& format, std::int32_t symbolCount);
 bool HasSingleDurationSymbol(const TMyTeeView& format);
 std::uint8_t GetDigitOrder(const TMyTeeView& format);
 // Largest magnitude (open lengths left out) of the first field of the first frame when that is a

@@ -199,7 +199,7 @@ void TIRDecode::SetFormat(TMyTeeView* boundFormat) {
     symbols = format->symbols;
     digitOrder = GetDigitOrder(*format);
     symbolCount = SymbolCount(*format);
-    digitBase = GetDigitBase(*format);
+    digitBase = GetDigitBase(*format, symbolCount);
     alternatingOne = digitBase == 2 && symbolCount == 3;
     distinguishingDuration = distinguishingDurationOf(symbols);
     leadingMark = leadingMarkOf(symbols);
@@ -252,6 +252,43 @@ void TIRDecode::EncodeSequence(const TMyTreeNodeList& sequence) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The bound format's cached analysis
+
+void TIRDecode::checkStructure() {
+    if (structureChecked_) return;
+    format->CheckStructureCache();
+    // Nothing a decode does changes the structure, so one check holds until it ends.
+    structureChecked_ = decoding_;
+}
+
+const FormatIdIndex& TIRDecode::idIndex() {
+    checkStructure();
+    return format->CachedIdIndex();
+}
+
+const TSegmentExpansion& TIRDecode::expand(std::int32_t repeats, bool skipAfter) {
+    checkStructure();
+    if (const TSegmentExpansion* cached = format->CachedExpansion(repeats, skipAfter)) {
+        format->segments = cached->segments;
+        return *cached;
+    }
+    format->CachedExpand(repeats, skipAfter, expansion_);
+    format->segments = expansion_.segments;
+    return expansion_;
+}
+
+const TMyTreeNodeList& TIRDecode::frameSequence(std::int32_t repeats) {
+    checkStructure();
+    if (const TSegmentExpansion* cached = format->CachedExpansion(repeats, false)) return cached->sequence;
+    sequence_ = format->BuildFrameSequence(repeats, false);
+    return sequence_;
+}
+
+void TIRDecode::encodeSequence(const TMyTreeNodeList& sequence) {
+    WaveEncoder(*this, &idIndex()).EncodeSequence(sequence);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Decoding
 
 bool TIRDecode::Decode(const TIRIntegerArr& waveUs, TTrueParaArray& params) {
@@ -261,6 +298,14 @@ bool TIRDecode::Decode(const TIRIntegerArr& waveUs, TTrueParaArray& params) {
     scoreUs = 0;
     // A format without symbols has nothing to read digits with.
     if (!hasUsableSymbol(symbols)) return false;
+    // The format's structure is checked once per decode, at first need.
+    struct DecodingScope {
+        explicit DecodingScope(TIRDecode& d) : d_(d) { d_.decoding_ = true; }
+        ~DecodingScope() { d_.decoding_ = d_.structureChecked_ = false; }
+        DecodingScope(const DecodingScope&) = delete;
+        DecodingScope& operator=(const DecodingScope&) = delete;
+        TIRDecode& d_;
+    } scope(*this);
     try {
         if (DecodeStrategy(waveUs, params)) return true;
     } catch (const ExpressionError&) {
@@ -289,14 +334,14 @@ bool TIRDecode::DecodeStrategy(const TIRIntegerArr& wave, TTrueParaArray& params
 }
 
 bool TIRDecode::TryRepeats(std::int32_t repeats, SymbolMatcher matcher, const TIRIntegerArr& wave,
-                           TTrueParaArray& params, TMyTreeNodeList& sequence) {
-    TIrCodelists codeLists;
-    format->ExpandSegments(repeats, sequence, codeLists, false);
+                           TTrueParaArray& params, const TMyTreeNodeList*& sequence) {
+    const TSegmentExpansion& expansion = expand(repeats, false);
+    sequence = &expansion.sequence;
     TBiValList digits;
-    SegmentMatcher reader(*this, wave, codeLists);
+    SegmentMatcher reader(*this, wave, expansion.segments);
     const bool read =
         matcher == SymbolMatcher::MarkFirst ? reader.MatchMarkFirst(digits) : reader.MatchMulti(digits);
-    return read && AssembleFields(sequence, digits, params);
+    return read && assembleFields(idIndex(), expansion.sequence, digits, params);
 }
 
 std::int32_t TIRDecode::ReadSegments(const TIRIntegerArr& wave, const TIrCodelists& codeLists,
@@ -327,13 +372,11 @@ std::int64_t TIRDecode::NormalizedTransmissionLength() const {
 bool TIRDecode::DecodeUnits(const TIRIntegerArr& wave, TTrueParaArray& params) {
     if (wave.size() < 2) return false;
     repeatCount = 1;
-    TMyTreeNodeList sequence;
-    TIrCodelists codeLists;
-    format->ExpandSegments(1, sequence, codeLists, false);
+    const TSegmentExpansion& single = expand(1, false);
     TBiValList digits;
-    if (SegmentMatcher(*this, wave, codeLists).MatchUnits(digits) < 0) return false;
-    if (!AssembleFields(sequence, digits, params)) return false;
-    EncodeSequence(sequence);
+    if (SegmentMatcher(*this, wave, single.segments).MatchUnits(digits) < 0) return false;
+    if (!assembleFields(idIndex(), single.sequence, digits, params)) return false;
+    encodeSequence(single.sequence);
     if (repeatLength <= 0) return true;
     const std::int64_t n = mergedCount(wave) - outsideLength;
     if (n < 0 || n % repeatLength != 0) return false;
@@ -341,8 +384,7 @@ bool TIRDecode::DecodeUnits(const TIRIntegerArr& wave, TTrueParaArray& params) {
     if (count > kMaxRepeatCount) return false;
     repeatCount = static_cast<std::int32_t>(count);
     if (repeatCount <= 1) return true;
-    format->ExpandSegments(repeatCount, sequence, codeLists, false);
-    EncodeSequence(sequence);
+    encodeSequence(expand(repeatCount, false).sequence);
     if (wave.size() > mergedOutput.size()) {
         failPosition = static_cast<std::int32_t>(mergedOutput.size());
         return false;
@@ -359,22 +401,22 @@ bool TIRDecode::DecodeUnits(const TIRIntegerArr& wave, TTrueParaArray& params) {
 bool TIRDecode::DecodeMarkFirst(const TIRIntegerArr& wave, TTrueParaArray& params) {
     if (wave.size() < 2) return false;
     const std::int64_t n = mergedCount(wave);
-    TMyTreeNodeList sequence;
+    const TMyTreeNodeList* sequence = nullptr;
     if (format->symbolLengthsDiffer) {
         if (!TryRepeats(1, SymbolMatcher::MarkFirst, wave, params, sequence)) return false;
-        EncodeSequence(sequence);
+        encodeSequence(*sequence);
         const std::int64_t period = NormalizedTransmissionLength();
         if (n % period != 0 || n / period > kMaxRepeatCount) return false;
         repeatCount = static_cast<std::int32_t>(n / period);
         if (!TryRepeats(repeatCount, SymbolMatcher::MarkFirst, wave, params, sequence)) return false;
-        EncodeSequence(sequence);
+        encodeSequence(*sequence);
         return true;
     }
     const std::int32_t repeats = format->RepeatsForLength(clampToInt32(n));
     if (repeats < 1 || repeats > kMaxRepeatCount) return false;
     repeatCount = repeats;
     if (!TryRepeats(repeats, SymbolMatcher::MarkFirst, wave, params, sequence)) return false;
-    EncodeSequence(sequence);
+    encodeSequence(*sequence);
     return true;
 }
 
@@ -382,13 +424,11 @@ bool TIRDecode::DecodeTwoSymbol(const TIRIntegerArr& wave, TTrueParaArray& param
     if (wave.size() < 2) return false;
     const std::int64_t n = mergedCount(wave);
     repeatCount = 1;
-    TMyTreeNodeList sequence;
-    TIrCodelists codeLists;
-    format->ExpandSegments(1, sequence, codeLists, true);
+    const TSegmentExpansion& single = expand(1, true);
     TBiValList digits;
-    if (ReadSegments(wave, codeLists, digits) < 0) return false;
-    if (!AssembleFields(sequence, digits, params)) return false;
-    EncodeSequence(format->BuildFrameSequence(repeatCount, false));
+    if (ReadSegments(wave, single.segments, digits) < 0) return false;
+    if (!assembleFields(idIndex(), single.sequence, digits, params)) return false;
+    encodeSequence(frameSequence(repeatCount));
     if (repeatLength <= 0) return true;
 
     const std::int64_t c = (n - outsideLength) / repeatLength;
@@ -397,8 +437,7 @@ bool TIRDecode::DecodeTwoSymbol(const TIRIntegerArr& wave, TTrueParaArray& param
     if (c <= 1) return true;
 
     // Several transmissions: the whole wave must be the encoding of the values read.
-    format->ExpandSegments(repeatCount, sequence, codeLists, false);
-    EncodeSequence(sequence);
+    encodeSequence(expand(repeatCount, false).sequence);
     std::int64_t threshold = kGapThresholdUs;
     if (!mergedOutput.empty() && mergedOutput.back() < 0) threshold = magnitude(mergedOutput.back());
     if (mergedOutput.size() != wave.size() + 1) return false;
@@ -434,21 +473,19 @@ bool TIRDecode::DecodeTrailingFrames(const TIRIntegerArr& wave, TTrueParaArray& 
     if (count > kMaxRepeatCount) return false;
     repeatCount = static_cast<std::int32_t>(std::max<std::int64_t>(count, 1));
     scoreUs = 0;
-    TMyTreeNodeList sequence;
-    TIrCodelists codeLists;
-    format->ExpandSegments(repeatCount, sequence, codeLists, false);
+    const TSegmentExpansion& expansion = expand(repeatCount, false);
     TBiValList digits;
-    if (ReadSegments(wave, codeLists, digits) != 0) return false;
-    if (!AssembleFields(sequence, digits, params)) return false;
-    EncodeSequence(sequence);
+    if (ReadSegments(wave, expansion.segments, digits) != 0) return false;
+    if (!assembleFields(idIndex(), expansion.sequence, digits, params)) return false;
+    encodeSequence(expansion.sequence);
     return true;
 }
 
 bool TIRDecode::DecodeMulti(const TIRIntegerArr& wave, TTrueParaArray& params) {
     if (wave.size() < 2) return false;
-    TMyTreeNodeList sequence;
+    const TMyTreeNodeList* sequence = nullptr;
     if (!TryRepeats(1, SymbolMatcher::Multi, wave, params, sequence)) return false;
-    EncodeSequence(sequence);
+    encodeSequence(*sequence);
     const std::int64_t period = NormalizedTransmissionLength();
     const std::int64_t n = mergedCount(wave);
     if (n % period != 0 || n / period > kMaxRepeatCount) return false;
@@ -461,9 +498,17 @@ bool TIRDecode::DecodeMulti(const TIRIntegerArr& wave, TTrueParaArray& params) {
 
 bool TIRDecode::AssembleFields(const TMyTreeNodeList& sequence, const TBiValList& digits,
                                TTrueParaArray& params) {
+    if (format == nullptr) {
+        params.clear();
+        return false;
+    }
+    return assembleFields(idIndex(), sequence, digits, params);
+}
+
+bool TIRDecode::assembleFields(const FormatIdIndex& index, const TMyTreeNodeList& sequence,
+                               const TBiValList& digits, TTrueParaArray& params) {
     params.clear();
-    if (format == nullptr || digits.empty()) return false;
-    const FormatIdIndex index(*format);
+    if (digits.empty()) return false;
     DigitCursor cursor(digits, digitBase, digitOrder);
     const bool markFirst = allStartWithMark(symbols);
     bool toggleSet = false;

@@ -21,6 +21,8 @@
 
 namespace ir::engine {
 
+class FormatIdIndex;
+
 // One digit read from a waveform.
 struct TBiVal {
     std::int32_t digit = 0; // symbol index (with alternating one, symbol 3 reads as 1)
@@ -134,9 +136,23 @@ class TIRDecode {
   private:
     enum class SymbolMatcher : std::uint8_t { MarkFirst, Multi };
 
-    // Expands for `repeats` repeats, reads the wave with the matcher and assembles the fields.
+    // The bound format's structure cache, checked once per Decode (at every call outside one).
+    void checkStructure();
+    const FormatIdIndex& idIndex();
+    // ExpandSegments of the bound format (which also stores the segments in it), from its cache
+    // when it keeps the repeat count. Valid until the next expand.
+    const TSegmentExpansion& expand(std::int32_t repeats, bool skipAfter);
+    // BuildFrameSequence(repeats, false), from the cache when it keeps the repeat count.
+    const TMyTreeNodeList& frameSequence(std::int32_t repeats);
+    bool assembleFields(const FormatIdIndex& index, const TMyTreeNodeList& sequence, const TBiValList& digits,
+                        TTrueParaArray& params);
+    // EncodeSequence with the cached id index.
+    void encodeSequence(const TMyTreeNodeList& sequence);
+
+    // Expands for `repeats` repeats, reads the wave with the matcher and assembles the fields;
+    // sequence = the frame sequence read.
     bool TryRepeats(std::int32_t repeats, SymbolMatcher matcher, const TIRIntegerArr& wave,
-                    TTrueParaArray& params, TMyTreeNodeList& sequence);
+                    TTrueParaArray& params, const TMyTreeNodeList*& sequence);
     // The segment matcher, once more with a leading space when a capture lost it.
     std::int32_t ReadSegments(const TIRIntegerArr& wave, const TIrCodelists& codeLists, TBiValList& digits);
     // Durations of the merged encoding of one transmission as NormalizeWave leaves it, plus the gap.
@@ -148,6 +164,11 @@ class TIRDecode {
     bool DecodeTrailingFrames(const TIRIntegerArr& wave, TTrueParaArray& params);
     bool DecodeMulti(const TIRIntegerArr& wave, TTrueParaArray& params);
     bool DecodeStrategy(const TIRIntegerArr& wave, TTrueParaArray& params);
+
+    bool decoding_ = false;
+    bool structureChecked_ = false;
+    TSegmentExpansion expansion_; // expansions the format's cache does not keep
+    TMyTreeNodeList sequence_;    // frame sequences the format's cache does not keep
 };
 
 } // namespace ir::engine

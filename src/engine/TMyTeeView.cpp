@@ -6,6 +6,7 @@
 #include "engine/WaveHelpers.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <unordered_map>
 
@@ -60,9 +61,170 @@ std::int32_t saturate(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kOpenLength, kOpenLength));
 }
 
+// Captures repeat a few times at most; longer expansions are rare and not kept.
+constexpr std::int32_t kCachedRepeats = 8;
+
+// The frame sequence of `repeats` and its segments, resolving references through index.
+void expandInto(const TMyTeeView& format, const FormatIdIndex& index, std::int32_t repeats, bool skipAfter,
+                TMyTreeNodeList& sequence, TIrCodelists& out) {
+    sequence = format.BuildFrameSequence(repeats, skipAfter);
+    out.clear();
+    for (const TMyTreeNodeListItem& entry : sequence) {
+        const bool own = !IsBlankText(entry.frame->frameData().digit0List);
+        const ResolvedFrame source = ResolveFrame(index, *entry.frame);
+        for (const auto& node : source.fieldsOf->children()) {
+            const ResolvedField field = ResolveField(index, *node);
+            const std::string& text = field.data().text;
+            if (field.data().isData()) {
+                TIrCodelist* last = out.empty() ? nullptr : &out.back();
+                // A run longer than a segment can count goes on in a new segment.
+                if (last != nullptr && last->data && last->ownSymbols == own &&
+                    last->digitCount + field.digitCount <= std::numeric_limits<std::int16_t>::max()) {
+                    last->digitCount = static_cast<std::int16_t>(last->digitCount + field.digitCount);
+                } else {
+                    TIrCodelist segment;
+                    segment.data = true;
+                    segment.digitCount = static_cast<std::int16_t>(field.digitCount);
+                    segment.afterRepeat = entry.afterRepeat;
+                    segment.ownSymbols = own;
+                    out.push_back(std::move(segment));
+                }
+            } else if (text.find('|') != std::string::npos) {
+                TIrCodelist segment;
+                segment.alternatives = FixedFieldAlternatives(text);
+                if (!segment.alternatives.empty()) segment.waveformUs = segment.alternatives.front();
+                segment.afterRepeat = entry.afterRepeat;
+                segment.ownSymbols = false;
+                out.push_back(std::move(segment));
+            } else {
+                const TIRIntegerArr wave = StrToIntList(text, ',');
+                if (!out.empty() && !out.back().data) {
+                    out.back().waveformUs.insert(out.back().waveformUs.end(), wave.begin(), wave.end());
+                } else {
+                    TIrCodelist segment;
+                    segment.waveformUs = wave;
+                    segment.afterRepeat = entry.afterRepeat;
+                    segment.ownSymbols = own;
+                    out.push_back(std::move(segment));
+                }
+            }
+        }
+    }
+    for (TIrCodelist& segment : out)
+        if (!segment.data) segment.waveformUs = MergeSameSign(segment.waveformUs);
+}
+
+// MergeSameSign in place: a merged wave is never longer than the wave it comes from.
+void mergeSameSignInPlace(TIRIntegerArr& wave) {
+    if (wave.empty()) return;
+    std::size_t n = 0;
+    std::int64_t sum = wave.front();
+    bool markRun = wave.front() > 0;
+    for (std::size_t i = 1; i < wave.size(); ++i) {
+        const std::int32_t duration = wave[i];
+        if (duration == 0) {
+            wave[n++] = saturate(sum);
+            sum = 0;
+            markRun = !markRun;
+        } else if ((duration > 0) == markRun) {
+            sum += duration;
+        } else {
+            wave[n++] = saturate(sum);
+            sum = duration;
+            markRun = duration > 0;
+        }
+    }
+    wave[n++] = saturate(sum);
+    wave.resize(n);
+}
+
 } // namespace
 
+// What the id index and the expansions were built from: every record value they read.
+struct TMyTeeView::StructureCache {
+    struct FrameStamp {
+        const TMyTeeMode* node = nullptr;
+        std::int32_t id = 0;
+        std::int32_t sameAsId = 0;
+        std::int32_t invertedCopyId = 0;
+        bool repeat = false;
+        bool ownLists = false;
+        std::size_t fieldCount = 0;
+    };
+    struct FieldStamp {
+        const TMyTeeMode* node = nullptr;
+        std::int32_t id = 0;
+        std::int32_t copyOfId = 0;
+        std::int32_t invertedCopyId = 0;
+        bool data = false;
+        std::string text;
+        std::string digitRange;
+    };
+
+    explicit StructureCache(const TMyTeeMode& rootNode) : root(&rootNode) {
+        for (const auto& frame : rootNode.children()) {
+            const TGsFrameData& fd = frame->frameData();
+            frames.push_back({frame.get(), fd.id, fd.sameAsId, fd.invertedCopyId, fd.isRepeat(),
+                              !IsBlankText(fd.digit0List), frame->childCount()});
+            for (const auto& field : frame->children()) {
+                const TGsFieldData& d = field->fieldData();
+                fields.push_back(
+                    {field.get(), d.id, d.copyOfId, d.invertedCopyId, d.isData(), d.text, d.digitRange});
+            }
+        }
+    }
+
+    bool matches(const TMyTeeMode& rootNode) const {
+        if (&rootNode != root || rootNode.childCount() != frames.size()) return false;
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const TMyTeeMode& frame = *rootNode.children()[i];
+            const FrameStamp& f = frames[i];
+            const TGsFrameData& fd = frame.frameData();
+            if (&frame != f.node || fd.id != f.id || fd.sameAsId != f.sameAsId ||
+                fd.invertedCopyId != f.invertedCopyId || fd.isRepeat() != f.repeat ||
+                frame.childCount() != f.fieldCount || IsBlankText(fd.digit0List) == f.ownLists)
+                return false;
+            for (const auto& field : frame.children()) {
+                const FieldStamp& s = fields[k++];
+                const TGsFieldData& d = field->fieldData();
+                if (field.get() != s.node || d.id != s.id || d.copyOfId != s.copyOfId ||
+                    d.invertedCopyId != s.invertedCopyId || d.isData() != s.data || d.text != s.text ||
+                    d.digitRange != s.digitRange)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // What a field adds to the segments, parsed once.
+    struct FieldItem {
+        enum Kind : std::uint8_t { Data, Alternatives, Fixed };
+        Kind kind = Fixed;
+        std::int32_t digitCount = 0;
+        TIRIntegerArr waveformUs;
+        TWaveGroupData alternatives;
+    };
+    // A frame's (or the frame it copies') fields, in the frame's position.
+    struct FrameItems {
+        bool own = false;
+        std::vector<FieldItem> fields;
+    };
+
+    const TMyTeeMode* root;
+    std::vector<FrameStamp> frames;
+    std::vector<FieldStamp> fields;
+    std::unique_ptr<FormatIdIndex> index;
+    std::vector<FrameItems> items; // empty until needed
+    // Slot (repeats - 1) * 2 + skipAfter.
+    std::array<std::unique_ptr<TSegmentExpansion>, 2 * kCachedRepeats> expansions;
+};
+
 TMyTeeView::TMyTeeView() : root_(std::make_unique<TMyTeeMode>(nullptr, TMyTeeMode::Root, std::string())) {}
+
+TMyTeeView::~TMyTeeView() = default;
+TMyTeeView::TMyTeeView(TMyTeeView&&) noexcept = default;
+TMyTeeView& TMyTeeView::operator=(TMyTeeView&&) noexcept = default;
 
 TMyTeeMode* TMyTeeView::CreateNode(TMyTeeMode& parent, std::string name) {
     return parent.appendChild(std::move(name));
@@ -70,6 +232,7 @@ TMyTeeMode* TMyTeeView::CreateNode(TMyTeeMode& parent, std::string name) {
 
 void TMyTeeView::Clear() {
     root_ = std::make_unique<TMyTeeMode>(nullptr, TMyTeeMode::Root, std::string());
+    cache_.reset();
     resetAnalysis();
 }
 
@@ -318,55 +481,128 @@ TMyTreeNodeList TMyTeeView::BuildFrameSequence(std::int32_t repeats, bool skipAf
 
 void TMyTeeView::ExpandSegments(std::int32_t repeats, TMyTreeNodeList& sequence, TIrCodelists& segmentsOut,
                                 bool skipAfter) {
-    sequence = BuildFrameSequence(repeats, skipAfter);
     const FormatIdIndex index(*this);
     TIrCodelists out;
+    expandInto(*this, index, repeats, skipAfter, sequence, out);
+    segments = out;
+    segmentsOut = std::move(out);
+}
 
-    for (const TMyTreeNodeListItem& entry : sequence) {
-        const bool own = !IsBlankText(entry.frame->frameData().digit0List);
-        const ResolvedFrame source = ResolveFrame(index, *entry.frame);
-        for (const auto& node : source.fieldsOf->children()) {
-            const ResolvedField field = ResolveField(index, *node);
-            const std::string& text = field.data().text;
-            if (field.data().isData()) {
-                TIrCodelist* last = out.empty() ? nullptr : &out.back();
-                // A run longer than a segment can count goes on in a new segment.
+void TMyTeeView::CheckStructureCache() {
+    if (cache_ && !cache_->matches(*root_)) cache_.reset();
+}
+
+const FormatIdIndex& TMyTeeView::CachedIdIndex() {
+    if (!cache_) cache_ = std::make_unique<StructureCache>(*root_);
+    if (!cache_->index) cache_->index = std::make_unique<FormatIdIndex>(*this);
+    return *cache_->index;
+}
+
+void TMyTeeView::CachedExpand(std::int32_t repeats, bool skipAfter, TSegmentExpansion& out) {
+    const FormatIdIndex& index = CachedIdIndex();
+    std::vector<StructureCache::FrameItems>& items = cache_->items;
+    const auto& frames = root_->children();
+    if (items.size() != frames.size()) {
+        items.assign(frames.size(), {});
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            items[i].own = !IsBlankText(frames[i]->frameData().digit0List);
+            for (const auto& node : ResolveFrame(index, *frames[i]).fieldsOf->children()) {
+                const ResolvedField field = ResolveField(index, *node);
+                StructureCache::FieldItem item;
+                const std::string& text = field.data().text;
+                if (field.data().isData()) {
+                    item.kind = StructureCache::FieldItem::Data;
+                    item.digitCount = field.digitCount;
+                } else if (text.find('|') != std::string::npos) {
+                    item.kind = StructureCache::FieldItem::Alternatives;
+                    item.alternatives = FixedFieldAlternatives(text);
+                } else {
+                    item.waveformUs = StrToIntList(text, ',');
+                }
+                items[i].fields.push_back(std::move(item));
+            }
+        }
+    }
+
+    // The same frame sequence, segments and merging as ExpandSegments, reusing out's storage.
+    TMyTreeNodeList& sequence = out.sequence;
+    TIrCodelists& segs = out.segments;
+    sequence.clear();
+    std::size_t used = 0;
+    const auto newSegment = [&]() -> TIrCodelist& {
+        if (used == segs.size()) segs.emplace_back();
+        TIrCodelist& segment = segs[used++];
+        segment.data = false;
+        segment.digitCount = 0;
+        segment.waveformUs.clear();
+        segment.alternatives.clear();
+        segment.afterRepeat = false;
+        segment.ownSymbols = false;
+        return segment;
+    };
+    const auto addFrame = [&](std::size_t i, bool repeatCopy, bool afterRepeat) {
+        sequence.push_back({frames[i].get(), repeatCopy, afterRepeat});
+        const bool own = items[i].own;
+        for (const StructureCache::FieldItem& field : items[i].fields) {
+            TIrCodelist* last = used == 0 ? nullptr : &segs[used - 1];
+            if (field.kind == StructureCache::FieldItem::Data) {
                 if (last != nullptr && last->data && last->ownSymbols == own &&
                     last->digitCount + field.digitCount <= std::numeric_limits<std::int16_t>::max()) {
                     last->digitCount = static_cast<std::int16_t>(last->digitCount + field.digitCount);
                 } else {
-                    TIrCodelist segment;
+                    TIrCodelist& segment = newSegment();
                     segment.data = true;
                     segment.digitCount = static_cast<std::int16_t>(field.digitCount);
-                    segment.afterRepeat = entry.afterRepeat;
+                    segment.afterRepeat = afterRepeat;
                     segment.ownSymbols = own;
-                    out.push_back(std::move(segment));
                 }
-            } else if (text.find('|') != std::string::npos) {
-                TIrCodelist segment;
-                segment.alternatives = FixedFieldAlternatives(text);
+            } else if (field.kind == StructureCache::FieldItem::Alternatives) {
+                TIrCodelist& segment = newSegment();
+                segment.alternatives = field.alternatives;
                 if (!segment.alternatives.empty()) segment.waveformUs = segment.alternatives.front();
-                segment.afterRepeat = entry.afterRepeat;
-                segment.ownSymbols = false;
-                out.push_back(std::move(segment));
+                segment.afterRepeat = afterRepeat;
+            } else if (last != nullptr && !last->data) {
+                last->waveformUs.insert(last->waveformUs.end(), field.waveformUs.begin(), field.waveformUs.end());
             } else {
-                const TIRIntegerArr wave = StrToIntList(text, ',');
-                if (!out.empty() && !out.back().data) {
-                    out.back().waveformUs.insert(out.back().waveformUs.end(), wave.begin(), wave.end());
-                } else {
-                    TIrCodelist segment;
-                    segment.waveformUs = wave;
-                    segment.afterRepeat = entry.afterRepeat;
-                    segment.ownSymbols = own;
-                    out.push_back(std::move(segment));
-                }
+                TIrCodelist& segment = newSegment();
+                segment.waveformUs = field.waveformUs;
+                segment.afterRepeat = afterRepeat;
+                segment.ownSymbols = own;
             }
         }
+    };
+
+    repeats = std::max(repeats, 1);
+    bool repeatSeen = false;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i]->frameData().isRepeat()) {
+            if (repeatSeen) continue;
+            repeatSeen = true;
+            for (std::int32_t r = 0; r < repeats; ++r)
+                for (std::size_t k = i; k < frames.size(); ++k)
+                    if (frames[k]->frameData().isRepeat()) addFrame(k, r > 0, false);
+        } else {
+            if (repeatSeen && skipAfter) continue;
+            addFrame(i, false, repeatSeen);
+        }
     }
-    for (TIrCodelist& segment : out)
-        if (!segment.data) segment.waveformUs = MergeSameSign(segment.waveformUs);
-    segments = out;
-    segmentsOut = std::move(out);
+    segs.resize(used);
+    for (TIrCodelist& segment : segs)
+        if (!segment.data) mergeSameSignInPlace(segment.waveformUs);
+}
+
+const TSegmentExpansion* TMyTeeView::CachedExpansion(std::int32_t repeats, bool skipAfter) {
+    repeats = std::max(repeats, 1); // as BuildFrameSequence counts them
+    if (repeats > kCachedRepeats) return nullptr;
+    const FormatIdIndex& index = CachedIdIndex();
+    std::unique_ptr<TSegmentExpansion>& slot =
+        cache_->expansions[static_cast<std::size_t>((repeats - 1) * 2 + (skipAfter ? 1 : 0))];
+    if (!slot) {
+        auto expansion = std::make_unique<TSegmentExpansion>();
+        expandInto(*this, index, repeats, skipAfter, expansion->sequence, expansion->segments);
+        slot = std::move(expansion);
+    }
+    return slot.get();
 }
 
 } // namespace ir::engine

@@ -36,13 +36,22 @@ struct TIrCodelist {
 };
 using TIrCodelists = std::vector<TIrCodelist>;
 
+// A frame sequence and its expanded segments, as ExpandSegments returns them.
+struct TSegmentExpansion {
+    TMyTreeNodeList sequence;
+    TIrCodelists segments;
+};
+
+class FormatIdIndex;
+
 class TMyTeeView {
   public:
     TMyTeeView();
+    ~TMyTeeView();
     TMyTeeView(const TMyTeeView&) = delete;
     TMyTeeView& operator=(const TMyTeeView&) = delete;
-    TMyTeeView(TMyTeeView&&) noexcept = default;
-    TMyTeeView& operator=(TMyTeeView&&) noexcept = default;
+    TMyTeeView(TMyTeeView&&) noexcept;
+    TMyTeeView& operator=(TMyTeeView&&) noexcept;
 
     TMyTeeMode& root() { return *root_; }
     const TMyTeeMode& root() const { return *root_; }
@@ -80,6 +89,20 @@ class TMyTeeView {
     void ExpandSegments(std::int32_t repeats, TMyTreeNodeList& sequence, TIrCodelists& segmentsOut,
                         bool skipAfter);
 
+    // Recognition expands the same formats for every capture, so the id index and the expansions
+    // of small repeat counts are kept. CheckStructureCache compares the tree with what they were
+    // built from (node by node: ids, references, flags, texts) and drops them on any difference;
+    // call it whenever the tree may have changed since, before using them.
+    void CheckStructureCache();
+    // Valid until the next CheckStructureCache that finds a change, or Clear / LoadOutline.
+    const FormatIdIndex& CachedIdIndex();
+    // ExpandSegments(repeats, ..., skipAfter) without storing `segments`; nullptr for repeat
+    // counts the cache does not keep (expand those directly). Valid as CachedIdIndex.
+    const TSegmentExpansion* CachedExpansion(std::int32_t repeats, bool skipAfter);
+    // The same expansion for any repeat count, built into out (whose storage is reused) from
+    // field lists parsed once. Does not store `segments`.
+    void CachedExpand(std::int32_t repeats, bool skipAfter, TSegmentExpansion& out);
+
     // Results of Prepare (and ExpandSegments for `segments`).
     bool startsWithMark = false;
     std::int32_t outsideCount = 0; // merged durations outside the repeat section
@@ -94,9 +117,12 @@ class TMyTeeView {
     TIrCodelists segments;
 
   private:
+    struct StructureCache;
+
     void resetAnalysis();
 
     std::unique_ptr<TMyTeeMode> root_;
+    std::unique_ptr<StructureCache> cache_;
 };
 
 } // namespace ir::engine

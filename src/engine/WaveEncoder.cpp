@@ -36,6 +36,8 @@ std::int32_t digitValue(char c) {
 }
 
 std::string cutLabel(const std::string& utf8) {
+    // ASCII is the same bytes in GB18030, one byte a character: no conversion needed.
+    if (base::isAscii(utf8)) return utf8.size() <= WaveEncoder::kLabelBytes ? utf8 : utf8.substr(0, WaveEncoder::kLabelBytes);
     const std::string gb = base::utf8ToGb(utf8);
     if (gb.size() <= WaveEncoder::kLabelBytes) return utf8;
     return base::gbToUtf8(std::string_view(gb).substr(0, base::gbPrefixLength(gb, WaveEncoder::kLabelBytes)));
@@ -75,6 +77,8 @@ class MergeGuard {
 } // namespace
 
 WaveEncoder::WaveEncoder(TIRDecode& decoder) : d_(decoder) {}
+
+WaveEncoder::WaveEncoder(TIRDecode& decoder, const FormatIdIndex* index) : d_(decoder), givenIndex_(index) {}
 
 WaveEncoder::~WaveEncoder() = default;
 
@@ -121,9 +125,15 @@ std::int32_t WaveEncoder::SetValuesToggle(const TIRIntegerArr& values, std::uint
 bool WaveEncoder::begin(Mode mode) {
     mode_ = mode;
     full_ = false;
-    index_.reset();
+    ownIndex_.reset();
+    index_ = nullptr;
     if (d_.format == nullptr) return false;
-    index_ = std::make_unique<FormatIdIndex>(*d_.format);
+    if (givenIndex_ != nullptr) {
+        index_ = givenIndex_;
+    } else {
+        ownIndex_ = std::make_unique<FormatIdIndex>(*d_.format);
+        index_ = ownIndex_.get();
+    }
     const TGsProtocolData& protocol = d_.format->root().protocol();
     if (mode == Mode::Sequence) {
         if (d_.symbolCount >= 5)
@@ -143,7 +153,8 @@ bool WaveEncoder::begin(Mode mode) {
 }
 
 void WaveEncoder::finish() {
-    index_.reset();
+    ownIndex_.reset();
+    index_ = nullptr;
 }
 
 void WaveEncoder::Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, TIRIntegerArr& waveformUs) {

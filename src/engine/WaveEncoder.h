@@ -36,6 +36,9 @@ class WaveEncoder {
     static constexpr std::size_t kLabelBytes = 12;
 
     explicit WaveEncoder(TIRDecode& decoder);
+    // With the id index of the decoder's bound format, current for its tree (the decoder keeps
+    // one); the encoder then builds none of its own.
+    WaveEncoder(TIRDecode& decoder, const FormatIdIndex* index);
     ~WaveEncoder();
 
     // Assigns values in tree order to the user parameters (data, user flag, not a copy, not
@@ -92,7 +95,9 @@ class WaveEncoder {
     TIRDecode& d_;
     Mode mode_ = Mode::Encode;
     Writer writer_ = Writer::Binary;
-    std::unique_ptr<FormatIdIndex> index_;
+    const FormatIdIndex* givenIndex_ = nullptr;
+    std::unique_ptr<FormatIdIndex> ownIndex_;
+    const FormatIdIndex* index_ = nullptr;
     bool full_ = false;
 };
 

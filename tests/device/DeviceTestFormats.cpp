@@ -95,8 +95,8 @@ void buildFourSymbols(TMyTeeView& format) {
 
 void buildEightSymbols(TMyTeeView& format) {
     setProtocol(format, "EIGHT", 38000, false);
-    setSymbols(format, {"500,-500", "500,-600", "500,-800", "500,-1100", "500,-1500", "500,-2000", "500,-2600",
-                        "500,-3300"});
+    setSymbols(format, {"500,-500", "500,-600", "500,-800", "500,-1100", "500,-1500", "500,-2000",
+                        "500,-2600", "500,-3300"});
     TMyTeeMode& frame = addFrame(format, 0, "L");
     addFixed(format, frame, 0, "4000,-2000");
     addData(format, frame, 1, 3, "a");
@@ -124,6 +124,17 @@ void buildCopiesAndCheck(TMyTeeView& format) {
     TMyTeeMode& again = addFrame(format, 1, "L2");
     again.frameData().periodUs = 100000;
     again.frameData().sameAsId = 0;
+}
+
+void buildInvertedFrame(TMyTeeView& format) {
+    setProtocol(format, "INVFRAME", 38000, true);
+    setSymbols(format, {"560,-560", "560,-1690"});
+    TMyTeeMode& data = addFrame(format, 0, "L");
+    addData(format, data, 0, 8, "d");
+    TMyTeeMode& inverted = addFrame(format, 1, "I");
+    inverted.frameData().invertedCopyId = 0;
+    TMyTeeMode& end = addFrame(format, 2, "E");
+    addFixed(format, end, 1, "560,-20000");
 }
 
 TMyClientGsList libraryOf(void (*build)(TMyTeeView&), const std::string& protocolId) {
@@ -170,16 +181,17 @@ TIRIntegerArr randomValues(const TMyTeeView& format, std::mt19937& random) {
     for (const TTruePara& p : GetTrueParams(format, false)) {
         const std::int32_t digits = std::min<std::int32_t>(p.digitCount, base == 2 ? 31 : 7);
         const std::int64_t max = std::max<std::int64_t>(MaxDigitValue(digits, base), 0);
-        values.push_back(static_cast<std::int32_t>(std::uniform_int_distribution<std::int64_t>(0, max)(random)));
+        values.push_back(
+            static_cast<std::int32_t>(std::uniform_int_distribution<std::int64_t>(0, max)(random)));
     }
     return values;
 }
 
-TIRIntegerArr encodeOnce(TMyTeeView& format, const TIRIntegerArr& values) {
+TIRIntegerArr encodeOnce(TMyTeeView& format, const TIRIntegerArr& values, std::uint8_t toggle) {
     TIRDecode encoder;
     encoder.SetFormat(&format);
     encoder.repeatCount = 1;
-    encoder.SetValuesToggle(values, 0);
+    encoder.SetValuesToggle(values, toggle);
     std::int32_t repeatStart = 0;
     std::int32_t repeatEnd = 0;
     TIRIntegerArr wave;
@@ -200,7 +212,8 @@ TIRIntegerArr merged(const TIRIntegerArr& wave) {
 }
 
 ::testing::AssertionResult wavesMatch(const TIRIntegerArr& expected, const TIRIntegerArr& actual,
-                                      std::int32_t toleranceUs) {
+                                      std::int32_t toleranceUs, std::int32_t longUs,
+                                      std::int32_t longToleranceUs) {
     const auto show = [](const TIRIntegerArr& wave) {
         std::ostringstream text;
         for (const std::int32_t d : wave)
@@ -208,13 +221,16 @@ TIRIntegerArr merged(const TIRIntegerArr& wave) {
         return text.str();
     };
     if (expected.size() != actual.size())
-        return ::testing::AssertionFailure() << "lengths " << expected.size() << " and " << actual.size()
-                                             << "\nexpected " << show(expected) << "\nactual   " << show(actual);
+        return ::testing::AssertionFailure()
+               << "lengths " << expected.size() << " and " << actual.size() << "\nexpected " << show(expected)
+               << "\nactual   " << show(actual);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (std::abs(static_cast<std::int64_t>(expected[i]) - actual[i]) > toleranceUs)
-            return ::testing::AssertionFailure() << "duration " << i << ": " << expected[i] << " vs " << actual[i]
-                                                 << "\nexpected " << show(expected) << "\nactual   "
-                                                 << show(actual);
+        const bool isLong = longUs > 0 && std::abs(expected[i]) >= longUs;
+        if (std::abs(static_cast<std::int64_t>(expected[i]) - actual[i]) >
+            (isLong ? longToleranceUs : toleranceUs))
+            return ::testing::AssertionFailure()
+                   << "duration " << i << ": " << expected[i] << " vs " << actual[i] << "\nexpected "
+                   << show(expected) << "\nactual   " << show(actual);
     }
     return ::testing::AssertionSuccess();
 }

@@ -9,9 +9,8 @@
 #include "engine/ProtocolLibrary.h"
 #include "engine/TMyTeeView.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +57,10 @@ void buildEightSymbols(TMyTeeView& format);
 // 5 = 560,-x. Frame 1 (same-as frame 0).
 void buildCopiesAndCheck(TMyTeeView& format);
 
+// Frame 0 "L": 0 = data 8; frame 1 "I": inverted copy of frame 0; frame 2 "E": 1 = 560,-20000.
+// NEC-like symbols, least significant first.
+void buildInvertedFrame(TMyTeeView& format);
+
 // A format in a one-entry working list.
 engine::TMyClientGsList libraryOf(void (*build)(TMyTeeView&), const std::string& protocolId);
 
@@ -70,14 +73,17 @@ TAnlsysStru usedProtocol(const engine::TMyClientGsList& library, std::int32_t in
 // Random user-parameter values for the format (each within its digits).
 TIRIntegerArr randomValues(const TMyTeeView& format, std::mt19937& random);
 
-// The encoder's merged waveform of one transmission with toggle value 0.
-TIRIntegerArr encodeOnce(TMyTeeView& format, const TIRIntegerArr& values);
+// The encoder's merged waveform of one transmission with the toggle value (which also picks the
+// alternative of a "|" field).
+TIRIntegerArr encodeOnce(TMyTeeView& format, const TIRIntegerArr& values, std::uint8_t toggle = 0);
 // Same-sign durations added up, zeros and leading spaces dropped (as the encoder merges).
 TIRIntegerArr merged(const TIRIntegerArr& wave);
 
-// Expected and actual agree duration by duration within toleranceUs.
+// Expected and actual agree duration by duration within toleranceUs; durations of at least
+// longUs (the gaps that fill a frame) within longToleranceUs.
 ::testing::AssertionResult wavesMatch(const TIRIntegerArr& expected, const TIRIntegerArr& actual,
-                                      std::int32_t toleranceUs);
+                                      std::int32_t toleranceUs, std::int32_t longUs = 0,
+                                      std::int32_t longToleranceUs = 0);
 
 // "A5 07 50" -> bytes.
 TSSByteArray hexBytes(const std::string& text);

@@ -8,6 +8,7 @@
 #include "engine/TIRDecode.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace ir::device::test {
 namespace {
@@ -58,6 +59,10 @@ struct ModelCase {
     const char* pairs;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << "model type " << c.modelType << ", id " << c.modelId;
+}
+
 class ChipModels : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(ChipModels, CarrierTicksAndPairsFollowTheModel) {
@@ -74,20 +79,19 @@ TEST_P(ChipModels, CarrierTicksAndPairsFollowTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, ChipModels,
-    ::testing::Values(
-        ModelCase{0, 0, "2E 54 00 54 00 00 00 00 00 54 00 FC 00 00 00 00 00",
-                  "3F 05 9F 02 00 54 00 EE 3E 00 3F 05 50 01 00"},
-        // Model type 1 lengthens every symbol mark by one tick; pairs keep their marks.
-        ModelCase{1, 0, "5D 55 00 54 00 00 00 00 00 55 00 FC 00 00 00 00 00",
-                  "3F 05 9F 02 00 54 00 EE 3E 00 3F 05 50 01 00"},
-        ModelCase{4, 0x0707, "DE 5D 00 5D 00 00 00 00 00 5D 00 19 01 00 00 00 00",
-                  "D9 05 EC 02 00 5D 00 29 46 00 D9 05 76 01 00"},
-        ModelCase{5, 0x0101, "5D 54 00 54 00 00 00 00 00 54 00 FC 00 00 00 00 00",
-                  "3F 05 9F 02 00 54 00 EE 3E 00 3F 05 50 01 00"},
-        ModelCase{100, 0, "68 5E 00 5E 00 00 00 00 00 5E 00 1A 01 00 00 00 00",
-                  "E0 05 F0 02 00 5E 00 7C 46 00 E0 05 78 01 00"},
-        ModelCase{8, 0, "68 5E 00 5E 00 00 00 00 00 5E 00 1A 01 00 00 00 00",
-                  "E0 05 F0 02 00 5E 00 7C 46 00 E0 05 78 01 00"}));
+    ::testing::Values(ModelCase{0, 0, "2E 54 00 54 00 00 00 00 00 54 00 FC 00 00 00 00 00",
+                                "3F 05 9F 02 00 54 00 EE 3E 00 3F 05 50 01 00"},
+                      // Model type 1 lengthens every symbol mark by one tick; pairs keep their marks.
+                      ModelCase{1, 0, "5D 55 00 54 00 00 00 00 00 55 00 FC 00 00 00 00 00",
+                                "3F 05 9F 02 00 54 00 EE 3E 00 3F 05 50 01 00"},
+                      ModelCase{4, 0x0707, "DE 5D 00 5D 00 00 00 00 00 5D 00 19 01 00 00 00 00",
+                                "D9 05 EC 02 00 5D 00 29 46 00 D9 05 76 01 00"},
+                      ModelCase{5, 0x0101, "5D 54 00 54 00 00 00 00 00 54 00 FC 00 00 00 00 00",
+                                "3F 05 9F 02 00 54 00 EE 3E 00 3F 05 50 01 00"},
+                      ModelCase{100, 0, "68 5E 00 5E 00 00 00 00 00 5E 00 1A 01 00 00 00 00",
+                                "E0 05 F0 02 00 5E 00 7C 46 00 E0 05 78 01 00"},
+                      ModelCase{8, 0, "68 5E 00 5E 00 00 00 00 00 5E 00 1A 01 00 00 00 00",
+                                "E0 05 F0 02 00 5E 00 7C 46 00 E0 05 78 01 00"}));
 
 TEST(ChipProtocolCode, SpaceFirstSymbolSwapsTheTimingTableAndComplementsValues) {
     TMyClientGsList library = libraryOf(buildSpaceFirstPair, "PID0901");
@@ -200,6 +204,10 @@ struct Refusal {
     std::int32_t result;
 };
 
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ChipRefusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ChipRefusals, BuildGivesTheFailureResult) {
@@ -222,48 +230,49 @@ void oneFrameWithData(TMyTeeView& f) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ChipRefusals,
-    ::testing::Values(
-        Refusal{"OneSymbol",
-                [](TMyTeeView& f) {
-                    oneFrameWithData(f);
-                    setSymbols(f, {"560,-560"});
-                },
-                kChipCodeTooFewSymbols},
-        Refusal{"ThreeSymbols",
-                [](TMyTeeView& f) {
-                    oneFrameWithData(f);
-                    setSymbols(f, {"500,-500", "500,-1000", "500,-1500"});
-                },
-                kChipCodeFailed},
-        Refusal{"ThreeAlternatives",
-                [](TMyTeeView& f) {
-                    oneFrameWithData(f);
-                    setSymbols(f, {"560,-560", "560,-1690"});
-                    addFixed(f, *f.root().GetChild(0), 2, "600,-600|700,-700|800,-800");
-                },
-                kChipCodeFailed},
-        Refusal{"FirstAlternativeNotAPair",
-                [](TMyTeeView& f) {
-                    oneFrameWithData(f);
-                    setSymbols(f, {"560,-560", "560,-1690"});
-                    addFixed(f, *f.root().GetChild(0), 2, "600,-600,600|700,-700");
-                },
-                kChipCodeFailed},
-        Refusal{"ToggleBeyondSixteenDigits",
-                [](TMyTeeView& f) {
-                    oneFrameWithData(f);
-                    setSymbols(f, {"560,-560", "560,-1690"});
-                    addData(f, *f.root().GetChild(0), 2, 17, "t").fieldData().type = kFieldTypeToggle;
-                },
-                kChipCodeFailed},
-        Refusal{"MoreThan64Pairs",
-                [](TMyTeeView& f) {
-                    oneFrameWithData(f);
-                    setSymbols(f, {"560,-560", "560,-1690"});
-                    for (std::int32_t i = 0; i < 65; ++i)
-                        addFixed(f, *f.root().GetChild(0), 2 + i, std::to_string(100 + i) + ",-100");
-                },
-                kChipCodeFailed}),
+    ::testing::Values(Refusal{"OneSymbol",
+                              [](TMyTeeView& f) {
+                                  oneFrameWithData(f);
+                                  setSymbols(f, {"560,-560"});
+                              },
+                              kChipCodeTooFewSymbols},
+                      Refusal{"ThreeSymbols",
+                              [](TMyTeeView& f) {
+                                  oneFrameWithData(f);
+                                  setSymbols(f, {"500,-500", "500,-1000", "500,-1500"});
+                              },
+                              kChipCodeFailed},
+                      Refusal{"ThreeAlternatives",
+                              [](TMyTeeView& f) {
+                                  oneFrameWithData(f);
+                                  setSymbols(f, {"560,-560", "560,-1690"});
+                                  addFixed(f, *f.root().GetChild(0), 2, "600,-600|700,-700|800,-800");
+                              },
+                              kChipCodeFailed},
+                      Refusal{"FirstAlternativeNotAPair",
+                              [](TMyTeeView& f) {
+                                  oneFrameWithData(f);
+                                  setSymbols(f, {"560,-560", "560,-1690"});
+                                  addFixed(f, *f.root().GetChild(0), 2, "600,-600,600|700,-700");
+                              },
+                              kChipCodeFailed},
+                      Refusal{"ToggleBeyondSixteenDigits",
+                              [](TMyTeeView& f) {
+                                  oneFrameWithData(f);
+                                  setSymbols(f, {"560,-560", "560,-1690"});
+                                  addData(f, *f.root().GetChild(0), 2, 17, "t").fieldData().type =
+                                      kFieldTypeToggle;
+                              },
+                              kChipCodeFailed},
+                      Refusal{"MoreThan64Pairs",
+                              [](TMyTeeView& f) {
+                                  oneFrameWithData(f);
+                                  setSymbols(f, {"560,-560", "560,-1690"});
+                                  for (std::int32_t i = 0; i < 65; ++i)
+                                      addFixed(f, *f.root().GetChild(0), 2 + i,
+                                               std::to_string(100 + i) + ",-100");
+                              },
+                              kChipCodeFailed}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(ChipProtocolCode, CompileUsedProtocolRefusesAMissingEntry) {

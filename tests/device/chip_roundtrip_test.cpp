@@ -8,6 +8,7 @@
 #include "engine/TIRDecode.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace ir::device::test {
 namespace {
@@ -19,12 +20,17 @@ struct RoundTripCase {
     void (*build)(TMyTeeView&);
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void necWithRepeat(TMyTeeView& f) {
     buildNec(f, true);
 }
 
 // Compiles the format for keys of random values and reads every key back.
-void checkRoundTrip(void (*build)(TMyTeeView&), std::int32_t modelType, std::int32_t toleranceUs) {
+void checkRoundTrip(void (*build)(TMyTeeView&), std::int32_t modelType, std::int32_t toleranceUs,
+                    std::int32_t gapToleranceUs) {
     TMyClientGsList library = libraryOf(build, "PID0950");
     TMyTeeView reference;
     build(reference);
@@ -40,21 +46,23 @@ void checkRoundTrip(void (*build)(TMyTeeView&), std::int32_t modelType, std::int
     for (const TGSKeyValue& key : used.keys) {
         TSSByteArray record{0};
         record.insert(record.end(), key.keyBytes.begin(), key.keyBytes.end());
-        const TIRIntegerArr wave = ChipCodeToWave(record, withoutLength, &reference, ChipTickUs(modelType, 0));
-        EXPECT_TRUE(wavesMatch(encodeOnce(reference, key.params), merged(wave), toleranceUs));
+        const TIRIntegerArr wave =
+            ChipCodeToWave(record, withoutLength, &reference, ChipTickUs(modelType, 0));
+        EXPECT_TRUE(
+            wavesMatch(encodeOnce(reference, key.params), merged(wave), toleranceUs, 5000, gapToleranceUs));
     }
 }
 
 class ChipRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(ChipRoundTrip, ExactAtOneMicrosecondTicks) {
-    checkRoundTrip(GetParam().build, 10, 0);
+    checkRoundTrip(GetParam().build, 10, 0, 0);
 }
 
 TEST_P(ChipRoundTrip, WithinTickRoundingAtTheDefaultTick) {
-    // A duration is off by at most half a tick; an open space also takes the rounding of the
-    // durations before it in its frame, hence the wider margin.
-    checkRoundTrip(GetParam().build, 0, 200);
+    // A duration is off by at most half a tick (3.4 us), two merged ones by a tick; the gap that
+    // fills a frame also takes the rounding of every duration before it in its frame.
+    checkRoundTrip(GetParam().build, 0, 7, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ChipRoundTrip,
@@ -64,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ChipRoundTrip,
                                            RoundTripCase{"Alternating", buildAlternating},
                                            RoundTripCase{"FourSymbols", buildFourSymbols},
                                            RoundTripCase{"EightSymbols", buildEightSymbols},
-                                           RoundTripCase{"CopiesAndCheck", buildCopiesAndCheck}),
+                                           RoundTripCase{"CopiesAndCheck", buildCopiesAndCheck},
+                                           RoundTripCase{"InvertedFrame", buildInvertedFrame}),
                          [](const ::testing::TestParamInfo<RoundTripCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -74,7 +74,7 @@ TEST(KeyCodeTemplate, SymbolsOfTwoAndThreeDurationsAreIrregular) {
                                    " 2C F9 52 F9 00 2C F9 52 F9 00 2C F9"
                                    " 00 00 32 DD 00 2C F9"
                                    " 00 C3"
-                                   " 8A"));
+                                   " 93"));
     EXPECT_EQ(data.keyData, hexBytes("05"));
 }
 
@@ -97,7 +97,8 @@ TEST(KeyCodeTemplate, TwoOpenLengthsWithOneLeadMarkShareTheSecondCorrection) {
     ASSERT_GT(CompileCodeData(format, kOpenDurationBase, kMarkOffset, symbolCount, correction, compiled), 0);
     EXPECT_EQ(correction, 1680 - 90);
     EXPECT_EQ(compiled[1], 0x22); // two groups, regular
-    EXPECT_EQ(TSSByteArray(compiled.begin() + compiled[9], compiled.end() - 1), hexBytes("00 C7 01 40 02 01 41"));
+    EXPECT_EQ(TSSByteArray(compiled.begin() + compiled[9], compiled.end() - 1),
+              hexBytes("00 C7 01 40 02 01 41"));
 
     TMyTeeView single;
     buildNec(single, false);
@@ -148,21 +149,15 @@ TEST(KeyCodeTemplate, RepeatFrameOffsetsAndDataBytesBeforeIt) {
     EXPECT_EQ(compiled[8], 3);
 }
 
-struct TimingCase {
-    const char* name;
-    std::int64_t value;
-    std::int64_t expected;
-};
-
 TEST(KeyCodeTiming, EdgeValues) {
-    EXPECT_EQ(MarkValue(10), 3);                   // 30 - 52 is raised to 3
-    EXPECT_EQ(SpaceValue(450, true, 0), 1260);     // 1350 - 90
-    EXPECT_EQ(SpaceValue(449, true, 0), 1314);     // 1347 - 33
-    EXPECT_EQ(SpaceValue(-449, true, 0), 1314);    // spaces count by magnitude
-    EXPECT_EQ(SpaceValue(50, true, 0), 285);       // raised with a carrier
-    EXPECT_EQ(SpaceValue(20, false, 200), 85);     // 285 - 200 after that mark
-    EXPECT_EQ(SpaceValue(20, false, 600), 27);     // the mark covers the minimum
-    EXPECT_EQ(SpaceValue(5, false, 600), 1);       // at least 1
+    EXPECT_EQ(MarkValue(10), 3);                // 30 - 52 is raised to 3
+    EXPECT_EQ(SpaceValue(450, true, 0), 1260);  // 1350 - 90
+    EXPECT_EQ(SpaceValue(449, true, 0), 1314);  // 1347 - 33
+    EXPECT_EQ(SpaceValue(-449, true, 0), 1314); // spaces count by magnitude
+    EXPECT_EQ(SpaceValue(50, true, 0), 285);    // raised with a carrier
+    EXPECT_EQ(SpaceValue(20, false, 200), 85);  // 285 - 200 after that mark
+    EXPECT_EQ(SpaceValue(20, false, 600), 27);  // the mark covers the minimum
+    EXPECT_EQ(SpaceValue(5, false, 600), 1);    // at least 1
 
     TSSByteArray bytes;
     ASSERT_TRUE(AppendMarkValue(bytes, 1628));
@@ -180,14 +175,17 @@ TEST(KeyCodeTiming, CarrierBytesReadBackAsTheCarrier) {
     EXPECT_EQ(CarrierFromByte2(0), 0);
     // 38 kHz has a period of 26 us, which reads back as 38462 Hz.
     EXPECT_EQ(CarrierFromByte2(CarrierByte2(38000)), 38462);
-    for (const std::int32_t hz : {30000, 33000, 36000, 37900, 40000, 56000, 455000 / 10}) {
+    for (const std::int32_t hz : {30000, 33000, 36000, 37900, 40000, 45500, 56000}) {
         const std::int32_t back = CarrierFromByte2(CarrierByte2(hz));
         EXPECT_LT(std::abs(back - hz), hz / 50) << hz; // within the rounding of a 1 us period
     }
 }
 
 TEST(KeyCodeTiming, TimingValuesReadBackAsTheirDurations) {
-    for (std::int64_t us = 19; us <= 30000; ++us) {
+    // 3 x 21862 - 52 is the largest mark value of 16 bits.
+    TSSByteArray tooLong;
+    EXPECT_FALSE(AppendMarkValue(tooLong, MarkValue(21863)));
+    for (std::int64_t us = 19; us <= 21862; ++us) {
         TSSByteArray bytes;
         ASSERT_TRUE(AppendMarkValue(bytes, MarkValue(us)));
         const auto word = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -200,7 +198,8 @@ TEST(KeyCodeTiming, TimingValuesReadBackAsTheirDurations) {
         if (us >= 450 && us <= 468) continue;
         TSSByteArray bytes;
         ASSERT_TRUE(AppendSpaceValue(bytes, SpaceValue(us, true, 0)));
-        ASSERT_EQ(SpaceUsFromValue(SpaceValueOf(std::span<const std::uint8_t, 3>(bytes.data(), 3))), us) << us;
+        ASSERT_EQ(SpaceUsFromValue(SpaceValueOf(std::span<const std::uint8_t, 3>(bytes.data(), 3))), us)
+            << us;
     }
     EXPECT_EQ(SpaceUsFromValue(SpaceValue(450, true, 0)), 431);
     EXPECT_EQ(SpaceUsFromValue(SpaceValue(469, true, 0)), 469);
@@ -247,11 +246,12 @@ TEST(KeyCodeTemplate, KeysOfOneEntryAreLaidOutInTurn) {
 TEST(Pid0119, FixedTemplateAndDigitPairs) {
     TMyClientGsList library = libraryOf([](TMyTeeView& f) { buildNec(f, false); }, "pid0119");
     const TDownData data = compileEntry(library, {{0x55, 0x0A}, {0x00, 0x1F}});
-    EXPECT_EQ(data.templ,
-              hexBytes("59 08 04 00 00 02 07 02 07 01 4a 22 02 04 51 b5 ff 3d f9 00 b5 ff 2c f2 00 b5 ff 02 dd 00"
-                       " b5 ff 1c e4 00 b5 ff 3d f9 00 b5 ff 05 dd 00 b5 ff 0d e4 00 b5 ff 2c f2 00 b5 ff 3d f9"
-                       " 00 b5 ff 0d e4 00 b5 ff 0d e4 00 b5 ff 3d f9 00 2e c0 cd c9 cd c9 c0 21 31 25 35 20 30"
-                       " 24 34"));
+    EXPECT_EQ(
+        data.templ,
+        hexBytes("59 08 04 00 00 02 07 02 07 01 4a 22 02 04 51 b5 ff 3d f9 00 b5 ff 2c f2 00 b5 ff 02 dd 00"
+                 " b5 ff 1c e4 00 b5 ff 3d f9 00 b5 ff 05 dd 00 b5 ff 0d e4 00 b5 ff 2c f2 00 b5 ff 3d f9"
+                 " 00 b5 ff 0d e4 00 b5 ff 0d e4 00 b5 ff 3d f9 00 2e c0 cd c9 cd c9 c0 21 31 25 35 20 30"
+                 " 24 34"));
     // 1010101 -> 13 20 13 20 13 20 13; 01010 -> 20 13 20 13 20; inverted 20 13 20 13 20 13 20;
     // inverted with the first-bit rule 03 20 13 20 13.
     EXPECT_EQ(data.keyData, hexBytes("00 87 87 87 07 78 78 08 78 78 78 08 87 87 03 00"

@@ -1,6 +1,6 @@
 #pragma once
-// Where the public capture collections live under the shared data folder. Tests pass their
-// IR_SHARED_DIR so the library holds no path of its own.
+// Where the public capture collections live under data-src. Tests pass their
+// IR_DATA_SRC_DIR (data-src, which holds irdata/) so the library holds no path of its own.
 
 #include <filesystem>
 #include <string>

@@ -22,7 +22,7 @@ namespace {
 
 using Durations = std::vector<std::int32_t>;
 
-const std::filesystem::path kShared = IR_SHARED_DIR;
+const std::filesystem::path kShared = IR_DATA_SRC_DIR;
 
 // Marks positive, spaces negative, strictly alternating from a mark, none zero.
 ::testing::AssertionResult wellFormed(const Capture& c) {

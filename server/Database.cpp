@@ -1,0 +1,157 @@
+#include "server/Database.h"
+
+#include <sqlite3.h>
+#include <string>
+
+namespace ir::server {
+
+namespace {
+
+// Version 1 of the schema. Ids of uploads and shared codes are never reused (AUTOINCREMENT), so
+// an id in a client's cached list can never point at someone else's later upload.
+constexpr std::string_view kSchemaV1 = R"sql(
+CREATE TABLE users(
+    id            INTEGER PRIMARY KEY AUTOINCREMENT,
+    name          TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    pw_salt       BLOB NOT NULL,
+    pw_hash       BLOB NOT NULL,
+    pw_iterations INTEGER NOT NULL,
+    type          INTEGER NOT NULL DEFAULT 0,
+    guestno       INTEGER NOT NULL DEFAULT 0,
+    created       TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE sessions(
+    token_hash BLOB PRIMARY KEY,
+    user_id    INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    expires    INTEGER NOT NULL
+);
+CREATE TABLE uploads(
+    id        INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id   INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    guestno   INTEGER NOT NULL,
+    brand     TEXT NOT NULL,
+    model     TEXT NOT NULL,
+    device    TEXT NOT NULL,
+    provider  TEXT NOT NULL,
+    body      TEXT NOT NULL,
+    downloads INTEGER NOT NULL DEFAULT 0,
+    created   TEXT NOT NULL DEFAULT (datetime('now')),
+    changed   TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE INDEX uploads_by_customer ON uploads(guestno);
+CREATE TABLE shared_codes(
+    id        INTEGER PRIMARY KEY AUTOINCREMENT,
+    seed_key  TEXT UNIQUE,
+    brand     TEXT NOT NULL,
+    model     TEXT NOT NULL,
+    device    TEXT NOT NULL,
+    provider  TEXT NOT NULL,
+    body      TEXT NOT NULL,
+    downloads INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE sys_downloads(
+    brand     TEXT NOT NULL COLLATE NOCASE,
+    model     TEXT NOT NULL COLLATE NOCASE,
+    device    TEXT NOT NULL COLLATE NOCASE,
+    code      INTEGER NOT NULL DEFAULT 0,
+    downloads INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY(brand, model, device)
+);
+CREATE TABLE pc_users(
+    pcid    TEXT NOT NULL,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    bound   TEXT NOT NULL DEFAULT (datetime('now')),
+    PRIMARY KEY(pcid, user_id)
+);
+CREATE TABLE pc_uploads(
+    id       INTEGER PRIMARY KEY AUTOINCREMENT,
+    pcid     TEXT NOT NULL,
+    dir      TEXT NOT NULL,
+    user_id  INTEGER REFERENCES users(id) ON DELETE SET NULL,
+    body     BLOB NOT NULL,
+    received TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE settings(
+    name  TEXT PRIMARY KEY,
+    value INTEGER NOT NULL
+);
+)sql";
+
+} // namespace
+
+Database::Database(const std::filesystem::path& file) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DatabaseError("open " + file.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    try {
+        exec("PRAGMA foreign_keys = ON");
+        // Deleted rows (old password hashes, removed uploads) are overwritten, not left in free pages.
+        exec("PRAGMA secure_delete = ON");
+        createSchema();
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+Database::~Database() {
+    sqlite3_close(db_);
+}
+
+void Database::createSchema() {
+    Statement version(db_, "PRAGMA user_version");
+    const std::int64_t current = version.step() ? version.columnInt(0) : 0;
+    if (current >= 1) return;
+    Transaction tx(*this);
+    exec(kSchemaV1);
+    exec("PRAGMA user_version = 1");
+    tx.commit();
+}
+
+Statement Database::prepare(std::string_view sql) {
+    return Statement(db_, sql);
+}
+
+void Database::exec(std::string_view sql) {
+    char* error = nullptr;
+    const std::string text(sql);
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errmsg(db_);
+        sqlite3_free(error);
+        throw DatabaseError("exec: " + message);
+    }
+}
+
+std::int64_t Database::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+int Database::changes() const {
+    return sqlite3_changes(db_);
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (done_) return;
+    try {
+        db_.exec("ROLLBACK");
+    } catch (const DatabaseError&) {
+        // Nothing more to undo: SQLite has already rolled back.
+    }
+}
+
+void Transaction::commit() {
+    db_.exec("COMMIT");
+    done_ = true;
+}
+
+} // namespace ir::server

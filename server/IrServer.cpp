@@ -1,0 +1,81 @@
+#include "server/IrServer.h"
+
+#include "server/AccountRoutes.h"
+#include "server/Database.h"
+#include "server/FileRoutes.h"
+#include "server/ListRoutes.h"
+#include "server/Replies.h"
+#include "server/UploadRoutes.h"
+
+#include <atomic>
+#include <chrono>
+#include <httplib.h>
+#include <ostream>
+
+namespace ir::server {
+
+IrServer::IrServer(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
+    std::filesystem::create_directories(dataDir_ / "static");
+    std::filesystem::create_directories(dataDir_ / "update");
+    db_ = std::make_unique<Database>(dataDir_ / kDatabaseName);
+    accounts_ = std::make_unique<Accounts>(*db_);
+    uploads_ = std::make_unique<Uploads>(*db_);
+    lists_ = std::make_unique<CodeLists>(*db_);
+    staticFiles_ = std::make_unique<ServedFolder>(dataDir_ / "static");
+    updateFiles_ = std::make_unique<UpdateFolder>(dataDir_ / "update");
+    context_ = std::make_unique<RouteContext>(
+        RouteContext{*accounts_, *uploads_, *lists_, *staticFiles_, *updateFiles_});
+
+    http_ = std::make_unique<httplib::Server>();
+    http_->set_payload_max_length(kMaxBodyBytes);
+    http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        ReplyText(res, 500, "The server could not answer.");
+    });
+    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        // The path only: queries carry passwords.
+        if (log_) *log_ << req.method << ' ' << req.path << ' ' << res.status << std::endl;
+    });
+    listRoutes_ = std::make_unique<ListRoutes>(*context_);
+    accountRoutes_ = std::make_unique<AccountRoutes>(*context_);
+    uploadRoutes_ = std::make_unique<UploadRoutes>(*context_);
+    fileRoutes_ = std::make_unique<FileRoutes>(*context_);
+    listRoutes_->attach(*http_);
+    accountRoutes_->attach(*http_);
+    uploadRoutes_->attach(*http_);
+    fileRoutes_->attach(*http_);
+}
+
+IrServer::~IrServer() {
+    stop();
+}
+
+int IrServer::start(const std::string& host, int port) {
+    if (thread_.joinable()) return -1;
+    int bound = -1;
+    if (port == 0)
+        bound = http_->bind_to_any_port(host);
+    else if (http_->bind_to_port(host, port))
+        bound = port;
+    if (bound <= 0) return -1;
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([this, finished] {
+        http_->listen_after_bind();
+        *finished = true;
+    });
+    // stop() only reaches a server that is running; wait until it is (or has given up).
+    while (!http_->is_running() && !*finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (*finished) {
+        thread_.join();
+        return -1;
+    }
+    return bound;
+}
+
+void IrServer::stop() {
+    if (!thread_.joinable()) return;
+    http_->stop();
+    thread_.join();
+}
+
+} // namespace ir::server

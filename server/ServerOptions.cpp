@@ -1,0 +1,43 @@
+#include "server/ServerOptions.h"
+
+#include "server/WireText.h"
+
+namespace ir::server {
+
+std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
+    ServerOptions options;
+    bool haveData = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (i + 1 >= args.size()) {
+            error = "missing value after " + arg;
+            return std::nullopt;
+        }
+        const std::string& value = args[++i];
+        if (arg == "--data") {
+            options.dataDir = value;
+            haveData = !value.empty();
+        } else if (arg == "--seed") {
+            options.seedDir = value;
+        } else if (arg == "--host") {
+            options.host = value;
+        } else if (arg == "--port") {
+            const auto port = ParseDecimal(value, 0, 65535);
+            if (!port) {
+                error = "--port needs a number from 0 to 65535";
+                return std::nullopt;
+            }
+            options.port = static_cast<int>(*port);
+        } else {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+    }
+    if (!haveData) {
+        error = "--data is needed";
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace ir::server

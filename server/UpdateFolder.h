@@ -1,0 +1,42 @@
+#pragma once
+// The update folder: the update list up.txt and the files it names, each served raw or packed.
+//
+// Packed file (sent when the request accepts gzip; the reply's Content-Type says "gzip"):
+//   offset 0   u32 LE  length of the file
+//   offset 4   u32     0 (not read by clients)
+//   offset 8   u32 LE  Adler-32 of the file
+//   offset 12  ...     the file as a raw deflate stream (no zlib header)
+//
+// up.txt is the folder's own when it has one; otherwise it is made from the folder's files:
+//   softid=25, AppDate=<date of the newest file>, last_setupid=25, filecount=N,
+//   filename<i>=<name>, filedate<i>=<yyyy-mm-dd-hh-nn-ss, the file's local modification time>
+
+#include "server/ServedFolder.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ir::server {
+
+class UpdateFolder {
+  public:
+    static constexpr std::string_view kListName = "up.txt";
+    // The generation of the program a made-up list is for.
+    static constexpr int kSoftId = 25;
+
+    explicit UpdateFolder(std::filesystem::path dir) : folder_(std::move(dir)) {}
+
+    // The bytes of a listed file or of up.txt; nothing when there is no such file.
+    std::optional<std::string> read(std::string_view name) const;
+    // The list made from the folder's files (CR LF line ends).
+    std::string makeUpdateList() const;
+
+    static std::string Pack(std::string_view file);
+
+  private:
+    ServedFolder folder_;
+};
+
+} // namespace ir::server

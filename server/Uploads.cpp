@@ -1,0 +1,120 @@
+#include "server/Uploads.h"
+
+#include <span>
+
+namespace ir::server {
+
+std::int64_t Uploads::add(const UserRecord& uploader, const DeviceTextHeader& header, std::string_view body) {
+    auto lock = db_.lock();
+    db_.prepare("INSERT INTO uploads(user_id, guestno, brand, model, device, provider, body) "
+                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .bind(1, uploader.id)
+        .bind(2, uploader.guestno)
+        .bind(3, header.brand)
+        .bind(4, header.model)
+        .bind(5, header.device)
+        .bind(6, uploader.name)
+        .bind(7, body)
+        .run();
+    return db_.lastInsertId();
+}
+
+std::optional<UploadRecord> Uploads::find(std::int64_t id) {
+    auto lock = db_.lock();
+    Statement query =
+        db_.prepare("SELECT id, brand, model, device, downloads, provider, user_id, guestno, body "
+                    "FROM uploads WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.step()) return std::nullopt;
+    UploadRecord record;
+    record.entry = {query.columnInt(0),  query.columnText(1), query.columnText(2),
+                    query.columnText(3), query.columnInt(4),  query.columnText(5)};
+    record.userId = query.columnInt(6);
+    record.guestno = query.columnInt(7);
+    record.body = query.columnText(8);
+    return record;
+}
+
+bool Uploads::replace(std::int64_t id, const DeviceTextHeader& header, std::string_view body) {
+    auto lock = db_.lock();
+    db_.prepare(
+           "UPDATE uploads SET brand = ?2, model = ?3, device = ?4, body = ?5, changed = datetime('now') "
+           "WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, header.brand)
+        .bind(3, header.model)
+        .bind(4, header.device)
+        .bind(5, body)
+        .run();
+    return db_.changes() > 0;
+}
+
+bool Uploads::remove(std::int64_t id) {
+    auto lock = db_.lock();
+    db_.prepare("DELETE FROM uploads WHERE id = ?1").bind(1, id).run();
+    return db_.changes() > 0;
+}
+
+std::vector<CodeListEntry> Uploads::list(std::string_view sql, std::int64_t key) {
+    auto lock = db_.lock();
+    Statement query = db_.prepare(sql);
+    query.bind(1, key);
+    std::vector<CodeListEntry> entries;
+    while (query.step())
+        entries.push_back({query.columnInt(0), query.columnText(1), query.columnText(2), query.columnText(3),
+                           query.columnInt(4), query.columnText(5)});
+    return entries;
+}
+
+std::vector<CodeListEntry> Uploads::listForCustomer(std::int64_t guestno) {
+    return list("SELECT id, brand, model, device, downloads, provider FROM uploads WHERE guestno = ?1 "
+                "ORDER BY brand COLLATE NOCASE, model COLLATE NOCASE, id",
+                guestno);
+}
+
+std::int64_t Uploads::countForCustomer(std::int64_t guestno) {
+    auto lock = db_.lock();
+    Statement query = db_.prepare("SELECT COUNT(*) FROM uploads WHERE guestno = ?1");
+    query.bind(1, guestno);
+    return query.step() ? query.columnInt(0) : 0;
+}
+
+std::vector<CodeListEntry> Uploads::listForUser(std::int64_t userId) {
+    return list("SELECT id, brand, model, device, downloads, provider FROM uploads WHERE user_id = ?1 "
+                "ORDER BY brand COLLATE NOCASE, model COLLATE NOCASE, id",
+                userId);
+}
+
+std::optional<std::string> Uploads::download(std::int64_t id) {
+    auto lock = db_.lock();
+    Transaction tx(db_);
+    Statement query = db_.prepare("SELECT body FROM uploads WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.step()) return std::nullopt;
+    std::string body = query.columnText(0);
+    db_.prepare("UPDATE uploads SET downloads = downloads + 1 WHERE id = ?1").bind(1, id).run();
+    tx.commit();
+    return body;
+}
+
+void Uploads::addPcUpload(std::string_view pcid, std::string_view dir, std::optional<std::int64_t> userId,
+                          std::string_view bytes) {
+    auto lock = db_.lock();
+    Statement insert = db_.prepare("INSERT INTO pc_uploads(pcid, dir, user_id, body) VALUES(?1, ?2, ?3, ?4)");
+    insert.bind(1, pcid).bind(2, dir);
+    if (userId)
+        insert.bind(3, *userId);
+    else
+        insert.bindNull(3);
+    insert.bindBlob(4, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    insert.run();
+}
+
+std::int64_t Uploads::pcUploadCount(std::string_view pcid) {
+    auto lock = db_.lock();
+    Statement query = db_.prepare("SELECT COUNT(*) FROM pc_uploads WHERE pcid = ?1");
+    query.bind(1, pcid);
+    return query.step() ? query.columnInt(0) : 0;
+}
+
+} // namespace ir::server

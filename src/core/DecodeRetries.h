@@ -1,0 +1,45 @@
+#pragma once
+// Turning a learned, read or typed wave into a protocol code: recognition with tight tolerances
+// first and looser ones only when nothing was recognised. Callers that get no result keep the
+// wave as a raw wave.
+//
+// The shared decoder keeps lenient gaps on and the last attempt's tolerances after the call; the
+// next user finds them so unless it sets its own. GUI thread only for the plain form: the shared
+// decoder is not guarded.
+
+#include "engine/IrTypes.h"
+#include "engine/ProtocolLibrary.h"
+
+#include <array>
+#include <cstdint>
+
+namespace ir::engine {
+class TIRDecode;
+}
+
+namespace ir::core {
+
+struct DecodeTolerances {
+    float space;
+    float mark;
+    float longer;
+};
+// The attempts in order; the first that recognises anything ends the sequence.
+inline constexpr std::array<DecodeTolerances, 3> kDecodeAttempts = {{
+    {0.15f, 0.15f, 0.55f},
+    {0.30f, 0.30f, 0.60f},
+    {0.30f, 0.30f, 0.80f},
+}};
+
+// Durations in 0.1 us (marks positive), Carrier in Hz (0 = unmodulated). Results := the results
+// of the last attempt made (at most one with BestOnly); empty = not recognised. An error inside
+// recognition is reported (language text 19, caption "Error") and Results keeps what the failing
+// attempt left.
+void DecodeWaveWithRetries(engine::TMyClientGsList& library, engine::TIRDecode& decoder,
+                           const engine::TIRIntegerArr& Durations, std::int32_t Carrier, bool BestOnly,
+                           engine::TMyParamsListArr& Results);
+// The same with the run's protocol library and shared decoder.
+void DecodeWaveWithRetries(const engine::TIRIntegerArr& Durations, std::int32_t Carrier, bool BestOnly,
+                           engine::TMyParamsListArr& Results);
+
+} // namespace ir::core

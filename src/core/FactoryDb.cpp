@@ -1,0 +1,183 @@
+#include "core/FactoryDb.h"
+
+#include "base/Compression.h"
+#include "base/FileIo.h"
+#include "core/CodeNumberForm.h"
+#include "core/KeyNameStore.h"
+#include "core/MessageReporter.h"
+#include "engine/EngineState.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ir::core {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// The inflated stream, or nullopt when the bytes are not one whole zlib stream within the cap.
+std::optional<std::vector<std::uint8_t>> inflateFile(std::span<const std::uint8_t> file) {
+    base::InflateResult inflated = base::inflateAll(file, base::ZFormat::Zlib, kMaxFactoryDbBytes);
+    if (!inflated.ok()) return std::nullopt;
+    return std::move(inflated.data);
+}
+
+} // namespace
+
+FactoryDbResult FactoryDb::LoadKeysDatabase(engine::TIRIntegerArr& Numbers,
+                                            const std::filesystem::path& FileName) {
+    Numbers.clear();
+    const auto file = base::readFileBytes(FileName, kMaxFactoryDbBytes);
+    if (!file) return FactoryDbResult::Unreadable;
+    return LoadKeysDatabaseBytes(Numbers, *file);
+}
+
+FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::TIRIntegerArr& Numbers,
+                                                 std::span<const std::uint8_t> file) {
+    Numbers.clear();
+    KeysDbStream.clear();
+    auto inflated = inflateFile(file);
+    if (!inflated) return FactoryDbResult::Unreadable;
+    KeysDbStream = std::move(*inflated);
+    engine::TIRIntegerArr found;
+    const KeysDataCheck check = WalkKeysData(KeysDbStream, [&](const KeysDataRecord& record) {
+        if (record.codeNumber >= 0 && record.keyCount > 0) found.push_back(record.codeNumber);
+        return true;
+    });
+    if (check != KeysDataCheck::Ok) return FactoryDbResult::Unreadable;
+    Numbers = std::move(found);
+    return FactoryDbResult::Ok;
+}
+
+FactoryDbResult FactoryDb::LoadRemoteDatabase(const std::filesystem::path& FileName, TMDFYFile& Db) {
+    Db.clear();
+    CodeDbVersion = 0;
+    const auto file = base::readFileBytes(FileName, kMaxFactoryDbBytes);
+    if (!file) return FactoryDbResult::Unreadable;
+    return LoadRemoteDatabaseBytes(*file, Db);
+}
+
+FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, TMDFYFile& Db) {
+    Db.clear();
+    CodeDbVersion = 0;
+    const auto inflated = inflateFile(file);
+    if (!inflated) return FactoryDbResult::Unreadable;
+    std::uint32_t version = 0;
+    switch (ReadRemoteDb(*inflated, Db, version)) {
+    case RemoteDbResult::Ok:
+        CodeDbVersion = version;
+        return FactoryDbResult::Ok;
+    case RemoteDbResult::SizeMismatch:
+        return FactoryDbResult::SizeMismatch;
+    case RemoteDbResult::Unreadable:
+        break;
+    }
+    return FactoryDbResult::Unreadable;
+}
+
+void FactoryDb::FindKeysForCode(std::int64_t CodeNumber, TLFURmtorKeyDataItems& Items) const {
+    Items.clear();
+    if (KeysDbStream.empty()) return;
+    if (CheckKeysDataHeader(KeysDbStream) != KeysDataCheck::Ok) {
+        messageReporter().show(kKeysDbErrorText);
+        return;
+    }
+    WalkKeysData(KeysDbStream, [&](const KeysDataRecord& record) {
+        if (record.codeNumber < 0 || record.codeNumber != CodeNumber) return true;
+        Items = ReadKeyItems(record);
+        return false;
+    });
+}
+
+void FactoryDb::LoadAllCodeGroups(TLFURmtorKeyDataItemsGroupS& Groups) const {
+    Groups.clear();
+    if (KeysDbStream.empty()) return;
+    if (CheckKeysDataHeader(KeysDbStream) != KeysDataCheck::Ok) {
+        messageReporter().show(kKeysDbErrorText);
+        return;
+    }
+    WalkKeysData(KeysDbStream, [&](const KeysDataRecord& record) {
+        if (record.codeNumber >= 0) Groups.push_back({record.codeNumber, ReadKeyItems(record)});
+        return true;
+    });
+}
+
+void FactoryDb::KeysOfCode(std::string_view GroupText, std::int64_t CodeIndex, _TPX_Keys& Keys) const {
+    KeysOfCode(keyNameStore(), engine::engineState().ProtocolLib, GroupText, CodeIndex, Keys);
+}
+
+void FactoryDb::KeysOfCode(const KeyNameStore& names, const engine::TMyClientGsList& library,
+                           std::string_view GroupText, std::int64_t CodeIndex, _TPX_Keys& Keys) const {
+    Keys.clear();
+    if (CodeIndex < 0 || static_cast<std::uint64_t>(CodeIndex) >= CodeNumbers.size()) return;
+    TLFURmtorKeyDataItems items;
+    FindKeysForCode(CodeNumbers[static_cast<std::size_t>(CodeIndex)], items);
+    const std::int32_t group = std::max(names.IndexOfKeyNameGroup(GroupText), 0);
+    for (const TLFURmtorKeyData& item : items) {
+        const std::string_view id = trimmed(item.ProtocolId);
+        if (id.empty()) continue;
+        const std::int32_t libIndex = engine::FindProtocolIn(library, id);
+        if (libIndex < 0) continue; // a protocol this library does not have: the key is dropped
+        _TPX_Key& key = Keys.emplace_back();
+        key.LibIndex = libIndex;
+        key.KeyIndex = item.KeyIndex;
+        std::copy(item.Params.begin(), item.Params.end(), key.Params.begin());
+        key.Name = names.GetKeyName(group, item.KeyIndex);
+    }
+}
+
+std::int32_t FactoryDb::IndexOfCodeNumber(std::int64_t N) const {
+    const auto it = std::find(CodeNumbers.begin(), CodeNumbers.end(), N);
+    return it == CodeNumbers.end() ? -1 : static_cast<std::int32_t>(it - CodeNumbers.begin());
+}
+
+std::int32_t FactoryDb::ParseCodeNumber(std::string_view Text) const {
+    const std::int64_t n = CodeNumberOfDisplay(Text);
+    return n < 0 ? -1 : IndexOfCodeNumber(n);
+}
+
+std::string FactoryDb::DeviceTypeName(std::int64_t I) const {
+    if (I < 0 || static_cast<std::uint64_t>(I) >= RemoteDb.Devices.size()) return {};
+    return RemoteDb.Devices[static_cast<std::size_t>(I)].Name;
+}
+
+std::string FactoryDb::BrandName(std::int64_t I) const {
+    if (I < 0 || static_cast<std::uint64_t>(I) >= RemoteDb.Brands.size()) return {};
+    return RemoteDb.Brands[static_cast<std::size_t>(I)].Name;
+}
+
+std::int32_t FactoryDb::CodeCount() const {
+    std::int64_t count = kCodeCountBase;
+    const auto& models = RemoteDb.Models;
+    for (std::size_t b = 0; b < RemoteDb.Brands.size(); ++b) {
+        const std::int32_t first = RemoteDb.Brands[b].FirstModel;
+        if (first < 0 || static_cast<std::size_t>(first) >= models.size()) continue;
+        // Runs of different brands never overlap, so this stays linear in the tables.
+        for (std::size_t m = static_cast<std::size_t>(first);
+             m < models.size() && models[m].BrandIndex == static_cast<std::int64_t>(b); ++m)
+            ++count;
+    }
+    return static_cast<std::int32_t>(count);
+}
+
+void FactoryDb::reset() {
+    CodeNumbers.clear();
+    KeysDbStream.clear();
+    RemoteDb.clear();
+    SearchIgnoreChars.clear();
+    CodeDbVersion = 0;
+}
+
+FactoryDb& factoryDb() {
+    static FactoryDb db;
+    return db;
+}
+
+} // namespace ir::core

@@ -1,0 +1,268 @@
+#include "core/KeyPlacement.h"
+
+#include "core/ModelRecord.h"
+#include "core/PlacementNames.h"
+#include "core/ProjectState.h"
+#include "core/SlotEditing.h"
+#include "core/SlotQueries.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ir::core {
+
+namespace {
+
+// Targets (model keys or table entries) by the KeyID they send. Targets without a KeyID are
+// left out, so a list key can only find a target that really sends its KeyID.
+class KeyIdIndex {
+  public:
+    KeyIdIndex(const std::vector<std::int32_t>& codes, bool lastFirst) : lastFirst_(lastFirst) {
+        for (std::size_t t = 0; t < codes.size(); ++t)
+            if (IsRealKeyId(codes[t])) byCode_.emplace_back(codes[t], static_cast<std::int32_t>(t));
+        std::sort(byCode_.begin(), byCode_.end());
+    }
+
+    std::int32_t Find(std::int64_t keyId) const {
+        if (!IsRealKeyId(keyId)) return -1;
+        const auto code = static_cast<std::int32_t>(keyId);
+        const auto first = std::lower_bound(byCode_.begin(), byCode_.end(), std::pair(code, -1));
+        if (first == byCode_.end() || first->first != code) return -1;
+        if (!lastFirst_) return first->second;
+        const auto last =
+            std::upper_bound(first, byCode_.end(), std::pair(code, std::numeric_limits<std::int32_t>::max()));
+        return std::prev(last)->second;
+    }
+
+  private:
+    bool lastFirst_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> byCode_; // (KeyID, target), sorted
+};
+
+std::vector<std::int32_t> ModelKeyCodes(const TCurrCodeInfo& info, std::int64_t slot, std::size_t count,
+                                        bool mapped) {
+    std::vector<std::int32_t> codes(count);
+    for (std::size_t k = 0; k < count; ++k)
+        codes[k] = GetChipKeyCode(info, slot, static_cast<std::int64_t>(k), mapped);
+    return codes;
+}
+
+// Learning slots of models with learnable keys hold the later of two keys sharing a KeyID.
+bool ScanFromLast(const TCurrCodeInfo& info, std::int64_t slot) {
+    return (info.SplitCount > 0 || info.LearnableKeyCount > 0) && slot % 2 == 1;
+}
+
+// The kind of model key a slot takes in the name passes.
+bool PassesSlotRule(const TCurrCodeInfo& info, std::int64_t slot, std::size_t k) {
+    if (slot == 0) return info.Keys[k].Learnable == 0;
+    if (slot == 1) return info.Keys[k].Learnable != 0;
+    return true;
+}
+
+std::vector<std::string_view> ModelKeyNames(const TCurrCodeInfo& info, std::size_t count) {
+    std::vector<std::string_view> names(count);
+    for (std::size_t k = 0; k < count; ++k)
+        names[k] = info.Keys[k].Name;
+    return names;
+}
+
+const TIRKeyName* KeyCareRecord(const KeyNameStore& names, std::int64_t k) {
+    if (k < 0 || static_cast<std::uint64_t>(k) >= names.KeyCareItems.size()) return nullptr;
+    return &names.KeyCareItems[static_cast<std::size_t>(k)];
+}
+
+// Passes 5 to 8 of the placement: the list keys still unplaced, in list order, each to the first
+// usable target with the same name, then by alias record, then by key-name column, then any
+// usable target. take(t, l) places list key l on target t.
+template <typename Usable, typename ColumnOf, typename Take>
+void NamePasses(_TPX_Keys& keys, std::size_t listCount, std::size_t targetCount, PlacementNames& names,
+                Usable usable, ColumnOf columnOf, Take take) {
+    const auto pass = [&](auto find) {
+        for (std::size_t l = 0; l < listCount; ++l) {
+            if (keys[l].Placed != 0) continue;
+            const std::int32_t t = find(l);
+            if (t >= 0) take(static_cast<std::size_t>(t), l);
+        }
+    };
+    pass([&](std::size_t l) { return names.FirstTargetNamed(l, usable); });
+    pass([&](std::size_t l) { return names.FirstTargetByAlias(l, usable); });
+    pass([&](std::size_t l) { return names.FirstTargetInColumn(l, usable, columnOf); });
+    pass([&](std::size_t) {
+        for (std::size_t t = 0; t < targetCount; ++t)
+            if (usable(t)) return static_cast<std::int32_t>(t);
+        return -1;
+    });
+}
+
+} // namespace
+
+KeyPlacement::KeyPlacement(TCurrCodeInfo& Info, const KeyNameStore& Names,
+                           const engine::TMyClientGsList& Library)
+    : info_(Info), names_(Names), library_(Library) {}
+
+std::int32_t KeyPlacement::FindKeyByKeyId(std::int64_t KeyIndex, bool Mapped, std::int64_t Slot) const {
+    const std::size_t count = PlaceableKeyCount(info_, Slot);
+    return KeyIdIndex(ModelKeyCodes(info_, Slot, count, Mapped), ScanFromLast(info_, Slot)).Find(KeyIndex);
+}
+
+std::int32_t KeyPlacement::FindKeyForModelKey(const _TPX_Keys& Keys, std::int64_t K) const {
+    const TIRKeyName* record = KeyCareRecord(names_, K);
+    if (record == nullptr) return -1;
+    return PlacementNames(Keys, Keys.size(), {}, names_).FirstUnplacedNamedIn(*record, Keys);
+}
+
+void KeyPlacement::AssignKeysByName(_TPX_Keys& Keys, std::int64_t Slot) {
+    if (!IsSlotIndex(Slot)) return;
+    ClearSlotKeys(info_, Slot, false);
+    for (_TPX_Key& key : Keys)
+        key.Placed = 0;
+    const std::size_t count = PlaceableKeyCount(info_, Slot);
+    const auto store = [&](std::size_t k, std::size_t l) {
+        StoreKeyInSlot(info_, Slot, static_cast<std::int64_t>(k), Keys[l], library_);
+        Keys[l].Placed = 1;
+    };
+
+    // Remapped KeyIDs first, then default KeyIDs; every list key takes part, placed or not.
+    for (const bool mapped : {true, false}) {
+        const KeyIdIndex index(ModelKeyCodes(info_, Slot, count, mapped), ScanFromLast(info_, Slot));
+        for (std::size_t l = 0; l < Keys.size(); ++l)
+            if (const std::int32_t k = index.Find(Keys[l].KeyIndex); k >= 0)
+                store(static_cast<std::size_t>(k), l);
+    }
+
+    PlacementNames names(Keys, Keys.size(), ModelKeyNames(info_, count), names_);
+    const auto isFree = [&](std::size_t k) {
+        return !IsKeyAssigned(info_, Slot, static_cast<std::int64_t>(k));
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!isFree(k)) continue;
+        const TIRKeyName* record = KeyCareRecord(names_, static_cast<std::int64_t>(k));
+        const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, Keys) : -1;
+        if (l >= 0) store(k, static_cast<std::size_t>(l));
+    }
+    NamePasses(
+        Keys, Keys.size(), count, names,
+        [&](std::size_t k) { return isFree(k) && PassesSlotRule(info_, Slot, k); },
+        [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, store);
+}
+
+void KeyPlacement::ArrangeSlotKeys(_TPX_Keys& Keys, std::int64_t Slot) {
+    if (!IsSlotIndex(Slot)) return;
+    ClearSlotKeys(info_, Slot, false);
+    for (_TPX_Key& key : Keys)
+        key.Placed = 0;
+    const std::size_t count = PlaceableKeyCount(info_, Slot);
+    const auto store = [&](std::size_t k, std::size_t l) {
+        StoreKeyInSlot(info_, Slot, static_cast<std::int64_t>(k), Keys[l], library_);
+        Keys[l].Placed = 1;
+    };
+
+    PlacementNames names(Keys, Keys.size(), ModelKeyNames(info_, count), names_);
+    const bool learningSlot = Slot % 2 == 1;
+    for (std::size_t k = 0; k < count; ++k) {
+        if ((info_.Keys[k].Learnable != 0) != learningSlot) continue;
+        const TIRKeyName* record = KeyCareRecord(names_, static_cast<std::int64_t>(k));
+        const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, Keys) : -1;
+        if (l >= 0) store(k, static_cast<std::size_t>(l));
+    }
+    const auto isFree = [&](std::size_t k) {
+        return !IsKeyAssigned(info_, Slot, static_cast<std::int64_t>(k));
+    };
+    NamePasses(
+        Keys, Keys.size(), count, names,
+        [&](std::size_t k) { return isFree(k) && PassesSlotRule(info_, Slot, k); },
+        [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, store);
+}
+
+void KeyPlacement::AssignKeysByIndex(const _TPX_Keys& Keys, std::int64_t Slot) {
+    if (!IsSlotIndex(Slot)) return;
+    ClearSlotKeys(info_, Slot, false);
+    const std::size_t size = info_.SlotKeys[static_cast<std::size_t>(Slot)].size();
+    for (const _TPX_Key& key : Keys)
+        if (key.KeyIndex >= 0 && static_cast<std::size_t>(key.KeyIndex) < size)
+            StoreKeyInSlot(info_, Slot, key.KeyIndex, key, library_);
+}
+
+void KeyPlacement::AssignMacroKeys(const _TPX_Keys& Keys, std::int64_t Slot) {
+    if (!IsSlotIndex(Slot)) return;
+    const std::size_t size = info_.SlotKeys[static_cast<std::size_t>(Slot)].size();
+    for (const TNetKeyInfo& model : info_.Keys) {
+        if (model.Kind != kKeyKindMacro) continue;
+        // Only key ids 57 .. 64 are macro numbers; any other id would reach other macros' steps.
+        const std::int32_t macro = model.KeyId - kFirstMacroKeyId;
+        if (macro < 0 || macro >= kMacroCount) continue;
+        for (std::int32_t step = 0; step < kMacroSteps; ++step) {
+            const std::int32_t index = macro + kMacroCount * step;
+            if (static_cast<std::size_t>(index) >= size) continue;
+            for (const _TPX_Key& key : Keys)
+                if (key.KeyIndex == index) StoreKeyInSlot(info_, Slot, index, key, library_);
+        }
+    }
+}
+
+void KeyPlacement::MatchKeysToTable(_TPX_Keys& Keys, std::int64_t Slot, TNetKeyInfoItem& Table) {
+    for (_TPX_Key& key : Keys)
+        key.Placed = 0;
+    if (!IsSlotIndex(Slot)) return;
+    // An entry records its list key's index in a byte whose 255 means "free".
+    const std::size_t listCount = std::min<std::size_t>(Keys.size(), kTableEntryFree);
+    const auto modelKeyOf = [&](std::size_t e) -> std::int64_t {
+        const std::int8_t k = Table[e].Kind;
+        return k >= 0 && static_cast<std::size_t>(k) < info_.Keys.size() ? k : -1;
+    };
+    const auto take = [&](std::size_t e, std::size_t l) {
+        Table[e].KeyId = static_cast<std::uint8_t>(l);
+        Keys[l].Placed = 1;
+    };
+
+    for (const bool mapped : {true, false}) {
+        std::vector<std::int32_t> codes(Table.size(), kNoKeyId);
+        for (std::size_t e = 0; e < Table.size(); ++e)
+            if (const std::int64_t k = modelKeyOf(e); k >= 0)
+                codes[e] = GetChipKeyCode(info_, Slot, k, mapped);
+        const KeyIdIndex index(codes, false);
+        for (std::size_t l = 0; l < listCount; ++l)
+            if (const std::int32_t e = index.Find(Keys[l].KeyIndex); e >= 0)
+                take(static_cast<std::size_t>(e), l);
+    }
+
+    std::vector<std::string_view> entryNames(Table.size());
+    for (std::size_t e = 0; e < Table.size(); ++e)
+        entryNames[e] = Table[e].Name;
+    PlacementNames names(Keys, listCount, std::move(entryNames), names_);
+    const auto isFree = [&](std::size_t e) { return Table[e].KeyId == kTableEntryFree; };
+    for (std::size_t e = 0; e < Table.size(); ++e) {
+        if (!isFree(e)) continue;
+        const TIRKeyName* record = KeyCareRecord(names_, modelKeyOf(e));
+        const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, Keys) : -1;
+        if (l >= 0) take(e, static_cast<std::size_t>(l));
+    }
+    NamePasses(
+        Keys, listCount, Table.size(), names, isFree, [&](std::size_t e) { return Table[e].DefaultKeyId; },
+        take);
+}
+
+void AssignKeysByName(_TPX_Keys& Keys, std::int64_t Slot) {
+    KeyPlacement(projectState().CurrCodeInfo).AssignKeysByName(Keys, Slot);
+}
+
+void ArrangeSlotKeys(_TPX_Keys& Keys, std::int64_t Slot) {
+    KeyPlacement(projectState().CurrCodeInfo).ArrangeSlotKeys(Keys, Slot);
+}
+
+void AssignKeysByIndex(const _TPX_Keys& Keys, std::int64_t Slot) {
+    KeyPlacement(projectState().CurrCodeInfo).AssignKeysByIndex(Keys, Slot);
+}
+
+void AssignMacroKeys(const _TPX_Keys& Keys, std::int64_t Slot) {
+    KeyPlacement(projectState().CurrCodeInfo).AssignMacroKeys(Keys, Slot);
+}
+
+void MatchKeysToTable(_TPX_Keys& Keys, std::int64_t Slot, TNetKeyInfoItem& Table) {
+    KeyPlacement(projectState().CurrCodeInfo).MatchKeysToTable(Keys, Slot, Table);
+}
+
+} // namespace ir::core

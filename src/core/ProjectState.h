@@ -1,0 +1,20 @@
+#pragma once
+// Owner of the run's one project. Only the GUI thread changes it; the programming thread reads it
+// while the modal transfer dialog keeps the GUI from editing, and the history thread works on a
+// copy.
+
+#include "core/CurrCodeInfo.h"
+
+namespace ir::core {
+
+class ProjectState {
+  public:
+    TCurrCodeInfo CurrCodeInfo;
+
+    // Back to the empty project of program start.
+    void reset();
+};
+
+ProjectState& projectState();
+
+} // namespace ir::core

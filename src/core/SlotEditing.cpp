@@ -1,0 +1,189 @@
+#include "core/SlotEditing.h"
+
+#include "base/TextCodec.h"
+#include "core/ModelRecord.h"
+#include "engine/TextHelpers.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ir::core {
+
+namespace {
+
+const engine::TGsProtocolData* ProtocolAt(const engine::TMyClientGsList& library, std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= library.size()) return nullptr;
+    const auto& format = library[static_cast<std::size_t>(index)].format;
+    return format ? &format->root().protocol() : nullptr;
+}
+
+bool IsMacroKey(const TCurrCodeInfo& info, std::size_t k) {
+    return k < info.Keys.size() && info.Keys[k].Kind == kKeyKindMacro;
+}
+
+// The slot's wave list, made as long as its keys (every entry emptied) when it is not.
+engine::TIR_RawWaves& SizedWaves(TCurrCodeInfo& info, std::size_t slot) {
+    engine::TIR_RawWaves& waves = info.SlotWaves[slot];
+    if (waves.size() != info.SlotKeys[slot].size()) waves.assign(info.SlotKeys[slot].size(), {});
+    return waves;
+}
+
+void ResetSlotHeader(TCurrCodeInfo& info, std::size_t slot, std::string_view codeText) {
+    info.CodeNumber[slot] = FitShortString(codeText, kSlotCodeNumberCapacity);
+    info.Brand[slot].clear();
+    info.Model[slot].clear();
+    info.Device[slot].clear();
+    info.CodeSetId[slot] = -1;
+    info.SlotState[slot] = kSlotFactoryOrEmpty;
+    info.SlotWaves[slot].clear();
+}
+
+void SetTestCode(TSrcKeyInfoItem& key, std::int32_t libIndex, std::int32_t p0, std::int32_t p1,
+                 std::int32_t p2) {
+    key.LibIndex = libIndex;
+    key.ProtocolId = std::string(kTestProtocolId);
+    key.Params[0] = p0;
+    key.Params[1] = p1;
+    key.Params[2] = p2;
+}
+
+} // namespace
+
+void StoreKeyInSlot(TCurrCodeInfo& Info, std::int64_t Slot, std::int64_t K, const _TPX_Key& Key,
+                    const engine::TMyClientGsList& Library) {
+    if (!IsSlotIndex(Slot) || K < 0) return;
+    const auto slot = static_cast<std::size_t>(Slot);
+    const auto k = static_cast<std::size_t>(K);
+    if (k >= Info.SlotKeys[slot].size()) return;
+    TSrcKeyInfoItem& target = Info.SlotKeys[slot][k];
+    // A library index the library does not hold is no protocol; the key can still carry a wave.
+    if (const engine::TGsProtocolData* protocol = ProtocolAt(Library, Key.LibIndex)) {
+        target.ProtocolId = FitShortString(protocol->protocolId, kProtocolIdCapacity);
+        target.Description = FitShortString(protocol->description, kDescriptionCapacity);
+        target.LibIndex = Key.LibIndex;
+        for (std::size_t i = 0; i < kSlotKeyParams; ++i)
+            target.Params[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(Key.Params[i]));
+        target.Source = FitShortString(Key.Name, kSourceCapacity);
+    } else if (Key.Wave.durations01us.size() >= 2) {
+        SizedWaves(Info, slot)[k] = Key.Wave;
+        target.Source = FitShortString(Key.Name, kSourceCapacity);
+    }
+}
+
+void ResetSlotDefault(TCurrCodeInfo& Info, std::int64_t Slot, std::string_view CodeText,
+                      const engine::TMyClientGsList& Library) {
+    if (!IsSlotIndex(Slot)) return;
+    const auto slot = static_cast<std::size_t>(Slot);
+    ResetSlotHeader(Info, slot, CodeText);
+    const std::int32_t libIndex = engine::FindProtocolIn(Library, kTestProtocolId);
+    const auto s = static_cast<std::int32_t>(slot);
+    auto& keys = Info.SlotKeys[slot];
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        SetTestCode(keys[k], libIndex, s, s / 2, static_cast<std::int32_t>(k) + 1);
+        keys[k].Source =
+            k < Info.Keys.size() ? FitShortString(Info.Keys[k].Name, kSourceCapacity) : std::string();
+        if (IsMacroKey(Info, k)) keys[k].MacroDelay = kTestMacroDelayMs;
+    }
+}
+
+void ResetSlotMatrix(TCurrCodeInfo& Info, std::int64_t Slot, std::string_view CodeText,
+                     const engine::TMyClientGsList& Library) {
+    if (!IsSlotIndex(Slot)) return;
+    const auto slot = static_cast<std::size_t>(Slot);
+    ResetSlotHeader(Info, slot, CodeText);
+    const std::int32_t libIndex = engine::FindProtocolIn(Library, kTestProtocolId);
+    auto& keys = Info.SlotKeys[slot];
+    const std::size_t filled = std::min(keys.size(), kTestMatrixKeys);
+    for (std::size_t k = 0; k < filled; ++k) {
+        const auto row = static_cast<std::int32_t>(k / 8) + 1;
+        const auto column = static_cast<std::int32_t>(k % 8) + 1;
+        SetTestCode(keys[k], libIndex, static_cast<std::int32_t>(slot), row, column);
+        keys[k].Source = "m" + std::to_string(row) + std::to_string(column);
+    }
+    if (keys.size() > kTestMatrixKeys) keys[kTestMatrixKeys].LibIndex = -1;
+}
+
+void ClearAllSlots(TCurrCodeInfo& Info) {
+    const std::size_t last = std::max<std::size_t>(3, std::min<std::size_t>(Info.SlotCount, kSlotCount) - 1);
+    for (std::size_t s = 0; s <= std::min(last, kSlotCount - 1); ++s)
+        ClearSlot(Info, static_cast<std::int64_t>(s), true);
+    Info.HistoryMark = -1;
+}
+
+void ClearSlot(TCurrCodeInfo& Info, std::int64_t Slot, bool Force) {
+    if (!IsSlotIndex(Slot)) return;
+    const auto slot = static_cast<std::size_t>(Slot);
+    Info.Brand[slot].clear();
+    Info.Model[slot].clear();
+    Info.CodeNumber[slot].clear();
+    Info.CodeSetId[slot] = -1;
+    Info.SlotState[slot] = kSlotFactoryOrEmpty;
+    ClearSlotKeys(Info, Slot, Force);
+}
+
+void ClearSlotKeys(TCurrCodeInfo& Info, std::int64_t Slot, bool Force) {
+    if (!IsSlotIndex(Slot)) return;
+    const auto slot = static_cast<std::size_t>(Slot);
+    auto& keys = Info.SlotKeys[slot];
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (!Force && IsMacroKey(Info, k)) continue;
+        keys[k].LibIndex = -1;
+        keys[k].Source.clear();
+        keys[k].MacroEnabled = 0;
+    }
+    Info.SlotWaves[slot].clear();
+}
+
+void CopySlotKey(TCurrCodeInfo& Info, std::int64_t S1, std::int64_t K1, std::int64_t S2, std::int64_t K2) {
+    if (!IsSlotIndex(S1) || !IsSlotIndex(S2) || K1 < 0 || K2 < 0) return;
+    const auto s1 = static_cast<std::size_t>(S1), s2 = static_cast<std::size_t>(S2);
+    const auto k1 = static_cast<std::size_t>(K1), k2 = static_cast<std::size_t>(K2);
+    if (k1 >= Info.SlotKeys[s1].size() || k2 >= Info.SlotKeys[s2].size()) return;
+    // The wave is taken before the target list changes: source and target may be one list.
+    const auto& sourceWaves = Info.SlotWaves[s1];
+    const bool hasWave = k1 < sourceWaves.size() && !sourceWaves[k1].durations01us.empty();
+    const engine::TIR_RawWave wave = hasWave ? sourceWaves[k1] : engine::TIR_RawWave{};
+
+    const TSrcKeyInfoItem& from = Info.SlotKeys[s1][k1];
+    TSrcKeyInfoItem& to = Info.SlotKeys[s2][k2];
+    to = from;
+
+    auto& targetWaves = Info.SlotWaves[s2];
+    if (k2 < targetWaves.size()) targetWaves[k2] = {};
+    if (hasWave) SizedWaves(Info, s2)[k2] = wave;
+}
+
+void CopyRawWave(const engine::TIR_RawWave& Source, engine::TIR_RawWave& Dest) {
+    Dest = Source;
+}
+
+std::string GetSlotBrandModels(const TCurrCodeInfo& Info) {
+    if (base::equalsIgnoreAsciiCase(Info.CodeNumber[0], kTestFillText)) return {};
+    std::string text;
+    for (std::size_t s = 0; s < std::min<std::size_t>(Info.SlotCount, kSlotCount); ++s) {
+        text += engine::TrimAscii(Info.Brand[s]);
+        text += '\r';
+        text += engine::TrimAscii(Info.Model[s]);
+        text += '\r';
+    }
+    return text;
+}
+
+void SetSlotBrandModels(TCurrCodeInfo& Info, std::string_view Text) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = Text.find('\r', start);
+        pieces.push_back(
+            Text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    if (pieces.back().empty()) pieces.pop_back();
+    for (std::size_t s = 0; s < std::min<std::size_t>(Info.SlotCount, kSlotCount); ++s) {
+        if (2 * s < pieces.size()) Info.Brand[s] = FitShortString(pieces[2 * s], kSlotBrandCapacity);
+        if (2 * s + 1 >= pieces.size()) return;
+        Info.Model[s] = FitShortString(pieces[2 * s + 1], kSlotModelCapacity);
+    }
+}
+
+} // namespace ir::core

@@ -1,0 +1,56 @@
+#include "core/SlotExport.h"
+
+#include "core/ModelRecord.h"
+
+#include <algorithm>
+
+namespace ir::core {
+
+namespace {
+
+// False for a key with neither a protocol nor a wave.
+bool ExportKey(const TCurrCodeInfo& info, std::size_t slot, std::size_t k, std::int32_t keyIndex,
+               _TPX_Key& out) {
+    const TSrcKeyInfoItem& code = info.SlotKeys[slot][k];
+    out = _TPX_Key{};
+    out.Name = code.Source;
+    out.KeyIndex = keyIndex;
+    if (code.LibIndex < 0) {
+        const auto& waves = info.SlotWaves[slot];
+        if (k >= waves.size() || waves[k].durations01us.empty()) return false;
+        out.LibIndex = -1;
+        out.Wave = waves[k];
+        return true;
+    }
+    out.LibIndex = code.LibIndex;
+    std::copy(code.Params.begin(), code.Params.end(), out.Params.begin());
+    return true;
+}
+
+} // namespace
+
+void ExportSlotKeys(const TCurrCodeInfo& Info, std::int64_t Slot, _TPX_Keys& Keys, bool Filter) {
+    Keys.clear();
+    const std::size_t count = PlaceableKeyCount(Info, Slot);
+    for (std::size_t k = 0; k < count; ++k) {
+        const TNetKeyInfo& model = Info.Keys[k];
+        if (Filter && (model.Shown == 0 || model.Kind == kKeyKindMacro)) continue;
+        _TPX_Key key;
+        if (ExportKey(Info, static_cast<std::size_t>(Slot), k, static_cast<std::uint16_t>(model.DefaultKeyId),
+                      key))
+            Keys.push_back(std::move(key));
+    }
+}
+
+void ExportSlotKeys40(const TCurrCodeInfo& Info, std::int64_t Slot, _TPX_Keys& Keys) {
+    Keys.clear();
+    if (!IsSlotIndex(Slot)) return;
+    const auto slot = static_cast<std::size_t>(Slot);
+    const std::size_t count = std::min<std::size_t>(Info.SlotKeys[slot].size(), 40);
+    for (std::size_t k = 0; k < count; ++k) {
+        _TPX_Key key;
+        if (ExportKey(Info, slot, k, static_cast<std::int32_t>(k), key)) Keys.push_back(std::move(key));
+    }
+}
+
+} // namespace ir::core

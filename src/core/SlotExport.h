@@ -1,0 +1,19 @@
+#pragma once
+// A slot's codes as a key list, for device files, project texts, uploads and rearranging.
+
+#include "core/CurrCodeInfo.h"
+#include "core/TpxKey.h"
+
+#include <cstdint>
+
+namespace ir::core {
+
+// Keys replaced by the slot's codes in key order: a protocol key with its source as name and its
+// parameters sign-extended, or a raw-wave key (library index -1) for a key without a protocol
+// whose wave has at least one duration. Each key's KeyIndex is the model key's default KeyID read
+// as unsigned 16-bit (65535 = none). With Filter, hidden keys and macro keys are left out.
+void ExportSlotKeys(const TCurrCodeInfo& Info, std::int64_t Slot, _TPX_Keys& Keys, bool Filter);
+// The same over keys 0 .. 39 (the macro slot), each with its own index as KeyIndex.
+void ExportSlotKeys40(const TCurrCodeInfo& Info, std::int64_t Slot, _TPX_Keys& Keys);
+
+} // namespace ir::core

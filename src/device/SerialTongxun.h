@@ -1,0 +1,55 @@
+#pragma once
+// The device link over a serial programmer alone (kinds 100 and 101): what the link does when its
+// transport is serial, on top of TRMTCOM. A port that fails (the programmer was unplugged)
+// reports the link as disconnected at once; a later re-detection can find it again.
+
+#include "device/TIRTongxun.h"
+#include "device/TRMTCOM.h"
+
+#include <memory>
+
+namespace ir::device {
+
+class SerialTongxun : public TIRTongxun {
+  public:
+    // Report lengths a serial link stands in with.
+    static constexpr std::int32_t kReportLength = 64;
+
+    SerialTongxun(std::unique_ptr<SerialTransport> port, SerialPortLister lister,
+                  LinkClock& clock = DefaultLinkClock());
+
+    TRMTCOM& Com() { return com_; }
+    std::int32_t WriteLength() const { return kReportLength; }
+    std::int32_t ReadLength() const { return kReportLength; }
+
+    // Scans the serial ports. Found: connected with the programmer's kind as device index, and
+    // OnChange(true) fires. Not found: OnChange(false) fires only when the link was connected.
+    bool RedetectDevice() noexcept;
+
+    void CancelIoAll() noexcept override;
+    bool WriteReport(const TSSByteArray& report) noexcept override;
+    bool WriteRead(TSSByteArray& report) noexcept override;
+    // The wrapped reply is read in the serial read window, whatever timeoutMs says.
+    bool ReadReport(TSSByteArray& reply, std::int32_t timeoutMs) noexcept override;
+    bool SerialWrite(const TSSByteArray& bytes) noexcept override;
+    bool SerialPoll(TSSByteArray& bytes) noexcept override;
+    std::int32_t SerialTransact(TSSByteArray& bytes, std::int32_t wanted) noexcept override;
+    bool ReadDeviceReply(TSSByteArray& reply) noexcept override;
+    bool CanCancelLearn() noexcept override { return true; }
+    bool SendBuffer(const TSSByteArray& packet) noexcept override;
+    bool CanFarLearn() noexcept override { return false; }
+    void SetWorkModeDevices(std::uint8_t workMode) noexcept override;
+    bool CanTransmit() noexcept override;
+
+  private:
+    // Reports a port that failed during the last call as a lost device.
+    template <typename T> T Checked(T result) noexcept {
+        NoteLostPort();
+        return result;
+    }
+    void NoteLostPort() noexcept;
+
+    TRMTCOM com_;
+};
+
+} // namespace ir::device

@@ -1,0 +1,75 @@
+#include "web/DiskSerial.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+namespace ir::web {
+
+namespace {
+
+// sysfs attributes are small; anything longer is not a serial number.
+constexpr std::size_t kMaxAttributeBytes = 4096;
+
+std::string readSmallFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string bytes(kMaxAttributeBytes, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+std::string trimmed(std::string_view text) {
+    constexpr std::string_view kBlank(" \t\r\n\v\f\0", 7);
+    const auto first = text.find_first_not_of(kBlank);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(kBlank);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// Block devices that are not disks of this PC.
+bool isSkippedDevice(std::string_view name) {
+    constexpr std::array<std::string_view, 6> kPrefixes = {"loop", "ram", "zram", "sr", "fd", "nbd"};
+    return std::any_of(kPrefixes.begin(), kPrefixes.end(),
+                       [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; });
+}
+
+std::string serialOfDisk(const std::filesystem::path& disk) {
+    if (std::string serial = trimmed(readSmallFile(disk / "device" / "serial")); !serial.empty())
+        return serial;
+    const std::string page = readSmallFile(disk / "device" / "vpd_pg80");
+    return SerialFromVpdPage80(std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()));
+}
+
+} // namespace
+
+std::string SerialFromVpdPage80(std::span<const std::uint8_t> page) {
+    if (page.size() < 4 || page[1] != 0x80) return {};
+    const std::size_t length = (std::size_t{page[2]} << 8) | page[3];
+    if (length > page.size() - 4) return {};
+    return trimmed(std::string_view(reinterpret_cast<const char*>(page.data() + 4), length));
+}
+
+std::string ReadDiskSerial(const std::filesystem::path& root) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(root / "sys" / "block", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isSkippedDevice(name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (std::string serial = serialOfDisk(root / "sys" / "block" / name); !serial.empty()) return serial;
+    return {};
+}
+
+std::string ReadMachineId(const std::filesystem::path& root) {
+    if (std::string id = trimmed(readSmallFile(root / "etc" / "machine-id")); !id.empty()) return id;
+    return trimmed(readSmallFile(root / "var" / "lib" / "dbus" / "machine-id"));
+}
+
+} // namespace ir::web

@@ -1,0 +1,332 @@
+// Placing a code set's keys on a slot: the KeyID passes, the alias, name and key-name-column
+// passes, the slot's kind of keys, keys without KeyIDs, and the table, index and macro variants.
+
+#include "CurrentProjectFixture.h"
+#include "core/KeyPlacement.h"
+#include "core/ProjectState.h"
+#include "core/SlotEditing.h"
+#include "core/SlotExport.h"
+#include "core/SlotQueries.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace ir::core;
+using namespace ir::core::testing;
+
+namespace {
+
+class Placement : public CurrentProjectTest {
+  public:
+    KeyPlacement placement() { return KeyPlacement(info, names, library); }
+
+    // Alias records beyond the model's rows are only reachable through a model key's name.
+    void AddAliasRecord(std::size_t index, std::initializer_list<const char*> recordNames) {
+        if (names.KeyCareItems.size() <= index) names.KeyCareItems.resize(index + 1);
+        std::size_t k = 0;
+        for (const char* n : recordNames)
+            names.KeyCareItems[index].Names[k++] = n;
+    }
+    void SetColumn(std::size_t column, const char* name) {
+        if (names.KeyNameGroups.empty()) names.KeyNameGroups.push_back({"TV", {}});
+        names.KeyNameGroups[0].KeyNames[column] = name;
+    }
+};
+
+TEST_F(Placement, KeyIdBeatsTheKeyName) {
+    _TPX_Keys keys{ProtocolKey("Mute", 21), ProtocolKey("Power", 20)};
+    placement().AssignKeysByName(keys, 2);
+    EXPECT_EQ(RowOf(2, "Mute"), kVolDown);
+    EXPECT_EQ(RowOf(2, "Power"), kVolUp);
+    EXPECT_FALSE(IsKeyAssigned(info, 2, kMute));
+    EXPECT_FALSE(IsKeyAssigned(info, 2, kPower));
+}
+
+TEST_F(Placement, SharedKeyIdLandsOnTheLaterKeyOnLearningSlots) {
+    // Power and Learn A both have KeyID 11.
+    const std::vector<std::pair<std::int32_t, std::int32_t>> cases{
+        {0, kPower}, {1, kLearnA}, {2, kPower}, {3, kLearnA}};
+    for (const auto& [slot, row] : cases) {
+        _TPX_Keys keys{ProtocolKey("k", 11)};
+        placement().AssignKeysByName(keys, slot);
+        EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "k"), row) << "slot " << slot;
+        EXPECT_EQ(placement().FindKeyByKeyId(11, false, slot), row) << "slot " << slot;
+    }
+}
+
+TEST_F(Placement, RemappedKeysAnswerToTheirMapOnly) {
+    info.KeyIdMap[2] = 0;
+    info.Keys[kPower].KeyIdMaps[2][0] = 40;
+    info.Keys[kMute].KeyIdMaps[2][0] = 11;
+    _TPX_Keys keys{ProtocolKey("a", 40), ProtocolKey("b", 11), ProtocolKey("c", 22)};
+    placement().AssignKeysByName(keys, 2);
+    EXPECT_EQ(RowOf(2, "a"), kPower);
+    // Mute sends 11 under the map; Learn A still sends its default 11, Power no longer does.
+    EXPECT_EQ(info.SlotKeys[2][kMute].Source, "b");
+    EXPECT_EQ(info.SlotKeys[2][kLearnA].Source, "b");
+    // 22 is Mute's default KeyID, which the map replaced: no KeyID match, so the first free key.
+    EXPECT_EQ(RowOf(2, "c"), kVolUp);
+}
+
+TEST_F(Placement, KeysWithoutKeyIdDoNotCollapseOntoOneKey) {
+    for (std::int32_t slot : {2, 3}) {
+        _TPX_Keys keys{ProtocolKey("x1", -1), ProtocolKey("x2", -1), ProtocolKey("x3", 0xFFFF),
+                       ProtocolKey("x4", 0xFFFF)};
+        if (slot == 3) keys.resize(2); // the learning slot of tab 1 takes any key too
+        placement().AssignKeysByName(keys, slot);
+        EXPECT_EQ(CountSlotKeys(info, slot), static_cast<std::int32_t>(keys.size())) << "slot " << slot;
+        for (const _TPX_Key& key : keys) {
+            EXPECT_EQ(key.Placed, 1) << key.Name;
+            EXPECT_GE(RowOf(static_cast<std::size_t>(slot), key.Name), 0) << key.Name;
+        }
+    }
+    EXPECT_EQ(RowOf(2, "x1"), kPower);
+    EXPECT_EQ(RowOf(2, "x4"), kMute);
+    EXPECT_EQ(placement().FindKeyByKeyId(-1, true, 2), -1);
+    EXPECT_EQ(placement().FindKeyByKeyId(0xFFFF, false, 2), -1);
+}
+
+TEST_F(Placement, ExportedSlotPlacesBackOntoTheSameKeys) {
+    // Input and Menu have no KeyID: exported, both carry 65535.
+    StoreKeyInSlot(info, 2, kPower, ProtocolKey("Power", -1, 0, 1), library);
+    StoreKeyInSlot(info, 2, kInput, ProtocolKey("Input", -1, 0, 2), library);
+    StoreKeyInSlot(info, 2, kMenu, WaveKey("Menu", -1, {9000, -4500, 560}), library);
+    const TCurrCodeInfo before = info;
+    _TPX_Keys keys;
+    ExportSlotKeys(info, 2, keys, false);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[1].KeyIndex, 0xFFFF);
+    placement().AssignKeysByName(keys, 2);
+    EXPECT_TRUE(info == before);
+}
+
+TEST_F(Placement, NamePassesKeepToTheSlotsKindOfKeys) {
+    struct Case {
+        std::int32_t slot;
+        std::vector<std::string> listNames;
+        std::vector<std::pair<std::string, std::int32_t>> expected; // name -> row, -1 = dropped
+    };
+    const std::vector<Case> cases{
+        {0, {"Learn A"}, {{"Learn A", kPower}}},
+        {2, {"Learn A"}, {{"Learn A", kLearnA}}},
+        {1, {"Power", "u2", "u3"}, {{"Power", kLearnA}, {"u2", kLearnB}, {"u3", -1}}},
+    };
+    for (const Case& c : cases) {
+        _TPX_Keys keys;
+        for (const std::string& n : c.listNames)
+            keys.push_back(ProtocolKey(n, -1));
+        placement().AssignKeysByName(keys, c.slot);
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            const auto& [name, row] = c.expected[i];
+            EXPECT_EQ(RowOf(static_cast<std::size_t>(c.slot), name), row) << "slot " << c.slot << " " << name;
+            EXPECT_EQ(keys[i].Placed, row >= 0 ? 1 : 0) << name;
+        }
+    }
+    EXPECT_EQ(CountSlotKeys(info, 1), 2); // more keys than the slot's free keys: the rest dropped
+}
+
+TEST_F(Placement, AliasOfTheModelKeyPlacesATrimmedName) {
+    AddAliasRecord(kVolUp, {"Volume Up", "Vol+"});
+    _TPX_Keys keys{ProtocolKey(" vol+ ", -1), ProtocolKey("Vol+", -1)};
+    placement().AssignKeysByName(keys, 2);
+    EXPECT_EQ(RowOf(2, " vol+ "), kVolUp);
+    EXPECT_EQ(RowOf(2, "Vol+"), kPower); // the alias is taken; first free key
+    EXPECT_EQ(placement().FindKeyForModelKey(keys, kVolUp), -1);
+    keys[1].Placed = 0;
+    EXPECT_EQ(placement().FindKeyForModelKey(keys, kVolUp), 1);
+    EXPECT_EQ(placement().FindKeyForModelKey(keys, 99), -1);
+}
+
+TEST_F(Placement, AliasRecordFoundByTheModelKeysName) {
+    // Records 9 and 10 belong to no row: only a model key's name leads to them. "Mute" names
+    // record 10 (name 0, any case) before record 9, where it is only an alias.
+    AddAliasRecord(9, {"Other", "Mute", "Quiet"});
+    AddAliasRecord(10, {"MUTE", "Silence"});
+    _TPX_Keys keys{ProtocolKey("Quiet", -1), ProtocolKey("silence", -1)};
+    placement().AssignKeysByName(keys, 2);
+    EXPECT_EQ(RowOf(2, "silence"), kMute);
+    EXPECT_EQ(RowOf(2, "Quiet"), kPower);
+}
+
+TEST_F(Placement, KeyNameColumnPlacesByDefaultKeyId) {
+    SetColumn(22, "MUTING");
+    SetColumn(30, "Rec");
+    for (const auto& [slot, recRow] :
+         std::vector<std::pair<std::int32_t, std::int32_t>>{{2, kLearnB}, {0, kPower}}) {
+        _TPX_Keys keys{ProtocolKey("muting", -1), ProtocolKey("REC", -1)};
+        placement().AssignKeysByName(keys, slot);
+        EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "muting"), kMute) << slot;
+        EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "REC"), recRow) << slot;
+    }
+}
+
+TEST_F(Placement, PassesTakeTurnsInOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(Placement&)> setup;
+        _TPX_Key key;
+        std::int32_t row;
+    };
+    const std::vector<Case> cases{
+        {"KeyID before everything", [](Placement& p) { p.AddAliasRecord(kMute, {"Mute"}); },
+         ProtocolKey("Mute", 21), kVolDown},
+        {"alias of an earlier key before the exact name",
+         [](Placement& p) {
+             p.AddAliasRecord(kPower, {"Power", "Menu"});
+         },
+         ProtocolKey("Menu", -1), kPower},
+        {"exact name before a name's alias record",
+         [](Placement& p) {
+             p.AddAliasRecord(9, {"Volume Up", "Menu"});
+         },
+         ProtocolKey("Menu", -1), kMenu},
+        {"alias record before the key-name column",
+         [](Placement& p) {
+             p.AddAliasRecord(9, {"Volume Down", "Quiet"});
+             p.SetColumn(22, "Quiet");
+         },
+         ProtocolKey("Quiet", -1), kVolDown},
+        {"key-name column before the first free key", [](Placement& p) { p.SetColumn(21, "Quiet"); },
+         ProtocolKey("Quiet", -1), kVolDown},
+    };
+    for (const Case& c : cases) {
+        names.reset();
+        c.setup(*this);
+        _TPX_Keys keys{c.key};
+        placement().AssignKeysByName(keys, 2);
+        EXPECT_EQ(RowOf(2, c.key.Name), c.row) << c.what;
+    }
+}
+
+TEST_F(Placement, ListKeysWithoutCodeAreMarkedButLeaveTheKeyFree) {
+    _TPX_Keys keys{WaveKey("one duration", -1, {9000}), ProtocolKey("p", -1)};
+    placement().AssignKeysByName(keys, 2);
+    EXPECT_EQ(keys[0].Placed, 1);
+    EXPECT_EQ(RowOf(2, "p"), kPower);
+}
+
+TEST_F(Placement, PlacementClearsTheSlotButKeepsMacroCodes) {
+    StoreKeyInSlot(info, 2, kMacro1, ProtocolKey("macro", -1), library);
+    StoreKeyInSlot(info, 2, kMute, ProtocolKey("old", -1), library);
+    StoreKeyInSlot(info, 2, kMenu, WaveKey("old wave", -1, {1, -2}), library);
+    _TPX_Keys keys{ProtocolKey("Power", 11)};
+    placement().AssignKeysByName(keys, 2);
+    EXPECT_EQ(RowOf(2, "macro"), kMacro1);
+    EXPECT_EQ(RowOf(2, "old"), -1);
+    EXPECT_TRUE(info.SlotWaves[2].empty());
+    EXPECT_EQ(CountSlotKeys(info, 2), 2);
+}
+
+TEST_F(Placement, ArrangeIgnoresKeyIdsAndLimitsAliasesToTheSlotParity) {
+    _TPX_Keys keys{ProtocolKey("Mute", 21)};
+    placement().ArrangeSlotKeys(keys, 2);
+    EXPECT_EQ(RowOf(2, "Mute"), kMute);
+
+    // By name, the alias pass looks at every free key; rearranging looks only at the keys of
+    // the slot's parity, and the later passes keep to the slot's kind of keys.
+    AddAliasRecord(kLearnA, {"Learn A", "LA"});
+    _TPX_Keys byName{ProtocolKey("LA", -1)};
+    placement().AssignKeysByName(byName, 0);
+    EXPECT_EQ(RowOf(0, "LA"), kLearnA);
+    _TPX_Keys arranged{ProtocolKey("LA", -1)};
+    placement().ArrangeSlotKeys(arranged, 0);
+    EXPECT_EQ(RowOf(0, "LA"), kPower);
+    placement().ArrangeSlotKeys(arranged, 1);
+    EXPECT_EQ(RowOf(1, "LA"), kLearnA);
+}
+
+TEST_F(Placement, ByIndexStoresAtTheKeyIndexAndLaterKeysWin) {
+    StoreKeyInSlot(info, 2, kPower, ProtocolKey("old", -1), library);
+    StoreKeyInSlot(info, 2, kMacro1, ProtocolKey("macro", -1), library);
+    const _TPX_Keys keys{ProtocolKey("a", 2), ProtocolKey("b", 2), ProtocolKey("beyond", kRows),
+                         ProtocolKey("none", -1), WaveKey("w", 5, {100, -200})};
+    placement().AssignKeysByIndex(keys, 2);
+    EXPECT_EQ(Sources(2), (std::vector<std::string>{"", "", "b", "", "", "w", "", "", "macro"}));
+    EXPECT_EQ(info.SlotWaves[2][5].durations01us, (std::vector<std::int32_t>{100, -200}));
+}
+
+TEST_F(Placement, MacroStepsGoToTheirIndexesWithoutClearing) {
+    TMyModelRecord rec = WideModel(45);
+    rec.Keys[40] = Entry("M0", 57, -1, 0, kKeyKindMacro);
+    rec.Keys[41] = Entry("M1", 58, -1, 0, kKeyKindMacro);
+    rec.Keys[42] = Entry("M9", 66, -1, 0, kKeyKindMacro); // not a macro number
+    rec.Keys[43] = Entry("Plain", 59, -1);                // key id of macro 2, but no macro key
+    ASSERT_TRUE(FillModelPart(info, rec));
+    StoreKeyInSlot(info, 1, 5, ProtocolKey("kept", -1), library);
+    const _TPX_Keys keys{ProtocolKey("m0s1", 0),  ProtocolKey("m0s2", 8),  ProtocolKey("m0s5", 32),
+                         ProtocolKey("m1s1", 1),  ProtocolKey("m1s5", 33), ProtocolKey("m2s1", 2),
+                         ProtocolKey("m9s5", 41), ProtocolKey("neg", -57)};
+    placement().AssignMacroKeys(keys, 1);
+    for (const auto& [name, row] : std::vector<std::pair<std::string, std::int32_t>>{
+             {"m0s1", 0}, {"m0s2", 8}, {"m0s5", 32}, {"m1s1", 1}, {"m1s5", 33}, {"kept", 5}})
+        EXPECT_EQ(RowOf(1, name), row) << name;
+    EXPECT_EQ(RowOf(1, "m2s1"), -1);
+    EXPECT_EQ(RowOf(1, "m9s5"), -1);
+    EXPECT_EQ(CountSlotKeys(info, 1), 6);
+}
+
+TEST_F(Placement, TableRecordsTheMatchedListKeys) {
+    const auto table = [&] {
+        TNetKeyInfoItem t;
+        for (std::size_t k = 0; k < info.Keys.size(); ++k)
+            if (info.Keys[k].Learnable != 0) {
+                t.push_back(info.Keys[k]);
+                t.back().KeyId = kTableEntryFree;
+                t.back().Kind = static_cast<std::int8_t>(k);
+            }
+        return t;
+    };
+    {
+        TNetKeyInfoItem t = table();
+        _TPX_Keys keys{ProtocolKey("x", -1), ProtocolKey("y", 30), ProtocolKey(" learn a", -1),
+                       ProtocolKey("z", -1)};
+        placement().MatchKeysToTable(keys, 1, t);
+        EXPECT_EQ(t[0].KeyId, 2);
+        EXPECT_EQ(t[1].KeyId, 1);
+        EXPECT_EQ(keys[0].Placed, 0);
+        EXPECT_EQ(keys[3].Placed, 0);
+        EXPECT_EQ(CountSlotKeys(info, 1), 0); // only the table changes
+    }
+    {
+        // Two keys without KeyID take one entry each.
+        TNetKeyInfoItem t = table();
+        _TPX_Keys keys{ProtocolKey("p", -1), ProtocolKey("q", -1)};
+        placement().MatchKeysToTable(keys, 1, t);
+        EXPECT_EQ(t[0].KeyId, 0);
+        EXPECT_EQ(t[1].KeyId, 1);
+    }
+    {
+        // List key 255 cannot be recorded (255 means free): it takes no part.
+        TNetKeyInfoItem t = table();
+        _TPX_Keys keys(256, ProtocolKey("n", -1));
+        keys[255] = ProtocolKey("Learn B", 30);
+        placement().MatchKeysToTable(keys, 1, t);
+        EXPECT_EQ(t[0].KeyId, 0);
+        EXPECT_EQ(t[1].KeyId, 1);
+        EXPECT_EQ(keys[255].Placed, 0);
+    }
+}
+
+TEST_F(Placement, GlobalFunctionsWorkOnTheRunsProject) {
+    projectState().reset();
+    ASSERT_TRUE(FillModelPart(projectState().CurrCodeInfo, SmallModel()));
+    _TPX_Keys keys{WaveKey("w", 22, {10, -10})};
+    AssignKeysByName(keys, 2);
+    EXPECT_TRUE(IsKeyAssigned(projectState().CurrCodeInfo, 2, kMute));
+    projectState().reset();
+    EXPECT_TRUE(projectState().CurrCodeInfo == TCurrCodeInfo{});
+}
+
+TEST_F(Placement, SlotsOutsideTheProjectChangeNothing) {
+    const TCurrCodeInfo before = info;
+    _TPX_Keys keys{ProtocolKey("k", 11)};
+    for (std::int32_t slot : {-1, 10, 4}) {
+        placement().AssignKeysByName(keys, slot);
+        placement().ArrangeSlotKeys(keys, slot);
+        placement().AssignKeysByIndex(keys, slot);
+        placement().AssignMacroKeys(keys, slot);
+    }
+    EXPECT_TRUE(info == before);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// Recognition with retries: tight tolerances first, looser ones only when nothing was recognised.
+// The waves are encoded from a small NEC-like format and then stretched by hand, so each one is
+// known to need a given attempt.
+
+#include "../engine/TestFormats.h"
+#include "../engine/TestLibrary.h"
+#include "core/DecodeRetries.h"
+#include "engine/EncodeFormatWave.h"
+#include "engine/EngineState.h"
+#include "engine/Recognizer.h"
+#include "engine/TIRDecode.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace ir::core {
+namespace {
+
+using engine::TIRDecode;
+using engine::TIRIntegerArr;
+using engine::TMyClientGsList;
+using engine::TMyParamsListArr;
+
+constexpr std::int32_t kLeaderMark01us = 90000;
+constexpr std::int32_t kLeaderSpace01us = 45000;
+constexpr std::int32_t kDataMark01us = 5600;
+
+// NEC-like, least significant digit first: L = 9000,-4500 | address 8 | command 8 | inverted
+// command 8 | 560,-x; R (repeat) = 9000,-2250,560,-x; both with a 108 ms period.
+void buildNec(engine::TMyTeeView& format) {
+    using namespace engine::test;
+    format.root().setName("NECLIKE");
+    format.root().protocol().digitOrder = 1;
+    setSymbols(format, {"560,-560", "560,-1690"});
+    engine::TMyTeeMode& lead = addFrame(format, 1, "L");
+    lead.frameData().periodUs = 108000;
+    addFixed(format, lead, 1, "9000,-4500");
+    addData(format, lead, 2, 8, "addr");
+    addData(format, lead, 3, 8, "cmd");
+    engine::TMyTeeMode& inverted = addData(format, lead, 4, 8, "inv");
+    inverted.fieldData().invertedCopyId = 3;
+    inverted.fieldData().userParam = 0;
+    addFixed(format, lead, 5, "560,-x");
+    engine::TMyTeeMode& repeat = addFrame(format, 2, "R", true);
+    repeat.frameData().periodUs = 108000;
+    addFixed(format, repeat, 6, "9000,-2250,560,-x");
+}
+
+// One transmission of the NEC-like format in 0.1 us, ending with its last mark.
+TIRIntegerArr necWave(std::int32_t address, std::int32_t command) {
+    engine::TMyTeeView format;
+    buildNec(format);
+    TIRDecode encoder;
+    std::int32_t toggle = 0;
+    TIRIntegerArr waveUs;
+    engine::EncodeFormatWave(encoder, toggle, format, {address, command}, waveUs);
+    if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
+    TIRIntegerArr wave;
+    for (const std::int32_t d : waveUs)
+        wave.push_back(d * 10);
+    return wave;
+}
+
+// Every duration equal to from01us (sign kept) scaled by percent.
+TIRIntegerArr stretched(TIRIntegerArr wave, std::int32_t from01us, std::int32_t percent) {
+    for (std::int32_t& d : wave)
+        if (d == from01us || d == -from01us) d = d * percent / 100;
+    return wave;
+}
+
+// A copy of the NEC-like format with every symbol duration about 21 % longer: it reads the
+// plain NEC-like wave only with the looser tolerances.
+void buildLongSymbols(engine::TMyTeeView& format) {
+    buildNec(format);
+    engine::test::setSymbols(format, {"680,-680", "680,-2050"});
+}
+
+void expectTolerances(const TIRDecode& decoder, const DecodeTolerances& t) {
+    EXPECT_FLOAT_EQ(decoder.spaceTolerance, t.space);
+    EXPECT_FLOAT_EQ(decoder.markTolerance, t.mark);
+    EXPECT_FLOAT_EQ(decoder.longTolerance, t.longer);
+}
+
+struct RetryCase {
+    const char* name;
+    TIRIntegerArr wave;
+    // Index into kDecodeAttempts of the first attempt that recognises the wave; -1 = none does.
+    int firstRecognisingAttempt;
+};
+
+class DecodeRetries : public ::testing::TestWithParam<RetryCase> {};
+
+TEST_P(DecodeRetries, LooserAttemptsOnlyUntilOneRecognises) {
+    const RetryCase& c = GetParam();
+    TMyClientGsList library;
+    engine::test::addEntry(library, buildNec, "PID0051", 38000);
+
+    // The wave really needs that attempt: every tighter one recognises nothing.
+    for (int i = 0; i < 3; ++i) {
+        TIRDecode probe;
+        probe.lenientGaps = true;
+        probe.spaceTolerance = kDecodeAttempts[i].space;
+        probe.markTolerance = kDecodeAttempts[i].mark;
+        probe.longTolerance = kDecodeAttempts[i].longer;
+        TMyParamsListArr probeResults;
+        engine::RecognizeAll(library, probe, c.wave, probeResults, 38000);
+        ASSERT_EQ(probeResults.empty(), c.firstRecognisingAttempt < 0 || i < c.firstRecognisingAttempt)
+            << "attempt " << i;
+    }
+
+    TIRDecode decoder;
+    TMyParamsListArr results(2); // whatever a caller held before is replaced
+    DecodeWaveWithRetries(library, decoder, c.wave, 38000, true, results);
+
+    EXPECT_TRUE(decoder.lenientGaps);
+    if (c.firstRecognisingAttempt < 0) {
+        EXPECT_TRUE(results.empty());
+        expectTolerances(decoder, kDecodeAttempts.back());
+        return;
+    }
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].protocolId, "PID0051");
+    ASSERT_EQ(results[0].parameters.size(), 2u);
+    EXPECT_EQ(results[0].parameters[0].value, 0x12);
+    EXPECT_EQ(results[0].parameters[1].value, 0x56);
+    expectTolerances(decoder, kDecodeAttempts[static_cast<std::size_t>(c.firstRecognisingAttempt)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waves, DecodeRetries,
+    ::testing::Values(RetryCase{"AsSent", necWave(0x12, 0x56), 0},
+                      // Data marks 22 % long: outside 0.15, inside 0.30.
+                      RetryCase{"LongDataMarks", stretched(necWave(0x12, 0x56), kDataMark01us, 122), 1},
+                      // Leader mark 70 % long: only the 0.8 long tolerance takes it.
+                      RetryCase{"LongLeaderMark", stretched(necWave(0x12, 0x56), kLeaderMark01us, 170), 2},
+                      RetryCase{"LongLeaderSpace", stretched(necWave(0x12, 0x56), -kLeaderSpace01us, 170), 2},
+                      RetryCase{"LeaderFarTooLong", stretched(necWave(0x12, 0x56), kLeaderMark01us, 250),
+                                -1}),
+    [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
+
+TEST(DecodeRetriesChoice, ATightMatchIsNeverTriedLooser) {
+    TMyClientGsList library;
+    engine::test::addEntry(library, buildNec, "PID0051", 38000);
+    engine::test::addEntry(library, buildLongSymbols, "PID0200", 38000);
+    const TIRIntegerArr wave = necWave(0x12, 0x56);
+
+    // With the second attempt's tolerances both formats would read it.
+    TIRDecode probe;
+    probe.lenientGaps = true;
+    probe.spaceTolerance = probe.markTolerance = 0.30f;
+    probe.longTolerance = 0.60f;
+    TMyParamsListArr probeResults;
+    engine::RecognizeAll(library, probe, wave, probeResults, 38000);
+    ASSERT_EQ(probeResults.size(), 2u);
+
+    TIRDecode decoder;
+    TMyParamsListArr results;
+    DecodeWaveWithRetries(library, decoder, wave, 38000, false, results);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].protocolId, "PID0051");
+    expectTolerances(decoder, kDecodeAttempts.front());
+}
+
+TEST(DecodeRetriesChoice, BestOnlyKeepsOneOfSeveralResults) {
+    TMyClientGsList library;
+    engine::test::addEntry(library, buildNec, "PID0051", 38000);
+    engine::test::addEntry(library, buildLongSymbols, "PID0200", 38000);
+    // Symbols between the two formats' timings: both read it at the first attempt.
+    TIRIntegerArr wave = stretched(stretched(necWave(0x12, 0x56), kDataMark01us, 111), -kDataMark01us, 111);
+    wave = stretched(wave, -16900, 111);
+
+    TIRDecode decoder;
+    TMyParamsListArr all;
+    DecodeWaveWithRetries(library, decoder, wave, 38000, false, all);
+    EXPECT_EQ(all.size(), 2u);
+    TMyParamsListArr best;
+    DecodeWaveWithRetries(library, decoder, wave, 38000, true, best);
+    ASSERT_EQ(best.size(), 1u);
+    expectTolerances(decoder, kDecodeAttempts.front());
+}
+
+TEST(DecodeRetriesChoice, PlainFormUsesTheSharedDecoder) {
+    engine::EngineState& state = engine::engineState();
+    state.reset();
+    engine::test::addEntry(state.ProtocolLib, buildNec, "PID0051", 38000);
+    ASSERT_FALSE(state.IRDecoder.lenientGaps);
+    TMyParamsListArr results;
+    DecodeWaveWithRetries(stretched(necWave(0x12, 0x56), kDataMark01us, 122), 38000, true, results);
+    EXPECT_EQ(results.size(), 1u);
+    // The next user of the shared decoder finds what the last attempt left.
+    EXPECT_TRUE(state.IRDecoder.lenientGaps);
+    expectTolerances(state.IRDecoder, kDecodeAttempts[1]);
+    state.reset();
+}
+
+} // namespace
+} // namespace ir::core

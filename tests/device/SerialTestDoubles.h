@@ -1,0 +1,84 @@
+#pragma once
+// A virtual clock and a scripted serial port, so the link's probing and read windows run without
+// waiting and a reply can arrive in pieces at chosen times.
+
+#include "device/LinkClock.h"
+#include "device/SerialTransport.h"
+#include "engine/IrTypes.h"
+
+#include <deque>
+#include <functional>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ir::device::testing {
+
+using engine::TSSByteArray;
+
+TSSByteArray Hex(const std::string& text);
+std::string ToHex(const TSSByteArray& bytes);
+
+class FakeLinkClock : public LinkClock {
+  public:
+    std::int64_t NowMs() noexcept override { return now; }
+    void SleepMs(std::int64_t ms) noexcept override {
+        if (ms > 0) now += ms;
+    }
+    std::int64_t now = 1000;
+};
+
+class FakeSerialPort : public SerialTransport {
+  public:
+    // Bytes the device sends delayMs after the write that caused them.
+    struct Arrival {
+        std::int64_t delayMs = 0;
+        TSSByteArray bytes;
+    };
+    using Responder = std::function<std::vector<Arrival>(const std::string& port, std::int32_t baud,
+                                                         const TSSByteArray& written)>;
+
+    explicit FakeSerialPort(FakeLinkClock& clock) : clock_(clock) {}
+
+    bool Open(const std::string& portName, std::int32_t baud) noexcept override;
+    void Close() noexcept override { open_ = false; }
+    bool IsOpen() const noexcept override { return open_; }
+    std::int32_t Read(std::uint8_t* buffer, std::size_t maxCount) noexcept override;
+    bool Write(const std::uint8_t* data, std::size_t count) noexcept override;
+    bool PurgeInput() noexcept override;
+    bool PurgeInputOutput() noexcept override;
+
+    void Inject(TSSByteArray bytes, std::int64_t delayMs = 0);
+
+    Responder responder;
+    std::set<std::string> missingPorts;
+    std::size_t maxPerRead = std::numeric_limits<std::size_t>::max();
+    bool flood = false;     // every read brings as many bytes as asked for
+    bool failReads = false; // reads fail as on a vanished device
+    bool failWrites = false;
+
+    struct Written {
+        std::string port;
+        std::int32_t baud;
+        TSSByteArray bytes;
+    };
+    std::vector<std::pair<std::string, std::int32_t>> opens;
+    std::vector<Written> writes;
+    int inputPurges = 0;
+    int fullPurges = 0;
+
+  private:
+    struct Pending {
+        std::int64_t atMs;
+        TSSByteArray bytes;
+    };
+
+    FakeLinkClock& clock_;
+    bool open_ = false;
+    std::string port_;
+    std::int32_t baud_ = 0;
+    std::deque<Pending> input_;
+};
+
+} // namespace ir::device::testing

@@ -1,0 +1,374 @@
+// The serial link's probing, read windows and transactions against a scripted port on a virtual
+// clock: replies in pieces, late, short, stale or endless, and ports that fail.
+#include "SerialTestDoubles.h"
+#include "device/PortRoutines.h"
+#include "device/ProductTable.h"
+#include "device/SerialFrames.h"
+#include "device/SerialTongxun.h"
+#include "device/TRMTCOM.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace ir::device {
+namespace {
+
+using testing::FakeLinkClock;
+using testing::FakeSerialPort;
+using testing::Hex;
+using testing::ToHex;
+using Arrivals = std::vector<FakeSerialPort::Arrival>;
+
+const TSSByteArray kIdentifyFrame100 = Hex("00 FF B0 0D 00 00 FF FF 32 39 36 31 00 00 8D");
+
+bool EndsWith(const TSSByteArray& bytes, const TSSByteArray& tail) {
+    return bytes.size() >= tail.size() && std::equal(tail.begin(), tail.end(), bytes.end() - tail.size());
+}
+
+// A 19200-baud programmer answering its identify probe with replySize bytes.
+FakeSerialPort::Responder Programmer19200(std::size_t replySize) {
+    return [replySize](const std::string&, std::int32_t baud, const TSSByteArray& written) {
+        if (baud != 19200 || !EndsWith(written, Kind101IdentifyProbe())) return Arrivals{};
+        return Arrivals{{1, TSSByteArray(replySize, 0x33)}};
+    };
+}
+
+// A 38400-baud programmer answering its identify probe with the given pieces.
+FakeSerialPort::Responder Programmer38400(Arrivals reply) {
+    return [reply](const std::string&, std::int32_t baud, const TSSByteArray& written) {
+        if (baud != 38400 || written != Kind100IdentifyProbe()) return Arrivals{};
+        return reply;
+    };
+}
+
+class SerialLinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto fake = std::make_unique<FakeSerialPort>(clock);
+        port = fake.get();
+        com = std::make_unique<TRMTCOM>(
+            std::move(fake), [this] { return ports; }, clock);
+    }
+
+    std::size_t WritesAt(std::int32_t baud) const {
+        std::size_t count = 0;
+        for (const auto& w : port->writes)
+            count += w.baud == baud ? 1 : 0;
+        return count;
+    }
+
+    FakeLinkClock clock;
+    FakeSerialPort* port = nullptr;
+    std::vector<std::string> ports{"/dev/ttyUSB0"};
+    std::unique_ptr<TRMTCOM> com;
+};
+
+TEST_F(SerialLinkTest, Probe19200NeedsFiftyTwoBytes) {
+    port->responder = Programmer19200(51);
+    EXPECT_FALSE(com->Probe19200("/dev/ttyUSB0"));
+    ASSERT_EQ(port->writes.size(), 7u); // every try used
+    EXPECT_EQ(ToHex(port->writes[0].bytes),
+              "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 55 AF 06 00 00 30 E5");
+
+    port->writes.clear();
+    port->responder = Programmer19200(52);
+    EXPECT_TRUE(com->Probe19200("/dev/ttyUSB0"));
+    EXPECT_EQ(port->writes.size(), 1u);
+    EXPECT_TRUE(com->IsOpen());
+}
+
+TEST_F(SerialLinkTest, Probe38400FindsTheReplyAfterLeadingBytes) {
+    TSSByteArray reply = Hex("12 34 56");
+    reply.insert(reply.end(), kIdentifyFrame100.begin(), kIdentifyFrame100.end());
+    port->responder = Programmer38400({{1, reply}});
+    EXPECT_TRUE(com->Probe38400("/dev/ttyUSB0"));
+}
+
+TEST_F(SerialLinkTest, Probe38400WaitsForTheEndOfTheIdentifyFrame) {
+    // The first 13 bytes of the frame come at once, its last two a little later: a read that
+    // stopped at 13 bytes would miss the programmer on every try.
+    const TSSByteArray head(kIdentifyFrame100.begin(), kIdentifyFrame100.begin() + 13);
+    const TSSByteArray tail(kIdentifyFrame100.begin() + 13, kIdentifyFrame100.end());
+    port->responder = Programmer38400({{1, head}, {30, tail}});
+    EXPECT_TRUE(com->Probe38400("/dev/ttyUSB0"));
+    EXPECT_EQ(port->writes.size(), 1u);
+}
+
+TEST_F(SerialLinkTest, Probe38400RejectsADamagedFrame) {
+    TSSByteArray damaged = kIdentifyFrame100;
+    damaged[9] ^= 0x01;
+    port->responder = Programmer38400({{1, damaged}});
+    EXPECT_FALSE(com->Probe38400("/dev/ttyUSB0"));
+    EXPECT_EQ(port->writes.size(), 7u);
+    EXPECT_FALSE(com->IsOpen());
+}
+
+TEST_F(SerialLinkTest, ScanTriesEveryPortAtBothRates) {
+    ports = {"/dev/ttyS0", "/dev/ttyUSB0"};
+    port->missingPorts = {"/dev/ttyS0"};
+    port->responder = Programmer38400({{1, kIdentifyFrame100}});
+    ASSERT_TRUE(com->FindSerialDevice());
+    EXPECT_EQ(com->DeviceKind(), kSerialKind38400);
+    EXPECT_EQ(com->PortName(), "/dev/ttyUSB0");
+    const std::vector<std::pair<std::string, std::int32_t>> opens = {
+        {"/dev/ttyS0", 19200}, {"/dev/ttyS0", 38400}, {"/dev/ttyUSB0", 19200}, {"/dev/ttyUSB0", 38400}};
+    EXPECT_EQ(port->opens, opens);
+    EXPECT_TRUE(com->IsOpen()); // left open at the rate that found it
+}
+
+TEST_F(SerialLinkTest, ScanFindsThe19200ProgrammerFirst) {
+    port->responder = Programmer19200(60);
+    ASSERT_TRUE(com->FindSerialDevice());
+    EXPECT_EQ(com->DeviceKind(), kSerialKind19200);
+    EXPECT_EQ(WritesAt(38400), 0u);
+}
+
+TEST_F(SerialLinkTest, OwnerProbeThatFindsNothingStillLetsThe38400ProgrammerBeFound) {
+    port->responder = Programmer38400({{1, kIdentifyFrame100}});
+    int ownerCalls = 0;
+    com->SetOnProbe([&ownerCalls](SerialTransport&, const std::string&, bool& handled, bool& found) {
+        ++ownerCalls;
+        handled = true;
+        found = false;
+    });
+    ASSERT_TRUE(com->FindSerialDevice());
+    EXPECT_EQ(com->DeviceKind(), kSerialKind38400);
+    EXPECT_EQ(ownerCalls, 1);
+    EXPECT_EQ(WritesAt(19200), 0u); // the owner already probed that rate
+}
+
+TEST_F(SerialLinkTest, OwnerProbeThatFindsDecidesTheKind) {
+    com->SetOnProbe([](SerialTransport& p, const std::string& name, bool& handled, bool& found) {
+        handled = true;
+        found = p.Open(name, 19200);
+    });
+    ASSERT_TRUE(com->FindSerialDevice());
+    EXPECT_EQ(com->DeviceKind(), kSerialKind19200);
+    EXPECT_TRUE(port->writes.empty());
+}
+
+TEST_F(SerialLinkTest, OwnerProbeThatThrowsCountsAsNotHandled) {
+    port->responder = Programmer19200(52);
+    com->SetOnProbe([](SerialTransport&, const std::string&, bool& handled, bool&) {
+        handled = true;
+        throw std::runtime_error("probe failed");
+    });
+    ASSERT_TRUE(com->FindSerialDevice());
+    EXPECT_EQ(com->DeviceKind(), kSerialKind19200);
+}
+
+TEST_F(SerialLinkTest, ScanWithoutPortsFindsNothing) {
+    ports.clear();
+    EXPECT_FALSE(com->FindSerialDevice());
+    TRMTCOM throwing(
+        std::make_unique<FakeSerialPort>(clock),
+        []() -> std::vector<std::string> { throw std::runtime_error("no list"); }, clock);
+    EXPECT_FALSE(throwing.FindSerialDevice());
+}
+
+TEST_F(SerialLinkTest, ReadAtLeastReturnsWhatCameWhenTheWindowEnds) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
+    port->Inject(Hex("01 02 03 04 05"));
+    const std::int64_t start = clock.now;
+    TSSByteArray bytes;
+    EXPECT_EQ(com->ReadAtLeast(bytes, 10), 5);
+    EXPECT_EQ(ToHex(bytes), "01 02 03 04 05");
+    EXPECT_GE(clock.now - start, TRMTCOM::kReadWindowMs);
+}
+
+TEST_F(SerialLinkTest, ReadAtLeastCollectsPiecesUntilQuiet) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
+    port->maxPerRead = 3;
+    port->Inject(Hex("01 02 03 04 05 06 07"));
+    port->Inject(Hex("08 09"), 50);
+    TSSByteArray bytes;
+    EXPECT_EQ(com->ReadAtLeast(bytes, 9), 9);
+    EXPECT_EQ(ToHex(bytes), "01 02 03 04 05 06 07 08 09");
+}
+
+TEST_F(SerialLinkTest, ReadBuffersAreBounded) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
+    port->flood = true;
+    TSSByteArray bytes;
+    EXPECT_EQ(com->ReadAtLeast(bytes, 100000), static_cast<std::int32_t>(TRMTCOM::kReadBufferSize));
+    EXPECT_EQ(bytes.size(), TRMTCOM::kReadBufferSize);
+    EXPECT_EQ(com->ReadAvailable(bytes), static_cast<std::int32_t>(TRMTCOM::kAvailableReadSize));
+    EXPECT_EQ(PortReadAvailable(*port, bytes), static_cast<std::int32_t>(TRMTCOM::kAvailableReadSize));
+    EXPECT_LE(PortReadAtLeast(*port, bytes, 100000, clock),
+              static_cast<std::int32_t>(TRMTCOM::kReadBufferSize));
+}
+
+TEST_F(SerialLinkTest, TransactDropsStaleInputBeforeWriting) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
+    port->Inject(Hex("EE EE EE"));
+    port->responder = [](const std::string&, std::int32_t, const TSSByteArray&) {
+        return Arrivals{{2, Hex("01 02 03")}};
+    };
+    TSSByteArray bytes = Hex("55 AE 03 B1");
+    EXPECT_EQ(com->Transact(bytes, 3), 3);
+    EXPECT_EQ(ToHex(bytes), "01 02 03");
+
+    bytes = Hex("55 AD 03 B0");
+    EXPECT_EQ(com->Transact(bytes, 0), 1); // nothing wanted: the frame stays
+    EXPECT_EQ(ToHex(bytes), "55 AD 03 B0");
+}
+
+TEST_F(SerialLinkTest, ClosedPortAnswersMinusOne) {
+    TSSByteArray bytes = Hex("01");
+    EXPECT_EQ(com->Transact(bytes, 1), -1);
+    EXPECT_EQ(com->ReadAtLeast(bytes, 1), -1);
+    EXPECT_EQ(com->ReadAvailable(bytes), 0);
+    EXPECT_FALSE(com->Write(bytes));
+    EXPECT_FALSE(com->PollBytes(bytes));
+    EXPECT_FALSE(com->TakePortLost());
+}
+
+TEST_F(SerialLinkTest, WriteKeepsOutputThatIsStillOnItsWay) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
+    EXPECT_TRUE(com->Write(Hex("01 02")));
+    EXPECT_TRUE(com->Write(Hex("03 04")));
+    EXPECT_EQ(port->inputPurges, 2);
+    EXPECT_EQ(port->fullPurges, 0);
+    com->Purge();
+    EXPECT_EQ(port->fullPurges, 1);
+}
+
+TEST_F(SerialLinkTest, AFailingPortIsClosedAndReportedOnce) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
+    port->failReads = true;
+    TSSByteArray bytes = Hex("01");
+    EXPECT_EQ(com->Transact(bytes, 4), -1);
+    EXPECT_FALSE(com->IsOpen());
+    EXPECT_TRUE(com->TakePortLost());
+    EXPECT_FALSE(com->TakePortLost());
+
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
+    port->failReads = false;
+    port->failWrites = true;
+    EXPECT_FALSE(com->Write(bytes));
+    EXPECT_FALSE(com->IsOpen());
+    EXPECT_TRUE(com->TakePortLost());
+}
+
+TEST_F(SerialLinkTest, The19200KindGetsTwentyZerosAheadOfEveryTransaction) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
+    port->responder = [](const std::string&, std::int32_t, const TSSByteArray& written) {
+        if (!EndsWith(written, Kind101Identify())) return Arrivals{};
+        return Arrivals{{1, Hex("55 AE 07 01 00 00 00 B6")}};
+    };
+    TSSByteArray bytes = Kind101Identify();
+    EXPECT_EQ(com->TransactFor(kSerialKind19200, bytes, 8), 8);
+    EXPECT_EQ(ToHex(bytes), "55 AE 07 01 00 00 00 B6");
+    EXPECT_EQ(port->writes.back().bytes, WithZeroPrefix(Kind101Identify()));
+
+    bytes = Kind101Run();
+    EXPECT_EQ(com->TransactFor(kSerialKind19200, bytes, 0), 1);
+    EXPECT_EQ(bytes, Kind101Run());
+    EXPECT_EQ(port->writes.back().bytes, WithZeroPrefix(Kind101Run()));
+
+    bytes = Kind101Identify();
+    EXPECT_EQ(com->TransactFor(kSerialKind38400, bytes, 8), 8);
+    EXPECT_EQ(port->writes.back().bytes, Kind101Identify());
+}
+
+TEST_F(SerialLinkTest, ReportsTravelWrapped) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
+    EXPECT_TRUE(com->WriteReport(Hex("00 BB 34 12 AA AA AA AA A9 00 00")));
+    EXPECT_EQ(ToHex(port->writes.back().bytes), "00 FF AE 0B BB 34 12 AA AA AA AA A9 0B");
+
+    TSSByteArray reply;
+    port->Inject(Hex("00 FF AE 0C 00 BB 34 12 01 02 03 04 0B 12"));
+    ASSERT_TRUE(com->ReadReport(reply));
+    EXPECT_EQ(ToHex(reply), "00 BB 34 12 01 02 03 04 0B");
+    port->Inject(Hex("00 FF AE 0C 00 BB 34 12 01 02 03 04"));
+    EXPECT_FALSE(com->ReadReport(reply));
+}
+
+TEST_F(SerialLinkTest, LongPacketsGoOutWholeInEightByteReports) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
+    TSSByteArray packet;
+    for (int i = 0; i < 20; ++i)
+        packet.push_back(static_cast<std::uint8_t>(0x80 + i));
+    port->responder = [this](const std::string&, std::int32_t, const TSSByteArray&) {
+        if (port->writes.size() < 3) return Arrivals{};
+        return Arrivals{{5, Hex("00 FF AE 0C 00 AA F1 00 14 00 00 00 AF 98")}};
+    };
+    EXPECT_TRUE(com->SendReports(packet));
+    ASSERT_EQ(port->writes.size(), 3u);
+    EXPECT_EQ(ToHex(port->writes[0].bytes), "00 FF AE 0B 80 81 82 83 84 85 86 87 D5");
+    EXPECT_EQ(ToHex(port->writes[1].bytes), "00 FF AE 0B 88 89 8A 8B 8C 8D 8E 8F 15");
+    EXPECT_EQ(ToHex(port->writes[2].bytes), "00 FF AE 0B 90 91 92 93 FF FF FF FF FB");
+}
+
+TEST_F(SerialLinkTest, APacketWithoutReplyOrWithAFailedWriteIsNotSent) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
+    EXPECT_FALSE(com->SendReports(TSSByteArray(10, 0x01)));
+    port->failWrites = true;
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
+    EXPECT_FALSE(com->SendReports(TSSByteArray(10, 0x01)));
+}
+
+TEST_F(SerialLinkTest, PortRoutinesOnAPortOpenedElsewhere) {
+    ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
+    port->responder = Programmer19200(52);
+    TSSByteArray bytes = WithZeroPrefix(Kind101IdentifyProbe());
+    EXPECT_TRUE(PortTransact(*port, bytes, 52, clock));
+    EXPECT_EQ(bytes.size(), 52u);
+
+    port->responder = Programmer19200(51);
+    bytes = WithZeroPrefix(Kind101IdentifyProbe());
+    EXPECT_FALSE(PortTransact(*port, bytes, 52, clock)); // time ran out short of 52
+    port->Close();
+    EXPECT_FALSE(PortTransact(*port, bytes, 52, clock));
+    EXPECT_EQ(PortReadAtLeast(*port, bytes, 1, clock), -1);
+}
+
+// The link over the scripted port: connection state and the events it fires.
+class SerialTongxunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto fake = std::make_unique<FakeSerialPort>(clock);
+        port = fake.get();
+        link = std::make_unique<SerialTongxun>(
+            std::move(fake), [this] { return ports; }, clock);
+        link->SetOnChange([this](bool connected) { changes.push_back(connected); });
+    }
+
+    FakeLinkClock clock;
+    FakeSerialPort* port = nullptr;
+    std::vector<std::string> ports{"/dev/ttyUSB0"};
+    std::unique_ptr<SerialTongxun> link;
+    std::vector<bool> changes;
+};
+
+TEST_F(SerialTongxunTest, DetectionSetsKindAndFiresChange) {
+    EXPECT_FALSE(link->RedetectDevice());
+    EXPECT_TRUE(changes.empty()); // was not connected: nothing changed
+
+    port->responder = Programmer38400({{1, kIdentifyFrame100}});
+    ASSERT_TRUE(link->RedetectDevice());
+    EXPECT_EQ(changes, std::vector<bool>{true});
+    EXPECT_EQ(link->DeviceIndex(), kSerialKind38400);
+    EXPECT_EQ(link->Transport(), TIRTongxun::TransportSerial);
+    EXPECT_TRUE(link->CanTransmit());
+    EXPECT_TRUE(link->CanCancelLearn());
+    EXPECT_FALSE(link->CanFarLearn());
+    EXPECT_EQ(link->Mode(), 1);
+}
+
+TEST_F(SerialTongxunTest, AFailingPortReportsTheLinkDisconnectedOnce) {
+    port->responder = Programmer19200(52);
+    ASSERT_TRUE(link->RedetectDevice());
+    EXPECT_FALSE(link->CanTransmit());
+    port->failReads = true;
+    TSSByteArray bytes = Kind101Identify();
+    EXPECT_EQ(link->SerialTransact(bytes, 8), -1);
+    EXPECT_FALSE(link->Connected());
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(link->SerialTransact(bytes, 8), -1);
+    EXPECT_FALSE(link->SendBuffer(Hex("AA F1 FF 00 00")));
+    EXPECT_EQ(changes.size(), 2u);
+}
+
+} // namespace
+} // namespace ir::device

@@ -1,0 +1,42 @@
+#pragma once
+// The shipped protocol library built from data-src/protocols for a test, with the decoder the
+// tests recognise, encode and diagnose with. Recognition goes through the program's retries
+// (DecodeWaveWithRetries): tight tolerances first, looser ones only when nothing was recognised.
+
+#include "engine/IrTypes.h"
+#include "engine/ProtocolLibrary.h"
+#include "engine/TIRDecode.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace ir::recognition {
+
+class ShippedLibrary {
+  public:
+    // Builds sys02.lib from sourceDir with the data builder (without its round-trip check) in a
+    // temporary folder, loads it and removes the folder. False with error set when a step fails.
+    bool build(const std::filesystem::path& sourceDir, std::string& error);
+
+    engine::TMyClientGsList& library() { return library_; }
+    engine::TIRDecode& decoder() { return decoder_; }
+
+    // The best result as the program picks it; empty when nothing is recognised.
+    engine::TMyParamsListArr recognise(const engine::TIRIntegerArr& wave01us, std::int32_t carrierHz);
+    // Every result at the loosest tolerances the program tries.
+    engine::TMyParamsListArr recogniseAll(const engine::TIRIntegerArr& wave01us, std::int32_t carrierHz);
+    // One format only at the given tolerances (lenient gaps on); the result's values or false.
+    bool decodeWith(const std::string& protocolId, const engine::TIRIntegerArr& wave01us, float markTolerance,
+                    float spaceTolerance, float longTolerance, engine::TMyParamsList& result);
+
+    // One transmission of the format with these values, in 0.1 us, and the format's carrier.
+    bool encode(const std::string& protocolId, const engine::TIRIntegerArr& values,
+                engine::TIRIntegerArr& wave01us, std::int32_t& carrierHz);
+
+  private:
+    engine::TMyClientGsList library_;
+    engine::TIRDecode decoder_;
+};
+
+} // namespace ir::recognition

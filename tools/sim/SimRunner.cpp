@@ -1,0 +1,228 @@
+#include "SimRunner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <poll.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace ir::sim {
+
+namespace {
+
+bool WriteFileAtomically(const std::string& path, const std::string& text) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << text;
+        if (!out.flush()) return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+} // namespace
+
+SimRunner::SimRunner(SimOptions options) : options_(std::move(options)) {}
+
+std::int64_t SimRunner::RealUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+        .count();
+}
+
+std::int64_t SimRunner::DeviceMs() const {
+    return static_cast<std::int64_t>(static_cast<double>(RealUs()) / 1000.0 / options_.timeScale);
+}
+
+bool SimRunner::PublishPort(std::string& error) {
+    const std::string& slave = pty_.SlavePath();
+    if (!options_.linkPath.empty()) {
+        const std::string temp = options_.linkPath + ".tmp";
+        ::unlink(temp.c_str());
+        if (::symlink(slave.c_str(), temp.c_str()) != 0 ||
+            std::rename(temp.c_str(), options_.linkPath.c_str()) != 0) {
+            error = "cannot link " + options_.linkPath;
+            return false;
+        }
+    }
+    if (!options_.portFile.empty() && !WriteFileAtomically(options_.portFile, slave + "\n")) {
+        error = "cannot write " + options_.portFile;
+        return false;
+    }
+    if (out_ != nullptr) *out_ << slave << std::endl;
+    return true;
+}
+
+bool SimRunner::Plug(std::string& error) {
+    if (pty_.IsOpen()) return true;
+    return pty_.Open(error) && PublishPort(error);
+}
+
+void SimRunner::Unplug() {
+    pty_.Close();
+    outgoing_.clear();
+    model_->Reset();
+    if (!options_.linkPath.empty()) ::unlink(options_.linkPath.c_str());
+}
+
+void SimRunner::Send(const Bytes& reply, bool withFaults) {
+    std::int64_t delayMs = 0;
+    std::optional<Bytes> out = reply;
+    if (withFaults) out = faults_.Apply(reply, delayMs);
+    if (!out) return;
+    ++repliesSent_;
+    const auto scaled = [this](double deviceUs) {
+        return static_cast<std::int64_t>(deviceUs * options_.timeScale);
+    };
+    // Replies leave in order, each after the one before it.
+    std::int64_t due = std::max(RealUs() + scaled(static_cast<double>(delayMs) * 1000.0), lastDueUs_);
+    if (options_.byteUs <= 0) {
+        outgoing_.emplace(due, std::move(*out));
+    } else {
+        for (const std::uint8_t b : *out) {
+            outgoing_.emplace(due, Bytes{b});
+            due += scaled(static_cast<double>(options_.byteUs));
+        }
+    }
+    lastDueUs_ = due;
+}
+
+void SimRunner::FlushDue() {
+    const std::int64_t now = RealUs();
+    while (!outgoing_.empty() && outgoing_.begin()->first <= now) {
+        pty_.Write(outgoing_.begin()->second);
+        outgoing_.erase(outgoing_.begin());
+    }
+}
+
+void SimRunner::ReadProgram() {
+    std::uint8_t buffer[4096];
+    for (;;) {
+        const std::int32_t n = pty_.Read(buffer, sizeof buffer);
+        if (n <= 0) return;
+        // A port at the wrong rate hears noise: the programmer ignores it.
+        if (!options_.anyBaud && pty_.SlaveBaud() != model_->BaudRate()) continue;
+        for (const Bytes& reply : model_->Feed(buffer, static_cast<std::size_t>(n), DeviceMs()))
+            Send(reply, true);
+    }
+}
+
+std::string SimRunner::Command(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb == "drop" || verb == "corrupt") {
+        std::int32_t count = 1;
+        if (!(in >> count)) count = 1;
+        if (verb == "drop") {
+            faults_.Drop(count);
+        } else {
+            std::int32_t position;
+            faults_.Corrupt(count, in >> position ? std::optional<std::int32_t>(position) : std::nullopt);
+        }
+        return "ok";
+    }
+    if (verb == "delay") {
+        std::int64_t ms = 0;
+        if (!(in >> ms) || ms < 0) return "error delay needs milliseconds";
+        faults_.SetDelayMs(ms);
+        return "ok";
+    }
+    if (verb == "clear") {
+        faults_.Clear();
+        return "ok";
+    }
+    if (verb == "unplug") {
+        Unplug();
+        return "ok";
+    }
+    if (verb == "plug") {
+        std::string error;
+        return Plug(error) ? "ok " + pty_.SlavePath() : "error " + error;
+    }
+    if (verb == "learn") {
+        std::int32_t carrierHz = 0;
+        if (!(in >> carrierHz)) return "error learn needs a carrier";
+        std::vector<std::int32_t> durations;
+        std::int32_t value;
+        while (in >> value)
+            durations.push_back(value);
+        if (durations.empty()) return "error learn needs durations";
+        std::string error;
+        const auto upload = model_->Learn(carrierHz, durations, error);
+        if (!upload) return "error " + error;
+        if (pty_.IsOpen()) Send(*upload, false);
+        return "ok " + ToHex(*upload);
+    }
+    if (verb == "packet") return "ok " + ToHex(model_->Reports().LastKeyPacket());
+    if (verb == "peek") {
+        std::uint32_t address = 0;
+        std::size_t count = 0;
+        if (!(in >> address >> count) || count > RemoteMemory::kSize)
+            return "error peek needs address and count";
+        return "ok " + ToHex(memory_.Read(address, count));
+    }
+    if (verb == "poke") {
+        std::uint32_t address = 0;
+        std::string hex;
+        if (!(in >> address >> hex)) return "error poke needs address and hex bytes";
+        const auto bytes = ParseHex(hex);
+        if (!bytes) return "error bad hex";
+        return memory_.Write(address, *bytes) ? "ok" : "error cannot save memory";
+    }
+    if (verb == "status") {
+        std::ostringstream s;
+        s << "ok kind=" << model_->Kind() << " plugged=" << (pty_.IsOpen() ? 1 : 0)
+          << " learning=" << (model_->Learning() ? 1 : 0) << " baud=" << pty_.SlaveBaud()
+          << " frames=" << model_->FramesReceived() << " replies=" << repliesSent_
+          << " port=" << pty_.SlavePath();
+        return s.str();
+    }
+    if (verb == "quit") {
+        stop_ = true;
+        return "ok";
+    }
+    return "error unknown command " + verb;
+}
+
+int SimRunner::Run(std::ostream& out, std::ostream& err) {
+    out_ = &out;
+    std::string error;
+    if (!memory_.Load(options_.memoryFile, error)) {
+        err << "irsim: " << error << "\n";
+        return 1;
+    }
+    model_ = std::make_unique<SerialDeviceModel>(options_.kind, memory_, options_.identity);
+    if (!options_.controlPath.empty() && !control_.Open(options_.controlPath, error)) {
+        err << "irsim: " << error << "\n";
+        return 1;
+    }
+    if (!Plug(error)) {
+        err << "irsim: " << error << "\n";
+        return 1;
+    }
+    const auto dispatch = [this](const std::string& line) { return Command(line); };
+    while (!stop_) {
+        std::vector<pollfd> fds;
+        if (pty_.IsOpen()) fds.push_back({pty_.MasterFd(), POLLIN, 0});
+        control_.AddPollFds(fds);
+        int timeoutMs = 200;
+        if (!outgoing_.empty()) {
+            const std::int64_t waitUs = outgoing_.begin()->first - RealUs();
+            timeoutMs = static_cast<int>(std::clamp<std::int64_t>((waitUs + 999) / 1000, 0, 200));
+        }
+        if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) break;
+        if (pty_.IsOpen()) ReadProgram();
+        control_.Service(dispatch);
+        if (pty_.IsOpen()) FlushDue();
+    }
+    control_.Close();
+    if (!options_.linkPath.empty()) ::unlink(options_.linkPath.c_str());
+    pty_.Close();
+    return 0;
+}
+
+} // namespace ir::sim

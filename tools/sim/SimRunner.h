@@ -1,0 +1,55 @@
+#pragma once
+// irsim's event loop: the programmer's pseudo-terminal, the control channel, and the replies
+// waiting for their time. A device millisecond lasts timeScale real milliseconds, so tests can run
+// the protocol's pauses and delays fast.
+
+#include "ControlServer.h"
+#include "FaultPlan.h"
+#include "PtyPort.h"
+#include "RemoteMemory.h"
+#include "SerialDeviceModel.h"
+#include "SimOptions.h"
+
+#include <atomic>
+#include <chrono>
+#include <iosfwd>
+#include <map>
+#include <memory>
+
+namespace ir::sim {
+
+class SimRunner {
+  public:
+    explicit SimRunner(SimOptions options);
+
+    // Runs until RequestStop or the "quit" command; the exit code.
+    int Run(std::ostream& out, std::ostream& err);
+    void RequestStop() { stop_ = true; }
+    // One control line; the answer line.
+    std::string Command(const std::string& line);
+
+  private:
+    bool Plug(std::string& error);
+    void Unplug();
+    bool PublishPort(std::string& error);
+    void ReadProgram();
+    void Send(const Bytes& reply, bool withFaults);
+    void FlushDue();
+    std::int64_t RealUs() const;
+    std::int64_t DeviceMs() const;
+
+    SimOptions options_;
+    RemoteMemory memory_;
+    std::unique_ptr<SerialDeviceModel> model_;
+    FaultPlan faults_;
+    PtyPort pty_;
+    ControlServer control_;
+    std::multimap<std::int64_t, Bytes> outgoing_; // real us -> bytes
+    std::int64_t lastDueUs_ = 0;
+    std::uint32_t repliesSent_ = 0;
+    std::ostream* out_ = nullptr;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::atomic<bool> stop_{false};
+};
+
+} // namespace ir::sim
