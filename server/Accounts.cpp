@@ -89,7 +89,7 @@ std::optional<UserRecord> Accounts::checkLogin(std::string_view name, std::strin
 
 std::string Accounts::openSession(std::int64_t userId) {
     const std::vector<std::uint8_t> raw = Passwords::randomBytes(32);
-    const std::string token = HexOf(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    std::string token = HexOf(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
     const std::int64_t now = nowSeconds();
     auto lock = db_.lock();
     db_.prepare("DELETE FROM sessions WHERE expires <= ?1").bind(1, now).run();

@@ -44,7 +44,7 @@ void FileRoutes::updateFile(const httplib::Request& req, httplib::Response& res)
     if (AcceptsGzip(req))
         res.set_content(UpdateFolder::Pack(*bytes), "application/x-gzip");
     else
-        res.set_content(std::move(*bytes), "application/octet-stream");
+        res.set_content(*bytes, "application/octet-stream");
 }
 
 } // namespace ir::server

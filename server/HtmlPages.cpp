@@ -90,9 +90,11 @@ std::string HtmlPages::MyUploads(const UserRecord& user, const std::vector<CodeL
     body += "<table>\n<tr><th>Code</th><th>Brand</th><th>Model</th><th>Device</th><th>Downloads</th></tr>\n";
     for (const auto& u : uploads) {
         const std::string id = std::to_string(u.id);
-        body += "<tr><td><a href=\"upinfo/data/" + id + "\">V" + id + "</a></td><td>" + Escape(u.brand) +
-                "</td><td>" + Escape(u.model) + "</td><td>" + Escape(u.device) + "</td><td>" +
-                std::to_string(u.downloads) + "</td></tr>\n";
+        body += "<tr><td><a href=\"upinfo/data/" + id + "\">V" + id + "</a></td><td>";
+        body += Escape(u.brand) + "</td><td>";
+        body += Escape(u.model) + "</td><td>";
+        body += Escape(u.device) + "</td><td>";
+        body += std::to_string(u.downloads) + "</td></tr>\n";
     }
     body += "</table>\n<p>Edit or delete your codes from the program's code chooser.</p>";
     return page("My uploaded codes", body);

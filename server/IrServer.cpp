@@ -4,6 +4,7 @@
 #include "server/Database.h"
 #include "server/FileRoutes.h"
 #include "server/ListRoutes.h"
+#include "server/LoginTokenRoutes.h"
 #include "server/Replies.h"
 #include "server/UploadRoutes.h"
 
@@ -28,9 +29,10 @@ IrServer::IrServer(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
 
     http_ = std::make_unique<httplib::Server>();
     http_->set_payload_max_length(kMaxBodyBytes);
-    http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        ReplyText(res, 500, "The server could not answer.");
-    });
+    http_->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
+            ReplyText(res, 500, "The server could not answer.");
+        });
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         // The path only: queries carry passwords.
         if (log_) *log_ << req.method << ' ' << req.path << ' ' << res.status << std::endl;
@@ -39,10 +41,12 @@ IrServer::IrServer(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
     accountRoutes_ = std::make_unique<AccountRoutes>(*context_);
     uploadRoutes_ = std::make_unique<UploadRoutes>(*context_);
     fileRoutes_ = std::make_unique<FileRoutes>(*context_);
+    loginTokenRoutes_ = std::make_unique<LoginTokenRoutes>(*context_);
     listRoutes_->attach(*http_);
     accountRoutes_->attach(*http_);
     uploadRoutes_->attach(*http_);
     fileRoutes_->attach(*http_);
+    loginTokenRoutes_->attach(*http_);
 }
 
 IrServer::~IrServer() {

@@ -29,6 +29,7 @@ class ListRoutes;
 class AccountRoutes;
 class UploadRoutes;
 class FileRoutes;
+class LoginTokenRoutes;
 
 class IrServer {
   public:
@@ -69,6 +70,7 @@ class IrServer {
     std::unique_ptr<AccountRoutes> accountRoutes_;
     std::unique_ptr<UploadRoutes> uploadRoutes_;
     std::unique_ptr<FileRoutes> fileRoutes_;
+    std::unique_ptr<LoginTokenRoutes> loginTokenRoutes_;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
     std::ostream* log_ = nullptr;

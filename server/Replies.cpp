@@ -45,7 +45,7 @@ void ReplyFile(const httplib::Request& req, httplib::Response& res, std::string 
         bytes = GzipBytes(bytes);
     }
     // The HTTP library compresses text types on its own; these types are left to us.
-    res.set_content(std::move(bytes), std::string(contentType));
+    res.set_content(bytes, std::string(contentType));
 }
 
 void ReplyJson(const httplib::Request& req, httplib::Response& res, const Json& value) {

@@ -167,10 +167,30 @@ std::size_t gbPrefixLength(std::string_view gb18030, std::size_t maxBytes) {
     return i;
 }
 
-bool isAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
+std::size_t utf8PrefixWithinGbBytes(std::string_view utf8, std::size_t maxBytes) {
+    std::size_t gbBytes = 0;
+    std::size_t cut = std::string_view::npos;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b0 = static_cast<std::uint8_t>(utf8[i]);
+        std::size_t utf8Bytes = 1;
+        std::size_t charGbBytes = 1;
+        if (b0 >= 0x80) {
+            // U+4E00..U+9FA5 is E4 B8 80 .. E9 BE A5 in UTF-8.
+            if (!inRange(b0, 0xE4, 0xE9) || i + 2 >= utf8.size()) return std::string_view::npos;
+            const auto b1 = static_cast<std::uint8_t>(utf8[i + 1]);
+            const auto b2 = static_cast<std::uint8_t>(utf8[i + 2]);
+            if (!inRange(b1, 0x80, 0xBF) || !inRange(b2, 0x80, 0xBF)) return std::string_view::npos;
+            const std::uint32_t cp = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+            if (cp < 0x4E00 || cp > 0x9FA5) return std::string_view::npos;
+            utf8Bytes = 3;
+            charGbBytes = 2;
+        }
+        // Every character is checked, so text the fast path cannot judge is never cut by it.
+        if (cut == std::string_view::npos && charGbBytes > maxBytes - gbBytes) cut = i;
+        if (cut == std::string_view::npos) gbBytes += charGbBytes;
+        i += utf8Bytes;
+    }
+    return cut == std::string_view::npos ? utf8.size() : cut;
 }
 
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {

@@ -16,8 +16,11 @@ std::string utf8ToGb(std::string_view utf8);
 // character boundary.
 std::size_t gbPrefixLength(std::string_view gb18030, std::size_t maxBytes);
 
-// True when every byte is below 0x80 (such text reads the same in UTF-8 and GB18030).
-bool isAscii(std::string_view text);
+// For UTF-8 text of ASCII and CJK unified ideographs U+4E00 to U+9FA5 only (one and two bytes
+// each in GB18030, and back unchanged): the length in bytes of its longest prefix whose GB18030
+// form is at most maxBytes long, without converting it; the same cut as gbPrefixLength on the
+// converted text. npos for any other text, which needs the conversion.
+std::size_t utf8PrefixWithinGbBytes(std::string_view utf8, std::size_t maxBytes);
 
 // Case-insensitive comparison of ASCII letters; other bytes compare as they are.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);

@@ -70,9 +70,9 @@ RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, TMDFYFile& d
     read.Models.resize(models);
     for (TMDFYModel& m : read.Models) {
         m.BrandIndex = r.i32(at);
-        m.Name = r.shortString(at + 4, kModelNameCapacity);
-        m.DeviceIndex = r.u16(at + 5 + kModelNameCapacity);
-        m.CodeNumber = r.u16(at + 7 + kModelNameCapacity);
+        m.Name = r.shortString(at + 4, kFactoryModelNameCapacity);
+        m.DeviceIndex = r.u16(at + 5 + kFactoryModelNameCapacity);
+        m.CodeNumber = r.u16(at + 7 + kFactoryModelNameCapacity);
         at += kModelRecordSize;
     }
     read.SearchKeys.resize(models);
@@ -102,9 +102,9 @@ std::vector<std::uint8_t> BuildRemoteDb(const TMDFYFile& db, std::uint32_t versi
     }
     for (const TMDFYModel& m : db.Models) {
         w.i32(at, m.BrandIndex);
-        w.shortString(at + 4, kModelNameCapacity, m.Name);
-        w.u16(at + 5 + kModelNameCapacity, m.DeviceIndex);
-        w.u16(at + 7 + kModelNameCapacity, m.CodeNumber);
+        w.shortString(at + 4, kFactoryModelNameCapacity, m.Name);
+        w.u16(at + 5 + kFactoryModelNameCapacity, m.DeviceIndex);
+        w.u16(at + 7 + kFactoryModelNameCapacity, m.CodeNumber);
         at += kModelRecordSize;
     }
     return w.take();

@@ -21,7 +21,7 @@ inline constexpr std::size_t kBrandRecordSize = 33;
 inline constexpr std::size_t kModelRecordSize = 57;
 inline constexpr std::size_t kDeviceNameCapacity = 8;
 inline constexpr std::size_t kBrandNameCapacity = 28;
-inline constexpr std::size_t kModelNameCapacity = 48;
+inline constexpr std::size_t kFactoryModelNameCapacity = 48;
 
 struct TMDFYDevice {
     std::string Name;

@@ -78,8 +78,19 @@ TWaveGroupData readSymbols(Decoder decoder, std::uint8_t symbolCode, const Reade
         if (symbolCode == 2) return {{-w(6)}, {w(14)}};
         if (symbolCode == 4) return {{w(6), -w(8), w(10), -w(12)}, {w(14), -w(16), w(18), -w(20)}};
         return {{w(6), -w(8)}, {w(14), -w(16)}};
-    case Decoder::Four:
-        return {{w(6), -w(8)}, {w(10), -w(12)}, {w(14), -w(16)}, {w(18), -w(20)}};
+    case Decoder::Four: {
+        TWaveGroupData symbols = {{w(6), -w(8)}, {w(10), -w(12)}, {w(14), -w(16)}, {w(18), -w(20)}};
+        // Symbol code 9 stores two words per symbol as well, but a symbol may start with a
+        // space; the library's symbols tell which do.
+        if (symbolCode == 9 && format != nullptr) {
+            const TWaveGroupData library = ParseSymbols(*format, 4);
+            for (std::size_t k = 0; k < library.size() && k < symbols.size(); ++k)
+                if (!library[k].empty() && library[k].front() < 0)
+                    for (std::int32_t& d : symbols[k])
+                        d = -d;
+        }
+        return symbols;
+    }
     case Decoder::Many: {
         if (format == nullptr) return {};
         // The library's symbols as the chip was given them: multiplied.
@@ -109,7 +120,7 @@ TIRIntegerArr ChipCodeToWave(std::span<const std::uint8_t> keyRecord, std::span<
     std::int32_t bitsPerDigit = 1;
     if (symbolCode == 0 || symbolCode == 1 || symbolCode == 2 || symbolCode == 4) {
         decoder = Decoder::Two;
-    } else if (symbolCode == 5) {
+    } else if (symbolCode == 5 || symbolCode == 9) {
         decoder = Decoder::Four;
         bitsPerDigit = 2;
     } else if (symbolCode == 3) {

@@ -20,11 +20,8 @@ std::int32_t ChipValueBase(std::int32_t symbolCount, bool alternating) {
 
 namespace chipcode {
 
-namespace {
-
-// Position of every user parameter (toggles left out) among the format's user parameters.
-std::unordered_map<const TMyTeeMode*, std::size_t> userParameterPositions(const TMyTeeView& format) {
-    std::unordered_map<const TMyTeeMode*, std::size_t> positions;
+ChipFieldWalk PrepareChipFieldWalk(const TMyTeeView& format) {
+    ChipFieldWalk prepared;
     const FormatIdIndex index(format);
     for (const auto& frame : format.root().children()) {
         for (const auto& field : frame->children()) {
@@ -33,20 +30,26 @@ std::unordered_map<const TMyTeeMode*, std::size_t> userParameterPositions(const 
                 fd.type == kFieldTypeToggle)
                 continue;
             if (ResolveField(index, *field).copy != nullptr) continue;
-            positions.emplace(field.get(), positions.size());
+            prepared.parameters.emplace(field.get(), prepared.parameters.size());
         }
     }
-    return positions;
+    prepared.walk = WalkFormatFields(format);
+    return prepared;
 }
-
-} // namespace
 
 std::vector<TTransCodeRec> BuildChipFieldList(const TMyTeeView& format,
                                               const std::vector<bool>& constantParams,
                                               const ChipDigitLayout& layout) {
-    const auto parameters = userParameterPositions(format);
+    return BuildChipFieldList(PrepareChipFieldWalk(format), constantParams, layout);
+}
+
+std::vector<TTransCodeRec> BuildChipFieldList(const ChipFieldWalk& prepared,
+                                              const std::vector<bool>& constantParams,
+                                              const ChipDigitLayout& layout) {
+    const auto& parameters = prepared.parameters;
     std::vector<TTransCodeRec> list;
-    for (const WalkedField& walked : WalkFormatFields(format)) {
+    list.reserve(prepared.walk.size());
+    for (const WalkedField& walked : prepared.walk) {
         TTransCodeRec entry;
         entry.repeat = walked.repeat;
         entry.frameIndex = static_cast<std::uint8_t>(walked.frameIndex & 0xFF);

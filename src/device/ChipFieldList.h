@@ -7,11 +7,13 @@
 // alternating ones the base-4 mapping, for 5 to 15 symbols one hexadecimal digit per digit; then
 // the low ceil(digits x bits per digit / 8) bytes, least significant first.
 
+#include "device/FormatWalk.h"
 #include "engine/IrTypes.h"
 #include "engine/TMyTeeView.h"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ir::device {
@@ -48,9 +50,21 @@ struct TTransCodeRec {
     std::int32_t digitsBefore = 0; // data: digits of the frame's earlier data fields
 };
 
+// The walk of a format and the position of each user parameter (toggles left out), which stay
+// as they are while only the field values change, key after key.
+struct ChipFieldWalk {
+    std::vector<WalkedField> walk;
+    std::unordered_map<const engine::TMyTeeMode*, std::size_t> parameters;
+};
+ChipFieldWalk PrepareChipFieldWalk(const engine::TMyTeeView& format);
+
 // Walks the format (whose field records hold one key's values) in tree order. constantParams
 // holds one flag per user parameter (toggles left out), in tree order.
 std::vector<TTransCodeRec> BuildChipFieldList(const engine::TMyTeeView& format,
+                                              const std::vector<bool>& constantParams,
+                                              const ChipDigitLayout& layout);
+// The same over a prepared walk of the format.
+std::vector<TTransCodeRec> BuildChipFieldList(const ChipFieldWalk& walk,
                                               const std::vector<bool>& constantParams,
                                               const ChipDigitLayout& layout);
 

@@ -247,10 +247,12 @@ std::int32_t BuildChipProtocolCode(TIRDecode& decoder, TMyTeeView& format, const
 
 bool BuildChipKeyData(TIRDecode& decoder, TMyTeeView& format, const ChipDigitLayout& layout,
                       TAnlsysStru& used) {
+    // The walk stays the same from key to key; only the values it reads change.
+    const chipcode::ChipFieldWalk walk = chipcode::PrepareChipFieldWalk(format);
     for (TGSKeyValue& key : used.keys) {
         key.keyBytes.clear();
         if (!LoadKeyValues(decoder, format, key.params)) return false;
-        for (const TTransCodeRec& entry : chipcode::BuildChipFieldList(format, used.constantParams, layout))
+        for (const TTransCodeRec& entry : chipcode::BuildChipFieldList(walk, used.constantParams, layout))
             if (entry.data && !entry.toggle && !entry.constant)
                 chipcode::AppendChipValueBytes(key.keyBytes, entry, layout);
     }

@@ -140,9 +140,11 @@ std::int32_t CountTrueParams(const TMyTeeView& format) {
 }
 
 std::int32_t SymbolCount(const TMyTeeView& format) {
-    const auto& lists = format.root().protocol().symbolLists;
-    return static_cast<std::int32_t>(
-        std::count_if(lists.begin(), lists.end(), [](const std::string& s) { return !IsBlankText(s); }));
+    std::int32_t n = 0;
+    // Most of the 16 lists are empty; the test for that comes first as it is the cheapest.
+    for (const std::string& list : format.root().protocol().symbolLists)
+        if (!list.empty() && !IsBlankText(list)) ++n;
+    return n;
 }
 
 std::int32_t GetBitsPerDigit(const TMyTeeView& format) {

@@ -89,11 +89,19 @@ std::int32_t RecognizeAll(TMyClientGsList& library, TIRDecode& decoder, const TI
     TIRIntegerArr waveUs;
     toMicroseconds(wave01us, waveUs);
     TTrueParaArray params;
+    // Libraries hold runs of formats with one carrier: the last answer is mostly the next one.
+    std::int32_t lastFormatCarrierHz = 0;
+    bool lastAllowed = CarrierAllowsFormat(lastFormatCarrierHz, carrierHz);
     for (std::size_t i = 0; i < library.size(); ++i) {
         TMyClientGs& entry = library[i];
         if (entry.category == kCategoryRunTime || !entry.format) continue;
         // Filtered before binding: binding prepares the format, which costs more than the test.
-        if (!CarrierAllowsFormat(entry.format->root().protocol().carrierHz, carrierHz)) continue;
+        const std::int32_t formatCarrierHz = entry.format->root().protocol().carrierHz;
+        if (formatCarrierHz != lastFormatCarrierHz) {
+            lastFormatCarrierHz = formatCarrierHz;
+            lastAllowed = CarrierAllowsFormat(formatCarrierHz, carrierHz);
+        }
+        if (!lastAllowed) continue;
         decoder.SetFormat(entry.format.get());
         if (!decoder.Decode(waveUs, params)) continue;
         TMyParamsList result =

@@ -51,8 +51,11 @@ class SymbolSetSwap {
 
 } // namespace
 
-SegmentMatcher::SegmentMatcher(TIRDecode& decoder, TIRIntegerArr waveUs, const TIrCodelists& codeLists)
-    : d_(decoder), w_(std::move(waveUs)), codeLists_(codeLists) {}
+SegmentMatcher::SegmentMatcher(TIRDecode& decoder, const TIRIntegerArr& waveUs, TIRIntegerArr& buffer,
+                               const TIrCodelists& codeLists)
+    : d_(decoder), w_(buffer), codeLists_(codeLists) {
+    w_.assign(waveUs.begin(), waveUs.end());
+}
 
 void SegmentMatcher::consume(std::int64_t amount) {
     if (empty()) return;

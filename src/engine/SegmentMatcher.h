@@ -5,8 +5,9 @@
 // one of the same sign, a gap that swallowed a trailing space, a capture that lost its leading
 // space or the start of its first field, several symbols that fit within tolerance.
 //
-// Works on its own copy of the waveform and on the decoder's state (symbols, tolerances, score,
-// fail position, alternative index). One matcher reads once.
+// Works on a copy of the waveform (in a buffer the caller lends, so that repeated reads reuse its
+// storage) and on the decoder's state (symbols, tolerances, score, fail position, alternative
+// index). One matcher reads once.
 
 #include "engine/IrTypes.h"
 #include "engine/TIRDecode.h"
@@ -19,7 +20,9 @@ namespace ir::engine {
 
 class SegmentMatcher {
   public:
-    SegmentMatcher(TIRDecode& decoder, TIRIntegerArr waveUs, const TIrCodelists& codeLists);
+    // buffer receives the copy of waveUs the matcher consumes.
+    SegmentMatcher(TIRDecode& decoder, const TIRIntegerArr& waveUs, TIRIntegerArr& buffer,
+                   const TIrCodelists& codeLists);
 
     // Mark-first strategy: symbols start with a mark; a segment of a frame with its own lists is
     // read with the format's alternative pair.
@@ -70,7 +73,7 @@ class SegmentMatcher {
     bool matchUnitFixed(std::size_t s);
 
     TIRDecode& d_;
-    TIRIntegerArr w_;
+    TIRIntegerArr& w_;
     std::size_t pos_ = 0;
     const TIrCodelists& codeLists_;
 };

@@ -52,19 +52,22 @@ bool hasUsableSymbol(const TWaveGroupData& symbols) {
     return std::any_of(symbols.begin(), symbols.end(), [](const TIRIntegerArr& s) { return !s.empty(); });
 }
 
-std::int32_t distinguishingDurationOf(const TWaveGroupData& symbols) {
+// markFirst = allStartWithMark(symbols).
+std::int32_t distinguishingDurationOf(const TWaveGroupData& symbols, bool markFirst) {
+    // Equal durations agree without the tolerance arithmetic.
+    const auto agree = [](std::int32_t a, std::int32_t b) {
+        return a == b || DurationMatches(a, b, kSymbolAgreement, kSymbolAgreement);
+    };
     std::int32_t dd = -1;
-    if (allStartWithMark(symbols) && !symbols.empty() && !symbols[0].empty()) {
+    if (markFirst && !symbols.empty() && !symbols[0].empty()) {
         const TIRIntegerArr& s0 = symbols[0];
         bool firstAgree = true;
         bool secondAgree = true;
         for (std::size_t i = 1; i < symbols.size(); ++i) {
             const TIRIntegerArr& s = symbols[i];
             if (s.empty()) continue;
-            if (!DurationMatches(s[0], s0[0], kSymbolAgreement, kSymbolAgreement)) firstAgree = false;
-            if (s.size() >= 2 &&
-                (s0.size() < 2 || !DurationMatches(s[1], s0[1], kSymbolAgreement, kSymbolAgreement)))
-                secondAgree = false;
+            if (!agree(s[0], s0[0])) firstAgree = false;
+            if (s.size() >= 2 && (s0.size() < 2 || !agree(s[1], s0[1]))) secondAgree = false;
         }
         if (!firstAgree && !secondAgree)
             dd = 2;
@@ -77,29 +80,38 @@ std::int32_t distinguishingDurationOf(const TWaveGroupData& symbols) {
     return dd;
 }
 
-std::int32_t leadingMarkOf(const TWaveGroupData& symbols) {
-    if (!allStartWithMark(symbols)) return 0;
+// markFirst = allStartWithMark(symbols).
+std::int32_t leadingMarkOf(const TWaveGroupData& symbols, bool markFirst) {
+    if (!markFirst) return 0;
     for (std::size_t i = 1; i < symbols.size(); ++i)
         if (!symbols[i].empty() && symbols[i].front() > kShortLeadingMarkUs) return 0;
     if (symbols.empty() || symbols[0].empty()) return 1;
     return clampToInt32(magnitude(symbols[0].front()));
 }
 
+// to = from, in place where the shapes agree (binding copies the symbols of every format in turn).
+void copySymbols(const TWaveGroupData& from, TWaveGroupData& to) {
+    if (to.size() != from.size()) {
+        to = from;
+        return;
+    }
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        if (to[i].size() == from[i].size())
+            std::copy(from[i].begin(), from[i].end(), to[i].begin());
+        else
+            to[i] = from[i];
+    }
+}
+
+// NodeCount() >= 3 without counting every frame's fields.
+bool hasFrameAndField(const TMyTeeView& format) {
+    const auto& frames = format.root().children();
+    return frames.size() >= 2 || (frames.size() == 1 && frames.front()->childCount() >= 1);
+}
+
 // Durations of a wave as the merged encoding counts them: a wave ending in a mark lacks its gap.
 std::int64_t mergedCount(const TIRIntegerArr& wave) {
     return static_cast<std::int64_t>(wave.size()) + (!wave.empty() && wave.back() > 0 ? 1 : 0);
-}
-
-bool withinTolerance(std::int64_t a, std::int64_t b, float tolerance) {
-    if (a == b) return true;
-    if ((a > 0 && b < 0) || (a < 0 && b > 0)) return false;
-    const std::int64_t ma = magnitude(a);
-    const std::int64_t mb = magnitude(b);
-    // Halves to even, as the rounding of the tolerance band always was.
-    const double band = std::nearbyint(static_cast<double>(mb) * static_cast<double>(tolerance));
-    if (!(band >= 0.0)) return false;
-    const auto allowed = static_cast<std::int64_t>(std::min(band, 1e15));
-    return mb - allowed <= ma && ma <= mb + allowed;
 }
 
 // n = |a| div |unit|, raised when |a| is strictly nearer to the next multiple.
@@ -196,21 +208,14 @@ void TIRDecode::SetFormat(TMyTeeView* boundFormat) {
     format = boundFormat;
     if (format == nullptr) return;
     if (format->symbols.empty()) format->Prepare();
-    symbols = format->symbols;
+    copySymbols(format->symbols, symbols);
     digitOrder = GetDigitOrder(*format);
     symbolCount = SymbolCount(*format);
     digitBase = GetDigitBase(*format, symbolCount);
     alternatingOne = digitBase == 2 && symbolCount == 3;
-    distinguishingDuration = distinguishingDurationOf(symbols);
-    leadingMark = leadingMarkOf(symbols);
-}
-
-bool TIRDecode::ShortMatch(std::int64_t a, std::int64_t b) const {
-    return withinTolerance(a, b, a < 1 ? spaceTolerance : markTolerance);
-}
-
-bool TIRDecode::LongMatch(std::int64_t a, std::int64_t b) const {
-    return withinTolerance(a, b, longTolerance);
+    const bool markFirst = allStartWithMark(symbols);
+    distinguishingDuration = distinguishingDurationOf(symbols, markFirst);
+    leadingMark = leadingMarkOf(symbols, markFirst);
 }
 
 std::int32_t TIRDecode::UnitCount(std::int64_t a, std::int64_t unit) {
@@ -268,13 +273,14 @@ const FormatIdIndex& TIRDecode::idIndex() {
 
 const TSegmentExpansion& TIRDecode::expand(std::int32_t repeats, bool skipAfter) {
     checkStructure();
-    if (const TSegmentExpansion* cached = format->CachedExpansion(repeats, skipAfter)) {
-        format->segments = cached->segments;
-        return *cached;
+    const TSegmentExpansion* expansion = format->CachedExpansion(repeats, skipAfter);
+    if (expansion == nullptr) {
+        format->CachedExpand(repeats, skipAfter, expansion_);
+        expansion = &expansion_;
     }
-    format->CachedExpand(repeats, skipAfter, expansion_);
-    format->segments = expansion_.segments;
-    return expansion_;
+    // Mostly the format holds these segments from its last decode already; comparing is cheaper.
+    if (format->segments != expansion->segments) format->segments = expansion->segments;
+    return *expansion;
 }
 
 const TMyTreeNodeList& TIRDecode::frameSequence(std::int32_t repeats) {
@@ -294,7 +300,7 @@ void TIRDecode::encodeSequence(const TMyTreeNodeList& sequence) {
 bool TIRDecode::Decode(const TIRIntegerArr& waveUs, TTrueParaArray& params) {
     params.clear();
     failPosition = 0;
-    if (format == nullptr || format->NodeCount() < 3) return false;
+    if (format == nullptr || !hasFrameAndField(*format)) return false;
     scoreUs = 0;
     // A format without symbols has nothing to read digits with.
     if (!hasUsableSymbol(symbols)) return false;
@@ -319,7 +325,8 @@ bool TIRDecode::Decode(const TIRIntegerArr& waveUs, TTrueParaArray& params) {
 bool TIRDecode::DecodeStrategy(const TIRIntegerArr& wave, TTrueParaArray& params) {
     if (allSingleDuration(symbols)) return DecodeUnits(wave, params);
     if (allStartWithMark(symbols)) return DecodeMarkFirst(wave, params);
-    std::int64_t limit = LargestFixedDuration(*format);
+    checkStructure();
+    std::int64_t limit = format->CachedLargestFixedDuration();
     if (limit == -1) {
         const auto first =
             std::find_if(symbols.begin(), symbols.end(), [](const TIRIntegerArr& s) { return !s.empty(); });
@@ -338,7 +345,7 @@ bool TIRDecode::TryRepeats(std::int32_t repeats, SymbolMatcher matcher, const TI
     const TSegmentExpansion& expansion = expand(repeats, false);
     sequence = &expansion.sequence;
     TBiValList digits;
-    SegmentMatcher reader(*this, wave, expansion.segments);
+    SegmentMatcher reader(*this, wave, matchBuffer_, expansion.segments);
     const bool read =
         matcher == SymbolMatcher::MarkFirst ? reader.MatchMarkFirst(digits) : reader.MatchMulti(digits);
     return read && assembleFields(idIndex(), expansion.sequence, digits, params);
@@ -348,7 +355,7 @@ std::int32_t TIRDecode::ReadSegments(const TIRIntegerArr& wave, const TIrCodelis
                                      TBiValList& digits) {
     const std::int32_t scoreBefore = scoreUs;
     digits.clear();
-    std::int32_t left = SegmentMatcher(*this, wave, codeLists).MatchSegments(digits);
+    std::int32_t left = SegmentMatcher(*this, wave, matchBuffer_, codeLists).MatchSegments(digits);
     if (left >= 0 || codeLists.empty() || !codeLists.front().data) return left;
     // A capture that starts with the first mark lost the leading space of the first digit.
     std::int32_t leadingSpace = 0;
@@ -360,7 +367,8 @@ std::int32_t TIRDecode::ReadSegments(const TIRIntegerArr& wave, const TIrCodelis
     }
     scoreUs = scoreBefore;
     digits.clear();
-    return SegmentMatcher(*this, PrependValue(wave, leadingSpace), codeLists).MatchSegments(digits);
+    return SegmentMatcher(*this, PrependValue(wave, leadingSpace), matchBuffer_, codeLists)
+        .MatchSegments(digits);
 }
 
 std::int64_t TIRDecode::NormalizedTransmissionLength() const {
@@ -374,7 +382,7 @@ bool TIRDecode::DecodeUnits(const TIRIntegerArr& wave, TTrueParaArray& params) {
     repeatCount = 1;
     const TSegmentExpansion& single = expand(1, false);
     TBiValList digits;
-    if (SegmentMatcher(*this, wave, single.segments).MatchUnits(digits) < 0) return false;
+    if (SegmentMatcher(*this, wave, matchBuffer_, single.segments).MatchUnits(digits) < 0) return false;
     if (!assembleFields(idIndex(), single.sequence, digits, params)) return false;
     encodeSequence(single.sequence);
     if (repeatLength <= 0) return true;

@@ -6,7 +6,9 @@
 // turn the format's current field values back into a waveform in us.
 //
 // Decoding and encoding write into the bound format: the current value of every field read or
-// set, computed values and the frame and field duration sums. The format is not owned.
+// set, computed values and the frame and field duration sums. The format is not owned. Decoding
+// also keeps the format's id index and expansions in it (TMyTeeView::CheckStructureCache), checked
+// against the tree once per decode, so edits take effect without binding again.
 //
 // Repeat count, alternative index, tolerances and lenient gaps stay as the last caller left them;
 // a caller that depends on one sets it first.
@@ -15,6 +17,8 @@
 #include "engine/TMyParser.h"
 #include "engine/TMyTeeView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,9 +67,11 @@ class TIRDecode {
     // Tolerance tests: measured a against reference b, both signed (sums of two durations may
     // pass Int32, hence the width). Values of different sign never match; otherwise |a| must lie
     // within |b| +- round(|b| x t): t = mark tolerance for a mark, space tolerance else.
-    bool ShortMatch(std::int64_t a, std::int64_t b) const;
+    bool ShortMatch(std::int64_t a, std::int64_t b) const {
+        return WithinTolerance(a, b, a < 1 ? spaceTolerance : markTolerance);
+    }
     // The same with the long tolerance for both signs.
-    bool LongMatch(std::int64_t a, std::int64_t b) const;
+    bool LongMatch(std::int64_t a, std::int64_t b) const { return WithinTolerance(a, b, longTolerance); }
     // |a| in whole units, nearest (ties down), at least 1. unit 0 gives 1.
     static std::int32_t UnitCount(std::int64_t a, std::int64_t unit);
     // |a| in whole b's, nearest (ties down), may be 0. b 0 gives 0.
@@ -136,6 +142,9 @@ class TIRDecode {
   private:
     enum class SymbolMatcher : std::uint8_t { MarkFirst, Multi };
 
+    // In the header: the segment matcher tests every duration it reads with it.
+    static bool WithinTolerance(std::int64_t a, std::int64_t b, float tolerance);
+
     // The bound format's structure cache, checked once per Decode (at every call outside one).
     void checkStructure();
     const FormatIdIndex& idIndex();
@@ -169,6 +178,29 @@ class TIRDecode {
     bool structureChecked_ = false;
     TSegmentExpansion expansion_; // expansions the format's cache does not keep
     TMyTreeNodeList sequence_;    // frame sequences the format's cache does not keep
+    TIRIntegerArr matchBuffer_;   // the segment matcher's copy of the wave
 };
+
+inline bool TIRDecode::WithinTolerance(std::int64_t a, std::int64_t b, float tolerance) {
+    if (a == b) return true;
+    if ((a > 0 && b < 0) || (a < 0 && b > 0)) return false;
+    const std::int64_t ma = a < 0 ? -a : a;
+    const std::int64_t mb = b < 0 ? -b : b;
+    // The band rounds halves to even (std::nearbyint), here without the library call for the
+    // usual bands: below 2^52 the fraction of a double is exact.
+    const double x = static_cast<double>(mb) * static_cast<double>(tolerance);
+    double band = 0.0;
+    if (x >= 0.0 && x < 4503599627370496.0) {
+        auto whole = static_cast<std::int64_t>(x);
+        const double fraction = x - static_cast<double>(whole);
+        if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) ++whole;
+        band = static_cast<double>(whole);
+    } else {
+        band = std::nearbyint(x);
+    }
+    if (!(band >= 0.0)) return false;
+    const auto allowed = static_cast<std::int64_t>(std::min(band, 1e15));
+    return mb - allowed <= ma && ma <= mb + allowed;
+}
 
 } // namespace ir::engine

@@ -64,56 +64,6 @@ std::int32_t saturate(std::int64_t v) {
 // Captures repeat a few times at most; longer expansions are rare and not kept.
 constexpr std::int32_t kCachedRepeats = 8;
 
-// The frame sequence of `repeats` and its segments, resolving references through index.
-void expandInto(const TMyTeeView& format, const FormatIdIndex& index, std::int32_t repeats, bool skipAfter,
-                TMyTreeNodeList& sequence, TIrCodelists& out) {
-    sequence = format.BuildFrameSequence(repeats, skipAfter);
-    out.clear();
-    for (const TMyTreeNodeListItem& entry : sequence) {
-        const bool own = !IsBlankText(entry.frame->frameData().digit0List);
-        const ResolvedFrame source = ResolveFrame(index, *entry.frame);
-        for (const auto& node : source.fieldsOf->children()) {
-            const ResolvedField field = ResolveField(index, *node);
-            const std::string& text = field.data().text;
-            if (field.data().isData()) {
-                TIrCodelist* last = out.empty() ? nullptr : &out.back();
-                // A run longer than a segment can count goes on in a new segment.
-                if (last != nullptr && last->data && last->ownSymbols == own &&
-                    last->digitCount + field.digitCount <= std::numeric_limits<std::int16_t>::max()) {
-                    last->digitCount = static_cast<std::int16_t>(last->digitCount + field.digitCount);
-                } else {
-                    TIrCodelist segment;
-                    segment.data = true;
-                    segment.digitCount = static_cast<std::int16_t>(field.digitCount);
-                    segment.afterRepeat = entry.afterRepeat;
-                    segment.ownSymbols = own;
-                    out.push_back(std::move(segment));
-                }
-            } else if (text.find('|') != std::string::npos) {
-                TIrCodelist segment;
-                segment.alternatives = FixedFieldAlternatives(text);
-                if (!segment.alternatives.empty()) segment.waveformUs = segment.alternatives.front();
-                segment.afterRepeat = entry.afterRepeat;
-                segment.ownSymbols = false;
-                out.push_back(std::move(segment));
-            } else {
-                const TIRIntegerArr wave = StrToIntList(text, ',');
-                if (!out.empty() && !out.back().data) {
-                    out.back().waveformUs.insert(out.back().waveformUs.end(), wave.begin(), wave.end());
-                } else {
-                    TIrCodelist segment;
-                    segment.waveformUs = wave;
-                    segment.afterRepeat = entry.afterRepeat;
-                    segment.ownSymbols = own;
-                    out.push_back(std::move(segment));
-                }
-            }
-        }
-    }
-    for (TIrCodelist& segment : out)
-        if (!segment.data) segment.waveformUs = MergeSameSign(segment.waveformUs);
-}
-
 // MergeSameSign in place: a merged wave is never longer than the wave it comes from.
 void mergeSameSignInPlace(TIRIntegerArr& wave) {
     if (wave.empty()) return;
@@ -216,6 +166,8 @@ struct TMyTeeView::StructureCache {
     std::vector<FieldStamp> fields;
     std::unique_ptr<FormatIdIndex> index;
     std::vector<FrameItems> items; // empty until needed
+    bool largestFixedKnown = false;
+    std::int32_t largestFixedUs = 0;
     // Slot (repeats - 1) * 2 + skipAfter.
     std::array<std::unique_ptr<TSegmentExpansion>, 2 * kCachedRepeats> expansions;
 };
@@ -481,9 +433,53 @@ TMyTreeNodeList TMyTeeView::BuildFrameSequence(std::int32_t repeats, bool skipAf
 
 void TMyTeeView::ExpandSegments(std::int32_t repeats, TMyTreeNodeList& sequence, TIrCodelists& segmentsOut,
                                 bool skipAfter) {
+    sequence = BuildFrameSequence(repeats, skipAfter);
     const FormatIdIndex index(*this);
     TIrCodelists out;
-    expandInto(*this, index, repeats, skipAfter, sequence, out);
+
+    for (const TMyTreeNodeListItem& entry : sequence) {
+        const bool own = !IsBlankText(entry.frame->frameData().digit0List);
+        const ResolvedFrame source = ResolveFrame(index, *entry.frame);
+        for (const auto& node : source.fieldsOf->children()) {
+            const ResolvedField field = ResolveField(index, *node);
+            const std::string& text = field.data().text;
+            if (field.data().isData()) {
+                TIrCodelist* last = out.empty() ? nullptr : &out.back();
+                // A run longer than a segment can count goes on in a new segment.
+                if (last != nullptr && last->data && last->ownSymbols == own &&
+                    last->digitCount + field.digitCount <= std::numeric_limits<std::int16_t>::max()) {
+                    last->digitCount = static_cast<std::int16_t>(last->digitCount + field.digitCount);
+                } else {
+                    TIrCodelist segment;
+                    segment.data = true;
+                    segment.digitCount = static_cast<std::int16_t>(field.digitCount);
+                    segment.afterRepeat = entry.afterRepeat;
+                    segment.ownSymbols = own;
+                    out.push_back(std::move(segment));
+                }
+            } else if (text.find('|') != std::string::npos) {
+                TIrCodelist segment;
+                segment.alternatives = FixedFieldAlternatives(text);
+                if (!segment.alternatives.empty()) segment.waveformUs = segment.alternatives.front();
+                segment.afterRepeat = entry.afterRepeat;
+                segment.ownSymbols = false;
+                out.push_back(std::move(segment));
+            } else {
+                const TIRIntegerArr wave = StrToIntList(text, ',');
+                if (!out.empty() && !out.back().data) {
+                    out.back().waveformUs.insert(out.back().waveformUs.end(), wave.begin(), wave.end());
+                } else {
+                    TIrCodelist segment;
+                    segment.waveformUs = wave;
+                    segment.afterRepeat = entry.afterRepeat;
+                    segment.ownSymbols = own;
+                    out.push_back(std::move(segment));
+                }
+            }
+        }
+    }
+    for (TIrCodelist& segment : out)
+        if (!segment.data) segment.waveformUs = MergeSameSign(segment.waveformUs);
     segments = out;
     segmentsOut = std::move(out);
 }
@@ -562,7 +558,8 @@ void TMyTeeView::CachedExpand(std::int32_t repeats, bool skipAfter, TSegmentExpa
                 if (!segment.alternatives.empty()) segment.waveformUs = segment.alternatives.front();
                 segment.afterRepeat = afterRepeat;
             } else if (last != nullptr && !last->data) {
-                last->waveformUs.insert(last->waveformUs.end(), field.waveformUs.begin(), field.waveformUs.end());
+                last->waveformUs.insert(last->waveformUs.end(), field.waveformUs.begin(),
+                                        field.waveformUs.end());
             } else {
                 TIrCodelist& segment = newSegment();
                 segment.waveformUs = field.waveformUs;
@@ -591,15 +588,24 @@ void TMyTeeView::CachedExpand(std::int32_t repeats, bool skipAfter, TSegmentExpa
         if (!segment.data) mergeSameSignInPlace(segment.waveformUs);
 }
 
+std::int32_t TMyTeeView::CachedLargestFixedDuration() {
+    CachedIdIndex();
+    if (!cache_->largestFixedKnown) {
+        cache_->largestFixedUs = LargestFixedDuration(*this);
+        cache_->largestFixedKnown = true;
+    }
+    return cache_->largestFixedUs;
+}
+
 const TSegmentExpansion* TMyTeeView::CachedExpansion(std::int32_t repeats, bool skipAfter) {
     repeats = std::max(repeats, 1); // as BuildFrameSequence counts them
     if (repeats > kCachedRepeats) return nullptr;
-    const FormatIdIndex& index = CachedIdIndex();
+    CachedIdIndex();
     std::unique_ptr<TSegmentExpansion>& slot =
         cache_->expansions[static_cast<std::size_t>((repeats - 1) * 2 + (skipAfter ? 1 : 0))];
     if (!slot) {
         auto expansion = std::make_unique<TSegmentExpansion>();
-        expandInto(*this, index, repeats, skipAfter, expansion->sequence, expansion->segments);
+        CachedExpand(repeats, skipAfter, *expansion);
         slot = std::move(expansion);
     }
     return slot.get();

@@ -33,6 +33,8 @@ struct TIrCodelist {
     TWaveGroupData alternatives; // of a fixed field written with "|", else empty
     bool afterRepeat = false;
     bool ownSymbols = false; // the segment's frame has a non-blank digit-0 list
+
+    friend bool operator==(const TIrCodelist&, const TIrCodelist&) = default;
 };
 using TIrCodelists = std::vector<TIrCodelist>;
 
@@ -102,6 +104,8 @@ class TMyTeeView {
     // The same expansion for any repeat count, built into out (whose storage is reused) from
     // field lists parsed once. Does not store `segments`.
     void CachedExpand(std::int32_t repeats, bool skipAfter, TSegmentExpansion& out);
+    // LargestFixedDuration of the format. Valid as CachedIdIndex.
+    std::int32_t CachedLargestFixedDuration();
 
     // Results of Prepare (and ExpandSegments for `segments`).
     bool startsWithMark = false;

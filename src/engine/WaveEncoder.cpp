@@ -1,20 +1,20 @@
 #include "engine/WaveEncoder.h"
 
 #include "base/TextCodec.h"
-#include "engine/DigitHelpers.h"
 #include "engine/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
 #include "engine/TIRDecode.h"
 #include "engine/TextHelpers.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <string_view>
 
 namespace ir::engine {
 
 namespace {
 
-constexpr std::string_view kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // Label suffixes: a frame sent as a same-as or inverted copy of another, a field sent as a copy
 // or inverted copy of another.
 constexpr std::string_view kSameFrameSuffix = "-相同帧";
@@ -30,14 +30,8 @@ std::int64_t magnitude(std::int64_t v) {
     return v < 0 ? -v : v;
 }
 
-std::int32_t digitValue(char c) {
-    const std::size_t pos = kAlphabet.find(c);
-    return pos == std::string_view::npos ? 0 : static_cast<std::int32_t>(pos);
-}
-
-std::string cutLabel(const std::string& utf8) {
-    // ASCII is the same bytes in GB18030, one byte a character: no conversion needed.
-    if (base::isAscii(utf8)) return utf8.size() <= WaveEncoder::kLabelBytes ? utf8 : utf8.substr(0, WaveEncoder::kLabelBytes);
+// The label cut through GB18030, for text utf8PrefixWithinGbBytes cannot judge.
+std::string cutLabelConverting(const std::string& utf8) {
     const std::string gb = base::utf8ToGb(utf8);
     if (gb.size() <= WaveEncoder::kLabelBytes) return utf8;
     return base::gbToUtf8(std::string_view(gb).substr(0, base::gbPrefixLength(gb, WaveEncoder::kLabelBytes)));
@@ -256,20 +250,33 @@ void WaveEncoder::emit(std::int32_t durationUs) {
 
 void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::uint8_t number,
                              const std::string& name, std::int64_t value, std::int32_t bitCount) {
-    if (d_.segments.size() >= kMaxEncodedDurations) {
-        full_ = true;
+    // Labels of ASCII and common Chinese characters are cut without converting them.
+    const std::size_t cut = base::utf8PrefixWithinGbBytes(name, kLabelBytes);
+    if (cut != std::string_view::npos) {
+        if (TWaveSpit* segment = pushSegment(first, kind, number, value, bitCount))
+            segment->name.assign(name, 0, cut);
         return;
     }
-    TWaveSpit segment;
+    std::string label = cutLabelConverting(name);
+    if (TWaveSpit* segment = pushSegment(first, kind, number, value, bitCount))
+        segment->name = std::move(label);
+}
+
+TWaveSpit* WaveEncoder::pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number,
+                                    std::int64_t value, std::int32_t bitCount) {
+    if (d_.segments.size() >= kMaxEncodedDurations) {
+        full_ = true;
+        return nullptr;
+    }
+    TWaveSpit& segment = d_.segments.emplace_back();
     segment.start = static_cast<std::int32_t>(first);
     segment.end = static_cast<std::int32_t>(d_.rawOutput.size()) - 1;
     segment.kind = kind;
     segment.number = number;
-    segment.name = cutLabel(name);
     segment.value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
     segment.bitCount = bitCount;
     segment.base = static_cast<std::uint8_t>(d_.digitBase);
-    d_.segments.push_back(std::move(segment));
+    return &segment;
 }
 
 void WaveEncoder::emitFrame(const TMyTreeNodeListItem& entry, std::size_t position) {
@@ -314,13 +321,13 @@ void WaveEncoder::emitField(const TMyTeeMode& field, bool frameInverted, bool la
     if (sent.isData()) {
         if (!IsBlankText(sent.expression)) sent.value = d_.EvalField(sent);
         const DigitRun run = writeDigits(resolved, inverted, lastField, frame);
-        frame.digitsBefore += FieldDigitCount(sent);
+        frame.digitsBefore += run.fieldDigits;
         frame.sumUs += run.sumUs;
         own.durationSumUs = saturate(run.sumUs);
-        auto bitCount = static_cast<std::int32_t>(run.digits.size());
+        std::int32_t bitCount = run.digitCount;
         if (mode_ != Mode::Sequence)
             bitCount *= writer_ == Writer::BaseN ? 4 : writer_ == Writer::Quaternary ? 2 : 1;
-        addSegment(first, TWaveSpit::Field, number, label, BaseStrToInt(run.digits, writerBase()), bitCount);
+        addSegment(first, TWaveSpit::Field, number, label, static_cast<std::int64_t>(run.value), bitCount);
         return;
     }
 
@@ -346,12 +353,26 @@ WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool 
     DigitRun run;
     const TGsFieldData& data = field.data();
     const std::int32_t n = FieldDigitCount(data);
+    run.fieldDigits = n;
     // A field without digits sends nothing (the decoder skips it too).
     if (n <= 0) return run;
     const std::int32_t base = writerBase();
-    const std::string text =
-        writer_ == Writer::Binary ? IntToBinStr(n, data.value) : IntToBaseStr(base, n, data.value);
-    if (static_cast<std::int32_t>(text.size()) != n) return run; // a base without digits
+    // The value's digits, least significant first, as IntToBinStr (64 bits) and IntToBaseStr (the
+    // low 32 bits read as unsigned) write them; positions past the value's digits are 0.
+    std::array<std::uint8_t, kMaxFieldDigits> valueDigits{};
+    if (writer_ == Writer::Binary) {
+        const auto bits = static_cast<std::uint64_t>(data.value);
+        for (std::int32_t p = 0; p < n; ++p)
+            valueDigits[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>((bits >> p) & 1);
+    } else {
+        if (base < 2 || base > 36) return run; // a base without digits
+        auto rest = static_cast<std::uint32_t>(data.value);
+        const auto unsignedBase = static_cast<std::uint32_t>(base);
+        for (std::size_t p = 0; rest != 0 && p < valueDigits.size(); ++p) {
+            valueDigits[p] = static_cast<std::uint8_t>(rest % unsignedBase);
+            rest /= unsignedBase;
+        }
+    }
     std::int32_t low = 0;
     std::int32_t high = n - 1;
     if (field.hasRange) {
@@ -367,9 +388,13 @@ WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool 
         return digit >= 0 && static_cast<std::size_t>(digit) < symbols.size() ? &symbols[digit] : nullptr;
     };
 
+    // The sent digits as a number, most significant first (the last sent first when the least
+    // significant digit goes first); wraps like BaseStrToInt.
+    const auto unsignedBase = static_cast<std::uint64_t>(base);
+    std::uint64_t weight = 1;
     for (std::int32_t j = 0; j < count && !full(); ++j) {
         const std::int32_t position = lsbFirst ? low + j : high - j; // 0 = least significant
-        std::int32_t digit = digitValue(text[static_cast<std::size_t>(n - 1 - position)]);
+        std::int32_t digit = valueDigits[static_cast<std::size_t>(position)];
         if (inverted) digit = base - 1 - digit;
 
         const TIRIntegerArr* wave = nullptr;
@@ -393,14 +418,22 @@ WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool 
                 run.sumUs += magnitude(d);
             }
         }
-        const char sentDigit = kAlphabet[static_cast<std::size_t>(std::clamp(digit, 0, 35))];
-        if (lsbFirst)
-            run.digits.insert(run.digits.begin(), sentDigit);
-        else
-            run.digits.push_back(sentDigit);
+        const auto sentDigit = static_cast<std::uint64_t>(std::clamp(digit, 0, 35));
+        if (lsbFirst) {
+            run.value += sentDigit * weight;
+            weight *= unsignedBase;
+        } else {
+            run.value = run.value * unsignedBase + sentDigit;
+        }
+        ++run.digitCount;
+        // At most 64 digits: "D0" to "D63" never need cutting.
         const std::int32_t significance = position - low;
-        addSegment(first, TWaveSpit::Digit, static_cast<std::uint8_t>(significance & 0xFF),
-                   "D" + std::to_string(significance), digit, 1);
+        if (TWaveSpit* segment = pushSegment(first, TWaveSpit::Digit,
+                                             static_cast<std::uint8_t>(significance & 0xFF), digit, 1)) {
+            std::array<char, 8> label{'D'};
+            const auto written = std::to_chars(label.data() + 1, label.data() + label.size(), significance);
+            segment->name.assign(label.data(), written.ptr);
+        }
     }
     return run;
 }

@@ -73,7 +73,9 @@ class WaveEncoder {
 
     struct DigitRun {
         std::int64_t sumUs = 0;
-        std::string digits; // as sent, most significant first
+        std::int32_t fieldDigits = 0; // FieldDigitCount of the field
+        std::int32_t digitCount = 0;  // digits sent
+        std::uint64_t value = 0;      // the sent digits read as a number in the writer's base
     };
 
     bool begin(Mode mode);
@@ -82,6 +84,10 @@ class WaveEncoder {
     bool full() const { return full_; }
     void addSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, const std::string& name,
                     std::int64_t value, std::int32_t bitCount);
+    // Appends a segment from duration `first` to the last one emitted, without its label;
+    // nullptr when the list is full.
+    TWaveSpit* pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, std::int64_t value,
+                           std::int32_t bitCount);
 
     void emitFrame(const TMyTreeNodeListItem& entry, std::size_t position);
     void emitField(const TMyTeeMode& field, bool frameInverted, bool lastField, FrameContext& frame);

@@ -79,7 +79,7 @@ std::string NewGuidText() {
 }
 
 std::string PcGuidFallback() {
-    const std::string kept = ir::core::RegReadString(kPcGuidKey, kPcGuidName);
+    std::string kept = ir::core::RegReadString(kPcGuidKey, kPcGuidName);
     if (isGuidText(kept)) return kept;
     std::string guid = NewGuidText();
     ir::core::RegWriteString(kPcGuidKey, kPcGuidName, guid);

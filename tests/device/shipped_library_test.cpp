@@ -23,7 +23,7 @@ using namespace ir::engine;
 // Symbol codes ChipCodeToWave reads (the low nibble of the kind byte).
 bool readableSymbolCode(std::uint8_t kind) {
     const std::uint8_t code = kind & 0x0F;
-    return code <= 5 || code == 8 || code == 10;
+    return code <= 5 || code == 8 || code == 9 || code == 10;
 }
 
 class ShippedLibrary : public ::testing::Test {

@@ -18,7 +18,9 @@ bool near(std::int32_t actual01us, std::int32_t nominalUs, double tolerance) {
     return std::abs(std::abs(actual01us) / 10.0 - nominalUs) <= nominalUs * tolerance;
 }
 
-std::string percentText(float t) { return std::to_string(static_cast<int>(t * 100 + 0.5f)) + " %"; }
+std::string percentText(float t) {
+    return std::to_string(static_cast<int>(t * 100 + 0.5f)) + " %";
+}
 
 // The first id of expected the format decodes at these tolerances, with its values; "" if none.
 std::string firstDecoding(ShippedLibrary& shipped, const engine::TIRIntegerArr& wave01us,
@@ -34,7 +36,8 @@ std::string firstDecoding(ShippedLibrary& shipped, const engine::TIRIntegerArr& 
 
 // The wave matches the start of what the format sends for the stated values but ends sooner: the
 // format wants frames (a repeat, a ditto) the capture does not hold.
-bool holdsFewerFrames(ShippedLibrary& shipped, const engine::TIRIntegerArr& wave01us, const ExpectedDecode& e) {
+bool holdsFewerFrames(ShippedLibrary& shipped, const engine::TIRIntegerArr& wave01us,
+                      const ExpectedDecode& e) {
     if (e.values.empty()) return false;
     engine::TIRIntegerArr encoded;
     std::int32_t carrierHz = 0;
@@ -93,28 +96,31 @@ std::string missReason(ShippedLibrary& shipped, const engine::TIRIntegerArr& wav
     if (expected.empty()) {
         if (row == nullptr) return "no row in the mapping table; got " + got;
         if (row->protocolIds.empty()) return row->note + "; got " + got;
-        return "none of its formats carries the stated values" + (row->note.empty() ? "" : " (" + row->note + ")") +
-               "; got " + got;
+        return "none of its formats carries the stated values" +
+               (row->note.empty() ? "" : " (" + row->note + ")") + "; got " + got;
     }
     if (outcome == Outcome::SomethingElse)
         return "got " + got + "; stated " + (statedAmongAll ? "among" : "not among") + " all results";
     if (outcome != Outcome::NotRecognised) return {};
     if (isLoneNecDitto(wave01us)) return "a NEC ditto alone: no key code in it";
-    for (const ExpectedDecode& e : expected)
-        if (holdsFewerFrames(shipped, wave01us, e))
-            return "one frame only: " + e.protocolId + " sends more (its repeat frame) and no format reads the frame alone";
     for (const float t : kWider) {
         const std::string d = firstDecoding(shipped, wave01us, expected, t, kProgramShort);
-        if (!d.empty()) return "marks off by more than 30 %: " + d + " at a mark tolerance of " + percentText(t);
+        if (!d.empty())
+            return "marks off by more than 30 %: " + d + " at a mark tolerance of " + percentText(t);
     }
     for (const float t : kWider) {
         const std::string d = firstDecoding(shipped, wave01us, expected, kProgramShort, t);
-        if (!d.empty()) return "spaces off by more than 30 %: " + d + " at a space tolerance of " + percentText(t);
+        if (!d.empty())
+            return "spaces off by more than 30 %: " + d + " at a space tolerance of " + percentText(t);
     }
     for (const float t : kWider) {
         const std::string d = firstDecoding(shipped, wave01us, expected, t, t);
         if (!d.empty()) return "marks and spaces off by more than 30 %: " + d + " at " + percentText(t);
     }
+    for (const ExpectedDecode& e : expected)
+        if (holdsFewerFrames(shipped, wave01us, e))
+            return "one frame only: " + e.protocolId +
+                   " sends more (its repeat frame) and no format reads the frame alone";
     return "the stated formats do not decode it even at 60 %";
 }
 

@@ -24,7 +24,8 @@ struct RateRow {
 
 class RateTable {
   public:
-    void add(const std::string& collection, const std::string& protocol, Outcome outcome, bool statedAmongAll);
+    void add(const std::string& collection, const std::string& protocol, Outcome outcome,
+             bool statedAmongAll);
 
     // Rows in the order first seen.
     const std::vector<RateRow>& rows() const { return rows_; }

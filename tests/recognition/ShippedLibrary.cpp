@@ -30,7 +30,8 @@ bool ShippedLibrary::build(const std::filesystem::path& sourceDir, std::string& 
     return ok;
 }
 
-engine::TMyParamsListArr ShippedLibrary::recognise(const engine::TIRIntegerArr& wave01us, std::int32_t carrierHz) {
+engine::TMyParamsListArr ShippedLibrary::recognise(const engine::TIRIntegerArr& wave01us,
+                                                   std::int32_t carrierHz) {
     engine::TMyParamsListArr results;
     core::DecodeWaveWithRetries(library_, decoder_, wave01us, carrierHz, true, results);
     return results;
@@ -58,7 +59,8 @@ bool ShippedLibrary::decodeWith(const std::string& protocolId, const engine::TIR
     decoder_.longTolerance = longTolerance;
     decoder_.lenientGaps = true;
     engine::TMyParamsListArr results;
-    if (!engine::DecodeWithEntry(library_, decoder_, wave01us, results, engine::kCarrierNotMeasured, false, index))
+    if (!engine::DecodeWithEntry(library_, decoder_, wave01us, results, engine::kCarrierNotMeasured, false,
+                                 index))
         return false;
     result = results.front();
     return true;
@@ -75,7 +77,8 @@ bool ShippedLibrary::encode(const std::string& protocolId, const engine::TIRInte
     engine::EncodeFormatWave(encoder, toggle, format, values, waveUs);
     wave01us.clear();
     for (const std::int32_t d : waveUs) {
-        if (d > std::numeric_limits<std::int32_t>::max() / 10 || d < std::numeric_limits<std::int32_t>::min() / 10)
+        if (d > std::numeric_limits<std::int32_t>::max() / 10 ||
+            d < std::numeric_limits<std::int32_t>::min() / 10)
             return false;
         wave01us.push_back(d * 10);
     }

@@ -38,17 +38,16 @@ constexpr std::int64_t kKeyPressGapUs = 120000;
 
 // What is recognised as stated now, per collection: fewer fails the test.
 const std::map<std::string, int> kMinimumAsStated = {
-    {"Arduino-IRremote", 0},
-    {"sigrok-dumps, transmissions", 0},
-    {"sigrok-dumps, key presses", 0},
-    {"flipper-irdb-cc0, parsed", 0},
-    {"flipper-irdb-cc0, raw", 0},
+    {"Arduino-IRremote", 98},          {"sigrok-dumps, transmissions", 186},
+    {"sigrok-dumps, key presses", 91}, {"flipper-irdb-cc0, parsed", 1426},
+    {"flipper-irdb-cc0, raw", 5},
 };
 
 // Signals whose stated values none of the protocol's formats can carry get a row of their own.
 std::string rowName(const std::string& protocol, const std::vector<ExpectedDecode>& expected,
                     const testsupport::ProtocolRow* row) {
-    if (expected.empty() && row != nullptr && !row->protocolIds.empty()) return protocol + " (values no format carries)";
+    if (expected.empty() && row != nullptr && !row->protocolIds.empty())
+        return protocol + " (values no format carries)";
     return protocol;
 }
 
@@ -69,8 +68,8 @@ class RealCapturesTest : public ::testing::Test {
     static void TearDownTestSuite() { delete shipped_; }
     void SetUp() override { ASSERT_FALSE(shipped_->library().empty()) << buildError_; }
 
-    // Recognises one wave and counts the outcome under (collection, rowName); prints a miss.
-    void tally(const std::string& collection, const std::string& rowName, const std::string& label,
+    // Recognises one wave and counts the outcome under (collection, rowLabel); prints a miss.
+    void tally(const std::string& collection, const std::string& rowLabel, const std::string& label,
                const engine::TIRIntegerArr& wave01us, std::int32_t carrierHz,
                const std::vector<ExpectedDecode>& expected, const testsupport::ProtocolRow* row) {
         const engine::TMyParamsListArr best = shipped_->recognise(wave01us, carrierHz);
@@ -80,11 +79,13 @@ class RealCapturesTest : public ::testing::Test {
                 amongAll = amongAll || testsupport::matchesExpected(expected, r);
         Outcome outcome = Outcome::NotRecognised;
         if (!best.empty())
-            outcome = testsupport::matchesExpected(expected, best.front()) ? Outcome::AsStated : Outcome::SomethingElse;
-        table_.add(collection, rowName, outcome, amongAll);
+            outcome = testsupport::matchesExpected(expected, best.front()) ? Outcome::AsStated
+                                                                           : Outcome::SomethingElse;
+        table_.add(collection, rowLabel, outcome, amongAll);
         if (outcome != Outcome::AsStated)
-            misses_ << "  " << rowName << " | " << label << " | expected " << describeExpected(expected) << " | "
-                    << missReason(*shipped_, wave01us, expected, row, outcome, best, amongAll) << "\n";
+            misses_ << "  " << rowLabel << " | " << label << " | expected " << describeExpected(expected)
+                    << " | " << missReason(*shipped_, wave01us, expected, row, outcome, best, amongAll)
+                    << "\n";
     }
 
     void tallyCapture(const std::string& collection, const Capture& c, std::int32_t carrierHz) {
@@ -92,18 +93,21 @@ class RealCapturesTest : public ::testing::Test {
         if (c.protocol.empty()) {
             // No protocol stated: shown, not counted.
             const auto best = shipped_->recognise(c.durations01us, carrierHz);
-            unstated_ << "  " << label << " -> " << (best.empty() ? "nothing" : describeResult(best.front())) << "\n";
+            unstated_ << "  " << label << " -> " << (best.empty() ? "nothing" : describeResult(best.front()))
+                      << "\n";
             return;
         }
         const auto expected = testsupport::expectedDecodes(c);
         const testsupport::ProtocolRow* row = testsupport::findProtocolRow(c.source, c.protocol);
-        tally(collection, rowName(c.protocol, expected, row), label, c.durations01us, carrierHz, expected, row);
+        tally(collection, rowName(c.protocol, expected, row), label, c.durations01us, carrierHz, expected,
+              row);
     }
 
     void report(const std::string& collection) {
         std::cout << "\n" << table_.markdown();
         if (!misses_.str().empty()) std::cout << "\nMisses (" << collection << "):\n" << misses_.str();
-        if (!unstated_.str().empty()) std::cout << "\nNo protocol stated (" << collection << "):\n" << unstated_.str();
+        if (!unstated_.str().empty())
+            std::cout << "\nNo protocol stated (" << collection << "):\n" << unstated_.str();
         const RateRow total = table_.collectionTotal(collection);
         EXPECT_GT(total.total, 0);
         EXPECT_GE(total.asStated, kMinimumAsStated.at(collection))
@@ -120,7 +124,9 @@ ShippedLibrary* RealCapturesTest::shipped_ = nullptr;
 std::string RealCapturesTest::buildError_;
 
 // A receiver's output carries no carrier: the program tries every modulated format then.
-std::int32_t carrierOf(const Capture& c) { return c.carrierHz > 0 ? c.carrierHz : engine::kCarrierNotMeasured; }
+std::int32_t carrierOf(const Capture& c) {
+    return c.carrierHz > 0 ? c.carrierHz : engine::kCarrierNotMeasured;
+}
 
 TEST_F(RealCapturesTest, ArduinoIrremoteDumpsAreRecognisedAsDecoded) {
     const std::string collection = "Arduino-IRremote";
@@ -148,18 +154,20 @@ TEST_F(RealCapturesTest, SigrokKeyPressesAreRecognisedAsTheirFolderSays) {
 // in 0.1 us at that format's carrier, and recognised back.
 TEST_F(RealCapturesTest, FlipperParsedSignalsEncodedWithOurFormatsAreRecognisedBack) {
     const std::string collection = "flipper-irdb-cc0, parsed";
-    for (const testsupport::ParsedSignal& s : testsupport::loadFlipperParsed(testsupport::flipperFolder(kDataSrc))) {
+    for (const testsupport::ParsedSignal& s :
+         testsupport::loadFlipperParsed(testsupport::flipperFolder(kDataSrc))) {
         const auto expected = testsupport::expectedDecodes(s);
         const std::string label = s.file + " " + s.name;
         const testsupport::ProtocolRow* row = testsupport::findProtocolRow(kFlipper, s.protocol);
         engine::TIRIntegerArr wave01us;
         std::int32_t carrierHz = 0;
         if (expected.empty() ||
-            !shipped_->encode(expected.front().protocolId, testsupport::encodeValues(expected.front()), wave01us,
-                              carrierHz)) {
+            !shipped_->encode(expected.front().protocolId, testsupport::encodeValues(expected.front()),
+                              wave01us, carrierHz)) {
             table_.add(collection, rowName(s.protocol, expected, row), Outcome::NotRecognised, false);
-            misses_ << "  " << rowName(s.protocol, expected, row) << " | " << label << " | no format to encode it with ("
-                    << (row ? row->note : std::string("no row")) << ")\n";
+            misses_ << "  " << rowName(s.protocol, expected, row) << " | " << label
+                    << " | no format to encode it with (" << (row ? row->note : std::string("no row"))
+                    << ")\n";
             continue;
         }
         tally(collection, s.protocol, label, wave01us, carrierHz, expected, row);

@@ -28,6 +28,9 @@ std::unique_ptr<httplib::Client> ServerFixture::client() const {
     cli->set_url_encode(false);
     cli->set_decompress(false);
     cli->set_keep_alive(false);
+    // As long as the program waits: a loaded machine must not turn slow password hashing into a failure.
+    cli->set_read_timeout(60, 0);
+    cli->set_write_timeout(60, 0);
     return cli;
 }
 

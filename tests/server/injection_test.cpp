@@ -137,9 +137,9 @@ TEST_F(InjectionTest, NumbersInQueriesAreOnlyEverNumbers) {
     const std::string cookie = newUser("owner", 1);
     ASSERT_GT(upload(cookie, deviceText("A", "B", "TV")), 0);
     for (const std::string& path : {"/root/search_list?data=1&guestid=" + urlEncode("1 OR 1=1"),
-                                   "/root/ClientNewInfo?data=1&guestid=" + urlEncode("1;--"),
-                                   "/root/ulcodelist?id=" + urlEncode("1 OR 1=1") + "&NOJSON=1",
-                                   "/root/rawcodelist?id=" + urlEncode("0x1") + "&NOJSON=1"}) {
+                                    "/root/ClientNewInfo?data=1&guestid=" + urlEncode("1;--"),
+                                    "/root/ulcodelist?id=" + urlEncode("1 OR 1=1") + "&NOJSON=1",
+                                    "/root/rawcodelist?id=" + urlEncode("0x1") + "&NOJSON=1"}) {
         auto res = get(path);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 400) << path;

@@ -39,6 +39,14 @@ TEST_F(UploadsTest, AnUploadJoinsTheUploadersCustomerList) {
     ASSERT_TRUE(list);
     EXPECT_EQ(json::parse(list->body),
               json::parse(R"([{"ID":1,"pp":"Sony","xh":"RM-ED009","dev":"TV","ct":0,"n":"uploader"}])"));
+
+    // USERID names the first user, the cookie another: the upload is the cookie's user's.
+    const std::string other = newUser("other", 43);
+    auto claimed = post("/root/ClientUpload?USERID=1", deviceText("LG", "AKB", "TV"), withCookie(other));
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(claimed->status, 200);
+    EXPECT_EQ(json::parse(get("/root/search_list?data=1&guestid=43")->body)[0]["n"], "other");
+    EXPECT_EQ(json::parse(get("/root/search_list?data=1&guestid=42")->body).size(), 1u);
 }
 
 TEST_F(UploadsTest, RefusedUploadsSayWhy) {

@@ -33,21 +33,28 @@ struct Row {
 
 constexpr ExpectedValue kFree{0, 0};
 
-std::uint64_t widthMask(int width) { return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1; }
+std::uint64_t widthMask(int width) {
+    return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+}
 
-ExpectedValue known(std::int64_t v) { return {v, ~std::uint64_t{0}}; }
+ExpectedValue known(std::int64_t v) {
+    return {v, ~std::uint64_t{0}};
+}
 
 ExpectedValue stated(const Stated& s, const char* name) {
     const auto it = s.find(name);
     return it == s.end() ? kFree : known(it->second);
 }
 
-bool isKnown(const ExpectedValue& v, int width) { return (v.mask & widthMask(width)) == widthMask(width); }
+bool isKnown(const ExpectedValue& v, int width) {
+    return (v.mask & widthMask(width)) == widthMask(width);
+}
 
 // width bits of v from bit shift up.
 ExpectedValue bitsOf(const ExpectedValue& v, int shift, int width) {
     const std::uint64_t m = widthMask(width);
-    return {static_cast<std::int64_t>((static_cast<std::uint64_t>(v.value) >> shift) & m), (v.mask >> shift) & m};
+    return {static_cast<std::int64_t>((static_cast<std::uint64_t>(v.value) >> shift) & m),
+            (v.mask >> shift) & m};
 }
 
 ExpectedValue inverted(const ExpectedValue& v, int width) {
@@ -84,7 +91,8 @@ Values orAnything(Values v) {
 using BytesFn = std::function<std::optional<Values>(const Stated&)>;
 
 // Formats whose fourth byte is the inverted third: their parameters are the first three bytes.
-const std::set<std::string> kThreeByteNec = {"PID0051", "PID0207", "PID0208", "PID0200", "PID0201", "PID0202"};
+const std::set<std::string> kThreeByteNec = {"PID0051", "PID0207", "PID0208",
+                                             "PID0200", "PID0201", "PID0202"};
 
 std::vector<Candidate> necFamily(const BytesFn& bytes, std::initializer_list<const char*> ids) {
     std::vector<Candidate> out;
@@ -117,7 +125,8 @@ std::vector<Candidate> samsung(const BytesFn& bytes) {
 std::optional<Values> flipperNecBytes(const Stated& s) {
     const ExpectedValue a = stated(s, "address");
     const ExpectedValue c = stated(s, "command");
-    return Values{bitsOf(a, 0, 8), inverted(bitsOf(a, 0, 8), 8), bitsOf(c, 0, 8), inverted(bitsOf(c, 0, 8), 8)};
+    return Values{bitsOf(a, 0, 8), inverted(bitsOf(a, 0, 8), 8), bitsOf(c, 0, 8),
+                  inverted(bitsOf(c, 0, 8), 8)};
 }
 
 std::optional<Values> flipperNecExtBytes(const Stated& s) {
@@ -148,7 +157,8 @@ std::optional<Values> arduinoNecBytes(const Stated& s) {
     const ExpectedValue a = stated(s, "address");
     const ExpectedValue c = stated(s, "command");
     if (!isKnown(a, 64) || !isKnown(c, 64)) return Values(4, kFree);
-    return Values{bitsOf(a, 0, 8), secondAddressByte(s, false), bitsOf(c, 0, 8), inverted(bitsOf(c, 0, 8), 8)};
+    return Values{bitsOf(a, 0, 8), secondAddressByte(s, false), bitsOf(c, 0, 8),
+                  inverted(bitsOf(c, 0, 8), 8)};
 }
 
 // Onkyo: NEC timing with a 16-bit command (low byte first) and the NEC address convention.
@@ -161,7 +171,8 @@ std::optional<Values> arduinoOnkyoBytes(const Stated& s) {
 
 // Apple: the fixed address 0x87EE, then the command and the address IRremote prints (a device id).
 std::optional<Values> arduinoAppleBytes(const Stated& s) {
-    return Values{known(0xEE), known(0x87), bitsOf(stated(s, "command"), 0, 8), bitsOf(stated(s, "address"), 0, 8)};
+    return Values{known(0xEE), known(0x87), bitsOf(stated(s, "command"), 0, 8),
+                  bitsOf(stated(s, "address"), 0, 8)};
 }
 
 // IRremote's Samsung: the address as above (an 8-bit address is sent twice); a command up to 0xFF
@@ -174,7 +185,9 @@ std::optional<Values> arduinoSamsungBytes(const Stated& s) {
     return Values{bitsOf(a, 0, 8), secondAddressByte(s, true), bitsOf(c, 0, 8), fourth};
 }
 
-std::optional<Values> unstatedBytes(const Stated&) { return Values(4, kFree); }
+std::optional<Values> unstatedBytes(const Stated&) {
+    return Values(4, kFree);
+}
 
 // --- 42-bit NEC (Aiwa) ------------------------------------------------------------------------
 
@@ -213,7 +226,9 @@ ExpectedValue rc5Control(const ExpectedValue& fieldBit, const ExpectedValue& tog
 }
 
 // A 7-bit command's field bit: the inverted bit 6.
-ExpectedValue fieldBitOf(const ExpectedValue& command7) { return inverted(bitsOf(command7, 6, 1), 1); }
+ExpectedValue fieldBitOf(const ExpectedValue& command7) {
+    return inverted(bitsOf(command7, 6, 1), 1);
+}
 
 // Flipper RC5 sends the field bit 1 and RC5X 0; the files give no toggle.
 ValuesFn flipperRc5(int fieldBit) {
@@ -304,22 +319,32 @@ std::vector<Candidate> kaseikyo(const KaseikyoFn& frame) {
     };
     return {
         // Panasonic and JVC-48: D, S, F are bytes 2-4 whole.
-        {"PID0224", byVendor(0x2002, [](const KaseikyoFrame& f) { return Values{f.b2, f.b3, f.b4}; })},
-        {"PID0227", byVendor(0x0103, [](const KaseikyoFrame& f) { return Values{f.b2, f.b3, f.b4}; })},
-        // Denon-K: 0:4, D:4, S:4, F:12.
-        {"PID0226", byVendor(0x3254,
+        {"PID0224", byVendor(0x2002,
                              [](const KaseikyoFrame& f) {
-                                 return Values{bitsOf(f.b2, 4, 4), bitsOf(f.b3, 0, 4),
-                                               joined(bitsOf(f.b3, 4, 4), f.b4, 4)};
+                                 return Values{f.b2, f.b3, f.b4};
                              })},
-        // The published Kaseikyo: M, N, D (the nibble after the parity), S, F and E, the low nibble
-        // of the parity byte. Its check C = D ^ S ^ F ^ E nibbles equals the real parity byte's
-        // high nibble only when the vendor parity nibble is 0.
-        {"PID0233", byVendor(-1, [](const KaseikyoFrame& f) -> std::optional<Values> {
-             if (vendorParity(f.vendor) != 0) return std::nullopt;
-             return Values{known(f.vendor & 0xFF), known(f.vendor >> 8), bitsOf(f.b2, 4, 4), f.b3, f.b4,
-                           bitsOf(xored(xored(f.b2, f.b3), f.b4), 0, 4)};
-         })},
+        {"PID0227", byVendor(0x0103,
+                             [](const KaseikyoFrame& f) {
+                                 return Values{f.b2, f.b3, f.b4};
+                             })},
+        // Denon-K: 0:4, D:4, S:4, F:12.
+        {"PID0226",
+         byVendor(
+             0x3254,
+             [](const KaseikyoFrame& f) {
+                 return Values{bitsOf(f.b2, 4, 4), bitsOf(f.b3, 0, 4), joined(bitsOf(f.b3, 4, 4), f.b4, 4)};
+             })},
+        // Any vendor: M, N, D (the nibble after the parity), S, F and E, the low nibble of the
+        // parity byte; PID0233's check C is the parity byte's high nibble.
+        {"PID0233", byVendor(-1,
+                             [](const KaseikyoFrame& f) -> std::optional<Values> {
+                                 return Values{known(f.vendor & 0xFF),
+                                               known(f.vendor >> 8),
+                                               bitsOf(f.b2, 4, 4),
+                                               f.b3,
+                                               f.b4,
+                                               bitsOf(xored(xored(f.b2, f.b3), f.b4), 0, 4)};
+                             })},
     };
 }
 
@@ -412,7 +437,9 @@ std::optional<Values> flipperPioneer(const Stated& s) {
     return Values{a, inverted(a, 8), bitsOf(stated(s, "command"), 0, 8)};
 }
 
-std::optional<Values> anything(const Stated&) { return Values{}; }
+std::optional<Values> anything(const Stated&) {
+    return Values{};
+}
 
 std::vector<Candidate> anyOf(std::initializer_list<const char*> ids) {
     std::vector<Candidate> out;
@@ -437,7 +464,10 @@ const std::vector<Row>& rows() {
             {kFlipper, "RC5X", {{"PID0045", flipperRc5(0)}}, "RC5 with the field bit 0 (commands 64-127)"},
             {kFlipper, "RC6", {{"PID0176", rc6Mode0}}, ""},
             {kFlipper, "SIRC", {{"PID0003", sony(12)}}, ""},
-            {kFlipper, "SIRC15", {{"PID0219", sony(15)}}, "the address must fit 8 bits (Flipper refuses a longer one too)"},
+            {kFlipper,
+             "SIRC15",
+             {{"PID0219", sony(15)}},
+             "the address must fit 8 bits (Flipper refuses a longer one too)"},
             {kFlipper, "SIRC20", {{"PID0220", sony(20)}}, ""},
             {kFlipper, "Kaseikyo", kaseikyo(flipperKaseikyo), ""},
             {kFlipper, "RCA", {{"PID0241", flipperRca}, {"PID0242", flipperRca}}, ""},
@@ -453,13 +483,19 @@ const std::vector<Row>& rows() {
             {kArduino, "RC5", {{"PID0045", arduinoRc5}}, ""},
             {kArduino, "Marantz", {{"PID0047", arduinoMarantz}}, "RC5x: the 6 bits after the gap are Extra"},
             {kArduino, "RC6", {{"PID0176", rc6Mode0}}, ""},
-            {kArduino, "RC6A", {}, "RC6 mode 6 with 31 bits after the trailer (a 15-bit customer code); PID0060 reads 32"},
+            {kArduino,
+             "RC6A",
+             {},
+             "RC6 mode 6 with 31 bits after the trailer (a 15-bit customer code); PID0060 reads 32"},
             {kArduino, "Panasonic", kaseikyo(arduinoKaseikyo(0x2002)), ""},
             {kArduino, "Kaseikyo", kaseikyo(arduinoKaseikyo(-1)), "vendor code in Extra"},
             {kArduino, "Kaseikyo_Denon", kaseikyo(arduinoKaseikyo(0x3254)), ""},
             {kArduino, "Denon", denonOrSharp(0), "the extension bits of the raw data decide Denon or Sharp"},
             {kArduino, "Sharp", denonOrSharp(1), ""},
-            {kArduino, "JVC", {{"PID0235", addressCommand8}, {"PID0236", addressCommand8}}, ""},
+            {kArduino,
+             "JVC",
+             {{"PID0235", addressCommand8}, {"PID0271", addressCommand8}, {"PID0236", addressCommand8}},
+             ""},
             {kArduino, "BoseWave", {{"PID0249", arduinoBose}}, "F is the bit-reversed command"},
             {kArduino, "LG", {}, kNoFormat},
             {kArduino, "Lego", {}, kNoFormat},

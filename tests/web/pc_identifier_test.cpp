@@ -176,3 +176,14 @@ TEST_F(PcIdentifierTest, TheKeyIsASetting) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PcIdentifierOnThisPc, IsEmptyOrAHash) {
+    const std::string id = ir::web::GetPcIdentifier(ir::web::kDefaultPcIdKey);
+    EXPECT_TRUE(id.empty() ||
+                (id.size() == 64 && id.find_first_not_of("0123456789abcdef") == std::string::npos))
+        << id;
+}
+
+} // namespace

@@ -56,10 +56,10 @@ std::optional<ColorItems> ReadColorItems(std::span<const std::uint8_t> file) {
 
 const std::array<const char*, kColorRoles>& ColorRoleNames() {
     static const std::array<const char*, kColorRoles> names{
-        "background",     "timeGrid",     "timeLabels",    "levelLines",      "durationLabels",
-        "markerLines",    "title",        "protocolText",  "codeText",        "carrierText",
-        "distanceText",   "hotLevelLine", "hotDuration",   "scopeFrame",      "focusFrame",
-        "segmentText",    "frameBoxes",   "fieldBoxes",    "digitBoxes"};
+        "background",   "timeGrid",     "timeLabels",   "levelLines", "durationLabels",
+        "markerLines",  "title",        "protocolText", "codeText",   "carrierText",
+        "distanceText", "hotLevelLine", "hotDuration",  "scopeFrame", "focusFrame",
+        "segmentText",  "frameBoxes",   "fieldBoxes",   "digitBoxes"};
     return names;
 }
 

@@ -58,7 +58,8 @@ std::vector<std::uint8_t> WriteHotSpotMap(const std::vector<HotSpotRegion>& regi
     return out.take();
 }
 
-std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::uint8_t> file, std::string& error) {
+std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::uint8_t> file,
+                                                         std::string& error) {
     const base::BinaryReader in(file);
     std::vector<HotSpotRegion> regions;
     try {
@@ -99,7 +100,8 @@ std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::ui
                 return std::nullopt;
             }
             const auto hint = in.bytes(pos, static_cast<std::size_t>(hintLength));
-            r.hint = base::gbToUtf8(std::string_view(reinterpret_cast<const char*>(hint.data()), hint.size()));
+            r.hint =
+                base::gbToUtf8(std::string_view(reinterpret_cast<const char*>(hint.data()), hint.size()));
             pos += static_cast<std::size_t>(hintLength);
             if (r.shape == kSpotPolygon) {
                 const std::int32_t points = in.i32(pos);

@@ -65,7 +65,8 @@ std::vector<std::uint8_t> WriteHotSpotMap(const std::vector<HotSpotRegion>& regi
 
 // nullopt, with the reason in error, for a wrong signature, a count or length beyond the data, or
 // an unknown shape.
-std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::uint8_t> file, std::string& error);
+std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::uint8_t> file,
+                                                         std::string& error);
 
 // "Model0101.hmt".
 std::string HotSpotMapFileName(std::uint16_t modelId);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 
 namespace ir::mkdata {
 
@@ -20,7 +21,16 @@ std::size_t gbSize(std::string_view utf8) {
 }
 
 void readGroups(const std::string& file, core::TKN_KeyNames& groups) {
-    const SourceDocument doc = ReadSourceDocument(ReadSourceFile(file), file, [](std::string_view) { return false; });
+    const SourceDocument doc =
+        ReadSourceDocument(ReadSourceFile(file), file, [](std::string_view) { return false; });
+    // A group may copy another one given anywhere in the file ("like"), so the copies are made
+    // once every group is read.
+    struct Pending {
+        const SourceEntry* like = nullptr;
+        std::vector<std::pair<std::size_t, std::string>> columns;
+        bool done = false;
+    };
+    std::vector<Pending> pending;
     for (const SourceSection& section : doc.sections) {
         if (section.name.substr(0, 6) != "group ")
             throw DataSourceError(file, section.line, "expected [group NAME]");
@@ -30,28 +40,41 @@ void readGroups(const std::string& file, core::TKN_KeyNames& groups) {
         for (const core::TKN_KeyName& other : groups)
             if (base::equalsIgnoreAsciiCase(other.GroupName, group.GroupName))
                 throw DataSourceError(file, section.line, "group " + group.GroupName + " is given twice");
+        Pending work;
         for (const SourceEntry& entry : section.entries) {
             if (entry.key == "like") {
-                if (&entry != &section.entries.front())
-                    throw DataSourceError(file, entry.line, "'like' comes before the columns");
-                const auto base = std::find_if(groups.begin(), groups.end(), [&](const core::TKN_KeyName& g) {
-                    return base::equalsIgnoreAsciiCase(g.GroupName, entry.value);
-                });
-                if (base == groups.end())
-                    throw DataSourceError(file, entry.line, "no group " + entry.value + " before this one");
-                group.KeyNames = base->KeyNames;
+                work.like = &entry;
                 continue;
             }
             const auto column = ParseInteger(entry.key, 0, core::kKeyNameColumns - 1);
             if (!column) throw DataSourceError(file, entry.line, "a column is 0 .. 85");
-            const std::string name = entry.value == "-" ? std::string() : entry.value;
-            if (name.find_first_of("\r\n") != std::string::npos)
-                throw DataSourceError(file, entry.line, "a key name is one line");
-            group.KeyNames[static_cast<std::size_t>(*column)] = name;
+            work.columns.emplace_back(static_cast<std::size_t>(*column),
+                                      entry.value == "-" ? "" : entry.value);
         }
         groups.push_back(std::move(group));
+        pending.push_back(std::move(work));
     }
     if (groups.empty()) throw DataSourceError(file, 0, "no [group]");
+
+    std::function<void(std::size_t, std::size_t)> resolve = [&](std::size_t i, std::size_t depth) {
+        if (pending[i].done) return;
+        if (depth > groups.size())
+            throw DataSourceError(file, pending[i].like->line, "the 'like' groups form a ring");
+        if (const SourceEntry* like = pending[i].like) {
+            const auto base = std::find_if(groups.begin(), groups.end(), [&](const core::TKN_KeyName& g) {
+                return base::equalsIgnoreAsciiCase(g.GroupName, like->value);
+            });
+            if (base == groups.end()) throw DataSourceError(file, like->line, "no group " + like->value);
+            const auto b = static_cast<std::size_t>(base - groups.begin());
+            resolve(b, depth + 1);
+            groups[i].KeyNames = groups[b].KeyNames;
+        }
+        for (const auto& [column, name] : pending[i].columns)
+            groups[i].KeyNames[column] = name;
+        pending[i].done = true;
+    };
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        resolve(i, 0);
 }
 
 void readAliases(const std::string& file, core::TIRKeyNameItem& records) {
@@ -60,7 +83,8 @@ void readAliases(const std::string& file, core::TIRKeyNameItem& records) {
     for (const SourceSection& section : doc.sections) {
         if (section.name != "aliases") throw DataSourceError(file, section.line, "expected [aliases]");
         for (const SourceRow& row : section.rows) {
-            if (row.cells.size() < 2) throw DataSourceError(file, row.line, "a record needs a KeyID and a name");
+            if (row.cells.size() < 2)
+                throw DataSourceError(file, row.line, "a record needs a KeyID and a name");
             if (row.cells.size() > 1 + core::kKeyCareNames)
                 throw DataSourceError(file, row.line, "at most 32 names per record");
             const auto keyId = ParseInteger(row.cells[0], 0, 254);
@@ -86,13 +110,17 @@ void readAliases(const std::string& file, core::TIRKeyNameItem& records) {
 }
 
 void readMacroSteps(const std::string& file, std::vector<CodeSetKey>& steps) {
-    const SourceDocument doc = ReadSourceDocument(ReadSourceFile(file), file, [](std::string_view) { return true; });
+    const SourceDocument doc =
+        ReadSourceDocument(ReadSourceFile(file), file, [](std::string_view) { return true; });
     for (const SourceSection& section : doc.sections) {
-        const auto keyId = section.name.substr(0, 6) == "macro " ? ParseInteger(section.name.substr(6), 57, 64)
-                                                                  : std::nullopt;
-        if (!keyId) throw DataSourceError(file, section.line, "expected [macro KEYID] with a key id of 57 .. 64");
+        const auto keyId = section.name.substr(0, 6) == "macro "
+                               ? ParseInteger(section.name.substr(6), 57, 64)
+                               : std::nullopt;
+        if (!keyId)
+            throw DataSourceError(file, section.line, "expected [macro KEYID] with a key id of 57 .. 64");
         for (const SourceRow& row : section.rows) {
-            if (row.cells.size() < 3) throw DataSourceError(file, row.line, "a step needs number, name and protocol");
+            if (row.cells.size() < 3)
+                throw DataSourceError(file, row.line, "a step needs number, name and protocol");
             const auto step = ParseInteger(row.cells[0], 1, 5);
             if (!step) throw DataSourceError(file, row.line, "a macro has steps 1 .. 5");
             CodeSetKey key;
@@ -104,11 +132,13 @@ void readMacroSteps(const std::string& file, std::vector<CodeSetKey>& steps) {
                 const std::string& cell = row.cells[i];
                 const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value, 16);
                 if (ec != std::errc() || end != cell.data() + cell.size())
-                    throw DataSourceError(file, row.line, "'" + cell + "' is no 32-bit hexadecimal parameter");
+                    throw DataSourceError(file, row.line,
+                                          "'" + cell + "' is no 32-bit hexadecimal parameter");
                 key.params.push_back(value);
             }
             for (const CodeSetKey& other : steps)
-                if (other.keyIndex == key.keyIndex) throw DataSourceError(file, row.line, "this step is given twice");
+                if (other.keyIndex == key.keyIndex)
+                    throw DataSourceError(file, row.line, "this step is given twice");
             steps.push_back(std::move(key));
         }
     }
@@ -128,7 +158,8 @@ bool IsKnownKeyName(const KeyNameSources& sources, std::string_view name, std::i
     if (keyId < 0) return false;
     if (static_cast<std::size_t>(keyId) < core::kKeyNameColumns)
         for (const core::TKN_KeyName& group : sources.groups)
-            if (base::equalsIgnoreAsciiCase(group.KeyNames[static_cast<std::size_t>(keyId)], name)) return true;
+            if (base::equalsIgnoreAsciiCase(group.KeyNames[static_cast<std::size_t>(keyId)], name))
+                return true;
     for (const core::TIRKeyName& record : sources.aliases)
         if (record.KeyId == keyId)
             for (const std::string& alias : record.Names)

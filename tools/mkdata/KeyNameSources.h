@@ -2,8 +2,8 @@
 // The key-name sources (data-src/keynames):
 //
 // groups.txt: one [group NAME] per key-name group of data/keyname.ini, in file order; entries
-//   "column = name" for columns 0 .. 85 ("-" leaves a column empty); "like = OTHER" first copies
-//   every column of a group given before.
+//   "column = name" for columns 0 .. 85 ("-" leaves a column empty); "like = OTHER" starts the
+//   group as a copy of the group OTHER (given anywhere in the file), the columns then change it.
 // aliases.txt: [aliases], one row per generic KeyCare record: the KeyID, the main name, then up to
 //   31 other names the key is known by (14 bytes each in GB18030).
 // macfixed.txt: one [macro KEYID] per macro key (key id 57 .. 64) whose steps are fixed; rows

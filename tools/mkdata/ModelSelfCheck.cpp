@@ -42,8 +42,9 @@ std::int32_t learnBlock(std::int32_t keyId, std::size_t slotCount) {
     return slotCount >= 8 ? keyId - 56 : keyId;
 }
 
-std::string checkBlocks(const std::vector<UsedKey>& learnable, std::int32_t (*block)(const UsedKey&, std::size_t),
-                        std::size_t slotCount, std::int32_t blocks) {
+std::string checkBlocks(const std::vector<UsedKey>& learnable,
+                        std::int32_t (*block)(const UsedKey&, std::size_t), std::size_t slotCount,
+                        std::int32_t blocks) {
     std::set<std::int32_t> used;
     for (const UsedKey& key : learnable) {
         const std::int32_t b = block(key, slotCount);
@@ -99,7 +100,8 @@ std::string CheckLearningLayout(const core::TMyModelRecord& rec) {
             if (macro != key.learnable)
                 return keyText(key) + (macro ? ": a macro key must be learnable"
                                              : ": only the macro keys of a macro model are learnable");
-            if (macro && (key.keyId < 57 || key.keyId > 64)) return keyText(key) + ": macro keys are 57 .. 64";
+            if (macro && (key.keyId < 57 || key.keyId > 64))
+                return keyText(key) + ": macro keys are 57 .. 64";
         }
     }
     if (hasLearnableSpecial && tabs != 1) return "a model with a learnable special key has one page";
@@ -114,13 +116,16 @@ std::string CheckLearningLayout(const core::TMyModelRecord& rec) {
     }
 
     if (flaggedLearnable == n)
-        return checkBlocks(learnable, [](const UsedKey& k, std::size_t) { return k.keyId - 48; }, slotCount, 18);
+        return checkBlocks(
+            learnable, [](const UsedKey& k, std::size_t) { return k.keyId - 48; }, slotCount, 18);
     if (slotCount >= 4)
-        return checkBlocks(learnable, [](const UsedKey& k, std::size_t s) { return learnBlock(k.keyId, s); },
-                           slotCount, 8);
+        return checkBlocks(
+            learnable, [](const UsedKey& k, std::size_t s) { return learnBlock(k.keyId, s); }, slotCount, 8);
     if (hasMacro || hasLearnableSpecial)
-        return checkBlocks(learnable, [](const UsedKey& k, std::size_t) { return k.keyId - 57; }, slotCount, 8);
-    return "learnable keys on a one-page model without macro or learnable special keys have no learning layout";
+        return checkBlocks(
+            learnable, [](const UsedKey& k, std::size_t) { return k.keyId - 57; }, slotCount, 8);
+    return "learnable keys on a one-page model without macro or learnable special keys have no learning "
+           "layout";
 }
 
 std::string CheckWrittenModels(const std::filesystem::path& appDir, const std::vector<ModelDesign>& designs,
@@ -133,7 +138,8 @@ std::string CheckWrittenModels(const std::filesystem::path& appDir, const std::v
     if (result != core::ModelFileResult::Ok)
         return file + ": does not load (result " + std::to_string(static_cast<int>(result)) + ")";
     if (list.size() != built.size())
-        return file + ": holds " + std::to_string(list.size()) + " models instead of " + std::to_string(built.size());
+        return file + ": holds " + std::to_string(list.size()) + " models instead of " +
+               std::to_string(built.size());
 
     EnsureDrawingApp();
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -176,7 +182,8 @@ std::string CheckWrittenModels(const std::filesystem::path& appDir, const std::v
         std::string error;
         const auto regions = mapBytes ? ReadHotSpotMap(*mapBytes, error) : std::nullopt;
         if (!regions) return mapFile.string() + ": does not read back" + (error.empty() ? "" : ": " + error);
-        if (*regions != built[i].layout.regions) return mapFile.string() + ": differs from the picture's layout";
+        if (*regions != built[i].layout.regions)
+            return mapFile.string() + ": differs from the picture's layout";
     }
     return {};
 }

@@ -67,9 +67,8 @@ std::optional<double> parseCells(std::string_view text) {
 class ModelReader {
   public:
     ModelReader(const std::string& text, const std::string& file)
-        : doc_(ReadSourceDocument(text, file, [](std::string_view s) {
-              return s == "keys" || s.substr(0, 7) == "keyset ";
-          })) {
+        : doc_(ReadSourceDocument(
+              text, file, [](std::string_view s) { return s == "keys" || s.substr(0, 7) == "keyset "; })) {
         design_.file = file;
     }
 
@@ -110,8 +109,8 @@ class ModelReader {
         return *value;
     }
 
-    std::int64_t number(const SourceSection& section, std::string_view key, std::int64_t low, std::int64_t high,
-                        std::int64_t fallback) const {
+    std::int64_t number(const SourceSection& section, std::string_view key, std::int64_t low,
+                        std::int64_t high, std::int64_t fallback) const {
         const SourceEntry* entry = section.entry(key);
         if (!entry) return fallback;
         const auto value = ParseInteger(entry->value, low, high);
@@ -142,8 +141,8 @@ class ModelReader {
 
     void readModel(const SourceSection& section) {
         RequireKnownKeys(doc_, section,
-                         {"id", "name", "modelType", "deviceType", "pages", "splitModel", "splitCount", "grid",
-                          "body", "table1", "table2"});
+                         {"id", "name", "modelType", "deviceType", "pages", "splitModel", "splitCount",
+                          "grid", "body", "table1", "table2"});
         const std::string id = required(section, "id");
         const auto modelId = id.size() == 4 ? parseHex(id, 0xFFFF) : std::nullopt;
         if (!modelId) fail(section.entry("id")->line, "id must be four hexadecimal digits");
@@ -169,7 +168,8 @@ class ModelReader {
         const auto sides = splitOn(grid, 'x');
         const auto columns = sides.size() == 2 ? ParseInteger(sides[0], 1, kMaxGridColumns) : std::nullopt;
         const auto rows = sides.size() == 2 ? ParseInteger(sides[1], 1, kMaxGridRows) : std::nullopt;
-        if (!columns || !rows) fail(section.entry("grid")->line, "grid must be 'columns x rows' (up to 8 x 30)");
+        if (!columns || !rows)
+            fail(section.entry("grid")->line, "grid must be 'columns x rows' (up to 8 x 30)");
         design_.gridColumns = static_cast<std::int32_t>(*columns);
         design_.gridRows = static_cast<std::int32_t>(*rows);
 
@@ -204,7 +204,8 @@ class ModelReader {
             place.height = values[3];
         }
         if (place.col < 0 || place.row < 0 || place.width <= 0 || place.height <= 0 ||
-            place.col + place.width > design_.gridColumns + 1e-9 || place.row + place.height > design_.gridRows + 1e-9)
+            place.col + place.width > design_.gridColumns + 1e-9 ||
+            place.row + place.height > design_.gridRows + 1e-9)
             fail(row.line, "the place lies outside the " + std::to_string(design_.gridColumns) + " x " +
                                std::to_string(design_.gridRows) + " grid");
         return place;
@@ -212,9 +213,9 @@ class ModelReader {
 
     static std::optional<ButtonShape> shapeOf(std::string_view text) {
         static const std::pair<std::string_view, ButtonShape> shapes[] = {
-            {"rect", ButtonShape::Rect},        {"round", ButtonShape::Round},
-            {"pill", ButtonShape::Pill},        {"up", ButtonShape::ArrowUp},
-            {"down", ButtonShape::ArrowDown},   {"left", ButtonShape::ArrowLeft},
+            {"rect", ButtonShape::Rect},       {"round", ButtonShape::Round},
+            {"pill", ButtonShape::Pill},       {"up", ButtonShape::ArrowUp},
+            {"down", ButtonShape::ArrowDown},  {"left", ButtonShape::ArrowLeft},
             {"right", ButtonShape::ArrowRight}};
         for (const auto& [word, shape] : shapes)
             if (word == text) return shape;
@@ -296,7 +297,8 @@ class ModelReader {
         if (!group) fail(section.line, "a key set is [keyset N] with N from 0 to 9");
         set.group = static_cast<std::int32_t>(*group);
         for (const KeySetDesign& other : design_.keySets)
-            if (other.group == set.group) fail(section.line, "key set " + std::to_string(set.group) + " twice");
+            if (other.group == set.group)
+                fail(section.line, "key set " + std::to_string(set.group) + " twice");
         for (const SourceRow& row : section.rows) {
             if (row.cells.size() < 3) fail(row.line, "a key set row needs key id, name and protocol");
             KeySetKey key;
@@ -347,7 +349,8 @@ class ModelReader {
         // The program takes learnability from splitCount when it is set; the design says the same.
         std::size_t index = 0;
         for (KeyDesign& key : design_.keys)
-            if (key.role == ButtonRole::Key && design_.splitCount > 0) key.learnable = index++ >= design_.splitCount;
+            if (key.role == ButtonRole::Key && design_.splitCount > 0)
+                key.learnable = index++ >= design_.splitCount;
 
         if (design_.splitModel) {
             if (entries.size() % 2 != 0) fail(0, "a split model needs two halves of equal size");
@@ -355,13 +358,15 @@ class ModelReader {
             for (std::size_t i = 0; i < entries.size(); ++i) {
                 const KeyDesign& key = *entries[i];
                 if (i >= half && key.place)
-                    fail(key.line, "the second half of a split model is the shift layer of the first: no place");
+                    fail(key.line,
+                         "the second half of a split model is the shift layer of the first: no place");
                 if (i < half && !key.place && !key.hidden && !key.emptyEntry)
                     fail(key.line, "a shown key needs a place");
             }
         } else {
             for (const KeyDesign* key : entries)
-                if (!key->place && !key->hidden && !key->emptyEntry) fail(key->line, "a shown key needs a place");
+                if (!key->place && !key->hidden && !key->emptyEntry)
+                    fail(key->line, "a shown key needs a place");
         }
 
         for (std::size_t i = 0; i < design_.keys.size(); ++i)

@@ -105,7 +105,8 @@ SourceDocument ReadSourceDocument(std::string_view text, const std::string& file
         entry.line = lineNo;
         if (entry.key.empty()) throw DataSourceError(file, lineNo, "empty key");
         if (section.entry(entry.key))
-            throw DataSourceError(file, lineNo, "'" + entry.key + "' is given twice in [" + section.name + "]");
+            throw DataSourceError(file, lineNo,
+                                  "'" + entry.key + "' is given twice in [" + section.name + "]");
         const std::string_view value = trim(line.substr(eq + 1));
         if (!value.empty() && value.front() == '"') {
             std::string error;

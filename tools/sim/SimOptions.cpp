@@ -26,9 +26,16 @@ bool Decimal(const std::string& text, double& value) {
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
-        if (name == "--any-baud") {
-            options.anyBaud = true;
+        if (name == "--any-baud" || name == "--uhid") {
+            (name == "--uhid" ? options.uhid : options.anyBaud) = true;
             continue;
+        }
+        static const char* const withValue[] = {
+            "--kind",    "--port-file",     "--link", "--memory", "--control",    "--time-scale",
+            "--byte-us", "--device-number", "--chip", "--hid",    "--hid-socket", "--report-length"};
+        if (std::find(std::begin(withValue), std::end(withValue), name) == std::end(withValue)) {
+            error = "unknown option " + name;
+            return false;
         }
         if (i + 1 >= args.size()) {
             error = "missing value for " + name;
@@ -52,13 +59,17 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             ok = Number(value, options.byteUs) && options.byteUs >= 0;
         else if (name == "--device-number")
             ok = Number(value, options.identity.deviceNumber);
+        else if (name == "--hid")
+            ok = Number(value, options.hidIndex) && options.hidIndex >= 0 && options.hidIndex <= 12;
+        else if (name == "--hid-socket")
+            options.hidSocket = value;
+        else if (name == "--report-length")
+            ok = Number(value, options.reportLength) && options.reportLength >= 2 &&
+                 options.reportLength <= 4096;
         else if (name == "--chip") {
             const auto bytes = ParseHex(value);
             ok = bytes && bytes->size() == 4;
             if (ok) std::copy(bytes->begin(), bytes->end(), options.identity.chipInfo.begin());
-        } else {
-            error = "unknown option " + name;
-            return false;
         }
         if (!ok) {
             error = "bad value for " + name + ": " + value;

@@ -17,13 +17,26 @@ struct SimOptions {
     double timeScale = 1.0;  // real ms per device ms
     std::int64_t byteUs = 0; // device us between reply bytes; 0 = a reply goes out at once
     bool anyBaud = false;    // answer whatever rate the program set
+    // A HID programmer instead of a serial one: its product index (0..12), -1 = serial.
+    std::int32_t hidIndex = -1;
+    std::string hidSocket;          // the HID socket; without it, --link is the socket itself
+    bool uhid = false;              // also appear as a kernel uhid device
+    std::int32_t reportLength = 65; // HID report length, report id included
     SimIdentity identity;
 };
 
 inline constexpr const char* kSimUsage =
     "usage: irsim [--kind 100|101] [--port-file FILE] [--link PATH] [--memory FILE]\n"
     "             [--control SOCKET] [--time-scale X] [--byte-us N] [--any-baud]\n"
-    "             [--device-number N] [--chip HEX8]\n";
+    "             [--device-number N] [--chip HEX8]\n"
+    "       irsim --hid 0..12 [--hid-socket SOCKET | --link SOCKET] [--uhid] [--report-length N] ...\n"
+    "control lines (answer: one line, \"ok ...\" or \"error ...\"):\n"
+    "  drop N | corrupt N [POS] | delay MS | clear    faults for the replies that follow\n"
+    "  unplug | plug                                 take the port (or HID device) away / bring it back\n"
+    "  learn CARRIER_HZ D1 D2 ...                    a signal in us while learning\n"
+    "  ack                                           (HID) an AA F0 00 report, as a device ends learning\n"
+    "  packet | peek ADDR COUNT | poke ADDR HEX      last key packet, memory\n"
+    "  status | quit\n";
 
 // False with a message on a bad command line.
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error);

@@ -57,13 +57,63 @@ bool SimRunner::PublishPort(std::string& error) {
 }
 
 bool SimRunner::Plug(std::string& error) {
+    if (Hid()) return PlugHid(error);
     if (pty_.IsOpen()) return true;
     return pty_.Open(error) && PublishPort(error);
 }
 
+bool SimRunner::PlugHid(std::string& error) {
+    if (hidPlugged_) return true;
+    // Every attachment is a new instance, as a device plugged in again is to the system.
+    ++hidInstance_;
+    const std::string product(HidDeviceModel::ProductString(options_.hidIndex));
+    const std::string socket = options_.hidSocket.empty() ? options_.linkPath : options_.hidSocket;
+    if (!socket.empty() &&
+        !hidServer_.Open(socket, HidSocketServer::Hello(options_.reportLength, hidInstance_, product), error))
+        return false;
+    if (options_.uhid && !uhid_.Create(product, options_.reportLength, hidInstance_, error)) {
+        hidServer_.Close();
+        return false;
+    }
+    if (socket.empty() && !options_.uhid) {
+        error = "a HID programmer needs --hid-socket, --link or --uhid";
+        return false;
+    }
+    hidPlugged_ = true;
+    return PublishHid(error);
+}
+
+bool SimRunner::PublishHid(std::string& error) {
+    const std::string socket = options_.hidSocket.empty() ? options_.linkPath : options_.hidSocket;
+    if (!options_.hidSocket.empty() && !options_.linkPath.empty()) {
+        const std::string temp = options_.linkPath + ".tmp";
+        ::unlink(temp.c_str());
+        if (::symlink(options_.hidSocket.c_str(), temp.c_str()) != 0 ||
+            std::rename(temp.c_str(), options_.linkPath.c_str()) != 0) {
+            error = "cannot link " + options_.linkPath;
+            return false;
+        }
+    }
+    const std::string shown = socket.empty() ? std::string(UhidDevice::kPath) : socket;
+    if (!options_.portFile.empty() && !WriteFileAtomically(options_.portFile, shown + "\n")) {
+        error = "cannot write " + options_.portFile;
+        return false;
+    }
+    if (out_ != nullptr) *out_ << shown << std::endl;
+    return true;
+}
+
 void SimRunner::Unplug() {
-    pty_.Close();
     outgoing_.clear();
+    if (Hid()) {
+        hidServer_.Close();
+        uhid_.Destroy();
+        hidPlugged_ = false;
+        hidModel_->Reset();
+        if (!options_.hidSocket.empty() && !options_.linkPath.empty()) ::unlink(options_.linkPath.c_str());
+        return;
+    }
+    pty_.Close();
     model_->Reset();
     if (!options_.linkPath.empty()) ::unlink(options_.linkPath.c_str());
 }
@@ -74,15 +124,19 @@ void SimRunner::Send(const Bytes& reply, bool withFaults) {
     if (withFaults) out = faults_.Apply(reply, delayMs);
     if (!out) return;
     ++repliesSent_;
+    Enqueue(Hid() ? hidModel_->ToReport(*out) : std::move(*out), delayMs);
+}
+
+void SimRunner::Enqueue(Bytes unit, std::int64_t delayMs) {
     const auto scaled = [this](double deviceUs) {
         return static_cast<std::int64_t>(deviceUs * options_.timeScale);
     };
     // Replies leave in order, each after the one before it.
     std::int64_t due = std::max(RealUs() + scaled(static_cast<double>(delayMs) * 1000.0), lastDueUs_);
-    if (options_.byteUs <= 0) {
-        outgoing_.emplace(due, std::move(*out));
+    if (options_.byteUs <= 0 || Hid()) {
+        outgoing_.emplace(due, std::move(unit));
     } else {
-        for (const std::uint8_t b : *out) {
+        for (const std::uint8_t b : unit) {
             outgoing_.emplace(due, Bytes{b});
             due += scaled(static_cast<double>(options_.byteUs));
         }
@@ -93,9 +147,46 @@ void SimRunner::Send(const Bytes& reply, bool withFaults) {
 void SimRunner::FlushDue() {
     const std::int64_t now = RealUs();
     while (!outgoing_.empty() && outgoing_.begin()->first <= now) {
-        pty_.Write(outgoing_.begin()->second);
+        const Bytes& unit = outgoing_.begin()->second;
+        if (Hid()) {
+            hidServer_.Broadcast(unit);
+            uhid_.Send(unit);
+        } else {
+            pty_.Write(unit);
+        }
         outgoing_.erase(outgoing_.begin());
     }
+}
+
+void SimRunner::ReadHid() {
+    std::vector<Bytes> reports = hidServer_.Service();
+    for (Bytes& report : uhid_.Service())
+        reports.push_back(std::move(report));
+    for (const Bytes& report : reports) {
+        if (const auto reply = hidModel_->Handle(report, DeviceMs())) Send(*reply, true);
+    }
+}
+
+std::string SimRunner::Learn(std::int32_t carrierHz, const std::vector<std::int32_t>& durations) {
+    std::string error;
+    if (Hid()) {
+        const auto upload = hidModel_->Learn(carrierHz, durations, error);
+        if (!upload) return "error " + error;
+        if (hidPlugged_) {
+            for (Bytes& report : hidModel_->UploadReports(*upload))
+                Enqueue(std::move(report), 0);
+            FlushDue();
+        }
+        return "ok " + ToHex(*upload);
+    }
+    const auto upload = model_->Learn(carrierHz, durations, error);
+    if (!upload) return "error " + error;
+    if (pty_.IsOpen()) {
+        Send(*upload, false);
+        // On the wire before the answer, so whoever asked can read it at once.
+        FlushDue();
+    }
+    return "ok " + ToHex(*upload);
 }
 
 void SimRunner::ReadProgram() {
@@ -141,7 +232,16 @@ std::string SimRunner::Command(const std::string& line) {
     }
     if (verb == "plug") {
         std::string error;
-        return Plug(error) ? "ok " + pty_.SlavePath() : "error " + error;
+        if (!Plug(error)) return "error " + error;
+        return Hid() ? "ok instance=" + std::to_string(hidInstance_) : "ok " + pty_.SlavePath();
+    }
+    if (verb == "ack") {
+        if (!Hid()) return "error ack is for HID programmers";
+        if (hidPlugged_) {
+            Enqueue(hidModel_->ToReport({0xAA, 0xF0, 0x00}), 0);
+            FlushDue();
+        }
+        return "ok";
     }
     if (verb == "learn") {
         std::int32_t carrierHz = 0;
@@ -151,13 +251,11 @@ std::string SimRunner::Command(const std::string& line) {
         while (in >> value)
             durations.push_back(value);
         if (durations.empty()) return "error learn needs durations";
-        std::string error;
-        const auto upload = model_->Learn(carrierHz, durations, error);
-        if (!upload) return "error " + error;
-        if (pty_.IsOpen()) Send(*upload, false);
-        return "ok " + ToHex(*upload);
+        return Learn(carrierHz, durations);
     }
-    if (verb == "packet") return "ok " + ToHex(model_->Reports().LastKeyPacket());
+    if (verb == "packet")
+        return "ok " +
+               ToHex(Hid() ? hidModel_->Reports().LastKeyPacket() : model_->Reports().LastKeyPacket());
     if (verb == "peek") {
         std::uint32_t address = 0;
         std::size_t count = 0;
@@ -172,6 +270,14 @@ std::string SimRunner::Command(const std::string& line) {
         const auto bytes = ParseHex(hex);
         if (!bytes) return "error bad hex";
         return memory_.Write(address, *bytes) ? "ok" : "error cannot save memory";
+    }
+    if (verb == "status" && Hid()) {
+        std::ostringstream s;
+        s << "ok hid=" << hidModel_->ProductIndex() << " plugged=" << (hidPlugged_ ? 1 : 0)
+          << " learning=" << (hidModel_->Learning() ? 1 : 0) << " far=" << (hidModel_->FarLearning() ? 1 : 0)
+          << " reports=" << hidModel_->ReportsReceived() << " replies=" << repliesSent_
+          << " handles=" << hidServer_.HandleCount() << " instance=" << hidInstance_;
+        return s.str();
     }
     if (verb == "status") {
         std::ostringstream s;
@@ -195,7 +301,11 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
         err << "irsim: " << error << "\n";
         return 1;
     }
-    model_ = std::make_unique<SerialDeviceModel>(options_.kind, memory_, options_.identity);
+    if (Hid())
+        hidModel_ = std::make_unique<HidDeviceModel>(options_.hidIndex, options_.reportLength, memory_,
+                                                     options_.identity);
+    else
+        model_ = std::make_unique<SerialDeviceModel>(options_.kind, memory_, options_.identity);
     if (!options_.controlPath.empty() && !control_.Open(options_.controlPath, error)) {
         err << "irsim: " << error << "\n";
         return 1;
@@ -208,6 +318,8 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
     while (!stop_) {
         std::vector<pollfd> fds;
         if (pty_.IsOpen()) fds.push_back({pty_.MasterFd(), POLLIN, 0});
+        hidServer_.AddPollFds(fds);
+        if (uhid_.IsOpen()) fds.push_back({uhid_.Fd(), POLLIN, 0});
         control_.AddPollFds(fds);
         int timeoutMs = 200;
         if (!outgoing_.empty()) {
@@ -215,13 +327,18 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
             timeoutMs = static_cast<int>(std::clamp<std::int64_t>((waitUs + 999) / 1000, 0, 200));
         }
         if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) break;
-        if (pty_.IsOpen()) ReadProgram();
+        if (Hid())
+            ReadHid();
+        else if (pty_.IsOpen())
+            ReadProgram();
         control_.Service(dispatch);
-        if (pty_.IsOpen()) FlushDue();
+        if (Plugged()) FlushDue();
     }
     control_.Close();
     if (!options_.linkPath.empty()) ::unlink(options_.linkPath.c_str());
     pty_.Close();
+    hidServer_.Close();
+    uhid_.Destroy();
     return 0;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
-// irsim's event loop: the programmer's pseudo-terminal, the control channel, and the replies
-// waiting for their time. A device millisecond lasts timeScale real milliseconds, so tests can run
-// the protocol's pauses and delays fast.
+// irsim's event loop: the programmer's pseudo-terminal (serial kinds) or HID interface (local
+// socket and uhid), the control channel, and the replies waiting for their time. A device
+// millisecond lasts timeScale real milliseconds, so tests can run the protocol's pauses and
+// delays fast.
 
 #include "ControlServer.h"
 #include "FaultPlan.h"
+#include "HidDeviceModel.h"
+#include "HidSocketServer.h"
 #include "PtyPort.h"
 #include "RemoteMemory.h"
 #include "SerialDeviceModel.h"
 #include "SimOptions.h"
+#include "UhidDevice.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,11 +33,20 @@ class SimRunner {
     std::string Command(const std::string& line);
 
   private:
+    bool Hid() const { return options_.hidIndex >= 0; }
+    bool Plugged() const { return Hid() ? hidPlugged_ : pty_.IsOpen(); }
     bool Plug(std::string& error);
+    bool PlugHid(std::string& error);
     void Unplug();
     bool PublishPort(std::string& error);
+    bool PublishHid(std::string& error);
     void ReadProgram();
+    void ReadHid();
+    std::string Learn(std::int32_t carrierHz, const std::vector<std::int32_t>& durations);
+    // A reply (a serial byte string, or a HID reply payload) through the fault plan.
     void Send(const Bytes& reply, bool withFaults);
+    // A unit as it leaves: serial bytes, or a whole HID input report.
+    void Enqueue(Bytes unit, std::int64_t delayMs);
     void FlushDue();
     std::int64_t RealUs() const;
     std::int64_t DeviceMs() const;
@@ -43,6 +56,11 @@ class SimRunner {
     std::unique_ptr<SerialDeviceModel> model_;
     FaultPlan faults_;
     PtyPort pty_;
+    std::unique_ptr<HidDeviceModel> hidModel_;
+    HidSocketServer hidServer_;
+    UhidDevice uhid_;
+    bool hidPlugged_ = false;
+    std::uint32_t hidInstance_ = 0;
     ControlServer control_;
     std::multimap<std::int64_t, Bytes> outgoing_; // real us -> bytes
     std::int64_t lastDueUs_ = 0;

@@ -1,0 +1,222 @@
+#include "core/DeviceTextLoader.h"
+
+#include "base/FileIo.h"
+#include "core/DecodeRetries.h"
+#include "core/KeyPlacement.h"
+#include "core/ProjectState.h"
+#include "core/SlotEditing.h"
+#include "engine/EngineState.h"
+#include "engine/FormatQueries.h"
+#include "engine/ProntoImport.h"
+#include "engine/TextHelpers.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace ir::core {
+
+namespace {
+
+// A duration in us must stay within Int32 once scaled to 0.1 us.
+constexpr std::int32_t kMaxDurationUs = std::numeric_limits<std::int32_t>::max() / 10;
+
+// What one key value gives: a key, a line to skip, or an error that ends the load.
+enum class ValueOutcome { Taken, Skipped, TooManyParams, BadNumber };
+
+// The number of user parameters of entry libIndex, or -1 when it is no entry.
+std::int32_t ParamCountOf(const engine::TMyClientGsList& library, std::int32_t libIndex) {
+    if (libIndex < 0 || static_cast<std::size_t>(libIndex) >= library.size()) return -1;
+    return engine::CountTrueParams(*library[static_cast<std::size_t>(libIndex)].format);
+}
+
+// The key lines after "Button's counts" through readValue, at most 255 keys.
+template <typename ReadValue>
+DeviceTextResult ReadSlotKeys(const DeviceTextLines& lines, ReadValue readValue, _TPX_Keys& keys) {
+    const std::int32_t countLine = IndexOfLineName(lines, kButtonCountName);
+    for (std::size_t i = LineAfter(countLine); i < lines.size() && keys.size() < kMaxSlotTextKeys; ++i) {
+        const std::string_view line = lines[i];
+        if (engine::TrimAscii(line).empty()) continue;
+        _TPX_Key key;
+        switch (readValue(LineValue(line), key)) {
+        case ValueOutcome::Skipped:
+            continue;
+        case ValueOutcome::TooManyParams:
+            return DeviceTextResult::TooManyParams;
+        case ValueOutcome::BadNumber:
+            return DeviceTextResult::BadNumber;
+        case ValueOutcome::Taken:
+            break;
+        }
+        const engine::TStrArray nameParts = engine::SplitTrim(LineName(line), ',');
+        std::int32_t number = -1;
+        if (!nameParts.empty()) ParseKeyNumber(nameParts[0], number); // -1 when it is no number
+        key.KeyIndex = number;
+        key.Name = nameParts.size() > 1 ? KeyNameOf(nameParts[1]) : std::string();
+        keys.push_back(std::move(key));
+    }
+    return DeviceTextResult::Ok;
+}
+
+} // namespace
+
+void DeviceTextLoader::StoreSlotKeys(TCurrCodeInfo& Info, const DeviceTextLines& Lines, _TPX_Keys& Keys,
+                                     std::int64_t Slot) const {
+    const auto s = static_cast<std::size_t>(Slot);
+    Info.CodeNumber[s] = std::string(kFileCodeNumber);
+    Info.Brand[s] = FitShortString(LineValueOf(Lines, kBrandName), kSlotBrandCapacity);
+    Info.Model[s] = FitShortString(LineValueOf(Lines, kModelName), kSlotModelCapacity);
+    Info.Device[s] = FitShortString(LineValueOf(Lines, kDeviceName), kSlotDeviceCapacity);
+    Info.CodeSetId[s] = -1;
+    Info.SlotWaves[s].clear();
+    KeyPlacement placement(Info, names_, library_);
+    if (LineValueOf(Lines, kKeymapName) == kUniversalKeymap)
+        placement.AssignKeysByName(Keys, Slot);
+    else
+        placement.AssignKeysByIndex(Keys, Slot);
+    Info.SlotState[s] = kSlotFromFile;
+    Info.HistoryMark = -1;
+}
+
+DeviceTextLoader::DeviceTextLoader(engine::TMyClientGsList& Library, engine::TIRDecode& Decoder,
+                                   const KeyNameStore& Names)
+    : library_(Library), decoder_(Decoder), names_(Names) {}
+
+RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, _TPX_Key& Key) const {
+    const engine::TStrArray pieces = engine::SplitTrim(Value, ' ');
+    if (pieces.size() != 2) return RawValueResult::NotAKey;
+    std::int32_t carrierHz = 0;
+    if (!ParseDecimal32(pieces[0], carrierHz)) return RawValueResult::BadNumber;
+    const engine::TStrArray values = engine::SplitTrim(pieces[1], ',');
+    if (values.size() < 3) return RawValueResult::NotAKey;
+    engine::TIRIntegerArr durations01us;
+    durations01us.reserve(values.size());
+    for (const std::string& value : values) {
+        std::int32_t us = 0;
+        if (!ParseDecimal32(value, us) || us > kMaxDurationUs || us < -kMaxDurationUs)
+            return RawValueResult::BadNumber;
+        durations01us.push_back(us * 10);
+    }
+
+    engine::TMyParamsListArr results;
+    DecodeWaveWithRetries(library_, decoder_, durations01us, carrierHz, true, results);
+    Key.Params = {};
+    Key.Wave = {};
+    if (!results.empty() && ParamCountOf(library_, results.front().libIndex) >= 0) {
+        Key.LibIndex = results.front().libIndex;
+        std::size_t n = 0;
+        for (const engine::TTruePara& p : results.front().parameters)
+            if (!p.toggle && n < kKeyParamCount) Key.Params[n++] = p.value;
+    } else {
+        Key.LibIndex = -1;
+        Key.Wave.carrierHz = carrierHz;
+        Key.Wave.durations01us = std::move(durations01us);
+    }
+    return RawValueResult::Taken;
+}
+
+DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(TCurrCodeInfo& Info, const DeviceTextLines& Lines,
+                                                          std::int64_t Slot) const {
+    if (!IsSlotIndex(Slot)) return DeviceTextResult::NoKeys;
+    const auto readValue = [this](std::string_view value, _TPX_Key& key) {
+        if (value.find(',') != std::string_view::npos) {
+            switch (ParseRawKeyValue(value, key)) {
+            case RawValueResult::Taken:
+                return ValueOutcome::Taken;
+            case RawValueResult::NotAKey:
+                return ValueOutcome::Skipped;
+            case RawValueResult::BadNumber:
+                return ValueOutcome::BadNumber;
+            }
+        }
+        const engine::TStrArray pieces = engine::SplitTrim(value, ' ');
+        if (pieces.size() < 2) return ValueOutcome::Skipped;
+        const std::int32_t libIndex = engine::FindProtocolIn(library_, "PID" + pieces[0]);
+        const std::int32_t paramCount = ParamCountOf(library_, libIndex);
+        if (paramCount < 0) return ValueOutcome::Skipped;
+        if (paramCount > static_cast<std::int32_t>(kKeyParamCount)) return ValueOutcome::TooManyParams;
+        if (pieces.size() < static_cast<std::size_t>(paramCount) + 1) return ValueOutcome::Skipped;
+        for (std::int32_t i = 0; i < paramCount; ++i)
+            if (!ParseHex64(pieces[static_cast<std::size_t>(i) + 1], key.Params[static_cast<std::size_t>(i)]))
+                return ValueOutcome::Skipped;
+        key.LibIndex = libIndex;
+        return ValueOutcome::Taken;
+    };
+    _TPX_Keys keys;
+    const DeviceTextResult read = ReadSlotKeys(Lines, readValue, keys);
+    if (read != DeviceTextResult::Ok) return read;
+    if (keys.empty()) return DeviceTextResult::NoKeys;
+
+    StoreSlotKeys(Info, Lines, keys, Slot);
+    return DeviceTextResult::Ok;
+}
+
+DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(TCurrCodeInfo& Info,
+                                                          const std::filesystem::path& FileName,
+                                                          std::int64_t Slot) const {
+    const auto bytes = base::readFileBytes(FileName, kMaxDeviceFileBytes);
+    if (!bytes) return DeviceTextResult::Missing;
+    if (!IsSlotIndex(Slot)) return DeviceTextResult::NoKeys;
+    const DeviceTextLines lines = DecodeDeviceTextLines(*bytes);
+    const auto readValue = [this](std::string_view value, _TPX_Key& key) {
+        std::int32_t libIndex = -1;
+        engine::TInt64Arr values;
+        if (!engine::ImportProntoCode(library_, decoder_, value, libIndex, values))
+            return ValueOutcome::Skipped;
+        const std::int32_t paramCount = ParamCountOf(library_, libIndex);
+        if (paramCount < 0 || paramCount > static_cast<std::int32_t>(kKeyParamCount))
+            return ValueOutcome::Skipped;
+        key.LibIndex = libIndex;
+        for (std::size_t i = 0; i < values.size() && i < kKeyParamCount; ++i)
+            key.Params[i] = values[i];
+        return ValueOutcome::Taken;
+    };
+    _TPX_Keys keys;
+    ReadSlotKeys(lines, readValue, keys);
+    if (keys.empty()) return DeviceTextResult::NoKeys;
+
+    StoreSlotKeys(Info, lines, keys, Slot);
+    return DeviceTextResult::Ok;
+}
+
+DeviceTextResult DeviceTextLoader::LoadProjectText(TCurrCodeInfo& Info,
+                                                   std::span<const std::uint8_t> Stream) const {
+    TCurrCodeInfo loaded = Info;
+    ClearAllSlots(loaded);
+    const DeviceTextLines lines = DecodeDeviceTextLines(Stream);
+    const std::size_t slots = std::min<std::size_t>(loaded.SlotCount, kSlotCount);
+    std::size_t next = 0;
+    for (std::size_t slot = 0; slot < slots && next < lines.size(); ++slot) {
+        std::size_t end = next;
+        while (end < lines.size() && lines[end].find(kDeviceTextEndMarker) == std::string::npos)
+            ++end;
+        if (end == next) break;
+        const DeviceTextLines text(lines.begin() + static_cast<std::ptrdiff_t>(next),
+                                   lines.begin() + static_cast<std::ptrdiff_t>(end));
+        const DeviceTextResult result = LoadDeviceTextIntoSlot(loaded, text, static_cast<std::int64_t>(slot));
+        if (result == DeviceTextResult::TooManyParams || result == DeviceTextResult::BadNumber) return result;
+        next = end + 1;
+    }
+    loaded.HistoryMark = -1;
+    Info = std::move(loaded);
+    return DeviceTextResult::Ok;
+}
+
+DeviceTextLoader runDeviceTextLoader() {
+    engine::EngineState& engine = engine::engineState();
+    return DeviceTextLoader(engine.ProtocolLib, engine.IRDecoder, keyNameStore());
+}
+
+DeviceTextResult LoadDeviceTextIntoSlot(const DeviceTextLines& Lines, std::int64_t Slot) {
+    return runDeviceTextLoader().LoadDeviceTextIntoSlot(projectState().CurrCodeInfo, Lines, Slot);
+}
+
+DeviceTextResult LoadDeviceFileIntoSlot(const std::filesystem::path& FileName, std::int64_t Slot) {
+    return runDeviceTextLoader().LoadDeviceFileIntoSlot(projectState().CurrCodeInfo, FileName, Slot);
+}
+
+DeviceTextResult LoadProjectText(std::span<const std::uint8_t> Stream) {
+    return runDeviceTextLoader().LoadProjectText(projectState().CurrCodeInfo, Stream);
+}
+
+} // namespace ir::core

@@ -1,0 +1,87 @@
+#pragma once
+// The project history: after every successful Program the project becomes entry 0 of its device
+// family's history file (HistoryFile.h), which keeps the ten newest; the History menu lists the
+// entries and loads one back into the slots.
+//
+// A save is split so that a worker thread never touches the run's shared state: the entry is
+// built on the calling thread (PrepareHistorySave), the file work runs anywhere
+// (WriteHistorySave) and replaces the file atomically, so a failed save leaves the previous file.
+
+#include "core/CurrCodeInfo.h"
+#include "core/DeviceTextLoader.h"
+#include "core/HistoryFile.h"
+#include "engine/EngineState.h"
+#include "engine/ProtocolLibrary.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ir::core {
+
+inline constexpr std::string_view kHistoryFileName0 = "data\\History0.dat";
+inline constexpr std::string_view kHistoryFileName1 = "data\\History1.dat";
+// Caption of an empty slot in an entry's description, and of a menu item without one.
+inline constexpr std::string_view kHistoryNullText = "NULL";
+inline constexpr std::string_view kHistoryNoneText = "None";
+
+// data\History1.dat of the program folder for a non-zero family, else data\History0.dat.
+std::filesystem::path HistoryFileName(std::uint8_t Family);
+
+// Per slot of the project its model, else its code number, else "NULL", each followed by " |";
+// cut to 125 bytes of GB18030.
+std::string HistoryDescription(const TCurrCodeInfo& Project);
+
+enum class HistorySaveResult {
+    Saved,
+    NotNeeded, // stored already (HistoryMark 0), or a slot holds the test fill
+    Failed,    // the file could not be written; the previous one is unchanged
+};
+
+struct HistorySaveJob {
+    std::filesystem::path File;
+    HistoryEntry Entry;
+};
+
+// The job for the project's entry; nullopt when nothing is to be stored.
+std::optional<HistorySaveJob> PrepareHistorySave(const TCurrCodeInfo& Project, std::filesystem::path File,
+                                                 const engine::TMyClientGsList& Library);
+// The entry becomes entry 0, followed by the file's old entries while they read (at most nine; an
+// entry that cannot be read ends the list). A file with an invalid header counts as empty.
+HistorySaveResult WriteHistorySave(const HistorySaveJob& Job);
+// Both steps at once.
+HistorySaveResult SaveCurrentToHistory(const TCurrCodeInfo& Project, const std::filesystem::path& File,
+                                       const engine::TMyClientGsList& Library);
+// The same with the current family's file and the run's library.
+HistorySaveResult SaveCurrentToHistory(const TCurrCodeInfo& Project);
+
+// Entry I into the slots (LoadProjectText). False, slots untouched, when the file is missing, its
+// header is invalid, it holds no entry I, the body does not lie inside the file, or the text fails
+// to load.
+bool LoadHistoryEntry(TCurrCodeInfo& Info, const DeviceTextLoader& Loader, const std::filesystem::path& File,
+                      std::int64_t I);
+// The same on the run's project from the current family's file.
+bool LoadHistoryEntry(std::int64_t I);
+
+struct HistoryMenuItem {
+    std::string Caption;
+    std::int32_t Number = -1; // the entry; -1 for the disabled item
+    bool Enabled = false;
+
+    bool operator==(const HistoryMenuItem&) const = default;
+};
+
+// Caption "NULL" when empty; below 0 Number gives the caption alone, disabled; otherwise the
+// number, a blank and the caption.
+void AddHistoryMenuItem(std::vector<HistoryMenuItem>& Menu, std::string_view Caption, std::int32_t Number);
+// One item per entry of a valid file with at most 10 entries; otherwise the disabled "None".
+std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& File);
+std::vector<HistoryMenuItem> FillHistoryMenu(std::uint8_t Family);
+
+// Entries record no remote model: always 0, so opening an entry keeps the loaded model.
+std::int32_t ReadHistoryEntryModel(std::int64_t I, std::uint8_t Family);
+
+} // namespace ir::core

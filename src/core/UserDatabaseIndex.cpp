@@ -1,0 +1,76 @@
+#include "core/UserDatabaseIndex.h"
+
+#include "core/CurrCodeInfo.h"
+#include "core/UserDatabase.h"
+
+#include <charconv>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ir::core {
+
+namespace {
+
+std::uint16_t CodeNumberOf(const std::string& recordId) {
+    std::uint32_t n = 0;
+    std::from_chars(recordId.data(), recordId.data() + recordId.size(), n, 10);
+    return static_cast<std::uint16_t>(n);
+}
+
+} // namespace
+
+void TMyDbIndex::clear() {
+    TMDFYFile::clear();
+    ItemIndexes.clear();
+}
+
+void BuildMyDatabaseIndex(const TFileMyDataItems& Items, TMyDbIndex& Index) {
+    Index.clear();
+    // Maps keep a large database linear: names to their list index, brands to their items.
+    std::unordered_map<std::string, std::uint16_t> devices;
+    std::unordered_map<std::string, std::size_t> brands;
+    std::vector<std::vector<std::size_t>> itemsOfBrand;
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        const TFileMyData& item = Items[i];
+        const std::string device = FitShortString(item.Device, kDeviceNameCapacity);
+        if (devices.emplace(device, static_cast<std::uint16_t>(Index.Devices.size())).second)
+            Index.Devices.push_back({device});
+        const std::string brand = FitShortString(item.Brand, kBrandNameCapacity);
+        if (brands.emplace(brand, Index.Brands.size()).second) {
+            Index.Brands.push_back({brand, -1});
+            itemsOfBrand.emplace_back();
+        }
+        // Only a brand that was not cut matches its list entry exactly.
+        if (brand == item.Brand) itemsOfBrand[brands[brand]].push_back(i);
+    }
+    for (std::size_t b = 0; b < Index.Brands.size(); ++b) {
+        for (const std::size_t i : itemsOfBrand[b]) {
+            const TFileMyData& item = Items[i];
+            if (Index.Brands[b].FirstModel < 0)
+                Index.Brands[b].FirstModel = static_cast<std::int32_t>(Index.Models.size());
+            TMDFYModel model;
+            model.BrandIndex = static_cast<std::int32_t>(b);
+            model.Name = FitShortString(item.Model, kFactoryModelNameCapacity);
+            model.DeviceIndex = devices[FitShortString(item.Device, kDeviceNameCapacity)];
+            model.CodeNumber = CodeNumberOf(item.RecordId);
+            Index.Models.push_back(std::move(model));
+            Index.ItemIndexes.push_back(static_cast<std::int32_t>(i));
+        }
+    }
+    Index.SearchKeys.assign(Index.Models.size(), {});
+}
+
+MyDatabaseResult LoadMyDatabaseIndex(TMyDbIndex& Index) {
+    TFileMyDataItems items;
+    const MyDatabaseResult result = runUserDatabase().LoadMyDatabase(items);
+    BuildMyDatabaseIndex(items, Index);
+    return result;
+}
+
+UserDatabaseIndex& userDatabaseIndex() {
+    static UserDatabaseIndex index;
+    return index;
+}
+
+} // namespace ir::core

@@ -1,0 +1,134 @@
+#include "device/DownTransferController.h"
+
+namespace ir::device {
+
+DownTransferController::DownTransferController(TIRTongxun& link, UsbPubState& pub, Poster poster)
+    : link_(link), pub_(pub), poster_(std::move(poster)), generation_(std::make_shared<std::uint64_t>(0)) {}
+
+DownTransferController::~DownTransferController() {
+    Stop();
+}
+
+void DownTransferController::Start(DownSettings settings, const TSSByteArray& image,
+                                   const TIRWORDArry& addresses, std::uint8_t operation) {
+    Stop();
+    {
+        std::lock_guard lock(mutex_);
+        answer_.reset();
+        messageClosed_.reset();
+        facts_.reset();
+    }
+    thread_ = std::make_unique<TDownUSBThread>(link_, *this, pub_, std::move(settings), image, addresses,
+                                               operation);
+    thread_->Start();
+}
+
+void DownTransferController::Stop() {
+    if (!thread_) return;
+    thread_->Stop(); // its waits here end on the stop request
+    thread_.reset();
+    ++*generation_;
+}
+
+void DownTransferController::Post(std::function<void(Events&)> call) {
+    if (!poster_) return;
+    const std::uint64_t posted = *generation_;
+    std::weak_ptr<std::uint64_t> generation = generation_;
+    poster_([this, generation, posted, call = std::move(call)] {
+        const auto current = generation.lock();
+        if (current && *current == posted) call(events_);
+    });
+}
+
+template <typename T>
+std::optional<T> DownTransferController::WaitAnswer(std::optional<T>& slot, std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    answered_.wait(lock, stop, [&] { return slot.has_value(); });
+    if (!slot) return std::nullopt;
+    std::optional<T> value = std::move(slot);
+    slot.reset();
+    return value;
+}
+
+void DownTransferController::Answer(bool yes) {
+    {
+        std::lock_guard lock(mutex_);
+        answer_ = yes;
+    }
+    answered_.notify_all();
+}
+
+void DownTransferController::MessageClosed() {
+    {
+        std::lock_guard lock(mutex_);
+        messageClosed_ = true;
+    }
+    answered_.notify_all();
+}
+
+void DownTransferController::ModelLoaded(const DownModelFacts& facts) {
+    {
+        std::lock_guard lock(mutex_);
+        facts_ = facts;
+    }
+    answered_.notify_all();
+}
+
+void DownTransferController::Status(const std::string& text) {
+    Post([text](Events& e) {
+        if (e.status) e.status(text);
+    });
+}
+
+void DownTransferController::Reply(bool good, const TSSByteArray& badBytes) {
+    Post([good, badBytes](Events& e) {
+        if (e.reply) e.reply(good, badBytes);
+    });
+}
+
+void DownTransferController::Progress(std::int32_t position, std::int32_t maximum) {
+    Post([position, maximum](Events& e) {
+        if (e.progress) e.progress(position, maximum);
+    });
+}
+
+void DownTransferController::Result(std::int32_t value, const TSSByteArray& bytes,
+                                    bool stoppedWhilePreparing) {
+    Post([value, bytes, stoppedWhilePreparing](Events& e) {
+        if (e.result) e.result(value, bytes, stoppedWhilePreparing);
+    });
+}
+
+void DownTransferController::ShowMessage(const std::string& text, std::stop_token stop) {
+    Post([this, text](Events& e) {
+        if (e.message) {
+            e.message(text);
+        } else {
+            MessageClosed();
+        }
+    });
+    WaitAnswer(messageClosed_, stop);
+}
+
+bool DownTransferController::Ask(const std::string& text, std::stop_token stop) {
+    Post([this, text](Events& e) {
+        if (e.question) {
+            e.question(text);
+        } else {
+            Answer(false);
+        }
+    });
+    return WaitAnswer(answer_, stop).value_or(false);
+}
+
+bool DownTransferController::LoadModel(std::int32_t modelId, DownModelFacts& facts, std::stop_token stop) {
+    Post([this, modelId](Events& e) {
+        if (e.loadModel) e.loadModel(modelId);
+    });
+    const auto loaded = WaitAnswer(facts_, stop);
+    if (!loaded) return false;
+    facts = *loaded;
+    return true;
+}
+
+} // namespace ir::device

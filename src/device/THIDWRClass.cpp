@@ -1,0 +1,512 @@
+#include "device/THIDWRClass.h"
+
+#include "device/DeviceReports.h"
+#include "device/LinkWait.h"
+#include "device/ProductTable.h"
+#include "device/THidLisenThread.h"
+#include "device/TermiosPort.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+
+namespace ir::device {
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
+           });
+}
+
+std::unique_ptr<SerialTransport> OrPosixPort(std::unique_ptr<SerialTransport> port) {
+    return port ? std::move(port) : std::make_unique<TermiosPort>();
+}
+
+SerialPortLister OrSystemPorts(SerialPortLister lister) {
+    return lister ? std::move(lister) : SystemSerialPortLister({});
+}
+
+// What the listener and the owner share for one hand-over. The owner's task may run after the
+// listener stopped waiting; it then finds the hand-over abandoned and does nothing.
+struct HandOverCell {
+    enum class State { Queued, Running, Done, Abandoned };
+    std::mutex mutex;
+    std::condition_variable_any done;
+    State state = State::Queued;
+    bool reArm = false;
+};
+
+} // namespace
+
+THIDWRClass::THIDWRClass(HidLinkParts parts)
+    : clock_(parts.clock != nullptr ? *parts.clock : DefaultLinkClock()), hid_(std::move(parts.hid)),
+      serialPorts_(OrSystemPorts(std::move(parts.serialPorts))),
+      com_(OrPosixPort(std::move(parts.serialPort)), serialPorts_, clock_) {
+    SetMode(1);
+    com_.SetOnProbe([this](SerialTransport& port, const std::string& portName, bool& handled, bool& found) {
+        handled = static_cast<bool>(onSerialProbe_);
+        if (handled) onSerialProbe_(port, portName, found);
+    });
+    if (parts.watchDevices) {
+        watch_ = std::make_unique<DeviceChangeWatch>(
+            clock_, [this] { return DeviceSignature(); }, [this] { OnDevicesSettled(); });
+    }
+}
+
+THIDWRClass::~THIDWRClass() {
+    Shutdown();
+}
+
+void THIDWRClass::Shutdown() noexcept {
+    {
+        std::lock_guard lock(dispatchMutex_);
+        alive_.reset();
+    }
+    shuttingDown_ = true;
+    if (watch_) watch_->Stop();
+    std::unique_ptr<THidLisenThread> listener;
+    std::vector<std::unique_ptr<THidLisenThread>> retired;
+    {
+        std::lock_guard lock(structureMutex_);
+        listener = std::move(listener_);
+        retired = std::move(retired_);
+        listening_ = false;
+    }
+    listener.reset();
+    retired.clear();
+    SetDevice(nullptr, {});
+    com_.Close();
+}
+
+void THIDWRClass::SetOwnerDispatcher(OwnerDispatcher dispatcher) {
+    std::lock_guard lock(dispatchMutex_);
+    dispatcher_ = std::move(dispatcher);
+}
+
+THIDWRClass::OwnerDispatcher THIDWRClass::Dispatcher() const {
+    std::lock_guard lock(dispatchMutex_);
+    return dispatcher_;
+}
+
+void THIDWRClass::SetProductList(std::vector<std::string> products) {
+    std::lock_guard lock(structureMutex_);
+    products_ = std::move(products);
+}
+
+std::vector<std::string> THIDWRClass::ProductList() const {
+    std::lock_guard lock(structureMutex_);
+    return products_;
+}
+
+void THIDWRClass::SetAllowedSet(const std::vector<std::int32_t>& indexes) {
+    std::lock_guard lock(structureMutex_);
+    allowed_.reset();
+    for (const std::int32_t index : indexes) {
+        if (index >= 0 && index < static_cast<std::int32_t>(allowed_.size()))
+            allowed_.set(static_cast<std::size_t>(index));
+    }
+}
+
+std::bitset<256> THIDWRClass::AllowedSet() const {
+    std::lock_guard lock(structureMutex_);
+    return allowed_;
+}
+
+std::string THIDWRClass::DevInst() const {
+    std::lock_guard lock(deviceMutex_);
+    return devInst_;
+}
+
+std::shared_ptr<HidDevice> THIDWRClass::Device() const {
+    std::lock_guard lock(deviceMutex_);
+    return device_;
+}
+
+void THIDWRClass::SetDevice(std::shared_ptr<HidDevice> device, const std::string& devInst) {
+    std::shared_ptr<HidDevice> old;
+    {
+        std::lock_guard lock(deviceMutex_);
+        old = std::move(device_);
+        device_ = std::move(device);
+        devInst_ = devInst;
+        deviceLost_ = false;
+    }
+    // A transfer still holding the old device finishes with it; it closes with the last holder.
+}
+
+bool THIDWRClass::DeviceGone() const {
+    if (deviceLost_) return true;
+    const auto device = Device();
+    return device && device->Gone();
+}
+
+bool THIDWRClass::FindHidDevice(std::string& devInst, std::unique_ptr<HidDevice>& handle) noexcept {
+    handle.reset();
+    if (!hid_) return false;
+    std::lock_guard lock(structureMutex_);
+    for (const HidInterface& candidate : hid_->Enumerate()) {
+        const std::string product = Trimmed(candidate.productString);
+        std::int32_t match = -1;
+        for (auto i = static_cast<std::int32_t>(products_.size()) - 1; i >= 0; --i) {
+            if (i >= static_cast<std::int32_t>(allowed_.size()) ||
+                !allowed_.test(static_cast<std::size_t>(i)))
+                continue;
+            if (EqualsIgnoringCase(products_[static_cast<std::size_t>(i)], product)) {
+                match = i;
+                break;
+            }
+        }
+        if (match < 0) continue;
+        auto device = hid_->Open(candidate);
+        // An interface we cannot open for I/O is of no use as a programmer.
+        if (!device) continue;
+        SetDeviceIndex(match);
+        devInst = candidate.instance;
+        handle = std::move(device);
+        return true;
+    }
+    return false;
+}
+
+bool THIDWRClass::OpenDevice() noexcept {
+    std::lock_guard lock(structureMutex_);
+    // Whatever listens now listens to the old device (or the serial port closed below).
+    StopListener();
+    SetDevice(nullptr, {});
+    std::string devInst;
+    std::unique_ptr<HidDevice> handle;
+    const bool found = !shuttingDown_ && FindHidDevice(devInst, handle);
+    SetDevice(std::move(handle), found ? devInst : std::string());
+    SetConnected(found);
+    if (!found) return false;
+    SetTransport(TransportHid);
+    com_.Close();
+    ReadCaps();
+    if (listening_) {
+        if (HasOwnLearnSetupIndex(DeviceIndex())) StartLearning();
+        StartListener();
+    }
+    return true;
+}
+
+void THIDWRClass::ReadCaps() noexcept {
+    const auto device = Device();
+    if (!device) return;
+    writeLength_ = device->OutputReportLength();
+    readLength_ = device->InputReportLength();
+}
+
+void THIDWRClass::RedetectDevice() noexcept {
+    std::lock_guard lock(structureMutex_);
+    if (shuttingDown_) return;
+    SetTransport(TransportHid);
+    std::string devInst;
+    std::unique_ptr<HidDevice> scanned;
+    const bool found = FindHidDevice(devInst, scanned);
+    scanned.reset();
+    // A device that went away and came back under the same instance still needs a new handle.
+    const bool changed = found != Connected() || devInst != DevInst() || DeviceGone();
+    if (!found) {
+        StopListener();
+        if (AllowSerial() && com_.FindSerialDevice()) {
+            // Forget the HID instance, or the same device plugged back would not count as a change.
+            SetDevice(nullptr, {});
+            SetTransport(TransportSerial);
+            SetDeviceIndex(com_.DeviceKind());
+            writeLength_ = kSerialReportLength;
+            readLength_ = kSerialReportLength;
+            SetConnected(true);
+            FireChange(true);
+            return;
+        }
+    }
+    if (changed) FireChange(OpenDevice());
+}
+
+std::string THIDWRClass::DeviceSignature() noexcept {
+    std::string signature;
+    try {
+        if (hid_) {
+            for (const HidInterface& device : hid_->Enumerate())
+                signature += device.path + "|" + device.instance + "|" + device.productString + "\n";
+        }
+        if (AllowSerial() && serialPorts_) {
+            for (const std::string& port : serialPorts_()) {
+                std::error_code ec;
+                signature += port + (std::filesystem::exists(port, ec) ? "+" : "-") + "\n";
+            }
+        }
+    } catch (...) {
+    }
+    return signature;
+}
+
+void THIDWRClass::OnDevicesSettled() noexcept {
+    const OwnerDispatcher dispatch = Dispatcher();
+    if (!dispatch) {
+        RedetectDevice();
+        return;
+    }
+    // One re-detection waiting in the owner's queue is enough.
+    if (redetectQueued_.exchange(true)) return;
+    std::weak_ptr<int> alive;
+    {
+        std::lock_guard lock(dispatchMutex_);
+        alive = alive_;
+    }
+    try {
+        dispatch([this, alive] {
+            if (alive.expired()) return;
+            redetectQueued_ = false;
+            RedetectDevice();
+        });
+    } catch (...) {
+        redetectQueued_ = false;
+    }
+}
+
+void THIDWRClass::NoteDeviceTrouble() noexcept {
+    deviceLost_ = true;
+    if (watch_) watch_->Notify();
+}
+
+void THIDWRClass::CheckSerialPort() noexcept {
+    if (com_.TakePortLost()) NoteDeviceTrouble();
+}
+
+void THIDWRClass::CancelIoAll() noexcept {
+    // HID transfers finish or time out inside their own call: nothing is left pending.
+    if (Transport() != TransportSerial) return;
+    com_.Purge();
+    CheckSerialPort();
+}
+
+bool THIDWRClass::WriteReport(const TSSByteArray& report) noexcept {
+    if (Transport() == TransportSerial) return SerialChecked(com_.WriteReport(report));
+    const auto device = Device();
+    const std::int32_t length = writeLength_;
+    if (!device || length <= 0) return false;
+    try {
+        TSSByteArray buffer(static_cast<std::size_t>(length), 0);
+        std::copy_n(report.begin(), std::min(report.size(), buffer.size()), buffer.begin());
+        const std::int32_t written =
+            device->Write(buffer.data(), buffer.size(), RealWaitMs(clock_, kIoTimeoutMs));
+        if (written < 0) NoteDeviceTrouble();
+        return written == length;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool THIDWRClass::WriteRead(TSSByteArray& report) noexcept {
+    return WriteReport(report) && ReadReport(report, kIoTimeoutMs);
+}
+
+bool THIDWRClass::ReadReport(TSSByteArray& reply, std::int32_t timeoutMs) noexcept {
+    if (Transport() == TransportSerial) return SerialChecked(com_.ReadReport(reply));
+    const auto device = Device();
+    const std::int32_t length = readLength_;
+    if (!device || length <= 0) return false;
+    try {
+        reply.assign(static_cast<std::size_t>(length), 0);
+        return WaitRead(*device, reply, timeoutMs) == length;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::int32_t THIDWRClass::WaitRead(HidDevice& device, TSSByteArray& buffer, std::int32_t timeoutMs) noexcept {
+    const std::int64_t deadline = clock_.NowMs() + std::max(timeoutMs, 0);
+    for (;;) {
+        const std::int32_t slice = std::min(RealWaitMs(clock_, deadline - clock_.NowMs()), kReadSliceMs);
+        const std::int32_t count = device.Read(buffer.data(), buffer.size(), slice);
+        if (count > 0) return count;
+        if (count < 0) {
+            NoteDeviceTrouble();
+            return 0;
+        }
+        if (shuttingDown_ || clock_.NowMs() >= deadline) return 0;
+    }
+}
+
+bool THIDWRClass::SerialWrite(const TSSByteArray& bytes) noexcept {
+    return Transport() == TransportSerial && SerialChecked(com_.Write(bytes));
+}
+
+bool THIDWRClass::SerialPoll(TSSByteArray& bytes) noexcept {
+    return Transport() == TransportSerial && SerialChecked(com_.PollBytes(bytes));
+}
+
+std::int32_t THIDWRClass::SerialTransact(TSSByteArray& bytes, std::int32_t wanted) noexcept {
+    if (Transport() != TransportSerial) return -1;
+    return SerialChecked(com_.TransactFor(DeviceIndex(), bytes, wanted));
+}
+
+bool THIDWRClass::CanCancelLearn() noexcept {
+    return CanCancelLearnIndex(DeviceIndex());
+}
+
+bool THIDWRClass::CanFarLearn() noexcept {
+    return Transport() == TransportHid && CanFarLearnIndex(DeviceIndex());
+}
+
+bool THIDWRClass::CanTransmit() noexcept {
+    return CanTransmitIndex(DeviceIndex());
+}
+
+bool THIDWRClass::IsSelfArming() noexcept {
+    return Transport() == TransportHid && IsSelfArmingIndex(DeviceIndex());
+}
+
+bool THIDWRClass::StartLearning() noexcept {
+    CancelIoAll();
+    if (Transport() == TransportSerial) return false; // the serial listener sends its own frames
+    const std::int32_t index = DeviceIndex();
+    if (index == 11) return SendLearnSetup11(true);
+    if (index == 12) return SendLearnSetup12(true);
+    if (writeLength_ < 8) return false;
+    return WriteReport(LearnStartReport(Mode()));
+}
+
+bool THIDWRClass::StopLearning() noexcept {
+    CancelIoAll();
+    if (Transport() == TransportSerial) return false;
+    const std::int32_t index = DeviceIndex();
+    if (index == 11) return SendLearnSetup11(false);
+    if (index == 12) return SendLearnSetup12(false);
+    if (writeLength_ < static_cast<std::int32_t>(kCommandReportSize)) return false;
+    if (!WriteReport(LearnStopReport())) return false;
+    TSSByteArray reply;
+    return ReadReport(reply, kStopReplyMs);
+}
+
+bool THIDWRClass::SendLearnSetup11(bool on) noexcept {
+    CancelIoAll();
+    const TSSByteArray report = LearnSetup11Report(learnTimeout_, static_cast<std::uint8_t>(on ? Mode() : 0));
+    if (writeLength_ < static_cast<std::int32_t>(report.size())) return false;
+    return WriteReport(report);
+}
+
+bool THIDWRClass::SendLearnSetup12(bool on) noexcept {
+    CancelIoAll();
+    const TSSByteArray report = LearnSetup12Report(learnTimeout_, on);
+    if (writeLength_ < static_cast<std::int32_t>(report.size())) return false;
+    return WriteReport(report);
+}
+
+void THIDWRClass::ResendLearnSetup() noexcept {
+    if (Transport() == TransportHid && DeviceIndex() == 11 && Connected()) SendLearnSetup11(Mode() > 0);
+}
+
+void THIDWRClass::SetListening(bool on) noexcept {
+    std::lock_guard lock(structureMutex_);
+    if (on == listening_) return;
+    if (on)
+        StartListener();
+    else
+        StopListener();
+    listening_ = listener_ != nullptr;
+}
+
+void THIDWRClass::StartListener() noexcept {
+    std::lock_guard lock(structureMutex_);
+    StopListener();
+    if (shuttingDown_) return;
+    try {
+        listener_ = std::make_unique<THidLisenThread>(*this);
+    } catch (...) {
+        listener_.reset();
+    }
+}
+
+void THIDWRClass::StopListener() noexcept {
+    std::unique_ptr<THidLisenThread> old;
+    {
+        std::lock_guard lock(structureMutex_);
+        old = std::move(listener_);
+        if (old && old->IsCurrentThread()) {
+            old->Terminate();
+            retired_.push_back(std::move(old));
+            return;
+        }
+    }
+    old.reset();
+    ReapRetiredListeners();
+}
+
+void THIDWRClass::ReapRetiredListeners() noexcept {
+    std::vector<std::unique_ptr<THidLisenThread>> done;
+    {
+        std::lock_guard lock(structureMutex_);
+        for (auto it = retired_.begin(); it != retired_.end();) {
+            if ((*it)->IsCurrentThread()) {
+                ++it;
+                continue;
+            }
+            done.push_back(std::move(*it));
+            it = retired_.erase(it);
+        }
+    }
+}
+
+bool THIDWRClass::HandOverLearned(const TSSByteArray& data, std::int32_t count, bool& reArm,
+                                  std::stop_token stop) noexcept {
+    const OwnerDispatcher dispatch = Dispatcher();
+    if (!dispatch) {
+        try {
+            LearnedDataArrived(data, count, reArm);
+        } catch (...) {
+        }
+        return true;
+    }
+    try {
+        auto cell = std::make_shared<HandOverCell>();
+        cell->reArm = reArm;
+        std::weak_ptr<int> alive;
+        {
+            std::lock_guard lock(dispatchMutex_);
+            alive = alive_;
+        }
+        dispatch([this, alive, cell, data, count] {
+            {
+                std::lock_guard lock(cell->mutex);
+                if (cell->state == HandOverCell::State::Abandoned) return;
+                cell->state = HandOverCell::State::Running;
+            }
+            bool value = cell->reArm;
+            if (!alive.expired()) {
+                try {
+                    LearnedDataArrived(data, count, value);
+                } catch (...) {
+                }
+            }
+            std::lock_guard lock(cell->mutex);
+            cell->reArm = value;
+            cell->state = HandOverCell::State::Done;
+            cell->done.notify_all();
+        });
+        std::unique_lock lock(cell->mutex);
+        cell->done.wait(lock, stop, [&] { return cell->state == HandOverCell::State::Done; });
+        if (cell->state != HandOverCell::State::Done) {
+            // Being stopped: the owner may be the one waiting for this thread.
+            cell->state = HandOverCell::State::Abandoned;
+            return false;
+        }
+        reArm = cell->reArm;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace ir::device

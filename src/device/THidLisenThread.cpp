@@ -1,0 +1,127 @@
+#include "device/THidLisenThread.h"
+
+#include "device/DeviceReports.h"
+#include "device/LinkWait.h"
+#include "device/ProductTable.h"
+#include "device/SerialFrames.h"
+#include "device/THIDWRClass.h"
+
+#include <algorithm>
+
+namespace ir::device {
+
+THidLisenThread::THidLisenThread(THIDWRClass& link) : link_(link) {
+    thread_ = std::jthread([this](std::stop_token stop) { Execute(stop); });
+}
+
+THidLisenThread::~THidLisenThread() {
+    thread_.request_stop();
+    // The link never destroys a listener from the listener's own thread; should it happen, the
+    // thread is left to end by itself rather than waiting for itself forever.
+    if (thread_.joinable() && IsCurrentThread()) thread_.detach();
+}
+
+void THidLisenThread::Execute(std::stop_token stop) noexcept {
+    try {
+        count_ = 0;
+        if (link_.Transport() == THIDWRClass::TransportSerial)
+            ExecuteSerial(stop);
+        else
+            ExecuteHid(stop);
+    } catch (...) {
+        // Nothing here throws on purpose; a failed allocation ends the listening.
+    }
+}
+
+void THidLisenThread::Collect(const std::uint8_t* data, std::size_t count, std::size_t growBy) {
+    const std::size_t take = std::min(count, kMaxCollectSize - count_);
+    if (count_ + take > buffer_.size())
+        buffer_.resize(std::min(kMaxCollectSize, std::max(buffer_.size() + growBy, count_ + take)));
+    std::copy_n(data, take, buffer_.begin() + static_cast<std::ptrdiff_t>(count_));
+    count_ += take;
+}
+
+bool THidLisenThread::HoldsLoneAck(std::size_t reportPayload) const {
+    return count_ == reportPayload && IsLearnAckPayload(buffer_.data(), count_);
+}
+
+void THidLisenThread::HandOver(std::stop_token stop) {
+    bool reArm = reArm_;
+    const TSSByteArray data(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count_));
+    if (link_.HandOverLearned(data, static_cast<std::int32_t>(count_), reArm, stop)) reArm_ = reArm;
+    count_ = 0;
+}
+
+void THidLisenThread::ExecuteHid(std::stop_token stop) {
+    LinkClock& clock = link_.Clock();
+    link_.StartLearning();
+    std::int64_t lastDataMs = clock.NowMs();
+    std::int64_t reArmFromMs = lastDataMs;
+    TSSByteArray report;
+    while (!stop.stop_requested() && link_.Connected()) {
+        const std::int32_t readLength = link_.ReadLength();
+        const std::size_t payload = readLength > 1 ? static_cast<std::size_t>(readLength - 1) : 0;
+        if (link_.ReadReport(report, kHidReadMs) && payload > 0 && report.size() > payload) {
+            Collect(report.data() + 1, payload, kHidGrowBy);
+            if (ReArmsOnAckIndex(link_.DeviceIndex()) && HoldsLoneAck(payload))
+                link_.StartLearning();
+            else
+                lastDataMs = clock.NowMs();
+        } else {
+            if (count_ > 0 && clock.NowMs() - lastDataMs > kQuietMs) {
+                if (HoldsLoneAck(payload)) {
+                    count_ = 0;
+                    reArm_ = true;
+                    if (!link_.IsSelfArming()) link_.StartLearning();
+                } else {
+                    HandOver(stop);
+                }
+                if (!reArm_) reArmFromMs = clock.NowMs();
+            }
+            if (!reArm_ && clock.NowMs() - reArmFromMs > kReArmMs && !link_.IsSelfArming()) {
+                link_.StartLearning();
+                reArm_ = true;
+            }
+        }
+        if (!SleepUnlessStopped(clock, kHidPauseMs, stop)) break;
+    }
+    if (link_.CanCancelLearn()) link_.StopLearning();
+}
+
+void THidLisenThread::ExecuteSerial(std::stop_token stop) {
+    LinkClock& clock = link_.Clock();
+    TRMTCOM& com = link_.Com();
+    const bool kind100 = link_.DeviceIndex() == kSerialKind38400;
+    const auto sendStart = [&] {
+        TSSByteArray frame = kind100 ? Kind100LearnStart() : WithZeroPrefix(Kind101LearnStart());
+        com.Transact(frame, kind100 ? 6 : 0);
+        link_.CheckSerialPort();
+    };
+    if (link_.Connected()) {
+        sendStart();
+        if (kind100) SleepUnlessStopped(clock, kKind100StartPauseMs, stop);
+    }
+    std::int64_t lastDataMs = clock.NowMs();
+    TSSByteArray bytes;
+    for (;;) {
+        if (stop.stop_requested()) {
+            TSSByteArray off = Kind100LearnStop();
+            com.Transact(off, 6);
+            link_.CheckSerialPort();
+            return;
+        }
+        if (!link_.Connected()) return;
+        const std::int32_t count = com.ReadAvailable(bytes);
+        link_.CheckSerialPort();
+        if (count > 0) {
+            Collect(bytes.data(), std::min(static_cast<std::size_t>(count), bytes.size()), kSerialGrowBy);
+            lastDataMs = clock.NowMs();
+        } else if (count_ > 0 && clock.NowMs() - lastDataMs > kQuietMs) {
+            HandOver(stop);
+            if (!kind100) sendStart();
+        }
+        SleepUnlessStopped(clock, kSerialPauseMs, stop);
+    }
+}
+
+} // namespace ir::device

@@ -1,0 +1,117 @@
+#include "web/ShareLists.h"
+
+#include "base/TextCodec.h"
+#include "core/CoreState.h"
+#include "web/CacheCipher.h"
+#include "web/WebState.h"
+
+#include <algorithm>
+
+namespace ir::web {
+
+namespace {
+
+std::size_t utf8Length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// The text cut into characters, never inside one.
+std::vector<std::string_view> charactersOf(std::string_view text) {
+    std::vector<std::string_view> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
+        chars.push_back(text.substr(i, n));
+        i += n;
+    }
+    return chars;
+}
+
+std::string readCache(const char* name) {
+    try {
+        const ir::core::CoreState& core = ir::core::coreState();
+        if (core.AppPath.empty()) return {};
+        return ReadCacheFile(core.appFile(name), webState().CacheKeyText);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+bool LoadShareList() {
+    TShre_itemArr& list = webState().ShareList;
+    list.clear();
+    std::string text = readCache(kShareListCache);
+    if (text.empty()) return false;
+    if (text.front() == '0' || text.front() == '1') {
+        ir::core::coreState().ShowAllShares = text.front() == '1';
+        text.erase(0, 1);
+    }
+    return ParseShareItems(text, list);
+}
+
+bool LoadShareIndexList() {
+    TShre_itemArr& list = webState().ShareIndexList;
+    list.clear();
+    const std::string text = readCache(kShareIndexCache);
+    return !text.empty() && ParseShareItems(text, list);
+}
+
+void LoadSysDownList() {
+    TSys2_itemArr& list = webState().SysDownList;
+    list.clear();
+    const std::string text = readCache(kSysDownCache);
+    if (!text.empty()) ParseSysItems(text, list);
+}
+
+std::vector<std::string> ShareModelKeysOf(const TShre_itemArr& list, std::string_view ignoreChars) {
+    const std::vector<std::string_view> ignored = charactersOf(ignoreChars);
+    std::vector<std::string> keys(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string upper = ir::base::toUpperAscii(list[i].xh);
+        for (const std::string_view c : charactersOf(upper))
+            if (std::find(ignored.begin(), ignored.end(), c) == ignored.end()) keys[i].append(c);
+    }
+    return keys;
+}
+
+void BuildShareModelKeys(std::string_view ignoreChars) {
+    webState().ShareModelKeys = ShareModelKeysOf(webState().ShareList, ignoreChars);
+}
+
+void BuildShareIndexModelKeys(std::string_view ignoreChars) {
+    webState().ShareIndexModelKeys = ShareModelKeysOf(webState().ShareIndexList, ignoreChars);
+}
+
+std::int32_t GetSysDownCount(const TSys2_itemArr& list, std::string_view brand, std::string_view model,
+                             std::string_view device) {
+    using ir::base::equalsIgnoreAsciiCase;
+    std::int32_t count = 0;
+    bool inRun = false;
+    for (const TSys2_item& item : list) {
+        if (!equalsIgnoreAsciiCase(item.pp, brand)) {
+            if (inRun) break;
+            continue;
+        }
+        inRun = true;
+        if (equalsIgnoreAsciiCase(item.xh, model) && equalsIgnoreAsciiCase(item.dev, device)) count = item.ct;
+    }
+    return count;
+}
+
+std::int32_t GetSysDownCount(std::string_view brand, std::string_view model, std::string_view device) {
+    return GetSysDownCount(webState().SysDownList, brand, model, device);
+}
+
+void DeleteShareItem(std::int64_t i) {
+    WebState& web = webState();
+    if (i < 0 || static_cast<std::size_t>(i) >= web.ShareList.size()) return;
+    web.ShareList.erase(web.ShareList.begin() + i);
+    if (static_cast<std::size_t>(i) < web.ShareModelKeys.size())
+        web.ShareModelKeys.erase(web.ShareModelKeys.begin() + i);
+}
+
+} // namespace ir::web

@@ -1,0 +1,34 @@
+#include "web/TAutoChkIsNewThread.h"
+
+namespace ir::web {
+
+TAutoChkIsNewThread::TAutoChkIsNewThread(QObject* parent) : QObject(parent) {
+    client_.setProxy({}, {});
+    // The flags belong to the GUI thread: they are set there, as the answer arrives.
+    connect(this, &TAutoChkIsNewThread::newsFlags, this, [](bool tips, bool showAll) {
+        ApplyNewsFlags({tips, showAll});
+    });
+    thread_ = std::jthread([this](std::stop_token stop) { Execute(stop); });
+}
+
+TAutoChkIsNewThread::~TAutoChkIsNewThread() {
+    Abort();
+    thread_.request_stop();
+    Wait();
+}
+
+void TAutoChkIsNewThread::Wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TAutoChkIsNewThread::Execute(std::stop_token stop) {
+    client_.setStopToken(stop);
+    TNewsCounters counters;
+    std::optional<TNewsFlags> flags;
+    const bool ok = CheckServerNewInfo(client_, counters, true, flags);
+    if (stop.stop_requested() || client_.aborted()) return;
+    if (flags) emit newsFlags(flags->ShowTipsPage, flags->ShowAllShares);
+    if (ok) emit newsCounters(counters.UpCount, counters.sys, counters.RawCount);
+}
+
+} // namespace ir::web

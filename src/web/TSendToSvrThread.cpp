@@ -1,0 +1,23 @@
+#include "web/TSendToSvrThread.h"
+
+#include "web/BackgroundJobs.h"
+#include "web/HttpClient.h"
+#include "web/WebState.h"
+
+namespace ir::web {
+
+void TSendToSvrThread::Execute(std::stop_token stop) const {
+    HttpClient client;
+    client.setTimeoutMs(HttpClient::kDefaultTimeoutMs);
+    client.setKeepAlive(false);
+    client.setProxy({}, {});
+    client.setStopToken(std::move(stop));
+    client.httpMethod("GET", url_);
+}
+
+void TSendToSvrThread::Start(const std::string& path) {
+    backgroundJobs().start([thread = TSendToSvrThread(webState().WebServiceRoot + path)](
+                               std::stop_token stop) { thread.Execute(stop); });
+}
+
+} // namespace ir::web

@@ -1,0 +1,40 @@
+#include "web/TSpiderUserThread.h"
+
+#include "core/CoreState.h"
+#include "web/BackgroundJobs.h"
+#include "web/HttpClient.h"
+#include "web/WebState.h"
+#include "web/WebText.h"
+
+namespace ir::web {
+
+namespace {
+
+constexpr int kSpiderTimeoutMs = 3000;
+
+} // namespace
+
+std::string TSpiderUserThread::Path(std::string_view pcIdentifier, std::int32_t userId) {
+    return "SpiderSetUser?PCID=" + UrlEncode(pcIdentifier) + "&USERID=" + std::to_string(userId);
+}
+
+void TSpiderUserThread::Execute(std::stop_token stop) const {
+    if (stop.stop_requested()) return;
+    HttpClient client;
+    client.setTimeoutMs(kSpiderTimeoutMs);
+    client.setKeepAlive(false);
+    client.setProxy({}, {});
+    client.setStopToken(std::move(stop));
+    client.addHeader("Cookie: " + cookie_);
+    client.httpMethod("GET", url_);
+}
+
+void StartSpiderUser(std::int32_t userId) {
+    const WebState& web = webState();
+    TSpiderUserThread thread(web.WebServiceRoot +
+                                 TSpiderUserThread::Path(ir::core::coreState().PcIdentifier, userId),
+                             web.UserInfo.Cookie);
+    backgroundJobs().start([thread = std::move(thread)](std::stop_token stop) { thread.Execute(stop); });
+}
+
+} // namespace ir::web

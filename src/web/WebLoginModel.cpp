@@ -1,0 +1,73 @@
+#include "web/WebLoginModel.h"
+
+#include "core/LanguageTexts.h"
+#include "core/UserRegistry.h"
+#include "web/TSpiderUserThread.h"
+#include "web/WebRequests.h"
+#include "web/WebState.h"
+#include "web/WebText.h"
+
+#include <openssl/crypto.h>
+
+namespace ir::web {
+
+namespace {
+
+constexpr std::int32_t kTextInfoCaption = 10;
+constexpr std::int32_t kTextWait = 15;
+constexpr std::int32_t kTextNoUserName = 57;
+constexpr std::int32_t kTextNoPassword = 58;
+constexpr std::int32_t kTextLoginFailed = 144;
+
+constexpr std::string_view kRememberValue = "KastrelMormot";
+constexpr std::string_view kUserValue = "KastrelUser";
+// Only ever written empty: a password left there by an older version is removed.
+constexpr std::string_view kPasswordValue = "KastrelPswd";
+
+} // namespace
+
+WebLoginModel::Remembered WebLoginModel::LoadRemembered() {
+    Remembered r;
+    const std::string flag = ir::core::RegReadString(kLoginSettingsKey, kRememberValue);
+    r.Remember = flag.empty() || flag == "1";
+    if (r.Remember) r.UserName = ir::core::RegReadString(kLoginSettingsKey, kUserValue);
+    return r;
+}
+
+std::optional<WebLoginModel::Problem> WebLoginModel::CheckInput(std::string_view userName,
+                                                                std::string_view password) {
+    if (TrimText(userName).empty())
+        return Problem{ir::core::GetLangMessage(kTextNoUserName), ir::core::GetLangMessage(kTextInfoCaption)};
+    if (TrimText(password).empty())
+        return Problem{ir::core::GetLangMessage(kTextNoPassword), ir::core::GetLangMessage(kTextInfoCaption)};
+    return std::nullopt;
+}
+
+std::string WebLoginModel::LoginQuery(std::string_view userName, std::string_view password) {
+    return "LOGONNAME=" + UrlEncode(TrimText(userName)) + "&PASSWORD=" + UrlEncode(TrimText(password));
+}
+
+std::string WebLoginModel::WaitText() {
+    return ir::core::GetLangMessage(kTextWait);
+}
+
+bool WebLoginModel::Login(std::string_view userName, std::string_view password, bool remember,
+                          std::string& errorText) {
+    std::string query = LoginQuery(userName, password);
+    ClientLoginRequest(query, errorText);
+    OPENSSL_cleanse(query.data(), query.size());
+
+    TUserInfo& user = webState().UserInfo;
+    if (!user.Logged) {
+        if (errorText.empty()) errorText = ir::core::GetLangMessage(kTextLoginFailed);
+        return false;
+    }
+    user.UserName = std::string(TrimText(userName));
+    ir::core::RegWriteString(kLoginSettingsKey, kRememberValue, remember ? "1" : "0");
+    ir::core::RegWriteString(kLoginSettingsKey, kUserValue, remember ? userName : std::string_view());
+    ir::core::RegWriteString(kLoginSettingsKey, kPasswordValue, {});
+    StartSpiderUser(user.ID);
+    return true;
+}
+
+} // namespace ir::web

@@ -1,0 +1,55 @@
+#pragma once
+// The run-wide values of the web client: where the web service is, the login record, the news
+// flag of the tips page, the shared-code lists and their search keys. One owner object so tests
+// can reset it. (ShowAllShares lives in the core state.)
+//
+// WebServiceRoot, CustomerNumber, CacheKeyText and CaFile are set at start-up (WebSettings.h)
+// before any web thread runs and only read afterwards, so threads may read them. The login
+// record and the lists belong to the GUI thread; threads get copies of what they need.
+
+#include "web/WebRecords.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ir::web {
+
+class WebState {
+  public:
+    WebState() { reset(); }
+    WebState(const WebState&) = delete;
+    WebState& operator=(const WebState&) = delete;
+
+    // "http://host:port/root/"; every request path is appended to it.
+    std::string WebServiceRoot;
+    // The installation's customer number, sent as guestid.
+    std::uint16_t CustomerNumber = 0;
+    // Key text of the enciphered list caches.
+    std::string CacheKeyText;
+    // CA certificates for HTTPS; empty = the system's store.
+    std::string CaFile;
+
+    TUserInfo UserInfo;
+    // Show the tips page after a login (the last news answer).
+    bool ShowTipsPage = false;
+
+    // The owner list, the public list and the download counts of factory codes.
+    TShre_itemArr ShareList;
+    TShre_itemArr ShareIndexList;
+    TSys2_itemArr SysDownList;
+    // Parallel to the two lists: the search key of each entry's model.
+    std::vector<std::string> ShareModelKeys;
+    std::vector<std::string> ShareIndexModelKeys;
+
+    // True while a background upload of the user database runs.
+    std::atomic<bool> SpiderMyRunning{false};
+
+    // Everything back to its start value, the settings to their defaults.
+    void reset();
+};
+
+WebState& webState();
+
+} // namespace ir::web

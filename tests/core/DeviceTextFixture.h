@@ -1,0 +1,142 @@
+#pragma once
+// The small project of CurrentProjectFixture.h with a protocol library whose formats have real
+// parameters, for the device text, user database and history tests:
+//   0 PID0200 "NEC standard"  2 user parameters (address, command), encodes and decodes
+//   1 PID0051 "Test codes"    3 user parameters
+//   2 PID0099 "Wide"          9 user parameters (more than a key holds)
+//   3 PID0295 "Pronto NEC"    4 user parameters (the Pronto 900A predefined code)
+
+#include "../engine/TestFormats.h"
+#include "../engine/TestLibrary.h"
+#include "CurrentProjectFixture.h"
+#include "core/DeviceTextLoader.h"
+#include "engine/EncodeFormatWave.h"
+#include "engine/TIRDecode.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ir::core::testing {
+
+enum LibEntry : std::int32_t { kNec, kThree, kNine, kProntoNec };
+
+// NEC-like, least significant digit first: 9000,-4500 | address 8 | command 8 | inverted command
+// | 560,-x in a 108 ms frame; repeat frame 9000,-2250,560,-x.
+inline void BuildNec(engine::TMyTeeView& format) {
+    using namespace engine::test;
+    format.root().setName("NEC");
+    format.root().protocol().digitOrder = 1;
+    setSymbols(format, {"560,-560", "560,-1690"});
+    engine::TMyTeeMode& lead = addFrame(format, 1, "L");
+    lead.frameData().periodUs = 108000;
+    addFixed(format, lead, 1, "9000,-4500");
+    addData(format, lead, 2, 8, "addr");
+    addData(format, lead, 3, 8, "cmd");
+    engine::TMyTeeMode& inverted = addData(format, lead, 4, 8, "inv");
+    inverted.fieldData().invertedCopyId = 3;
+    inverted.fieldData().userParam = 0;
+    addFixed(format, lead, 5, "560,-x");
+    engine::TMyTeeMode& repeat = addFrame(format, 2, "R", true);
+    repeat.frameData().periodUs = 108000;
+    addFixed(format, repeat, 6, "9000,-2250,560,-x");
+}
+
+// A frame of count 8-digit user parameters.
+inline auto ParamsFormat(int count) {
+    return [count](engine::TMyTeeView& format) {
+        using namespace engine::test;
+        setSymbols(format, {"500,-500", "500,-1500"});
+        engine::TMyTeeMode& frame = addFrame(format, 1, "F");
+        for (int i = 0; i < count; ++i)
+            addData(format, frame, i + 1, 8, "p" + std::to_string(i));
+    };
+}
+
+// One NEC transmission in us as the encoder sends it, without the final space.
+inline engine::TIRIntegerArr NecWaveUs(std::int32_t address, std::int32_t command) {
+    engine::TMyTeeView format;
+    BuildNec(format);
+    engine::TIRDecode encoder;
+    std::int32_t toggle = 0;
+    engine::TIRIntegerArr waveUs;
+    engine::EncodeFormatWave(encoder, toggle, format, {address, command}, waveUs);
+    if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
+    return waveUs;
+}
+
+// A raw device-text value of durations in us: "carrier d1,d2,...,".
+inline std::string RawValue(std::int32_t carrierHz, const engine::TIRIntegerArr& durationsUs) {
+    std::string text = std::to_string(carrierHz) + " ";
+    for (const std::int32_t d : durationsUs)
+        text += std::to_string(d) + ",";
+    return text;
+}
+
+inline void FillTextLibrary(engine::TMyClientGsList& library) {
+    library.clear();
+    engine::test::addEntry(library, BuildNec, "PID0200", 38000, engine::kCategorySystem, "NEC standard");
+    engine::test::addEntry(library, ParamsFormat(3), "PID0051", 38000, engine::kCategorySystem, "Test codes");
+    engine::test::addEntry(library, ParamsFormat(9), "PID0099", 38000, engine::kCategorySystem, "Wide");
+    engine::test::addEntry(library, ParamsFormat(4), "PID0295", 38000, engine::kCategorySystem, "Pronto NEC");
+}
+
+// Joins lines with CR LF after each.
+inline std::string CrLf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+inline std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// A folder of its own for one test, removed with it.
+class TempDir {
+  public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "irtext-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const { return path_; }
+
+    std::filesystem::path put(const std::string& name, const std::string& bytes) const {
+        const std::filesystem::path p = path_ / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    static std::string get(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+class DeviceTextProjectTest : public CurrentProjectTest {
+  protected:
+    void SetUp() override {
+        CurrentProjectTest::SetUp();
+        FillTextLibrary(library);
+    }
+
+    DeviceTextLoader loader() { return DeviceTextLoader(library, decoder, names); }
+
+    engine::TIRDecode decoder;
+};
+
+} // namespace ir::core::testing

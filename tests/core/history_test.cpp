@@ -1,0 +1,297 @@
+// The project history: the file format against a hand-made file, damaged files, saving (ten
+// entries at most, nothing for stored projects and test fills, failures reported as such),
+// loading an entry back and the background save.
+
+#include "DeviceTextFixture.h"
+#include "core/CoreState.h"
+#include "core/DeviceTextWriter.h"
+#include "core/History.h"
+#include "core/HistoryFile.h"
+#include "core/SlotEditing.h"
+#include "core/THisFileSaveThread.h"
+#include "engine/EngineState.h"
+
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ir::core::testing {
+namespace {
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void PutText(std::vector<std::uint8_t>& b, std::size_t at, std::string_view bytes) {
+    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// Two entries: "A |" with body "abc", and "B |" with body "de" and state bytes 1 .. 6.
+std::vector<std::uint8_t> HandMadeFile() {
+    std::vector<std::uint8_t> b(1433, 0);
+    PutText(b, 0, "\012kavelostri");         // length 10
+    Put32(b, 16, 2);                         // count
+    PutText(b, 20, {"\x38\x89\x15\x00", 4}); // magic 1411384
+    Put32(b, 24, 1433);                      // file size
+    Put32(b, 28, 1428);                      // entry 0 body offset
+    Put32(b, 32, 1431);                      // entry 1 body offset
+    PutText(b, 68, "\003A |");               // description 0
+    PutText(b, 68 + 126, "\003B |");         // description 1
+    Put32(b, 1328, 3);                       // body lengths
+    Put32(b, 1332, 2);
+    PutText(b, 1368 + 6, "\x01\x02\x03\x04\x05\x06"); // entry 1's state bytes
+    PutText(b, 1428, "abcde");
+    return b;
+}
+
+std::vector<HistoryEntry> HandMadeEntries() {
+    return {HistoryEntry{"A |", {}, Bytes("abc")}, HistoryEntry{"B |", {1, 2, 3, 4, 5, 6}, Bytes("de")}};
+}
+
+std::string Text(const std::vector<std::uint8_t>& b) {
+    return {b.begin(), b.end()};
+}
+
+TEST(HistoryFileTest, ReadsAndWritesTheHandMadeFile) {
+    const std::vector<std::uint8_t> file = HandMadeFile();
+    const std::vector<HistoryEntry> expected = HandMadeEntries();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        HistoryEntry entry;
+        ASSERT_EQ(ReadHistoryEntry(file, static_cast<std::int64_t>(i), entry), HistoryEntryResult::Ok);
+        EXPECT_EQ(entry, expected[i]);
+    }
+    HistoryEntry entry;
+    EXPECT_EQ(ReadHistoryEntry(file, 2, entry), HistoryEntryResult::NoEntry);
+    EXPECT_EQ(ReadHistoryEntry(file, -1, entry), HistoryEntryResult::NoEntry);
+    EXPECT_EQ(WriteHistoryFile(expected), file);
+
+    TempDir dir;
+    const auto path = dir.put("History0.dat", Text(file));
+    EXPECT_EQ(FillHistoryMenu(path), (std::vector<HistoryMenuItem>{{"0 A |", 0, true}, {"1 B |", 1, true}}));
+}
+
+TEST(HistoryFileTest, DamagedFilesGiveTheReadersFailureCodes) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        HistoryEntryResult entry1;
+    };
+    const std::vector<Case> cases = {
+        {"wrong magic", [](auto& b) { b[20] = 0x39; }, HistoryEntryResult::InvalidHeader},
+        {"size field", [](auto& b) { Put32(b, 24, 1432); }, HistoryEntryResult::InvalidHeader},
+        {"a byte more", [](auto& b) { b.push_back(0); }, HistoryEntryResult::InvalidHeader},
+        {"eleven entries", [](auto& b) { Put32(b, 16, 11); }, HistoryEntryResult::InvalidHeader},
+        {"negative count", [](auto& b) { Put32(b, 16, 0xFFFFFFFF); }, HistoryEntryResult::InvalidHeader},
+        {"shorter than a header",
+         [](auto& b) {
+             b.resize(1427);
+             Put32(b, 24, 1427);
+         },
+         HistoryEntryResult::InvalidHeader},
+        {"one entry", [](auto& b) { Put32(b, 16, 1); }, HistoryEntryResult::NoEntry},
+        {"body starts past the end", [](auto& b) { Put32(b, 32, 1434); }, HistoryEntryResult::Damaged},
+        {"body cut short", [](auto& b) { Put32(b, 1332, 3); }, HistoryEntryResult::Damaged},
+        {"huge body", [](auto& b) { Put32(b, 1332, 0x7FFFFFFF); }, HistoryEntryResult::Damaged},
+        {"negative length", [](auto& b) { Put32(b, 1332, 0xFFFFFFFE); }, HistoryEntryResult::Damaged},
+        {"negative offset", [](auto& b) { Put32(b, 32, 0xFFFFFFF0); }, HistoryEntryResult::Damaged},
+        {"body ending at the end",
+         [](auto& b) {
+             Put32(b, 32, 1433);
+             Put32(b, 1332, 0);
+         },
+         HistoryEntryResult::Ok},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> file = HandMadeFile();
+        c.damage(file);
+        HistoryEntry entry;
+        EXPECT_EQ(ReadHistoryEntry(file, 1, entry), c.entry1) << c.name;
+        const std::vector<HistoryMenuItem> menu = FillHistoryMenu(dir.put("h.dat", Text(file)));
+        if (c.entry1 == HistoryEntryResult::InvalidHeader)
+            EXPECT_EQ(menu, (std::vector<HistoryMenuItem>{{"None", -1, false}})) << c.name;
+        else
+            EXPECT_FALSE(menu.empty() || menu[0].Number < 0) << c.name;
+    }
+    HistoryEntry entry;
+    EXPECT_EQ(ReadHistoryEntry(dir / "missing.dat", 0, entry), HistoryEntryResult::Missing);
+    EXPECT_EQ(FillHistoryMenu(dir / "missing.dat"), (std::vector<HistoryMenuItem>{{"None", -1, false}}));
+}
+
+TEST(HistoryFileTest, MenuItems) {
+    std::vector<HistoryMenuItem> menu;
+    AddHistoryMenuItem(menu, "", 3);
+    AddHistoryMenuItem(menu, "Text", -1);
+    EXPECT_EQ(menu, (std::vector<HistoryMenuItem>{{"3 NULL", 3, true}, {"Text", -1, false}}));
+    EXPECT_EQ(ReadHistoryEntryModel(0, 1), 0);
+}
+
+class HistoryTest : public DeviceTextProjectTest {
+  protected:
+    void SetUp() override {
+        DeviceTextProjectTest::SetUp();
+        file = dir / "History0.dat";
+        info.HistoryMark = -1;
+        info.SlotCount = 2;
+        info.Model[0] = "A";
+        info.CodeNumber[1] = "1234";
+        StoreKeyInSlot(info, 0, kPower, ProtocolKey("On", 11, kThree, 5), library);
+        StoreKeyInSlot(info, 1, kVolUp, WaveKey("Wave", 20, {9000, -4500, 5600}), library);
+    }
+
+    HistorySaveResult Save() { return SaveCurrentToHistory(info, file, library); }
+    std::vector<HistoryEntry> Entries() const {
+        std::vector<HistoryEntry> entries;
+        for (std::int64_t i = 0;; ++i) {
+            HistoryEntry entry;
+            if (ReadHistoryEntry(file, i, entry) != HistoryEntryResult::Ok) return entries;
+            entries.push_back(entry);
+        }
+    }
+
+    TempDir dir;
+    std::filesystem::path file;
+};
+
+TEST_F(HistoryTest, TheFirstSaveMakesEntryZero) {
+    EXPECT_EQ(HistoryDescription(info), "A |1234 |");
+    ASSERT_EQ(Save(), HistorySaveResult::Saved);
+    const std::vector<HistoryEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Description, "A |1234 |");
+    EXPECT_EQ(entries[0].StateBytes, HistoryStateBytes{});
+    EXPECT_EQ(entries[0].Body, BuildProjectText(info, {}, library));
+    EXPECT_EQ(FillHistoryMenu(file), (std::vector<HistoryMenuItem>{{"0 A |1234 |", 0, true}}));
+
+    info.SlotCount = 4;
+    EXPECT_EQ(HistoryDescription(info), "A |1234 |NULL |NULL |");
+    info.Model[0] = std::string(130, 'M');
+    EXPECT_EQ(HistoryDescription(info), std::string(125, 'M'));
+}
+
+TEST_F(HistoryTest, StoredProjectsAndTestFillsAreNotSaved) {
+    info.HistoryMark = 0;
+    EXPECT_EQ(Save(), HistorySaveResult::NotNeeded);
+    info.HistoryMark = -1;
+    info.CodeNumber[1] = "zuVR";
+    EXPECT_EQ(Save(), HistorySaveResult::NotNeeded);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(HistoryTest, AnEleventhSaveKeepsTheTenNewest) {
+    // An old file whose entry carries state bytes.
+    dir.put("History0.dat", Text(WriteHistoryFile(HandMadeEntries())));
+    for (int i = 0; i < 10; ++i) {
+        info.Model[0] = "P" + std::to_string(i);
+        ASSERT_EQ(Save(), HistorySaveResult::Saved);
+        if (i == 0) {
+            const std::vector<HistoryEntry> entries = Entries();
+            ASSERT_EQ(entries.size(), 3u);
+            EXPECT_EQ(entries[1], HandMadeEntries()[0]);
+            EXPECT_EQ(entries[2], HandMadeEntries()[1]); // state bytes carried
+        }
+    }
+    const std::vector<HistoryEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 10u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(entries[static_cast<std::size_t>(i)].Description, "P" + std::to_string(9 - i) + " |1234 |");
+}
+
+TEST_F(HistoryTest, OldEntriesAreCarriedUpToADamagedOne) {
+    std::vector<std::uint8_t> old = WriteHistoryFile(HandMadeEntries());
+    Put32(old, 32, static_cast<std::uint32_t>(old.size() + 1)); // entry 1 starts past the end
+    dir.put("History0.dat", Text(old));
+    ASSERT_EQ(Save(), HistorySaveResult::Saved);
+    const std::vector<HistoryEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1], HandMadeEntries()[0]);
+
+    // A file with an invalid header is replaced.
+    dir.put("History0.dat", "not a history");
+    ASSERT_EQ(Save(), HistorySaveResult::Saved);
+    EXPECT_EQ(Entries().size(), 1u);
+}
+
+TEST_F(HistoryTest, ASaveThatCannotBeWrittenIsReportedAsFailed) {
+    dir.put("plain", "a file where a folder should be");
+    EXPECT_EQ(SaveCurrentToHistory(info, dir / "plain" / "History0.dat", library), HistorySaveResult::Failed);
+
+    std::promise<HistorySaveResult> done;
+    {
+        THisFileSaveThread thread([&](HistorySaveResult result) { done.set_value(result); });
+        thread.StartHistorySave(info, dir / "plain" / "History0.dat", library);
+    }
+    EXPECT_EQ(done.get_future().get(), HistorySaveResult::Failed);
+}
+
+TEST_F(HistoryTest, TheSaveThreadReportsEverySave) {
+    std::mutex mutex;
+    std::vector<HistorySaveResult> results;
+    {
+        THisFileSaveThread thread([&](HistorySaveResult result) {
+            const std::lock_guard lock(mutex);
+            results.push_back(result);
+        });
+        thread.StartHistorySave(info, file, library);
+        info.Model[0] = "B"; // the thread works on what it was given
+        thread.StartHistorySave(info, file, library);
+        info.HistoryMark = 0;
+        thread.StartHistorySave(info, file, library);
+    } // waits for the last save
+    EXPECT_EQ(results, (std::vector<HistorySaveResult>{HistorySaveResult::Saved, HistorySaveResult::Saved,
+                                                       HistorySaveResult::NotNeeded}));
+    const std::vector<HistoryEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Description, "B |1234 |");
+    EXPECT_EQ(entries[1].Description, "A |1234 |");
+}
+
+TEST_F(HistoryTest, AnEntryLoadsBackIntoTheSlots) {
+    ASSERT_EQ(Save(), HistorySaveResult::Saved);
+    const TCurrCodeInfo saved = info;
+    ClearAllSlots(info);
+    StoreKeyInSlot(info, 0, kMute, ProtocolKey("Other", 22, kNec, 1), library);
+    info.HistoryMark = 0;
+
+    ASSERT_TRUE(LoadHistoryEntry(info, loader(), file, 0));
+    EXPECT_EQ(info.HistoryMark, -1);
+    EXPECT_EQ(info.SlotKeys[0][kPower].LibIndex, kThree);
+    EXPECT_EQ(info.SlotKeys[0][kPower].Params[0], 5);
+    EXPECT_EQ(info.SlotKeys[0][kMute].LibIndex, -1);
+    EXPECT_EQ(info.SlotWaves[1][kVolUp].durations01us, saved.SlotWaves[1][kVolUp].durations01us);
+
+    const TCurrCodeInfo before = info;
+    EXPECT_FALSE(LoadHistoryEntry(info, loader(), file, 1));
+    EXPECT_FALSE(LoadHistoryEntry(info, loader(), dir / "missing.dat", 0));
+    // An entry whose text does not load leaves the slots alone.
+    const std::string broken = CrLf({"Button's counts=1", "11,Power=0099 1 2 3 4 5 6 7 8 9", "", "x"});
+    dir.put("broken.dat", Text(WriteHistoryFile(std::vector<HistoryEntry>{{"X |", {}, Bytes(broken)}})));
+    EXPECT_FALSE(LoadHistoryEntry(info, loader(), dir / "broken.dat", 0));
+    EXPECT_TRUE(info == before);
+}
+
+TEST_F(HistoryTest, EachFamilyHasItsOwnFile) {
+    coreState().reset();
+    coreState().AppPath = dir.path();
+    std::filesystem::create_directories(dir / "data");
+    FillTextLibrary(engine::engineState().ProtocolLib);
+    EXPECT_EQ(HistoryFileName(0), dir / "data" / "History0.dat");
+    EXPECT_EQ(HistoryFileName(7), dir / "data" / "History1.dat");
+
+    coreState().UsbMode = 1;
+    ASSERT_EQ(SaveCurrentToHistory(info), HistorySaveResult::Saved);
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "History1.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "History0.dat"));
+    EXPECT_EQ(FillHistoryMenu(std::uint8_t{1}).size(), 1u);
+    EXPECT_EQ(FillHistoryMenu(std::uint8_t{0}), (std::vector<HistoryMenuItem>{{"None", -1, false}}));
+    coreState().reset();
+    engine::engineState().reset();
+}
+
+} // namespace
+} // namespace ir::core::testing

@@ -1,0 +1,192 @@
+// Every protocol of the shipped library through a memory image and back: built into the image of
+// a project with random values on every key, read back as the main window reads a remote, each
+// key gives back its protocol and values.
+
+#include "DeviceTestFormats.h"
+#include "ImageTestProject.h"
+#include "core/ModelRecord.h"
+#include "device/ChipImageDecoder.h"
+#include "device/ChipKindCode.h"
+#include "device/RemoteImageBuilder.h"
+#include "engine/FormatQueries.h"
+#include "engine/UserProtocols.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <random>
+
+namespace ir::device::test {
+namespace {
+
+using namespace ir::engine;
+
+constexpr std::uint8_t kKeys = 12;
+
+struct ChipCase {
+    const char* name;
+    std::int32_t modelType;
+    std::uint16_t modelId;
+    std::int32_t chipType; // what identification reports for that chip
+};
+
+void PrintTo(const ChipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageRoundTrip : public ::testing::TestWithParam<ChipCase> {
+  protected:
+    void SetUp() override {
+        std::string error;
+        library_ = &shippedLibrary(&error);
+        ASSERT_FALSE(library_->empty()) << error;
+    }
+
+    // Slot 0 of a one-tab model: every key the protocol with random values.
+    core::TCurrCodeInfo projectOf(std::int32_t libIndex, std::mt19937& random,
+                                  std::vector<TIRIntegerArr>& values) {
+        const ChipCase& c = GetParam();
+        core::TCurrCodeInfo info =
+            makeProject(numberedKeys(kKeys), 1, static_cast<std::uint8_t>(c.modelType), c.modelId);
+        const TMyTeeView& format = *(*library_)[static_cast<std::size_t>(libIndex)].format;
+        for (std::size_t k = 0; k < kKeys; ++k) {
+            values.push_back(randomValues(format, random));
+            setKey(info, 0, k, *library_, libIndex, values.back());
+        }
+        for (std::uint8_t& state : info.SlotState)
+            state = core::kSlotFromFile;
+        return info;
+    }
+
+    bool build(core::TCurrCodeInfo& info, ReportedMessages& messages) {
+        RemoteImageSettings settings;
+        settings.modelType = GetParam().modelType;
+        TIRDecode decoder;
+        return BuildRemoteImage(info, *library_, decoder, settings, messages.reporter);
+    }
+
+    TMyClientGsList* library_ = nullptr;
+};
+
+TEST_P(ImageRoundTrip, EveryChipCodableProtocolComesBackOnEveryKey) {
+    std::mt19937 random(31);
+    for (std::size_t i = 0; i < library_->size(); ++i) {
+        const TMyTeeView& format = *(*library_)[i].format;
+        const std::string id = format.root().protocol().protocolId;
+        if (!IsChipCodable(format)) continue;
+        std::vector<TIRIntegerArr> values;
+        core::TCurrCodeInfo info = projectOf(static_cast<std::int32_t>(i), random, values);
+        ReportedMessages messages;
+        ASSERT_TRUE(build(info, messages)) << id << ": " << ::testing::PrintToString(messages.texts);
+        const bool recognised = readBack(info.Image, info, GetParam().chipType, *library_);
+        EXPECT_TRUE(recognised) << id;
+        for (std::size_t k = 0; k < kKeys; ++k) {
+            const core::TSrcKeyInfoItem& key = info.SlotKeys[0][k];
+            EXPECT_EQ(key.LibIndex, static_cast<std::int32_t>(i)) << id << " key " << k;
+            TIRIntegerArr got(key.Params.begin(),
+                              key.Params.begin() + static_cast<std::ptrdiff_t>(values[k].size()));
+            EXPECT_EQ(got, values[k]) << id << " key " << k;
+        }
+    }
+}
+
+TEST_P(ImageRoundTrip, ProtocolsTheChipCannotExpressGoThroughRunTimeProtocols) {
+    // Their keys reach the remote as run-time protocols (ids from 5000 up), which no library
+    // holds: a read-back gives those keys no code, and that is no failure to recognise.
+    std::mt19937 random(37);
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < library_->size(); ++i) {
+        const TMyTeeView& format = *(*library_)[i].format;
+        const std::string id = format.root().protocol().protocolId;
+        if (IsChipCodable(format)) continue;
+        ++checked;
+        std::vector<TIRIntegerArr> values;
+        core::TCurrCodeInfo info = projectOf(static_cast<std::int32_t>(i), random, values);
+        ReportedMessages messages;
+        ASSERT_TRUE(build(info, messages)) << id << ": " << ::testing::PrintToString(messages.texts);
+        ChipImageParts parts;
+        ASSERT_TRUE(SplitMemoryImage(info.Image, parts));
+        ASSERT_FALSE(parts.protocolNumbers.empty());
+        for (const std::uint16_t number : parts.protocolNumbers)
+            EXPECT_GE(number, kFirstUserPid) << id;
+        EXPECT_TRUE(readBack(info.Image, info, GetParam().chipType, *library_)) << id;
+        for (std::size_t k = 0; k < kKeys; ++k)
+            EXPECT_EQ(info.SlotKeys[0][k].LibIndex, -1) << id << " key " << k;
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, ImageRoundTrip,
+                         ::testing::Values(ChipCase{"DefaultTick", 0, 0x1234, 0},
+                                           ChipCase{"Type100", 100, 0x1234, 100},
+                                           ChipCase{"Model0707", 4, 0x0707, 4}),
+                         [](const ::testing::TestParamInfo<ChipCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A whole project through one image: every tab's code keys and learnable keys, several protocols
+// per key list, read back into slot t for tab t.
+class ProjectRoundTrip : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        library_ = &shippedLibrary(&error);
+        ASSERT_FALSE(library_->empty()) << error;
+    }
+
+    std::int32_t lib(const char* id) { return FindProtocolIn(*library_, id); }
+
+    TMyClientGsList* library_ = nullptr;
+};
+
+TEST_F(ProjectRoundTrip, FourTabsWithLearnableKeysComeBackTabByTab) {
+    // Keys 1..112, the last 40 learnable; slot 2t gives the code keys, slot 2t + 1 the learnable.
+    core::TCurrCodeInfo info = makeProject(numberedKeys(112, 40), 4);
+    const char* const protocols[] = {"PID0051", "PID0003", "PID0203", "PID0224",
+                                     "PID0237", "PID0235", "PID0338", "PID0292"};
+    std::mt19937 random(41);
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+        const std::int32_t index = lib(protocols[slot]);
+        ASSERT_GE(index, 0) << protocols[slot];
+        for (std::size_t k = 0; k < 112; ++k)
+            setKey(info, slot, k, *library_, index,
+                   randomValues(*(*library_)[static_cast<std::size_t>(index)].format, random));
+        info.SlotState[slot] = core::kSlotFromFile;
+    }
+    const core::TCurrCodeInfo original = info;
+    ReportedMessages messages;
+    ASSERT_TRUE(buildImage(info, *library_, messages, 0x1000)) << ::testing::PrintToString(messages.texts);
+    ASSERT_TRUE(readBack(info.Image, info, 0, *library_));
+    for (std::size_t tab = 0; tab < 4; ++tab) {
+        for (std::size_t k = 0; k < 112; ++k) {
+            const std::size_t from = 2 * tab + (info.Keys[k].Learnable != 0 ? 1 : 0);
+            EXPECT_EQ(info.SlotKeys[tab][k].LibIndex, original.SlotKeys[from][k].LibIndex) << tab << " " << k;
+            EXPECT_EQ(info.SlotKeys[tab][k].Params, original.SlotKeys[from][k].Params) << tab << " " << k;
+        }
+    }
+}
+
+TEST_F(ProjectRoundTrip, MacroModelKeepsItsMacroSlotInListOne) {
+    // Model type 3 with macro keys: slot 1's keys 0..39 are key numbers 1..40 of list 1.
+    std::vector<ModelKey> keys = numberedKeys(48);
+    keys[2].kind = core::kKeyKindMacro;
+    core::TCurrCodeInfo info = makeProject(keys, 1, 3);
+    ASSERT_EQ(info.HasMacroKeys, 1);
+    const std::int32_t nec = lib("PID0051");
+    for (std::size_t k = 0; k < 48; ++k) {
+        setKey(info, 0, k, *library_, nec, {0, 1, static_cast<std::int32_t>(k)});
+        setKey(info, 1, k, *library_, nec, {1, 2, static_cast<std::int32_t>(k)});
+    }
+    info.SlotState.fill(core::kSlotFromFile);
+    const core::TCurrCodeInfo original = info;
+    ReportedMessages messages;
+    ASSERT_TRUE(buildImage(info, *library_, messages)) << ::testing::PrintToString(messages.texts);
+    EXPECT_EQ(info.Image[kImageKeyListCount], 2);
+    ASSERT_TRUE(readBack(info.Image, info, 0, *library_));
+    for (std::size_t k = 0; k < 48; ++k) {
+        EXPECT_EQ(info.SlotKeys[0][k].Params, original.SlotKeys[0][k].Params) << k;
+        if (k < 40) EXPECT_EQ(info.SlotKeys[1][k].Params, original.SlotKeys[1][k].Params) << k;
+    }
+}
+
+} // namespace
+} // namespace ir::device::test
