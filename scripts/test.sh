@@ -7,7 +7,9 @@ build=${IR_TEST_BUILD:-build-test}
 jobs=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  # -O1 with line tables only: sanitizer reports keep file:line, and the build stays fast on 2 cores.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DIR_SANITIZE=ON -DIR_FUZZ=ON -DIR_FUZZ_SECONDS="${IR_FUZZ_SECONDS:-20}"
 fi
