@@ -6,7 +6,7 @@ namespace ir::device {
 
 DeviceChangeWatch::DeviceChangeWatch(LinkClock& clock, Signature signature, Settled settled)
     : clock_(clock), signature_(std::move(signature)), settled_(std::move(settled)) {
-    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    thread_ = std::jthread([this](const std::stop_token& stop) { Run(stop); });
 }
 
 DeviceChangeWatch::~DeviceChangeWatch() {
@@ -23,7 +23,7 @@ void DeviceChangeWatch::Stop() noexcept {
     thread_.join();
 }
 
-void DeviceChangeWatch::Run(std::stop_token stop) noexcept {
+void DeviceChangeWatch::Run(const std::stop_token& stop) noexcept {
     const auto take = [this]() -> std::string {
         try {
             return signature_ ? signature_() : std::string();

@@ -33,7 +33,7 @@ class DeviceChangeWatch {
     void Stop() noexcept;
 
   private:
-    void Run(std::stop_token stop) noexcept;
+    void Run(const std::stop_token& stop) noexcept;
 
     LinkClock& clock_;
     Signature signature_;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <hidapi.h>
+#include <type_traits>
 
 namespace ir::device {
 
@@ -13,7 +14,7 @@ std::string Utf8(const wchar_t* text) {
     std::string out;
     if (text == nullptr) return out;
     for (; *text != 0; ++text) {
-        auto c = static_cast<std::uint32_t>(*text);
+        auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*text));
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));

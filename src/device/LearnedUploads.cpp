@@ -10,6 +10,8 @@ namespace ir::device {
 namespace {
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+// Out-of-range durations stop at a whole microsecond, so they still read as whole 0.1 us tens.
+constexpr std::int64_t kLimit = kInt32Max - kInt32Max % 10;
 
 // rnd(num / den) for num >= 0, den > 0; halves go to the even neighbour.
 std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
@@ -20,7 +22,7 @@ std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
 }
 
 std::int32_t Clamp32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -kInt32Max, kInt32Max));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -kLimit, kLimit));
 }
 
 std::uint32_t Le(UploadBytes d, std::size_t at, std::size_t count) {

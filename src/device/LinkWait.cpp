@@ -21,7 +21,7 @@ std::int32_t RealWaitMs(LinkClock& clock, std::int64_t linkMs) noexcept {
     return static_cast<std::int32_t>(std::clamp(real, 0.0, 2147483647.0));
 }
 
-bool SleepUnlessStopped(LinkClock& clock, std::int64_t ms, std::stop_token stop) noexcept {
+bool SleepUnlessStopped(LinkClock& clock, std::int64_t ms, const std::stop_token& stop) noexcept {
     if (stop.stop_requested()) return false;
     if (ms <= 0) return true;
     if (dynamic_cast<const SteadyLinkClock*>(&clock) == nullptr) {

@@ -13,6 +13,6 @@ double RealMsPerLinkMs(LinkClock& clock) noexcept;
 // Link milliseconds as real milliseconds for a platform wait, at least 0.
 std::int32_t RealWaitMs(LinkClock& clock, std::int64_t linkMs) noexcept;
 // Sleeps ms on the clock; wakes at once when stop is requested. False when stopped.
-bool SleepUnlessStopped(LinkClock& clock, std::int64_t ms, std::stop_token stop) noexcept;
+bool SleepUnlessStopped(LinkClock& clock, std::int64_t ms, const std::stop_token& stop) noexcept;
 
 } // namespace ir::device

@@ -73,12 +73,9 @@ void TDownUSBThread::Execute(std::stop_token stop) {
     try {
         while (!link_.Connected() && !Stopped())
             Pause(kWaitLinkMs);
-        const bool serial = link_.Transport() == TIRTongxun::TransportSerial;
-        Status(serial ? kTextSerialWaiting : kTextHidWaiting);
-        if (serial) {
-            // The serial family's operations are not part of this thread yet: fail the transfer
-            // rather than send HID reports down a serial line.
-            if (!Stopped()) host_.Result(0, {}, false);
+        Status(settings_.serialFamily ? kTextSerialWaiting : kTextHidWaiting);
+        if (settings_.serialFamily) {
+            RunSerial();
         } else {
             RunHid();
         }
@@ -167,6 +164,7 @@ bool TDownUSBThread::WriteUntilSent(const TSSByteArray& report) {
     while (!Stopped()) {
         if (!link_.Connected()) return false;
         if (link_.WriteReport(report)) return true;
+        std::this_thread::yield();
     }
     return false;
 }
@@ -639,7 +637,7 @@ void TDownUSBThread::DeviceInfoHid() {
 void TDownUSBThread::ShowNotIdentified() {
     host_.Status("Cannt be Identified!");
     Pause(1500);
-    Status(link_.Transport() == TIRTongxun::TransportSerial ? kTextSerialWaiting : kTextHidWaiting);
+    Status(settings_.serialFamily ? kTextSerialWaiting : kTextHidWaiting);
 }
 
 } // namespace ir::device

@@ -35,12 +35,15 @@ enum DownOperation : std::uint8_t {
 
 // What the thread reads once at the start, so it never touches the project while running.
 struct DownSettings {
-    bool ignoreModel = false; // config.ini [mimi] igxh
+    bool serialFamily = false; // UsbMode: the serial programmers' operations
+    bool ignoreModel = false;  // config.ini [mimi] igxh
     std::int64_t projectModelId = 0;
     DownModelFacts projectModel; // slots of the project's model (write words)
     // Model name for a remote's model id (device type 0, filter on); empty = none. Must be safe to
     // call from the thread.
     std::function<std::string(std::int64_t modelId)> modelName;
+    // The same for the serial family (device type 2).
+    std::function<std::string(std::int64_t modelId)> serialModelName;
     // Language text n, with %s filled by the arguments.
     std::function<std::string(std::int32_t n, const std::vector<std::string>& args)> text;
 };
@@ -99,6 +102,26 @@ class TDownUSBThread {
     void ReadModeBytesOperation();
     void DeviceInfoHid();
     void ShowNotIdentified();
+
+    // Serial family (TDownUSBThreadSerial.cpp).
+    void RunSerial();
+    bool Transact(TSSByteArray& frame, std::int32_t wanted);
+    bool SerialCommand(TSSByteArray& frame);
+    bool IdentifySerial();
+    bool ReadBytesSerial(std::uint16_t start, std::int32_t count, TSSByteArray& buffer);
+    bool WriteChunksSerial(std::uint16_t start, std::size_t chunkSize, TSSByteArray data,
+                           std::int32_t wanted);
+    bool WriteModesSerial();
+    void FinishSerial();
+    void ProgramRemoteSerial();
+    void WriteWordsSerial();
+    void ReadRemoteSerial();
+    bool ReadKeyAreaSerial(TSSByteArray& data);
+    bool ReadMemorySerial(TSSByteArray& memory, std::int32_t firstBlock, std::int32_t endBlock,
+                          const DownModelFacts& facts);
+    void ReadLearningSerial();
+    void DeviceInfoSerial();
+    std::uint8_t LearnGroup() const;
 
     TIRTongxun& link_;
     DownHost& host_;

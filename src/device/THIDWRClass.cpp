@@ -460,7 +460,7 @@ void THIDWRClass::ReapRetiredListeners() noexcept {
 }
 
 bool THIDWRClass::HandOverLearned(const TSSByteArray& data, std::int32_t count, bool& reArm,
-                                  std::stop_token stop) noexcept {
+                                  const std::stop_token& stop) noexcept {
     const OwnerDispatcher dispatch = Dispatcher();
     if (!dispatch) {
         try {

@@ -127,7 +127,7 @@ class THIDWRClass : public TIRTongxun {
     // For the listener: hands data over to the owner and waits for LearnedDataArrived, unless stop
     // is requested first. False when it did not run.
     bool HandOverLearned(const TSSByteArray& data, std::int32_t count, bool& reArm,
-                         std::stop_token stop) noexcept;
+                         const std::stop_token& stop) noexcept;
     // A transfer found the device gone, or the serial port failed: counts as a device change.
     void NoteDeviceTrouble() noexcept;
     // Reports a serial port that failed since the last check.

@@ -11,7 +11,7 @@
 namespace ir::device {
 
 THidLisenThread::THidLisenThread(THIDWRClass& link) : link_(link) {
-    thread_ = std::jthread([this](std::stop_token stop) { Execute(stop); });
+    thread_ = std::jthread([this](const std::stop_token& stop) { Execute(stop); });
 }
 
 THidLisenThread::~THidLisenThread() {
@@ -21,7 +21,7 @@ THidLisenThread::~THidLisenThread() {
     if (thread_.joinable() && IsCurrentThread()) thread_.detach();
 }
 
-void THidLisenThread::Execute(std::stop_token stop) noexcept {
+void THidLisenThread::Execute(const std::stop_token& stop) noexcept {
     try {
         count_ = 0;
         if (link_.Transport() == THIDWRClass::TransportSerial)
@@ -45,14 +45,14 @@ bool THidLisenThread::HoldsLoneAck(std::size_t reportPayload) const {
     return count_ == reportPayload && IsLearnAckPayload(buffer_.data(), count_);
 }
 
-void THidLisenThread::HandOver(std::stop_token stop) {
+void THidLisenThread::HandOver(const std::stop_token& stop) {
     bool reArm = reArm_;
     const TSSByteArray data(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count_));
     if (link_.HandOverLearned(data, static_cast<std::int32_t>(count_), reArm, stop)) reArm_ = reArm;
     count_ = 0;
 }
 
-void THidLisenThread::ExecuteHid(std::stop_token stop) {
+void THidLisenThread::ExecuteHid(const std::stop_token& stop) {
     LinkClock& clock = link_.Clock();
     link_.StartLearning();
     std::int64_t lastDataMs = clock.NowMs();
@@ -88,7 +88,7 @@ void THidLisenThread::ExecuteHid(std::stop_token stop) {
     if (link_.CanCancelLearn()) link_.StopLearning();
 }
 
-void THidLisenThread::ExecuteSerial(std::stop_token stop) {
+void THidLisenThread::ExecuteSerial(const std::stop_token& stop) {
     LinkClock& clock = link_.Clock();
     TRMTCOM& com = link_.Com();
     const bool kind100 = link_.DeviceIndex() == kSerialKind38400;

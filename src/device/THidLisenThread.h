@@ -45,12 +45,12 @@ class THidLisenThread {
     bool ReArm() const noexcept { return reArm_; }
 
   private:
-    void Execute(std::stop_token stop) noexcept;
-    void ExecuteHid(std::stop_token stop);
-    void ExecuteSerial(std::stop_token stop);
+    void Execute(const std::stop_token& stop) noexcept;
+    void ExecuteHid(const std::stop_token& stop);
+    void ExecuteSerial(const std::stop_token& stop);
     void Collect(const std::uint8_t* data, std::size_t count, std::size_t growBy);
     bool HoldsLoneAck(std::size_t reportPayload) const;
-    void HandOver(std::stop_token stop);
+    void HandOver(const std::stop_token& stop);
 
     THIDWRClass& link_;
     std::atomic<bool> reArm_{true};

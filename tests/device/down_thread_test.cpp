@@ -95,7 +95,8 @@ class ScriptedRemote : public TIRTongxun {
 
     std::array<std::uint8_t, 65536> memory{};
     std::atomic<bool> silent{false};
-    std::atomic<int> writes = 0, endReports = 0, identifies = 0, wordReads = 0, wordWrites = 0, bulkReports = 0;
+    std::atomic<int> writes = 0, endReports = 0, identifies = 0, wordReads = 0, wordWrites = 0,
+                     bulkReports = 0;
     int bulkPackets = 0, bulkLast = 0;
     TSSByteArray bulk;
 
@@ -236,8 +237,9 @@ TEST(DownThread, ProgramUsesTheMinimumExchangesAndSealsTheImage) {
         sum += written[i];
     EXPECT_EQ(ImageWord(written, 100), sum & 0xFFFF);
     EXPECT_EQ(ImageWord(written, 102), ~sum & 0xFFFF);
-    // The program's own mode bytes are kept; the device's are all D2.
-    EXPECT_EQ(pub.BlockModes, modes); // type 3 read them from the device
+    // The program's own mode bytes are put back; the device's are all D2.
+    const std::array<std::uint8_t, 4> before{0xE1, 0xE1, 0xE1, 0xE1};
+    EXPECT_EQ(pub.BlockModes, before);
     EXPECT_EQ(pub.DeviceBlockModes, modes);
 }
 

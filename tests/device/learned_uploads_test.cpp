@@ -142,7 +142,8 @@ TEST(LearnedUploads, BigEndianUploadEndsWithAMark) {
 
 TEST(LearnedUploads, BigEndianUploadsThatAreDropped) {
     const TSSByteArray upload = Hex(kPairsBE);
-    for (const TSSByteArray& bad : {With(upload, 3, 2), With(upload, 24, 0x30), Cut(upload, 31), Cut(upload, 7)})
+    for (const TSSByteArray& bad :
+         {With(upload, 3, 2), With(upload, 24, 0x30), Cut(upload, 31), Cut(upload, 7)})
         EXPECT_FALSE(DecodePairsBigEndianUpload(bad)) << testing::ToHex(bad);
 }
 

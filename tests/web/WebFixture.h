@@ -8,7 +8,9 @@
 #include "core/CoreState.h"
 #include "engine/EngineState.h"
 #include "server/Accounts.h"
+#include "server/CodeLists.h"
 #include "server/IrServer.h"
+#include "server/Uploads.h"
 #include "web/BackgroundJobs.h"
 #include "web/WebState.h"
 
@@ -55,7 +57,7 @@ class LockedLog : public std::ostream {
 
   private:
     struct Buffer : std::stringbuf {
-        std::mutex mutex;
+        std::recursive_mutex mutex;
         std::streamsize xsputn(const char* s, std::streamsize n) override {
             const std::lock_guard lock(mutex);
             return std::stringbuf::xsputn(s, n);

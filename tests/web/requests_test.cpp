@@ -2,6 +2,7 @@
 #include "WebFixture.h"
 #include "base/Compression.h"
 #include "base/TextCodec.h"
+#include "core/FileVersion.h"
 #include "server/CodeLists.h"
 #include "server/Uploads.h"
 #include "web/TSpiderUserThread.h"
@@ -37,10 +38,10 @@ class RequestsTest : public WebFixture {
 
     // Stores a code set the way a logged-in client uploads it; its id.
     std::int64_t uploadAs(std::int64_t userId, const std::string& text) {
-        server::UserRecord user;
+        ir::server::UserRecord user;
         user.id = userId;
         user.guestno = kCustomer;
-        const auto header = server::ReadDeviceTextHeader(text);
+        const auto header = ir::server::ReadDeviceTextHeader(text);
         EXPECT_TRUE(header.has_value());
         return server_->uploads().add(user, *header, text);
     }
@@ -60,10 +61,10 @@ TEST_F(RequestsTest, NewsCountsTheCustomersCodesAndCarriesTheFlags) {
     const std::int64_t user = addUser("owner", "pass-owner", kCustomer);
     uploadAs(user, deviceText("Sony", "RM-1", "TV"));
     uploadAs(user, deviceText("Sony", "RM-2", "TV"));
-    server::DeviceTextHeader shared{"NUVASTO", "TV", "LG", "AKB1"};
+    ir::server::DeviceTextHeader shared{"NUVASTO", "TV", "LG", "AKB1"};
     server_->codeLists().putShared("seed-1", shared, "irremote", 0, deviceText("LG", "AKB1", "TV"));
-    server_->codeLists().setSetting(server::CodeLists::kTips, 1);
-    server_->codeLists().setSetting(server::CodeLists::kShowAll, 1);
+    server_->codeLists().setSetting(ir::server::CodeLists::kTips, 1);
+    server_->codeLists().setSetting(ir::server::CodeLists::kShowAll, 1);
     // sys is the first word of the served remote.db.
     const std::vector<std::uint8_t> remoteDb = {0x04, 0x03, 0x02, 0x01, 0, 0, 0, 0};
     const auto zlib = ir::base::deflateAll(remoteDb, ir::base::ZFormat::Zlib);

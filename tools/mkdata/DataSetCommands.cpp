@@ -3,6 +3,7 @@
 #include "AppFiles.h"
 #include "CodeSetText.h"
 #include "DataSourceError.h"
+#include "HelpFiles.h"
 #include "HotSpotMap.h"
 #include "KeyNameLibFile.h"
 #include "KeyNameSources.h"
@@ -246,7 +247,10 @@ int RunTextsCommand(const fs::path& dataSrc, const fs::path& appDir, const fs::p
 int RunAppFilesCommand(const fs::path& dataSrc, const fs::path& appDir, std::ostream& out,
                        std::ostream& err) {
     return guarded(err, [&] {
-        if (const std::string fault = WriteAppFiles(dataSrc / "app" / "app.txt", appDir); !fault.empty()) {
+        std::string fault = WriteAppFiles(dataSrc / "app" / "app.txt", appDir);
+        if (fault.empty())
+            fault = WriteHelpFiles(dataSrc / "texts" / "messages.txt", dataSrc / "help", appDir);
+        if (!fault.empty()) {
             err << "self-check failed: " << fault << '\n';
             return static_cast<int>(kExitOutput);
         }

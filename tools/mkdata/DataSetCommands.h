@@ -13,7 +13,9 @@
 //                                          src-dir: every text number the code uses must have a
 //                                          text in both languages, every form name a form
 //   mkdata appfiles <data-src> <app-dir>   app/app.txt -> config.ini, data/print.ini, data/App.info,
-//                                          Binn/ColorItems.clr and the code-search pictures
+//                                          Binn/ColorItems.clr and the code-search pictures;
+//                                          help/ -> Help/ (pages named by texts/messages.txt)
+//                                          with the splash and about pictures in Help/images
 //   mkdata all <data-src> <app-dir> [<src-dir>]
 //                                          protocols (with the round-trip check), then all above
 

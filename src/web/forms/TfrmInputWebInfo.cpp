@@ -1,5 +1,6 @@
 #include "web/forms/TfrmInputWebInfo.h"
 
+#include "core/MessageReporter.h"
 #include "core/forms/Tfrmmsg.h"
 #include "core/forms/TssLang.h"
 #include "web/WebLoginModel.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
@@ -99,20 +99,11 @@ void TfrmInputWebInfo::Label3Click() {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(RegisterAddress())));
 }
 
-void TfrmInputWebInfo::showMessage(const QString& caption, const QString& text, bool error) {
-    lastCaption_ = caption;
-    lastText_ = text;
-    if (error)
-        QMessageBox::critical(this, caption, text);
-    else
-        QMessageBox::information(this, caption, text);
-}
-
 void TfrmInputWebInfo::btnOkClick() {
     const std::string user = edtUserName->text().toStdString();
     std::string password = edtPasswd->text().toStdString();
     if (const auto problem = WebLoginModel::CheckInput(user, password)) {
-        showMessage(QString::fromStdString(problem->Caption), QString::fromStdString(problem->Text), false);
+        ir::core::messageReporter().show(problem->Text, problem->Caption);
         return;
     }
     ir::core::forms::ShowWaitMessage(WebLoginModel::WaitText());
@@ -121,7 +112,7 @@ void TfrmInputWebInfo::btnOkClick() {
     std::fill(password.begin(), password.end(), '\0');
     ir::core::forms::HideWaitMessage();
     if (!logged) {
-        showMessage("Error", QString::fromStdString(errorText), true);
+        ir::core::messageReporter().show(errorText, "Error");
         return;
     }
     edtPasswd->clear();

@@ -1,6 +1,7 @@
 #pragma once
 // The web login dialog: user name and password, "Remember me" and a link to the registration
-// page. OK (1) means the run is now logged in; the work is WebLoginModel's.
+// page. OK (1) means the run is now logged in; the work is WebLoginModel's. Its message boxes go
+// through the core's message reporter.
 
 #include <QDialog>
 
@@ -27,10 +28,6 @@ class TfrmInputWebInfo : public QDialog {
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
-    // The box the last failed attempt showed, for callers and tests: (caption, text).
-    QString lastMessageCaption() const { return lastCaption_; }
-    QString lastMessageText() const { return lastText_; }
-
   protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,10 +36,6 @@ class TfrmInputWebInfo : public QDialog {
     void FormShow();
     void btnOkClick();
     void Label3Click();
-    void showMessage(const QString& caption, const QString& text, bool error);
-
-    QString lastCaption_;
-    QString lastText_;
 };
 
 } // namespace ir::web::forms

@@ -1,0 +1,160 @@
+// Start-up load of the whole data set, in the order the program loads it before the main window
+// opens: the protocol library (sys02.lib, then MyProtocol.lib appended), the factory database
+// (keysData.rif, remote.db), the user database index, the key-name groups, and the model records
+// the first model lookup reads. Everything goes into the run-wide objects, as at start-up.
+//
+// The app folder is $IR_APP_PATH, else the build's staged folder (target appdata).
+// BM_StartupShipped loads the shipped files; BM_StartupFactory2000 loads a copy of the folder
+// whose factory database holds 2000 code sets (the aim is under 100 ms for it).
+//
+// Release build (-O3), 8-core x86-64 at 2.1 GHz under a load average of about 12, 2026-12-12;
+// CPU time per whole load, median of 5 and of 10 repetitions:
+//   BM_StartupShipped       2.7 to 4.3 ms  (83 protocols, 57 code sets, 57 db models, 10 models)
+//   BM_StartupFactory2000   14.6 to 23 ms  (2000 code sets of 40 keys, 12000 db models)
+
+#include "base/FileIo.h"
+#include "core/CoreState.h"
+#include "core/FactoryDb.h"
+#include "core/KeyNameStore.h"
+#include "core/ModelStore.h"
+#include "core/UserDatabaseIndex.h"
+#include "engine/EngineState.h"
+#include "engine/ProtocolLibrary.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace ir::core;
+using ir::engine::engineState;
+using ir::engine::LibraryLoadResult;
+
+namespace {
+
+std::filesystem::path shippedAppFolder() {
+    if (const char* env = std::getenv("IR_APP_PATH"); env != nullptr && *env != '\0') return env;
+    return IR_APP_DIR;
+}
+
+// The loads of start-up in their order. Empty when all succeeded, else the file that failed.
+std::string LoadStartupData(const std::filesystem::path& appFolder, TMyModelRecords& models) {
+    CoreState& core = coreState();
+    core.AppPath = appFolder;
+    auto& library = engineState().ProtocolLib;
+    if (ir::engine::LoadProtocolLibrary(core.appFile("data\\sys02.lib"), library) != LibraryLoadResult::Ok)
+        return "sys02.lib";
+    ir::engine::AppendProtocolLibrary(core.appFile("data\\MyProtocol.lib"), library);
+    FactoryDb& db = factoryDb();
+    if (db.LoadKeysDatabase(db.CodeNumbers, core.appFile(kKeysDataFileName)) != FactoryDbResult::Ok)
+        return "keysData.rif";
+    if (db.LoadRemoteDatabase(core.appFile(kRemoteDbFileName), db.RemoteDb) != FactoryDbResult::Ok)
+        return "remote.db";
+    LoadMyDatabaseIndex(userDatabaseIndex().MyDbIndex);
+    keyNameStore().LoadKeyNames(core.AppPath);
+    if (!modelStore().LoadModelFile(models)) return "model.RMF";
+    return {};
+}
+
+void RunStartup(benchmark::State& state, const std::filesystem::path& appFolder) {
+    TMyModelRecords models;
+    if (const std::string failed = LoadStartupData(appFolder, models); !failed.empty()) {
+        state.SkipWithError(("cannot load " + failed + " from " + appFolder.string()).c_str());
+        return;
+    }
+    state.counters["protocols"] = static_cast<double>(engineState().ProtocolLib.size());
+    state.counters["codeSets"] = static_cast<double>(factoryDb().CodeNumbers.size());
+    state.counters["dbModels"] = static_cast<double>(factoryDb().RemoteDb.Models.size());
+    state.counters["keyGroups"] = static_cast<double>(keyNameStore().KeyNameGroups.size());
+    state.counters["models"] = static_cast<double>(models.size());
+    for (auto _ : state) {
+        TMyModelRecords list;
+        if (!LoadStartupData(appFolder, list).empty()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(list.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_StartupShipped(benchmark::State& state) {
+    RunStartup(state, shippedAppFolder());
+}
+BENCHMARK(BM_StartupShipped)->Unit(benchmark::kMillisecond);
+
+// A copy of the app folder with a factory database of 2000 code sets of 40 keys and 12000 models,
+// written by the project's own writers.
+class SyntheticAppFolder {
+  public:
+    static constexpr int kCodeSets = 2000;
+    static constexpr int kKeysPerSet = 40;
+    static constexpr int kCodeSetsPerGroup = 100;
+    static constexpr int kDeviceTypes = 16;
+    static constexpr int kBrands = 600;
+    static constexpr int kModels = 12000;
+
+    SyntheticAppFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "startup-bench-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) return;
+        folder_ = tmpl;
+        std::error_code error;
+        std::filesystem::copy(shippedAppFolder(), folder_, std::filesystem::copy_options::recursive, error);
+        if (error) return;
+
+        std::mt19937 random(2107);
+        const char* protocols[] = {"PID0051", "PID0045", "PID0219", "PID0224", "PID0176"};
+        std::vector<TLFURmtorKeyDataItemsGroupS> groups;
+        for (int c = 0; c < kCodeSets; ++c) {
+            if (c % kCodeSetsPerGroup == 0) groups.emplace_back();
+            TLFURmtorKeyDataItemsGroup code;
+            code.CodeNumber = 1000 + c * 7;
+            for (int k = 0; k < kKeysPerSet; ++k) {
+                TLFURmtorKeyData item;
+                item.ProtocolId = protocols[random() % 5];
+                item.KeyIndex = static_cast<std::uint8_t>(k);
+                for (std::uint32_t& p : item.Params)
+                    p = random() % 256;
+                code.Items.push_back(item);
+            }
+            groups.back().push_back(std::move(code));
+        }
+        TMDFYFile db;
+        for (int d = 0; d < kDeviceTypes; ++d)
+            db.Devices.push_back({"TYPE" + std::to_string(d)});
+        for (int b = 0; b < kBrands; ++b)
+            db.Brands.push_back({"Brand " + std::to_string(b), b * (kModels / kBrands)});
+        for (int m = 0; m < kModels; ++m)
+            db.Models.push_back({m / (kModels / kBrands), "rc-" + std::to_string(m) + " .x",
+                                 static_cast<std::uint16_t>(m % kDeviceTypes),
+                                 static_cast<std::uint16_t>(1000 + (m % kCodeSets) * 7)});
+        const std::filesystem::path data = folder_ / "data";
+        ready_ = ir::base::writeFileAtomic(data / "keysData.rif", WriteKeysDataFile(groups)) &&
+                 ir::base::writeFileAtomic(data / "remote.db", WriteRemoteDbFile(db, 2107));
+    }
+    ~SyntheticAppFolder() {
+        std::error_code error;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, error);
+    }
+
+    bool ready() const { return ready_; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    std::filesystem::path folder_;
+    bool ready_ = false;
+};
+
+void BM_StartupFactory2000(benchmark::State& state) {
+    static const SyntheticAppFolder synthetic;
+    if (!synthetic.ready()) {
+        state.SkipWithError("cannot write the synthetic app folder");
+        return;
+    }
+    RunStartup(state, synthetic.folder());
+}
+BENCHMARK(BM_StartupFactory2000)->Unit(benchmark::kMillisecond);
+
+} // namespace

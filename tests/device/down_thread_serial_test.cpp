@@ -1,0 +1,185 @@
+// The programming thread's serial operations against a scripted kind-101 programmer.
+
+#include "device/DeviceHeaderBlock.h"
+#include "device/DownTransferController.h"
+#include "device/TIRTongxun.h"
+#include "device/UsbPubState.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace ir::device {
+namespace {
+
+// 55-frames in, replies out, over 4 KiB of device memory.
+class SerialRemote : public TIRTongxun {
+  public:
+    SerialRemote() { SetConnected(true); }
+
+    std::int32_t SerialTransact(TSSByteArray& bytes, std::int32_t wanted) noexcept override {
+        ++transacts;
+        if (bytes.size() < 4 || bytes[0] != 0x55) return 0;
+        const std::uint8_t cmd = bytes[1];
+        const std::size_t address = bytes.size() >= 5 ? (bytes[3] | (bytes[4] << 8)) & 0xFFF : 0;
+        TSSByteArray reply;
+        if (cmd == 0xAE) {
+            reply = {0x00, 0xAE, 0x07, 0x39, 0x30, 0x00, 0x00, 0x00}; // device number 12345
+        } else if (cmd == 0xAB) {
+            reply = {0x00, 0xAB, bytes[3], bytes[4]};
+            for (std::size_t i = 0; i < 8; ++i)
+                reply.push_back(memory[(address + i) & 0xFFF]);
+        } else if (cmd == 0xAA) {
+            for (std::size_t i = 5; i + 1 < bytes.size(); ++i)
+                memory[(address + i - 5) & 0xFFF] = bytes[i];
+            reply = {0xAA, bytes[3], bytes[4], 0x00};
+        } else {
+            return 0;
+        }
+        bytes = reply;
+        return static_cast<std::int32_t>(reply.size());
+    }
+    bool SerialWrite(const TSSByteArray& bytes) noexcept override {
+        if (bytes == TSSByteArray{0x55, 0xAD, 0x03, 0xB0}) ++runFrames;
+        return true;
+    }
+
+    std::array<std::uint8_t, 0x1000> memory{};
+    std::atomic<int> transacts{0}, runFrames{0};
+};
+
+void PutConfig(SerialRemote& remote, std::uint8_t protocols) {
+    std::array<std::uint8_t, kConfigBlockSize> block{0x02, 0x01, 0xFD, 0xFE};
+    std::span<std::uint8_t> header(block.data() + 4, kDeviceHeaderSize);
+    header[kHeaderNameOffset] = 0x40;
+    header[kHeaderNameLength] = 5;
+    header[kHeaderProtocolCount] = protocols;
+    header[kHeaderRecordsEnd] = 0x40;
+    SetImageWord(header, kHeaderWriteCounter, 7);
+    SetDeviceHeaderChecksum(header);
+    std::copy(block.begin(), block.end(), remote.memory.begin() + 12);
+}
+
+struct SerialRun {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> calls;
+    bool done = false;
+    std::int32_t value = -1;
+    TSSByteArray bytes;
+
+    DownTransferController::Poster Poster() {
+        return [this](std::function<void()> call) {
+            std::lock_guard lock(mutex);
+            calls.push_back(std::move(call));
+            cv.notify_all();
+        };
+    }
+    bool Wait() {
+        while (!done) {
+            std::function<void()> call;
+            {
+                std::unique_lock lock(mutex);
+                if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return !calls.empty(); }))
+                    return false;
+                call = std::move(calls.front());
+                calls.pop_front();
+            }
+            call();
+        }
+        return true;
+    }
+};
+
+DownSettings SerialSettings() {
+    DownSettings s;
+    s.serialFamily = true;
+    s.projectModelId = 0x0102;
+    s.serialModelName = [](std::int64_t id) { return id == 0x0102 ? std::string("S-102") : std::string(); };
+    s.projectModel.slotCount = 4;
+    return s;
+}
+
+void Wire(DownTransferController& c, SerialRun& run) {
+    DownTransferController::Events e;
+    e.result = [&run](std::int32_t value, const TSSByteArray& bytes, bool) {
+        run.done = true;
+        run.value = value;
+        run.bytes = bytes;
+    };
+    c.SetEvents(std::move(e));
+}
+
+TEST(DownThreadSerial, ProgramPadsTheImageAndWritesTheTrailer) {
+    SerialRemote remote;
+    PutConfig(remote, 0);
+    remote.memory[10] = 0xE1;
+    remote.memory[11] = 0xC3;
+    UsbPubState pub;
+    SerialRun run;
+    DownTransferController c(remote, pub, run.Poster());
+    Wire(c, run);
+    TSSByteArray image(100);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i + 1);
+    c.Start(SerialSettings(), image, {}, DownProgram);
+    ASSERT_TRUE(run.Wait());
+    c.Stop();
+    EXPECT_EQ(run.value, 4);
+    EXPECT_EQ(remote.runFrames, 6);
+    // The sealed 104 bytes are padded to 112 and land at device address 16.
+    EXPECT_EQ(ImageWord(remote.memory, 16 + kHeaderWriteCounter), 8);
+    EXPECT_TRUE(
+        VerifyDeviceHeader(std::span<const std::uint8_t>(remote.memory).subspan(16, kDeviceHeaderSize)));
+    for (std::size_t i = 16 + 104; i < 128; ++i)
+        EXPECT_EQ(remote.memory[i], 0) << i;
+    std::uint32_t sum = 0;
+    for (std::size_t i = 16; i < 128; ++i)
+        sum += remote.memory[i];
+    const std::array<std::uint8_t, 8> trailer{
+        0xFF, 0xFF, 0x80, 0x00, static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(sum >> 8),
+        0xFF, 0xFF};
+    EXPECT_TRUE(std::equal(trailer.begin(), trailer.end(), remote.memory.begin()));
+    const std::array<std::uint8_t, 4> modes{0xD2, 0xD2, 0xE1, 0xC3};
+    EXPECT_TRUE(std::equal(modes.begin(), modes.end(), remote.memory.begin() + 8));
+    EXPECT_EQ(pub.ChipType, 101);
+    const std::array<std::uint8_t, 4> untouched{};
+    EXPECT_EQ(pub.BlockModes, untouched); // put back after the program
+}
+
+TEST(DownThreadSerial, ReadWithIgnoredKeyRecordsStopsAfterTheNameBlock) {
+    SerialRemote remote;
+    PutConfig(remote, 3);
+    for (std::size_t i = 0; i < 16; ++i)
+        remote.memory[0x50 + i] = static_cast<std::uint8_t>(0x61 + i);
+    for (std::size_t i = 8; i < 12; ++i)
+        remote.memory[i] = 0xD2; // no learning blocks
+    struct Case {
+        bool ignore;
+        std::size_t size;
+        std::int32_t extPos;
+    };
+    // 36 + 5 name bytes + 2 x 3 protocol bytes; the records (0x40 - 32 bytes) follow unless ignored.
+    for (const Case& k : {Case{true, 47, 0}, Case{false, 47 + 32, 47}}) {
+        UsbPubState pub;
+        pub.IgnoreExtKeys = k.ignore;
+        SerialRun run;
+        DownTransferController c(remote, pub, run.Poster());
+        Wire(c, run);
+        c.Start(SerialSettings(), {}, {}, DownReadBack);
+        ASSERT_TRUE(run.Wait());
+        c.Stop();
+        ASSERT_EQ(run.value, static_cast<std::int32_t>(k.size));
+        ASSERT_EQ(run.bytes.size(), k.size);
+        EXPECT_EQ(run.bytes[36], 0x61);
+        EXPECT_EQ(run.bytes[46], 0x6B);
+        EXPECT_EQ(pub.ExtKeyAreaPos, k.extPos);
+        EXPECT_TRUE(pub.LearnMemory.empty());
+    }
+}
+
+} // namespace
+} // namespace ir::device

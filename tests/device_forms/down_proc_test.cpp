@@ -1,0 +1,183 @@
+// The transfer dialog offscreen against a small scripted remote: a read-back that fills the
+// project's image, waiting for a device, the error-code line and Cancel.
+
+#include "device/DeviceHeaderBlock.h"
+#include "device/forms/TfrmDownProc.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <array>
+#include <atomic>
+#include <deque>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace ir::device {
+namespace {
+
+// Answers identify (chip type 3) and word reads from its memory; the first identify reply can be
+// replaced by a bad one, after which it stays silent.
+class SmallRemote : public TIRTongxun {
+  public:
+    void Plug(bool connected) { SetConnected(connected); }
+
+    bool WriteReport(const TSSByteArray& report) noexcept override {
+        std::lock_guard lock(mutex_);
+        if (report.size() < 9 || report[1] == 0xBE || silent) return true;
+        TSSByteArray reply;
+        if (report[1] == 0xBB && report[2] == 0xFF && report[3] == 0xEE) {
+            if (!badIdentify.empty()) {
+                pending_.push_back(badIdentify);
+                silent = true;
+                return true;
+            }
+            reply = {0x00, 0xBB, 0x2E, 0x00, 0x09, 0x09, 0x00, 0x00, 0x00};
+        } else if (report[1] == 0xBB) {
+            const std::size_t address = report[2] | (report[3] << 8);
+            reply = {0x00, 0xBB, report[2], report[3], 0, 0, 0, 0, 0};
+            for (std::size_t b = 0; b < 4; ++b)
+                reply[4 + b] = memory[(address + b) & 0xFFF];
+        } else {
+            return true;
+        }
+        std::uint32_t sum = 0;
+        for (std::size_t i = 1; i <= 7; ++i)
+            sum += reply[i];
+        reply[8] = static_cast<std::uint8_t>(sum);
+        pending_.push_back(reply);
+        return true;
+    }
+    bool ReadReport(TSSByteArray& reply, std::int32_t timeoutMs) noexcept override {
+        {
+            std::lock_guard lock(mutex_);
+            if (!pending_.empty()) {
+                reply = pending_.front();
+                pending_.pop_front();
+                return true;
+            }
+        }
+        QThread::msleep(static_cast<unsigned long>(timeoutMs));
+        return false;
+    }
+
+    std::array<std::uint8_t, 0x1000> memory{};
+    TSSByteArray badIdentify;
+    std::atomic<bool> silent{false};
+
+  private:
+    std::mutex mutex_;
+    std::deque<TSSByteArray> pending_;
+};
+
+// Model 0x0102 with a valid header, block modes all D2 and no name or key area to read.
+void PutRemote(SmallRemote& remote) {
+    std::array<std::uint8_t, kConfigBlockSize> block{0x02, 0x01, 0xFD, 0xFE};
+    std::span<std::uint8_t> header(block.data() + 4, kDeviceHeaderSize);
+    header[kHeaderZero] = 1; // no key area
+    SetDeviceHeaderChecksum(header);
+    std::copy(block.begin(), block.end(), remote.memory.begin() + 12);
+    for (std::size_t i = 8; i < 12; ++i)
+        remote.memory[i] = 0xD2;
+}
+
+struct Project {
+    TSSByteArray image{0x55, 0x66};
+    int imageWrites = 0;
+};
+
+TfrmDownProc::Hooks MakeHooks(Project& project) {
+    TfrmDownProc::Hooks hooks;
+    hooks.settings = [] {
+        DownSettings s;
+        s.modelName = [](std::int64_t id) { return id == 0x0102 ? std::string("RC-102") : std::string(); };
+        return s;
+    };
+    hooks.projectImage = [&project] { return project.image; };
+    hooks.setProjectImage = [&project](const TSSByteArray& bytes) {
+        project.image = bytes;
+        ++project.imageWrites;
+    };
+    hooks.loadModel = [](std::int32_t) { return DownModelFacts{}; };
+    hooks.text = [](std::int32_t n) { return "T" + std::to_string(n); };
+    return hooks;
+}
+
+// Serves events until done() holds or a long while has passed.
+bool SpinUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(20000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QString LabelText(QDialog& dialog, const char* name) {
+    return dialog.findChild<QLabel*>(name)->text();
+}
+
+TEST(DownProcDialog, ReadBackReplacesTheProjectImageWithTheBytesRead) {
+    SmallRemote remote;
+    remote.Plug(true);
+    PutRemote(remote);
+    UsbPubState pub;
+    Project project;
+    TfrmDownProc dialog(remote, pub, MakeHooks(project));
+    EXPECT_EQ(dialog.objectName(), "frmDownProc");
+    dialog.Operation = DownReadBack;
+    dialog.open();
+    ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.Running());
+    ASSERT_EQ(project.image.size(), kConfigBlockSize);
+    EXPECT_EQ(project.image[0], 0x02);
+    EXPECT_EQ(project.image[1], 0x01);
+    EXPECT_EQ(LabelText(dialog, "Label3"), "T66");
+    EXPECT_EQ(dialog.AnimatorIndex(), 3);
+}
+
+TEST(DownProcDialog, WaitsForADeviceThenRuns) {
+    SmallRemote remote;
+    PutRemote(remote);
+    UsbPubState pub;
+    Project project;
+    TfrmDownProc dialog(remote, pub, MakeHooks(project));
+    dialog.Operation = DownReadModeBytes;
+    dialog.open();
+    EXPECT_EQ(LabelText(dialog, "Label4"), "T6");
+    EXPECT_EQ(dialog.AnimatorIndex(), 0);
+    QDeadlineTimer settle(400);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(dialog.Running());
+    remote.Plug(true);
+    ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(project.imageWrites, 0); // only reads back touch the image
+}
+
+TEST(DownProcDialog, ShowsTheErrorCodeOfABadReplyAndCancelStopsTheThread) {
+    SmallRemote remote;
+    remote.Plug(true);
+    remote.badIdentify = {0x00, 0x0B, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}; // wrong sum
+    UsbPubState pub;
+    Project project;
+    TfrmDownProc dialog(remote, pub, MakeHooks(project));
+    dialog.Operation = DownProgram;
+    dialog.open();
+    ASSERT_TRUE(SpinUntil([&] { return LabelText(dialog, "Label3").startsWith("Error"); }));
+    EXPECT_EQ(LabelText(dialog, "Label3"), "Error Code:0B 0B 01 ");
+    EXPECT_TRUE(dialog.Running());
+    dialog.findChild<QPushButton*>("Button1")->click(); // the device never answers again
+    EXPECT_FALSE(dialog.Running());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.Cancelled);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+} // namespace
+} // namespace ir::device

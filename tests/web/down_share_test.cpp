@@ -1,0 +1,327 @@
+#include "LocalHttpServer.h"
+#include "WebFixture.h"
+#include "base/Compression.h"
+#include "base/IniFile.h"
+#include "core/ConfigFile.h"
+#include "core/FactoryDb.h"
+#include "web/CacheCipher.h"
+#include "web/DownShareModel.h"
+#include "web/ShareLists.h"
+#include "web/TAutoChkIsNewThread.h"
+#include "web/TDownShareFileThread.h"
+
+using namespace ir::web;
+using namespace ir::web::testing;
+using ir::core::coreState;
+using ir::core::factoryDb;
+
+namespace {
+
+constexpr std::uint16_t kCustomer = 7;
+
+struct RecordingListener : DownShareListener {
+    void status(const std::string& text) override { statuses.push_back(text); }
+    void progress(std::int64_t, std::int64_t) override { ++progressCalls; }
+    void finished(bool success) override { finishes.push_back(success); }
+    std::vector<std::string> statuses;
+    int progressCalls = 0;
+    std::vector<bool> finishes;
+};
+
+class DownShareTest : public WebFixture {
+  protected:
+    void SetUp() override {
+        WebFixture::SetUp();
+        webState().CustomerNumber = kCustomer;
+        factoryDb().reset();
+    }
+    void TearDown() override {
+        factoryDb().reset();
+        WebFixture::TearDown();
+    }
+
+    // One run on this thread.
+    DownShareResult run(std::uint8_t listMode) {
+        TDownShareFileThread thread(TDownShareFileThread::SetupOfRun(listMode), listener_);
+        thread.Execute({});
+        status_ = thread.statusText();
+        return thread.result();
+    }
+
+    std::string cacheText(const char* name) const {
+        return ReadCacheFile(coreState().appFile(name), webState().CacheKeyText);
+    }
+    bool cacheExists(const char* name) const { return std::filesystem::exists(coreState().appFile(name)); }
+
+    void share(const std::string& key, const std::string& brand, const std::string& model) {
+        server_->codeLists().putShared(key, {"NUVASTO", "TV", brand, model}, "irremote", 3,
+                                       deviceText(brand, model, "TV"));
+    }
+    void ownUpload(const std::string& brand, const std::string& model) {
+        ir::server::UserRecord user;
+        user.id = addUser("u" + model, "pass-" + model, kCustomer);
+        user.guestno = kCustomer;
+        server_->uploads().add(user, {"NUVASTO", "TV", brand, model}, deviceText(brand, model, "TV"));
+    }
+    // The factory database files the service offers; sys is remote.db's first word.
+    void serveFactoryDb(std::uint32_t version, bool withRemoteDb = true) {
+        const auto dir = dir_ / "server" / "static";
+        std::ofstream(dir / "keysData.rif", std::ios::binary) << keysData_;
+        if (!withRemoteDb) return;
+        std::vector<std::uint8_t> head(16, 0);
+        for (int i = 0; i < 4; ++i)
+            head[i] = static_cast<std::uint8_t>(version >> (8 * i));
+        remoteDb_ = ir::base::deflateAll(head, ir::base::ZFormat::Zlib);
+        std::ofstream(dir / "remote.db", std::ios::binary)
+            .write(reinterpret_cast<const char*>(remoteDb_.data()),
+                   static_cast<std::streamsize>(remoteDb_.size()));
+    }
+    ir::base::IniFile config() const { return ir::core::LoadConfigIni(); }
+
+    RecordingListener listener_;
+    std::string status_;
+    const std::string keysData_ = std::string(200000, 'k') + "end";
+    std::vector<std::uint8_t> remoteDb_;
+    LocalHttpServer local_;
+};
+
+TEST_F(DownShareTest, APublicRunReadsTheListAndCachesIt) {
+    share("a", "LG", "akb-1");
+    share("b", "Sony", "RM 2");
+    factoryDb().SearchIgnoreChars = "- ";
+    const DownShareResult result = run(1);
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
+    EXPECT_EQ(listener_.statuses.front(), "Asking the service...");
+    EXPECT_EQ(listener_.statuses.back(), "Reading the answer...");
+    ASSERT_TRUE(result.ShareIndexList.has_value());
+    ASSERT_EQ(result.ShareIndexList->size(), 2u);
+    EXPECT_EQ((*result.ShareIndexList)[0].pp, "LG");
+    EXPECT_EQ((*result.ShareIndexList)[1].n, "irremote");
+    EXPECT_EQ(result.ShareIndexModelKeys, (std::vector<std::string>{"AKB1", "RM2"}));
+    EXPECT_FALSE(result.ShareList.has_value());
+
+    // The cache holds the JSON as it came, and the next start reads it back.
+    EXPECT_EQ(cacheText(kShareIndexCache).front(), '[');
+    result.apply();
+    EXPECT_EQ(webState().ShareIndexList, *result.ShareIndexList);
+    webState().ShareIndexList.clear();
+    ASSERT_TRUE(LoadShareIndexList());
+    EXPECT_EQ(webState().ShareIndexList, *result.ShareIndexList);
+}
+
+TEST_F(DownShareTest, AnEmptyListDeletesItsCache) {
+    ASSERT_TRUE(
+        WriteCacheFile(coreState().appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
+    const DownShareResult result = run(1);
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
+    ASSERT_TRUE(result.ShareIndexList.has_value());
+    EXPECT_TRUE(result.ShareIndexList->empty());
+    EXPECT_FALSE(cacheExists(kShareIndexCache));
+}
+
+TEST_F(DownShareTest, AnOwnerRunFetchesCountsListNewsAndANewerFactoryDatabase) {
+    ownUpload("Sony", "RM-1");
+    server_->codeLists().putSysDown({"Sony", "RM-1", "TV", 1234, 5});
+    server_->codeLists().setSetting(ir::server::CodeLists::kShowAll, 1);
+    serveFactoryDb(9);
+    factoryDb().CodeDbVersion = 5;
+    coreState().ShowAllShares = false;
+
+    const DownShareResult result = run(0);
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
+    EXPECT_TRUE(result.Success);
+    ASSERT_TRUE(result.SysDownList.has_value());
+    ASSERT_EQ(result.SysDownList->size(), 1u);
+    EXPECT_EQ((*result.SysDownList)[0], (TSys2_item{"Sony", "RM-1", "TV", 1234, 5}));
+    ASSERT_TRUE(result.ShareList.has_value());
+    ASSERT_EQ(result.ShareList->size(), 1u);
+    EXPECT_EQ((*result.ShareList)[0].xh, "RM-1");
+    ASSERT_TRUE(result.NewsFlags.has_value());
+    EXPECT_TRUE(result.NewsFlags->ShowAllShares);
+
+    // The owner cache starts with ShowAllShares as it was when the list arrived.
+    EXPECT_EQ(cacheText(kShareListCache).substr(0, 2), "0[");
+    EXPECT_EQ(cacheText(kSysDownCache).front(), '[');
+    EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), keysData_);
+    EXPECT_EQ(readFile(app() / "data" / "remote.db"), std::string(remoteDb_.begin(), remoteDb_.end()));
+    EXPECT_EQ(config().readString("databse", "s"), "9");
+    EXPECT_EQ(config().readString("updateinfo", "keysData.rif"), TodayText());
+    EXPECT_GT(listener_.progressCalls, 0);
+
+    result.apply();
+    EXPECT_TRUE(coreState().ShowAllShares);
+    EXPECT_EQ(GetSysDownCount("sony", "rm-1", "tv"), 5);
+}
+
+TEST_F(DownShareTest, AnUpToDateFactoryDatabaseIsNotDownloadedButTheDateIsWritten) {
+    serveFactoryDb(5);
+    factoryDb().CodeDbVersion = 5;
+    const DownShareResult result = run(0);
+    EXPECT_TRUE(result.Success);
+    EXPECT_FALSE(std::filesystem::exists(app() / "data" / "keysData.rif"));
+    EXPECT_FALSE(config().valueExists("databse", "s"));
+    EXPECT_EQ(config().readString("updateinfo", "keysData.rif"), TodayText());
+    // Nothing uploaded and no counts: both lists empty, no caches.
+    EXPECT_TRUE(result.ShareList->empty());
+    EXPECT_TRUE(result.SysDownList->empty());
+    EXPECT_FALSE(cacheExists(kShareListCache));
+}
+
+TEST_F(DownShareTest, WhenRemoteDbFailsTheNewKeysDataStaysAndTheVersionIsNotWritten) {
+    serveFactoryDb(0, false);                // no remote.db: the service reports sys 0
+    factoryDb().CodeDbVersion = 0xFFFFFFFFu; // -1 as a signed number, older than 0
+    put("config.ini", "[databse]\r\ns=3\r\n");
+    const DownShareResult result = run(0);
+    EXPECT_TRUE(result.Success);
+    EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), keysData_);
+    EXPECT_FALSE(std::filesystem::exists(app() / "data" / "remote.db"));
+    EXPECT_EQ(config().readString("databse", "s"), "3");
+}
+
+TEST_F(DownShareTest, ListRepliesTheServiceNeverGives) {
+    int variant = 0;
+    local_.server().Get("/root/search_list", [&](const httplib::Request&, httplib::Response& res) {
+        switch (variant) {
+        case 0:
+            res.status = 503;
+            res.set_content("busy", "text/plain");
+            break;
+        case 1:
+            res.set_content("[{\"ID\":1,", "application/json; charset=utf-8");
+            break;
+        default:
+            res.set_content("[]", "application/json; charset=utf-8");
+            break;
+        }
+    });
+    local_.start();
+    webState().WebServiceRoot = local_.root();
+    ASSERT_TRUE(
+        WriteCacheFile(coreState().appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
+
+    // Another status: its body is the status text, and the run has failed.
+    DownShareResult result = run(1);
+    EXPECT_EQ(status_, "busy");
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
+    EXPECT_FALSE(result.ShareIndexList.has_value());
+
+    // An unreadable list: the error is shown, yet the run counts as done.
+    variant = 1;
+    listener_ = {};
+    result = run(1);
+    EXPECT_EQ(status_, kNetworkErrorText);
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
+    EXPECT_TRUE(result.ShareIndexList->empty());
+
+    // An empty array empties the list but the old cache stays for the next start.
+    variant = 2;
+    listener_ = {};
+    result = run(1);
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
+    EXPECT_TRUE(result.ShareIndexList->empty());
+    EXPECT_EQ(cacheText(kShareIndexCache), "[{\"ID\":1}]");
+}
+
+TEST_F(DownShareTest, FailedDownloadCountsEndTheOwnerRunWithoutTheFinishingStep) {
+    local_.server().Get("/root/ClientSysDownInfo",
+                        [&](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    local_.start();
+    webState().WebServiceRoot = local_.root();
+    const DownShareResult result = run(0);
+    EXPECT_EQ(status_, " Socket err:500");
+    EXPECT_TRUE(listener_.finishes.empty());
+    EXPECT_FALSE(result.ShareList.has_value());
+
+    webState().WebServiceRoot = DeadRoot();
+    listener_ = {};
+    run(1);
+    EXPECT_EQ(status_, " Socket err:0");
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
+}
+
+TEST_F(DownShareTest, AbortWhileTheCountsAreFetchedEndsTheRunWithoutTheFinishingStep) {
+    local_.server().Get("/root/ClientSysDownInfo", [&](const httplib::Request&, httplib::Response& res) {
+        local_.holdUntilReleased();
+        res.set_content("[]", "application/json; charset=utf-8");
+    });
+    local_.start();
+    webState().WebServiceRoot = local_.root();
+    TDownShareFileThread thread(TDownShareFileThread::SetupOfRun(0), listener_);
+    std::jthread worker([&](std::stop_token stop) { thread.Execute(stop); });
+    local_.waitUntilHeld();
+    thread.Abort();
+    worker.join();
+    local_.release();
+    EXPECT_TRUE(listener_.finishes.empty());
+    EXPECT_FALSE(thread.result().Success);
+}
+
+TEST_F(DownShareTest, TheModelRunsOnAThreadAndPutsTheListsInPlace) {
+    share("a", "LG", "A1");
+    DownShareModel model;
+    std::vector<bool> finished;
+    std::vector<QString> statuses;
+    QObject::connect(&model, &DownShareModel::finished, [&](bool success) { finished.push_back(success); });
+    QObject::connect(&model, &DownShareModel::statusChanged,
+                     [&](const QString& text) { statuses.push_back(text); });
+    EXPECT_EQ(model.status(), "Please wait...");
+    model.start(1);
+    ASSERT_TRUE(processEventsUntil([&] { return !finished.empty(); }));
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    EXPECT_EQ(model.status(), "Reading the answer...");
+    EXPECT_EQ(statuses.front(), "Asking the service...");
+    // In place by the time the finishing step is told.
+    ASSERT_EQ(webState().ShareIndexList.size(), 1u);
+    EXPECT_EQ(webState().ShareIndexList[0].xh, "A1");
+}
+
+TEST_F(DownShareTest, DestroyingTheModelStopsAWaitingRun) {
+    local_.server().Get("/root/ClientSysDownInfo", [&](const httplib::Request&, httplib::Response& res) {
+        local_.holdUntilReleased();
+        res.set_content("[]", "application/json; charset=utf-8");
+    });
+    local_.start();
+    webState().WebServiceRoot = local_.root();
+    {
+        DownShareModel model;
+        model.start(0);
+        local_.waitUntilHeld();
+    }
+    local_.release();
+    EXPECT_TRUE(webState().SysDownList.empty());
+}
+
+TEST_F(DownShareTest, TheNewsThreadHandsItsCountersToTheGuiThread) {
+    server_->codeLists().setSetting(ir::server::CodeLists::kTips, 1);
+    webState().ShowTipsPage = false;
+    ir::server::UserRecord user;
+    user.id = addUser("owner", "pass-owner", kCustomer);
+    user.guestno = kCustomer;
+    server_->uploads().add(user, {"NUVASTO", "TV", "Sony", "X"}, deviceText("Sony", "X", "TV"));
+    TAutoChkIsNewThread news;
+    std::vector<int> counters;
+    QObject::connect(&news, &TAutoChkIsNewThread::newsCounters, &news, [&](int up, int sys, int raw) {
+        counters = {up, sys, raw};
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return !counters.empty(); }));
+    EXPECT_EQ(counters, (std::vector<int>{1, 0, 0}));
+    EXPECT_TRUE(webState().ShowTipsPage);
+}
+
+TEST_F(DownShareTest, TheNewsThreadIsAbortedWithItsOwner) {
+    local_.server().Get("/root/ClientNewInfo", [&](const httplib::Request&, httplib::Response& res) {
+        local_.holdUntilReleased();
+        res.set_content(R"({"UpCount":1,"RawCount":1,"sys":1,"tips":1})", "application/json; charset=utf-8");
+    });
+    local_.start();
+    webState().WebServiceRoot = local_.root();
+    {
+        TAutoChkIsNewThread news;
+        local_.waitUntilHeld();
+    }
+    local_.release();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(webState().ShowTipsPage);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "LocalHttpServer.h"
+#include "WebFixture.h"
+#include "core/UserRegistry.h"
+#include "web/WebLoginModel.h"
+
+using namespace ir::web;
+using namespace ir::web::testing;
+using ir::core::coreState;
+using ir::core::RegReadString;
+using ir::core::RegWriteString;
+
+namespace {
+
+class LoginModelTest : public WebFixture {
+  protected:
+    std::string settingsText() const { return readFile(coreState().UserSettingsFile); }
+};
+
+TEST_F(LoginModelTest, ANewInstallationTicksRememberMeWithEmptyEdits) {
+    const auto remembered = WebLoginModel::LoadRemembered();
+    EXPECT_TRUE(remembered.Remember);
+    EXPECT_EQ(remembered.UserName, "");
+}
+
+TEST_F(LoginModelTest, TheRememberedNameShowsOnlyWhileRememberMeIsOn) {
+    ASSERT_TRUE(RegWriteString(kLoginSettingsKey, "KastrelUser", "alice"));
+    ASSERT_TRUE(RegWriteString(kLoginSettingsKey, "KastrelMormot", "1"));
+    EXPECT_EQ(WebLoginModel::LoadRemembered().UserName, "alice");
+    ASSERT_TRUE(RegWriteString(kLoginSettingsKey, "KastrelMormot", "0"));
+    const auto remembered = WebLoginModel::LoadRemembered();
+    EXPECT_FALSE(remembered.Remember);
+    EXPECT_EQ(remembered.UserName, "");
+}
+
+TEST_F(LoginModelTest, BlankFieldsAreRefusedBeforeAnyRequest) {
+    auto problem = WebLoginModel::CheckInput(" \t", "pw");
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->Text, "Please enter the user name!");
+    EXPECT_EQ(problem->Caption, "Info");
+    problem = WebLoginModel::CheckInput("alice", "  ");
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->Text, "Please enter the password!");
+    EXPECT_FALSE(WebLoginModel::CheckInput(" alice ", "pw").has_value());
+}
+
+TEST_F(LoginModelTest, TheQueryHoldsTheTrimmedEncodedValues) {
+    EXPECT_EQ(WebLoginModel::LoginQuery("  A&B Co ", " p=1 2 "), "LOGONNAME=A%26B+Co&PASSWORD=p%3D1+2");
+}
+
+TEST_F(LoginModelTest, ALoginRemembersTheNameButNeverThePassword) {
+    // A password an older version left behind.
+    std::filesystem::create_directories(coreState().UserSettingsFile.parent_path());
+    std::ofstream(coreState().UserSettingsFile) << "[SOFTWARE\\Tessal]\nKastrelPswd=old-secret\n";
+    const std::int64_t id = addUser("alice", "secret-pw-1");
+    std::string error;
+    ASSERT_TRUE(WebLoginModel::Login(" alice", "secret-pw-1 ", true, error)) << error;
+    EXPECT_EQ(webState().UserInfo.UserName, "alice");
+    EXPECT_EQ(webState().UserInfo.ID, id);
+    EXPECT_EQ(RegReadString(kLoginSettingsKey, "KastrelMormot"), "1");
+    EXPECT_EQ(RegReadString(kLoginSettingsKey, "KastrelUser"), "alice");
+    const std::string settings = settingsText();
+    EXPECT_EQ(settings.find("secret-pw-1"), std::string::npos);
+    EXPECT_EQ(settings.find("old-secret"), std::string::npos);
+    EXPECT_EQ(settings.find("KastrelPswd"), std::string::npos);
+    // The PC is bound to the user in the background.
+    backgroundJobs().waitAll();
+    EXPECT_EQ(server_->accounts().pcCount(id), 1);
+}
+
+TEST_F(LoginModelTest, WithoutRememberMeTheNameIsForgotten) {
+    ASSERT_TRUE(RegWriteString(kLoginSettingsKey, "KastrelUser", "bob"));
+    addUser("bob", "secret-pw-2");
+    std::string error;
+    ASSERT_TRUE(WebLoginModel::Login("bob", "secret-pw-2", false, error));
+    EXPECT_EQ(RegReadString(kLoginSettingsKey, "KastrelMormot"), "0");
+    EXPECT_EQ(RegReadString(kLoginSettingsKey, "KastrelUser"), "");
+}
+
+TEST_F(LoginModelTest, AFailedLoginSaysWhyAndRemembersNothing) {
+    addUser("carol", "secret-pw-3");
+    std::string error;
+    EXPECT_FALSE(WebLoginModel::Login("carol", "wrong-pw", true, error));
+    EXPECT_EQ(error, "Login failed!");
+    EXPECT_FALSE(std::filesystem::exists(coreState().UserSettingsFile));
+
+    webState().WebServiceRoot = DeadRoot();
+    EXPECT_FALSE(WebLoginModel::Login("carol", "secret-pw-3", true, error));
+    EXPECT_EQ(error, "Login failed!");
+
+    LocalHttpServer local;
+    local.server().Get("/root/ClientLogin", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("", "text/plain");
+    });
+    local.start();
+    webState().WebServiceRoot = local.root();
+    EXPECT_FALSE(WebLoginModel::Login("carol", "secret-pw-3", true, error));
+    EXPECT_EQ(error, " Socket err:200");
+    EXPECT_FALSE(webState().UserInfo.Logged);
+}
+
+} // namespace

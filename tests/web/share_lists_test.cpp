@@ -1,0 +1,118 @@
+#include "WebFixture.h"
+#include "web/CacheCipher.h"
+#include "web/ShareLists.h"
+
+using namespace ir::web;
+using namespace ir::web::testing;
+using ir::core::coreState;
+
+namespace {
+
+class ShareListsTest : public WebFixture {
+  protected:
+    void putCache(const char* name, const std::string& plain) {
+        ASSERT_TRUE(WriteCacheFile(coreState().appFile(name), plain, webState().CacheKeyText));
+    }
+};
+
+TEST_F(ShareListsTest, TheOwnerCacheBringsBackTheListAndTheShowAllFlag) {
+    putCache(kShareListCache, R"(1[{"ID":3,"pp":"Sony","xh":"RM-1","dev":"TV","ct":9,"n":"amy"}])");
+    ASSERT_TRUE(LoadShareList());
+    ASSERT_EQ(webState().ShareList.size(), 1u);
+    EXPECT_EQ(webState().ShareList[0], (TShre_item{3, "Sony", "RM-1", "TV", 9, "amy"}));
+    EXPECT_TRUE(coreState().ShowAllShares);
+
+    putCache(kShareListCache, R"(0[])");
+    EXPECT_TRUE(LoadShareList());
+    EXPECT_TRUE(webState().ShareList.empty());
+    EXPECT_FALSE(coreState().ShowAllShares);
+}
+
+TEST_F(ShareListsTest, ACacheThatIsMissingOrBrokenLeavesTheListEmpty) {
+    webState().ShareIndexList = {TShre_item{1}};
+    EXPECT_FALSE(LoadShareIndexList());
+    EXPECT_TRUE(webState().ShareIndexList.empty());
+
+    put("data/ShareIndex.dat", "plain text, not enciphered");
+    webState().ShareIndexList = {TShre_item{1}};
+    EXPECT_FALSE(LoadShareIndexList());
+    EXPECT_TRUE(webState().ShareIndexList.empty());
+
+    // Enciphered under another key.
+    ASSERT_TRUE(WriteCacheFile(coreState().appFile(kShareIndexCache), R"([{"ID":1}])", "another key"));
+    EXPECT_FALSE(LoadShareIndexList());
+
+    putCache(kShareIndexCache, R"([{"ID":1},)");
+    EXPECT_FALSE(LoadShareIndexList());
+    EXPECT_TRUE(webState().ShareIndexList.empty());
+
+    putCache(kSysDownCache, R"([{"pp":"LG","xh":"A","dev":"TV","code":12,"ct":"many"}])");
+    webState().SysDownList = {TSys2_item{}};
+    LoadSysDownList();
+    EXPECT_TRUE(webState().SysDownList.empty());
+}
+
+TEST(ParseShareItems, TakesMissingFieldsAsEmptyAndRefusesWrongTypes) {
+    TShre_itemArr list;
+    ASSERT_TRUE(ParseShareItems(R"([{"ID":1,"pp":"A"},{"xh":"B","n":null},{}])", list));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], (TShre_item{1, "A", "", "", 0, ""}));
+    EXPECT_EQ(list[1].xh, "B");
+    for (const char* bad : {R"({"ID":1})", R"([{"ID":"1"}])", R"([{"ID":2147483648}])", R"([{"ct":1.5}])",
+                            R"([{"pp":7}])", R"([1])", "", "[{\"pp\":\"\xFF\"}]", R"([{"rowCount":0}])"}) {
+        list = {TShre_item{9}};
+        const bool parsed = ParseShareItems(bad, list);
+        // An object with only unknown keys is an entry of defaults, not a failure.
+        if (std::string_view(bad) == R"([{"rowCount":0}])") {
+            EXPECT_TRUE(parsed);
+            continue;
+        }
+        EXPECT_FALSE(parsed) << bad;
+        EXPECT_TRUE(list.empty()) << bad;
+    }
+    TSys2_itemArr sys;
+    ASSERT_TRUE(ParseSysItems(R"([{"pp":"LG","xh":"A","dev":"TV","code":-2147483648,"ct":3}])", sys));
+    EXPECT_EQ(sys[0], (TSys2_item{"LG", "A", "TV", -2147483647 - 1, 3}));
+}
+
+TEST(GetSysDownCount, TakesTheLastMatchInTheBrandsRun) {
+    const TSys2_itemArr list = {
+        {"LG", "A", "TV", 1, 10},   {"sony", "X", "tv", 2, 20}, {"SONY", "Y", "TV", 3, 30},
+        {"Sony", "X", "TV", 4, 40}, {"Tcl", "X", "TV", 5, 50},  {"Sony", "X", "TV", 6, 60},
+    };
+    const struct {
+        const char* brand;
+        const char* model;
+        const char* device;
+        std::int32_t count;
+    } cases[] = {
+        {"Sony", "X", "TV", 40}, // the last match of the first Sony run; the later run is not reached
+        {"sony", "y", "tv", 30}, {"LG", "A", "TV", 10},     {"LG", "B", "TV", 0},
+        {"Tcl", "X", "TV", 50},  {"Philips", "X", "TV", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetSysDownCount(list, c.brand, c.model, c.device), c.count) << c.brand << c.model;
+}
+
+TEST(ShareModelKeys, AreUpperCaseModelsWithoutTheIgnoredCharacters) {
+    const TShre_itemArr list = {{1, "", "rm-ed 009.b"}, {2, "", "\xE5\x9E\x8B-x\xE5\x8F\xB7"}, {3, "", ""}};
+    EXPECT_EQ(ShareModelKeysOf(list, " -."),
+              (std::vector<std::string>{"RMED009B", "\xE5\x9E\x8BX\xE5\x8F\xB7", ""}));
+    EXPECT_EQ(ShareModelKeysOf(list, "\xE5\x9E\x8B"),
+              (std::vector<std::string>{"RM-ED 009.B", "-X\xE5\x8F\xB7", ""}));
+    EXPECT_EQ(ShareModelKeysOf(list, "")[0], "RM-ED 009.B");
+}
+
+TEST_F(ShareListsTest, DeletingAnEntryMovesTheLaterOnesDown) {
+    webState().ShareList = {TShre_item{1}, TShre_item{2}, TShre_item{3}};
+    BuildShareModelKeys("");
+    DeleteShareItem(1);
+    ASSERT_EQ(webState().ShareList.size(), 2u);
+    EXPECT_EQ(webState().ShareList[1].ID, 3);
+    EXPECT_EQ(webState().ShareModelKeys.size(), 2u);
+    DeleteShareItem(2);
+    DeleteShareItem(-1);
+    EXPECT_EQ(webState().ShareList.size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "../web/WebFixture.h"
+#include "core/MessageReporter.h"
+#include "core/forms/Tfrmmsg.h"
+#include "web/forms/TfrmDownShare.h"
+#include "web/forms/TfrmInputWebInfo.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace ir::web;
+using namespace ir::web::forms;
+using namespace ir::web::testing;
+
+namespace {
+
+// Pictures of the dialogs for a person to look at when IR_FORMS_PNG_DIR names a folder.
+void savePicture(QWidget& form, const char* name) {
+    const QByteArray dir = qgetenv("IR_FORMS_PNG_DIR");
+    if (dir.isEmpty()) return;
+    form.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+class WebDialogsTest : public WebFixture {
+  protected:
+    void SetUp() override {
+        WebFixture::SetUp();
+        ir::core::messageReporter().setHandler([this](std::string_view text, std::string_view caption) {
+            messages_.emplace_back(std::string(caption), std::string(text));
+        });
+    }
+    void TearDown() override {
+        ir::core::messageReporter().reset();
+        ir::core::forms::ResetWaitWindow();
+        WebFixture::TearDown();
+    }
+
+    // (caption, text) of every box shown.
+    std::vector<std::pair<std::string, std::string>> messages_;
+};
+
+TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
+    server_->codeLists().putShared("a", {"NUVASTO", "TV", "LG", "A1"}, "irremote", 2,
+                                   deviceText("LG", "A1", "TV"));
+    TfrmDownShare dialog;
+    dialog.ListMode = 1;
+    EXPECT_EQ(dialog.windowTitle(), "Downloading share database");
+    EXPECT_EQ(dialog.labStatus->text(), "Please wait...");
+    savePicture(dialog, "frmDownShare");
+    dialog.show();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.result() == TfrmDownShare::kResultOk; }));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.BitBtn1->isVisible());
+    ASSERT_EQ(webState().ShareIndexList.size(), 1u);
+    EXPECT_EQ(webState().ShareIndexList[0].xh, "A1");
+}
+
+TEST_F(WebDialogsTest, AFailedRunKeepsTheShareDialogOpenUntilTheButton) {
+    webState().WebServiceRoot = DeadRoot();
+    TfrmDownShare dialog;
+    dialog.ListMode = 1;
+    dialog.show();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.labStatus->text(), " Socket err:0");
+    savePicture(dialog, "frmDownShare-failed");
+    dialog.BitBtn1->click();
+    EXPECT_EQ(dialog.result(), TfrmDownShare::kResultAbort);
+}
+
+TEST_F(WebDialogsTest, TheLoginDialogChecksItsFieldsAndLogsIn) {
+    addUser("alice", "secret-pw-1");
+    TfrmInputWebInfo dialog;
+    dialog.show();
+    EXPECT_TRUE(dialog.CheckBox1->isChecked());
+    EXPECT_EQ(dialog.edtUserName->text(), "");
+    EXPECT_EQ(dialog.edtPasswd->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.edtUserName->maxLength(), 20);
+    savePicture(dialog, "frmInputWebInfo");
+
+    dialog.btnOk->click();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], std::make_pair(std::string("Info"), std::string("Please enter the user name!")));
+
+    dialog.edtUserName->setText("alice");
+    dialog.edtPasswd->setText("wrong-pw");
+    dialog.btnOk->click();
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_[1], std::make_pair(std::string("Error"), std::string("Login failed!")));
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.edtPasswd->setText("secret-pw-1");
+    dialog.btnOk->click();
+    EXPECT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(webState().UserInfo.Logged);
+    EXPECT_EQ(dialog.edtPasswd->text(), "");
+}
+
+} // namespace
