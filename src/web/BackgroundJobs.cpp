@@ -8,7 +8,7 @@ void BackgroundJobs::start(Job job) {
     reapFinished();
     jobs_.push_back({std::jthread([job = std::move(job), done](std::stop_token stop) {
                          try {
-                             job(stop);
+                             job(std::move(stop));
                          } catch (...) {
                              // A job reports nothing; its failure only ends it.
                          }

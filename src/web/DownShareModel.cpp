@@ -54,7 +54,7 @@ void DownShareModel::start(std::uint8_t listMode) {
             [this](qint64 done, qint64 total) { emit progressChanged(done, total); });
     connect(relay_, &Relay::runFinished, relay_, [this](bool success) { onFinished(success); });
     run_ = std::make_unique<TDownShareFileThread>(TDownShareFileThread::SetupOfRun(listMode), *relay_);
-    thread_ = std::jthread([run = run_.get()](std::stop_token stop) { run->Execute(stop); });
+    thread_ = std::jthread([run = run_.get()](const std::stop_token& stop) { run->Execute(stop); });
 }
 
 void DownShareModel::abort() {

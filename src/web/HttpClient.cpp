@@ -61,7 +61,7 @@ void HttpClient::clear() {
     resultCode_ = 0;
 }
 
-void HttpClient::setProxy(std::string host, std::string port) {
+void HttpClient::setProxy(std::string host, std::string_view port) {
     proxyHost_ = std::move(host);
     proxyPort_ = portOf(port);
 }

@@ -41,7 +41,7 @@ class HttpClient {
     void setTimeoutMs(int timeoutMs) { timeoutMs_ = timeoutMs; }
     void setKeepAlive(bool keepAlive) { keepAlive_ = keepAlive; }
     // host empty = no proxy at all (proxy variables of the environment are not used either).
-    void setProxy(std::string host, std::string port);
+    void setProxy(std::string host, std::string_view port);
     // config.ini [Config] proxySvr and proxtPort ("8000" when absent), read now.
     void useConfiguredProxy();
     void setMimeType(std::string mimeType) { mimeType_ = std::move(mimeType); }

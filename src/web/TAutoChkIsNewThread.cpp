@@ -8,7 +8,7 @@ TAutoChkIsNewThread::TAutoChkIsNewThread(QObject* parent) : QObject(parent) {
     connect(this, &TAutoChkIsNewThread::newsFlags, this, [](bool tips, bool showAll) {
         ApplyNewsFlags({tips, showAll});
     });
-    thread_ = std::jthread([this](std::stop_token stop) { Execute(stop); });
+    thread_ = std::jthread([this](const std::stop_token& stop) { Execute(stop); });
 }
 
 TAutoChkIsNewThread::~TAutoChkIsNewThread() {
@@ -21,7 +21,7 @@ void TAutoChkIsNewThread::Wait() {
     if (thread_.joinable()) thread_.join();
 }
 
-void TAutoChkIsNewThread::Execute(std::stop_token stop) {
+void TAutoChkIsNewThread::Execute(const std::stop_token& stop) {
     client_.setStopToken(stop);
     TNewsCounters counters;
     std::optional<TNewsFlags> flags;

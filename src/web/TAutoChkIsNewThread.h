@@ -31,7 +31,7 @@ class TAutoChkIsNewThread : public QObject {
     void newsFlags(bool ShowTipsPage, bool ShowAllShares);
 
   private:
-    void Execute(std::stop_token stop);
+    void Execute(const std::stop_token& stop);
 
     HttpClient client_;
     std::jthread thread_;

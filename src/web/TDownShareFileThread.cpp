@@ -211,7 +211,7 @@ void TDownShareFileThread::publicRun() {
     result_.Success = true;
 }
 
-void TDownShareFileThread::Execute(std::stop_token stop) {
+void TDownShareFileThread::Execute(const std::stop_token& stop) {
     stop_ = stop;
     client_.setStopToken(stop);
     setStatus(setup_.TextAsking);

@@ -74,7 +74,7 @@ class TDownShareFileThread {
 
     TDownShareFileThread(Setup setup, DownShareListener& listener);
 
-    void Execute(std::stop_token stop);
+    void Execute(const std::stop_token& stop);
     // Sets the abort flag and ends the running transfer; from any thread.
     void Abort();
 

@@ -17,7 +17,7 @@ void TSendToSvrThread::Execute(std::stop_token stop) const {
 
 void TSendToSvrThread::Start(const std::string& path) {
     backgroundJobs().start([thread = TSendToSvrThread(webState().WebServiceRoot + path)](
-                               std::stop_token stop) { thread.Execute(stop); });
+                               std::stop_token stop) { thread.Execute(std::move(stop)); });
 }
 
 } // namespace ir::web

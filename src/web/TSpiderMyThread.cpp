@@ -47,7 +47,7 @@ bool TSpiderMyThread::sendRecord(const SpiderMyRecord& record, const std::stop_t
     return false;
 }
 
-void TSpiderMyThread::Execute(std::stop_token stop) const {
+void TSpiderMyThread::Execute(const std::stop_token& stop) const {
     const std::int32_t last = ReadLastSent(tempMyFile_);
     if (stop.stop_requested()) return;
     std::int32_t sent = -1;
@@ -82,7 +82,7 @@ void StartSpiderMy(const core::TFileMyDataItems& items) {
                                TSpiderMyThread::Path(ir::core::coreState().PcIdentifier, web.UserInfo.ID),
                            web.UserInfo.Cookie, ir::core::coreState().appFile(kTempMyFileName));
     try {
-        backgroundJobs().start([thread = std::move(thread)](std::stop_token stop) {
+        backgroundJobs().start([thread = std::move(thread)](const std::stop_token& stop) {
             struct Running {
                 ~Running() { webState().SpiderMyRunning = false; }
             } running;

@@ -35,7 +35,7 @@ class TSpiderMyThread {
     // url: the whole SpiderUpload address; tempMyFile: data\tempmy of the program folder.
     TSpiderMyThread(std::vector<SpiderMyRecord> records, std::string url, std::string cookie,
                     std::filesystem::path tempMyFile);
-    void Execute(std::stop_token stop) const;
+    void Execute(const std::stop_token& stop) const;
 
     static std::string Path(std::string_view pcIdentifier, std::int32_t userId);
     // The number data\tempmy holds; -1 when it is missing or holds no number.

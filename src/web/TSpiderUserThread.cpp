@@ -34,7 +34,8 @@ void StartSpiderUser(std::int32_t userId) {
     TSpiderUserThread thread(web.WebServiceRoot +
                                  TSpiderUserThread::Path(ir::core::coreState().PcIdentifier, userId),
                              web.UserInfo.Cookie);
-    backgroundJobs().start([thread = std::move(thread)](std::stop_token stop) { thread.Execute(stop); });
+    backgroundJobs().start(
+        [thread = std::move(thread)](std::stop_token stop) { thread.Execute(std::move(stop)); });
 }
 
 } // namespace ir::web
