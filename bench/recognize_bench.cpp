@@ -5,6 +5,12 @@
 // otherwise a small in-code library of four formats is used. The signals are one encoded key per
 // format of the library (as a capture: in 0.1 us, without the final gap) and a wave that no
 // format explains, which every allowed format has to refuse.
+//
+// Last measured on this machine (Release, one core, IR_SYS02 = the shipped library of 83
+// formats built by mkdata, 84 signals, machine shared with other builds): BM_RecognizeSignal
+// median over the signals 8.7 us (mean 11.7 us), BM_RecognizeEverySignal 12.7 us a signal.
+// Before the formats kept their expansions and id index between decodes: median 25 us, mean
+// 34 us, 35 us a signal.
 
 #include "engine/DigitHelpers.h"
 #include "engine/EncodeFormatWave.h"

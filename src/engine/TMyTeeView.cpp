@@ -169,7 +169,7 @@ struct TMyTeeView::StructureCache {
     bool largestFixedKnown = false;
     std::int32_t largestFixedUs = 0;
     // Slot (repeats - 1) * 2 + skipAfter.
-    std::array<std::unique_ptr<TSegmentExpansion>, 2 * kCachedRepeats> expansions;
+    std::array<std::unique_ptr<TSegmentExpansion>, std::size_t{2} * kCachedRepeats> expansions;
 };
 
 TMyTeeView::TMyTeeView() : root_(std::make_unique<TMyTeeMode>(nullptr, TMyTeeMode::Root, std::string())) {}
@@ -602,7 +602,7 @@ const TSegmentExpansion* TMyTeeView::CachedExpansion(std::int32_t repeats, bool 
     if (repeats > kCachedRepeats) return nullptr;
     CachedIdIndex();
     std::unique_ptr<TSegmentExpansion>& slot =
-        cache_->expansions[static_cast<std::size_t>((repeats - 1) * 2 + (skipAfter ? 1 : 0))];
+        cache_->expansions[static_cast<std::size_t>(repeats - 1) * 2 + (skipAfter ? 1 : 0)];
     if (!slot) {
         auto expansion = std::make_unique<TSegmentExpansion>();
         CachedExpand(repeats, skipAfter, *expansion);
