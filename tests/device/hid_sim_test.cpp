@@ -4,7 +4,7 @@
 // on a scaled clock; the simulator is a child process.
 #include "HidTestDoubles.h"
 #include "SerialTestDoubles.h"
-#include "SimProcess.h"
+#include "sim_support/SimProcess.h"
 #include "device/DeviceReports.h"
 #include "device/HidSocketBackend.h"
 #include "device/HidapiBackend.h"

@@ -4,7 +4,7 @@
 // so the protocol's read windows and pauses pass twice as fast as real time. Like the programming
 // thread, a test repeats an exchange whose reply did not come in time.
 #include "SerialTestDoubles.h"
-#include "SimProcess.h"
+#include "sim_support/SimProcess.h"
 #include "device/DeviceReports.h"
 #include "device/PortRoutines.h"
 #include "device/ProductTable.h"

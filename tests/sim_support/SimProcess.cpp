@@ -1,4 +1,4 @@
-#include "SimProcess.h"
+#include "sim_support/SimProcess.h"
 
 #include <cerrno>
 #include <chrono>
