@@ -2,26 +2,18 @@
 // the models that use them, written by the project's own writers into a temporary folder. Also
 // the cost of one code-set search, which walks the inflated file every time.
 
-#include "base/FileIo.h"
 #include "core/FactoryDb.h"
 #include "core/KeyNameStore.h"
+#include "support/FactoryDbGenerator.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 using namespace ir::core;
 
 namespace {
-
-constexpr int kCodeSets = 2000;
-constexpr int kKeysPerSet = 40;
-constexpr int kCodeSetsPerGroup = 100;
-constexpr int kDeviceTypes = 16;
-constexpr int kBrands = 600;
-constexpr int kModels = 12000;
 
 class FactoryFiles {
   public:
@@ -29,37 +21,9 @@ class FactoryFiles {
         std::string tmpl = (std::filesystem::temp_directory_path() / "factorydb-bench-XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
         folder_ = tmpl;
-        std::mt19937 random(2107);
-        const char* protocols[] = {"PID0051", "PID0045", "PID0219", "PID0224", "PID0176"};
-
-        std::vector<TLFURmtorKeyDataItemsGroupS> groups;
-        for (int c = 0; c < kCodeSets; ++c) {
-            if (c % kCodeSetsPerGroup == 0) groups.emplace_back();
-            TLFURmtorKeyDataItemsGroup code;
-            code.CodeNumber = 1000 + c * 7;
-            for (int k = 0; k < kKeysPerSet; ++k) {
-                TLFURmtorKeyData item;
-                item.ProtocolId = protocols[random() % 5];
-                item.KeyIndex = static_cast<std::uint8_t>(k);
-                for (std::uint32_t& p : item.Params)
-                    p = random() % 256;
-                code.Items.push_back(item);
-            }
-            groups.back().push_back(std::move(code));
-        }
-        lastCode = groups.back().back().CodeNumber;
-        if (!ir::base::writeFileAtomic(keysData(), WriteKeysDataFile(groups))) std::abort();
-
-        TMDFYFile db;
-        for (int d = 0; d < kDeviceTypes; ++d)
-            db.Devices.push_back({"TYPE" + std::to_string(d)});
-        for (int b = 0; b < kBrands; ++b)
-            db.Brands.push_back({"Brand " + std::to_string(b), b * (kModels / kBrands)});
-        for (int m = 0; m < kModels; ++m)
-            db.Models.push_back({m / (kModels / kBrands), "rc-" + std::to_string(m) + " .x",
-                                 static_cast<std::uint16_t>(m % kDeviceTypes),
-                                 static_cast<std::uint16_t>(1000 + (m % kCodeSets) * 7)});
-        if (!ir::base::writeFileAtomic(remoteDb(), WriteRemoteDbFile(db, 2107))) std::abort();
+        const ir::bench::FactoryDbGenerator generator;
+        lastCode = generator.LastCodeNumber();
+        if (!generator.Write(keysData(), remoteDb())) std::abort();
     }
     ~FactoryFiles() {
         std::error_code error;

@@ -12,7 +12,6 @@
 //   BM_StartupShipped       2.7 to 4.3 ms  (83 protocols, 57 code sets, 57 db models, 10 models)
 //   BM_StartupFactory2000   14.6 to 23 ms  (2000 code sets of 40 keys, 12000 db models)
 
-#include "base/FileIo.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "core/KeyNameStore.h"
@@ -20,13 +19,12 @@
 #include "core/UserDatabaseIndex.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
+#include "support/FactoryDbGenerator.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
-#include <vector>
 
 using namespace ir::core;
 using ir::engine::engineState;
@@ -89,13 +87,6 @@ BENCHMARK(BM_StartupShipped)->Unit(benchmark::kMillisecond);
 // written by the project's own writers.
 class SyntheticAppFolder {
   public:
-    static constexpr int kCodeSets = 2000;
-    static constexpr int kKeysPerSet = 40;
-    static constexpr int kCodeSetsPerGroup = 100;
-    static constexpr int kDeviceTypes = 16;
-    static constexpr int kBrands = 600;
-    static constexpr int kModels = 12000;
-
     SyntheticAppFolder() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "startup-bench-XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr) return;
@@ -103,36 +94,8 @@ class SyntheticAppFolder {
         std::error_code error;
         std::filesystem::copy(shippedAppFolder(), folder_, std::filesystem::copy_options::recursive, error);
         if (error) return;
-
-        std::mt19937 random(2107);
-        const char* protocols[] = {"PID0051", "PID0045", "PID0219", "PID0224", "PID0176"};
-        std::vector<TLFURmtorKeyDataItemsGroupS> groups;
-        for (int c = 0; c < kCodeSets; ++c) {
-            if (c % kCodeSetsPerGroup == 0) groups.emplace_back();
-            TLFURmtorKeyDataItemsGroup code;
-            code.CodeNumber = 1000 + c * 7;
-            for (int k = 0; k < kKeysPerSet; ++k) {
-                TLFURmtorKeyData item;
-                item.ProtocolId = protocols[random() % 5];
-                item.KeyIndex = static_cast<std::uint8_t>(k);
-                for (std::uint32_t& p : item.Params)
-                    p = random() % 256;
-                code.Items.push_back(item);
-            }
-            groups.back().push_back(std::move(code));
-        }
-        TMDFYFile db;
-        for (int d = 0; d < kDeviceTypes; ++d)
-            db.Devices.push_back({"TYPE" + std::to_string(d)});
-        for (int b = 0; b < kBrands; ++b)
-            db.Brands.push_back({"Brand " + std::to_string(b), b * (kModels / kBrands)});
-        for (int m = 0; m < kModels; ++m)
-            db.Models.push_back({m / (kModels / kBrands), "rc-" + std::to_string(m) + " .x",
-                                 static_cast<std::uint16_t>(m % kDeviceTypes),
-                                 static_cast<std::uint16_t>(1000 + (m % kCodeSets) * 7)});
         const std::filesystem::path data = folder_ / "data";
-        ready_ = ir::base::writeFileAtomic(data / "keysData.rif", WriteKeysDataFile(groups)) &&
-                 ir::base::writeFileAtomic(data / "remote.db", WriteRemoteDbFile(db, 2107));
+        ready_ = ir::bench::FactoryDbGenerator().Write(data / "keysData.rif", data / "remote.db");
     }
     ~SyntheticAppFolder() {
         std::error_code error;

@@ -1,5 +1,6 @@
 // The data-set builder's source readers and its checks against the program's sources.
 
+#include "TempFolder.h"
 #include "base/IniFile.h"
 #include "mkdata/DataSetCommands.h"
 #include "mkdata/DataSourceError.h"
@@ -11,10 +12,8 @@
 #include "mkdata/SourceScan.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace ir::mkdata {
 namespace {
@@ -23,25 +22,7 @@ namespace fs = std::filesystem;
 
 const fs::path kDataSrc = IR_DATA_SRC_DIR;
 
-class TempFolder {
-  public:
-    TempFolder()
-        : path_(fs::temp_directory_path() /
-                ("dataset_sources_test_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    void write(const fs::path& relative, const std::string& text) const {
-        fs::create_directories((path_ / relative).parent_path());
-        std::ofstream(path_ / relative, std::ios::binary) << text;
-    }
-
-  private:
-    fs::path path_;
-};
+using test::TempFolder;
 
 const char* const kHead = "[model]\nid = 0A0B\nname = T\npages = TV\ngrid = 4 x 4\n";
 

@@ -1,5 +1,6 @@
 // The program folder's Help/: pages named by the help texts, and the splash and about pictures.
 
+#include "TempFolder.h"
 #include "base/FileIo.h"
 #include "base/IniFile.h"
 #include "base/PathResolver.h"
@@ -14,10 +15,8 @@
 
 #include <QImage>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace ir::mkdata {
 namespace {
@@ -26,25 +25,7 @@ namespace fs = std::filesystem;
 
 const fs::path kDataSrc = IR_DATA_SRC_DIR;
 
-class TempFolder {
-  public:
-    TempFolder()
-        : path_(fs::temp_directory_path() /
-                ("help_files_test_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    void write(const fs::path& relative, const std::string& text) const {
-        fs::create_directories((path_ / relative).parent_path());
-        std::ofstream(path_ / relative, std::ios::binary) << text;
-    }
-
-  private:
-    fs::path path_;
-};
+using test::TempFolder;
 
 // The real sources: the language texts name pages that the program folder holds, found the way
 // the program finds them (its own spelling "Help\" and "help\images\"), and the pictures decode as

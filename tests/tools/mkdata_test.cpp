@@ -1,3 +1,4 @@
+#include "PublishedWave.h"
 #include "base/Compression.h"
 #include "base/FileIo.h"
 #include "engine/DigitHelpers.h"
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::PublishedWave;
 
 LibrarySource parse(const std::string& text, bool allowLibrary = true) {
     LibrarySource library;
@@ -537,6 +539,15 @@ class MkdataCommandsTest : public ::testing::Test {
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / "src" / name) << text;
     }
+    // The shipped protocol sources built into dir_ and loaded from there.
+    ::testing::AssertionResult loadShippedLibrary(engine::TMyClientGsList& library) {
+        if (RunProtocolsCommand(fs::path(IR_SOURCE_DIR) / "data-src" / "protocols", dir_, out_, err_,
+                                false) != kExitOk)
+            return ::testing::AssertionFailure() << err_.str();
+        if (engine::LoadProtocolLibrary(dir_ / "sys02.lib", library) != engine::LibraryLoadResult::Ok)
+            return ::testing::AssertionFailure() << "sys02.lib does not load";
+        return ::testing::AssertionSuccess();
+    }
 
     fs::path dir_;
     std::ostringstream out_;
@@ -585,12 +596,8 @@ TEST_F(MkdataCommandsTest, ShippedSourcesBuildALibraryWhoseTextBuildsItAgain) {
 }
 
 TEST_F(MkdataCommandsTest, EveryShippedProtocolDecodesWhatItEncodes) {
-    ASSERT_EQ(
-        RunProtocolsCommand(fs::path(IR_SOURCE_DIR) / "data-src" / "protocols", dir_, out_, err_, false),
-        kExitOk)
-        << err_.str();
     engine::TMyClientGsList library;
-    ASSERT_EQ(engine::LoadProtocolLibrary(dir_ / "sys02.lib", library), engine::LibraryLoadResult::Ok);
+    ASSERT_TRUE(loadShippedLibrary(library));
     for (engine::TMyClientGs& entry : library) {
         engine::TMyTeeView& format = *entry.format;
         SCOPED_TRACE(format.root().protocol().protocolId);
@@ -621,70 +628,30 @@ TEST_F(MkdataCommandsTest, EveryShippedProtocolDecodesWhatItEncodes) {
     }
 }
 
-// Builds a waveform the way the published IRP notation reads: bit fields sent with two symbols,
-// an extent that fills the frame up to its period, same-sign neighbours merged.
-class IrpWave {
-  public:
-    IrpWave(engine::TIRIntegerArr zero, engine::TIRIntegerArr one)
-        : zero_(std::move(zero)), one_(std::move(one)) {}
-    IrpWave& durations(std::initializer_list<std::int32_t> list) {
-        for (const std::int32_t d : list)
-            add(d);
-        return *this;
-    }
-    IrpWave& bits(std::uint32_t value, int count, bool lsbFirst) {
-        for (int i = 0; i < count; ++i) {
-            const int bit = lsbFirst ? i : count - 1 - i;
-            for (const std::int32_t d : ((value >> bit) & 1) != 0 ? one_ : zero_)
-                add(d);
-        }
-        return *this;
-    }
-    IrpWave& extent(std::int32_t periodUs) {
-        add(-(periodUs - frameUs_));
-        frameUs_ = 0;
-        return *this;
-    }
-    const engine::TIRIntegerArr& wave() const { return wave_; }
-
-  private:
-    void add(std::int32_t d) {
-        frameUs_ += d < 0 ? -d : d;
-        if (!wave_.empty() && (wave_.back() < 0) == (d < 0))
-            wave_.back() += d;
-        else
-            wave_.push_back(d);
-    }
-    engine::TIRIntegerArr zero_;
-    engine::TIRIntegerArr one_;
-    engine::TIRIntegerArr wave_;
-    std::int32_t frameUs_ = 0;
-};
-
 TEST_F(MkdataCommandsTest, StartersSendThePublishedWaveforms) {
-    ASSERT_EQ(
-        RunProtocolsCommand(fs::path(IR_SOURCE_DIR) / "data-src" / "protocols", dir_, out_, err_, false),
-        kExitOk)
-        << err_.str();
     engine::TMyClientGsList library;
-    ASSERT_EQ(engine::LoadProtocolLibrary(dir_ / "sys02.lib", library), engine::LibraryLoadResult::Ok);
+    ASSERT_TRUE(loadShippedLibrary(library));
 
     // NEC1 {38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,(16,-4,1,^108m)*), D=4 S=251 F=8.
-    IrpWave nec({564, -564}, {564, -1692});
-    nec.durations({9024, -4512}).bits(4, 8, true).bits(251, 8, true).bits(8, 8, true).bits(0xF7, 8, true);
+    PublishedWave nec({{564, -564}, {564, -1692}});
+    nec.durations({9024, -4512})
+        .digits(4, 8, true)
+        .digits(251, 8, true)
+        .digits(8, 8, true)
+        .digits(0xF7, 8, true);
     nec.durations({564}).extent(108000).durations({9024, -2256, 564}).extent(108000);
     // RC5 {36k,msb,889}<1,-1|-1,1>((1,~F:1:6,T:1,D:5,F:6,^114m)*), D=5 F=35 T=0: the first
     // parameter is the field bit and T, 2 = binary 10.
-    IrpWave rc5({889, -889}, {-889, 889});
+    PublishedWave rc5({{889, -889}, {-889, 889}});
     rc5.durations({889})
-        .bits(1, 1, false)
-        .bits(0, 1, false)
-        .bits(5, 5, false)
-        .bits(35, 6, false)
+        .digits(1, 1, false)
+        .digits(0, 1, false)
+        .digits(5, 5, false)
+        .digits(35, 6, false)
         .extent(114000);
     // Sony12 {40k,600}<1,-1|2,-1>(4,-1,F:7,D:5,^45m)*, F=21 D=3.
-    IrpWave sony({600, -600}, {1200, -600});
-    sony.durations({2400, -600}).bits(21, 7, true).bits(3, 5, true).extent(45000);
+    PublishedWave sony({{600, -600}, {1200, -600}});
+    sony.durations({2400, -600}).digits(21, 7, true).digits(3, 5, true).extent(45000);
 
     const struct {
         const char* id;

@@ -1,6 +1,7 @@
 // The shipped protocols that other parts of the program name by id: their parameter layouts and
 // the waveforms they send.
 
+#include "PublishedWave.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::TIRIntegerArr;
+using test::PublishedWave;
 
 class SpecialProtocolsTest : public ::testing::Test {
   protected:
@@ -125,46 +127,6 @@ TEST_F(SpecialProtocolsTest, ChipCodeOfPid6667HasFourSymbolsOfAMarkAndASpace) {
         EXPECT_LT(symbol[1], 0);
     }
 }
-
-// Builds a waveform the way the published IRP notation reads: digit fields sent with the
-// symbols, an extent that fills the frame up to its period, same-sign neighbours merged.
-class PublishedWave {
-  public:
-    explicit PublishedWave(std::vector<TIRIntegerArr> symbols) : symbols_(std::move(symbols)) {}
-    PublishedWave& durations(std::initializer_list<std::int32_t> list) {
-        for (const std::int32_t d : list)
-            add(d);
-        return *this;
-    }
-    // count digits of bitsPerDigit bits each.
-    PublishedWave& digits(std::uint32_t value, int count, bool lsbFirst, int bitsPerDigit = 1) {
-        const std::uint32_t mask = (1u << bitsPerDigit) - 1;
-        for (int i = 0; i < count; ++i) {
-            const int digit = lsbFirst ? i : count - 1 - i;
-            for (const std::int32_t d : symbols_.at((value >> (digit * bitsPerDigit)) & mask))
-                add(d);
-        }
-        return *this;
-    }
-    PublishedWave& extent(std::int32_t periodUs) {
-        add(-(periodUs - frameUs_));
-        frameUs_ = 0;
-        return *this;
-    }
-    const TIRIntegerArr& wave() const { return wave_; }
-
-  private:
-    void add(std::int32_t d) {
-        frameUs_ += d < 0 ? -d : d;
-        if (!wave_.empty() && (wave_.back() < 0) == (d < 0))
-            wave_.back() += d;
-        else
-            wave_.push_back(d);
-    }
-    std::vector<TIRIntegerArr> symbols_;
-    TIRIntegerArr wave_;
-    std::int32_t frameUs_ = 0;
-};
 
 TEST_F(SpecialProtocolsTest, SendThePublishedWaveforms) {
     const std::vector<TIRIntegerArr> biphase889{{889, -889}, {-889, 889}};

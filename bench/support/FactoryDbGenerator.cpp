@@ -1,0 +1,59 @@
+#include "support/FactoryDbGenerator.h"
+
+#include "base/FileIo.h"
+
+#include <random>
+#include <string>
+
+namespace ir::bench {
+
+namespace {
+
+constexpr std::uint32_t kSeed = 2107;
+constexpr std::uint32_t kRemoteDbVersion = 2107;
+constexpr std::int32_t kFirstCodeNumber = 1000;
+constexpr std::int32_t kCodeNumberStep = 7;
+
+} // namespace
+
+FactoryDbGenerator::FactoryDbGenerator() {
+    using namespace ir::core;
+    std::mt19937 random(kSeed);
+    const char* const protocols[] = {"PID0051", "PID0045", "PID0219", "PID0224", "PID0176"};
+    for (int c = 0; c < kCodeSets; ++c) {
+        if (c % kCodeSetsPerGroup == 0) groups_.emplace_back();
+        TLFURmtorKeyDataItemsGroup code;
+        code.CodeNumber = kFirstCodeNumber + c * kCodeNumberStep;
+        for (int k = 0; k < kKeysPerSet; ++k) {
+            TLFURmtorKeyData item;
+            item.ProtocolId = protocols[random() % 5];
+            item.KeyIndex = static_cast<std::uint8_t>(k);
+            for (std::uint32_t& p : item.Params)
+                p = random() % 256;
+            code.Items.push_back(item);
+        }
+        groups_.back().push_back(std::move(code));
+    }
+
+    for (int d = 0; d < kDeviceTypes; ++d)
+        db_.Devices.push_back({"TYPE" + std::to_string(d)});
+    for (int b = 0; b < kBrands; ++b)
+        db_.Brands.push_back({"Brand " + std::to_string(b), b * (kModels / kBrands)});
+    for (int m = 0; m < kModels; ++m)
+        db_.Models.push_back(
+            {m / (kModels / kBrands), "rc-" + std::to_string(m) + " .x",
+             static_cast<std::uint16_t>(m % kDeviceTypes),
+             static_cast<std::uint16_t>(kFirstCodeNumber + (m % kCodeSets) * kCodeNumberStep)});
+}
+
+bool FactoryDbGenerator::Write(const std::filesystem::path& keysDataFile,
+                               const std::filesystem::path& remoteDbFile) const {
+    return base::writeFileAtomic(keysDataFile, core::WriteKeysDataFile(groups_)) &&
+           base::writeFileAtomic(remoteDbFile, core::WriteRemoteDbFile(db_, kRemoteDbVersion));
+}
+
+std::int32_t FactoryDbGenerator::LastCodeNumber() const {
+    return groups_.back().back().CodeNumber;
+}
+
+} // namespace ir::bench
