@@ -1,12 +1,12 @@
 #include "web/TDownShareFileThread.h"
 
-#include "base/FileIo.h"
 #include "base/PathResolver.h"
 #include "core/ConfigFile.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "core/LanguageTexts.h"
 #include "web/CacheCipher.h"
+#include "web/FactoryDbReplacement.h"
 #include "web/ShareLists.h"
 #include "web/WebState.h"
 #include "web/WebText.h"
@@ -20,6 +20,7 @@ namespace {
 constexpr std::int32_t kTextAsking = 143;
 constexpr std::int32_t kTextReading = 15;
 constexpr std::int32_t kTextNoNews = 48;
+constexpr std::int32_t kDbNotReplacedText = 220;
 // A list reply holding this word stands for an empty list.
 constexpr std::string_view kEmptyListMarker = "rowCount";
 
@@ -59,6 +60,7 @@ TDownShareFileThread::Setup TDownShareFileThread::SetupOfRun(std::uint8_t listMo
     s.TextAsking = ir::core::GetLangMessage(kTextAsking);
     s.TextReading = ir::core::GetLangMessage(kTextReading);
     s.TextNoNews = ir::core::GetLangMessage(kTextNoNews);
+    s.TextDbNotReplaced = ir::core::GetLangMessage(kDbNotReplacedText);
     return s;
 }
 
@@ -157,23 +159,43 @@ bool TDownShareFileThread::FetchSysDownList() {
     }
 }
 
-bool TDownShareFileThread::DownloadDatabaseFile(std::string_view fileName) {
+bool TDownShareFileThread::DownloadDatabaseFile(std::string_view fileName, std::string& bytes) {
+    bytes.clear();
     try {
         askGzip();
         const bool done =
             client_.httpMethod("GET", setup_.WebServiceRoot + "static/" + std::string(fileName));
         if (!done || client_.resultCode() != 200 || stopped() || client_.document().empty()) return false;
         const bool gzip = client_.replyIsGzip();
-        std::string bytes = std::move(client_.document());
+        bytes = std::move(client_.document());
         client_.document().clear();
-        if (gzip) {
-            bytes = GunzipReply(bytes, ir::core::kMaxFactoryDbBytes);
-            if (bytes.empty()) return false;
-        }
-        return ir::base::writeFileAtomic(appFile("data\\" + std::string(fileName)), bytes);
+        if (gzip) bytes = GunzipReply(bytes, ir::core::kMaxFactoryDbBytes);
+        return !bytes.empty();
     } catch (const std::exception&) {
+        bytes.clear();
         return false;
     }
+}
+
+bool TDownShareFileThread::UpdateFactoryDatabase(std::int32_t sys) {
+    std::string keys;
+    std::string remote;
+    const bool downloaded =
+        DownloadDatabaseFile("keysData.rif", keys) && DownloadDatabaseFile("remote.db", remote);
+    if (stopped()) return false;
+    const auto asBytes = [](const std::string& s) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    };
+    if (!downloaded || ReplaceFactoryDatabase(appFile(ir::core::kKeysDataFileName), asBytes(keys),
+                                              appFile(ir::core::kRemoteDbFileName),
+                                              asBytes(remote)) != FactoryDbReplaceResult::Replaced) {
+        setStatus(setup_.TextDbNotReplaced);
+        return false;
+    }
+    ir::base::IniFile config = ir::core::LoadConfigIni();
+    config.writeInteger("databse", "s", sys);
+    config.save();
+    return true;
 }
 
 void TDownShareFileThread::ownerRun() {
@@ -194,11 +216,7 @@ void TDownShareFileThread::ownerRun() {
     ir::base::IniFile config = ir::core::LoadConfigIni();
     config.writeString("updateinfo", "keysData.rif", TodayText());
     config.save();
-    if (newer && DownloadDatabaseFile("keysData.rif") && DownloadDatabaseFile("remote.db")) {
-        config = ir::core::LoadConfigIni();
-        config.writeInteger("databse", "s", counters.sys);
-        config.save();
-    }
+    if (newer && !UpdateFactoryDatabase(counters.sys)) return;
     result_.Success = true;
 }
 

@@ -3,7 +3,9 @@
 //
 // ListMode 0 (owner): the download counts (ClientSysDownInfo), the owner list
 // (search_list?data=1&guestid=N), the news counters, and when the web service's factory database
-// is newer than the loaded one its two files (static/keysData.rif, static/remote.db).
+// is newer than the loaded one its two files (static/keysData.rif, static/remote.db). The two
+// replace the pair on disk only together and only when both load (FactoryDbReplacement.h); when
+// they don't, the old pair stays and the run has failed.
 // ListMode 1 (public): the public list (search_list?data=2).
 //
 // Every list reply that reads is stored in its cache (ShareLists.h); "rowCount" in a reply means
@@ -65,10 +67,12 @@ class TDownShareFileThread {
         std::int32_t CodeDbVersion = 0;
         std::string SearchIgnoreChars;
         bool ShowAllShares = false;
-        // Language texts 143 (asking), 15 (reading the answer) and 48 (no news answer).
+        // Language texts 143 (asking), 15 (reading the answer), 48 (no news answer) and 220 (the
+        // new factory database cannot be used).
         std::string TextAsking;
         std::string TextReading;
         std::string TextNoNews;
+        std::string TextDbNotReplaced;
     };
     static Setup SetupOfRun(std::uint8_t listMode);
 
@@ -91,7 +95,11 @@ class TDownShareFileThread {
 
     bool ReadListReply(std::optional<TShre_itemArr>& list, const char* cacheName, bool withPrefix);
     bool FetchSysDownList();
-    bool DownloadDatabaseFile(std::string_view fileName);
+    // The file as it is to be stored (inflated when the reply says gzip); false when the call
+    // failed, was stopped, or the reply is empty or does not inflate.
+    bool DownloadDatabaseFile(std::string_view fileName, std::string& bytes);
+    // Both files of a newer factory database, checked and put in place; false when the old pair stays.
+    bool UpdateFactoryDatabase(std::int32_t sys);
     // Steps after the list's reply arrived; the success flag.
     void ownerRun();
     void publicRun();

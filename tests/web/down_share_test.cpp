@@ -4,6 +4,8 @@
 #include "base/IniFile.h"
 #include "core/ConfigFile.h"
 #include "core/FactoryDb.h"
+#include "core/KeysDataFile.h"
+#include "core/RemoteDbFile.h"
 #include "web/CacheCipher.h"
 #include "web/DownShareModel.h"
 #include "web/ShareLists.h"
@@ -18,6 +20,30 @@ using ir::core::factoryDb;
 namespace {
 
 constexpr std::uint16_t kCustomer = 7;
+constexpr const char* kDbNotReplacedText = "Old code database kept.";
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// A factory database whose one code set and one model carry the given number, so that pairs tell
+// apart.
+std::vector<ir::core::TLFURmtorKeyDataItemsGroupS> KeysDataSets(std::int32_t code) {
+    ir::core::TLFURmtorKeyDataItemsGroup set;
+    set.CodeNumber = code;
+    set.Items.push_back({"PID0051", 1, {4, 0xFB, 8}});
+    return {{set}};
+}
+std::string KeysDataFile(std::int32_t code) {
+    return AsText(ir::core::WriteKeysDataFile(KeysDataSets(code)));
+}
+std::string RemoteDbFile(std::uint32_t version, std::uint16_t code) {
+    ir::core::TMDFYFile db;
+    db.Devices.push_back({"TV"});
+    db.Brands.push_back({"Sony", 0});
+    db.Models.push_back({0, "RM-" + std::to_string(code), 0, code});
+    return AsText(ir::core::WriteRemoteDbFile(db, version));
+}
 
 struct RecordingListener : DownShareListener {
     void status(const std::string& text) override { statuses.push_back(text); }
@@ -34,6 +60,7 @@ class DownShareTest : public WebFixture {
         WebFixture::SetUp();
         webState().CustomerNumber = kCustomer;
         factoryDb().reset();
+        put("data/Language.ini", kWebLanguageIni + "con_str220=" + kDbNotReplacedText + "\r\n");
     }
     void TearDown() override {
         factoryDb().reset();
@@ -63,25 +90,41 @@ class DownShareTest : public WebFixture {
         user.guestno = kCustomer;
         server_->uploads().add(user, {"NUVASTO", "TV", brand, model}, deviceText(brand, model, "TV"));
     }
+    // A file of the service's static folder.
+    void serve(const char* name, const std::string& bytes) const {
+        std::ofstream(dir_ / "server" / "static" / name, std::ios::binary) << bytes;
+    }
     // The factory database files the service offers; sys is remote.db's first word.
     void serveFactoryDb(std::uint32_t version, bool withRemoteDb = true) {
-        const auto dir = dir_ / "server" / "static";
-        std::ofstream(dir / "keysData.rif", std::ios::binary) << keysData_;
+        keysData_ = KeysDataFile(static_cast<std::int32_t>(version % 100000));
+        serve("keysData.rif", keysData_);
         if (!withRemoteDb) return;
-        std::vector<std::uint8_t> head(16, 0);
-        for (int i = 0; i < 4; ++i)
-            head[i] = static_cast<std::uint8_t>(version >> (8 * i));
-        remoteDb_ = ir::base::deflateAll(head, ir::base::ZFormat::Zlib);
-        std::ofstream(dir / "remote.db", std::ios::binary)
-            .write(reinterpret_cast<const char*>(remoteDb_.data()),
-                   static_cast<std::streamsize>(remoteDb_.size()));
+        remoteDb_ = RemoteDbFile(version, static_cast<std::uint16_t>(version));
+        serve("remote.db", remoteDb_);
+    }
+    // The pair the program has on disk before the run.
+    void putOldFactoryDb() {
+        oldKeysData_ = KeysDataFile(11);
+        oldRemoteDb_ = RemoteDbFile(3, 11);
+        put("data/keysData.rif", oldKeysData_);
+        put("data/remote.db", oldRemoteDb_);
+    }
+    // Files of the data folder the run left under names of its own.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(app() / "data"))
+            if (entry.path().filename().string().front() == '.')
+                names.push_back(entry.path().filename().string());
+        return names;
     }
     ir::base::IniFile config() const { return ir::core::LoadConfigIni(); }
 
     RecordingListener listener_;
     std::string status_;
-    const std::string keysData_ = std::string(200000, 'k') + "end";
-    std::vector<std::uint8_t> remoteDb_;
+    std::string keysData_;
+    std::string remoteDb_;
+    std::string oldKeysData_;
+    std::string oldRemoteDb_;
     LocalHttpServer local_;
 };
 
@@ -124,7 +167,10 @@ TEST_F(DownShareTest, AnOwnerRunFetchesCountsListNewsAndANewerFactoryDatabase) {
     server_->codeLists().putSysDown({"Sony", "RM-1", "TV", 1234, 5});
     server_->codeLists().setSetting(ir::server::CodeLists::kShowAll, 1);
     serveFactoryDb(9);
+    putOldFactoryDb();
+    // What the program loaded at start stays in use until the next start.
     factoryDb().CodeDbVersion = 5;
+    factoryDb().CodeNumbers = {11};
     coreState().ShowAllShares = false;
 
     const DownShareResult result = run(0);
@@ -143,8 +189,11 @@ TEST_F(DownShareTest, AnOwnerRunFetchesCountsListNewsAndANewerFactoryDatabase) {
     EXPECT_EQ(cacheText(kShareListCache).substr(0, 2), "0[");
     EXPECT_EQ(cacheText(kSysDownCache).front(), '[');
     EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), keysData_);
-    EXPECT_EQ(readFile(app() / "data" / "remote.db"), std::string(remoteDb_.begin(), remoteDb_.end()));
+    EXPECT_EQ(readFile(app() / "data" / "remote.db"), remoteDb_);
+    EXPECT_TRUE(leftovers().empty());
     EXPECT_EQ(config().readString("databse", "s"), "9");
+    EXPECT_EQ(factoryDb().CodeDbVersion, 5u);
+    EXPECT_EQ(factoryDb().CodeNumbers, (ir::engine::TIRIntegerArr{11}));
     EXPECT_EQ(config().readString("updateinfo", "keysData.rif"), TodayText());
     EXPECT_GT(listener_.progressCalls, 0);
 
@@ -167,15 +216,98 @@ TEST_F(DownShareTest, AnUpToDateFactoryDatabaseIsNotDownloadedButTheDateIsWritte
     EXPECT_FALSE(cacheExists(kShareListCache));
 }
 
-TEST_F(DownShareTest, WhenRemoteDbFailsTheNewKeysDataStaysAndTheVersionIsNotWritten) {
+TEST_F(DownShareTest, WhenRemoteDbFailsTheOldPairStaysAndTheRunFails) {
     serveFactoryDb(0, false);                // no remote.db: the service reports sys 0
     factoryDb().CodeDbVersion = 0xFFFFFFFFu; // -1 as a signed number, older than 0
+    putOldFactoryDb();
     put("config.ini", "[databse]\r\ns=3\r\n");
     const DownShareResult result = run(0);
-    EXPECT_TRUE(result.Success);
-    EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), keysData_);
-    EXPECT_FALSE(std::filesystem::exists(app() / "data" / "remote.db"));
+    EXPECT_FALSE(result.Success);
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
+    EXPECT_EQ(status_, kDbNotReplacedText);
+    EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), oldKeysData_);
+    EXPECT_EQ(readFile(app() / "data" / "remote.db"), oldRemoteDb_);
+    EXPECT_TRUE(leftovers().empty());
     EXPECT_EQ(config().readString("databse", "s"), "3");
+    // The lists of the run still arrived.
+    EXPECT_TRUE(result.ShareList.has_value());
+    EXPECT_EQ(config().readString("updateinfo", "keysData.rif"), TodayText());
+}
+
+TEST_F(DownShareTest, ADamagedDownloadedFileKeepsTheOldPair) {
+    const std::string goodKeys = KeysDataFile(4);
+    const std::string goodRemote = RemoteDbFile(9, 4);
+    std::string wrongSizeKeys;
+    {
+        // A whole zlib stream whose inflated size field says one byte more than there is.
+        std::vector<std::uint8_t> inflated = ir::core::BuildKeysData(KeysDataSets(4));
+        inflated[ir::core::kKeysDataSizeOffset] += 1;
+        wrongSizeKeys = AsText(ir::base::deflateAll(inflated, ir::base::ZFormat::Zlib));
+    }
+    std::string wrongSizeRemote;
+    {
+        std::vector<std::uint8_t> inflated = ir::core::BuildRemoteDb({}, 9);
+        inflated[16] += 1; // the inflated size field
+        wrongSizeRemote = AsText(ir::base::deflateAll(inflated, ir::base::ZFormat::Zlib));
+    }
+    const std::string cutKeys = goodKeys.substr(0, goodKeys.size() - 6);
+    // A remote.db of sys 9 the service can read the version of, with its counts past the end.
+    std::string countsPastTheEnd;
+    {
+        std::vector<std::uint8_t> inflated = ir::core::BuildRemoteDb({}, 9);
+        inflated[12] = 5; // five models, none there
+        countsPastTheEnd = AsText(ir::base::deflateAll(inflated, ir::base::ZFormat::Zlib));
+    }
+
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string remote;
+    };
+    const std::vector<Case> cases = {
+        {"keysData.rif is no zlib stream", std::string(3000, 'k'), goodRemote},
+        {"keysData.rif's size field is wrong", wrongSizeKeys, goodRemote},
+        {"keysData.rif is cut short", cutKeys, goodRemote},
+        {"remote.db's size field is wrong", goodKeys, wrongSizeRemote},
+        {"remote.db's counts pass its end", goodKeys, countsPastTheEnd},
+    };
+    for (const Case& c : cases) {
+        putOldFactoryDb();
+        put("config.ini", "[databse]\r\ns=3\r\n");
+        serve("keysData.rif", c.keys);
+        serve("remote.db", c.remote);
+        factoryDb().CodeDbVersion = 3;
+        listener_ = {};
+        const DownShareResult result = run(0);
+        EXPECT_FALSE(result.Success) << c.name;
+        EXPECT_EQ(listener_.finishes, std::vector<bool>{false}) << c.name;
+        EXPECT_EQ(status_, kDbNotReplacedText) << c.name;
+        EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), oldKeysData_) << c.name;
+        EXPECT_EQ(readFile(app() / "data" / "remote.db"), oldRemoteDb_) << c.name;
+        EXPECT_TRUE(leftovers().empty()) << c.name;
+        EXPECT_EQ(config().readString("databse", "s"), "3") << c.name;
+    }
+
+    // The same service with both files good replaces both.
+    serve("keysData.rif", goodKeys);
+    serve("remote.db", goodRemote);
+    listener_ = {};
+    const DownShareResult result = run(0);
+    EXPECT_TRUE(result.Success);
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
+    EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), goodKeys);
+    EXPECT_EQ(readFile(app() / "data" / "remote.db"), goodRemote);
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_EQ(config().readString("databse", "s"), "9");
+
+    // And what is in place now is what the next start loads.
+    ir::core::FactoryDb next;
+    ASSERT_EQ(next.LoadKeysDatabase(next.CodeNumbers, app() / "data" / "keysData.rif"),
+              ir::core::FactoryDbResult::Ok);
+    ASSERT_EQ(next.LoadRemoteDatabase(app() / "data" / "remote.db", next.RemoteDb),
+              ir::core::FactoryDbResult::Ok);
+    EXPECT_EQ(next.CodeNumbers, (ir::engine::TIRIntegerArr{4}));
+    EXPECT_EQ(next.CodeDbVersion, 9u);
 }
 
 TEST_F(DownShareTest, ListRepliesTheServiceNeverGives) {
