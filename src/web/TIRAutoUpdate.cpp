@@ -1,0 +1,73 @@
+#include "web/TIRAutoUpdate.h"
+
+#include "core/CoreState.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace ir::web {
+
+namespace {
+
+// One answer of the GUI thread, shared so that neither side depends on the other still waiting.
+struct InactiveAnswer {
+    std::mutex mutex;
+    std::condition_variable_any answered;
+    std::optional<bool> inactive;
+};
+
+} // namespace
+
+TIRAutoUpdate::TIRAutoUpdate(QObject* owner) : QObject(owner) {}
+
+TIRAutoUpdate::~TIRAutoUpdate() {
+    Destroying = true;
+    stopThread();
+}
+
+void TIRAutoUpdate::stopThread() {
+    if (!thread_) return;
+    thread_->Abort();
+    thread_->Terminate();
+    thread_->WaitFor();
+    thread_.reset();
+}
+
+void TIRAutoUpdate::Start() {
+    stopThread();
+    thread_ = std::make_unique<TIRDownFileThread>(static_cast<TIRDownFileThread::Owner&>(*this),
+                                                  ir::core::coreState().UpdateBaseUrl, startDelay_);
+    thread_->Resume();
+}
+
+std::optional<bool> TIRAutoUpdate::AskOwnerInactive(const std::stop_token& stop) {
+    auto answer = std::make_shared<InactiveAnswer>();
+    // Runs on the GUI thread; dropped unrun when the component is gone by then. The component
+    // outlives the thread (its destructor waits for it), so this is valid whenever it runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this, answer] {
+            const bool inactive = !Destroying && QueryInactive && QueryInactive();
+            const std::lock_guard lock(answer->mutex);
+            answer->inactive = inactive;
+            answer->answered.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(answer->mutex);
+    if (!answer->answered.wait(lock, stop, [&] { return answer->inactive.has_value(); })) return std::nullopt;
+    return answer->inactive;
+}
+
+void TIRAutoUpdate::HandOverResult(std::uint8_t result) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, result] {
+            if (Destroying || !OnUpdateChecked) return;
+            // A copy: the handler may delete this component and with it the event.
+            const auto handler = OnUpdateChecked;
+            handler(result);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace ir::web

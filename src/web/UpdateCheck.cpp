@@ -1,0 +1,69 @@
+#include "web/UpdateCheck.h"
+
+#include "base/TextCodec.h"
+#include "core/CoreState.h"
+#include "core/FileDates.h"
+#include "web/UpdatePaths.h"
+
+namespace ir::web {
+
+namespace {
+
+constexpr int kCheckTimeoutMs = 6000;
+
+} // namespace
+
+std::string FetchText(const std::string& address, HttpClient& client) {
+    try {
+        if (!client.httpMethod("GET", address) || client.resultCode() != 200) return {};
+        return std::move(client.document());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::uint8_t CheckUpdateList(HttpClient& client, UpdateList& list, std::string_view updateBaseUrl) {
+    list.Clear();
+    client.setMaxReplyBytes(kMaxUpdateListBytes);
+    const std::string text = FetchText(std::string(updateBaseUrl) + std::string(kUpdateListName), client);
+    if (text.empty()) return kNothingNewer;
+    list.LoadText(text);
+
+    bool newerGeneration = false;
+    if (list.softid() > kProgramSoftId) {
+        if (list.last_setupid() > kProgramSoftId) return kNewSetupOrUpdater;
+        newerGeneration = true;
+    }
+
+    std::uint8_t result = kNothingNewer;
+    try {
+        const std::filesystem::path& app = ir::core::coreState().AppPath;
+        const std::int32_t count = list.EntryCount();
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::string name = list.filename(i);
+            if (name.empty() || ir::core::IsUpdateExcludedFile(name) || !UpdateTargetPath(app, name))
+                continue;
+            if (!ir::core::RemoteDateIsNewer(name, list.filedate(i))) continue;
+            if (ir::base::equalsIgnoreAsciiCase(UpdateFileName(name), kUpdaterProgramName)) {
+                result = kNewSetupOrUpdater;
+                break;
+            }
+            result = kNewerFiles;
+        }
+    } catch (const std::exception&) {
+        // The loop just ends; what it found so far stands.
+    }
+    if (result == kNothingNewer && newerGeneration) result = kNewerFiles;
+    return result;
+}
+
+std::uint8_t CheckForUpdate() {
+    HttpClient client;
+    client.useConfiguredProxy();
+    client.setTimeoutMs(kCheckTimeoutMs);
+    client.setKeepAlive(false);
+    UpdateList list;
+    return CheckUpdateList(client, list, ir::core::coreState().UpdateBaseUrl);
+}
+
+} // namespace ir::web

@@ -1,0 +1,376 @@
+#include "LocalHttpServer.h"
+#include "UpdateFixture.h"
+#include "core/AppInfo.h"
+#include "web/TUpdatedFileThread.h"
+#include "web/UpdateModel.h"
+
+#include <cerrno>
+
+using namespace ir::web;
+using namespace ir::web::testing;
+
+namespace {
+
+struct RecordingListener : UpdateListener {
+    void status(const std::string& text) override {
+        statuses.push_back(text);
+        if (!abortOnStatus.empty() && text == abortOnStatus) abort = true;
+    }
+    void progress(std::int64_t current, std::int64_t total) override {
+        if (current > 0 && current <= std::max(total, current)) ++progressCalls;
+    }
+    void updateRestart() override { ++restarts; }
+    void finished(bool success) override { finishes.push_back(success); }
+    bool abortRequested() const override { return abort; }
+
+    bool saw(const std::string& text) const {
+        return std::find(statuses.begin(), statuses.end(), text) != statuses.end();
+    }
+
+    std::vector<std::string> statuses;
+    int progressCalls = 0;
+    int restarts = 0;
+    std::vector<bool> finishes;
+    std::string abortOnStatus;
+    bool abort = false;
+};
+
+// The running test program's file name, as the C library has it.
+std::string runningProgramName() {
+    return program_invocation_short_name;
+}
+
+std::string pattern(std::size_t size, int seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) % 256);
+    return bytes;
+}
+
+const std::string kNewer = kSixMinutesLater.listText();
+const std::string kCurrent = kFourMinutesLater.listText();
+
+// "hello" as a container (UpdateContainer.h), made by hand.
+const std::string kHelloContainer("\x05\x00\x00\x00\x00\x00\x00\x00\x15\x02\x2C\x06\x01\x05\x00\xFA\xFFhello",
+                                  22);
+
+class UpdateRunTest : public UpdateFixture {
+  protected:
+    TUpdatedFileThread::Setup setup() const {
+        TUpdatedFileThread::Setup s = TUpdatedFileThread::SetupOfRun();
+        s.StartPause = std::chrono::milliseconds(0);
+        return s;
+    }
+    // One run on this thread.
+    bool run() {
+        TUpdatedFileThread thread(setup(), listener_);
+        thread.Execute({});
+        status_ = thread.statusText();
+        return thread.AllOk();
+    }
+    void useLocalServer() {
+        local_.start();
+        ir::core::coreState().UpdateBaseUrl =
+            "http://127.0.0.1:" + std::to_string(local_.port()) + "/update/";
+    }
+    // Every file below the test's folder that is not on the update server.
+    std::vector<std::string> filesOutsideTheServer() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+            const std::string path = entry.path().lexically_relative(dir_).string();
+            if (entry.is_regular_file() && !path.starts_with("server/")) names.push_back(path);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    RecordingListener listener_;
+    std::string status_;
+    LocalHttpServer local_;
+};
+
+TEST_F(UpdateRunTest, NewerFilesLandByteForByteAndTheRunningProgramAsksForTheUpdater) {
+    const std::string a = pattern(300000, 1);
+    const std::string b = pattern(5000, 2);
+    serve("a.bin", a);
+    serve("b.dat", b);
+    serve("c.txt", "server c");
+    serve("keysData.rif", "server database");
+    serve(runningProgramName(), "server program");
+    local("Binn/b.dat", "old b");
+    local("c.txt", "local c");
+    local("data/keysData.rif", "local database");
+    list({"softid=25", "AppDate=2021-03-20", "last_setupid=25", "filecount=5", "filename0=a.bin",
+          "filedate0=" + kCurrent, "filename1=Binn\\b.dat", "filedate1=" + kNewer,
+          "filename2=" + runningProgramName(), "filedate2=" + kNewer, "filename3=data\\keysData.rif",
+          "filedate3=" + kNewer, "filename4=c.txt", "filedate4=" + kCurrent});
+
+    EXPECT_TRUE(run());
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
+    EXPECT_EQ(listener_.restarts, 1);
+    EXPECT_EQ(readFile(app() / "a.bin"), a); // missing locally, so newer whatever its date
+    EXPECT_EQ(readFile(app() / "Binn" / "b.dat"), b);
+    EXPECT_EQ(readFile(app() / "c.txt"), "local c");
+    EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), "local database");
+    EXPECT_FALSE(requested(runningProgramName()));
+    EXPECT_FALSE(requested("keysData.rif"));
+    EXPECT_EQ(ir::core::ReadAppInfo("AppDate"), "2021-03-20");
+    EXPECT_EQ(listener_.statuses.front(), "Asking the service...");
+    EXPECT_TRUE(listener_.saw("Downloading:up.txt"));
+    EXPECT_TRUE(listener_.saw("Downloading:a.bin"));
+    EXPECT_TRUE(listener_.saw("Downloading:b.dat"));
+    EXPECT_GT(listener_.progressCalls, 0);
+    // Nothing but the files themselves: no temporary file stays behind.
+    EXPECT_EQ(filesIn(app() / "Binn"), std::vector<std::string>{"b.dat"});
+    EXPECT_EQ(filesOutsideTheServer(),
+              (std::vector<std::string>{"app/Binn/b.dat", "app/a.bin", "app/c.txt", "app/data/App.info",
+                                        "app/data/Language.ini", "app/data/keysData.rif"}));
+}
+
+TEST_F(UpdateRunTest, ARunWithEverythingCurrentChangesNothing) {
+    serve("a.bin", "server a");
+    local("a.bin", "local a");
+    list({"softid=25", "AppDate=2021-03-20", "filecount=1", "filename0=a.bin", "filedate0=" + kCurrent});
+    EXPECT_TRUE(run());
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
+    EXPECT_EQ(listener_.restarts, 0);
+    EXPECT_EQ(readFile(app() / "a.bin"), "local a");
+    EXPECT_FALSE(requested("a.bin"));
+}
+
+TEST_F(UpdateRunTest, AppDateIsStoredOnlyFromAListWithAnIntegerSoftid) {
+    list({"softid=next", "AppDate=2021-03-20", "filecount=0"});
+    EXPECT_TRUE(run());
+    EXPECT_EQ(ir::core::ReadAppInfo("AppDate"), "");
+    list({"softid= 24 ", "AppDate= 2021-03-21 ", "filecount=0"});
+    EXPECT_TRUE(run());
+    EXPECT_EQ(ir::core::ReadAppInfo("AppDate"), "2021-03-21");
+}
+
+TEST_F(UpdateRunTest, PathsLeavingTheProgramFolderAreRefusedAndFail) {
+    serve("x", "hostile");
+    serve("ok.bin", "ok");
+    list({"filecount=4", "filename0=..\\..\\x", "filedate0=" + kNewer, "filename1=/etc/x",
+          "filedate1=" + kNewer, "filename2=C:\\x", "filedate2=" + kNewer, "filename3=ok.bin",
+          "filedate3=" + kNewer});
+    const auto before = std::filesystem::exists(dir_.parent_path() / "x");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
+    EXPECT_FALSE(requested("x"));
+    EXPECT_EQ(std::filesystem::exists(dir_.parent_path() / "x"), before);
+    EXPECT_EQ(filesOutsideTheServer(),
+              (std::vector<std::string>{"app/data/Language.ini", "app/ok.bin"})); // no AppDate: no softid
+    EXPECT_TRUE(listener_.saw("Refused file name: ..\\..\\x"));
+    EXPECT_TRUE(listener_.saw("Refused file name: /etc/x"));
+    // The dialog stays open on the last failure, not on the file that came after it.
+    EXPECT_EQ(status_, "Refused file name: C:\\x");
+    EXPECT_EQ(listener_.statuses.back(), status_);
+}
+
+// The test servers send lists as octet streams: the HTTP library would compress a text type for a
+// client that accepts gzip, and "gzip" in the headers marks a container.
+TEST_F(UpdateRunTest, AConnectionDroppedMidwayLeavesTheOldFile) {
+    local_.server().Get("/update/up.txt", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer + "\r\n",
+                        "application/octet-stream");
+    });
+    const std::string half = pattern(50000, 3);
+    local_.server().Get("/update/a.bin", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(100000, "application/octet-stream",
+                                 [&](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                     sink.write(half.data(), half.size());
+                                     return false;
+                                 });
+    });
+    useLocalServer();
+    local("a.bin", "old a");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
+    EXPECT_EQ(readFile(app() / "a.bin"), "old a");
+    EXPECT_TRUE(status_.starts_with("Get Filea.bin: Socket err:")) << status_;
+    EXPECT_EQ(filesIn(app()), (std::vector<std::string>{"a.bin", "data"}));
+}
+
+TEST_F(UpdateRunTest, RepliesArePackedOnlyWhenTheirHeadersSaySo) {
+    const std::string raw = "\x1F\x8B not a container, just bytes";
+    std::string badAdler = kHelloContainer;
+    badAdler[9] = 0x03;
+    local_.server().Get("/update/up.txt", [&](const httplib::Request& req, httplib::Response& res) {
+        local_.see(req);
+        std::string text = "filecount=6\r\n";
+        const char* names[] = {"Binn\\raw.bin", "packed.bin", "damaged.bin",
+                               "empty.bin",     "gone.bin",   "last.bin"};
+        for (int i = 0; i < 6; ++i)
+            text += "filename" + std::to_string(i) + "=" + names[i] + "\r\nfiledate" + std::to_string(i) +
+                    "=" + kNewer + "\r\n";
+        res.set_content(text, "application/octet-stream");
+    });
+    local_.server().Get(R"(/update/(\w+)\.bin)", [&](const httplib::Request& req, httplib::Response& res) {
+        local_.see(req);
+        const std::string name = req.matches[1].str();
+        if (name == "raw" || name == "last") {
+            res.set_content(raw, "application/octet-stream");
+        } else if (name == "packed") {
+            res.set_content(kHelloContainer, "application/x-gzip");
+        } else if (name == "damaged") {
+            res.set_content(badAdler, "application/x-gzip");
+        } else if (name == "empty") {
+            res.status = 200;
+        } else {
+            res.status = 404;
+            res.set_content("No such file.", "text/plain");
+        }
+    });
+    useLocalServer();
+    local("damaged.bin", "old damaged");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(readFile(app() / "Binn" / "raw.bin"), raw);
+    EXPECT_EQ(readFile(app() / "packed.bin"), "hello");
+    EXPECT_EQ(readFile(app() / "damaged.bin"), "old damaged");
+    EXPECT_FALSE(std::filesystem::exists(app() / "empty.bin"));
+    EXPECT_FALSE(std::filesystem::exists(app() / "gone.bin"));
+    EXPECT_EQ(readFile(app() / "last.bin"), raw);
+    EXPECT_TRUE(listener_.saw("Damaged file."));
+    EXPECT_TRUE(listener_.saw("Get Fileempty.bin: Socket err:200"));
+    EXPECT_TRUE(listener_.saw("Get Filegone.bin: Socket err:404"));
+    EXPECT_EQ(status_, "Get Filegone.bin: Socket err:404");
+
+    const auto seen = local_.seen();
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[1].target, "/update/raw.bin"); // the folder is not sent
+    for (const SeenRequest& request : seen)
+        EXPECT_EQ(request.headers.count("Accept-Encoding") == 1
+                      ? request.headers.find("Accept-Encoding")->second
+                      : "",
+                  "gzip")
+            << request.target;
+}
+
+TEST_F(UpdateRunTest, ADamagedContainerAloneFailsTheRun) {
+    std::string badAdler = kHelloContainer;
+    badAdler[9] = 0x03;
+    local_.server().Get("/update/up.txt", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer + "\r\n",
+                        "application/octet-stream");
+    });
+    local_.server().Get("/update/a.bin", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(badAdler, "application/x-gzip");
+    });
+    useLocalServer();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
+    EXPECT_EQ(status_, "Damaged file.");
+    EXPECT_FALSE(std::filesystem::exists(app() / "a.bin"));
+}
+
+TEST_F(UpdateRunTest, ANewerSetupProgramIsNeitherFetchedNorRun) {
+    serve("setup.exe", "MZ setup");
+    serve("a.bin", "new a");
+    list({"softid=26", "last_setupid=26", "filecount=1", "filename0=a.bin", "filedate0=" + kNewer});
+    run();
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
+    EXPECT_EQ(listener_.restarts, 0);
+    EXPECT_FALSE(requested("setup.exe"));
+    EXPECT_FALSE(std::filesystem::exists(app() / "setup.exe"));
+    EXPECT_EQ(readFile(app() / "a.bin"), "new a");
+    EXPECT_EQ(status_, "A new version exists.");
+}
+
+TEST_F(UpdateRunTest, ANewerGenerationWithoutANewerSetupAsksForTheUpdater) {
+    list({"softid=26", "last_setupid=25", "filecount=0"});
+    EXPECT_TRUE(run());
+    EXPECT_EQ(listener_.restarts, 1);
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
+}
+
+TEST_F(UpdateRunTest, AbortBetweenTwoFilesStopsTheLoopWithoutARestartRequest) {
+    serve("a.bin", "new a");
+    serve("b.bin", "new b");
+    list({"filecount=3", "filename0=nuvasto.exe", "filedate0=" + kNewer, "filename1=a.bin",
+          "filedate1=" + kNewer, "filename2=b.bin", "filedate2=" + kNewer});
+    listener_.abortOnStatus = "Downloading:a.bin";
+    run();
+    EXPECT_EQ(readFile(app() / "a.bin"), "new a");
+    EXPECT_FALSE(requested("b.bin"));
+    EXPECT_EQ(listener_.restarts, 0);
+}
+
+TEST_F(UpdateRunTest, WithoutTheListTheRunFails) {
+    ir::core::coreState().UpdateBaseUrl = DeadRoot();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
+    EXPECT_EQ(status_, "Get Fileup.txt: Socket err:0");
+}
+
+// The dialog's model: messages, result and the run on a thread of its own.
+class UpdateModelTest : public UpdateRunTest {
+  protected:
+    // Starts a run and waits for its finishing step and anything posted right after it.
+    void runModel(UpdateModel& model) {
+        bool finished = false;
+        QObject::connect(&model, &UpdateModel::finished, [&](bool success) {
+            finished = true;
+            success_ = success;
+        });
+        model.start(setup());
+        ASSERT_TRUE(processEventsUntil([&] { return finished; }));
+        QCoreApplication::processEvents();
+    }
+    bool success_ = false;
+};
+
+TEST_F(UpdateModelTest, MessagesSetTheResult) {
+    UpdateModel model;
+    int closes = 0;
+    QObject::connect(&model, &UpdateModel::closeRequested, [&] { ++closes; });
+    EXPECT_EQ(model.UpdateResult(), 0);
+    model.UpdateRestart();
+    EXPECT_EQ(model.UpdateResult(), 2);
+    model.UpdateDone(0); // 0 does not replace a 2
+    EXPECT_EQ(model.UpdateResult(), 2);
+    model.UpdateDone(1);
+    EXPECT_EQ(model.UpdateResult(), 1);
+    model.UpdateDone(0);
+    EXPECT_EQ(model.UpdateResult(), 0);
+    EXPECT_EQ(closes, 3);
+}
+
+TEST_F(UpdateModelTest, TheRunningProgramListedNewerEndsWithTheUpdater) {
+    serve("a.bin", "new a");
+    list({"filecount=2", "filename0=a.bin", "filedate0=" + kNewer, "filename1=" + runningProgramName(),
+          "filedate1=" + kNewer});
+    UpdateModel model;
+    int closes = 0;
+    QObject::connect(&model, &UpdateModel::closeRequested, [&] { ++closes; });
+    runModel(model);
+    EXPECT_TRUE(success_);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(model.UpdateResult(), 2);
+    EXPECT_EQ(readFile(app() / "a.bin"), "new a");
+}
+
+TEST_F(UpdateModelTest, AnAllCurrentRunEndsWithNothingToDoAndCloses) {
+    local("a.bin", "a");
+    list({"filecount=1", "filename0=a.bin", "filedate0=" + kCurrent});
+    UpdateModel model;
+    int closes = 0;
+    QObject::connect(&model, &UpdateModel::closeRequested, [&] { ++closes; });
+    runModel(model);
+    EXPECT_TRUE(success_);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(model.UpdateResult(), 0);
+}
+
+TEST_F(UpdateModelTest, AFailedRunStaysOpenOnItsStatus) {
+    ir::core::coreState().UpdateBaseUrl = DeadRoot();
+    UpdateModel model;
+    int closes = 0;
+    QObject::connect(&model, &UpdateModel::closeRequested, [&] { ++closes; });
+    runModel(model);
+    EXPECT_FALSE(success_);
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(model.status(), "Get Fileup.txt: Socket err:0");
+    EXPECT_EQ(UpdateModel::failedButtonCaption(), "Close");
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "../web/LocalHttpServer.h"
+#include "../web/UpdateFixture.h"
+#include "web/forms/TfrmUpdate.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace ir::web;
+using namespace ir::web::forms;
+using namespace ir::web::testing;
+
+namespace {
+
+// Pictures of the dialog for a person to look at when IR_FORMS_PNG_DIR names a folder.
+void savePicture(QWidget& form, const char* name) {
+    const QByteArray dir = qgetenv("IR_FORMS_PNG_DIR");
+    if (dir.isEmpty()) return;
+    form.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+const std::string kNewer = kSixMinutesLater.listText();
+
+using UpdateDialogTest = UpdateFixture;
+
+TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
+    serve("a.bin", "new a");
+    list({"softid=25", "filecount=1", "filename0=Binn\\a.bin", "filedate0=" + kNewer});
+    TfrmUpdate dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Update data");
+    EXPECT_EQ(dialog.Label1->text(), "Please wait...");
+    EXPECT_EQ(dialog.BitBtn1->text(), "&Abort");
+    EXPECT_EQ(dialog.Timer1->interval(), 1000);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    dialog.show();
+    EXPECT_FALSE(dialog.Gauge_process->isVisible());
+    savePicture(dialog, "frmUpdate");
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.UpdateResult(), 0);
+    EXPECT_FALSE(dialog.BitBtn1->isVisible());
+    EXPECT_EQ(readFile(app() / "Binn" / "a.bin"), "new a");
+}
+
+TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
+    ir::core::coreState().UpdateBaseUrl = DeadRoot();
+    TfrmUpdate dialog;
+    dialog.show();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Label1->text(), "Get Fileup.txt: Socket err:0");
+    savePicture(dialog, "frmUpdate-failed");
+    dialog.BitBtn1->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), TfrmUpdate::kResultAbort);
+    EXPECT_TRUE(dialog.AbortRequested());
+    EXPECT_EQ(dialog.UpdateResult(), 0);
+}
+
+TEST_F(UpdateDialogTest, ANewerSetupProgramKeepsItOpenOnTheNotice) {
+    serve("setup.exe", "MZ");
+    list({"softid=26", "last_setupid=26", "filecount=0"});
+    TfrmUpdate dialog;
+    dialog.show();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; }));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Label1->text(), "A new version exists.");
+    savePicture(dialog, "frmUpdate-newversion");
+    dialog.BitBtn1->click();
+    EXPECT_EQ(dialog.UpdateResult(), 0);
+    EXPECT_FALSE(std::filesystem::exists(app() / "setup.exe"));
+}
+
+TEST_F(UpdateDialogTest, FreeingTheDialogDuringADownloadEndsTheRun) {
+    LocalHttpServer local;
+    local.server().Get("/update/up.txt", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer + "\r\n",
+                        "application/octet-stream");
+    });
+    local.server().Get("/update/a.bin", [&](const httplib::Request&, httplib::Response& res) {
+        local.holdUntilReleased();
+        res.set_content("late", "application/octet-stream");
+    });
+    local.start();
+    ir::core::coreState().UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local.port()) + "/update/";
+    {
+        TfrmUpdate dialog;
+        dialog.show();
+        ASSERT_TRUE(processEventsUntil([&] { return dialog.Label1->text() == "Downloading:a.bin"; }));
+        local.waitUntilHeld();
+    }
+    local.release();
+    EXPECT_FALSE(std::filesystem::exists(app() / "a.bin"));
+}
+
+} // namespace
