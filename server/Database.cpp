@@ -90,6 +90,16 @@ Database::Database(const std::filesystem::path& file) {
     sqlite3_busy_timeout(db_, 5000);
     try {
         exec("PRAGMA foreign_keys = ON");
+        // A write-ahead log: a commit costs one sync instead of several, and the lock every request
+        // waits for is held that much shorter; readers in other processes (a backup) do not block
+        // writes. Full sync still, so an upload the client was told is stored survives a power
+        // loss: the client will not send it again.
+        try {
+            exec("PRAGMA journal_mode = WAL");
+        } catch (const DatabaseError&) {
+            // Another process holds the file open in the old mode, which works, only slower.
+        }
+        exec("PRAGMA synchronous = FULL");
         // Deleted rows (old password hashes, removed uploads) are overwritten, not left in free pages.
         exec("PRAGMA secure_delete = ON");
         createSchema();

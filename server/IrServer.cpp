@@ -12,8 +12,18 @@
 #include <chrono>
 #include <httplib.h>
 #include <ostream>
+#include <sys/socket.h>
 
 namespace ir::server {
+
+namespace {
+
+// Connections the kernel queues until they are accepted. The library listens with 5; in a burst
+// of connections (many installations asking at once) the kernel drops the SYNs beyond that, and
+// each such client waits a second or more before it tries again.
+constexpr int kListenBacklog = 1024;
+
+} // namespace
 
 IrServer::IrServer(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
     std::filesystem::create_directories(dataDir_ / "static");
@@ -29,6 +39,15 @@ IrServer::IrServer(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
 
     http_ = std::make_unique<httplib::Server>();
     http_->set_payload_max_length(kMaxBodyBytes);
+    // One request per connection: a connection kept open after its reply holds a request thread
+    // idle until the keep-alive time-out (5 s), so a few clients keeping theirs stall everyone.
+    // A client that wanted to keep it reads "Connection: close" and connects anew.
+    http_->set_keep_alive_max_count(1);
+    http_->set_socket_options([this](int socket) {
+        httplib::default_socket_options(socket);
+        // The last socket made is the one that got bound.
+        listenSocket_ = socket;
+    });
     http_->set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
             ReplyText(res, 500, "The server could not answer.");
@@ -61,6 +80,9 @@ int IrServer::start(const std::string& host, int port) {
     else if (http_->bind_to_port(host, port))
         bound = port;
     if (bound <= 0) return -1;
+    // Listening again on a listening socket only deepens its queue; should it fail, the library's
+    // short queue still serves.
+    ::listen(listenSocket_, kListenBacklog);
     auto finished = std::make_shared<std::atomic<bool>>(false);
     thread_ = std::thread([this, finished] {
         http_->listen_after_bind();

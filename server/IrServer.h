@@ -74,6 +74,8 @@ class IrServer {
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
     std::ostream* log_ = nullptr;
+    // The bound socket, as the library made it.
+    int listenSocket_ = -1;
 };
 
 } // namespace ir::server
