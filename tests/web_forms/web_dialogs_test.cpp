@@ -1,3 +1,4 @@
+#include "../core_forms/FormPicture.h"
 #include "../web/WebFixture.h"
 #include "core/MessageReporter.h"
 #include "core/forms/Tfrmmsg.h"
@@ -14,15 +15,9 @@
 using namespace ir::web;
 using namespace ir::web::forms;
 using namespace ir::web::testing;
+using ir::core::testing::savePicture;
 
 namespace {
-
-// Pictures of the dialogs for a person to look at when IR_FORMS_PNG_DIR names a folder.
-void savePicture(QWidget& form, const char* name) {
-    const QByteArray dir = qgetenv("IR_FORMS_PNG_DIR");
-    if (dir.isEmpty()) return;
-    form.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
 
 class WebDialogsTest : public WebFixture {
   protected:
