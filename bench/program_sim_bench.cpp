@@ -43,8 +43,8 @@ constexpr std::size_t kImageBytes = 60 * 1024;
 // TK48; whichever programmer it plays, the simulator identifies a chip of type 3.
 constexpr std::int32_t kProductIndex = 3;
 constexpr std::size_t kHeaderBytes = 32;
-// irsim stores a bulk-written image from this device address.
-constexpr std::size_t kSimBulkImageAddress = 0;
+// The remote keeps the image from this device address on (its configuration block lies below).
+constexpr std::size_t kSimBulkImageAddress = 16;
 // The thread retries without limit; a program that takes this long has hung.
 constexpr auto kProgramLimit = std::chrono::seconds(60);
 

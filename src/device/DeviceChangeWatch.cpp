@@ -23,6 +23,11 @@ void DeviceChangeWatch::Stop() noexcept {
     thread_.join();
 }
 
+void DeviceChangeWatch::Rebase(std::string signature) noexcept {
+    std::lock_guard lock(rebaseMutex_);
+    rebase_ = std::move(signature);
+}
+
 void DeviceChangeWatch::Run(const std::stop_token& stop) noexcept {
     const auto take = [this]() -> std::string {
         try {
@@ -36,6 +41,14 @@ void DeviceChangeWatch::Run(const std::stop_token& stop) noexcept {
     while (SleepUnlessStopped(clock_, kTickMs, stop)) {
         const std::string now = take();
         if (stop.stop_requested()) break;
+        {
+            std::lock_guard lock(rebaseMutex_);
+            if (rebase_) {
+                last = std::move(*rebase_);
+                rebase_.reset();
+                ticksLeft = 0;
+            }
+        }
         if (now != last || notified_.exchange(false)) {
             last = now;
             ticksLeft = kDebounceTicks;

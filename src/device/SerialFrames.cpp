@@ -24,6 +24,18 @@ TSSByteArray Frame(std::initializer_list<std::uint8_t> preamble, std::uint8_t cm
     return frame;
 }
 
+// The frame 55 cmd len body sum nearest before `at` that reaches at least to `end`: its sum must
+// hold. A reply without such a frame passes: only the marker and the data are given for it.
+bool EnclosingFrameAddsUp(const TSSByteArray& reply, std::size_t at, std::size_t end) {
+    for (std::size_t s = at; s-- > 0;) {
+        if (reply[s] != 0x55 || s + 2 >= reply.size()) continue;
+        const std::size_t sumAt = s + reply[s + 2];
+        if (sumAt < end || sumAt >= reply.size() || sumAt < s + 3) continue;
+        return FrameSum(reply, s + 1, sumAt) == reply[sumAt];
+    }
+    return true;
+}
+
 } // namespace
 
 std::uint8_t FrameSum(const TSSByteArray& bytes, std::size_t from, std::size_t to) {
@@ -123,6 +135,8 @@ bool FindReadData(const TSSByteArray& reply, std::uint16_t address, bool learnin
     if (!at) return false;
     const std::size_t from = *at + marker.size();
     if (reply.size() - from < kSerialDataChunk) return false;
+    // A damaged data byte must not pass for the remote's memory.
+    if (!EnclosingFrameAddsUp(reply, *at, from + kSerialDataChunk)) return false;
     std::copy_n(reply.begin() + static_cast<std::ptrdiff_t>(from), kSerialDataChunk, data.begin());
     return true;
 }

@@ -63,6 +63,7 @@ TSSByteArray WithZeroPrefix(const TSSByteArray& frame);
 // little-endian value at bytes 3..6; bytes the reply lacks count as 0.
 bool ParseKind101IdentifyReply(const TSSByteArray& reply, std::uint32_t& deviceNumber);
 // The 8 data bytes after the read marker (AB a_lo a_hi, or 00 AB a_lo a_hi for learning blocks).
+// When the reply holds the 55-frame that carries them, its sum must hold too.
 bool FindReadData(const TSSByteArray& reply, std::uint16_t address, bool learningBlock,
                   std::array<std::uint8_t, kSerialDataChunk>& data);
 bool IsWriteAck(const TSSByteArray& reply, std::uint16_t address);

@@ -19,6 +19,7 @@ class SerialTongxun : public TIRTongxun {
                   LinkClock& clock = DefaultLinkClock());
 
     TRMTCOM& Com() { return com_; }
+    LinkClock& Clock() noexcept override { return com_.Clock(); }
     std::int32_t WriteLength() const { return kReportLength; }
     std::int32_t ReadLength() const { return kReportLength; }
 

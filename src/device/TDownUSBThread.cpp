@@ -1,10 +1,12 @@
 #include "device/TDownUSBThread.h"
 
+#include "base/IniFile.h"
 #include "device/DeviceHeaderBlock.h"
 #include "device/DeviceReports.h"
+#include "device/LinkWait.h"
+#include "device/SerialFrames.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace ir::device {
 
@@ -20,8 +22,8 @@ constexpr std::int32_t kWriteWordReplyMs = 400;
 constexpr std::int32_t kBulkReplyMs = 400;
 constexpr std::int32_t kMemoryReplyMs = 400;
 constexpr std::uint16_t kModeBytesAddress = 8;
-constexpr std::int32_t kWordsPerBlock = 16;
 constexpr std::int32_t kBlockBytes = 64;
+constexpr std::size_t kWordBytes = 4;
 
 constexpr std::int32_t kTextHidWaiting = 5;
 constexpr std::int32_t kTextSerialWaiting = 15;
@@ -37,6 +39,11 @@ bool ModelIdAtAddress8(std::int32_t chipType) {
 
 std::int32_t CeilDiv(std::int32_t a, std::int32_t b) {
     return a <= 0 ? 0 : (a + b - 1) / b;
+}
+
+// The first chunk of a learning block: byte 0 is 0 and byte 2 counts 1 to 32 pairs.
+bool LooksLearned(std::span<const std::uint8_t> chunk) {
+    return chunk[0] == 0 && chunk[2] >= 1 && chunk[2] <= 32;
 }
 
 } // namespace
@@ -58,9 +65,7 @@ void TDownUSBThread::Start() {
 
 void TDownUSBThread::Stop() {
     if (!thread_.joinable()) return;
-    thread_.request_stop();
-    { std::lock_guard lock(sleepMutex_); }
-    sleepWake_.notify_all();
+    thread_.request_stop(); // wakes a pause at once
     thread_.join();
 }
 
@@ -71,42 +76,44 @@ bool TDownUSBThread::Finished() const {
 void TDownUSBThread::Execute(std::stop_token stop) {
     stop_ = std::move(stop);
     try {
+        if (!settings_.configIni.empty())
+            settings_.ignoreModel = base::IniFile(settings_.configIni).readBool("mimi", "igxh", false);
         while (!link_.Connected() && !Stopped())
             Pause(kWaitLinkMs);
-        Status(settings_.serialFamily ? kTextSerialWaiting : kTextHidWaiting);
-        if (settings_.serialFamily) {
-            RunSerial();
-        } else {
-            RunHid();
-        }
+        Status(Serial() ? kTextSerialWaiting : kTextHidWaiting);
+        Run();
     } catch (...) {
         // Nothing may escape a thread; the dialog stays open until cancelled.
     }
     finished_ = true;
 }
 
-void TDownUSBThread::RunHid() {
+void TDownUSBThread::Run() {
     switch (operation_) {
     case DownProgram:
-        ProgramRemoteHid();
+        if (Serial())
+            ProgramRemoteSerial();
+        else
+            ProgramRemoteHid();
         break;
     case DownWriteWords:
         WriteWordsOperation();
         break;
     case DownReadBack:
-        ReadRemoteHid();
+        ReadRemote();
         break;
     case DownDeviceInfo:
-        DeviceInfoHid();
+        DeviceInfo();
         break;
     case DownReadLearning:
         ReadLearningOperation();
         break;
+    // The serial programmers have no operations on single mode bytes.
     case DownWriteModeByte:
-        WriteModeByteOperation();
+        if (!Serial()) WriteModeByteOperation();
         break;
     case DownReadModeBytes:
-        ReadModeBytesOperation();
+        if (!Serial()) ReadModeBytesOperation();
         break;
     default:
         break;
@@ -114,8 +121,8 @@ void TDownUSBThread::RunHid() {
 }
 
 void TDownUSBThread::Pause(std::int32_t ms) {
-    std::unique_lock lock(sleepMutex_);
-    sleepWake_.wait_for(lock, stop_, std::chrono::milliseconds(ms), [] { return false; });
+    // The protocol's pauses belong with its read windows, on the link's clock.
+    SleepUnlessStopped(link_.Clock(), ms, stop_);
 }
 
 std::string TDownUSBThread::Text(std::int32_t n, const std::vector<std::string>& args) const {
@@ -176,6 +183,280 @@ void TDownUSBThread::EndCommand() {
     if (link_.Connected()) link_.WriteReport(EndReport());
 }
 
+void TDownUSBThread::Fail() {
+    if (Stopped()) return;
+    EndCommand();
+    host_.Result(0, {}, false);
+}
+
+void TDownUSBThread::EndWithMessage(std::int32_t textId) {
+    EndCommand();
+    host_.ShowMessage(Text(textId), stop_);
+    if (!Stopped()) host_.Result(0, {}, false);
+}
+
+void TDownUSBThread::ShowNotIdentified() {
+    host_.Status("Cannt be Identified!");
+    Pause(1500);
+    Status(Serial() ? kTextSerialWaiting : kTextHidWaiting);
+}
+
+// Both families.
+
+bool TDownUSBThread::Identify() {
+    return Serial() ? IdentifySerial() : IdentifyChipHid();
+}
+
+std::string TDownUSBThread::ModelName(std::int64_t modelId) const {
+    const auto& lookUp = Serial() ? settings_.serialModelName : settings_.modelName;
+    return lookUp ? lookUp(modelId) : std::string();
+}
+
+bool TDownUSBThread::MayProgramOver(std::int64_t remoteModelId) {
+    if (remoteModelId == settings_.projectModelId || settings_.ignoreModel) return true;
+    const std::string name = ModelName(remoteModelId);
+    if (name.empty()) return true;
+    const bool yes = host_.Ask(Text(kTextOtherModel, {name}), stop_);
+    if (Stopped()) return false;
+    if (!yes) host_.Result(0, {}, false);
+    return yes;
+}
+
+std::uint8_t TDownUSBThread::LearnGroup() const {
+    const DownModelFacts& model = settings_.projectModel;
+    const std::int32_t groupBytes = model.learnBlocksPerTab * kBlockBytes;
+    std::int32_t group = 0;
+    if (groupBytes > 0 && !addresses_.empty()) {
+        const auto raw = static_cast<std::uint8_t>((addresses_[0] - model.learnBaseAddress) / groupBytes);
+        group = std::min<std::int32_t>(raw, 3);
+    }
+    if (model.slotCount < 8) group += 2;
+    return static_cast<std::uint8_t>(std::min(group, 3)); // the mode bytes hold four groups
+}
+
+bool TDownUSBThread::WriteModes() {
+    return Serial() ? WriteModesSerial() : WriteModeBytesHid();
+}
+
+bool TDownUSBThread::SetGroupLearning() {
+    const std::uint8_t group = LearnGroup();
+    if (pub_.BlockModes[group] != kModeFixedLearn) {
+        pub_.BlockModes[group] = kModeFixedLearn;
+        if (!WriteModes()) {
+            Fail();
+            return false;
+        }
+    }
+    pub_.DeviceBlockModes = pub_.BlockModes;
+    return true;
+}
+
+bool TDownUSBThread::LearningBlocksToRead(const DownModelFacts& model) const {
+    if (Serial()) {
+        // Models with fewer than 4 slots learn in groups 2 and 3, the others in 0 and 1.
+        const std::size_t m = model.slotCount < 4 ? 2 : 0;
+        return pub_.BlockModes[m] != kModeProgramProgram || pub_.BlockModes[m + 1] != kModeProgramProgram;
+    }
+    const bool allLearnable = model.learnableKeyCount == model.keyCount;
+    const std::size_t firstMode = (!allLearnable && model.slotCount >= 4) ? 0 : 2;
+    for (std::size_t m = firstMode; m < 4; ++m) {
+        if (pub_.BlockModes[m] != kModeProgramProgram) return true;
+    }
+    return false;
+}
+
+bool TDownUSBThread::ReadKeyArea(TSSByteArray& data) {
+    if (!link_.Connected()) return false;
+    link_.CancelIoAll();
+    pub_.ExtKeyAreaPos = 0;
+    if (Stopped() || config_.size() < kConfigBlockSize) return false;
+    const std::uint8_t* header = config_.data() + 4;
+    KeyAreaFields fields;
+    fields.protocols = header[kHeaderProtocolCount];
+    fields.nameBytes = header[kHeaderNameLength] + 2 * fields.protocols;
+    fields.nameOffset = header[kHeaderNameOffset] | (header[kHeaderNameOffset + 1] << 8);
+    fields.recordsEnd = header[kHeaderRecordsEnd] | (header[kHeaderRecordsEnd + 1] << 8);
+    return Serial() ? ReadKeyAreaSerial(fields, data) : ReadKeyAreaHid(fields, data);
+}
+
+bool TDownUSBThread::ReadMemory(TSSByteArray& memory, std::int32_t firstBlock, std::int32_t endBlock,
+                                const DownModelFacts& facts) {
+    if (endBlock <= 0 || endBlock <= firstBlock || firstBlock < 0) return false;
+    const std::int32_t blocks = std::max(0, facts.tabCount) * std::max(0, facts.learnBlocksPerTab);
+    if (endBlock > blocks) return false; // the buffer holds no such block
+    memory.assign(static_cast<std::size_t>(blocks) * kBlockBytes, 0);
+    // A block is 16 words on HID, 8 chunks of 8 bytes on the serial programmers.
+    const std::size_t chunkBytes = Serial() ? kSerialDataChunk : kWordBytes;
+    const auto chunks = static_cast<std::int32_t>(kBlockBytes / chunkBytes);
+    BeginStep((endBlock - firstBlock) * chunks);
+    std::array<std::uint8_t, kSerialDataChunk> buffer{};
+    const std::span<std::uint8_t> chunk(buffer.data(), chunkBytes);
+    std::int32_t i = firstBlock;
+    std::int32_t j = 0;
+    while (!Stopped() && i < endBlock) {
+        if (!link_.Connected()) {
+            // A lost link ends the HID read; the serial one starts over.
+            if (!Serial()) break;
+            i = firstBlock;
+            j = 0;
+            progress_ = 0;
+            ShowBar();
+            Pause(10);
+            continue;
+        }
+        const auto address = static_cast<std::uint16_t>(facts.learnBaseAddress + kBlockBytes * i +
+                                                        static_cast<std::int32_t>(chunkBytes) * j);
+        if (!(Serial() ? ReadChunkSerial(address, chunk) : ReadChunkHid(address, chunk))) {
+            Pause(Serial() ? 10 : 200);
+            continue;
+        }
+        if (j == 0 && !LooksLearned(chunk)) {
+            ++i; // an empty block: one read is enough
+        } else {
+            const std::size_t at = static_cast<std::size_t>(kBlockBytes) * static_cast<std::size_t>(i) +
+                                   chunkBytes * static_cast<std::size_t>(j);
+            std::copy(chunk.begin(), chunk.end(), memory.begin() + static_cast<std::ptrdiff_t>(at));
+            if (++j == chunks) {
+                j = 0;
+                ++i;
+            }
+        }
+        progress_ = (i - firstBlock) * chunks + j;
+        ShowBar();
+        Pause(20);
+    }
+    return i >= endBlock;
+}
+
+void TDownUSBThread::WriteWordsOperation() {
+    if (!Identify()) {
+        EndCommand();
+        return;
+    }
+    // HID writes word by word at the addresses; the serial family writes one run from the first.
+    bool written = false;
+    if (Serial())
+        written = !addresses_.empty() && WriteBytesSerial(addresses_[0], kSerialDataChunk, data_);
+    else
+        written = WriteWordsHid(addresses_, data_);
+    if (!written || !SetGroupLearning()) return;
+    if (Serial()) {
+        if (Stopped()) return;
+        FinishSerial();
+    } else {
+        EndCommand();
+    }
+    host_.Result(static_cast<std::int32_t>(data_.size()), {}, false);
+}
+
+void TDownUSBThread::ReadRemote() {
+    while (!Stopped()) {
+        if (!Identify()) {
+            // The serial family ends without a message.
+            if (Serial() || Stopped()) return;
+            EndCommand();
+            Pause(1000);
+            continue;
+        }
+        const std::span<const std::uint8_t> header =
+            std::span<const std::uint8_t>(config_).subspan(4, kDeviceHeaderSize);
+        if (!VerifyDeviceHeader(header)) {
+            EndWithMessage(kTextBadHeader);
+            return;
+        }
+        const std::int32_t modelId = ImageWord(config_, 0);
+        if (ModelName(modelId).empty() || (!Serial() && pub_.ChipType != 3)) {
+            EndWithMessage(kTextUnknownModel);
+            return;
+        }
+        // HID loads the remote's model; the serial family reads into the model loaded before.
+        DownModelFacts model = settings_.projectModel;
+        if (!Serial() && !host_.LoadModel(modelId, model, stop_)) return;
+        TSSByteArray data(config_.begin(), config_.begin() + kConfigBlockSize);
+        if (header[kHeaderZero] != 1 && !ReadKeyArea(data)) {
+            if (Stopped()) return;
+            ShowNotIdentified();
+            Pause(1000);
+            continue;
+        }
+        pub_.LearnMemory.clear();
+        const std::int32_t blocks = model.learnBlocksPerTab * model.tabCount;
+        // A model without learning blocks has nothing to read.
+        if (LearningBlocksToRead(model) && blocks > 0 && !ReadMemory(pub_.LearnMemory, 0, blocks, model)) {
+            pub_.LearnMemory.clear();
+            if (Stopped()) return;
+            EndCommand();
+            Pause(500);
+            continue;
+        }
+        host_.Result(static_cast<std::int32_t>(data.size()), data, false);
+        EndCommand();
+        return;
+    }
+}
+
+void TDownUSBThread::ReadLearningOperation() {
+    const std::int32_t first = addresses_.size() > 0 ? addresses_[0] : 0;
+    const std::int32_t end = addresses_.size() > 1 ? addresses_[1] : 0;
+    if (!ReadMemory(pub_.LearnMemory, first, end, settings_.projectModel)) {
+        pub_.LearnMemory.clear();
+        if (Stopped()) return;
+        EndCommand();
+        Pause(500);
+    }
+    if (Stopped()) return;
+    host_.Result(static_cast<std::int32_t>(pub_.LearnMemory.size()), pub_.LearnMemory, false);
+    EndCommand();
+}
+
+void TDownUSBThread::DeviceInfo() {
+    if (!Identify()) {
+        EndCommand();
+        return;
+    }
+    const std::string text = Text(kTextDeviceNumber) + " " + std::to_string(SerialNumber) + ",\r" +
+                             BlockModeName(pub_.BlockModes[0]);
+    host_.ShowMessage(text, stop_);
+    if (Stopped()) return;
+    host_.Result(0, {}, false);
+    // The dialog closes on this result and stops the thread; until then ask the device nothing more.
+    while (!Stopped())
+        Pause(kWaitLinkMs);
+}
+
+// HID family.
+
+bool TDownUSBThread::ExchangeItemsHid(std::int32_t count, std::int32_t replyMs,
+                                      const std::function<TSSByteArray(std::int32_t item)>& command,
+                                      const std::function<bool(std::int32_t item, const TSSByteArray& command,
+                                                               const TSSByteArray& reply)>& accept) {
+    BeginStep(count);
+    std::int32_t f = 0;
+    while (f < count && !Stopped()) {
+        if (!link_.Connected()) {
+            progress_ = 0;
+            f = 0;
+            Pause(kLostLinkMs);
+            continue;
+        }
+        const TSSByteArray report = command(f);
+        if (!WriteUntilSent(report)) continue;
+        TSSByteArray reply;
+        if (!link_.ReadReport(reply, replyMs)) {
+            BadTry(f);
+            continue;
+        }
+        if (accept(f, report, reply)) {
+            host_.Reply(true, {});
+            GoodReply(f);
+        } else {
+            ReportBad(reply);
+            BadTry(f);
+        }
+    }
+    return f >= count;
+}
+
 bool TDownUSBThread::QueryDeviceInfoHid(TSSByteArray& info) {
     BeginStep(1);
     std::int32_t f = 0;
@@ -218,9 +499,9 @@ bool TDownUSBThread::ReadConfigHid() {
     pub_.ExtKeyAreaPos = 0;
     const std::int32_t chip = pub_.ChipType;
     const std::int32_t count = chip == 3 ? 10 : 9;
-    std::vector<std::uint16_t> addresses;
+    std::vector<std::uint16_t> addresses(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i)
-        addresses.push_back(static_cast<std::uint16_t>(12 + 4 * i));
+        addresses[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(12 + 4 * i);
     if (ModelIdAtAddress8(chip)) addresses[0] = kModeBytesAddress;
     if (chip == 3) addresses[9] = kModeBytesAddress;
     TSSByteArray bytes;
@@ -242,72 +523,38 @@ bool TDownUSBThread::ReadConfigHid() {
 }
 
 bool TDownUSBThread::ReadWordsHid(const std::vector<std::uint16_t>& addresses, TSSByteArray& out) {
-    const auto count = static_cast<std::int32_t>(addresses.size());
-    TSSByteArray words(addresses.size() * 4, 0);
-    BeginStep(count);
-    std::int32_t f = 0;
-    while (f < count && !Stopped()) {
-        if (!link_.Connected()) {
-            progress_ = 0;
-            f = 0;
-            Pause(kLostLinkMs);
-            continue;
-        }
-        const std::uint16_t address = addresses[static_cast<std::size_t>(f)];
-        if (!WriteUntilSent(ReadWordReport(address))) continue;
-        TSSByteArray reply;
-        if (!link_.ReadReport(reply, kReadWordReplyMs)) {
-            BadTry(f);
-            continue;
-        }
-        DeviceWord word{};
-        if (ParseReadWordReply(reply, address, word)) {
-            host_.Reply(true, {});
-            std::copy(word.begin(), word.end(), words.begin() + 4 * f);
-            GoodReply(f);
-        } else {
-            ReportBad(reply);
-            BadTry(f);
-        }
-    }
-    if (f < count) return false;
+    TSSByteArray words(addresses.size() * kWordBytes, 0);
+    const auto at = [&addresses](std::int32_t item) { return addresses[static_cast<std::size_t>(item)]; };
+    const bool read = ExchangeItemsHid(
+        static_cast<std::int32_t>(addresses.size()), kReadWordReplyMs,
+        [&at](std::int32_t item) { return ReadWordReport(at(item)); },
+        [&](std::int32_t item, const TSSByteArray&, const TSSByteArray& reply) {
+            DeviceWord word{};
+            if (!ParseReadWordReply(reply, at(item), word)) return false;
+            std::copy(word.begin(), word.end(),
+                      words.begin() + static_cast<std::ptrdiff_t>(kWordBytes) * item);
+            return true;
+        });
+    if (!read) return false;
     out.insert(out.end(), words.begin(), words.end());
     return true;
 }
 
 bool TDownUSBThread::WriteWordsHid(const TIRWORDArry& addresses, const TSSByteArray& data) {
     if (addresses.empty()) return false;
-    const auto count = static_cast<std::int32_t>(addresses.size());
-    BeginStep(count);
-    std::int32_t f = 0;
-    while (f < count && !Stopped()) {
-        if (!link_.Connected()) {
-            progress_ = 0;
-            f = 0;
-            Pause(kLostLinkMs);
-            continue;
-        }
-        DeviceWord word{};
-        for (std::size_t b = 0; b < 4; ++b) {
-            const std::size_t at = 4 * static_cast<std::size_t>(f) + b;
-            word[b] = at < data.size() ? data[at] : 0;
-        }
-        const TSSByteArray command = WriteWordReport(addresses[static_cast<std::size_t>(f)], word);
-        if (!WriteUntilSent(command)) continue;
-        TSSByteArray reply;
-        if (!link_.ReadReport(reply, kWriteWordReplyMs)) {
-            BadTry(f);
-            continue;
-        }
-        if (IsEchoReply(command, reply)) {
-            host_.Reply(true, {});
-            GoodReply(f);
-        } else {
-            ReportBad(reply);
-            BadTry(f);
-        }
-    }
-    return f >= count;
+    return ExchangeItemsHid(
+        static_cast<std::int32_t>(addresses.size()), kWriteWordReplyMs,
+        [&](std::int32_t item) {
+            DeviceWord word{};
+            for (std::size_t b = 0; b < kWordBytes; ++b) {
+                const std::size_t at = kWordBytes * static_cast<std::size_t>(item) + b;
+                word[b] = at < data.size() ? data[at] : 0;
+            }
+            return WriteWordReport(addresses[static_cast<std::size_t>(item)], word);
+        },
+        [](std::int32_t, const TSSByteArray& command, const TSSByteArray& reply) {
+            return IsEchoReply(command, reply);
+        });
 }
 
 bool TDownUSBThread::WriteModeBytesHid() {
@@ -381,11 +628,10 @@ std::int32_t TDownUSBThread::WriteImageHid() {
             retries = 0;
             continue;
         }
+        // AA 00 00: the programmer started over, and so does the write.
         const bool restart = reply.size() >= 4 && reply[1] == 0xAA && reply[2] == 0 && reply[3] == 0;
-        host_.Reply(false, TSSByteArray(reply.begin() + std::min<std::size_t>(1, reply.size()),
-                                        reply.begin() + std::min<std::size_t>(4, reply.size())));
+        ReportBad(reply);
         if (restart) progress_ = 0;
-        Pause(kBadReplyMs);
         BadTry(f);
         if (++retries > 3) {
             link_.CancelIoAll();
@@ -398,76 +644,35 @@ std::int32_t TDownUSBThread::WriteImageHid() {
     return f * 4;
 }
 
-bool TDownUSBThread::ReadKeyAreaHid(TSSByteArray& data) {
-    if (!link_.Connected()) return false;
-    link_.CancelIoAll();
-    pub_.ExtKeyAreaPos = 0;
-    if (Stopped() || config_.size() < kConfigBlockSize) return false;
-    const std::uint8_t* header = config_.data() + 4;
-    const std::int32_t protocols = header[kHeaderProtocolCount];
-    const std::int32_t nameWords = CeilDiv(header[kHeaderNameLength] + 2 * protocols, 4);
-    const std::int32_t nameOffset = header[kHeaderNameOffset] | (header[kHeaderNameOffset + 1] << 8);
+bool TDownUSBThread::ReadKeyAreaHid(const KeyAreaFields& fields, TSSByteArray& data) {
+    const std::int32_t nameWords = CeilDiv(fields.nameBytes, 4);
     std::vector<std::uint16_t> addresses;
     for (std::int32_t i = 0; i < nameWords; ++i) {
-        const std::int32_t address = nameOffset + 16 + 4 * i;
+        const std::int32_t address = fields.nameOffset + 16 + 4 * i;
         if (address > 0xFFFF) return false;
         addresses.push_back(static_cast<std::uint16_t>(address));
     }
-    if (protocols != 0) {
+    if (fields.protocols != 0) {
         pub_.ExtKeyAreaPos = static_cast<std::int32_t>(data.size()) + 4 * nameWords;
-        const std::int32_t recordsEnd = header[kHeaderRecordsEnd] | (header[kHeaderRecordsEnd + 1] << 8);
-        const std::int32_t more = CeilDiv(recordsEnd - 32, 4);
+        const std::int32_t more = CeilDiv(fields.recordsEnd - 32, 4);
         for (std::int32_t i = 0; i < more; ++i)
             addresses.push_back(static_cast<std::uint16_t>(48 + 4 * i));
     }
     return ReadWordsHid(addresses, data);
 }
 
-bool TDownUSBThread::ReadMemoryHid(TSSByteArray& memory, std::int32_t firstBlock, std::int32_t endBlock,
-                                   const DownModelFacts& facts) {
-    if (endBlock <= 0 || endBlock <= firstBlock || firstBlock < 0) return false;
-    const std::int32_t blocks = std::max(0, facts.tabCount) * std::max(0, facts.learnBlocksPerTab);
-    if (endBlock > blocks) return false; // the buffer holds no such block
-    memory.assign(static_cast<std::size_t>(blocks) * kBlockBytes, 0);
-    BeginStep((endBlock - firstBlock) * kWordsPerBlock);
-    std::int32_t i = firstBlock;
-    std::int32_t w = 0;
-    while (!Stopped() && i < endBlock && link_.Connected()) {
-        const std::int32_t address = facts.learnBaseAddress + kBlockBytes * i + 4 * w;
-        const auto address16 = static_cast<std::uint16_t>(address);
-        TSSByteArray reply;
-        DeviceWord word{};
-        if (!link_.WriteReport(ReadWordReport(address16)) || !link_.ReadReport(reply, kMemoryReplyMs) ||
-            !ParseReadWordReply(reply, address16, word)) {
-            Pause(200);
-            continue;
-        }
-        const bool looksLearned = word[0] == 0 && word[2] >= 1 && word[2] <= 32;
-        if (w == 0 && !looksLearned) {
-            ++i;
-            progress_ = (i - firstBlock) * kWordsPerBlock;
-        } else {
-            std::copy(word.begin(), word.end(), memory.begin() + kBlockBytes * i + 4 * w);
-            progress_ = (i - firstBlock) * kWordsPerBlock + w;
-            if (++w == kWordsPerBlock) {
-                w = 0;
-                ++i;
-            }
-        }
-        ShowBar();
-        Pause(20);
-    }
-    return i >= endBlock;
+bool TDownUSBThread::ReadChunkHid(std::uint16_t address, std::span<std::uint8_t> chunk) {
+    TSSByteArray reply;
+    DeviceWord word{};
+    if (!link_.WriteReport(ReadWordReport(address)) || !link_.ReadReport(reply, kMemoryReplyMs) ||
+        !ParseReadWordReply(reply, address, word))
+        return false;
+    std::copy_n(word.begin(), std::min(word.size(), chunk.size()), chunk.begin());
+    return true;
 }
 
 void TDownUSBThread::ProgramRemoteHid() {
-    // The program's own mode bytes belong to the project, not to this transfer.
-    struct RestoreModes {
-        UsbPubState& pub;
-        std::array<std::uint8_t, 4> saved;
-        ~RestoreModes() { pub.BlockModes = saved; }
-    } restore{pub_, pub_.BlockModes};
-
+    const KeepModes keep{pub_, pub_.BlockModes};
     if (!IdentifyChipHid()) {
         if (!Stopped()) EndCommand();
         return;
@@ -477,127 +682,17 @@ void TDownUSBThread::ProgramRemoteHid() {
     if (pub_.BlockModes != allProgram) {
         pub_.BlockModes = allProgram;
         if (!WriteModeBytesHid()) {
-            if (Stopped()) return;
-            EndCommand();
-            host_.Result(0, {}, false);
+            Fail();
             return;
         }
     }
     pub_.DeviceBlockModes = pub_.BlockModes;
     const bool headerOk =
         VerifyDeviceHeader(std::span<const std::uint8_t>(config_).subspan(4, kDeviceHeaderSize));
-    const std::int64_t remoteId = ImageWord(config_, 0);
-    if (headerOk && remoteId != settings_.projectModelId) {
-        const std::string name = settings_.modelName ? settings_.modelName(remoteId) : std::string();
-        if (!name.empty() && !settings_.ignoreModel) {
-            const bool yes = host_.Ask(Text(kTextOtherModel, {name}), stop_);
-            if (Stopped()) return;
-            if (!yes) {
-                host_.Result(0, {}, false);
-                return;
-            }
-        }
-    }
+    if (headerOk && !MayProgramOver(ImageWord(config_, 0))) return;
     SealImage();
     const std::int32_t result = WriteImageHid();
     if (!Stopped()) host_.Result(result, {}, false);
-}
-
-void TDownUSBThread::WriteWordsOperation() {
-    if (!IdentifyChipHid()) {
-        EndCommand();
-        return;
-    }
-    if (!WriteWordsHid(addresses_, data_)) return;
-    const DownModelFacts& model = settings_.projectModel;
-    const std::int32_t groupBytes = model.learnBlocksPerTab * kBlockBytes;
-    std::int32_t group = 0;
-    if (groupBytes > 0) {
-        const auto raw = static_cast<std::uint8_t>((addresses_[0] - model.learnBaseAddress) / groupBytes);
-        group = std::min<std::int32_t>(raw, 3);
-    }
-    if (model.slotCount < 8) group += 2;
-    group = std::min(group, 3); // the mode bytes hold four groups
-    if (pub_.BlockModes[static_cast<std::size_t>(group)] == kModeFixedLearn) {
-        pub_.DeviceBlockModes = pub_.BlockModes;
-    } else {
-        pub_.BlockModes[static_cast<std::size_t>(group)] = kModeFixedLearn;
-        if (!WriteModeBytesHid()) {
-            if (Stopped()) return;
-            EndCommand();
-            host_.Result(0, {}, false);
-            return;
-        }
-    }
-    EndCommand();
-    host_.Result(static_cast<std::int32_t>(data_.size()), {}, false);
-}
-
-void TDownUSBThread::ReadRemoteHid() {
-    while (!Stopped()) {
-        if (!IdentifyChipHid()) {
-            if (Stopped()) return;
-            EndCommand();
-            Pause(1000);
-            continue;
-        }
-        const std::span<const std::uint8_t> header =
-            std::span<const std::uint8_t>(config_).subspan(4, kDeviceHeaderSize);
-        if (!VerifyDeviceHeader(header)) {
-            EndCommand();
-            host_.ShowMessage(Text(kTextBadHeader), stop_);
-            if (!Stopped()) host_.Result(0, {}, false);
-            return;
-        }
-        const std::int32_t modelId = ImageWord(config_, 0);
-        const std::string name = settings_.modelName ? settings_.modelName(modelId) : std::string();
-        if (name.empty() || pub_.ChipType != 3) {
-            EndCommand();
-            host_.ShowMessage(Text(kTextUnknownModel), stop_);
-            if (!Stopped()) host_.Result(0, {}, false);
-            return;
-        }
-        if (!host_.LoadModel(modelId, model_, stop_)) return;
-        TSSByteArray data(config_.begin(), config_.begin() + kConfigBlockSize);
-        if (header[kHeaderZero] != 1 && !ReadKeyAreaHid(data)) {
-            if (Stopped()) return;
-            ShowNotIdentified();
-            Pause(1000);
-            continue;
-        }
-        pub_.LearnMemory.clear();
-        const bool allLearnable = model_.learnableKeyCount == model_.keyCount;
-        const std::size_t firstMode = (!allLearnable && model_.slotCount >= 4) ? 0 : 2;
-        bool readLearning = false;
-        for (std::size_t m = firstMode; m < 4; ++m)
-            readLearning |= pub_.BlockModes[m] != kModeProgramProgram;
-        const std::int32_t blocks = model_.learnBlocksPerTab * model_.tabCount;
-        // A model without learning blocks has nothing to read.
-        if (readLearning && blocks > 0 && !ReadMemoryHid(pub_.LearnMemory, 0, blocks, model_)) {
-            pub_.LearnMemory.clear();
-            if (Stopped()) return;
-            EndCommand();
-            Pause(500);
-            continue;
-        }
-        host_.Result(static_cast<std::int32_t>(data.size()), data, false);
-        EndCommand();
-        return;
-    }
-}
-
-void TDownUSBThread::ReadLearningOperation() {
-    const std::int32_t first = addresses_.size() > 0 ? addresses_[0] : 0;
-    const std::int32_t end = addresses_.size() > 1 ? addresses_[1] : 0;
-    if (!ReadMemoryHid(pub_.LearnMemory, first, end, settings_.projectModel)) {
-        pub_.LearnMemory.clear();
-        if (Stopped()) return;
-        EndCommand();
-        Pause(500);
-    }
-    if (Stopped()) return;
-    host_.Result(static_cast<std::int32_t>(pub_.LearnMemory.size()), pub_.LearnMemory, false);
-    EndCommand();
 }
 
 void TDownUSBThread::WriteModeByteOperation() {
@@ -617,27 +712,6 @@ void TDownUSBThread::ReadModeBytesOperation() {
     const bool ok = IdentifyChipHid();
     EndCommand();
     if (ok) host_.Result(1, {}, false);
-}
-
-void TDownUSBThread::DeviceInfoHid() {
-    if (!IdentifyChipHid()) {
-        EndCommand();
-        return;
-    }
-    const std::string text = Text(kTextDeviceNumber) + " " + std::to_string(SerialNumber) + ",\r" +
-                             BlockModeName(pub_.BlockModes[0]);
-    host_.ShowMessage(text, stop_);
-    if (Stopped()) return;
-    host_.Result(0, {}, false);
-    // The dialog closes on this result and stops the thread; until then ask the device nothing more.
-    while (!Stopped())
-        Pause(kWaitLinkMs);
-}
-
-void TDownUSBThread::ShowNotIdentified() {
-    host_.Status("Cannt be Identified!");
-    Pause(1500);
-    Status(settings_.serialFamily ? kTextSerialWaiting : kTextHidWaiting);
 }
 
 } // namespace ir::device

@@ -1,7 +1,8 @@
 #pragma once
-// One transfer between the PC and a remote control through a HID programmer: identify the chip,
+// One transfer between the PC and a remote control through a programmer: identify the chip,
 // program an image, read a remote back, read or write learning blocks and block-mode bytes, or
-// show the device information. Every device step retries until it succeeds or the owner stops
+// show the device information, with the HID family's reports or the serial family's frames
+// (TDownUSBThreadSerial.cpp). Every device step retries until it succeeds or the owner stops
 // the thread; the thread reaches its owner only through DownHost, and blocks only where the
 // host answers (a question, a box, a model load), each wait ending on a stop request.
 
@@ -10,10 +11,12 @@
 #include "device/UsbPubState.h"
 #include "engine/IrTypes.h"
 
-#include <condition_variable>
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
-#include <mutex>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -46,6 +49,9 @@ struct DownSettings {
     std::function<std::string(std::int64_t modelId)> serialModelName;
     // Language text n, with %s filled by the arguments.
     std::function<std::string(std::int32_t n, const std::vector<std::string>& args)> text;
+    // config.ini of the program folder; when set, the transfer takes ignoreModel from its
+    // [mimi] igxh as it starts (absent: false).
+    std::filesystem::path configIni;
 };
 
 class TDownUSBThread {
@@ -65,8 +71,24 @@ class TDownUSBThread {
     std::int32_t SerialNumber = 0;
 
   private:
+    // Where the key-name block and the key records lie, by the remote's header.
+    struct KeyAreaFields {
+        std::int32_t nameOffset = 0; // image offset of the key-name block
+        std::int32_t nameBytes = 0;  // its text and the protocol words
+        std::int32_t protocols = 0;
+        std::int32_t recordsEnd = 0; // image offset after the last key record
+    };
+    // Puts the program's own mode bytes back when a Program ends, however it ends: they belong
+    // to the project, not to this transfer.
+    struct KeepModes {
+        UsbPubState& pub;
+        std::array<std::uint8_t, 4> saved;
+        ~KeepModes() { pub.BlockModes = saved; }
+    };
+
     void Execute(std::stop_token stop);
-    void RunHid();
+    void Run();
+    bool Serial() const { return settings_.serialFamily; }
 
     bool Stopped() const { return stop_.stop_requested(); }
     void Pause(std::int32_t ms);
@@ -82,6 +104,33 @@ class TDownUSBThread {
     bool WriteUntilSent(const TSSByteArray& report);
 
     void EndCommand();
+    // Unless stopped: the end command and the failure result.
+    void Fail();
+    // The end command, a message box with language text textId, and the failure result.
+    void EndWithMessage(std::int32_t textId);
+    void ShowNotIdentified();
+
+    // Both families.
+    bool Identify();
+    std::string ModelName(std::int64_t modelId) const;
+    bool MayProgramOver(std::int64_t remoteModelId);
+    std::uint8_t LearnGroup() const;
+    bool WriteModes();
+    bool SetGroupLearning();
+    bool LearningBlocksToRead(const DownModelFacts& model) const;
+    bool ReadKeyArea(TSSByteArray& data);
+    bool ReadMemory(TSSByteArray& memory, std::int32_t firstBlock, std::int32_t endBlock,
+                    const DownModelFacts& facts);
+    void WriteWordsOperation();
+    void ReadRemote();
+    void ReadLearningOperation();
+    void DeviceInfo();
+
+    // HID family.
+    bool ExchangeItemsHid(std::int32_t count, std::int32_t replyMs,
+                          const std::function<TSSByteArray(std::int32_t item)>& command,
+                          const std::function<bool(std::int32_t item, const TSSByteArray& command,
+                                                   const TSSByteArray& reply)>& accept);
     bool QueryDeviceInfoHid(TSSByteArray& info);
     bool IdentifyChipHid();
     bool ReadConfigHid();
@@ -90,38 +139,27 @@ class TDownUSBThread {
     bool WriteModeBytesHid();
     void SealImage();
     std::int32_t WriteImageHid();
-    bool ReadKeyAreaHid(TSSByteArray& data);
-    bool ReadMemoryHid(TSSByteArray& memory, std::int32_t firstBlock, std::int32_t endBlock,
-                       const DownModelFacts& facts);
-
+    bool ReadKeyAreaHid(const KeyAreaFields& fields, TSSByteArray& data);
+    bool ReadChunkHid(std::uint16_t address, std::span<std::uint8_t> chunk);
     void ProgramRemoteHid();
-    void WriteWordsOperation();
-    void ReadRemoteHid();
-    void ReadLearningOperation();
     void WriteModeByteOperation();
     void ReadModeBytesOperation();
-    void DeviceInfoHid();
-    void ShowNotIdentified();
 
     // Serial family (TDownUSBThreadSerial.cpp).
-    void RunSerial();
     bool Transact(TSSByteArray& frame, std::int32_t wanted);
+    bool SerialItems(std::int32_t count, std::int32_t pauseMs,
+                     const std::function<bool(std::int32_t item)>& tryItem);
     bool SerialCommand(TSSByteArray& frame);
     bool IdentifySerial();
     bool ReadBytesSerial(std::uint16_t start, std::int32_t count, TSSByteArray& buffer);
     bool WriteChunksSerial(std::uint16_t start, std::size_t chunkSize, TSSByteArray data,
                            std::int32_t wanted);
+    bool WriteBytesSerial(std::uint16_t start, std::size_t chunkSize, const TSSByteArray& data);
     bool WriteModesSerial();
     void FinishSerial();
+    bool ReadKeyAreaSerial(const KeyAreaFields& fields, TSSByteArray& data);
+    bool ReadChunkSerial(std::uint16_t address, std::span<std::uint8_t> chunk);
     void ProgramRemoteSerial();
-    void WriteWordsSerial();
-    void ReadRemoteSerial();
-    bool ReadKeyAreaSerial(TSSByteArray& data);
-    bool ReadMemorySerial(TSSByteArray& memory, std::int32_t firstBlock, std::int32_t endBlock,
-                          const DownModelFacts& facts);
-    void ReadLearningSerial();
-    void DeviceInfoSerial();
-    std::uint8_t LearnGroup() const;
 
     TIRTongxun& link_;
     DownHost& host_;
@@ -130,14 +168,11 @@ class TDownUSBThread {
     TSSByteArray data_;
     TIRWORDArry addresses_;
     std::uint8_t operation_;
-    TSSByteArray config_;  // the configuration block (36 bytes, plus mode bytes on type 3)
-    DownModelFacts model_; // of the model the read-back loaded
+    TSSByteArray config_; // the configuration block (36 bytes, plus mode bytes on type 3)
     std::int32_t progress_ = 0;
     std::int32_t progressMax_ = 0;
 
     std::stop_token stop_;
-    std::mutex sleepMutex_;
-    std::condition_variable_any sleepWake_;
     std::atomic<bool> finished_{false};
     std::jthread thread_;
 };

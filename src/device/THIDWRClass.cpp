@@ -209,6 +209,10 @@ void THIDWRClass::ReadCaps() noexcept {
 void THIDWRClass::RedetectDevice() noexcept {
     std::lock_guard lock(structureMutex_);
     if (shuttingDown_) return;
+    // What this re-detection finds covers every change the watch saw so far (such as serial ports
+    // becoming allowed): a debounced re-detection of its own would re-probe a serial programmer in
+    // use and stop its listener.
+    if (watch_) watch_->Rebase(DeviceSignature());
     SetTransport(TransportHid);
     std::string devInst;
     std::unique_ptr<HidDevice> scanned;
@@ -276,8 +280,9 @@ void THIDWRClass::OnDevicesSettled() noexcept {
 }
 
 void THIDWRClass::NoteDeviceTrouble() noexcept {
-    deviceLost_ = true;
-    if (watch_) watch_->Notify();
+    // Once per device: a transfer that keeps retrying a gone device would otherwise renew the
+    // notification on every try, and the debounced re-detection would never come.
+    if (!deviceLost_.exchange(true) && watch_) watch_->Notify();
 }
 
 void THIDWRClass::CheckSerialPort() noexcept {

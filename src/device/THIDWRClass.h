@@ -83,7 +83,7 @@ class THIDWRClass : public TIRTongxun {
     std::int32_t LearnTimeout() const { return learnTimeout_; }
     void SetLearnTimeout(std::int32_t seconds) { learnTimeout_ = seconds; }
     TRMTCOM& Com() { return com_; }
-    LinkClock& Clock() { return clock_; }
+    LinkClock& Clock() noexcept override { return clock_; }
 
     // Closes handle, then opens the first interface (in enumeration order) whose product string
     // equals an allowed entry of the product list (the highest such index); sets DeviceIndex.

@@ -45,6 +45,16 @@ bool THidLisenThread::HoldsLoneAck(std::size_t reportPayload) const {
     return count_ == reportPayload && IsLearnAckPayload(buffer_.data(), count_);
 }
 
+void THidLisenThread::DropStartReply() {
+    // 00 FF AC 04 on sum, with sum = AC + 04 + on.
+    if (count_ < kKind100StartReply || buffer_[0] != 0x00 || buffer_[1] != 0xFF || buffer_[2] != 0xAC ||
+        buffer_[3] != 0x04 || static_cast<std::uint8_t>(0xAC + 0x04 + buffer_[4]) != buffer_[5])
+        return;
+    std::copy(buffer_.begin() + kKind100StartReply, buffer_.begin() + static_cast<std::ptrdiff_t>(count_),
+              buffer_.begin());
+    count_ -= kKind100StartReply;
+}
+
 void THidLisenThread::HandOver(const std::stop_token& stop) {
     bool reArm = reArm_;
     const TSSByteArray data(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count_));
@@ -94,8 +104,12 @@ void THidLisenThread::ExecuteSerial(const std::stop_token& stop) {
     const bool kind100 = link_.DeviceIndex() == kSerialKind38400;
     const auto sendStart = [&] {
         TSSByteArray frame = kind100 ? Kind100LearnStart() : WithZeroPrefix(Kind101LearnStart());
-        com.Transact(frame, kind100 ? 6 : 0);
+        const std::int32_t count =
+            com.Transact(frame, kind100 ? static_cast<std::int32_t>(kKind100StartReply) : 0);
         link_.CheckSerialPort();
+        // A key pressed at once is uploaded right behind the acknowledgement, and read with it.
+        if (kind100 && count > 0)
+            Collect(frame.data(), std::min(static_cast<std::size_t>(count), frame.size()), kSerialGrowBy);
     };
     if (link_.Connected()) {
         sendStart();
@@ -117,7 +131,8 @@ void THidLisenThread::ExecuteSerial(const std::stop_token& stop) {
             Collect(bytes.data(), std::min(static_cast<std::size_t>(count), bytes.size()), kSerialGrowBy);
             lastDataMs = clock.NowMs();
         } else if (count_ > 0 && clock.NowMs() - lastDataMs > kQuietMs) {
-            HandOver(stop);
+            if (kind100) DropStartReply();
+            if (count_ > 0) HandOver(stop);
             if (!kind100) sendStart();
         }
         SleepUnlessStopped(clock, kSerialPauseMs, stop);

@@ -2,7 +2,8 @@
 // The listener: while learning is on it collects what the device sends and, once 500 ms pass
 // without more data, hands the collected upload to the link's owner (THIDWRClass.HandOverLearned).
 // On a HID link it reads one report at a time (60 ms reads, 2 ms pauses), drops a lone learning
-// acknowledgement (AA F0 00) and re-arms learning; on a serial link it polls the port every 5 ms.
+// acknowledgement (AA F0 00) and re-arms learning; on a serial link it polls the port every 5 ms
+// and keeps a kind 100 programmer's learning-start acknowledgement out of the upload.
 //
 // The thread starts with the object and belongs to it: the destructor stops it and waits. A stop
 // request is checked before every blocking call; the longest wait after one is a transfer already
@@ -31,6 +32,8 @@ class THidLisenThread {
     static constexpr std::int32_t kHidPauseMs = 2;
     static constexpr std::int32_t kSerialPauseMs = 5;
     static constexpr std::int32_t kKind100StartPauseMs = 10;
+    // The kind 100 programmer acknowledges the learning start with 00 FF AC 04 01 B1.
+    static constexpr std::size_t kKind100StartReply = 6;
     static constexpr std::int64_t kQuietMs = 500;
     static constexpr std::int64_t kReArmMs = 1000;
 
@@ -51,6 +54,9 @@ class THidLisenThread {
     void Collect(const std::uint8_t* data, std::size_t count, std::size_t growBy);
     bool HoldsLoneAck(std::size_t reportPayload) const;
     void HandOver(const std::stop_token& stop);
+    // The kind 100 learning-start acknowledgement is not part of an upload, whether it came in
+    // the start's read window (with a signal behind it) or after it.
+    void DropStartReply();
 
     THIDWRClass& link_;
     std::atomic<bool> reArm_{true};

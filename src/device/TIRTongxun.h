@@ -4,6 +4,7 @@
 // nothing here and are filled in by the concrete links (HID, serial). No operation throws: each
 // reports failure through its result, and exceptions from event handlers are swallowed.
 
+#include "device/LinkClock.h"
 #include "engine/IrTypes.h"
 
 #include <atomic>
@@ -45,6 +46,9 @@ class TIRTongxun {
     void SetOnChange(ChangeHandler handler) { onChange_ = std::move(handler); }
     LearnedHandler OnLearned() const { return onLearned_; }
     void SetOnLearned(LearnedHandler handler) { onLearned_ = std::move(handler); }
+
+    // The clock the link's read windows run on; the programming thread pauses on it too.
+    virtual LinkClock& Clock() noexcept { return DefaultLinkClock(); }
 
     virtual void LearningChanged() noexcept {}
     virtual void ModeChanged() noexcept {}

@@ -83,7 +83,7 @@ TEST(SerialFrames, IdentifyReplyOf19200Programmer) {
 
 TEST(SerialFrames, ReadDataFollowsTheMarker) {
     std::array<std::uint8_t, kSerialDataChunk> data{};
-    const TSSByteArray reply = Hex("55 A0 0F 00 AB 10 00 01 02 03 04 05 06 07 08 E9");
+    const TSSByteArray reply = Hex("55 A0 0F 00 AB 10 00 01 02 03 04 05 06 07 08 8E");
     ASSERT_TRUE(FindReadData(reply, 0x0010, false, data));
     EXPECT_EQ(ToHex(TSSByteArray(data.begin(), data.end())), "01 02 03 04 05 06 07 08");
     ASSERT_TRUE(FindReadData(reply, 0x0010, true, data));
@@ -95,6 +95,20 @@ TEST(SerialFrames, ReadDataFollowsTheMarker) {
     // Seven bytes after the marker are not a chunk.
     EXPECT_FALSE(FindReadData(Hex("00 AB 10 00 01 02 03 04 05 06 07"), 0x0010, false, data));
     EXPECT_FALSE(FindReadData({}, 0x0010, false, data));
+}
+
+TEST(SerialFrames, ReadDataOfADamagedFrameIsNotTaken) {
+    std::array<std::uint8_t, kSerialDataChunk> data{};
+    // Data byte 03 arrived as 59: the frame's sum (8E) no longer holds.
+    EXPECT_FALSE(FindReadData(Hex("55 A0 0F 00 AB 10 00 01 02 59 04 05 06 07 08 8E"), 0x0010, true, data));
+    // The sum byte itself damaged.
+    EXPECT_FALSE(FindReadData(Hex("55 A0 0F 00 AB 10 00 01 02 03 04 05 06 07 08 D4"), 0x0010, true, data));
+    // A damaged frame head leaves no frame to check; the data after the marker are whole.
+    ASSERT_TRUE(FindReadData(Hex("0F A0 0F 00 AB 10 00 01 02 03 04 05 06 07 08 8E"), 0x0010, true, data));
+    EXPECT_EQ(ToHex(TSSByteArray(data.begin(), data.end())), "01 02 03 04 05 06 07 08");
+    // Stale bytes ahead of the frame do not count.
+    EXPECT_TRUE(FindReadData(Hex("55 AE 07 39 30 00 00 1E 55 A0 0F 00 AB 10 00 01 02 03 04 05 06 07 08 8E"),
+                             0x0010, true, data));
 }
 
 TEST(SerialFrames, WriteAcknowledgement) {

@@ -1,8 +1,9 @@
-// Every protocol of the built system library (path in IR_SYS02; skipped without it) compiles:
+// Every protocol of the shipped system library compiles:
 // the chip-codable ones into chip protocol codes, all of them into key code templates, and
 // both read back to the encoder's waveform for random parameter values.
 
 #include "DeviceTestFormats.h"
+#include "ImageTestProject.h"
 #include "device/ChipCodeCompiler.h"
 #include "device/ChipCodeReader.h"
 #include "device/ChipKindCode.h"
@@ -29,9 +30,9 @@ bool readableSymbolCode(std::uint8_t kind) {
 class ShippedLibrary : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* path = std::getenv("IR_SYS02");
-        if (path == nullptr || *path == '\0') GTEST_SKIP() << "IR_SYS02 is not set";
-        ASSERT_EQ(LoadProtocolLibrary(path, library), LibraryLoadResult::Ok) << path;
+        std::string error;
+        shippedLibrary(&error);
+        ASSERT_TRUE(error.empty()) << error;
         ASSERT_FALSE(library.empty());
     }
 
@@ -49,7 +50,8 @@ class ShippedLibrary : public ::testing::Test {
         return copy;
     }
 
-    TMyClientGsList library;
+    // Built from the protocol sources, as the data-set builder ships it.
+    TMyClientGsList& library = shippedLibrary();
 };
 
 TEST_F(ShippedLibrary, EveryChipCodableProtocolCompilesAndReadsBack) {

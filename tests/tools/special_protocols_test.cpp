@@ -2,6 +2,7 @@
 // the waveforms they send.
 
 #include "PublishedWave.h"
+#include "TempFolder.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
@@ -22,12 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using engine::TIRIntegerArr;
 using test::PublishedWave;
+using test::TempFolder;
 
 class SpecialProtocolsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir_ = new fs::path(fs::temp_directory_path() / "special_protocols_test");
-        fs::remove_all(*dir_);
+        // A folder of its own: ctest runs every case of this suite as a process of its own at once.
+        folder_ = new TempFolder;
+        dir_ = new fs::path(folder_->path());
         std::ostringstream out;
         std::ostringstream err;
         ASSERT_EQ(
@@ -38,9 +41,9 @@ class SpecialProtocolsTest : public ::testing::Test {
         ASSERT_EQ(engine::LoadProtocolLibrary(*dir_ / "sys02.lib", *library_), engine::LibraryLoadResult::Ok);
     }
     static void TearDownTestSuite() {
-        fs::remove_all(*dir_);
         delete library_;
         delete dir_;
+        delete folder_;
     }
 
     static engine::TMyTeeView* format(const char* id) {
@@ -55,9 +58,11 @@ class SpecialProtocolsTest : public ::testing::Test {
         return wave;
     }
 
+    static TempFolder* folder_;
     static fs::path* dir_;
     static engine::TMyClientGsList* library_;
 };
+TempFolder* SpecialProtocolsTest::folder_ = nullptr;
 fs::path* SpecialProtocolsTest::dir_ = nullptr;
 engine::TMyClientGsList* SpecialProtocolsTest::library_ = nullptr;
 

@@ -107,16 +107,12 @@ std::optional<Bytes> ReportCommands::ContinueBulk(const Bytes& command) {
     const std::size_t expected = 0xA0 + (bulkNext_ - 1) % 8;
     const std::size_t previous = 0xA0 + (bulkNext_ + 6) % 8;
     if (command[0] == previous && bulkNext_ > 1) return command;
-    if (command[0] != expected) return std::nullopt;
+    if (command[0] != expected || bulkNext_ > bulkPackets_) return std::nullopt;
     const std::size_t count = bulkNext_ == bulkPackets_ ? bulkLast_ : 6;
     bulkImage_.insert(bulkImage_.end(), command.begin() + 1,
                       command.begin() + 1 + static_cast<std::ptrdiff_t>(count));
-    if (bulkNext_ == bulkPackets_) {
-        memory_.Write(0, bulkImage_);
-        bulkPackets_ = 0;
-    } else {
-        ++bulkNext_;
-    }
+    if (bulkNext_ == bulkPackets_) memory_.Write(kImageAddress, bulkImage_);
+    ++bulkNext_;
     return command;
 }
 

@@ -8,7 +8,10 @@
 //   CC a_lo a_hi d0 d1 d2 d3 sum  write word    -> echo
 //   BE FF FF AA AA AA AA 64       end           -> none
 //   AA 00 00 n_lo n_hi last 00 s  bulk header   -> echo; then n packets (A0 + (i-1) mod 8) d0..d5 s,
-//                                                  each echoed; the image lands at address 0
+//                                                  each echoed; the image lands at address 16, where
+//                                                  the read commands find its header; a packet sent
+//                                                  again (its echo was lost) is echoed again, the
+//                                                  last one also after the image has landed
 //   AA F0|F4 FF 00 ...            learning start (near | far) -> none
 //   FF x 8                        learning stop -> echo
 //   AA F1|F2 FF B_lo B_hi ...     single-key packet of 8 + B bytes over as many reports as it
@@ -28,6 +31,8 @@ class ReportCommands {
     static constexpr std::size_t kCommandSize = 8;
     // A key packet whose next part does not come within this time (device ms) is dropped.
     static constexpr std::int64_t kPacketGapMs = 1000;
+    // Device address of the first byte of a bulk-written image.
+    static constexpr std::uint32_t kImageAddress = 16;
 
     ReportCommands(RemoteMemory& memory, const SimIdentity& identity)
         : memory_(memory), identity_(identity) {}
@@ -56,7 +61,7 @@ class ReportCommands {
     std::int64_t keyPacketAtMs_ = 0;
     Bytes lastKeyPacket_;
     std::size_t bulkPackets_ = 0; // expected, 0 = no bulk write running
-    std::size_t bulkNext_ = 0;
+    std::size_t bulkNext_ = 0;    // next packet expected; bulkPackets_ + 1 once the image landed
     std::size_t bulkLast_ = 0;
     Bytes bulkImage_;
 };

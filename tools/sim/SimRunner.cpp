@@ -216,6 +216,14 @@ std::string SimRunner::Command(const std::string& line) {
         }
         return "ok";
     }
+    if (verb == "random") {
+        std::int32_t dropPercent = 0;
+        std::int32_t corruptPercent = 0;
+        std::uint32_t seed = 1;
+        if (!(in >> dropPercent >> corruptPercent)) return "error random needs two percentages";
+        if (!(in >> seed)) seed = 1;
+        return faults_.SetRandom(dropPercent, corruptPercent, seed) ? "ok" : "error bad percentages";
+    }
     if (verb == "delay") {
         std::int64_t ms = 0;
         if (!(in >> ms) || ms < 0) return "error delay needs milliseconds";
@@ -276,7 +284,8 @@ std::string SimRunner::Command(const std::string& line) {
         s << "ok hid=" << hidModel_->ProductIndex() << " plugged=" << (hidPlugged_ ? 1 : 0)
           << " learning=" << (hidModel_->Learning() ? 1 : 0) << " far=" << (hidModel_->FarLearning() ? 1 : 0)
           << " reports=" << hidModel_->ReportsReceived() << " replies=" << repliesSent_
-          << " handles=" << hidServer_.HandleCount() << " instance=" << hidInstance_;
+          << " handles=" << hidServer_.HandleCount() << " instance=" << hidInstance_
+          << " dropped=" << faults_.Dropped() << " corrupted=" << faults_.Corrupted();
         return s.str();
     }
     if (verb == "status") {
@@ -284,7 +293,8 @@ std::string SimRunner::Command(const std::string& line) {
         s << "ok kind=" << model_->Kind() << " plugged=" << (pty_.IsOpen() ? 1 : 0)
           << " learning=" << (model_->Learning() ? 1 : 0) << " baud=" << pty_.SlaveBaud()
           << " frames=" << model_->FramesReceived() << " replies=" << repliesSent_
-          << " port=" << pty_.SlavePath();
+          << " port=" << pty_.SlavePath() << " dropped=" << faults_.Dropped()
+          << " corrupted=" << faults_.Corrupted();
         return s.str();
     }
     if (verb == "quit") {
