@@ -20,6 +20,7 @@
 #include "device/SteadyLinkClock.h"
 #include "device/TMyHIDUSBMange.h"
 #include "device/UsbPubState.h"
+#include "sim_support/PostedCalls.h"
 #include "sim_support/SimProcess.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include <random>
 
 using namespace ir::device;
+using ir::device::testing::PostedCalls;
 using ir::device::testing::SimProcess;
 
 namespace {
@@ -47,40 +49,6 @@ constexpr std::size_t kHeaderBytes = 32;
 constexpr std::size_t kSimBulkImageAddress = 16;
 // The thread retries without limit; a program that takes this long has hung.
 constexpr auto kProgramLimit = std::chrono::seconds(60);
-
-// The transfer dialog's side: the controller posts every status, reply and progress report as a
-// queued call, and the dialog's thread runs them in order, as the GUI's event loop does.
-class DialogQueue {
-  public:
-    DownTransferController::Poster Poster() {
-        return [this](std::function<void()> call) {
-            {
-                std::lock_guard lock(mutex_);
-                calls_.push_back(std::move(call));
-            }
-            wake_.notify_one();
-        };
-    }
-    // Runs posted calls until done() holds; false when nothing came for too long.
-    bool RunUntil(const std::function<bool()>& done) {
-        while (!done()) {
-            std::function<void()> call;
-            {
-                std::unique_lock lock(mutex_);
-                if (!wake_.wait_for(lock, kProgramLimit, [this] { return !calls_.empty(); })) return false;
-                call = std::move(calls_.front());
-                calls_.pop_front();
-            }
-            call();
-        }
-        return true;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> calls_;
-};
 
 std::int64_t StatusCount(SimProcess& sim, const std::string& name) {
     const std::string status = sim.Command("status");
@@ -132,7 +100,7 @@ void BM_ProgramImage60K(benchmark::State& state) {
     settings.text = [](std::int32_t, const std::vector<std::string>&) { return std::string(); };
     const TSSByteArray image = SampleImage();
 
-    DialogQueue dialog;
+    PostedCalls dialog; // the transfer dialog's event loop
     UsbPubState pub;
     DownTransferController controller(link, pub, dialog.Poster());
     std::optional<std::int32_t> result;
@@ -147,7 +115,7 @@ void BM_ProgramImage60K(benchmark::State& state) {
     const auto programOnce = [&] {
         result.reset();
         controller.Start(settings, image, {}, DownProgram);
-        const bool finished = dialog.RunUntil([&] { return result.has_value(); });
+        const bool finished = dialog.RunUntil([&] { return result.has_value(); }, kProgramLimit);
         controller.Stop();
         return finished && *result > 0;
     };

@@ -5,6 +5,7 @@
 #include "device/DownTransferController.h"
 #include "device/TIRTongxun.h"
 #include "device/UsbPubState.h"
+#include "sim_support/PostedCalls.h"
 
 #include <array>
 #include <atomic>
@@ -124,37 +125,11 @@ void PutConfig(ScriptedRemote& remote, std::uint16_t modelId, std::uint16_t writ
 }
 
 // The GUI side of a test: posted calls queue here and run on the test thread.
-class TestGui {
+class TestGui : public ir::device::testing::PostedCalls {
   public:
-    DownTransferController::Poster Poster() {
-        return [this](std::function<void()> call) {
-            {
-                std::lock_guard lock(mutex_);
-                calls_.push_back(std::move(call));
-            }
-            wake_.notify_all();
-        };
-    }
-    // Runs posted calls until done() holds; false when nothing more arrives for a long while.
     bool RunUntil(const std::function<bool()>& done) {
-        while (!done()) {
-            std::function<void()> call;
-            {
-                std::unique_lock lock(mutex_);
-                if (!wake_.wait_for(lock, std::chrono::seconds(20), [&] { return !calls_.empty(); }))
-                    return false;
-                call = std::move(calls_.front());
-                calls_.pop_front();
-            }
-            call();
-        }
-        return true;
+        return PostedCalls::RunUntil(done, std::chrono::seconds(20));
     }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> calls_;
 };
 
 struct Outcome {

@@ -24,14 +24,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-Transfer::Transfer(TIRTongxun& link, UsbPubState& pub)
-    : controller_(link, pub, [this](std::function<void()> call) {
-          {
-              std::lock_guard lock(mutex_);
-              calls_.push_back(std::move(call));
-          }
-          wake_.notify_all();
-      }) {
+Transfer::Transfer(TIRTongxun& link, UsbPubState& pub) : controller_(link, pub, gui_.Poster()) {
     DownTransferController::Events e;
     e.result = [this](std::int32_t value, const TSSByteArray& bytes, bool) {
         log_.done = true;
@@ -72,22 +65,7 @@ void Transfer::Start(DownSettings settings, const TSSByteArray& image, const TIR
 
 bool Transfer::RunUntil(const std::function<bool(const TransferLog&)>& done,
                         std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done(log_)) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now > until) return false;
-        std::function<void()> call;
-        {
-            std::unique_lock lock(mutex_);
-            if (!wake_.wait_until(lock, std::min(until, now + std::chrono::milliseconds(20)),
-                                  [&] { return !calls_.empty(); }))
-                continue;
-            call = std::move(calls_.front());
-            calls_.pop_front();
-        }
-        call();
-    }
-    return true;
+    return gui_.RunUntil([&] { return done(log_); }, limit);
 }
 
 std::string TestText(std::int32_t n, const std::vector<std::string>& args) {

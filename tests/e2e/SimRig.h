@@ -10,6 +10,7 @@
 #include "device/TMyHIDUSBMange.h"
 #include "device/UsbPubState.h"
 #include "engine/ProtocolLibrary.h"
+#include "sim_support/PostedCalls.h"
 #include "sim_support/SimProcess.h"
 
 #include <chrono>
@@ -27,6 +28,7 @@ namespace ir::device::e2e {
 
 using engine::TIRWORDArry;
 using engine::TSSByteArray;
+using testing::PostedCalls;
 
 // Generous: these limits only matter when something hangs.
 inline constexpr std::chrono::seconds kTransferLimit{180};
@@ -71,9 +73,7 @@ class Transfer {
     const TransferLog& Log() const { return log_; }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> calls_;
+    PostedCalls gui_;
     TransferLog log_;
     DownTransferController controller_;
 };
