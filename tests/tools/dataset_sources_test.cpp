@@ -1,6 +1,6 @@
 // The data-set builder's source readers and its checks against the program's sources.
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "base/IniFile.h"
 #include "mkdata/DataSetCommands.h"
 #include "mkdata/DataSourceError.h"
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 const fs::path kDataSrc = IR_DATA_SRC_DIR;
 
-using test::TempFolder;
+using ir::testsupport::TempFolder;
 
 const char* const kHead = "[model]\nid = 0A0B\nname = T\npages = TV\ngrid = 4 x 4\n";
 

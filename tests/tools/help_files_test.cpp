@@ -1,6 +1,6 @@
 // The program folder's Help/: pages named by the help texts, and the splash and about pictures.
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "base/FileIo.h"
 #include "base/IniFile.h"
 #include "base/PathResolver.h"
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 const fs::path kDataSrc = IR_DATA_SRC_DIR;
 
-using test::TempFolder;
+using ir::testsupport::TempFolder;
 
 // The real sources: the language texts name pages that the program folder holds, found the way
 // the program finds them (its own spelling "Help\" and "help\images\"), and the pictures decode as

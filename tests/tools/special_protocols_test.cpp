@@ -2,7 +2,7 @@
 // the waveforms they send.
 
 #include "PublishedWave.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::TIRIntegerArr;
 using test::PublishedWave;
-using test::TempFolder;
+using ir::testsupport::TempFolder;
 
 class SpecialProtocolsTest : public ::testing::Test {
   protected:

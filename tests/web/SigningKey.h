@@ -3,6 +3,8 @@
 // 64-byte Ed25519 signature of the bytes, as `openssl pkeyutl -sign -rawin` writes it. Also a
 // scratch folder per test case.
 
+#include "support/TempFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -93,16 +95,8 @@ inline std::string ReadText(const std::filesystem::path& file) {
 // A folder of its own for a test case, removed afterwards.
 class SignatureFolderTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "irsig-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::filesystem::path dir_;
+    ir::testsupport::TempFolder folder_;
+    const std::filesystem::path dir_ = folder_.path();
 };
 
 } // namespace ir::web::testing

@@ -1,4 +1,5 @@
 #include "server/UpdateFolder.h"
+#include "support/TempFolder.h"
 #include "web/UpdateContainer.h"
 #include "web/UpdateList.h"
 #include "web/UpdatePaths.h"
@@ -117,18 +118,14 @@ TEST(UpdateListTest, AHugeFileCountIsBoundedByTheEntriesPresent) {
 class UpdatePathsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "irupd-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
         app_ = dir_ / "app";
         std::filesystem::create_directories(app_ / "data");
         std::filesystem::create_directories(dir_ / "outside");
         std::ofstream(app_ / "data" / "Language.ini") << "x";
         std::filesystem::create_directory_symlink(dir_ / "outside", app_ / "link");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path dir_;
+    ir::testsupport::TempFolder folder_;
+    const std::filesystem::path dir_ = folder_.path();
     std::filesystem::path app_;
 };
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace ir::mkdata::test {
+namespace ir::testsupport {
 
 class TempFolder {
   public:
@@ -23,4 +23,4 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
-} // namespace ir::mkdata::test
+} // namespace ir::testsupport

@@ -1,11 +1,11 @@
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-namespace ir::mkdata::test {
+namespace ir::testsupport {
 
 namespace fs = std::filesystem;
 
@@ -15,7 +15,7 @@ TempFolder::TempFolder() {
     std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "suite";
     for (char& c : name)
         if (c == '/') c = '_';
-    std::string pattern = (fs::temp_directory_path() / ("mkdata_test_" + name + "_XXXXXX")).string();
+    std::string pattern = (fs::temp_directory_path() / ("irtest_" + name + "_XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
     path_ = pattern;
 }
@@ -30,4 +30,4 @@ void TempFolder::write(const fs::path& relative, const std::string& text) const 
     std::ofstream(path_ / relative, std::ios::binary) << text;
 }
 
-} // namespace ir::mkdata::test
+} // namespace ir::testsupport
