@@ -160,6 +160,7 @@ void TDownUSBThread::BadTry(std::int32_t& f) {
 }
 
 void TDownUSBThread::ReportBad(const TSSByteArray& reply) {
+    staleReplies_ = true;
     TSSByteArray code;
     for (std::size_t i = 1; i < reply.size() && i <= 3; ++i)
         code.push_back(reply[i]);
@@ -173,6 +174,23 @@ bool TDownUSBThread::WriteUntilSent(const TSSByteArray& report) {
         if (link_.WriteReport(report)) return true;
         std::this_thread::yield();
     }
+    return false;
+}
+
+void TDownUSBThread::DropStaleReplies() {
+    if (!staleReplies_) return;
+    staleReplies_ = false;
+    link_.DiscardStaleInput();
+}
+
+bool TDownUSBThread::SendCommand(const TSSByteArray& report) {
+    DropStaleReplies();
+    return WriteUntilSent(report);
+}
+
+bool TDownUSBThread::ReadReply(TSSByteArray& reply, std::int32_t timeoutMs) {
+    if (link_.ReadReport(reply, timeoutMs)) return true;
+    staleReplies_ = true;
     return false;
 }
 
@@ -440,9 +458,9 @@ bool TDownUSBThread::ExchangeItemsHid(std::int32_t count, std::int32_t replyMs,
             continue;
         }
         const TSSByteArray report = command(f);
-        if (!WriteUntilSent(report)) continue;
+        if (!SendCommand(report)) continue;
         TSSByteArray reply;
-        if (!link_.ReadReport(reply, replyMs)) {
+        if (!ReadReply(reply, replyMs)) {
             BadTry(f);
             continue;
         }
@@ -467,9 +485,9 @@ bool TDownUSBThread::QueryDeviceInfoHid(TSSByteArray& info) {
             Pause(kLostLinkMs);
             continue;
         }
-        if (!WriteUntilSent(command)) continue;
+        if (!SendCommand(command)) continue;
         TSSByteArray reply;
-        if (!link_.ReadReport(reply, kIdentifyReplyMs)) {
+        if (!ReadReply(reply, kIdentifyReplyMs)) {
             BadTry(f);
             continue;
         }
@@ -615,9 +633,9 @@ std::int32_t TDownUSBThread::WriteImageHid() {
             continue;
         }
         const TSSByteArray& packet = reports[static_cast<std::size_t>(f)];
-        if (!WriteUntilSent(packet)) continue;
+        if (!SendCommand(packet)) continue;
         TSSByteArray reply;
-        if (!link_.ReadReport(reply, kBulkReplyMs)) {
+        if (!ReadReply(reply, kBulkReplyMs)) {
             BadTry(f);
             continue;
         }
@@ -662,11 +680,15 @@ bool TDownUSBThread::ReadKeyAreaHid(const KeyAreaFields& fields, TSSByteArray& d
 }
 
 bool TDownUSBThread::ReadChunkHid(std::uint16_t address, std::span<std::uint8_t> chunk) {
+    DropStaleReplies();
+    if (!link_.WriteReport(ReadWordReport(address))) return false;
     TSSByteArray reply;
     DeviceWord word{};
-    if (!link_.WriteReport(ReadWordReport(address)) || !link_.ReadReport(reply, kMemoryReplyMs) ||
-        !ParseReadWordReply(reply, address, word))
+    if (!ReadReply(reply, kMemoryReplyMs)) return false;
+    if (!ParseReadWordReply(reply, address, word)) {
+        staleReplies_ = true;
         return false;
+    }
     std::copy_n(word.begin(), std::min(word.size(), chunk.size()), chunk.begin());
     return true;
 }

@@ -102,6 +102,13 @@ class TDownUSBThread {
     void BadTry(std::int32_t& f);
     void ReportBad(const TSSByteArray& reply);
     bool WriteUntilSent(const TSSByteArray& report);
+    // HID commands whose reply is read next. An exchange that failed (no reply in time, or a
+    // reply that was not this command's) may leave a reply still on its way; it is dropped
+    // before the next command goes out, or every later read would take the reply to the command
+    // before it.
+    void DropStaleReplies();
+    bool SendCommand(const TSSByteArray& report);
+    bool ReadReply(TSSByteArray& reply, std::int32_t timeoutMs);
 
     void EndCommand();
     // Unless stopped: the end command and the failure result.
@@ -171,6 +178,8 @@ class TDownUSBThread {
     TSSByteArray config_; // the configuration block (36 bytes, plus mode bytes on type 3)
     std::int32_t progress_ = 0;
     std::int32_t progressMax_ = 0;
+    // Set by a failed HID exchange; at the start, whatever waits is left from before this transfer.
+    bool staleReplies_ = true;
 
     std::stop_token stop_;
     std::atomic<bool> finished_{false};

@@ -330,6 +330,22 @@ bool THIDWRClass::ReadReport(TSSByteArray& reply, std::int32_t timeoutMs) noexce
     }
 }
 
+void THIDWRClass::DiscardStaleInput() noexcept {
+    if (Transport() == TransportSerial || listening_) return;
+    const auto device = Device();
+    const std::int32_t length = readLength_;
+    if (!device || length <= 0) return;
+    try {
+        TSSByteArray buffer(static_cast<std::size_t>(length), 0);
+        for (std::int32_t i = 0; i < kMaxDiscardedReports && !shuttingDown_; ++i) {
+            const std::int32_t count = device->Read(buffer.data(), buffer.size(), 0);
+            if (count < 0) NoteDeviceTrouble();
+            if (count <= 0) return;
+        }
+    } catch (...) {
+    }
+}
+
 std::int32_t THIDWRClass::WaitRead(HidDevice& device, TSSByteArray& buffer, std::int32_t timeoutMs) noexcept {
     const std::int64_t deadline = clock_.NowMs() + std::max(timeoutMs, 0);
     for (;;) {

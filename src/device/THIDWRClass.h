@@ -61,6 +61,9 @@ class THIDWRClass : public TIRTongxun {
     static constexpr std::int32_t kSerialReportLength = 64;
     // Longest platform wait inside one transfer, so a shutdown is noticed quickly.
     static constexpr std::int32_t kReadSliceMs = 50;
+    // Most reports one DiscardStaleInput drops, so a device that never stops sending cannot hold
+    // it (hidraw keeps at most 64 per reader).
+    static constexpr std::int32_t kMaxDiscardedReports = 256;
 
     explicit THIDWRClass(HidLinkParts parts);
     ~THIDWRClass() override;
@@ -100,6 +103,9 @@ class THIDWRClass : public TIRTongxun {
     bool WriteReport(const TSSByteArray& report) noexcept override;
     bool WriteRead(TSSByteArray& report) noexcept override;
     bool ReadReport(TSSByteArray& reply, std::int32_t timeoutMs) noexcept override;
+    // HID: reads with no wait until nothing comes; does nothing while a listener runs, whose
+    // reports those are. Serial: nothing to do, each serial write drops stale input itself.
+    void DiscardStaleInput() noexcept override;
     bool SerialWrite(const TSSByteArray& bytes) noexcept override;
     bool SerialPoll(TSSByteArray& bytes) noexcept override;
     std::int32_t SerialTransact(TSSByteArray& bytes, std::int32_t wanted) noexcept override;

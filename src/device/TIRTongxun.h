@@ -57,6 +57,11 @@ class TIRTongxun {
     // WriteReport, then on success a reply within 300 ms into the same array.
     virtual bool WriteRead(TSSByteArray& report) noexcept { return false; }
     virtual bool ReadReport(TSSByteArray& reply, std::int32_t timeoutMs) noexcept { return false; }
+    // Drops the input that is already waiting, without waiting for more: replies to earlier
+    // commands that came too late, so the next read cannot take one for its own command's reply.
+    // For the link's one reader between commands (the programming thread), never while a
+    // listener collects uploads.
+    virtual void DiscardStaleInput() noexcept {}
     virtual bool SerialWrite(const TSSByteArray& bytes) noexcept { return false; }
     virtual bool SerialPoll(TSSByteArray& bytes) noexcept { return false; }
     virtual std::int32_t SerialTransact(TSSByteArray& bytes, std::int32_t wanted) noexcept { return 0; }

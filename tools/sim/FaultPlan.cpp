@@ -15,6 +15,7 @@ void FaultPlan::Clear() {
     corrupt_ = 0;
     position_.reset();
     delayMs_ = 0;
+    delayCount_.reset();
     randomDropPercent_ = 0;
     randomCorruptPercent_ = 0;
 }
@@ -29,6 +30,10 @@ void FaultPlan::CorruptAt(Bytes& reply, std::int64_t at) {
 
 std::optional<Bytes> FaultPlan::Apply(Bytes reply, std::int64_t& delayMs) {
     delayMs = delayMs_;
+    if (delayCount_ && --*delayCount_ <= 0) {
+        delayMs_ = 0;
+        delayCount_.reset();
+    }
     if (drop_ > 0) {
         --drop_;
         ++dropped_;

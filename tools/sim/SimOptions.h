@@ -31,7 +31,7 @@ inline constexpr const char* kSimUsage =
     "             [--device-number N] [--chip HEX8]\n"
     "       irsim --hid 0..12 [--hid-socket SOCKET | --link SOCKET] [--uhid] [--report-length N] ...\n"
     "control lines (answer: one line, \"ok ...\" or \"error ...\"):\n"
-    "  drop N | corrupt N [POS] | delay MS | clear    faults for the replies that follow\n"
+    "  drop N | corrupt N [POS] | delay MS [N] | clear faults for the replies that follow\n"
     "  random DROP% CORRUPT% [SEED]                  drop or corrupt a share of all later replies\n"
     "  unplug | plug                                 take the port (or HID device) away / bring it back\n"
     "  learn CARRIER_HZ D1 D2 ...                    a signal in us while learning\n"

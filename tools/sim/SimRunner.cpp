@@ -227,7 +227,13 @@ std::string SimRunner::Command(const std::string& line) {
     if (verb == "delay") {
         std::int64_t ms = 0;
         if (!(in >> ms) || ms < 0) return "error delay needs milliseconds";
-        faults_.SetDelayMs(ms);
+        std::int32_t count = 0;
+        if (in >> count) {
+            if (count < 1) return "error delay count must be at least 1";
+            faults_.SetDelayMs(ms, count);
+        } else {
+            faults_.SetDelayMs(ms);
+        }
         return "ok";
     }
     if (verb == "clear") {
