@@ -6,6 +6,7 @@
 //   2 PID0099 "Wide"          9 user parameters (more than a key holds)
 //   3 PID0295 "Pronto NEC"    4 user parameters (the Pronto 900A predefined code)
 
+#include "../engine/DecoderFormats.h"
 #include "../engine/TestFormats.h"
 #include "../engine/TestLibrary.h"
 #include "CurrentProjectFixture.h"
@@ -24,25 +25,10 @@ namespace ir::core::testing {
 
 enum LibEntry : std::int32_t { kNec, kThree, kNine, kProntoNec };
 
-// NEC-like, least significant digit first: 9000,-4500 | address 8 | command 8 | inverted command
-// | 560,-x in a 108 ms frame; repeat frame 9000,-2250,560,-x.
+// NEC-like, least significant digit first, with its repeat frame (see DecoderFormats.h).
 inline void BuildNec(engine::TMyTeeView& format) {
-    using namespace engine::test;
+    engine::test::buildPulseDistance(format);
     format.root().setName("NEC");
-    format.root().protocol().digitOrder = 1;
-    setSymbols(format, {"560,-560", "560,-1690"});
-    engine::TMyTeeMode& lead = addFrame(format, 1, "L");
-    lead.frameData().periodUs = 108000;
-    addFixed(format, lead, 1, "9000,-4500");
-    addData(format, lead, 2, 8, "addr");
-    addData(format, lead, 3, 8, "cmd");
-    engine::TMyTeeMode& inverted = addData(format, lead, 4, 8, "inv");
-    inverted.fieldData().invertedCopyId = 3;
-    inverted.fieldData().userParam = 0;
-    addFixed(format, lead, 5, "560,-x");
-    engine::TMyTeeMode& repeat = addFrame(format, 2, "R", true);
-    repeat.frameData().periodUs = 108000;
-    addFixed(format, repeat, 6, "9000,-2250,560,-x");
 }
 
 // A frame of count 8-digit user parameters.

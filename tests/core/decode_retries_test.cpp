@@ -2,6 +2,7 @@
 // The waves are encoded from a small NEC-like format and then stretched by hand, so each one is
 // known to need a given attempt.
 
+#include "../engine/DecoderFormats.h"
 #include "../engine/TestFormats.h"
 #include "../engine/TestLibrary.h"
 #include "core/DecodeRetries.h"
@@ -25,25 +26,9 @@ constexpr std::int32_t kLeaderMark01us = 90000;
 constexpr std::int32_t kLeaderSpace01us = 45000;
 constexpr std::int32_t kDataMark01us = 5600;
 
-// NEC-like, least significant digit first: L = 9000,-4500 | address 8 | command 8 | inverted
-// command 8 | 560,-x; R (repeat) = 9000,-2250,560,-x; both with a 108 ms period.
+// NEC-like with its repeat frame (see DecoderFormats.h), as a library entry builder.
 void buildNec(engine::TMyTeeView& format) {
-    using namespace engine::test;
-    format.root().setName("NECLIKE");
-    format.root().protocol().digitOrder = 1;
-    setSymbols(format, {"560,-560", "560,-1690"});
-    engine::TMyTeeMode& lead = addFrame(format, 1, "L");
-    lead.frameData().periodUs = 108000;
-    addFixed(format, lead, 1, "9000,-4500");
-    addData(format, lead, 2, 8, "addr");
-    addData(format, lead, 3, 8, "cmd");
-    engine::TMyTeeMode& inverted = addData(format, lead, 4, 8, "inv");
-    inverted.fieldData().invertedCopyId = 3;
-    inverted.fieldData().userParam = 0;
-    addFixed(format, lead, 5, "560,-x");
-    engine::TMyTeeMode& repeat = addFrame(format, 2, "R", true);
-    repeat.frameData().periodUs = 108000;
-    addFixed(format, repeat, 6, "9000,-2250,560,-x");
+    engine::test::buildPulseDistance(format);
 }
 
 // One transmission of the NEC-like format in 0.1 us, ending with its last mark.

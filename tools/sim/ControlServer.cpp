@@ -1,5 +1,7 @@
 #include "ControlServer.h"
 
+#include "UnixListener.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,25 +16,8 @@ ControlServer::~ControlServer() {
 }
 
 bool ControlServer::Open(const std::string& path, std::string& error) {
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) {
-        error = "control socket path too long";
-        return false;
-    }
-    listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listen_ < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ::unlink(path.c_str());
-    if (::bind(listen_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listen_, 8) != 0) {
-        error = "cannot listen on " + path + ": " + std::strerror(errno);
-        Close();
-        return false;
-    }
+    listen_ = ListenOnUnixSocket(path, SOCK_STREAM, 8, error);
+    if (listen_ < 0) return false;
     path_ = path;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "HidSocketServer.h"
 
+#include "UnixListener.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,25 +28,8 @@ Bytes HidSocketServer::Hello(std::int32_t reportLength, std::uint32_t instance, 
 
 bool HidSocketServer::Open(const std::string& path, Bytes hello, std::string& error) {
     Close();
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) {
-        error = "HID socket path too long";
-        return false;
-    }
-    listen_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listen_ < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ::unlink(path.c_str());
-    if (::bind(listen_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listen_, 16) != 0) {
-        error = "cannot listen on " + path + ": " + std::strerror(errno);
-        Close();
-        return false;
-    }
+    listen_ = ListenOnUnixSocket(path, SOCK_SEQPACKET, 16, error);
+    if (listen_ < 0) return false;
     path_ = path;
     hello_ = std::move(hello);
     return true;

@@ -10,7 +10,7 @@ class QtEnvironment : public ::testing::Environment {
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "test_device_forms";
+        static char name[] = "forms_test";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
     }
