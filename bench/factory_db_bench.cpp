@@ -86,11 +86,11 @@ void BM_KeysOfLastCode(benchmark::State& state) {
     const FactoryFiles& f = files();
     FactoryDb db;
     if (db.LoadKeysDatabase(db.CodeNumbers, f.keysData()) != FactoryDbResult::Ok) state.SkipWithError("load");
-    ir::engine::TMyClientGsList library;
+    ir::engine::ProtocolList library;
     const KeyNameStore names;
     const std::int64_t index = db.IndexOfCodeNumber(f.lastCode);
     for (auto _ : state) {
-        _TPX_Keys keys;
+        CodeKeys keys;
         db.KeysOfCode(names, library, "TV", index, keys);
         benchmark::DoNotOptimize(keys.data());
     }
@@ -102,7 +102,7 @@ void BM_LoadAllCodeGroups(benchmark::State& state) {
     FactoryDb db;
     if (db.LoadKeysDatabase(db.CodeNumbers, f.keysData()) != FactoryDbResult::Ok) state.SkipWithError("load");
     for (auto _ : state) {
-        TLFURmtorKeyDataItemsGroupS groups;
+        FactoryCodeSets groups;
         db.LoadAllCodeGroups(groups);
         benchmark::DoNotOptimize(groups.data());
     }

@@ -11,8 +11,8 @@
 #include "core/ModelRecord.h"
 #include "core/ProjectModel.h"
 #include "core/SlotEditing.h"
-#include "device/ChipImageDecoder.h"
-#include "device/RemoteImageBuilder.h"
+#include "device/image/ChipImageDecoder.h"
+#include "device/image/RemoteImageBuilder.h"
 #include "engine/FormatQueries.h"
 #include "mkdata/MkdataCommands.h"
 
@@ -34,8 +34,8 @@ const char* const kSlotProtocols[] = {"PID0051", "PID0003", "PID0203", "PID0224"
                                       "PID0237", "PID0235", "PID0219", "PID0338"};
 
 struct FullProject {
-    engine::TMyClientGsList library;
-    core::TCurrCodeInfo info;
+    engine::ProtocolList library;
+    core::Project info;
     core::MessageReporter reporter;
     std::string error;
 
@@ -50,11 +50,11 @@ struct FullProject {
         std::filesystem::remove_all(dir);
         reporter.setHandler([this](std::string_view text, std::string_view) { error = std::string(text); });
 
-        core::TMyModelRecord record;
-        for (core::TModelKeyEntry& entry : record.Keys)
+        core::ModelRecord record;
+        for (core::ModelKeyEntry& entry : record.Keys)
             entry.KeyId = core::kEmptyKeyId;
         for (std::uint8_t k = 1; k <= kKeys; ++k) {
-            core::TModelKeyEntry& entry = record.Keys[k - 1u];
+            core::ModelKeyEntry& entry = record.Keys[k - 1u];
             entry.KeyId = k;
             entry.Name = "K" + std::to_string(k);
             entry.Learnable = k > kKeys - kLearnable ? 1 : 0;
@@ -70,10 +70,10 @@ struct FullProject {
                 error = std::string(kSlotProtocols[slot]) + " is not in the library";
                 return;
             }
-            const engine::TTrueParaArray params =
+            const engine::UserParameters params =
                 engine::GetTrueParams(*library[static_cast<std::size_t>(lib)].format, false);
             for (std::size_t k = 0; k < info.SlotKeys[slot].size(); ++k) {
-                core::TSrcKeyInfoItem& key = info.SlotKeys[slot][k];
+                core::SlotKey& key = info.SlotKeys[slot][k];
                 key.LibIndex = lib;
                 for (std::size_t p = 0; p < params.size() && p < key.Params.size(); ++p) {
                     const std::int64_t range = std::int64_t{1}
@@ -89,7 +89,7 @@ struct FullProject {
         device::RemoteImageSettings settings;
         settings.learnBaseAddress = kLearnBase;
         settings.stamp = {2024, 6, 1, 12};
-        engine::TIRDecode decoder;
+        engine::FormatDecoder decoder;
         return device::BuildRemoteImage(info, library, decoder, settings, reporter);
     }
 };
@@ -116,10 +116,10 @@ void DecodeFullImage(benchmark::State& state) {
     device::ChipImageParts parts;
     if (!device::SplitMemoryImage(p.info.Image, parts))
         return state.SkipWithError("the image does not split");
-    engine::TIRDecode decoder;
+    engine::FormatDecoder decoder;
     std::size_t decodedKeys = 0;
     for (auto _ : state) {
-        core::TCurrCodeInfo read = p.info;
+        core::Project read = p.info;
         core::ClearAllSlots(read);
         read.SlotCount = read.TabCount;
         if (!device::DecodeChipImage(parts.protocolNumbers, parts.keyArea, parts.header, read, 0, p.library,
@@ -127,7 +127,7 @@ void DecodeFullImage(benchmark::State& state) {
             return state.SkipWithError("a key was not recognised");
         decodedKeys = 0;
         for (std::size_t s = 0; s < kTabs; ++s)
-            for (const core::TSrcKeyInfoItem& key : read.SlotKeys[s])
+            for (const core::SlotKey& key : read.SlotKeys[s])
                 decodedKeys += key.LibIndex >= 0 ? 1 : 0;
         benchmark::DoNotOptimize(read.SlotKeys[0].data());
     }

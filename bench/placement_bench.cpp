@@ -35,16 +35,16 @@ std::string ColumnName(std::size_t group, std::size_t column) {
 }
 
 struct Setup {
-    TCurrCodeInfo info;
+    Project info;
     KeyNameStore names;
-    ir::engine::TMyClientGsList library;
+    ir::engine::ProtocolList library;
 
     Setup() {
-        TMyModelRecord rec;
+        ModelRecord rec;
         rec.ModelName = "Bench";
         rec.PageCount = 2;
         for (std::size_t k = 0; k < kModelKeys; ++k) {
-            TModelKeyEntry& e = rec.Keys[k];
+            ModelKeyEntry& e = rec.Keys[k];
             e.Name = ModelKeyName(k);
             e.KeyId = static_cast<std::uint8_t>(k + 1);
             e.DefaultKeyIdPlus1 = static_cast<std::uint16_t>(k + 1);
@@ -55,7 +55,7 @@ struct Setup {
 
         names.KeyCareItems.resize(kModelKeys);
         for (std::size_t k = 0; k < kModelKeys; ++k) {
-            TIRKeyName& r = names.KeyCareItems[k];
+            KeyCareEntry& r = names.KeyCareItems[k];
             r.KeyId = static_cast<std::uint8_t>(k);
             r.Names[0] = ModelKeyName(k);
             r.Names[1] = AliasName(k, 'a');
@@ -63,19 +63,19 @@ struct Setup {
             r.Names[3] = AliasName(k, 'c');
         }
         for (std::size_t g = 0; g < kGroups; ++g) {
-            TKN_KeyName& group = names.KeyNameGroups.emplace_back();
+            KeyNameGroup& group = names.KeyNameGroups.emplace_back();
             group.GroupName = "Group" + std::to_string(g);
             for (std::size_t c = 0; c < kKeyNameColumns; ++c)
                 group.KeyNames[c] = ColumnName(g, c);
         }
-        ir::engine::TMyClientGs& entry = library.emplace_back();
+        ir::engine::LibraryEntry& entry = library.emplace_back();
         entry.format->root().protocol().protocolId = "PID0200";
         entry.format->root().protocol().description = "NEC";
     }
 };
 
-_TPX_Key Key(std::string name, std::int32_t keyIndex, std::size_t i) {
-    _TPX_Key key;
+CodeKey Key(std::string name, std::int32_t keyIndex, std::size_t i) {
+    CodeKey key;
     key.Name = std::move(name);
     key.KeyIndex = keyIndex;
     key.LibIndex = 0;
@@ -83,8 +83,8 @@ _TPX_Key Key(std::string name, std::int32_t keyIndex, std::size_t i) {
     return key;
 }
 
-_TPX_Keys ByNameAliasColumn() {
-    _TPX_Keys keys;
+CodeKeys ByNameAliasColumn() {
+    CodeKeys keys;
     for (std::size_t i = 0; i < 20; ++i) {
         keys.push_back(Key("KEY " + std::to_string(i), -1, i));
         keys.push_back(Key(AliasName(20 + i, i % 2 == 0 ? 'a' : 'c'), -1, i));
@@ -93,21 +93,21 @@ _TPX_Keys ByNameAliasColumn() {
     return keys;
 }
 
-_TPX_Keys ByKeyId() {
-    _TPX_Keys keys;
+CodeKeys ByKeyId() {
+    CodeKeys keys;
     for (std::size_t i = 0; i < kSetKeys; ++i)
         keys.push_back(Key("", static_cast<std::int32_t>((i * 7) % kModelKeys), i));
     return keys;
 }
 
-_TPX_Keys Unmatched() {
-    _TPX_Keys keys;
+CodeKeys Unmatched() {
+    CodeKeys keys;
     for (std::size_t i = 0; i < kSetKeys; ++i)
         keys.push_back(Key("Unknown " + std::to_string(i), -1, i));
     return keys;
 }
 
-void Place(benchmark::State& state, _TPX_Keys keys) {
+void Place(benchmark::State& state, CodeKeys keys) {
     Setup setup;
     KeyPlacement placement(setup.info, setup.names, setup.library);
     for (auto _ : state) {
@@ -115,7 +115,7 @@ void Place(benchmark::State& state, _TPX_Keys keys) {
         benchmark::DoNotOptimize(setup.info.SlotKeys[2].data());
     }
     std::int64_t placed = 0;
-    for (const _TPX_Key& key : keys)
+    for (const CodeKey& key : keys)
         placed += key.Placed;
     if (placed != static_cast<std::int64_t>(kSetKeys)) state.SkipWithError("not every key was placed");
 }

@@ -15,11 +15,11 @@
 // switching between the programming thread and the simulator, two switches per exchange; about a
 // fifth is the dialog side waking for the reply and progress report of every exchange.
 
-#include "device/DownTransferController.h"
-#include "device/HidSocketBackend.h"
-#include "device/SteadyLinkClock.h"
-#include "device/TMyHIDUSBMange.h"
-#include "device/UsbPubState.h"
+#include "device/transfer/TransferController.h"
+#include "device/link/HidSocketBackend.h"
+#include "device/link/SteadyLinkClock.h"
+#include "device/link/DeviceManager.h"
+#include "device/transfer/TransferState.h"
 #include "sim_support/PostedCalls.h"
 #include "sim_support/SimProcess.h"
 
@@ -57,9 +57,9 @@ std::int64_t StatusCount(SimProcess& sim, const std::string& name) {
     return std::stoll(status.substr(at + name.size() + 2));
 }
 
-TSSByteArray SampleImage() {
+ByteArray SampleImage() {
     std::mt19937 random(60);
-    TSSByteArray image(kImageBytes);
+    ByteArray image(kImageBytes);
     for (std::uint8_t& b : image)
         b = static_cast<std::uint8_t>(random());
     return image;
@@ -67,9 +67,9 @@ TSSByteArray SampleImage() {
 
 // Everything past the 32-byte header (which the thread stamps) arrived where the simulator keeps a
 // bulk-written image.
-bool ImageLanded(const SimProcess& sim, const TSSByteArray& image) {
+bool ImageLanded(const SimProcess& sim, const ByteArray& image) {
     std::ifstream in(sim.MemoryPath(), std::ios::binary);
-    const TSSByteArray memory{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const ByteArray memory{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::size_t from = kSimBulkImageAddress + kHeaderBytes;
     return memory.size() >= kSimBulkImageAddress + image.size() &&
            std::equal(image.begin() + kHeaderBytes, image.end(), memory.begin() + from);
@@ -88,7 +88,7 @@ void BM_ProgramImage60K(benchmark::State& state) {
     parts.serialPorts = [] { return std::vector<std::string>{}; };
     parts.clock = &clock;
     parts.watchDevices = false;
-    TMyHIDUSBMange link(std::move(parts));
+    DeviceManager link(std::move(parts));
     link.SetWorkModeDevices(0xFF);
     if (!link.Connected()) {
         state.SkipWithError("the link did not find the simulated programmer");
@@ -98,16 +98,16 @@ void BM_ProgramImage60K(benchmark::State& state) {
     DownSettings settings;
     settings.modelName = [](std::int64_t) { return std::string(); };
     settings.text = [](std::int32_t, const std::vector<std::string>&) { return std::string(); };
-    const TSSByteArray image = SampleImage();
+    const ByteArray image = SampleImage();
 
     PostedCalls dialog; // the transfer dialog's event loop
-    UsbPubState pub;
-    DownTransferController controller(link, pub, dialog.Poster());
+    TransferState pub;
+    TransferController controller(link, pub, dialog.Poster());
     std::optional<std::int32_t> result;
     std::int64_t badReplies = 0;
-    DownTransferController::Events events;
-    events.result = [&](std::int32_t value, const TSSByteArray&, bool) { result = value; };
-    events.reply = [&](bool good, const TSSByteArray&) {
+    TransferController::Events events;
+    events.result = [&](std::int32_t value, const ByteArray&, bool) { result = value; };
+    events.reply = [&](bool good, const ByteArray&) {
         if (!good) ++badReplies;
     };
     events.question = [&](const std::string&) { controller.Answer(true); };

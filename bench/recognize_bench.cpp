@@ -17,7 +17,7 @@
 #include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
 #include "engine/Recognizer.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -31,17 +31,17 @@ namespace {
 struct Signal {
     std::string name;
     std::int32_t carrierHz = 0;
-    TIRIntegerArr wave01us;
+    Int32List wave01us;
 };
 
-void setSymbols(TMyTeeView& format, std::initializer_list<const char*> lists) {
+void setSymbols(ProtocolFormat& format, std::initializer_list<const char*> lists) {
     std::size_t i = 0;
     for (const char* list : lists)
         format.root().protocol().symbolLists.at(i++) = list;
 }
 
-TMyTeeMode& addFrame(TMyTeeView& format, std::int32_t id, bool repeat, std::int32_t periodUs) {
-    TMyTeeMode* frame = format.CreateNode(format.root(), "F" + std::to_string(id));
+FormatNode& addFrame(ProtocolFormat& format, std::int32_t id, bool repeat, std::int32_t periodUs) {
+    FormatNode* frame = format.CreateNode(format.root(), "F" + std::to_string(id));
     frame->frameData().id = id;
     frame->frameData().repeatFrame = repeat ? 1 : 0;
     frame->frameData().lastDigitWithSymbols = 1;
@@ -49,10 +49,10 @@ TMyTeeMode& addFrame(TMyTeeView& format, std::int32_t id, bool repeat, std::int3
     return *frame;
 }
 
-TMyTeeMode& addField(TMyTeeView& format, TMyTeeMode& frame, std::int32_t id, const std::string& text,
+FormatNode& addField(ProtocolFormat& format, FormatNode& frame, std::int32_t id, const std::string& text,
                      std::uint8_t type) {
-    TMyTeeMode* field = format.CreateNode(frame, "D" + std::to_string(id));
-    TGsFieldData& data = field->fieldData();
+    FormatNode* field = format.CreateNode(frame, "D" + std::to_string(id));
+    FieldRecord& data = field->fieldData();
     data.id = id;
     data.name = field->name();
     data.text = text;
@@ -64,10 +64,10 @@ TMyTeeMode& addField(TMyTeeView& format, TMyTeeMode& frame, std::int32_t id, con
     return *field;
 }
 
-TMyTeeView& addEntry(TMyClientGsList& library, const char* id, std::int32_t carrierHz,
+ProtocolFormat& addEntry(ProtocolList& library, const char* id, std::int32_t carrierHz,
                      std::uint8_t digitOrder) {
-    TMyClientGs& entry = library.emplace_back();
-    TGsProtocolData& protocol = entry.format->root().protocol();
+    LibraryEntry& entry = library.emplace_back();
+    ProtocolRecord& protocol = entry.format->root().protocol();
     protocol.protocolId = id;
     protocol.description = id;
     protocol.carrierHz = carrierHz;
@@ -76,33 +76,33 @@ TMyTeeView& addEntry(TMyClientGsList& library, const char* id, std::int32_t carr
     return *entry.format;
 }
 
-void buildSmallLibrary(TMyClientGsList& library) {
+void buildSmallLibrary(ProtocolList& library) {
     { // NEC-like pulse distance with a repeat frame.
-        TMyTeeView& f = addEntry(library, "PID0051", 38000, 1);
+        ProtocolFormat& f = addEntry(library, "PID0051", 38000, 1);
         setSymbols(f, {"560,-560", "560,-1690"});
-        TMyTeeMode& lead = addFrame(f, 1, false, 108000);
+        FormatNode& lead = addFrame(f, 1, false, 108000);
         addField(f, lead, 1, "9000,-4500", kFieldTypeFixed);
         addField(f, lead, 2, "8", kFieldTypeData);
         addField(f, lead, 3, "8", kFieldTypeData);
         addField(f, lead, 4, "8", kFieldTypeData).fieldData().invertedCopyId = 3;
         f.nodesInOrder().back()->fieldData().userParam = 0;
         addField(f, lead, 5, "560,-x", kFieldTypeFixed);
-        TMyTeeMode& repeat = addFrame(f, 2, true, 108000);
+        FormatNode& repeat = addFrame(f, 2, true, 108000);
         addField(f, repeat, 6, "9000,-2250,560,-x", kFieldTypeFixed);
     }
     { // Sony-like pulse width.
-        TMyTeeView& f = addEntry(library, "PID0003", 40000, 1);
+        ProtocolFormat& f = addEntry(library, "PID0003", 40000, 1);
         setSymbols(f, {"600,-600", "1200,-600"});
-        TMyTeeMode& frame = addFrame(f, 1, true, 45000);
+        FormatNode& frame = addFrame(f, 1, true, 45000);
         addField(f, frame, 1, "2400,-600", kFieldTypeFixed);
         addField(f, frame, 2, "7", kFieldTypeData);
         addField(f, frame, 3, "5", kFieldTypeData);
         addField(f, frame, 4, "-x", kFieldTypeFixed);
     }
     { // RC5-like biphase with a toggle.
-        TMyTeeView& f = addEntry(library, "PID0002", 36000, 0);
+        ProtocolFormat& f = addEntry(library, "PID0002", 36000, 0);
         setSymbols(f, {"889,-889", "-889,889"});
-        TMyTeeMode& frame = addFrame(f, 1, true, 114000);
+        FormatNode& frame = addFrame(f, 1, true, 114000);
         addField(f, frame, 1, "889,-889,889", kFieldTypeFixed);
         addField(f, frame, 2, "1", kFieldTypeToggle);
         addField(f, frame, 3, "5", kFieldTypeData);
@@ -110,21 +110,21 @@ void buildSmallLibrary(TMyClientGsList& library) {
         addField(f, frame, 5, "-x", kFieldTypeFixed);
     }
     { // Checksummed 32-bit pulse distance at 38 kHz, a rival of the NEC-like format.
-        TMyTeeView& f = addEntry(library, "PID0209", 38000, 1);
+        ProtocolFormat& f = addEntry(library, "PID0209", 38000, 1);
         setSymbols(f, {"560,-560", "560,-1690"});
-        TMyTeeMode& frame = addFrame(f, 1, true, 108000);
+        FormatNode& frame = addFrame(f, 1, true, 108000);
         addField(f, frame, 1, "4500,-4500", kFieldTypeFixed);
         addField(f, frame, 2, "8", kFieldTypeData);
         addField(f, frame, 3, "8", kFieldTypeData);
         addField(f, frame, 4, "16", kFieldTypeData);
         addField(f, frame, 5, "560,-x", kFieldTypeFixed);
     }
-    for (TMyClientGs& entry : library)
+    for (LibraryEntry& entry : library)
         entry.singleDuration = HasSingleDurationSymbol(*entry.format);
 }
 
 struct Fixture {
-    TMyClientGsList library;
+    ProtocolList library;
     std::vector<Signal> signals;
     std::string source;
 
@@ -138,17 +138,17 @@ struct Fixture {
             buildSmallLibrary(library);
             source = "in-code library";
         }
-        TIRDecode encoder;
+        FormatDecoder encoder;
         std::int32_t toggle = 0;
-        for (TMyClientGs& entry : library) {
-            TMyTeeView& format = *entry.format;
-            TIRIntegerArr values;
+        for (LibraryEntry& entry : library) {
+            ProtocolFormat& format = *entry.format;
+            Int32List values;
             std::int32_t k = 0;
-            for (const TTruePara& p : GetTrueParams(format, false)) {
+            for (const UserParameter& p : GetTrueParams(format, false)) {
                 const std::int64_t top = MaxDigitValue(p.digitCount, p.digitBase > 1 ? p.digitBase : 2);
                 values.push_back(static_cast<std::int32_t>((0x5A + 7 * k++) % (top + 1)));
             }
-            TIRIntegerArr waveUs;
+            Int32List waveUs;
             EncodeFormatWave(encoder, toggle, format, values, waveUs);
             if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
             if (waveUs.size() < 4) continue;
@@ -176,9 +176,9 @@ Fixture& fixture() {
 void BM_RecognizeSignal(benchmark::State& state) {
     Fixture& f = fixture();
     const Signal& s = f.signals.at(static_cast<std::size_t>(state.range(0)));
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.spaceTolerance = decoder.markTolerance = 0.15f;
-    TMyParamsListArr results;
+    RecognitionResults results;
     for (auto _ : state) {
         Recognize(f.library, decoder, s.wave01us, results, s.carrierHz, true);
         benchmark::DoNotOptimize(results.data());
@@ -190,9 +190,9 @@ void BM_RecognizeSignal(benchmark::State& state) {
 // Every signal in turn; the time per signal.
 void BM_RecognizeEverySignal(benchmark::State& state) {
     Fixture& f = fixture();
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.spaceTolerance = decoder.markTolerance = 0.15f;
-    TMyParamsListArr results;
+    RecognitionResults results;
     for (auto _ : state) {
         for (const Signal& s : f.signals) {
             Recognize(f.library, decoder, s.wave01us, results, s.carrierHz, true);
@@ -205,9 +205,9 @@ void BM_RecognizeEverySignal(benchmark::State& state) {
 // Binding alone: what SetFormat costs over the whole library.
 void BM_BindEveryFormat(benchmark::State& state) {
     Fixture& f = fixture();
-    TIRDecode decoder;
+    FormatDecoder decoder;
     for (auto _ : state) {
-        for (TMyClientGs& entry : f.library)
+        for (LibraryEntry& entry : f.library)
             decoder.SetFormat(entry.format.get());
         benchmark::DoNotOptimize(decoder.symbolCount);
     }
@@ -217,20 +217,20 @@ void BM_BindEveryFormat(benchmark::State& state) {
 // Decoding alone: every signal against every format, bound once beforehand.
 void BM_DecodeEveryPair(benchmark::State& state) {
     Fixture& f = fixture();
-    std::vector<TIRIntegerArr> wavesUs;
+    std::vector<Int32List> wavesUs;
     for (const Signal& s : f.signals) {
-        TIRIntegerArr us;
+        Int32List us;
         for (const std::int32_t d : s.wave01us)
             us.push_back(d / 10);
         wavesUs.push_back(std::move(us));
     }
-    std::vector<TIRDecode> decoders(f.library.size());
+    std::vector<FormatDecoder> decoders(f.library.size());
     for (std::size_t i = 0; i < f.library.size(); ++i)
         decoders[i].SetFormat(f.library[i].format.get());
-    TTrueParaArray params;
+    UserParameters params;
     for (auto _ : state) {
-        for (const TIRIntegerArr& wave : wavesUs)
-            for (TIRDecode& decoder : decoders)
+        for (const Int32List& wave : wavesUs)
+            for (FormatDecoder& decoder : decoders)
                 benchmark::DoNotOptimize(decoder.Decode(wave, params));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(wavesUs.size() * decoders.size()));

@@ -38,7 +38,7 @@ std::filesystem::path shippedAppFolder() {
 }
 
 // The loads of start-up in their order. Empty when all succeeded, else the file that failed.
-std::string LoadStartupData(const std::filesystem::path& appFolder, TMyModelRecords& models) {
+std::string LoadStartupData(const std::filesystem::path& appFolder, ModelRecords& models) {
     CoreState& core = coreState();
     core.AppPath = appFolder;
     auto& library = engineState().ProtocolLib;
@@ -57,7 +57,7 @@ std::string LoadStartupData(const std::filesystem::path& appFolder, TMyModelReco
 }
 
 void RunStartup(benchmark::State& state, const std::filesystem::path& appFolder) {
-    TMyModelRecords models;
+    ModelRecords models;
     if (const std::string failed = LoadStartupData(appFolder, models); !failed.empty()) {
         state.SkipWithError(("cannot load " + failed + " from " + appFolder.string()).c_str());
         return;
@@ -68,7 +68,7 @@ void RunStartup(benchmark::State& state, const std::filesystem::path& appFolder)
     state.counters["keyGroups"] = static_cast<double>(keyNameStore().KeyNameGroups.size());
     state.counters["models"] = static_cast<double>(models.size());
     for (auto _ : state) {
-        TMyModelRecords list;
+        ModelRecords list;
         if (!LoadStartupData(appFolder, list).empty()) {
             state.SkipWithError("load failed");
             break;

@@ -22,10 +22,10 @@ FactoryDbGenerator::FactoryDbGenerator() {
     const char* const protocols[] = {"PID0051", "PID0045", "PID0219", "PID0224", "PID0176"};
     for (int c = 0; c < kCodeSets; ++c) {
         if (c % kCodeSetsPerGroup == 0) groups_.emplace_back();
-        TLFURmtorKeyDataItemsGroup code;
+        FactoryCodeSet code;
         code.CodeNumber = kFirstCodeNumber + c * kCodeNumberStep;
         for (int k = 0; k < kKeysPerSet; ++k) {
-            TLFURmtorKeyData item;
+            FactoryKey item;
             item.ProtocolId = protocols[random() % 5];
             item.KeyIndex = static_cast<std::uint8_t>(k);
             for (std::uint32_t& p : item.Params)

@@ -30,8 +30,8 @@ class FactoryDbGenerator {
     std::int32_t LastCodeNumber() const;
 
   private:
-    std::vector<core::TLFURmtorKeyDataItemsGroupS> groups_;
-    core::TMDFYFile db_;
+    std::vector<core::FactoryCodeSets> groups_;
+    core::FactoryIndex db_;
 };
 
 } // namespace ir::bench

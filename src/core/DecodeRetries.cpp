@@ -4,15 +4,15 @@
 #include "core/MessageReporter.h"
 #include "engine/EngineState.h"
 #include "engine/Recognizer.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <exception>
 
 namespace ir::core {
 
-void DecodeWaveWithRetries(engine::TMyClientGsList& library, engine::TIRDecode& decoder,
-                           const engine::TIRIntegerArr& Durations, std::int32_t Carrier, bool BestOnly,
-                           engine::TMyParamsListArr& Results) {
+void DecodeWaveWithRetries(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                           const engine::Int32List& Durations, std::int32_t Carrier, bool BestOnly,
+                           engine::RecognitionResults& Results) {
     decoder.lenientGaps = true;
     try {
         for (const DecodeTolerances& t : kDecodeAttempts) {
@@ -28,8 +28,8 @@ void DecodeWaveWithRetries(engine::TMyClientGsList& library, engine::TIRDecode& 
     }
 }
 
-void DecodeWaveWithRetries(const engine::TIRIntegerArr& Durations, std::int32_t Carrier, bool BestOnly,
-                           engine::TMyParamsListArr& Results) {
+void DecodeWaveWithRetries(const engine::Int32List& Durations, std::int32_t Carrier, bool BestOnly,
+                           engine::RecognitionResults& Results) {
     engine::EngineState& state = engine::engineState();
     DecodeWaveWithRetries(state.ProtocolLib, state.IRDecoder, Durations, Carrier, BestOnly, Results);
 }

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 namespace ir::engine {
-class TIRDecode;
+class FormatDecoder;
 }
 
 namespace ir::core {
@@ -35,11 +35,11 @@ inline constexpr std::array<DecodeTolerances, 3> kDecodeAttempts = {{
 // of the last attempt made (at most one with BestOnly); empty = not recognised. An error inside
 // recognition is reported (language text 19, caption "Error") and Results keeps what the failing
 // attempt left.
-void DecodeWaveWithRetries(engine::TMyClientGsList& library, engine::TIRDecode& decoder,
-                           const engine::TIRIntegerArr& Durations, std::int32_t Carrier, bool BestOnly,
-                           engine::TMyParamsListArr& Results);
+void DecodeWaveWithRetries(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                           const engine::Int32List& Durations, std::int32_t Carrier, bool BestOnly,
+                           engine::RecognitionResults& Results);
 // The same with the run's protocol library and shared decoder.
-void DecodeWaveWithRetries(const engine::TIRIntegerArr& Durations, std::int32_t Carrier, bool BestOnly,
-                           engine::TMyParamsListArr& Results);
+void DecodeWaveWithRetries(const engine::Int32List& Durations, std::int32_t Carrier, bool BestOnly,
+                           engine::RecognitionResults& Results);
 
 } // namespace ir::core

@@ -25,19 +25,19 @@ constexpr std::int32_t kMaxDurationUs = std::numeric_limits<std::int32_t>::max()
 enum class ValueOutcome { Taken, Skipped, TooManyParams, BadNumber };
 
 // The number of user parameters of entry libIndex, or -1 when it is no entry.
-std::int32_t ParamCountOf(const engine::TMyClientGsList& library, std::int32_t libIndex) {
+std::int32_t ParamCountOf(const engine::ProtocolList& library, std::int32_t libIndex) {
     if (libIndex < 0 || static_cast<std::size_t>(libIndex) >= library.size()) return -1;
     return engine::CountTrueParams(*library[static_cast<std::size_t>(libIndex)].format);
 }
 
 // The key lines after "Button's counts" through readValue, at most 255 keys.
 template <typename ReadValue>
-DeviceTextResult ReadSlotKeys(const DeviceTextLines& lines, ReadValue readValue, _TPX_Keys& keys) {
+DeviceTextResult ReadSlotKeys(const DeviceTextLines& lines, ReadValue readValue, CodeKeys& keys) {
     const std::int32_t countLine = IndexOfLineName(lines, kButtonCountName);
     for (std::size_t i = LineAfter(countLine); i < lines.size() && keys.size() < kMaxSlotTextKeys; ++i) {
         const std::string_view line = lines[i];
         if (engine::TrimAscii(line).empty()) continue;
-        _TPX_Key key;
+        CodeKey key;
         switch (readValue(LineValue(line), key)) {
         case ValueOutcome::Skipped:
             continue;
@@ -48,7 +48,7 @@ DeviceTextResult ReadSlotKeys(const DeviceTextLines& lines, ReadValue readValue,
         case ValueOutcome::Taken:
             break;
         }
-        const engine::TStrArray nameParts = engine::SplitTrim(LineName(line), ',');
+        const engine::StringList nameParts = engine::SplitTrim(LineName(line), ',');
         std::int32_t number = -1;
         if (!nameParts.empty()) ParseKeyNumber(nameParts[0], number); // -1 when it is no number
         key.KeyIndex = number;
@@ -60,7 +60,7 @@ DeviceTextResult ReadSlotKeys(const DeviceTextLines& lines, ReadValue readValue,
 
 } // namespace
 
-void DeviceTextLoader::StoreSlotKeys(TCurrCodeInfo& Info, const DeviceTextLines& Lines, _TPX_Keys& Keys,
+void DeviceTextLoader::StoreSlotKeys(Project& Info, const DeviceTextLines& Lines, CodeKeys& Keys,
                                      std::int64_t Slot) const {
     const auto s = static_cast<std::size_t>(Slot);
     Info.CodeNumber[s] = std::string(kFileCodeNumber);
@@ -78,18 +78,18 @@ void DeviceTextLoader::StoreSlotKeys(TCurrCodeInfo& Info, const DeviceTextLines&
     Info.HistoryMark = -1;
 }
 
-DeviceTextLoader::DeviceTextLoader(engine::TMyClientGsList& Library, engine::TIRDecode& Decoder,
+DeviceTextLoader::DeviceTextLoader(engine::ProtocolList& Library, engine::FormatDecoder& Decoder,
                                    const KeyNameStore& Names)
     : library_(Library), decoder_(Decoder), names_(Names) {}
 
-RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, _TPX_Key& Key) const {
-    const engine::TStrArray pieces = engine::SplitTrim(Value, ' ');
+RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, CodeKey& Key) const {
+    const engine::StringList pieces = engine::SplitTrim(Value, ' ');
     if (pieces.size() != 2) return RawValueResult::NotAKey;
     std::int32_t carrierHz = 0;
     if (!ParseDecimal32(pieces[0], carrierHz)) return RawValueResult::BadNumber;
-    const engine::TStrArray values = engine::SplitTrim(pieces[1], ',');
+    const engine::StringList values = engine::SplitTrim(pieces[1], ',');
     if (values.size() < 3) return RawValueResult::NotAKey;
-    engine::TIRIntegerArr durations01us;
+    engine::Int32List durations01us;
     durations01us.reserve(values.size());
     for (const std::string& value : values) {
         std::int32_t us = 0;
@@ -98,14 +98,14 @@ RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, _TPX_K
         durations01us.push_back(us * 10);
     }
 
-    engine::TMyParamsListArr results;
+    engine::RecognitionResults results;
     DecodeWaveWithRetries(library_, decoder_, durations01us, carrierHz, true, results);
     Key.Params = {};
     Key.Wave = {};
     if (!results.empty() && ParamCountOf(library_, results.front().libIndex) >= 0) {
         Key.LibIndex = results.front().libIndex;
         std::size_t n = 0;
-        for (const engine::TTruePara& p : results.front().parameters)
+        for (const engine::UserParameter& p : results.front().parameters)
             if (!p.toggle && n < kKeyParamCount) Key.Params[n++] = p.value;
     } else {
         Key.LibIndex = -1;
@@ -115,10 +115,10 @@ RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, _TPX_K
     return RawValueResult::Taken;
 }
 
-DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(TCurrCodeInfo& Info, const DeviceTextLines& Lines,
+DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(Project& Info, const DeviceTextLines& Lines,
                                                           std::int64_t Slot) const {
     if (!IsSlotIndex(Slot)) return DeviceTextResult::NoKeys;
-    const auto readValue = [this](std::string_view value, _TPX_Key& key) {
+    const auto readValue = [this](std::string_view value, CodeKey& key) {
         if (value.find(',') != std::string_view::npos) {
             switch (ParseRawKeyValue(value, key)) {
             case RawValueResult::Taken:
@@ -129,7 +129,7 @@ DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(TCurrCodeInfo& Info, c
                 return ValueOutcome::BadNumber;
             }
         }
-        const engine::TStrArray pieces = engine::SplitTrim(value, ' ');
+        const engine::StringList pieces = engine::SplitTrim(value, ' ');
         if (pieces.size() < 2) return ValueOutcome::Skipped;
         const std::int32_t libIndex = engine::FindProtocolIn(library_, "PID" + pieces[0]);
         const std::int32_t paramCount = ParamCountOf(library_, libIndex);
@@ -142,7 +142,7 @@ DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(TCurrCodeInfo& Info, c
         key.LibIndex = libIndex;
         return ValueOutcome::Taken;
     };
-    _TPX_Keys keys;
+    CodeKeys keys;
     const DeviceTextResult read = ReadSlotKeys(Lines, readValue, keys);
     if (read != DeviceTextResult::Ok) return read;
     if (keys.empty()) return DeviceTextResult::NoKeys;
@@ -151,16 +151,16 @@ DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(TCurrCodeInfo& Info, c
     return DeviceTextResult::Ok;
 }
 
-DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(TCurrCodeInfo& Info,
+DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(Project& Info,
                                                           const std::filesystem::path& FileName,
                                                           std::int64_t Slot) const {
     const auto bytes = base::readFileBytes(FileName, kMaxDeviceFileBytes);
     if (!bytes) return DeviceTextResult::Missing;
     if (!IsSlotIndex(Slot)) return DeviceTextResult::NoKeys;
     const DeviceTextLines lines = DecodeDeviceTextLines(*bytes);
-    const auto readValue = [this](std::string_view value, _TPX_Key& key) {
+    const auto readValue = [this](std::string_view value, CodeKey& key) {
         std::int32_t libIndex = -1;
-        engine::TInt64Arr values;
+        engine::Int64List values;
         if (!engine::ImportProntoCode(library_, decoder_, value, libIndex, values))
             return ValueOutcome::Skipped;
         const std::int32_t paramCount = ParamCountOf(library_, libIndex);
@@ -171,7 +171,7 @@ DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(TCurrCodeInfo& Info,
             key.Params[i] = values[i];
         return ValueOutcome::Taken;
     };
-    _TPX_Keys keys;
+    CodeKeys keys;
     ReadSlotKeys(lines, readValue, keys);
     if (keys.empty()) return DeviceTextResult::NoKeys;
 
@@ -179,9 +179,9 @@ DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(TCurrCodeInfo& Info,
     return DeviceTextResult::Ok;
 }
 
-DeviceTextResult DeviceTextLoader::LoadProjectText(TCurrCodeInfo& Info,
+DeviceTextResult DeviceTextLoader::LoadProjectText(Project& Info,
                                                    std::span<const std::uint8_t> Stream) const {
-    TCurrCodeInfo loaded = Info;
+    Project loaded = Info;
     ClearAllSlots(loaded);
     const DeviceTextLines lines = DecodeDeviceTextLines(Stream);
     const std::size_t slots = std::min<std::size_t>(loaded.SlotCount, kSlotCount);

@@ -3,10 +3,10 @@
 // protocol codes where the library knows them), the Pronto variant, and whole project texts.
 // Every load reads the whole text first and changes the project only when it succeeds.
 
-#include "core/CurrCodeInfo.h"
+#include "core/Project.h"
 #include "core/DeviceTextFormat.h"
 #include "core/KeyNameStore.h"
-#include "core/TpxKey.h"
+#include "core/CodeKey.h"
 #include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <string_view>
 
 namespace ir::engine {
-class TIRDecode;
+class FormatDecoder;
 }
 
 namespace ir::core {
@@ -32,37 +32,37 @@ enum class RawValueResult {
 class DeviceTextLoader {
   public:
     // Recognition uses (and leaves its tolerances in) the decoder; placement uses the names.
-    DeviceTextLoader(engine::TMyClientGsList& Library, engine::TIRDecode& Decoder, const KeyNameStore& Names);
+    DeviceTextLoader(engine::ProtocolList& Library, engine::FormatDecoder& Decoder, const KeyNameStore& Names);
 
     // "carrier d1,d2,d3,..." (durations in us): at least three durations, read in 0.1 us and
     // recognised (best result). Recognised: Key takes the protocol and its non-toggle parameters
     // (at most 8) and no wave; otherwise Key becomes a raw wave (library index -1). Key's name and
     // number are left as they were.
-    RawValueResult ParseRawKeyValue(std::string_view Value, _TPX_Key& Key) const;
+    RawValueResult ParseRawKeyValue(std::string_view Value, CodeKey& Key) const;
 
     // The key lines after "Button's counts" (at most 255 keys) into the slot: protocol codes and
     // raw waves; placed by name when keymap is "universal", else by key number. The slot then
     // holds code number "File", the header's brand, model and device type, no code set and state
     // 3, and the project counts as changed. NoKeys, TooManyParams and BadNumber leave the project
     // untouched.
-    DeviceTextResult LoadDeviceTextIntoSlot(TCurrCodeInfo& Info, const DeviceTextLines& Lines,
+    DeviceTextResult LoadDeviceTextIntoSlot(Project& Info, const DeviceTextLines& Lines,
                                             std::int64_t Slot) const;
     // The same for a file of the Pronto variant: every value is a Pronto hex code, taken when it
     // imports as a protocol of at most 8 parameters. Ok, NoKeys or Missing.
-    DeviceTextResult LoadDeviceFileIntoSlot(TCurrCodeInfo& Info, const std::filesystem::path& FileName,
+    DeviceTextResult LoadDeviceFileIntoSlot(Project& Info, const std::filesystem::path& FileName,
                                             std::int64_t Slot) const;
     // A project text (GB18030): all slots cleared, then text n into slot n while n < SlotCount; a
     // text without keys leaves its slot empty. When any text fails with TooManyParams or BadNumber
     // that result is returned and no slot changes.
-    DeviceTextResult LoadProjectText(TCurrCodeInfo& Info, std::span<const std::uint8_t> Stream) const;
+    DeviceTextResult LoadProjectText(Project& Info, std::span<const std::uint8_t> Stream) const;
 
   private:
     // The slot's header from the text's header lines, then the keys placed.
-    void StoreSlotKeys(TCurrCodeInfo& Info, const DeviceTextLines& Lines, _TPX_Keys& Keys,
+    void StoreSlotKeys(Project& Info, const DeviceTextLines& Lines, CodeKeys& Keys,
                        std::int64_t Slot) const;
 
-    engine::TMyClientGsList& library_;
-    engine::TIRDecode& decoder_;
+    engine::ProtocolList& library_;
+    engine::FormatDecoder& decoder_;
     const KeyNameStore& names_;
 };
 

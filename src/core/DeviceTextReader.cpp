@@ -2,7 +2,7 @@
 
 #include "base/FileIo.h"
 #include "base/TextCodec.h"
-#include "core/CurrCodeInfo.h"
+#include "core/Project.h"
 #include "engine/FormatQueries.h"
 #include "engine/TextHelpers.h"
 
@@ -19,13 +19,13 @@ std::size_t KeyRoom(const DeviceTextLines& lines, std::int32_t countLine) {
 
 } // namespace
 
-bool ParseProtocolKeyLine(std::string_view Line, const engine::TMyClientGsList& Library, _TPX_Key& Key) {
-    const engine::TStrArray parts = engine::SplitTrim(Line, '=');
+bool ParseProtocolKeyLine(std::string_view Line, const engine::ProtocolList& Library, CodeKey& Key) {
+    const engine::StringList parts = engine::SplitTrim(Line, '=');
     if (parts.size() != 2) return false;
-    const engine::TStrArray nameParts = engine::SplitTrim(parts[0], ',');
+    const engine::StringList nameParts = engine::SplitTrim(parts[0], ',');
     std::int32_t number = 0;
     if (nameParts.empty() || !ParseKeyNumber(nameParts[0], number)) return false;
-    const engine::TStrArray values = engine::SplitTrim(parts[1], ' ');
+    const engine::StringList values = engine::SplitTrim(parts[1], ' ');
     if (values.size() < 2) return false;
     const std::int32_t libIndex = engine::FindProtocolIn(Library, "PID" + values[0]);
     if (libIndex < 0) return false;
@@ -39,7 +39,7 @@ bool ParseProtocolKeyLine(std::string_view Line, const engine::TMyClientGsList& 
         if (!ParseHex64(values[static_cast<std::size_t>(i) + 1], params[static_cast<std::size_t>(i)]))
             return false;
 
-    Key = _TPX_Key{};
+    Key = CodeKey{};
     Key.Name = nameParts.size() > 1 ? KeyNameOf(nameParts[1]) : std::string();
     Key.LibIndex = libIndex;
     Key.KeyIndex = number;
@@ -47,27 +47,27 @@ bool ParseProtocolKeyLine(std::string_view Line, const engine::TMyClientGsList& 
     return true;
 }
 
-DeviceTextResult ParseDeviceTextLines(const DeviceTextLines& Lines, _TPX_Keys& Keys,
-                                      const engine::TMyClientGsList& Library) {
+DeviceTextResult ParseDeviceTextLines(const DeviceTextLines& Lines, CodeKeys& Keys,
+                                      const engine::ProtocolList& Library) {
     if (Lines.size() > kMaxDeviceTextLines) return DeviceTextResult::TooManyLines;
     const std::int32_t countLine = IndexOfLineName(Lines, kButtonCountName);
     const std::size_t room = KeyRoom(Lines, countLine);
-    _TPX_Keys keys;
+    CodeKeys keys;
     for (std::size_t i = LineAfter(countLine); i < Lines.size() && keys.size() < room; ++i) {
-        _TPX_Key key;
+        CodeKey key;
         if (ParseProtocolKeyLine(Lines[i], Library, key)) keys.push_back(std::move(key));
     }
     Keys = std::move(keys);
     return Keys.empty() ? DeviceTextResult::NoKeys : DeviceTextResult::Ok;
 }
 
-DeviceTextResult ParseDeviceText(std::span<const std::uint8_t> Stream, _TPX_Keys& Keys,
-                                 const engine::TMyClientGsList& Library) {
+DeviceTextResult ParseDeviceText(std::span<const std::uint8_t> Stream, CodeKeys& Keys,
+                                 const engine::ProtocolList& Library) {
     return ParseDeviceTextLines(DecodeDeviceTextLines(Stream), Keys, Library);
 }
 
 DeviceTextResult ParseDeviceTextGroup(std::span<const std::uint8_t> Stream, std::int64_t Group,
-                                      _TPX_Keys& Keys, const engine::TMyClientGsList& Library) {
+                                      CodeKeys& Keys, const engine::ProtocolList& Library) {
     const DeviceTextLines lines = DecodeDeviceTextLines(Stream);
     const std::size_t room = KeyRoom(lines, IndexOfLineName(lines, kButtonCountName));
     const std::string groupName = std::string(kGroupNamePrefix) + std::to_string(Group);
@@ -77,13 +77,13 @@ DeviceTextResult ParseDeviceTextGroup(std::span<const std::uint8_t> Stream, std:
         const std::int32_t next = IndexOfLineName(lines, std::string(kGroupNamePrefix) + "1");
         if (next >= 0) end = static_cast<std::size_t>(next);
     }
-    _TPX_Keys keys;
+    CodeKeys keys;
     for (std::size_t i = first; i < end && keys.size() < room; ++i) {
         const std::string_view line = lines[i];
         if (line.find('=') != std::string_view::npos &&
             base::equalsIgnoreAsciiCase(LineName(line), kGroupEndName))
             break;
-        _TPX_Key key;
+        CodeKey key;
         if (ParseProtocolKeyLine(line, Library, key)) keys.push_back(std::move(key));
     }
     Keys = std::move(keys);
@@ -97,8 +97,8 @@ std::string ReadDeviceFileFormat(const std::filesystem::path& FileName) {
 }
 
 DeviceTextResult ReadDeviceFile(const std::filesystem::path& FileName, std::string& Brand, std::string& Model,
-                                bool& Universal, _TPX_Keys& Keys, std::string& Device,
-                                const engine::TMyClientGsList& Library) {
+                                bool& Universal, CodeKeys& Keys, std::string& Device,
+                                const engine::ProtocolList& Library) {
     const auto bytes = base::readFileBytes(FileName, kMaxDeviceFileBytes);
     if (!bytes) return DeviceTextResult::Missing;
     const DeviceTextLines lines = DecodeDeviceTextLines(*bytes);

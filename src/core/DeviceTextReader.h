@@ -3,7 +3,7 @@
 // a text into a slot, raw waves and Pronto codes included, is DeviceTextLoader's job.
 
 #include "core/DeviceTextFormat.h"
-#include "core/TpxKey.h"
+#include "core/CodeKey.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -18,24 +18,24 @@ namespace ir::core {
 // One protocol key line, "number,name=digits p1 p2 ...": the number (a leading "s" dropped) must
 // be decimal, "PID" + digits a protocol of Library with at most 8 user parameters, and that many
 // hexadecimal pieces must follow (more are ignored). False, Key untouched, for any other line.
-bool ParseProtocolKeyLine(std::string_view Line, const engine::TMyClientGsList& Library, _TPX_Key& Key);
+bool ParseProtocolKeyLine(std::string_view Line, const engine::ProtocolList& Library, CodeKey& Key);
 
 // Keys := the protocol keys of the lines after the "Button's counts" line (every line when there
 // is none). NoKeys when none was read; TooManyLines, Keys untouched, for a text of more than 1000
 // lines.
 DeviceTextResult
-ParseDeviceTextLines(const DeviceTextLines& Lines, _TPX_Keys& Keys,
-                     const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+ParseDeviceTextLines(const DeviceTextLines& Lines, CodeKeys& Keys,
+                     const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 // The same on the GB18030 bytes of a text.
-DeviceTextResult ParseDeviceText(std::span<const std::uint8_t> Stream, _TPX_Keys& Keys,
-                                 const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+DeviceTextResult ParseDeviceText(std::span<const std::uint8_t> Stream, CodeKeys& Keys,
+                                 const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 
 // Keys := default key set Group of a model's key sets text: the lines after the line named
 // "GD" + Group (from the first line when there is none) up to a line named "Pic"; group 0 ends
 // before the line named "GD1", the others at the end of the text. NoKeys when none was read.
 DeviceTextResult
-ParseDeviceTextGroup(std::span<const std::uint8_t> Stream, std::int64_t Group, _TPX_Keys& Keys,
-                     const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+ParseDeviceTextGroup(std::span<const std::uint8_t> Stream, std::int64_t Group, CodeKeys& Keys,
+                     const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 
 // The trimmed value of the file's "FileFormat" line; empty when there is none or no file.
 std::string ReadDeviceFileFormat(const std::filesystem::path& FileName);
@@ -43,7 +43,7 @@ std::string ReadDeviceFileFormat(const std::filesystem::path& FileName);
 // Missing when the file cannot be read. Otherwise Brand, Model, Device := the values of the
 // header lines, Universal := (keymap = "universal"), and ParseDeviceText's result and keys.
 DeviceTextResult ReadDeviceFile(const std::filesystem::path& FileName, std::string& Brand, std::string& Model,
-                                bool& Universal, _TPX_Keys& Keys, std::string& Device,
-                                const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+                                bool& Universal, CodeKeys& Keys, std::string& Device,
+                                const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 
 } // namespace ir::core

@@ -33,9 +33,9 @@ std::string Hex32(std::int64_t value) {
 }
 
 // The value part of a key's line; empty for a key that is not written.
-std::string KeyValue(const _TPX_Key& key, const engine::TMyClientGsList& library) {
+std::string KeyValue(const CodeKey& key, const engine::ProtocolList& library) {
     if (key.LibIndex >= 0 && static_cast<std::size_t>(key.LibIndex) < library.size()) {
-        const engine::TMyTeeView& format = *library[static_cast<std::size_t>(key.LibIndex)].format;
+        const engine::ProtocolFormat& format = *library[static_cast<std::size_t>(key.LibIndex)].format;
         const std::string& id = format.root().protocol().protocolId;
         std::string value = id.size() > 3 ? id.substr(3, 4) : std::string();
         const auto count =
@@ -60,8 +60,8 @@ void AddLine(std::string& text, std::string_view name, std::string_view value) {
 
 } // namespace
 
-std::string BuildDeviceText(const _TPX_Keys& Keys, std::string_view Device, std::string_view Brand,
-                            std::string_view Model, const engine::TMyClientGsList& Library) {
+std::string BuildDeviceText(const CodeKeys& Keys, std::string_view Device, std::string_view Brand,
+                            std::string_view Model, const engine::ProtocolList& Library) {
     std::string text;
     AddLine(text, kFileFormatName, kDeviceTextFormat);
     AddLine(text, kDescriptionName, ":  ");
@@ -73,7 +73,7 @@ std::string BuildDeviceText(const _TPX_Keys& Keys, std::string_view Device, std:
     AddLine(text, kButtonCountName, std::to_string(Keys.size()));
 
     std::vector<std::pair<std::string, std::string>> keyLines;
-    for (const _TPX_Key& key : Keys) {
+    for (const CodeKey& key : Keys) {
         std::string value = KeyValue(key, Library);
         if (value.empty()) continue;
         std::string name = std::to_string(key.KeyIndex) + "," + LineSafe(key.Name, true);
@@ -95,24 +95,24 @@ std::string BuildDeviceText(const _TPX_Keys& Keys, std::string_view Device, std:
     return text;
 }
 
-void WriteDeviceText(std::vector<std::uint8_t>& Stream, const _TPX_Keys& Keys, std::string_view Device,
-                     std::string_view Brand, std::string_view Model, const engine::TMyClientGsList& Library) {
+void WriteDeviceText(std::vector<std::uint8_t>& Stream, const CodeKeys& Keys, std::string_view Device,
+                     std::string_view Brand, std::string_view Model, const engine::ProtocolList& Library) {
     const std::string bytes = base::utf8ToGb(BuildDeviceText(Keys, Device, Brand, Model, Library));
     Stream.insert(Stream.end(), bytes.begin(), bytes.end());
 }
 
-bool SaveDeviceFile(const _TPX_Keys& Keys, const std::filesystem::path& FileName, std::string_view Device,
-                    std::string_view Brand, std::string_view Model, const engine::TMyClientGsList& Library) {
+bool SaveDeviceFile(const CodeKeys& Keys, const std::filesystem::path& FileName, std::string_view Device,
+                    std::string_view Brand, std::string_view Model, const engine::ProtocolList& Library) {
     return base::writeFileAtomic(FileName,
                                  base::utf8ToGb(BuildDeviceText(Keys, Device, Brand, Model, Library)));
 }
 
-std::vector<std::uint8_t> BuildProjectText(const TCurrCodeInfo& Info, std::string_view Separator,
-                                           const engine::TMyClientGsList& Library) {
+std::vector<std::uint8_t> BuildProjectText(const Project& Info, std::string_view Separator,
+                                           const engine::ProtocolList& Library) {
     std::vector<std::uint8_t> stream;
     const std::size_t slots = std::min<std::size_t>(Info.SlotCount, kSlotCount);
     for (std::size_t s = 0; s < slots; ++s) {
-        _TPX_Keys keys;
+        CodeKeys keys;
         ExportSlotKeys(Info, static_cast<std::int64_t>(s), keys, false);
         WriteDeviceText(stream, keys, Info.Device[s], Info.Brand[s], Info.Model[s], Library);
         stream.insert(stream.end(), Separator.begin(), Separator.end());

@@ -1,8 +1,8 @@
 #pragma once
 // Writing device texts (layout in DeviceTextFormat.h) and project texts.
 
-#include "core/CurrCodeInfo.h"
-#include "core/TpxKey.h"
+#include "core/Project.h"
+#include "core/CodeKey.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -19,23 +19,23 @@ namespace ir::core {
 // keys whose name parts ("number,name") are equal without regard to case share the first one's
 // line, holding the later key's value. Line ends and the end marker inside names and header
 // values become blanks, and "=" inside key names too, so every written key reads back.
-std::string BuildDeviceText(const _TPX_Keys& Keys, std::string_view Device, std::string_view Brand,
+std::string BuildDeviceText(const CodeKeys& Keys, std::string_view Device, std::string_view Brand,
                             std::string_view Model,
-                            const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+                            const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 // Appends the text's GB18030 bytes.
-void WriteDeviceText(std::vector<std::uint8_t>& Stream, const _TPX_Keys& Keys, std::string_view Device,
+void WriteDeviceText(std::vector<std::uint8_t>& Stream, const CodeKeys& Keys, std::string_view Device,
                      std::string_view Brand, std::string_view Model,
-                     const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+                     const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 // Writes the text as a file, replacing it atomically; false when it cannot be written.
-bool SaveDeviceFile(const _TPX_Keys& Keys, const std::filesystem::path& FileName, std::string_view Device,
+bool SaveDeviceFile(const CodeKeys& Keys, const std::filesystem::path& FileName, std::string_view Device,
                     std::string_view Brand, std::string_view Model,
-                    const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+                    const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 
 // GB18030 bytes of the project text: for slots 0 .. SlotCount - 1 the device text of all the slot's
 // keys (ExportSlotKeys) with its device type, brand and model, each followed by Separator (the
 // history stores none, project files CR LF CR LF).
 std::vector<std::uint8_t>
-BuildProjectText(const TCurrCodeInfo& Info, std::string_view Separator = {},
-                 const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+BuildProjectText(const Project& Info, std::string_view Separator = {},
+                 const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 
 } // namespace ir::core

@@ -31,7 +31,7 @@ std::optional<std::vector<std::uint8_t>> inflateFile(std::span<const std::uint8_
 
 } // namespace
 
-FactoryDbResult FactoryDb::LoadKeysDatabase(engine::TIRIntegerArr& Numbers,
+FactoryDbResult FactoryDb::LoadKeysDatabase(engine::Int32List& Numbers,
                                             const std::filesystem::path& FileName) {
     Numbers.clear();
     const auto file = base::readFileBytes(FileName, kMaxFactoryDbBytes);
@@ -39,14 +39,14 @@ FactoryDbResult FactoryDb::LoadKeysDatabase(engine::TIRIntegerArr& Numbers,
     return LoadKeysDatabaseBytes(Numbers, *file);
 }
 
-FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::TIRIntegerArr& Numbers,
+FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::Int32List& Numbers,
                                                  std::span<const std::uint8_t> file) {
     Numbers.clear();
     KeysDbStream.clear();
     auto inflated = inflateFile(file);
     if (!inflated) return FactoryDbResult::Unreadable;
     KeysDbStream = std::move(*inflated);
-    engine::TIRIntegerArr found;
+    engine::Int32List found;
     const KeysDataCheck check = WalkKeysData(KeysDbStream, [&](const KeysDataRecord& record) {
         if (record.codeNumber >= 0 && record.keyCount > 0) found.push_back(record.codeNumber);
         return true;
@@ -56,7 +56,7 @@ FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::TIRIntegerArr& Numbers,
     return FactoryDbResult::Ok;
 }
 
-FactoryDbResult FactoryDb::LoadRemoteDatabase(const std::filesystem::path& FileName, TMDFYFile& Db) {
+FactoryDbResult FactoryDb::LoadRemoteDatabase(const std::filesystem::path& FileName, FactoryIndex& Db) {
     Db.clear();
     CodeDbVersion = 0;
     const auto file = base::readFileBytes(FileName, kMaxFactoryDbBytes);
@@ -64,7 +64,7 @@ FactoryDbResult FactoryDb::LoadRemoteDatabase(const std::filesystem::path& FileN
     return LoadRemoteDatabaseBytes(*file, Db);
 }
 
-FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, TMDFYFile& Db) {
+FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& Db) {
     Db.clear();
     CodeDbVersion = 0;
     const auto inflated = inflateFile(file);
@@ -82,7 +82,7 @@ FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t>
     return FactoryDbResult::Unreadable;
 }
 
-void FactoryDb::FindKeysForCode(std::int64_t CodeNumber, TLFURmtorKeyDataItems& Items) const {
+void FactoryDb::FindKeysForCode(std::int64_t CodeNumber, FactoryKeys& Items) const {
     Items.clear();
     if (KeysDbStream.empty()) return;
     if (CheckKeysDataHeader(KeysDbStream) != KeysDataCheck::Ok) {
@@ -96,7 +96,7 @@ void FactoryDb::FindKeysForCode(std::int64_t CodeNumber, TLFURmtorKeyDataItems& 
     });
 }
 
-void FactoryDb::LoadAllCodeGroups(TLFURmtorKeyDataItemsGroupS& Groups) const {
+void FactoryDb::LoadAllCodeGroups(FactoryCodeSets& Groups) const {
     Groups.clear();
     if (KeysDbStream.empty()) return;
     if (CheckKeysDataHeader(KeysDbStream) != KeysDataCheck::Ok) {
@@ -109,23 +109,23 @@ void FactoryDb::LoadAllCodeGroups(TLFURmtorKeyDataItemsGroupS& Groups) const {
     });
 }
 
-void FactoryDb::KeysOfCode(std::string_view GroupText, std::int64_t CodeIndex, _TPX_Keys& Keys) const {
+void FactoryDb::KeysOfCode(std::string_view GroupText, std::int64_t CodeIndex, CodeKeys& Keys) const {
     KeysOfCode(keyNameStore(), engine::engineState().ProtocolLib, GroupText, CodeIndex, Keys);
 }
 
-void FactoryDb::KeysOfCode(const KeyNameStore& names, const engine::TMyClientGsList& library,
-                           std::string_view GroupText, std::int64_t CodeIndex, _TPX_Keys& Keys) const {
+void FactoryDb::KeysOfCode(const KeyNameStore& names, const engine::ProtocolList& library,
+                           std::string_view GroupText, std::int64_t CodeIndex, CodeKeys& Keys) const {
     Keys.clear();
     if (CodeIndex < 0 || static_cast<std::uint64_t>(CodeIndex) >= CodeNumbers.size()) return;
-    TLFURmtorKeyDataItems items;
+    FactoryKeys items;
     FindKeysForCode(CodeNumbers[static_cast<std::size_t>(CodeIndex)], items);
     const std::int32_t group = std::max(names.IndexOfKeyNameGroup(GroupText), 0);
-    for (const TLFURmtorKeyData& item : items) {
+    for (const FactoryKey& item : items) {
         const std::string_view id = trimmed(item.ProtocolId);
         if (id.empty()) continue;
         const std::int32_t libIndex = engine::FindProtocolIn(library, id);
         if (libIndex < 0) continue; // a protocol this library does not have: the key is dropped
-        _TPX_Key& key = Keys.emplace_back();
+        CodeKey& key = Keys.emplace_back();
         key.LibIndex = libIndex;
         key.KeyIndex = item.KeyIndex;
         std::copy(item.Params.begin(), item.Params.end(), key.Params.begin());

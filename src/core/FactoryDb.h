@@ -6,7 +6,7 @@
 
 #include "core/KeysDataFile.h"
 #include "core/RemoteDbFile.h"
-#include "core/TpxKey.h"
+#include "core/CodeKey.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -39,10 +39,10 @@ enum class FactoryDbResult : std::int32_t {
 class FactoryDb {
   public:
     // Code numbers of keysData.rif in file order; a code's index here is its code-list index.
-    engine::TIRIntegerArr CodeNumbers;
+    engine::Int32List CodeNumbers;
     // The inflated keysData.rif.
     std::vector<std::uint8_t> KeysDbStream;
-    TMDFYFile RemoteDb;
+    FactoryIndex RemoteDb;
     // Characters left out of model names when searching (config.ini [Config] ignore).
     std::string SearchIgnoreChars;
     // remote.db's version word; 0 until a load succeeds.
@@ -51,22 +51,22 @@ class FactoryDb {
     // Numbers := the code numbers of every record whose code text is decimal and that holds at
     // least one key (records with other code texts are not listed); empty unless Ok. The inflated
     // file stays in KeysDbStream once it inflated, even when its header or groups are wrong.
-    FactoryDbResult LoadKeysDatabase(engine::TIRIntegerArr& Numbers, const std::filesystem::path& FileName);
-    FactoryDbResult LoadKeysDatabaseBytes(engine::TIRIntegerArr& Numbers, std::span<const std::uint8_t> file);
+    FactoryDbResult LoadKeysDatabase(engine::Int32List& Numbers, const std::filesystem::path& FileName);
+    FactoryDbResult LoadKeysDatabaseBytes(engine::Int32List& Numbers, std::span<const std::uint8_t> file);
     // Db is emptied first; CodeDbVersion is 0 unless the load succeeds.
-    FactoryDbResult LoadRemoteDatabase(const std::filesystem::path& FileName, TMDFYFile& Db);
-    FactoryDbResult LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, TMDFYFile& Db);
+    FactoryDbResult LoadRemoteDatabase(const std::filesystem::path& FileName, FactoryIndex& Db);
+    FactoryDbResult LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& Db);
 
     // The key items of the first record with that number; none when there is none. A size field
     // that no longer matches shows "sys file keysdb:error!" and gives none.
-    void FindKeysForCode(std::int64_t CodeNumber, TLFURmtorKeyDataItems& Items) const;
+    void FindKeysForCode(std::int64_t CodeNumber, FactoryKeys& Items) const;
     // Every record of non-zero length with a decimal code text, in file order, with its items.
-    void LoadAllCodeGroups(TLFURmtorKeyDataItemsGroupS& Groups) const;
+    void LoadAllCodeGroups(FactoryCodeSets& Groups) const;
     // The keys of code set CodeNumbers[CodeIndex] whose protocol is in the library, named through
     // the key-name group found for GroupText (group 0 when none). Empty for an index out of range.
-    void KeysOfCode(std::string_view GroupText, std::int64_t CodeIndex, _TPX_Keys& Keys) const;
-    void KeysOfCode(const KeyNameStore& names, const engine::TMyClientGsList& library,
-                    std::string_view GroupText, std::int64_t CodeIndex, _TPX_Keys& Keys) const;
+    void KeysOfCode(std::string_view GroupText, std::int64_t CodeIndex, CodeKeys& Keys) const;
+    void KeysOfCode(const KeyNameStore& names, const engine::ProtocolList& library,
+                    std::string_view GroupText, std::int64_t CodeIndex, CodeKeys& Keys) const;
 
     // First index of N in CodeNumbers; -1 when absent. The second serves other callers alike.
     std::int32_t IndexOfCodeNumber(std::int64_t N) const;

@@ -14,11 +14,11 @@ namespace ir::core {
 
 namespace {
 
-std::size_t SlotsOf(const TCurrCodeInfo& project) {
+std::size_t SlotsOf(const Project& project) {
     return std::min<std::size_t>(project.SlotCount, kSlotCount);
 }
 
-bool HoldsTestFill(const TCurrCodeInfo& project) {
+bool HoldsTestFill(const Project& project) {
     for (std::size_t s = 0; s < SlotsOf(project); ++s)
         if (base::equalsIgnoreAsciiCase(project.CodeNumber[s], kTestFillText)) return true;
     return false;
@@ -30,13 +30,13 @@ std::filesystem::path HistoryFileName(std::uint8_t Family) {
     return coreState().appFile(Family != 0 ? kHistoryFileName1 : kHistoryFileName0);
 }
 
-std::string HistoryDescription(const TCurrCodeInfo& Project) {
+std::string HistoryDescription(const Project& project) {
     std::string text;
-    for (std::size_t s = 0; s < SlotsOf(Project); ++s) {
-        if (!Project.Model[s].empty())
-            text += Project.Model[s];
-        else if (!Project.CodeNumber[s].empty())
-            text += Project.CodeNumber[s];
+    for (std::size_t s = 0; s < SlotsOf(project); ++s) {
+        if (!project.Model[s].empty())
+            text += project.Model[s];
+        else if (!project.CodeNumber[s].empty())
+            text += project.CodeNumber[s];
         else
             text += kHistoryNullText;
         text += " |";
@@ -44,13 +44,13 @@ std::string HistoryDescription(const TCurrCodeInfo& Project) {
     return FitShortString(text, kHistoryDescriptionCapacity);
 }
 
-std::optional<HistorySaveJob> PrepareHistorySave(const TCurrCodeInfo& Project, std::filesystem::path File,
-                                                 const engine::TMyClientGsList& Library) {
-    if (Project.HistoryMark == 0 || HoldsTestFill(Project)) return std::nullopt;
+std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::filesystem::path File,
+                                                 const engine::ProtocolList& Library) {
+    if (project.HistoryMark == 0 || HoldsTestFill(project)) return std::nullopt;
     HistorySaveJob job;
     job.File = std::move(File);
-    job.Entry.Description = HistoryDescription(Project);
-    job.Entry.Body = BuildProjectText(Project, {}, Library);
+    job.Entry.Description = HistoryDescription(project);
+    job.Entry.Body = BuildProjectText(project, {}, Library);
     return job;
 }
 
@@ -70,18 +70,18 @@ HistorySaveResult WriteHistorySave(const HistorySaveJob& Job) {
                                                                       : HistorySaveResult::Failed;
 }
 
-HistorySaveResult SaveCurrentToHistory(const TCurrCodeInfo& Project, const std::filesystem::path& File,
-                                       const engine::TMyClientGsList& Library) {
-    const std::optional<HistorySaveJob> job = PrepareHistorySave(Project, File, Library);
+HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesystem::path& File,
+                                       const engine::ProtocolList& Library) {
+    const std::optional<HistorySaveJob> job = PrepareHistorySave(project, File, Library);
     return job ? WriteHistorySave(*job) : HistorySaveResult::NotNeeded;
 }
 
-HistorySaveResult SaveCurrentToHistory(const TCurrCodeInfo& Project) {
-    return SaveCurrentToHistory(Project, HistoryFileName(coreState().UsbMode),
+HistorySaveResult SaveCurrentToHistory(const Project& project) {
+    return SaveCurrentToHistory(project, HistoryFileName(coreState().UsbMode),
                                 engine::engineState().ProtocolLib);
 }
 
-bool LoadHistoryEntry(TCurrCodeInfo& Info, const DeviceTextLoader& Loader, const std::filesystem::path& File,
+bool LoadHistoryEntry(Project& Info, const DeviceTextLoader& Loader, const std::filesystem::path& File,
                       std::int64_t I) {
     HistoryEntry entry;
     if (ReadHistoryEntry(File, I, entry) != HistoryEntryResult::Ok) return false;

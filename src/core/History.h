@@ -7,7 +7,7 @@
 // built on the calling thread (PrepareHistorySave), the file work runs anywhere
 // (WriteHistorySave) and replaces the file atomically, so a failed save leaves the previous file.
 
-#include "core/CurrCodeInfo.h"
+#include "core/Project.h"
 #include "core/DeviceTextLoader.h"
 #include "core/HistoryFile.h"
 #include "engine/EngineState.h"
@@ -33,7 +33,7 @@ std::filesystem::path HistoryFileName(std::uint8_t Family);
 
 // Per slot of the project its model, else its code number, else "NULL", each followed by " |";
 // cut to 125 bytes of GB18030.
-std::string HistoryDescription(const TCurrCodeInfo& Project);
+std::string HistoryDescription(const Project& project);
 
 enum class HistorySaveResult {
     Saved,
@@ -47,21 +47,21 @@ struct HistorySaveJob {
 };
 
 // The job for the project's entry; nullopt when nothing is to be stored.
-std::optional<HistorySaveJob> PrepareHistorySave(const TCurrCodeInfo& Project, std::filesystem::path File,
-                                                 const engine::TMyClientGsList& Library);
+std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::filesystem::path File,
+                                                 const engine::ProtocolList& Library);
 // The entry becomes entry 0, followed by the file's old entries while they read (at most nine; an
 // entry that cannot be read ends the list). A file with an invalid header counts as empty.
 HistorySaveResult WriteHistorySave(const HistorySaveJob& Job);
 // Both steps at once.
-HistorySaveResult SaveCurrentToHistory(const TCurrCodeInfo& Project, const std::filesystem::path& File,
-                                       const engine::TMyClientGsList& Library);
+HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesystem::path& File,
+                                       const engine::ProtocolList& Library);
 // The same with the current family's file and the run's library.
-HistorySaveResult SaveCurrentToHistory(const TCurrCodeInfo& Project);
+HistorySaveResult SaveCurrentToHistory(const Project& project);
 
 // Entry I into the slots (LoadProjectText). False, slots untouched, when the file is missing, its
 // header is invalid, it holds no entry I, the body does not lie inside the file, or the text fails
 // to load.
-bool LoadHistoryEntry(TCurrCodeInfo& Info, const DeviceTextLoader& Loader, const std::filesystem::path& File,
+bool LoadHistoryEntry(Project& Info, const DeviceTextLoader& Loader, const std::filesystem::path& File,
                       std::int64_t I);
 // The same on the run's project from the current family's file.
 bool LoadHistoryEntry(std::int64_t I);

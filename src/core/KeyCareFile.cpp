@@ -8,7 +8,7 @@
 
 namespace ir::core {
 
-KeyCareResult ReadKeyCareFile(std::span<const std::uint8_t> file, TIRKeyNameItem& items) {
+KeyCareResult ReadKeyCareFile(std::span<const std::uint8_t> file, KeyCareEntries& items) {
     try {
         const base::BinaryReader r(file);
         const std::int32_t count = r.i32(0);
@@ -17,7 +17,7 @@ KeyCareResult ReadKeyCareFile(std::span<const std::uint8_t> file, TIRKeyNameItem
         if (count < 0 ||
             static_cast<std::size_t>(count) > (file.size() - kKeyCareHeaderSize) / kKeyCareRecordSize)
             return KeyCareResult::Damaged;
-        TIRKeyNameItem records(static_cast<std::size_t>(count));
+        KeyCareEntries records(static_cast<std::size_t>(count));
         for (std::size_t i = 0; i < records.size(); ++i) {
             const std::size_t at = kKeyCareHeaderSize + i * kKeyCareRecordSize;
             records[i].KeyId = r.u8(at);
@@ -33,7 +33,7 @@ KeyCareResult ReadKeyCareFile(std::span<const std::uint8_t> file, TIRKeyNameItem
     }
 }
 
-std::vector<std::uint8_t> WriteKeyCareFile(const TIRKeyNameItem& items) {
+std::vector<std::uint8_t> WriteKeyCareFile(const KeyCareEntries& items) {
     const std::size_t size = kKeyCareHeaderSize + items.size() * kKeyCareRecordSize;
     base::BinaryWriter w(size);
     w.i32(0, static_cast<std::int32_t>(items.size()));

@@ -23,12 +23,12 @@ inline constexpr std::size_t kKeyCareNameCapacity = 14;
 inline constexpr std::size_t kKeyCareRecordSize = 1 + kKeyCareNames * (1 + kKeyCareNameCapacity);
 inline constexpr std::size_t kKeyCareHeaderSize = 8;
 
-struct TIRKeyName {
+struct KeyCareEntry {
     std::uint8_t KeyId = 0xFF;                      // the model key's default KeyID
     std::array<std::string, kKeyCareNames> Names{}; // UTF-8, at most 14 bytes once encoded
-    bool operator==(const TIRKeyName&) const = default;
+    bool operator==(const KeyCareEntry&) const = default;
 };
-using TIRKeyNameItem = std::vector<TIRKeyName>;
+using KeyCareEntries = std::vector<KeyCareEntry>;
 
 enum class KeyCareResult : std::uint8_t {
     Ok = 0,
@@ -38,8 +38,8 @@ enum class KeyCareResult : std::uint8_t {
 };
 
 // The records when the size field equals the file's size and the count fits it.
-KeyCareResult ReadKeyCareFile(std::span<const std::uint8_t> file, TIRKeyNameItem& items);
-std::vector<std::uint8_t> WriteKeyCareFile(const TIRKeyNameItem& items);
+KeyCareResult ReadKeyCareFile(std::span<const std::uint8_t> file, KeyCareEntries& items);
+std::vector<std::uint8_t> WriteKeyCareFile(const KeyCareEntries& items);
 
 inline constexpr const char* kGenericKeyCareFile = "data\\KeyCare.bin";
 // "data\KeyCare0123.bin" for model 0x0123 (at least four upper-case hexadecimal digits).

@@ -32,7 +32,7 @@ std::optional<std::int64_t> CanonicalIndex(std::string_view text) {
     return value;
 }
 
-bool ReadKeyCare(const std::filesystem::path& file, TIRKeyNameItem& items) {
+bool ReadKeyCare(const std::filesystem::path& file, KeyCareEntries& items) {
     const auto bytes = base::readFileBytes(file, kMaxKeyCareBytes);
     return bytes && ReadKeyCareFile(*bytes, items) == KeyCareResult::Ok;
 }
@@ -56,7 +56,7 @@ void KeyNameStore::LoadKeyNames(const std::filesystem::path& Folder) {
         if (index && *index < count) names.emplace(*index, value);
     }
     for (const auto& [index, name] : names) {
-        TKN_KeyName group;
+        KeyNameGroup group;
         group.GroupName = engine::TrimAscii(name);
         if (group.GroupName.empty()) continue;
         for (std::size_t c = 0; c < kKeyNameColumns; ++c)
@@ -72,7 +72,7 @@ bool KeyNameStore::SaveKeyNames(const std::filesystem::path& Folder) const {
     base::IniFile ini;
     bool ok = ini.writeInteger(kOptionSection, "count", static_cast<std::int32_t>(KeyNameGroups.size()));
     for (std::size_t i = 0; i < KeyNameGroups.size(); ++i) {
-        const TKN_KeyName& group = KeyNameGroups[i];
+        const KeyNameGroup& group = KeyNameGroups[i];
         ok = ok && ini.writeString(kOptionSection, std::to_string(i), group.GroupName);
         for (std::size_t c = 0; c < kKeyNameColumns; ++c)
             if (!group.KeyNames[c].empty())
@@ -98,7 +98,7 @@ std::int32_t KeyNameStore::IndexOfKeyNameGroup(std::string_view Text) const {
 bool KeyNameStore::IsKeyNameInColumn(std::string_view Name, std::int64_t Column) const {
     if (engine::TrimAscii(Name).empty()) return false;
     if (Column < 0 || static_cast<std::uint64_t>(Column) >= kKeyNameColumns) return false;
-    return std::any_of(KeyNameGroups.begin(), KeyNameGroups.end(), [&](const TKN_KeyName& group) {
+    return std::any_of(KeyNameGroups.begin(), KeyNameGroups.end(), [&](const KeyNameGroup& group) {
         return base::equalsIgnoreAsciiCase(group.KeyNames[static_cast<std::size_t>(Column)], Name);
     });
 }
@@ -115,7 +115,7 @@ void KeyNameStore::LoadKeyCare(std::int64_t ModelId) {
     MergeGenericKeyCare();
 }
 
-bool KeyNameStore::SaveKeyCare(const TIRKeyNameItem& Items, std::int64_t ModelId) const {
+bool KeyNameStore::SaveKeyCare(const KeyCareEntries& Items, std::int64_t ModelId) const {
     const std::filesystem::path file = base::PathResolver(appFolder()).resolve(KeyCareFileName(ModelId));
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
@@ -125,11 +125,11 @@ bool KeyNameStore::SaveKeyCare(const TIRKeyNameItem& Items, std::int64_t ModelId
 void KeyNameStore::BuildKeyCareFromModel(std::int64_t ModelId) {
     ModelStore models;
     models.setAppFolder(appFolder());
-    TMyModelRecord rec;
+    ModelRecord rec;
     if (!models.FindModelById(rec, ModelId)) return;
-    TIRKeyNameItem items(rec.KeyEntryCount);
+    KeyCareEntries items(rec.KeyEntryCount);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const TModelKeyEntry& key = rec.Keys[i];
+        const ModelKeyEntry& key = rec.Keys[i];
         items[i].KeyId = static_cast<std::uint8_t>(key.DefaultKeyIdPlus1 - 1);
         items[i].Names[0] = CutShortString(key.Name, kKeyCareNameCapacity);
     }
@@ -137,15 +137,15 @@ void KeyNameStore::BuildKeyCareFromModel(std::int64_t ModelId) {
 }
 
 void KeyNameStore::MergeGenericKeyCare() {
-    TIRKeyNameItem generic;
+    KeyCareEntries generic;
     if (!ReadKeyCare(base::PathResolver(appFolder()).resolve(kGenericKeyCareFile), generic)) return;
-    for (const TIRKeyName& record : generic)
+    for (const KeyCareEntry& record : generic)
         MergeKeyCareItem(record);
 }
 
-void KeyNameStore::MergeKeyCareItem(const TIRKeyName& Record) {
+void KeyNameStore::MergeKeyCareItem(const KeyCareEntry& Record) {
     const auto target = std::find_if(KeyCareItems.begin(), KeyCareItems.end(),
-                                     [&](const TIRKeyName& item) { return item.KeyId == Record.KeyId; });
+                                     [&](const KeyCareEntry& item) { return item.KeyId == Record.KeyId; });
     if (target == KeyCareItems.end()) return;
     std::size_t slot = 1;
     for (std::size_t k = 1; k < kKeyCareNames; ++k) {

@@ -19,18 +19,18 @@ namespace ir::core {
 
 inline constexpr std::size_t kKeyNameColumns = 86;
 
-struct TKN_KeyName {
+struct KeyNameGroup {
     std::string GroupName;
     std::array<std::string, kKeyNameColumns> KeyNames{}; // column 0 .. 85
-    bool operator==(const TKN_KeyName&) const = default;
+    bool operator==(const KeyNameGroup&) const = default;
 };
-using TKN_KeyNames = std::vector<TKN_KeyName>;
+using KeyNameGroupList = std::vector<KeyNameGroup>;
 
 class KeyNameStore {
   public:
-    TKN_KeyNames KeyNameGroups;
+    KeyNameGroupList KeyNameGroups;
     // One record per key entry of the current model, in the model record's entry order.
-    TIRKeyNameItem KeyCareItems;
+    KeyCareEntries KeyCareItems;
 
     // The program folder of the KeyCare files and data/model.RMF; empty (the default) = AppPath.
     void setAppFolder(std::filesystem::path folder) { appFolder_ = std::move(folder); }
@@ -52,10 +52,10 @@ class KeyNameStore {
     // aliases merged in (not written back). A file whose size field is wrong changes nothing.
     void LoadKeyCare(std::int64_t ModelId);
     // False when the file cannot be written (the previous file is then untouched).
-    bool SaveKeyCare(const TIRKeyNameItem& Items, std::int64_t ModelId) const;
+    bool SaveKeyCare(const KeyCareEntries& Items, std::int64_t ModelId) const;
     void BuildKeyCareFromModel(std::int64_t ModelId);
     void MergeGenericKeyCare();
-    void MergeKeyCareItem(const TIRKeyName& Record);
+    void MergeKeyCareItem(const KeyCareEntry& Record);
 
     // First record whose name 0 equals the trimmed Text, else the first with such an alias;
     // -1 when none or Text is blank. Case is ignored.

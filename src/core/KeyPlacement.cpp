@@ -42,7 +42,7 @@ class KeyIdIndex {
     std::vector<std::pair<std::int32_t, std::int32_t>> byCode_; // (KeyID, target), sorted
 };
 
-std::vector<std::int32_t> ModelKeyCodes(const TCurrCodeInfo& info, std::int64_t slot, std::size_t count,
+std::vector<std::int32_t> ModelKeyCodes(const Project& info, std::int64_t slot, std::size_t count,
                                         bool mapped) {
     std::vector<std::int32_t> codes(count);
     for (std::size_t k = 0; k < count; ++k)
@@ -51,25 +51,25 @@ std::vector<std::int32_t> ModelKeyCodes(const TCurrCodeInfo& info, std::int64_t 
 }
 
 // Learning slots of models with learnable keys hold the later of two keys sharing a KeyID.
-bool ScanFromLast(const TCurrCodeInfo& info, std::int64_t slot) {
+bool ScanFromLast(const Project& info, std::int64_t slot) {
     return (info.SplitCount > 0 || info.LearnableKeyCount > 0) && slot % 2 == 1;
 }
 
 // The kind of model key a slot takes in the name passes.
-bool PassesSlotRule(const TCurrCodeInfo& info, std::int64_t slot, std::size_t k) {
+bool PassesSlotRule(const Project& info, std::int64_t slot, std::size_t k) {
     if (slot == 0) return info.Keys[k].Learnable == 0;
     if (slot == 1) return info.Keys[k].Learnable != 0;
     return true;
 }
 
-std::vector<std::string_view> ModelKeyNames(const TCurrCodeInfo& info, std::size_t count) {
+std::vector<std::string_view> ModelKeyNames(const Project& info, std::size_t count) {
     std::vector<std::string_view> names(count);
     for (std::size_t k = 0; k < count; ++k)
         names[k] = info.Keys[k].Name;
     return names;
 }
 
-const TIRKeyName* KeyCareRecord(const KeyNameStore& names, std::int64_t k) {
+const KeyCareEntry* KeyCareRecord(const KeyNameStore& names, std::int64_t k) {
     if (k < 0 || static_cast<std::uint64_t>(k) >= names.KeyCareItems.size()) return nullptr;
     return &names.KeyCareItems[static_cast<std::size_t>(k)];
 }
@@ -78,7 +78,7 @@ const TIRKeyName* KeyCareRecord(const KeyNameStore& names, std::int64_t k) {
 // usable target with the same name, then by alias record, then by key-name column, then any
 // usable target. take(t, l) places list key l on target t.
 template <typename Usable, typename ColumnOf, typename Take>
-void NamePasses(_TPX_Keys& keys, std::size_t listCount, std::size_t targetCount, PlacementNames& names,
+void NamePasses(CodeKeys& keys, std::size_t listCount, std::size_t targetCount, PlacementNames& names,
                 Usable usable, ColumnOf columnOf, Take take) {
     const auto pass = [&](auto find) {
         for (std::size_t l = 0; l < listCount; ++l) {
@@ -99,8 +99,8 @@ void NamePasses(_TPX_Keys& keys, std::size_t listCount, std::size_t targetCount,
 
 } // namespace
 
-KeyPlacement::KeyPlacement(TCurrCodeInfo& Info, const KeyNameStore& Names,
-                           const engine::TMyClientGsList& Library)
+KeyPlacement::KeyPlacement(Project& Info, const KeyNameStore& Names,
+                           const engine::ProtocolList& Library)
     : info_(Info), names_(Names), library_(Library) {}
 
 std::int32_t KeyPlacement::FindKeyByKeyId(std::int64_t KeyIndex, bool Mapped, std::int64_t Slot) const {
@@ -108,16 +108,16 @@ std::int32_t KeyPlacement::FindKeyByKeyId(std::int64_t KeyIndex, bool Mapped, st
     return KeyIdIndex(ModelKeyCodes(info_, Slot, count, Mapped), ScanFromLast(info_, Slot)).Find(KeyIndex);
 }
 
-std::int32_t KeyPlacement::FindKeyForModelKey(const _TPX_Keys& Keys, std::int64_t K) const {
-    const TIRKeyName* record = KeyCareRecord(names_, K);
+std::int32_t KeyPlacement::FindKeyForModelKey(const CodeKeys& Keys, std::int64_t K) const {
+    const KeyCareEntry* record = KeyCareRecord(names_, K);
     if (record == nullptr) return -1;
     return PlacementNames(Keys, Keys.size(), {}, names_).FirstUnplacedNamedIn(*record, Keys);
 }
 
-void KeyPlacement::AssignKeysByName(_TPX_Keys& Keys, std::int64_t Slot) {
+void KeyPlacement::AssignKeysByName(CodeKeys& Keys, std::int64_t Slot) {
     if (!IsSlotIndex(Slot)) return;
     ClearSlotKeys(info_, Slot, false);
-    for (_TPX_Key& key : Keys)
+    for (CodeKey& key : Keys)
         key.Placed = 0;
     const std::size_t count = PlaceableKeyCount(info_, Slot);
     const auto store = [&](std::size_t k, std::size_t l) {
@@ -139,7 +139,7 @@ void KeyPlacement::AssignKeysByName(_TPX_Keys& Keys, std::int64_t Slot) {
     };
     for (std::size_t k = 0; k < count; ++k) {
         if (!isFree(k)) continue;
-        const TIRKeyName* record = KeyCareRecord(names_, static_cast<std::int64_t>(k));
+        const KeyCareEntry* record = KeyCareRecord(names_, static_cast<std::int64_t>(k));
         const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, Keys) : -1;
         if (l >= 0) store(k, static_cast<std::size_t>(l));
     }
@@ -149,10 +149,10 @@ void KeyPlacement::AssignKeysByName(_TPX_Keys& Keys, std::int64_t Slot) {
         [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, store);
 }
 
-void KeyPlacement::ArrangeSlotKeys(_TPX_Keys& Keys, std::int64_t Slot) {
+void KeyPlacement::ArrangeSlotKeys(CodeKeys& Keys, std::int64_t Slot) {
     if (!IsSlotIndex(Slot)) return;
     ClearSlotKeys(info_, Slot, false);
-    for (_TPX_Key& key : Keys)
+    for (CodeKey& key : Keys)
         key.Placed = 0;
     const std::size_t count = PlaceableKeyCount(info_, Slot);
     const auto store = [&](std::size_t k, std::size_t l) {
@@ -164,7 +164,7 @@ void KeyPlacement::ArrangeSlotKeys(_TPX_Keys& Keys, std::int64_t Slot) {
     const bool learningSlot = Slot % 2 == 1;
     for (std::size_t k = 0; k < count; ++k) {
         if ((info_.Keys[k].Learnable != 0) != learningSlot) continue;
-        const TIRKeyName* record = KeyCareRecord(names_, static_cast<std::int64_t>(k));
+        const KeyCareEntry* record = KeyCareRecord(names_, static_cast<std::int64_t>(k));
         const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, Keys) : -1;
         if (l >= 0) store(k, static_cast<std::size_t>(l));
     }
@@ -177,19 +177,19 @@ void KeyPlacement::ArrangeSlotKeys(_TPX_Keys& Keys, std::int64_t Slot) {
         [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, store);
 }
 
-void KeyPlacement::AssignKeysByIndex(const _TPX_Keys& Keys, std::int64_t Slot) {
+void KeyPlacement::AssignKeysByIndex(const CodeKeys& Keys, std::int64_t Slot) {
     if (!IsSlotIndex(Slot)) return;
     ClearSlotKeys(info_, Slot, false);
     const std::size_t size = info_.SlotKeys[static_cast<std::size_t>(Slot)].size();
-    for (const _TPX_Key& key : Keys)
+    for (const CodeKey& key : Keys)
         if (key.KeyIndex >= 0 && static_cast<std::size_t>(key.KeyIndex) < size)
             StoreKeyInSlot(info_, Slot, key.KeyIndex, key, library_);
 }
 
-void KeyPlacement::AssignMacroKeys(const _TPX_Keys& Keys, std::int64_t Slot) {
+void KeyPlacement::AssignMacroKeys(const CodeKeys& Keys, std::int64_t Slot) {
     if (!IsSlotIndex(Slot)) return;
     const std::size_t size = info_.SlotKeys[static_cast<std::size_t>(Slot)].size();
-    for (const TNetKeyInfo& model : info_.Keys) {
+    for (const ModelTableKey& model : info_.Keys) {
         if (model.Kind != kKeyKindMacro) continue;
         // Only key ids 57 .. 64 are macro numbers; any other id would reach other macros' steps.
         const std::int32_t macro = model.KeyId - kFirstMacroKeyId;
@@ -197,14 +197,14 @@ void KeyPlacement::AssignMacroKeys(const _TPX_Keys& Keys, std::int64_t Slot) {
         for (std::int32_t step = 0; step < kMacroSteps; ++step) {
             const std::int32_t index = macro + kMacroCount * step;
             if (static_cast<std::size_t>(index) >= size) continue;
-            for (const _TPX_Key& key : Keys)
+            for (const CodeKey& key : Keys)
                 if (key.KeyIndex == index) StoreKeyInSlot(info_, Slot, index, key, library_);
         }
     }
 }
 
-void KeyPlacement::MatchKeysToTable(_TPX_Keys& Keys, std::int64_t Slot, TNetKeyInfoItem& Table) {
-    for (_TPX_Key& key : Keys)
+void KeyPlacement::MatchKeysToTable(CodeKeys& Keys, std::int64_t Slot, ModelTableKeys& Table) {
+    for (CodeKey& key : Keys)
         key.Placed = 0;
     if (!IsSlotIndex(Slot)) return;
     // An entry records its list key's index in a byte whose 255 means "free".
@@ -236,7 +236,7 @@ void KeyPlacement::MatchKeysToTable(_TPX_Keys& Keys, std::int64_t Slot, TNetKeyI
     const auto isFree = [&](std::size_t e) { return Table[e].KeyId == kTableEntryFree; };
     for (std::size_t e = 0; e < Table.size(); ++e) {
         if (!isFree(e)) continue;
-        const TIRKeyName* record = KeyCareRecord(names_, modelKeyOf(e));
+        const KeyCareEntry* record = KeyCareRecord(names_, modelKeyOf(e));
         const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, Keys) : -1;
         if (l >= 0) take(e, static_cast<std::size_t>(l));
     }
@@ -245,23 +245,23 @@ void KeyPlacement::MatchKeysToTable(_TPX_Keys& Keys, std::int64_t Slot, TNetKeyI
         take);
 }
 
-void AssignKeysByName(_TPX_Keys& Keys, std::int64_t Slot) {
+void AssignKeysByName(CodeKeys& Keys, std::int64_t Slot) {
     KeyPlacement(projectState().CurrCodeInfo).AssignKeysByName(Keys, Slot);
 }
 
-void ArrangeSlotKeys(_TPX_Keys& Keys, std::int64_t Slot) {
+void ArrangeSlotKeys(CodeKeys& Keys, std::int64_t Slot) {
     KeyPlacement(projectState().CurrCodeInfo).ArrangeSlotKeys(Keys, Slot);
 }
 
-void AssignKeysByIndex(const _TPX_Keys& Keys, std::int64_t Slot) {
+void AssignKeysByIndex(const CodeKeys& Keys, std::int64_t Slot) {
     KeyPlacement(projectState().CurrCodeInfo).AssignKeysByIndex(Keys, Slot);
 }
 
-void AssignMacroKeys(const _TPX_Keys& Keys, std::int64_t Slot) {
+void AssignMacroKeys(const CodeKeys& Keys, std::int64_t Slot) {
     KeyPlacement(projectState().CurrCodeInfo).AssignMacroKeys(Keys, Slot);
 }
 
-void MatchKeysToTable(_TPX_Keys& Keys, std::int64_t Slot, TNetKeyInfoItem& Table) {
+void MatchKeysToTable(CodeKeys& Keys, std::int64_t Slot, ModelTableKeys& Table) {
     KeyPlacement(projectState().CurrCodeInfo).MatchKeysToTable(Keys, Slot, Table);
 }
 

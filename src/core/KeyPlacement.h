@@ -11,9 +11,9 @@
 // of keys: slot 0 takes only keys that are not learnable, slot 1 only learnable keys, slots
 // 2 .. 9 any key.
 
-#include "core/CurrCodeInfo.h"
+#include "core/Project.h"
 #include "core/KeyNameStore.h"
-#include "core/TpxKey.h"
+#include "core/CodeKey.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -30,25 +30,25 @@ inline constexpr std::uint8_t kTableEntryFree = 255;
 
 class KeyPlacement {
   public:
-    explicit KeyPlacement(TCurrCodeInfo& Info, const KeyNameStore& Names = keyNameStore(),
-                          const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+    explicit KeyPlacement(Project& Info, const KeyNameStore& Names = keyNameStore(),
+                          const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 
     // Clears the slot (macro keys keep their codes) and places the list by KeyID, then by name.
     // Sets each list key's Placed flag.
-    void AssignKeysByName(_TPX_Keys& Keys, std::int64_t Slot);
+    void AssignKeysByName(CodeKeys& Keys, std::int64_t Slot);
     // The same without the KeyID passes; the alias pass visits only the slot parity's keys (not
     // learnable on even slots, learnable on odd ones).
-    void ArrangeSlotKeys(_TPX_Keys& Keys, std::int64_t Slot);
+    void ArrangeSlotKeys(CodeKeys& Keys, std::int64_t Slot);
     // Clears the slot and stores each list key at the model key its KeyIndex names; a later key
     // with the same index wins.
-    void AssignKeysByIndex(const _TPX_Keys& Keys, std::int64_t Slot);
+    void AssignKeysByIndex(const CodeKeys& Keys, std::int64_t Slot);
     // Without clearing: every list key whose KeyIndex is a step of one of the model's macro keys
     // (kind -2, key id 57 .. 64) is stored at that index of the slot.
-    void AssignMacroKeys(const _TPX_Keys& Keys, std::int64_t Slot);
+    void AssignMacroKeys(const CodeKeys& Keys, std::int64_t Slot);
     // Table holds copies of model keys with KeyId 255 and Kind = the model-key index each stands
     // for. The passes of AssignKeysByName match list keys to entries instead of storing them: an
     // entry's KeyId becomes the index of its list key. Only the first 255 list keys take part.
-    void MatchKeysToTable(_TPX_Keys& Keys, std::int64_t Slot, TNetKeyInfoItem& Table);
+    void MatchKeysToTable(CodeKeys& Keys, std::int64_t Slot, ModelTableKeys& Table);
 
     // The model key that sends KeyIndex in the slot (Mapped: under the slot's map only; not
     // Mapped: by default KeyID, keys remapped in the slot left out); on an odd slot of a model
@@ -56,19 +56,19 @@ class KeyPlacement {
     std::int32_t FindKeyByKeyId(std::int64_t KeyIndex, bool Mapped, std::int64_t Slot) const;
     // The first list key not yet placed whose trimmed name is one of model key K's alias-record
     // names; -1 when none.
-    std::int32_t FindKeyForModelKey(const _TPX_Keys& Keys, std::int64_t K) const;
+    std::int32_t FindKeyForModelKey(const CodeKeys& Keys, std::int64_t K) const;
 
   private:
-    TCurrCodeInfo& info_;
+    Project& info_;
     const KeyNameStore& names_;
-    const engine::TMyClientGsList& library_;
+    const engine::ProtocolList& library_;
 };
 
 // The same on the run's project, key names and protocol library.
-void AssignKeysByName(_TPX_Keys& Keys, std::int64_t Slot);
-void ArrangeSlotKeys(_TPX_Keys& Keys, std::int64_t Slot);
-void AssignKeysByIndex(const _TPX_Keys& Keys, std::int64_t Slot);
-void AssignMacroKeys(const _TPX_Keys& Keys, std::int64_t Slot);
-void MatchKeysToTable(_TPX_Keys& Keys, std::int64_t Slot, TNetKeyInfoItem& Table);
+void AssignKeysByName(CodeKeys& Keys, std::int64_t Slot);
+void ArrangeSlotKeys(CodeKeys& Keys, std::int64_t Slot);
+void AssignKeysByIndex(const CodeKeys& Keys, std::int64_t Slot);
+void AssignMacroKeys(const CodeKeys& Keys, std::int64_t Slot);
+void MatchKeysToTable(CodeKeys& Keys, std::int64_t Slot, ModelTableKeys& Table);
 
 } // namespace ir::core

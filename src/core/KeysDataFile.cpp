@@ -76,13 +76,13 @@ KeysDataCheck WalkKeysData(std::span<const std::uint8_t> inflated,
     }
 }
 
-TLFURmtorKeyDataItems ReadKeyItems(const KeysDataRecord& record) {
+FactoryKeys ReadKeyItems(const KeysDataRecord& record) {
     // The walk handed out exactly keyCount items' bytes.
     const base::BinaryReader r(record.items);
-    TLFURmtorKeyDataItems items(record.items.size() / kKeyItemSize);
+    FactoryKeys items(record.items.size() / kKeyItemSize);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::size_t at = i * kKeyItemSize;
-        TLFURmtorKeyData& item = items[i];
+        FactoryKey& item = items[i];
         item.ProtocolId = r.shortString(at, kKeyItemIdCapacity);
         item.KeyIndex = r.u8(at + 1 + kKeyItemIdCapacity);
         for (std::size_t p = 0; p < kKeyItemParamCount; ++p)
@@ -91,16 +91,16 @@ TLFURmtorKeyDataItems ReadKeyItems(const KeysDataRecord& record) {
     return items;
 }
 
-std::vector<std::uint8_t> BuildKeysData(const std::vector<TLFURmtorKeyDataItemsGroupS>& fileGroups) {
+std::vector<std::uint8_t> BuildKeysData(const std::vector<FactoryCodeSets>& fileGroups) {
     base::BinaryWriter w(kKeysDataHeaderSize);
     w.u8(kKeysDataFlagOffset, 1);
     w.u32(kKeysDataGroupCountOffset, static_cast<std::uint32_t>(fileGroups.size()));
     w.u32(kKeysDataBlockLengthOffset, 0);
-    for (const TLFURmtorKeyDataItemsGroupS& group : fileGroups) {
+    for (const FactoryCodeSets& group : fileGroups) {
         w.reserveTo(w.size() + kKeysDataGroupHeadSize);
         w.u32(w.size(), 0); // no block
         w.u32(w.size(), static_cast<std::uint32_t>(group.size()));
-        for (const TLFURmtorKeyDataItemsGroup& code : group) {
+        for (const FactoryCodeSet& code : group) {
             if (code.CodeNumber < 0 || code.CodeNumber > kMaxRecordCodeNumber)
                 throw std::out_of_range("code number " + std::to_string(code.CodeNumber) +
                                         " does not fit a code record");
@@ -115,7 +115,7 @@ std::vector<std::uint8_t> BuildKeysData(const std::vector<TLFURmtorKeyDataItemsG
             w.shortStringRaw(at, kCodeTextCapacity, text);
             w.u8(at + 1 + kCodeTextCapacity, static_cast<std::uint8_t>(code.Items.size()));
             for (std::size_t i = 0; i < code.Items.size(); ++i) {
-                const TLFURmtorKeyData& item = code.Items[i];
+                const FactoryKey& item = code.Items[i];
                 const std::size_t itemAt = at + kCodeRecordHeadSize + i * kKeyItemSize;
                 w.shortString(itemAt, kKeyItemIdCapacity, item.ProtocolId);
                 w.u8(itemAt + 1 + kKeyItemIdCapacity, item.KeyIndex);
@@ -129,7 +129,7 @@ std::vector<std::uint8_t> BuildKeysData(const std::vector<TLFURmtorKeyDataItemsG
     return w.take();
 }
 
-std::vector<std::uint8_t> WriteKeysDataFile(const std::vector<TLFURmtorKeyDataItemsGroupS>& fileGroups) {
+std::vector<std::uint8_t> WriteKeysDataFile(const std::vector<FactoryCodeSets>& fileGroups) {
     return base::deflateAll(BuildKeysData(fileGroups), base::ZFormat::Zlib);
 }
 

@@ -31,21 +31,21 @@ inline constexpr std::size_t kKeyItemParamCount = 8;
 // The largest code number a record's five characters hold.
 inline constexpr std::int32_t kMaxRecordCodeNumber = 99999;
 
-struct TLFURmtorKeyData {
+struct FactoryKey {
     std::string ProtocolId; // as stored, not trimmed
     std::uint8_t KeyIndex = 0;
     std::array<std::uint32_t, kKeyItemParamCount> Params{};
-    bool operator==(const TLFURmtorKeyData&) const = default;
+    bool operator==(const FactoryKey&) const = default;
 };
-using TLFURmtorKeyDataItems = std::vector<TLFURmtorKeyData>;
+using FactoryKeys = std::vector<FactoryKey>;
 
 // One code set in memory.
-struct TLFURmtorKeyDataItemsGroup {
+struct FactoryCodeSet {
     std::int32_t CodeNumber = 0;
-    TLFURmtorKeyDataItems Items;
-    bool operator==(const TLFURmtorKeyDataItemsGroup&) const = default;
+    FactoryKeys Items;
+    bool operator==(const FactoryCodeSet&) const = default;
 };
-using TLFURmtorKeyDataItemsGroupS = std::vector<TLFURmtorKeyDataItemsGroup>;
+using FactoryCodeSets = std::vector<FactoryCodeSet>;
 
 // One code record of non-zero length, pointing into the inflated data.
 struct KeysDataRecord {
@@ -68,13 +68,13 @@ KeysDataCheck CheckKeysDataHeader(std::span<const std::uint8_t> inflated);
 KeysDataCheck WalkKeysData(std::span<const std::uint8_t> inflated,
                            const std::function<bool(const KeysDataRecord&)>& visit);
 
-TLFURmtorKeyDataItems ReadKeyItems(const KeysDataRecord& record);
+FactoryKeys ReadKeyItems(const KeysDataRecord& record);
 
 // Writers, for the data builder and tests. Each inner list is one group of the file; every code
 // set becomes a record. Throws std::out_of_range for a code number outside 0 .. 99999 and
 // std::length_error for a code set of more than 255 keys.
-std::vector<std::uint8_t> BuildKeysData(const std::vector<TLFURmtorKeyDataItemsGroupS>& fileGroups);
+std::vector<std::uint8_t> BuildKeysData(const std::vector<FactoryCodeSets>& fileGroups);
 // The same as the zlib stream the file holds.
-std::vector<std::uint8_t> WriteKeysDataFile(const std::vector<TLFURmtorKeyDataItemsGroupS>& fileGroups);
+std::vector<std::uint8_t> WriteKeysDataFile(const std::vector<FactoryCodeSets>& fileGroups);
 
 } // namespace ir::core

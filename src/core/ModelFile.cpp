@@ -171,7 +171,7 @@ void ReadBytes(const BinaryReader& r, std::size_t offset, std::array<std::uint8_
     std::copy(b.begin(), b.end(), out.begin());
 }
 
-void ReadEntry(const BinaryReader& r, std::size_t at, const EntryLayout& e, TModelKeyEntry& key) {
+void ReadEntry(const BinaryReader& r, std::size_t at, const EntryLayout& e, ModelKeyEntry& key) {
     key.Name = r.shortString(at, kModelKeyNameCapacity);
     key.KeyId = r.u8(at + 16);
     key.DefaultKeyIdPlus1 = e.defaultWidth == 2 ? r.u16(at + e.defaultKeyId) : r.u8(at + e.defaultKeyId);
@@ -187,7 +187,7 @@ void Fail(const char* what) {
 }
 
 // Reads the record at `at`; returns the offset after it and its data bytes.
-std::size_t ReadRecord(const BinaryReader& r, std::size_t at, const RecordLayout& L, TMyModelRecord& rec) {
+std::size_t ReadRecord(const BinaryReader& r, std::size_t at, const RecordLayout& L, ModelRecord& rec) {
     r.require(at, L.size);
     for (std::size_t i = 0; i < L.entryCount; ++i)
         ReadEntry(r, at + L.entries + i * L.entry.size, L.entry, rec.Keys[i]);
@@ -230,8 +230,8 @@ std::size_t ReadRecord(const BinaryReader& r, std::size_t at, const RecordLayout
         if (rec.SplitModel != 0) {
             if (2 * c > kModelKeyEntries) Fail("split key entry count");
             for (std::size_t i = 0; i < c; ++i) {
-                const TModelKeyEntry& src = rec.Keys[i];
-                TModelKeyEntry copy;
+                const ModelKeyEntry& src = rec.Keys[i];
+                ModelKeyEntry copy;
                 copy.Name = src.Name;
                 copy.KeyId = src.KeyId;
                 copy.DefaultKeyIdPlus1 =
@@ -276,7 +276,7 @@ void Refuse(const char* what) {
     throw std::invalid_argument(what);
 }
 
-void WriteEntry(BinaryWriter& w, std::size_t at, const EntryLayout& e, const TModelKeyEntry& key) {
+void WriteEntry(BinaryWriter& w, std::size_t at, const EntryLayout& e, const ModelKeyEntry& key) {
     w.shortString(at, kModelKeyNameCapacity, key.Name);
     w.u8(at + 16, key.KeyId);
     if (e.defaultWidth == 2)
@@ -291,17 +291,17 @@ void WriteEntry(BinaryWriter& w, std::size_t at, const EntryLayout& e, const TMo
 }
 
 // Key ids of the learnable entries, each once, in entry order.
-std::vector<std::uint8_t> LearnableKeyIds(const TMyModelRecord& rec, std::size_t entryCount) {
+std::vector<std::uint8_t> LearnableKeyIds(const ModelRecord& rec, std::size_t entryCount) {
     std::vector<std::uint8_t> ids;
     for (std::size_t i = 0; i < entryCount; ++i) {
-        const TModelKeyEntry& key = rec.Keys[i];
+        const ModelKeyEntry& key = rec.Keys[i];
         if (key.Learnable != 0 && std::find(ids.begin(), ids.end(), key.KeyId) == ids.end())
             ids.push_back(key.KeyId);
     }
     return ids;
 }
 
-void WriteRecord(BinaryWriter& w, const TMyModelRecord& rec, const RecordLayout& L) {
+void WriteRecord(BinaryWriter& w, const ModelRecord& rec, const RecordLayout& L) {
     if (rec.PageCount > kModelPages) Refuse("more than 8 pages");
     const bool split = L.oldest && rec.SplitModel != 0;
     std::size_t storedKeys = rec.KeyEntryCount;
@@ -388,7 +388,7 @@ std::size_t ModelRecordSize(std::uint16_t version) {
     return LayoutOf(version).size;
 }
 
-ModelFileResult ReadModelFile(std::span<const std::uint8_t> file, TMyModelRecords& list) {
+ModelFileResult ReadModelFile(std::span<const std::uint8_t> file, ModelRecords& list) {
     list.clear();
     try {
         const BinaryReader r(file);
@@ -401,9 +401,9 @@ ModelFileResult ReadModelFile(std::span<const std::uint8_t> file, TMyModelRecord
         // before anything is allocated for it.
         if ((file.size() - kModelFileHeaderSize) / layout.size < static_cast<std::size_t>(count))
             return ModelFileResult::Damaged;
-        TMyModelRecords records(static_cast<std::size_t>(count));
+        ModelRecords records(static_cast<std::size_t>(count));
         std::size_t at = kModelFileHeaderSize;
-        for (TMyModelRecord& rec : records)
+        for (ModelRecord& rec : records)
             at = ReadRecord(r, at, layout, rec);
         list = std::move(records);
         return ModelFileResult::Ok;
@@ -412,13 +412,13 @@ ModelFileResult ReadModelFile(std::span<const std::uint8_t> file, TMyModelRecord
     }
 }
 
-std::vector<std::uint8_t> WriteModelFile(const TMyModelRecords& list, std::uint16_t version) {
+std::vector<std::uint8_t> WriteModelFile(const ModelRecords& list, std::uint16_t version) {
     if (list.size() > static_cast<std::size_t>(kMaxModelRecords)) Refuse("too many model records");
     const RecordLayout& layout = LayoutOf(version);
     BinaryWriter w(kModelFileHeaderSize);
     w.i32(0, static_cast<std::int32_t>(list.size()));
     w.u16(260, version);
-    for (const TMyModelRecord& rec : list)
+    for (const ModelRecord& rec : list)
         WriteRecord(w, rec, layout);
     return w.take();
 }

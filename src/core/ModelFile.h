@@ -75,12 +75,12 @@ enum class ModelFileResult : std::uint8_t {
 std::size_t ModelRecordSize(std::uint16_t version);
 
 // On any failure the list is left empty.
-ModelFileResult ReadModelFile(std::span<const std::uint8_t> file, TMyModelRecords& list);
+ModelFileResult ReadModelFile(std::span<const std::uint8_t> file, ModelRecords& list);
 
 // The whole file in the given layout. Fields the layout cannot hold are dropped. Throws
 // std::invalid_argument for a record the layout cannot carry (more key entries or learnable keys
 // than it holds, more than 8 pages, a picture or tables larger than the data, an odd entry count
 // for an oldest-layout split model, more than kMaxModelRecords records).
-std::vector<std::uint8_t> WriteModelFile(const TMyModelRecords& list, std::uint16_t version);
+std::vector<std::uint8_t> WriteModelFile(const ModelRecords& list, std::uint16_t version);
 
 } // namespace ir::core

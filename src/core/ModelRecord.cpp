@@ -11,7 +11,7 @@ struct DataParts {
     std::int64_t table2 = 0;
 };
 
-DataParts PartsOf(const TMyModelRecord& rec) {
+DataParts PartsOf(const ModelRecord& rec) {
     DataParts p;
     p.picture = rec.PictureLength;
     if (HasModelTables(rec)) {
@@ -25,27 +25,27 @@ DataParts PartsOf(const TMyModelRecord& rec) {
 
 } // namespace
 
-void CopyModelRecord(const TMyModelRecord& source, TMyModelRecord& dest) {
+void CopyModelRecord(const ModelRecord& source, ModelRecord& dest) {
     dest = source;
 }
 
-bool HasModelTables(const TMyModelRecord& rec) {
+bool HasModelTables(const ModelRecord& rec) {
     return rec.ModelType == 4 || rec.ModelType == 5;
 }
 
-bool ModelDataFits(const TMyModelRecord& rec) {
+bool ModelDataFits(const ModelRecord& rec) {
     const DataParts p = PartsOf(rec);
     if (p.picture < 0 || p.table1 < 0 || p.table2 < 0) return false;
     return p.picture + p.table1 + p.table2 <= static_cast<std::int64_t>(rec.Data.size());
 }
 
-std::span<const std::uint8_t> ModelPicture(const TMyModelRecord& rec) {
+std::span<const std::uint8_t> ModelPicture(const ModelRecord& rec) {
     if (rec.PictureLength <= 0 || static_cast<std::size_t>(rec.PictureLength) > rec.Data.size()) return {};
     return std::span(rec.Data).first(static_cast<std::size_t>(rec.PictureLength));
 }
 
-engine::TIRDWORDArry ModelTable1(const TMyModelRecord& rec) {
-    engine::TIRDWORDArry table;
+engine::UInt32List ModelTable1(const ModelRecord& rec) {
+    engine::UInt32List table;
     if (!HasModelTables(rec) || !ModelDataFits(rec)) return table;
     const std::size_t start = static_cast<std::size_t>(rec.PictureLength);
     table.resize(static_cast<std::size_t>(rec.TableCount1));
@@ -57,8 +57,8 @@ engine::TIRDWORDArry ModelTable1(const TMyModelRecord& rec) {
     return table;
 }
 
-engine::TIRWORDArry ModelTable2(const TMyModelRecord& rec) {
-    engine::TIRWORDArry table;
+engine::UInt16List ModelTable2(const ModelRecord& rec) {
+    engine::UInt16List table;
     if (!HasModelTables(rec) || !ModelDataFits(rec)) return table;
     const std::size_t start =
         static_cast<std::size_t>(rec.PictureLength) + 4 * static_cast<std::size_t>(rec.TableCount1);
@@ -70,7 +70,7 @@ engine::TIRWORDArry ModelTable2(const TMyModelRecord& rec) {
     return table;
 }
 
-std::string ModelKeySetsText(const TMyModelRecord& rec) {
+std::string ModelKeySetsText(const ModelRecord& rec) {
     if (HasModelTables(rec) || !ModelDataFits(rec)) return {};
     const auto* first = rec.Data.data() + rec.PictureLength;
     return std::string(first, first + rec.TableCount1);

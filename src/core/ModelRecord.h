@@ -29,7 +29,7 @@ inline constexpr std::uint8_t kDeviceTypeHid = 0;
 inline constexpr std::uint8_t kDeviceTypeSerial = 1;
 inline constexpr std::uint8_t kDeviceTypeBoth = 2;
 
-struct TModelKeyEntry {
+struct ModelKeyEntry {
     std::string Name;                    // UTF-8, at most 15 bytes once encoded
     std::uint8_t KeyId = 0;              // kEmptyKeyId = empty entry
     std::uint16_t DefaultKeyIdPlus1 = 0; // 0 = no default KeyID
@@ -41,11 +41,11 @@ struct TModelKeyEntry {
 
     // -1 when the entry has no default KeyID.
     std::int32_t DefaultKeyId() const { return static_cast<std::int32_t>(DefaultKeyIdPlus1) - 1; }
-    bool operator==(const TModelKeyEntry&) const = default;
+    bool operator==(const ModelKeyEntry&) const = default;
 };
 
-struct TMyModelRecord {
-    std::array<TModelKeyEntry, kModelKeyEntries> Keys{};
+struct ModelRecord {
+    std::array<ModelKeyEntry, kModelKeyEntries> Keys{};
     std::uint8_t ModelType = 0; // 4 and 5 carry model tables in Data
     std::string ModelName;
     std::array<std::uint8_t, 6> Unused1{};
@@ -63,23 +63,23 @@ struct TMyModelRecord {
     // TableCount1 = bytes of the default key sets text.
     std::int32_t TableCount1 = 0;
     std::int32_t TableCount2 = 0;
-    engine::TSSByteArray Data; // its size is the stored data length
+    engine::ByteArray Data; // its size is the stored data length
 
-    bool operator==(const TMyModelRecord&) const = default;
+    bool operator==(const ModelRecord&) const = default;
 };
-using TMyModelRecords = std::vector<TMyModelRecord>;
+using ModelRecords = std::vector<ModelRecord>;
 
-void CopyModelRecord(const TMyModelRecord& source, TMyModelRecord& dest);
+void CopyModelRecord(const ModelRecord& source, ModelRecord& dest);
 
-bool HasModelTables(const TMyModelRecord& rec);
+bool HasModelTables(const ModelRecord& rec);
 // The picture and the tables or key sets text that the counts describe lie inside Data.
-bool ModelDataFits(const TMyModelRecord& rec);
+bool ModelDataFits(const ModelRecord& rec);
 // The parts of Data. Each is empty when the record's counts do not fit its data (the file reader
 // refuses such records; these guard records built in memory).
-std::span<const std::uint8_t> ModelPicture(const TMyModelRecord& rec);
-engine::TIRDWORDArry ModelTable1(const TMyModelRecord& rec);
-engine::TIRWORDArry ModelTable2(const TMyModelRecord& rec);
+std::span<const std::uint8_t> ModelPicture(const ModelRecord& rec);
+engine::UInt32List ModelTable1(const ModelRecord& rec);
+engine::UInt16List ModelTable2(const ModelRecord& rec);
 // The default key sets as stored (GB18030 device text).
-std::string ModelKeySetsText(const TMyModelRecord& rec);
+std::string ModelKeySetsText(const ModelRecord& rec);
 
 } // namespace ir::core

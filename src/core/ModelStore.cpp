@@ -11,11 +11,11 @@ namespace {
 // The oldest layout makes a record 100 KB; ten thousand of them and their data stay below this.
 constexpr std::size_t kMaxModelFileBytes = std::size_t{1} << 31;
 
-bool IdMatches(const TMyModelRecord& rec, std::int64_t modelId) {
+bool IdMatches(const ModelRecord& rec, std::int64_t modelId) {
     return modelId >= 0 && modelId <= 0xFFFF && rec.ModelId == modelId;
 }
 
-bool PassesTypeFilter(const TMyModelRecord& rec, bool filter, std::uint8_t deviceType) {
+bool PassesTypeFilter(const ModelRecord& rec, bool filter, std::uint8_t deviceType) {
     if (!filter) return true;
     return rec.DeviceType == deviceType ||
            (deviceType == kDeviceTypeHid && rec.DeviceType == kDeviceTypeBoth);
@@ -23,13 +23,13 @@ bool PassesTypeFilter(const TMyModelRecord& rec, bool filter, std::uint8_t devic
 
 } // namespace
 
-bool ModelInFamily(const TMyModelRecord& rec, std::uint8_t family) {
+bool ModelInFamily(const ModelRecord& rec, std::uint8_t family) {
     if (family != 0) return rec.DeviceType != kDeviceTypeHid;
     // Models of both families reach the HID programmers only with chip model type 1.
     return rec.DeviceType == kDeviceTypeHid || (rec.DeviceType == kDeviceTypeBoth && rec.ModelType == 1);
 }
 
-std::int32_t FindModelIn(const TMyModelRecords& list, std::int64_t modelId, bool fallback,
+std::int32_t FindModelIn(const ModelRecords& list, std::int64_t modelId, bool fallback,
                          std::uint8_t family) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (IdMatches(list[i], modelId) && ModelInFamily(list[i], family))
@@ -42,17 +42,17 @@ std::int32_t FindModelIn(const TMyModelRecords& list, std::int64_t modelId, bool
     return -1;
 }
 
-std::int32_t CountModelsIn(const TMyModelRecords& list, std::int64_t modelId, bool filter,
+std::int32_t CountModelsIn(const ModelRecords& list, std::int64_t modelId, bool filter,
                            std::uint8_t deviceType) {
     std::int32_t count = 0;
-    for (const TMyModelRecord& rec : list)
+    for (const ModelRecord& rec : list)
         if (IdMatches(rec, modelId) && PassesTypeFilter(rec, filter, deviceType)) ++count;
     return count;
 }
 
-std::string GetModelNameIn(const TMyModelRecords& list, std::int64_t modelId, bool filter,
+std::string GetModelNameIn(const ModelRecords& list, std::int64_t modelId, bool filter,
                            std::uint8_t deviceType) {
-    for (const TMyModelRecord& rec : list)
+    for (const ModelRecord& rec : list)
         if (IdMatches(rec, modelId) && PassesTypeFilter(rec, filter, deviceType)) return rec.ModelName;
     return {};
 }
@@ -65,29 +65,29 @@ std::filesystem::path ModelStore::modelFilePath() const {
     return base::PathResolver(appFolder()).resolve("data\\model.RMF");
 }
 
-ModelFileResult ModelStore::ReadModels(TMyModelRecords& List) const {
+ModelFileResult ModelStore::ReadModels(ModelRecords& List) const {
     List.clear();
     const auto bytes = base::readFileBytes(modelFilePath(), kMaxModelFileBytes);
     return bytes ? ReadModelFile(*bytes, List) : ModelFileResult::Missing;
 }
 
-bool ModelStore::LoadModelFile(TMyModelRecords& List) const {
+bool ModelStore::LoadModelFile(ModelRecords& List) const {
     return ReadModels(List) == ModelFileResult::Ok;
 }
 
-std::int32_t ModelStore::FindModel(TMyModelRecord& Rec, std::int64_t ModelId, bool Fallback,
+std::int32_t ModelStore::FindModel(ModelRecord& Rec, std::int64_t ModelId, bool Fallback,
                                    std::uint8_t Family) const {
-    TMyModelRecords list;
+    ModelRecords list;
     if (!LoadModelFile(list)) return -1;
     const std::int32_t index = FindModelIn(list, ModelId, Fallback, Family);
     if (index >= 0) Rec = std::move(list[static_cast<std::size_t>(index)]);
     return index;
 }
 
-bool ModelStore::FindModelById(TMyModelRecord& Rec, std::int64_t ModelId) const {
-    TMyModelRecords list;
+bool ModelStore::FindModelById(ModelRecord& Rec, std::int64_t ModelId) const {
+    ModelRecords list;
     if (!LoadModelFile(list)) return false;
-    for (TMyModelRecord& rec : list) {
+    for (ModelRecord& rec : list) {
         if (IdMatches(rec, ModelId)) {
             Rec = std::move(rec);
             return true;
@@ -97,13 +97,13 @@ bool ModelStore::FindModelById(TMyModelRecord& Rec, std::int64_t ModelId) const 
 }
 
 std::int32_t ModelStore::CountModels(std::int64_t ModelId, bool Filter, std::uint8_t DeviceType) const {
-    TMyModelRecords list;
+    ModelRecords list;
     LoadModelFile(list);
     return CountModelsIn(list, ModelId, Filter, DeviceType);
 }
 
 std::string ModelStore::GetModelName(std::int64_t ModelId, bool Filter, std::uint8_t DeviceType) const {
-    TMyModelRecords list;
+    ModelRecords list;
     LoadModelFile(list);
     return GetModelNameIn(list, ModelId, Filter, DeviceType);
 }

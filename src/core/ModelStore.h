@@ -13,12 +13,12 @@ namespace ir::core {
 
 // The rules on a list already read, for callers that hold one (the model selector).
 // Family is the device family of the run (UsbMode): 0 = HID programmers, non-zero = serial.
-bool ModelInFamily(const TMyModelRecord& rec, std::uint8_t family);
-std::int32_t FindModelIn(const TMyModelRecords& list, std::int64_t modelId, bool fallback,
+bool ModelInFamily(const ModelRecord& rec, std::uint8_t family);
+std::int32_t FindModelIn(const ModelRecords& list, std::int64_t modelId, bool fallback,
                          std::uint8_t family);
-std::int32_t CountModelsIn(const TMyModelRecords& list, std::int64_t modelId, bool filter,
+std::int32_t CountModelsIn(const ModelRecords& list, std::int64_t modelId, bool filter,
                            std::uint8_t deviceType);
-std::string GetModelNameIn(const TMyModelRecords& list, std::int64_t modelId, bool filter,
+std::string GetModelNameIn(const ModelRecords& list, std::int64_t modelId, bool filter,
                            std::uint8_t deviceType);
 
 class ModelStore {
@@ -29,17 +29,17 @@ class ModelStore {
     std::filesystem::path modelFilePath() const;
 
     // The file read into List, with the reason when it cannot be used (List is then empty).
-    ModelFileResult ReadModels(TMyModelRecords& List) const;
+    ModelFileResult ReadModels(ModelRecords& List) const;
 
     // True when the file exists, its count is at most 10000 and every record fits; List then holds
     // every record in file order. False leaves List empty.
-    bool LoadModelFile(TMyModelRecords& List) const;
+    bool LoadModelFile(ModelRecords& List) const;
     // Index of the first record with ModelId in the family (Family is UsbMode); with Fallback the
     // family's first record when none has the id; -1 when none (Rec unchanged).
-    std::int32_t FindModel(TMyModelRecord& Rec, std::int64_t ModelId, bool Fallback,
+    std::int32_t FindModel(ModelRecord& Rec, std::int64_t ModelId, bool Fallback,
                            std::uint8_t Family) const;
     // The first record with that id, of any device type.
-    bool FindModelById(TMyModelRecord& Rec, std::int64_t ModelId) const;
+    bool FindModelById(ModelRecord& Rec, std::int64_t ModelId) const;
     // Records with that id; with Filter only those of DeviceType (and of type 2 when DeviceType is 0).
     std::int32_t CountModels(std::int64_t ModelId, bool Filter, std::uint8_t DeviceType) const;
     // ModelName of the first record CountModels would count; empty when none.

@@ -6,7 +6,7 @@
 
 namespace ir::core {
 
-PlacementNames::PlacementNames(const _TPX_Keys& keys, std::size_t listCount,
+PlacementNames::PlacementNames(const CodeKeys& keys, std::size_t listCount,
                                std::vector<std::string_view> targetNames, const KeyNameStore& names)
     : names_(names), targetNames_(std::move(targetNames)) {
     listCount = std::min(listCount, keys.size());
@@ -24,7 +24,7 @@ PlacementNames::PlacementNames(const _TPX_Keys& keys, std::size_t listCount,
     targetTable_.build();
 }
 
-std::int32_t PlacementNames::FirstUnplacedNamedIn(const TIRKeyName& record, const _TPX_Keys& keys) const {
+std::int32_t PlacementNames::FirstUnplacedNamedIn(const KeyCareEntry& record, const CodeKeys& keys) const {
     std::int32_t best = -1;
     for (const std::string& name : record.Names) {
         if (name.empty()) continue;
@@ -42,7 +42,7 @@ std::int32_t PlacementNames::FirstUnplacedNamedIn(const TIRKeyName& record, cons
 
 void PlacementNames::BuildAliasTables() {
     aliasTablesBuilt_ = true;
-    const TIRKeyNameItem& records = names_.KeyCareItems;
+    const KeyCareEntries& records = names_.KeyCareItems;
     for (std::size_t r = 0; r < records.size(); ++r) {
         const auto& recordNames = records[r].Names;
         if (!recordNames[0].empty())
@@ -62,7 +62,7 @@ std::int32_t PlacementNames::RecordOfTarget(std::size_t target) {
     if (cached) return *cached;
     // FindKeyCareItem: the first record named so, else the first with such an alias.
     const std::string text = engine::TrimAscii(targetNames_[target]);
-    const TIRKeyNameItem& records = names_.KeyCareItems;
+    const KeyCareEntries& records = names_.KeyCareItems;
     std::int32_t found = -1;
     if (!text.empty()) {
         const std::uint64_t hash = NameHashTable::Hash(text);
@@ -103,7 +103,7 @@ std::vector<std::int32_t> PlacementNames::RecordsHolding(std::size_t listKey) {
 PlacementNames::ColumnSet PlacementNames::ColumnsHolding(std::size_t listKey) {
     if (!columnTableBuilt_) {
         columnTableBuilt_ = true;
-        for (const TKN_KeyName& group : names_.KeyNameGroups)
+        for (const KeyNameGroup& group : names_.KeyNameGroups)
             for (std::size_t c = 0; c < kKeyNameColumns; ++c)
                 if (!group.KeyNames[c].empty())
                     columnNames_.add(NameHashTable::Hash(group.KeyNames[c]), static_cast<std::int32_t>(c));

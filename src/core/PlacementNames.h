@@ -9,7 +9,7 @@
 #include "base/TextCodec.h"
 #include "core/KeyNameStore.h"
 #include "core/NameHashTable.h"
-#include "core/TpxKey.h"
+#include "core/CodeKey.h"
 
 #include <algorithm>
 #include <bitset>
@@ -24,12 +24,12 @@ namespace ir::core {
 class PlacementNames {
   public:
     // The first listCount keys of keys take part; targetNames are the targets' names in order.
-    PlacementNames(const _TPX_Keys& keys, std::size_t listCount, std::vector<std::string_view> targetNames,
+    PlacementNames(const CodeKeys& keys, std::size_t listCount, std::vector<std::string_view> targetNames,
                    const KeyNameStore& names);
 
     // The first list key not yet placed whose trimmed name is one of the record's names; -1 when
     // none.
-    std::int32_t FirstUnplacedNamedIn(const TIRKeyName& record, const _TPX_Keys& keys) const;
+    std::int32_t FirstUnplacedNamedIn(const KeyCareEntry& record, const CodeKeys& keys) const;
 
     // The first target, in order, for which usable(t) holds and ...
     // ... whose name equals the list key's trimmed name;

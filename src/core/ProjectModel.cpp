@@ -6,7 +6,7 @@
 
 namespace ir::core {
 
-bool FillModelPart(TCurrCodeInfo& Info, const TMyModelRecord& Rec) {
+bool FillModelPart(Project& Info, const ModelRecord& Rec) {
     if (Rec.PageCount > kMaxTabs) return false;
     Info.HasMacroKeys = 0;
     Info.HasLearnableSpecialKey = 0;
@@ -20,7 +20,7 @@ bool FillModelPart(TCurrCodeInfo& Info, const TMyModelRecord& Rec) {
     const std::size_t entries = std::min<std::size_t>(Rec.KeyEntryCount, kModelKeyEntries);
     const auto used = static_cast<std::size_t>(
         std::count_if(Rec.Keys.begin(), Rec.Keys.begin() + static_cast<std::ptrdiff_t>(entries),
-                      [](const TModelKeyEntry& e) { return e.KeyId != kEmptyKeyId; }));
+                      [](const ModelKeyEntry& e) { return e.KeyId != kEmptyKeyId; }));
     Info.KeysPerGrid = Rec.SplitModel != 0 ? static_cast<std::uint8_t>(std::min(used / 2, kMaxKeysPerGrid))
                                            : Rec.KeyEntryCount;
 
@@ -33,7 +33,7 @@ bool FillModelPart(TCurrCodeInfo& Info, const TMyModelRecord& Rec) {
         Info.SlotName[s] = !inModel     ? std::string()
                            : s % 2 == 0 ? FitShortString(Rec.PageNames[tab], kSlotNameCapacity)
                                         : std::string(kLearnSlotName);
-        Info.SlotKeys[s].assign(inModel ? used : 0, TSrcKeyInfoItem{});
+        Info.SlotKeys[s].assign(inModel ? used : 0, SlotKey{});
         Info.SlotWaves[s].clear();
         Info.KeyIdMap[s] = kNoKeyIdMap;
     }
@@ -43,9 +43,9 @@ bool FillModelPart(TCurrCodeInfo& Info, const TMyModelRecord& Rec) {
     Info.Keys.clear();
     Info.Keys.reserve(used);
     for (std::size_t e = 0; e < entries; ++e) {
-        const TModelKeyEntry& entry = Rec.Keys[e];
+        const ModelKeyEntry& entry = Rec.Keys[e];
         if (entry.KeyId == kEmptyKeyId) continue;
-        TNetKeyInfo key;
+        ModelTableKey key;
         key.KeyId = entry.KeyId;
         key.DefaultKeyId = static_cast<std::int16_t>(entry.DefaultKeyId());
         key.Kind = entry.Kind;
@@ -68,8 +68,8 @@ bool FillModelPart(TCurrCodeInfo& Info, const TMyModelRecord& Rec) {
 
     Info.FixedCodeCount = Rec.TableCount1;
     const bool tables = Rec.ModelType == 4 || Rec.ModelType == 5;
-    Info.ModelTable1 = tables ? ModelTable1(Rec) : engine::TIRDWORDArry{};
-    Info.ModelTable2 = tables ? ModelTable2(Rec) : engine::TIRWORDArry{};
+    Info.ModelTable1 = tables ? ModelTable1(Rec) : engine::UInt32List{};
+    Info.ModelTable2 = tables ? ModelTable2(Rec) : engine::UInt16List{};
 
     ClearAllSlots(Info);
     return true;

@@ -3,7 +3,7 @@
 // learnable keys and model tables. The main window's model load calls this, then loads the
 // KeyID maps and the key-name aliases of the model.
 
-#include "core/CurrCodeInfo.h"
+#include "core/Project.h"
 #include "core/ModelRecord.h"
 
 namespace ir::core {
@@ -15,6 +15,6 @@ inline constexpr const char* kLearnSlotName = "LEARN";
 // 0xFF) becomes a row of Keys, each of the model's slots gets one code per row, unused slots get
 // none, and no slot has an active KeyID map. False, with Info unchanged, for a record with more
 // pages than the slot arrays hold (5).
-bool FillModelPart(TCurrCodeInfo& Info, const TMyModelRecord& Rec);
+bool FillModelPart(Project& Info, const ModelRecord& Rec);
 
 } // namespace ir::core

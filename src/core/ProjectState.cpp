@@ -3,7 +3,7 @@
 namespace ir::core {
 
 void ProjectState::reset() {
-    CurrCodeInfo = TCurrCodeInfo{};
+    CurrCodeInfo = Project{};
 }
 
 ProjectState& projectState() {

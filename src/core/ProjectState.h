@@ -3,13 +3,13 @@
 // while the modal transfer dialog keeps the GUI from editing, and the history thread works on a
 // copy.
 
-#include "core/CurrCodeInfo.h"
+#include "core/Project.h"
 
 namespace ir::core {
 
 class ProjectState {
   public:
-    TCurrCodeInfo CurrCodeInfo;
+    Project CurrCodeInfo;
 
     // Back to the empty project of program start.
     void reset();

@@ -32,14 +32,14 @@ std::vector<std::string_view> charactersOf(std::string_view text) {
 
 } // namespace
 
-void TMDFYFile::clear() {
+void FactoryIndex::clear() {
     Devices.clear();
     Brands.clear();
     Models.clear();
     SearchKeys.clear();
 }
 
-RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, TMDFYFile& db, std::uint32_t& version) {
+RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, FactoryIndex& db, std::uint32_t& version) {
     db.clear();
     version = 0;
     if (inflated.size() < kRemoteDbHeaderSize) return RemoteDbResult::SizeMismatch;
@@ -54,21 +54,21 @@ RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, TMDFYFile& d
                                  brands * kBrandRecordSize + models * kModelRecordSize;
     if (needed > inflated.size()) return RemoteDbResult::Unreadable;
 
-    TMDFYFile read;
+    FactoryIndex read;
     std::size_t at = kRemoteDbHeaderSize;
     read.Devices.resize(devices);
-    for (TMDFYDevice& d : read.Devices) {
+    for (FactoryDevice& d : read.Devices) {
         d.Name = r.shortString(at, kDeviceNameCapacity);
         at += kDeviceRecordSize;
     }
     read.Brands.resize(brands);
-    for (TMDFYBrand& b : read.Brands) {
+    for (FactoryBrand& b : read.Brands) {
         b.Name = r.shortString(at, kBrandNameCapacity);
         b.FirstModel = r.i32(at + 1 + kBrandNameCapacity);
         at += kBrandRecordSize;
     }
     read.Models.resize(models);
-    for (TMDFYModel& m : read.Models) {
+    for (FactoryModel& m : read.Models) {
         m.BrandIndex = r.i32(at);
         m.Name = r.shortString(at + 4, kFactoryModelNameCapacity);
         m.DeviceIndex = r.u16(at + 5 + kFactoryModelNameCapacity);
@@ -81,7 +81,7 @@ RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, TMDFYFile& d
     return RemoteDbResult::Ok;
 }
 
-std::vector<std::uint8_t> BuildRemoteDb(const TMDFYFile& db, std::uint32_t version) {
+std::vector<std::uint8_t> BuildRemoteDb(const FactoryIndex& db, std::uint32_t version) {
     const std::size_t size = kRemoteDbHeaderSize + db.Devices.size() * kDeviceRecordSize +
                              db.Brands.size() * kBrandRecordSize + db.Models.size() * kModelRecordSize;
     base::BinaryWriter w(size);
@@ -91,16 +91,16 @@ std::vector<std::uint8_t> BuildRemoteDb(const TMDFYFile& db, std::uint32_t versi
     w.u32(12, static_cast<std::uint32_t>(db.Models.size()));
     w.u32(16, static_cast<std::uint32_t>(size));
     std::size_t at = kRemoteDbHeaderSize;
-    for (const TMDFYDevice& d : db.Devices) {
+    for (const FactoryDevice& d : db.Devices) {
         w.shortString(at, kDeviceNameCapacity, d.Name);
         at += kDeviceRecordSize;
     }
-    for (const TMDFYBrand& b : db.Brands) {
+    for (const FactoryBrand& b : db.Brands) {
         w.shortString(at, kBrandNameCapacity, b.Name);
         w.i32(at + 1 + kBrandNameCapacity, b.FirstModel);
         at += kBrandRecordSize;
     }
-    for (const TMDFYModel& m : db.Models) {
+    for (const FactoryModel& m : db.Models) {
         w.i32(at, m.BrandIndex);
         w.shortString(at + 4, kFactoryModelNameCapacity, m.Name);
         w.u16(at + 5 + kFactoryModelNameCapacity, m.DeviceIndex);
@@ -110,11 +110,11 @@ std::vector<std::uint8_t> BuildRemoteDb(const TMDFYFile& db, std::uint32_t versi
     return w.take();
 }
 
-std::vector<std::uint8_t> WriteRemoteDbFile(const TMDFYFile& db, std::uint32_t version) {
+std::vector<std::uint8_t> WriteRemoteDbFile(const FactoryIndex& db, std::uint32_t version) {
     return base::deflateAll(BuildRemoteDb(db, version), base::ZFormat::Zlib);
 }
 
-void BuildModelSearchKeys(std::string_view IgnoreChars, TMDFYFile& Db) {
+void BuildModelSearchKeys(std::string_view IgnoreChars, FactoryIndex& Db) {
     const std::vector<std::string_view> ignored = charactersOf(IgnoreChars);
     Db.SearchKeys.assign(Db.Models.size(), {});
     for (std::size_t i = 0; i < Db.Models.size(); ++i) {

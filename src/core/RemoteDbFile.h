@@ -23,27 +23,27 @@ inline constexpr std::size_t kDeviceNameCapacity = 8;
 inline constexpr std::size_t kBrandNameCapacity = 28;
 inline constexpr std::size_t kFactoryModelNameCapacity = 48;
 
-struct TMDFYDevice {
+struct FactoryDevice {
     std::string Name;
-    bool operator==(const TMDFYDevice&) const = default;
+    bool operator==(const FactoryDevice&) const = default;
 };
-struct TMDFYBrand {
+struct FactoryBrand {
     std::string Name;
     std::int32_t FirstModel = -1;
-    bool operator==(const TMDFYBrand&) const = default;
+    bool operator==(const FactoryBrand&) const = default;
 };
-struct TMDFYModel {
+struct FactoryModel {
     std::int32_t BrandIndex = -1;
     std::string Name;
     std::uint16_t DeviceIndex = 0;
     std::uint16_t CodeNumber = 0;
-    bool operator==(const TMDFYModel&) const = default;
+    bool operator==(const FactoryModel&) const = default;
 };
 
-struct TMDFYFile {
-    std::vector<TMDFYDevice> Devices;
-    std::vector<TMDFYBrand> Brands;
-    std::vector<TMDFYModel> Models;
+struct FactoryIndex {
+    std::vector<FactoryDevice> Devices;
+    std::vector<FactoryBrand> Brands;
+    std::vector<FactoryModel> Models;
     // One per model: its name as the model filter compares it (BuildModelSearchKeys); empty texts
     // until that has run.
     std::vector<std::string> SearchKeys;
@@ -58,15 +58,15 @@ enum class RemoteDbResult : std::int32_t {
 };
 
 // Reads the inflated data into db (emptied first; left empty on failure) and its version.
-RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, TMDFYFile& db, std::uint32_t& version);
+RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, FactoryIndex& db, std::uint32_t& version);
 
 // Writers, for the data builder and tests. Names are cut to their capacity.
-std::vector<std::uint8_t> BuildRemoteDb(const TMDFYFile& db, std::uint32_t version);
+std::vector<std::uint8_t> BuildRemoteDb(const FactoryIndex& db, std::uint32_t version);
 // The same as the zlib stream the file holds.
-std::vector<std::uint8_t> WriteRemoteDbFile(const TMDFYFile& db, std::uint32_t version);
+std::vector<std::uint8_t> WriteRemoteDbFile(const FactoryIndex& db, std::uint32_t version);
 
 // Each model's search key := its name in upper case (ASCII letters) without every character that
 // occurs in IgnoreChars (characters compared exactly; nothing removed when IgnoreChars is empty).
-void BuildModelSearchKeys(std::string_view IgnoreChars, TMDFYFile& Db);
+void BuildModelSearchKeys(std::string_view IgnoreChars, FactoryIndex& Db);
 
 } // namespace ir::core

@@ -11,24 +11,24 @@ namespace ir::core {
 
 namespace {
 
-const engine::TGsProtocolData* ProtocolAt(const engine::TMyClientGsList& library, std::int32_t index) {
+const engine::ProtocolRecord* ProtocolAt(const engine::ProtocolList& library, std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= library.size()) return nullptr;
     const auto& format = library[static_cast<std::size_t>(index)].format;
     return format ? &format->root().protocol() : nullptr;
 }
 
-bool IsMacroKey(const TCurrCodeInfo& info, std::size_t k) {
+bool IsMacroKey(const Project& info, std::size_t k) {
     return k < info.Keys.size() && info.Keys[k].Kind == kKeyKindMacro;
 }
 
 // The slot's wave list, made as long as its keys (every entry emptied) when it is not.
-engine::TIR_RawWaves& SizedWaves(TCurrCodeInfo& info, std::size_t slot) {
-    engine::TIR_RawWaves& waves = info.SlotWaves[slot];
+engine::RawWaves& SizedWaves(Project& info, std::size_t slot) {
+    engine::RawWaves& waves = info.SlotWaves[slot];
     if (waves.size() != info.SlotKeys[slot].size()) waves.assign(info.SlotKeys[slot].size(), {});
     return waves;
 }
 
-void ResetSlotHeader(TCurrCodeInfo& info, std::size_t slot, std::string_view codeText) {
+void ResetSlotHeader(Project& info, std::size_t slot, std::string_view codeText) {
     info.CodeNumber[slot] = FitShortString(codeText, kSlotCodeNumberCapacity);
     info.Brand[slot].clear();
     info.Model[slot].clear();
@@ -38,7 +38,7 @@ void ResetSlotHeader(TCurrCodeInfo& info, std::size_t slot, std::string_view cod
     info.SlotWaves[slot].clear();
 }
 
-void SetTestCode(TSrcKeyInfoItem& key, std::int32_t libIndex, std::int32_t p0, std::int32_t p1,
+void SetTestCode(SlotKey& key, std::int32_t libIndex, std::int32_t p0, std::int32_t p1,
                  std::int32_t p2) {
     key.LibIndex = libIndex;
     key.ProtocolId = std::string(kTestProtocolId);
@@ -49,15 +49,15 @@ void SetTestCode(TSrcKeyInfoItem& key, std::int32_t libIndex, std::int32_t p0, s
 
 } // namespace
 
-void StoreKeyInSlot(TCurrCodeInfo& Info, std::int64_t Slot, std::int64_t K, const _TPX_Key& Key,
-                    const engine::TMyClientGsList& Library) {
+void StoreKeyInSlot(Project& Info, std::int64_t Slot, std::int64_t K, const CodeKey& Key,
+                    const engine::ProtocolList& Library) {
     if (!IsSlotIndex(Slot) || K < 0) return;
     const auto slot = static_cast<std::size_t>(Slot);
     const auto k = static_cast<std::size_t>(K);
     if (k >= Info.SlotKeys[slot].size()) return;
-    TSrcKeyInfoItem& target = Info.SlotKeys[slot][k];
+    SlotKey& target = Info.SlotKeys[slot][k];
     // A library index the library does not hold is no protocol; the key can still carry a wave.
-    if (const engine::TGsProtocolData* protocol = ProtocolAt(Library, Key.LibIndex)) {
+    if (const engine::ProtocolRecord* protocol = ProtocolAt(Library, Key.LibIndex)) {
         target.ProtocolId = FitShortString(protocol->protocolId, kProtocolIdCapacity);
         target.Description = FitShortString(protocol->description, kDescriptionCapacity);
         target.LibIndex = Key.LibIndex;
@@ -70,8 +70,8 @@ void StoreKeyInSlot(TCurrCodeInfo& Info, std::int64_t Slot, std::int64_t K, cons
     }
 }
 
-void ResetSlotDefault(TCurrCodeInfo& Info, std::int64_t Slot, std::string_view CodeText,
-                      const engine::TMyClientGsList& Library) {
+void ResetSlotDefault(Project& Info, std::int64_t Slot, std::string_view CodeText,
+                      const engine::ProtocolList& Library) {
     if (!IsSlotIndex(Slot)) return;
     const auto slot = static_cast<std::size_t>(Slot);
     ResetSlotHeader(Info, slot, CodeText);
@@ -86,8 +86,8 @@ void ResetSlotDefault(TCurrCodeInfo& Info, std::int64_t Slot, std::string_view C
     }
 }
 
-void ResetSlotMatrix(TCurrCodeInfo& Info, std::int64_t Slot, std::string_view CodeText,
-                     const engine::TMyClientGsList& Library) {
+void ResetSlotMatrix(Project& Info, std::int64_t Slot, std::string_view CodeText,
+                     const engine::ProtocolList& Library) {
     if (!IsSlotIndex(Slot)) return;
     const auto slot = static_cast<std::size_t>(Slot);
     ResetSlotHeader(Info, slot, CodeText);
@@ -103,14 +103,14 @@ void ResetSlotMatrix(TCurrCodeInfo& Info, std::int64_t Slot, std::string_view Co
     if (keys.size() > kTestMatrixKeys) keys[kTestMatrixKeys].LibIndex = -1;
 }
 
-void ClearAllSlots(TCurrCodeInfo& Info) {
+void ClearAllSlots(Project& Info) {
     const std::size_t last = std::max<std::size_t>(3, std::min<std::size_t>(Info.SlotCount, kSlotCount) - 1);
     for (std::size_t s = 0; s <= std::min(last, kSlotCount - 1); ++s)
         ClearSlot(Info, static_cast<std::int64_t>(s), true);
     Info.HistoryMark = -1;
 }
 
-void ClearSlot(TCurrCodeInfo& Info, std::int64_t Slot, bool Force) {
+void ClearSlot(Project& Info, std::int64_t Slot, bool Force) {
     if (!IsSlotIndex(Slot)) return;
     const auto slot = static_cast<std::size_t>(Slot);
     Info.Brand[slot].clear();
@@ -121,7 +121,7 @@ void ClearSlot(TCurrCodeInfo& Info, std::int64_t Slot, bool Force) {
     ClearSlotKeys(Info, Slot, Force);
 }
 
-void ClearSlotKeys(TCurrCodeInfo& Info, std::int64_t Slot, bool Force) {
+void ClearSlotKeys(Project& Info, std::int64_t Slot, bool Force) {
     if (!IsSlotIndex(Slot)) return;
     const auto slot = static_cast<std::size_t>(Slot);
     auto& keys = Info.SlotKeys[slot];
@@ -134,7 +134,7 @@ void ClearSlotKeys(TCurrCodeInfo& Info, std::int64_t Slot, bool Force) {
     Info.SlotWaves[slot].clear();
 }
 
-void CopySlotKey(TCurrCodeInfo& Info, std::int64_t S1, std::int64_t K1, std::int64_t S2, std::int64_t K2) {
+void CopySlotKey(Project& Info, std::int64_t S1, std::int64_t K1, std::int64_t S2, std::int64_t K2) {
     if (!IsSlotIndex(S1) || !IsSlotIndex(S2) || K1 < 0 || K2 < 0) return;
     const auto s1 = static_cast<std::size_t>(S1), s2 = static_cast<std::size_t>(S2);
     const auto k1 = static_cast<std::size_t>(K1), k2 = static_cast<std::size_t>(K2);
@@ -142,10 +142,10 @@ void CopySlotKey(TCurrCodeInfo& Info, std::int64_t S1, std::int64_t K1, std::int
     // The wave is taken before the target list changes: source and target may be one list.
     const auto& sourceWaves = Info.SlotWaves[s1];
     const bool hasWave = k1 < sourceWaves.size() && !sourceWaves[k1].durations01us.empty();
-    const engine::TIR_RawWave wave = hasWave ? sourceWaves[k1] : engine::TIR_RawWave{};
+    const engine::RawWave wave = hasWave ? sourceWaves[k1] : engine::RawWave{};
 
-    const TSrcKeyInfoItem& from = Info.SlotKeys[s1][k1];
-    TSrcKeyInfoItem& to = Info.SlotKeys[s2][k2];
+    const SlotKey& from = Info.SlotKeys[s1][k1];
+    SlotKey& to = Info.SlotKeys[s2][k2];
     to = from;
 
     auto& targetWaves = Info.SlotWaves[s2];
@@ -153,11 +153,11 @@ void CopySlotKey(TCurrCodeInfo& Info, std::int64_t S1, std::int64_t K1, std::int
     if (hasWave) SizedWaves(Info, s2)[k2] = wave;
 }
 
-void CopyRawWave(const engine::TIR_RawWave& Source, engine::TIR_RawWave& Dest) {
+void CopyRawWave(const engine::RawWave& Source, engine::RawWave& Dest) {
     Dest = Source;
 }
 
-std::string GetSlotBrandModels(const TCurrCodeInfo& Info) {
+std::string GetSlotBrandModels(const Project& Info) {
     if (base::equalsIgnoreAsciiCase(Info.CodeNumber[0], kTestFillText)) return {};
     std::string text;
     for (std::size_t s = 0; s < std::min<std::size_t>(Info.SlotCount, kSlotCount); ++s) {
@@ -169,7 +169,7 @@ std::string GetSlotBrandModels(const TCurrCodeInfo& Info) {
     return text;
 }
 
-void SetSlotBrandModels(TCurrCodeInfo& Info, std::string_view Text) {
+void SetSlotBrandModels(Project& Info, std::string_view Text) {
     std::vector<std::string_view> pieces;
     for (std::size_t start = 0;;) {
         const std::size_t end = Text.find('\r', start);

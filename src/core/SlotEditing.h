@@ -2,8 +2,8 @@
 // Filling, clearing and copying the current project's slots. Every slot and key index is
 // checked; an index outside the slot's lists changes nothing.
 
-#include "core/CurrCodeInfo.h"
-#include "core/TpxKey.h"
+#include "core/Project.h"
+#include "core/CodeKey.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -27,35 +27,35 @@ inline constexpr std::size_t kTestMatrixKeys = 40;
 // takes that protocol, its parameters (low 32 bits) and its name; otherwise a key whose wave has
 // at least two durations becomes the slot's raw wave K (the slot's wave list is first made as
 // long as its keys, emptied, when it is not) and gives its name; any other key changes nothing.
-void StoreKeyInSlot(TCurrCodeInfo& Info, std::int64_t Slot, std::int64_t K, const _TPX_Key& Key,
-                    const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+void StoreKeyInSlot(Project& Info, std::int64_t Slot, std::int64_t K, const CodeKey& Key,
+                    const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 
 // Test fills: the slot's texts emptied, CodeNumber := CodeText, no code set, state 0, no raw waves.
 // Default: every key gets PID0051 with parameters Slot, Slot / 2, K + 1 and the model key's name;
 // macro keys a 500 ms delay. Matrix: keys 0 .. 39 get PID0051 with Slot, row and column (1-based)
 // and the names m11 .. m58; key 40 loses its protocol; later keys are left as they were.
-void ResetSlotDefault(TCurrCodeInfo& Info, std::int64_t Slot, std::string_view CodeText,
-                      const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
-void ResetSlotMatrix(TCurrCodeInfo& Info, std::int64_t Slot, std::string_view CodeText,
-                     const engine::TMyClientGsList& Library = engine::engineState().ProtocolLib);
+void ResetSlotDefault(Project& Info, std::int64_t Slot, std::string_view CodeText,
+                      const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+void ResetSlotMatrix(Project& Info, std::int64_t Slot, std::string_view CodeText,
+                     const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
 
 // ClearSlot with Force on slots 0 .. max(3, SlotCount - 1); the project then counts as changed.
-void ClearAllSlots(TCurrCodeInfo& Info);
+void ClearAllSlots(Project& Info);
 // Brand, model and code number emptied, no code set, state 0, then ClearSlotKeys. Device stays.
-void ClearSlot(TCurrCodeInfo& Info, std::int64_t Slot, bool Force);
+void ClearSlot(Project& Info, std::int64_t Slot, bool Force);
 // Every key (macro keys only with Force) loses its protocol, source and macro switch; protocol id,
 // description, parameters and delay stay. The slot's raw waves go, macro keys' included.
-void ClearSlotKeys(TCurrCodeInfo& Info, std::int64_t Slot, bool Force);
+void ClearSlotKeys(Project& Info, std::int64_t Slot, bool Force);
 
 // Copies one key's code, raw wave included, from slot S1 key K1 to slot S2 key K2.
-void CopySlotKey(TCurrCodeInfo& Info, std::int64_t S1, std::int64_t K1, std::int64_t S2, std::int64_t K2);
-void CopyRawWave(const engine::TIR_RawWave& Source, engine::TIR_RawWave& Dest);
+void CopySlotKey(Project& Info, std::int64_t S1, std::int64_t K1, std::int64_t S2, std::int64_t K2);
+void CopyRawWave(const engine::RawWave& Source, engine::RawWave& Dest);
 
 // The name block of the memory image: per slot the brand and the model, each followed by CR.
 // Empty when slot 0 holds the test fill ("ZUVR", any case).
-std::string GetSlotBrandModels(const TCurrCodeInfo& Info);
+std::string GetSlotBrandModels(const Project& Info);
 // Reads such a block back: piece 2i is slot i's brand, piece 2i + 1 its model; a missing model
 // ends the reading.
-void SetSlotBrandModels(TCurrCodeInfo& Info, std::string_view Text);
+void SetSlotBrandModels(Project& Info, std::string_view Text);
 
 } // namespace ir::core

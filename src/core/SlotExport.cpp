@@ -9,10 +9,10 @@ namespace ir::core {
 namespace {
 
 // False for a key with neither a protocol nor a wave.
-bool ExportKey(const TCurrCodeInfo& info, std::size_t slot, std::size_t k, std::int32_t keyIndex,
-               _TPX_Key& out) {
-    const TSrcKeyInfoItem& code = info.SlotKeys[slot][k];
-    out = _TPX_Key{};
+bool ExportKey(const Project& info, std::size_t slot, std::size_t k, std::int32_t keyIndex,
+               CodeKey& out) {
+    const SlotKey& code = info.SlotKeys[slot][k];
+    out = CodeKey{};
     out.Name = code.Source;
     out.KeyIndex = keyIndex;
     if (code.LibIndex < 0) {
@@ -29,26 +29,26 @@ bool ExportKey(const TCurrCodeInfo& info, std::size_t slot, std::size_t k, std::
 
 } // namespace
 
-void ExportSlotKeys(const TCurrCodeInfo& Info, std::int64_t Slot, _TPX_Keys& Keys, bool Filter) {
+void ExportSlotKeys(const Project& Info, std::int64_t Slot, CodeKeys& Keys, bool Filter) {
     Keys.clear();
     const std::size_t count = PlaceableKeyCount(Info, Slot);
     for (std::size_t k = 0; k < count; ++k) {
-        const TNetKeyInfo& model = Info.Keys[k];
+        const ModelTableKey& model = Info.Keys[k];
         if (Filter && (model.Shown == 0 || model.Kind == kKeyKindMacro)) continue;
-        _TPX_Key key;
+        CodeKey key;
         if (ExportKey(Info, static_cast<std::size_t>(Slot), k, static_cast<std::uint16_t>(model.DefaultKeyId),
                       key))
             Keys.push_back(std::move(key));
     }
 }
 
-void ExportSlotKeys40(const TCurrCodeInfo& Info, std::int64_t Slot, _TPX_Keys& Keys) {
+void ExportSlotKeys40(const Project& Info, std::int64_t Slot, CodeKeys& Keys) {
     Keys.clear();
     if (!IsSlotIndex(Slot)) return;
     const auto slot = static_cast<std::size_t>(Slot);
     const std::size_t count = std::min<std::size_t>(Info.SlotKeys[slot].size(), 40);
     for (std::size_t k = 0; k < count; ++k) {
-        _TPX_Key key;
+        CodeKey key;
         if (ExportKey(Info, slot, k, static_cast<std::int32_t>(k), key)) Keys.push_back(std::move(key));
     }
 }

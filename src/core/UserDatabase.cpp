@@ -24,28 +24,28 @@ std::int64_t RecordNumber(std::string_view text) {
     return n;
 }
 
-const engine::TGsProtocolData* ProtocolAt(const engine::TMyClientGsList& library, std::int32_t index) {
+const engine::ProtocolRecord* ProtocolAt(const engine::ProtocolList& library, std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= library.size()) return nullptr;
     return &library[static_cast<std::size_t>(index)].format->root().protocol();
 }
 
-bool IsItemIndex(std::int64_t index, const TFileMyDataItems& items) {
+bool IsItemIndex(std::int64_t index, const UserCodeSets& items) {
     return index >= 0 && static_cast<std::size_t>(index) < items.size();
 }
 
 } // namespace
 
-std::string NextMyDatabaseId(const TFileMyDataItems& Items) {
+std::string NextMyDatabaseId(const UserCodeSets& Items) {
     std::int64_t largest = 0;
-    for (const TFileMyData& item : Items)
+    for (const UserCodeSet& item : Items)
         largest = std::max(largest, RecordNumber(item.RecordId));
     return std::to_string(largest + 1);
 }
 
 std::int32_t FindMyDatabaseItem(std::string_view Brand, std::string_view Device, std::string_view Model,
-                                const TFileMyDataItems& Items) {
+                                const UserCodeSets& Items) {
     for (std::size_t i = 0; i < Items.size(); ++i) {
-        const TFileMyData& item = Items[i];
+        const UserCodeSet& item = Items[i];
         if (base::equalsIgnoreAsciiCase(item.Device, Device) &&
             base::equalsIgnoreAsciiCase(item.Brand, Brand) && base::equalsIgnoreAsciiCase(item.Model, Model))
             return static_cast<std::int32_t>(i);
@@ -53,19 +53,19 @@ std::int32_t FindMyDatabaseItem(std::string_view Brand, std::string_view Device,
     return -1;
 }
 
-std::int32_t FindMyDatabaseItemForSlot(const TCurrCodeInfo& Info, std::int64_t Slot,
-                                       const TFileMyDataItems& Items) {
+std::int32_t FindMyDatabaseItemForSlot(const Project& Info, std::int64_t Slot,
+                                       const UserCodeSets& Items) {
     if (!IsSlotIndex(Slot)) return -1;
     const auto s = static_cast<std::size_t>(Slot);
     return FindMyDatabaseItem(Info.Brand[s], Info.Device[s], Info.Model[s], Items);
 }
 
-void MyDatabaseItemToKeys(const TFileMyData& Item, _TPX_Keys& Keys, const engine::TMyClientGsList& Library) {
+void MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys, const engine::ProtocolList& Library) {
     Keys.clear();
-    for (const TMyDataKey& record : Item.Keys) {
+    for (const UserCodeKey& record : Item.Keys) {
         const std::int32_t libIndex = engine::FindProtocolIn(Library, engine::TrimAscii(record.ProtocolId));
         if (libIndex < 0) continue;
-        _TPX_Key key;
+        CodeKey key;
         key.Name = record.Name;
         key.LibIndex = libIndex;
         key.KeyIndex = record.KeyId;
@@ -74,23 +74,23 @@ void MyDatabaseItemToKeys(const TFileMyData& Item, _TPX_Keys& Keys, const engine
     }
 }
 
-UserDatabase::UserDatabase(std::filesystem::path File, const engine::TMyClientGsList& Library)
+UserDatabase::UserDatabase(std::filesystem::path File, const engine::ProtocolList& Library)
     : file_(std::move(File)), library_(Library) {}
 
-MyDatabaseResult UserDatabase::LoadMyDatabase(TFileMyDataItems& Items) const {
+MyDatabaseResult UserDatabase::LoadMyDatabase(UserCodeSets& Items) const {
     return core::LoadMyDatabase(file_, Items);
 }
 
-MyDatabaseSaveResult UserDatabase::SaveMyDatabase(const TFileMyDataItems& Items) const {
+MyDatabaseSaveResult UserDatabase::SaveMyDatabase(const UserCodeSets& Items) const {
     return core::SaveMyDatabase(Items, file_);
 }
 
-TMyDataKey UserDatabase::KeyRecord(std::int32_t KeyId, std::string_view Name, std::int32_t LibIndex) const {
-    TMyDataKey record;
+UserCodeKey UserDatabase::KeyRecord(std::int32_t KeyId, std::string_view Name, std::int32_t LibIndex) const {
+    UserCodeKey record;
     record.KeyId = KeyId;
     record.Flag = 1;
     record.Name = FitShortString(Name, kMyDbKeyNameCapacity);
-    if (const engine::TGsProtocolData* protocol = ProtocolAt(library_, LibIndex)) {
+    if (const engine::ProtocolRecord* protocol = ProtocolAt(library_, LibIndex)) {
         record.LibIndex = LibIndex;
         record.ProtocolId = FitShortString(protocol->protocolId, kMyDbProtocolIdCapacity);
         record.Description = FitShortString(protocol->description, kMyDbDescriptionCapacity);
@@ -98,7 +98,7 @@ TMyDataKey UserDatabase::KeyRecord(std::int32_t KeyId, std::string_view Name, st
     return record;
 }
 
-std::int32_t UserDatabase::Commit(std::int64_t Index, TFileMyData Item, TFileMyDataItems& Items) const {
+std::int32_t UserDatabase::Commit(std::int64_t Index, UserCodeSet Item, UserCodeSets& Items) const {
     if (Index >= 0 && !IsItemIndex(Index, Items)) return -1;
     Item.Device = FitShortString(Item.Device, kMyDbDeviceCapacity);
     Item.Brand = FitShortString(Item.Brand, kMyDbBrandCapacity);
@@ -106,7 +106,7 @@ std::int32_t UserDatabase::Commit(std::int64_t Index, TFileMyData Item, TFileMyD
     if (Item.Keys.size() > kMyDbMaxKeys) Item.Keys.resize(kMyDbMaxKeys);
     Item.StoredAt = engine::LocalDateTimeNow();
 
-    TFileMyDataItems updated = Items;
+    UserCodeSets updated = Items;
     std::size_t at = 0;
     if (Index < 0) {
         Item.RecordId = NextMyDatabaseId(Items);
@@ -124,47 +124,47 @@ std::int32_t UserDatabase::Commit(std::int64_t Index, TFileMyData Item, TFileMyD
     return static_cast<std::int32_t>(at);
 }
 
-std::int32_t UserDatabase::StoreKeysInMyDatabase(std::int64_t Index, const _TPX_Keys& Keys,
-                                                 std::string_view Brand, TFileMyDataItems& Items,
+std::int32_t UserDatabase::StoreKeysInMyDatabase(std::int64_t Index, const CodeKeys& Keys,
+                                                 std::string_view Brand, UserCodeSets& Items,
                                                  std::string_view Device, std::string_view Model) const {
-    TFileMyData item;
+    UserCodeSet item;
     item.Device = Device;
     item.Brand = Brand;
     item.Model = Model;
     item.Edited = 0;
     for (std::size_t k = 0; k < Keys.size() && k < kMyDbMaxKeys; ++k) {
-        const _TPX_Key& key = Keys[k];
-        TMyDataKey record = KeyRecord(key.KeyIndex, key.Name, key.LibIndex);
+        const CodeKey& key = Keys[k];
+        UserCodeKey record = KeyRecord(key.KeyIndex, key.Name, key.LibIndex);
         if (record.LibIndex >= 0) std::copy(key.Params.begin(), key.Params.end(), record.Params.begin());
         item.Keys.push_back(std::move(record));
     }
     return Commit(Index, std::move(item), Items);
 }
 
-std::int32_t UserDatabase::StoreSlotInMyDatabase(const TCurrCodeInfo& Info, std::int64_t Slot,
-                                                 std::int64_t Index, TFileMyDataItems& Items) const {
+std::int32_t UserDatabase::StoreSlotInMyDatabase(const Project& Info, std::int64_t Slot,
+                                                 std::int64_t Index, UserCodeSets& Items) const {
     if (!IsSlotIndex(Slot)) return -1;
     const auto s = static_cast<std::size_t>(Slot);
-    TFileMyData item;
+    UserCodeSet item;
     item.Device = Info.Device[s];
     item.Brand = Info.Brand[s];
     item.Model = Info.Model[s];
     item.Edited = Info.SlotState[s] == kSlotFactoryOrEmpty ? 0 : 1;
     const std::size_t count = std::min(PlaceableKeyCount(Info, Slot), kMyDbMaxKeys);
     for (std::size_t k = 0; k < count; ++k) {
-        const TNetKeyInfo& model = Info.Keys[k];
-        const TSrcKeyInfoItem& code = Info.SlotKeys[s][k];
+        const ModelTableKey& model = Info.Keys[k];
+        const SlotKey& code = Info.SlotKeys[s][k];
         const std::string_view name = code.Source.empty() ? std::string_view(model.Name) : code.Source;
-        TMyDataKey record = KeyRecord(static_cast<std::uint16_t>(model.DefaultKeyId), name, code.LibIndex);
+        UserCodeKey record = KeyRecord(static_cast<std::uint16_t>(model.DefaultKeyId), name, code.LibIndex);
         if (record.LibIndex >= 0) std::copy(code.Params.begin(), code.Params.end(), record.Params.begin());
         item.Keys.push_back(std::move(record));
     }
     return Commit(Index, std::move(item), Items);
 }
 
-std::int32_t UserDatabase::StoreRecordInMyDatabase(std::int64_t Index, const TFileMyData& Record,
-                                                   TFileMyDataItems& Items) const {
-    TFileMyData item;
+std::int32_t UserDatabase::StoreRecordInMyDatabase(std::int64_t Index, const UserCodeSet& Record,
+                                                   UserCodeSets& Items) const {
+    UserCodeSet item;
     item.Device = Record.Device;
     item.Brand = Record.Brand;
     item.Model = Record.Model;
@@ -173,20 +173,20 @@ std::int32_t UserDatabase::StoreRecordInMyDatabase(std::int64_t Index, const TFi
     return Commit(Index, std::move(item), Items);
 }
 
-bool UserDatabase::DeleteMyDatabaseItem(std::int64_t Index, TFileMyDataItems& Items) const {
+bool UserDatabase::DeleteMyDatabaseItem(std::int64_t Index, UserCodeSets& Items) const {
     if (!IsItemIndex(Index, Items)) return false;
-    TFileMyDataItems updated = Items;
+    UserCodeSets updated = Items;
     updated.erase(updated.begin() + static_cast<std::ptrdiff_t>(Index));
     if (SaveMyDatabase(updated) != MyDatabaseSaveResult::Saved) return false;
     Items = std::move(updated);
     return true;
 }
 
-bool UserDatabase::LoadMyDatabaseItemById(std::string_view Id, _TPX_Keys& Keys, std::string& Brand,
+bool UserDatabase::LoadMyDatabaseItemById(std::string_view Id, CodeKeys& Keys, std::string& Brand,
                                           std::string& Device, std::string& Model) const {
-    TFileMyDataItems items;
+    UserCodeSets items;
     LoadMyDatabase(items);
-    for (const TFileMyData& item : items) {
+    for (const UserCodeSet& item : items) {
         if (item.RecordId != Id) continue;
         MyDatabaseItemToKeys(item, Keys);
         Brand = engine::TrimAscii(item.Brand);
@@ -198,19 +198,19 @@ bool UserDatabase::LoadMyDatabaseItemById(std::string_view Id, _TPX_Keys& Keys, 
 }
 
 std::int32_t UserDatabase::IndexOfMyDatabaseId(std::string_view Id) const {
-    TFileMyDataItems items;
+    UserCodeSets items;
     LoadMyDatabase(items);
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].RecordId == Id) return static_cast<std::int32_t>(i);
     return -1;
 }
 
-void UserDatabase::MyDatabaseItemToKeys(const TFileMyData& Item, _TPX_Keys& Keys) const {
+void UserDatabase::MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys) const {
     core::MyDatabaseItemToKeys(Item, Keys, library_);
 }
 
-void UserDatabase::ExportMyDatabaseItem(const TFileMyData& Item, std::vector<std::uint8_t>& Stream) const {
-    _TPX_Keys keys;
+void UserDatabase::ExportMyDatabaseItem(const UserCodeSet& Item, std::vector<std::uint8_t>& Stream) const {
+    CodeKeys keys;
     MyDatabaseItemToKeys(Item, keys);
     WriteDeviceText(Stream, keys, Item.Device, Item.Brand, Item.Model, library_);
 }

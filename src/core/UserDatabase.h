@@ -3,8 +3,8 @@
 // turning items back into key lists. Every change rewrites the whole file (UserDatabaseFile.h)
 // and counts only once the file is written: a change that cannot be saved leaves Items as it was.
 
-#include "core/CurrCodeInfo.h"
-#include "core/TpxKey.h"
+#include "core/Project.h"
+#include "core/CodeKey.h"
 #include "core/UserDatabaseFile.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -19,56 +19,56 @@ namespace ir::core {
 inline constexpr std::string_view kMyDatabaseFileName = "data\\MyDatabase.dat";
 
 // One more than the largest record number (1 for an empty list), as decimal text.
-std::string NextMyDatabaseId(const TFileMyDataItems& Items);
+std::string NextMyDatabaseId(const UserCodeSets& Items);
 // The first item whose device type, brand and model equal the given ones without regard to case;
 // -1 when none.
 std::int32_t FindMyDatabaseItem(std::string_view Brand, std::string_view Device, std::string_view Model,
-                                const TFileMyDataItems& Items);
-std::int32_t FindMyDatabaseItemForSlot(const TCurrCodeInfo& Info, std::int64_t Slot,
-                                       const TFileMyDataItems& Items);
+                                const UserCodeSets& Items);
+std::int32_t FindMyDatabaseItemForSlot(const Project& Info, std::int64_t Slot,
+                                       const UserCodeSets& Items);
 // The item's key records whose trimmed protocol id the library holds, in order, as protocol keys.
-void MyDatabaseItemToKeys(const TFileMyData& Item, _TPX_Keys& Keys, const engine::TMyClientGsList& Library);
+void MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys, const engine::ProtocolList& Library);
 
 class UserDatabase {
   public:
-    UserDatabase(std::filesystem::path File, const engine::TMyClientGsList& Library);
+    UserDatabase(std::filesystem::path File, const engine::ProtocolList& Library);
 
     const std::filesystem::path& file() const { return file_; }
 
-    MyDatabaseResult LoadMyDatabase(TFileMyDataItems& Items) const;
-    MyDatabaseSaveResult SaveMyDatabase(const TFileMyDataItems& Items) const;
+    MyDatabaseResult LoadMyDatabase(UserCodeSets& Items) const;
+    MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& Items) const;
 
     // The Store operations write item Index (keeping its record number and unused bytes), or a new
     // item with the next record number when Index is below 0, then save. They return the item's
     // index, or -1 when Index names no item or the save failed (Items then unchanged).
-    std::int32_t StoreKeysInMyDatabase(std::int64_t Index, const _TPX_Keys& Keys, std::string_view Brand,
-                                       TFileMyDataItems& Items, std::string_view Device,
+    std::int32_t StoreKeysInMyDatabase(std::int64_t Index, const CodeKeys& Keys, std::string_view Brand,
+                                       UserCodeSets& Items, std::string_view Device,
                                        std::string_view Model) const;
     // One key record per model key of the slot.
-    std::int32_t StoreSlotInMyDatabase(const TCurrCodeInfo& Info, std::int64_t Slot, std::int64_t Index,
-                                       TFileMyDataItems& Items) const;
+    std::int32_t StoreSlotInMyDatabase(const Project& Info, std::int64_t Slot, std::int64_t Index,
+                                       UserCodeSets& Items) const;
     // A copy of another item's keys, marked edited.
-    std::int32_t StoreRecordInMyDatabase(std::int64_t Index, const TFileMyData& Record,
-                                         TFileMyDataItems& Items) const;
+    std::int32_t StoreRecordInMyDatabase(std::int64_t Index, const UserCodeSet& Record,
+                                         UserCodeSets& Items) const;
     // False when Index names no item or the save failed (Items then unchanged).
-    bool DeleteMyDatabaseItem(std::int64_t Index, TFileMyDataItems& Items) const;
+    bool DeleteMyDatabaseItem(std::int64_t Index, UserCodeSets& Items) const;
 
     // Load the file, then the first item whose record number text equals Id exactly; the names
     // come back trimmed.
-    bool LoadMyDatabaseItemById(std::string_view Id, _TPX_Keys& Keys, std::string& Brand, std::string& Device,
+    bool LoadMyDatabaseItemById(std::string_view Id, CodeKeys& Keys, std::string& Brand, std::string& Device,
                                 std::string& Model) const;
     std::int32_t IndexOfMyDatabaseId(std::string_view Id) const;
 
-    void MyDatabaseItemToKeys(const TFileMyData& Item, _TPX_Keys& Keys) const;
+    void MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys) const;
     // The item as device text (GB18030), appended.
-    void ExportMyDatabaseItem(const TFileMyData& Item, std::vector<std::uint8_t>& Stream) const;
+    void ExportMyDatabaseItem(const UserCodeSet& Item, std::vector<std::uint8_t>& Stream) const;
 
   private:
-    std::int32_t Commit(std::int64_t Index, TFileMyData Item, TFileMyDataItems& Items) const;
-    TMyDataKey KeyRecord(std::int32_t KeyId, std::string_view Name, std::int32_t LibIndex) const;
+    std::int32_t Commit(std::int64_t Index, UserCodeSet Item, UserCodeSets& Items) const;
+    UserCodeKey KeyRecord(std::int32_t KeyId, std::string_view Name, std::int32_t LibIndex) const;
 
     std::filesystem::path file_;
-    const engine::TMyClientGsList& library_;
+    const engine::ProtocolList& library_;
 };
 
 // data\MyDatabase.dat of the program folder with the run's protocol library.

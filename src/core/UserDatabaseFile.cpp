@@ -43,9 +43,9 @@ bool IsRecordNumber(std::string_view text) {
            std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-TMyDataKey ReadKey(const base::BinaryReader& r, std::size_t at) {
+UserCodeKey ReadKey(const base::BinaryReader& r, std::size_t at) {
     r.require(at, kMyDbKeySize);
-    TMyDataKey key;
+    UserCodeKey key;
     key.KeyId = r.i32(at + kKeyIdAt);
     key.Flag = r.u8(at + kFlagAt);
     key.Name = r.shortString(at + kNameAt, kMyDbKeyNameCapacity);
@@ -57,7 +57,7 @@ TMyDataKey ReadKey(const base::BinaryReader& r, std::size_t at) {
     return key;
 }
 
-void WriteKey(base::BinaryWriter& w, std::size_t at, const TMyDataKey& key) {
+void WriteKey(base::BinaryWriter& w, std::size_t at, const UserCodeKey& key) {
     w.reserveTo(at + kMyDbKeySize);
     w.i32(at + kKeyIdAt, key.KeyId);
     w.u8(at + kFlagAt, key.Flag);
@@ -71,11 +71,11 @@ void WriteKey(base::BinaryWriter& w, std::size_t at, const TMyDataKey& key) {
 
 } // namespace
 
-std::uint8_t TFileMyData::KeyCount() const {
+std::uint8_t UserCodeSet::KeyCount() const {
     return static_cast<std::uint8_t>(std::min(Keys.size(), kMyDbMaxKeys));
 }
 
-MyDatabaseResult ReadMyDatabase(std::span<const std::uint8_t> file, TFileMyDataItems& items) {
+MyDatabaseResult ReadMyDatabase(std::span<const std::uint8_t> file, UserCodeSets& items) {
     items.clear();
     if (file.size() < kMyDbHeaderSize) return MyDatabaseResult::Damaged;
     const base::BinaryReader r(file);
@@ -84,13 +84,13 @@ MyDatabaseResult ReadMyDatabase(std::span<const std::uint8_t> file, TFileMyDataI
     // Every item takes its 163 bytes, so a count the data cannot hold is refused before any use.
     if (count > (file.size() - kMyDbHeaderSize) / kMyDbItemSize) return MyDatabaseResult::Damaged;
 
-    TFileMyDataItems read;
+    UserCodeSets read;
     read.reserve(count);
     try {
         std::size_t at = kMyDbHeaderSize;
         for (std::uint32_t i = 0; i < count; ++i) {
             r.require(at, kMyDbItemSize);
-            TFileMyData item;
+            UserCodeSet item;
             item.RecordId = r.shortString(at + kRecordIdAt, kMyDbRecordIdCapacity);
             if (!IsRecordNumber(item.RecordId)) item.RecordId = std::to_string(i);
             item.Device = r.shortString(at + kDeviceAt, kMyDbDeviceCapacity);
@@ -115,13 +115,13 @@ MyDatabaseResult ReadMyDatabase(std::span<const std::uint8_t> file, TFileMyDataI
     return MyDatabaseResult::Ok;
 }
 
-std::vector<std::uint8_t> WriteMyDatabase(const TFileMyDataItems& items, double savedAt) {
+std::vector<std::uint8_t> WriteMyDatabase(const UserCodeSets& items, double savedAt) {
     base::BinaryWriter w(kMyDbHeaderSize);
     w.i32(0, 1);
     w.shortString(kSignatureOffset, kSignatureCapacity, kSignature);
     w.u32(kMyDbCountOffset, static_cast<std::uint32_t>(items.size()));
     w.f64(kMyDbSavedAtOffset, savedAt);
-    for (const TFileMyData& item : items) {
+    for (const UserCodeSet& item : items) {
         const std::size_t at = w.size();
         w.reserveTo(at + kMyDbItemSize);
         w.shortString(at + kRecordIdAt, kMyDbRecordIdCapacity, item.RecordId);
@@ -139,7 +139,7 @@ std::vector<std::uint8_t> WriteMyDatabase(const TFileMyDataItems& items, double 
     return w.take();
 }
 
-MyDatabaseResult LoadMyDatabase(const std::filesystem::path& FileName, TFileMyDataItems& Items) {
+MyDatabaseResult LoadMyDatabase(const std::filesystem::path& FileName, UserCodeSets& Items) {
     Items.clear();
     std::error_code error;
     if (!std::filesystem::exists(FileName, error) && !error) return MyDatabaseResult::Ok;
@@ -148,8 +148,8 @@ MyDatabaseResult LoadMyDatabase(const std::filesystem::path& FileName, TFileMyDa
     return ReadMyDatabase(*bytes, Items);
 }
 
-MyDatabaseSaveResult SaveMyDatabase(const TFileMyDataItems& Items, const std::filesystem::path& FileName) {
-    TFileMyDataItems present;
+MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& Items, const std::filesystem::path& FileName) {
+    UserCodeSets present;
     if (LoadMyDatabase(FileName, present) != MyDatabaseResult::Ok) {
         messageReporter().show(kMyDatabaseDamagedText);
         return MyDatabaseSaveResult::RefusedDamaged;

@@ -43,7 +43,7 @@ inline constexpr std::size_t kMyDbParamCount = 8;
 // Larger files are not read (and so never overwritten).
 inline constexpr std::size_t kMaxMyDatabaseBytes = 256u << 20;
 
-struct TMyDataKey {
+struct UserCodeKey {
     std::int32_t KeyId = 0;
     std::uint8_t Flag = 1;
     std::string Name; // texts UTF-8, cut to their capacities when written
@@ -52,10 +52,10 @@ struct TMyDataKey {
     std::string Description;
     std::array<std::int64_t, kMyDbParamCount> Params{};
 
-    bool operator==(const TMyDataKey&) const = default;
+    bool operator==(const UserCodeKey&) const = default;
 };
 
-struct TFileMyData {
+struct UserCodeSet {
     std::string RecordId;
     std::string Device;
     std::string Brand;
@@ -63,13 +63,13 @@ struct TFileMyData {
     std::uint8_t Edited = 0; // 1 when copied from another item or stored from an edited slot
     double StoredAt = 0;     // local, days since 1899-12-30
     std::array<std::uint8_t, kMyDbUnusedSize> Unused{};
-    std::vector<TMyDataKey> Keys; // the first 255 are stored
+    std::vector<UserCodeKey> Keys; // the first 255 are stored
 
     // Key records the item stores.
     std::uint8_t KeyCount() const;
-    bool operator==(const TFileMyData&) const = default;
+    bool operator==(const UserCodeSet&) const = default;
 };
-using TFileMyDataItems = std::vector<TFileMyData>;
+using UserCodeSets = std::vector<UserCodeSet>;
 
 enum class MyDatabaseResult : std::int32_t {
     Ok = 0,      // loaded, or no file
@@ -84,14 +84,14 @@ enum class MyDatabaseSaveResult {
 
 // Items := the file's items (emptied on Damaged). A record number that is empty or not all
 // decimal digits is read as the item's index.
-MyDatabaseResult ReadMyDatabase(std::span<const std::uint8_t> file, TFileMyDataItems& items);
-std::vector<std::uint8_t> WriteMyDatabase(const TFileMyDataItems& items, double savedAt);
+MyDatabaseResult ReadMyDatabase(std::span<const std::uint8_t> file, UserCodeSets& items);
+std::vector<std::uint8_t> WriteMyDatabase(const UserCodeSets& items, double savedAt);
 
 // Ok with no items when the file does not exist.
-MyDatabaseResult LoadMyDatabase(const std::filesystem::path& FileName, TFileMyDataItems& Items);
+MyDatabaseResult LoadMyDatabase(const std::filesystem::path& FileName, UserCodeSets& Items);
 // Replaces the file atomically. A file already there that does not load is never overwritten: its
 // codes would be lost. Refusals and failures are reported through the message reporter.
-MyDatabaseSaveResult SaveMyDatabase(const TFileMyDataItems& Items, const std::filesystem::path& FileName);
+MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& Items, const std::filesystem::path& FileName);
 
 // Reported when a save is refused or fails.
 inline constexpr std::string_view kMyDatabaseDamagedText =

@@ -1,6 +1,6 @@
 #include "core/UserDatabaseIndex.h"
 
-#include "core/CurrCodeInfo.h"
+#include "core/Project.h"
 #include "core/UserDatabase.h"
 
 #include <charconv>
@@ -20,19 +20,19 @@ std::uint16_t CodeNumberOf(const std::string& recordId) {
 
 } // namespace
 
-void TMyDbIndex::clear() {
-    TMDFYFile::clear();
+void UserCodeIndex::clear() {
+    FactoryIndex::clear();
     ItemIndexes.clear();
 }
 
-void BuildMyDatabaseIndex(const TFileMyDataItems& Items, TMyDbIndex& Index) {
+void BuildMyDatabaseIndex(const UserCodeSets& Items, UserCodeIndex& Index) {
     Index.clear();
     // Maps keep a large database linear: names to their list index, brands to their items.
     std::unordered_map<std::string, std::uint16_t> devices;
     std::unordered_map<std::string, std::size_t> brands;
     std::vector<std::vector<std::size_t>> itemsOfBrand;
     for (std::size_t i = 0; i < Items.size(); ++i) {
-        const TFileMyData& item = Items[i];
+        const UserCodeSet& item = Items[i];
         const std::string device = FitShortString(item.Device, kDeviceNameCapacity);
         if (devices.emplace(device, static_cast<std::uint16_t>(Index.Devices.size())).second)
             Index.Devices.push_back({device});
@@ -46,10 +46,10 @@ void BuildMyDatabaseIndex(const TFileMyDataItems& Items, TMyDbIndex& Index) {
     }
     for (std::size_t b = 0; b < Index.Brands.size(); ++b) {
         for (const std::size_t i : itemsOfBrand[b]) {
-            const TFileMyData& item = Items[i];
+            const UserCodeSet& item = Items[i];
             if (Index.Brands[b].FirstModel < 0)
                 Index.Brands[b].FirstModel = static_cast<std::int32_t>(Index.Models.size());
-            TMDFYModel model;
+            FactoryModel model;
             model.BrandIndex = static_cast<std::int32_t>(b);
             model.Name = FitShortString(item.Model, kFactoryModelNameCapacity);
             model.DeviceIndex = devices[FitShortString(item.Device, kDeviceNameCapacity)];
@@ -61,8 +61,8 @@ void BuildMyDatabaseIndex(const TFileMyDataItems& Items, TMyDbIndex& Index) {
     Index.SearchKeys.assign(Index.Models.size(), {});
 }
 
-MyDatabaseResult LoadMyDatabaseIndex(TMyDbIndex& Index) {
-    TFileMyDataItems items;
+MyDatabaseResult LoadMyDatabaseIndex(UserCodeIndex& Index) {
+    UserCodeSets items;
     const MyDatabaseResult result = runUserDatabase().LoadMyDatabase(items);
     BuildMyDatabaseIndex(items, Index);
     return result;

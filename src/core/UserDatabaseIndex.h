@@ -11,7 +11,7 @@
 
 namespace ir::core {
 
-struct TMyDbIndex : TMDFYFile {
+struct UserCodeIndex : FactoryIndex {
     // One per model record: the index of its item.
     std::vector<std::int32_t> ItemIndexes;
 
@@ -22,14 +22,14 @@ struct TMyDbIndex : TMDFYFile {
 // for each brand in order the items whose whole brand equals it, each a model record (model cut
 // to 48, device-type index, record number, item index). A brand set at its first model record.
 // A brand longer than 28 characters therefore lists no model.
-void BuildMyDatabaseIndex(const TFileMyDataItems& Items, TMyDbIndex& Index);
+void BuildMyDatabaseIndex(const UserCodeSets& Items, UserCodeIndex& Index);
 // Loads the run's database file and builds the index from it (empty when the file is damaged).
-MyDatabaseResult LoadMyDatabaseIndex(TMyDbIndex& Index);
+MyDatabaseResult LoadMyDatabaseIndex(UserCodeIndex& Index);
 
 // Owner of the run's index; the code chooser rebuilds it after each change.
 class UserDatabaseIndex {
   public:
-    TMyDbIndex MyDbIndex;
+    UserCodeIndex MyDbIndex;
 
     void reset() { MyDbIndex.clear(); }
 };

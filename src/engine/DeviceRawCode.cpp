@@ -17,7 +17,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/PairTable.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 #include "engine/WaveHelpers.h"
 
 #include <algorithm>
@@ -34,12 +34,12 @@ constexpr std::size_t kMaxIndexCount = 0xFFFF;
 constexpr float kMarkTolerance = 0.15f;
 constexpr float kSpaceTolerance = 0.12f;
 
-void put16(TSSByteArray& out, std::uint32_t value) {
+void put16(ByteArray& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void put24(TSSByteArray& out, std::uint32_t value) {
+void put24(ByteArray& out, std::uint32_t value) {
     put16(out, value);
     out.push_back(static_cast<std::uint8_t>(value >> 16));
 }
@@ -72,13 +72,13 @@ bool CarrierPeriodByte(std::int32_t carrierHz, std::uint8_t& period) {
     return true;
 }
 
-bool WriteDeviceRawCode(std::int32_t carrierHz, const TIRWaveStruArr& pairsUs, const TSSByteArray& indices,
-                        TSSByteArray& out) {
+bool WriteDeviceRawCode(std::int32_t carrierHz, const DurationPairs& pairsUs, const ByteArray& indices,
+                        ByteArray& out) {
     out.clear();
     std::uint8_t period = 0;
     if (!CarrierPeriodByte(carrierHz, period)) return false;
     if (pairsUs.size() > kMaxDevicePairs || indices.size() > kMaxIndexCount) return false;
-    for (const TIRWaveStru& pair : pairsUs) {
+    for (const DurationPair& pair : pairsUs) {
         if (pair.mark < 0 || pair.mark > kMaxPairMarkUs || pair.space < -kMaxPairSpaceUs ||
             pair.space > kMaxPairSpaceUs)
             return false;
@@ -96,7 +96,7 @@ bool WriteDeviceRawCode(std::int32_t carrierHz, const TIRWaveStruArr& pairsUs, c
     put16(out, static_cast<std::uint32_t>(indices.size()));
     out.push_back(0);
     out.push_back(0);
-    for (const TIRWaveStru& pair : pairsUs) {
+    for (const DurationPair& pair : pairsUs) {
         put24(out, static_cast<std::uint32_t>(pair.mark));
         put24(out, static_cast<std::uint32_t>(pair.space < 0 ? -pair.space : pair.space));
     }
@@ -137,22 +137,22 @@ bool ReadDeviceRawCode(std::span<const std::uint8_t> bytes, DeviceRawCode& code)
     return true;
 }
 
-bool RawWaveToDeviceCode(const TIR_RawWave& wave, TSSByteArray& out) {
+bool RawWaveToDeviceCode(const RawWave& wave, ByteArray& out) {
     out.clear();
     if (wave.durations01us.size() < 3) return false;
-    TIRIntegerArr waveUs;
+    Int32List waveUs;
     waveUs.reserve(wave.durations01us.size());
     for (const std::int32_t d : wave.durations01us)
         waveUs.push_back(static_cast<std::int32_t>(std::nearbyint(static_cast<double>(d) / 10.0)));
-    TIRWaveStruArr pairsUs;
-    TSSByteArray indices;
+    DurationPairs pairsUs;
+    ByteArray indices;
     if (!ReadPairTable(BuildPairTable(waveUs), pairsUs, indices)) return false;
     return WriteDeviceRawCode(wave.carrierHz, pairsUs, indices, out);
 }
 
-bool EncodeToPairs(TMyClientGsList& library, TIRDecode& decoder, std::int32_t& toggleState,
-                   std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& indices,
-                   TIRWaveStruArr& pairs) {
+bool EncodeToPairs(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
+                   std::int32_t libIndex, const Int32List& values, ByteArray& indices,
+                   DurationPairs& pairs) {
     indices.clear();
     pairs.clear();
     if (libIndex < 0 || static_cast<std::size_t>(libIndex) >= library.size() ||
@@ -165,10 +165,10 @@ bool EncodeToPairs(TMyClientGsList& library, TIRDecode& decoder, std::int32_t& t
     toggleState = static_cast<std::int32_t>(static_cast<std::uint32_t>(toggleState) + 1u);
     std::int32_t repeatStart = 0;
     std::int32_t repeatEnd = 0;
-    TIRIntegerArr encodedUs;
+    Int32List encodedUs;
     decoder.Encode(repeatStart, repeatEnd, encodedUs);
 
-    TIRIntegerArr waveUs = MergeSameSign(encodedUs);
+    Int32List waveUs = MergeSameSign(encodedUs);
     if (waveUs.size() < 3) return false;
     // The last mark needs a space to make a pair; the first space of the wave stands in for the gap.
     if (waveUs.back() > 0) {
@@ -178,7 +178,7 @@ bool EncodeToPairs(TMyClientGsList& library, TIRDecode& decoder, std::int32_t& t
     for (std::size_t i = 0; i + 1 < waveUs.size(); i += 2) {
         const std::int32_t markUs = waveUs[i];
         const std::int32_t spaceUs = waveUs[i + 1];
-        const auto found = std::find_if(pairs.begin(), pairs.end(), [&](const TIRWaveStru& p) {
+        const auto found = std::find_if(pairs.begin(), pairs.end(), [&](const DurationPair& p) {
             return DurationMatches(markUs, static_cast<std::int32_t>(p.mark), kMarkTolerance,
                                    kSpaceTolerance) &&
                    DurationMatches(spaceUs, static_cast<std::int32_t>(p.space), kMarkTolerance,
@@ -199,25 +199,25 @@ bool EncodeToPairs(TMyClientGsList& library, TIRDecode& decoder, std::int32_t& t
     return true;
 }
 
-bool EncodeToPairs(std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& indices,
-                   TIRWaveStruArr& pairs) {
+bool EncodeToPairs(std::int32_t libIndex, const Int32List& values, ByteArray& indices,
+                   DurationPairs& pairs) {
     EngineState& state = engineState();
     return EncodeToPairs(state.ProtocolLib, state.IRDecoder, state.ToggleState, libIndex, values, indices,
                          pairs);
 }
 
-bool EncodeProtocolToDevice(TMyClientGsList& library, TIRDecode& decoder, std::int32_t& toggleState,
-                            std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& out) {
+bool EncodeProtocolToDevice(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
+                            std::int32_t libIndex, const Int32List& values, ByteArray& out) {
     out.clear();
-    TSSByteArray indices;
-    TIRWaveStruArr pairs;
+    ByteArray indices;
+    DurationPairs pairs;
     if (!EncodeToPairs(library, decoder, toggleState, libIndex, values, indices, pairs)) return false;
     const std::int32_t carrierHz =
         library[static_cast<std::size_t>(libIndex)].format->root().protocol().carrierHz;
     return WriteDeviceRawCode(carrierHz, pairs, indices, out);
 }
 
-bool EncodeProtocolToDevice(std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& out) {
+bool EncodeProtocolToDevice(std::int32_t libIndex, const Int32List& values, ByteArray& out) {
     EngineState& state = engineState();
     return EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, libIndex, values,
                                   out);

@@ -24,7 +24,7 @@
 
 namespace ir::engine {
 
-class TIRDecode;
+class FormatDecoder;
 
 inline constexpr std::uint8_t kDeviceRawCodeTag = 0x88;
 inline constexpr std::uint8_t kDeviceRawCodeKind = 0x0C;
@@ -35,8 +35,8 @@ inline constexpr std::size_t kMaxDevicePairs = 16;
 // A device raw code as read back.
 struct DeviceRawCode {
     std::uint8_t carrierPeriod = 0;
-    TIRWaveStruArr pairsUs; // spaces negative
-    TSSByteArray indices;
+    DurationPairs pairsUs; // spaces negative
+    ByteArray indices;
 };
 
 // round(1000000 / carrierHz) - 1 (halves to even), 0 for carrier 0. False for a carrier whose
@@ -48,8 +48,8 @@ bool CarrierPeriodByte(std::int32_t carrierHz, std::uint8_t& period);
 // empty, when anything does not fit its field instead of being cut: more than 16 pairs, a
 // negative mark or one above 16 bits, a space above 24 bits, more than 65535 indices, an index
 // naming no pair, or a carrier without a period byte.
-bool WriteDeviceRawCode(std::int32_t carrierHz, const TIRWaveStruArr& pairsUs, const TSSByteArray& indices,
-                        TSSByteArray& out);
+bool WriteDeviceRawCode(std::int32_t carrierHz, const DurationPairs& pairsUs, const ByteArray& indices,
+                        ByteArray& out);
 
 // False when the bytes are not one whole code: tags, length, checksum, counts or an index that
 // names no pair.
@@ -57,22 +57,22 @@ bool ReadDeviceRawCode(std::span<const std::uint8_t> bytes, DeviceRawCode& code)
 
 // The code of a learned waveform (0.1 us, rounded to us with halves to even). False, out empty,
 // for fewer than 3 durations and for a waveform the code cannot hold (see WriteDeviceRawCode).
-bool RawWaveToDeviceCode(const TIR_RawWave& wave, TSSByteArray& out);
+bool RawWaveToDeviceCode(const RawWave& wave, ByteArray& out);
 
 // Encodes one transmission of library entry libIndex with the values (the low byte of
 // toggleState as toggle; toggleState then increases by 1) and reduces it to distinct pairs (us,
 // mark within 15 %, space within 12 %) and one index per pair. False for an index outside the
 // library, a waveform of fewer than 3 durations, or more distinct pairs than a byte can index.
-bool EncodeToPairs(TMyClientGsList& library, TIRDecode& decoder, std::int32_t& toggleState,
-                   std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& indices,
-                   TIRWaveStruArr& pairs);
+bool EncodeToPairs(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
+                   std::int32_t libIndex, const Int32List& values, ByteArray& indices,
+                   DurationPairs& pairs);
 // The same on engineState()'s library, decoder and toggle state.
-bool EncodeToPairs(std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& indices,
-                   TIRWaveStruArr& pairs);
+bool EncodeToPairs(std::int32_t libIndex, const Int32List& values, ByteArray& indices,
+                   DurationPairs& pairs);
 
 // EncodeToPairs, then the device raw code with the format's carrier.
-bool EncodeProtocolToDevice(TMyClientGsList& library, TIRDecode& decoder, std::int32_t& toggleState,
-                            std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& out);
-bool EncodeProtocolToDevice(std::int32_t libIndex, const TIRIntegerArr& values, TSSByteArray& out);
+bool EncodeProtocolToDevice(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
+                            std::int32_t libIndex, const Int32List& values, ByteArray& out);
+bool EncodeProtocolToDevice(std::int32_t libIndex, const Int32List& values, ByteArray& out);
 
 } // namespace ir::engine

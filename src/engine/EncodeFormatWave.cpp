@@ -1,12 +1,12 @@
 #include "engine/EncodeFormatWave.h"
 
 #include "engine/EngineState.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 namespace ir::engine {
 
-void EncodeFormatWave(TIRDecode& decoder, std::int32_t& toggleState, TMyTeeView& format,
-                      const TIRIntegerArr& values, TIRIntegerArr& waveformUs) {
+void EncodeFormatWave(FormatDecoder& decoder, std::int32_t& toggleState, ProtocolFormat& format,
+                      const Int32List& values, Int32List& waveformUs) {
     decoder.SetFormat(&format);
     decoder.repeatCount = 1;
     decoder.SetValuesToggle(values, static_cast<std::uint8_t>(toggleState & 0xFF));
@@ -17,7 +17,7 @@ void EncodeFormatWave(TIRDecode& decoder, std::int32_t& toggleState, TMyTeeView&
     decoder.Encode(repeatStart, repeatEnd, waveformUs);
 }
 
-void EncodeFormatWave(TMyTeeView& format, const TIRIntegerArr& values, TIRIntegerArr& waveformUs) {
+void EncodeFormatWave(ProtocolFormat& format, const Int32List& values, Int32List& waveformUs) {
     EngineState& state = engineState();
     EncodeFormatWave(state.IRDecoder, state.ToggleState, format, values, waveformUs);
 }

@@ -7,16 +7,16 @@
 
 namespace ir::engine {
 
-class TIRDecode;
-class TMyTeeView;
+class FormatDecoder;
+class ProtocolFormat;
 
 // Binds the format to the decoder, sends one repeat with the toggle value (low byte of
 // toggleState) and flips toggleState between 0 and 1 for the next call. The values go to the
 // user parameters in tree order; computed fields are filled by the encoder.
-void EncodeFormatWave(TIRDecode& decoder, std::int32_t& toggleState, TMyTeeView& format,
-                      const TIRIntegerArr& values, TIRIntegerArr& waveformUs);
+void EncodeFormatWave(FormatDecoder& decoder, std::int32_t& toggleState, ProtocolFormat& format,
+                      const Int32List& values, Int32List& waveformUs);
 
 // The same with the engine's shared decoder and toggle state.
-void EncodeFormatWave(TMyTeeView& format, const TIRIntegerArr& values, TIRIntegerArr& waveformUs);
+void EncodeFormatWave(ProtocolFormat& format, const Int32List& values, Int32List& waveformUs);
 
 } // namespace ir::engine

@@ -3,7 +3,7 @@
 // owner object so tests can reset it.
 
 #include "engine/ProtocolLibrary.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <cstdint>
 
@@ -11,11 +11,11 @@ namespace ir::engine {
 
 class EngineState {
   public:
-    TMyClientGsList ProtocolLib;
+    ProtocolList ProtocolLib;
     // Low byte = the toggle value handed to the encoder.
     std::int32_t ToggleState = 0;
     // The shared decoder (GUI thread only); tolerances 0.2, 0.2, 0.55 at creation.
-    TIRDecode IRDecoder;
+    FormatDecoder IRDecoder;
 
     void reset();
 };

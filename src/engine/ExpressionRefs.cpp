@@ -31,13 +31,13 @@ std::int32_t DigitValue(char c) {
 }
 
 // The decimal text that stands for one reference.
-bool ReferenceValue(const TMyTeeView& format, const std::string& idText, const std::string& digitText,
+bool ReferenceValue(const ProtocolFormat& format, const std::string& idText, const std::string& digitText,
                     std::string& value) {
     std::int32_t id = 0;
     if (!ParseDecimal(idText, id)) return false;
-    const TMyTeeMode* node = format.FindField(id);
+    const FormatNode* node = format.FindField(id);
     if (node == nullptr) return false;
-    const TGsFieldData& field = node->fieldData();
+    const FieldRecord& field = node->fieldData();
     if (digitText.empty()) {
         value = std::to_string(field.value);
         return true;
@@ -55,7 +55,7 @@ bool ReferenceValue(const TMyTeeView& format, const std::string& idText, const s
 
 } // namespace
 
-bool ResolveRefs(const TMyTeeView* format, std::string& text) {
+bool ResolveRefs(const ProtocolFormat* format, std::string& text) {
     if (format == nullptr) return false;
     // Every pass removes the first ":" and puts back a number without one, so the text's length
     // bounds the passes; the bound keeps that true whatever a replacement holds.
@@ -80,7 +80,7 @@ bool ResolveRefs(const TMyTeeView* format, std::string& text) {
     return text.find(':') == std::string::npos;
 }
 
-std::int32_t EvalFieldExpression(const TMyTeeView* format, TMyParser& parser, const TGsFieldData& field) {
+std::int32_t EvalFieldExpression(const ProtocolFormat* format, ExpressionParser& parser, const FieldRecord& field) {
     std::string text = field.expression;
     if (!ResolveRefs(format, text)) return 0;
     const std::int64_t value = parser.Evaluate(text).ToInt64();

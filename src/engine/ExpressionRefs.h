@@ -9,8 +9,8 @@
 // base.
 
 #include "engine/FormatRecords.h"
-#include "engine/TMyParser.h"
-#include "engine/TMyTeeView.h"
+#include "engine/ExpressionParser.h"
+#include "engine/ProtocolFormat.h"
 
 #include <cstdint>
 #include <string>
@@ -25,10 +25,10 @@ inline constexpr std::string_view ExprDelimiters = " ()*+-ANORanor";
 // (text unchanged), or when a reference has an empty id, names no field, has a digit number that
 // is no number, or names a digit the field's value does not have; the references before the
 // failing one stay replaced.
-bool ResolveRefs(const TMyTeeView* format, std::string& text);
+bool ResolveRefs(const ProtocolFormat* format, std::string& text);
 
 // The field's expression with its references resolved, evaluated and cut to 32 bits (reals
 // rounded half to even); 0 when the references do not resolve. ExpressionError passes through.
-std::int32_t EvalFieldExpression(const TMyTeeView* format, TMyParser& parser, const TGsFieldData& field);
+std::int32_t EvalFieldExpression(const ProtocolFormat* format, ExpressionParser& parser, const FieldRecord& field);
 
 } // namespace ir::engine

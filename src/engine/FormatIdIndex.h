@@ -1,8 +1,8 @@
 #pragma once
 // Id lookups of one format built once, for work that resolves many references (the same
-// answers as TMyTeeView::FindFrame / FindField). Invalid once the tree or its ids change.
+// answers as ProtocolFormat::FindFrame / FindField). Invalid once the tree or its ids change.
 
-#include "engine/TMyTeeView.h"
+#include "engine/ProtocolFormat.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -11,16 +11,16 @@ namespace ir::engine {
 
 class FormatIdIndex {
   public:
-    explicit FormatIdIndex(const TMyTeeView& format);
+    explicit FormatIdIndex(const ProtocolFormat& format);
 
     // First frame with the id; nullptr when absent.
-    const TMyTeeMode* frame(std::int32_t id) const;
+    const FormatNode* frame(std::int32_t id) const;
     // Field with the id in the last frame holding one; nullptr when absent.
-    const TMyTeeMode* field(std::int32_t id) const;
+    const FormatNode* field(std::int32_t id) const;
 
   private:
-    std::unordered_map<std::int32_t, const TMyTeeMode*> frames_;
-    std::unordered_map<std::int32_t, const TMyTeeMode*> fields_;
+    std::unordered_map<std::int32_t, const FormatNode*> frames_;
+    std::unordered_map<std::int32_t, const FormatNode*> fields_;
 };
 
 } // namespace ir::engine

@@ -12,24 +12,24 @@ namespace ir::engine {
 
 namespace {
 
-template <typename Lookup> ResolvedFrame resolveFrameWith(Lookup&& lookup, const TMyTeeMode& frame) {
-    const TGsFrameData& fd = frame.frameData();
+template <typename Lookup> ResolvedFrame resolveFrameWith(Lookup&& lookup, const FormatNode& frame) {
+    const FrameRecord& fd = frame.frameData();
     // A reference to the frame itself or to nothing counts as none.
     for (const auto& [id, inverted] : {std::pair{fd.sameAsId, false}, std::pair{fd.invertedCopyId, true}}) {
         if (id == kNoReference) continue;
-        const TMyTeeMode* target = lookup(id);
+        const FormatNode* target = lookup(id);
         if (target != nullptr && target != &frame) return {target, true, inverted};
     }
     return {&frame, false, false};
 }
 
-template <typename Lookup> ResolvedField resolveFieldWith(Lookup&& lookup, const TMyTeeMode& field) {
-    const TGsFieldData& fd = field.fieldData();
+template <typename Lookup> ResolvedField resolveFieldWith(Lookup&& lookup, const FormatNode& field) {
+    const FieldRecord& fd = field.fieldData();
     ResolvedField r;
     r.node = &field;
     for (const auto& [id, inverted] : {std::pair{fd.copyOfId, false}, std::pair{fd.invertedCopyId, true}}) {
         if (id == kNoReference) continue;
-        const TMyTeeMode* target = lookup(id);
+        const FormatNode* target = lookup(id);
         if (target != nullptr && target != &field) {
             r.node = target;
             r.copy = &field;
@@ -54,7 +54,7 @@ template <typename Lookup> ResolvedField resolveFieldWith(Lookup&& lookup, const
 }
 
 // n of the base rules: three symbols count as four when list 2 is filled, else as two.
-std::int32_t effectiveSymbolCount(const TMyTeeView& format, std::int32_t n) {
+std::int32_t effectiveSymbolCount(const ProtocolFormat& format, std::int32_t n) {
     if (n == 3) n = IsBlankText(format.root().protocol().symbolLists[2]) ? 2 : 4;
     return n;
 }
@@ -71,7 +71,7 @@ bool IsBlankText(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-std::int32_t FieldDigitCount(const TGsFieldData& field) {
+std::int32_t FieldDigitCount(const FieldRecord& field) {
     std::string_view t = field.text;
     while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ')
         t.remove_prefix(1);
@@ -88,43 +88,43 @@ std::int32_t FieldDigitCount(const TGsFieldData& field) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, kMaxFieldDigits));
 }
 
-ResolvedFrame ResolveFrame(const FormatIdIndex& index, const TMyTeeMode& frame) {
+ResolvedFrame ResolveFrame(const FormatIdIndex& index, const FormatNode& frame) {
     return resolveFrameWith([&](std::int32_t id) { return index.frame(id); }, frame);
 }
 
-ResolvedFrame ResolveFrame(const TMyTeeView& format, const TMyTeeMode& frame) {
+ResolvedFrame ResolveFrame(const ProtocolFormat& format, const FormatNode& frame) {
     return resolveFrameWith([&](std::int32_t id) { return format.FindFrame(id); }, frame);
 }
 
-ResolvedField ResolveField(const FormatIdIndex& index, const TMyTeeMode& field) {
+ResolvedField ResolveField(const FormatIdIndex& index, const FormatNode& field) {
     return resolveFieldWith([&](std::int32_t id) { return index.field(id); }, field);
 }
 
-ResolvedField ResolveField(const TMyTeeView& format, const TMyTeeMode& field) {
+ResolvedField ResolveField(const ProtocolFormat& format, const FormatNode& field) {
     return resolveFieldWith([&](std::int32_t id) { return format.FindField(id); }, field);
 }
 
-TWaveGroupData FixedFieldAlternatives(std::string_view text) {
-    TWaveGroupData alternatives;
+DurationGroups FixedFieldAlternatives(std::string_view text) {
+    DurationGroups alternatives;
     for (const std::string& piece : SplitStr(text, '|'))
         alternatives.push_back(StrToIntList(piece, ','));
     return alternatives;
 }
 
-TIRIntegerArr FixedFieldWaveform(std::string_view text) {
+Int32List FixedFieldWaveform(std::string_view text) {
     return StrToIntList(text.substr(0, text.find('|')), ',');
 }
 
-TTrueParaArray GetTrueParams(const TMyTeeView& format, bool withToggle) {
-    TTrueParaArray params;
+UserParameters GetTrueParams(const ProtocolFormat& format, bool withToggle) {
+    UserParameters params;
     const FormatIdIndex index(format);
     for (const auto& frame : format.root().children()) {
         for (const auto& field : frame->children()) {
-            const TGsFieldData& fd = field->fieldData();
+            const FieldRecord& fd = field->fieldData();
             if (!fd.isData() || fd.type == kFieldTypeComputed || !fd.isUserParam()) continue;
             if (fd.type == kFieldTypeToggle && !withToggle) continue;
             if (ResolveField(index, *field).copy != nullptr) continue;
-            TTruePara p;
+            UserParameter p;
             p.fieldId = static_cast<std::uint8_t>(fd.id & 0xFF);
             p.name = cutStored(LocalizePartName(fd.name), 12);
             p.digitCount = static_cast<std::uint8_t>(FieldDigitCount(fd));
@@ -135,11 +135,11 @@ TTrueParaArray GetTrueParams(const TMyTeeView& format, bool withToggle) {
     return params;
 }
 
-std::int32_t CountTrueParams(const TMyTeeView& format) {
+std::int32_t CountTrueParams(const ProtocolFormat& format) {
     return static_cast<std::int32_t>(GetTrueParams(format, false).size());
 }
 
-std::int32_t SymbolCount(const TMyTeeView& format) {
+std::int32_t SymbolCount(const ProtocolFormat& format) {
     std::int32_t n = 0;
     // Most of the 16 lists are empty; the test for that comes first as it is the cheapest.
     for (const std::string& list : format.root().protocol().symbolLists)
@@ -147,7 +147,7 @@ std::int32_t SymbolCount(const TMyTeeView& format) {
     return n;
 }
 
-std::int32_t GetBitsPerDigit(const TMyTeeView& format) {
+std::int32_t GetBitsPerDigit(const ProtocolFormat& format) {
     if (format.root().childCount() == 0) return 1;
     const std::int32_t n = effectiveSymbolCount(format, SymbolCount(format));
     if (n == 3 || n == 4) return 2;
@@ -155,11 +155,11 @@ std::int32_t GetBitsPerDigit(const TMyTeeView& format) {
     return 1;
 }
 
-std::int32_t GetDigitBase(const TMyTeeView& format) {
+std::int32_t GetDigitBase(const ProtocolFormat& format) {
     return GetDigitBase(format, SymbolCount(format));
 }
 
-std::int32_t GetDigitBase(const TMyTeeView& format, std::int32_t symbolCount) {
+std::int32_t GetDigitBase(const ProtocolFormat& format, std::int32_t symbolCount) {
     if (format.root().childCount() == 0) return 1;
     const std::int32_t n = effectiveSymbolCount(format, symbolCount);
     if (n >= 5 && n <= 8) return 8;
@@ -167,7 +167,7 @@ std::int32_t GetDigitBase(const TMyTeeView& format, std::int32_t symbolCount) {
     return n;
 }
 
-bool HasSingleDurationSymbol(const TMyTeeView& format) {
+bool HasSingleDurationSymbol(const ProtocolFormat& format) {
     for (const std::string& list : format.root().protocol().symbolLists) {
         if (IsBlankText(list)) break;
         if (StrToIntList(list, ',').size() == 1) return true;
@@ -175,15 +175,15 @@ bool HasSingleDurationSymbol(const TMyTeeView& format) {
     return false;
 }
 
-std::uint8_t GetDigitOrder(const TMyTeeView& format) {
+std::uint8_t GetDigitOrder(const ProtocolFormat& format) {
     return format.root().protocol().digitOrder;
 }
 
-std::int32_t LargestFixedDuration(const TMyTeeView& format) {
-    const TMyTeeMode* frame = format.root().GetChild(0);
-    const TMyTeeMode* field = frame != nullptr ? frame->GetChild(0) : nullptr;
+std::int32_t LargestFixedDuration(const ProtocolFormat& format) {
+    const FormatNode* frame = format.root().GetChild(0);
+    const FormatNode* field = frame != nullptr ? frame->GetChild(0) : nullptr;
     if (field == nullptr) return -1;
-    const TGsFieldData& fd = field->fieldData();
+    const FieldRecord& fd = field->fieldData();
     if (fd.isData() || fd.text.find('|') != std::string::npos) return -1;
     std::int64_t largest = -1;
     for (const std::int32_t d : StrToIntList(fd.text, ',')) {

@@ -4,7 +4,7 @@
 
 #include "engine/FormatIdIndex.h"
 #include "engine/IrTypes.h"
-#include "engine/TMyTeeView.h"
+#include "engine/ProtocolFormat.h"
 
 #include <cstdint>
 #include <string_view>
@@ -15,55 +15,55 @@ namespace ir::engine {
 inline constexpr std::int32_t kMaxFieldDigits = 64;
 
 // User parameters in tree order (toggle fields only when withToggle).
-TTrueParaArray GetTrueParams(const TMyTeeView& format, bool withToggle);
-std::int32_t CountTrueParams(const TMyTeeView& format);
+UserParameters GetTrueParams(const ProtocolFormat& format, bool withToggle);
+std::int32_t CountTrueParams(const ProtocolFormat& format);
 // Non-blank symbol lists among the 16.
-std::int32_t SymbolCount(const TMyTeeView& format);
-std::int32_t GetBitsPerDigit(const TMyTeeView& format);
-std::int32_t GetDigitBase(const TMyTeeView& format);
+std::int32_t SymbolCount(const ProtocolFormat& format);
+std::int32_t GetBitsPerDigit(const ProtocolFormat& format);
+std::int32_t GetDigitBase(const ProtocolFormat& format);
 // The same with SymbolCount(format) already counted.
-std::int32_t GetDigitBase(const TMyTeeView& format, std::int32_t symbolCount);
-bool HasSingleDurationSymbol(const TMyTeeView& format);
-std::uint8_t GetDigitOrder(const TMyTeeView& format);
+std::int32_t GetDigitBase(const ProtocolFormat& format, std::int32_t symbolCount);
+bool HasSingleDurationSymbol(const ProtocolFormat& format);
+std::uint8_t GetDigitOrder(const ProtocolFormat& format);
 // Largest magnitude (open lengths left out) of the first field of the first frame when that is a
 // plain fixed list; -1 otherwise.
-std::int32_t LargestFixedDuration(const TMyTeeView& format);
+std::int32_t LargestFixedDuration(const ProtocolFormat& format);
 
 // True when the text holds nothing but blanks.
 bool IsBlankText(std::string_view text);
 
 // Digit count written in a data field's text: 0 when it is no number, at most kMaxFieldDigits.
-std::int32_t FieldDigitCount(const TGsFieldData& field);
+std::int32_t FieldDigitCount(const FieldRecord& field);
 
 // The frame whose fields a frame sends: the same-as frame when set and present, else the
 // inverted-copy frame when set and present, else the frame itself. One level only.
 struct ResolvedFrame {
-    const TMyTeeMode* fieldsOf = nullptr;
+    const FormatNode* fieldsOf = nullptr;
     bool isCopy = false;   // the frame refers to another existing frame
     bool inverted = false; // through the inverted-copy id
 };
-ResolvedFrame ResolveFrame(const FormatIdIndex& index, const TMyTeeMode& frame);
-ResolvedFrame ResolveFrame(const TMyTeeView& format, const TMyTeeMode& frame);
+ResolvedFrame ResolveFrame(const FormatIdIndex& index, const FormatNode& frame);
+ResolvedFrame ResolveFrame(const ProtocolFormat& format, const FormatNode& frame);
 
 // What a field sends: a copy or inverted copy stands for the referenced field (copy-of first),
 // limited to the copy's digit range. A missing reference counts as none. One level only.
 struct ResolvedField {
-    const TMyTeeMode* node = nullptr; // the field whose record is sent
-    const TMyTeeMode* copy = nullptr; // the copying field, nullptr when not a copy
+    const FormatNode* node = nullptr; // the field whose record is sent
+    const FormatNode* copy = nullptr; // the copying field, nullptr when not a copy
     bool inverted = false;
     bool hasRange = false; // the copy's digit range is given and parses
     std::int32_t rangeLow = 0;
     std::int32_t rangeHigh = 0;
     std::int32_t digitCount = 0; // data fields: FieldDigitCount or the range length
 
-    const TGsFieldData& data() const { return node->fieldData(); }
+    const FieldRecord& data() const { return node->fieldData(); }
 };
-ResolvedField ResolveField(const FormatIdIndex& index, const TMyTeeMode& field);
-ResolvedField ResolveField(const TMyTeeView& format, const TMyTeeMode& field);
+ResolvedField ResolveField(const FormatIdIndex& index, const FormatNode& field);
+ResolvedField ResolveField(const ProtocolFormat& format, const FormatNode& field);
 
 // The alternatives of a fixed field's text ("a|b"), each parsed as a comma list.
-TWaveGroupData FixedFieldAlternatives(std::string_view text);
+DurationGroups FixedFieldAlternatives(std::string_view text);
 // The waveform a fixed field sends: the list, or the first alternative.
-TIRIntegerArr FixedFieldWaveform(std::string_view text);
+Int32List FixedFieldWaveform(std::string_view text);
 
 } // namespace ir::engine

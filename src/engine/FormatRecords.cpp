@@ -2,9 +2,9 @@
 
 namespace ir::engine {
 
-TGsProtocolData ReadProtocolData(const base::BinaryReader& reader, std::size_t offset) {
+ProtocolRecord ReadProtocolData(const base::BinaryReader& reader, std::size_t offset) {
     reader.require(offset, kProtocolDataSize);
-    TGsProtocolData r;
+    ProtocolRecord r;
     r.reserved0 = reader.u8(offset);
     r.protocolId = reader.shortString(offset + 1, 7);
     r.description = reader.shortString(offset + 9, 30);
@@ -19,9 +19,9 @@ TGsProtocolData ReadProtocolData(const base::BinaryReader& reader, std::size_t o
     return r;
 }
 
-TGsFrameData ReadFrameData(const base::BinaryReader& reader, std::size_t offset) {
+FrameRecord ReadFrameData(const base::BinaryReader& reader, std::size_t offset) {
     reader.require(offset, kFrameDataSize);
-    TGsFrameData r;
+    FrameRecord r;
     r.id = reader.i32(offset);
     r.name = reader.shortString(offset + 4, 12);
     r.sameAsId = reader.i32(offset + 17);
@@ -36,9 +36,9 @@ TGsFrameData ReadFrameData(const base::BinaryReader& reader, std::size_t offset)
     return r;
 }
 
-TGsFieldData ReadFieldData(const base::BinaryReader& reader, std::size_t offset) {
+FieldRecord ReadFieldData(const base::BinaryReader& reader, std::size_t offset) {
     reader.require(offset, kFieldDataSize);
-    TGsFieldData r;
+    FieldRecord r;
     r.id = reader.i32(offset);
     r.name = reader.shortString(offset + 4, 10);
     r.text = reader.shortString(offset + 15, 30);
@@ -54,7 +54,7 @@ TGsFieldData ReadFieldData(const base::BinaryReader& reader, std::size_t offset)
     return r;
 }
 
-void WriteProtocolData(base::BinaryWriter& writer, std::size_t offset, const TGsProtocolData& r) {
+void WriteProtocolData(base::BinaryWriter& writer, std::size_t offset, const ProtocolRecord& r) {
     writer.reserveTo(offset + kProtocolDataSize);
     writer.u8(offset, r.reserved0);
     writer.shortString(offset + 1, 7, r.protocolId);
@@ -68,7 +68,7 @@ void WriteProtocolData(base::BinaryWriter& writer, std::size_t offset, const TGs
     writer.shortString(offset + 387, 54, r.chipName);
 }
 
-void WriteFrameData(base::BinaryWriter& writer, std::size_t offset, const TGsFrameData& r) {
+void WriteFrameData(base::BinaryWriter& writer, std::size_t offset, const FrameRecord& r) {
     writer.reserveTo(offset + kFrameDataSize);
     writer.i32(offset, r.id);
     writer.shortString(offset + 4, 12, r.name);
@@ -83,7 +83,7 @@ void WriteFrameData(base::BinaryWriter& writer, std::size_t offset, const TGsFra
     writer.u8(offset + 97, r.repeatFrame);
 }
 
-void WriteFieldData(base::BinaryWriter& writer, std::size_t offset, const TGsFieldData& r) {
+void WriteFieldData(base::BinaryWriter& writer, std::size_t offset, const FieldRecord& r) {
     writer.reserveTo(offset + kFieldDataSize);
     writer.i32(offset, r.id);
     writer.shortString(offset + 4, 10, r.name);

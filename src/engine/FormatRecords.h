@@ -2,15 +2,15 @@
 // The three fixed-size records of a protocol format, stored byte for byte in the library files.
 // Little-endian; ShortString[n] = 1 length byte + n bytes of GB18030 text (UTF-8 in memory).
 //
-// TGsProtocolData, 442 bytes (root):
+// ProtocolRecord, 442 bytes (root):
 //   0 u8 reserved | 1 ShortString[7] protocol id | 9 ShortString[30] description | 40 i32 carrier Hz
 //   44 u16 multiplier | 46 16 x ShortString[20] symbol lists (at 46 + 21 i) | 382 u8 digit order
 //   383 4 bytes reserved | 387 ShortString[54] chip name
-// TGsFrameData, 98 bytes:
+// FrameRecord, 98 bytes:
 //   0 i32 id | 4 ShortString[12] name | 17 i32 same-as id | 21 i32 inverted-copy id
 //   25 ShortString[30] digit-0 list | 56 ShortString[30] digit-1 list | 87 i32 duration sum (run time)
 //   91 u8 last digit with format symbols | 92 i32 period us | 96 u8 reserved | 97 u8 repeat frame
-// TGsFieldData, 136 bytes:
+// FieldRecord, 136 bytes:
 //   0 i32 id | 4 ShortString[10] name | 15 ShortString[30] digit count or fixed list | 46 u8 data
 //   47 i32 copy-of id | 51 i32 inverted-copy id | 55 ShortString[5] digit range | 61 u8 type
 //   62 i64 value | 70 u8 user parameter | 71 ShortString[60] check expression | 132 i32 duration sum
@@ -39,7 +39,7 @@ inline constexpr std::uint8_t kFieldTypeToggle = 4;
 inline constexpr std::uint8_t kFieldTypeData = 5;
 inline constexpr std::uint8_t kFieldTypeComputed = 6;
 
-struct TGsProtocolData {
+struct ProtocolRecord {
     std::uint8_t reserved0 = 0;
     std::string protocolId;       // "PID0051"
     std::string description;      // ShortString[30]
@@ -51,7 +51,7 @@ struct TGsProtocolData {
     std::string chipName; // ShortString[54]
 };
 
-struct TGsFrameData {
+struct FrameRecord {
     std::int32_t id = 0;
     std::string name; // ShortString[12]
     std::int32_t sameAsId = kNoReference;
@@ -67,7 +67,7 @@ struct TGsFrameData {
     bool isRepeat() const { return repeatFrame != 0; }
 };
 
-struct TGsFieldData {
+struct FieldRecord {
     std::int32_t id = 0;
     std::string name; // ShortString[10]
     std::string text; // data field: digit count in decimal; fixed field: list, or alternatives joined by "|"
@@ -86,13 +86,13 @@ struct TGsFieldData {
 };
 
 // Readers throw base::FormatError when the record does not lie inside the data.
-TGsProtocolData ReadProtocolData(const base::BinaryReader& reader, std::size_t offset);
-TGsFrameData ReadFrameData(const base::BinaryReader& reader, std::size_t offset);
-TGsFieldData ReadFieldData(const base::BinaryReader& reader, std::size_t offset);
+ProtocolRecord ReadProtocolData(const base::BinaryReader& reader, std::size_t offset);
+FrameRecord ReadFrameData(const base::BinaryReader& reader, std::size_t offset);
+FieldRecord ReadFieldData(const base::BinaryReader& reader, std::size_t offset);
 
 // Writers fill exactly the record's bytes at offset (the writer grows as needed).
-void WriteProtocolData(base::BinaryWriter& writer, std::size_t offset, const TGsProtocolData& record);
-void WriteFrameData(base::BinaryWriter& writer, std::size_t offset, const TGsFrameData& record);
-void WriteFieldData(base::BinaryWriter& writer, std::size_t offset, const TGsFieldData& record);
+void WriteProtocolData(base::BinaryWriter& writer, std::size_t offset, const ProtocolRecord& record);
+void WriteFrameData(base::BinaryWriter& writer, std::size_t offset, const FrameRecord& record);
+void WriteFieldData(base::BinaryWriter& writer, std::size_t offset, const FieldRecord& record);
 
 } // namespace ir::engine

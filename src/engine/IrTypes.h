@@ -16,37 +16,37 @@ inline constexpr std::int32_t kOpenLengthSpace = -2147483647;
 // A measured carrier of kOpenLength means "not measured".
 inline constexpr std::int32_t kCarrierNotMeasured = 2147483647;
 
-using TIRIntegerArr = std::vector<std::int32_t>;
-using TWaveGroupData = std::vector<TIRIntegerArr>;
-using TSSByteArray = std::vector<std::uint8_t>;
-using TInt64Arr = std::vector<std::int64_t>;
-using TIRWORDArry = std::vector<std::uint16_t>;
-using TIRDWORDArry = std::vector<std::uint32_t>;
-using UserStrArray = std::vector<std::int32_t>;
-using TStrArray = std::vector<std::string>;
+using Int32List = std::vector<std::int32_t>;
+using DurationGroups = std::vector<Int32List>;
+using ByteArray = std::vector<std::uint8_t>;
+using Int64List = std::vector<std::int64_t>;
+using UInt16List = std::vector<std::uint16_t>;
+using UInt32List = std::vector<std::uint32_t>;
+using Int32List = std::vector<std::int32_t>;
+using StringList = std::vector<std::string>;
 
-struct TPoint {
+struct KeyIndexPair {
     std::int32_t key = 0;
     std::int32_t index = 0;
 };
-using TPointArr = std::vector<TPoint>;
+using KeyIndexPairs = std::vector<KeyIndexPair>;
 
 // A learned or raw code.
-struct TIR_RawWave {
+struct RawWave {
     std::int32_t carrierHz = 0;
-    TIRIntegerArr durations01us;
+    Int32List durations01us;
 };
-using TIR_RawWaves = std::vector<TIR_RawWave>;
+using RawWaves = std::vector<RawWave>;
 
 // One distinct (mark, space) pair of a waveform.
-struct TIRWaveStru {
+struct DurationPair {
     std::int64_t mark = 0;
     std::int64_t space = 0; // negative
 };
-using TIRWaveStruArr = std::vector<TIRWaveStru>;
+using DurationPairs = std::vector<DurationPair>;
 
 // One user parameter of a format.
-struct TTruePara {
+struct UserParameter {
     std::uint8_t fieldId = 0;  // low byte of the field's id
     std::string name;          // at most 12 bytes as stored; already localized
     std::int64_t value = 0;
@@ -54,10 +54,10 @@ struct TTruePara {
     std::uint8_t digitBase = 0; // 0 when only listed
     bool toggle = false;
 };
-using TTrueParaArray = std::vector<TTruePara>;
+using UserParameters = std::vector<UserParameter>;
 
 // One labelled segment of an encoded or decoded waveform.
-struct TWaveSpit {
+struct WaveSegment {
     enum Kind : std::uint8_t { Frame = 0, Field = 1, Digit = 2 };
     std::int32_t start = 0; // first duration index
     std::int32_t end = -1;  // last duration index, inclusive; start - 1 when empty
@@ -68,10 +68,10 @@ struct TWaveSpit {
     std::int32_t bitCount = 0;
     std::uint8_t base = 0;
 };
-using TWaveSpitList = std::vector<TWaveSpit>;
+using WaveSegments = std::vector<WaveSegment>;
 
 // One recognition result.
-struct TMyParamsList {
+struct RecognitionResult {
     std::int32_t libIndex = -1;
     std::string protocolId;  // "PID0051"
     std::string description; // first 18 characters of the format's description
@@ -80,10 +80,10 @@ struct TMyParamsList {
     double timeStamp = 0; // days since 1899-12-30
     std::uint8_t flag = 0;
     std::int32_t scoreUs = 0; // largest deviation, lower is better
-    TTrueParaArray parameters;
-    TWaveSpitList segments;
-    TIRIntegerArr waveform;
+    UserParameters parameters;
+    WaveSegments segments;
+    Int32List waveform;
 };
-using TMyParamsListArr = std::vector<TMyParamsList>;
+using RecognitionResults = std::vector<RecognitionResult>;
 
 } // namespace ir::engine

@@ -35,9 +35,9 @@ struct TableEntry {
 
 } // namespace
 
-TSSByteArray BuildPairTable(const TIRIntegerArr& waveUs) {
+ByteArray BuildPairTable(const Int32List& waveUs) {
     std::vector<TableEntry> entries;
-    TSSByteArray indices;
+    ByteArray indices;
     indices.reserve(waveUs.size() / 2);
     for (std::size_t i = 0; i + 1 < waveUs.size(); i += 2) {
         const std::int32_t markUs = magnitude(waveUs[i]);
@@ -57,7 +57,7 @@ TSSByteArray BuildPairTable(const TIRIntegerArr& waveUs) {
         entries.push_back({markUs, spaceUs});
     }
 
-    TSSByteArray table;
+    ByteArray table;
     table.reserve(1 + kTableEntryBytes * entries.size() + indices.size());
     table.push_back(static_cast<std::uint8_t>(entries.size()));
     for (const TableEntry& e : entries) {
@@ -73,7 +73,7 @@ TSSByteArray BuildPairTable(const TIRIntegerArr& waveUs) {
     return table;
 }
 
-bool ReadPairTable(std::span<const std::uint8_t> table, TIRWaveStruArr& pairsUs, TSSByteArray& indices) {
+bool ReadPairTable(std::span<const std::uint8_t> table, DurationPairs& pairsUs, ByteArray& indices) {
     pairsUs.clear();
     indices.clear();
     if (table.empty()) return false;

@@ -25,10 +25,10 @@ inline constexpr std::size_t kMaxTablePairs = 255;
 // mark is ignored. A pair joins the first entry whose mark and space both lie within 15 %,
 // otherwise it is added. Empty when a pair to be added does not fit its fields (mark above
 // 16 bits, space above 24 bits) or a 256th distinct pair turns up: such a wave has no table.
-TSSByteArray BuildPairTable(const TIRIntegerArr& waveUs);
+ByteArray BuildPairTable(const Int32List& waveUs);
 
 // The table's pairs (us, spaces negative) and pair indices. False, both cleared, when the data is
 // shorter than its count says or an index names no pair. Every byte after the pairs is an index.
-bool ReadPairTable(std::span<const std::uint8_t> table, TIRWaveStruArr& pairsUs, TSSByteArray& indices);
+bool ReadPairTable(std::span<const std::uint8_t> table, DurationPairs& pairsUs, ByteArray& indices);
 
 } // namespace ir::engine

@@ -2,7 +2,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/Recognizer.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 #include "engine/TextHelpers.h"
 
 #include <algorithm>
@@ -67,8 +67,8 @@ std::vector<std::string_view> splitWords(std::string_view text) {
     return words;
 }
 
-bool importPredefined(const TMyClientGsList& library, const PredefinedFormat& format,
-                      const std::vector<std::string_view>& words, std::int32_t& libIndex, TInt64Arr& values) {
+bool importPredefined(const ProtocolList& library, const PredefinedFormat& format,
+                      const std::vector<std::string_view>& words, std::int32_t& libIndex, Int64List& values) {
     if (words.size() != format.wordCount) return false;
     // Words 5 to 7 (as far as the format has them) carry the code.
     std::array<std::int64_t, 3> high{};
@@ -79,7 +79,7 @@ bool importPredefined(const TMyClientGsList& library, const PredefinedFormat& fo
         high[i - 4] = word >> 8;
         low[i - 4] = word & 0xFF;
     }
-    TInt64Arr v(kProntoValueCount, 0);
+    Int64List v(kProntoValueCount, 0);
     switch (format.formatWord) {
     case 0x5000:
         v[0] = 2;
@@ -112,8 +112,8 @@ bool importPredefined(const TMyClientGsList& library, const PredefinedFormat& fo
     return true;
 }
 
-bool importLearned(TMyClientGsList& library, TIRDecode& decoder, const std::vector<std::string_view>& words,
-                   std::int32_t& libIndex, TInt64Arr& values) {
+bool importLearned(ProtocolList& library, FormatDecoder& decoder, const std::vector<std::string_view>& words,
+                   std::int32_t& libIndex, Int64List& values) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(words.size() * 2);
     for (const std::string_view text : words) {
@@ -122,15 +122,15 @@ bool importLearned(TMyClientGsList& library, TIRDecode& decoder, const std::vect
         bytes.push_back(static_cast<std::uint8_t>(word >> 8));
         bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
     }
-    TIRIntegerArr waveUs;
+    Int32List waveUs;
     std::int32_t onceEnd = 0;
     std::int32_t carrierHz = 0;
     std::int32_t repeatEnd = 0;
     if (!ProntoToWave(bytes, waveUs, onceEnd, carrierHz, repeatEnd)) return false;
-    TIRIntegerArr wave01us;
+    Int32List wave01us;
     BuildProntoWave(waveUs, onceEnd, repeatEnd, wave01us);
 
-    TMyParamsListArr results;
+    RecognitionResults results;
     decoder.spaceTolerance = 0.15f;
     decoder.markTolerance = 0.15f;
     decoder.longTolerance = 0.55f;
@@ -144,11 +144,11 @@ bool importLearned(TMyClientGsList& library, TIRDecode& decoder, const std::vect
 
     // The decoder's parameter list never holds toggle fields, so its order is that of the
     // format's user parameters without toggles, which is how codes pass values to the encoder.
-    TInt64Arr v(kProntoValueCount, 0);
+    Int64List v(kProntoValueCount, 0);
     std::int32_t index = -1;
     if (results.size() == 1) {
         index = results.front().libIndex;
-        const TTrueParaArray& params = results.front().parameters;
+        const UserParameters& params = results.front().parameters;
         for (std::size_t i = 0; i < std::min(params.size(), kProntoValueCount); ++i)
             v[i] = params[i].value;
     }
@@ -164,8 +164,8 @@ std::int32_t scaledTo01us(std::int32_t us) {
 
 } // namespace
 
-bool ImportProntoCode(TMyClientGsList& library, TIRDecode& decoder, std::string_view text,
-                      std::int32_t& libIndex, TInt64Arr& values) {
+bool ImportProntoCode(ProtocolList& library, FormatDecoder& decoder, std::string_view text,
+                      std::int32_t& libIndex, Int64List& values) {
     const std::string trimmed = TrimAscii(text);
     std::uint16_t formatWord = 0;
     if (!parseHexWord(std::string_view(trimmed).substr(0, 4), formatWord)) return false;
@@ -178,12 +178,12 @@ bool ImportProntoCode(TMyClientGsList& library, TIRDecode& decoder, std::string_
     return false;
 }
 
-bool ImportProntoCode(std::string_view text, std::int32_t& libIndex, TInt64Arr& values) {
+bool ImportProntoCode(std::string_view text, std::int32_t& libIndex, Int64List& values) {
     EngineState& state = engineState();
     return ImportProntoCode(state.ProtocolLib, state.IRDecoder, text, libIndex, values);
 }
 
-bool ProntoToWave(std::span<const std::uint8_t> bytes, TIRIntegerArr& waveUs, std::int32_t& onceEnd,
+bool ProntoToWave(std::span<const std::uint8_t> bytes, Int32List& waveUs, std::int32_t& onceEnd,
                   std::int32_t& carrierHz, std::int32_t& repeatEnd) {
     if (bytes.size() < kMinimumBytes) return false;
     const auto word = [&](std::size_t i) -> std::uint32_t { return (bytes[2 * i] << 8) | bytes[2 * i + 1]; };
@@ -199,7 +199,7 @@ bool ProntoToWave(std::span<const std::uint8_t> bytes, TIRIntegerArr& waveUs, st
     if (pairs == 0 || (bytes.size() - kHeaderBytes) / 4 < pairs) return false;
 
     const double periodUs = frequencyCode * kProntoPeriodUsPerUnit;
-    TIRIntegerArr wave(2 * pairs);
+    Int32List wave(2 * pairs);
     for (std::size_t i = 0; i < wave.size(); ++i) {
         // At most 65535 x 15810 us: within Int32.
         const auto d = static_cast<std::int32_t>(std::nearbyint(word(4 + i) * periodUs));
@@ -213,8 +213,8 @@ bool ProntoToWave(std::span<const std::uint8_t> bytes, TIRIntegerArr& waveUs, st
     return true;
 }
 
-void BuildProntoWave(const TIRIntegerArr& waveUs, std::int32_t onceEnd, std::int32_t repeatEnd,
-                     TIRIntegerArr& wave01us) {
+void BuildProntoWave(const Int32List& waveUs, std::int32_t onceEnd, std::int32_t repeatEnd,
+                     Int32List& wave01us) {
     wave01us.clear();
     const auto size = static_cast<std::int64_t>(waveUs.size());
     const std::int64_t onceCount = std::clamp<std::int64_t>(std::int64_t{onceEnd} - 1, 0, size);

@@ -20,7 +20,7 @@
 
 namespace ir::engine {
 
-class TIRDecode;
+class FormatDecoder;
 
 inline constexpr std::size_t kProntoValueCount = 8;
 inline constexpr double kProntoPeriodUsPerUnit = 0.241246;
@@ -30,18 +30,18 @@ inline constexpr double kProntoPeriodUsPerUnit = 0.241246;
 // text that is not a usable code; libIndex and values are then left as they were.
 // Learned codes are recognised with tolerances 0.15, 0.15, 0.55, then 0.23, 0.23, 0.60 when the
 // first pass finds nothing; the decoder keeps the last ones.
-bool ImportProntoCode(TMyClientGsList& library, TIRDecode& decoder, std::string_view text,
-                      std::int32_t& libIndex, TInt64Arr& values);
+bool ImportProntoCode(ProtocolList& library, FormatDecoder& decoder, std::string_view text,
+                      std::int32_t& libIndex, Int64List& values);
 // The same against engineState()'s ProtocolLib and IRDecoder.
-bool ImportProntoCode(std::string_view text, std::int32_t& libIndex, TInt64Arr& values);
+bool ImportProntoCode(std::string_view text, std::int32_t& libIndex, Int64List& values);
 
 // A learned code's bytes (two per word, high byte first) as durations in us, marks positive.
 // onceEnd = 2 x once pairs + 1; repeatEnd = 2 x all pairs, 0 without repeat pairs; carrier 0 for
 // format 0100. False for another format, no pairs, a frequency code of 0 or too few bytes.
-bool ProntoToWave(std::span<const std::uint8_t> bytes, TIRIntegerArr& waveUs, std::int32_t& onceEnd,
+bool ProntoToWave(std::span<const std::uint8_t> bytes, Int32List& waveUs, std::int32_t& onceEnd,
                   std::int32_t& carrierHz, std::int32_t& repeatEnd);
 // The once part, then the repeat part sent once, in 0.1 us; a final space is dropped.
-void BuildProntoWave(const TIRIntegerArr& waveUs, std::int32_t onceEnd, std::int32_t repeatEnd,
-                     TIRIntegerArr& wave01us);
+void BuildProntoWave(const Int32List& waveUs, std::int32_t onceEnd, std::int32_t repeatEnd,
+                     Int32List& wave01us);
 
 } // namespace ir::engine

@@ -20,7 +20,7 @@ constexpr std::size_t kMaxBlockSize = 0xFFFF;
 // larger than what it inflates to; anything far past the inflation cap is refused unread.
 constexpr std::size_t kMaxLibraryFile = 2 * kMaxInflatedLibrary;
 
-LibraryLoadResult parseInto(std::span<const std::uint8_t> inflated, TMyClientGsList& added, bool append) {
+LibraryLoadResult parseInto(std::span<const std::uint8_t> inflated, ProtocolList& added, bool append) {
     const base::BinaryReader reader(inflated);
     if (reader.size() < kLibraryHeaderSize) return LibraryLoadResult::Invalid;
     if (reader.i64(48) != static_cast<std::int64_t>(reader.size())) return LibraryLoadResult::SizeMismatch;
@@ -39,7 +39,7 @@ LibraryLoadResult parseInto(std::span<const std::uint8_t> inflated, TMyClientGsL
         // The Int32 before each block carries nothing we use.
         if (!reader.has(offset, 4) || !reader.has(offset + 4, blockSize)) return LibraryLoadResult::Invalid;
         offset += 4;
-        TMyClientGs entry;
+        LibraryEntry entry;
         if (!ReadFormatBlock(reader.bytes(offset, blockSize), *entry.format))
             return LibraryLoadResult::Invalid;
         offset += blockSize;
@@ -58,7 +58,7 @@ LibraryLoadResult parseInto(std::span<const std::uint8_t> inflated, TMyClientGsL
     return LibraryLoadResult::Ok;
 }
 
-LibraryLoadResult loadFile(const std::filesystem::path& file, TMyClientGsList& library, bool append) {
+LibraryLoadResult loadFile(const std::filesystem::path& file, ProtocolList& library, bool append) {
     if (!append) FreeProtocolLibrary(library);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return LibraryLoadResult::Missing;
@@ -69,7 +69,7 @@ LibraryLoadResult loadFile(const std::filesystem::path& file, TMyClientGsList& l
     return LoadProtocolLibraryBytes(*bytes, library, append);
 }
 
-void buildTree(const TMyTeeMode& node, FormatTreeNode& out) {
+void buildTree(const FormatNode& node, FormatTreeNode& out) {
     out.name = node.name();
     out.level = node.level();
     out.record = node.record();
@@ -81,15 +81,15 @@ void buildTree(const TMyTeeMode& node, FormatTreeNode& out) {
 
 } // namespace
 
-LibraryLoadResult LoadProtocolLibrary(const std::filesystem::path& file, TMyClientGsList& library) {
+LibraryLoadResult LoadProtocolLibrary(const std::filesystem::path& file, ProtocolList& library) {
     return loadFile(file, library, false);
 }
 
-LibraryLoadResult AppendProtocolLibrary(const std::filesystem::path& file, TMyClientGsList& library) {
+LibraryLoadResult AppendProtocolLibrary(const std::filesystem::path& file, ProtocolList& library) {
     return loadFile(file, library, true);
 }
 
-LibraryLoadResult LoadProtocolLibraryBytes(std::span<const std::uint8_t> fileBytes, TMyClientGsList& library,
+LibraryLoadResult LoadProtocolLibraryBytes(std::span<const std::uint8_t> fileBytes, ProtocolList& library,
                                            bool append) {
     if (!append) FreeProtocolLibrary(library);
     const base::InflateResult inflated =
@@ -98,11 +98,11 @@ LibraryLoadResult LoadProtocolLibraryBytes(std::span<const std::uint8_t> fileByt
     return ParseProtocolLibrary(inflated.data, library, append);
 }
 
-LibraryLoadResult ParseProtocolLibrary(std::span<const std::uint8_t> inflated, TMyClientGsList& library,
+LibraryLoadResult ParseProtocolLibrary(std::span<const std::uint8_t> inflated, ProtocolList& library,
                                        bool append) {
     if (!append) FreeProtocolLibrary(library);
     // Entries are collected apart so a damaged file adds nothing at all.
-    TMyClientGsList added;
+    ProtocolList added;
     LibraryLoadResult result;
     try {
         result = parseInto(inflated, added, append);
@@ -111,16 +111,16 @@ LibraryLoadResult ParseProtocolLibrary(std::span<const std::uint8_t> inflated, T
     }
     if (result != LibraryLoadResult::Ok) return result;
     library.reserve(library.size() + added.size());
-    for (TMyClientGs& entry : added)
+    for (LibraryEntry& entry : added)
         library.push_back(std::move(entry));
     return result;
 }
 
-void FreeProtocolLibrary(TMyClientGsList& library) {
+void FreeProtocolLibrary(ProtocolList& library) {
     library.clear();
 }
 
-bool ReadFormatBlock(std::span<const std::uint8_t> block, TMyTeeView& format) {
+bool ReadFormatBlock(std::span<const std::uint8_t> block, ProtocolFormat& format) {
     format.Clear();
     try {
         const base::BinaryReader reader(block);
@@ -154,7 +154,7 @@ bool ReadFormatBlock(std::span<const std::uint8_t> block, TMyTeeView& format) {
     }
 }
 
-std::vector<std::uint8_t> WriteFormatBlock(const TMyTeeView& format) {
+std::vector<std::uint8_t> WriteFormatBlock(const ProtocolFormat& format) {
     const std::string text = base::utf8ToGb(format.SaveOutline());
     if (text.size() > 0xFFFF) throw std::length_error("outline text of a format block passes 65535 bytes");
     base::BinaryWriter writer;
@@ -174,13 +174,13 @@ std::vector<std::uint8_t> WriteFormatBlock(const TMyTeeView& format) {
     return writer.take();
 }
 
-void CloneFormat(const TMyTeeView& source, TMyTeeView& target) {
+void CloneFormat(const ProtocolFormat& source, ProtocolFormat& target) {
     const std::vector<std::uint8_t> block = WriteFormatBlock(source);
     ReadFormatBlock(block, target);
 }
 
-std::int32_t AppendLibraryEntry(const TMyClientGs& entry, TMyClientGsList& library) {
-    TMyClientGs copy;
+std::int32_t AppendLibraryEntry(const LibraryEntry& entry, ProtocolList& library) {
+    LibraryEntry copy;
     if (entry.format != nullptr) CloneFormat(*entry.format, *copy.format);
     copy.category = entry.category;
     copy.chipName = entry.chipName;
@@ -190,7 +190,7 @@ std::int32_t AppendLibraryEntry(const TMyClientGs& entry, TMyClientGsList& libra
     return static_cast<std::int32_t>(library.size() - 1);
 }
 
-std::int32_t FindProtocolIn(const TMyClientGsList& library, std::string_view id) {
+std::int32_t FindProtocolIn(const ProtocolList& library, std::string_view id) {
     const std::string wanted = base::toUpperAscii(id);
     for (std::size_t i = 0; i < library.size(); ++i) {
         const auto& format = library[i].format;
@@ -204,10 +204,10 @@ std::int32_t FindProtocol(std::string_view id) {
     return FindProtocolIn(engineState().ProtocolLib, id);
 }
 
-bool FormatToTreeView(const TMyTeeView& format, FormatTreeNode& tree) {
+bool FormatToTreeView(const ProtocolFormat& format, FormatTreeNode& tree) {
     // The shown tree is built from the outline text, as the stored block is; a name that breaks
     // the outline (a line break in it) then shows up as a mismatch.
-    TMyTeeView outline;
+    ProtocolFormat outline;
     outline.LoadOutline(format.SaveOutline());
     const auto shown = outline.nodesInOrder();
     const auto source = format.nodesInOrder();

@@ -9,10 +9,10 @@
 //   0 u16 block size | 2 ShortString[31] chip name | 34 ShortString[128] note | 163 ShortString[32]
 //   show flag | 196 4 reserved | 200 i32 | 204 i32 | 208 u8 category | 209 7 reserved
 // Format block:
-//   0 u16 L | 2 L bytes outline text | 2+L TGsProtocolData | per frame in outline order:
-//   TGsFrameData, then TGsFieldData of each of its fields
+//   0 u16 L | 2 L bytes outline text | 2+L ProtocolRecord | per frame in outline order:
+//   FrameRecord, then FieldRecord of each of its fields
 
-#include "engine/TMyTeeView.h"
+#include "engine/ProtocolFormat.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -45,41 +45,41 @@ inline constexpr std::uint8_t kCategoryRunTime = 3;
 
 // One library entry. The format lives on the heap so that its address survives the list growing
 // (the decoder binds to a format by address).
-struct TMyClientGs {
-    std::unique_ptr<TMyTeeView> format = std::make_unique<TMyTeeView>();
+struct LibraryEntry {
+    std::unique_ptr<ProtocolFormat> format = std::make_unique<ProtocolFormat>();
     std::uint8_t category = kCategoryUser;
     bool singleDuration = false; // HasSingleDurationSymbol of the format
     std::string chipName;        // ShortString[31]
     std::string showFlag;        // "1" = listed by the protocol selector
 };
-using TMyClientGsList = std::vector<TMyClientGs>;
+using ProtocolList = std::vector<LibraryEntry>;
 
 // Empties the library, then loads the file. On any failure the library stays empty.
-LibraryLoadResult LoadProtocolLibrary(const std::filesystem::path& file, TMyClientGsList& library);
+LibraryLoadResult LoadProtocolLibrary(const std::filesystem::path& file, ProtocolList& library);
 // Appends the file's entries with category 0 and empty chip name and show flag. On failure the
 // library is left as it was.
-LibraryLoadResult AppendProtocolLibrary(const std::filesystem::path& file, TMyClientGsList& library);
+LibraryLoadResult AppendProtocolLibrary(const std::filesystem::path& file, ProtocolList& library);
 // The same on the file's bytes (the zlib stream).
-LibraryLoadResult LoadProtocolLibraryBytes(std::span<const std::uint8_t> fileBytes, TMyClientGsList& library,
+LibraryLoadResult LoadProtocolLibraryBytes(std::span<const std::uint8_t> fileBytes, ProtocolList& library,
                                            bool append);
 // The same on already inflated data.
-LibraryLoadResult ParseProtocolLibrary(std::span<const std::uint8_t> inflated, TMyClientGsList& library,
+LibraryLoadResult ParseProtocolLibrary(std::span<const std::uint8_t> inflated, ProtocolList& library,
                                        bool append);
 
-void FreeProtocolLibrary(TMyClientGsList& library);
+void FreeProtocolLibrary(ProtocolList& library);
 
 // Rebuilds the format from one block at the start of the data (bytes past the block are
 // ignored). False when the block is damaged; the format is then cleared.
-bool ReadFormatBlock(std::span<const std::uint8_t> block, TMyTeeView& format);
+bool ReadFormatBlock(std::span<const std::uint8_t> block, ProtocolFormat& format);
 // The format as one block. Throws std::length_error when the outline passes 65535 bytes.
-std::vector<std::uint8_t> WriteFormatBlock(const TMyTeeView& format);
+std::vector<std::uint8_t> WriteFormatBlock(const ProtocolFormat& format);
 // target becomes an unprepared copy of source.
-void CloneFormat(const TMyTeeView& source, TMyTeeView& target);
+void CloneFormat(const ProtocolFormat& source, ProtocolFormat& target);
 // Appends a copy (the format cloned, the single-duration flag cleared); returns its index.
-std::int32_t AppendLibraryEntry(const TMyClientGs& entry, TMyClientGsList& library);
+std::int32_t AppendLibraryEntry(const LibraryEntry& entry, ProtocolList& library);
 
 // Index of the first entry whose protocol id matches (ASCII case ignored); -1 when none.
-std::int32_t FindProtocolIn(const TMyClientGsList& library, std::string_view id);
+std::int32_t FindProtocolIn(const ProtocolList& library, std::string_view id);
 // The same on engineState().ProtocolLib.
 std::int32_t FindProtocol(std::string_view id);
 
@@ -87,16 +87,16 @@ std::int32_t FindProtocol(std::string_view id);
 struct FormatTreeNode {
     std::string name;
     std::uint8_t level = 0;
-    TMyTeeMode::Record record;
+    FormatNode::Record record;
     std::vector<FormatTreeNode> children;
 };
 // Replaces tree with the format's outline and copies of its records. False (tree holding only
 // the outline) when the outline text does not give back the format's nodes.
-bool FormatToTreeView(const TMyTeeView& format, FormatTreeNode& tree);
+bool FormatToTreeView(const ProtocolFormat& format, FormatTreeNode& tree);
 
 // Writers for the data builder and tests (the program itself never writes libraries).
 struct LibraryFileEntry {
-    const TMyTeeView* format = nullptr;
+    const ProtocolFormat* format = nullptr;
     std::string chipName;
     std::string noteText;
     std::string showFlag = "1";

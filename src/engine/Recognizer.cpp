@@ -2,7 +2,7 @@
 
 #include "engine/DateTimeStamp.h"
 #include "engine/EngineState.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 #include "engine/WaveHelpers.h"
 
 #include <algorithm>
@@ -34,21 +34,21 @@ bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
 }
 
 // The wave in us, each duration cut toward zero.
-void toMicroseconds(const TIRIntegerArr& wave01us, TIRIntegerArr& waveUs) {
+void toMicroseconds(const Int32List& wave01us, Int32List& waveUs) {
     waveUs.resize(wave01us.size());
     std::transform(wave01us.begin(), wave01us.end(), waveUs.begin(), [](std::int32_t d) { return d / 10; });
 }
 
-const TMyClientGs* entryAt(const TMyClientGsList& library, std::int32_t index) {
+const LibraryEntry* entryAt(const ProtocolList& library, std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= library.size()) return nullptr;
-    const TMyClientGs& entry = library[static_cast<std::size_t>(index)];
+    const LibraryEntry& entry = library[static_cast<std::size_t>(index)];
     return entry.format ? &entry : nullptr;
 }
 
-TMyParamsList makeResult(const TMyClientGs& entry, std::int32_t libIndex, std::int32_t carrierHz,
-                         const TIRDecode& decoder, double timeStamp, const TTrueParaArray& params) {
-    const TGsProtocolData& protocol = entry.format->root().protocol();
-    TMyParamsList result;
+RecognitionResult makeResult(const LibraryEntry& entry, std::int32_t libIndex, std::int32_t carrierHz,
+                         const FormatDecoder& decoder, double timeStamp, const UserParameters& params) {
+    const ProtocolRecord& protocol = entry.format->root().protocol();
+    RecognitionResult result;
     result.libIndex = libIndex;
     result.protocolId = protocol.protocolId;
     result.description = FirstUtf8Chars(protocol.description, kResultDescriptionChars);
@@ -82,18 +82,18 @@ bool CarrierAllowsFormat(std::int32_t formatCarrierHz, std::int32_t measuredCarr
            DurationMatches(measuredCarrierHz, formatCarrierHz, kCarrierTolerance, kCarrierTolerance);
 }
 
-std::int32_t RecognizeAll(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
-                          TMyParamsListArr& results, std::int32_t carrierHz) {
+std::int32_t RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                          RecognitionResults& results, std::int32_t carrierHz) {
     results.clear();
     const double timeStamp = LocalDateTimeNow();
-    TIRIntegerArr waveUs;
+    Int32List waveUs;
     toMicroseconds(wave01us, waveUs);
-    TTrueParaArray params;
+    UserParameters params;
     // Libraries hold runs of formats with one carrier: the last answer is mostly the next one.
     std::int32_t lastFormatCarrierHz = 0;
     bool lastAllowed = CarrierAllowsFormat(lastFormatCarrierHz, carrierHz);
     for (std::size_t i = 0; i < library.size(); ++i) {
-        TMyClientGs& entry = library[i];
+        LibraryEntry& entry = library[i];
         if (entry.category == kCategoryRunTime || !entry.format) continue;
         // Filtered before binding: binding prepares the format, which costs more than the test.
         const std::int32_t formatCarrierHz = entry.format->root().protocol().carrierHz;
@@ -104,7 +104,7 @@ std::int32_t RecognizeAll(TMyClientGsList& library, TIRDecode& decoder, const TI
         if (!lastAllowed) continue;
         decoder.SetFormat(entry.format.get());
         if (!decoder.Decode(waveUs, params)) continue;
-        TMyParamsList result =
+        RecognitionResult result =
             makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);
         result.scoreUs = decoder.scoreUs;
         results.push_back(std::move(result));
@@ -112,46 +112,46 @@ std::int32_t RecognizeAll(TMyClientGsList& library, TIRDecode& decoder, const TI
     return 1;
 }
 
-std::int32_t RecognizeAll(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz) {
+std::int32_t RecognizeAll(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz) {
     EngineState& state = engineState();
     return RecognizeAll(state.ProtocolLib, state.IRDecoder, wave01us, results, carrierHz);
 }
 
-std::int32_t Recognize(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
-                       TMyParamsListArr& results, std::int32_t carrierHz, bool keepBest) {
+std::int32_t Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                       RecognitionResults& results, std::int32_t carrierHz, bool keepBest) {
     RecognizeAll(library, decoder, wave01us, results, carrierHz);
     if (!keepBest || results.size() < 2) return 1;
     const std::int32_t best = PickBestResult(library, results, carrierHz);
-    TMyParamsList chosen = std::move(results[static_cast<std::size_t>(best)]);
+    RecognitionResult chosen = std::move(results[static_cast<std::size_t>(best)]);
     results.clear();
     results.push_back(std::move(chosen));
     return 1;
 }
 
-std::int32_t Recognize(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz,
+std::int32_t Recognize(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz,
                        bool keepBest) {
     EngineState& state = engineState();
     return Recognize(state.ProtocolLib, state.IRDecoder, wave01us, results, carrierHz, keepBest);
 }
 
-std::int32_t PickBestResult(const TMyClientGsList& library, const TMyParamsListArr& results,
+std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResults& results,
                             std::int32_t carrierHz) {
     if (results.empty()) return -1;
     if (results.size() == 1) return 0;
-    const auto singleDuration = [&](const TMyParamsList& r) {
-        const TMyClientGs* entry = entryAt(library, r.libIndex);
+    const auto singleDuration = [&](const RecognitionResult& r) {
+        const LibraryEntry* entry = entryAt(library, r.libIndex);
         return entry != nullptr && entry->singleDuration;
     };
-    const auto formatCarrier = [&](const TMyParamsList& r) -> std::int64_t {
-        const TMyClientGs* entry = entryAt(library, r.libIndex);
+    const auto formatCarrier = [&](const RecognitionResult& r) -> std::int64_t {
+        const LibraryEntry* entry = entryAt(library, r.libIndex);
         return entry != nullptr ? entry->format->root().protocol().carrierHz : 0;
     };
 
     const bool allSingle = std::all_of(results.begin(), results.end(), singleDuration);
-    TPointArr pairs;
+    KeyIndexPairs pairs;
     pairs.reserve(results.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
-        const TMyParamsList& r = results[i];
+        const RecognitionResult& r = results[i];
         const std::int32_t key = !allSingle && singleDuration(r) ? kSingleDurationKey : r.scoreUs;
         pairs.push_back({key, static_cast<std::int32_t>(i)});
     }
@@ -159,14 +159,14 @@ std::int32_t PickBestResult(const TMyClientGsList& library, const TMyParamsListA
 
     const std::int64_t bestKey = pairs[0].key;
     for (std::size_t k = 1; k < pairs.size(); ++k) {
-        const TMyParamsList& r = results[static_cast<std::size_t>(pairs[k].index)];
+        const RecognitionResult& r = results[static_cast<std::size_t>(pairs[k].index)];
         if (std::llabs(pairs[k].key - bestKey) <= kPreferredWindow &&
             equalsIgnoreAsciiCase(r.protocolId, kPreferredProtocol))
             return pairs[k].index;
     }
 
-    const TPoint& best = pairs[0];
-    const TPoint& second = pairs[1];
+    const KeyIndexPair& best = pairs[0];
+    const KeyIndexPair& second = pairs[1];
     if (std::llabs(std::int64_t{second.key} - bestKey) > kCloseScores || carrierHz == kCarrierNotMeasured)
         return best.index;
     const std::int64_t toBest =
@@ -177,19 +177,19 @@ std::int32_t PickBestResult(const TMyClientGsList& library, const TMyParamsListA
     return best.index;
 }
 
-std::int32_t PickBestResult(const TMyParamsListArr& results, std::int32_t carrierHz) {
+std::int32_t PickBestResult(const RecognitionResults& results, std::int32_t carrierHz) {
     return PickBestResult(engineState().ProtocolLib, results, carrierHz);
 }
 
-bool DecodeWithEntry(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
-                     TMyParamsListArr& results, std::int32_t carrierHz, bool reportFailure,
+bool DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                     RecognitionResults& results, std::int32_t carrierHz, bool reportFailure,
                      std::int32_t libIndex) {
     results.clear();
     const double timeStamp = LocalDateTimeNow();
-    TIRIntegerArr waveUs;
+    Int32List waveUs;
     toMicroseconds(wave01us, waveUs);
-    TTrueParaArray params;
-    const TMyClientGs* entry = entryAt(library, libIndex);
+    UserParameters params;
+    const LibraryEntry* entry = entryAt(library, libIndex);
     bool decoded = false;
     if (entry != nullptr) {
         decoder.SetFormat(entry->format.get());
@@ -200,7 +200,7 @@ bool DecodeWithEntry(TMyClientGsList& library, TIRDecode& decoder, const TIRInte
         return true;
     }
     if (reportFailure) {
-        TMyParamsList failure;
+        RecognitionResult failure;
         failure.libIndex = -1;
         failure.carrierHz = carrierHz;
         failure.repeatCount = decoder.repeatCount;
@@ -210,7 +210,7 @@ bool DecodeWithEntry(TMyClientGsList& library, TIRDecode& decoder, const TIRInte
     return false;
 }
 
-bool DecodeWithEntry(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz,
+bool DecodeWithEntry(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz,
                      bool reportFailure, std::int32_t libIndex) {
     EngineState& state = engineState();
     return DecodeWithEntry(state.ProtocolLib, state.IRDecoder, wave01us, results, carrierHz, reportFailure,

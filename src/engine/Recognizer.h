@@ -19,7 +19,7 @@
 
 namespace ir::engine {
 
-class TIRDecode;
+class FormatDecoder;
 
 // Results keep this many characters of a format's description.
 inline constexpr std::size_t kResultDescriptionChars = 18;
@@ -31,31 +31,31 @@ bool CarrierAllowsFormat(std::int32_t formatCarrierHz, std::int32_t measuredCarr
 
 // One result per library entry (run-time entries left out) that the carrier allows and that
 // decodes the wave, in library order. Always 1; an empty list means no protocol.
-std::int32_t RecognizeAll(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
-                          TMyParamsListArr& results, std::int32_t carrierHz);
-std::int32_t RecognizeAll(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz);
+std::int32_t RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                          RecognitionResults& results, std::int32_t carrierHz);
+std::int32_t RecognizeAll(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz);
 
 // RecognizeAll; with keepBest the list is cut to the one result PickBestResult chooses. Always 1.
-std::int32_t Recognize(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
-                       TMyParamsListArr& results, std::int32_t carrierHz, bool keepBest);
-std::int32_t Recognize(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz,
+std::int32_t Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                       RecognitionResults& results, std::int32_t carrierHz, bool keepBest);
+std::int32_t Recognize(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz,
                        bool keepBest);
 
 // Index of the chosen result: the lowest score, with single-duration formats last when other
 // formats decoded too; a "PID0051" result within 25 of the best wins; between two results within
 // 5 of each other the format whose carrier lies nearer the measured one (by 1001 Hz or more) wins.
 // 0 for one result, -1 for none.
-std::int32_t PickBestResult(const TMyClientGsList& library, const TMyParamsListArr& results,
+std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResults& results,
                             std::int32_t carrierHz);
-std::int32_t PickBestResult(const TMyParamsListArr& results, std::int32_t carrierHz);
+std::int32_t PickBestResult(const RecognitionResults& results, std::int32_t carrierHz);
 
 // Decodes against one entry only, whatever its category and carrier. True with one result (score
 // and flag 0). False with no result, or with reportFailure one result whose library index is -1
 // and whose repeat count is the decoder's (its parameters are not valid).
-bool DecodeWithEntry(TMyClientGsList& library, TIRDecode& decoder, const TIRIntegerArr& wave01us,
-                     TMyParamsListArr& results, std::int32_t carrierHz, bool reportFailure,
+bool DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                     RecognitionResults& results, std::int32_t carrierHz, bool reportFailure,
                      std::int32_t libIndex);
-bool DecodeWithEntry(const TIRIntegerArr& wave01us, TMyParamsListArr& results, std::int32_t carrierHz,
+bool DecodeWithEntry(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz,
                      bool reportFailure, std::int32_t libIndex);
 
 // The first count characters (not bytes) of UTF-8 text; never cuts inside a character.

@@ -31,7 +31,7 @@ bool isOpenLength(std::int64_t d) {
 // with its own lists is read, and put back however the read ends.
 class SymbolSetSwap {
   public:
-    SymbolSetSwap(TIRDecode& decoder, bool swap) : decoder_(decoder), active_(swap) {
+    SymbolSetSwap(FormatDecoder& decoder, bool swap) : decoder_(decoder), active_(swap) {
         if (active_) {
             saved_ = std::move(decoder_.symbols);
             decoder_.symbols = decoder_.format->alternativePair;
@@ -44,15 +44,15 @@ class SymbolSetSwap {
     SymbolSetSwap& operator=(const SymbolSetSwap&) = delete;
 
   private:
-    TIRDecode& decoder_;
+    FormatDecoder& decoder_;
     bool active_;
-    TWaveGroupData saved_;
+    DurationGroups saved_;
 };
 
 } // namespace
 
-SegmentMatcher::SegmentMatcher(TIRDecode& decoder, const TIRIntegerArr& waveUs, TIRIntegerArr& buffer,
-                               const TIrCodelists& codeLists)
+SegmentMatcher::SegmentMatcher(FormatDecoder& decoder, const Int32List& waveUs, Int32List& buffer,
+                               const ExpandedSegments& codeLists)
     : d_(decoder), w_(buffer), codeLists_(codeLists) {
     w_.assign(waveUs.begin(), waveUs.end());
 }
@@ -73,27 +73,27 @@ void SegmentMatcher::consumeWhole(std::int64_t s) {
 }
 
 bool SegmentMatcher::nextStartsWithSpace(std::size_t s) const {
-    const TIrCodelist* next = nextSegment(s);
+    const ExpandedSegment* next = nextSegment(s);
     return next != nullptr && !next->waveformUs.empty() && next->waveformUs.front() < 0;
 }
 
 bool SegmentMatcher::laterFixedHoldsMark(std::size_t s) const {
     for (std::size_t i = s + 1; i < codeLists_.size(); ++i) {
         if (codeLists_[i].data) continue;
-        const TIRIntegerArr& list = codeLists_[i].waveformUs;
+        const Int32List& list = codeLists_[i].waveformUs;
         if (std::any_of(list.begin(), list.end(), [](std::int32_t d) { return d > 0; })) return true;
     }
     return false;
 }
 
 std::int32_t SegmentMatcher::sameSignFirst(std::int64_t x) const {
-    for (const TIRIntegerArr& sym : d_.symbols)
+    for (const Int32List& sym : d_.symbols)
         if (!sym.empty() && SameSign(sym.front(), x)) return sym.front();
     return 1;
 }
 
 std::int32_t SegmentMatcher::symbol0First() const {
-    const TWaveGroupData& symbols = d_.format->symbols;
+    const DurationGroups& symbols = d_.format->symbols;
     return symbols.empty() || symbols[0].empty() ? 0 : symbols[0].front();
 }
 
@@ -102,10 +102,10 @@ std::int32_t SegmentMatcher::symbol0First() const {
 
 SegmentMatcher::FoundSymbol SegmentMatcher::FindSymbol(std::size_t segment, bool lastDigit,
                                                        std::int64_t digitNumber) const {
-    const TWaveGroupData& symbols = d_.symbols;
+    const DurationGroups& symbols = d_.symbols;
     const std::int32_t dd = d_.distinguishingDuration;
     const bool lastSegment = isLastSegment(segment);
-    const TIrCodelist* next = nextSegment(segment);
+    const ExpandedSegment* next = nextSegment(segment);
     const auto skipped = [&](std::size_t i) {
         if (!d_.alternatingOne) return false;
         return (i == 1 && digitNumber % 2 == 0) || (i == 3 && digitNumber % 2 != 0);
@@ -114,7 +114,7 @@ SegmentMatcher::FoundSymbol SegmentMatcher::FindSymbol(std::size_t segment, bool
     FoundSymbol found;
     bool acceptedSpecially = false;
     for (std::size_t i = 0; i < symbols.size() && found.index < 0; ++i) {
-        const TIRIntegerArr& sym = symbols[i];
+        const Int32List& sym = symbols[i];
         if (sym.empty() || skipped(i)) continue;
         bool fits = true;
         bool special = false;
@@ -176,7 +176,7 @@ SegmentMatcher::FoundSymbol SegmentMatcher::FindSymbol(std::size_t segment, bool
     std::int32_t best = -1;
     std::int32_t candidates = 0;
     for (std::size_t i = result; i < symbols.size(); ++i) {
-        const TIRIntegerArr& sym = symbols[i];
+        const Int32List& sym = symbols[i];
         if (sym.empty() || skipped(i)) continue;
         std::int64_t distance = 0;
         if (dd == 1) {
@@ -200,18 +200,18 @@ SegmentMatcher::FoundSymbol SegmentMatcher::FindSymbol(std::size_t segment, bool
 // ---------------------------------------------------------------------------------------------
 // Mark-first and multi-symbol matchers
 
-bool SegmentMatcher::MatchMarkFirst(TBiValList& digits) {
+bool SegmentMatcher::MatchMarkFirst(DecodedDigits& digits) {
     return matchSymbolSegments(digits, true);
 }
 
-bool SegmentMatcher::MatchMulti(TBiValList& digits) {
+bool SegmentMatcher::MatchMulti(DecodedDigits& digits) {
     return matchSymbolSegments(digits, false);
 }
 
-bool SegmentMatcher::matchSymbolSegments(TBiValList& digits, bool markFirst) {
+bool SegmentMatcher::matchSymbolSegments(DecodedDigits& digits, bool markFirst) {
     d_.failPosition = 0;
     for (std::size_t s = 0; s < codeLists_.size(); ++s) {
-        const TIrCodelist& segment = codeLists_[s];
+        const ExpandedSegment& segment = codeLists_[s];
         if (!segment.data) {
             if (!matchFixedOfSymbols(s, markFirst)) return false;
             continue;
@@ -222,7 +222,7 @@ bool SegmentMatcher::matchSymbolSegments(TBiValList& digits, bool markFirst) {
             const FoundSymbol f =
                 FindSymbol(s, k + 1 == segment.digitCount, static_cast<std::int64_t>(digits.size()));
             if (f.index < 0) return false;
-            const TIRIntegerArr& sym = d_.symbols[static_cast<std::size_t>(f.index)];
+            const Int32List& sym = d_.symbols[static_cast<std::size_t>(f.index)];
             for (std::size_t j = 0; j < sym.size() && !empty(); ++j) {
                 if (j + 1 == sym.size() && f.partialUs != 0) {
                     consume(f.partialUs);
@@ -240,7 +240,7 @@ bool SegmentMatcher::matchSymbolSegments(TBiValList& digits, bool markFirst) {
 
 bool SegmentMatcher::matchFixedOfSymbols(std::size_t s, bool markFirst) {
     // Alternatives are not tried here: the segment's first one stands.
-    const TIRIntegerArr& list = codeLists_[s].waveformUs;
+    const Int32List& list = codeLists_[s].waveformUs;
     const bool lastSegment = isLastSegment(s);
     const std::int64_t first0 = symbol0First();
     for (std::size_t t = 0; t < list.size(); ++t) {
@@ -288,12 +288,12 @@ bool SegmentMatcher::matchFixedOfSymbols(std::size_t s, bool markFirst) {
 // ---------------------------------------------------------------------------------------------
 // Segment matcher (two-symbol and trailing-frames strategies)
 
-std::int32_t SegmentMatcher::MatchSegments(TBiValList& digits) {
-    const TWaveGroupData& symbols = d_.symbols;
+std::int32_t SegmentMatcher::MatchSegments(DecodedDigits& digits) {
+    const DurationGroups& symbols = d_.symbols;
     for (std::size_t s = 0; s < codeLists_.size(); ++s) {
-        const TIrCodelist& segment = codeLists_[s];
+        const ExpandedSegment& segment = codeLists_[s];
         const bool lastSegment = isLastSegment(s);
-        const TIrCodelist* next = nextSegment(s);
+        const ExpandedSegment* next = nextSegment(s);
 
         if (!segment.data) {
             if (segment.alternatives.empty()) {
@@ -306,7 +306,7 @@ std::int32_t SegmentMatcher::MatchSegments(TBiValList& digits) {
                 // it read.
                 const std::size_t savedPos = pos_;
                 const std::size_t span = std::min(w_.size() - pos_, segment.alternatives[a].size() + 1);
-                const TIRIntegerArr saved(w_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                const Int32List saved(w_.begin() + static_cast<std::ptrdiff_t>(pos_),
                                           w_.begin() + static_cast<std::ptrdiff_t>(pos_ + span));
                 if (matchFixedList(s, segment.alternatives[a])) {
                     d_.alternativeIndex = static_cast<std::uint8_t>(a);
@@ -325,7 +325,7 @@ std::int32_t SegmentMatcher::MatchSegments(TBiValList& digits) {
             if (empty()) return -1;
             std::int32_t found = -1;
             for (std::size_t i = 0; i < symbols.size() && found < 0; ++i) {
-                const TIRIntegerArr& sym = symbols[i];
+                const Int32List& sym = symbols[i];
                 if (sym.empty()) continue;
                 bool fits = true;
                 for (std::size_t j = 0; j < sym.size() && fits; ++j) {
@@ -354,7 +354,7 @@ std::int32_t SegmentMatcher::MatchSegments(TBiValList& digits) {
                 d_.failPosition = k;
                 return -1;
             }
-            const TIRIntegerArr& sym = symbols[static_cast<std::size_t>(found)];
+            const Int32List& sym = symbols[static_cast<std::size_t>(found)];
             for (std::size_t j = 0; j < sym.size() && !empty(); ++j) {
                 const std::int64_t sd = sym[j];
                 if (j + 1 == sym.size() &&
@@ -371,9 +371,9 @@ std::int32_t SegmentMatcher::MatchSegments(TBiValList& digits) {
         std::min<std::size_t>(remaining(), std::numeric_limits<std::int32_t>::max()));
 }
 
-bool SegmentMatcher::matchFixedList(std::size_t s, const TIRIntegerArr& list) {
+bool SegmentMatcher::matchFixedList(std::size_t s, const Int32List& list) {
     const bool lastSegment = isLastSegment(s);
-    const TIrCodelist* next = nextSegment(s);
+    const ExpandedSegment* next = nextSegment(s);
     for (std::size_t t = 0; t < list.size(); ++t) {
         const std::int64_t d = list[t];
         const bool lastD = t + 1 == list.size();
@@ -401,7 +401,7 @@ bool SegmentMatcher::matchFixedList(std::size_t s, const TIRIntegerArr& list) {
                 // duration is nearer two units than one, the gap ends one unit early.
                 const std::int64_t signOf = list.size() >= 2 ? list[1] : list[0];
                 std::int64_t u = 0;
-                for (const TIRIntegerArr& sym : d_.symbols) {
+                for (const Int32List& sym : d_.symbols) {
                     if (!sym.empty() && SameSign(sym.front(), signOf)) {
                         u = magnitude(sym.front());
                         break;
@@ -422,8 +422,8 @@ bool SegmentMatcher::matchFixedList(std::size_t s, const TIRIntegerArr& list) {
 // ---------------------------------------------------------------------------------------------
 // Unit matcher (single-duration symbols)
 
-std::int32_t SegmentMatcher::MatchUnits(TBiValList& digits) {
-    const TWaveGroupData& symbols = d_.symbols;
+std::int32_t SegmentMatcher::MatchUnits(DecodedDigits& digits) {
+    const DurationGroups& symbols = d_.symbols;
     if (symbols.empty() || symbols[0].empty() || symbols[0].front() == 0) return -1;
     for (std::size_t s = 0; s < codeLists_.size(); ++s) {
         if (codeLists_[s].data) {
@@ -436,8 +436,8 @@ std::int32_t SegmentMatcher::MatchUnits(TBiValList& digits) {
         std::min<std::size_t>(remaining(), std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t SegmentMatcher::matchUnitDigits(std::size_t s, TBiValList& digits) {
-    const TWaveGroupData& symbols = d_.symbols;
+std::int32_t SegmentMatcher::matchUnitDigits(std::size_t s, DecodedDigits& digits) {
+    const DurationGroups& symbols = d_.symbols;
     const std::int64_t unit = magnitude(symbols[0].front());
     const auto digitFor = [&](std::int64_t sign) {
         for (std::size_t i = 0; i < symbols.size(); ++i)
@@ -453,7 +453,7 @@ std::int32_t SegmentMatcher::matchUnitDigits(std::size_t s, TBiValList& digits) 
 
     const std::int32_t n = codeLists_[s].digitCount;
     std::int32_t read = 0;
-    const TIrCodelist* next = nextSegment(s);
+    const ExpandedSegment* next = nextSegment(s);
     const bool nextFixed = next != nullptr && !next->data && !next->waveformUs.empty();
 
     if (n > 0 && !empty() && s == 0 && nextFixed && next->waveformUs.front() > 0) {
@@ -475,7 +475,7 @@ std::int32_t SegmentMatcher::matchUnitDigits(std::size_t s, TBiValList& digits) 
         const std::int32_t digit = digitFor(w);
         if (digit < 0) return -1;
         const std::int32_t missing = n - read;
-        std::int32_t m = TIRDecode::UnitCount(w, unit);
+        std::int32_t m = FormatDecoder::UnitCount(w, unit);
         bool leftForNext = false;
         bool openTook = false;
         std::int64_t taken = w;
@@ -510,7 +510,7 @@ std::int32_t SegmentMatcher::matchUnitDigits(std::size_t s, TBiValList& digits) 
 }
 
 bool SegmentMatcher::matchUnitFixed(std::size_t s) {
-    const TIRIntegerArr& list = codeLists_[s].waveformUs;
+    const Int32List& list = codeLists_[s].waveformUs;
     const bool lastSegment = isLastSegment(s);
     const std::int64_t unit = magnitude(d_.symbols[0].front());
     for (std::size_t t = 0; t < list.size(); ++t) {
@@ -539,8 +539,8 @@ bool SegmentMatcher::matchUnitFixed(std::size_t s) {
     return true;
 }
 
-std::int32_t SegmentMatcher::LeadSearch(std::int32_t digitCount, const TIRIntegerArr& pattern) const {
-    const TWaveGroupData& symbols = d_.symbols;
+std::int32_t SegmentMatcher::LeadSearch(std::int32_t digitCount, const Int32List& pattern) const {
+    const DurationGroups& symbols = d_.symbols;
     if (pattern.empty() || symbols.empty() || symbols[0].empty() || symbols[0].front() == 0) return 0;
     const std::int64_t unit = magnitude(symbols[0].front());
     const std::int64_t wanted = unit * digitCount;
@@ -564,7 +564,7 @@ std::int32_t SegmentMatcher::LeadSearch(std::int32_t digitCount, const TIRIntege
                 candidate = SameSign(w, q);
             } else if (w > q) {
                 // Longer than the pattern: whole units of a neighbouring digit merged in.
-                const std::int64_t extra = TIRDecode::RoundCount(w - q, q);
+                const std::int64_t extra = FormatDecoder::RoundCount(w - q, q);
                 candidate = extra == 0 ? d_.LongMatch(w, q) : d_.ShortMatch(magnitude((w - q) / extra), unit);
                 if (t == 0) extraFirst = extra;
             } else {
@@ -581,7 +581,7 @@ std::int32_t SegmentMatcher::LeadSearch(std::int32_t digitCount, const TIRIntege
         }
     }
     if (!found) return 0;
-    return digitCount - TIRDecode::RoundCount(bestStart, unit);
+    return digitCount - FormatDecoder::RoundCount(bestStart, unit);
 }
 
 } // namespace ir::engine

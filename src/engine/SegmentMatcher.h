@@ -10,8 +10,8 @@
 // index). One matcher reads once.
 
 #include "engine/IrTypes.h"
-#include "engine/TIRDecode.h"
-#include "engine/TMyTeeView.h"
+#include "engine/FormatDecoder.h"
+#include "engine/ProtocolFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,18 +21,18 @@ namespace ir::engine {
 class SegmentMatcher {
   public:
     // buffer receives the copy of waveUs the matcher consumes.
-    SegmentMatcher(TIRDecode& decoder, const TIRIntegerArr& waveUs, TIRIntegerArr& buffer,
-                   const TIrCodelists& codeLists);
+    SegmentMatcher(FormatDecoder& decoder, const Int32List& waveUs, Int32List& buffer,
+                   const ExpandedSegments& codeLists);
 
     // Mark-first strategy: symbols start with a mark; a segment of a frame with its own lists is
     // read with the format's alternative pair.
-    bool MatchMarkFirst(TBiValList& digits);
+    bool MatchMarkFirst(DecodedDigits& digits);
     // Three or more symbols that do not all start with a mark.
-    bool MatchMulti(TBiValList& digits);
+    bool MatchMulti(DecodedDigits& digits);
     // Two-symbol and trailing-frames strategies: durations left, negative on failure.
-    std::int32_t MatchSegments(TBiValList& digits);
+    std::int32_t MatchSegments(DecodedDigits& digits);
     // Single-duration symbols (units): durations left, -1 on failure.
-    std::int32_t MatchUnits(TBiValList& digits);
+    std::int32_t MatchUnits(DecodedDigits& digits);
 
     struct FoundSymbol {
         std::int32_t index = -1;
@@ -43,7 +43,7 @@ class SegmentMatcher {
     FoundSymbol FindSymbol(std::size_t segment, bool lastDigit, std::int64_t digitNumber) const;
     // Digits of the first data segment (digitCount of them) lost before the capture started,
     // found from where the fixed pattern that follows the segment lies.
-    std::int32_t LeadSearch(std::int32_t digitCount, const TIRIntegerArr& pattern) const;
+    std::int32_t LeadSearch(std::int32_t digitCount, const Int32List& pattern) const;
 
     std::size_t remaining() const { return w_.size() - pos_; }
 
@@ -57,7 +57,7 @@ class SegmentMatcher {
     void consumeWhole(std::int64_t s);
 
     bool isLastSegment(std::size_t s) const { return s + 1 >= codeLists_.size(); }
-    const TIrCodelist* nextSegment(std::size_t s) const {
+    const ExpandedSegment* nextSegment(std::size_t s) const {
         return s + 1 < codeLists_.size() ? &codeLists_[s + 1] : nullptr;
     }
     bool nextStartsWithSpace(std::size_t s) const;
@@ -66,16 +66,16 @@ class SegmentMatcher {
     std::int32_t sameSignFirst(std::int64_t x) const;
     std::int32_t symbol0First() const;
 
-    bool matchSymbolSegments(TBiValList& digits, bool markFirst);
+    bool matchSymbolSegments(DecodedDigits& digits, bool markFirst);
     bool matchFixedOfSymbols(std::size_t s, bool markFirst);
-    bool matchFixedList(std::size_t s, const TIRIntegerArr& list);
-    std::int32_t matchUnitDigits(std::size_t s, TBiValList& digits);
+    bool matchFixedList(std::size_t s, const Int32List& list);
+    std::int32_t matchUnitDigits(std::size_t s, DecodedDigits& digits);
     bool matchUnitFixed(std::size_t s);
 
-    TIRDecode& d_;
-    TIRIntegerArr& w_;
+    FormatDecoder& d_;
+    Int32List& w_;
     std::size_t pos_ = 0;
-    const TIrCodelists& codeLists_;
+    const ExpandedSegments& codeLists_;
 };
 
 } // namespace ir::engine

@@ -88,7 +88,7 @@ bool ParseInt32(std::string_view text, std::int32_t& out) {
 
 // The list reader behind StrToIntListEx and StrToIntList. Pieces follow SplitStr: a blank last
 // piece (a trailing separator) is dropped, any other blank piece is an error.
-bool ParseIntList(std::string_view text, char separator, TIRIntegerArr& out) {
+bool ParseIntList(std::string_view text, char separator, Int32List& out) {
     out.clear();
     if (IsBlank(text)) return false;
     std::size_t pieceStart = 0;
@@ -153,8 +153,8 @@ std::int32_t ParsePid(std::string_view text) {
     return number;
 }
 
-TStrArray SplitStr(std::string_view text, char separator) {
-    TStrArray pieces;
+StringList SplitStr(std::string_view text, char separator) {
+    StringList pieces;
     if (IsBlank(text)) return pieces;
     std::size_t pieceStart = 0;
     for (;;) {
@@ -170,8 +170,8 @@ TStrArray SplitStr(std::string_view text, char separator) {
     return pieces;
 }
 
-TStrArray SplitTrim(std::string_view text, char separator) {
-    TStrArray pieces;
+StringList SplitTrim(std::string_view text, char separator) {
+    StringList pieces;
     for (const std::string& piece : SplitStr(TrimView(text), separator)) {
         const std::string_view trimmed = TrimView(piece);
         if (!trimmed.empty()) pieces.emplace_back(trimmed);
@@ -179,8 +179,8 @@ TStrArray SplitTrim(std::string_view text, char separator) {
     return pieces;
 }
 
-TIRIntegerArr StrToIntListEx(std::string_view text, char separator, bool& ok) {
-    TIRIntegerArr list;
+Int32List StrToIntListEx(std::string_view text, char separator, bool& ok) {
+    Int32List list;
     if (text.find('|') != std::string_view::npos) {
         ok = false;
         return list;
@@ -189,15 +189,15 @@ TIRIntegerArr StrToIntListEx(std::string_view text, char separator, bool& ok) {
     return list;
 }
 
-TIRIntegerArr StrToIntList(std::string_view text, char separator) {
-    TIRIntegerArr list;
+Int32List StrToIntList(std::string_view text, char separator) {
+    Int32List list;
     if (!ParseIntList(text, separator, list)) list.clear();
     return list;
 }
 
 bool ParseRange(std::string_view text, std::int32_t& low, std::int32_t& high) {
     bool ok = false;
-    const TIRIntegerArr list = StrToIntListEx(text, '-', ok);
+    const Int32List list = StrToIntListEx(text, '-', ok);
     if (!ok || list.empty() || list.size() > 2) return false;
     const std::int32_t first = list.front();
     const std::int32_t second = list.back();
@@ -206,7 +206,7 @@ bool ParseRange(std::string_view text, std::int32_t& low, std::int32_t& high) {
     return true;
 }
 
-std::int32_t IntListCount(std::string_view text, TIRIntegerArr& list) {
+std::int32_t IntListCount(std::string_view text, Int32List& list) {
     bool ok = false;
     list = StrToIntListEx(text, ',', ok);
     if (!ok) {

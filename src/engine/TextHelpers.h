@@ -16,18 +16,18 @@ std::string LocalizePartName(std::string_view text);
 // "PID0051" (any case) -> 51; -1 for anything else.
 std::int32_t ParsePid(std::string_view text);
 
-TStrArray SplitStr(std::string_view text, char separator);
-TStrArray SplitTrim(std::string_view text, char separator);
+StringList SplitStr(std::string_view text, char separator);
+StringList SplitTrim(std::string_view text, char separator);
 
 // Decimal list; "x"/"X" = kOpenLength, "-x"/"-X" = kOpenLengthSpace. ok = false on "|", a blank
 // text, a blank middle piece, a bad number, or more than kMaxListEntries entries.
 inline constexpr std::size_t kMaxListEntries = 10240;
-TIRIntegerArr StrToIntListEx(std::string_view text, char separator, bool& ok);
+Int32List StrToIntListEx(std::string_view text, char separator, bool& ok);
 // The same without the "|" test; any failure gives an empty list.
-TIRIntegerArr StrToIntList(std::string_view text, char separator = ',');
+Int32List StrToIntList(std::string_view text, char separator = ',');
 
 bool ParseRange(std::string_view text, std::int32_t& low, std::int32_t& high);
-std::int32_t IntListCount(std::string_view text, TIRIntegerArr& list);
+std::int32_t IntListCount(std::string_view text, Int32List& list);
 std::string StripParens(std::string_view text);
 // The folder of the running program with a trailing separator.
 std::string GetAppFolder();

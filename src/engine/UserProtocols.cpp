@@ -3,7 +3,7 @@
 #include "engine/EngineState.h"
 #include "engine/FormatQueries.h"
 #include "engine/PairTable.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 #include "engine/TextHelpers.h"
 #include "engine/WaveHelpers.h"
 
@@ -32,18 +32,18 @@ constexpr float kRawMatchTolerance = 0.1f;
 constexpr float kEncodedMatchTolerance = 0.13f;
 constexpr float kMatchLongTolerance = 0.5f;
 
-std::string pairText(const TIRWaveStru& pair) {
+std::string pairText(const DurationPair& pair) {
     return std::to_string(pair.mark) + "," + std::to_string(pair.space);
 }
 
 // The first space of a waveform closes a pair left open by a final mark.
-void closeLastPair(TIRIntegerArr& wave) {
+void closeLastPair(Int32List& wave) {
     if (wave.empty() || wave.back() <= 0) return;
     const auto space = std::find_if(wave.begin(), wave.end(), [](std::int32_t d) { return d < 0; });
     if (space != wave.end()) wave.push_back(*space);
 }
 
-bool carrierMatches(std::int32_t carrierHz, const TMyClientGs& entry) {
+bool carrierMatches(std::int32_t carrierHz, const LibraryEntry& entry) {
     return entry.format != nullptr && DurationMatches(carrierHz, entry.format->root().protocol().carrierHz,
                                                       kCarrierTolerance, kCarrierTolerance);
 }
@@ -56,11 +56,11 @@ struct FieldPlan {
 
 // The format of a run-time protocol: the ranked pairs' first symbolCount are the symbols. False
 // when a list would not fit its ShortString or there would be more fields than ids of one byte.
-bool BuildUserFormat(TMyTeeView& format, const TIRWaveStruArr& pairsUs,
+bool BuildUserFormat(ProtocolFormat& format, const DurationPairs& pairsUs,
                      const std::vector<std::int32_t>& indices, const std::vector<std::int32_t>& ranked,
                      std::size_t symbolCount, bool lastPairFixed, bool repeatFrame) {
     format.Clear();
-    TGsProtocolData& protocol = format.root().protocol();
+    ProtocolRecord& protocol = format.root().protocol();
     std::vector<bool> isSymbol(pairsUs.size(), false);
     for (std::size_t r = 0; r < symbolCount && r < ranked.size(); ++r) {
         const auto pair = static_cast<std::size_t>(ranked[r]);
@@ -97,8 +97,8 @@ bool BuildUserFormat(TMyTeeView& format, const TIRWaveStruArr& pairsUs,
     protocol.digitOrder = 1;
     protocol.chipName.clear();
 
-    TMyTeeMode* frame = format.CreateNode(format.root(), "Frame0");
-    TGsFrameData& frameData = frame->frameData();
+    FormatNode* frame = format.CreateNode(format.root(), "Frame0");
+    FrameRecord& frameData = frame->frameData();
     frameData.id = 0;
     frameData.name = "frame0";
     frameData.sameAsId = kNoReference;
@@ -108,8 +108,8 @@ bool BuildUserFormat(TMyTeeView& format, const TIRWaveStruArr& pairsUs,
     frameData.repeatFrame = repeatFrame ? 1 : 0;
 
     for (std::size_t k = 0; k < fields.size(); ++k) {
-        TMyTeeMode* node = format.CreateNode(*frame, "Wave" + std::to_string(k));
-        TGsFieldData& field = node->fieldData();
+        FormatNode* node = format.CreateNode(*frame, "Wave" + std::to_string(k));
+        FieldRecord& field = node->fieldData();
         field.id = static_cast<std::int32_t>(k);
         field.copyOfId = kNoReference;
         field.invertedCopyId = kNoReference;
@@ -131,16 +131,16 @@ bool BuildUserFormat(TMyTeeView& format, const TIRWaveStruArr& pairsUs,
 }
 
 // Appends the entry, names it and keeps it only when it decodes the waveform it was made from.
-std::int32_t AddUserProtocol(TIRDecode& decoder, TMyClientGsList& list, TMyClientGs entry,
-                             std::int32_t carrierHz, const TIRIntegerArr& wave01us, float tolerance,
-                             TInt64Arr& values) {
+std::int32_t AddUserProtocol(FormatDecoder& decoder, ProtocolList& list, LibraryEntry entry,
+                             std::int32_t carrierHz, const Int32List& wave01us, float tolerance,
+                             Int64List& values) {
     values.clear();
     list.push_back(std::move(entry));
     const auto index = static_cast<std::int32_t>(list.size() - 1);
-    TMyClientGs& added = list.back();
+    LibraryEntry& added = list.back();
     const std::int32_t pid = NextUserPid(list);
     if (pid <= kLastUserPid) {
-        TGsProtocolData& protocol = added.format->root().protocol();
+        ProtocolRecord& protocol = added.format->root().protocol();
         char id[8];
         std::snprintf(id, sizeof id, "PID%04d", static_cast<int>(pid));
         protocol.protocolId = id;
@@ -161,12 +161,12 @@ std::int32_t AddUserProtocol(TIRDecode& decoder, TMyClientGsList& list, TMyClien
 
 } // namespace
 
-bool CollectWavePairs(const TIRIntegerArr& waveUs, WavePairs& out) {
+bool CollectWavePairs(const Int32List& waveUs, WavePairs& out) {
     out = WavePairs{};
     for (std::size_t i = 0; i + 1 < waveUs.size(); i += 2) {
         const std::int32_t markUs = waveUs[i];
         const std::int32_t spaceUs = waveUs[i + 1];
-        const auto found = std::find_if(out.pairsUs.begin(), out.pairsUs.end(), [&](const TIRWaveStru& p) {
+        const auto found = std::find_if(out.pairsUs.begin(), out.pairsUs.end(), [&](const DurationPair& p) {
             return DurationMatches(markUs, static_cast<std::int32_t>(p.mark), kPairMarkTolerance,
                                    kPairSpaceTolerance) &&
                    DurationMatches(spaceUs, static_cast<std::int32_t>(p.space), kPairMarkTolerance,
@@ -199,10 +199,10 @@ std::vector<std::int32_t> RankPairsByUse(const std::vector<std::int32_t>& uses) 
     return ranked;
 }
 
-std::int32_t NextUserPid(const TMyClientGsList& list) {
+std::int32_t NextUserPid(const ProtocolList& list) {
     std::int32_t next = kFirstUserPid;
     for (std::size_t i = 0; i + 1 < list.size(); ++i) {
-        const TMyClientGs& entry = list[i];
+        const LibraryEntry& entry = list[i];
         if (entry.category != kCategoryRunTime || entry.format == nullptr) continue;
         const std::int32_t pid = ParsePid(entry.format->root().protocol().protocolId);
         if (pid >= next) next = pid + 1;
@@ -210,36 +210,36 @@ std::int32_t NextUserPid(const TMyClientGsList& list) {
     return next;
 }
 
-bool MatchUserProtocol(TIRDecode& decoder, const TIRIntegerArr& wave01us, TMyClientGs& entry,
-                       float spaceTolerance, float markTolerance, float longTolerance, TInt64Arr& values) {
+bool MatchUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, LibraryEntry& entry,
+                       float spaceTolerance, float markTolerance, float longTolerance, Int64List& values) {
     values.clear();
     if (entry.format == nullptr) return false;
     decoder.spaceTolerance = spaceTolerance;
     decoder.markTolerance = markTolerance;
     decoder.longTolerance = longTolerance;
-    TIRIntegerArr waveUs;
+    Int32List waveUs;
     waveUs.reserve(wave01us.size());
     for (const std::int32_t d : wave01us)
         waveUs.push_back(d / 10);
     decoder.SetFormat(entry.format.get());
-    TTrueParaArray params;
+    UserParameters params;
     if (!decoder.Decode(waveUs, params)) return false;
-    for (const TTruePara& p : params)
+    for (const UserParameter& p : params)
         if (!p.toggle) values.push_back(p.value);
     return true;
 }
 
-bool MatchUserProtocol(const TIRIntegerArr& wave01us, TMyClientGs& entry, float spaceTolerance,
-                       float markTolerance, float longTolerance, TInt64Arr& values) {
+bool MatchUserProtocol(const Int32List& wave01us, LibraryEntry& entry, float spaceTolerance,
+                       float markTolerance, float longTolerance, Int64List& values) {
     return MatchUserProtocol(engineState().IRDecoder, wave01us, entry, spaceTolerance, markTolerance,
                              longTolerance, values);
 }
 
-std::int32_t WaveToUserProtocol(TIRDecode& decoder, const TIRIntegerArr& wave01us, std::int32_t carrierHz,
-                                TMyClientGsList& list, TInt64Arr& values) {
+std::int32_t WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, std::int32_t carrierHz,
+                                ProtocolList& list, Int64List& values) {
     values.clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        TMyClientGs& entry = list[i];
+        LibraryEntry& entry = list[i];
         if (entry.category == kCategoryRunTime && carrierMatches(carrierHz, entry) &&
             MatchUserProtocol(decoder, wave01us, entry, kRawMatchTolerance, kRawMatchTolerance,
                               kMatchLongTolerance, values))
@@ -247,20 +247,20 @@ std::int32_t WaveToUserProtocol(TIRDecode& decoder, const TIRIntegerArr& wave01u
     }
     values.clear();
 
-    TIRIntegerArr waveUs = wave01us;
+    Int32List waveUs = wave01us;
     closeLastPair(waveUs);
     for (std::int32_t& d : waveUs)
         d /= 10;
-    TIRWaveStruArr pairsUs;
-    TSSByteArray tableIndices;
+    DurationPairs pairsUs;
+    ByteArray tableIndices;
     if (!ReadPairTable(BuildPairTable(waveUs), pairsUs, tableIndices) || pairsUs.size() < 2) return -1;
 
     std::vector<std::int32_t> indices(tableIndices.begin(), tableIndices.end());
     std::vector<std::int32_t> uses(pairsUs.size(), 0);
-    TIRIntegerArr rebuilt01us;
+    Int32List rebuilt01us;
     rebuilt01us.reserve(2 * indices.size());
     for (const std::int32_t index : indices) {
-        const TIRWaveStru& pair = pairsUs[static_cast<std::size_t>(index)];
+        const DurationPair& pair = pairsUs[static_cast<std::size_t>(index)];
         ++uses[static_cast<std::size_t>(index)];
         // Table values hold at most 24 bits, so ten times them stays in Int32.
         rebuilt01us.push_back(static_cast<std::int32_t>(pair.mark * 10));
@@ -268,23 +268,23 @@ std::int32_t WaveToUserProtocol(TIRDecode& decoder, const TIRIntegerArr& wave01u
     }
     if (!rebuilt01us.empty()) rebuilt01us.pop_back();
 
-    TMyClientGs entry;
+    LibraryEntry entry;
     if (!BuildUserFormat(*entry.format, pairsUs, indices, RankPairsByUse(uses), 2, false, false)) return -1;
     return AddUserProtocol(decoder, list, std::move(entry), carrierHz, rebuilt01us, kRawMatchTolerance,
                            values);
 }
 
-std::int32_t WaveToUserProtocol(const TIRIntegerArr& wave01us, std::int32_t carrierHz, TMyClientGsList& list,
-                                TInt64Arr& values) {
+std::int32_t WaveToUserProtocol(const Int32List& wave01us, std::int32_t carrierHz, ProtocolList& list,
+                                Int64List& values) {
     return WaveToUserProtocol(engineState().IRDecoder, wave01us, carrierHz, list, values);
 }
 
-std::int32_t WaveToUserProtocolEx(TIRDecode& decoder, const TIRIntegerArr& waveUs, std::int32_t carrierHz,
-                                  TMyClientGsList& list, TInt64Arr& values) {
+std::int32_t WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveUs, std::int32_t carrierHz,
+                                  ProtocolList& list, Int64List& values) {
     values.clear();
     const bool endsWithSpace = !waveUs.empty() && waveUs.back() < 0;
     const std::size_t matched = endsWithSpace ? waveUs.size() - 1 : waveUs.size();
-    TIRIntegerArr match01us;
+    Int32List match01us;
     match01us.reserve(matched);
     for (std::size_t i = 0; i < matched; ++i) {
         const std::int64_t d01us = std::int64_t{waveUs[i]} * 10;
@@ -293,11 +293,11 @@ std::int32_t WaveToUserProtocolEx(TIRDecode& decoder, const TIRIntegerArr& waveU
             return -1;
         match01us.push_back(static_cast<std::int32_t>(d01us));
     }
-    TIRIntegerArr pairWaveUs = waveUs;
+    Int32List pairWaveUs = waveUs;
     if (!endsWithSpace) closeLastPair(pairWaveUs);
 
     for (std::size_t i = 0; i < list.size(); ++i) {
-        TMyClientGs& entry = list[i];
+        LibraryEntry& entry = list[i];
         if (carrierMatches(carrierHz, entry) &&
             MatchUserProtocol(decoder, match01us, entry, kEncodedMatchTolerance, kEncodedMatchTolerance,
                               kMatchLongTolerance, values))
@@ -308,7 +308,7 @@ std::int32_t WaveToUserProtocolEx(TIRDecode& decoder, const TIRIntegerArr& waveU
     WavePairs pairs;
     if (!CollectWavePairs(pairWaveUs, pairs) || pairs.pairsUs.size() < 2) return -1;
     const std::size_t symbolCount = pairs.pairsUs.size() > 3 ? 4 : 2;
-    TMyClientGs entry;
+    LibraryEntry entry;
     if (!BuildUserFormat(*entry.format, pairs.pairsUs, pairs.indices, RankPairsByUse(pairs.uses), symbolCount,
                          true, true))
         return -1;
@@ -316,8 +316,8 @@ std::int32_t WaveToUserProtocolEx(TIRDecode& decoder, const TIRIntegerArr& waveU
                            values);
 }
 
-std::int32_t WaveToUserProtocolEx(const TIRIntegerArr& waveUs, std::int32_t carrierHz, TMyClientGsList& list,
-                                  TInt64Arr& values) {
+std::int32_t WaveToUserProtocolEx(const Int32List& waveUs, std::int32_t carrierHz, ProtocolList& list,
+                                  Int64List& values) {
     return WaveToUserProtocolEx(engineState().IRDecoder, waveUs, carrierHz, list, values);
 }
 

@@ -17,7 +17,7 @@
 
 namespace ir::engine {
 
-class TIRDecode;
+class FormatDecoder;
 
 inline constexpr std::int32_t kFirstUserPid = 5000;
 // The id has four digits.
@@ -28,7 +28,7 @@ inline constexpr std::size_t kMaxUserFields = 256;
 
 // The distinct (mark, space) pairs of a waveform and how it uses them.
 struct WavePairs {
-    TIRWaveStruArr pairsUs;            // in order of first use, as measured (spaces negative)
+    DurationPairs pairsUs;            // in order of first use, as measured (spaces negative)
     std::vector<std::int32_t> indices; // per pair of the waveform, its distinct pair
     std::vector<std::int32_t> uses;    // per distinct pair
 };
@@ -36,38 +36,38 @@ struct WavePairs {
 // Cuts a waveform (us) into pairs (durations 2k, 2k + 1; a final lone mark is ignored); a pair
 // joins the first collected pair whose mark is within 15 % and whose space is within 12 %. False
 // when more distinct pairs turn up than a pair table holds (255).
-bool CollectWavePairs(const TIRIntegerArr& waveUs, WavePairs& out);
+bool CollectWavePairs(const Int32List& waveUs, WavePairs& out);
 
 // Positions of the distinct pairs, most used first; on equal use the earlier pair stays first.
 std::vector<std::int32_t> RankPairsByUse(const std::vector<std::int32_t>& uses);
 
 // The number for the next run-time id: 5000, or one more than the largest id number among the
 // category-3 entries. The list's last entry, the one being created, is not looked at.
-std::int32_t NextUserPid(const TMyClientGsList& list);
+std::int32_t NextUserPid(const ProtocolList& list);
 
 // Sets the decoder's tolerances, binds it to the entry's format and decodes the waveform
 // (0.1 us, divided by 10 toward zero). values = the decoded parameters that are not toggles.
-bool MatchUserProtocol(TIRDecode& decoder, const TIRIntegerArr& wave01us, TMyClientGs& entry,
-                       float spaceTolerance, float markTolerance, float longTolerance, TInt64Arr& values);
-bool MatchUserProtocol(const TIRIntegerArr& wave01us, TMyClientGs& entry, float spaceTolerance,
-                       float markTolerance, float longTolerance, TInt64Arr& values);
+bool MatchUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, LibraryEntry& entry,
+                       float spaceTolerance, float markTolerance, float longTolerance, Int64List& values);
+bool MatchUserProtocol(const Int32List& wave01us, LibraryEntry& entry, float spaceTolerance,
+                       float markTolerance, float longTolerance, Int64List& values);
 
 // A raw learned waveform (0.1 us): the index of the first category-3 entry of the list that
 // decodes it, else of a new entry built from its pair table (two symbols). -1 when the waveform
 // has fewer than two distinct pairs, its pairs do not fit a pair table, the format would not fit
 // its records or no id is left, or the built format does not decode the waveform; the list is
 // then as it was.
-std::int32_t WaveToUserProtocol(TIRDecode& decoder, const TIRIntegerArr& wave01us, std::int32_t carrierHz,
-                                TMyClientGsList& list, TInt64Arr& values);
-std::int32_t WaveToUserProtocol(const TIRIntegerArr& wave01us, std::int32_t carrierHz, TMyClientGsList& list,
-                                TInt64Arr& values);
+std::int32_t WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, std::int32_t carrierHz,
+                                ProtocolList& list, Int64List& values);
+std::int32_t WaveToUserProtocol(const Int32List& wave01us, std::int32_t carrierHz, ProtocolList& list,
+                                Int64List& values);
 
 // The same for an encoded waveform (us): any entry of the list may be reused; the new format has
 // four symbols when the waveform has more than three distinct pairs, else two, and is a repeat
 // frame. Also -1 when a duration times 10 leaves Int32.
-std::int32_t WaveToUserProtocolEx(TIRDecode& decoder, const TIRIntegerArr& waveUs, std::int32_t carrierHz,
-                                  TMyClientGsList& list, TInt64Arr& values);
-std::int32_t WaveToUserProtocolEx(const TIRIntegerArr& waveUs, std::int32_t carrierHz, TMyClientGsList& list,
-                                  TInt64Arr& values);
+std::int32_t WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveUs, std::int32_t carrierHz,
+                                  ProtocolList& list, Int64List& values);
+std::int32_t WaveToUserProtocolEx(const Int32List& waveUs, std::int32_t carrierHz, ProtocolList& list,
+                                  Int64List& values);
 
 } // namespace ir::engine

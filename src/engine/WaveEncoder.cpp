@@ -3,7 +3,7 @@
 #include "base/TextCodec.h"
 #include "engine/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 #include "engine/TextHelpers.h"
 
 #include <algorithm>
@@ -38,15 +38,15 @@ std::string cutLabelConverting(const std::string& utf8) {
 }
 
 // A field whose value is entered as a user parameter.
-bool isUserParameter(const FormatIdIndex& index, const TMyTeeMode& field, bool withToggle) {
-    const TGsFieldData& fd = field.fieldData();
+bool isUserParameter(const FormatIdIndex& index, const FormatNode& field, bool withToggle) {
+    const FieldRecord& fd = field.fieldData();
     if (!fd.isData() || !fd.isUserParam() || fd.type == kFieldTypeComputed) return false;
     if (fd.type == kFieldTypeToggle && !withToggle) return false;
     return ResolveField(index, field).copy == nullptr;
 }
 
-bool isToggleParameter(const FormatIdIndex& index, const TMyTeeMode& field) {
-    const TGsFieldData& fd = field.fieldData();
+bool isToggleParameter(const FormatIdIndex& index, const FormatNode& field) {
+    const FieldRecord& fd = field.fieldData();
     return fd.type == kFieldTypeToggle && fd.isUserParam() && ResolveField(index, field).copy == nullptr;
 }
 
@@ -59,20 +59,20 @@ std::int32_t pairAfter(std::size_t count) {
 // Leaves the merge flag off however the emission ends (a check expression may throw).
 class MergeGuard {
   public:
-    explicit MergeGuard(TIRDecode& decoder, bool on) : d_(decoder) { d_.mergeFlag = on; }
+    explicit MergeGuard(FormatDecoder& decoder, bool on) : d_(decoder) { d_.mergeFlag = on; }
     ~MergeGuard() { d_.mergeFlag = false; }
     MergeGuard(const MergeGuard&) = delete;
     MergeGuard& operator=(const MergeGuard&) = delete;
 
   private:
-    TIRDecode& d_;
+    FormatDecoder& d_;
 };
 
 } // namespace
 
-WaveEncoder::WaveEncoder(TIRDecode& decoder) : d_(decoder) {}
+WaveEncoder::WaveEncoder(FormatDecoder& decoder) : d_(decoder) {}
 
-WaveEncoder::WaveEncoder(TIRDecode& decoder, const FormatIdIndex* index) : d_(decoder), givenIndex_(index) {}
+WaveEncoder::WaveEncoder(FormatDecoder& decoder, const FormatIdIndex* index) : d_(decoder), givenIndex_(index) {}
 
 WaveEncoder::~WaveEncoder() = default;
 
@@ -86,7 +86,7 @@ std::int64_t WaveEncoder::ToggleFieldValue(std::uint8_t toggle, std::int32_t dig
     return toggle % modulus;
 }
 
-std::int32_t WaveEncoder::SetValues(const TIRIntegerArr& values, bool withToggle) {
+std::int32_t WaveEncoder::SetValues(const Int32List& values, bool withToggle) {
     if (d_.format == nullptr || values.empty()) return 1;
     const FormatIdIndex index(*d_.format);
     std::size_t next = 0;
@@ -99,14 +99,14 @@ std::int32_t WaveEncoder::SetValues(const TIRIntegerArr& values, bool withToggle
     return 1;
 }
 
-std::int32_t WaveEncoder::SetValuesToggle(const TIRIntegerArr& values, std::uint8_t toggle) {
+std::int32_t WaveEncoder::SetValuesToggle(const Int32List& values, std::uint8_t toggle) {
     d_.alternativeIndex = toggle;
     if (d_.format == nullptr) return 1;
     const FormatIdIndex index(*d_.format);
     std::size_t next = 0;
     for (const auto& frame : d_.format->root().children()) {
         for (const auto& field : frame->children()) {
-            TGsFieldData& fd = field->fieldData();
+            FieldRecord& fd = field->fieldData();
             if (isToggleParameter(index, *field))
                 fd.value = ToggleFieldValue(toggle, FieldDigitCount(fd), d_.digitBase);
             else if (next < values.size() && isUserParameter(index, *field, false))
@@ -128,7 +128,7 @@ bool WaveEncoder::begin(Mode mode) {
         ownIndex_ = std::make_unique<FormatIdIndex>(*d_.format);
         index_ = ownIndex_.get();
     }
-    const TGsProtocolData& protocol = d_.format->root().protocol();
+    const ProtocolRecord& protocol = d_.format->root().protocol();
     if (mode == Mode::Sequence) {
         if (d_.symbolCount >= 5)
             writer_ = Writer::BaseN;
@@ -151,7 +151,7 @@ void WaveEncoder::finish() {
     index_ = nullptr;
 }
 
-void WaveEncoder::Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, TIRIntegerArr& waveformUs) {
+void WaveEncoder::Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, Int32List& waveformUs) {
     repeatStart = kNoRepeatPosition;
     repeatEnd = kNoRepeatPosition;
     waveformUs.clear();
@@ -163,7 +163,7 @@ void WaveEncoder::Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, TIR
     {
         MergeGuard merging(d_, true);
         if (!begin(Mode::Encode)) return;
-        const TMyTreeNodeList sequence =
+        const FrameSequence sequence =
             d_.format->BuildFrameSequence(std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
         for (std::size_t i = 0; i < sequence.size() && !full(); ++i) {
             const bool isRepeat = sequence[i].frame->frameData().isRepeat();
@@ -189,14 +189,14 @@ void WaveEncoder::BuildSegments() {
     d_.segments.clear();
     MergeGuard merging(d_, false);
     if (!begin(Mode::Segments)) return;
-    const TMyTreeNodeList sequence =
+    const FrameSequence sequence =
         d_.format->BuildFrameSequence(std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
     for (std::size_t i = 0; i < sequence.size() && !full(); ++i)
         emitFrame(sequence[i], i);
     finish();
 }
 
-void WaveEncoder::EncodeSequence(const TMyTreeNodeList& sequence) {
+void WaveEncoder::EncodeSequence(const FrameSequence& sequence) {
     d_.mergedOutput.clear();
     d_.rawOutput.clear();
     d_.segments.clear();
@@ -237,7 +237,7 @@ void WaveEncoder::emit(std::int32_t durationUs) {
     }
     d_.rawOutput.push_back(durationUs);
     if (!d_.mergeFlag || durationUs == 0) return;
-    TIRIntegerArr& merged = d_.mergedOutput;
+    Int32List& merged = d_.mergedOutput;
     if (merged.empty()) {
         // The merged wave starts with a mark.
         if (durationUs > 0) merged.push_back(durationUs);
@@ -253,22 +253,22 @@ void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::uint8_t 
     // Labels of ASCII and common Chinese characters are cut without converting them.
     const std::size_t cut = base::utf8PrefixWithinGbBytes(name, kLabelBytes);
     if (cut != std::string_view::npos) {
-        if (TWaveSpit* segment = pushSegment(first, kind, number, value, bitCount))
+        if (WaveSegment* segment = pushSegment(first, kind, number, value, bitCount))
             segment->name.assign(name, 0, cut);
         return;
     }
     std::string label = cutLabelConverting(name);
-    if (TWaveSpit* segment = pushSegment(first, kind, number, value, bitCount))
+    if (WaveSegment* segment = pushSegment(first, kind, number, value, bitCount))
         segment->name = std::move(label);
 }
 
-TWaveSpit* WaveEncoder::pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number,
+WaveSegment* WaveEncoder::pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number,
                                     std::int64_t value, std::int32_t bitCount) {
     if (d_.segments.size() >= kMaxEncodedDurations) {
         full_ = true;
         return nullptr;
     }
-    TWaveSpit& segment = d_.segments.emplace_back();
+    WaveSegment& segment = d_.segments.emplace_back();
     segment.start = static_cast<std::int32_t>(first);
     segment.end = static_cast<std::int32_t>(d_.rawOutput.size()) - 1;
     segment.kind = kind;
@@ -279,9 +279,9 @@ TWaveSpit* WaveEncoder::pushSegment(std::size_t first, std::uint8_t kind, std::u
     return &segment;
 }
 
-void WaveEncoder::emitFrame(const TMyTreeNodeListItem& entry, std::size_t position) {
-    const TMyTeeMode& frame = *entry.frame;
-    TGsFrameData& record = TIRDecode::Writable(frame).frameData();
+void WaveEncoder::emitFrame(const FrameSequenceItem& entry, std::size_t position) {
+    const FormatNode& frame = *entry.frame;
+    FrameRecord& record = FormatDecoder::Writable(frame).frameData();
     const ResolvedFrame source = ResolveFrame(*index_, frame);
 
     // The entry's own record gives the period and the last-digit lists, also for a copied frame,
@@ -302,14 +302,14 @@ void WaveEncoder::emitFrame(const TMyTreeNodeListItem& entry, std::size_t positi
     record.durationSumUs = saturate(context.sumUs);
     std::string label = record.name;
     if (source.isCopy) label += source.inverted ? kInvertedFrameSuffix : kSameFrameSuffix;
-    addSegment(first, TWaveSpit::Frame, static_cast<std::uint8_t>(position & 0xFF), label, 0, 0);
+    addSegment(first, WaveSegment::Frame, static_cast<std::uint8_t>(position & 0xFF), label, 0, 0);
 }
 
-void WaveEncoder::emitField(const TMyTeeMode& field, bool frameInverted, bool lastField,
+void WaveEncoder::emitField(const FormatNode& field, bool frameInverted, bool lastField,
                             FrameContext& frame) {
     const ResolvedField resolved = ResolveField(*index_, field);
-    TGsFieldData& own = TIRDecode::Writable(field).fieldData();
-    TGsFieldData& sent = TIRDecode::Writable(*resolved.node).fieldData();
+    FieldRecord& own = FormatDecoder::Writable(field).fieldData();
+    FieldRecord& sent = FormatDecoder::Writable(*resolved.node).fieldData();
     // An inverted copy inside an inverted-copy frame is sent plain again.
     const bool inverted = frameInverted != resolved.inverted;
     std::string label = own.name;
@@ -327,13 +327,13 @@ void WaveEncoder::emitField(const TMyTeeMode& field, bool frameInverted, bool la
         std::int32_t bitCount = run.digitCount;
         if (mode_ != Mode::Sequence)
             bitCount *= writer_ == Writer::BaseN ? 4 : writer_ == Writer::Quaternary ? 2 : 1;
-        addSegment(first, TWaveSpit::Field, number, label, static_cast<std::int64_t>(run.value), bitCount);
+        addSegment(first, WaveSegment::Field, number, label, static_cast<std::int64_t>(run.value), bitCount);
         return;
     }
 
-    TIRIntegerArr list;
+    Int32List list;
     if (sent.text.find('|') != std::string::npos) {
-        const TWaveGroupData alternatives = FixedFieldAlternatives(sent.text);
+        const DurationGroups alternatives = FixedFieldAlternatives(sent.text);
         if (!alternatives.empty()) list = alternatives[alternativeFor(alternatives.size())];
     } else {
         list = StrToIntList(sent.text, ',');
@@ -345,13 +345,13 @@ void WaveEncoder::emitField(const TMyTeeMode& field, bool frameInverted, bool la
     const std::int64_t sum = writeFixed(list, inverted, frame);
     frame.sumUs += sum;
     own.durationSumUs = saturate(sum);
-    addSegment(first, TWaveSpit::Field, number, label, 0, 0);
+    addSegment(first, WaveSegment::Field, number, label, 0, 0);
 }
 
 WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool inverted, bool lastField,
                                                const FrameContext& frame) {
     DigitRun run;
-    const TGsFieldData& data = field.data();
+    const FieldRecord& data = field.data();
     const std::int32_t n = FieldDigitCount(data);
     run.fieldDigits = n;
     // A field without digits sends nothing (the decoder skips it too).
@@ -383,8 +383,8 @@ WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool 
 
     const bool lsbFirst = d_.digitOrder == 1;
     const std::int32_t count = high - low + 1;
-    const TWaveGroupData& symbols = d_.format->symbols;
-    const auto symbol = [&symbols](std::int32_t digit) -> const TIRIntegerArr* {
+    const DurationGroups& symbols = d_.format->symbols;
+    const auto symbol = [&symbols](std::int32_t digit) -> const Int32List* {
         return digit >= 0 && static_cast<std::size_t>(digit) < symbols.size() ? &symbols[digit] : nullptr;
     };
 
@@ -397,7 +397,7 @@ WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool 
         std::int32_t digit = valueDigits[static_cast<std::size_t>(position)];
         if (inverted) digit = base - 1 - digit;
 
-        const TIRIntegerArr* wave = nullptr;
+        const Int32List* wave = nullptr;
         if (writer_ == Writer::Binary) {
             if (lastField && j == count - 1 && frame.ownLists)
                 wave = digit == 0 ? &frame.own0 : &frame.own1;
@@ -428,7 +428,7 @@ WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool 
         ++run.digitCount;
         // At most 64 digits: "D0" to "D63" never need cutting.
         const std::int32_t significance = position - low;
-        if (TWaveSpit* segment = pushSegment(first, TWaveSpit::Digit,
+        if (WaveSegment* segment = pushSegment(first, WaveSegment::Digit,
                                              static_cast<std::uint8_t>(significance & 0xFF), digit, 1)) {
             std::array<char, 8> label{'D'};
             const auto written = std::to_chars(label.data() + 1, label.data() + label.size(), significance);
@@ -438,7 +438,7 @@ WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool 
     return run;
 }
 
-std::int64_t WaveEncoder::writeFixed(const TIRIntegerArr& list, bool inverted, const FrameContext& frame) {
+std::int64_t WaveEncoder::writeFixed(const Int32List& list, bool inverted, const FrameContext& frame) {
     std::int64_t sum = 0;
     for (const std::int32_t d : list) {
         std::int64_t v = d;

@@ -13,7 +13,7 @@
 // kMaxEncodedDurations durations or segments, so a damaged format cannot exhaust memory.
 
 #include "engine/IrTypes.h"
-#include "engine/TMyTeeView.h"
+#include "engine/ProtocolFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@
 namespace ir::engine {
 
 class FormatIdIndex;
-class TIRDecode;
+class FormatDecoder;
 struct ResolvedField;
 
 class WaveEncoder {
@@ -35,22 +35,22 @@ class WaveEncoder {
     // Labels are stored in 12 bytes (GB18030) and cut on a character boundary.
     static constexpr std::size_t kLabelBytes = 12;
 
-    explicit WaveEncoder(TIRDecode& decoder);
+    explicit WaveEncoder(FormatDecoder& decoder);
     // With the id index of the decoder's bound format, current for its tree (the decoder keeps
     // one); the encoder then builds none of its own.
-    WaveEncoder(TIRDecode& decoder, const FormatIdIndex* index);
+    WaveEncoder(FormatDecoder& decoder, const FormatIdIndex* index);
     ~WaveEncoder();
 
     // Assigns values in tree order to the user parameters (data, user flag, not a copy, not
     // computed; toggle fields only when withToggle), sign-extended. Stops when the values run out.
-    std::int32_t SetValues(const TIRIntegerArr& values, bool withToggle);
+    std::int32_t SetValues(const Int32List& values, bool withToggle);
     // alternativeIndex = toggle; every toggle field gets ToggleFieldValue; the other user
     // parameters take the values in order.
-    std::int32_t SetValuesToggle(const TIRIntegerArr& values, std::uint8_t toggle);
+    std::int32_t SetValuesToggle(const Int32List& values, std::uint8_t toggle);
 
-    void Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, TIRIntegerArr& waveformUs);
+    void Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, Int32List& waveformUs);
     void BuildSegments();
-    void EncodeSequence(const TMyTreeNodeList& sequence);
+    void EncodeSequence(const FrameSequence& sequence);
 
     // The value a toggle field of `digits` digits sends for a toggle value: toggle modulo the
     // field's largest value, but at least modulo 2 so that a one-digit binary field alternates
@@ -65,8 +65,8 @@ class WaveEncoder {
     struct FrameContext {
         std::int32_t periodUs = 0;
         bool ownLists = false; // the last digit of the last field uses the frame's own lists
-        TIRIntegerArr own0;
-        TIRIntegerArr own1;
+        Int32List own0;
+        Int32List own1;
         std::int64_t sumUs = 0;        // durations of the frame so far
         std::int32_t digitsBefore = 0; // digits of the frame's earlier data fields
     };
@@ -86,19 +86,19 @@ class WaveEncoder {
                     std::int64_t value, std::int32_t bitCount);
     // Appends a segment from duration `first` to the last one emitted, without its label;
     // nullptr when the list is full.
-    TWaveSpit* pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, std::int64_t value,
+    WaveSegment* pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, std::int64_t value,
                            std::int32_t bitCount);
 
-    void emitFrame(const TMyTreeNodeListItem& entry, std::size_t position);
-    void emitField(const TMyTeeMode& field, bool frameInverted, bool lastField, FrameContext& frame);
+    void emitFrame(const FrameSequenceItem& entry, std::size_t position);
+    void emitField(const FormatNode& field, bool frameInverted, bool lastField, FrameContext& frame);
     DigitRun writeDigits(const ResolvedField& field, bool inverted, bool lastField,
                          const FrameContext& frame);
-    std::int64_t writeFixed(const TIRIntegerArr& list, bool inverted, const FrameContext& frame);
+    std::int64_t writeFixed(const Int32List& list, bool inverted, const FrameContext& frame);
     // The alternative a "|" field sends, by the mode's range rule.
     std::size_t alternativeFor(std::size_t count);
     std::int32_t writerBase() const;
 
-    TIRDecode& d_;
+    FormatDecoder& d_;
     Mode mode_ = Mode::Encode;
     Writer writer_ = Writer::Binary;
     const FormatIdIndex* givenIndex_ = nullptr;

@@ -67,8 +67,8 @@ bool DurationMatches(std::int32_t measured, std::int32_t reference, float markTo
     return referenceSize - allowed <= measuredSize && measuredSize <= referenceSize + allowed;
 }
 
-TIRIntegerArr MergeSameSign(const TIRIntegerArr& wave) {
-    TIRIntegerArr merged;
+Int32List MergeSameSign(const Int32List& wave) {
+    Int32List merged;
     if (wave.empty()) return merged;
     // A run's kind comes from its first duration; a 0 takes the kind opposite to the run it ends,
     // so marks and spaces keep alternating around it; a leading 0 counts as a space.
@@ -92,7 +92,7 @@ TIRIntegerArr MergeSameSign(const TIRIntegerArr& wave) {
     return merged;
 }
 
-void NormalizeWave(const TIRIntegerArr& wave, std::int32_t limit, TIRIntegerArr& out) {
+void NormalizeWave(const Int32List& wave, std::int32_t limit, Int32List& out) {
     if (limit == 0) return;
     out.clear();
     const std::size_t used = limit < 0 || static_cast<std::size_t>(limit) > wave.size()
@@ -114,8 +114,8 @@ void NormalizeWave(const TIRIntegerArr& wave, std::int32_t limit, TIRIntegerArr&
     if (sum > 0) out.push_back(Saturate(sum));
 }
 
-TIRIntegerArr MergeShortGaps(const TIRIntegerArr& wave, std::int32_t n) {
-    TIRIntegerArr merged;
+Int32List MergeShortGaps(const Int32List& wave, std::int32_t n) {
+    Int32List merged;
     const std::int64_t shortGap = std::int64_t{n} * 60;
     std::int64_t markSum = 0;
     // The duration just before the current one: the last mark, or 0 after an absorbed space.
@@ -140,19 +140,19 @@ TIRIntegerArr MergeShortGaps(const TIRIntegerArr& wave, std::int32_t n) {
     return merged;
 }
 
-TIRIntegerArr PrependValue(const TIRIntegerArr& wave, std::int32_t value) {
-    TIRIntegerArr result;
+Int32List PrependValue(const Int32List& wave, std::int32_t value) {
+    Int32List result;
     result.reserve(wave.size() + 1);
     result.push_back(value);
     result.insert(result.end(), wave.begin(), wave.end());
     return result;
 }
 
-TIRIntegerArr CopyWave(const TIRIntegerArr& wave) {
+Int32List CopyWave(const Int32List& wave) {
     return wave;
 }
 
-void SortPairsByKey(TPointArr& pairs) {
+void SortPairsByKey(KeyIndexPairs& pairs) {
     // Exchange sort on purpose: the order it leaves equal keys in (it is not stable) is part of the result.
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         for (std::size_t j = i + 1; j < pairs.size(); ++j) {

@@ -9,12 +9,12 @@ bool SameSign(std::int64_t a, std::int64_t b);
 bool IsNearer(std::int64_t a, std::int64_t b, std::int64_t c);
 // Relative tolerances when spaceTolerance < 1, absolute (in the durations' unit) otherwise.
 bool DurationMatches(std::int32_t measured, std::int32_t reference, float markTolerance, float spaceTolerance);
-TIRIntegerArr MergeSameSign(const TIRIntegerArr& wave);
+Int32List MergeSameSign(const Int32List& wave);
 // limit < 0 = all, limit 0 leaves out untouched.
-void NormalizeWave(const TIRIntegerArr& wave, std::int32_t limit, TIRIntegerArr& out);
-TIRIntegerArr MergeShortGaps(const TIRIntegerArr& wave, std::int32_t n);
-TIRIntegerArr PrependValue(const TIRIntegerArr& wave, std::int32_t value);
-TIRIntegerArr CopyWave(const TIRIntegerArr& wave);
-void SortPairsByKey(TPointArr& pairs);
+void NormalizeWave(const Int32List& wave, std::int32_t limit, Int32List& out);
+Int32List MergeShortGaps(const Int32List& wave, std::int32_t n);
+Int32List PrependValue(const Int32List& wave, std::int32_t value);
+Int32List CopyWave(const Int32List& wave);
+void SortPairsByKey(KeyIndexPairs& pairs);
 
 } // namespace ir::engine

@@ -53,7 +53,7 @@ void DownShareModel::start(std::uint8_t listMode) {
     connect(relay_, &Relay::progressBytes, relay_,
             [this](qint64 done, qint64 total) { emit progressChanged(done, total); });
     connect(relay_, &Relay::runFinished, relay_, [this](bool success) { onFinished(success); });
-    run_ = std::make_unique<TDownShareFileThread>(TDownShareFileThread::SetupOfRun(listMode), *relay_);
+    run_ = std::make_unique<ShareDownloadThread>(ShareDownloadThread::SetupOfRun(listMode), *relay_);
     thread_ = std::jthread([run = run_.get()](const std::stop_token& stop) { run->Execute(stop); });
 }
 

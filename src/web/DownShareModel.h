@@ -1,9 +1,9 @@
 #pragma once
 // What the share-download dialog shows and does, without widgets: it runs one
-// TDownShareFileThread on a thread of its own, turns its status, progress and end into signals
+// ShareDownloadThread on a thread of its own, turns its status, progress and end into signals
 // on the GUI thread, and once the thread has ended puts what it read into the run's lists.
 
-#include "web/TDownShareFileThread.h"
+#include "web/ShareDownloadThread.h"
 
 #include <QObject>
 #include <QString>
@@ -49,7 +49,7 @@ class DownShareModel : public QObject {
     QString status_;
     // Child of this model; one per run, so signals of an ended run never reach a later one.
     Relay* relay_ = nullptr;
-    std::unique_ptr<TDownShareFileThread> run_;
+    std::unique_ptr<ShareDownloadThread> run_;
     std::jthread thread_;
 };
 

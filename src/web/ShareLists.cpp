@@ -42,7 +42,7 @@ std::string readCache(const char* name) {
 } // namespace
 
 bool LoadShareList() {
-    TShre_itemArr& list = webState().ShareList;
+    SharedCodeItems& list = webState().ShareList;
     list.clear();
     std::string text = readCache(kShareListCache);
     if (text.empty()) return false;
@@ -54,20 +54,20 @@ bool LoadShareList() {
 }
 
 bool LoadShareIndexList() {
-    TShre_itemArr& list = webState().ShareIndexList;
+    SharedCodeItems& list = webState().ShareIndexList;
     list.clear();
     const std::string text = readCache(kShareIndexCache);
     return !text.empty() && ParseShareItems(text, list);
 }
 
 void LoadSysDownList() {
-    TSys2_itemArr& list = webState().SysDownList;
+    DownloadCounts& list = webState().SysDownList;
     list.clear();
     const std::string text = readCache(kSysDownCache);
     if (!text.empty()) ParseSysItems(text, list);
 }
 
-std::vector<std::string> ShareModelKeysOf(const TShre_itemArr& list, std::string_view ignoreChars) {
+std::vector<std::string> ShareModelKeysOf(const SharedCodeItems& list, std::string_view ignoreChars) {
     const std::vector<std::string_view> ignored = charactersOf(ignoreChars);
     std::vector<std::string> keys(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -86,12 +86,12 @@ void BuildShareIndexModelKeys(std::string_view ignoreChars) {
     webState().ShareIndexModelKeys = ShareModelKeysOf(webState().ShareIndexList, ignoreChars);
 }
 
-std::int32_t GetSysDownCount(const TSys2_itemArr& list, std::string_view brand, std::string_view model,
+std::int32_t GetSysDownCount(const DownloadCounts& list, std::string_view brand, std::string_view model,
                              std::string_view device) {
     using ir::base::equalsIgnoreAsciiCase;
     std::int32_t count = 0;
     bool inRun = false;
-    for (const TSys2_item& item : list) {
+    for (const DownloadCount& item : list) {
         if (!equalsIgnoreAsciiCase(item.pp, brand)) {
             if (inRun) break;
             continue;

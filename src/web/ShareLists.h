@@ -29,7 +29,7 @@ bool LoadShareIndexList();
 void LoadSysDownList();
 
 // Entry i: the model in ASCII upper case without every character that occurs in ignoreChars.
-std::vector<std::string> ShareModelKeysOf(const TShre_itemArr& list, std::string_view ignoreChars);
+std::vector<std::string> ShareModelKeysOf(const SharedCodeItems& list, std::string_view ignoreChars);
 void BuildShareModelKeys(std::string_view ignoreChars);
 void BuildShareIndexModelKeys(std::string_view ignoreChars);
 
@@ -37,7 +37,7 @@ void BuildShareIndexModelKeys(std::string_view ignoreChars);
 // ignoring ASCII case; the list comes grouped by brand) whose model and device also match; 0
 // when none does.
 std::int32_t GetSysDownCount(std::string_view brand, std::string_view model, std::string_view device);
-std::int32_t GetSysDownCount(const TSys2_itemArr& list, std::string_view brand, std::string_view model,
+std::int32_t GetSysDownCount(const DownloadCounts& list, std::string_view brand, std::string_view model,
                              std::string_view device);
 
 // Removes entry i of ShareList (and of its keys when they are built); nothing for an i out of range.

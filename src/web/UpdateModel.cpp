@@ -44,7 +44,7 @@ QString UpdateModel::failedButtonCaption() {
     return QString::fromStdString(ir::core::GetLangMessage(kRunFailedText));
 }
 
-void UpdateModel::start(TUpdatedFileThread::Setup setup) {
+void UpdateModel::start(UpdateDownloadThread::Setup setup) {
     stop();
     relay_ = new Relay(abortRequested_);
     relay_->setParent(this);
@@ -57,7 +57,7 @@ void UpdateModel::start(TUpdatedFileThread::Setup setup) {
             [this](qint64 current, qint64 total) { emit progressChanged(current, total); });
     connect(relay_, &Relay::restart, relay_, [this] { UpdateRestart(); });
     connect(relay_, &Relay::runFinished, relay_, [this](bool success) { onFinished(success); });
-    run_ = std::make_unique<TUpdatedFileThread>(std::move(setup), *relay_);
+    run_ = std::make_unique<UpdateDownloadThread>(std::move(setup), *relay_);
     thread_ = std::jthread([run = run_.get()](const std::stop_token& stop) { run->Execute(stop); });
 }
 

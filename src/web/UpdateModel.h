@@ -1,12 +1,12 @@
 #pragma once
-// What the update dialog shows and does, without widgets: it runs one TUpdatedFileThread on a
+// What the update dialog shows and does, without widgets: it runs one UpdateDownloadThread on a
 // thread of its own, turns its status, progress, restart request and end into signals on the GUI
 // thread, and keeps the dialog's UpdateResult.
 //
 // UpdateResult: 0 nothing to do, 1 the setup program was started (never on this platform),
 // 2 the updater program must run once the dialog has closed.
 
-#include "web/TUpdatedFileThread.h"
+#include "web/UpdateDownloadThread.h"
 
 #include <QObject>
 #include <QString>
@@ -29,8 +29,8 @@ class UpdateModel : public QObject {
     // The button's caption after a failed run (language text 42).
     static QString failedButtonCaption();
 
-    // Starts a run (an older one is stopped first). setup: TUpdatedFileThread::SetupOfRun().
-    void start(TUpdatedFileThread::Setup setup);
+    // Starts a run (an older one is stopped first). setup: UpdateDownloadThread::SetupOfRun().
+    void start(UpdateDownloadThread::Setup setup);
     // The user's Abort: the file loop stops before the next file.
     void requestAbort() { abortRequested_ = true; }
     bool AbortRequested() const { return abortRequested_; }
@@ -65,7 +65,7 @@ class UpdateModel : public QObject {
     std::int32_t updateResult_ = kNothingToDo;
     // Child of this model; one per run, so signals of an ended run never reach a later one.
     Relay* relay_ = nullptr;
-    std::unique_ptr<TUpdatedFileThread> run_;
+    std::unique_ptr<UpdateDownloadThread> run_;
     std::jthread thread_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/UserRegistry.h"
-#include "web/TSpiderUserThread.h"
+#include "web/PcBindThread.h"
 #include "web/WebRequests.h"
 #include "web/WebState.h"
 #include "web/WebText.h"
@@ -57,7 +57,7 @@ bool WebLoginModel::Login(std::string_view userName, std::string_view password, 
     ClientLoginRequest(query, errorText);
     OPENSSL_cleanse(query.data(), query.size());
 
-    TUserInfo& user = webState().UserInfo;
+    WebUser& user = webState().UserInfo;
     if (!user.Logged) {
         if (errorText.empty()) errorText = ir::core::GetLangMessage(kTextLoginFailed);
         return false;

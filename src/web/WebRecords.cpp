@@ -29,8 +29,8 @@ bool parseArray(std::string_view json, std::vector<Item>& list, Fill fill) {
 
 } // namespace
 
-bool ParseShareItems(std::string_view json, TShre_itemArr& list) {
-    return parseArray(json, list, [](const nlohmann::json& o, TShre_item& item) {
+bool ParseShareItems(std::string_view json, SharedCodeItems& list) {
+    return parseArray(json, list, [](const nlohmann::json& o, SharedCodeItem& item) {
         ReadJsonInt32(o, "ID", item.ID);
         ReadJsonText(o, "pp", item.pp);
         ReadJsonText(o, "xh", item.xh);
@@ -40,8 +40,8 @@ bool ParseShareItems(std::string_view json, TShre_itemArr& list) {
     });
 }
 
-bool ParseSysItems(std::string_view json, TSys2_itemArr& list) {
-    return parseArray(json, list, [](const nlohmann::json& o, TSys2_item& item) {
+bool ParseSysItems(std::string_view json, DownloadCounts& list) {
+    return parseArray(json, list, [](const nlohmann::json& o, DownloadCount& item) {
         ReadJsonText(o, "pp", item.pp);
         ReadJsonText(o, "xh", item.xh);
         ReadJsonText(o, "dev", item.dev);

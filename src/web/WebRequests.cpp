@@ -7,7 +7,7 @@
 #include "core/LanguageTexts.h"
 #include "web/BackgroundJobs.h"
 #include "web/JsonFields.h"
-#include "web/TSendToSvrThread.h"
+#include "web/DownloadReportThread.h"
 #include "web/WebState.h"
 #include "web/WebText.h"
 
@@ -53,8 +53,8 @@ bool cookieOf(const std::vector<std::string>& headers, std::string& cookie) {
 
 } // namespace
 
-bool CheckServerNewInfo(HttpClient& client, TNewsCounters& counters, bool withVersion,
-                        std::optional<TNewsFlags>& flags) {
+bool CheckServerNewInfo(HttpClient& client, NewsCounters& counters, bool withVersion,
+                        std::optional<NewsAnswerFlags>& flags) {
     flags.reset();
     try {
         client.clear();
@@ -73,14 +73,14 @@ bool CheckServerNewInfo(HttpClient& client, TNewsCounters& counters, bool withVe
         if (!reply.is_object()) return false;
         bool result = false;
         if (HasJsonValue(reply, "UpCount") && HasJsonValue(reply, "RawCount") && HasJsonValue(reply, "sys")) {
-            TNewsCounters read;
+            NewsCounters read;
             ReadJsonInt32(reply, "UpCount", read.UpCount);
             ReadJsonInt32(reply, "sys", read.sys);
             ReadJsonInt32(reply, "RawCount", read.RawCount);
             counters = read;
             result = true;
         }
-        TNewsFlags read;
+        NewsAnswerFlags read;
         std::int32_t tips = 0;
         read.ShowTipsPage = ReadJsonInt32(reply, "tips", tips) && tips > 0;
         std::int32_t showAll = 0;
@@ -92,7 +92,7 @@ bool CheckServerNewInfo(HttpClient& client, TNewsCounters& counters, bool withVe
     }
 }
 
-void ApplyNewsFlags(const TNewsFlags& flags) {
+void ApplyNewsFlags(const NewsAnswerFlags& flags) {
     webState().ShowTipsPage = flags.ShowTipsPage;
     ir::core::coreState().ShowAllShares = flags.ShowAllShares;
 }
@@ -115,7 +115,7 @@ void ClientLoginRequest(std::string_view query, std::string& errorText) {
         const nlohmann::json reply = nlohmann::json::parse(client.document());
         std::int32_t id = 0;
         if (!ReadJsonInt32(reply, "id", id)) return;
-        TUserInfo& user = webState().UserInfo;
+        WebUser& user = webState().UserInfo;
         user.ID = id;
         if (id >= 1) {
             std::int32_t type = 0;
@@ -216,7 +216,7 @@ std::string PublicCodePath(std::int32_t id) {
     return "rawcodelist?id=" + std::to_string(id) + "&NOJSON=1";
 }
 
-bool DownloadServerCodes(std::string_view path, std::string& errorText, core::_TPX_Keys& keys) {
+bool DownloadServerCodes(std::string_view path, std::string& errorText, core::CodeKeys& keys) {
     try {
         HttpClient client;
         prepareBlocking(client);
@@ -247,7 +247,7 @@ std::string SysDownLogPath(std::string_view brand, std::string_view model, std::
 }
 
 void SendSysDownLog(std::string_view brand, std::string_view model, std::string_view device) {
-    TSendToSvrThread::Start(SysDownLogPath(brand, model, device));
+    DownloadReportThread::Start(SysDownLogPath(brand, model, device));
 }
 
 std::string RegisterAddress() {

@@ -18,7 +18,7 @@
 // function says when it writes which. Nothing is logged, and no address holding the password is
 // kept or shown.
 
-#include "core/TpxKey.h"
+#include "core/CodeKey.h"
 #include "web/HttpClient.h"
 
 #include <cstdint>
@@ -29,14 +29,14 @@
 
 namespace ir::web {
 
-struct TNewsCounters {
+struct NewsCounters {
     std::int32_t UpCount = 0;  // codes uploaded under the customer number
     std::int32_t sys = 0;      // version of the web service's factory database
     std::int32_t RawCount = 0; // public shared codes
 };
 
 // What a news answer says besides the counters; the GUI thread applies it (ApplyNewsFlags).
-struct TNewsFlags {
+struct NewsAnswerFlags {
     bool ShowTipsPage = false;
     bool ShowAllShares = false;
 };
@@ -46,10 +46,10 @@ struct TNewsFlags {
 // counters); flags are set from "tips" and "ShowAll" whatever else the reply holds, as long as it
 // is a JSON object, and left empty otherwise. A failed call, another status or an unreadable
 // reply gives false.
-bool CheckServerNewInfo(HttpClient& client, TNewsCounters& counters, bool withVersion,
-                        std::optional<TNewsFlags>& flags);
+bool CheckServerNewInfo(HttpClient& client, NewsCounters& counters, bool withVersion,
+                        std::optional<NewsAnswerFlags>& flags);
 // webState().ShowTipsPage and coreState().ShowAllShares := flags.
-void ApplyNewsFlags(const TNewsFlags& flags);
+void ApplyNewsFlags(const NewsAnswerFlags& flags);
 
 // query "LOGONNAME=...&PASSWORD=..." (URL-encoded). Fills webState().UserInfo from the answer:
 // ID always, the rest and Logged only for an id of 1 or more, the cookie from the first
@@ -75,7 +75,7 @@ std::string PublicCodePath(std::int32_t id);
 // Status 200: the device text parsed into keys with the run's protocol library; false with
 // "The codes cannt be founded in ther server!" when it holds none. Another status: " Socket
 // err:" + status. A failed call: false, errorText untouched.
-bool DownloadServerCodes(std::string_view path, std::string& errorText, core::_TPX_Keys& keys);
+bool DownloadServerCodes(std::string_view path, std::string& errorText, core::CodeKeys& keys);
 
 inline constexpr std::string_view kCodesNotFoundText = "The codes cannt be founded in ther server!";
 

@@ -10,7 +10,7 @@ void WebState::reset() {
     CustomerNumber = kDefaultCustomerNumber;
     CacheKeyText = kDefaultCacheKeyText;
     CaFile.clear();
-    UserInfo = TUserInfo{};
+    UserInfo = WebUser{};
     ShowTipsPage = false;
     ShareList.clear();
     ShareIndexList.clear();

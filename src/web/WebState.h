@@ -31,14 +31,14 @@ class WebState {
     // CA certificates for HTTPS; empty = the system's store.
     std::string CaFile;
 
-    TUserInfo UserInfo;
+    WebUser UserInfo;
     // Show the tips page after a login (the last news answer).
     bool ShowTipsPage = false;
 
     // The owner list, the public list and the download counts of factory codes.
-    TShre_itemArr ShareList;
-    TShre_itemArr ShareIndexList;
-    TSys2_itemArr SysDownList;
+    SharedCodeItems ShareList;
+    SharedCodeItems ShareIndexList;
+    DownloadCounts SysDownList;
     // Parallel to the two lists: the search key of each entry's model.
     std::vector<std::string> ShareModelKeys;
     std::vector<std::string> ShareIndexModelKeys;

@@ -10,11 +10,11 @@
 //   4 Input        no KeyID, hidden
 // Two pages, "TV" and "DVD": slots 0 .. 3.
 
-#include "core/CurrCodeInfo.h"
+#include "core/Project.h"
 #include "core/KeyNameStore.h"
 #include "core/ModelRecord.h"
 #include "core/ProjectModel.h"
-#include "core/TpxKey.h"
+#include "core/CodeKey.h"
 #include "engine/ProtocolLibrary.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,9 @@ namespace ir::core::testing {
 
 enum Row : std::int32_t { kPower, kVolUp, kVolDown, kMute, kInput, kMenu, kLearnA, kLearnB, kMacro1, kRows };
 
-inline TModelKeyEntry Entry(const char* name, std::uint8_t keyId, std::int32_t defaultKeyId,
+inline ModelKeyEntry Entry(const char* name, std::uint8_t keyId, std::int32_t defaultKeyId,
                             std::uint8_t learnable = 0, std::int8_t kind = -1, std::uint8_t hidden = 0) {
-    TModelKeyEntry e;
+    ModelKeyEntry e;
     e.Name = name;
     e.KeyId = keyId;
     e.DefaultKeyIdPlus1 = static_cast<std::uint16_t>(defaultKeyId + 1);
@@ -37,14 +37,14 @@ inline TModelKeyEntry Entry(const char* name, std::uint8_t keyId, std::int32_t d
     return e;
 }
 
-inline TMyModelRecord SmallModel() {
-    TMyModelRecord rec;
+inline ModelRecord SmallModel() {
+    ModelRecord rec;
     rec.ModelName = "Test Remote";
     rec.ModelId = 0x0123;
     rec.PageCount = 2;
     rec.PageNames[0] = "TV";
     rec.PageNames[1] = "DVD";
-    const std::vector<TModelKeyEntry> entries{
+    const std::vector<ModelKeyEntry> entries{
         Entry("Power", 1, 11),       Entry("Volume Up", 2, 20),
         Entry("Volume Down", 3, 21), Entry("Mute", 4, 22),
         Entry("", kEmptyKeyId, -1),  Entry("Input", 5, -1, 0, -1, 1),
@@ -57,8 +57,8 @@ inline TMyModelRecord SmallModel() {
 }
 
 // A record of count keys named K0, K1, ... with KeyIDs 100 + row, none learnable.
-inline TMyModelRecord WideModel(std::size_t count, std::uint8_t pages = 1) {
-    TMyModelRecord rec;
+inline ModelRecord WideModel(std::size_t count, std::uint8_t pages = 1) {
+    ModelRecord rec;
     rec.ModelName = "Wide";
     rec.PageCount = pages;
     for (std::size_t i = 0; i < count; ++i)
@@ -68,9 +68,9 @@ inline TMyModelRecord WideModel(std::size_t count, std::uint8_t pages = 1) {
     return rec;
 }
 
-inline _TPX_Key ProtocolKey(const std::string& name, std::int32_t keyIndex, std::int32_t libIndex = 1,
+inline CodeKey ProtocolKey(const std::string& name, std::int32_t keyIndex, std::int32_t libIndex = 1,
                             std::int64_t param0 = 0) {
-    _TPX_Key key;
+    CodeKey key;
     key.Name = name;
     key.KeyIndex = keyIndex;
     key.LibIndex = libIndex;
@@ -78,9 +78,9 @@ inline _TPX_Key ProtocolKey(const std::string& name, std::int32_t keyIndex, std:
     return key;
 }
 
-inline _TPX_Key WaveKey(const std::string& name, std::int32_t keyIndex,
+inline CodeKey WaveKey(const std::string& name, std::int32_t keyIndex,
                         std::vector<std::int32_t> durations01us, std::int32_t carrierHz = 38000) {
-    _TPX_Key key;
+    CodeKey key;
     key.Name = name;
     key.KeyIndex = keyIndex;
     key.Wave.carrierHz = carrierHz;
@@ -88,9 +88,9 @@ inline _TPX_Key WaveKey(const std::string& name, std::int32_t keyIndex,
     return key;
 }
 
-inline void AddProtocol(engine::TMyClientGsList& library, const std::string& id,
+inline void AddProtocol(engine::ProtocolList& library, const std::string& id,
                         const std::string& description) {
-    engine::TMyClientGs& entry = library.emplace_back();
+    engine::LibraryEntry& entry = library.emplace_back();
     entry.format->root().protocol().protocolId = id;
     entry.format->root().protocol().description = description;
 }
@@ -106,7 +106,7 @@ class CurrentProjectTest : public ::testing::Test {
     // The slot's source texts by row, "" for a key without a code.
     std::vector<std::string> Sources(std::size_t slot) const {
         std::vector<std::string> out;
-        for (const TSrcKeyInfoItem& key : info.SlotKeys[slot])
+        for (const SlotKey& key : info.SlotKeys[slot])
             out.push_back(key.LibIndex >= 0 || !key.Source.empty() ? key.Source : "");
         return out;
     }
@@ -119,9 +119,9 @@ class CurrentProjectTest : public ::testing::Test {
         return -1;
     }
 
-    TCurrCodeInfo info;
+    Project info;
     KeyNameStore names;
-    engine::TMyClientGsList library;
+    engine::ProtocolList library;
 };
 
 } // namespace ir::core::testing

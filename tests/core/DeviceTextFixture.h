@@ -12,7 +12,7 @@
 #include "CurrentProjectFixture.h"
 #include "core/DeviceTextLoader.h"
 #include "engine/EncodeFormatWave.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,43 +26,43 @@ namespace ir::core::testing {
 enum LibEntry : std::int32_t { kNec, kThree, kNine, kProntoNec };
 
 // NEC-like, least significant digit first, with its repeat frame (see DecoderFormats.h).
-inline void BuildNec(engine::TMyTeeView& format) {
+inline void BuildNec(engine::ProtocolFormat& format) {
     engine::test::buildPulseDistance(format);
     format.root().setName("NEC");
 }
 
 // A frame of count 8-digit user parameters.
 inline auto ParamsFormat(int count) {
-    return [count](engine::TMyTeeView& format) {
+    return [count](engine::ProtocolFormat& format) {
         using namespace engine::test;
         setSymbols(format, {"500,-500", "500,-1500"});
-        engine::TMyTeeMode& frame = addFrame(format, 1, "F");
+        engine::FormatNode& frame = addFrame(format, 1, "F");
         for (int i = 0; i < count; ++i)
             addData(format, frame, i + 1, 8, "p" + std::to_string(i));
     };
 }
 
 // One NEC transmission in us as the encoder sends it, without the final space.
-inline engine::TIRIntegerArr NecWaveUs(std::int32_t address, std::int32_t command) {
-    engine::TMyTeeView format;
+inline engine::Int32List NecWaveUs(std::int32_t address, std::int32_t command) {
+    engine::ProtocolFormat format;
     BuildNec(format);
-    engine::TIRDecode encoder;
+    engine::FormatDecoder encoder;
     std::int32_t toggle = 0;
-    engine::TIRIntegerArr waveUs;
+    engine::Int32List waveUs;
     engine::EncodeFormatWave(encoder, toggle, format, {address, command}, waveUs);
     if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
     return waveUs;
 }
 
 // A raw device-text value of durations in us: "carrier d1,d2,...,".
-inline std::string RawValue(std::int32_t carrierHz, const engine::TIRIntegerArr& durationsUs) {
+inline std::string RawValue(std::int32_t carrierHz, const engine::Int32List& durationsUs) {
     std::string text = std::to_string(carrierHz) + " ";
     for (const std::int32_t d : durationsUs)
         text += std::to_string(d) + ",";
     return text;
 }
 
-inline void FillTextLibrary(engine::TMyClientGsList& library) {
+inline void FillTextLibrary(engine::ProtocolList& library) {
     library.clear();
     engine::test::addEntry(library, BuildNec, "PID0200", 38000, engine::kCategorySystem, "NEC standard");
     engine::test::addEntry(library, ParamsFormat(3), "PID0051", 38000, engine::kCategorySystem, "Test codes");
@@ -122,7 +122,7 @@ class DeviceTextProjectTest : public CurrentProjectTest {
 
     DeviceTextLoader loader() { return DeviceTextLoader(library, decoder, names); }
 
-    engine::TIRDecode decoder;
+    engine::FormatDecoder decoder;
 };
 
 } // namespace ir::core::testing

@@ -12,7 +12,7 @@ using namespace ir::core::testing;
 namespace {
 
 TEST(CurrentProjectModel, UsedEntriesBecomeTheKeyTable) {
-    TCurrCodeInfo info;
+    Project info;
     info.Device[0] = "kept";
     info.SlotKeys[7].resize(3); // left from a larger model
     ASSERT_TRUE(FillModelPart(info, SmallModel()));
@@ -48,12 +48,12 @@ TEST(CurrentProjectModel, UsedEntriesBecomeTheKeyTable) {
 }
 
 TEST(CurrentProjectModel, SplitModelsHaveLearnableSecondHalves) {
-    TMyModelRecord rec = WideModel(120);
+    ModelRecord rec = WideModel(120);
     rec.SplitModel = 1;
     rec.SplitCount = 60;
     rec.Keys[70].Kind = kKeyKindSpecial;
     rec.Keys[3].Name = "A name longer than 18";
-    TCurrCodeInfo info;
+    Project info;
     ASSERT_TRUE(FillModelPart(info, rec));
     EXPECT_EQ(info.KeysPerGrid, 56); // 120 / 2, capped
     EXPECT_EQ(info.Keys[59].Learnable, 0);
@@ -66,7 +66,7 @@ TEST(CurrentProjectModel, SplitModelsHaveLearnableSecondHalves) {
 }
 
 TEST(CurrentProjectModel, LearnableSpecialKeyAndModelTables) {
-    TMyModelRecord rec = WideModel(4);
+    ModelRecord rec = WideModel(4);
     rec.Keys[2].Learnable = 1;
     rec.Keys[2].Kind = kKeyKindSpecial;
     rec.ModelType = 4;
@@ -74,7 +74,7 @@ TEST(CurrentProjectModel, LearnableSpecialKeyAndModelTables) {
     rec.TableCount1 = 1;
     rec.TableCount2 = 2;
     rec.Data = {0xFF, 0xD8, 0x01, 0x02, 0x03, 0x04, 0x10, 0x00, 0x20, 0x00};
-    TCurrCodeInfo info;
+    Project info;
     ASSERT_TRUE(FillModelPart(info, rec));
     EXPECT_EQ(info.HasLearnableSpecialKey, 1);
     EXPECT_EQ(info.LearnableKeyCount, 1);
@@ -89,15 +89,15 @@ TEST(CurrentProjectModel, LearnableSpecialKeyAndModelTables) {
 }
 
 TEST(CurrentProjectModel, RecordsThatDoNotFitAreRefused) {
-    TCurrCodeInfo info;
+    Project info;
     ASSERT_TRUE(FillModelPart(info, SmallModel()));
-    const TCurrCodeInfo before = info;
-    TMyModelRecord six = WideModel(3, 6);
+    const Project before = info;
+    ModelRecord six = WideModel(3, 6);
     EXPECT_FALSE(FillModelPart(info, six));
     EXPECT_TRUE(info == before);
 
     // A key-entry count above the table's 124 entries reads only the table.
-    TMyModelRecord wide = WideModel(124, 5);
+    ModelRecord wide = WideModel(124, 5);
     wide.KeyEntryCount = 200;
     ASSERT_TRUE(FillModelPart(info, wide));
     EXPECT_EQ(info.Keys.size(), 124u);
@@ -109,7 +109,7 @@ TEST(CurrentProjectModel, ProjectStateResetsToTheEmptyProject) {
     projectState().CurrCodeInfo.Brand[0] = "x";
     ASSERT_TRUE(FillModelPart(projectState().CurrCodeInfo, SmallModel()));
     projectState().reset();
-    EXPECT_TRUE(projectState().CurrCodeInfo == TCurrCodeInfo{});
+    EXPECT_TRUE(projectState().CurrCodeInfo == Project{});
     EXPECT_EQ(projectState().CurrCodeInfo.KeyIdMap[0], kNoKeyIdMap);
     EXPECT_EQ(projectState().CurrCodeInfo.SlotCount, 0);
 }

@@ -34,7 +34,7 @@ class Placement : public CurrentProjectTest {
 };
 
 TEST_F(Placement, KeyIdBeatsTheKeyName) {
-    _TPX_Keys keys{ProtocolKey("Mute", 21), ProtocolKey("Power", 20)};
+    CodeKeys keys{ProtocolKey("Mute", 21), ProtocolKey("Power", 20)};
     placement().AssignKeysByName(keys, 2);
     EXPECT_EQ(RowOf(2, "Mute"), kVolDown);
     EXPECT_EQ(RowOf(2, "Power"), kVolUp);
@@ -47,7 +47,7 @@ TEST_F(Placement, SharedKeyIdLandsOnTheLaterKeyOnLearningSlots) {
     const std::vector<std::pair<std::int32_t, std::int32_t>> cases{
         {0, kPower}, {1, kLearnA}, {2, kPower}, {3, kLearnA}};
     for (const auto& [slot, row] : cases) {
-        _TPX_Keys keys{ProtocolKey("k", 11)};
+        CodeKeys keys{ProtocolKey("k", 11)};
         placement().AssignKeysByName(keys, slot);
         EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "k"), row) << "slot " << slot;
         EXPECT_EQ(placement().FindKeyByKeyId(11, false, slot), row) << "slot " << slot;
@@ -58,7 +58,7 @@ TEST_F(Placement, RemappedKeysAnswerToTheirMapOnly) {
     info.KeyIdMap[2] = 0;
     info.Keys[kPower].KeyIdMaps[2][0] = 40;
     info.Keys[kMute].KeyIdMaps[2][0] = 11;
-    _TPX_Keys keys{ProtocolKey("a", 40), ProtocolKey("b", 11), ProtocolKey("c", 22)};
+    CodeKeys keys{ProtocolKey("a", 40), ProtocolKey("b", 11), ProtocolKey("c", 22)};
     placement().AssignKeysByName(keys, 2);
     EXPECT_EQ(RowOf(2, "a"), kPower);
     // Mute sends 11 under the map; Learn A still sends its default 11, Power no longer does.
@@ -70,12 +70,12 @@ TEST_F(Placement, RemappedKeysAnswerToTheirMapOnly) {
 
 TEST_F(Placement, KeysWithoutKeyIdDoNotCollapseOntoOneKey) {
     for (std::int32_t slot : {2, 3}) {
-        _TPX_Keys keys{ProtocolKey("x1", -1), ProtocolKey("x2", -1), ProtocolKey("x3", 0xFFFF),
+        CodeKeys keys{ProtocolKey("x1", -1), ProtocolKey("x2", -1), ProtocolKey("x3", 0xFFFF),
                        ProtocolKey("x4", 0xFFFF)};
         if (slot == 3) keys.resize(2); // the learning slot of tab 1 takes any key too
         placement().AssignKeysByName(keys, slot);
         EXPECT_EQ(CountSlotKeys(info, slot), static_cast<std::int32_t>(keys.size())) << "slot " << slot;
-        for (const _TPX_Key& key : keys) {
+        for (const CodeKey& key : keys) {
             EXPECT_EQ(key.Placed, 1) << key.Name;
             EXPECT_GE(RowOf(static_cast<std::size_t>(slot), key.Name), 0) << key.Name;
         }
@@ -91,8 +91,8 @@ TEST_F(Placement, ExportedSlotPlacesBackOntoTheSameKeys) {
     StoreKeyInSlot(info, 2, kPower, ProtocolKey("Power", -1, 0, 1), library);
     StoreKeyInSlot(info, 2, kInput, ProtocolKey("Input", -1, 0, 2), library);
     StoreKeyInSlot(info, 2, kMenu, WaveKey("Menu", -1, {9000, -4500, 560}), library);
-    const TCurrCodeInfo before = info;
-    _TPX_Keys keys;
+    const Project before = info;
+    CodeKeys keys;
     ExportSlotKeys(info, 2, keys, false);
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[1].KeyIndex, 0xFFFF);
@@ -112,7 +112,7 @@ TEST_F(Placement, NamePassesKeepToTheSlotsKindOfKeys) {
         {1, {"Power", "u2", "u3"}, {{"Power", kLearnA}, {"u2", kLearnB}, {"u3", -1}}},
     };
     for (const Case& c : cases) {
-        _TPX_Keys keys;
+        CodeKeys keys;
         for (const std::string& n : c.listNames)
             keys.push_back(ProtocolKey(n, -1));
         placement().AssignKeysByName(keys, c.slot);
@@ -127,7 +127,7 @@ TEST_F(Placement, NamePassesKeepToTheSlotsKindOfKeys) {
 
 TEST_F(Placement, AliasOfTheModelKeyPlacesATrimmedName) {
     AddAliasRecord(kVolUp, {"Volume Up", "Vol+"});
-    _TPX_Keys keys{ProtocolKey(" vol+ ", -1), ProtocolKey("Vol+", -1)};
+    CodeKeys keys{ProtocolKey(" vol+ ", -1), ProtocolKey("Vol+", -1)};
     placement().AssignKeysByName(keys, 2);
     EXPECT_EQ(RowOf(2, " vol+ "), kVolUp);
     EXPECT_EQ(RowOf(2, "Vol+"), kPower); // the alias is taken; first free key
@@ -142,7 +142,7 @@ TEST_F(Placement, AliasRecordFoundByTheModelKeysName) {
     // record 10 (name 0, any case) before record 9, where it is only an alias.
     AddAliasRecord(9, {"Other", "Mute", "Quiet"});
     AddAliasRecord(10, {"MUTE", "Silence"});
-    _TPX_Keys keys{ProtocolKey("Quiet", -1), ProtocolKey("silence", -1)};
+    CodeKeys keys{ProtocolKey("Quiet", -1), ProtocolKey("silence", -1)};
     placement().AssignKeysByName(keys, 2);
     EXPECT_EQ(RowOf(2, "silence"), kMute);
     EXPECT_EQ(RowOf(2, "Quiet"), kPower);
@@ -153,7 +153,7 @@ TEST_F(Placement, KeyNameColumnPlacesByDefaultKeyId) {
     SetColumn(30, "Rec");
     for (const auto& [slot, recRow] :
          std::vector<std::pair<std::int32_t, std::int32_t>>{{2, kLearnB}, {0, kPower}}) {
-        _TPX_Keys keys{ProtocolKey("muting", -1), ProtocolKey("REC", -1)};
+        CodeKeys keys{ProtocolKey("muting", -1), ProtocolKey("REC", -1)};
         placement().AssignKeysByName(keys, slot);
         EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "muting"), kMute) << slot;
         EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "REC"), recRow) << slot;
@@ -164,7 +164,7 @@ TEST_F(Placement, PassesTakeTurnsInOrder) {
     struct Case {
         const char* what;
         std::function<void(Placement&)> setup;
-        _TPX_Key key;
+        CodeKey key;
         std::int32_t row;
     };
     const std::vector<Case> cases{
@@ -192,14 +192,14 @@ TEST_F(Placement, PassesTakeTurnsInOrder) {
     for (const Case& c : cases) {
         names.reset();
         c.setup(*this);
-        _TPX_Keys keys{c.key};
+        CodeKeys keys{c.key};
         placement().AssignKeysByName(keys, 2);
         EXPECT_EQ(RowOf(2, c.key.Name), c.row) << c.what;
     }
 }
 
 TEST_F(Placement, ListKeysWithoutCodeAreMarkedButLeaveTheKeyFree) {
-    _TPX_Keys keys{WaveKey("one duration", -1, {9000}), ProtocolKey("p", -1)};
+    CodeKeys keys{WaveKey("one duration", -1, {9000}), ProtocolKey("p", -1)};
     placement().AssignKeysByName(keys, 2);
     EXPECT_EQ(keys[0].Placed, 1);
     EXPECT_EQ(RowOf(2, "p"), kPower);
@@ -209,7 +209,7 @@ TEST_F(Placement, PlacementClearsTheSlotButKeepsMacroCodes) {
     StoreKeyInSlot(info, 2, kMacro1, ProtocolKey("macro", -1), library);
     StoreKeyInSlot(info, 2, kMute, ProtocolKey("old", -1), library);
     StoreKeyInSlot(info, 2, kMenu, WaveKey("old wave", -1, {1, -2}), library);
-    _TPX_Keys keys{ProtocolKey("Power", 11)};
+    CodeKeys keys{ProtocolKey("Power", 11)};
     placement().AssignKeysByName(keys, 2);
     EXPECT_EQ(RowOf(2, "macro"), kMacro1);
     EXPECT_EQ(RowOf(2, "old"), -1);
@@ -218,17 +218,17 @@ TEST_F(Placement, PlacementClearsTheSlotButKeepsMacroCodes) {
 }
 
 TEST_F(Placement, ArrangeIgnoresKeyIdsAndLimitsAliasesToTheSlotParity) {
-    _TPX_Keys keys{ProtocolKey("Mute", 21)};
+    CodeKeys keys{ProtocolKey("Mute", 21)};
     placement().ArrangeSlotKeys(keys, 2);
     EXPECT_EQ(RowOf(2, "Mute"), kMute);
 
     // By name, the alias pass looks at every free key; rearranging looks only at the keys of
     // the slot's parity, and the later passes keep to the slot's kind of keys.
     AddAliasRecord(kLearnA, {"Learn A", "LA"});
-    _TPX_Keys byName{ProtocolKey("LA", -1)};
+    CodeKeys byName{ProtocolKey("LA", -1)};
     placement().AssignKeysByName(byName, 0);
     EXPECT_EQ(RowOf(0, "LA"), kLearnA);
-    _TPX_Keys arranged{ProtocolKey("LA", -1)};
+    CodeKeys arranged{ProtocolKey("LA", -1)};
     placement().ArrangeSlotKeys(arranged, 0);
     EXPECT_EQ(RowOf(0, "LA"), kPower);
     placement().ArrangeSlotKeys(arranged, 1);
@@ -238,7 +238,7 @@ TEST_F(Placement, ArrangeIgnoresKeyIdsAndLimitsAliasesToTheSlotParity) {
 TEST_F(Placement, ByIndexStoresAtTheKeyIndexAndLaterKeysWin) {
     StoreKeyInSlot(info, 2, kPower, ProtocolKey("old", -1), library);
     StoreKeyInSlot(info, 2, kMacro1, ProtocolKey("macro", -1), library);
-    const _TPX_Keys keys{ProtocolKey("a", 2), ProtocolKey("b", 2), ProtocolKey("beyond", kRows),
+    const CodeKeys keys{ProtocolKey("a", 2), ProtocolKey("b", 2), ProtocolKey("beyond", kRows),
                          ProtocolKey("none", -1), WaveKey("w", 5, {100, -200})};
     placement().AssignKeysByIndex(keys, 2);
     EXPECT_EQ(Sources(2), (std::vector<std::string>{"", "", "b", "", "", "w", "", "", "macro"}));
@@ -246,14 +246,14 @@ TEST_F(Placement, ByIndexStoresAtTheKeyIndexAndLaterKeysWin) {
 }
 
 TEST_F(Placement, MacroStepsGoToTheirIndexesWithoutClearing) {
-    TMyModelRecord rec = WideModel(45);
+    ModelRecord rec = WideModel(45);
     rec.Keys[40] = Entry("M0", 57, -1, 0, kKeyKindMacro);
     rec.Keys[41] = Entry("M1", 58, -1, 0, kKeyKindMacro);
     rec.Keys[42] = Entry("M9", 66, -1, 0, kKeyKindMacro); // not a macro number
     rec.Keys[43] = Entry("Plain", 59, -1);                // key id of macro 2, but no macro key
     ASSERT_TRUE(FillModelPart(info, rec));
     StoreKeyInSlot(info, 1, 5, ProtocolKey("kept", -1), library);
-    const _TPX_Keys keys{ProtocolKey("m0s1", 0),  ProtocolKey("m0s2", 8),  ProtocolKey("m0s5", 32),
+    const CodeKeys keys{ProtocolKey("m0s1", 0),  ProtocolKey("m0s2", 8),  ProtocolKey("m0s5", 32),
                          ProtocolKey("m1s1", 1),  ProtocolKey("m1s5", 33), ProtocolKey("m2s1", 2),
                          ProtocolKey("m9s5", 41), ProtocolKey("neg", -57)};
     placement().AssignMacroKeys(keys, 1);
@@ -267,7 +267,7 @@ TEST_F(Placement, MacroStepsGoToTheirIndexesWithoutClearing) {
 
 TEST_F(Placement, TableRecordsTheMatchedListKeys) {
     const auto table = [&] {
-        TNetKeyInfoItem t;
+        ModelTableKeys t;
         for (std::size_t k = 0; k < info.Keys.size(); ++k)
             if (info.Keys[k].Learnable != 0) {
                 t.push_back(info.Keys[k]);
@@ -277,8 +277,8 @@ TEST_F(Placement, TableRecordsTheMatchedListKeys) {
         return t;
     };
     {
-        TNetKeyInfoItem t = table();
-        _TPX_Keys keys{ProtocolKey("x", -1), ProtocolKey("y", 30), ProtocolKey(" learn a", -1),
+        ModelTableKeys t = table();
+        CodeKeys keys{ProtocolKey("x", -1), ProtocolKey("y", 30), ProtocolKey(" learn a", -1),
                        ProtocolKey("z", -1)};
         placement().MatchKeysToTable(keys, 1, t);
         EXPECT_EQ(t[0].KeyId, 2);
@@ -289,16 +289,16 @@ TEST_F(Placement, TableRecordsTheMatchedListKeys) {
     }
     {
         // Two keys without KeyID take one entry each.
-        TNetKeyInfoItem t = table();
-        _TPX_Keys keys{ProtocolKey("p", -1), ProtocolKey("q", -1)};
+        ModelTableKeys t = table();
+        CodeKeys keys{ProtocolKey("p", -1), ProtocolKey("q", -1)};
         placement().MatchKeysToTable(keys, 1, t);
         EXPECT_EQ(t[0].KeyId, 0);
         EXPECT_EQ(t[1].KeyId, 1);
     }
     {
         // List key 255 cannot be recorded (255 means free): it takes no part.
-        TNetKeyInfoItem t = table();
-        _TPX_Keys keys(256, ProtocolKey("n", -1));
+        ModelTableKeys t = table();
+        CodeKeys keys(256, ProtocolKey("n", -1));
         keys[255] = ProtocolKey("Learn B", 30);
         placement().MatchKeysToTable(keys, 1, t);
         EXPECT_EQ(t[0].KeyId, 0);
@@ -310,16 +310,16 @@ TEST_F(Placement, TableRecordsTheMatchedListKeys) {
 TEST_F(Placement, GlobalFunctionsWorkOnTheRunsProject) {
     projectState().reset();
     ASSERT_TRUE(FillModelPart(projectState().CurrCodeInfo, SmallModel()));
-    _TPX_Keys keys{WaveKey("w", 22, {10, -10})};
+    CodeKeys keys{WaveKey("w", 22, {10, -10})};
     AssignKeysByName(keys, 2);
     EXPECT_TRUE(IsKeyAssigned(projectState().CurrCodeInfo, 2, kMute));
     projectState().reset();
-    EXPECT_TRUE(projectState().CurrCodeInfo == TCurrCodeInfo{});
+    EXPECT_TRUE(projectState().CurrCodeInfo == Project{});
 }
 
 TEST_F(Placement, SlotsOutsideTheProjectChangeNothing) {
-    const TCurrCodeInfo before = info;
-    _TPX_Keys keys{ProtocolKey("k", 11)};
+    const Project before = info;
+    CodeKeys keys{ProtocolKey("k", 11)};
     for (std::int32_t slot : {-1, 10, 4}) {
         placement().AssignKeysByName(keys, slot);
         placement().ArrangeSlotKeys(keys, slot);

@@ -72,7 +72,7 @@ TEST_F(Slots, KeyHasACodeWithAProtocolOrAWaveOfTwoDurations) {
 
 TEST_F(Slots, WavesShorterThanTheKeysAreRead) {
     info.SlotKeys[2][kMute].LibIndex = -1;
-    info.SlotWaves[2].resize(2, ir::engine::TIR_RawWave{0, {1, 2}});
+    info.SlotWaves[2].resize(2, ir::engine::RawWave{0, {1, 2}});
     EXPECT_TRUE(IsKeyAssigned(info, 2, 1));
     EXPECT_FALSE(IsKeyAssigned(info, 2, kMute));
     EXPECT_EQ(CountAssignedKeys(info), 2);
@@ -83,10 +83,10 @@ TEST_F(Slots, WavesShorterThanTheKeysAreRead) {
 }
 
 TEST_F(Slots, StoringAProtocolKey) {
-    _TPX_Key key = ProtocolKey(std::string(40, 'n'), 5, 0);
+    CodeKey key = ProtocolKey(std::string(40, 'n'), 5, 0);
     key.Params = {0x100000005LL, -1, 0xFFFFFFFFLL, 0x80000000LL, 7, 0, 0, 9};
     StoreKeyInSlot(info, 2, kMute, key, library);
-    const TSrcKeyInfoItem& stored = info.SlotKeys[2][kMute];
+    const SlotKey& stored = info.SlotKeys[2][kMute];
     EXPECT_EQ(stored.LibIndex, 0);
     EXPECT_EQ(stored.ProtocolId, "PID0200");
     EXPECT_EQ(stored.Description, "NEC standard");
@@ -110,7 +110,7 @@ TEST_F(Slots, SourceIsCutOnACharacterBoundary) {
 TEST_F(Slots, KeysOutsideTheLibraryAreNoProtocol) {
     StoreKeyInSlot(info, 2, kMute, ProtocolKey("far", -1, 7), library);
     EXPECT_FALSE(IsKeyAssigned(info, 2, kMute));
-    _TPX_Key both = WaveKey("both", -1, {1, -1});
+    CodeKey both = WaveKey("both", -1, {1, -1});
     both.LibIndex = 7;
     StoreKeyInSlot(info, 2, kMute, both, library);
     EXPECT_EQ(info.SlotKeys[2][kMute].LibIndex, -1);
@@ -187,7 +187,7 @@ TEST_F(Slots, CopySlotKeyCarriesTheCodeAndTheWave) {
     CopySlotKey(info, 2, kMenu, 2, kMenu);
     EXPECT_EQ(info.SlotWaves[2][kMenu].durations01us.size(), 3u);
 
-    const TCurrCodeInfo before = info;
+    const Project before = info;
     CopySlotKey(info, 2, kRows, 3, 0);
     CopySlotKey(info, 2, 0, 3, kRows);
     CopySlotKey(info, 2, 0, 10, 0);
@@ -195,7 +195,7 @@ TEST_F(Slots, CopySlotKeyCarriesTheCodeAndTheWave) {
 }
 
 TEST_F(Slots, ExportGivesKeyIdsAndFiltersHiddenAndMacroKeys) {
-    _TPX_Key power = ProtocolKey("Power", -1, 0);
+    CodeKey power = ProtocolKey("Power", -1, 0);
     power.Params = {-2, 0x7FFFFFFF, 3, 0, 0, 0, 0, 0};
     StoreKeyInSlot(info, 2, kPower, power, library);
     StoreKeyInSlot(info, 2, kInput, ProtocolKey("Input", -1, 0), library); // hidden
@@ -203,7 +203,7 @@ TEST_F(Slots, ExportGivesKeyIdsAndFiltersHiddenAndMacroKeys) {
     StoreKeyInSlot(info, 2, kMenu, WaveKey("Menu", -1, {4, -4}, 36000), library);
     info.SlotWaves[2][kMute].durations01us = {3}; // one duration still exports
 
-    _TPX_Keys keys;
+    CodeKeys keys;
     ExportSlotKeys(info, 2, keys, true);
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[0].Name, "Power");
@@ -230,7 +230,7 @@ TEST_F(Slots, Export40UsesKeyPositions) {
     StoreKeyInSlot(info, 1, 3, ProtocolKey("three", -1, 0), library);
     StoreKeyInSlot(info, 1, 39, ProtocolKey("last", -1, 0), library);
     StoreKeyInSlot(info, 1, 40, ProtocolKey("beyond", -1, 0), library);
-    _TPX_Keys keys;
+    CodeKeys keys;
     ExportSlotKeys40(info, 1, keys);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].KeyIndex, 3);
@@ -279,7 +279,7 @@ TEST_F(Slots, DefaultTestFill) {
     EXPECT_EQ(info.SlotState[3], kSlotFactoryOrEmpty);
     EXPECT_TRUE(info.SlotWaves[3].empty());
     for (std::size_t k = 0; k < kRows; ++k) {
-        const TSrcKeyInfoItem& key = info.SlotKeys[3][k];
+        const SlotKey& key = info.SlotKeys[3][k];
         EXPECT_EQ(key.LibIndex, 1) << k; // PID0051's place in the library
         EXPECT_EQ(key.ProtocolId, "PID0051");
         EXPECT_EQ(key.Source, info.Keys[k].Name);

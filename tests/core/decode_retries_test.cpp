@@ -9,7 +9,7 @@
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
 #include "engine/Recognizer.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,37 +17,37 @@
 namespace ir::core {
 namespace {
 
-using engine::TIRDecode;
-using engine::TIRIntegerArr;
-using engine::TMyClientGsList;
-using engine::TMyParamsListArr;
+using engine::FormatDecoder;
+using engine::Int32List;
+using engine::ProtocolList;
+using engine::RecognitionResults;
 
 constexpr std::int32_t kLeaderMark01us = 90000;
 constexpr std::int32_t kLeaderSpace01us = 45000;
 constexpr std::int32_t kDataMark01us = 5600;
 
 // NEC-like with its repeat frame (see DecoderFormats.h), as a library entry builder.
-void buildNec(engine::TMyTeeView& format) {
+void buildNec(engine::ProtocolFormat& format) {
     engine::test::buildPulseDistance(format);
 }
 
 // One transmission of the NEC-like format in 0.1 us, ending with its last mark.
-TIRIntegerArr necWave(std::int32_t address, std::int32_t command) {
-    engine::TMyTeeView format;
+Int32List necWave(std::int32_t address, std::int32_t command) {
+    engine::ProtocolFormat format;
     buildNec(format);
-    TIRDecode encoder;
+    FormatDecoder encoder;
     std::int32_t toggle = 0;
-    TIRIntegerArr waveUs;
+    Int32List waveUs;
     engine::EncodeFormatWave(encoder, toggle, format, {address, command}, waveUs);
     if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
-    TIRIntegerArr wave;
+    Int32List wave;
     for (const std::int32_t d : waveUs)
         wave.push_back(d * 10);
     return wave;
 }
 
 // Every duration equal to from01us (sign kept) scaled by percent.
-TIRIntegerArr stretched(TIRIntegerArr wave, std::int32_t from01us, std::int32_t percent) {
+Int32List stretched(Int32List wave, std::int32_t from01us, std::int32_t percent) {
     for (std::int32_t& d : wave)
         if (d == from01us || d == -from01us) d = d * percent / 100;
     return wave;
@@ -55,12 +55,12 @@ TIRIntegerArr stretched(TIRIntegerArr wave, std::int32_t from01us, std::int32_t 
 
 // A copy of the NEC-like format with every symbol duration about 21 % longer: it reads the
 // plain NEC-like wave only with the looser tolerances.
-void buildLongSymbols(engine::TMyTeeView& format) {
+void buildLongSymbols(engine::ProtocolFormat& format) {
     buildNec(format);
     engine::test::setSymbols(format, {"680,-680", "680,-2050"});
 }
 
-void expectTolerances(const TIRDecode& decoder, const DecodeTolerances& t) {
+void expectTolerances(const FormatDecoder& decoder, const DecodeTolerances& t) {
     EXPECT_FLOAT_EQ(decoder.spaceTolerance, t.space);
     EXPECT_FLOAT_EQ(decoder.markTolerance, t.mark);
     EXPECT_FLOAT_EQ(decoder.longTolerance, t.longer);
@@ -68,7 +68,7 @@ void expectTolerances(const TIRDecode& decoder, const DecodeTolerances& t) {
 
 struct RetryCase {
     const char* name;
-    TIRIntegerArr wave;
+    Int32List wave;
     // Index into kDecodeAttempts of the first attempt that recognises the wave; -1 = none does.
     int firstRecognisingAttempt;
 };
@@ -77,24 +77,24 @@ class DecodeRetries : public ::testing::TestWithParam<RetryCase> {};
 
 TEST_P(DecodeRetries, LooserAttemptsOnlyUntilOneRecognises) {
     const RetryCase& c = GetParam();
-    TMyClientGsList library;
+    ProtocolList library;
     engine::test::addEntry(library, buildNec, "PID0051", 38000);
 
     // The wave really needs that attempt: every tighter one recognises nothing.
     for (int i = 0; i < 3; ++i) {
-        TIRDecode probe;
+        FormatDecoder probe;
         probe.lenientGaps = true;
         probe.spaceTolerance = kDecodeAttempts[i].space;
         probe.markTolerance = kDecodeAttempts[i].mark;
         probe.longTolerance = kDecodeAttempts[i].longer;
-        TMyParamsListArr probeResults;
+        RecognitionResults probeResults;
         engine::RecognizeAll(library, probe, c.wave, probeResults, 38000);
         ASSERT_EQ(probeResults.empty(), c.firstRecognisingAttempt < 0 || i < c.firstRecognisingAttempt)
             << "attempt " << i;
     }
 
-    TIRDecode decoder;
-    TMyParamsListArr results(2); // whatever a caller held before is replaced
+    FormatDecoder decoder;
+    RecognitionResults results(2); // whatever a caller held before is replaced
     DecodeWaveWithRetries(library, decoder, c.wave, 38000, true, results);
 
     EXPECT_TRUE(decoder.lenientGaps);
@@ -124,22 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
 
 TEST(DecodeRetriesChoice, ATightMatchIsNeverTriedLooser) {
-    TMyClientGsList library;
+    ProtocolList library;
     engine::test::addEntry(library, buildNec, "PID0051", 38000);
     engine::test::addEntry(library, buildLongSymbols, "PID0200", 38000);
-    const TIRIntegerArr wave = necWave(0x12, 0x56);
+    const Int32List wave = necWave(0x12, 0x56);
 
     // With the second attempt's tolerances both formats would read it.
-    TIRDecode probe;
+    FormatDecoder probe;
     probe.lenientGaps = true;
     probe.spaceTolerance = probe.markTolerance = 0.30f;
     probe.longTolerance = 0.60f;
-    TMyParamsListArr probeResults;
+    RecognitionResults probeResults;
     engine::RecognizeAll(library, probe, wave, probeResults, 38000);
     ASSERT_EQ(probeResults.size(), 2u);
 
-    TIRDecode decoder;
-    TMyParamsListArr results;
+    FormatDecoder decoder;
+    RecognitionResults results;
     DecodeWaveWithRetries(library, decoder, wave, 38000, false, results);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].protocolId, "PID0051");
@@ -147,18 +147,18 @@ TEST(DecodeRetriesChoice, ATightMatchIsNeverTriedLooser) {
 }
 
 TEST(DecodeRetriesChoice, BestOnlyKeepsOneOfSeveralResults) {
-    TMyClientGsList library;
+    ProtocolList library;
     engine::test::addEntry(library, buildNec, "PID0051", 38000);
     engine::test::addEntry(library, buildLongSymbols, "PID0200", 38000);
     // Symbols between the two formats' timings: both read it at the first attempt.
-    TIRIntegerArr wave = stretched(stretched(necWave(0x12, 0x56), kDataMark01us, 111), -kDataMark01us, 111);
+    Int32List wave = stretched(stretched(necWave(0x12, 0x56), kDataMark01us, 111), -kDataMark01us, 111);
     wave = stretched(wave, -16900, 111);
 
-    TIRDecode decoder;
-    TMyParamsListArr all;
+    FormatDecoder decoder;
+    RecognitionResults all;
     DecodeWaveWithRetries(library, decoder, wave, 38000, false, all);
     EXPECT_EQ(all.size(), 2u);
-    TMyParamsListArr best;
+    RecognitionResults best;
     DecodeWaveWithRetries(library, decoder, wave, 38000, true, best);
     ASSERT_EQ(best.size(), 1u);
     expectTolerances(decoder, kDecodeAttempts.front());
@@ -169,7 +169,7 @@ TEST(DecodeRetriesChoice, PlainFormUsesTheSharedDecoder) {
     state.reset();
     engine::test::addEntry(state.ProtocolLib, buildNec, "PID0051", 38000);
     ASSERT_FALSE(state.IRDecoder.lenientGaps);
-    TMyParamsListArr results;
+    RecognitionResults results;
     DecodeWaveWithRetries(stretched(necWave(0x12, 0x56), kDataMark01us, 122), 38000, true, results);
     EXPECT_EQ(results.size(), 1u);
     // The next user of the shared decoder finds what the last attempt left.

@@ -36,17 +36,17 @@ class DeviceTextTest : public ::testing::Test {
   protected:
     void SetUp() override { FillTextLibrary(library); }
 
-    _TPX_Keys Parse(const std::string& text, DeviceTextResult expected = DeviceTextResult::Ok) {
-        _TPX_Keys keys;
+    CodeKeys Parse(const std::string& text, DeviceTextResult expected = DeviceTextResult::Ok) {
+        CodeKeys keys;
         EXPECT_EQ(ParseDeviceText(Bytes(text), keys, library), expected);
         return keys;
     }
 
-    engine::TMyClientGsList library;
+    engine::ProtocolList library;
 };
 
 TEST_F(DeviceTextTest, WritesTheTextLineByLine) {
-    _TPX_Keys keys;
+    CodeKeys keys;
     keys.push_back(ProtocolKey("Power", 12, kThree, 1));
     keys.back().Params[1] = 2;
     keys.back().Params[2] = 12;
@@ -76,7 +76,7 @@ TEST_F(DeviceTextTest, WritesTheTextLineByLine) {
 }
 
 TEST_F(DeviceTextTest, WritesGb18030BytesAndReadsThemBack) {
-    _TPX_Keys keys{ProtocolKey("电源", 12, kThree, 0xABCDEF01), ProtocolKey("s", 7, kNec, 0)};
+    CodeKeys keys{ProtocolKey("电源", 12, kThree, 0xABCDEF01), ProtocolKey("s", 7, kNec, 0)};
     keys[0].Params[2] = 0xFFFFFFFF;
     std::vector<std::uint8_t> stream{'x'};
     WriteDeviceText(stream, keys, "电视", "Sony", "", library);
@@ -87,7 +87,7 @@ TEST_F(DeviceTextTest, WritesGb18030BytesAndReadsThemBack) {
     EXPECT_NE(bytes.find("  Device=\xB5\xE7\xCA\xD3\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find("Model"), std::string::npos);
 
-    const _TPX_Keys read = Parse(bytes);
+    const CodeKeys read = Parse(bytes);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].Name, "电源");
     EXPECT_EQ(read[0].KeyIndex, 12);
@@ -100,7 +100,7 @@ TEST_F(DeviceTextTest, WritesGb18030BytesAndReadsThemBack) {
 
     std::string brand, model, device;
     bool universal = false;
-    _TPX_Keys fileKeys;
+    CodeKeys fileKeys;
     TempDir dir;
     const auto file = dir.put("codes.txt", bytes);
     EXPECT_EQ(ReadDeviceFile(file, brand, model, universal, fileKeys, device, library), DeviceTextResult::Ok);
@@ -131,7 +131,7 @@ TEST_F(DeviceTextTest, ReadsOnlyProtocolKeyLinesThatFitTheirForm) {
         "-3=0051 4 5 6",              // no name
         "13,TooLong=0051 11112222333344445 1 2",
     });
-    const _TPX_Keys keys = Parse(text);
+    const CodeKeys keys = Parse(text);
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[0].KeyIndex, 12);
     EXPECT_EQ(keys[0].Name, "Power");
@@ -152,7 +152,7 @@ TEST_F(DeviceTextTest, MoreThanAThousandLinesIsAnError) {
     for (const std::size_t lineCount : {std::size_t{1000}, std::size_t{1001}}) {
         std::vector<std::string> lines{"Button's counts=1", "1,Power=0051 1 2 3"};
         lines.resize(lineCount, "");
-        _TPX_Keys keys{ProtocolKey("Untouched", 99)};
+        CodeKeys keys{ProtocolKey("Untouched", 99)};
         const DeviceTextResult result = ParseDeviceText(Bytes(CrLf(lines)), keys, library);
         if (lineCount == 1000) {
             EXPECT_EQ(result, DeviceTextResult::Ok);
@@ -184,10 +184,10 @@ TEST_F(DeviceTextTest, GroupsOfDefaultKeySets) {
         "3,C=0051 7 8 9",
     });
     const auto names = [&](const std::string& text, std::int64_t group) {
-        _TPX_Keys keys;
+        CodeKeys keys;
         const DeviceTextResult result = ParseDeviceTextGroup(Bytes(text), group, keys, library);
         std::string out;
-        for (const _TPX_Key& key : keys)
+        for (const CodeKey& key : keys)
             out += key.Name;
         EXPECT_EQ(result, keys.empty() ? DeviceTextResult::NoKeys : DeviceTextResult::Ok);
         return out;
@@ -202,13 +202,13 @@ TEST_F(DeviceTextTest, GroupsOfDefaultKeySets) {
 }
 
 TEST_F(DeviceTextTest, RawValues) {
-    engine::TIRDecode decoder;
+    engine::FormatDecoder decoder;
     const KeyNameStore names;
     const DeviceTextLoader loader(library, decoder, names);
     struct Case {
         std::string value;
         RawValueResult result;
-        engine::TIRIntegerArr durations01us;
+        engine::Int32List durations01us;
     };
     const std::vector<Case> cases = {
         {"38000 900,-450,", RawValueResult::NotAKey, {}}, // two durations are too few
@@ -221,7 +221,7 @@ TEST_F(DeviceTextTest, RawValues) {
         {"38000 300000000,1,2", RawValueResult::BadNumber, {}}, // past Int32 in 0.1 us
     };
     for (const Case& c : cases) {
-        _TPX_Key key;
+        CodeKey key;
         key.Name = "kept";
         key.KeyIndex = 4;
         EXPECT_EQ(loader.ParseRawKeyValue(c.value, key), c.result) << c.value;
@@ -233,7 +233,7 @@ TEST_F(DeviceTextTest, RawValues) {
     }
 
     // A wave the library knows becomes its protocol code.
-    _TPX_Key key;
+    CodeKey key;
     ASSERT_EQ(loader.ParseRawKeyValue(RawValue(38000, NecWaveUs(0x12, 0x56)), key), RawValueResult::Taken);
     EXPECT_EQ(key.LibIndex, kNec);
     EXPECT_EQ(key.Params, (std::array<std::int64_t, 8>{0x12, 0x56, 0, 0, 0, 0, 0, 0}));
@@ -263,16 +263,16 @@ TEST_F(DeviceTextProjectTest, UniversalTextIsPlacedByKeyIdAndName) {
     EXPECT_EQ(info.SlotState[0], kSlotFromFile);
     EXPECT_EQ(info.HistoryMark, -1);
 
-    const TSrcKeyInfoItem& power = info.SlotKeys[0][kPower];
+    const SlotKey& power = info.SlotKeys[0][kPower];
     EXPECT_EQ(power.LibIndex, kThree);
     EXPECT_EQ(power.Source, "Power");
     EXPECT_EQ(power.Params[2], 3);
-    const TSrcKeyInfoItem& mute = info.SlotKeys[0][kMute];
+    const SlotKey& mute = info.SlotKeys[0][kMute];
     EXPECT_EQ(mute.LibIndex, kNec);
     EXPECT_EQ(mute.Params[0], 0x12);
     EXPECT_EQ(mute.Params[1], 0x56);
     ASSERT_EQ(info.SlotWaves[0].size(), info.SlotKeys[0].size());
-    EXPECT_EQ(info.SlotWaves[0][kLearnB].durations01us, (engine::TIRIntegerArr{9000, -4500, 5600}));
+    EXPECT_EQ(info.SlotWaves[0][kLearnB].durations01us, (engine::Int32List{9000, -4500, 5600}));
     EXPECT_EQ(info.SlotWaves[0][kLearnB].carrierHz, 38000);
 }
 
@@ -294,7 +294,7 @@ TEST_F(DeviceTextProjectTest, AFailedLoadLeavesTheProjectAsItWas) {
     for (const Case& c : {Case{"1,Wide=0099 1 2 3 4 5 6 7 8 9", DeviceTextResult::TooManyParams},
                           Case{"1,Raw=38000 1,2,x", DeviceTextResult::BadNumber},
                           Case{"1,Raw=38000 1,2", DeviceTextResult::NoKeys}}) {
-        const TCurrCodeInfo before = info;
+        const Project before = info;
         // A good key before the bad line must not reach the slot either.
         const std::vector<std::string> keyLines =
             c.result == DeviceTextResult::NoKeys ? std::vector<std::string>{c.badLine}
@@ -336,7 +336,7 @@ TEST_F(DeviceTextProjectTest, AProjectTextRoundTrips) {
     info.Device[0] = "TV";
 
     const std::vector<std::uint8_t> text = BuildProjectText(info, "\r\n\r\n", library);
-    TCurrCodeInfo loaded = info;
+    Project loaded = info;
     ResetSlotDefault(loaded, 1, "ZUVR", library);
     ResetSlotDefault(loaded, 3, "ZUVR", library);
     ASSERT_EQ(loader().LoadProjectText(loaded, text), DeviceTextResult::Ok);
@@ -347,7 +347,7 @@ TEST_F(DeviceTextProjectTest, AProjectTextRoundTrips) {
             EXPECT_EQ(loaded.SlotKeys[s][k].Source, info.SlotKeys[s][k].Source) << s << "/" << k;
         }
     EXPECT_EQ(loaded.SlotKeys[2][kMute].Params[0], 0x34);
-    EXPECT_EQ(loaded.SlotWaves[0][kVolUp].durations01us, (engine::TIRIntegerArr{9000, -4500, 5600}));
+    EXPECT_EQ(loaded.SlotWaves[0][kVolUp].durations01us, (engine::Int32List{9000, -4500, 5600}));
     EXPECT_EQ(loaded.Brand[2], "Sony");
     EXPECT_EQ(loaded.Device[0], "TV");
     EXPECT_EQ(loaded.CodeNumber[1], ""); // a text without keys leaves its slot empty
@@ -373,7 +373,7 @@ TEST_F(DeviceTextProjectTest, ABrokenThirdTextLeavesEverySlotAsItWas) {
     for (std::int64_t s = 0; s < 4; ++s)
         ResetSlotDefault(info, s, "1234", library);
     info.HistoryMark = 0;
-    const TCurrCodeInfo before = info;
+    const Project before = info;
     const std::string text = TextOf({"11,Power=0051 1 0 0"}) + TextOf({"11,Power=0051 2 0 0"}) +
                              TextOf({"11,Power=0051 3 0 0", "22,Mute=0099 1 2 3 4 5 6 7 8 9"}) +
                              TextOf({"11,Power=0051 4 0 0"});

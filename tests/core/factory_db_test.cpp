@@ -16,7 +16,7 @@
 
 using namespace ir::core;
 using namespace ir::core::testing;
-using ir::engine::TIRIntegerArr;
+using ir::engine::Int32List;
 
 namespace {
 
@@ -65,8 +65,8 @@ std::vector<std::uint8_t> KeysDataFixture() {
                         });
 }
 
-TLFURmtorKeyData Item(const char* id, std::uint8_t keyIndex, std::vector<std::uint32_t> params) {
-    TLFURmtorKeyData item;
+FactoryKey Item(const char* id, std::uint8_t keyIndex, std::vector<std::uint32_t> params) {
+    FactoryKey item;
     item.ProtocolId = id;
     item.KeyIndex = keyIndex;
     std::copy(params.begin(), params.end(), item.Params.begin());
@@ -94,8 +94,8 @@ std::vector<std::uint8_t> RemoteDbFixture() {
                        });
 }
 
-TMDFYFile RemoteDbFixtureTables() {
-    TMDFYFile db;
+FactoryIndex RemoteDbFixtureTables() {
+    FactoryIndex db;
     db.Devices = {{"TV"}, {"DVD"}};
     db.Brands = {{"索尼", 0}, {"ACME", 2}};
     db.Models = {{0, "KDL-32EX", 0, 1234}, {0, "rc-5 .x", 1, 950}, {1, "A1", 5, 12345}};
@@ -123,23 +123,23 @@ TEST(KeysDatabase, ReadsHandMadeFile) {
     folder.put("keysData.rif", Zlib(inflated));
 
     FactoryDb db;
-    TIRIntegerArr numbers = {7};
+    Int32List numbers = {7};
     ASSERT_EQ(db.LoadKeysDatabase(numbers, folder.data("keysData.rif")), FactoryDbResult::Ok);
     // Not listed: the empty record, the code without keys and the code text that is not decimal.
-    EXPECT_EQ(numbers, (TIRIntegerArr{1234, 950}));
+    EXPECT_EQ(numbers, (Int32List{1234, 950}));
     EXPECT_EQ(db.KeysDbStream, inflated);
 
-    TLFURmtorKeyDataItems items;
+    FactoryKeys items;
     db.FindKeysForCode(1234, items);
-    EXPECT_EQ(items, (TLFURmtorKeyDataItems{Item("PID0051", 12, {0x12, 0x34, 0xFFFFFFFF, 0x80000000})}));
+    EXPECT_EQ(items, (FactoryKeys{Item("PID0051", 12, {0x12, 0x34, 0xFFFFFFFF, 0x80000000})}));
     db.FindKeysForCode(950, items);
-    EXPECT_EQ(items, (TLFURmtorKeyDataItems{Item("PID0002", 3, {1, 2})}));
+    EXPECT_EQ(items, (FactoryKeys{Item("PID0002", 3, {1, 2})}));
     db.FindKeysForCode(4321, items);
     EXPECT_TRUE(items.empty());
 
-    TLFURmtorKeyDataItemsGroupS groups;
+    FactoryCodeSets groups;
     db.LoadAllCodeGroups(groups);
-    EXPECT_EQ(groups, (TLFURmtorKeyDataItemsGroupS{
+    EXPECT_EQ(groups, (FactoryCodeSets{
                           {1234, {Item("PID0051", 12, {0x12, 0x34, 0xFFFFFFFF, 0x80000000})}},
                           {77777, {}},
                           {950, {Item("PID0002", 3, {1, 2})}},
@@ -150,20 +150,20 @@ TEST(KeysDatabase, GroupsWithoutTheFlagCarryNoRecords) {
     // One group, flag off: head and block only, so nothing after the block is a record count.
     const auto inflated = Filled(1041, {{98, "11 04 00 00"}, {102, "00"}, {103, "01 00 00 00"}});
     FactoryDb db;
-    TIRIntegerArr numbers = {7};
+    Int32List numbers = {7};
     EXPECT_EQ(db.LoadKeysDatabaseBytes(numbers, Zlib(inflated)), FactoryDbResult::Ok);
     EXPECT_TRUE(numbers.empty());
 }
 
 TEST(KeysDatabase, FirstRecordOfANumberWins) {
-    const TLFURmtorKeyDataItemsGroupS first = {{500, {Item("PID0001", 1, {1})}}};
-    const TLFURmtorKeyDataItemsGroupS second = {{600, {Item("PID0002", 2, {2})}},
+    const FactoryCodeSets first = {{500, {Item("PID0001", 1, {1})}}};
+    const FactoryCodeSets second = {{600, {Item("PID0002", 2, {2})}},
                                                 {500, {Item("PID0003", 3, {3})}}};
     FactoryDb db;
-    TIRIntegerArr numbers;
+    Int32List numbers;
     ASSERT_EQ(db.LoadKeysDatabaseBytes(numbers, WriteKeysDataFile({first, second})), FactoryDbResult::Ok);
-    EXPECT_EQ(numbers, (TIRIntegerArr{500, 600, 500}));
-    TLFURmtorKeyDataItems items;
+    EXPECT_EQ(numbers, (Int32List{500, 600, 500}));
+    FactoryKeys items;
     db.FindKeysForCode(500, items);
     EXPECT_EQ(items, first[0].Items);
 }
@@ -179,7 +179,7 @@ TEST_P(KeysDatabaseDamaged, GivesOneAndNoNumbers) {
     auto inflated = KeysDataFixture();
     Apply(inflated, 0, GetParam().patches);
     FactoryDb db;
-    TIRIntegerArr numbers = {7};
+    Int32List numbers = {7};
     EXPECT_EQ(db.LoadKeysDatabaseBytes(numbers, Zlib(inflated)), FactoryDbResult::Unreadable);
     EXPECT_TRUE(numbers.empty());
 }
@@ -212,20 +212,20 @@ TEST(KeysDatabase, UnreadableFilesGiveOne) {
     for (const auto& [name, bytes] : files) {
         folder.put("keysData.rif", bytes);
         FactoryDb db;
-        TIRIntegerArr numbers = {7};
+        Int32List numbers = {7};
         EXPECT_EQ(db.LoadKeysDatabase(numbers, folder.data("keysData.rif")), FactoryDbResult::Unreadable)
             << name;
         EXPECT_TRUE(numbers.empty()) << name;
     }
     FactoryDb db;
-    TIRIntegerArr numbers;
+    Int32List numbers;
     EXPECT_EQ(db.LoadKeysDatabase(numbers, folder.data("missing.rif")), FactoryDbResult::Unreadable);
 }
 
 TEST(KeysDatabase, StreamInflatingPastTheCapIsRefused) {
     const std::vector<std::uint8_t> huge(kMaxFactoryDbBytes + 1, 0);
     FactoryDb db;
-    TIRIntegerArr numbers;
+    Int32List numbers;
     EXPECT_EQ(db.LoadKeysDatabaseBytes(numbers, Zlib(huge)), FactoryDbResult::Unreadable);
     EXPECT_TRUE(db.KeysDbStream.empty());
 }
@@ -234,34 +234,34 @@ TEST(KeysDatabase, SearchInAStreamWithAWrongSizeFieldReportsAndFindsNothing) {
     auto inflated = KeysDataFixture();
     Apply(inflated, 0, std::vector<Patch>{{98, "00 00 00 00"}});
     FactoryDb db;
-    TIRIntegerArr numbers;
+    Int32List numbers;
     ASSERT_EQ(db.LoadKeysDatabaseBytes(numbers, Zlib(inflated)), FactoryDbResult::Unreadable);
     ASSERT_FALSE(db.KeysDbStream.empty()); // the inflated file stays, as loaded
 
     MessageCapture messages;
-    TLFURmtorKeyDataItems items = {Item("PID0001", 1, {})};
+    FactoryKeys items = {Item("PID0001", 1, {})};
     db.FindKeysForCode(1234, items);
     EXPECT_TRUE(items.empty());
-    TLFURmtorKeyDataItemsGroupS groups = {{1, {}}};
+    FactoryCodeSets groups = {{1, {}}};
     db.LoadAllCodeGroups(groups);
     EXPECT_TRUE(groups.empty());
     EXPECT_EQ(messages.texts, (std::vector<std::string>{"sys file keysdb:error!", "sys file keysdb:error!"}));
 }
 
 TEST(KeysDatabase, WriterRoundTrip) {
-    const std::vector<TLFURmtorKeyDataItemsGroupS> groups = {
+    const std::vector<FactoryCodeSets> groups = {
         {{0, {Item("PID0051", 0, {0, 1, 2, 3, 4, 5, 6, 7})}},
          {99999, {Item("PID0045", 85, {0xFFFFFFFF}), Item("PID0119", 255, {}), Item("PID0051", 7, {9})}}},
         {},
         {{42, {}}, {5000, {Item("PID5000", 1, {0x80000000})}}},
     };
     FactoryDb db;
-    TIRIntegerArr numbers;
+    Int32List numbers;
     ASSERT_EQ(db.LoadKeysDatabaseBytes(numbers, WriteKeysDataFile(groups)), FactoryDbResult::Ok);
-    EXPECT_EQ(numbers, (TIRIntegerArr{0, 99999, 5000}));
-    TLFURmtorKeyDataItemsGroupS all;
+    EXPECT_EQ(numbers, (Int32List{0, 99999, 5000}));
+    FactoryCodeSets all;
     db.LoadAllCodeGroups(all);
-    TLFURmtorKeyDataItemsGroupS expected;
+    FactoryCodeSets expected;
     for (const auto& group : groups)
         expected.insert(expected.end(), group.begin(), group.end());
     EXPECT_EQ(all, expected);
@@ -270,7 +270,7 @@ TEST(KeysDatabase, WriterRoundTrip) {
 TEST(KeysDatabase, WriterRefusesWhatARecordCannotHold) {
     EXPECT_THROW(BuildKeysData({{{100000, {}}}}), std::out_of_range);
     EXPECT_THROW(BuildKeysData({{{-1, {}}}}), std::out_of_range);
-    TLFURmtorKeyDataItemsGroup tooMany{1, TLFURmtorKeyDataItems(256, Item("PID0051", 0, {}))};
+    FactoryCodeSet tooMany{1, FactoryKeys(256, Item("PID0051", 0, {}))};
     EXPECT_THROW(BuildKeysData({{tooMany}}), std::length_error);
 }
 
@@ -283,7 +283,7 @@ TEST(RemoteDatabase, ReadsHandMadeFile) {
     FactoryDb db;
     ASSERT_EQ(db.LoadRemoteDatabase(folder.data("remote.db"), db.RemoteDb), FactoryDbResult::Ok);
     EXPECT_EQ(db.CodeDbVersion, 0x12345678u);
-    const TMDFYFile expected = RemoteDbFixtureTables();
+    const FactoryIndex expected = RemoteDbFixtureTables();
     EXPECT_EQ(db.RemoteDb.Devices, expected.Devices);
     EXPECT_EQ(db.RemoteDb.Brands, expected.Brands);
     EXPECT_EQ(db.RemoteDb.Models, expected.Models);
@@ -302,7 +302,7 @@ TEST(RemoteDatabase, WriterGivesTheHandMadeBytes) {
 }
 
 TEST(RemoteDatabase, WriterCutsNamesToTheirFields) {
-    TMDFYFile tables;
+    FactoryIndex tables;
     tables.Devices = {{"SATELLITE"}};
     tables.Brands = {{std::string(30, 'B'), 0}};
     // 25 two-byte GB18030 characters: the cut falls between two, never inside one.
@@ -410,7 +410,7 @@ struct SearchKeyCase {
 class ModelSearchKeys : public ::testing::TestWithParam<SearchKeyCase> {};
 
 TEST_P(ModelSearchKeys, UpperCaseWithoutTheIgnoredCharacters) {
-    TMDFYFile db;
+    FactoryIndex db;
     db.Models = {{0, GetParam().name, 0, 0}};
     BuildModelSearchKeys(GetParam().ignore, db);
     ASSERT_EQ(db.SearchKeys.size(), 1u);
@@ -505,18 +505,18 @@ class KeysOfCodeTest : public ::testing::Test {
     void SetUp() override {
         const auto entry = [&](const char* id) {
             ir::engine::test::addEntry(
-                library, [](ir::engine::TMyTeeView&) {}, id, 38000);
+                library, [](ir::engine::ProtocolFormat&) {}, id, 38000);
         };
         entry("PID0002");
         entry("PID0051");
-        TKN_KeyName tv{"TV", {}};
+        KeyNameGroup tv{"TV", {}};
         tv.KeyNames[12] = "POWER";
         tv.KeyNames[3] = "MUTE";
-        TKN_KeyName dvd{"DVD", {}};
+        KeyNameGroup dvd{"DVD", {}};
         dvd.KeyNames[12] = "OPEN";
         names.KeyNameGroups = {tv, dvd};
 
-        const TLFURmtorKeyDataItemsGroupS codes = {
+        const FactoryCodeSets codes = {
             {777,
              {Item("PID0051", 12, {0x12, 0xFFFFFFFF}), Item("PID9999", 5, {1}), Item("        ", 6, {}),
               Item(" pid0002 ", 3, {7, 8, 9, 10, 11, 12, 13, 14}), Item("PID0051", 200, {})}},
@@ -525,13 +525,13 @@ class KeysOfCodeTest : public ::testing::Test {
         ASSERT_EQ(db.LoadKeysDatabaseBytes(db.CodeNumbers, WriteKeysDataFile({codes})), FactoryDbResult::Ok);
     }
 
-    ir::engine::TMyClientGsList library;
+    ir::engine::ProtocolList library;
     KeyNameStore names;
     FactoryDb db;
 };
 
 TEST_F(KeysOfCodeTest, KeysOfKnownProtocolsNamedThroughTheGroup) {
-    _TPX_Keys keys;
+    CodeKeys keys;
     db.KeysOfCode(names, library, "DVD PLAYER", 0, keys);
     ASSERT_EQ(keys.size(), 3u); // unknown protocol and blank id dropped
     EXPECT_EQ(keys[0].LibIndex, 1);
@@ -548,7 +548,7 @@ TEST_F(KeysOfCodeTest, KeysOfKnownProtocolsNamedThroughTheGroup) {
 }
 
 TEST_F(KeysOfCodeTest, NoMatchingGroupNamesFromGroupZero) {
-    _TPX_Keys keys;
+    CodeKeys keys;
     db.KeysOfCode(names, library, "SATELLITE", 0, keys);
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[0].Name, "POWER");
@@ -560,8 +560,8 @@ TEST_F(KeysOfCodeTest, NoMatchingGroupNamesFromGroupZero) {
 }
 
 TEST_F(KeysOfCodeTest, IndexOutsideTheCodeListGivesNoKeys) {
-    ASSERT_EQ(db.CodeNumbers, (TIRIntegerArr{777}));
-    _TPX_Keys keys(1);
+    ASSERT_EQ(db.CodeNumbers, (Int32List{777}));
+    CodeKeys keys(1);
     db.KeysOfCode(names, library, "TV", 1, keys);
     EXPECT_TRUE(keys.empty());
     db.KeysOfCode(names, library, "TV", -1, keys);
@@ -572,10 +572,10 @@ TEST_F(KeysOfCodeTest, PlainFormUsesTheRunsLibraryAndNames) {
     ir::engine::EngineState& engine = ir::engine::engineState();
     engine.reset();
     ir::engine::test::addEntry(
-        engine.ProtocolLib, [](ir::engine::TMyTeeView&) {}, "PID0051", 38000);
+        engine.ProtocolLib, [](ir::engine::ProtocolFormat&) {}, "PID0051", 38000);
     keyNameStore().reset();
     keyNameStore().KeyNameGroups = names.KeyNameGroups;
-    _TPX_Keys keys;
+    CodeKeys keys;
     db.KeysOfCode("TV", 0, keys);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].LibIndex, 0);

@@ -8,7 +8,7 @@
 #include "core/History.h"
 #include "core/HistoryFile.h"
 #include "core/SlotEditing.h"
-#include "core/THisFileSaveThread.h"
+#include "core/HistorySaveThread.h"
 #include "engine/EngineState.h"
 
 #include <functional>
@@ -223,7 +223,7 @@ TEST_F(HistoryTest, ASaveThatCannotBeWrittenIsReportedAsFailed) {
 
     std::promise<HistorySaveResult> done;
     {
-        THisFileSaveThread thread([&](HistorySaveResult result) { done.set_value(result); });
+        HistorySaveThread thread([&](HistorySaveResult result) { done.set_value(result); });
         thread.StartHistorySave(info, dir / "plain" / "History0.dat", library);
     }
     EXPECT_EQ(done.get_future().get(), HistorySaveResult::Failed);
@@ -233,7 +233,7 @@ TEST_F(HistoryTest, TheSaveThreadReportsEverySave) {
     std::mutex mutex;
     std::vector<HistorySaveResult> results;
     {
-        THisFileSaveThread thread([&](HistorySaveResult result) {
+        HistorySaveThread thread([&](HistorySaveResult result) {
             const std::lock_guard lock(mutex);
             results.push_back(result);
         });
@@ -253,7 +253,7 @@ TEST_F(HistoryTest, TheSaveThreadReportsEverySave) {
 
 TEST_F(HistoryTest, AnEntryLoadsBackIntoTheSlots) {
     ASSERT_EQ(Save(), HistorySaveResult::Saved);
-    const TCurrCodeInfo saved = info;
+    const Project saved = info;
     ClearAllSlots(info);
     StoreKeyInSlot(info, 0, kMute, ProtocolKey("Other", 22, kNec, 1), library);
     info.HistoryMark = 0;
@@ -265,7 +265,7 @@ TEST_F(HistoryTest, AnEntryLoadsBackIntoTheSlots) {
     EXPECT_EQ(info.SlotKeys[0][kMute].LibIndex, -1);
     EXPECT_EQ(info.SlotWaves[1][kVolUp].durations01us, saved.SlotWaves[1][kVolUp].durations01us);
 
-    const TCurrCodeInfo before = info;
+    const Project before = info;
     EXPECT_FALSE(LoadHistoryEntry(info, loader(), file, 1));
     EXPECT_FALSE(LoadHistoryEntry(info, loader(), dir / "missing.dat", 0));
     // An entry whose text does not load leaves the slots alone.

@@ -14,8 +14,8 @@ using namespace ir::core::testing;
 
 namespace {
 
-TIRKeyName Record(std::uint8_t keyId, std::initializer_list<std::pair<int, const char*>> names) {
-    TIRKeyName r;
+KeyCareEntry Record(std::uint8_t keyId, std::initializer_list<std::pair<int, const char*>> names) {
+    KeyCareEntry r;
     r.KeyId = keyId;
     for (const auto& [k, name] : names)
         r.Names[static_cast<std::size_t>(k)] = name;
@@ -33,7 +33,7 @@ std::vector<std::uint8_t> KeyCareFixture() {
 
 TEST(KeyCareFile, ReadsHandMadeRecordsAndWritesThemBack) {
     const auto file = KeyCareFixture();
-    TIRKeyNameItem items;
+    KeyCareEntries items;
     ASSERT_EQ(ReadKeyCareFile(file, items), KeyCareResult::Ok);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0], Record(11, {{0, "POWER"}, {1, "ON/OFF"}}));
@@ -63,9 +63,9 @@ TEST(KeyCareFile, DamagedFilesAreNotRead) {
         auto file = KeyCareFixture();
         Apply(file, 0, c.patches);
         file.resize(c.size);
-        TIRKeyNameItem items{Record(1, {{0, "KEEP"}})};
+        KeyCareEntries items{Record(1, {{0, "KEEP"}})};
         EXPECT_EQ(ReadKeyCareFile(file, items), c.expected);
-        EXPECT_EQ(items, TIRKeyNameItem{Record(1, {{0, "KEEP"}})});
+        EXPECT_EQ(items, KeyCareEntries{Record(1, {{0, "KEEP"}})});
     }
 }
 
@@ -79,7 +79,7 @@ class KeyCareStore : public ::testing::Test {
   protected:
     void SetUp() override {
         store.setAppFolder(folder.path());
-        TMyModelRecord rec;
+        ModelRecord rec;
         rec.ModelId = 0x0123;
         rec.KeyEntryCount = 3;
         rec.Keys[0] = {.Name = "POWER", .KeyId = 1, .DefaultKeyIdPlus1 = 12};
@@ -110,13 +110,13 @@ TEST_F(KeyCareStore, ModelWithoutItsFileGetsItsKeyNamesAndTheGenericAliases) {
 }
 
 TEST_F(KeyCareStore, SavedFileIsLoadedAndDamagedFilesChangeNothing) {
-    const TIRKeyNameItem saved{Record(11, {{0, "POWER"}, {1, "ON/OFF"}})};
+    const KeyCareEntries saved{Record(11, {{0, "POWER"}, {1, "ON/OFF"}})};
     ASSERT_TRUE(store.SaveKeyCare(saved, 0x0123));
     EXPECT_EQ(folder.get("KeyCare0123.bin"), WriteKeyCareFile(saved));
     store.LoadKeyCare(0x0123);
     EXPECT_EQ(store.KeyCareItems, saved);
 
-    const TIRKeyNameItem previous{Record(7, {{0, "PREVIOUS"}})};
+    const KeyCareEntries previous{Record(7, {{0, "PREVIOUS"}})};
     auto wrongSize = WriteKeyCareFile({Record(1, {{0, "X"}})});
     wrongSize[4] ^= 1;
     for (const auto& damaged : {std::vector<std::uint8_t>(7, 0), wrongSize}) {
@@ -210,10 +210,10 @@ TEST_F(KeyNameGroups, GroupsWithEmptyNamesAreSkippedAndLookupsStayInRange) {
 }
 
 TEST_F(KeyNameGroups, SavedGroupsLoadBackAndTheFileIsGb18030) {
-    TKN_KeyName tv{.GroupName = "电视"};
+    KeyNameGroup tv{.GroupName = "电视"};
     tv.KeyNames[0] = "电源";
     tv.KeyNames[85] = "LAST";
-    TKN_KeyName dvd{.GroupName = "DVD"};
+    KeyNameGroup dvd{.GroupName = "DVD"};
     dvd.KeyNames[3] = "PLAY";
     store.KeyNameGroups = {tv, dvd};
     ASSERT_TRUE(store.SaveKeyNames(folder.path()));

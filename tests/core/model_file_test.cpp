@@ -214,10 +214,10 @@ TEST(ModelFile, EveryLayoutReadsIntoTheCurrentRecordAndWritesBackTheSameBytes) {
     for (const LayoutCase& c : Layouts()) {
         SCOPED_TRACE(c.name);
         const auto file = FileOf(c);
-        TMyModelRecords list;
+        ModelRecords list;
         ASSERT_EQ(ReadModelFile(file, list), ModelFileResult::Ok);
         ASSERT_EQ(list.size(), 1u);
-        const TMyModelRecord& rec = list[0];
+        const ModelRecord& rec = list[0];
         EXPECT_EQ(rec.ModelName, "电视");
         EXPECT_EQ(rec.ModelId, 0x0123);
         EXPECT_EQ(rec.KeyEntryCount, 2);
@@ -232,7 +232,7 @@ TEST(ModelFile, EveryLayoutReadsIntoTheCurrentRecordAndWritesBackTheSameBytes) {
         EXPECT_EQ(rec.TableCount2, c.tableCount2);
         EXPECT_EQ(rec.Data, Hex(c.expectedData));
 
-        const TModelKeyEntry& power = rec.Keys[0];
+        const ModelKeyEntry& power = rec.Keys[0];
         EXPECT_EQ(power.Name, "POWER");
         EXPECT_EQ(power.KeyId, 1);
         EXPECT_EQ(power.DefaultKeyId(), 11);
@@ -240,7 +240,7 @@ TEST(ModelFile, EveryLayoutReadsIntoTheCurrentRecordAndWritesBackTheSameBytes) {
         EXPECT_EQ(power.Kind, kKeyKindOrdinary);
         EXPECT_EQ(power.Flag, c.flag0);
         EXPECT_EQ(power.Learnable, c.learnable0);
-        const TModelKeyEntry& volUp = rec.Keys[1];
+        const ModelKeyEntry& volUp = rec.Keys[1];
         EXPECT_EQ(volUp.Name, "VOL+");
         EXPECT_EQ(volUp.KeyId, 2);
         EXPECT_EQ(volUp.DefaultKeyIdPlus1, c.default1Plus1);
@@ -257,7 +257,7 @@ TEST(ModelFile, EveryLayoutReadsIntoTheCurrentRecordAndWritesBackTheSameBytes) {
 
 TEST(ModelFile, CurrentLayoutKeepsItsUnusedBytesAndSplitsItsData) {
     const LayoutCase c = Layouts()[0];
-    TMyModelRecords list;
+    ModelRecords list;
     ASSERT_EQ(ReadModelFile(FileOf(c, 2), list), ModelFileResult::Ok);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1], list[0]);
@@ -265,10 +265,10 @@ TEST(ModelFile, CurrentLayoutKeepsItsUnusedBytesAndSplitsItsData) {
     EXPECT_EQ(list[0].Unused1, (std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 6}));
     const auto picture = ModelPicture(list[0]);
     EXPECT_EQ(std::vector<std::uint8_t>(picture.begin(), picture.end()), Hex("FF D8 FF"));
-    EXPECT_EQ(ModelTable1(list[0]), (ir::engine::TIRDWORDArry{0x12345678, 1}));
-    EXPECT_EQ(ModelTable2(list[0]), (ir::engine::TIRWORDArry{0xABCD}));
+    EXPECT_EQ(ModelTable1(list[0]), (ir::engine::UInt32List{0x12345678, 1}));
+    EXPECT_EQ(ModelTable2(list[0]), (ir::engine::UInt16List{0xABCD}));
 
-    TMyModelRecords keySets;
+    ModelRecords keySets;
     ASSERT_EQ(ReadModelFile(FileOf(Layouts()[1]), keySets), ModelFileResult::Ok);
     EXPECT_EQ(ModelKeySetsText(keySets[0]), "GD1\n");
     EXPECT_TRUE(ModelTable1(keySets[0]).empty());
@@ -278,13 +278,13 @@ TEST(ModelFile, OldestSplitModelRepeatsItsKeysWithDefaultKeyIdsRaisedBy43) {
     LayoutCase c = Layouts().back();
     c.record.push_back({103858, "01"});
     const auto file = FileOf(c);
-    TMyModelRecords list;
+    ModelRecords list;
     ASSERT_EQ(ReadModelFile(file, list), ModelFileResult::Ok);
-    const TMyModelRecord& rec = list[0];
+    const ModelRecord& rec = list[0];
     ASSERT_EQ(rec.KeyEntryCount, 4);
     for (int i = 0; i < 2; ++i) {
-        const TModelKeyEntry& first = rec.Keys[i];
-        const TModelKeyEntry& copy = rec.Keys[i + 2];
+        const ModelKeyEntry& first = rec.Keys[i];
+        const ModelKeyEntry& copy = rec.Keys[i + 2];
         EXPECT_EQ(copy.Name, first.Name);
         EXPECT_EQ(copy.KeyId, first.KeyId);
         EXPECT_EQ(copy.Hidden, first.Hidden);
@@ -313,7 +313,7 @@ TEST(ModelFile, OlderLayoutsTrimPageNamesAndUseOnlyTheCountedLearnableItems) {
     for (const Case& tc : cases) {
         LayoutCase c = Layouts()[tc.layout];
         c.record.insert(c.record.end(), tc.patches.begin(), tc.patches.end());
-        TMyModelRecords list;
+        ModelRecords list;
         ASSERT_EQ(ReadModelFile(FileOf(c), list), ModelFileResult::Ok) << c.name;
         EXPECT_EQ(list[0].PageNames[0], tc.page0) << c.name;
         EXPECT_EQ(list[0].Keys[1].Learnable, tc.learnable1) << c.name;
@@ -358,22 +358,22 @@ TEST(ModelFile, DamagedFilesAreRefusedWhole) {
         auto file = FileOf(Layouts()[tc.layout]);
         Apply(file, 0, tc.patches);
         file.resize(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(file.size()) + tc.resize));
-        TMyModelRecords list(1);
+        ModelRecords list(1);
         EXPECT_EQ(ReadModelFile(file, list), tc.expected);
         EXPECT_EQ(list.empty(), tc.expected != ModelFileResult::Ok);
     }
-    TMyModelRecords list(1);
+    ModelRecords list(1);
     EXPECT_EQ(ReadModelFile({}, list), ModelFileResult::Damaged);
     EXPECT_TRUE(list.empty());
 }
 
 TEST(ModelFile, WriterRefusesRecordsItsLayoutCannotCarry) {
-    TMyModelRecord rec;
+    ModelRecord rec;
     rec.KeyEntryCount = 112;
     EXPECT_THROW(WriteModelFile({rec}, kModelLayoutF001), std::invalid_argument);
     EXPECT_NO_THROW(WriteModelFile({rec}, kModelLayoutF002));
 
-    TMyModelRecord learnable;
+    ModelRecord learnable;
     for (int i = 0; i < 21; ++i) {
         learnable.Keys[i].KeyId = static_cast<std::uint8_t>(i);
         learnable.Keys[i].Learnable = 1;
@@ -381,7 +381,7 @@ TEST(ModelFile, WriterRefusesRecordsItsLayoutCannotCarry) {
     EXPECT_THROW(WriteModelFile({learnable}, kModelLayout1237), std::invalid_argument);
     EXPECT_NO_THROW(WriteModelFile({learnable}, kModelLayout1235));
 
-    TMyModelRecord tables;
+    ModelRecord tables;
     tables.ModelType = 4;
     tables.TableCount1 = 1;
     tables.Data = {1, 2, 3};

@@ -12,8 +12,8 @@ using namespace ir::core::testing;
 
 namespace {
 
-TMyModelRecord Model(std::uint16_t id, std::uint8_t deviceType, std::uint8_t modelType, const char* name) {
-    TMyModelRecord rec;
+ModelRecord Model(std::uint16_t id, std::uint8_t deviceType, std::uint8_t modelType, const char* name) {
+    ModelRecord rec;
     rec.ModelId = id;
     rec.DeviceType = deviceType;
     rec.ModelType = modelType;
@@ -65,7 +65,7 @@ TEST_F(ModelLookup, FindModelPicksTheFirstRecordOfTheIdInTheFamily) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "id " << c.id << " fallback " << c.fallback << " family " << int(c.family));
-        TMyModelRecord rec = Model(0x77, 9, 9, "unchanged");
+        ModelRecord rec = Model(0x77, 9, 9, "unchanged");
         EXPECT_EQ(store.FindModel(rec, c.id, c.fallback, c.family), c.index);
         EXPECT_EQ(rec.ModelName, c.index < 0 ? "unchanged" : std::string(1, char('A' + c.index)));
     }
@@ -81,7 +81,7 @@ TEST_F(ModelLookup, CountAndNameFollowTheDeviceTypeFilter) {
     EXPECT_EQ(store.GetModelName(0x10, true, 0), "A");
     EXPECT_EQ(store.GetModelName(0x30, true, 0), "C");
     EXPECT_EQ(store.GetModelName(0x30, true, 1), "");
-    TMyModelRecord rec;
+    ModelRecord rec;
     ASSERT_TRUE(store.FindModelById(rec, 0x30));
     EXPECT_EQ(rec.ModelName, "C");
 }
@@ -92,12 +92,12 @@ TEST_F(ModelLookup, MissingOrRefusedFileFailsEveryLookup) {
         SCOPED_TRACE(present ? "count above 10000" : "no file");
         std::filesystem::remove(folder.data("model.RMF"));
         if (present) folder.put("MODEL.rmf", refused); // names match without regard to case
-        TMyModelRecords list(2);
+        ModelRecords list(2);
         EXPECT_FALSE(store.LoadModelFile(list));
         EXPECT_TRUE(list.empty());
         EXPECT_EQ(store.ReadModels(list),
                   present ? ModelFileResult::TooManyRecords : ModelFileResult::Missing);
-        TMyModelRecord rec;
+        ModelRecord rec;
         EXPECT_EQ(store.FindModel(rec, 0x10, true, 0), -1);
         EXPECT_FALSE(store.FindModelById(rec, 0x10));
         EXPECT_EQ(store.CountModels(0x10, false, 0), 0);

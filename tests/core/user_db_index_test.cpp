@@ -11,7 +11,7 @@ namespace {
 
 TEST(UserDbIndexTest, TheIndexListsItemsLikeTheFactoryTables) {
     const auto item = [](const char* device, const std::string& brand, const char* model, const char* id) {
-        TFileMyData i;
+        UserCodeSet i;
         i.Device = device;
         i.Brand = brand;
         i.Model = model;
@@ -19,9 +19,9 @@ TEST(UserDbIndexTest, TheIndexListsItemsLikeTheFactoryTables) {
         return i;
     };
     const std::string longBrand(29, 'L');
-    const TFileMyDataItems items{item("TV", "Sony", "X1", "1"), item("DVD player", "LG", "D2", "5"),
+    const UserCodeSets items{item("TV", "Sony", "X1", "1"), item("DVD player", "LG", "D2", "5"),
                                  item("TV", "Sony", "X2", "3"), item("TV", longBrand, "M", "4")};
-    TMyDbIndex index;
+    UserCodeIndex index;
     index.Models.resize(3); // whatever was there goes
     BuildMyDatabaseIndex(items, index);
 
@@ -29,13 +29,13 @@ TEST(UserDbIndexTest, TheIndexListsItemsLikeTheFactoryTables) {
     EXPECT_EQ(index.Devices[0].Name, "TV");
     EXPECT_EQ(index.Devices[1].Name, "DVD play");
     ASSERT_EQ(index.Brands.size(), 3u);
-    EXPECT_EQ(index.Brands[0], (TMDFYBrand{"Sony", 0}));
-    EXPECT_EQ(index.Brands[1], (TMDFYBrand{"LG", 2}));
-    EXPECT_EQ(index.Brands[2], (TMDFYBrand{std::string(28, 'L'), -1})); // cut, so no model matches it
+    EXPECT_EQ(index.Brands[0], (FactoryBrand{"Sony", 0}));
+    EXPECT_EQ(index.Brands[1], (FactoryBrand{"LG", 2}));
+    EXPECT_EQ(index.Brands[2], (FactoryBrand{std::string(28, 'L'), -1})); // cut, so no model matches it
     ASSERT_EQ(index.Models.size(), 3u);
-    EXPECT_EQ(index.Models[0], (TMDFYModel{0, "X1", 0, 1}));
-    EXPECT_EQ(index.Models[1], (TMDFYModel{0, "X2", 0, 3}));
-    EXPECT_EQ(index.Models[2], (TMDFYModel{1, "D2", 1, 5}));
+    EXPECT_EQ(index.Models[0], (FactoryModel{0, "X1", 0, 1}));
+    EXPECT_EQ(index.Models[1], (FactoryModel{0, "X2", 0, 3}));
+    EXPECT_EQ(index.Models[2], (FactoryModel{1, "D2", 1, 5}));
     EXPECT_EQ(index.ItemIndexes, (std::vector<std::int32_t>{0, 2, 1}));
     EXPECT_EQ(index.SearchKeys.size(), 3u);
 }

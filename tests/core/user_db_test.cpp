@@ -67,8 +67,8 @@ std::vector<std::uint8_t> HandMadeFile() {
     return f.b;
 }
 
-TFileMyDataItems HandMadeItems() {
-    TFileMyData item;
+UserCodeSets HandMadeItems() {
+    UserCodeSet item;
     item.RecordId = "7";
     item.Device = "TV";
     item.Brand = "Sony";
@@ -77,14 +77,14 @@ TFileMyDataItems HandMadeItems() {
     item.StoredAt = 45000.25;
     item.Unused[0] = 0xAA;
     item.Unused[63] = 0xBB;
-    TMyDataKey power;
+    UserCodeKey power;
     power.KeyId = 11;
     power.Name = "Power";
     power.LibIndex = 1;
     power.ProtocolId = "PID0051";
     power.Description = "Test codes";
     power.Params = {1, -2, 0x123456789, 0, 0, 0, 0, 0};
-    TMyDataKey other;
+    UserCodeKey other;
     other.KeyId = 65535;
     other.Name = "电源";
     other.LibIndex = -1;
@@ -108,8 +108,8 @@ class UserDbTest : public DeviceTextProjectTest {
     void TearDown() override { messageReporter().reset(); }
 
     UserDatabase db() const { return UserDatabase(file, library); }
-    TFileMyDataItems reload() const {
-        TFileMyDataItems items;
+    UserCodeSets reload() const {
+        UserCodeSets items;
         EXPECT_EQ(LoadMyDatabase(file, items), MyDatabaseResult::Ok);
         return items;
     }
@@ -120,7 +120,7 @@ class UserDbTest : public DeviceTextProjectTest {
 };
 
 TEST_F(UserDbTest, ReadsAndWritesTheHandMadeFile) {
-    TFileMyDataItems items;
+    UserCodeSets items;
     ASSERT_EQ(ReadMyDatabase(HandMadeFile(), items), MyDatabaseResult::Ok);
     EXPECT_EQ(items, HandMadeItems());
     EXPECT_EQ(WriteMyDatabase(HandMadeItems(), 44000.5), HandMadeFile());
@@ -151,11 +151,11 @@ TEST_F(UserDbTest, DamagedFilesLoadEmptyWithTheFailureCode) {
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = HandMadeFile();
         c.damage(bytes);
-        TFileMyDataItems items = HandMadeItems();
+        UserCodeSets items = HandMadeItems();
         EXPECT_EQ(ReadMyDatabase(bytes, items), MyDatabaseResult::Damaged) << c.name;
         EXPECT_TRUE(items.empty()) << c.name;
     }
-    TFileMyDataItems items = HandMadeItems();
+    UserCodeSets items = HandMadeItems();
     EXPECT_EQ(LoadMyDatabase(dir / "missing.dat", items), MyDatabaseResult::Ok);
     EXPECT_TRUE(items.empty());
 }
@@ -167,7 +167,7 @@ TEST_F(UserDbTest, RecordNumbersThatAreNoNumbersBecomeThePosition) {
         item.b = HandMadeFile();
         item.put(352, {0, 0, 0, 0, 0, 0});
         item.text(352, stored);
-        TFileMyDataItems items;
+        UserCodeSets items;
         ASSERT_EQ(ReadMyDatabase(item.b, items), MyDatabaseResult::Ok);
         EXPECT_EQ(items[0].RecordId, read) << "'" << stored << "'";
     }
@@ -179,7 +179,7 @@ TEST_F(UserDbTest, AFileThatDidNotLoadIsNeverOverwritten) {
     const std::string damaged(bytes.begin(), bytes.end());
     dir.put("MyDatabase.dat", damaged);
 
-    TFileMyDataItems items;
+    UserCodeSets items;
     ASSERT_EQ(db().LoadMyDatabase(items), MyDatabaseResult::Damaged);
     EXPECT_EQ(db().StoreKeysInMyDatabase(-1, {ProtocolKey("On", 1, kThree)}, "Sony", items, "TV", "X1"), -1);
     EXPECT_TRUE(items.empty());
@@ -197,7 +197,7 @@ TEST_F(UserDbTest, AFileThatDidNotLoadIsNeverOverwritten) {
 TEST_F(UserDbTest, AFailedWriteChangesNothing) {
     dir.put("plain", "a file, not a folder");
     const UserDatabase blocked(dir / "plain" / "MyDatabase.dat", library);
-    TFileMyDataItems items = HandMadeItems();
+    UserCodeSets items = HandMadeItems();
     EXPECT_EQ(blocked.StoreKeysInMyDatabase(0, {ProtocolKey("On", 1, kThree)}, "LG", items, "TV", "X1"), -1);
     EXPECT_EQ(items, HandMadeItems());
     ASSERT_FALSE(messages.empty());
@@ -205,8 +205,8 @@ TEST_F(UserDbTest, AFailedWriteChangesNothing) {
 }
 
 TEST_F(UserDbTest, RecordNumbersCountOnAndReplacingKeepsThem) {
-    TFileMyDataItems items;
-    const _TPX_Keys keys{ProtocolKey("On", 1, kThree)};
+    UserCodeSets items;
+    const CodeKeys keys{ProtocolKey("On", 1, kThree)};
     EXPECT_EQ(db().StoreKeysInMyDatabase(-1, keys, "A", items, "TV", "1"), 0);
     EXPECT_EQ(db().StoreKeysInMyDatabase(-1, keys, "B", items, "TV", "2"), 1);
     EXPECT_EQ(items[0].RecordId, "1");
@@ -227,13 +227,13 @@ TEST_F(UserDbTest, RecordNumbersCountOnAndReplacingKeepsThem) {
 }
 
 TEST_F(UserDbTest, StoringAKeyList) {
-    _TPX_Keys keys{ProtocolKey("A name longer than twelve", 42, kThree, 7),
+    CodeKeys keys{ProtocolKey("A name longer than twelve", 42, kThree, 7),
                    WaveKey("Learned", 43, {900, -450, 560}), ProtocolKey("Gone", 44, 99)};
     keys[0].Params[2] = -9;
-    TFileMyDataItems items;
+    UserCodeSets items;
     ASSERT_EQ(db().StoreKeysInMyDatabase(-1, keys, std::string(40, 'b'), items, "A long device type", "M"),
               0);
-    const TFileMyData& item = items[0];
+    const UserCodeSet& item = items[0];
     EXPECT_EQ(item.Device, "A long device ty");
     EXPECT_EQ(item.Brand, std::string(32, 'b'));
     EXPECT_EQ(item.Edited, 0);
@@ -261,9 +261,9 @@ TEST_F(UserDbTest, StoringASlotGivesOneRecordPerModelKey) {
     StoreKeyInSlot(info, 0, kVolUp, WaveKey("Wave", 20, {9000, -4500, 5600}), library);
     info.Brand[0] = "Sony";
     info.Device[0] = "TV";
-    TFileMyDataItems items;
+    UserCodeSets items;
     ASSERT_EQ(db().StoreSlotInMyDatabase(info, 0, -1, items), 0);
-    const TFileMyData& item = items[0];
+    const UserCodeSet& item = items[0];
     EXPECT_EQ(item.Brand, "Sony");
     EXPECT_EQ(item.Edited, 0);
     ASSERT_EQ(item.Keys.size(), std::size_t{kRows});
@@ -286,7 +286,7 @@ TEST_F(UserDbTest, StoringASlotGivesOneRecordPerModelKey) {
     EXPECT_EQ(items[0].RecordId, "1");
 
     // A copy of another item: its keys as they are, marked edited.
-    TFileMyData other = HandMadeItems()[0];
+    UserCodeSet other = HandMadeItems()[0];
     other.Edited = 0;
     ASSERT_EQ(db().StoreRecordInMyDatabase(-1, other, items), 1);
     EXPECT_EQ(items[1].Keys, other.Keys);
@@ -296,7 +296,7 @@ TEST_F(UserDbTest, StoringASlotGivesOneRecordPerModelKey) {
 }
 
 TEST_F(UserDbTest, FindingItemsAndTheirKeys) {
-    TFileMyDataItems items = HandMadeItems();
+    UserCodeSets items = HandMadeItems();
     items.push_back(items[0]);
     items[1].Model = "X2";
     EXPECT_EQ(FindMyDatabaseItem("sONY", "tv", "x2", items), 1);
@@ -306,11 +306,11 @@ TEST_F(UserDbTest, FindingItemsAndTheirKeys) {
     info.Model[1] = "X1";
     EXPECT_EQ(FindMyDatabaseItemForSlot(info, 1, items), 0);
 
-    TFileMyData item = items[0];
+    UserCodeSet item = items[0];
     item.Keys[1].ProtocolId = " PID0200 "; // found again by its trimmed id
     item.Keys.push_back(item.Keys[0]);
     item.Keys[2].ProtocolId = "PID7777"; // unknown: dropped
-    _TPX_Keys keys;
+    CodeKeys keys;
     MyDatabaseItemToKeys(item, keys, library);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].LibIndex, kThree); // by id, not by the stored index 1
@@ -322,7 +322,7 @@ TEST_F(UserDbTest, FindingItemsAndTheirKeys) {
 
     std::vector<std::uint8_t> text;
     db().ExportMyDatabaseItem(item, text);
-    _TPX_Keys exported;
+    CodeKeys exported;
     ASSERT_EQ(ParseDeviceText(text, exported, library), DeviceTextResult::Ok);
     EXPECT_EQ(exported.size(), 2u);
     EXPECT_NE(std::string(text.begin(), text.end()).find("  Brand=Sony\r\n"), std::string::npos);
@@ -333,12 +333,12 @@ TEST_F(UserDbTest, ItemsByRecordNumberFromTheProgramFolder) {
     coreState().AppPath = dir.path();
     FillTextLibrary(engine::engineState().ProtocolLib);
     std::filesystem::create_directories(dir / "data");
-    TFileMyDataItems items = HandMadeItems();
+    UserCodeSets items = HandMadeItems();
     items[0].Brand = " Sony ";
     const std::vector<std::uint8_t> bytes = WriteMyDatabase(items, 1);
     dir.put("data/MyDatabase.dat", std::string(bytes.begin(), bytes.end()));
 
-    _TPX_Keys keys;
+    CodeKeys keys;
     std::string brand, device, model;
     EXPECT_TRUE(runUserDatabase().LoadMyDatabaseItemById("7", keys, brand, device, model));
     EXPECT_EQ(brand, "Sony");

@@ -1,8 +1,8 @@
 #include "FormsTestSupport.h"
-#include "core/forms/TFrmConfigure.h"
-#include "core/forms/TFrmLogin.h"
-#include "core/forms/TfrmInputBrand.h"
-#include "core/forms/Tfrmmsg.h"
+#include "core/forms/SettingsDialog.h"
+#include "core/forms/SplashWindow.h"
+#include "core/forms/BrandInputDialog.h"
+#include "core/forms/WaitDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,7 +58,7 @@ class DialogsTest : public ir::core::testing::CoreTempFolder {
 TEST_F(DialogsTest, ConfigureShowsTheFiles) {
     put("config.ini", "[Config]\r\ndirect=1\r\nproxySvr=10.1.1.1\r\nignore=2D2F\r\nAutoSearch=1\r\n");
     put("data/print.ini", "[Print]\r\ncompany=ACME, Inc.\r\n");
-    TFrmConfigure dialog;
+    SettingsDialog dialog;
     dialog.show();
     for (int tab = 0; tab < 3; ++tab) {
         dialog.PageControl1->setCurrentIndex(tab);
@@ -96,7 +96,7 @@ TEST_F(DialogsTest, ConfigureShowsTheFiles) {
 TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
     put("config.ini", "[Config]\r\nModel=7\r\n");
     {
-        TFrmConfigure dialog;
+        SettingsDialog dialog;
         dialog.show();
         dialog.Edit1->setText("x");
         dialog.Button2->click();
@@ -106,7 +106,7 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
     EXPECT_EQ(get(app() / "config.ini"), "[Config]\r\nModel=7\r\n");
     EXPECT_FALSE(std::filesystem::exists(app() / "data/print.ini"));
 
-    TFrmConfigure dialog;
+    SettingsDialog dialog;
     dialog.show();
     dialog.RadioButton2->click();
     dialog.LabeledEdit3->setText("proxy");
@@ -131,7 +131,7 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
 
 TEST_F(DialogsTest, ConfigureIsTranslated) {
     coreState().LangIndex = 2;
-    TFrmConfigure dialog;
+    SettingsDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("配置参数"));
     EXPECT_EQ(dialog.Button2->text(), "Abbrechen");
     EXPECT_EQ(dialog.PageControl1->tabText(2), "Suche");
@@ -144,7 +144,7 @@ TEST_F(DialogsTest, ConfigureIsTranslated) {
 
 class InputBrandTest : public DialogsTest {
   protected:
-    void fill(TfrmInputBrand& d, const char* device, const char* brand, const char* model) {
+    void fill(BrandInputDialog& d, const char* device, const char* brand, const char* model) {
         d.iptcmbDev->setText(device);
         d.iptedtBrand->setText(brand);
         d.iptedtModel->setText(model);
@@ -153,7 +153,7 @@ class InputBrandTest : public DialogsTest {
 };
 
 TEST_F(InputBrandTest, RefusesEmptyFields) {
-    TfrmInputBrand dialog;
+    BrandInputDialog dialog;
     dialog.showMessage = [this](const QString& text, const QString& caption) {
         messages << caption + ": " + text;
     };
@@ -182,9 +182,9 @@ TEST_F(InputBrandTest, RefusesEmptyFields) {
 }
 
 // Runs action on the modal dialog once it is showing.
-void onModal(std::function<void(TfrmInputBrand&)> action) {
+void onModal(std::function<void(BrandInputDialog&)> action) {
     QTimer::singleShot(0, [action] {
-        auto* dialog = qobject_cast<TfrmInputBrand*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<BrandInputDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         action(*dialog);
     });
@@ -193,7 +193,7 @@ void onModal(std::function<void(TfrmInputBrand&)> action) {
 TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
     std::string device = "TV", brand = "Sony", model = "";
     QString shown;
-    onModal([&](TfrmInputBrand& d) {
+    onModal([&](BrandInputDialog& d) {
         shown = d.iptcmbDev->text() + "|" + d.iptedtBrand->text();
         d.iptedtBrand->setText(" Philips ");
         d.iptedtModel->setText("X");
@@ -204,7 +204,7 @@ TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
     EXPECT_EQ(brand, " Philips ");
     EXPECT_EQ(model, "X");
 
-    onModal([](TfrmInputBrand& d) {
+    onModal([](BrandInputDialog& d) {
         d.iptedtModel->setText("changed");
         d.btnCancel->click();
     });
@@ -217,7 +217,7 @@ TEST_F(DialogsTest, WaitWindow) {
     EXPECT_EQ(WaitWindow(), nullptr) << "hiding before showing makes nothing";
 
     ShowWaitMessage("Connecting...");
-    Tfrmmsg* first = WaitWindow();
+    WaitDialog* first = WaitWindow();
     ASSERT_NE(first, nullptr);
     ShowWaitMessage("Reading %s %d");
     EXPECT_EQ(WaitWindow(), first) << "one window for the run";
@@ -236,7 +236,7 @@ TEST_F(DialogsTest, WaitWindow) {
 }
 
 TEST_F(DialogsTest, SplashWithoutPicture) {
-    TFrmLogin splash;
+    SplashWindow splash;
     splash.show();
     EXPECT_EQ(splash.size(), QSize(646, 303));
     EXPECT_TRUE(splash.imglogin->pixmap().isNull());
@@ -252,7 +252,7 @@ TEST_F(DialogsTest, SplashShowsThePictureAtItsSize) {
             picture.setPixel(x, y, qRgb(240, 200, 40));
     ASSERT_TRUE(picture.save(QString::fromStdString((app() / "Help/Images/start.jpg").string()), "JPG"));
 
-    TFrmLogin splash;
+    SplashWindow splash;
     splash.show();
     ir::core::testing::savePicture(splash, "FrmLogin");
     EXPECT_EQ(splash.size(), QSize(400, 180));
@@ -261,7 +261,7 @@ TEST_F(DialogsTest, SplashShowsThePictureAtItsSize) {
 
 TEST_F(DialogsTest, SplashWithABrokenPicture) {
     put("help/images/Start.JPG", "not a jpeg at all");
-    TFrmLogin splash;
+    SplashWindow splash;
     splash.show();
     EXPECT_EQ(splash.size(), QSize(646, 303));
     EXPECT_TRUE(splash.imglogin->pixmap().isNull());

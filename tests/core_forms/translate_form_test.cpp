@@ -1,5 +1,5 @@
 #include "FormsTestSupport.h"
-#include "core/forms/TssLang.h"
+#include "core/forms/FormTranslator.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -134,7 +134,7 @@ TEST_F(TranslateFormTest, WithoutLanguageFileTheDesignTextsStay) {
 TEST_F(TranslateFormTest, SetLanguageAppliesOnlyOnChange) {
     put("data/Language.sil", kSil);
     SampleForm s;
-    TssLang lang(&s.form);
+    FormTranslator lang(&s.form);
     lang.Folder = app();
     lang.SetLanguage(1);
     EXPECT_EQ(s.label->text(), "one\ntwo\n");

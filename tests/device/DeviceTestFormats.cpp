@@ -2,7 +2,7 @@
 
 #include "engine/DigitHelpers.h"
 #include "engine/FormatQueries.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <sstream>
 
@@ -16,16 +16,16 @@ using ir::engine::test::setSymbols;
 
 namespace {
 
-void setProtocol(TMyTeeView& format, const char* name, std::int32_t carrierHz, bool lsbFirst) {
+void setProtocol(ProtocolFormat& format, const char* name, std::int32_t carrierHz, bool lsbFirst) {
     format.root().setName(name);
     format.root().protocol().carrierHz = carrierHz;
     format.root().protocol().digitOrder = lsbFirst ? 1 : 0;
     format.root().protocol().multiplier = 1;
 }
 
-TMyTeeMode& addFixedValue(TMyTeeView& format, TMyTeeMode& frame, std::int32_t id, std::int32_t digits,
+FormatNode& addFixedValue(ProtocolFormat& format, FormatNode& frame, std::int32_t id, std::int32_t digits,
                           std::int64_t value) {
-    TMyTeeMode& field = addData(format, frame, id, digits, "fix");
+    FormatNode& field = addData(format, frame, id, digits, "fix");
     field.fieldData().userParam = 0;
     field.fieldData().value = value;
     return field;
@@ -33,29 +33,29 @@ TMyTeeMode& addFixedValue(TMyTeeView& format, TMyTeeMode& frame, std::int32_t id
 
 } // namespace
 
-void buildNec(TMyTeeView& format, bool repeatFrame) {
+void buildNec(ProtocolFormat& format, bool repeatFrame) {
     setProtocol(format, "NEC", 38000, true);
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& lead = addFrame(format, 0, "L");
+    FormatNode& lead = addFrame(format, 0, "L");
     lead.frameData().periodUs = kNecPeriodUs;
     addFixed(format, lead, 0, "9000,-4500");
     addData(format, lead, 1, 8, "addr");
     addData(format, lead, 2, 8, "cmd");
-    TMyTeeMode& inverted = addData(format, lead, 3, 8, "inv");
+    FormatNode& inverted = addData(format, lead, 3, 8, "inv");
     inverted.fieldData().invertedCopyId = 2;
     inverted.fieldData().userParam = 0;
     addFixed(format, lead, 4, "560,-x");
     if (repeatFrame) {
-        TMyTeeMode& repeat = addFrame(format, 1, "R", true);
+        FormatNode& repeat = addFrame(format, 1, "R", true);
         repeat.frameData().periodUs = kNecPeriodUs;
         addFixed(format, repeat, 5, "9000,-2250,560,-x");
     }
 }
 
-void buildSony(TMyTeeView& format) {
+void buildSony(ProtocolFormat& format) {
     setProtocol(format, "SONY", 40000, true);
     setSymbols(format, {"600,-600", "1200,-600"});
-    TMyTeeMode& frame = addFrame(format, 0, "L");
+    FormatNode& frame = addFrame(format, 0, "L");
     frame.frameData().periodUs = kSonyPeriodUs;
     addFixed(format, frame, 0, "2400,-600");
     addData(format, frame, 1, 7, "cmd");
@@ -63,101 +63,101 @@ void buildSony(TMyTeeView& format) {
     addFixed(format, frame, 3, "-x");
 }
 
-void buildSpaceFirstPair(TMyTeeView& format) {
+void buildSpaceFirstPair(ProtocolFormat& format) {
     setProtocol(format, "SPACEPAIR", 36000, false);
     setSymbols(format, {"-500,1000", "700,-300"});
-    TMyTeeMode& frame = addFrame(format, 0, "L");
+    FormatNode& frame = addFrame(format, 0, "L");
     addFixed(format, frame, 0, "2000,-1000");
     addData(format, frame, 1, 8, "data");
     addFixedValue(format, frame, 2, 4, 1);
     addFixed(format, frame, 3, "700,-20000");
 }
 
-void buildAlternating(TMyTeeView& format) {
+void buildAlternating(ProtocolFormat& format) {
     setProtocol(format, "ALTERNATE", 38000, true);
     setSymbols(format, {"560,-560", "560,-1690", "", "560,-2800"});
-    TMyTeeMode& frame = addFrame(format, 0, "L");
+    FormatNode& frame = addFrame(format, 0, "L");
     addFixed(format, frame, 0, "4000,-4000");
     addData(format, frame, 1, 8, "a");
     addData(format, frame, 2, 4, "b");
     addFixed(format, frame, 3, "560,-30000");
 }
 
-void buildFourSymbols(TMyTeeView& format) {
+void buildFourSymbols(ProtocolFormat& format) {
     setProtocol(format, "FOUR", 38000, false);
     setSymbols(format, {"500,-500", "500,-1000", "500,-1500", "500,-2000"});
-    TMyTeeMode& frame = addFrame(format, 0, "L");
+    FormatNode& frame = addFrame(format, 0, "L");
     addFixed(format, frame, 0, "3000,-3000");
     addData(format, frame, 1, 4, "a");
     addData(format, frame, 2, 2, "b");
     addFixed(format, frame, 3, "500,-25000");
 }
 
-void buildEightSymbols(TMyTeeView& format) {
+void buildEightSymbols(ProtocolFormat& format) {
     setProtocol(format, "EIGHT", 38000, false);
     setSymbols(format, {"500,-500", "500,-600", "500,-800", "500,-1100", "500,-1500", "500,-2000",
                         "500,-2600", "500,-3300"});
-    TMyTeeMode& frame = addFrame(format, 0, "L");
+    FormatNode& frame = addFrame(format, 0, "L");
     addFixed(format, frame, 0, "4000,-2000");
     addData(format, frame, 1, 3, "a");
     addData(format, frame, 2, 2, "b");
     addFixed(format, frame, 3, "500,-30000");
 }
 
-void buildCopiesAndCheck(TMyTeeView& format) {
+void buildCopiesAndCheck(ProtocolFormat& format) {
     setProtocol(format, "COPIES", 38000, true);
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 0, "L");
+    FormatNode& frame = addFrame(format, 0, "L");
     frame.frameData().periodUs = 100000;
     addFixed(format, frame, 0, "9000,-4500");
     addData(format, frame, 1, 8, "addr");
     addData(format, frame, 2, 8, "cmd");
-    TMyTeeMode& copy = addData(format, frame, 3, 4, "hi");
+    FormatNode& copy = addData(format, frame, 3, 4, "hi");
     copy.fieldData().copyOfId = 1;
     copy.fieldData().digitRange = "7-4";
     copy.fieldData().userParam = 0;
-    TMyTeeMode& check = addData(format, frame, 4, 8, "chk");
+    FormatNode& check = addData(format, frame, 4, 8, "chk");
     check.fieldData().type = kFieldTypeComputed;
     check.fieldData().userParam = 0;
     check.fieldData().expression = "(1: + 2:) AND 255";
     addFixed(format, frame, 5, "560,-x");
-    TMyTeeMode& again = addFrame(format, 1, "L2");
+    FormatNode& again = addFrame(format, 1, "L2");
     again.frameData().periodUs = 100000;
     again.frameData().sameAsId = 0;
 }
 
-void buildInvertedFrame(TMyTeeView& format) {
+void buildInvertedFrame(ProtocolFormat& format) {
     setProtocol(format, "INVFRAME", 38000, true);
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& data = addFrame(format, 0, "L");
+    FormatNode& data = addFrame(format, 0, "L");
     addData(format, data, 0, 8, "d");
-    TMyTeeMode& inverted = addFrame(format, 1, "I");
+    FormatNode& inverted = addFrame(format, 1, "I");
     inverted.frameData().invertedCopyId = 0;
-    TMyTeeMode& end = addFrame(format, 2, "E");
+    FormatNode& end = addFrame(format, 2, "E");
     addFixed(format, end, 1, "560,-20000");
 }
 
-TMyClientGsList libraryOf(void (*build)(TMyTeeView&), const std::string& protocolId) {
-    TMyClientGsList library;
-    TMyClientGs& entry = library.emplace_back();
+ProtocolList libraryOf(void (*build)(ProtocolFormat&), const std::string& protocolId) {
+    ProtocolList library;
+    LibraryEntry& entry = library.emplace_back();
     build(*entry.format);
     entry.format->root().protocol().protocolId = protocolId;
     return library;
 }
 
-TAnlsysStru usedProtocol(const TMyClientGsList& library, std::int32_t index,
-                         const std::vector<TIRIntegerArr>& keyValues) {
-    const TMyTeeView& format = *library.at(static_cast<std::size_t>(index)).format;
-    TAnlsysStru used;
+UsedProtocol usedProtocol(const ProtocolList& library, std::int32_t index,
+                         const std::vector<Int32List>& keyValues) {
+    const ProtocolFormat& format = *library.at(static_cast<std::size_t>(index)).format;
+    UsedProtocol used;
     used.workIndex = index;
     used.protocolId = format.root().protocol().protocolId;
-    const TTrueParaArray params = GetTrueParams(format, false);
+    const UserParameters params = GetTrueParams(format, false);
     used.paramCount = static_cast<std::uint8_t>(params.size());
-    for (const TTruePara& p : params)
+    for (const UserParameter& p : params)
         used.digitCounts.push_back(p.digitCount);
     for (std::size_t p = 0; p < params.size(); ++p) {
         bool constant = true;
-        for (const TIRIntegerArr& values : keyValues)
+        for (const Int32List& values : keyValues)
             if (values.at(p) != keyValues.front().at(p)) constant = false;
         used.constantParams.push_back(constant);
     }
@@ -165,8 +165,8 @@ TAnlsysStru usedProtocol(const TMyClientGsList& library, std::int32_t index,
         std::all_of(used.constantParams.begin(), used.constantParams.end(), [](bool c) { return c; }))
         used.constantParams.front() = false;
     std::int32_t number = 1;
-    for (const TIRIntegerArr& values : keyValues) {
-        TGSKeyValue key;
+    for (const Int32List& values : keyValues) {
+        UsedProtocolKey key;
         key.keyNumber = number++;
         key.params = values;
         used.keys.push_back(key);
@@ -175,10 +175,10 @@ TAnlsysStru usedProtocol(const TMyClientGsList& library, std::int32_t index,
     return used;
 }
 
-TIRIntegerArr randomValues(const TMyTeeView& format, std::mt19937& random) {
-    TIRIntegerArr values;
+Int32List randomValues(const ProtocolFormat& format, std::mt19937& random) {
+    Int32List values;
     const std::int32_t base = std::max(GetDigitBase(format), 2);
-    for (const TTruePara& p : GetTrueParams(format, false)) {
+    for (const UserParameter& p : GetTrueParams(format, false)) {
         const std::int32_t digits = std::min<std::int32_t>(p.digitCount, base == 2 ? 31 : 7);
         const std::int64_t max = std::max<std::int64_t>(MaxDigitValue(digits, base), 0);
         values.push_back(
@@ -187,20 +187,20 @@ TIRIntegerArr randomValues(const TMyTeeView& format, std::mt19937& random) {
     return values;
 }
 
-TIRIntegerArr encodeOnce(TMyTeeView& format, const TIRIntegerArr& values, std::uint8_t toggle) {
-    TIRDecode encoder;
+Int32List encodeOnce(ProtocolFormat& format, const Int32List& values, std::uint8_t toggle) {
+    FormatDecoder encoder;
     encoder.SetFormat(&format);
     encoder.repeatCount = 1;
     encoder.SetValuesToggle(values, toggle);
     std::int32_t repeatStart = 0;
     std::int32_t repeatEnd = 0;
-    TIRIntegerArr wave;
+    Int32List wave;
     encoder.Encode(repeatStart, repeatEnd, wave);
     return wave;
 }
 
-TIRIntegerArr merged(const TIRIntegerArr& wave) {
-    TIRIntegerArr out;
+Int32List merged(const Int32List& wave) {
+    Int32List out;
     for (const std::int32_t d : wave) {
         if (d == 0 || (out.empty() && d < 0)) continue;
         if (!out.empty() && (out.back() > 0) == (d > 0))
@@ -211,10 +211,10 @@ TIRIntegerArr merged(const TIRIntegerArr& wave) {
     return out;
 }
 
-::testing::AssertionResult wavesMatch(const TIRIntegerArr& expected, const TIRIntegerArr& actual,
+::testing::AssertionResult wavesMatch(const Int32List& expected, const Int32List& actual,
                                       std::int32_t toleranceUs, std::int32_t longUs,
                                       std::int32_t longToleranceUs) {
-    const auto show = [](const TIRIntegerArr& wave) {
+    const auto show = [](const Int32List& wave) {
         std::ostringstream text;
         for (const std::int32_t d : wave)
             text << d << ' ';
@@ -235,8 +235,8 @@ TIRIntegerArr merged(const TIRIntegerArr& wave) {
     return ::testing::AssertionSuccess();
 }
 
-TSSByteArray hexBytes(const std::string& text) {
-    TSSByteArray out;
+ByteArray hexBytes(const std::string& text) {
+    ByteArray out;
     std::istringstream in(text);
     std::string byte;
     while (in >> byte)

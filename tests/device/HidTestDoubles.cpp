@@ -15,8 +15,8 @@ void HorizonClock::SleepMs(std::int64_t ms) noexcept {
     now_ += ms;
 }
 
-void FakeHid::Schedule(std::int64_t atMs, const TSSByteArray& payload) {
-    TSSByteArray report(static_cast<std::size_t>(inputLength), 0);
+void FakeHid::Schedule(std::int64_t atMs, const ByteArray& payload) {
+    ByteArray report(static_cast<std::size_t>(inputLength), 0);
     std::copy_n(payload.begin(), std::min(payload.size(), report.size() - 1), report.begin() + 1);
     std::lock_guard lock(mutex_);
     input_.emplace_back(atMs, std::move(report));
@@ -32,20 +32,20 @@ std::vector<FakeHid::Written> FakeHid::Writes() const {
 std::vector<std::string> FakeHid::WrittenCommands() const {
     std::vector<std::string> commands;
     for (const auto& w : Writes())
-        commands.push_back(ToHex(TSSByteArray(w.report.begin() + 1,
+        commands.push_back(ToHex(ByteArray(w.report.begin() + 1,
                                               w.report.begin() + std::min<std::size_t>(9, w.report.size()))));
     return commands;
 }
 
 std::int32_t FakeHid::Write(const std::uint8_t* report, std::size_t count) {
     if (gone) return -1;
-    TSSByteArray bytes(report, report + count);
-    std::vector<TSSByteArray> replies;
+    ByteArray bytes(report, report + count);
+    std::vector<ByteArray> replies;
     if (responder) replies = responder(bytes);
     std::lock_guard lock(mutex_);
     writes_.push_back({clock_.NowMs(), bytes});
     for (const auto& payload : replies) {
-        TSSByteArray reply(static_cast<std::size_t>(inputLength), 0);
+        ByteArray reply(static_cast<std::size_t>(inputLength), 0);
         std::copy_n(payload.begin(), std::min(payload.size(), reply.size() - 1), reply.begin() + 1);
         input_.emplace_back(clock_.NowMs(), std::move(reply));
     }
@@ -57,7 +57,7 @@ std::int32_t FakeHid::Read(std::uint8_t* buffer, std::size_t size, std::int32_t 
     const auto take = [&]() -> std::int32_t {
         std::lock_guard lock(mutex_);
         if (input_.empty() || input_.front().first > clock_.NowMs()) return 0;
-        const TSSByteArray report = std::move(input_.front().second);
+        const ByteArray report = std::move(input_.front().second);
         input_.pop_front();
         const std::size_t n = std::min(size, report.size());
         std::copy_n(report.begin(), n, buffer);

@@ -4,8 +4,8 @@
 // horizon the test sets; past it, it follows real time so a thread that is asked to stop still
 // sees its waits end. What the link did up to the horizon is therefore the same on every run.
 
-#include "device/HidTransport.h"
-#include "device/LinkClock.h"
+#include "device/link/HidTransport.h"
+#include "device/link/LinkClock.h"
 #include "engine/IrTypes.h"
 
 #include <atomic>
@@ -18,7 +18,7 @@
 
 namespace ir::device::testing {
 
-using engine::TSSByteArray;
+using engine::ByteArray;
 
 class HorizonClock : public LinkClock {
   public:
@@ -39,16 +39,16 @@ class FakeHid {
   public:
     struct Written {
         std::int64_t atMs;
-        TSSByteArray report;
+        ByteArray report;
     };
-    using Responder = std::function<std::vector<TSSByteArray>(const TSSByteArray& written)>;
+    using Responder = std::function<std::vector<ByteArray>(const ByteArray& written)>;
 
     FakeHid(LinkClock& clock, std::string product, std::string instance, std::int32_t reportLength = 65)
         : clock_(clock), product(std::move(product)), instance(std::move(instance)),
           inputLength(reportLength), outputLength(reportLength) {}
 
     // An input report with this payload (report id 0 in front, zeros to the length) at atMs.
-    void Schedule(std::int64_t atMs, const TSSByteArray& payload);
+    void Schedule(std::int64_t atMs, const ByteArray& payload);
     std::vector<Written> Writes() const;
     // The payload bytes 1..8 of every write, as hex, in order.
     std::vector<std::string> WrittenCommands() const;
@@ -68,7 +68,7 @@ class FakeHid {
 
   private:
     mutable std::mutex mutex_;
-    std::deque<std::pair<std::int64_t, TSSByteArray>> input_;
+    std::deque<std::pair<std::int64_t, ByteArray>> input_;
     std::vector<Written> writes_;
 };
 

@@ -3,9 +3,9 @@
 #include "core/ModelRecord.h"
 #include "core/ProjectModel.h"
 #include "core/SlotEditing.h"
-#include "device/ChipImageDecoder.h"
-#include "device/RemoteImageBuilder.h"
-#include "engine/TIRDecode.h"
+#include "device/image/ChipImageDecoder.h"
+#include "device/image/RemoteImageBuilder.h"
+#include "engine/FormatDecoder.h"
 #include "mkdata/MkdataCommands.h"
 
 #include <filesystem>
@@ -17,13 +17,13 @@ namespace ir::device::test {
 
 using namespace ir::engine;
 
-core::TCurrCodeInfo makeProject(const std::vector<ModelKey>& keys, std::uint8_t pages, std::uint8_t modelType,
+core::Project makeProject(const std::vector<ModelKey>& keys, std::uint8_t pages, std::uint8_t modelType,
                                 std::uint16_t modelId) {
-    core::TMyModelRecord record;
+    core::ModelRecord record;
     for (std::size_t e = 0; e < record.Keys.size(); ++e)
         record.Keys[e].KeyId = core::kEmptyKeyId;
     for (std::size_t e = 0; e < keys.size() && e < record.Keys.size(); ++e) {
-        core::TModelKeyEntry& entry = record.Keys[e];
+        core::ModelKeyEntry& entry = record.Keys[e];
         entry.KeyId = keys[e].keyId;
         entry.Name = "K" + std::to_string(keys[e].keyId);
         entry.Learnable = keys[e].learnable ? 1 : 0;
@@ -36,7 +36,7 @@ core::TCurrCodeInfo makeProject(const std::vector<ModelKey>& keys, std::uint8_t 
     record.PageCount = pages;
     for (std::size_t p = 0; p < pages; ++p)
         record.PageNames[p] = "Tab" + std::to_string(p);
-    core::TCurrCodeInfo info;
+    core::Project info;
     EXPECT_TRUE(core::FillModelPart(info, record));
     return info;
 }
@@ -48,10 +48,10 @@ std::vector<ModelKey> numberedKeys(std::uint8_t count, std::uint8_t learnable) {
     return keys;
 }
 
-TMyClientGsList& shippedLibrary(std::string* error) {
+ProtocolList& shippedLibrary(std::string* error) {
     static std::string reason;
-    static TMyClientGsList library = [] {
-        TMyClientGsList built;
+    static ProtocolList library = [] {
+        ProtocolList built;
         // One folder per process: the test programs may run side by side.
         const std::filesystem::path dir =
             std::filesystem::temp_directory_path() / ("image_test_library_" + std::to_string(::getpid()));
@@ -71,9 +71,9 @@ TMyClientGsList& shippedLibrary(std::string* error) {
     return library;
 }
 
-void setKey(core::TCurrCodeInfo& info, std::size_t slot, std::size_t k, const TMyClientGsList& library,
-            std::int32_t libIndex, const TIRIntegerArr& params) {
-    core::TSrcKeyInfoItem& key = info.SlotKeys.at(slot).at(k);
+void setKey(core::Project& info, std::size_t slot, std::size_t k, const ProtocolList& library,
+            std::int32_t libIndex, const Int32List& params) {
+    core::SlotKey& key = info.SlotKeys.at(slot).at(k);
     key.LibIndex = libIndex;
     key.ProtocolId = library.at(static_cast<std::size_t>(libIndex)).format->root().protocol().protocolId;
     key.Params.fill(0);
@@ -88,24 +88,24 @@ ReportedMessages::ReportedMessages() {
     });
 }
 
-bool buildImage(core::TCurrCodeInfo& info, const TMyClientGsList& library, ReportedMessages& messages,
+bool buildImage(core::Project& info, const ProtocolList& library, ReportedMessages& messages,
                 std::int32_t learnBaseAddress) {
     RemoteImageSettings settings;
     settings.modelType = info.ModelType;
     settings.learnBaseAddress = learnBaseAddress;
     settings.stamp = {2024, 2, 29, 23};
-    TIRDecode decoder;
+    FormatDecoder decoder;
     return BuildRemoteImage(info, library, decoder, settings, messages.reporter);
 }
 
-bool readBack(const TSSByteArray& image, core::TCurrCodeInfo& info, std::int32_t chipType,
-              TMyClientGsList& library) {
+bool readBack(const ByteArray& image, core::Project& info, std::int32_t chipType,
+              ProtocolList& library) {
     ChipImageParts parts;
     if (!SplitMemoryImage(image, parts)) return false;
     core::ClearAllSlots(info);
     const std::uint8_t slotCount = info.SlotCount;
     if (info.HasMacroKeys == 0 && info.HasLearnableSpecialKey == 0) info.SlotCount = info.TabCount;
-    TIRDecode decoder;
+    FormatDecoder decoder;
     const bool ok =
         DecodeChipImage(parts.protocolNumbers, parts.keyArea, parts.header, info, chipType, library, decoder);
     info.SlotCount = slotCount;

@@ -3,7 +3,7 @@
 // main window's model load does, the shipped protocol library built from its sources, and the
 // read-back of a built image as the main window hands it to the decoder.
 
-#include "core/CurrCodeInfo.h"
+#include "core/Project.h"
 #include "core/MessageReporter.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
@@ -21,19 +21,19 @@ struct ModelKey {
 };
 
 // A model of these keys and `pages` tabs, loaded into a project with every slot empty.
-core::TCurrCodeInfo makeProject(const std::vector<ModelKey>& keys, std::uint8_t pages,
+core::Project makeProject(const std::vector<ModelKey>& keys, std::uint8_t pages,
                                 std::uint8_t modelType = 0, std::uint16_t modelId = 0x1234);
 // Keys numbered 1..count, the last `learnable` of them learnable.
 std::vector<ModelKey> numberedKeys(std::uint8_t count, std::uint8_t learnable = 0);
 
 // The library built from data-src/protocols, once per test program. Empty, with the reason in
 // `error`, when the build fails.
-engine::TMyClientGsList& shippedLibrary(std::string* error = nullptr);
+engine::ProtocolList& shippedLibrary(std::string* error = nullptr);
 
 // Puts the protocol of library entry `libIndex` with these values on key k of the slot.
-void setKey(core::TCurrCodeInfo& info, std::size_t slot, std::size_t k,
-            const engine::TMyClientGsList& library, std::int32_t libIndex,
-            const engine::TIRIntegerArr& params);
+void setKey(core::Project& info, std::size_t slot, std::size_t k,
+            const engine::ProtocolList& library, std::int32_t libIndex,
+            const engine::Int32List& params);
 
 // Messages the builder reported.
 struct ReportedMessages {
@@ -44,13 +44,13 @@ struct ReportedMessages {
 };
 
 // BuildRemoteImage of the project with its model type, no learning blocks and a fixed date.
-bool buildImage(core::TCurrCodeInfo& info, const engine::TMyClientGsList& library, ReportedMessages& messages,
+bool buildImage(core::Project& info, const engine::ProtocolList& library, ReportedMessages& messages,
                 std::int32_t learnBaseAddress = 0);
 
 // Decodes a built image into `info` as the main window does: slots emptied, the slot count set
 // to the tab count while decoding (unless the model has macro keys or a learnable special key). False when
 // the image does not split or a key is not recognised.
-bool readBack(const engine::TSSByteArray& image, core::TCurrCodeInfo& info, std::int32_t chipType,
-              engine::TMyClientGsList& library);
+bool readBack(const engine::ByteArray& image, core::Project& info, std::int32_t chipType,
+              engine::ProtocolList& library);
 
 } // namespace ir::device::test

@@ -5,8 +5,8 @@
 
 namespace ir::device::testing {
 
-TSSByteArray Hex(const std::string& text) {
-    TSSByteArray bytes;
+ByteArray Hex(const std::string& text) {
+    ByteArray bytes;
     std::string digits;
     for (const char c : text) {
         if (c != ' ') digits.push_back(c);
@@ -16,7 +16,7 @@ TSSByteArray Hex(const std::string& text) {
     return bytes;
 }
 
-std::string ToHex(const TSSByteArray& bytes) {
+std::string ToHex(const ByteArray& bytes) {
     std::string text;
     char buffer[4];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -56,7 +56,7 @@ std::int32_t FakeSerialPort::Read(std::uint8_t* buffer, std::size_t maxCount) no
 
 bool FakeSerialPort::Write(const std::uint8_t* data, std::size_t count) noexcept {
     if (!open_ || failWrites) return false;
-    TSSByteArray bytes(data, data + count);
+    ByteArray bytes(data, data + count);
     writes.push_back({port_, baud_, bytes});
     if (responder) {
         for (auto& arrival : responder(port_, baud_, bytes))
@@ -80,7 +80,7 @@ bool FakeSerialPort::PurgeInputOutput() noexcept {
     return true;
 }
 
-void FakeSerialPort::Inject(TSSByteArray bytes, std::int64_t delayMs) {
+void FakeSerialPort::Inject(ByteArray bytes, std::int64_t delayMs) {
     Pending pending{clock_.now + delayMs, std::move(bytes)};
     const auto at = std::upper_bound(input_.begin(), input_.end(), pending.atMs,
                                      [](std::int64_t ms, const Pending& p) { return ms < p.atMs; });

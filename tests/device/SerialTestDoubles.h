@@ -2,8 +2,8 @@
 // A virtual clock and a scripted serial port, so the link's probing and read windows run without
 // waiting and a reply can arrive in pieces at chosen times.
 
-#include "device/LinkClock.h"
-#include "device/SerialTransport.h"
+#include "device/link/LinkClock.h"
+#include "device/link/SerialTransport.h"
 #include "engine/IrTypes.h"
 
 #include <deque>
@@ -15,10 +15,10 @@
 
 namespace ir::device::testing {
 
-using engine::TSSByteArray;
+using engine::ByteArray;
 
-TSSByteArray Hex(const std::string& text);
-std::string ToHex(const TSSByteArray& bytes);
+ByteArray Hex(const std::string& text);
+std::string ToHex(const ByteArray& bytes);
 
 class FakeLinkClock : public LinkClock {
   public:
@@ -34,10 +34,10 @@ class FakeSerialPort : public SerialTransport {
     // Bytes the device sends delayMs after the write that caused them.
     struct Arrival {
         std::int64_t delayMs = 0;
-        TSSByteArray bytes;
+        ByteArray bytes;
     };
     using Responder = std::function<std::vector<Arrival>(const std::string& port, std::int32_t baud,
-                                                         const TSSByteArray& written)>;
+                                                         const ByteArray& written)>;
 
     explicit FakeSerialPort(FakeLinkClock& clock) : clock_(clock) {}
 
@@ -49,7 +49,7 @@ class FakeSerialPort : public SerialTransport {
     bool PurgeInput() noexcept override;
     bool PurgeInputOutput() noexcept override;
 
-    void Inject(TSSByteArray bytes, std::int64_t delayMs = 0);
+    void Inject(ByteArray bytes, std::int64_t delayMs = 0);
 
     Responder responder;
     std::set<std::string> missingPorts;
@@ -61,7 +61,7 @@ class FakeSerialPort : public SerialTransport {
     struct Written {
         std::string port;
         std::int32_t baud;
-        TSSByteArray bytes;
+        ByteArray bytes;
     };
     std::vector<std::pair<std::string, std::int32_t>> opens;
     std::vector<Written> writes;
@@ -71,7 +71,7 @@ class FakeSerialPort : public SerialTransport {
   private:
     struct Pending {
         std::int64_t atMs;
-        TSSByteArray bytes;
+        ByteArray bytes;
     };
 
     FakeLinkClock& clock_;

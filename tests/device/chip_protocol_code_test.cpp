@@ -2,10 +2,10 @@
 // carrier code, timing table, stream entries, pair table and constant value bytes.
 
 #include "DeviceTestFormats.h"
-#include "device/ChipCodeCompiler.h"
-#include "device/ChipKindCode.h"
-#include "device/ChipProtocolCode.h"
-#include "engine/TIRDecode.h"
+#include "device/image/ChipCodeCompiler.h"
+#include "device/image/ChipKindCode.h"
+#include "device/image/ChipProtocolCode.h"
+#include "engine/FormatDecoder.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -21,25 +21,25 @@ using ir::engine::test::setSymbols;
 
 struct Compiled {
     bool ok = false;
-    TAnlsysStru used;
+    UsedProtocol used;
 };
 
-Compiled compile(TMyClientGsList& library, const std::vector<TIRIntegerArr>& keys, std::int32_t modelType,
+Compiled compile(ProtocolList& library, const std::vector<Int32List>& keys, std::int32_t modelType,
                  std::int32_t modelId = 0) {
     Compiled c;
     c.used = usedProtocol(library, 0, keys);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     c.ok = CompileUsedProtocol(decoder, library, c.used, modelType, modelId);
     return c;
 }
 
-TSSByteArray slice(const TSSByteArray& bytes, std::size_t from, std::size_t count) {
+ByteArray slice(const ByteArray& bytes, std::size_t from, std::size_t count) {
     return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
             bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), from + count))};
 }
 
 TEST(ChipProtocolCode, NecWithRepeatFrameAtOneMicrosecondTicks) {
-    TMyClientGsList library = libraryOf([](TMyTeeView& f) { buildNec(f, true); }, "PID0900");
+    ProtocolList library = libraryOf([](ProtocolFormat& f) { buildNec(f, true); }, "PID0900");
     const Compiled c = compile(library, {{0x12, 0x34}, {0x12, 0x56}}, 10);
     ASSERT_TRUE(c.ok);
     EXPECT_EQ(c.used.chipCode, hexBytes("2E 20 4E 06 07 05"
@@ -67,11 +67,11 @@ class ChipModels : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(ChipModels, CarrierTicksAndPairsFollowTheModel) {
     const ModelCase& m = GetParam();
-    TMyClientGsList library = libraryOf([](TMyTeeView& f) { buildNec(f, true); }, "PID0900");
+    ProtocolList library = libraryOf([](ProtocolFormat& f) { buildNec(f, true); }, "PID0900");
     const Compiled c = compile(library, {{0x12, 0x34}, {0x12, 0x56}}, m.modelType, m.modelId);
     ASSERT_TRUE(c.ok);
-    TSSByteArray got = slice(c.used.chipCode, 2, 1);
-    const TSSByteArray timing = slice(c.used.chipCode, 6, 16);
+    ByteArray got = slice(c.used.chipCode, 2, 1);
+    const ByteArray timing = slice(c.used.chipCode, 6, 16);
     got.insert(got.end(), timing.begin(), timing.end());
     EXPECT_EQ(got, hexBytes(m.carrierAndTiming));
     EXPECT_EQ(slice(c.used.chipCode, 30, 15), hexBytes(m.pairs));
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "E0 05 F0 02 00 5E 00 7C 46 00 E0 05 78 01 00"}));
 
 TEST(ChipProtocolCode, SpaceFirstSymbolSwapsTheTimingTableAndComplementsValues) {
-    TMyClientGsList library = libraryOf(buildSpaceFirstPair, "PID0901");
+    ProtocolList library = libraryOf(buildSpaceFirstPair, "PID0901");
     const Compiled c = compile(library, {{0xA0}, {0x01}}, 10);
     ASSERT_TRUE(c.ok);
     // Symbol 1 (700,-300) stands first; the constant field's value 1 is complemented (1110) and
@@ -109,7 +109,7 @@ TEST(ChipProtocolCode, SpaceFirstSymbolSwapsTheTimingTableAndComplementsValues) 
 }
 
 TEST(ChipProtocolCode, OpenSpaceAloneIsASpaceOnlyPairWithTheOpenFlag) {
-    TMyClientGsList library = libraryOf(buildSony, "PID0902");
+    ProtocolList library = libraryOf(buildSony, "PID0902");
     const Compiled c = compile(library, {{0x15, 0x01}, {0x2A, 0x01}}, 10);
     ASSERT_TRUE(c.ok);
     // "-x": mark 0 (written 01 00), tag 4 and the period 45000; stream byte 0x41.
@@ -122,11 +122,11 @@ TEST(ChipProtocolCode, OpenSpaceAloneIsASpaceOnlyPairWithTheOpenFlag) {
     EXPECT_EQ(c.used.keys[1].keyBytes, hexBytes("2A"));
 }
 
-void buildPid6667Like(TMyTeeView& format) {
+void buildPid6667Like(ProtocolFormat& format) {
     format.root().protocol().carrierHz = 36000;
     format.root().protocol().digitOrder = 0;
     setSymbols(format, {"100,-200,300", "400", "500,-600,700,-800", "900,-1000"});
-    TMyTeeMode& frame = addFrame(format, 0, "L");
+    FormatNode& frame = addFrame(format, 0, "L");
     frame.frameData().periodUs = 20000;
     addFixed(format, frame, 0, "1000,-500");
     addData(format, frame, 1, 2, "d");
@@ -134,7 +134,7 @@ void buildPid6667Like(TMyTeeView& format) {
 }
 
 TEST(ChipProtocolCode, Pid6667TakesSymbolCode1001AndTwoWordsPerSymbol) {
-    TMyClientGsList library = libraryOf(buildPid6667Like, "PID6667");
+    ProtocolList library = libraryOf(buildPid6667Like, "PID6667");
     const Compiled c = compile(library, {{2}, {3}}, 10);
     ASSERT_TRUE(c.ok);
     // Symbols cut or filled to two durations: 100,200 | 400,0 (written 01 00) | 500,600 | 900,1000.
@@ -146,13 +146,13 @@ TEST(ChipProtocolCode, Pid6667TakesSymbolCode1001AndTwoWordsPerSymbol) {
     EXPECT_EQ(c.used.keys[1].keyBytes, hexBytes("0C"));
 
     // The same symbols under another id fit no symbol code.
-    TMyClientGsList other = libraryOf(buildPid6667Like, "PID0903");
+    ProtocolList other = libraryOf(buildPid6667Like, "PID0903");
     EXPECT_FALSE(compile(other, {{2}, {3}}, 10).ok);
     EXPECT_FALSE(IsChipCodable(*other[0].format));
 }
 
 TEST(ChipProtocolCode, ManySymbolsWriteAStepWordOrStepBytes) {
-    TMyClientGsList library = libraryOf(buildEightSymbols, "PID0904");
+    ProtocolList library = libraryOf(buildEightSymbols, "PID0904");
     const Compiled unit = compile(library, {{1, 2}, {3, 4}}, 10);
     ASSERT_TRUE(unit.ok);
     EXPECT_EQ(unit.used.chipCode[1], 0x03);
@@ -165,11 +165,11 @@ TEST(ChipProtocolCode, ManySymbolsWriteAStepWordOrStepBytes) {
 }
 
 TEST(ChipProtocolCode, ZeroLowBytesAreWrittenAsOne) {
-    TMyClientGsList library = libraryOf(
-        [](TMyTeeView& f) {
+    ProtocolList library = libraryOf(
+        [](ProtocolFormat& f) {
             f.root().protocol().carrierHz = 38000;
             setSymbols(f, {"512,-512", "512,-1024"});
-            TMyTeeMode& frame = addFrame(f, 0, "L");
+            FormatNode& frame = addFrame(f, 0, "L");
             addFixed(f, frame, 0, "1024,-256");
             addData(f, frame, 1, 8, "d");
         },
@@ -182,11 +182,11 @@ TEST(ChipProtocolCode, ZeroLowBytesAreWrittenAsOne) {
 }
 
 TEST(ChipProtocolCode, FirstAlternativeIsAPairTaggedEight) {
-    TMyClientGsList library = libraryOf(
-        [](TMyTeeView& f) {
+    ProtocolList library = libraryOf(
+        [](ProtocolFormat& f) {
             f.root().protocol().carrierHz = 38000;
             setSymbols(f, {"560,-560", "560,-1690"});
-            TMyTeeMode& frame = addFrame(f, 0, "L");
+            FormatNode& frame = addFrame(f, 0, "L");
             addFixed(f, frame, 0, "600,-600 | 1200,-300");
             addData(f, frame, 1, 8, "d");
         },
@@ -200,7 +200,7 @@ TEST(ChipProtocolCode, FirstAlternativeIsAPairTaggedEight) {
 // Formats the compiler refuses, with the result BuildChipProtocolCode gives.
 struct Refusal {
     const char* name;
-    void (*build)(TMyTeeView&);
+    void (*build)(ProtocolFormat&);
     std::int32_t result;
 };
 
@@ -211,19 +211,19 @@ void PrintTo(const Refusal& c, std::ostream* os) {
 class ChipRefusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ChipRefusals, BuildGivesTheFailureResult) {
-    TMyClientGsList library = libraryOf(GetParam().build, "PID0907");
-    TAnlsysStru used = usedProtocol(library, 0, {{1}, {2}});
-    TIRDecode decoder;
+    ProtocolList library = libraryOf(GetParam().build, "PID0907");
+    UsedProtocol used = usedProtocol(library, 0, {{1}, {2}});
+    FormatDecoder decoder;
     ChipDigitLayout layout;
-    TSSByteArray code;
+    ByteArray code;
     EXPECT_EQ(BuildChipProtocolCode(decoder, *library[0].format, used, code, 0, 0, false, layout),
               GetParam().result);
     EXPECT_FALSE(CompileUsedProtocol(decoder, library, used, 0, 0));
 }
 
-void oneFrameWithData(TMyTeeView& f) {
+void oneFrameWithData(ProtocolFormat& f) {
     f.root().protocol().carrierHz = 38000;
-    TMyTeeMode& frame = addFrame(f, 0, "L");
+    FormatNode& frame = addFrame(f, 0, "L");
     addFixed(f, frame, 0, "9000,-4500");
     addData(f, frame, 1, 8, "d");
 }
@@ -231,33 +231,33 @@ void oneFrameWithData(TMyTeeView& f) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, ChipRefusals,
     ::testing::Values(Refusal{"OneSymbol",
-                              [](TMyTeeView& f) {
+                              [](ProtocolFormat& f) {
                                   oneFrameWithData(f);
                                   setSymbols(f, {"560,-560"});
                               },
                               kChipCodeTooFewSymbols},
                       Refusal{"ThreeSymbols",
-                              [](TMyTeeView& f) {
+                              [](ProtocolFormat& f) {
                                   oneFrameWithData(f);
                                   setSymbols(f, {"500,-500", "500,-1000", "500,-1500"});
                               },
                               kChipCodeFailed},
                       Refusal{"ThreeAlternatives",
-                              [](TMyTeeView& f) {
+                              [](ProtocolFormat& f) {
                                   oneFrameWithData(f);
                                   setSymbols(f, {"560,-560", "560,-1690"});
                                   addFixed(f, *f.root().GetChild(0), 2, "600,-600|700,-700|800,-800");
                               },
                               kChipCodeFailed},
                       Refusal{"FirstAlternativeNotAPair",
-                              [](TMyTeeView& f) {
+                              [](ProtocolFormat& f) {
                                   oneFrameWithData(f);
                                   setSymbols(f, {"560,-560", "560,-1690"});
                                   addFixed(f, *f.root().GetChild(0), 2, "600,-600,600|700,-700");
                               },
                               kChipCodeFailed},
                       Refusal{"ToggleBeyondSixteenDigits",
-                              [](TMyTeeView& f) {
+                              [](ProtocolFormat& f) {
                                   oneFrameWithData(f);
                                   setSymbols(f, {"560,-560", "560,-1690"});
                                   addData(f, *f.root().GetChild(0), 2, 17, "t").fieldData().type =
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               kChipCodeFailed},
                       Refusal{"MoreThan64Pairs",
-                              [](TMyTeeView& f) {
+                              [](ProtocolFormat& f) {
                                   oneFrameWithData(f);
                                   setSymbols(f, {"560,-560", "560,-1690"});
                                   for (std::int32_t i = 0; i < 65; ++i)
@@ -276,15 +276,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(ChipProtocolCode, CompileUsedProtocolRefusesAMissingEntry) {
-    TMyClientGsList library = libraryOf(buildSony, "PID0908");
-    TAnlsysStru used = usedProtocol(library, 0, {{1, 2}});
+    ProtocolList library = libraryOf(buildSony, "PID0908");
+    UsedProtocol used = usedProtocol(library, 0, {{1, 2}});
     used.workIndex = 1;
-    TIRDecode decoder;
+    FormatDecoder decoder;
     EXPECT_FALSE(CompileUsedProtocol(decoder, library, used, 0, 0));
 }
 
 TEST(ChipProtocolCode, AllConstantKeysStillCarryTheFirstParameter) {
-    TMyClientGsList library = libraryOf(buildSony, "PID0909");
+    ProtocolList library = libraryOf(buildSony, "PID0909");
     const Compiled c = compile(library, {{0x15, 0x01}, {0x15, 0x01}}, 10);
     ASSERT_TRUE(c.ok);
     EXPECT_EQ(c.used.keys[0].keyBytes, hexBytes("15"));
@@ -292,16 +292,16 @@ TEST(ChipProtocolCode, AllConstantKeysStillCarryTheFirstParameter) {
 }
 
 TEST(PrepareChipFormat, UnmodulatedFormatMovesOntoTheChipCarrier) {
-    TMyTeeView format;
+    ProtocolFormat format;
     format.root().protocol().carrierHz = 0;
     format.root().protocol().multiplier = 2;
     setSymbols(format, {"500,-1000", "-300,500"});
-    TMyTeeMode& frame = addFrame(format, 0, "L");
+    FormatNode& frame = addFrame(format, 0, "L");
     addFixed(format, frame, 0, "9000,-4500");
     addData(format, frame, 1, 8, "d");
     addFixed(format, frame, 2, "560,-x");
     EXPECT_FALSE(PrepareChipFormat(format));
-    const TGsProtocolData& p = format.root().protocol();
+    const ProtocolRecord& p = format.root().protocol();
     EXPECT_EQ(p.carrierHz, kUnmodulatedCarrierHz);
     EXPECT_EQ(p.multiplier, 1);
     // (1000, -2000) after the multiplier: the mark becomes 13 and the space takes 978 us more.
@@ -312,7 +312,7 @@ TEST(PrepareChipFormat, UnmodulatedFormatMovesOntoTheChipCarrier) {
 }
 
 TEST(PrepareChipFormat, AlternatingOnesGetList3CopiedIntoList2) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildAlternating(format);
     EXPECT_TRUE(PrepareChipFormat(format));
     EXPECT_EQ(format.root().protocol().symbolLists[2], "560,-2800");
@@ -320,8 +320,8 @@ TEST(PrepareChipFormat, AlternatingOnesGetList3CopiedIntoList2) {
 }
 
 TEST(ChipProtocolCode, UnmodulatedFormatCompilesOnTheChipCarrier) {
-    TMyClientGsList library = libraryOf(
-        [](TMyTeeView& f) {
+    ProtocolList library = libraryOf(
+        [](ProtocolFormat& f) {
             buildSony(f);
             f.root().protocol().carrierHz = 0;
         },

@@ -1,7 +1,7 @@
 // Command reports of the HID programmers: the bytes on the wire, written out by hand, and the
 // reply checks.
 #include "SerialTestDoubles.h"
-#include "device/DeviceReports.h"
+#include "device/link/DeviceReports.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using testing::ToHex;
 
 struct GoldenReport {
     const char* name;
-    TSSByteArray report;
+    ByteArray report;
     const char* hex;
 };
 
@@ -39,10 +39,10 @@ TEST(DeviceReports, CommandReportsMatchTheWireBytes) {
 }
 
 TEST(DeviceReports, BulkWriteCutsTheImageIntoNumberedPackets) {
-    TSSByteArray image;
+    ByteArray image;
     for (int i = 1; i <= 13; ++i)
         image.push_back(static_cast<std::uint8_t>(i));
-    std::vector<TSSByteArray> reports;
+    std::vector<ByteArray> reports;
     ASSERT_TRUE(BuildBulkReports(image, reports));
     ASSERT_EQ(reports.size(), 4u);
     EXPECT_EQ(ToHex(reports[0]), "00 AA 00 00 03 00 01 00 AE"); // 3 packets, 1 byte in the last
@@ -52,8 +52,8 @@ TEST(DeviceReports, BulkWriteCutsTheImageIntoNumberedPackets) {
 }
 
 TEST(DeviceReports, BulkPacketNumbersWrapAfterEight) {
-    const TSSByteArray image(54, 0x11); // exactly 9 full packets
-    std::vector<TSSByteArray> reports;
+    const ByteArray image(54, 0x11); // exactly 9 full packets
+    std::vector<ByteArray> reports;
     ASSERT_TRUE(BuildBulkReports(image, reports));
     ASSERT_EQ(reports.size(), 10u);
     EXPECT_EQ(ToHex(reports[0]), "00 AA 00 00 09 00 06 00 B9");
@@ -64,11 +64,11 @@ TEST(DeviceReports, BulkPacketNumbersWrapAfterEight) {
 }
 
 TEST(DeviceReports, BulkWriteRefusesImagesOfOnePacket) {
-    std::vector<TSSByteArray> reports;
-    EXPECT_FALSE(BuildBulkReports(TSSByteArray(6, 1), reports));
+    std::vector<ByteArray> reports;
+    EXPECT_FALSE(BuildBulkReports(ByteArray(6, 1), reports));
     EXPECT_FALSE(BuildBulkReports({}, reports));
     EXPECT_TRUE(reports.empty());
-    ASSERT_TRUE(BuildBulkReports(TSSByteArray(7, 1), reports));
+    ASSERT_TRUE(BuildBulkReports(ByteArray(7, 1), reports));
     EXPECT_EQ(ToHex(reports[0]), "00 AA 00 00 02 00 01 00 AD");
 }
 
@@ -84,7 +84,7 @@ TEST(DeviceReports, ReplyChecksum) {
 }
 
 TEST(DeviceReports, IdentifyReplyForms) {
-    TSSByteArray info;
+    ByteArray info;
     ASSERT_TRUE(ParseIdentifyReply(Hex("00 BB 2E 00 09 09 01 02 FE"), info));
     EXPECT_EQ(ToHex(info), "09 09 01 02");
     // The 0B 0B form needs no BB 2E 00 echo and gives six information bytes.
@@ -102,28 +102,28 @@ TEST(DeviceReports, IdentifyReplyForms) {
 TEST(DeviceReports, ReadWordReplyMustRepeatTheAddress) {
     DeviceWord word{};
     ASSERT_TRUE(ParseReadWordReply(Hex("00 BB 34 12 01 02 03 04 0B"), 0x1234, word));
-    EXPECT_EQ(ToHex(TSSByteArray(word.begin(), word.end())), "01 02 03 04");
+    EXPECT_EQ(ToHex(ByteArray(word.begin(), word.end())), "01 02 03 04");
     EXPECT_FALSE(ParseReadWordReply(Hex("00 BB 34 12 01 02 03 04 0B"), 0x1235, word));
     EXPECT_FALSE(ParseReadWordReply(Hex("00 BB 34 12 01 02 03 05 0B"), 0x1234, word));
     EXPECT_FALSE(ParseReadWordReply(Hex("00 CC 34 12 01 02 03 04 1C"), 0x1234, word));
 }
 
 TEST(DeviceReports, EchoRepliesRepeatBytesOneToEight) {
-    const TSSByteArray command = WriteWordReport(0x0010, {1, 2, 3, 4});
-    TSSByteArray echo = command;
+    const ByteArray command = WriteWordReport(0x0010, {1, 2, 3, 4});
+    ByteArray echo = command;
     echo[0] = 0x05; // the report id is not part of the echo
     echo.resize(65, 0x00);
     EXPECT_TRUE(IsEchoReply(command, echo));
     echo[8] ^= 1;
     EXPECT_FALSE(IsEchoReply(command, echo));
-    EXPECT_FALSE(IsEchoReply(command, TSSByteArray(command.begin(), command.begin() + 8)));
+    EXPECT_FALSE(IsEchoReply(command, ByteArray(command.begin(), command.begin() + 8)));
 }
 
 TEST(DeviceReports, LearningAcknowledgement) {
-    const TSSByteArray ack = Hex("AA F0 00 12");
+    const ByteArray ack = Hex("AA F0 00 12");
     EXPECT_TRUE(IsLearnAckPayload(ack.data(), ack.size()));
     EXPECT_FALSE(IsLearnAckPayload(ack.data(), 2));
-    const TSSByteArray upload = Hex("AA F0 01");
+    const ByteArray upload = Hex("AA F0 01");
     EXPECT_FALSE(IsLearnAckPayload(upload.data(), upload.size()));
 }
 

@@ -1,9 +1,9 @@
 // The programming thread's serial operations against a scripted kind-101 programmer.
 
-#include "device/DeviceHeaderBlock.h"
-#include "device/DownTransferController.h"
-#include "device/TIRTongxun.h"
-#include "device/UsbPubState.h"
+#include "device/image/DeviceHeaderBlock.h"
+#include "device/transfer/TransferController.h"
+#include "device/link/ProgrammerLink.h"
+#include "device/transfer/TransferState.h"
 
 #include <array>
 #include <atomic>
@@ -16,16 +16,16 @@ namespace ir::device {
 namespace {
 
 // 55-frames in, replies out, over 4 KiB of device memory.
-class SerialRemote : public TIRTongxun {
+class SerialRemote : public ProgrammerLink {
   public:
     SerialRemote() { SetConnected(true); }
 
-    std::int32_t SerialTransact(TSSByteArray& bytes, std::int32_t wanted) noexcept override {
+    std::int32_t SerialTransact(ByteArray& bytes, std::int32_t wanted) noexcept override {
         ++transacts;
         if (bytes.size() < 4 || bytes[0] != 0x55) return 0;
         const std::uint8_t cmd = bytes[1];
         const std::size_t address = bytes.size() >= 5 ? (bytes[3] | (bytes[4] << 8)) & 0xFFF : 0;
-        TSSByteArray reply;
+        ByteArray reply;
         if (cmd == 0xAE) {
             reply = {0x00, 0xAE, 0x07, 0x39, 0x30, 0x00, 0x00, 0x00}; // device number 12345
         } else if (cmd == 0xAB) {
@@ -42,8 +42,8 @@ class SerialRemote : public TIRTongxun {
         bytes = reply;
         return static_cast<std::int32_t>(reply.size());
     }
-    bool SerialWrite(const TSSByteArray& bytes) noexcept override {
-        if (bytes == TSSByteArray{0x55, 0xAD, 0x03, 0xB0}) ++runFrames;
+    bool SerialWrite(const ByteArray& bytes) noexcept override {
+        if (bytes == ByteArray{0x55, 0xAD, 0x03, 0xB0}) ++runFrames;
         return true;
     }
 
@@ -69,9 +69,9 @@ struct SerialRun {
     std::deque<std::function<void()>> calls;
     bool done = false;
     std::int32_t value = -1;
-    TSSByteArray bytes;
+    ByteArray bytes;
 
-    DownTransferController::Poster Poster() {
+    TransferController::Poster Poster() {
         return [this](std::function<void()> call) {
             std::lock_guard lock(mutex);
             calls.push_back(std::move(call));
@@ -103,9 +103,9 @@ DownSettings SerialSettings() {
     return s;
 }
 
-void Wire(DownTransferController& c, SerialRun& run) {
-    DownTransferController::Events e;
-    e.result = [&run](std::int32_t value, const TSSByteArray& bytes, bool) {
+void Wire(TransferController& c, SerialRun& run) {
+    TransferController::Events e;
+    e.result = [&run](std::int32_t value, const ByteArray& bytes, bool) {
         run.done = true;
         run.value = value;
         run.bytes = bytes;
@@ -118,11 +118,11 @@ TEST(DownThreadSerial, ProgramPadsTheImageAndWritesTheTrailer) {
     PutConfig(remote, 0);
     remote.memory[10] = 0xE1;
     remote.memory[11] = 0xC3;
-    UsbPubState pub;
+    TransferState pub;
     SerialRun run;
-    DownTransferController c(remote, pub, run.Poster());
+    TransferController c(remote, pub, run.Poster());
     Wire(c, run);
-    TSSByteArray image(100);
+    ByteArray image(100);
     for (std::size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<std::uint8_t>(i + 1);
     c.Start(SerialSettings(), image, {}, DownProgram);
@@ -164,10 +164,10 @@ TEST(DownThreadSerial, ReadWithIgnoredKeyRecordsStopsAfterTheNameBlock) {
     };
     // 36 + 5 name bytes + 2 x 3 protocol bytes; the records (0x40 - 32 bytes) follow unless ignored.
     for (const Case& k : {Case{true, 47, 0}, Case{false, 47 + 32, 47}}) {
-        UsbPubState pub;
+        TransferState pub;
         pub.IgnoreExtKeys = k.ignore;
         SerialRun run;
-        DownTransferController c(remote, pub, run.Poster());
+        TransferController c(remote, pub, run.Poster());
         Wire(c, run);
         c.Start(SerialSettings(), {}, {}, DownReadBack);
         ASSERT_TRUE(run.Wait());

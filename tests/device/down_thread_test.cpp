@@ -1,10 +1,10 @@
 // The programming thread against a scripted remote: the exchanges of a program and a read, the
 // mode bytes at device address 8, and stopping a transfer whose device or GUI never answers.
 
-#include "device/DeviceHeaderBlock.h"
-#include "device/DownTransferController.h"
-#include "device/TIRTongxun.h"
-#include "device/UsbPubState.h"
+#include "device/image/DeviceHeaderBlock.h"
+#include "device/transfer/TransferController.h"
+#include "device/link/ProgrammerLink.h"
+#include "device/transfer/TransferState.h"
 #include "sim_support/PostedCalls.h"
 
 #include <array>
@@ -19,7 +19,7 @@
 namespace ir::device {
 namespace {
 
-std::uint8_t Sum17(const TSSByteArray& r) {
+std::uint8_t Sum17(const ByteArray& r) {
     std::uint32_t s = 0;
     for (std::size_t i = 1; i <= 7; ++i)
         s += r[i];
@@ -27,15 +27,15 @@ std::uint8_t Sum17(const TSSByteArray& r) {
 }
 
 // A remote behind a HID programmer: 64 KiB of device memory answering the report protocol.
-class ScriptedRemote : public TIRTongxun {
+class ScriptedRemote : public ProgrammerLink {
   public:
     explicit ScriptedRemote(std::array<std::uint8_t, 2> chip) : chip_(chip) { SetConnected(true); }
 
-    bool WriteReport(const TSSByteArray& report) noexcept override {
+    bool WriteReport(const ByteArray& report) noexcept override {
         std::lock_guard lock(mutex_);
         ++writes;
         if (report.size() < 9) return false;
-        TSSByteArray reply(9, 0);
+        ByteArray reply(9, 0);
         const std::uint8_t cmd = report[1];
         const std::uint16_t address = static_cast<std::uint16_t>(report[2] | (report[3] << 8));
         if (cmd == 0xBE) {
@@ -74,7 +74,7 @@ class ScriptedRemote : public TIRTongxun {
         return true;
     }
 
-    bool ReadReport(TSSByteArray& reply, std::int32_t timeoutMs) noexcept override {
+    bool ReadReport(ByteArray& reply, std::int32_t timeoutMs) noexcept override {
         {
             std::lock_guard lock(mutex_);
             if (!pending_.empty()) {
@@ -88,8 +88,8 @@ class ScriptedRemote : public TIRTongxun {
     }
 
     // The bytes the bulk write delivered, cut to the announced length.
-    TSSByteArray Written() const {
-        TSSByteArray image = bulk;
+    ByteArray Written() const {
+        ByteArray image = bulk;
         if (bulkPackets > 0) image.resize((bulkPackets - 1) * 6 + bulkLast);
         return image;
     }
@@ -99,12 +99,12 @@ class ScriptedRemote : public TIRTongxun {
     std::atomic<int> writes = 0, endReports = 0, identifies = 0, wordReads = 0, wordWrites = 0,
                      bulkReports = 0;
     int bulkPackets = 0, bulkLast = 0;
-    TSSByteArray bulk;
+    ByteArray bulk;
 
   private:
     std::array<std::uint8_t, 2> chip_;
     std::mutex mutex_;
-    std::deque<TSSByteArray> pending_;
+    std::deque<ByteArray> pending_;
 };
 
 // Puts a configuration block at device address 12 (model id, complement, header at 16).
@@ -135,7 +135,7 @@ class TestGui : public ir::device::testing::PostedCalls {
 struct Outcome {
     bool done = false;
     std::int32_t value = -1;
-    TSSByteArray bytes;
+    ByteArray bytes;
     std::vector<std::string> questions;
     std::vector<std::int32_t> loadedModels;
 };
@@ -151,9 +151,9 @@ DownSettings Settings(std::int64_t projectModelId, bool ignoreModel) {
     return s;
 }
 
-void Wire(DownTransferController& c, Outcome& out, bool answerYes, const DownModelFacts& facts) {
-    DownTransferController::Events e;
-    e.result = [&out](std::int32_t value, const TSSByteArray& bytes, bool) {
+void Wire(TransferController& c, Outcome& out, bool answerYes, const DownModelFacts& facts) {
+    TransferController::Events e;
+    e.result = [&out](std::int32_t value, const ByteArray& bytes, bool) {
         out.done = true;
         out.value = value;
         out.bytes = bytes;
@@ -170,8 +170,8 @@ void Wire(DownTransferController& c, Outcome& out, bool answerYes, const DownMod
     c.SetEvents(std::move(e));
 }
 
-TSSByteArray SampleImage(std::size_t size) {
-    TSSByteArray image(size);
+ByteArray SampleImage(std::size_t size) {
+    ByteArray image(size);
     for (std::size_t i = 0; i < size; ++i)
         image[i] = static_cast<std::uint8_t>(i * 7 + 3);
     return image;
@@ -182,13 +182,13 @@ TEST(DownThread, ProgramUsesTheMinimumExchangesAndSealsTheImage) {
     PutConfig(remote, 0x1234, 41, true);
     const std::array<std::uint8_t, 4> modes{0xD2, 0xD2, 0xD2, 0xD2};
     std::copy(modes.begin(), modes.end(), remote.memory.begin() + 8);
-    UsbPubState pub;
+    TransferState pub;
     pub.BlockModes = {0xE1, 0xE1, 0xE1, 0xE1};
     TestGui gui;
     Outcome out;
-    DownTransferController c(remote, pub, gui.Poster());
+    TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
-    const TSSByteArray image = SampleImage(100);
+    const ByteArray image = SampleImage(100);
     c.Start(Settings(0x1234, false), image, {}, DownProgram);
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
@@ -203,7 +203,7 @@ TEST(DownThread, ProgramUsesTheMinimumExchangesAndSealsTheImage) {
     EXPECT_EQ(remote.writes, 1 + 10 + packets + 1);
     EXPECT_TRUE(out.questions.empty()); // same model as the project
 
-    const TSSByteArray written = remote.Written();
+    const ByteArray written = remote.Written();
     ASSERT_EQ(written.size(), 104u);
     EXPECT_EQ(ImageWord(written, kHeaderWriteCounter), 42);
     EXPECT_TRUE(VerifyDeviceHeader(std::span<const std::uint8_t>(written).first(kDeviceHeaderSize)));
@@ -224,10 +224,10 @@ TEST(DownThread, ProgrammingKeepsTheModelIdOfChipsThatStoreItAtAddress8) {
     PutConfig(remote, 0x0000, 0, false);
     remote.memory[8] = 0x12;
     remote.memory[9] = 0x34;
-    UsbPubState pub; // mode bytes 00: the program wants them all D2
+    TransferState pub; // mode bytes 00: the program wants them all D2
     TestGui gui;
     Outcome out;
-    DownTransferController c(remote, pub, gui.Poster());
+    TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
     c.Start(Settings(0x1234, false), SampleImage(64), {}, DownProgram);
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
@@ -252,10 +252,10 @@ TEST(DownThread, ProgramWritesModeBytesOnChipType3) {
     ScriptedRemote remote({0x09, 0x10});
     PutConfig(remote, 0x1234, 0, true);
     remote.memory[8] = 0xE1; // group 0 in learn mode
-    UsbPubState pub;
+    TransferState pub;
     TestGui gui;
     Outcome out;
-    DownTransferController c(remote, pub, gui.Poster());
+    TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
     c.Start(Settings(0x1234, false), SampleImage(40), {}, DownProgram);
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
@@ -279,10 +279,10 @@ TEST(DownThread, AnotherKnownModelIsAskedAboutUnlessIgnored) {
          {Case{false, false, 1, false}, Case{false, true, 1, true}, Case{true, false, 0, true}}) {
         ScriptedRemote remote({0x09, 0x09});
         PutConfig(remote, 0x1234, 0, true);
-        UsbPubState pub;
+        TransferState pub;
         TestGui gui;
         Outcome out;
-        DownTransferController c(remote, pub, gui.Poster());
+        TransferController c(remote, pub, gui.Poster());
         Wire(c, out, k.yes, {});
         c.Start(Settings(0x9999, k.ignore), SampleImage(40), {}, DownProgram);
         ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
@@ -311,10 +311,10 @@ TEST(DownThread, ReadBackUsesTheMinimumExchanges) {
     remote.memory[learnBase + 64 + 2] = 0x21; // 33: not a learning block
     remote.memory[learnBase + 64 + 5] = 0x77;
 
-    UsbPubState pub;
+    TransferState pub;
     TestGui gui;
     Outcome out;
-    DownTransferController c(remote, pub, gui.Poster());
+    TransferController c(remote, pub, gui.Poster());
     DownModelFacts facts;
     facts.slotCount = 4;
     facts.keyCount = 10;
@@ -348,10 +348,10 @@ TEST(DownThread, ReadBackUsesTheMinimumExchanges) {
 TEST(DownThread, CancelEndsATransferAgainstASilentDevice) {
     ScriptedRemote remote({0x09, 0x09});
     remote.silent = true;
-    UsbPubState pub;
+    TransferState pub;
     TestGui gui;
     Outcome out;
-    DownTransferController c(remote, pub, gui.Poster());
+    TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
     c.Start(Settings(0, false), SampleImage(40), {}, DownProgram);
     // Wait until the thread has tried the device at least twice, then cancel.
@@ -366,12 +366,12 @@ TEST(DownThread, CancelEndsATransferAgainstASilentDevice) {
 TEST(DownThread, DestroyingTheOwnerWhileTheThreadWaitsForAnAnswerJoins) {
     ScriptedRemote remote({0x09, 0x09});
     PutConfig(remote, 0x1234, 0, true);
-    UsbPubState pub;
+    TransferState pub;
     TestGui gui;
     bool asked = false;
     {
-        DownTransferController c(remote, pub, gui.Poster());
-        DownTransferController::Events e;
+        TransferController c(remote, pub, gui.Poster());
+        TransferController::Events e;
         e.question = [&asked](const std::string&) { asked = true; }; // never answered
         c.SetEvents(std::move(e));
         c.Start(Settings(0x9999, false), SampleImage(40), {}, DownProgram);

@@ -1,6 +1,6 @@
 // Report lengths from HID report descriptors, as the hidraw backend reads them for ReadCaps.
 #include "SerialTestDoubles.h"
-#include "device/HidReportDescriptor.h"
+#include "device/link/HidReportDescriptor.h"
 
 #include <gtest/gtest.h>
 

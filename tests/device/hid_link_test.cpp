@@ -3,10 +3,10 @@
 // with uploads and acknowledgements in virtual time (see HidTestDoubles.h).
 #include "HidTestDoubles.h"
 #include "SerialTestDoubles.h"
-#include "device/DeviceReports.h"
-#include "device/ProductTable.h"
-#include "device/SerialFrames.h"
-#include "device/TMyHIDUSBMange.h"
+#include "device/link/DeviceReports.h"
+#include "device/link/ProductTable.h"
+#include "device/link/SerialFrames.h"
+#include "device/link/DeviceManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +19,7 @@
 namespace ir::device {
 namespace {
 
-using engine::TIRIntegerArr;
+using engine::Int32List;
 using testing::FakeHid;
 using testing::FakeHidBackend;
 using testing::Hex;
@@ -36,8 +36,8 @@ bool WaitUntil(const std::function<bool()>& done) {
     return true;
 }
 
-std::string Payload(const TSSByteArray& report, std::size_t count) {
-    return ToHex(TSSByteArray(report.begin() + 1, report.begin() + static_cast<std::ptrdiff_t>(1 + count)));
+std::string Payload(const ByteArray& report, std::size_t count) {
+    return ToHex(ByteArray(report.begin() + 1, report.begin() + static_cast<std::ptrdiff_t>(1 + count)));
 }
 
 class HidLinkTest : public ::testing::Test {
@@ -54,9 +54,9 @@ class HidLinkTest : public ::testing::Test {
         parts.serialPorts = [] { return std::vector<std::string>{"/dev/ttyUSB0"}; };
         parts.clock = clock;
         parts.watchDevices = false;
-        link = std::make_unique<TMyHIDUSBMange>(std::move(parts));
+        link = std::make_unique<DeviceManager>(std::move(parts));
         link->SetOnChange([this](bool connected) { changes.push_back(connected); });
-        link->SetOnLearned([this](const TIRIntegerArr& durations, std::int32_t carrierHz) {
+        link->SetOnLearned([this](const Int32List& durations, std::int32_t carrierHz) {
             std::lock_guard lock(learnedMutex);
             learned.push_back({durations, carrierHz});
             learnedAtMs.push_back(clock->NowMs());
@@ -81,7 +81,7 @@ class HidLinkTest : public ::testing::Test {
     HorizonClock horizonClock{1000000000};
     LinkClock* clock = &horizonClock;
     std::vector<std::shared_ptr<FakeHid>> devices;
-    std::unique_ptr<TMyHIDUSBMange> link;
+    std::unique_ptr<DeviceManager> link;
     std::vector<bool> changes;
     std::mutex learnedMutex;
     std::vector<LearnedSignal> learned;
@@ -160,45 +160,45 @@ TEST_F(HidLinkTest, FallsBackToTheSerialProgrammerAndBackToTheHidDevice) {
     testing::FakeLinkClock serialClock;
     clock = &serialClock;
     auto port = std::make_unique<testing::FakeSerialPort>(serialClock);
-    port->responder = [](const std::string&, std::int32_t baud, const TSSByteArray& written) {
-        const TSSByteArray probe = Kind101IdentifyProbe();
+    port->responder = [](const std::string&, std::int32_t baud, const ByteArray& written) {
+        const ByteArray probe = Kind101IdentifyProbe();
         const bool isProbe = written.size() >= probe.size() &&
                              std::equal(probe.begin(), probe.end(), written.end() - probe.size());
         using Arrivals = std::vector<testing::FakeSerialPort::Arrival>;
-        return baud == 19200 && isProbe ? Arrivals{{1, TSSByteArray(52, 0x33)}} : Arrivals{};
+        return baud == 19200 && isProbe ? Arrivals{{1, ByteArray(52, 0x33)}} : Arrivals{};
     };
     auto device = AddDevice("HVQ Dalo", "i0");
     MakeLink(std::move(port));
     link->SetAllowSerial(true);
     link->SetWorkModeDevices(0);
-    ASSERT_EQ(link->Transport(), TIRTongxun::TransportHid);
+    ASSERT_EQ(link->Transport(), ProgrammerLink::TransportHid);
 
     device->present = false;
     link->RedetectDevice();
-    EXPECT_EQ(link->Transport(), TIRTongxun::TransportSerial);
+    EXPECT_EQ(link->Transport(), ProgrammerLink::TransportSerial);
     EXPECT_EQ(link->DeviceIndex(), 101);
     EXPECT_EQ(link->WriteLength(), 64);
     EXPECT_TRUE(link->Connected());
 
     device->present = true; // the same HID device, plugged back
     link->RedetectDevice();
-    EXPECT_EQ(link->Transport(), TIRTongxun::TransportHid);
+    EXPECT_EQ(link->Transport(), ProgrammerLink::TransportHid);
     EXPECT_EQ(link->DeviceIndex(), 0);
     EXPECT_EQ(changes, (std::vector<bool>{true, true, true}));
 }
 
 TEST_F(HidLinkTest, SendBufferCutsThePacketIntoFullReportsFilledWithFF) {
     auto device = Connect(2);
-    TSSByteArray packet(100);
+    ByteArray packet(100);
     for (std::size_t i = 0; i < packet.size(); ++i)
         packet[i] = static_cast<std::uint8_t>(i);
     device->Schedule(0, Hex("AA F1 00 64 00 00 00 FF"));
     EXPECT_TRUE(link->SendBuffer(packet));
     const auto writes = device->Writes();
     ASSERT_EQ(writes.size(), 2u);
-    TSSByteArray first(1, 0x00);
+    ByteArray first(1, 0x00);
     first.insert(first.end(), packet.begin(), packet.begin() + 64);
-    TSSByteArray second(65, 0xFF);
+    ByteArray second(65, 0xFF);
     second[0] = 0;
     std::copy(packet.begin() + 64, packet.end(), second.begin() + 1);
     EXPECT_EQ(writes[0].report, first);
@@ -253,9 +253,9 @@ TEST_F(HidLinkTest, LearningReportsOfEachDevice) {
 TEST_F(HidLinkTest, StopLearningIsAnsweredByTheDevice) {
     auto device = Connect(5);
     EXPECT_FALSE(link->StopLearning()) << "no reply";
-    device->responder = [](const TSSByteArray& written) {
-        return written[1] == 0xFF ? std::vector<TSSByteArray>{TSSByteArray(8, 0xFF)}
-                                  : std::vector<TSSByteArray>{};
+    device->responder = [](const ByteArray& written) {
+        return written[1] == 0xFF ? std::vector<ByteArray>{ByteArray(8, 0xFF)}
+                                  : std::vector<ByteArray>{};
     };
     EXPECT_TRUE(link->StopLearning());
 }
@@ -292,8 +292,8 @@ TEST_F(HidLinkTest, ReportsThatDoNotFitTheReportLengthAreNotSent) {
 }
 
 // A generic upload of 2 pairs and 120 symbols (3 reports' worth: 24 + 60 bytes, checked as 88).
-TSSByteArray LongGenericUpload(TIRIntegerArr& expected) {
-    TSSByteArray upload = Hex("AA 00 02 78 56 01 92 06"
+ByteArray LongGenericUpload(Int32List& expected) {
+    ByteArray upload = Hex("AA 00 02 78 56 01 92 06"
                               "78 69 BC 34 00 00 00 00"
                               "92 06 CF 13 00 00 00 00");
     expected.clear();
@@ -311,11 +311,11 @@ TSSByteArray LongGenericUpload(TIRIntegerArr& expected) {
     return upload;
 }
 
-void ScheduleUpload(FakeHid& device, std::int64_t fromMs, std::int64_t stepMs, const TSSByteArray& upload) {
+void ScheduleUpload(FakeHid& device, std::int64_t fromMs, std::int64_t stepMs, const ByteArray& upload) {
     for (std::size_t at = 0; at < upload.size(); at += 64)
         device.Schedule(
             fromMs + static_cast<std::int64_t>(at / 64) * stepMs,
-            TSSByteArray(upload.begin() + static_cast<std::ptrdiff_t>(at),
+            ByteArray(upload.begin() + static_cast<std::ptrdiff_t>(at),
                          upload.begin() + static_cast<std::ptrdiff_t>(std::min(upload.size(), at + 64))));
 }
 
@@ -333,7 +333,7 @@ std::vector<std::int64_t> StartTimes(const FakeHid& device, const std::string& s
 TEST_F(HidLinkTest, ListenerHandsTheUploadOverWhole500MsAfterItsLastReport) {
     horizonClock.SetHorizon(2000);
     auto device = Connect(0);
-    TIRIntegerArr expected;
+    Int32List expected;
     ScheduleUpload(*device, 100, 30, LongGenericUpload(expected));
     link->SetLearning(true);
     ASSERT_TRUE(link->Listening());
@@ -429,8 +429,8 @@ TEST_F(HidLinkTest, WithADispatcherTheHandOverRunsOnTheOwnersThread) {
         queue.push_back(std::move(task));
     });
     std::thread::id learnedOn;
-    link->SetOnLearned([&](const TIRIntegerArr&, std::int32_t) { learnedOn = std::this_thread::get_id(); });
-    TIRIntegerArr expected;
+    link->SetOnLearned([&](const Int32List&, std::int32_t) { learnedOn = std::this_thread::get_id(); });
+    Int32List expected;
     ScheduleUpload(*device, horizonClock.NowMs() + 100, 30, LongGenericUpload(expected));
     link->SetLearning(true);
     // The owner's loop: run what the link queued until the signal came.
@@ -459,8 +459,8 @@ TEST_F(HidLinkTest, NoThreadOutlivesTheLinkEvenWhileItsHandOverWaits) {
         neverRun.push_back(std::move(task));
     });
     int fired = 0;
-    link->SetOnLearned([&](const TIRIntegerArr&, std::int32_t) { ++fired; });
-    TIRIntegerArr expected;
+    link->SetOnLearned([&](const Int32List&, std::int32_t) { ++fired; });
+    Int32List expected;
     ScheduleUpload(*device, horizonClock.NowMs() + 100, 30, LongGenericUpload(expected));
     link->SetLearning(true);
     ASSERT_GT(testing::ThreadCount(), baseline);

@@ -5,13 +5,13 @@
 #include "HidTestDoubles.h"
 #include "SerialTestDoubles.h"
 #include "sim_support/SimProcess.h"
-#include "device/DeviceReports.h"
-#include "device/HidSocketBackend.h"
-#include "device/HidapiBackend.h"
-#include "device/ProductTable.h"
-#include "device/SteadyLinkClock.h"
-#include "device/TMyHIDUSBMange.h"
-#include "device/TermiosPort.h"
+#include "device/link/DeviceReports.h"
+#include "device/link/HidSocketBackend.h"
+#include "device/link/HidapiBackend.h"
+#include "device/link/ProductTable.h"
+#include "device/link/SteadyLinkClock.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/TermiosPort.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +25,7 @@
 namespace ir::device {
 namespace {
 
-using engine::TIRIntegerArr;
+using engine::Int32List;
 using testing::Hex;
 using testing::SimProcess;
 using testing::ToHex;
@@ -61,8 +61,8 @@ std::vector<std::int32_t> SignalUs(int bits) {
     return us;
 }
 
-TIRIntegerArr In01us(const std::vector<std::int32_t>& us) {
-    TIRIntegerArr durations;
+Int32List In01us(const std::vector<std::int32_t>& us) {
+    Int32List durations;
     for (std::size_t i = 0; i < us.size(); ++i)
         durations.push_back(i % 2 == 0 ? us[i] * 10 : -us[i] * 10);
     return durations;
@@ -89,12 +89,12 @@ class HidSimTest : public ::testing::Test {
         parts.serialPorts = [] { return std::vector<std::string>{}; };
         parts.clock = &clock;
         parts.watchDevices = watch;
-        link = std::make_unique<TMyHIDUSBMange>(std::move(parts));
+        link = std::make_unique<DeviceManager>(std::move(parts));
         link->SetOnChange([this](bool connected) {
             std::lock_guard lock(mutex);
             changes.push_back(connected);
         });
-        link->SetOnLearned([this](const TIRIntegerArr& durations, std::int32_t carrierHz) {
+        link->SetOnLearned([this](const Int32List& durations, std::int32_t carrierHz) {
             std::lock_guard lock(mutex);
             learned.push_back({durations, carrierHz});
             learnedAtMs.push_back(clock.NowMs());
@@ -127,9 +127,9 @@ class HidSimTest : public ::testing::Test {
     }
 
     // A report and its reply, repeated a few times like the programming thread does.
-    std::optional<TSSByteArray> Exchange(const TSSByteArray& report) {
+    std::optional<ByteArray> Exchange(const ByteArray& report) {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            TSSByteArray reply;
+            ByteArray reply;
             if (link->WriteReport(report) && link->ReadDeviceReply(reply)) return reply;
         }
         return std::nullopt;
@@ -139,7 +139,7 @@ class HidSimTest : public ::testing::Test {
 
     SteadyLinkClock clock{kTimeScale};
     SimProcess sim;
-    std::unique_ptr<TMyHIDUSBMange> link;
+    std::unique_ptr<DeviceManager> link;
     std::mutex mutex;
     std::vector<bool> changes;
     std::vector<LearnedSignal> learned;
@@ -167,12 +167,12 @@ TEST_F(HidSimTest, ReportsReadAndWriteTheRemotesMemory) {
     Connect(3);
     const auto identify = Exchange(IdentifyReport());
     ASSERT_TRUE(identify);
-    TSSByteArray info;
+    ByteArray info;
     ASSERT_TRUE(ParseIdentifyReply(*identify, info));
     EXPECT_EQ(ToHex(info), "09 09 00 00");
     EXPECT_EQ(identify->size(), 65u);
 
-    const TSSByteArray write = WriteWordReport(0x0120, {0xDE, 0xAD, 0xBE, 0xEF});
+    const ByteArray write = WriteWordReport(0x0120, {0xDE, 0xAD, 0xBE, 0xEF});
     const auto echo = Exchange(write);
     ASSERT_TRUE(echo);
     EXPECT_TRUE(IsEchoReply(write, *echo));
@@ -181,23 +181,23 @@ TEST_F(HidSimTest, ReportsReadAndWriteTheRemotesMemory) {
     ASSERT_TRUE(read);
     DeviceWord word{};
     ASSERT_TRUE(ParseReadWordReply(*read, 0x0120, word));
-    EXPECT_EQ(ToHex(TSSByteArray(word.begin(), word.end())), "DE AD BE EF");
+    EXPECT_EQ(ToHex(ByteArray(word.begin(), word.end())), "DE AD BE EF");
 
     ASSERT_EQ(sim.Command("corrupt 1 3"), "ok");
-    TSSByteArray damaged;
+    ByteArray damaged;
     ASSERT_TRUE(link->WriteReport(ReadWordReport(0x0120)));
     ASSERT_TRUE(link->ReadDeviceReply(damaged));
     EXPECT_FALSE(CheckReplySum(damaged));
 
     ASSERT_EQ(sim.Command("drop 1"), "ok");
-    TSSByteArray none;
+    ByteArray none;
     ASSERT_TRUE(link->WriteReport(ReadWordReport(0x0120)));
     EXPECT_FALSE(link->ReadDeviceReply(none));
 }
 
 TEST_F(HidSimTest, APacketSentToDevice11ArrivesWithoutItsMarker) {
     Connect(11);
-    TSSByteArray packet = Hex("AA F1 FF 50 00 00 00 00");
+    ByteArray packet = Hex("AA F1 FF 50 00 00 00 00");
     for (int i = 0; i < 0x50; ++i)
         packet.push_back(static_cast<std::uint8_t>(i));
     EXPECT_TRUE(link->SendBuffer(packet));
@@ -336,8 +336,8 @@ TEST_F(HidSimTest, ASerialProgrammerLearnsThroughTheSameLink) {
         parts.serialPorts = [port = serial.PortPath()] { return std::vector<std::string>{port}; };
         parts.clock = &clock;
         parts.watchDevices = false;
-        link = std::make_unique<TMyHIDUSBMange>(std::move(parts));
-        link->SetOnLearned([this](const TIRIntegerArr& durations, std::int32_t carrierHz) {
+        link = std::make_unique<DeviceManager>(std::move(parts));
+        link->SetOnLearned([this](const Int32List& durations, std::int32_t carrierHz) {
             std::lock_guard lock(mutex);
             learned.push_back({durations, carrierHz});
         });
@@ -350,7 +350,7 @@ TEST_F(HidSimTest, ASerialProgrammerLearnsThroughTheSameLink) {
         const auto us = SignalUs(16);
         ASSERT_EQ(serial.Command(LearnLine(38000, us)).rfind("ok ", 0), 0u);
         ASSERT_TRUE(WaitUntil([&] { return LearnedCount() == 1; })) << kind;
-        TIRIntegerArr expected = In01us(us);
+        Int32List expected = In01us(us);
         expected.push_back(-200000); // the serial upload closes with a 20 ms space
         {
             std::lock_guard lock(mutex);
@@ -373,7 +373,7 @@ TEST_F(HidSimTest, HidrawPathFindsTheUhidDevice) {
     parts.serialPorts = [] { return std::vector<std::string>{}; };
     parts.clock = &clock;
     parts.watchDevices = false;
-    link = std::make_unique<TMyHIDUSBMange>(std::move(parts));
+    link = std::make_unique<DeviceManager>(std::move(parts));
     // The kernel announces the new hidraw node a moment after the device is created.
     ASSERT_TRUE(WaitUntil([&] {
         link->SetWorkModeDevices(0xFF);
@@ -383,7 +383,7 @@ TEST_F(HidSimTest, HidrawPathFindsTheUhidDevice) {
     EXPECT_EQ(link->WriteLength(), 65);
     const auto identify = Exchange(IdentifyReport());
     ASSERT_TRUE(identify);
-    TSSByteArray info;
+    ByteArray info;
     EXPECT_TRUE(ParseIdentifyReply(*identify, info));
 }
 

@@ -7,9 +7,9 @@
 #include "DeviceTestFormats.h"
 #include "ImageTestProject.h"
 #include "core/SlotEditing.h"
-#include "device/ChipImageDecoder.h"
-#include "device/ChipKindCode.h"
-#include "device/RemoteImageBuilder.h"
+#include "device/image/ChipImageDecoder.h"
+#include "device/image/ChipKindCode.h"
+#include "device/image/RemoteImageBuilder.h"
 #include "engine/UserProtocols.h"
 
 #include <gtest/gtest.h>
@@ -21,20 +21,20 @@ using namespace ir::engine;
 
 const DeviceDateHour kStamp{2031, 5, 17, 14};
 
-void necWithRepeat(TMyTeeView& f) {
+void necWithRepeat(ProtocolFormat& f) {
     buildNec(f, true);
 }
 
 // A format whose "|" field does not start with a pair: codable by its symbols and frames, but
 // its code cannot be built.
-void buildBadAlternatives(TMyTeeView& f) {
+void buildBadAlternatives(ProtocolFormat& f) {
     buildNec(f, false);
-    TMyTeeMode& frame = *f.root().children().front();
+    FormatNode& frame = *f.root().children().front();
     engine::test::addFixed(f, frame, 5, "560,-560,560|560,-1690");
 }
 
 // A format whose frame sends its last digit with waveforms of its own: not chip-codable.
-void buildOwnLastDigit(TMyTeeView& f) {
+void buildOwnLastDigit(ProtocolFormat& f) {
     buildNec(f, false);
     f.root().children().front()->frameData().lastDigitWithSymbols = 0;
 }
@@ -61,7 +61,7 @@ class ImageBuilder : public ::testing::Test {
         settings.modelType = info_.ModelType;
         settings.learnBaseAddress = learnBase;
         settings.stamp = kStamp;
-        TIRDecode decoder;
+        FormatDecoder decoder;
         b.ok = BuildRemoteImage(info_, library_, decoder, settings, b.messages.reporter);
     }
 
@@ -74,11 +74,11 @@ class ImageBuilder : public ::testing::Test {
         ASSERT_EQ(b.messages.texts.size(), 1u);
         EXPECT_EQ(b.messages.texts[0], text);
         EXPECT_EQ(b.messages.captions[0], "Error");
-        EXPECT_EQ(info_.Image, TSSByteArray({1, 2, 3}));
+        EXPECT_EQ(info_.Image, ByteArray({1, 2, 3}));
     }
 
-    TMyClientGsList library_;
-    core::TCurrCodeInfo info_;
+    ProtocolList library_;
+    core::Project info_;
 };
 
 TEST_F(ImageBuilder, SmallProjectGivesTheHandWrittenImage) {
@@ -88,7 +88,7 @@ TEST_F(ImageBuilder, SmallProjectGivesTheHandWrittenImage) {
     build(b);
     ASSERT_TRUE(b.ok) << ::testing::PrintToString(b.messages.texts);
     EXPECT_TRUE(b.messages.texts.empty());
-    const TSSByteArray expected = hexBytes(
+    const ByteArray expected = hexBytes(
         // header: no factory sets, kinds 2 2 (tabs 0, 1), names at 0x71 (12 bytes), list 0 holds 2
         // keys, 2 tabs, 2031-05-17 14h, counter 2, data sum B8, check 46, 1 protocol, records end 0x71
         "FF FF FF FF FF FF FF FF 02 02 00 00 71 00 0C 02 00 00 00 02 1F 05 11 0E 00 02 00 B8 46 01 71 00"
@@ -110,18 +110,18 @@ TEST_F(ImageBuilder, SmallProjectGivesTheHandWrittenImage) {
 
 TEST_F(ImageBuilder, FactoryTestImageSendsTheKeyNumbersOnEveryKeyOfListZero) {
     std::string error;
-    const TMyClientGsList& library = shippedLibrary(&error);
+    const ProtocolList& library = shippedLibrary(&error);
     ASSERT_FALSE(library.empty()) << error;
-    TMyClientGsList work;
-    TIRDecode decoder;
-    TIRTessalKSrc keys = CollectImageKeys(info_, library, decoder, work);
+    ProtocolList work;
+    FormatDecoder decoder;
+    ImageKeyLists keys = CollectImageKeys(info_, library, decoder, work);
     ASSERT_TRUE(MakeFactoryTestKeys(keys, library, work));
     ASSERT_EQ(keys.lists.size(), 2u);
     ASSERT_EQ(keys.lists[0].size(), 112u);
     EXPECT_EQ(keys.lists[0][11].keyNumber, 12);
-    EXPECT_EQ(keys.lists[0][11].params, TIRIntegerArr({191, 18, 12}));
-    EXPECT_EQ(keys.lists[0][111].params, TIRIntegerArr({191, 0x112, 112}));
-    for (const TIRTessalKey& key : keys.lists[1])
+    EXPECT_EQ(keys.lists[0][11].params, Int32List({191, 18, 12}));
+    EXPECT_EQ(keys.lists[0][111].params, Int32List({191, 0x112, 112}));
+    for (const ImageKey& key : keys.lists[1])
         EXPECT_EQ(key.protocol, -1);
 
     // The whole image: slot 0's code number asks for it, whatever the slots hold.
@@ -137,9 +137,9 @@ TEST_F(ImageBuilder, FactoryTestImageSendsTheKeyNumbersOnEveryKeyOfListZero) {
     EXPECT_EQ(parts.header[kHeaderKeyCounts + 1], 0);
     EXPECT_EQ(parts.protocolNumbers, std::vector<std::uint16_t>({51}));
     const std::size_t first = ImageWord(parts.keyArea, 1) - kKeyAreaDeviceBase;
-    EXPECT_EQ(TSSByteArray(parts.keyArea.begin() + static_cast<std::ptrdiff_t>(first - 14),
+    EXPECT_EQ(ByteArray(parts.keyArea.begin() + static_cast<std::ptrdiff_t>(first - 14),
                            parts.keyArea.begin() + static_cast<std::ptrdiff_t>(first)),
-              TSSByteArray(14, 0xFF));
+              ByteArray(14, 0xFF));
 }
 
 TEST_F(ImageBuilder, CodeSetIdsStandOnlyForFactorySetsOfTheKeyLists) {
@@ -151,8 +151,8 @@ TEST_F(ImageBuilder, CodeSetIdsStandOnlyForFactorySetsOfTheKeyLists) {
     Built b;
     build(b);
     ASSERT_TRUE(b.ok);
-    const TSSByteArray& image = info_.Image;
-    EXPECT_EQ(TSSByteArray(image.begin(), image.begin() + 12),
+    const ByteArray& image = info_.Image;
+    EXPECT_EQ(ByteArray(image.begin(), image.begin() + 12),
               hexBytes("D2 04 FF FF FF FF FF FF 00 00 00 00"));
     EXPECT_EQ(image[kHeaderProtocolCount], 0);
     EXPECT_EQ(image[kHeaderDataSum], 0);
@@ -225,9 +225,9 @@ TEST_F(ImageBuilder, ProtocolTheChipCannotExpressBecomesARunTimeProtocol) {
 
 TEST_F(ImageBuilder, RawWavesBecomeRunTimeProtocolsAndShortOnesAreLeftOut) {
     // Key 3 is learnable: the learning slot of tab 0 gives it to list 0.
-    TMyTeeView nec;
+    ProtocolFormat nec;
     buildNec(nec, false);
-    TIRIntegerArr wave01us;
+    Int32List wave01us;
     for (const std::int32_t d : encodeOnce(nec, {0x12, 0x34}))
         wave01us.push_back(d * 10);
     info_.SlotWaves[1].assign(info_.SlotKeys[1].size(), {});

@@ -4,10 +4,10 @@
 
 #include "DeviceTestFormats.h"
 #include "ImageTestProject.h"
-#include "device/ChipCodeReader.h"
-#include "device/ChipImageDecoder.h"
-#include "device/DeviceHeaderBlock.h"
-#include "engine/TIRDecode.h"
+#include "device/image/ChipCodeReader.h"
+#include "device/image/ChipImageDecoder.h"
+#include "device/image/DeviceHeaderBlock.h"
+#include "engine/FormatDecoder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ namespace {
 using namespace ir::engine;
 
 // Header: list 0 holds one key record, `protocols` protocols.
-TSSByteArray headerOf(std::uint8_t protocols) {
-    TSSByteArray header(kDeviceHeaderSize, 0);
+ByteArray headerOf(std::uint8_t protocols) {
+    ByteArray header(kDeviceHeaderSize, 0);
     header[kHeaderKeyCounts] = 1;
     header[kHeaderProtocolCount] = protocols;
     return header;
@@ -36,14 +36,14 @@ class ImageDecode : public ::testing::Test {
         info_.SlotCount = info_.TabCount;
     }
 
-    bool decode(const std::vector<std::uint16_t>& numbers, const TSSByteArray& keyArea,
-                const TSSByteArray& header) {
-        TIRDecode decoder;
+    bool decode(const std::vector<std::uint16_t>& numbers, const ByteArray& keyArea,
+                const ByteArray& header) {
+        FormatDecoder decoder;
         return DecodeChipImage(numbers, keyArea, header, info_, 0, *library_, decoder);
     }
 
-    TMyClientGsList* library_ = nullptr;
-    core::TCurrCodeInfo info_;
+    ProtocolList* library_ = nullptr;
+    core::Project info_;
 };
 
 // Key area of one list with key 1 only: list entry (first record at 0x4E = offset 30, 3-byte
@@ -53,9 +53,9 @@ const char* const kOneKeyArea = "01 4E 00 03 00 00 00 00 00 00 00 00 00 3F 00"
                                 " 01 00 00 00 00 00 00 00 00 00 00 00 00 00";
 
 TEST_F(ImageDecode, ProtocolNumber338TakesItsParameterFromTheTwoKeyBytes) {
-    const TSSByteArray area = hexBytes(std::string(kOneKeyArea) + " 00 34 41");
+    const ByteArray area = hexBytes(std::string(kOneKeyArea) + " 00 34 41");
     EXPECT_TRUE(decode({338}, area, headerOf(1)));
-    const core::TSrcKeyInfoItem& key = info_.SlotKeys[0][0];
+    const core::SlotKey& key = info_.SlotKeys[0][0];
     EXPECT_EQ(key.LibIndex, FindProtocolIn(*library_, "PID0338"));
     EXPECT_EQ(key.ProtocolId, "PID0338");
     EXPECT_EQ(key.Params[0], 0x0134);
@@ -81,13 +81,13 @@ TEST_F(ImageDecode, RecordsNamingNoUsableProtocolGiveNoCode) {
 }
 
 TEST_F(ImageDecode, SlotsWithACodeSetOrWithoutKeysAreLeftAlone) {
-    const TSSByteArray area = hexBytes(std::string(kOneKeyArea) + " 00 34 41");
+    const ByteArray area = hexBytes(std::string(kOneKeyArea) + " 00 34 41");
     info_.SlotKeys[0][0].LibIndex = 7;
     info_.CodeSetId[0] = 12;
     EXPECT_TRUE(decode({338}, area, headerOf(1)));
     EXPECT_EQ(info_.SlotKeys[0][0].LibIndex, 7);
     info_.CodeSetId[0] = -1;
-    TSSByteArray header = headerOf(1);
+    ByteArray header = headerOf(1);
     header[kHeaderKeyCounts] = 0;
     EXPECT_TRUE(decode({338}, area, header));
     EXPECT_EQ(info_.SlotKeys[0][0].LibIndex, 7);
@@ -109,9 +109,9 @@ TEST(ChipTypeTick, TimingWordOf100TicksByChip) {
 TEST(ChipCodeToWave, SymbolCode8ReadsLikeSymbolCode4) {
     // Without length byte: kind, carrier, repeat start/end, second frame, timing words (two
     // symbols of four durations), stream of one 1-digit chunk, no pairs.
-    TSSByteArray code = hexBytes("04 00 00 01 01 0A 00 14 00 1E 00 28 00 32 00 3C 00 46 00 50 00 01 80");
-    const TSSByteArray record = hexBytes("00 01");
-    const TIRIntegerArr expected = {50, -60, 70, -80};
+    ByteArray code = hexBytes("04 00 00 01 01 0A 00 14 00 1E 00 28 00 32 00 3C 00 46 00 50 00 01 80");
+    const ByteArray record = hexBytes("00 01");
+    const Int32List expected = {50, -60, 70, -80};
     EXPECT_EQ(ChipCodeToWave(record, code, nullptr, 1.0), expected);
     code[0] = 0x08;
     EXPECT_EQ(ChipCodeToWave(record, code, nullptr, 1.0), expected);
@@ -121,15 +121,15 @@ TEST(ChipCodeToWave, SymbolCode8ReadsLikeSymbolCode4) {
 
 TEST(DecodePid0292Keys, DataChunksTakeConstantOrKeyBytesInTurn) {
     // Stream: a varying chunk, a constant chunk, a toggle, pair 0; then pair 0 and one constant.
-    const TSSByteArray code = hexBytes("00 00 00 04 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+    const ByteArray code = hexBytes("00 00 00 04 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
                                        " 04 87 97 A3 00  01 00 01 00 10  5A");
-    EXPECT_EQ(DecodePid0292Keys(hexBytes("00 33"), code), TIRIntegerArr({0x33, 0x5A}));
+    EXPECT_EQ(DecodePid0292Keys(hexBytes("00 33"), code), Int32List({0x33, 0x5A}));
     EXPECT_FALSE(DecodePid0292Keys(hexBytes("00"), code));
-    EXPECT_FALSE(DecodePid0292Keys(hexBytes("00 33"), TSSByteArray(code.begin(), code.end() - 1)));
+    EXPECT_FALSE(DecodePid0292Keys(hexBytes("00 33"), ByteArray(code.begin(), code.end() - 1)));
 }
 
 TEST(SplitMemoryImage, RefusesOffsetsBeyondTheImage) {
-    TSSByteArray image(40, 0);
+    ByteArray image(40, 0);
     image[kHeaderRecordsEnd] = 40;
     image[kHeaderNameOffset] = 36;
     image[kHeaderNameLength] = 2;
@@ -143,7 +143,7 @@ TEST(SplitMemoryImage, RefusesOffsetsBeyondTheImage) {
     image[kHeaderProtocolCount] = 1;
     image[kHeaderRecordsEnd] = 41;
     EXPECT_FALSE(SplitMemoryImage(image, parts));
-    EXPECT_FALSE(SplitMemoryImage(TSSByteArray(31, 0), parts));
+    EXPECT_FALSE(SplitMemoryImage(ByteArray(31, 0), parts));
 }
 
 TEST_F(ImageDecode, DamagedImagesAreReadWithinTheirBytes) {
@@ -156,11 +156,11 @@ TEST_F(ImageDecode, DamagedImagesAreReadWithinTheirBytes) {
         state = core::kSlotFromFile;
     ReportedMessages messages;
     ASSERT_TRUE(buildImage(info_, *library_, messages));
-    TIRDecode decoder;
-    const TSSByteArray image = info_.Image;
+    FormatDecoder decoder;
+    const ByteArray image = info_.Image;
     std::mt19937 random(5);
     for (std::size_t round = 0; round < 3 * image.size(); ++round) {
-        TSSByteArray damaged = image;
+        ByteArray damaged = image;
         if (round < image.size()) {
             damaged[round] ^= static_cast<std::uint8_t>(1 + random() % 255);
         } else {
@@ -170,11 +170,11 @@ TEST_F(ImageDecode, DamagedImagesAreReadWithinTheirBytes) {
         }
         ChipImageParts parts;
         if (!SplitMemoryImage(damaged, parts)) continue;
-        core::TCurrCodeInfo copy = info_;
+        core::Project copy = info_;
         copy.SlotCount = copy.TabCount;
         DecodeChipImage(parts.protocolNumbers, parts.keyArea, parts.header, copy, 0, *library_, decoder);
         // Also a key area cut anywhere under a good header.
-        const TSSByteArray cut(parts.keyArea.begin(),
+        const ByteArray cut(parts.keyArea.begin(),
                                parts.keyArea.begin() +
                                    static_cast<std::ptrdiff_t>(random() % (parts.keyArea.size() + 1)));
         DecodeChipImage(parts.protocolNumbers, cut, parts.header, copy, 0, *library_, decoder);

@@ -5,9 +5,9 @@
 #include "DeviceTestFormats.h"
 #include "ImageTestProject.h"
 #include "core/ModelRecord.h"
-#include "device/ChipImageDecoder.h"
-#include "device/ChipKindCode.h"
-#include "device/RemoteImageBuilder.h"
+#include "device/image/ChipImageDecoder.h"
+#include "device/image/ChipKindCode.h"
+#include "device/image/RemoteImageBuilder.h"
 #include "engine/FormatQueries.h"
 #include "engine/UserProtocols.h"
 
@@ -42,12 +42,12 @@ class ImageRoundTrip : public ::testing::TestWithParam<ChipCase> {
     }
 
     // Slot 0 of a one-tab model: every key the protocol with random values.
-    core::TCurrCodeInfo projectOf(std::int32_t libIndex, std::mt19937& random,
-                                  std::vector<TIRIntegerArr>& values) {
+    core::Project projectOf(std::int32_t libIndex, std::mt19937& random,
+                                  std::vector<Int32List>& values) {
         const ChipCase& c = GetParam();
-        core::TCurrCodeInfo info =
+        core::Project info =
             makeProject(numberedKeys(kKeys), 1, static_cast<std::uint8_t>(c.modelType), c.modelId);
-        const TMyTeeView& format = *(*library_)[static_cast<std::size_t>(libIndex)].format;
+        const ProtocolFormat& format = *(*library_)[static_cast<std::size_t>(libIndex)].format;
         for (std::size_t k = 0; k < kKeys; ++k) {
             values.push_back(randomValues(format, random));
             setKey(info, 0, k, *library_, libIndex, values.back());
@@ -57,32 +57,32 @@ class ImageRoundTrip : public ::testing::TestWithParam<ChipCase> {
         return info;
     }
 
-    bool build(core::TCurrCodeInfo& info, ReportedMessages& messages) {
+    bool build(core::Project& info, ReportedMessages& messages) {
         RemoteImageSettings settings;
         settings.modelType = GetParam().modelType;
-        TIRDecode decoder;
+        FormatDecoder decoder;
         return BuildRemoteImage(info, *library_, decoder, settings, messages.reporter);
     }
 
-    TMyClientGsList* library_ = nullptr;
+    ProtocolList* library_ = nullptr;
 };
 
 TEST_P(ImageRoundTrip, EveryChipCodableProtocolComesBackOnEveryKey) {
     std::mt19937 random(31);
     for (std::size_t i = 0; i < library_->size(); ++i) {
-        const TMyTeeView& format = *(*library_)[i].format;
+        const ProtocolFormat& format = *(*library_)[i].format;
         const std::string id = format.root().protocol().protocolId;
         if (!IsChipCodable(format)) continue;
-        std::vector<TIRIntegerArr> values;
-        core::TCurrCodeInfo info = projectOf(static_cast<std::int32_t>(i), random, values);
+        std::vector<Int32List> values;
+        core::Project info = projectOf(static_cast<std::int32_t>(i), random, values);
         ReportedMessages messages;
         ASSERT_TRUE(build(info, messages)) << id << ": " << ::testing::PrintToString(messages.texts);
         const bool recognised = readBack(info.Image, info, GetParam().chipType, *library_);
         EXPECT_TRUE(recognised) << id;
         for (std::size_t k = 0; k < kKeys; ++k) {
-            const core::TSrcKeyInfoItem& key = info.SlotKeys[0][k];
+            const core::SlotKey& key = info.SlotKeys[0][k];
             EXPECT_EQ(key.LibIndex, static_cast<std::int32_t>(i)) << id << " key " << k;
-            TIRIntegerArr got(key.Params.begin(),
+            Int32List got(key.Params.begin(),
                               key.Params.begin() + static_cast<std::ptrdiff_t>(values[k].size()));
             EXPECT_EQ(got, values[k]) << id << " key " << k;
         }
@@ -95,12 +95,12 @@ TEST_P(ImageRoundTrip, ProtocolsTheChipCannotExpressGoThroughRunTimeProtocols) {
     std::mt19937 random(37);
     std::size_t checked = 0;
     for (std::size_t i = 0; i < library_->size(); ++i) {
-        const TMyTeeView& format = *(*library_)[i].format;
+        const ProtocolFormat& format = *(*library_)[i].format;
         const std::string id = format.root().protocol().protocolId;
         if (IsChipCodable(format)) continue;
         ++checked;
-        std::vector<TIRIntegerArr> values;
-        core::TCurrCodeInfo info = projectOf(static_cast<std::int32_t>(i), random, values);
+        std::vector<Int32List> values;
+        core::Project info = projectOf(static_cast<std::int32_t>(i), random, values);
         ReportedMessages messages;
         ASSERT_TRUE(build(info, messages)) << id << ": " << ::testing::PrintToString(messages.texts);
         ChipImageParts parts;
@@ -135,12 +135,12 @@ class ProjectRoundTrip : public ::testing::Test {
 
     std::int32_t lib(const char* id) { return FindProtocolIn(*library_, id); }
 
-    TMyClientGsList* library_ = nullptr;
+    ProtocolList* library_ = nullptr;
 };
 
 TEST_F(ProjectRoundTrip, FourTabsWithLearnableKeysComeBackTabByTab) {
     // Keys 1..112, the last 40 learnable; slot 2t gives the code keys, slot 2t + 1 the learnable.
-    core::TCurrCodeInfo info = makeProject(numberedKeys(112, 40), 4);
+    core::Project info = makeProject(numberedKeys(112, 40), 4);
     const char* const protocols[] = {"PID0051", "PID0003", "PID0203", "PID0224",
                                      "PID0237", "PID0235", "PID0338", "PID0292"};
     std::mt19937 random(41);
@@ -152,7 +152,7 @@ TEST_F(ProjectRoundTrip, FourTabsWithLearnableKeysComeBackTabByTab) {
                    randomValues(*(*library_)[static_cast<std::size_t>(index)].format, random));
         info.SlotState[slot] = core::kSlotFromFile;
     }
-    const core::TCurrCodeInfo original = info;
+    const core::Project original = info;
     ReportedMessages messages;
     ASSERT_TRUE(buildImage(info, *library_, messages, 0x1000)) << ::testing::PrintToString(messages.texts);
     ASSERT_TRUE(readBack(info.Image, info, 0, *library_));
@@ -169,7 +169,7 @@ TEST_F(ProjectRoundTrip, MacroModelKeepsItsMacroSlotInListOne) {
     // Model type 3 with macro keys: slot 1's keys 0..39 are key numbers 1..40 of list 1.
     std::vector<ModelKey> keys = numberedKeys(48);
     keys[2].kind = core::kKeyKindMacro;
-    core::TCurrCodeInfo info = makeProject(keys, 1, 3);
+    core::Project info = makeProject(keys, 1, 3);
     ASSERT_EQ(info.HasMacroKeys, 1);
     const std::int32_t nec = lib("PID0051");
     for (std::size_t k = 0; k < 48; ++k) {
@@ -177,7 +177,7 @@ TEST_F(ProjectRoundTrip, MacroModelKeepsItsMacroSlotInListOne) {
         setKey(info, 1, k, *library_, nec, {1, 2, static_cast<std::int32_t>(k)});
     }
     info.SlotState.fill(core::kSlotFromFile);
-    const core::TCurrCodeInfo original = info;
+    const core::Project original = info;
     ReportedMessages messages;
     ASSERT_TRUE(buildImage(info, *library_, messages)) << ::testing::PrintToString(messages.texts);
     EXPECT_EQ(info.Image[kImageKeyListCount], 2);

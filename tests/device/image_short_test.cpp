@@ -4,10 +4,10 @@
 
 #include "DeviceTestFormats.h"
 #include "ImageTestProject.h"
-#include "device/KeyCodeCompiler.h"
-#include "device/KeyCodeReader.h"
-#include "device/ShortImageDecoder.h"
-#include "engine/TIRDecode.h"
+#include "device/image/KeyCodeCompiler.h"
+#include "device/image/KeyCodeReader.h"
+#include "device/image/ShortImageDecoder.h"
+#include "engine/FormatDecoder.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -19,20 +19,20 @@ using namespace ir::engine;
 
 struct ShortRecord {
     std::uint8_t templateNumber = 0;
-    TSSByteArray keyBytes;
+    ByteArray keyBytes;
 };
 using ShortPage = std::map<std::uint8_t, ShortRecord>; // by key id
 
-void putWord(TSSByteArray& out, std::size_t at, std::size_t value) {
+void putWord(ByteArray& out, std::size_t at, std::size_t value) {
     out[at] = static_cast<std::uint8_t>(value & 0xFF);
     out[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 // Page table, template table, templates, then per page its key table (ids 1..maxKeyId) and a
 // record for every key id (template 0 where the page has none).
-TSSByteArray shortImage(const std::vector<TSSByteArray>& templates, const std::vector<ShortPage>& pages,
+ByteArray shortImage(const std::vector<ByteArray>& templates, const std::vector<ShortPage>& pages,
                         std::uint8_t maxKeyId) {
-    TSSByteArray out(2 + 2 * pages.size() + 2 * templates.size(), 0);
+    ByteArray out(2 + 2 * pages.size() + 2 * templates.size(), 0);
     out[0] = static_cast<std::uint8_t>(pages.size());
     out[2 * pages.size() + 1] = static_cast<std::uint8_t>(templates.size());
     for (std::size_t j = 0; j < templates.size(); ++j) {
@@ -65,40 +65,40 @@ class ShortImageDecode : public ::testing::Test {
     }
 
     // The compiled template (without its length byte) and the key bytes of each key.
-    std::pair<TSSByteArray, std::vector<TSSByteArray>> compile(const char* id,
-                                                               const std::vector<TIRIntegerArr>& values) {
-        TParaGetGSList keys;
-        for (const TIRIntegerArr& v : values)
+    std::pair<ByteArray, std::vector<ByteArray>> compile(const char* id,
+                                                               const std::vector<Int32List>& values) {
+        EntryKeys keys;
+        for (const Int32List& v : values)
             keys.push_back({FindProtocolIn(*library_, id), 0, 0, v});
-        TDownData data;
-        TIRDecode decoder;
+        CompiledEntry data;
+        FormatDecoder decoder;
         EXPECT_TRUE(CompileClientCode(*library_, decoder, keys.front().protocolIndex, data, keys)) << id;
         EXPECT_FALSE(data.templ.empty()) << id;
-        std::vector<TSSByteArray> keyBytes;
+        std::vector<ByteArray> keyBytes;
         const std::size_t each = data.keyData.size() / values.size();
         for (std::size_t k = 0; k < values.size(); ++k)
             keyBytes.emplace_back(data.keyData.begin() + static_cast<std::ptrdiff_t>(k * each),
                                   data.keyData.begin() + static_cast<std::ptrdiff_t>((k + 1) * each));
-        return {TSSByteArray(data.templ.begin() + 1, data.templ.end()), keyBytes};
+        return {ByteArray(data.templ.begin() + 1, data.templ.end()), keyBytes};
     }
 
-    TMyClientGsList* library_ = nullptr;
+    ProtocolList* library_ = nullptr;
 };
 
 TEST_F(ShortImageDecode, KeysComeBackFromTheirTemplates) {
     const auto [sharp, sharpKeys] = compile("PID0338", {{0x1234}, {0x0ABC}});
     const auto [nec, necKeys] = compile("PID0051", {{0x12, 0x34, 0x56}});
-    core::TCurrCodeInfo info = makeProject(numberedKeys(5), 1);
+    core::Project info = makeProject(numberedKeys(5), 1);
     const ShortPage page = {{1, {1, sharpKeys[0]}},
                             {2, {2, necKeys[0]}},
                             {3, {1, sharpKeys[1]}},
                             {4, {0, sharpKeys[0]}},  // template 0: no code
                             {5, {3, sharpKeys[0]}}}; // no template 3
-    TSSByteArray header(kShortHeaderSize, 0);
+    ByteArray header(kShortHeaderSize, 0);
     header[kShortHeaderKeyCounts] = 5;
-    for (core::TSrcKeyInfoItem& key : info.SlotKeys[0])
+    for (core::SlotKey& key : info.SlotKeys[0])
         key.LibIndex = 7;
-    TIRDecode decoder;
+    FormatDecoder decoder;
     EXPECT_TRUE(DecodeChipData(std::vector<std::uint16_t>{338, 51}, shortImage({sharp, nec}, {page}, 5),
                                header, info, *library_, decoder));
     const auto& keys = info.SlotKeys[0];
@@ -122,16 +122,16 @@ TEST_F(ShortImageDecode, A38KilohertzKeyReadsBackAt38Kilohertz) {
 }
 
 TEST_F(ShortImageDecode, MacroPagesGiveTheMacroDelays) {
-    core::TCurrCodeInfo info = makeProject({{20, false, -2}, {21, false, -2}, {5, false}}, 1);
+    core::Project info = makeProject({{20, false, -2}, {21, false, -2}, {5, false}}, 1);
     ASSERT_EQ(info.HasMacroKeys, 1);
     info.SplitModel = 1;
     const auto [sharp, keys] = compile("PID0338", {{0x1234}});
     // Pages 0 and 1 are the slots; page 2 is slot 0's second half: key 20 waits 4 x 50 ms.
     const std::vector<ShortPage> pages = {{{5, {1, keys[0]}}}, {}, {{20, {4, {}}}}};
-    TSSByteArray header(kShortHeaderSize, 0);
+    ByteArray header(kShortHeaderSize, 0);
     header[kShortHeaderKeyCounts] = 1;
     header[kShortHeaderKeyCounts + 2] = 1;
-    TIRDecode decoder;
+    FormatDecoder decoder;
     EXPECT_TRUE(DecodeChipData(std::vector<std::uint16_t>{338}, shortImage({sharp}, pages, 21), header, info,
                                *library_, decoder));
     EXPECT_EQ(info.SlotKeys[0][0].MacroDelay, 200);
@@ -141,22 +141,22 @@ TEST_F(ShortImageDecode, MacroPagesGiveTheMacroDelays) {
 
 TEST_F(ShortImageDecode, DamagedShortImagesAreReadWithinTheirBytes) {
     const auto [sharp, keys] = compile("PID0338", {{0x1234}, {0x0ABC}});
-    core::TCurrCodeInfo info = makeProject(numberedKeys(3), 1);
-    const TSSByteArray image = shortImage({sharp}, {{{1, {1, keys[0]}}, {3, {1, keys[1]}}}}, 3);
-    TSSByteArray header(kShortHeaderSize, 0);
+    core::Project info = makeProject(numberedKeys(3), 1);
+    const ByteArray image = shortImage({sharp}, {{{1, {1, keys[0]}}, {3, {1, keys[1]}}}}, 3);
+    ByteArray header(kShortHeaderSize, 0);
     header[kShortHeaderKeyCounts] = 2;
-    TIRDecode decoder;
+    FormatDecoder decoder;
     for (std::size_t i = 0; i < image.size(); ++i) {
         for (const std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x7F}}) {
-            TSSByteArray damaged = image;
+            ByteArray damaged = image;
             damaged[i] = value;
-            core::TCurrCodeInfo copy = info;
+            core::Project copy = info;
             DecodeChipData(std::vector<std::uint16_t>{338}, damaged, header, copy, *library_, decoder);
             damaged.resize(i);
             DecodeChipData(std::vector<std::uint16_t>{338}, damaged, header, copy, *library_, decoder);
         }
     }
-    DecodeChipData(std::vector<std::uint16_t>{338}, image, TSSByteArray(10, 1), info, *library_, decoder);
+    DecodeChipData(std::vector<std::uint16_t>{338}, image, ByteArray(10, 1), info, *library_, decoder);
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 // same lead pair.
 
 #include "DeviceTestFormats.h"
-#include "device/KeyCodeCompiler.h"
-#include "device/KeyCodeReader.h"
-#include "engine/TIRDecode.h"
+#include "device/image/KeyCodeCompiler.h"
+#include "device/image/KeyCodeReader.h"
+#include "engine/FormatDecoder.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -18,7 +18,7 @@ using namespace ir::engine;
 
 struct KeyRoundTripCase {
     const char* name;
-    void (*build)(TMyTeeView&);
+    void (*build)(ProtocolFormat&);
     std::int32_t openExtraUs; // how much longer each open length reads back
 };
 
@@ -26,11 +26,11 @@ void PrintTo(const KeyRoundTripCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-void necSingleFrame(TMyTeeView& f) {
+void necSingleFrame(ProtocolFormat& f) {
     buildNec(f, false);
 }
 
-void necWithRepeat(TMyTeeView& f) {
+void necWithRepeat(ProtocolFormat& f) {
     buildNec(f, true);
 }
 
@@ -38,25 +38,25 @@ class KeyCodeRoundTrip : public ::testing::TestWithParam<KeyRoundTripCase> {};
 
 TEST_P(KeyCodeRoundTrip, KeysReadBackAsTheEncoderSendsThem) {
     const KeyRoundTripCase& c = GetParam();
-    TMyClientGsList library = libraryOf(c.build, "PID0960");
-    TMyTeeView reference;
+    ProtocolList library = libraryOf(c.build, "PID0960");
+    ProtocolFormat reference;
     c.build(reference);
     // The open lengths as they read back: every frame's period longer by the extra.
-    TMyTeeView expectedFormat;
+    ProtocolFormat expectedFormat;
     c.build(expectedFormat);
     for (const auto& frame : expectedFormat.root().children())
         frame->frameData().periodUs += c.openExtraUs;
 
     std::mt19937 random(11);
-    TParaGetGSList keys;
+    EntryKeys keys;
     for (int k = 0; k < 6; ++k) {
-        TParaGetGS key;
+        EntryKey key;
         key.protocolIndex = 0;
         key.params = randomValues(reference, random);
         keys.push_back(key);
     }
-    TDownData data;
-    TIRDecode decoder;
+    CompiledEntry data;
+    FormatDecoder decoder;
     ASSERT_TRUE(CompileClientCode(library, decoder, 0, data, keys));
     ASSERT_FALSE(data.templ.empty());
     ASSERT_EQ(data.templ[0] + 1u, data.templ.size());
@@ -87,28 +87,28 @@ INSTANTIATE_TEST_SUITE_P(Formats, KeyCodeRoundTrip,
                          });
 
 TEST(KeyCodeToWave, RefusesWhatItCannotRead) {
-    TMyClientGsList library = libraryOf(necSingleFrame, "PID0961");
-    TParaGetGS key;
+    ProtocolList library = libraryOf(necSingleFrame, "PID0961");
+    EntryKey key;
     key.params = {1, 2};
-    TDownData data;
-    TIRDecode decoder;
+    CompiledEntry data;
+    FormatDecoder decoder;
     ASSERT_TRUE(CompileClientCode(library, decoder, 0, data, {key}));
-    const TSSByteArray compiled(data.templ.begin() + 1, data.templ.end());
+    const ByteArray compiled(data.templ.begin() + 1, data.templ.end());
     ASSERT_FALSE(KeyCodeToWave(data.keyData, compiled).waveUs.empty());
 
     EXPECT_TRUE(
-        KeyCodeToWave(TSSByteArray(data.keyData.begin(), data.keyData.end() - 1), compiled).waveUs.empty());
-    EXPECT_TRUE(KeyCodeToWave(TSSByteArray{}, compiled).waveUs.empty());
+        KeyCodeToWave(ByteArray(data.keyData.begin(), data.keyData.end() - 1), compiled).waveUs.empty());
+    EXPECT_TRUE(KeyCodeToWave(ByteArray{}, compiled).waveUs.empty());
     EXPECT_TRUE(
-        KeyCodeToWave(data.keyData, TSSByteArray(compiled.begin(), compiled.begin() + 20)).waveUs.empty());
+        KeyCodeToWave(data.keyData, ByteArray(compiled.begin(), compiled.begin() + 20)).waveUs.empty());
     EXPECT_TRUE(
-        KeyCodeToWave(data.keyData, TSSByteArray(compiled.begin(), compiled.begin() + 5)).waveUs.empty());
-    TSSByteArray badBits = compiled;
+        KeyCodeToWave(data.keyData, ByteArray(compiled.begin(), compiled.begin() + 5)).waveUs.empty());
+    ByteArray badBits = compiled;
     badBits[4] = 7;
     EXPECT_TRUE(KeyCodeToWave(data.keyData, badBits).waveUs.empty());
     // The fixed PID0119 block has a layout of its own; reading it must not go astray.
-    TSSByteArray pid0119(16, 0);
-    const TSSByteArray block = hexBytes("08 04 00 00 02 07 02 07 01 4a 22 02 04 51 b5 ff");
+    ByteArray pid0119(16, 0);
+    const ByteArray block = hexBytes("08 04 00 00 02 07 02 07 01 4a 22 02 04 51 b5 ff");
     EXPECT_TRUE(KeyCodeToWave(pid0119, block).waveUs.empty());
 }
 

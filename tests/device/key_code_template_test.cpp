@@ -2,11 +2,11 @@
 // timing values' edge cases, and the fixed PID0119 block.
 
 #include "DeviceTestFormats.h"
-#include "device/KeyCodeCompiler.h"
-#include "device/KeyCodeTemplate.h"
-#include "device/KeyCodeTiming.h"
-#include "device/Pid0119Keys.h"
-#include "engine/TIRDecode.h"
+#include "device/image/KeyCodeCompiler.h"
+#include "device/image/KeyCodeTemplate.h"
+#include "device/image/KeyCodeTiming.h"
+#include "device/image/Pid0119Keys.h"
+#include "engine/FormatDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@ using ir::engine::test::addFixed;
 using ir::engine::test::addFrame;
 using ir::engine::test::setSymbols;
 
-TParaGetGSList keysOf(const std::vector<TIRIntegerArr>& values) {
-    TParaGetGSList keys;
-    for (const TIRIntegerArr& v : values) {
-        TParaGetGS key;
+EntryKeys keysOf(const std::vector<Int32List>& values) {
+    EntryKeys keys;
+    for (const Int32List& v : values) {
+        EntryKey key;
         key.protocolIndex = 0;
         key.params = v;
         keys.push_back(key);
@@ -30,16 +30,16 @@ TParaGetGSList keysOf(const std::vector<TIRIntegerArr>& values) {
     return keys;
 }
 
-TDownData compileEntry(TMyClientGsList& library, const std::vector<TIRIntegerArr>& values) {
-    TDownData data;
-    TIRDecode decoder;
+CompiledEntry compileEntry(ProtocolList& library, const std::vector<Int32List>& values) {
+    CompiledEntry data;
+    FormatDecoder decoder;
     EXPECT_TRUE(CompileClientCode(library, decoder, 0, data, keysOf(values)));
     return data;
 }
 
 TEST(KeyCodeTemplate, NecFrameWithLeadMarkOfTheOpenLength) {
-    TMyClientGsList library = libraryOf([](TMyTeeView& f) { buildNec(f, false); }, "PID0920");
-    const TDownData data = compileEntry(library, {{0x12, 0x34}});
+    ProtocolList library = libraryOf([](ProtocolFormat& f) { buildNec(f, false); }, "PID0920");
+    const CompiledEntry data = compileEntry(library, {{0x12, 0x34}});
     // P = 26 us; symbols 560,-560 / 560,-1690; sequences 9000,-4500 and the lead pair 560,-1680
     // that AddLeadMark appends for "560,-x"; stream: seq 0, three data fields, seq 1, open group 0.
     EXPECT_EQ(data.templ, hexBytes("28"
@@ -54,18 +54,18 @@ TEST(KeyCodeTemplate, NecFrameWithLeadMarkOfTheOpenLength) {
     EXPECT_EQ(data.keyCount, 1);
 }
 
-void buildIrregular(TMyTeeView& f) {
+void buildIrregular(ProtocolFormat& f) {
     f.root().protocol().carrierHz = 38000;
     f.root().protocol().digitOrder = 1;
     setSymbols(f, {"600,-600", "600,-600,600"});
-    TMyTeeMode& frame = addFrame(f, 0, "L");
+    FormatNode& frame = addFrame(f, 0, "L");
     addFixed(f, frame, 0, "-3000,600");
     addData(f, frame, 1, 4, "d");
 }
 
 TEST(KeyCodeTemplate, SymbolsOfTwoAndThreeDurationsAreIrregular) {
-    TMyClientGsList library = libraryOf(buildIrregular, "PID0921");
-    const TDownData data = compileEntry(library, {{0x5}});
+    ProtocolList library = libraryOf(buildIrregular, "PID0921");
+    const CompiledEntry data = compileEntry(library, {{0x5}});
     // Offsets 18 and 23 of the symbols, 30 of the sequence; nibbles 2,3 and 2; the sequence
     // starts with a space, so two zero bytes stand in front of it.
     EXPECT_EQ(data.templ, hexBytes("28"
@@ -79,47 +79,47 @@ TEST(KeyCodeTemplate, SymbolsOfTwoAndThreeDurationsAreIrregular) {
 }
 
 TEST(KeyCodeTemplate, TwoOpenLengthsWithOneLeadMarkShareTheSecondCorrection) {
-    TMyTeeView format;
+    ProtocolFormat format;
     format.root().protocol().carrierHz = 38000;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& first = addFrame(format, 0, "A");
+    FormatNode& first = addFrame(format, 0, "A");
     first.frameData().periodUs = 50000;
     addFixed(format, first, 0, "9000,-4500");
     addData(format, first, 1, 8, "d");
     addFixed(format, first, 2, "560,-x");
-    TMyTeeMode& second = addFrame(format, 1, "B");
+    FormatNode& second = addFrame(format, 1, "B");
     second.frameData().periodUs = 50000;
     addFixed(format, second, 3, "9000,-2250");
     addFixed(format, second, 4, "560,-x");
     std::int32_t symbolCount = 0;
     std::int32_t correction = 0;
-    TSSByteArray compiled;
+    ByteArray compiled;
     ASSERT_GT(CompileCodeData(format, kOpenDurationBase, kMarkOffset, symbolCount, correction, compiled), 0);
     EXPECT_EQ(correction, 1680 - 90);
     EXPECT_EQ(compiled[1], 0x22); // two groups, regular
-    EXPECT_EQ(TSSByteArray(compiled.begin() + compiled[9], compiled.end() - 1),
+    EXPECT_EQ(ByteArray(compiled.begin() + compiled[9], compiled.end() - 1),
               hexBytes("00 C7 01 40 02 01 41"));
 
-    TMyTeeView single;
+    ProtocolFormat single;
     buildNec(single, false);
     ASSERT_GT(CompileCodeData(single, kOpenDurationBase, kMarkOffset, symbolCount, correction, compiled), 0);
     EXPECT_EQ(correction, 3 * 560 - 30);
 }
 
 TEST(KeyCodeTemplate, ToggleStatesWinOverTheAlternativesCount) {
-    TMyTeeView format;
+    ProtocolFormat format;
     format.root().protocol().carrierHz = 36000;
     setSymbols(format, {"889,-889", "-889,889"});
-    TMyTeeMode& frame = addFrame(format, 0, "L", true);
+    FormatNode& frame = addFrame(format, 0, "L", true);
     addFixed(format, frame, 0, "889,-889|889,-1778|889,-2667");
     addData(format, frame, 1, 2, "t").fieldData().type = kFieldTypeToggle;
     addData(format, frame, 2, 5, "d");
     std::int32_t symbolCount = 0;
     std::int32_t correction = 0;
-    TSSByteArray compiled;
+    ByteArray compiled;
     ASSERT_GT(CompileCodeData(format, kOpenDurationBase, kMarkOffset, symbolCount, correction, compiled), 0);
     EXPECT_EQ(compiled[0], 4); // 2 symbols ^ 2 toggle digits
-    EXPECT_EQ(TSSByteArray(compiled.begin() + compiled[9], compiled.end() - 1), hexBytes("25 E1 C4"));
+    EXPECT_EQ(ByteArray(compiled.begin() + compiled[9], compiled.end() - 1), hexBytes("25 E1 C4"));
     EXPECT_EQ(compiled[6], 0); // the repeat frame starts the stream
     EXPECT_EQ(compiled[7], 3);
 
@@ -132,15 +132,15 @@ TEST(KeyCodeTemplate, ToggleStatesWinOverTheAlternativesCount) {
 }
 
 TEST(KeyCodeTemplate, RepeatFrameOffsetsAndDataBytesBeforeIt) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildNec(format, false);
-    TMyTeeMode& repeat = addFrame(format, 1, "R", true);
+    FormatNode& repeat = addFrame(format, 1, "R", true);
     repeat.frameData().periodUs = kNecPeriodUs;
     addData(format, repeat, 5, 12, "r");
     addFixed(format, repeat, 6, "560,-20000");
     std::int32_t symbolCount = 0;
     std::int32_t correction = 0;
-    TSSByteArray compiled;
+    ByteArray compiled;
     ASSERT_GT(CompileCodeData(format, kOpenDurationBase, kMarkOffset, symbolCount, correction, compiled), 0);
     // Stream: 00 C7 C7 C7 01 40 | CB 02 ; the repeat part is entries 6 and 7, after 3 data bytes.
     EXPECT_EQ(compiled[5], 8);
@@ -159,7 +159,7 @@ TEST(KeyCodeTiming, EdgeValues) {
     EXPECT_EQ(SpaceValue(20, false, 600), 27);  // the mark covers the minimum
     EXPECT_EQ(SpaceValue(5, false, 600), 1);    // at least 1
 
-    TSSByteArray bytes;
+    ByteArray bytes;
     ASSERT_TRUE(AppendMarkValue(bytes, 1628));
     ASSERT_TRUE(AppendSpaceValue(bytes, 0x27A1A));
     EXPECT_EQ(bytes, hexBytes("A4 F9 E6 85 02"));
@@ -183,10 +183,10 @@ TEST(KeyCodeTiming, CarrierBytesReadBackAsTheCarrier) {
 
 TEST(KeyCodeTiming, TimingValuesReadBackAsTheirDurations) {
     // 3 x 21862 - 52 is the largest mark value of 16 bits.
-    TSSByteArray tooLong;
+    ByteArray tooLong;
     EXPECT_FALSE(AppendMarkValue(tooLong, MarkValue(21863)));
     for (std::int64_t us = 19; us <= 21862; ++us) {
-        TSSByteArray bytes;
+        ByteArray bytes;
         ASSERT_TRUE(AppendMarkValue(bytes, MarkValue(us)));
         const auto word = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
         ASSERT_EQ(MarkUsFromWord(word, false), us);
@@ -196,7 +196,7 @@ TEST(KeyCodeTiming, TimingValuesReadBackAsTheirDurations) {
     for (std::int64_t us = 106; us <= 200000; ++us) {
         // Below 1350 thirds less 33 and from it less 90 overlap; the overlap reads as the shorter.
         if (us >= 450 && us <= 468) continue;
-        TSSByteArray bytes;
+        ByteArray bytes;
         ASSERT_TRUE(AppendSpaceValue(bytes, SpaceValue(us, true, 0)));
         ASSERT_EQ(SpaceUsFromValue(SpaceValueOf(std::span<const std::uint8_t, 3>(bytes.data(), 3))), us)
             << us;
@@ -210,13 +210,13 @@ TEST(KeyCodeTiming, TimingValuesReadBackAsTheirDurations) {
 TEST(KeyCodeTemplate, Refusals) {
     std::int32_t symbolCount = 0;
     std::int32_t correction = 0;
-    TSSByteArray compiled;
-    TMyTeeView three;
+    ByteArray compiled;
+    ProtocolFormat three;
     buildNec(three, false);
     setSymbols(three, {"560,-560", "560,-1690", "560,-2800"});
     EXPECT_EQ(CompileCodeData(three, kOpenDurationBase, kMarkOffset, symbolCount, correction, compiled),
               kKeyCodeThreeSymbols);
-    TMyTeeView one;
+    ProtocolFormat one;
     buildNec(one, false);
     one.root().protocol().symbolLists[1].clear();
     EXPECT_EQ(CompileCodeData(one, kOpenDurationBase, kMarkOffset, symbolCount, correction, compiled),
@@ -224,9 +224,9 @@ TEST(KeyCodeTemplate, Refusals) {
 
     // An index beyond the list is the only false answer; an uncompilable protocol still answers
     // true with an empty template.
-    TMyClientGsList library = libraryOf([](TMyTeeView& f) { buildNec(f, false); }, "PID0922");
-    TIRDecode decoder;
-    TDownData data;
+    ProtocolList library = libraryOf([](ProtocolFormat& f) { buildNec(f, false); }, "PID0922");
+    FormatDecoder decoder;
+    CompiledEntry data;
     EXPECT_FALSE(CompileClientCode(library, decoder, 1, data, keysOf({{1, 2}})));
     EXPECT_FALSE(CompileClientCode(library, decoder, -1, data, keysOf({{1, 2}})));
     library[0].format->root().protocol().symbolLists[2] = "560,-2800";
@@ -235,17 +235,17 @@ TEST(KeyCodeTemplate, Refusals) {
 }
 
 TEST(KeyCodeTemplate, KeysOfOneEntryAreLaidOutInTurn) {
-    TMyClientGsList library = libraryOf([](TMyTeeView& f) { buildNec(f, false); }, "PID0923");
-    const TDownData data = compileEntry(library, {{0x12, 0x34}, {0x00, 0xFF}});
+    ProtocolList library = libraryOf([](ProtocolFormat& f) { buildNec(f, false); }, "PID0923");
+    const CompiledEntry data = compileEntry(library, {{0x12, 0x34}, {0x00, 0xFF}});
     ASSERT_EQ(data.keyCount, 2);
     ASSERT_EQ(data.keyData.size(), 12u);
-    EXPECT_EQ(TSSByteArray(data.keyData.begin(), data.keyData.begin() + 3), hexBytes("12 34 CB"));
-    EXPECT_EQ(TSSByteArray(data.keyData.begin() + 6, data.keyData.begin() + 9), hexBytes("00 FF 00"));
+    EXPECT_EQ(ByteArray(data.keyData.begin(), data.keyData.begin() + 3), hexBytes("12 34 CB"));
+    EXPECT_EQ(ByteArray(data.keyData.begin() + 6, data.keyData.begin() + 9), hexBytes("00 FF 00"));
 }
 
 TEST(Pid0119, FixedTemplateAndDigitPairs) {
-    TMyClientGsList library = libraryOf([](TMyTeeView& f) { buildNec(f, false); }, "pid0119");
-    const TDownData data = compileEntry(library, {{0x55, 0x0A}, {0x00, 0x1F}});
+    ProtocolList library = libraryOf([](ProtocolFormat& f) { buildNec(f, false); }, "pid0119");
+    const CompiledEntry data = compileEntry(library, {{0x55, 0x0A}, {0x00, 0x1F}});
     EXPECT_EQ(
         data.templ,
         hexBytes("59 08 04 00 00 02 07 02 07 01 4a 22 02 04 51 b5 ff 3d f9 00 b5 ff 2c f2 00 b5 ff 02 dd 00"

@@ -1,24 +1,24 @@
 // The four learned-upload layouts on hand-made uploads: golden durations in 0.1 us and carriers,
 // the rounding of ticks (halves to even), and the uploads each decoder must drop.
 #include "SerialTestDoubles.h"
-#include "device/LearnedUploads.h"
+#include "device/link/LearnedUploads.h"
 
 #include <gtest/gtest.h>
 
 namespace ir::device {
 namespace {
 
-using engine::TIRIntegerArr;
-using engine::TSSByteArray;
+using engine::Int32List;
+using engine::ByteArray;
 using testing::Hex;
 
 // A copy of upload with byte at set to value.
-TSSByteArray With(TSSByteArray upload, std::size_t at, std::uint8_t value) {
+ByteArray With(ByteArray upload, std::size_t at, std::uint8_t value) {
     upload.at(at) = value;
     return upload;
 }
 
-TSSByteArray Cut(TSSByteArray upload, std::size_t size) {
+ByteArray Cut(ByteArray upload, std::size_t size) {
     upload.resize(size);
     return upload;
 }
@@ -34,7 +34,7 @@ TEST(LearnedUploads, GenericUploadGivesDurationsAndCarrier) {
     const auto signal = DecodeGenericUpload(Hex(kGeneric));
     ASSERT_TRUE(signal);
     EXPECT_EQ(signal->durations01us,
-              (TIRIntegerArr{90000, -45000, 5610, -16900, 5610, -16900, 5610, -16900, 5600}));
+              (Int32List{90000, -45000, 5610, -16900, 5610, -16900, 5610, -16900, 5600}));
     EXPECT_EQ(signal->carrierHz, 38000);
 }
 
@@ -56,9 +56,9 @@ TEST(LearnedUploads, GenericUploadWithoutUsableCarrierEndsWithTheLastSymbolsMark
 TEST(LearnedUploads, GenericUploadsThatAreDropped) {
     struct Case {
         const char* name;
-        TSSByteArray upload;
+        ByteArray upload;
     };
-    const TSSByteArray upload = Hex(kGeneric);
+    const ByteArray upload = Hex(kGeneric);
     for (const Case& c : {Case{"S = 2 gives 4 values", With(upload, 3, 2)},
                           Case{"symbol beyond the pairs", With(upload, 24, 0x20)},
                           Case{"symbol area not complete to its 8-byte group", Cut(upload, 31)}}) {
@@ -79,7 +79,7 @@ const char* const kVarint38k = "AA 02 05 00 13 00 E0 CB 06 F0 A5 03 C0 34 B8 9E 
 TEST(LearnedUploads, VarintUploadOfVariant2HasTheFixedCarrier) {
     const auto signal = DecodeVarintUpload(Hex(kVarint38k));
     ASSERT_TRUE(signal);
-    EXPECT_EQ(signal->durations01us, (TIRIntegerArr{90000, -45000, 5600, -16900, 5602}));
+    EXPECT_EQ(signal->durations01us, (Int32List{90000, -45000, 5600, -16900, 5602}));
     EXPECT_EQ(signal->carrierHz, 38000);
 }
 
@@ -92,14 +92,14 @@ TEST(LearnedUploads, VarintUploadMeasuresTheCarrierFromItsFirstEightValues) {
     hex += " F0 A5 03 C0 34 B8 9E 01 C0 34";
     const auto signal = DecodeVarintUpload(Hex(hex));
     ASSERT_TRUE(signal);
-    EXPECT_EQ(signal->durations01us, (TIRIntegerArr{1185, -45000, 5600, -16900, 5600}));
+    EXPECT_EQ(signal->durations01us, (Int32List{1185, -45000, 5600, -16900, 5600}));
     EXPECT_EQ(signal->carrierHz, 37975);
 }
 
 TEST(LearnedUploads, VarintCarrierCases) {
     struct Case {
         const char* name;
-        TSSByteArray upload;
+        ByteArray upload;
         std::int32_t carrierHz;
     };
     const auto repeated = [](const char* value, int count) {
@@ -136,13 +136,13 @@ const char* const kPairsBE = "AA 00 00 04 02 02 AC 00"
 TEST(LearnedUploads, BigEndianUploadEndsWithAMark) {
     const auto signal = DecodePairsBigEndianUpload(Hex(kPairsBE));
     ASSERT_TRUE(signal);
-    EXPECT_EQ(signal->durations01us, (TIRIntegerArr{90000, -45000, 5620, -16900, 5620, -16900, 5620}));
+    EXPECT_EQ(signal->durations01us, (Int32List{90000, -45000, 5620, -16900, 5620, -16900, 5620}));
     EXPECT_EQ(signal->carrierHz, 38000);
 }
 
 TEST(LearnedUploads, BigEndianUploadsThatAreDropped) {
-    const TSSByteArray upload = Hex(kPairsBE);
-    for (const TSSByteArray& bad :
+    const ByteArray upload = Hex(kPairsBE);
+    for (const ByteArray& bad :
          {With(upload, 3, 2), With(upload, 24, 0x30), Cut(upload, 31), Cut(upload, 7)})
         EXPECT_FALSE(DecodePairsBigEndianUpload(bad)) << testing::ToHex(bad);
 }
@@ -155,22 +155,22 @@ TEST(LearnedUploads, SerialUploadEndsWithASpace) {
     const auto signal = DecodeSerialUpload(Hex(kSerial));
     ASSERT_TRUE(signal);
     EXPECT_EQ(signal->durations01us,
-              (TIRIntegerArr{90000, -45000, 5600, -16900, 5600, -16900, 5600, -16900}));
+              (Int32List{90000, -45000, 5600, -16900, 5600, -16900, 5600, -16900}));
     EXPECT_EQ(signal->carrierHz, 38085);
 }
 
 TEST(LearnedUploads, SerialSymbolBeyondThePairsKeepsWhatCameBefore) {
     const auto signal = DecodeSerialUpload(With(Hex(kSerial), 16, 0x13)); // symbols 0 1 3 1
     ASSERT_TRUE(signal);
-    EXPECT_EQ(signal->durations01us, (TIRIntegerArr{90000, -45000, 5600, -16900}));
+    EXPECT_EQ(signal->durations01us, (Int32List{90000, -45000, 5600, -16900}));
 }
 
 TEST(LearnedUploads, SerialUploadsThatFail) {
-    const TSSByteArray upload = Hex(kSerial);
+    const ByteArray upload = Hex(kSerial);
     const auto unmodulated = DecodeSerialUpload(With(upload, 1, 0));
     ASSERT_TRUE(unmodulated);
     EXPECT_EQ(unmodulated->carrierHz, 0);
-    for (const TSSByteArray& bad : {With(upload, 13, 2), Cut(upload, 16), Cut(upload, 2), Cut(upload, 4)})
+    for (const ByteArray& bad : {With(upload, 13, 2), Cut(upload, 16), Cut(upload, 2), Cut(upload, 4)})
         EXPECT_FALSE(DecodeSerialUpload(bad)) << testing::ToHex(bad);
 }
 

@@ -4,8 +4,8 @@
 
 #include "../engine/TestLibrary.h"
 #include "DeviceTestFormats.h"
-#include "core/CurrCodeInfo.h"
-#include "device/LearningBlocksSlots.h"
+#include "core/Project.h"
+#include "device/image/LearningBlocksSlots.h"
 
 #include <gtest/gtest.h>
 #include <utility>
@@ -13,17 +13,17 @@
 namespace ir::device::test {
 namespace {
 
-using core::TCurrCodeInfo;
-using engine::TIR_RawWave;
+using core::Project;
+using engine::RawWave;
 
 constexpr std::int32_t kNecIndex = 0;
 
 // Spaces far apart, so no two pairs of one wave join.
-const TIR_RawWave kWaveA{36000, {24000, -6000, 6000, -6000, 12000, -6000, 6000, -12000, 6000, -250000}};
-const TIR_RawWave kWaveB{40000, {30000, -30000, 5000, -10000, 5000, -20000, 5000, -10000}};
+const RawWave kWaveA{36000, {24000, -6000, 6000, -6000, 12000, -6000, 6000, -12000, 6000, -250000}};
+const RawWave kWaveB{40000, {30000, -30000, 5000, -10000, 5000, -20000, 5000, -10000}};
 // 17 distinct pairs: more than a block holds.
-TIR_RawWave tooManyPairs() {
-    TIR_RawWave wave{38000, {}};
+RawWave tooManyPairs() {
+    RawWave wave{38000, {}};
     std::int32_t space = 4000;
     for (int i = 0; i < 17; ++i, space = space * 3 / 2) {
         wave.durations01us.push_back(5000);
@@ -34,22 +34,22 @@ TIR_RawWave tooManyPairs() {
 
 // What a block gives back for a wave of well separated pairs: whole microseconds, the trailing
 // mark without a pair dropped.
-engine::TIRIntegerArr stored(const TIR_RawWave& wave) {
-    engine::TIRIntegerArr out = wave.durations01us;
+engine::Int32List stored(const RawWave& wave) {
+    engine::Int32List out = wave.durations01us;
     if (out.size() % 2 != 0) out.pop_back();
     return out;
 }
 
-void addNec(engine::TMyClientGsList& library) {
+void addNec(engine::ProtocolList& library) {
     engine::test::addEntry(
-        library, [](TMyTeeView& f) { buildNec(f, false); }, "PID0051", 38000);
+        library, [](ProtocolFormat& f) { buildNec(f, false); }, "PID0051", 38000);
 }
 
 // A model with these (key id, learnable) keys and slots sized to them.
-TCurrCodeInfo modelOf(std::initializer_list<std::pair<std::uint8_t, bool>> keys, std::uint8_t slotCount) {
-    TCurrCodeInfo info;
+Project modelOf(std::initializer_list<std::pair<std::uint8_t, bool>> keys, std::uint8_t slotCount) {
+    Project info;
     for (const auto& [id, learnable] : keys) {
-        core::TNetKeyInfo key;
+        core::ModelTableKey key;
         key.KeyId = id;
         key.Learnable = learnable ? 1 : 0;
         info.Keys.push_back(key);
@@ -63,22 +63,22 @@ TCurrCodeInfo modelOf(std::initializer_list<std::pair<std::uint8_t, bool>> keys,
     return info;
 }
 
-void setProtocol(TCurrCodeInfo& info, std::size_t slot, std::size_t k, std::int32_t p0, std::int32_t p1) {
-    core::TSrcKeyInfoItem& key = info.SlotKeys[slot][k];
+void setProtocol(Project& info, std::size_t slot, std::size_t k, std::int32_t p0, std::int32_t p1) {
+    core::SlotKey& key = info.SlotKeys[slot][k];
     key.LibIndex = kNecIndex;
     key.ProtocolId = "PID0051";
     key.Params = {p0, p1};
     key.Source = "key";
 }
 
-void setWave(TCurrCodeInfo& info, std::size_t slot, std::size_t k, const TIR_RawWave& wave) {
+void setWave(Project& info, std::size_t slot, std::size_t k, const RawWave& wave) {
     info.SlotWaves[slot].resize(info.SlotKeys[slot].size());
     info.SlotWaves[slot][k] = wave;
     info.SlotKeys[slot][k].Source = "learned";
 }
 
 // Every key of the slot given something the split has to replace.
-void soil(TCurrCodeInfo& info, std::size_t slot) {
+void soil(Project& info, std::size_t slot) {
     for (std::size_t k = 0; k < info.SlotKeys[slot].size(); ++k) {
         setWave(info, slot, k, kWaveB);
         info.SlotKeys[slot][k].LibIndex = 7;
@@ -87,8 +87,8 @@ void soil(TCurrCodeInfo& info, std::size_t slot) {
 }
 
 // The learning memory a remote would give back after the image was written to it.
-TSSByteArray memoryAfterWrite(const LearnImage& image, const LearnLayout& layout, std::size_t blocks) {
-    TSSByteArray memory(blocks * kLearnBlockSize, 0);
+ByteArray memoryAfterWrite(const LearnImage& image, const LearnLayout& layout, std::size_t blocks) {
+    ByteArray memory(blocks * kLearnBlockSize, 0);
     EXPECT_EQ(image.wordAddresses.size() * kLearnWordBytes, image.blocks.size());
     for (std::size_t i = 0; i < image.wordAddresses.size(); ++i) {
         const std::int64_t at = std::int64_t{image.wordAddresses[i]} - layout.baseAddress;
@@ -101,27 +101,27 @@ TSSByteArray memoryAfterWrite(const LearnImage& image, const LearnLayout& layout
     return memory;
 }
 
-void expectProtocol(const core::TSrcKeyInfoItem& key, std::int32_t p0, std::int32_t p1) {
+void expectProtocol(const core::SlotKey& key, std::int32_t p0, std::int32_t p1) {
     EXPECT_EQ(key.LibIndex, kNecIndex);
     EXPECT_EQ(key.ProtocolId, "PID0051");
     EXPECT_EQ(key.Description, "PID0051");
     EXPECT_EQ(key.Params, (std::array<std::int32_t, core::kSlotKeyParams>{p0, p1}));
 }
 
-bool hasWave(const TCurrCodeInfo& info, std::size_t slot, std::size_t k) {
+bool hasWave(const Project& info, std::size_t slot, std::size_t k) {
     return k < info.SlotWaves[slot].size() && !info.SlotWaves[slot][k].durations01us.empty();
 }
 
 // Eight slots: learnable key ids 56, 16, 19, 21, 29 are blocks 1 to 5; id 63 (block 7) comes after
 // a key that is not learnable, so it is not part of the written page.
-TCurrCodeInfo eightSlotModel() {
+Project eightSlotModel() {
     return modelOf(
         {{1, false}, {56, true}, {16, true}, {19, true}, {21, true}, {29, true}, {2, false}, {63, true}}, 8);
 }
 const LearnLayout kEightSlotLayout{4096, 56, 8};
 
 TEST(LearnSlotImage, PageOfBlocksOneToFiveStartsOneBlockIn) {
-    TCurrCodeInfo info = eightSlotModel();
+    Project info = eightSlotModel();
     engine::EngineState engine;
     for (const auto& [slot, firstAddress] : {std::pair{1, 4160}, std::pair{0, 4160}, std::pair{3, 4672}}) {
         SCOPED_TRACE(slot);
@@ -131,16 +131,16 @@ TEST(LearnSlotImage, PageOfBlocksOneToFiveStartsOneBlockIn) {
         for (std::size_t i = 0; i < 80; ++i)
             ASSERT_EQ(image.wordAddresses[i], firstAddress + 4 * i) << i;
         EXPECT_EQ(image.filledBlocks, 0);
-        EXPECT_EQ(image.blocks, TSSByteArray(5 * kLearnBlockSize, 0));
+        EXPECT_EQ(image.blocks, ByteArray(5 * kLearnBlockSize, 0));
     }
 }
 
 TEST(LearnSlotImage, NothingToWrite) {
     engine::EngineState engine;
-    const TCurrCodeInfo noLearnable = modelOf({{1, false}, {2, false}}, 4);
+    const Project noLearnable = modelOf({{1, false}, {2, false}}, 4);
     EXPECT_TRUE(BuildLearnSlotImage(noLearnable, kEightSlotLayout, 1, engine).blocks.empty());
     EXPECT_TRUE(BuildMacroLearnImage(noLearnable, kEightSlotLayout, 1, engine).blocks.empty());
-    const TCurrCodeInfo info = eightSlotModel();
+    const Project info = eightSlotModel();
     EXPECT_TRUE(BuildLearnSlotImage(info, kEightSlotLayout, -1, engine).blocks.empty());
     EXPECT_TRUE(BuildLearnSlotImage(info, kEightSlotLayout, 10, engine).wordAddresses.empty());
     // Addresses past 16 bits.
@@ -155,7 +155,7 @@ TEST_P(LearnSlotRoundTrip, KeysComeBackFromTheWrittenPage) {
     engine::EngineState engine;
     addNec(engine.ProtocolLib);
 
-    TCurrCodeInfo info = eightSlotModel();
+    Project info = eightSlotModel();
     setProtocol(info, slot, 1, 0x12, 0x34);
     setWave(info, slot, 2, kWaveA);
     setWave(info, slot, 4, tooManyPairs());
@@ -167,12 +167,12 @@ TEST_P(LearnSlotRoundTrip, KeysComeBackFromTheWrittenPage) {
     ASSERT_EQ(image.blocks.size(), 5 * kLearnBlockSize);
     EXPECT_EQ(image.filledBlocks, 4); // blocks 1, 2, 4 and 5 had a code; 4 is too big to hold it
     EXPECT_EQ(image.wordAddresses.front(), 4096 + tab * 8 * 64 + 64);
-    const TSSByteArray zeros(kLearnBlockSize, 0);
-    EXPECT_EQ(TSSByteArray(image.blocks.begin() + 2 * 64, image.blocks.begin() + 3 * 64), zeros);
-    EXPECT_EQ(TSSByteArray(image.blocks.begin() + 3 * 64, image.blocks.begin() + 4 * 64), zeros);
+    const ByteArray zeros(kLearnBlockSize, 0);
+    EXPECT_EQ(ByteArray(image.blocks.begin() + 2 * 64, image.blocks.begin() + 3 * 64), zeros);
+    EXPECT_EQ(ByteArray(image.blocks.begin() + 3 * 64, image.blocks.begin() + 4 * 64), zeros);
 
-    const TSSByteArray memory = memoryAfterWrite(image, kEightSlotLayout, info.TabCount * 8u);
-    TCurrCodeInfo read = info;
+    const ByteArray memory = memoryAfterWrite(image, kEightSlotLayout, info.TabCount * 8u);
+    Project read = info;
     soil(read, slot);
     SplitLearnSlotImage(memory, read, kEightSlotLayout, static_cast<std::int64_t>(slot), tab, engine);
 
@@ -207,16 +207,16 @@ INSTANTIATE_TEST_SUITE_P(Tabs, LearnSlotRoundTrip, ::testing::Values(0, 1, 3));
 
 TEST(LearnSlotSplit, ShortMemoryEndsTheWalk) {
     engine::EngineState engine;
-    TCurrCodeInfo info = eightSlotModel();
+    Project info = eightSlotModel();
     setWave(info, 1, 2, kWaveA);
     setWave(info, 1, 3, kWaveA);
     setWave(info, 1, 4, kWaveA);
     const LearnImage image = BuildLearnSlotImage(info, kEightSlotLayout, 1, engine);
     // Blocks 0 to 2 only: keys with block 1 and 2 are read, block 3 ends the walk.
-    TSSByteArray memory = memoryAfterWrite(image, kEightSlotLayout, 8);
+    ByteArray memory = memoryAfterWrite(image, kEightSlotLayout, 8);
     memory.resize(3 * kLearnBlockSize);
 
-    TCurrCodeInfo read = info;
+    Project read = info;
     soil(read, 1);
     SplitLearnSlotImage(memory, read, kEightSlotLayout, 1, 0, engine);
     EXPECT_FALSE(hasWave(read, 1, 1));
@@ -232,9 +232,9 @@ TEST(LearnSlotSplit, ShortMemoryEndsTheWalk) {
 TEST(LearnSlotSplit, ErasedMemoryLeavesEveryLearnableKeyWithoutCode) {
     engine::EngineState engine;
     addNec(engine.ProtocolLib);
-    TCurrCodeInfo info = eightSlotModel();
+    Project info = eightSlotModel();
     soil(info, 3);
-    const TSSByteArray erased(4 * 8 * kLearnBlockSize, 0xFF);
+    const ByteArray erased(4 * 8 * kLearnBlockSize, 0xFF);
     SplitLearnSlotImage(erased, info, kEightSlotLayout, 3, 1, engine);
     for (std::size_t k = 0; k < info.Keys.size(); ++k) {
         SCOPED_TRACE(k);
@@ -246,7 +246,7 @@ TEST(LearnSlotSplit, ErasedMemoryLeavesEveryLearnableKeyWithoutCode) {
 
 TEST(LearnSlotKeys, KeyWithoutALibraryProtocolIsWrittenAsNoCode) {
     engine::EngineState engine; // empty library
-    TCurrCodeInfo info = eightSlotModel();
+    Project info = eightSlotModel();
     setProtocol(info, 1, 1, 1, 2);
     const std::optional<LearnBlock> block = LearnKeyBlock(info, 1, 1, engine);
     ASSERT_TRUE(block.has_value());
@@ -259,7 +259,7 @@ TEST(LearnSlotKeys, EncodeKeyWaveAdvancesTheToggle) {
     engine::EngineState engine;
     addNec(engine.ProtocolLib);
     engine.ToggleState = 0x1FF;
-    TIR_RawWave wave{1, {1, -1}};
+    RawWave wave{1, {1, -1}};
     ASSERT_TRUE(EncodeKeyWave(engine.ProtocolLib, engine.IRDecoder, engine.ToggleState, kNecIndex,
                               {0x12, 0x34}, wave));
     EXPECT_EQ(engine.ToggleState, 0x200);
@@ -268,30 +268,30 @@ TEST(LearnSlotKeys, EncodeKeyWaveAdvancesTheToggle) {
     EXPECT_EQ(wave.durations01us[0], 9000); // in us
     EXPECT_EQ(wave.durations01us, encodeOnce(*engine.ProtocolLib[0].format, {0x12, 0x34}));
     // An index outside the library leaves the wave as it was.
-    TIR_RawWave untouched{1, {1, -1}};
+    RawWave untouched{1, {1, -1}};
     EXPECT_FALSE(EncodeKeyWave(engine.ProtocolLib, engine.IRDecoder, engine.ToggleState, 1, {}, untouched));
-    EXPECT_EQ(untouched.durations01us, (engine::TIRIntegerArr{1, -1}));
+    EXPECT_EQ(untouched.durations01us, (engine::Int32List{1, -1}));
     EXPECT_EQ(engine.ToggleState, 0x200);
 }
 
 TEST(LearnSlotKeys, UnreadableBlockLeavesTheKeyWithoutCode) {
     engine::EngineState engine;
-    TCurrCodeInfo info = eightSlotModel();
+    Project info = eightSlotModel();
     setProtocol(info, 1, 2, 1, 2);
-    DecodeLearnKey(TSSByteArray(kLearnBlockSize, 0xFF), info, 2, 1, engine);
+    DecodeLearnKey(ByteArray(kLearnBlockSize, 0xFF), info, 2, 1, engine);
     EXPECT_EQ(info.SlotKeys[1][2].LibIndex, -1);
     // The wave list is made as long as the keys.
     ASSERT_EQ(info.SlotWaves[1].size(), info.SlotKeys[1].size());
     EXPECT_FALSE(hasWave(info, 1, 2));
     // Keys beyond the slot are left alone.
-    DecodeLearnKey(TSSByteArray(kLearnBlockSize, 0), info, 99, 1, engine);
-    DecodeLearnKey(TSSByteArray(kLearnBlockSize, 0), info, 0, 11, engine);
+    DecodeLearnKey(ByteArray(kLearnBlockSize, 0), info, 99, 1, engine);
+    DecodeLearnKey(ByteArray(kLearnBlockSize, 0), info, 0, 11, engine);
 }
 
 // Two slots, three ordinary keys, then macro keys 57 to 64: block number = key id, block e holds
 // macro step key e - 57 of the slot.
-TCurrCodeInfo macroModel() {
-    TCurrCodeInfo info = modelOf({{1, false},
+Project macroModel() {
+    Project info = modelOf({{1, false},
                                   {2, false},
                                   {3, false},
                                   {57, true},
@@ -311,7 +311,7 @@ const LearnLayout kMacroLayout{2048, 57, 8};
 TEST(MacroLearnImage, StepsComeBackFromTheWrittenBlocks) {
     engine::EngineState engine;
     addNec(engine.ProtocolLib);
-    TCurrCodeInfo info = macroModel();
+    Project info = macroModel();
     setWave(info, 1, 0, kWaveA);
     setProtocol(info, 1, 2, 0x01, 0x02);
     setWave(info, 1, 5, kWaveB);
@@ -323,7 +323,7 @@ TEST(MacroLearnImage, StepsComeBackFromTheWrittenBlocks) {
     EXPECT_EQ(image.wordAddresses.back(), 2048 + 127 * 4);
     EXPECT_EQ(image.filledBlocks, 3);
 
-    TCurrCodeInfo read = info;
+    Project read = info;
     soil(read, 1);
     SplitMacroLearnImage(memoryAfterWrite(image, kMacroLayout, 8), read, kMacroLayout, 1, engine);
     EXPECT_EQ(read.SlotWaves[1][0].durations01us, stored(kWaveA));
@@ -339,7 +339,7 @@ TEST(MacroLearnImage, StepsComeBackFromTheWrittenBlocks) {
 }
 
 TEST(ClearSplitLearnKeys, SplitModelClearsTheLearnableHalfOfSlotZero) {
-    TCurrCodeInfo info = modelOf({{1, false}, {2, false}, {3, true}, {4, true}}, 2);
+    Project info = modelOf({{1, false}, {2, false}, {3, true}, {4, true}}, 2);
     info.SplitCount = 2;
     info.LearnableKeyCount = 0; // a split model does not count its learnable keys
     for (std::size_t s : {0u, 1u})
@@ -358,12 +358,12 @@ TEST(ClearSplitLearnKeys, SplitModelClearsTheLearnableHalfOfSlotZero) {
 }
 
 TEST(ClearSplitLearnKeys, LearnableKeysMoveToTheLearningSlots) {
-    TCurrCodeInfo info = modelOf({{1, false}, {2, false}, {3, true}, {4, true}}, 4);
+    Project info = modelOf({{1, false}, {2, false}, {3, true}, {4, true}}, 4);
     setProtocol(info, 0, 0, 5, 6);
     setProtocol(info, 0, 2, 1, 2);
     setWave(info, 0, 3, kWaveA);
     setWave(info, 2, 2, kWaveB);
-    TCurrCodeInfo expected = info;
+    Project expected = info;
 
     ClearSplitLearnKeys(info);
     EXPECT_EQ(info.SlotKeys[0][0].LibIndex, kNecIndex);
@@ -379,7 +379,7 @@ TEST(ClearSplitLearnKeys, LearnableKeysMoveToTheLearningSlots) {
 
     // With macro keys (or a learnable special key) nothing moves.
     expected.HasMacroKeys = 1;
-    TCurrCodeInfo unchanged = expected;
+    Project unchanged = expected;
     ClearSplitLearnKeys(unchanged);
     EXPECT_EQ(unchanged, expected);
 }

@@ -3,7 +3,7 @@
 // a block and back, and the block numbers of learnable keys.
 
 #include "DeviceTestFormats.h"
-#include "device/LearningBlocks.h"
+#include "device/image/LearningBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,22 +14,22 @@
 namespace ir::device::test {
 namespace {
 
-using engine::TIR_RawWave;
+using engine::RawWave;
 
-TSSByteArray bytesOf(const LearnBlock& block) {
+ByteArray bytesOf(const LearnBlock& block) {
     return {block.begin(), block.end()};
 }
 
 // 64 bytes: the given ones, then zeros.
-TSSByteArray padded(const std::string& hex) {
-    TSSByteArray bytes = hexBytes(hex);
+ByteArray padded(const std::string& hex) {
+    ByteArray bytes = hexBytes(hex);
     bytes.resize(kLearnBlockSize, 0);
     return bytes;
 }
 
 // NEC-like start: leader, data 0, 1, 0, stop bit with the gap. Pairs in order of first use:
 // 0 = 9000/4500, 1 = 560/560, 2 = 560/1690, 3 = 560/40000; indexes 0 1 2 1 3.
-const TIR_RawWave kNecStart01us{38000,
+const RawWave kNecStart01us{38000,
                                 {90000, -45000, 5600, -5600, 5600, -16900, 5600, -5600, 5600, -400000}};
 
 // Its block. Units: 9000 us = 32400 (7E90), 4500 = 16200 (3F48), 560 = 2016 (07E0),
@@ -47,14 +47,14 @@ TEST(LearnBlockBytes, LearnedWaveGivesTheHandWrittenBlock) {
 }
 
 TEST(LearnBlockBytes, WaveInMicrosecondsWithoutTheDivideFlag) {
-    TIR_RawWave us = kNecStart01us;
+    RawWave us = kNecStart01us;
     for (std::int32_t& d : us.durations01us)
         d /= 10;
     EXPECT_EQ(bytesOf(EncodeLearnBlock(us, false)), padded(kNecStartBlock));
 }
 
 TEST(LearnBlockBytes, HandWrittenBlockReadsBack) {
-    TIR_RawWave wave;
+    RawWave wave;
     ASSERT_TRUE(DecodeLearnBlock(padded(kNecStartBlock), wave));
     // round(3580000 / 94) + 1
     EXPECT_EQ(wave.carrierHz, 38086);
@@ -63,7 +63,7 @@ TEST(LearnBlockBytes, HandWrittenBlockReadsBack) {
 
 TEST(LearnBlockBytes, TenthsOfMicrosecondsRoundToEvenMicroseconds) {
     // 560.5 us -> 560 (2016 = 07E0), 561.5 us -> 562 (2023 = 07E7); 1000.5 -> 1000 (3600 = 0E10).
-    const TIR_RawWave wave{0, {5605, -5615, 10005, -10005}};
+    const RawWave wave{0, {5605, -5615, 10005, -10005}};
     EXPECT_EQ(bytesOf(EncodeLearnBlock(wave, true)),
               padded("00 00 02 E0 07 E7 07 00 10 0E 10 0E 00 02 00 10"));
 }
@@ -71,37 +71,37 @@ TEST(LearnBlockBytes, TenthsOfMicrosecondsRoundToEvenMicroseconds) {
 TEST(LearnBlockBytes, StoredUnitsReadBackHalvesToEven) {
     // Mark 9 units = 2.5 us -> 2; space 45 units = 12.5 us -> 12; mark 27 units = 7.5 us -> 8;
     // space 65535 units = 18204.17 us -> 18204. No carrier. Indexes 0 1 0.
-    TIR_RawWave wave;
+    RawWave wave;
     ASSERT_TRUE(DecodeLearnBlock(padded("00 00 02 09 00 2D 00 00 1B 00 FF FF 00 03 00 10 00"), wave));
     EXPECT_EQ(wave.carrierHz, 0);
-    EXPECT_EQ(wave.durations01us, (engine::TIRIntegerArr{20, -120, 80, -182040, 20, -120}));
+    EXPECT_EQ(wave.durations01us, (engine::Int32List{20, -120, 80, -182040, 20, -120}));
 }
 
 TEST(LearnBlockBytes, IndexesAreFourBitsLowNibbleFirst) {
     // Pairs 560/560 and 560/1690, indexes 1 0 1 in 01 01: the low nibble is the earlier index.
-    TIR_RawWave wave;
+    RawWave wave;
     ASSERT_TRUE(DecodeLearnBlock(padded("00 00 02 E0 07 E0 07 00 E0 07 C4 17 00 03 00 01 01"), wave));
-    EXPECT_EQ(wave.durations01us, (engine::TIRIntegerArr{5600, -16900, 5600, -5600, 5600, -16900}));
+    EXPECT_EQ(wave.durations01us, (engine::Int32List{5600, -16900, 5600, -5600, 5600, -16900}));
 }
 
 TEST(LearnBlockBytes, FieldLimits) {
     // 18204 us is the longest mark (65534 units); 4660337 us the longest space (16777213 units).
-    const TIR_RawWave longest{0, {182040, -46603370, 182040}};
+    const RawWave longest{0, {182040, -46603370, 182040}};
     EXPECT_EQ(bytesOf(EncodeLearnBlock(longest, true)), padded("00 00 01 FE FF FD FF FF 01 00 00"));
-    for (const TIR_RawWave& tooLong :
-         {TIR_RawWave{0, {182050, -5600, 5600}}, TIR_RawWave{0, {5600, -46603380, 5600}}})
-        EXPECT_EQ(bytesOf(EncodeLearnBlock(tooLong, true)), TSSByteArray(kLearnBlockSize, 0));
+    for (const RawWave& tooLong :
+         {RawWave{0, {182050, -5600, 5600}}, RawWave{0, {5600, -46603380, 5600}}})
+        EXPECT_EQ(bytesOf(EncodeLearnBlock(tooLong, true)), ByteArray(kLearnBlockSize, 0));
 }
 
 TEST(LearnBlockBytes, TrailingMarkHasNoPair) {
-    const TIR_RawWave wave{0, {5600, -5600, 5600}};
-    TIR_RawWave back;
+    const RawWave wave{0, {5600, -5600, 5600}};
+    RawWave back;
     ASSERT_TRUE(DecodeLearnBlock(bytesOf(EncodeLearnBlock(wave, true)), back));
-    EXPECT_EQ(back.durations01us, (engine::TIRIntegerArr{5600, -5600}));
+    EXPECT_EQ(back.durations01us, (engine::Int32List{5600, -5600}));
 }
 
 TEST(LearnBlockBytes, TooShortWavesGiveNoCode) {
-    const TSSByteArray empty(kLearnBlockSize, 0);
+    const ByteArray empty(kLearnBlockSize, 0);
     EXPECT_EQ(bytesOf(EncodeLearnBlock({38000, {}}, true)), empty);
     EXPECT_EQ(bytesOf(EncodeLearnBlock({38000, {5600, -5600}}, true)), empty);
     EXPECT_EQ(bytesOf(EncodeLearnBlock({38000, {}}, false)), empty);
@@ -150,7 +150,7 @@ TEST(LearnBlockUnits, MicrosecondsTimesThreePointSix) {
 
 struct DamagedCase {
     const char* name;
-    TSSByteArray block;
+    ByteArray block;
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* os) {
@@ -160,22 +160,22 @@ void PrintTo(const DamagedCase& c, std::ostream* os) {
 class DamagedLearnBlock : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedLearnBlock, IsRefusedAndLeavesNoWave) {
-    TIR_RawWave wave{38000, {1, -2, 3}};
+    RawWave wave{38000, {1, -2, 3}};
     EXPECT_FALSE(DecodeLearnBlock(GetParam().block, wave));
     EXPECT_EQ(wave.carrierHz, 0);
     EXPECT_TRUE(wave.durations01us.empty());
 }
 
-TSSByteArray withByte(TSSByteArray bytes, std::size_t at, std::uint8_t value) {
+ByteArray withByte(ByteArray bytes, std::size_t at, std::uint8_t value) {
     bytes.at(at) = value;
     return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, DamagedLearnBlock,
-    ::testing::Values(DamagedCase{"Erased", TSSByteArray(kLearnBlockSize, 0xFF)},
+    ::testing::Values(DamagedCase{"Erased", ByteArray(kLearnBlockSize, 0xFF)},
                       DamagedCase{"FirstByteNotZero", withByte(padded(kNecStartBlock), 0, 0x01)},
-                      DamagedCase{"AllZero", TSSByteArray(kLearnBlockSize, 0)},
+                      DamagedCase{"AllZero", ByteArray(kLearnBlockSize, 0)},
                       DamagedCase{"ThirtyThreePairs", withByte(padded(kNecStartBlock), 2, 33)},
                       // 12 pairs: the index count is the last byte, the indexes lie past the block.
                       DamagedCase{"IndexesPastTheEnd",
@@ -190,25 +190,25 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"MoreIndexesThanBytes", padded("00 5E 01 E0 07 E0 07 00 FF 00")},
                       DamagedCase{"ShortBlock",
                                   [] {
-                                      TSSByteArray b = padded(kNecStartBlock);
+                                      ByteArray b = padded(kNecStartBlock);
                                       b.pop_back();
                                       return b;
                                   }()},
                       DamagedCase{"LongBlock",
                                   [] {
-                                      TSSByteArray b = padded(kNecStartBlock);
+                                      ByteArray b = padded(kNecStartBlock);
                                       b.push_back(0);
                                       return b;
                                   }()},
-                      DamagedCase{"Empty", TSSByteArray{}}),
+                      DamagedCase{"Empty", ByteArray{}}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 // A learned wave (0.1 us) of pairCount well separated (mark, space) pairs, each used at least
 // once, indexCount pairs in all, every duration jittered by up to 4 %; and what a block gives
 // back: each pair as the first pair of its kind, rounded to whole microseconds.
 struct LearnedWave {
-    TIR_RawWave wave;
-    engine::TIRIntegerArr expected01us;
+    RawWave wave;
+    engine::Int32List expected01us;
 };
 
 LearnedWave randomLearnedWave(std::mt19937& random, std::size_t pairCount, std::size_t indexCount) {
@@ -256,7 +256,7 @@ TEST(LearnBlockRoundTrip, RandomLearnedWavesComeBackWithinTheStoredResolution) {
 
         const LearnBlock block = EncodeLearnBlock(learned.wave, true);
         EXPECT_EQ(block[2], pairCount);
-        TIR_RawWave back;
+        RawWave back;
         ASSERT_TRUE(DecodeLearnBlock(block, back));
         EXPECT_EQ(back.durations01us, learned.expected01us);
         for (std::size_t i = 0; i < back.durations01us.size(); ++i)
@@ -288,12 +288,12 @@ TEST(LearnBlockRoundTrip, LargestWavesThatFitAndTheFirstThatDoNot) {
         EXPECT_EQ(LearnBlockFits(c.pairCount, c.indexCount), c.fits);
         const LearnedWave learned = randomLearnedWave(random, c.pairCount, c.indexCount);
         const LearnBlock block = EncodeLearnBlock(learned.wave, true);
-        TIR_RawWave back;
+        RawWave back;
         if (c.fits) {
             ASSERT_TRUE(DecodeLearnBlock(block, back));
             EXPECT_EQ(back.durations01us, learned.expected01us);
         } else {
-            EXPECT_EQ(bytesOf(block), TSSByteArray(kLearnBlockSize, 0));
+            EXPECT_EQ(bytesOf(block), ByteArray(kLearnBlockSize, 0));
             EXPECT_FALSE(DecodeLearnBlock(block, back));
         }
     }
@@ -330,7 +330,7 @@ TEST(LearnBlockNumber, ByModel) {
     };
     for (const BlockNumberCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.model << ", key id " << c.keyId);
-        core::TCurrCodeInfo info;
+        core::Project info;
         info.SlotCount = c.slotCount;
         info.KeyEntryCount = 20;
         info.LearnableKeyCount = c.learnableKeyCount;

@@ -1,6 +1,6 @@
 // What each device index can do, index by index, and the state rules of the link base.
-#include "device/ProductTable.h"
-#include "device/TIRTongxun.h"
+#include "device/link/ProductTable.h"
+#include "device/link/ProgrammerLink.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -57,7 +57,7 @@ TEST(ProductTable, ProductStringsAreDistinct) {
 }
 
 // Counts the hooks, and starts in mode 1 like the HID link does.
-class CountingLink : public TIRTongxun {
+class CountingLink : public ProgrammerLink {
   public:
     CountingLink() { SetMode(1); }
     void LearningChanged() noexcept override { ++learningChanges; }
@@ -68,7 +68,7 @@ class CountingLink : public TIRTongxun {
     int modeChanges = 0;
 };
 
-TEST(TIRTongxun, SettersCallTheirHookOnlyOnChange) {
+TEST(ProgrammerLink, SettersCallTheirHookOnlyOnChange) {
     CountingLink link;
     EXPECT_EQ(link.Mode(), 1);
     const int afterConstruction = link.modeChanges;
@@ -84,27 +84,27 @@ TEST(TIRTongxun, SettersCallTheirHookOnlyOnChange) {
     EXPECT_FALSE(link.Learning());
 }
 
-TEST(TIRTongxun, BaseStartsDisconnectedAndDoesNothing) {
-    TIRTongxun link;
+TEST(ProgrammerLink, BaseStartsDisconnectedAndDoesNothing) {
+    ProgrammerLink link;
     EXPECT_FALSE(link.Connected());
     EXPECT_FALSE(link.Learning());
     EXPECT_FALSE(link.AllowSerial());
-    TSSByteArray bytes{1, 2};
+    ByteArray bytes{1, 2};
     EXPECT_FALSE(link.WriteReport(bytes));
     EXPECT_FALSE(link.ReadReport(bytes, 300));
     EXPECT_EQ(link.SerialTransact(bytes, 8), 0);
     EXPECT_FALSE(link.SendBuffer(bytes));
-    EXPECT_EQ(bytes, (TSSByteArray{1, 2}));
+    EXPECT_EQ(bytes, (ByteArray{1, 2}));
 }
 
-TEST(TIRTongxun, HandlerExceptionsStayInTheHandler) {
+TEST(ProgrammerLink, HandlerExceptionsStayInTheHandler) {
     CountingLink link;
     int calls = 0;
     link.SetOnChange([&calls](bool) {
         ++calls;
         throw std::runtime_error("handler failed");
     });
-    link.SetOnLearned([](const TIRIntegerArr&, std::int32_t) { throw 42; });
+    link.SetOnLearned([](const Int32List&, std::int32_t) { throw 42; });
     EXPECT_NO_THROW(link.Report(true));
     EXPECT_NO_THROW(link.Learned());
     EXPECT_EQ(calls, 1);

@@ -1,8 +1,8 @@
 // Frames of the serial programmers: the bytes on the wire, written out by hand, and the reply
 // parsers on whole, damaged and cut-short replies.
 #include "SerialTestDoubles.h"
-#include "device/DeviceReports.h"
-#include "device/SerialFrames.h"
+#include "device/link/DeviceReports.h"
+#include "device/link/SerialFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using testing::ToHex;
 TEST(SerialFrames, FramesMatchTheWireBytes) {
     struct Golden {
         const char* name;
-        TSSByteArray frame;
+        ByteArray frame;
         std::string hex;
     };
     const std::string ff16 = " FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF";
@@ -34,7 +34,7 @@ TEST(SerialFrames, FramesMatchTheWireBytes) {
         {"19200 read, high address", Kind101Read(0x01F8), "55 AB 06 F8 01 01 AB"},
         {"19200 write of mode bytes", Kind101Write(0x0008, Hex("D2 D2 D2 D2")),
          "55 AA 09 08 00 D2 D2 D2 D2 03"},
-        {"19200 write of a block", Kind101Write(0xFFF0, TSSByteArray(16, 0xFF)),
+        {"19200 write of a block", Kind101Write(0xFFF0, ByteArray(16, 0xFF)),
          "55 AA 15 F0 FF" + ff16 + " 9E"},
     };
     for (const auto& c : cases)
@@ -43,20 +43,20 @@ TEST(SerialFrames, FramesMatchTheWireBytes) {
 }
 
 TEST(SerialFrames, WrapperCarriesOnlyReportBytesOneToEight) {
-    TSSByteArray report(65, 0x11);
+    ByteArray report(65, 0x11);
     report[0] = 0;
     EXPECT_EQ(ToHex(WrapReport(report)), "00 FF AE 0B 11 11 11 11 11 11 11 11 41");
 }
 
 TEST(SerialFrames, ZeroPrefixGoesAheadOfTheFrame) {
-    const TSSByteArray prefixed = WithZeroPrefix(Kind101Identify());
+    const ByteArray prefixed = WithZeroPrefix(Kind101Identify());
     ASSERT_EQ(prefixed.size(), 24u);
-    EXPECT_EQ(TSSByteArray(prefixed.begin(), prefixed.begin() + 20), TSSByteArray(20, 0));
-    EXPECT_EQ(ToHex(TSSByteArray(prefixed.begin() + 20, prefixed.end())), "55 AE 03 B1");
+    EXPECT_EQ(ByteArray(prefixed.begin(), prefixed.begin() + 20), ByteArray(20, 0));
+    EXPECT_EQ(ToHex(ByteArray(prefixed.begin() + 20, prefixed.end())), "55 AE 03 B1");
 }
 
 TEST(SerialFrames, WrappedReplyGivesReportBytesFromFrameByteFive) {
-    TSSByteArray report;
+    ByteArray report;
     ASSERT_TRUE(UnwrapReply(Hex("00 FF AE 0C 00 BB 2E 00 09 09 00 00 FB B0"), report));
     EXPECT_EQ(ToHex(report), "00 BB 2E 00 09 09 00 00 FB");
     // Without the wrapper's own checksum the report is still whole.
@@ -83,11 +83,11 @@ TEST(SerialFrames, IdentifyReplyOf19200Programmer) {
 
 TEST(SerialFrames, ReadDataFollowsTheMarker) {
     std::array<std::uint8_t, kSerialDataChunk> data{};
-    const TSSByteArray reply = Hex("55 A0 0F 00 AB 10 00 01 02 03 04 05 06 07 08 8E");
+    const ByteArray reply = Hex("55 A0 0F 00 AB 10 00 01 02 03 04 05 06 07 08 8E");
     ASSERT_TRUE(FindReadData(reply, 0x0010, false, data));
-    EXPECT_EQ(ToHex(TSSByteArray(data.begin(), data.end())), "01 02 03 04 05 06 07 08");
+    EXPECT_EQ(ToHex(ByteArray(data.begin(), data.end())), "01 02 03 04 05 06 07 08");
     ASSERT_TRUE(FindReadData(reply, 0x0010, true, data));
-    EXPECT_EQ(ToHex(TSSByteArray(data.begin(), data.end())), "01 02 03 04 05 06 07 08");
+    EXPECT_EQ(ToHex(ByteArray(data.begin(), data.end())), "01 02 03 04 05 06 07 08");
 
     EXPECT_FALSE(FindReadData(reply, 0x0011, false, data)); // another address
     EXPECT_FALSE(FindReadData(Hex("AB 10 00 01 02 03 04 05 06 07 08"), 0x0010, true, data)); // no 00 ahead
@@ -105,7 +105,7 @@ TEST(SerialFrames, ReadDataOfADamagedFrameIsNotTaken) {
     EXPECT_FALSE(FindReadData(Hex("55 A0 0F 00 AB 10 00 01 02 03 04 05 06 07 08 D4"), 0x0010, true, data));
     // A damaged frame head leaves no frame to check; the data after the marker are whole.
     ASSERT_TRUE(FindReadData(Hex("0F A0 0F 00 AB 10 00 01 02 03 04 05 06 07 08 8E"), 0x0010, true, data));
-    EXPECT_EQ(ToHex(TSSByteArray(data.begin(), data.end())), "01 02 03 04 05 06 07 08");
+    EXPECT_EQ(ToHex(ByteArray(data.begin(), data.end())), "01 02 03 04 05 06 07 08");
     // Stale bytes ahead of the frame do not count.
     EXPECT_TRUE(FindReadData(Hex("55 AE 07 39 30 00 00 1E 55 A0 0F 00 AB 10 00 01 02 03 04 05 06 07 08 8E"),
                              0x0010, true, data));
@@ -118,7 +118,7 @@ TEST(SerialFrames, WriteAcknowledgement) {
 }
 
 TEST(SerialFrames, LearnedUploadFollowsItsMarker) {
-    const TSSByteArray collected = Hex("00 00 AC FF FF 01 02");
+    const ByteArray collected = Hex("00 00 AC FF FF 01 02");
     EXPECT_EQ(FindLearnedUpload(collected, collected.size()), 5u);
     // Only the collected count is searched, never past the buffer.
     EXPECT_FALSE(FindLearnedUpload(collected, 4).has_value());
@@ -127,7 +127,7 @@ TEST(SerialFrames, LearnedUploadFollowsItsMarker) {
 }
 
 TEST(SerialFrames, ContainsBytes) {
-    const TSSByteArray buffer = Hex("01 02 B0 0D 03");
+    const ByteArray buffer = Hex("01 02 B0 0D 03");
     EXPECT_TRUE(ContainsBytes(buffer, Hex("B0 0D")));
     EXPECT_TRUE(ContainsBytes(buffer, Hex("0D 03")));
     EXPECT_TRUE(ContainsBytes(buffer, buffer));

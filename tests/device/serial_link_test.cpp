@@ -1,11 +1,11 @@
 // The serial link's probing, read windows and transactions against a scripted port on a virtual
 // clock: replies in pieces, late, short, stale or endless, and ports that fail.
 #include "SerialTestDoubles.h"
-#include "device/PortRoutines.h"
-#include "device/ProductTable.h"
-#include "device/SerialFrames.h"
-#include "device/SerialTongxun.h"
-#include "device/TRMTCOM.h"
+#include "device/link/PortRoutines.h"
+#include "device/link/ProductTable.h"
+#include "device/link/SerialFrames.h"
+#include "device/link/SerialLink.h"
+#include "device/link/SerialPortSession.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -19,23 +19,23 @@ using testing::Hex;
 using testing::ToHex;
 using Arrivals = std::vector<FakeSerialPort::Arrival>;
 
-const TSSByteArray kIdentifyFrame100 = Hex("00 FF B0 0D 00 00 FF FF 32 39 36 31 00 00 8D");
+const ByteArray kIdentifyFrame100 = Hex("00 FF B0 0D 00 00 FF FF 32 39 36 31 00 00 8D");
 
-bool EndsWith(const TSSByteArray& bytes, const TSSByteArray& tail) {
+bool EndsWith(const ByteArray& bytes, const ByteArray& tail) {
     return bytes.size() >= tail.size() && std::equal(tail.begin(), tail.end(), bytes.end() - tail.size());
 }
 
 // A 19200-baud programmer answering its identify probe with replySize bytes.
 FakeSerialPort::Responder Programmer19200(std::size_t replySize) {
-    return [replySize](const std::string&, std::int32_t baud, const TSSByteArray& written) {
+    return [replySize](const std::string&, std::int32_t baud, const ByteArray& written) {
         if (baud != 19200 || !EndsWith(written, Kind101IdentifyProbe())) return Arrivals{};
-        return Arrivals{{1, TSSByteArray(replySize, 0x33)}};
+        return Arrivals{{1, ByteArray(replySize, 0x33)}};
     };
 }
 
 // A 38400-baud programmer answering its identify probe with the given pieces.
 FakeSerialPort::Responder Programmer38400(Arrivals reply) {
-    return [reply](const std::string&, std::int32_t baud, const TSSByteArray& written) {
+    return [reply](const std::string&, std::int32_t baud, const ByteArray& written) {
         if (baud != 38400 || written != Kind100IdentifyProbe()) return Arrivals{};
         return reply;
     };
@@ -46,7 +46,7 @@ class SerialLinkTest : public ::testing::Test {
     void SetUp() override {
         auto fake = std::make_unique<FakeSerialPort>(clock);
         port = fake.get();
-        com = std::make_unique<TRMTCOM>(
+        com = std::make_unique<SerialPortSession>(
             std::move(fake), [this] { return ports; }, clock);
     }
 
@@ -60,7 +60,7 @@ class SerialLinkTest : public ::testing::Test {
     FakeLinkClock clock;
     FakeSerialPort* port = nullptr;
     std::vector<std::string> ports{"/dev/ttyUSB0"};
-    std::unique_ptr<TRMTCOM> com;
+    std::unique_ptr<SerialPortSession> com;
 };
 
 TEST_F(SerialLinkTest, Probe19200NeedsFiftyTwoBytes) {
@@ -78,7 +78,7 @@ TEST_F(SerialLinkTest, Probe19200NeedsFiftyTwoBytes) {
 }
 
 TEST_F(SerialLinkTest, Probe38400FindsTheReplyAfterLeadingBytes) {
-    TSSByteArray reply = Hex("12 34 56");
+    ByteArray reply = Hex("12 34 56");
     reply.insert(reply.end(), kIdentifyFrame100.begin(), kIdentifyFrame100.end());
     port->responder = Programmer38400({{1, reply}});
     EXPECT_TRUE(com->Probe38400("/dev/ttyUSB0"));
@@ -87,15 +87,15 @@ TEST_F(SerialLinkTest, Probe38400FindsTheReplyAfterLeadingBytes) {
 TEST_F(SerialLinkTest, Probe38400WaitsForTheEndOfTheIdentifyFrame) {
     // The first 13 bytes of the frame come at once, its last two a little later: a read that
     // stopped at 13 bytes would miss the programmer on every try.
-    const TSSByteArray head(kIdentifyFrame100.begin(), kIdentifyFrame100.begin() + 13);
-    const TSSByteArray tail(kIdentifyFrame100.begin() + 13, kIdentifyFrame100.end());
+    const ByteArray head(kIdentifyFrame100.begin(), kIdentifyFrame100.begin() + 13);
+    const ByteArray tail(kIdentifyFrame100.begin() + 13, kIdentifyFrame100.end());
     port->responder = Programmer38400({{1, head}, {30, tail}});
     EXPECT_TRUE(com->Probe38400("/dev/ttyUSB0"));
     EXPECT_EQ(port->writes.size(), 1u);
 }
 
 TEST_F(SerialLinkTest, Probe38400RejectsADamagedFrame) {
-    TSSByteArray damaged = kIdentifyFrame100;
+    ByteArray damaged = kIdentifyFrame100;
     damaged[9] ^= 0x01;
     port->responder = Programmer38400({{1, damaged}});
     EXPECT_FALSE(com->Probe38400("/dev/ttyUSB0"));
@@ -160,7 +160,7 @@ TEST_F(SerialLinkTest, OwnerProbeThatThrowsCountsAsNotHandled) {
 TEST_F(SerialLinkTest, ScanWithoutPortsFindsNothing) {
     ports.clear();
     EXPECT_FALSE(com->FindSerialDevice());
-    TRMTCOM throwing(
+    SerialPortSession throwing(
         std::make_unique<FakeSerialPort>(clock),
         []() -> std::vector<std::string> { throw std::runtime_error("no list"); }, clock);
     EXPECT_FALSE(throwing.FindSerialDevice());
@@ -170,10 +170,10 @@ TEST_F(SerialLinkTest, ReadAtLeastReturnsWhatCameWhenTheWindowEnds) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->Inject(Hex("01 02 03 04 05"));
     const std::int64_t start = clock.now;
-    TSSByteArray bytes;
+    ByteArray bytes;
     EXPECT_EQ(com->ReadAtLeast(bytes, 10), 5);
     EXPECT_EQ(ToHex(bytes), "01 02 03 04 05");
-    EXPECT_GE(clock.now - start, TRMTCOM::kReadWindowMs);
+    EXPECT_GE(clock.now - start, SerialPortSession::kReadWindowMs);
 }
 
 TEST_F(SerialLinkTest, ReadAtLeastCollectsPiecesUntilQuiet) {
@@ -181,7 +181,7 @@ TEST_F(SerialLinkTest, ReadAtLeastCollectsPiecesUntilQuiet) {
     port->maxPerRead = 3;
     port->Inject(Hex("01 02 03 04 05 06 07"));
     port->Inject(Hex("08 09"), 50);
-    TSSByteArray bytes;
+    ByteArray bytes;
     EXPECT_EQ(com->ReadAtLeast(bytes, 9), 9);
     EXPECT_EQ(ToHex(bytes), "01 02 03 04 05 06 07 08 09");
 }
@@ -189,22 +189,22 @@ TEST_F(SerialLinkTest, ReadAtLeastCollectsPiecesUntilQuiet) {
 TEST_F(SerialLinkTest, ReadBuffersAreBounded) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->flood = true;
-    TSSByteArray bytes;
-    EXPECT_EQ(com->ReadAtLeast(bytes, 100000), static_cast<std::int32_t>(TRMTCOM::kReadBufferSize));
-    EXPECT_EQ(bytes.size(), TRMTCOM::kReadBufferSize);
-    EXPECT_EQ(com->ReadAvailable(bytes), static_cast<std::int32_t>(TRMTCOM::kAvailableReadSize));
-    EXPECT_EQ(PortReadAvailable(*port, bytes), static_cast<std::int32_t>(TRMTCOM::kAvailableReadSize));
+    ByteArray bytes;
+    EXPECT_EQ(com->ReadAtLeast(bytes, 100000), static_cast<std::int32_t>(SerialPortSession::kReadBufferSize));
+    EXPECT_EQ(bytes.size(), SerialPortSession::kReadBufferSize);
+    EXPECT_EQ(com->ReadAvailable(bytes), static_cast<std::int32_t>(SerialPortSession::kAvailableReadSize));
+    EXPECT_EQ(PortReadAvailable(*port, bytes), static_cast<std::int32_t>(SerialPortSession::kAvailableReadSize));
     EXPECT_LE(PortReadAtLeast(*port, bytes, 100000, clock),
-              static_cast<std::int32_t>(TRMTCOM::kReadBufferSize));
+              static_cast<std::int32_t>(SerialPortSession::kReadBufferSize));
 }
 
 TEST_F(SerialLinkTest, TransactDropsStaleInputBeforeWriting) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->Inject(Hex("EE EE EE"));
-    port->responder = [](const std::string&, std::int32_t, const TSSByteArray&) {
+    port->responder = [](const std::string&, std::int32_t, const ByteArray&) {
         return Arrivals{{2, Hex("01 02 03")}};
     };
-    TSSByteArray bytes = Hex("55 AE 03 B1");
+    ByteArray bytes = Hex("55 AE 03 B1");
     EXPECT_EQ(com->Transact(bytes, 3), 3);
     EXPECT_EQ(ToHex(bytes), "01 02 03");
 
@@ -214,7 +214,7 @@ TEST_F(SerialLinkTest, TransactDropsStaleInputBeforeWriting) {
 }
 
 TEST_F(SerialLinkTest, ClosedPortAnswersMinusOne) {
-    TSSByteArray bytes = Hex("01");
+    ByteArray bytes = Hex("01");
     EXPECT_EQ(com->Transact(bytes, 1), -1);
     EXPECT_EQ(com->ReadAtLeast(bytes, 1), -1);
     EXPECT_EQ(com->ReadAvailable(bytes), 0);
@@ -236,7 +236,7 @@ TEST_F(SerialLinkTest, WriteKeepsOutputThatIsStillOnItsWay) {
 TEST_F(SerialLinkTest, AFailingPortIsClosedAndReportedOnce) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
     port->failReads = true;
-    TSSByteArray bytes = Hex("01");
+    ByteArray bytes = Hex("01");
     EXPECT_EQ(com->Transact(bytes, 4), -1);
     EXPECT_FALSE(com->IsOpen());
     EXPECT_TRUE(com->TakePortLost());
@@ -252,11 +252,11 @@ TEST_F(SerialLinkTest, AFailingPortIsClosedAndReportedOnce) {
 
 TEST_F(SerialLinkTest, The19200KindGetsTwentyZerosAheadOfEveryTransaction) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
-    port->responder = [](const std::string&, std::int32_t, const TSSByteArray& written) {
+    port->responder = [](const std::string&, std::int32_t, const ByteArray& written) {
         if (!EndsWith(written, Kind101Identify())) return Arrivals{};
         return Arrivals{{1, Hex("55 AE 07 01 00 00 00 B6")}};
     };
-    TSSByteArray bytes = Kind101Identify();
+    ByteArray bytes = Kind101Identify();
     EXPECT_EQ(com->TransactFor(kSerialKind19200, bytes, 8), 8);
     EXPECT_EQ(ToHex(bytes), "55 AE 07 01 00 00 00 B6");
     EXPECT_EQ(port->writes.back().bytes, WithZeroPrefix(Kind101Identify()));
@@ -276,7 +276,7 @@ TEST_F(SerialLinkTest, ReportsTravelWrapped) {
     EXPECT_TRUE(com->WriteReport(Hex("00 BB 34 12 AA AA AA AA A9 00 00")));
     EXPECT_EQ(ToHex(port->writes.back().bytes), "00 FF AE 0B BB 34 12 AA AA AA AA A9 0B");
 
-    TSSByteArray reply;
+    ByteArray reply;
     port->Inject(Hex("00 FF AE 0C 00 BB 34 12 01 02 03 04 0B 12"));
     ASSERT_TRUE(com->ReadReport(reply));
     EXPECT_EQ(ToHex(reply), "00 BB 34 12 01 02 03 04 0B");
@@ -286,10 +286,10 @@ TEST_F(SerialLinkTest, ReportsTravelWrapped) {
 
 TEST_F(SerialLinkTest, LongPacketsGoOutWholeInEightByteReports) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
-    TSSByteArray packet;
+    ByteArray packet;
     for (int i = 0; i < 20; ++i)
         packet.push_back(static_cast<std::uint8_t>(0x80 + i));
-    port->responder = [this](const std::string&, std::int32_t, const TSSByteArray&) {
+    port->responder = [this](const std::string&, std::int32_t, const ByteArray&) {
         if (port->writes.size() < 3) return Arrivals{};
         return Arrivals{{5, Hex("00 FF AE 0C 00 AA F1 00 14 00 00 00 AF 98")}};
     };
@@ -302,16 +302,16 @@ TEST_F(SerialLinkTest, LongPacketsGoOutWholeInEightByteReports) {
 
 TEST_F(SerialLinkTest, APacketWithoutReplyOrWithAFailedWriteIsNotSent) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
-    EXPECT_FALSE(com->SendReports(TSSByteArray(10, 0x01)));
+    EXPECT_FALSE(com->SendReports(ByteArray(10, 0x01)));
     port->failWrites = true;
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
-    EXPECT_FALSE(com->SendReports(TSSByteArray(10, 0x01)));
+    EXPECT_FALSE(com->SendReports(ByteArray(10, 0x01)));
 }
 
 TEST_F(SerialLinkTest, PortRoutinesOnAPortOpenedElsewhere) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->responder = Programmer19200(52);
-    TSSByteArray bytes = WithZeroPrefix(Kind101IdentifyProbe());
+    ByteArray bytes = WithZeroPrefix(Kind101IdentifyProbe());
     EXPECT_TRUE(PortTransact(*port, bytes, 52, clock));
     EXPECT_EQ(bytes.size(), 52u);
 
@@ -329,7 +329,7 @@ class SerialTongxunTest : public ::testing::Test {
     void SetUp() override {
         auto fake = std::make_unique<FakeSerialPort>(clock);
         port = fake.get();
-        link = std::make_unique<SerialTongxun>(
+        link = std::make_unique<SerialLink>(
             std::move(fake), [this] { return ports; }, clock);
         link->SetOnChange([this](bool connected) { changes.push_back(connected); });
     }
@@ -337,7 +337,7 @@ class SerialTongxunTest : public ::testing::Test {
     FakeLinkClock clock;
     FakeSerialPort* port = nullptr;
     std::vector<std::string> ports{"/dev/ttyUSB0"};
-    std::unique_ptr<SerialTongxun> link;
+    std::unique_ptr<SerialLink> link;
     std::vector<bool> changes;
 };
 
@@ -349,7 +349,7 @@ TEST_F(SerialTongxunTest, DetectionSetsKindAndFiresChange) {
     ASSERT_TRUE(link->RedetectDevice());
     EXPECT_EQ(changes, std::vector<bool>{true});
     EXPECT_EQ(link->DeviceIndex(), kSerialKind38400);
-    EXPECT_EQ(link->Transport(), TIRTongxun::TransportSerial);
+    EXPECT_EQ(link->Transport(), ProgrammerLink::TransportSerial);
     EXPECT_TRUE(link->CanTransmit());
     EXPECT_TRUE(link->CanCancelLearn());
     EXPECT_FALSE(link->CanFarLearn());
@@ -361,7 +361,7 @@ TEST_F(SerialTongxunTest, AFailingPortReportsTheLinkDisconnectedOnce) {
     ASSERT_TRUE(link->RedetectDevice());
     EXPECT_FALSE(link->CanTransmit());
     port->failReads = true;
-    TSSByteArray bytes = Kind101Identify();
+    ByteArray bytes = Kind101Identify();
     EXPECT_EQ(link->SerialTransact(bytes, 8), -1);
     EXPECT_FALSE(link->Connected());
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));

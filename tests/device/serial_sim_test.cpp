@@ -5,13 +5,13 @@
 // thread, a test repeats an exchange whose reply did not come in time.
 #include "SerialTestDoubles.h"
 #include "sim_support/SimProcess.h"
-#include "device/DeviceReports.h"
-#include "device/PortRoutines.h"
-#include "device/ProductTable.h"
-#include "device/SerialFrames.h"
-#include "device/SerialTongxun.h"
-#include "device/SteadyLinkClock.h"
-#include "device/TermiosPort.h"
+#include "device/link/DeviceReports.h"
+#include "device/link/PortRoutines.h"
+#include "device/link/ProductTable.h"
+#include "device/link/SerialFrames.h"
+#include "device/link/SerialLink.h"
+#include "device/link/SteadyLinkClock.h"
+#include "device/link/TermiosPort.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ class SerialSimTest : public ::testing::Test {
     void Start(std::int32_t kind, const std::vector<std::string>& extraArgs = {}) {
         std::string error;
         ASSERT_TRUE(sim.Start(kind, kTimeScale, extraArgs, error)) << error;
-        link = std::make_unique<SerialTongxun>(
+        link = std::make_unique<SerialLink>(
             std::make_unique<TermiosPort>(),
             [port = sim.PortPath()] { return std::vector<std::string>{port}; }, clock);
         link->SetOnChange([this](bool connected) { changes.push_back(connected); });
@@ -52,36 +52,36 @@ class SerialSimTest : public ::testing::Test {
     }
 
     // One read frame, as the programming thread sends it; the 8 bytes when the reply holds them.
-    std::optional<TSSByteArray> ReadChunk(std::uint16_t address) {
-        TSSByteArray bytes = Kind101Read(address);
+    std::optional<ByteArray> ReadChunk(std::uint16_t address) {
+        ByteArray bytes = Kind101Read(address);
         if (link->SerialTransact(bytes, 16) <= 0) return std::nullopt;
         std::array<std::uint8_t, kSerialDataChunk> data{};
         if (!FindReadData(bytes, address, true, data)) return std::nullopt;
-        return TSSByteArray(data.begin(), data.end());
+        return ByteArray(data.begin(), data.end());
     }
 
-    std::optional<TSSByteArray> ReadChunkRetrying(std::uint16_t address) {
-        std::optional<TSSByteArray> chunk;
+    std::optional<ByteArray> ReadChunkRetrying(std::uint16_t address) {
+        std::optional<ByteArray> chunk;
         for (int attempt = 0; attempt < kTries && !chunk; ++attempt)
             chunk = ReadChunk(address);
         return chunk;
     }
 
     // Sends the frame until accept takes the reply; the reply, or nothing after kTries.
-    std::optional<TSSByteArray> Exchange(const TSSByteArray& frame, std::int32_t wanted,
-                                         const std::function<bool(const TSSByteArray&)>& accept) {
+    std::optional<ByteArray> Exchange(const ByteArray& frame, std::int32_t wanted,
+                                         const std::function<bool(const ByteArray&)>& accept) {
         for (int attempt = 0; attempt < kTries; ++attempt) {
-            TSSByteArray bytes = frame;
+            ByteArray bytes = frame;
             if (link->SerialTransact(bytes, wanted) > 0 && accept(bytes)) return bytes;
         }
         return std::nullopt;
     }
 
     // A report and its reply, until the reply passes check.
-    std::optional<TSSByteArray> ReportExchange(const TSSByteArray& report,
-                                               const std::function<bool(const TSSByteArray&)>& check) {
+    std::optional<ByteArray> ReportExchange(const ByteArray& report,
+                                               const std::function<bool(const ByteArray&)>& check) {
         for (int attempt = 0; attempt < kTries; ++attempt) {
-            TSSByteArray reply = report;
+            ByteArray reply = report;
             if (link->WriteRead(reply) && check(reply)) return reply;
         }
         return std::nullopt;
@@ -89,7 +89,7 @@ class SerialSimTest : public ::testing::Test {
 
     SteadyLinkClock clock{kTimeScale};
     SimProcess sim;
-    std::unique_ptr<SerialTongxun> link;
+    std::unique_ptr<SerialLink> link;
     std::vector<bool> changes;
 };
 
@@ -107,13 +107,13 @@ TEST_P(SerialSimKindTest, FindsTheProgrammer) {
 TEST_P(SerialSimKindTest, ByteFramesReadAndWriteTheRemoteMemory) {
     StartConnected(GetParam(), {"--device-number", "305419896"});
     std::uint32_t number = 0;
-    ASSERT_TRUE(Exchange(Kind101Identify(), 8, [&number](const TSSByteArray& reply) {
+    ASSERT_TRUE(Exchange(Kind101Identify(), 8, [&number](const ByteArray& reply) {
         return ParseKind101IdentifyReply(reply, number);
     }));
     EXPECT_EQ(number, 0x12345678u);
 
     ASSERT_TRUE(Exchange(Kind101Write(0x0140, Hex("01 23 45 67 89 AB CD EF")), 10,
-                         [](const TSSByteArray& reply) { return IsWriteAck(reply, 0x0140); }));
+                         [](const ByteArray& reply) { return IsWriteAck(reply, 0x0140); }));
     EXPECT_EQ(sim.Command("peek 320 8"), "ok 0123456789ABCDEF");
 
     ASSERT_EQ(sim.Command("poke 328 1122334455667788"), "ok");
@@ -125,7 +125,7 @@ TEST_P(SerialSimKindTest, ByteFramesReadAndWriteTheRemoteMemory) {
 TEST_P(SerialSimKindTest, UnpluggedProgrammerIsReportedDisconnected) {
     StartConnected(GetParam());
     ASSERT_EQ(sim.Command("unplug"), "ok");
-    TSSByteArray bytes = Kind101Identify();
+    ByteArray bytes = Kind101Identify();
     EXPECT_LE(link->SerialTransact(bytes, 8), 0);
     EXPECT_FALSE(link->Connected());
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
@@ -134,7 +134,7 @@ TEST_P(SerialSimKindTest, UnpluggedProgrammerIsReportedDisconnected) {
     ASSERT_TRUE(link->RedetectDevice());
     EXPECT_EQ(changes, (std::vector<bool>{true, false, true}));
     std::uint32_t number = 0;
-    EXPECT_TRUE(Exchange(Kind101Identify(), 8, [&number](const TSSByteArray& reply) {
+    EXPECT_TRUE(Exchange(Kind101Identify(), 8, [&number](const ByteArray& reply) {
         return ParseKind101IdentifyReply(reply, number);
     }));
 }
@@ -204,7 +204,7 @@ void OwnerProbe(SerialTransport& port, const std::string& name, bool& handled, b
     found = false;
     for (int attempt = 0; attempt < 5 && !found; ++attempt) {
         clock.SleepMs(20);
-        TSSByteArray bytes = WithZeroPrefix(Kind101IdentifyProbe());
+        ByteArray bytes = WithZeroPrefix(Kind101IdentifyProbe());
         found = PortTransact(port, bytes, 52, clock) && bytes.size() >= 52;
     }
 }
@@ -219,33 +219,33 @@ TEST_P(SerialSimKindTest, TheOwnersProbeLeavesNeitherKindUnfound) {
 
 TEST_F(SerialSimTest, Kind100WrappedReportsReachTheRemoteMemory) {
     StartConnected(kSerialKind38400);
-    TSSByteArray info;
+    ByteArray info;
     ASSERT_TRUE(ReportExchange(
-        IdentifyReport(), [&info](const TSSByteArray& reply) { return ParseIdentifyReply(reply, info); }));
+        IdentifyReport(), [&info](const ByteArray& reply) { return ParseIdentifyReply(reply, info); }));
     EXPECT_EQ(ToHex(info), "09 09 00 00");
 
-    const TSSByteArray write = WriteWordReport(0x0020, {0xA1, 0xB2, 0xC3, 0xD4});
+    const ByteArray write = WriteWordReport(0x0020, {0xA1, 0xB2, 0xC3, 0xD4});
     ASSERT_TRUE(
-        ReportExchange(write, [&write](const TSSByteArray& reply) { return IsEchoReply(write, reply); }));
+        ReportExchange(write, [&write](const ByteArray& reply) { return IsEchoReply(write, reply); }));
     EXPECT_EQ(sim.Command("peek 32 4"), "ok A1B2C3D4");
 
     ASSERT_EQ(sim.Command("corrupt 1 8"), "ok"); // a data byte of the wrapped reply
     DeviceWord word{};
-    TSSByteArray report = ReadWordReport(0x0020);
+    ByteArray report = ReadWordReport(0x0020);
     if (link->WriteRead(report)) EXPECT_FALSE(ParseReadWordReply(report, 0x0020, word));
-    ASSERT_TRUE(ReportExchange(ReadWordReport(0x0020), [&word](const TSSByteArray& reply) {
+    ASSERT_TRUE(ReportExchange(ReadWordReport(0x0020), [&word](const ByteArray& reply) {
         return ParseReadWordReply(reply, 0x0020, word);
     }));
-    EXPECT_EQ(ToHex(TSSByteArray(word.begin(), word.end())), "A1 B2 C3 D4");
+    EXPECT_EQ(ToHex(ByteArray(word.begin(), word.end())), "A1 B2 C3 D4");
 }
 
 TEST_F(SerialSimTest, ATestSendArrivesWhole) {
     StartConnected(kSerialKind38400);
     // A single-key packet: 8-byte head, then a 34-byte body with a 20-byte template.
-    TSSByteArray packet = Hex("AA F1 FF 22 00 02 1F 00 01 1A 00 01 06 00");
+    ByteArray packet = Hex("AA F1 FF 22 00 02 1F 00 01 1A 00 01 06 00");
     for (int i = 0; i < 20; ++i)
         packet.push_back(static_cast<std::uint8_t>(0x40 + i));
-    const TSSByteArray tail = Hex("01 1D 00 01 03 5A 6B 7C");
+    const ByteArray tail = Hex("01 1D 00 01 03 5A 6B 7C");
     packet.insert(packet.end(), tail.begin(), tail.end());
     ASSERT_EQ(packet.size(), 42u);
     bool sent = false;
@@ -259,7 +259,7 @@ TEST_F(SerialSimTest, ATestSendArrivesWhole) {
 
 TEST_F(SerialSimTest, Kind101LearnsOneSignalPerStart) {
     StartConnected(kSerialKind19200);
-    TSSByteArray bytes = Kind101LearnStart();
+    ByteArray bytes = Kind101LearnStart();
     ASSERT_GT(link->SerialTransact(bytes, 0), 0);
     ASSERT_EQ(sim.Command("learn 38000 560 -560 560 -1690 560 -560").rfind("ok ", 0), 0u);
     ASSERT_EQ(link->Com().ReadAtLeast(bytes, 20), 20);
@@ -269,14 +269,14 @@ TEST_F(SerialSimTest, Kind101LearnsOneSignalPerStart) {
 
 TEST_F(SerialSimTest, Kind100LearnsUntilStopped) {
     StartConnected(kSerialKind38400);
-    const auto started = Exchange(Kind100LearnStart(), 6, [](const TSSByteArray&) { return true; });
+    const auto started = Exchange(Kind100LearnStart(), 6, [](const ByteArray&) { return true; });
     ASSERT_TRUE(started);
     EXPECT_EQ(ToHex(*started), "00 FF AC 04 01 B1");
-    TSSByteArray bytes;
+    ByteArray bytes;
     ASSERT_EQ(sim.Command("learn 0 900 -450 900 -450 900 -450").rfind("ok ", 0), 0u);
     ASSERT_EQ(link->Com().ReadAtLeast(bytes, 12), 12);
     EXPECT_EQ(ToHex(bytes), "00 00 01 10 0E 08 07 00 03 00 00 00");
-    const auto stopped = Exchange(Kind100LearnStop(), 6, [](const TSSByteArray&) { return true; });
+    const auto stopped = Exchange(Kind100LearnStop(), 6, [](const ByteArray&) { return true; });
     ASSERT_TRUE(stopped);
     EXPECT_EQ(ToHex(*stopped), "00 FF AC 04 00 B0");
     EXPECT_EQ(sim.Command("learn 0 900 -450"), "error not learning");

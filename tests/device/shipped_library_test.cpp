@@ -4,14 +4,14 @@
 
 #include "DeviceTestFormats.h"
 #include "ImageTestProject.h"
-#include "device/ChipCodeCompiler.h"
-#include "device/ChipCodeReader.h"
-#include "device/ChipKindCode.h"
-#include "device/KeyCodeCompiler.h"
-#include "device/KeyCodeReader.h"
-#include "device/Pid0119Keys.h"
+#include "device/image/ChipCodeCompiler.h"
+#include "device/image/ChipCodeReader.h"
+#include "device/image/ChipKindCode.h"
+#include "device/image/KeyCodeCompiler.h"
+#include "device/image/KeyCodeReader.h"
+#include "device/image/Pid0119Keys.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -36,22 +36,22 @@ class ShippedLibrary : public ::testing::Test {
         ASSERT_FALSE(library.empty());
     }
 
-    std::vector<TIRIntegerArr> randomKeys(std::size_t index, std::mt19937& random) {
-        std::vector<TIRIntegerArr> keys;
+    std::vector<Int32List> randomKeys(std::size_t index, std::mt19937& random) {
+        std::vector<Int32List> keys;
         for (int k = 0; k < 4; ++k)
             keys.push_back(randomValues(*library[index].format, random));
         return keys;
     }
 
     // A copy of the entry's format to encode the expected waves from.
-    TMyTeeView reference(std::size_t index) {
-        TMyTeeView copy;
+    ProtocolFormat reference(std::size_t index) {
+        ProtocolFormat copy;
         CloneFormat(*library[index].format, copy);
         return copy;
     }
 
     // Built from the protocol sources, as the data-set builder ships it.
-    TMyClientGsList& library = shippedLibrary();
+    ProtocolList& library = shippedLibrary();
 };
 
 TEST_F(ShippedLibrary, EveryChipCodableProtocolCompilesAndReadsBack) {
@@ -61,18 +61,18 @@ TEST_F(ShippedLibrary, EveryChipCodableProtocolCompilesAndReadsBack) {
         const std::string id = library[i].format->root().protocol().protocolId;
         if (!IsChipCodable(*library[i].format)) continue;
         ++codable;
-        TAnlsysStru used = usedProtocol(library, static_cast<std::int32_t>(i), randomKeys(i, random));
-        TIRDecode decoder;
+        UsedProtocol used = usedProtocol(library, static_cast<std::int32_t>(i), randomKeys(i, random));
+        FormatDecoder decoder;
         ASSERT_TRUE(CompileUsedProtocol(decoder, library, used, 10, 0)) << id;
         ASSERT_EQ(used.chipCode[0], used.chipCode.size()) << id;
         const bool unmodulated = library[i].format->root().protocol().carrierHz == 0;
         if (unmodulated || !readableSymbolCode(used.chipCode[1])) continue;
-        TMyTeeView expected = reference(i);
-        const TSSByteArray code(used.chipCode.begin() + 1, used.chipCode.end());
-        for (const TGSKeyValue& key : used.keys) {
-            TSSByteArray record{0};
+        ProtocolFormat expected = reference(i);
+        const ByteArray code(used.chipCode.begin() + 1, used.chipCode.end());
+        for (const UsedProtocolKey& key : used.keys) {
+            ByteArray record{0};
             record.insert(record.end(), key.keyBytes.begin(), key.keyBytes.end());
-            const TIRIntegerArr wave = ChipCodeToWave(record, code, library[i].format.get(), 1.0);
+            const Int32List wave = ChipCodeToWave(record, code, library[i].format.get(), 1.0);
             // A tick more where a zero low byte was written as 1, summed over merged durations;
             // a "|" field reads back as its pair mark first, which is either alternative.
             const auto match = [&](std::uint8_t toggle) {
@@ -89,15 +89,15 @@ TEST_F(ShippedLibrary, EveryProtocolCompilesIntoAKeyCodeTemplate) {
     std::mt19937 random(99);
     for (std::size_t i = 0; i < library.size(); ++i) {
         const std::string id = library[i].format->root().protocol().protocolId;
-        TParaGetGSList keys;
-        for (const TIRIntegerArr& values : randomKeys(i, random)) {
-            TParaGetGS key;
+        EntryKeys keys;
+        for (const Int32List& values : randomKeys(i, random)) {
+            EntryKey key;
             key.protocolIndex = static_cast<std::int32_t>(i);
             key.params = values;
             keys.push_back(key);
         }
-        TDownData data;
-        TIRDecode decoder;
+        CompiledEntry data;
+        FormatDecoder decoder;
         ASSERT_TRUE(CompileClientCode(library, decoder, static_cast<std::int32_t>(i), data, keys)) << id;
         ASSERT_FALSE(data.templ.empty()) << id;
         ASSERT_EQ(data.templ[0] + 1u, data.templ.size()) << id;
@@ -105,7 +105,7 @@ TEST_F(ShippedLibrary, EveryProtocolCompilesIntoAKeyCodeTemplate) {
         if (id == kPid0119) continue;
         const std::size_t keyLength = data.keyData.size() / keys.size();
         const std::span<const std::uint8_t> compiled(data.templ.data() + 1, data.templ.size() - 1);
-        TMyTeeView expected = reference(i);
+        ProtocolFormat expected = reference(i);
         const std::int32_t carrierHz = expected.root().protocol().carrierHz;
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const KeyCodeWave back = KeyCodeToWave(

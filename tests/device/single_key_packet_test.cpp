@@ -2,8 +2,8 @@
 // without the raw flag), and packets of real protocols read back into the encoder's waveform.
 
 #include "DeviceTestFormats.h"
-#include "device/KeyCodeReader.h"
-#include "device/SingleKeyPacket.h"
+#include "device/image/KeyCodeReader.h"
+#include "device/image/SingleKeyPacket.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ namespace {
 using namespace ir::engine;
 
 // A 20-byte template (length byte 13, then 19 bytes) and one key of 3 data bytes.
-TDownData twentyByteTemplate() {
-    TDownData data;
+CompiledEntry twentyByteTemplate() {
+    CompiledEntry data;
     data.templ = hexBytes("13 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13");
     data.keyCount = 1;
     data.keyData = hexBytes("A1 B2 C3");
@@ -23,8 +23,8 @@ TDownData twentyByteTemplate() {
 }
 
 TEST(SingleKeyPacketBytes, OneTemplateAndThreeDataBytes) {
-    std::vector<TDownData> compiled{twentyByteTemplate()};
-    TUsbAKeyEx key;
+    std::vector<CompiledEntry> compiled{twentyByteTemplate()};
+    SingleKey key;
     key.protocolIndex = 4;
     key.mode = 2;
     ASSERT_EQ(BuildSingleKeyPacket({4}, compiled, key), 34);
@@ -37,8 +37,8 @@ TEST(SingleKeyPacketBytes, OneTemplateAndThreeDataBytes) {
 }
 
 TEST(SingleKeyPacketBytes, RawFlagSendsTheDataBytesAlone) {
-    std::vector<TDownData> compiled{twentyByteTemplate()};
-    TUsbAKeyEx key;
+    std::vector<CompiledEntry> compiled{twentyByteTemplate()};
+    SingleKey key;
     key.protocolIndex = 4;
     key.raw = true;
     key.mode = 0x5A;
@@ -48,38 +48,38 @@ TEST(SingleKeyPacketBytes, RawFlagSendsTheDataBytesAlone) {
 }
 
 TEST(SingleKeyPacketBytes, OnlyTheFirstKeysBytesAreSent) {
-    std::vector<TDownData> compiled{twentyByteTemplate()};
+    std::vector<CompiledEntry> compiled{twentyByteTemplate()};
     compiled[0].keyCount = 2;
     compiled[0].keyData = hexBytes("A1 B2 C3 D4 E5 F6 07");
-    TUsbAKeyEx key;
+    SingleKey key;
     key.protocolIndex = 4;
     key.mode = 2;
     // n = 7 div 2 = 3.
     ASSERT_EQ(BuildSingleKeyPacket({4}, compiled, key), 34);
-    EXPECT_EQ(TSSByteArray(key.packet.end() - 5, key.packet.end()), hexBytes("01 03 A1 B2 C3"));
+    EXPECT_EQ(ByteArray(key.packet.end() - 5, key.packet.end()), hexBytes("01 03 A1 B2 C3"));
 }
 
 TEST(SingleKeyPacketBytes, TheKeysTemplateIsNamedByItsOrdinal) {
-    std::vector<TDownData> compiled{twentyByteTemplate(), twentyByteTemplate()};
+    std::vector<CompiledEntry> compiled{twentyByteTemplate(), twentyByteTemplate()};
     compiled[1].templ = hexBytes("02 AB CD");
     compiled[1].keyData = hexBytes("11 22");
-    TUsbAKeyEx key;
+    SingleKey key;
     key.protocolIndex = 9;
     key.mode = 2;
     // Templates at 8 and 28; K = 31.
     ASSERT_EQ(BuildSingleKeyPacket({4, 9}, compiled, key), 38);
-    EXPECT_EQ(TSSByteArray(key.packet.begin(), key.packet.begin() + 16),
+    EXPECT_EQ(ByteArray(key.packet.begin(), key.packet.begin() + 16),
               hexBytes("AA F1 FF 26 00 02 24 00 01 1F 00 02 08 00 1C 00"));
     // Second template at 28, then K: 01, K + 3 = 34, ordinal 2, n = 2, the data.
-    EXPECT_EQ(TSSByteArray(key.packet.end() - 10, key.packet.end()),
+    EXPECT_EQ(ByteArray(key.packet.end() - 10, key.packet.end()),
               hexBytes("02 AB CD 01 22 00 02 02 11 22"));
 }
 
 TEST(SingleKeyPacketBytes, Refusals) {
-    const TSSByteArray before = hexBytes("EE");
-    const auto build = [&](std::vector<std::int32_t> protocols, std::vector<TDownData> compiled,
+    const ByteArray before = hexBytes("EE");
+    const auto build = [&](std::vector<std::int32_t> protocols, std::vector<CompiledEntry> compiled,
                            std::int32_t protocolIndex) {
-        TUsbAKeyEx key;
+        SingleKey key;
         key.protocolIndex = protocolIndex;
         key.packet = before;
         const std::int32_t length = BuildSingleKeyPacket(protocols, compiled, key);
@@ -88,18 +88,18 @@ TEST(SingleKeyPacketBytes, Refusals) {
     };
     EXPECT_EQ(build({4}, {twentyByteTemplate()}, -1), 0);
     EXPECT_EQ(build({}, {}, 4), 0);
-    TDownData noKeys = twentyByteTemplate();
+    CompiledEntry noKeys = twentyByteTemplate();
     noKeys.keyCount = 0;
     EXPECT_EQ(build({4}, {noKeys}, 4), 0);
-    TDownData longKey = twentyByteTemplate();
+    CompiledEntry longKey = twentyByteTemplate();
     longKey.keyData.assign(256, 0x11); // n does not fit its byte
     EXPECT_EQ(build({4}, {longKey}, 4), 0);
 }
 
 TEST(MakeUsbAKey, NoProtocolLeavesThePacketUntouched) {
-    TMyClientGsList library = libraryOf([](TMyTeeView& f) { buildNec(f, false); }, "PID0051");
+    ProtocolList library = libraryOf([](ProtocolFormat& f) { buildNec(f, false); }, "PID0051");
     for (const std::int32_t index : {-1, -5, 1}) {
-        TUsbAKeyEx key;
+        SingleKey key;
         key.protocolIndex = index;
         key.params = {1, 2};
         key.packet = hexBytes("01 02 03");
@@ -110,13 +110,13 @@ TEST(MakeUsbAKey, NoProtocolLeavesThePacketUntouched) {
 
 TEST(MakeUsbAKey, AProtocolWithoutTemplateIsNotSent) {
     // Exactly three symbols: the template cannot express them.
-    TMyClientGsList library = libraryOf(
-        [](TMyTeeView& f) {
+    ProtocolList library = libraryOf(
+        [](ProtocolFormat& f) {
             buildNec(f, false);
             f.root().protocol().symbolLists[2] = "560,-2800";
         },
         "PID0052");
-    TUsbAKeyEx key;
+    SingleKey key;
     key.protocolIndex = 0;
     key.params = {1, 2};
     EXPECT_FALSE(MakeUsbAKey(library, key));
@@ -125,7 +125,7 @@ TEST(MakeUsbAKey, AProtocolWithoutTemplateIsNotSent) {
 
 struct PacketCase {
     const char* name;
-    void (*build)(TMyTeeView&);
+    void (*build)(ProtocolFormat&);
     std::int32_t openExtraUs; // how much longer each open length reads back
 };
 
@@ -137,25 +137,25 @@ class MakeUsbAKeyFormats : public ::testing::TestWithParam<PacketCase> {};
 
 TEST_P(MakeUsbAKeyFormats, PacketReadsBackAsTheEncodersWave) {
     const PacketCase& c = GetParam();
-    TMyClientGsList library = libraryOf(c.build, "PID0960");
-    TMyTeeView reference;
+    ProtocolList library = libraryOf(c.build, "PID0960");
+    ProtocolFormat reference;
     c.build(reference);
-    TMyTeeView expectedFormat;
+    ProtocolFormat expectedFormat;
     c.build(expectedFormat);
     for (const auto& frame : expectedFormat.root().children())
         frame->frameData().periodUs += c.openExtraUs;
 
     std::mt19937 random(3126);
     for (int run = 0; run < 5; ++run) {
-        TUsbAKeyEx key;
+        SingleKey key;
         key.protocolIndex = 0;
         key.params = randomValues(reference, random);
         key.mode = kTransmitSearchMode;
         ASSERT_TRUE(MakeUsbAKey(library, key));
-        const TSSByteArray& p = key.packet;
+        const ByteArray& p = key.packet;
         ASSERT_GE(p.size(), kSingleKeyHeadSize + 9);
         ASSERT_LE(p.size(), kMaxSingleKeyPacket);
-        EXPECT_EQ(TSSByteArray(p.begin(), p.begin() + 3), hexBytes("AA F1 FF"));
+        EXPECT_EQ(ByteArray(p.begin(), p.begin() + 3), hexBytes("AA F1 FF"));
         const std::size_t bodyLength = p[3] | (p[4] << 8);
         ASSERT_EQ(bodyLength + kSingleKeyHeadSize, p.size());
         EXPECT_EQ(p[5], kTransmitSearchMode);
@@ -185,10 +185,10 @@ TEST_P(MakeUsbAKeyFormats, PacketReadsBackAsTheEncodersWave) {
         EXPECT_TRUE(wavesMatch(encodeOnce(expectedFormat, key.params), merged(back.waveUs), 0));
 
         // With the raw flag the same key sends only its data bytes, behind the same head.
-        TUsbAKeyEx raw = key;
+        SingleKey raw = key;
         raw.raw = true;
         ASSERT_TRUE(MakeUsbAKey(library, raw));
-        TSSByteArray expectedRaw{0xAA, 0xF2, 0xFF, static_cast<std::uint8_t>(n), 0, kTransmitSearchMode,
+        ByteArray expectedRaw{0xAA, 0xF2, 0xFF, static_cast<std::uint8_t>(n), 0, kTransmitSearchMode,
                                  p[6], p[7]};
         expectedRaw.insert(expectedRaw.end(), body.begin() + static_cast<std::ptrdiff_t>(k + 5), body.end());
         EXPECT_EQ(raw.packet, expectedRaw);
@@ -196,7 +196,7 @@ TEST_P(MakeUsbAKeyFormats, PacketReadsBackAsTheEncodersWave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MakeUsbAKeyFormats,
-                         ::testing::Values(PacketCase{"Nec", [](TMyTeeView& f) { buildNec(f, false); }, 30},
+                         ::testing::Values(PacketCase{"Nec", [](ProtocolFormat& f) { buildNec(f, false); }, 30},
                                            PacketCase{"Sony", buildSony, 0},
                                            PacketCase{"FourSymbols", buildFourSymbols, 0},
                                            PacketCase{"Alternating", buildAlternating, 0}),

@@ -1,8 +1,8 @@
 // The transfer dialog offscreen against a small scripted remote: a read-back that fills the
 // project's image, waiting for a device, the error-code line and Cancel.
 
-#include "device/DeviceHeaderBlock.h"
-#include "device/forms/TfrmDownProc.h"
+#include "device/image/DeviceHeaderBlock.h"
+#include "device/forms/TransferDialog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,14 +20,14 @@ namespace {
 
 // Answers identify (chip type 3) and word reads from its memory; the first identify reply can be
 // replaced by a bad one, after which it stays silent.
-class SmallRemote : public TIRTongxun {
+class SmallRemote : public ProgrammerLink {
   public:
     void Plug(bool connected) { SetConnected(connected); }
 
-    bool WriteReport(const TSSByteArray& report) noexcept override {
+    bool WriteReport(const ByteArray& report) noexcept override {
         std::lock_guard lock(mutex_);
         if (report.size() < 9 || report[1] == 0xBE || silent) return true;
-        TSSByteArray reply;
+        ByteArray reply;
         if (report[1] == 0xBB && report[2] == 0xFF && report[3] == 0xEE) {
             if (!badIdentify.empty()) {
                 pending_.push_back(badIdentify);
@@ -50,7 +50,7 @@ class SmallRemote : public TIRTongxun {
         pending_.push_back(reply);
         return true;
     }
-    bool ReadReport(TSSByteArray& reply, std::int32_t timeoutMs) noexcept override {
+    bool ReadReport(ByteArray& reply, std::int32_t timeoutMs) noexcept override {
         {
             std::lock_guard lock(mutex_);
             if (!pending_.empty()) {
@@ -64,12 +64,12 @@ class SmallRemote : public TIRTongxun {
     }
 
     std::array<std::uint8_t, 0x1000> memory{};
-    TSSByteArray badIdentify;
+    ByteArray badIdentify;
     std::atomic<bool> silent{false};
 
   private:
     std::mutex mutex_;
-    std::deque<TSSByteArray> pending_;
+    std::deque<ByteArray> pending_;
 };
 
 // Model 0x0102 with a valid header, block modes all D2 and no name or key area to read.
@@ -84,19 +84,19 @@ void PutRemote(SmallRemote& remote) {
 }
 
 struct Project {
-    TSSByteArray image{0x55, 0x66};
+    ByteArray image{0x55, 0x66};
     int imageWrites = 0;
 };
 
-TfrmDownProc::Hooks MakeHooks(Project& project) {
-    TfrmDownProc::Hooks hooks;
+TransferDialog::Hooks MakeHooks(Project& project) {
+    TransferDialog::Hooks hooks;
     hooks.settings = [] {
         DownSettings s;
         s.modelName = [](std::int64_t id) { return id == 0x0102 ? std::string("RC-102") : std::string(); };
         return s;
     };
     hooks.projectImage = [&project] { return project.image; };
-    hooks.setProjectImage = [&project](const TSSByteArray& bytes) {
+    hooks.setProjectImage = [&project](const ByteArray& bytes) {
         project.image = bytes;
         ++project.imageWrites;
     };
@@ -124,9 +124,9 @@ TEST(DownProcDialog, ReadBackReplacesTheProjectImageWithTheBytesRead) {
     SmallRemote remote;
     remote.Plug(true);
     PutRemote(remote);
-    UsbPubState pub;
+    TransferState pub;
     Project project;
-    TfrmDownProc dialog(remote, pub, MakeHooks(project));
+    TransferDialog dialog(remote, pub, MakeHooks(project));
     EXPECT_EQ(dialog.objectName(), "frmDownProc");
     dialog.Operation = DownReadBack;
     dialog.open();
@@ -143,9 +143,9 @@ TEST(DownProcDialog, ReadBackReplacesTheProjectImageWithTheBytesRead) {
 TEST(DownProcDialog, WaitsForADeviceThenRuns) {
     SmallRemote remote;
     PutRemote(remote);
-    UsbPubState pub;
+    TransferState pub;
     Project project;
-    TfrmDownProc dialog(remote, pub, MakeHooks(project));
+    TransferDialog dialog(remote, pub, MakeHooks(project));
     dialog.Operation = DownReadModeBytes;
     dialog.open();
     EXPECT_EQ(LabelText(dialog, "Label4"), "T6");
@@ -164,9 +164,9 @@ TEST(DownProcDialog, ShowsTheErrorCodeOfABadReplyAndCancelStopsTheThread) {
     SmallRemote remote;
     remote.Plug(true);
     remote.badIdentify = {0x00, 0x0B, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}; // wrong sum
-    UsbPubState pub;
+    TransferState pub;
     Project project;
-    TfrmDownProc dialog(remote, pub, MakeHooks(project));
+    TransferDialog dialog(remote, pub, MakeHooks(project));
     dialog.Operation = DownProgram;
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return LabelText(dialog, "Label3").startsWith("Error"); }));

@@ -1,6 +1,6 @@
 // The wait box closes on a device change and gives the link its previous change handler back.
 
-#include "device/forms/TfrmUSBMsg.h"
+#include "device/forms/DeviceWaitDialog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,7 +11,7 @@
 namespace ir::device {
 namespace {
 
-class ChangingLink : public TIRTongxun {
+class ChangingLink : public ProgrammerLink {
   public:
     void Change(bool connected) { FireChange(connected); }
 };
@@ -20,7 +20,7 @@ TEST(UsbWaitBox, ClosesOnADeviceChangeFromAnotherThreadAndRestoresTheHandler) {
     ChangingLink link;
     int previousCalls = 0;
     link.SetOnChange([&previousCalls](bool) { ++previousCalls; });
-    TfrmUSBMsg box(link);
+    DeviceWaitDialog box(link);
     box.open();
     ASSERT_TRUE(box.isVisible());
     std::thread([&link] { link.Change(false); }).join(); // noticed off the GUI thread

@@ -15,14 +15,14 @@ bool ModelIdAt8(std::int32_t chipType) {
     return chipType == 1 || chipType == 2 || chipType == 4 || chipType == 5 || chipType == 7;
 }
 
-TSSByteArray Slice(const TSSByteArray& bytes, std::size_t from, std::size_t count) {
+ByteArray Slice(const ByteArray& bytes, std::size_t from, std::size_t count) {
     if (from > bytes.size()) return {};
     count = std::min(count, bytes.size() - from);
-    return TSSByteArray(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+    return ByteArray(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                         bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
-AssertionResult SameBytes(const char* what, const TSSByteArray& got, const TSSByteArray& want) {
+AssertionResult SameBytes(const char* what, const ByteArray& got, const ByteArray& want) {
     if (got == want) return AssertionSuccess();
     return AssertionFailure() << what << ":\n  got  " << ToHex(got) << "\n  want " << ToHex(want);
 }
@@ -51,7 +51,7 @@ bool StartRemote(SimRig& rig, const RemoteKind& kind, std::string& error) {
 }
 
 bool PutProgrammedRemote(SimRig& rig, std::int32_t chipType, std::uint16_t modelId, std::uint16_t counter) {
-    TSSByteArray header(kDeviceHeaderSize, 0x00);
+    ByteArray header(kDeviceHeaderSize, 0x00);
     header[kHeaderTabCount] = 1;
     header[kHeaderWriteCounter] = static_cast<std::uint8_t>(counter & 0xFF);
     header[kHeaderWriteCounter + 1] = static_cast<std::uint8_t>(counter >> 8);
@@ -69,15 +69,15 @@ BeforeProgram TakeBefore(SimRig& rig) {
     return {rig.Memory(), LocalDateHourNow()};
 }
 
-void StartProgram(Transfer& transfer, const RemoteKind& kind, const TSSByteArray& image,
+void StartProgram(Transfer& transfer, const RemoteKind& kind, const ByteArray& image,
                   std::uint16_t modelId) {
     transfer.Start(MakeSettings(modelId, {{modelId, "RC-Test"}}, IsSerialDevice(kind.device)), image, {},
                    DownProgram);
 }
 
 AssertionResult ProgramAndCheck(SimRig& rig, Transfer& transfer, const RemoteKind& kind,
-                                const TSSByteArray& image, std::uint16_t modelId,
-                                std::uint16_t previousCounter, TSSByteArray& sealed) {
+                                const ByteArray& image, std::uint16_t modelId,
+                                std::uint16_t previousCounter, ByteArray& sealed) {
     const BeforeProgram before = TakeBefore(rig);
     StartProgram(transfer, kind, image, modelId);
     if (!transfer.RunToResult()) return AssertionFailure() << "the Program gave no result";
@@ -85,14 +85,14 @@ AssertionResult ProgramAndCheck(SimRig& rig, Transfer& transfer, const RemoteKin
 }
 
 AssertionResult CheckProgrammed(SimRig& rig, const TransferLog& log, const RemoteKind& kind,
-                                const TSSByteArray& image, const BeforeProgram& before,
-                                std::uint16_t previousCounter, TSSByteArray& sealed) {
+                                const ByteArray& image, const BeforeProgram& before,
+                                std::uint16_t previousCounter, ByteArray& sealed) {
     const bool serial = IsSerialDevice(kind.device);
     const DeviceDateHour stampedAfter = LocalDateHourNow();
     if (!log.done) return AssertionFailure() << "the Program gave no result";
     if (!log.questions.empty()) return AssertionFailure() << "asked: " << log.questions[0];
 
-    const TSSByteArray memory = rig.Memory();
+    const ByteArray memory = rig.Memory();
     // Chips of type 1 and 4 leave the header out of the image's sum.
     const std::size_t sumFrom = kind.chipType == 1 || kind.chipType == 4 ? kDeviceHeaderSize : 0;
     sealed = MatchingSealedImage(memory, image, before.stamp, stampedAfter, previousCounter, sumFrom);
@@ -102,15 +102,15 @@ AssertionResult CheckProgrammed(SimRig& rig, const TransferLog& log, const Remot
                                   << ToHex(SealedImage(image, stampedAfter, previousCounter, sumFrom));
     }
 
-    TSSByteArray expected = before.memory;
+    ByteArray expected = before.memory;
     if (serial) {
-        TSSByteArray padded = sealed;
+        ByteArray padded = sealed;
         padded.resize((padded.size() + 15) / 16 * 16, 0x00);
         std::uint32_t sum = 0;
         for (const std::uint8_t b : padded)
             sum += b;
         const std::size_t end = padded.size() + 16;
-        const TSSByteArray trailer{0xFF,
+        const ByteArray trailer{0xFF,
                                    0xFF,
                                    static_cast<std::uint8_t>(end & 0xFF),
                                    static_cast<std::uint8_t>(end >> 8),
@@ -142,7 +142,7 @@ AssertionResult CheckProgrammed(SimRig& rig, const TransferLog& log, const Remot
 }
 
 AssertionResult ReadBackAndCheck(SimRig& rig, Transfer& transfer, const RemoteKind& kind,
-                                 const TSSByteArray& sealed, const core::TCurrCodeInfo& original) {
+                                 const ByteArray& sealed, const core::Project& original) {
     const bool serial = IsSerialDevice(kind.device);
     transfer.loadedFacts = FactsOf(original, 0, 0);
     DownSettings settings = MakeSettings(original.ModelId, {{original.ModelId, "RC-Test"}}, serial);
@@ -157,8 +157,8 @@ AssertionResult ReadBackAndCheck(SimRig& rig, Transfer& transfer, const RemoteKi
         serial ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{original.ModelId};
     if (log.loadedModels != wantLoads) return AssertionFailure() << "the Read loaded other models";
 
-    const TSSByteArray& bytes = log.bytes;
-    const TSSByteArray memory = rig.Memory();
+    const ByteArray& bytes = log.bytes;
+    const ByteArray memory = rig.Memory();
     if (auto same = SameBytes("model id", Slice(bytes, 0, 4), Slice(memory, 12, 4)); !same) return same;
     if (auto same = SameBytes("header", Slice(bytes, 4, 32), Slice(sealed, 0, 32)); !same) return same;
     const std::size_t nameOffset = ImageWord(sealed, kHeaderNameOffset);
@@ -178,7 +178,7 @@ AssertionResult ReadBackAndCheck(SimRig& rig, Transfer& transfer, const RemoteKi
         !same)
         return same;
 
-    core::TCurrCodeInfo read = original;
+    core::Project read = original;
     const std::string decoded = DecodeReadBytes(bytes, rig.pub.ExtKeyAreaPos, rig.pub.ChipType, read);
     if (!decoded.empty()) return AssertionFailure() << decoded;
     const std::string differences = CompareTabs(read, original);

@@ -36,31 +36,31 @@ bool PutProgrammedRemote(SimRig& rig, std::int32_t chipType, std::uint16_t model
 
 // The memory and the stamps from before a Program, to check the remote against afterwards.
 struct BeforeProgram {
-    TSSByteArray memory;
+    ByteArray memory;
     DeviceDateHour stamp;
 };
 BeforeProgram TakeBefore(SimRig& rig);
-void StartProgram(Transfer& transfer, const RemoteKind& kind, const TSSByteArray& image,
+void StartProgram(Transfer& transfer, const RemoteKind& kind, const ByteArray& image,
                   std::uint16_t modelId);
 
 // After a Program of image that reported its result: the memory holds the sealed image at
 // address 16 with the write counter one above previousCounter, and around it what the family
 // writes (mode bytes, the serial trailer), nothing else. sealed gets the image as sealed.
 ::testing::AssertionResult CheckProgrammed(SimRig& rig, const TransferLog& log, const RemoteKind& kind,
-                                           const TSSByteArray& image, const BeforeProgram& before,
-                                           std::uint16_t previousCounter, TSSByteArray& sealed);
+                                           const ByteArray& image, const BeforeProgram& before,
+                                           std::uint16_t previousCounter, ByteArray& sealed);
 
 // StartProgram as the project of modelId, then CheckProgrammed.
 ::testing::AssertionResult ProgramAndCheck(SimRig& rig, Transfer& transfer, const RemoteKind& kind,
-                                           const TSSByteArray& image, std::uint16_t modelId,
-                                           std::uint16_t previousCounter, TSSByteArray& sealed);
+                                           const ByteArray& image, std::uint16_t modelId,
+                                           std::uint16_t previousCounter, ByteArray& sealed);
 
 // Reads the remote back and checks the bytes handed over against the sealed image: the
 // configuration block, the name block with the protocol words, and the key area from
 // ExtKeyAreaPos; then decodes them into a fresh project of the model and compares the keys
 // with original.
 ::testing::AssertionResult ReadBackAndCheck(SimRig& rig, Transfer& transfer, const RemoteKind& kind,
-                                            const TSSByteArray& sealed, const core::TCurrCodeInfo& original);
+                                            const ByteArray& sealed, const core::Project& original);
 
 // A remote of model 0x1234 programmed before (write counter 41) behind the programmer of the
 // test's parameter, and the image of a three-tab project of that model.
@@ -72,8 +72,8 @@ class ProgrammedRemote : public ::testing::TestWithParam<RemoteKind> {
     void SetUp() override;
 
     SimRig rig;
-    core::TCurrCodeInfo project;
-    TSSByteArray image;
+    core::Project project;
+    ByteArray image;
 };
 
 } // namespace ir::device::e2e

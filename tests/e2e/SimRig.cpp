@@ -2,10 +2,10 @@
 
 #include "ImageTestProject.h"
 #include "core/SlotEditing.h"
-#include "device/ChipImageDecoder.h"
-#include "device/HidSocketBackend.h"
-#include "device/TermiosPort.h"
-#include "engine/TIRDecode.h"
+#include "device/image/ChipImageDecoder.h"
+#include "device/link/HidSocketBackend.h"
+#include "device/link/TermiosPort.h"
+#include "engine/FormatDecoder.h"
 
 #include <algorithm>
 #include <fstream>
@@ -24,9 +24,9 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-Transfer::Transfer(TIRTongxun& link, UsbPubState& pub) : controller_(link, pub, gui_.Poster()) {
-    DownTransferController::Events e;
-    e.result = [this](std::int32_t value, const TSSByteArray& bytes, bool) {
+Transfer::Transfer(ProgrammerLink& link, TransferState& pub) : controller_(link, pub, gui_.Poster()) {
+    TransferController::Events e;
+    e.result = [this](std::int32_t value, const ByteArray& bytes, bool) {
         log_.done = true;
         log_.value = value;
         log_.bytes = bytes;
@@ -47,7 +47,7 @@ Transfer::Transfer(TIRTongxun& link, UsbPubState& pub) : controller_(link, pub, 
         log_.lastPosition = position;
         log_.lastMaximum = maximum;
     };
-    e.reply = [this](bool good, const TSSByteArray&) {
+    e.reply = [this](bool good, const ByteArray&) {
         if (!good) ++log_.badReplies;
     };
     controller_.SetEvents(std::move(e));
@@ -57,7 +57,7 @@ Transfer::~Transfer() {
     controller_.Stop();
 }
 
-void Transfer::Start(DownSettings settings, const TSSByteArray& image, const TIRWORDArry& addresses,
+void Transfer::Start(DownSettings settings, const ByteArray& image, const UInt16List& addresses,
                      std::uint8_t operation) {
     log_ = {};
     controller_.Start(std::move(settings), image, addresses, operation);
@@ -124,7 +124,7 @@ bool SimRig::StartSerial(std::int32_t kind, std::string& error) {
 void SimRig::MakeLink(HidLinkParts parts) {
     parts.clock = &clock;
     parts.watchDevices = true;
-    link = std::make_unique<TMyHIDUSBMange>(std::move(parts));
+    link = std::make_unique<DeviceManager>(std::move(parts));
     link->SetOnChange([this](bool connected) {
         std::lock_guard lock(mutex_);
         changes_.push_back(connected);
@@ -136,10 +136,10 @@ std::vector<bool> SimRig::Changes() {
     return changes_;
 }
 
-TSSByteArray SimRig::Memory() {
-    TSSByteArray memory(0x10000, 0xFF);
+ByteArray SimRig::Memory() {
+    ByteArray memory(0x10000, 0xFF);
     std::ifstream in(sim.MemoryPath(), std::ios::binary);
-    const TSSByteArray file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const ByteArray file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::copy_n(file.begin(), std::min(file.size(), memory.size()), memory.begin());
     return memory;
 }
@@ -152,7 +152,7 @@ std::string SimRig::StatusField(const std::string& name) {
     return status.substr(from, status.find(' ', from) - from);
 }
 
-bool SimRig::Poke(std::uint32_t address, const TSSByteArray& bytes) {
+bool SimRig::Poke(std::uint32_t address, const ByteArray& bytes) {
     std::string hex = ToHex(bytes);
     std::erase(hex, ' ');
     return sim.Command("poke " + std::to_string(address) + " " + hex) == "ok";
@@ -164,9 +164,9 @@ bool SimRig::PokeModelId(std::uint16_t modelId) {
                      static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8)});
 }
 
-TSSByteArray SealedImage(const TSSByteArray& image, const DeviceDateHour& when, std::uint16_t previousCounter,
+ByteArray SealedImage(const ByteArray& image, const DeviceDateHour& when, std::uint16_t previousCounter,
                          std::size_t sumFrom) {
-    TSSByteArray sealed = image;
+    ByteArray sealed = image;
     if (sealed.size() < kDeviceHeaderSize) return {};
     sealed[20] = static_cast<std::uint8_t>(when.year - 2000);
     sealed[21] = static_cast<std::uint8_t>(when.month);
@@ -190,11 +190,11 @@ TSSByteArray SealedImage(const TSSByteArray& image, const DeviceDateHour& when, 
     return sealed;
 }
 
-TSSByteArray MatchingSealedImage(const TSSByteArray& memory, const TSSByteArray& image,
+ByteArray MatchingSealedImage(const ByteArray& memory, const ByteArray& image,
                                  const DeviceDateHour& before, const DeviceDateHour& after,
                                  std::uint16_t previousCounter, std::size_t sumFrom) {
     for (const DeviceDateHour& when : {before, after}) {
-        const TSSByteArray sealed = SealedImage(image, when, previousCounter, sumFrom);
+        const ByteArray sealed = SealedImage(image, when, previousCounter, sumFrom);
         if (memory.size() >= 16 + sealed.size() &&
             std::equal(sealed.begin(), sealed.end(), memory.begin() + 16))
             return sealed;
@@ -202,14 +202,14 @@ TSSByteArray MatchingSealedImage(const TSSByteArray& memory, const TSSByteArray&
     return {};
 }
 
-engine::TMyClientGsList& Library() {
+engine::ProtocolList& Library() {
     return test::shippedLibrary();
 }
 
-core::TCurrCodeInfo ProgrammedProject(std::uint16_t modelId, std::uint8_t pages) {
+core::Project ProgrammedProject(std::uint16_t modelId, std::uint8_t pages) {
     constexpr std::uint8_t kKeys = 12;
-    core::TCurrCodeInfo info = test::makeProject(test::numberedKeys(kKeys), pages, 0, modelId);
-    engine::TMyClientGsList& library = Library();
+    core::Project info = test::makeProject(test::numberedKeys(kKeys), pages, 0, modelId);
+    engine::ProtocolList& library = Library();
     const std::int32_t nec = engine::FindProtocolIn(library, "PID0051");
     const std::int32_t sony = engine::FindProtocolIn(library, "PID0003");
     const std::int32_t samsung = engine::FindProtocolIn(library, "PID0203");
@@ -234,27 +234,27 @@ core::TCurrCodeInfo ProgrammedProject(std::uint16_t modelId, std::uint8_t pages)
     return info;
 }
 
-TSSByteArray BuildProjectImage(core::TCurrCodeInfo& info) {
+ByteArray BuildProjectImage(core::Project& info) {
     test::ReportedMessages messages;
     if (!test::buildImage(info, Library(), messages)) return {};
     return info.Image;
 }
 
-DownModelFacts FactsOf(const core::TCurrCodeInfo& info, std::int32_t learnBaseAddress,
+DownModelFacts FactsOf(const core::Project& info, std::int32_t learnBaseAddress,
                        std::int32_t learnBlocksPerTab) {
     DownModelFacts facts;
     facts.slotCount = info.SlotCount;
     facts.keyCount = static_cast<std::int32_t>(info.Keys.size());
     facts.learnableKeyCount = static_cast<std::int32_t>(std::count_if(
-        info.Keys.begin(), info.Keys.end(), [](const core::TNetKeyInfo& key) { return key.Learnable != 0; }));
+        info.Keys.begin(), info.Keys.end(), [](const core::ModelTableKey& key) { return key.Learnable != 0; }));
     facts.tabCount = info.TabCount;
     facts.learnBaseAddress = learnBaseAddress;
     facts.learnBlocksPerTab = learnBlocksPerTab;
     return facts;
 }
 
-std::string DecodeReadBytes(const TSSByteArray& bytes, std::int32_t extKeyAreaPos, std::int32_t chipType,
-                            core::TCurrCodeInfo& info) {
+std::string DecodeReadBytes(const ByteArray& bytes, std::int32_t extKeyAreaPos, std::int32_t chipType,
+                            core::Project& info) {
     if (bytes.size() < kConfigBlockSize) return "fewer than 36 bytes";
     const std::span<const std::uint8_t> header =
         std::span<const std::uint8_t>(bytes).subspan(4, kDeviceHeaderSize);
@@ -279,18 +279,18 @@ std::string DecodeReadBytes(const TSSByteArray& bytes, std::int32_t extKeyAreaPo
     core::ClearAllSlots(info);
     const std::uint8_t slotCount = info.SlotCount;
     info.SlotCount = info.TabCount;
-    engine::TIRDecode decoder;
+    engine::FormatDecoder decoder;
     const bool ok = DecodeChipImage(words, keyArea, header, info, chipType, Library(), decoder);
     info.SlotCount = slotCount;
     return ok ? std::string() : "a key was not recognised";
 }
 
-std::string CompareTabs(const core::TCurrCodeInfo& read, const core::TCurrCodeInfo& original) {
+std::string CompareTabs(const core::Project& read, const core::Project& original) {
     std::ostringstream out;
     for (std::size_t tab = 0; tab < original.TabCount; ++tab) {
         for (std::size_t k = 0; k < original.KeyEntryCount; ++k) {
-            const core::TSrcKeyInfoItem& got = read.SlotKeys[tab][k];
-            const core::TSrcKeyInfoItem& want = original.SlotKeys[2 * tab][k];
+            const core::SlotKey& got = read.SlotKeys[tab][k];
+            const core::SlotKey& want = original.SlotKeys[2 * tab][k];
             if (got.LibIndex != want.LibIndex || got.Params != want.Params) {
                 out << "tab " << tab << " key " << k << ": protocol " << got.LibIndex << " (want "
                     << want.LibIndex << ")\n";
@@ -300,7 +300,7 @@ std::string CompareTabs(const core::TCurrCodeInfo& read, const core::TCurrCodeIn
     return out.str();
 }
 
-std::string ToHex(const TSSByteArray& bytes) {
+std::string ToHex(const ByteArray& bytes) {
     static const char* const digits = "0123456789ABCDEF";
     std::string text;
     for (const std::uint8_t b : bytes) {

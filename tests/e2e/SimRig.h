@@ -3,12 +3,12 @@
 // device manager on the socket HID backend or on the pseudo-terminal, and the transfer controller
 // whose GUI side a test runs on its own thread. Link, thread and simulator share one scaled clock.
 
-#include "core/CurrCodeInfo.h"
-#include "device/DeviceHeaderBlock.h"
-#include "device/DownTransferController.h"
-#include "device/SteadyLinkClock.h"
-#include "device/TMyHIDUSBMange.h"
-#include "device/UsbPubState.h"
+#include "core/Project.h"
+#include "device/image/DeviceHeaderBlock.h"
+#include "device/transfer/TransferController.h"
+#include "device/link/SteadyLinkClock.h"
+#include "device/link/DeviceManager.h"
+#include "device/transfer/TransferState.h"
 #include "engine/ProtocolLibrary.h"
 #include "sim_support/PostedCalls.h"
 #include "sim_support/SimProcess.h"
@@ -26,8 +26,8 @@
 
 namespace ir::device::e2e {
 
-using engine::TIRWORDArry;
-using engine::TSSByteArray;
+using engine::UInt16List;
+using engine::ByteArray;
 using testing::PostedCalls;
 
 // Generous: these limits only matter when something hangs.
@@ -41,7 +41,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 struct TransferLog {
     bool done = false;
     std::int32_t value = -1;
-    TSSByteArray bytes;
+    ByteArray bytes;
     std::vector<std::string> questions;
     std::vector<std::string> messages;
     std::vector<std::int32_t> loadedModels;
@@ -50,16 +50,16 @@ struct TransferLog {
     std::int32_t badReplies = 0; // shown as an error code
 };
 
-// One transfer through DownTransferController; its posted calls run on the thread that calls
+// One transfer through TransferController; its posted calls run on the thread that calls
 // RunUntil, as the dialog's calls run on the GUI thread.
 class Transfer {
   public:
-    Transfer(TIRTongxun& link, UsbPubState& pub);
+    Transfer(ProgrammerLink& link, TransferState& pub);
     ~Transfer();
 
     bool answerYes = true;      // to the other-model question
     DownModelFacts loadedFacts; // what the model load answers
-    void Start(DownSettings settings, const TSSByteArray& image, const TIRWORDArry& addresses,
+    void Start(DownSettings settings, const ByteArray& image, const UInt16List& addresses,
                std::uint8_t operation);
     // Runs posted calls until done holds (checked at least every 20 ms, so it may look beyond the
     // log); false when limit passes first.
@@ -75,7 +75,7 @@ class Transfer {
   private:
     PostedCalls gui_;
     TransferLog log_;
-    DownTransferController controller_;
+    TransferController controller_;
 };
 
 // Model names the transfers know (device types 0 and 2 alike).
@@ -96,12 +96,12 @@ class SimRig {
     bool StartSerial(std::int32_t kind, std::string& error);
 
     // The remote's memory as the simulator keeps it (FF where nothing was ever written).
-    TSSByteArray Memory();
+    ByteArray Memory();
     std::string Command(const std::string& line) { return sim.Command(line); }
     // A field of the simulator's status line ("" when absent).
     std::string StatusField(const std::string& name);
     // Puts bytes into the remote's memory.
-    bool Poke(std::uint32_t address, const TSSByteArray& bytes);
+    bool Poke(std::uint32_t address, const ByteArray& bytes);
     // Model id and its complement at address 12, where remotes of most chips keep them.
     bool PokeModelId(std::uint16_t modelId);
 
@@ -109,8 +109,8 @@ class SimRig {
 
     testing::SimProcess sim;
     SteadyLinkClock clock{kTimeScale};
-    std::unique_ptr<TMyHIDUSBMange> link;
-    UsbPubState pub;
+    std::unique_ptr<DeviceManager> link;
+    TransferState pub;
 
   private:
     void MakeLink(HidLinkParts parts);
@@ -122,33 +122,33 @@ class SimRig {
 // The image as a transfer seals it: bytes 20..23 the date and hour, the write counter one above
 // previousCounter, the check byte, then the 16-bit sum of the bytes from sumFrom on and its
 // complement, both little-endian.
-TSSByteArray SealedImage(const TSSByteArray& image, const DeviceDateHour& when, std::uint16_t previousCounter,
+ByteArray SealedImage(const ByteArray& image, const DeviceDateHour& when, std::uint16_t previousCounter,
                          std::size_t sumFrom);
 // The sealed image that matches the remote's memory at address 16 for a stamp taken before or
 // after the transfer (the hour may turn meanwhile); empty when neither does.
-TSSByteArray MatchingSealedImage(const TSSByteArray& memory, const TSSByteArray& image,
+ByteArray MatchingSealedImage(const ByteArray& memory, const ByteArray& image,
                                  const DeviceDateHour& before, const DeviceDateHour& after,
                                  std::uint16_t previousCounter, std::size_t sumFrom);
 
 // A project of a model of `pages` tabs with 12 keys per tab, slot 2t of tab t holding one
 // protocol of the shipped library per tab with values that differ from key to key.
-core::TCurrCodeInfo ProgrammedProject(std::uint16_t modelId, std::uint8_t pages);
+core::Project ProgrammedProject(std::uint16_t modelId, std::uint8_t pages);
 // Its image, as the main window builds it before a Program; empty on failure.
-TSSByteArray BuildProjectImage(core::TCurrCodeInfo& info);
+ByteArray BuildProjectImage(core::Project& info);
 // The facts of that project's model, as its model load gives them.
-DownModelFacts FactsOf(const core::TCurrCodeInfo& info, std::int32_t learnBaseAddress,
+DownModelFacts FactsOf(const core::Project& info, std::int32_t learnBaseAddress,
                        std::int32_t learnBlocksPerTab);
 
 // The bytes of a read-back decoded into info as the main window decodes code pages: the header
 // and key-name block from the configuration block, the key area from extKeyAreaPos on. Empty
 // when they decode; otherwise what went wrong.
-std::string DecodeReadBytes(const TSSByteArray& bytes, std::int32_t extKeyAreaPos, std::int32_t chipType,
-                            core::TCurrCodeInfo& info);
+std::string DecodeReadBytes(const ByteArray& bytes, std::int32_t extKeyAreaPos, std::int32_t chipType,
+                            core::Project& info);
 // Slot t of read equals slot 2t of original (protocol and values) for every tab; empty when so.
-std::string CompareTabs(const core::TCurrCodeInfo& read, const core::TCurrCodeInfo& original);
+std::string CompareTabs(const core::Project& read, const core::Project& original);
 
-engine::TMyClientGsList& Library();
+engine::ProtocolList& Library();
 
-std::string ToHex(const TSSByteArray& bytes);
+std::string ToHex(const ByteArray& bytes);
 
 } // namespace ir::device::e2e

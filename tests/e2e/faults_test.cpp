@@ -40,7 +40,7 @@ class FaultyLink : public ProgrammedRemote {
 TEST_P(FaultyLink, LostAndDamagedRepliesLeaveTheSameMemory) {
     ASSERT_EQ(rig.Command("random 10 10 7"), "ok");
     Transfer transfer(*rig.link, rig.pub);
-    TSSByteArray sealed;
+    ByteArray sealed;
     ASSERT_TRUE(ProgramAndCheck(rig, transfer, GetParam(), image, kModelId, kPreviousCounter, sealed));
     // The HID family shows each damaged reply as an error code.
     if (!IsSerialDevice(GetParam().device)) EXPECT_GT(transfer.Log().badReplies, 0);
@@ -64,24 +64,24 @@ TEST_P(FaultyLink, AProgrammerPulledMidWriteIsReportedAndTheWriteStartsOver) {
     ASSERT_EQ(rig.Command("plug").rfind("ok", 0), 0u);
     ASSERT_TRUE(transfer.RunToResult());
     EXPECT_TRUE(rig.link->Connected());
-    TSSByteArray sealed;
+    ByteArray sealed;
     EXPECT_TRUE(CheckProgrammed(rig, transfer.Log(), GetParam(), image, before, kPreviousCounter, sealed));
 }
 
 TEST_P(FaultyLink, AProgramCancelledWhileTheProgrammerIsAwayReportsNothing) {
     Transfer transfer(*rig.link, rig.pub);
-    const TSSByteArray before = rig.Memory();
+    const ByteArray before = rig.Memory();
     ProgramAndPullMidWrite(transfer);
     ASSERT_TRUE(transfer.RunUntil([this](const TransferLog&) { return !rig.link->Connected(); }));
     transfer.Stop();
     ASSERT_EQ(rig.Command("plug").rfind("ok", 0), 0u);
     ASSERT_TRUE(WaitUntil([this] { return rig.link->Connected(); }));
     EXPECT_FALSE(transfer.RunUntil([](const TransferLog& log) { return log.done; }, std::chrono::seconds(1)));
-    const TSSByteArray after = rig.Memory();
+    const ByteArray after = rig.Memory();
     if (IsSerialDevice(GetParam().device)) {
         // The serial image goes out chunk by chunk; the trailer that closes it comes last.
-        EXPECT_EQ(ToHex(TSSByteArray(after.begin(), after.begin() + 8)),
-                  ToHex(TSSByteArray(before.begin(), before.begin() + 8)));
+        EXPECT_EQ(ToHex(ByteArray(after.begin(), after.begin() + 8)),
+                  ToHex(ByteArray(before.begin(), before.begin() + 8)));
     } else {
         // The HID programmer takes the image only when its last packet came (the mode bytes at
         // address 8 went to Program+Program before the image write began).

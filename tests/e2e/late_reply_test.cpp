@@ -19,7 +19,7 @@ class LateReply : public ProgrammedRemote {
 
 TEST_P(LateReply, RepliesComingAfterTheReadWindowLeaveTheLinkInStep) {
     // Long enough that the image write has plenty of packets after the late replies.
-    TSSByteArray big;
+    ByteArray big;
     while (big.size() < 1500)
         big.insert(big.end(), image.begin(), image.end());
     image = big;
@@ -40,7 +40,7 @@ TEST_P(LateReply, RepliesComingAfterTheReadWindowLeaveTheLinkInStep) {
         ASSERT_EQ(rig.Command("delay 1000 1"), "ok");
     }
     ASSERT_TRUE(transfer.RunToResult());
-    TSSByteArray sealed;
+    ByteArray sealed;
     EXPECT_TRUE(CheckProgrammed(rig, transfer.Log(), GetParam(), image, before, kPreviousCounter, sealed));
     // A late reply shows as one rejected reply or two, not as one for every packet left.
     EXPECT_GE(transfer.Log().badReplies, 1) << "the replies did not come late";

@@ -48,7 +48,7 @@ class LearnedCarriers : public ::testing::TestWithParam<FamilyCase> {
 
     SimRig rig;
     std::mutex mutex;
-    std::vector<std::pair<engine::TIRIntegerArr, std::int32_t>> learned;
+    std::vector<std::pair<engine::Int32List, std::int32_t>> learned;
 };
 
 TEST_P(LearnedCarriers, OnLearnedReportsTheCarrierOfEverySignal) {
@@ -56,7 +56,7 @@ TEST_P(LearnedCarriers, OnLearnedReportsTheCarrierOfEverySignal) {
     ASSERT_TRUE(Serial() ? rig.StartSerial(GetParam().device, error)
                          : rig.StartHid(GetParam().device, "09090000", 65, error))
         << error;
-    rig.link->SetOnLearned([this](const engine::TIRIntegerArr& durations, std::int32_t carrierHz) {
+    rig.link->SetOnLearned([this](const engine::Int32List& durations, std::int32_t carrierHz) {
         std::lock_guard lock(mutex);
         learned.emplace_back(durations, carrierHz);
     });
@@ -73,7 +73,7 @@ TEST_P(LearnedCarriers, OnLearnedReportsTheCarrierOfEverySignal) {
         ASSERT_EQ(rig.Command(line).rfind("ok ", 0), 0u) << carrier.sentHz;
         ASSERT_TRUE(WaitUntil([&] { return LearnedCount() == before + 1; })) << carrier.sentHz;
 
-        engine::TIRIntegerArr want;
+        engine::Int32List want;
         for (std::size_t i = 0; i < us.size(); ++i)
             want.push_back(i % 2 == 0 ? 10 * us[i] : -10 * us[i]);
         // The generic upload trusts its final mark only with a carrier: otherwise the last bit's.
@@ -98,7 +98,7 @@ TEST(LearnedAtOnce, ASignalRightBehindTheLearningStartIsKept) {
     ASSERT_TRUE(rig.StartSerial(100, error)) << error;
     std::mutex mutex;
     std::vector<std::int32_t> carriers;
-    rig.link->SetOnLearned([&](const engine::TIRIntegerArr&, std::int32_t carrierHz) {
+    rig.link->SetOnLearned([&](const engine::Int32List&, std::int32_t carrierHz) {
         std::lock_guard lock(mutex);
         carriers.push_back(carrierHz);
     });

@@ -3,7 +3,7 @@
 // through the learning-block read and through a Read of the remote, and the mode bytes through
 // their own operations.
 #include "ProgramChecks.h"
-#include "device/LearningBlocks.h"
+#include "device/image/LearningBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ constexpr std::int32_t kLearnBase = 0x0C00;
 constexpr std::int32_t kBlocksPerTab = 8;
 
 // Leader, a few bits, a final mark and the gap, in 0.1 us; `seed` makes each wave its own.
-engine::TIR_RawWave Wave(std::int32_t seed) {
-    engine::TIR_RawWave wave;
+engine::RawWave Wave(std::int32_t seed) {
+    engine::RawWave wave;
     wave.carrierHz = 38000;
     wave.durations01us = {90000 + 1000 * seed, -45000};
     for (std::int32_t bit = 0; bit < 12; ++bit) {
@@ -40,7 +40,7 @@ class LearningRig : public ::testing::Test {
         ASSERT_TRUE(PutProgrammedRemote(rig, kind.chipType, kModelId, 0));
         project = ProgrammedProject(kModelId, 1);
         facts = FactsOf(project, kLearnBase, kBlocksPerTab);
-        const TSSByteArray image = BuildProjectImage(project);
+        const ByteArray image = BuildProjectImage(project);
         ASSERT_FALSE(image.empty());
         Transfer transfer(*rig.link, rig.pub);
         ASSERT_TRUE(ProgramAndCheck(rig, transfer, kind, image, kModelId, 0, sealed));
@@ -55,9 +55,9 @@ class LearningRig : public ::testing::Test {
 
     RemoteKind kind_{};
     SimRig rig;
-    core::TCurrCodeInfo project;
+    core::Project project;
     DownModelFacts facts;
-    TSSByteArray sealed;
+    ByteArray sealed;
 };
 
 class LearningBlocks : public LearningRig, public ::testing::WithParamInterface<RemoteKind> {
@@ -74,10 +74,10 @@ TEST_P(LearningBlocks, AWrittenPageComesBackThroughBothReads) {
     // Blocks 0, 1 and 3 learned; block 2 written empty.
     std::vector<LearnBlock> blocks = {EncodeLearnBlock(Wave(0), true), EncodeLearnBlock(Wave(1), true),
                                       LearnBlock{}, EncodeLearnBlock(Wave(3), true)};
-    TSSByteArray data;
+    ByteArray data;
     for (const LearnBlock& block : blocks)
         data.insert(data.end(), block.begin(), block.end());
-    TIRWORDArry addresses;
+    UInt16List addresses;
     for (std::size_t word = 0; word < data.size() / 4; ++word)
         addresses.push_back(static_cast<std::uint16_t>(kLearnBase + 4 * word));
     // The serial family writes one run from the first address.
@@ -87,22 +87,22 @@ TEST_P(LearningBlocks, AWrittenPageComesBackThroughBothReads) {
     transfer.Start(Settings(), data, addresses, DownWriteWords);
     ASSERT_TRUE(transfer.RunToResult());
     EXPECT_EQ(transfer.Log().value, Serial() ? 4 : static_cast<std::int32_t>(data.size()));
-    const TSSByteArray memory = rig.Memory();
-    EXPECT_EQ(ToHex(TSSByteArray(memory.begin() + kLearnBase, memory.begin() + kLearnBase + data.size())),
+    const ByteArray memory = rig.Memory();
+    EXPECT_EQ(ToHex(ByteArray(memory.begin() + kLearnBase, memory.begin() + kLearnBase + data.size())),
               ToHex(data));
     // Program left groups 0 and 1 (and on HID all four) at Program+Program; the page's group learns.
     const std::uint8_t untouched = Serial() ? 0xFF : kModeProgramProgram;
-    const TSSByteArray wantModes{kModeProgramProgram, kModeProgramProgram, kModeFixedLearn, untouched};
-    EXPECT_EQ(ToHex(TSSByteArray(memory.begin() + 8, memory.begin() + 12)), ToHex(wantModes));
+    const ByteArray wantModes{kModeProgramProgram, kModeProgramProgram, kModeFixedLearn, untouched};
+    EXPECT_EQ(ToHex(ByteArray(memory.begin() + 8, memory.begin() + 12)), ToHex(wantModes));
 
-    TSSByteArray wantMemory(static_cast<std::size_t>(kBlocksPerTab) * kLearnBlockSize, 0x00);
+    ByteArray wantMemory(static_cast<std::size_t>(kBlocksPerTab) * kLearnBlockSize, 0x00);
     std::copy(data.begin(), data.end(), wantMemory.begin());
     transfer.Start(Settings(), {}, {0, kBlocksPerTab}, DownReadLearning);
     ASSERT_TRUE(transfer.RunToResult());
     EXPECT_EQ(transfer.Log().value, static_cast<std::int32_t>(wantMemory.size()));
     EXPECT_EQ(ToHex(rig.pub.LearnMemory), ToHex(wantMemory));
     for (const std::size_t b : {0u, 1u, 3u}) {
-        engine::TIR_RawWave wave;
+        engine::RawWave wave;
         ASSERT_TRUE(
             DecodeLearnBlock(std::span<const std::uint8_t>(rig.pub.LearnMemory).subspan(64 * b, 64), wave));
         EXPECT_EQ(wave.durations01us, Wave(static_cast<std::int32_t>(b)).durations01us) << "block " << b;
@@ -115,7 +115,7 @@ TEST_P(LearningBlocks, AWrittenPageComesBackThroughBothReads) {
     ASSERT_TRUE(transfer.RunToResult());
     EXPECT_GT(transfer.Log().value, 0);
     EXPECT_EQ(ToHex(rig.pub.LearnMemory), ToHex(wantMemory));
-    EXPECT_EQ(ToHex(TSSByteArray(rig.pub.BlockModes.begin(), rig.pub.BlockModes.end())), ToHex(wantModes));
+    EXPECT_EQ(ToHex(ByteArray(rig.pub.BlockModes.begin(), rig.pub.BlockModes.end())), ToHex(wantModes));
 }
 
 // The serial family has no mode-byte operations.

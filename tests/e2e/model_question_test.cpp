@@ -40,8 +40,8 @@ class ModelQuestion : public ::testing::TestWithParam<RemoteKind> {
     }
 
     SimRig rig;
-    core::TCurrCodeInfo project;
-    TSSByteArray image;
+    core::Project project;
+    ByteArray image;
     std::filesystem::path folder;
 };
 
@@ -70,7 +70,7 @@ TEST_P(ModelQuestion, AnotherKnownModelIsAskedAboutUnlessConfigSaysIgnore) {
         settings.ignoreModel = false;
         settings.configIni = ConfigIni(step.igxh);
         transfer.answerYes = step.answerYes;
-        const TSSByteArray before = rig.Memory();
+        const ByteArray before = rig.Memory();
         const DeviceDateHour stampedBefore = LocalDateHourNow();
         transfer.Start(settings, image, {}, DownProgram);
         ASSERT_TRUE(transfer.RunToResult()) << step.what;
@@ -79,15 +79,15 @@ TEST_P(ModelQuestion, AnotherKnownModelIsAskedAboutUnlessConfigSaysIgnore) {
                   step.asked ? std::vector<std::string>{"text108:RC-Other"} : std::vector<std::string>{})
             << step.what;
         EXPECT_EQ(log.value > 0, step.programmed) << step.what;
-        const TSSByteArray memory = rig.Memory();
+        const ByteArray memory = rig.Memory();
         if (!step.programmed) {
             // The HID Program sets the mode bytes of a type 3 chip before it looks at the model.
-            TSSByteArray expected = before;
+            ByteArray expected = before;
             if (GetParam().chipType == 3) std::fill_n(expected.begin() + 8, 4, kModeProgramProgram);
             EXPECT_TRUE(memory == expected) << step.what << ": the remote changed";
             continue;
         }
-        const TSSByteArray sealed =
+        const ByteArray sealed =
             MatchingSealedImage(memory, image, stampedBefore, LocalDateHourNow(), counter, 0);
         EXPECT_FALSE(sealed.empty()) << step.what << ": the remote does not hold the sealed image";
         EXPECT_EQ(ImageWord(memory, 12), kRemoteModel) << step.what;

@@ -13,7 +13,7 @@ class ProgramReadBack : public ProgrammedRemote {};
 
 TEST_P(ProgramReadBack, TheRemoteHoldsTheSealedImageAndReadsBackAsTheProject) {
     Transfer transfer(*rig.link, rig.pub);
-    TSSByteArray sealed;
+    ByteArray sealed;
     ASSERT_TRUE(ProgramAndCheck(rig, transfer, GetParam(), image, kModelId, kPreviousCounter, sealed));
     if (GetParam().chipType == 3 || IsSerialDevice(GetParam().device)) {
         EXPECT_TRUE(ReadBackAndCheck(rig, transfer, GetParam(), sealed, project));

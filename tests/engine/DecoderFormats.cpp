@@ -8,48 +8,48 @@ namespace ir::engine::test {
 
 namespace {
 
-TMyTeeMode& addComputed(TMyTeeView& format, TMyTeeMode& frame, std::int32_t id, std::int32_t digits,
+FormatNode& addComputed(ProtocolFormat& format, FormatNode& frame, std::int32_t id, std::int32_t digits,
                         const std::string& expression) {
-    TMyTeeMode& field = addData(format, frame, id, digits, "chk");
+    FormatNode& field = addData(format, frame, id, digits, "chk");
     field.fieldData().type = kFieldTypeComputed;
     field.fieldData().userParam = 0;
     field.fieldData().expression = expression;
     return field;
 }
 
-TMyTeeMode& addToggle(TMyTeeView& format, TMyTeeMode& frame, std::int32_t id, std::int32_t digits) {
-    TMyTeeMode& field = addData(format, frame, id, digits, "T" + std::to_string(id));
+FormatNode& addToggle(ProtocolFormat& format, FormatNode& frame, std::int32_t id, std::int32_t digits) {
+    FormatNode& field = addData(format, frame, id, digits, "T" + std::to_string(id));
     field.fieldData().type = kFieldTypeToggle;
     return field;
 }
 
 } // namespace
 
-void buildPulseDistance(TMyTeeView& format, bool wholeFrameRepeats) {
+void buildPulseDistance(ProtocolFormat& format, bool wholeFrameRepeats) {
     format.root().setName("NECLIKE");
     format.root().protocol().digitOrder = 1;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& lead = addFrame(format, 1, "L", wholeFrameRepeats);
+    FormatNode& lead = addFrame(format, 1, "L", wholeFrameRepeats);
     lead.frameData().periodUs = kNecPeriodUs;
     addFixed(format, lead, kLeaderId, "9000,-4500");
     addData(format, lead, kAddressId, 8, "addr");
     addData(format, lead, kCommandId, 8, "cmd");
-    TMyTeeMode& inverted = addData(format, lead, kCopyId, 8, "inv");
+    FormatNode& inverted = addData(format, lead, kCopyId, 8, "inv");
     inverted.fieldData().invertedCopyId = kCommandId;
     inverted.fieldData().userParam = 0;
     addFixed(format, lead, kTrailerId, "560,-x");
     if (!wholeFrameRepeats) {
-        TMyTeeMode& repeat = addFrame(format, 2, "R", true);
+        FormatNode& repeat = addFrame(format, 2, "R", true);
         repeat.frameData().periodUs = kNecPeriodUs;
         addFixed(format, repeat, 6, "9000,-2250,560,-x");
     }
 }
 
-void buildChecksum(TMyTeeView& format, bool withTrailer) {
+void buildChecksum(ProtocolFormat& format, bool withTrailer) {
     format.root().setName("CHECKSUM");
     format.root().protocol().digitOrder = 1;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "L");
+    FormatNode& frame = addFrame(format, 1, "L");
     frame.frameData().periodUs = kNecPeriodUs;
     addFixed(format, frame, kLeaderId, "9000,-4500");
     addData(format, frame, kAddressId, 8, "addr");
@@ -58,11 +58,11 @@ void buildChecksum(TMyTeeView& format, bool withTrailer) {
     if (withTrailer) addFixed(format, frame, kTrailerId, "560,-x");
 }
 
-void buildPulseWidth(TMyTeeView& format) {
+void buildPulseWidth(ProtocolFormat& format) {
     format.root().setName("SONYLIKE");
     format.root().protocol().digitOrder = 1;
     setSymbols(format, {"600,-600", "1200,-600"});
-    TMyTeeMode& frame = addFrame(format, 1, "L");
+    FormatNode& frame = addFrame(format, 1, "L");
     frame.frameData().periodUs = kSonyPeriodUs;
     addFixed(format, frame, kLeaderId, "2400,-600");
     addData(format, frame, kCommandId, 7, "cmd");
@@ -70,11 +70,11 @@ void buildPulseWidth(TMyTeeView& format) {
     addFixed(format, frame, kTrailerId, "-x");
 }
 
-void buildToggles(TMyTeeView& format) {
+void buildToggles(ProtocolFormat& format) {
     format.root().setName("TOGGLES");
     format.root().protocol().digitOrder = 1;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "L");
+    FormatNode& frame = addFrame(format, 1, "L");
     addFixed(format, frame, kLeaderId, "9000,-4500");
     addToggle(format, frame, 10, 1);
     addData(format, frame, kAddressId, 8, "addr");
@@ -82,12 +82,12 @@ void buildToggles(TMyTeeView& format) {
     addFixed(format, frame, kTrailerId, "560,-20000");
 }
 
-void buildBiphase(TMyTeeView& format) {
+void buildBiphase(ProtocolFormat& format) {
     format.root().setName("RC5LIKE");
     setSymbols(format, {"889,-889", "-889,889"});
-    TMyTeeMode& frame = addFrame(format, 1, "L", true);
+    FormatNode& frame = addFrame(format, 1, "L", true);
     frame.frameData().periodUs = kRc5PeriodUs;
-    TMyTeeMode& start = addData(format, frame, 20, 2, "S");
+    FormatNode& start = addData(format, frame, 20, 2, "S");
     start.fieldData().userParam = 0;
     start.fieldData().value = 3;
     addToggle(format, frame, 21, 1);
@@ -96,10 +96,10 @@ void buildBiphase(TMyTeeView& format) {
     addFixed(format, frame, kTrailerId, "-x");
 }
 
-void buildSpaceFirst(TMyTeeView& format, bool checksumLast) {
+void buildSpaceFirst(ProtocolFormat& format, bool checksumLast) {
     format.root().setName("SPACEFIRST");
     setSymbols(format, {"-500,500", "-1500,500"});
-    TMyTeeMode& frame = addFrame(format, 1, "L");
+    FormatNode& frame = addFrame(format, 1, "L");
     addFixed(format, frame, kLeaderId, "3000");
     addData(format, frame, kAddressId, 8, "first");
     addFixed(format, frame, 6, "-25000,3000");
@@ -111,51 +111,51 @@ void buildSpaceFirst(TMyTeeView& format, bool checksumLast) {
     }
 }
 
-void buildTrailingFrames(TMyTeeView& format) {
+void buildTrailingFrames(ProtocolFormat& format) {
     format.root().setName("TRAILING");
     setSymbols(format, {"-500,500", "-1500,500"});
     const char* names[] = {"A", "B", "C"};
     for (std::int32_t f = 0; f < 3; ++f) {
-        TMyTeeMode& frame = addFrame(format, f + 1, std::string("F") + names[f], f == 1);
+        FormatNode& frame = addFrame(format, f + 1, std::string("F") + names[f], f == 1);
         addFixed(format, frame, 10 * (f + 1), "3000");
         addData(format, frame, 10 * (f + 1) + 1, 4, names[f]);
         addFixed(format, frame, 10 * (f + 1) + 2, "-20000");
     }
 }
 
-void buildUnitsWithSync(TMyTeeView& format) {
+void buildUnitsWithSync(ProtocolFormat& format) {
     format.root().setName("UNITSYNC");
     setSymbols(format, {"-889", "889"});
-    TMyTeeMode& frame = addFrame(format, 1, "L");
+    FormatNode& frame = addFrame(format, 1, "L");
     addData(format, frame, kAddressId, 8, "A");
     addFixed(format, frame, 6, "889,-4445");
     addData(format, frame, kCommandId, 8, "B");
     addFixed(format, frame, kTrailerId, "-20000");
 }
 
-void buildUnitsRepeat(TMyTeeView& format) {
+void buildUnitsRepeat(ProtocolFormat& format) {
     format.root().setName("UNITREP");
     setSymbols(format, {"-889", "889"});
-    TMyTeeMode& frame = addFrame(format, 1, "L", true);
+    FormatNode& frame = addFrame(format, 1, "L", true);
     frame.frameData().periodUs = kUnitsPeriodUs;
     addFixed(format, frame, kLeaderId, "2667,-889");
     addData(format, frame, kAddressId, 8, "D");
     addFixed(format, frame, kTrailerId, "-x");
 }
 
-void buildFourSymbol(TMyTeeView& format) {
+void buildFourSymbol(ProtocolFormat& format) {
     format.root().setName("FOURSYM");
     setSymbols(format, {"-500,500", "-1000,500", "-1500,500", "-2000,500"});
-    TMyTeeMode& frame = addFrame(format, 1, "L");
+    FormatNode& frame = addFrame(format, 1, "L");
     addFixed(format, frame, kLeaderId, "3000");
     addData(format, frame, kAddressId, 4, "D");
     addFixed(format, frame, kTrailerId, "-20000");
 }
 
-TIRIntegerArr digitWave(std::string_view sent, const TWaveGroupData& symbols) {
-    TIRIntegerArr out;
+Int32List digitWave(std::string_view sent, const DurationGroups& symbols) {
+    Int32List out;
     for (const char c : sent) {
-        const TIRIntegerArr& w = symbols.at(static_cast<std::size_t>(c - '0'));
+        const Int32List& w = symbols.at(static_cast<std::size_t>(c - '0'));
         out.insert(out.end(), w.begin(), w.end());
     }
     return out;
@@ -171,15 +171,15 @@ std::string digitsOf(std::uint64_t value, std::int32_t count, std::int32_t base,
     return out;
 }
 
-TIRIntegerArr join(std::initializer_list<TIRIntegerArr> parts) {
-    TIRIntegerArr out;
-    for (const TIRIntegerArr& p : parts)
+Int32List join(std::initializer_list<Int32List> parts) {
+    Int32List out;
+    for (const Int32List& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-TIRIntegerArr measured(const TIRIntegerArr& wave) {
-    TIRIntegerArr out;
+Int32List measured(const Int32List& wave) {
+    Int32List out;
     for (const std::int32_t d : wave) {
         if (d == 0 || (out.empty() && d < 0)) continue;
         if (!out.empty() && (out.back() > 0) == (d > 0))
@@ -190,7 +190,7 @@ TIRIntegerArr measured(const TIRIntegerArr& wave) {
     return out;
 }
 
-std::int32_t fillGap(std::int32_t periodUs, const TIRIntegerArr& frame) {
+std::int32_t fillGap(std::int32_t periodUs, const Int32List& frame) {
     std::int32_t sum = 0;
     for (const std::int32_t d : frame)
         sum += std::abs(d);

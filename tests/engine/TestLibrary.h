@@ -11,12 +11,12 @@ namespace ir::engine::test {
 
 // Appends an entry built by build, with the given id, description and carrier; returns its index.
 template <typename Build>
-std::int32_t addEntry(TMyClientGsList& library, Build build, const std::string& protocolId,
+std::int32_t addEntry(ProtocolList& library, Build build, const std::string& protocolId,
                       std::int32_t carrierHz, std::uint8_t category = kCategorySystem,
                       const std::string& description = "") {
-    TMyClientGs& entry = library.emplace_back();
+    LibraryEntry& entry = library.emplace_back();
     build(*entry.format);
-    TGsProtocolData& protocol = entry.format->root().protocol();
+    ProtocolRecord& protocol = entry.format->root().protocol();
     protocol.protocolId = protocolId;
     protocol.description = description.empty() ? protocolId : description;
     protocol.carrierHz = carrierHz;

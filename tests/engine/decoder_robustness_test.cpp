@@ -3,7 +3,7 @@
 
 #include "DecoderFormats.h"
 #include "TestFormats.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -14,28 +14,28 @@ namespace {
 
 using namespace test;
 
-using Builder = void (*)(TMyTeeView&);
+using Builder = void (*)(ProtocolFormat&);
 
 const Builder kBuilders[] = {
-    [](TMyTeeView& f) { buildPulseDistance(f); },
-    [](TMyTeeView& f) { buildPulseDistance(f, true); },
-    [](TMyTeeView& f) { buildChecksum(f, false); },
+    [](ProtocolFormat& f) { buildPulseDistance(f); },
+    [](ProtocolFormat& f) { buildPulseDistance(f, true); },
+    [](ProtocolFormat& f) { buildChecksum(f, false); },
     buildPulseWidth,
     buildToggles,
     buildBiphase,
-    [](TMyTeeView& f) { buildSpaceFirst(f); },
+    [](ProtocolFormat& f) { buildSpaceFirst(f); },
     buildTrailingFrames,
     buildUnitsWithSync,
     buildUnitsRepeat,
     buildFourSymbol,
 };
 
-TIRIntegerArr randomWave(std::mt19937& rng) {
+Int32List randomWave(std::mt19937& rng) {
     std::uniform_int_distribution<int> length(0, 400);
     std::uniform_int_distribution<int> kind(0, 9);
     std::uniform_int_distribution<std::int32_t> unit(1, 30);
     std::uniform_int_distribution<std::int32_t> any(-200000, 200000);
-    TIRIntegerArr wave(static_cast<std::size_t>(length(rng)));
+    Int32List wave(static_cast<std::size_t>(length(rng)));
     bool mark = true;
     for (std::int32_t& d : wave) {
         switch (kind(rng)) {
@@ -59,14 +59,14 @@ TIRIntegerArr randomWave(std::mt19937& rng) {
 TEST(DecoderRobustness, RandomWavesAgainstEveryFormat) {
     std::mt19937 rng(20240611);
     for (const Builder build : kBuilders) {
-        TMyTeeView format;
+        ProtocolFormat format;
         build(format);
-        TIRDecode d;
+        FormatDecoder d;
         for (int i = 0; i < 300; ++i) {
             d.lenientGaps = i % 2 == 1;
             d.SetFormat(&format);
-            TTrueParaArray params;
-            const TIRIntegerArr wave = randomWave(rng);
+            UserParameters params;
+            const Int32List wave = randomWave(rng);
             const bool ok = d.Decode(wave, params);
             if (ok) {
                 EXPECT_GE(d.repeatCount, 0);
@@ -82,18 +82,18 @@ TEST(DecoderRobustness, DamagedCapturesOfRealTransmissions) {
     std::mt19937 rng(99);
     std::uniform_real_distribution<double> jitter(0.6, 1.4);
     for (const Builder build : kBuilders) {
-        TMyTeeView format;
+        ProtocolFormat format;
         build(format);
-        TIRDecode d;
+        FormatDecoder d;
         d.SetFormat(&format);
         d.repeatCount = 3;
         d.SetValues({0x5A, 0x33, 0x0F}, false);
         std::int32_t repeatStart = 0;
         std::int32_t repeatEnd = 0;
-        TIRIntegerArr sent;
+        Int32List sent;
         d.Encode(repeatStart, repeatEnd, sent);
         for (int i = 0; i < 200 && !sent.empty(); ++i) {
-            TIRIntegerArr wave = sent;
+            Int32List wave = sent;
             std::uniform_int_distribution<std::size_t> at(0, wave.size() - 1);
             switch (i % 4) {
             case 0:
@@ -115,7 +115,7 @@ TEST(DecoderRobustness, DamagedCapturesOfRealTransmissions) {
                 wave.resize(at(rng));
             }
             d.SetFormat(&format);
-            TTrueParaArray params;
+            UserParameters params;
             d.Decode(wave, params);
         }
         EXPECT_EQ(d.symbols, format.symbols) << format.root().name();
@@ -123,8 +123,8 @@ TEST(DecoderRobustness, DamagedCapturesOfRealTransmissions) {
 }
 
 TEST(DecoderRobustness, DamagedFormats) {
-    const auto damage = [](int kind, TMyTeeView& f) {
-        TMyTeeMode& frame = *f.root().GetChild(0);
+    const auto damage = [](int kind, ProtocolFormat& f) {
+        FormatNode& frame = *f.root().GetChild(0);
         switch (kind) {
         case 0: // a field that copies itself
             frame.GetChild(1)->fieldData().copyOfId = frame.GetChild(1)->fieldData().id;
@@ -155,14 +155,14 @@ TEST(DecoderRobustness, DamagedFormats) {
     std::mt19937 rng(7);
     for (const Builder build : kBuilders) {
         for (int kind = 0; kind < 7; ++kind) {
-            TMyTeeView format;
+            ProtocolFormat format;
             build(format);
             if (format.root().GetChild(0)->childCount() < 3) continue;
             damage(kind, format);
-            TIRDecode d;
+            FormatDecoder d;
             for (int i = 0; i < 40; ++i) {
                 d.SetFormat(&format);
-                TTrueParaArray params;
+                UserParameters params;
                 d.Decode(randomWave(rng), params);
             }
         }

@@ -1,7 +1,7 @@
 // The decoder reads back what the encoder sends: values and repeat count, for every strategy.
 
 #include "DecoderFormats.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ using namespace test;
 
 struct RoundTrip {
     const char* name;
-    void (*build)(TMyTeeView&);
-    TIRIntegerArr values;
+    void (*build)(ProtocolFormat&);
+    Int32List values;
     bool repeats; // the format has a repeat section, so the repeat count comes back
 };
 
@@ -22,22 +22,22 @@ class DecoderRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 TEST_P(DecoderRoundTrip, ReadsBackWhatWasEncoded) {
     const RoundTrip& c = GetParam();
     for (const std::int32_t sentRepeats : {1, 3}) {
-        TMyTeeView format;
+        ProtocolFormat format;
         c.build(format);
-        TIRDecode encoder;
+        FormatDecoder encoder;
         encoder.SetFormat(&format);
         encoder.repeatCount = sentRepeats;
         encoder.SetValues(c.values, false);
         std::int32_t repeatStart = 0;
         std::int32_t repeatEnd = 0;
-        TIRIntegerArr wave;
+        Int32List wave;
         encoder.Encode(repeatStart, repeatEnd, wave);
         ASSERT_FALSE(wave.empty());
         if (wave.back() < 0) wave.pop_back(); // a capture ends with the last mark
 
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
-        TTrueParaArray params;
+        UserParameters params;
         ASSERT_TRUE(decoder.Decode(wave, params)) << c.name << " x" << sentRepeats;
         EXPECT_EQ(decoder.repeatCount, c.repeats ? sentRepeats : 1) << c.name;
         ASSERT_EQ(params.size(), c.values.size()) << c.name;
@@ -49,13 +49,13 @@ TEST_P(DecoderRoundTrip, ReadsBackWhatWasEncoded) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, DecoderRoundTrip,
     ::testing::Values(
-        RoundTrip{"PulseDistance", [](TMyTeeView& f) { buildPulseDistance(f); }, {0x15, 0x0A}, true},
-        RoundTrip{"WholeFrameRepeat", [](TMyTeeView& f) { buildPulseDistance(f, true); }, {0x80, 0x01}, true},
-        RoundTrip{"Checksum", [](TMyTeeView& f) { buildChecksum(f, true); }, {0x15, 0x0A}, false},
+        RoundTrip{"PulseDistance", [](ProtocolFormat& f) { buildPulseDistance(f); }, {0x15, 0x0A}, true},
+        RoundTrip{"WholeFrameRepeat", [](ProtocolFormat& f) { buildPulseDistance(f, true); }, {0x80, 0x01}, true},
+        RoundTrip{"Checksum", [](ProtocolFormat& f) { buildChecksum(f, true); }, {0x15, 0x0A}, false},
         RoundTrip{"PulseWidth", buildPulseWidth, {0x55, 0x10}, false},
         RoundTrip{"Toggles", buildToggles, {0xC3}, false},
         RoundTrip{"Biphase", buildBiphase, {0x15, 0x2A}, true},
-        RoundTrip{"SpaceFirst", [](TMyTeeView& f) { buildSpaceFirst(f); }, {0x15, 0x0A}, false},
+        RoundTrip{"SpaceFirst", [](ProtocolFormat& f) { buildSpaceFirst(f); }, {0x15, 0x0A}, false},
         RoundTrip{"TrailingFrames", buildTrailingFrames, {0x5, 0xA, 0xC}, true},
         RoundTrip{"UnitsWithSync", buildUnitsWithSync, {0x15, 0x8A}, false},
         RoundTrip{"UnitsRepeat", buildUnitsRepeat, {0x15}, true},

@@ -2,7 +2,7 @@
 // matchers). Repeated transmissions are verified against the encoder's output.
 
 #include "DecoderFormats.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -12,16 +12,16 @@ namespace {
 
 using namespace test;
 
-const TWaveGroupData kBiphaseSymbols = {{889, -889}, {-889, 889}};
-const TWaveGroupData kSpaceFirstSymbols = {{-500, 500}, {-1500, 500}};
-const TWaveGroupData kFourSymbols = {{-500, 500}, {-1000, 500}, {-1500, 500}, {-2000, 500}};
+const DurationGroups kBiphaseSymbols = {{889, -889}, {-889, 889}};
+const DurationGroups kSpaceFirstSymbols = {{-500, 500}, {-1500, 500}};
+const DurationGroups kFourSymbols = {{-500, 500}, {-1000, 500}, {-1500, 500}, {-2000, 500}};
 
 struct Decoded {
     bool ok = false;
-    TTrueParaArray params;
+    UserParameters params;
 };
 
-Decoded decode(TIRDecode& decoder, TMyTeeView& format, const TIRIntegerArr& wave) {
+Decoded decode(FormatDecoder& decoder, ProtocolFormat& format, const Int32List& wave) {
     decoder.SetFormat(&format);
     Decoded d;
     d.ok = decoder.Decode(wave, d.params);
@@ -29,20 +29,20 @@ Decoded decode(TIRDecode& decoder, TMyTeeView& format, const TIRIntegerArr& wave
 }
 
 // One RC5-like transmission as sent (it starts with a space when the first digit is a 1).
-TIRIntegerArr rc5Sent(std::uint8_t toggle, std::uint8_t addr, std::uint8_t cmd) {
+Int32List rc5Sent(std::uint8_t toggle, std::uint8_t addr, std::uint8_t cmd) {
     return digitWave("11" + digitsOf(toggle, 1, 2, false) + digitsOf(addr, 5, 2, false) +
                          digitsOf(cmd, 6, 2, false),
                      kBiphaseSymbols);
 }
 
-TIRIntegerArr rc5Wave(std::uint8_t toggle, std::uint8_t addr, std::uint8_t cmd, int transmissions) {
-    const TIRIntegerArr sent = rc5Sent(toggle, addr, cmd);
-    TIRIntegerArr all;
+Int32List rc5Wave(std::uint8_t toggle, std::uint8_t addr, std::uint8_t cmd, int transmissions) {
+    const Int32List sent = rc5Sent(toggle, addr, cmd);
+    Int32List all;
     for (int i = 0; i < transmissions; ++i) {
         all.insert(all.end(), sent.begin(), sent.end());
         all.push_back(fillGap(kRc5PeriodUs, sent));
     }
-    TIRIntegerArr wave = measured(all);
+    Int32List wave = measured(all);
     wave.pop_back(); // the capture ends with the last mark
     return wave;
 }
@@ -51,12 +51,12 @@ TIRIntegerArr rc5Wave(std::uint8_t toggle, std::uint8_t addr, std::uint8_t cmd, 
 // Two-symbol strategy
 
 TEST(DecoderTwoSymbol, BiphaseCaptureThatLostItsLeadingSpace) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildBiphase(format);
-    TIRDecode d;
+    FormatDecoder d;
     // cmd 0x21 ends with a 1 (a mark), 0x20 with a 0 whose space goes into the gap.
     for (const std::uint8_t cmd : {0x21, 0x20}) {
-        const TIRIntegerArr wave = rc5Wave(1, 0x05, cmd, 1);
+        const Int32List wave = rc5Wave(1, 0x05, cmd, 1);
         ASSERT_GT(wave.front(), 0);
         const Decoded r = decode(d, format, wave);
         ASSERT_TRUE(r.ok) << int(cmd);
@@ -72,10 +72,10 @@ TEST(DecoderTwoSymbol, BiphaseCaptureThatLostItsLeadingSpace) {
 
 TEST(DecoderTwoSymbol, MergedHalvesAreReadWithPartialAmounts) {
     // 0 then 1 gives two spaces measured as one, 1 then 0 two marks measured as one.
-    TMyTeeView format;
+    ProtocolFormat format;
     buildBiphase(format);
-    TIRDecode d;
-    const TIRIntegerArr wave = rc5Wave(0, 0x15, 0x2A, 1);
+    FormatDecoder d;
+    const Int32List wave = rc5Wave(0, 0x15, 0x2A, 1);
     ASSERT_TRUE(std::find(wave.begin(), wave.end(), 1778) != wave.end());
     ASSERT_TRUE(std::find(wave.begin(), wave.end(), -1778) != wave.end());
     const Decoded r = decode(d, format, wave);
@@ -85,21 +85,21 @@ TEST(DecoderTwoSymbol, MergedHalvesAreReadWithPartialAmounts) {
 }
 
 TEST(DecoderTwoSymbol, FixedDigitsMustHoldTheirValue) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildBiphase(format);
-    TIRDecode d;
+    FormatDecoder d;
     // Start digits 1,0 instead of 1,1.
-    TIRIntegerArr sent =
+    Int32List sent =
         digitWave("10" + digitsOf(1, 1, 2, false) + digitsOf(5, 5, 2, false) + digitsOf(0x21, 6, 2, false),
                   kBiphaseSymbols);
-    TIRIntegerArr wave = measured(sent);
+    Int32List wave = measured(sent);
     EXPECT_FALSE(decode(d, format, wave).ok);
 }
 
 TEST(DecoderTwoSymbol, RepeatedTransmissionsAreCountedAndVerified) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildBiphase(format);
-    TIRDecode d;
+    FormatDecoder d;
     const Decoded r = decode(d, format, rc5Wave(1, 0x05, 0x21, 2));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(d.repeatCount, 2);
@@ -107,14 +107,14 @@ TEST(DecoderTwoSymbol, RepeatedTransmissionsAreCountedAndVerified) {
     EXPECT_EQ(r.params[1].value, 0x21);
 
     // The second transmission carries another command: the verification finds it.
-    TIRIntegerArr first = rc5Sent(1, 0x05, 0x21);
-    TIRIntegerArr second = rc5Sent(1, 0x05, 0x23);
-    TIRIntegerArr mixed = measured(join({first, {fillGap(kRc5PeriodUs, first)}, second}));
+    Int32List first = rc5Sent(1, 0x05, 0x21);
+    Int32List second = rc5Sent(1, 0x05, 0x23);
+    Int32List mixed = measured(join({first, {fillGap(kRc5PeriodUs, first)}, second}));
     EXPECT_FALSE(decode(d, format, mixed).ok);
     EXPECT_GT(d.failPosition, 0);
 }
 
-TIRIntegerArr spaceFirstWave(std::uint8_t first, std::uint8_t second, std::int32_t midGap) {
+Int32List spaceFirstWave(std::uint8_t first, std::uint8_t second, std::int32_t midGap) {
     return join({{3000},
                  digitWave(digitsOf(first, 8, 2, false), kSpaceFirstSymbols),
                  {midGap, 3000},
@@ -122,16 +122,16 @@ TIRIntegerArr spaceFirstWave(std::uint8_t first, std::uint8_t second, std::int32
 }
 
 TEST(DecoderTwoSymbol, LenientGapsAcceptAnyLongGapThatIsNotLast) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildSpaceFirst(format);
-    TIRDecode d;
+    FormatDecoder d;
     const Decoded exact = decode(d, format, spaceFirstWave(0x3C, 0xC3, -25000));
     ASSERT_TRUE(exact.ok);
     EXPECT_EQ(d.longLimitUs, 6000); // twice the largest duration of the first field
     EXPECT_EQ(exact.params[0].value, 0x3C);
     EXPECT_EQ(exact.params[1].value, 0xC3);
 
-    const TIRIntegerArr longGap = spaceFirstWave(0x3C, 0xC3, -60000);
+    const Int32List longGap = spaceFirstWave(0x3C, 0xC3, -60000);
     EXPECT_FALSE(decode(d, format, longGap).ok);
     d.lenientGaps = true;
     const Decoded lenient = decode(d, format, longGap);
@@ -139,15 +139,15 @@ TEST(DecoderTwoSymbol, LenientGapsAcceptAnyLongGapThatIsNotLast) {
     EXPECT_EQ(lenient.params[1].value, 0xC3);
 
     // The last duration of a list is still compared.
-    TIRIntegerArr badMark = spaceFirstWave(0x3C, 0xC3, -25000);
+    Int32List badMark = spaceFirstWave(0x3C, 0xC3, -25000);
     badMark[1 + 16 + 1] = 6000;
     EXPECT_FALSE(decode(d, format, badMark).ok);
 }
 
 TEST(DecoderTwoSymbol, ChecksumIsCheckedEvenInTheLastField) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildSpaceFirst(format, true);
-    TIRDecode d;
+    FormatDecoder d;
     const Decoded r = decode(d, format, spaceFirstWave(0x3C, 255 - 0x3C, -25000));
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.params.size(), 1u);
@@ -157,16 +157,16 @@ TEST(DecoderTwoSymbol, ChecksumIsCheckedEvenInTheLastField) {
 // ---------------------------------------------------------------------------------------------
 // Trailing-frames strategy
 
-TIRIntegerArr trailingWave(int repeats) {
+Int32List trailingWave(int repeats) {
     const auto frame = [](std::uint8_t v) {
         return join({{3000}, digitWave(digitsOf(v, 4, 2, false), kSpaceFirstSymbols), {-20000}});
     };
-    TIRIntegerArr wave = frame(0x5);
+    Int32List wave = frame(0x5);
     for (int i = 0; i < repeats; ++i) {
-        const TIRIntegerArr r = frame(0xA);
+        const Int32List r = frame(0xA);
         wave.insert(wave.end(), r.begin(), r.end());
     }
-    const TIRIntegerArr end = frame(0x3);
+    const Int32List end = frame(0x3);
     wave.insert(wave.end(), end.begin(), end.end());
     wave = measured(wave);
     wave.pop_back();
@@ -174,9 +174,9 @@ TIRIntegerArr trailingWave(int repeats) {
 }
 
 TEST(DecoderTrailingFrames, RepeatCountFromTheGaps) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildTrailingFrames(format);
-    TIRDecode d;
+    FormatDecoder d;
     for (const int repeats : {1, 2, 4}) {
         const Decoded r = decode(d, format, trailingWave(repeats));
         ASSERT_TRUE(r.ok) << repeats;
@@ -189,10 +189,10 @@ TEST(DecoderTrailingFrames, RepeatCountFromTheGaps) {
 }
 
 TEST(DecoderTrailingFrames, EveryDurationMustBeRead) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildTrailingFrames(format);
-    TIRDecode d;
-    TIRIntegerArr wave = trailingWave(2);
+    FormatDecoder d;
+    Int32List wave = trailingWave(2);
     wave.insert(wave.end(), {-500, 500});
     EXPECT_FALSE(decode(d, format, wave).ok);
 }
@@ -200,9 +200,9 @@ TEST(DecoderTrailingFrames, EveryDurationMustBeRead) {
 // ---------------------------------------------------------------------------------------------
 // Multi-symbol strategy
 
-TIRIntegerArr fourSymbolWave(const std::string& digits, int transmissions) {
-    const TIRIntegerArr one = join({{3000}, digitWave(digits, kFourSymbols)});
-    TIRIntegerArr wave;
+Int32List fourSymbolWave(const std::string& digits, int transmissions) {
+    const Int32List one = join({{3000}, digitWave(digits, kFourSymbols)});
+    Int32List wave;
     for (int i = 0; i < transmissions; ++i) {
         if (i > 0) wave.push_back(-20000);
         wave.insert(wave.end(), one.begin(), one.end());
@@ -211,9 +211,9 @@ TIRIntegerArr fourSymbolWave(const std::string& digits, int transmissions) {
 }
 
 TEST(DecoderMulti, FourSymbolDigits) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildFourSymbol(format);
-    TIRDecode d;
+    FormatDecoder d;
     d.SetFormat(&format);
     ASSERT_EQ(d.digitBase, 4);
     for (const int transmissions : {1, 2}) {
@@ -226,7 +226,7 @@ TEST(DecoderMulti, FourSymbolDigits) {
         EXPECT_EQ(r.params[0].digitCount, 4);
     }
     // Between symbols 1 and 2 with a tight tolerance: no symbol fits.
-    TIRIntegerArr wave = fourSymbolWave("3102", 1);
+    Int32List wave = fourSymbolWave("3102", 1);
     wave[3] = -1250;
     d.spaceTolerance = 0.1f;
     EXPECT_FALSE(decode(d, format, wave).ok);

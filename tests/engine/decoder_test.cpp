@@ -3,7 +3,7 @@
 #include "DecoderFormats.h"
 #include "TestFormats.h"
 #include "engine/EngineState.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,16 +16,16 @@ namespace {
 
 using namespace test;
 
-const TWaveGroupData kNecSymbols = {{560, -560}, {560, -1690}};
-const TWaveGroupData kSonySymbols = {{600, -600}, {1200, -600}};
+const DurationGroups kNecSymbols = {{560, -560}, {560, -1690}};
+const DurationGroups kSonySymbols = {{600, -600}, {1200, -600}};
 
 std::uint8_t inverted(std::uint8_t v) {
     return static_cast<std::uint8_t>(~v);
 }
 
 // Frame L of the NEC-like format, ending with its stop mark.
-TIRIntegerArr necFrame(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv,
-                       const TIRIntegerArr& header = {9000, -4500}) {
+Int32List necFrame(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv,
+                       const Int32List& header = {9000, -4500}) {
     return join({header,
                  digitWave(digitsOf(addr, 8, 2, true), kNecSymbols),
                  digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
@@ -34,11 +34,11 @@ TIRIntegerArr necFrame(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv,
 }
 
 // L followed by `repeats` repeat frames, as captured (ending with the last mark).
-TIRIntegerArr necWave(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv, int repeats,
-                      const TIRIntegerArr& header = {9000, -4500}) {
-    const TIRIntegerArr lead = necFrame(addr, cmd, inv, header);
-    const TIRIntegerArr repeat = {9000, -2250, 560};
-    TIRIntegerArr wave = lead;
+Int32List necWave(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv, int repeats,
+                      const Int32List& header = {9000, -4500}) {
+    const Int32List lead = necFrame(addr, cmd, inv, header);
+    const Int32List repeat = {9000, -2250, 560};
+    Int32List wave = lead;
     wave.push_back(fillGap(kNecPeriodUs, lead));
     for (int i = 0; i < repeats; ++i) {
         wave.insert(wave.end(), repeat.begin(), repeat.end());
@@ -49,30 +49,30 @@ TIRIntegerArr necWave(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv, int
 
 struct Decoded {
     bool ok = false;
-    TTrueParaArray params;
+    UserParameters params;
 };
 
-Decoded decode(TIRDecode& decoder, TMyTeeView& format, const TIRIntegerArr& wave) {
+Decoded decode(FormatDecoder& decoder, ProtocolFormat& format, const Int32List& wave) {
     decoder.SetFormat(&format);
     Decoded d;
     d.ok = decoder.Decode(wave, d.params);
     return d;
 }
 
-TGsFieldData& fieldOf(TMyTeeView& format, std::int32_t id) {
-    for (TMyTeeMode* node : format.nodesInOrder())
-        if (node->level() == TMyTeeMode::Field && node->fieldData().id == id) return node->fieldData();
+FieldRecord& fieldOf(ProtocolFormat& format, std::int32_t id) {
+    for (FormatNode* node : format.nodesInOrder())
+        if (node->level() == FormatNode::Field && node->fieldData().id == id) return node->fieldData();
     throw std::out_of_range("no field");
 }
 
-std::int64_t fieldValue(const TMyTeeView& format, std::int32_t id) {
+std::int64_t fieldValue(const ProtocolFormat& format, std::int32_t id) {
     return format.FindField(id)->fieldData().value;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 TEST(DecoderTolerance, ShortAndLongMatch) {
-    TIRDecode d;
+    FormatDecoder d;
     d.markTolerance = 0.1f;
     d.spaceTolerance = 0.25f;
     d.longTolerance = 0.55f;
@@ -109,8 +109,8 @@ TEST(DecoderTolerance, UnitAndRoundCount) {
         {0, 10, 1, 0},     {500, 0, 1, 0}, // no unit: no division
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TIRDecode::UnitCount(c.a, c.unit), c.units) << c.a << " / " << c.unit;
-        EXPECT_EQ(TIRDecode::RoundCount(c.a, c.unit), c.rounded) << c.a << " / " << c.unit;
+        EXPECT_EQ(FormatDecoder::UnitCount(c.a, c.unit), c.units) << c.a << " / " << c.unit;
+        EXPECT_EQ(FormatDecoder::RoundCount(c.a, c.unit), c.rounded) << c.a << " / " << c.unit;
     }
 }
 
@@ -128,14 +128,14 @@ class DecoderSetFormat : public ::testing::TestWithParam<SymbolCase> {};
 
 TEST_P(DecoderSetFormat, DerivesHowDigitsAreWritten) {
     const SymbolCase& c = GetParam();
-    TMyTeeView format;
+    ProtocolFormat format;
     for (std::size_t i = 0; i < c.lists.size(); ++i)
         format.root().protocol().symbolLists.at(i) = c.lists[i];
     format.root().protocol().digitOrder = 1;
-    TMyTeeMode& frame = addFrame(format, 1, "L");
+    FormatNode& frame = addFrame(format, 1, "L");
     addData(format, frame, 2, 8);
 
-    TIRDecode d;
+    FormatDecoder d;
     d.SetFormat(&format);
     EXPECT_FALSE(format.symbols.empty()); // prepared on binding
     EXPECT_EQ(d.distinguishingDuration, c.distinguishing);
@@ -161,14 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SymbolCase{{"-500,500", "-1000,500", "-1500,500", "-2000,500"}, -1, 0, 4, false}));
 
 TEST(DecoderSetFormat, UnbindingKeepsEverythingElse) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseWidth(format);
-    TIRDecode d;
+    FormatDecoder d;
     d.SetFormat(&format);
     d.SetFormat(nullptr);
     EXPECT_EQ(d.format, nullptr);
     EXPECT_EQ(d.distinguishingDuration, 1);
-    TTrueParaArray params;
+    UserParameters params;
     EXPECT_FALSE(d.Decode({2400, -600, 600}, params));
 }
 
@@ -189,18 +189,18 @@ TEST(DecoderSetFormat, EngineStateOwnsTheSharedDecoder) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(DecoderRefuses, WithoutUsableFormat) {
-    TIRDecode d;
-    TTrueParaArray params;
+    FormatDecoder d;
+    UserParameters params;
     EXPECT_FALSE(d.Decode(necWave(1, 2, inverted(2), 1), params));
 
     // Symbol list 0 blank: the format is never prepared and has no symbols to read with.
-    TMyTeeView blank;
+    ProtocolFormat blank;
     buildPulseDistance(blank);
     blank.root().protocol().symbolLists[0] = "";
     EXPECT_FALSE(decode(d, blank, necWave(1, 2, inverted(2), 1)).ok);
 
     // A list that parses to nothing.
-    TMyTeeView garbage;
+    ProtocolFormat garbage;
     buildPulseDistance(garbage);
     garbage.root().protocol().symbolLists[0] = "abc";
     garbage.root().protocol().symbolLists[1] = "";
@@ -208,23 +208,23 @@ TEST(DecoderRefuses, WithoutUsableFormat) {
 }
 
 TEST(DecoderRefuses, OneDurationWaveWithEveryStrategy) {
-    using Builder = void (*)(TMyTeeView&);
+    using Builder = void (*)(ProtocolFormat&);
     const Builder builders[] = {
-        [](TMyTeeView& f) { buildPulseDistance(f); },
+        [](ProtocolFormat& f) { buildPulseDistance(f); },
         buildPulseWidth,
         buildBiphase,
-        [](TMyTeeView& f) { buildSpaceFirst(f); },
+        [](ProtocolFormat& f) { buildSpaceFirst(f); },
         buildTrailingFrames,
         buildUnitsWithSync,
         buildUnitsRepeat,
         buildFourSymbol,
     };
     for (const Builder build : builders) {
-        TMyTeeView format;
+        ProtocolFormat format;
         build(format);
-        TIRDecode d;
-        for (const TIRIntegerArr& wave :
-             {TIRIntegerArr{}, TIRIntegerArr{9000}, TIRIntegerArr{889}, TIRIntegerArr{-889}})
+        FormatDecoder d;
+        for (const Int32List& wave :
+             {Int32List{}, Int32List{9000}, Int32List{889}, Int32List{-889}})
             EXPECT_FALSE(decode(d, format, wave).ok) << format.root().name() << " " << wave.size();
     }
 }
@@ -233,9 +233,9 @@ TEST(DecoderRefuses, OneDurationWaveWithEveryStrategy) {
 // Mark-first strategy
 
 TEST(DecoderMarkFirst, PulseDistanceWithRepeatFrames) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format);
-    TIRDecode d;
+    FormatDecoder d;
     for (const int repeats : {1, 2, 3}) {
         const Decoded r = decode(d, format, necWave(0x04, 0x12, inverted(0x12), repeats));
         ASSERT_TRUE(r.ok) << repeats;
@@ -257,24 +257,24 @@ TEST(DecoderMarkFirst, PulseDistanceWithRepeatFrames) {
 }
 
 TEST(DecoderMarkFirst, LengthThatFitsNoWholeNumberOfRepeatsFails) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format);
-    TIRDecode d;
-    TIRIntegerArr wave = necWave(0x04, 0x12, inverted(0x12), 2);
+    FormatDecoder d;
+    Int32List wave = necWave(0x04, 0x12, inverted(0x12), 2);
     wave.push_back(-96000);
     wave.insert(wave.end(), {9000, -2250}); // a cut-off third repeat
     EXPECT_FALSE(decode(d, format, wave).ok);
 
-    TIRIntegerArr lead = necFrame(0x04, 0x12, inverted(0x12)); // no repeat frame at all
+    Int32List lead = necFrame(0x04, 0x12, inverted(0x12)); // no repeat frame at all
     EXPECT_FALSE(decode(d, format, lead).ok);
 }
 
 TEST(DecoderMarkFirst, ScoreIsTheLargestDeviation) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format);
-    TIRDecode d;
+    FormatDecoder d;
     // 0x04 sends 0,0,1,...: wave[2..3] is digit 0 (560,-560), wave[6..7] digit 2 (560,-1690).
-    TIRIntegerArr wave = necWave(0x04, 0x12, inverted(0x12), 1);
+    Int32List wave = necWave(0x04, 0x12, inverted(0x12), 1);
     wave[2] = 600;
     wave[7] = -1750;
     const Decoded r = decode(d, format, wave);
@@ -287,20 +287,20 @@ TEST(DecoderMarkFirst, ScoreIsTheLargestDeviation) {
 }
 
 TEST(DecoderMarkFirst, InvertedCopyMustBeTheInverse) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format);
-    TIRDecode d;
+    FormatDecoder d;
     EXPECT_TRUE(decode(d, format, necWave(0x04, 0x12, inverted(0x12), 1)).ok);
     EXPECT_FALSE(decode(d, format, necWave(0x04, 0x12, inverted(0x12) ^ 0x40, 1)).ok);
     EXPECT_FALSE(decode(d, format, necWave(0x04, 0x12, 0x12, 1)).ok);
 }
 
 TEST(DecoderMarkFirst, ParamsOfRepeatCopiesAreNotAdded) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format, true);
-    TIRDecode d;
-    const TIRIntegerArr frame = necFrame(0x5A, 0x33, inverted(0x33));
-    const TIRIntegerArr wave = join({frame, {fillGap(kNecPeriodUs, frame)}, frame});
+    FormatDecoder d;
+    const Int32List frame = necFrame(0x5A, 0x33, inverted(0x33));
+    const Int32List wave = join({frame, {fillGap(kNecPeriodUs, frame)}, frame});
     const Decoded r = decode(d, format, wave);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(d.repeatCount, 2);
@@ -310,9 +310,9 @@ TEST(DecoderMarkFirst, ParamsOfRepeatCopiesAreNotAdded) {
 }
 
 TEST(DecoderMarkFirst, NearestSymbolWinsWhenSeveralFit) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format);
-    TIRDecode d;
+    FormatDecoder d;
     d.spaceTolerance = 2.5f; // symbol 0's space (560 +- 1400) now fits every 1690 space too
     const Decoded r = decode(d, format, necWave(0xA5, 0x3C, inverted(0x3C), 1));
     ASSERT_TRUE(r.ok);
@@ -321,13 +321,13 @@ TEST(DecoderMarkFirst, NearestSymbolWinsWhenSeveralFit) {
 }
 
 TEST(DecoderMarkFirst, HeaderMarkMergedWithFirstDigitMarkIsReadWithPartialAmount) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format);
     fieldOf(format, kLeaderId).text = "9000,-4500,560";
-    TIRDecode d;
+    FormatDecoder d;
     for (const std::uint8_t addr : {0x00, 0x01, 0xFF}) {
         // The header's last mark and the first digit's mark are measured as one.
-        const TIRIntegerArr wave = measured(necWave(addr, 0x12, inverted(0x12), 1, {9000, -4500, 560}));
+        const Int32List wave = measured(necWave(addr, 0x12, inverted(0x12), 1, {9000, -4500, 560}));
         ASSERT_EQ(wave[2], 1120);
         const Decoded r = decode(d, format, wave);
         ASSERT_TRUE(r.ok) << int(addr);
@@ -337,19 +337,19 @@ TEST(DecoderMarkFirst, HeaderMarkMergedWithFirstDigitMarkIsReadWithPartialAmount
 }
 
 TEST(DecoderMarkFirst, LastDigitSpaceMergedIntoTrailerGapIsReadFromTheMark) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseWidth(format);
-    TIRDecode d;
+    FormatDecoder d;
     // The address is sent last, least significant digit first: 0x10 ends with a 1, 0x01 with a 0.
     for (const std::uint8_t addr : {0x10, 0x01}) {
-        const TIRIntegerArr frame = join({{2400, -600},
+        const Int32List frame = join({{2400, -600},
                                           digitWave(digitsOf(0x15, 7, 2, true), kSonySymbols),
                                           digitWave(digitsOf(addr, 5, 2, true), kSonySymbols)});
-        const TIRIntegerArr withGap = measured(join({frame, {fillGap(kSonyPeriodUs, frame)}}));
+        const Int32List withGap = measured(join({frame, {fillGap(kSonyPeriodUs, frame)}}));
         ASSERT_LT(withGap.back(), -20000); // the last digit's space went into the gap
-        TIRIntegerArr cutAtMark = withGap;
+        Int32List cutAtMark = withGap;
         cutAtMark.pop_back(); // the capture ends with the last mark
-        for (const TIRIntegerArr& wave : {withGap, cutAtMark}) {
+        for (const Int32List& wave : {withGap, cutAtMark}) {
             const Decoded r = decode(d, format, wave);
             ASSERT_TRUE(r.ok) << int(addr) << " " << wave.size();
             ASSERT_EQ(r.params.size(), 2u);
@@ -362,18 +362,18 @@ TEST(DecoderMarkFirst, LastDigitSpaceMergedIntoTrailerGapIsReadFromTheMark) {
 TEST(DecoderMarkFirst, MissingLastSpaceOfPulseDistanceIsOpen) {
     // No trailer: the inverted copy is the last field and its last space is never captured, so
     // its last digit is read as a 0 and marked open; the copy is compared without it.
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format, true);
     format.root().GetChild(0)->frameData().repeatFrame = 0;
-    TMyTeeMode& frame = *format.root().GetChild(0);
+    FormatNode& frame = *format.root().GetChild(0);
     frame.clearChildren();
     addFixed(format, frame, kLeaderId, "9000,-4500");
     addData(format, frame, kAddressId, 8, "addr");
     addData(format, frame, kCommandId, 8, "cmd");
     addData(format, frame, kCopyId, 8, "inv").fieldData().invertedCopyId = kCommandId;
-    TIRDecode d;
+    FormatDecoder d;
     const auto wave = [](std::uint8_t cmd, std::uint8_t inv) {
-        TIRIntegerArr w = join({{9000, -4500},
+        Int32List w = join({{9000, -4500},
                                 digitWave(digitsOf(0x04, 8, 2, true), kNecSymbols),
                                 digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
                                 digitWave(digitsOf(inv, 8, 2, true), kNecSymbols)});
@@ -390,8 +390,8 @@ TEST(DecoderMarkFirst, MissingLastSpaceOfPulseDistanceIsOpen) {
 // ---------------------------------------------------------------------------------------------
 // Computed fields and toggles
 
-TIRIntegerArr checksumWave(std::uint8_t addr, std::uint8_t cmd, std::uint8_t chk, bool trailer) {
-    TIRIntegerArr w = join({{9000, -4500},
+Int32List checksumWave(std::uint8_t addr, std::uint8_t cmd, std::uint8_t chk, bool trailer) {
+    Int32List w = join({{9000, -4500},
                             digitWave(digitsOf(addr, 8, 2, true), kNecSymbols),
                             digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
                             digitWave(digitsOf(chk, 8, 2, true), kNecSymbols)});
@@ -403,9 +403,9 @@ TIRIntegerArr checksumWave(std::uint8_t addr, std::uint8_t cmd, std::uint8_t chk
 }
 
 TEST(DecoderAssembly, ChecksumMismatchFails) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildChecksum(format, true);
-    TIRDecode d;
+    FormatDecoder d;
     const Decoded r = decode(d, format, checksumWave(0x21, 0x43, 0x64, true));
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.params.size(), 2u); // the computed field is no parameter
@@ -414,9 +414,9 @@ TEST(DecoderAssembly, ChecksumMismatchFails) {
 }
 
 TEST(DecoderAssembly, ChecksumInLastFieldOfMarkFirstFormatIsNotChecked) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildChecksum(format, false);
-    TIRDecode d;
+    FormatDecoder d;
     const Decoded r = decode(d, format, checksumWave(0x21, 0x43, 0x0F, false));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.params[1].value, 0x43);
@@ -424,12 +424,12 @@ TEST(DecoderAssembly, ChecksumInLastFieldOfMarkFirstFormatIsNotChecked) {
 }
 
 TEST(DecoderAssembly, ExpressionThatCannotBeEvaluatedIsAFailedDecode) {
-    TMyTeeView broken;
+    ProtocolFormat broken;
     buildChecksum(broken, true);
     fieldOf(broken, kCopyId).expression = ""; // the evaluator raises on nothing
-    TMyTeeView good;
+    ProtocolFormat good;
     buildChecksum(good, true);
-    TIRDecode d;
+    FormatDecoder d;
     bool ok = true;
     EXPECT_NO_THROW(ok = decode(d, broken, checksumWave(0x21, 0x43, 0x64, true)).ok);
     EXPECT_FALSE(ok);
@@ -438,9 +438,9 @@ TEST(DecoderAssembly, ExpressionThatCannotBeEvaluatedIsAFailedDecode) {
 }
 
 TEST(DecoderAssembly, ToggleFieldsMustAgree) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildToggles(format);
-    TIRDecode d;
+    FormatDecoder d;
     const auto wave = [](char t1, char t2) {
         return join({{9000, -4500},
                      digitWave(std::string(1, t1), kNecSymbols),
@@ -460,19 +460,19 @@ TEST(DecoderAssembly, ToggleFieldsMustAgree) {
 }
 
 TEST(DecoderAssembly, MissingReferencedFieldFails) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format);
     fieldOf(format, kCopyId).invertedCopyId = 77;
-    TIRDecode d;
+    FormatDecoder d;
     EXPECT_FALSE(decode(d, format, necWave(0x04, 0x12, inverted(0x12), 1)).ok);
 }
 
 TEST(DecoderAssembly, NothingToAssemble) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format);
-    TIRDecode d;
+    FormatDecoder d;
     d.SetFormat(&format);
-    TTrueParaArray params;
+    UserParameters params;
     EXPECT_FALSE(d.AssembleFields(format.BuildFrameSequence(1, false), {}, params));
 }
 

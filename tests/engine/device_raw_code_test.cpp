@@ -3,7 +3,7 @@
 #include "engine/DeviceRawCode.h"
 #include "engine/EngineState.h"
 #include "engine/PairTable.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using test::Bytes;
 
 // 0.1 us: leader, then pairs whose rounding to us goes to the even neighbour on halves
 // (560.5 -> 560, 561.5 -> 562, 1690.5 -> 1690, 559.5 -> 560), five pairs and a lone final mark.
-const TIRIntegerArr kSmallWave01us = {90000, -45000, 5605, -5600,  5615, -16905,
+const Int32List kSmallWave01us = {90000, -45000, 5605, -5600,  5615, -16905,
                                       5600,  -5595,  5600, -16900, 5600};
 
 // Pairs (9000, 4500) (560, 560) (562, 1690); indices 0 1 2 1 2; carrier 38000 Hz.
@@ -27,9 +27,9 @@ const Bytes kSmallWaveCode = {
     0x21,                                                       // 801 mod 256
 };
 
-TIRIntegerArr repeatedPairs(std::initializer_list<std::pair<std::int32_t, std::int32_t>> pattern,
+Int32List repeatedPairs(std::initializer_list<std::pair<std::int32_t, std::int32_t>> pattern,
                             std::size_t times) {
-    TIRIntegerArr wave;
+    Int32List wave;
     for (std::size_t i = 0; i < times; ++i)
         for (const auto& [mark, space] : pattern) {
             wave.push_back(mark);
@@ -39,7 +39,7 @@ TIRIntegerArr repeatedPairs(std::initializer_list<std::pair<std::int32_t, std::i
 }
 
 TEST(PairTable, SmallWaveGivesHandComputedBytes) {
-    const TIRIntegerArr waveUs = {9000, -4500, 560, -560, 562, -1690, 560, -560, 560, -1690, 560};
+    const Int32List waveUs = {9000, -4500, 560, -560, 562, -1690, 560, -560, 560, -1690, 560};
     const Bytes expected = {0x03, 0x28, 0x23, 0x94, 0x11, 0x00, 0x30, 0x02, 0x30, 0x02, 0x00,
                             0x32, 0x02, 0x9A, 0x06, 0x00, 0x00, 0x01, 0x02, 0x01, 0x02};
     EXPECT_EQ(BuildPairTable(waveUs), expected);
@@ -48,15 +48,15 @@ TEST(PairTable, SmallWaveGivesHandComputedBytes) {
 TEST(PairTable, PairJoinsFirstEntryWithinFifteenPercent) {
     // 640 is within 15 % of 560 (up to 644); 650 is not, and becomes entry 1. A space of 1900 is
     // within 15 % of 1690 (up to 1944) whatever the sign it carries.
-    const TSSByteArray table = BuildPairTable({560, -560, 640, -560, 650, 560, 560, 1900, 560, -1690});
-    TIRWaveStruArr pairs;
-    TSSByteArray indices;
+    const ByteArray table = BuildPairTable({560, -560, 640, -560, 650, 560, 560, 1900, 560, -1690});
+    DurationPairs pairs;
+    ByteArray indices;
     ASSERT_TRUE(ReadPairTable(table, pairs, indices));
     ASSERT_EQ(pairs.size(), 3u);
     EXPECT_EQ(pairs[1].mark, 650);
     EXPECT_EQ(pairs[1].space, -560);
     EXPECT_EQ(pairs[2].space, -1900);
-    EXPECT_EQ(indices, (TSSByteArray{0, 0, 1, 2, 2}));
+    EXPECT_EQ(indices, (ByteArray{0, 0, 1, 2, 2}));
 }
 
 TEST(PairTable, RefusesValuesItsFieldsCannotHold) {
@@ -65,10 +65,10 @@ TEST(PairTable, RefusesValuesItsFieldsCannotHold) {
     EXPECT_TRUE(BuildPairTable({500, -500, 500, -16777216}).empty());
     EXPECT_TRUE(BuildPairTable({std::numeric_limits<std::int32_t>::min(), -500}).empty());
     // P is one byte: 255 distinct pairs fit, a 256th does not. Steps of 20 % keep them apart.
-    TIRIntegerArr steps;
+    Int32List steps;
     for (std::int32_t v = 100; steps.size() < 16; v = v * 6 / 5)
         steps.push_back(v);
-    TIRIntegerArr wave;
+    Int32List wave;
     for (const std::int32_t mark : steps)
         for (const std::int32_t space : steps) {
             wave.push_back(mark);
@@ -76,15 +76,15 @@ TEST(PairTable, RefusesValuesItsFieldsCannotHold) {
         }
     EXPECT_TRUE(BuildPairTable(wave).empty());
     wave.resize(wave.size() - 2);
-    const TSSByteArray full = BuildPairTable(wave);
+    const ByteArray full = BuildPairTable(wave);
     ASSERT_FALSE(full.empty());
     EXPECT_EQ(full[0], 255);
     EXPECT_EQ(full.size(), 1u + 5 * 255 + 255);
 }
 
 TEST(PairTable, ReaderRefusesDamagedTables) {
-    TIRWaveStruArr pairs;
-    TSSByteArray indices;
+    DurationPairs pairs;
+    ByteArray indices;
     EXPECT_TRUE(ReadPairTable(Bytes{0x00}, pairs, indices));
     EXPECT_TRUE(pairs.empty());
     EXPECT_FALSE(ReadPairTable(Bytes{}, pairs, indices));
@@ -95,7 +95,7 @@ TEST(PairTable, ReaderRefusesDamagedTables) {
 }
 
 TEST(DeviceRawCode, SmallWaveGivesHandComputedBytes) {
-    TSSByteArray code;
+    ByteArray code;
     ASSERT_TRUE(RawWaveToDeviceCode({38000, kSmallWave01us}, code));
     EXPECT_EQ(code, kSmallWaveCode);
 }
@@ -109,7 +109,7 @@ TEST(DeviceRawCode, ReadsHandMadeCode) {
     EXPECT_EQ(code.pairsUs[0].space, -4500);
     EXPECT_EQ(code.pairsUs[2].mark, 562);
     EXPECT_EQ(code.pairsUs[2].space, -1690);
-    EXPECT_EQ(code.indices, (TSSByteArray{0, 1, 2, 1, 2}));
+    EXPECT_EQ(code.indices, (ByteArray{0, 1, 2, 1, 2}));
 }
 
 TEST(DeviceRawCode, ReaderRefusesDamagedCodes) {
@@ -136,10 +136,10 @@ TEST(DeviceRawCode, ReaderRefusesDamagedCodes) {
 
 TEST(DeviceRawCode, LengthFollowsPairsAndIndices) {
     // 34 pairs of 3 kinds: 10 + 18 + 17 + 1 bytes.
-    TIRIntegerArr wave01us = {90000, -45000, 5600, -5600};
-    const TIRIntegerArr data = repeatedPairs({{5600, -5600}, {5600, -16900}}, 16);
+    Int32List wave01us = {90000, -45000, 5600, -5600};
+    const Int32List data = repeatedPairs({{5600, -5600}, {5600, -16900}}, 16);
     wave01us.insert(wave01us.end(), data.begin(), data.end());
-    TSSByteArray code;
+    ByteArray code;
     ASSERT_TRUE(RawWaveToDeviceCode({38000, wave01us}, code));
     ASSERT_EQ(code.size(), 46u);
     EXPECT_EQ(code[1], 46);
@@ -176,7 +176,7 @@ TEST(DeviceRawCode, CarrierPeriodByte) {
         EXPECT_EQ(CarrierPeriodByte(c.carrierHz, period), c.fits) << c.carrierHz;
         if (c.fits) EXPECT_EQ(period, c.period) << c.carrierHz;
     }
-    TSSByteArray code;
+    ByteArray code;
     EXPECT_TRUE(RawWaveToDeviceCode({0, kSmallWave01us}, code));
     EXPECT_EQ(code.at(5), 0);
     EXPECT_FALSE(RawWaveToDeviceCode({2000, kSmallWave01us}, code));
@@ -185,19 +185,19 @@ TEST(DeviceRawCode, CarrierPeriodByte) {
 
 TEST(DeviceRawCode, RefusesWhatItCannotHold) {
     // 16 distinct pairs fit the nibble; 17 do not.
-    TIRIntegerArr sixteen;
+    Int32List sixteen;
     std::int32_t mark01us = 5000;
     for (int k = 0; k < 16; ++k, mark01us = mark01us * 6 / 5) {
         sixteen.push_back(mark01us);
         sixteen.push_back(-5000);
     }
-    TIRIntegerArr seventeen = sixteen;
+    Int32List seventeen = sixteen;
     seventeen.push_back(mark01us);
     seventeen.push_back(-5000);
 
     const struct {
         const char* what;
-        TIRIntegerArr wave01us;
+        Int32List wave01us;
         bool ok;
     } cases[] = {
         {"16 pairs", sixteen, true},
@@ -210,18 +210,18 @@ TEST(DeviceRawCode, RefusesWhatItCannotHold) {
         {"three durations", {5000, -5000, 5000}, true},
     };
     for (const auto& c : cases) {
-        TSSByteArray code = {1, 2, 3};
+        ByteArray code = {1, 2, 3};
         EXPECT_EQ(RawWaveToDeviceCode({38000, c.wave01us}, code), c.ok) << c.what;
         EXPECT_EQ(code.empty(), !c.ok) << c.what;
     }
 }
 
 TEST(DeviceRawCode, RefusesMoreIndicesThanItsCountHolds) {
-    const TIRIntegerArr wave01us = repeatedPairs({{5600, -5600}}, 65536);
-    TSSByteArray code;
+    const Int32List wave01us = repeatedPairs({{5600, -5600}}, 65536);
+    ByteArray code;
     EXPECT_FALSE(RawWaveToDeviceCode({38000, wave01us}, code));
     EXPECT_TRUE(code.empty());
-    TSSByteArray indices(65535, 0);
+    ByteArray indices(65535, 0);
     EXPECT_TRUE(WriteDeviceRawCode(38000, {{560, -560}}, indices, code));
     EXPECT_EQ(code.size(), 10u + 6 + 32768 + 1);
     indices.push_back(0);
@@ -229,18 +229,18 @@ TEST(DeviceRawCode, RefusesMoreIndicesThanItsCountHolds) {
 }
 
 TEST(DeviceRawCode, WriterRefusesIndexWithoutPair) {
-    TSSByteArray code;
+    ByteArray code;
     EXPECT_FALSE(WriteDeviceRawCode(38000, {{560, -560}}, {0, 1}, code));
     EXPECT_FALSE(WriteDeviceRawCode(38000, {{-560, -560}}, {0}, code));
     EXPECT_TRUE(code.empty());
 }
 
 // Leader, 8 data digits most significant first, trailer.
-void buildEightBit(TMyTeeView& format) {
+void buildEightBit(ProtocolFormat& format) {
     format.root().protocol().protocolId = "PID0100";
     format.root().protocol().carrierHz = 38000;
     test::setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = test::addFrame(format, 1, "F");
+    FormatNode& frame = test::addFrame(format, 1, "F");
     test::addFixed(format, frame, 1, "9000,-4500");
     test::addData(format, frame, 2, 8);
     test::addFixed(format, frame, 3, "560,-20000");
@@ -252,14 +252,14 @@ class EncodedPairs : public ::testing::Test {
         library_.emplace_back();
         buildEightBit(*library_.back().format);
     }
-    TMyClientGsList library_;
-    TIRDecode decoder_;
+    ProtocolList library_;
+    FormatDecoder decoder_;
     std::int32_t toggle_ = 0;
 };
 
 TEST_F(EncodedPairs, PairsInOrderOfFirstUse) {
-    TSSByteArray indices;
-    TIRWaveStruArr pairs;
+    ByteArray indices;
+    DurationPairs pairs;
     ASSERT_TRUE(EncodeToPairs(library_, decoder_, toggle_, 0, {0xA5}, indices, pairs));
     // 0xA5 = 1010 0101: the one pair comes first.
     ASSERT_EQ(pairs.size(), 4u);
@@ -268,15 +268,15 @@ TEST_F(EncodedPairs, PairsInOrderOfFirstUse) {
     EXPECT_EQ(pairs[1].space, -1690);
     EXPECT_EQ(pairs[2].space, -560);
     EXPECT_EQ(pairs[3].space, -20000);
-    EXPECT_EQ(indices, (TSSByteArray{0, 1, 2, 1, 2, 2, 1, 2, 1, 3}));
+    EXPECT_EQ(indices, (ByteArray{0, 1, 2, 1, 2, 2, 1, 2, 1, 3}));
     EXPECT_EQ(toggle_, 1);
     ASSERT_TRUE(EncodeToPairs(library_, decoder_, toggle_, 0, {0xA5}, indices, pairs));
     EXPECT_EQ(toggle_, 2);
 }
 
 TEST_F(EncodedPairs, IndexOutsideLibrary) {
-    TSSByteArray indices{7};
-    TIRWaveStruArr pairs{{1, -1}};
+    ByteArray indices{7};
+    DurationPairs pairs{{1, -1}};
     EXPECT_FALSE(EncodeToPairs(library_, decoder_, toggle_, 1, {0xA5}, indices, pairs));
     EXPECT_FALSE(EncodeToPairs(library_, decoder_, toggle_, -1, {0xA5}, indices, pairs));
     EXPECT_TRUE(indices.empty());
@@ -284,13 +284,13 @@ TEST_F(EncodedPairs, IndexOutsideLibrary) {
 }
 
 TEST_F(EncodedPairs, DeviceCodeCarriesFormatCarrier) {
-    TSSByteArray code;
+    ByteArray code;
     ASSERT_TRUE(EncodeProtocolToDevice(library_, decoder_, toggle_, 0, {0xA5}, code));
     ASSERT_EQ(code.size(), 10u + 24 + 5 + 1);
     EXPECT_EQ(code[5], 25);
     DeviceRawCode read;
     ASSERT_TRUE(ReadDeviceRawCode(code, read));
-    EXPECT_EQ(read.indices, (TSSByteArray{0, 1, 2, 1, 2, 2, 1, 2, 1, 3}));
+    EXPECT_EQ(read.indices, (ByteArray{0, 1, 2, 1, 2, 2, 1, 2, 1, 3}));
     EXPECT_EQ(read.pairsUs[3].space, -20000);
 }
 
@@ -299,7 +299,7 @@ TEST(EncodedPairsShared, UsesEngineState) {
     engineState().ProtocolLib.emplace_back();
     buildEightBit(*engineState().ProtocolLib.back().format);
     engineState().ToggleState = 255;
-    TSSByteArray code;
+    ByteArray code;
     EXPECT_TRUE(EncodeProtocolToDevice(0, {0x01}, code));
     EXPECT_EQ(engineState().ToggleState, 256);
     EXPECT_FALSE(EncodeProtocolToDevice(1, {0x01}, code));

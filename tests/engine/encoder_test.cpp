@@ -2,8 +2,8 @@
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
 #include "engine/ExpressionError.h"
-#include "engine/TIRDecode.h"
-#include "engine/TMyTeeView.h"
+#include "engine/FormatDecoder.h"
+#include "engine/ProtocolFormat.h"
 #include "engine/WaveEncoder.h"
 
 #include <gtest/gtest.h>
@@ -24,57 +24,57 @@ using test::setSymbols;
 struct Encoded {
     std::int32_t repeatStart = 0;
     std::int32_t repeatEnd = 0;
-    TIRIntegerArr wave;
+    Int32List wave;
 };
 
-Encoded encode(TIRDecode& decoder) {
+Encoded encode(FormatDecoder& decoder) {
     Encoded e;
     decoder.Encode(e.repeatStart, e.repeatEnd, e.wave);
     return e;
 }
 
-TIRIntegerArr join(std::initializer_list<TIRIntegerArr> parts) {
-    TIRIntegerArr out;
-    for (const TIRIntegerArr& p : parts)
+Int32List join(std::initializer_list<Int32List> parts) {
+    Int32List out;
+    for (const Int32List& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
 // Durations of binary digits written in the order they are sent.
-TIRIntegerArr bits(std::string_view sent, const TIRIntegerArr& zero = {560, -560},
-                   const TIRIntegerArr& one = {560, -1690}) {
-    TIRIntegerArr out;
+Int32List bits(std::string_view sent, const Int32List& zero = {560, -560},
+                   const Int32List& one = {560, -1690}) {
+    Int32List out;
     for (const char c : sent) {
-        const TIRIntegerArr& w = c == '1' ? one : zero;
+        const Int32List& w = c == '1' ? one : zero;
         out.insert(out.end(), w.begin(), w.end());
     }
     return out;
 }
 
-TMyTeeMode& copyOf(TMyTeeView& format, TMyTeeMode& frame, std::int32_t id, std::int32_t of, bool inverted,
+FormatNode& copyOf(ProtocolFormat& format, FormatNode& frame, std::int32_t id, std::int32_t of, bool inverted,
                    const std::string& range = "") {
-    TMyTeeMode& field = addData(format, frame, id, 8, "copy");
+    FormatNode& field = addData(format, frame, id, 8, "copy");
     (inverted ? field.fieldData().invertedCopyId : field.fieldData().copyOfId) = of;
     field.fieldData().digitRange = range;
     return field;
 }
 
-TGsFieldData& fieldRecord(TMyTeeView& format, std::int32_t id) {
-    return TIRDecode::Writable(*format.FindField(id)).fieldData();
+FieldRecord& fieldRecord(ProtocolFormat& format, std::int32_t id) {
+    return FormatDecoder::Writable(*format.FindField(id)).fieldData();
 }
 
-const TWaveSpit* findSegment(const TWaveSpitList& segments, std::uint8_t kind, std::uint8_t number) {
-    for (const TWaveSpit& s : segments)
+const WaveSegment* findSegment(const WaveSegments& segments, std::uint8_t kind, std::uint8_t number) {
+    for (const WaveSegment& s : segments)
         if (s.kind == kind && s.number == number) return &s;
     return nullptr;
 }
 
 // Leader, 8-digit address, its inverted copy, 8-digit command, its inverted copy, stop bit with an
 // open space up to a 108 ms period.
-void buildAddressCommand(TMyTeeView& format, std::uint8_t digitOrder) {
+void buildAddressCommand(ProtocolFormat& format, std::uint8_t digitOrder) {
     setSymbols(format, {"560,-560", "560,-1690"});
     format.root().protocol().digitOrder = digitOrder;
-    TMyTeeMode& lead = addFrame(format, 1, "L");
+    FormatNode& lead = addFrame(format, 1, "L");
     lead.frameData().periodUs = 108000;
     addFixed(format, lead, 1, "9000,-4500").fieldData().name = "引导码";
     addData(format, lead, 2, 8, "A");
@@ -98,16 +98,16 @@ TEST(WaveEncoder, AddressAndCommandInBothDigitOrders) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.digitOrder});
-        TMyTeeView format;
+        ProtocolFormat format;
         buildAddressCommand(format, c.digitOrder);
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
         decoder.repeatCount = 1;
         decoder.SetValues({0x04, 0x08}, false);
         const Encoded e = encode(decoder);
 
         // 13500 leader + 16 zeros x 1120 + 16 ones x 2250 = 67420 before the stop bit.
-        const TIRIntegerArr expected = join({{9000, -4500},
+        const Int32List expected = join({{9000, -4500},
                                              bits(c.address),
                                              bits(c.notAddress),
                                              bits(c.command),
@@ -121,7 +121,7 @@ TEST(WaveEncoder, AddressAndCommandInBothDigitOrders) {
         EXPECT_EQ(fieldRecord(format, 6).durationSumUs, 40580);
         EXPECT_EQ(fieldRecord(format, 2).durationSumUs, 7 * 1120 + 2250);
 
-        const TWaveSpit* notAddress = findSegment(decoder.segments, TWaveSpit::Field, 3);
+        const WaveSegment* notAddress = findSegment(decoder.segments, WaveSegment::Field, 3);
         ASSERT_NE(notAddress, nullptr);
         EXPECT_EQ(notAddress->name, "A@反码");
         EXPECT_EQ(notAddress->value, 0xFB);
@@ -131,16 +131,16 @@ TEST(WaveEncoder, AddressAndCommandInBothDigitOrders) {
 }
 
 TEST(WaveEncoder, PlainCopyRepeatsTheDigitsAndSaysSo) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addData(format, frame, 2, 4, "A");
     copyOf(format, frame, 3, 2, false);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     decoder.SetValues({0b0110}, false);
     EXPECT_EQ(encode(decoder).wave, bits("01100110"));
-    const TWaveSpit* copy = findSegment(decoder.segments, TWaveSpit::Field, 3);
+    const WaveSegment* copy = findSegment(decoder.segments, WaveSegment::Field, 3);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->name, "A@同码");
     EXPECT_EQ(copy->value, 0b0110);
@@ -148,25 +148,25 @@ TEST(WaveEncoder, PlainCopyRepeatsTheDigitsAndSaysSo) {
 
 // L: leader, two digits, stop bit up to 20 ms. R (repeat): 9000, -2250, 560, open space up to 12 ms.
 // E (optional): 3000, -3000.
-void buildRepeating(TMyTeeView& format, bool withEnd) {
+void buildRepeating(ProtocolFormat& format, bool withEnd) {
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& lead = addFrame(format, 1, "L");
+    FormatNode& lead = addFrame(format, 1, "L");
     lead.frameData().periodUs = 20000;
     addFixed(format, lead, 1, "9000,-4500");
     addData(format, lead, 2, 2, "A").fieldData().value = 0b10;
     addFixed(format, lead, 3, "560,-x");
-    TMyTeeMode& repeat = addFrame(format, 2, "R", true);
+    FormatNode& repeat = addFrame(format, 2, "R", true);
     repeat.frameData().periodUs = 12000;
     addFixed(format, repeat, 4, "9000,-2250,560,-x");
     if (withEnd) {
-        TMyTeeMode& end = addFrame(format, 3, "E");
+        FormatNode& end = addFrame(format, 3, "E");
         addFixed(format, end, 5, "3000,-3000");
     }
 }
 
 TEST(WaveEncoder, RepeatSectionAndItsPairPositions) {
-    const TIRIntegerArr lead = {9000, -4500, 560, -1690, 560, -560, 560, -2570};
-    const TIRIntegerArr repeat = {9000, -2250, 560, -190};
+    const Int32List lead = {9000, -4500, 560, -1690, 560, -560, 560, -2570};
+    const Int32List repeat = {9000, -2250, 560, -190};
     const struct {
         std::int32_t repeats;
         bool withEnd;
@@ -182,13 +182,13 @@ TEST(WaveEncoder, RepeatSectionAndItsPairPositions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.repeats);
-        TMyTeeView format;
+        ProtocolFormat format;
         buildRepeating(format, c.withEnd);
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
         decoder.repeatCount = c.repeats;
         const Encoded e = encode(decoder);
-        TIRIntegerArr expected = lead;
+        Int32List expected = lead;
         for (std::int32_t i = 0; i < c.copies; ++i)
             expected = join({expected, repeat});
         if (c.withEnd) expected = join({expected, {3000, -3000}});
@@ -201,19 +201,19 @@ TEST(WaveEncoder, RepeatSectionAndItsPairPositions) {
 
 TEST(WaveEncoder, RepeatEndFollowsAnOddMergedCount) {
     // The repeat frame ends with a mark that merges with nothing, so the merged count is odd.
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& lead = addFrame(format, 1, "L");
+    FormatNode& lead = addFrame(format, 1, "L");
     addFixed(format, lead, 1, "9000,-4500");
-    TMyTeeMode& repeat = addFrame(format, 2, "R", true);
+    FormatNode& repeat = addFrame(format, 2, "R", true);
     addFixed(format, repeat, 2, "560,-1000,560");
-    TMyTeeMode& end = addFrame(format, 3, "E");
+    FormatNode& end = addFrame(format, 3, "E");
     addFixed(format, end, 3, "-5000,700,-700");
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     decoder.repeatCount = 1;
     const Encoded e = encode(decoder);
-    EXPECT_EQ(e.wave, (TIRIntegerArr{9000, -4500, 560, -1000, 560, -5000, 700, -700}));
+    EXPECT_EQ(e.wave, (Int32List{9000, -4500, 560, -1000, 560, -5000, 700, -700}));
     EXPECT_EQ(e.repeatStart, 2);
     EXPECT_EQ(e.repeatEnd, 3); // merged count 5 when E starts: (5 + 1) div 2
 }
@@ -223,7 +223,7 @@ TEST(WaveEncoder, OpenLengthFillsThePeriodAndNeverGoesNegative) {
     const struct {
         const char* list;
         std::int32_t periodUs;
-        TIRIntegerArr raw;
+        Int32List raw;
         std::int32_t frameSum;
     } cases[] = {
         {"x,-x", 30000, {12020, 0}, 30000},      {"x,-x", 10000, {0, 0}, 17980},
@@ -232,17 +232,17 @@ TEST(WaveEncoder, OpenLengthFillsThePeriodAndNeverGoesNegative) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + std::to_string(c.periodUs));
-        TMyTeeView format;
+        ProtocolFormat format;
         setSymbols(format, {"560,-560", "560,-1690"});
-        TMyTeeMode& frame = addFrame(format, 1, "F");
+        FormatNode& frame = addFrame(format, 1, "F");
         frame.frameData().periodUs = c.periodUs;
         addFixed(format, frame, 1, "9000,-4500");
         addData(format, frame, 2, 4, "A");
         addFixed(format, frame, 3, c.list);
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
         const Encoded e = encode(decoder);
-        const TIRIntegerArr tail(decoder.rawOutput.end() - 2, decoder.rawOutput.end());
+        const Int32List tail(decoder.rawOutput.end() - 2, decoder.rawOutput.end());
         EXPECT_EQ(tail, c.raw);
         EXPECT_EQ(format.FindFrame(1)->frameData().durationSumUs, c.frameSum);
         // Zeros never reach the merged wave.
@@ -273,9 +273,9 @@ TEST(WaveEncoder, ToggleFieldValueAlternatesEvenWithOneBinaryDigit) {
 }
 
 // A data field A (4 digits), a toggle field T of the given digit count, a data field B (4 digits).
-void buildToggling(TMyTeeView& format, std::int32_t toggleDigits) {
+void buildToggling(ProtocolFormat& format, std::int32_t toggleDigits) {
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addData(format, frame, 2, 4, "A");
     addData(format, frame, 3, toggleDigits, "T").fieldData().type = kFieldTypeToggle;
     addData(format, frame, 4, 4, "B");
@@ -284,9 +284,9 @@ void buildToggling(TMyTeeView& format, std::int32_t toggleDigits) {
 TEST(WaveEncoder, SetValuesToggleSendsTheToggleAndTheOtherValuesInOrder) {
     for (const std::int32_t digits : {1, 2, 0}) {
         SCOPED_TRACE(digits);
-        TMyTeeView format;
+        ProtocolFormat format;
         buildToggling(format, digits);
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
         for (std::uint8_t t = 0; t < 4; ++t) {
             EXPECT_EQ(decoder.SetValuesToggle({5, 9}, t), 1);
@@ -303,13 +303,13 @@ TEST(WaveEncoder, SetValuesToggleSendsTheToggleAndTheOtherValuesInOrder) {
 }
 
 TEST(WaveEncoder, EncodeFormatWaveFlipsTheToggleStateBetweenSends) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildToggling(format, 1);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     std::int32_t toggleState = 0;
-    TIRIntegerArr first;
-    TIRIntegerArr second;
-    TIRIntegerArr third;
+    Int32List first;
+    Int32List second;
+    Int32List third;
     decoder.repeatCount = 7;
     EncodeFormatWave(decoder, toggleState, format, {3, 12}, first);
     EXPECT_EQ(toggleState, 1);
@@ -332,10 +332,10 @@ TEST(WaveEncoder, EncodeFormatWaveFlipsTheToggleStateBetweenSends) {
 TEST(WaveEncoder, EncodeFormatWaveUsesTheSharedDecoderAndToggleState) {
     EngineState& state = engineState();
     state.reset();
-    TMyTeeView format;
+    ProtocolFormat format;
     buildToggling(format, 1);
-    TIRIntegerArr first;
-    TIRIntegerArr second;
+    Int32List first;
+    Int32List second;
     EncodeFormatWave(format, {3, 12}, first);
     EXPECT_EQ(state.ToggleState, 1);
     EXPECT_EQ(state.IRDecoder.format, &format);
@@ -351,13 +351,13 @@ TEST(WaveEncoder, EncodeFormatWaveUsesTheSharedDecoderAndToggleState) {
 }
 
 TEST(WaveEncoder, AlternativesFollowTheIndexByEachEntryPointsRule) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addFixed(format, frame, 1, "100,-100|200,-200|300,-300");
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
-    const TIRIntegerArr alt[] = {{100, -100}, {200, -200}, {300, -300}};
+    const Int32List alt[] = {{100, -100}, {200, -200}, {300, -300}};
 
     // Encode takes the index modulo the count and leaves it as it was.
     for (std::uint8_t index : {0, 1, 2, 3, 4, 255}) {
@@ -380,12 +380,12 @@ TEST(WaveEncoder, AlternativesFollowTheIndexByEachEntryPointsRule) {
 }
 
 TEST(WaveEncoder, TwoAlternativesFollowEvenAndOddIndexes) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addFixed(format, frame, 1, "9000,-4500|9000,-2250");
     addData(format, frame, 2, 2, "A");
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     for (std::uint8_t index = 0; index < 6; ++index) {
         decoder.alternativeIndex = index;
@@ -396,29 +396,29 @@ TEST(WaveEncoder, TwoAlternativesFollowEvenAndOddIndexes) {
 using SegmentRow =
     std::tuple<int, int, std::string, int, int, int, int>; // kind, number, name, start, end, value, bits
 
-std::vector<SegmentRow> rows(const TWaveSpitList& segments) {
+std::vector<SegmentRow> rows(const WaveSegments& segments) {
     std::vector<SegmentRow> out;
-    for (const TWaveSpit& s : segments)
+    for (const WaveSegment& s : segments)
         out.emplace_back(s.kind, s.number, s.name, s.start, s.end, s.value, s.bitCount);
     return out;
 }
 
 // F: leader, A (4 digits, value 6), inverted copy of A's digits 1..2; S: same as F.
-void buildSegmented(TMyTeeView& format, std::uint8_t digitOrder) {
+void buildSegmented(ProtocolFormat& format, std::uint8_t digitOrder) {
     setSymbols(format, {"560,-560", "560,-1690"});
     format.root().protocol().digitOrder = digitOrder;
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addFixed(format, frame, 1, "9000,-4500").fieldData().name = "引导码";
     addData(format, frame, 2, 4, "A").fieldData().value = 6;
     copyOf(format, frame, 3, 2, true, "2-1");
-    TMyTeeMode& same = addFrame(format, 2, "S");
+    FormatNode& same = addFrame(format, 2, "S");
     same.frameData().sameAsId = 1;
 }
 
 TEST(WaveEncoder, SegmentsLabelFramesFieldsAndDigits) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildSegmented(format, 1);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     decoder.repeatCount = 1;
     decoder.BuildSegments();
@@ -441,16 +441,16 @@ TEST(WaveEncoder, SegmentsLabelFramesFieldsAndDigits) {
     }
     expected.emplace_back(0, 1, "S-相同帧", 14, 27, 0, 0);
     EXPECT_EQ(rows(decoder.segments), expected);
-    for (const TWaveSpit& s : decoder.segments)
+    for (const WaveSegment& s : decoder.segments)
         EXPECT_EQ(s.base, 2);
     // Without merging nothing goes to the merged output.
     EXPECT_TRUE(decoder.mergedOutput.empty());
 }
 
 TEST(WaveEncoder, MostSignificantFirstNumbersDigitsBySignificance) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildSegmented(format, 0);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     decoder.repeatCount = 1;
     decoder.BuildSegments();
@@ -469,15 +469,15 @@ TEST(WaveEncoder, MostSignificantFirstNumbersDigitsBySignificance) {
 TEST(WaveEncoder, RangeOutsideTheReferencedDigitsSendsNothing) {
     for (const char* range : {"4-1", "0-9", "5"}) {
         SCOPED_TRACE(range);
-        TMyTeeView format;
+        ProtocolFormat format;
         setSymbols(format, {"560,-560", "560,-1690"});
-        TMyTeeMode& frame = addFrame(format, 1, "F");
+        FormatNode& frame = addFrame(format, 1, "F");
         addData(format, frame, 2, 4, "A").fieldData().value = 0b1001;
         copyOf(format, frame, 3, 2, false, range);
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
         EXPECT_EQ(encode(decoder).wave, bits("1001"));
-        const TWaveSpit* copy = findSegment(decoder.segments, TWaveSpit::Field, 3);
+        const WaveSegment* copy = findSegment(decoder.segments, WaveSegment::Field, 3);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->end, copy->start - 1);
         EXPECT_EQ(copy->bitCount, 0);
@@ -485,56 +485,56 @@ TEST(WaveEncoder, RangeOutsideTheReferencedDigitsSendsNothing) {
 }
 
 TEST(WaveEncoder, InvertedCopyFrameInvertsDigitsAndAnInvertedFieldFlipsBack) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addData(format, frame, 2, 4, "A").fieldData().value = 0b0011;
     copyOf(format, frame, 3, 2, true);
-    TMyTeeMode& inverted = addFrame(format, 2, "V");
+    FormatNode& inverted = addFrame(format, 2, "V");
     inverted.frameData().invertedCopyId = 1;
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     EXPECT_EQ(encode(decoder).wave, bits("0011"
                                          "1100"
                                          "1100"
                                          "0011"));
-    const TWaveSpit* second = findSegment(decoder.segments, TWaveSpit::Frame, 1);
+    const WaveSegment* second = findSegment(decoder.segments, WaveSegment::Frame, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->name, "V-反码帧");
 }
 
 TEST(WaveEncoder, LabelsAreCutToTwelveStoredBytesOnACharacterBoundary) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addData(format, frame, 2, 1, "A");
-    TMyTeeMode& same = addFrame(format, 2, "数据帧"); // 6 bytes; with "-相同帧" 13
+    FormatNode& same = addFrame(format, 2, "数据帧"); // 6 bytes; with "-相同帧" 13
     same.frameData().sameAsId = 1;
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     encode(decoder);
-    const TWaveSpit* second = findSegment(decoder.segments, TWaveSpit::Frame, 1);
+    const WaveSegment* second = findSegment(decoder.segments, WaveSegment::Frame, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->name, "数据帧-相同");
 }
 
 TEST(WaveEncoder, AlternatingOneUsesSymbolThreeOnOddDigitPositionsOfTheFrame) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690", "", "560,-2800"});
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addData(format, frame, 2, 4, "A").fieldData().value = 0b1011;
     addData(format, frame, 3, 2, "B").fieldData().value = 0b11;
-    TMyTeeMode& next = addFrame(format, 2, "G");
+    FormatNode& next = addFrame(format, 2, "G");
     addData(format, next, 4, 1, "C").fieldData().value = 1;
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     ASSERT_TRUE(decoder.alternatingOne);
-    const TIRIntegerArr zero = {560, -560};
-    const TIRIntegerArr one = {560, -1690};
-    const TIRIntegerArr three = {560, -2800};
+    const Int32List zero = {560, -560};
+    const Int32List one = {560, -1690};
+    const Int32List three = {560, -2800};
     // Digit positions 1..6 in the frame: odd positions use symbol 3; the count restarts per frame.
     EXPECT_EQ(encode(decoder).wave, join({three, zero, three, one, three, one, three}));
-    const TWaveSpit* a = findSegment(decoder.segments, TWaveSpit::Field, 2);
+    const WaveSegment* a = findSegment(decoder.segments, WaveSegment::Field, 2);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->value, 0b1011);
 }
@@ -544,7 +544,7 @@ TEST(WaveEncoder, FramesOwnListsSendTheLastDigitOfTheLastField) {
         std::uint8_t lastWithSymbols;
         bool endsWithFixed;
         std::int64_t value;
-        TIRIntegerArr wave;
+        Int32List wave;
     } cases[] = {
         {0, false, 0b01, {560, -560, 300, -900}},
         {0, false, 0b10, {560, -1690, 300, -300}},
@@ -552,21 +552,21 @@ TEST(WaveEncoder, FramesOwnListsSendTheLastDigitOfTheLastField) {
         {0, true, 0b01, {560, -560, 560, -1690, 100, -100}},
     };
     for (const auto& c : cases) {
-        TMyTeeView format;
+        ProtocolFormat format;
         setSymbols(format, {"560,-560", "560,-1690"});
-        TMyTeeMode& frame = addFrame(format, 1, "F");
+        FormatNode& frame = addFrame(format, 1, "F");
         frame.frameData().lastDigitWithSymbols = c.lastWithSymbols;
         frame.frameData().digit0List = "300,-300";
         frame.frameData().digit1List = "300,-900";
         addData(format, frame, 2, 2, "A").fieldData().value = c.value;
         if (c.endsWithFixed) addFixed(format, frame, 3, "100,-100");
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
         EXPECT_EQ(encode(decoder).wave, c.wave);
     }
 }
 
-void setSymbolRange(TMyTeeView& format, int count) {
+void setSymbolRange(ProtocolFormat& format, int count) {
     for (int i = 0; i < count; ++i)
         format.root().protocol().symbolLists.at(static_cast<std::size_t>(i)) =
             "100,-" + std::to_string(100 * (i + 1));
@@ -585,26 +585,26 @@ TEST(WaveEncoder, QuaternaryWriterSendsTwoBitDigits) {
         {0, true, {3, 2, 1, 0}, 0xE4},
     };
     for (const auto& c : cases) {
-        TMyTeeView format;
+        ProtocolFormat format;
         setSymbolRange(format, 4);
         format.root().protocol().digitOrder = c.digitOrder;
-        TMyTeeMode& frame = addFrame(format, 1, "F");
+        FormatNode& frame = addFrame(format, 1, "F");
         addData(format, frame, 2, 4, "A").fieldData().value = 0x1B;
         if (c.inverted) {
-            TMyTeeMode& plain = addFrame(format, 2, "V");
+            FormatNode& plain = addFrame(format, 2, "V");
             plain.frameData().invertedCopyId = 1;
         }
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
         encode(decoder);
-        TIRIntegerArr expected;
+        Int32List expected;
         for (const int s : c.sent)
             expected = join({expected, {100, -100 * (s + 1)}});
-        const TIRIntegerArr sent(decoder.rawOutput.end() - 8, decoder.rawOutput.end());
+        const Int32List sent(decoder.rawOutput.end() - 8, decoder.rawOutput.end());
         EXPECT_EQ(sent, expected);
-        const TWaveSpit* field = nullptr;
-        for (const TWaveSpit& s : decoder.segments)
-            if (s.kind == TWaveSpit::Field) field = &s; // the last one
+        const WaveSegment* field = nullptr;
+        for (const WaveSegment& s : decoder.segments)
+            if (s.kind == WaveSegment::Field) field = &s; // the last one
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->value, c.value);
         EXPECT_EQ(field->bitCount, 8);
@@ -612,13 +612,13 @@ TEST(WaveEncoder, QuaternaryWriterSendsTwoBitDigits) {
 }
 
 TEST(WaveEncoder, QuaternaryDigitWithoutSymbolSendsNothing) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbolRange(format, 3); // lists 0..2: base 4 without a symbol for 3
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addData(format, frame, 2, 2, "A").fieldData().value = 0b1011; // digits 2, 3
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
-    EXPECT_EQ(encode(decoder).wave, (TIRIntegerArr{100, -300}));
+    EXPECT_EQ(encode(decoder).wave, (Int32List{100, -300}));
     ASSERT_EQ(decoder.segments.size(), 4u);
     EXPECT_EQ(decoder.segments[1].name, "D0");
     EXPECT_EQ(decoder.segments[1].end, decoder.segments[1].start - 1);
@@ -630,22 +630,22 @@ TEST(WaveEncoder, BaseNWriterSendsHexAndOctalDigits) {
         int symbols;
         std::uint8_t digitOrder;
         std::int64_t value;
-        TIRIntegerArr wave;
+        Int32List wave;
     } cases[] = {
         {16, 0, 0xA5, {100, -1100, 100, -600}},
         {16, 1, 0xA5, {100, -600, 100, -1100}},
         {5, 0, 017, {100, -200}}, // octal digit 7 has no symbol and sends nothing
     };
     for (const auto& c : cases) {
-        TMyTeeView format;
+        ProtocolFormat format;
         setSymbolRange(format, c.symbols);
         format.root().protocol().digitOrder = c.digitOrder;
-        TMyTeeMode& frame = addFrame(format, 1, "F");
+        FormatNode& frame = addFrame(format, 1, "F");
         addData(format, frame, 2, 2, "A").fieldData().value = c.value;
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
         EXPECT_EQ(encode(decoder).wave, c.wave);
-        const TWaveSpit* field = findSegment(decoder.segments, TWaveSpit::Field, 2);
+        const WaveSegment* field = findSegment(decoder.segments, WaveSegment::Field, 2);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->value, c.value);
         EXPECT_EQ(field->bitCount, 8); // four bits per digit in any base-N format
@@ -653,9 +653,9 @@ TEST(WaveEncoder, BaseNWriterSendsHexAndOctalDigits) {
 }
 
 TEST(WaveEncoder, EncodeSequenceRecordsOutsideAndRepeatLengths) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildRepeating(format, true);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     decoder.EncodeSequence(format.BuildFrameSequence(1, false));
     // L 8 + R 4 + E 2 merged durations.
@@ -664,15 +664,15 @@ TEST(WaveEncoder, EncodeSequenceRecordsOutsideAndRepeatLengths) {
     EXPECT_EQ(decoder.outsideLength, 10);
     EXPECT_FALSE(decoder.mergeFlag);
     // The sequence encoder counts digits, not bits.
-    EXPECT_EQ(findSegment(decoder.segments, TWaveSpit::Field, 2)->bitCount, 2);
+    EXPECT_EQ(findSegment(decoder.segments, WaveSegment::Field, 2)->bitCount, 2);
 
     decoder.EncodeSequence(format.BuildFrameSequence(2, true));
     EXPECT_EQ(decoder.repeatLength, 8); // both copies of the section, up to the end
     EXPECT_EQ(decoder.outsideLength, 8);
 
-    TMyTeeView plain;
+    ProtocolFormat plain;
     buildRepeating(plain, true);
-    TIRDecode::Writable(*plain.FindFrame(2)).frameData().repeatFrame = 0;
+    FormatDecoder::Writable(*plain.FindFrame(2)).frameData().repeatFrame = 0;
     decoder.SetFormat(&plain);
     decoder.EncodeSequence(plain.BuildFrameSequence(1, false));
     EXPECT_EQ(decoder.outsideLength, 14);
@@ -680,27 +680,27 @@ TEST(WaveEncoder, EncodeSequenceRecordsOutsideAndRepeatLengths) {
 }
 
 TEST(WaveEncoder, SequenceEncoderChoosesTheWriterBySymbolCount) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbolRange(format, 4);
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addData(format, frame, 2, 4, "A").fieldData().value = 0x1B;
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     decoder.EncodeSequence(format.BuildFrameSequence(1, false));
-    EXPECT_EQ(decoder.mergedOutput, (TIRIntegerArr{100, -100, 100, -200, 100, -300, 100, -400}));
-    EXPECT_EQ(findSegment(decoder.segments, TWaveSpit::Field, 2)->bitCount, 4);
+    EXPECT_EQ(decoder.mergedOutput, (Int32List{100, -100, 100, -200, 100, -300, 100, -400}));
+    EXPECT_EQ(findSegment(decoder.segments, WaveSegment::Field, 2)->bitCount, 4);
     EXPECT_EQ(decoder.outsideLength, 8);
 }
 
 TEST(WaveEncoder, ComputedFieldIsEvaluatedStoredAndSent) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addData(format, frame, 2, 4, "A");
-    TMyTeeMode& check = addData(format, frame, 3, 4, "K");
+    FormatNode& check = addData(format, frame, 3, 4, "K");
     check.fieldData().type = kFieldTypeComputed;
     check.fieldData().expression = "15-2:";
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     decoder.SetValues({0b0011, 99}, false); // the computed field takes no value
     EXPECT_EQ(encode(decoder).wave, bits("0011"
@@ -709,31 +709,31 @@ TEST(WaveEncoder, ComputedFieldIsEvaluatedStoredAndSent) {
 }
 
 TEST(WaveEncoder, ExpressionErrorPassesAndLeavesMergingOff) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addData(format, frame, 2, 4, "K").fieldData().expression = "(1+";
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     std::int32_t start = 0;
     std::int32_t end = 0;
-    TIRIntegerArr wave;
+    Int32List wave;
     EXPECT_THROW(decoder.Encode(start, end, wave), ExpressionError);
     EXPECT_FALSE(decoder.mergeFlag);
 }
 
 TEST(WaveEncoder, SetValuesFillsUserParametersInTreeOrder) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "F");
     addData(format, frame, 1, 8, "A");
     copyOf(format, frame, 2, 1, false);
     addData(format, frame, 3, 1, "T").fieldData().type = kFieldTypeToggle;
     addData(format, frame, 4, 8, "K").fieldData().type = kFieldTypeComputed;
     addData(format, frame, 5, 8, "N").fieldData().userParam = 0;
-    TMyTeeMode& other = addFrame(format, 2, "G");
+    FormatNode& other = addFrame(format, 2, "G");
     addData(format, other, 6, 8, "Z");
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     const auto values = [&format] {
         std::vector<std::int64_t> out;
@@ -753,12 +753,12 @@ TEST(WaveEncoder, SetValuesFillsUserParametersInTreeOrder) {
 }
 
 TEST(WaveEncoder, OutputStaysBoundedForHostileCounts) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = addFrame(format, 1, "F", true);
+    FormatNode& frame = addFrame(format, 1, "F", true);
     addData(format, frame, 1, 8, "A").fieldData().text = "99999999999999999999";
     fieldRecord(format, 1).value = -1;
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
     decoder.repeatCount = 2147483647;
     const Encoded e = encode(decoder);
@@ -770,23 +770,23 @@ TEST(WaveEncoder, OutputStaysBoundedForHostileCounts) {
 TEST(WaveEncoder, EncodedWavesDecodeToTheSameValues) {
     struct Case {
         const char* name;
-        void (*build)(TMyTeeView&);
-        TIRIntegerArr values;
+        void (*build)(ProtocolFormat&);
+        Int32List values;
         std::int32_t repeats;
     };
     const Case cases[] = {
         {"address/command, least significant first",
-         [](TMyTeeView& f) { buildAddressCommand(f, 1); },
+         [](ProtocolFormat& f) { buildAddressCommand(f, 1); },
          {0x04, 0x08},
          1},
         {"address/command, most significant first",
-         [](TMyTeeView& f) { buildAddressCommand(f, 0); },
+         [](ProtocolFormat& f) { buildAddressCommand(f, 0); },
          {0xC1, 0x3E},
          1},
         {"alternating one",
-         [](TMyTeeView& f) {
+         [](ProtocolFormat& f) {
              setSymbols(f, {"560,-560", "560,-1690", "", "560,-2800"});
-             TMyTeeMode& frame = addFrame(f, 1, "F");
+             FormatNode& frame = addFrame(f, 1, "F");
              addFixed(f, frame, 1, "9000,-4500");
              addData(f, frame, 2, 8, "A");
              addFixed(f, frame, 3, "560,-20000");
@@ -794,12 +794,12 @@ TEST(WaveEncoder, EncodedWavesDecodeToTheSameValues) {
          {0xB5},
          1},
         {"frame's own last digit",
-         [](TMyTeeView& f) {
+         [](ProtocolFormat& f) {
              setSymbols(f, {"560,-560", "560,-1690"});
-             TMyTeeMode& frame = addFrame(f, 1, "F");
+             FormatNode& frame = addFrame(f, 1, "F");
              addFixed(f, frame, 1, "9000,-4500");
              addData(f, frame, 2, 8, "A");
-             TMyTeeMode& tail = addFrame(f, 2, "G");
+             FormatNode& tail = addFrame(f, 2, "G");
              tail.frameData().lastDigitWithSymbols = 0;
              tail.frameData().digit0List = "300,-3000";
              tail.frameData().digit1List = "300,-6000";
@@ -809,9 +809,9 @@ TEST(WaveEncoder, EncodedWavesDecodeToTheSameValues) {
          {0xB4, 1},
          1},
         {"base 4",
-         [](TMyTeeView& f) {
+         [](ProtocolFormat& f) {
              setSymbols(f, {"500,-500", "500,-1000", "500,-1500", "500,-2000"});
-             TMyTeeMode& frame = addFrame(f, 1, "F");
+             FormatNode& frame = addFrame(f, 1, "F");
              addFixed(f, frame, 1, "3000,-3000");
              addData(f, frame, 2, 4, "A");
              addFixed(f, frame, 3, "500,-20000");
@@ -819,10 +819,10 @@ TEST(WaveEncoder, EncodedWavesDecodeToTheSameValues) {
          {0xB5},
          1},
         {"base 16",
-         [](TMyTeeView& f) {
+         [](ProtocolFormat& f) {
              for (std::size_t i = 0; i < 16; ++i)
                  f.root().protocol().symbolLists[i] = "500,-" + std::to_string(500 * (i + 1));
-             TMyTeeMode& frame = addFrame(f, 1, "F");
+             FormatNode& frame = addFrame(f, 1, "F");
              addFixed(f, frame, 1, "9000,-9000");
              addData(f, frame, 2, 2, "A");
              addFixed(f, frame, 3, "500,-20000");
@@ -832,17 +832,17 @@ TEST(WaveEncoder, EncodedWavesDecodeToTheSameValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMyTeeView format;
+        ProtocolFormat format;
         c.build(format);
-        TIRDecode encoder;
+        FormatDecoder encoder;
         encoder.SetFormat(&format);
         encoder.repeatCount = c.repeats;
         encoder.SetValues(c.values, false);
         const Encoded e = encode(encoder);
 
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
-        TTrueParaArray params;
+        UserParameters params;
         ASSERT_TRUE(decoder.Decode(e.wave, params));
         ASSERT_EQ(params.size(), c.values.size());
         for (std::size_t i = 0; i < params.size(); ++i)
@@ -853,20 +853,20 @@ TEST(WaveEncoder, EncodedWavesDecodeToTheSameValues) {
 TEST(WaveEncoder, RepeatedTransmissionDecodesToItsRepeatCount) {
     for (const std::int32_t repeats : {1, 2, 3}) {
         SCOPED_TRACE(repeats);
-        TMyTeeView format;
+        ProtocolFormat format;
         buildAddressCommand(format, 1);
-        TMyTeeMode& repeat = addFrame(format, 2, "R", true);
+        FormatNode& repeat = addFrame(format, 2, "R", true);
         repeat.frameData().periodUs = 108000;
         addFixed(format, repeat, 7, "9000,-2250,560,-x");
-        TIRDecode encoder;
+        FormatDecoder encoder;
         encoder.SetFormat(&format);
         encoder.repeatCount = repeats;
         encoder.SetValues({0x5A, 0x81}, false);
         const Encoded e = encode(encoder);
 
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
-        TTrueParaArray params;
+        UserParameters params;
         ASSERT_TRUE(decoder.Decode(e.wave, params));
         EXPECT_EQ(decoder.repeatCount, repeats);
         ASSERT_EQ(params.size(), 2u);
@@ -876,7 +876,7 @@ TEST(WaveEncoder, RepeatedTransmissionDecodesToItsRepeatCount) {
 }
 
 TEST(WaveEncoder, NothingBoundGivesNothing) {
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.rawOutput = {1, -1};
     decoder.segments.resize(3);
     const Encoded e = encode(decoder);

@@ -1,7 +1,7 @@
 #include "engine/ExpressionRefs.h"
 #include "engine/FormatRecords.h"
-#include "engine/TMyParser.h"
-#include "engine/TMyTeeView.h"
+#include "engine/ExpressionParser.h"
+#include "engine/ProtocolFormat.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -12,7 +12,7 @@ namespace ir::engine {
 namespace {
 
 double EvalNumber(const std::string& text) {
-    TMyParser parser;
+    ExpressionParser parser;
     return parser.Evaluate(text).ToDouble();
 }
 
@@ -129,7 +129,7 @@ TEST(ExpressionTest, Texts) {
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
-        TMyParser parser;
+        ExpressionParser parser;
         const ExprValue value = parser.Evaluate(text);
         EXPECT_TRUE(value.isText());
         EXPECT_EQ(value.ToText(), expected);
@@ -137,7 +137,7 @@ TEST(ExpressionTest, Texts) {
 }
 
 TEST(ExpressionTest, IntegerResultsOfIntegerOperators) {
-    TMyParser parser;
+    ExpressionParser parser;
     EXPECT_TRUE(parser.Evaluate("12 MOD 5").isInteger());
     EXPECT_TRUE(parser.Evaluate("1 + 2").isReal());
     EXPECT_TRUE(parser.Evaluate("TRUE AND TRUE").isBoolean());
@@ -145,7 +145,7 @@ TEST(ExpressionTest, IntegerResultsOfIntegerOperators) {
 
 TEST(ExpressionTest, ComparisonGroupsAfterOr) {
     // a = 1 OR b compares a with (1 OR b): with a = 3 and b = 2 that holds; (a = 1) OR b would be 2.
-    TMyParser parser;
+    ExpressionParser parser;
     parser.SetValueCallback([](const std::string& name, ExprValue& value) {
         if (name == "a")
             value = ExprValue::Real(3);
@@ -162,7 +162,7 @@ TEST(ExpressionTest, ComparisonGroupsAfterOr) {
 
 TEST(ExpressionTest, NamesReachTheValueCallbackAsWritten) {
     std::vector<std::string> asked;
-    TMyParser parser;
+    ExpressionParser parser;
     parser.SetValueCallback([&](const std::string& name, ExprValue& value) {
         asked.push_back(name);
         value = ExprValue::Real(4);
@@ -177,7 +177,7 @@ TEST(ExpressionTest, NamesReachTheValueCallbackAsWritten) {
 
 TEST(ExpressionTest, IfEvaluatesOnlyTheChosenBranch) {
     std::vector<std::string> calls;
-    TMyParser parser;
+    ExpressionParser parser;
     parser.SetFunctionCallback([&](const std::string& name, const std::string&, const std::string&,
                                    const std::string&, ExprValue& value) {
         calls.push_back(name);
@@ -195,7 +195,7 @@ TEST(ExpressionTest, IfEvaluatesOnlyTheChosenBranch) {
 
 TEST(ExpressionTest, UnknownFunctionsAndArraysReachTheFunctionCallback) {
     std::vector<std::vector<std::string>> calls;
-    TMyParser parser;
+    ExpressionParser parser;
     parser.SetFunctionCallback([&](const std::string& name, const std::string& a1, const std::string& a2,
                                    const std::string& a3, ExprValue& value) {
         calls.push_back({name, a1, a2, a3});
@@ -237,7 +237,7 @@ TEST(ExpressionTest, ErrorsRaise) {
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        TMyParser parser;
+        ExpressionParser parser;
         EXPECT_THROW(parser.Evaluate(text), ExpressionError);
     }
 }
@@ -245,13 +245,13 @@ TEST(ExpressionTest, ErrorsRaise) {
 TEST(ExpressionTest, EvaluationStackHoldsThirtyTwoValues) {
     // n ones added right to left keep n values pending before the first +.
     const auto nestedSum = [](int n) { return Repeat("1+(", n - 1) + "1" + Repeat(")", n - 1); };
-    TMyParser parser;
+    ExpressionParser parser;
     EXPECT_DOUBLE_EQ(parser.Evaluate(nestedSum(32)).ToDouble(), 32);
     EXPECT_THROW(parser.Evaluate(nestedSum(33)), ExpressionError);
 }
 
 TEST(ExpressionTest, NestingIsBounded) {
-    TMyParser parser;
+    ExpressionParser parser;
     EXPECT_DOUBLE_EQ(parser.Evaluate(Repeat("(", 63) + "1" + Repeat(")", 63)).ToDouble(), 1);
     EXPECT_THROW(parser.Evaluate(Repeat("(", 65) + "1" + Repeat(")", 65)), ExpressionError);
     EXPECT_THROW(parser.Evaluate(Repeat("(", 100000)), ExpressionError);
@@ -266,20 +266,20 @@ TEST(ExpressionTest, NestingIsBounded) {
 class ExpressionRefsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        TGsProtocolData& protocol = format.root().protocol();
+        ProtocolRecord& protocol = format.root().protocol();
         protocol.symbolLists[0] = "560,-560";
         protocol.symbolLists[1] = "560,-1690";
-        TMyTeeMode* frame = format.CreateNode(format.root(), "Frame");
+        FormatNode* frame = format.CreateNode(format.root(), "Frame");
         frame->frameData().id = 1;
         AddField(*frame, 1, 0xF0);
         AddField(*frame, 3, 0x1A);
-        TMyTeeMode* check = format.CreateNode(*frame, "Check");
+        FormatNode* check = format.CreateNode(*frame, "Check");
         check->fieldData().id = 9;
         check->fieldData().type = kFieldTypeComputed;
     }
 
-    void AddField(TMyTeeMode& frame, std::int32_t id, std::int64_t value) {
-        TGsFieldData& field = format.CreateNode(frame, "F" + std::to_string(id))->fieldData();
+    void AddField(FormatNode& frame, std::int32_t id, std::int64_t value) {
+        FieldRecord& field = format.CreateNode(frame, "F" + std::to_string(id))->fieldData();
         field.id = id;
         field.dataFlag = 1;
         field.type = kFieldTypeData;
@@ -287,13 +287,13 @@ class ExpressionRefsTest : public ::testing::Test {
         field.value = value;
     }
 
-    TGsFieldData Computed(std::string expression) const {
-        TGsFieldData field = format.FindField(9)->fieldData();
+    FieldRecord Computed(std::string expression) const {
+        FieldRecord field = format.FindField(9)->fieldData();
         field.expression = std::move(expression);
         return field;
     }
 
-    TMyTeeView format;
+    ProtocolFormat format;
 };
 
 TEST_F(ExpressionRefsTest, ResolvesReferences) {
@@ -329,7 +329,7 @@ TEST_F(ExpressionRefsTest, WithoutAFormatNothingResolves) {
     std::string text = "3:0 + 1";
     EXPECT_FALSE(ResolveRefs(nullptr, text));
     EXPECT_EQ(text, "3:0 + 1");
-    TMyParser parser;
+    ExpressionParser parser;
     EXPECT_EQ(EvalFieldExpression(nullptr, parser, Computed("3:0 + 1")), 0);
 }
 
@@ -349,7 +349,7 @@ TEST_F(ExpressionRefsTest, EvaluatesComputedFields) {
         {"255 - (1: + 3:)", -11}, {"3: XOR 255", 229},
         {"(3:4)*(3:3)", 1},       {"3: / 4", 6}, // 6.5 rounds half to even
     };
-    TMyParser parser;
+    ExpressionParser parser;
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(EvalFieldExpression(&format, parser, Computed(c.text)), c.expected);

@@ -4,7 +4,7 @@
 #include "DecoderFormats.h"
 #include "TestFormats.h"
 #include "engine/FormatIdIndex.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,11 +16,11 @@ namespace {
 
 using namespace test;
 
-const TWaveGroupData kNecSymbols = {{560, -560}, {560, -1690}};
+const DurationGroups kNecSymbols = {{560, -560}, {560, -1690}};
 
 // Frame L of the NEC-like format with its stop mark, as captured (no final gap).
-TIRIntegerArr necFrame(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv,
-                       const TIRIntegerArr& header = {9000, -4500}) {
+Int32List necFrame(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv,
+                       const Int32List& header = {9000, -4500}) {
     return join({header,
                  digitWave(digitsOf(addr, 8, 2, true), kNecSymbols),
                  digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
@@ -30,30 +30,30 @@ TIRIntegerArr necFrame(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv,
 
 // A format of every kind of segment: alternatives, own digit lists, copies with a range, a copy
 // frame, fixed fields whose neighbours share a sign, and zeros.
-void buildMixed(TMyTeeView& format) {
+void buildMixed(ProtocolFormat& format) {
     setSymbols(format, {"500,-500", "500,-1500"});
-    TMyTeeMode& a = addFrame(format, 1, "A");
+    FormatNode& a = addFrame(format, 1, "A");
     addFixed(format, a, 1, "9000,-5000");
     addFixed(format, a, 2, "-500,560");
     addData(format, a, 3, 8);
     addFixed(format, a, 4, "100,-200|300,-400");
     addFixed(format, a, 5, "-60,0,50");
-    TMyTeeMode& part = addData(format, a, 6, 1);
+    FormatNode& part = addData(format, a, 6, 1);
     part.fieldData().invertedCopyId = 3;
     part.fieldData().digitRange = "6-3";
-    TMyTeeMode& r = addFrame(format, 2, "R", true);
+    FormatNode& r = addFrame(format, 2, "R", true);
     r.frameData().digit0List = "300,-300";
     r.frameData().digit1List = "300,-900";
     addData(format, r, 7, 4);
     addFixed(format, r, 8, "-700,400,-x");
-    TMyTeeMode& s = addFrame(format, 3, "S", true);
+    FormatNode& s = addFrame(format, 3, "S", true);
     addFixed(format, s, 9, "-300,2000,-x");
-    TMyTeeMode& e = addFrame(format, 4, "E");
+    FormatNode& e = addFrame(format, 4, "E");
     e.frameData().sameAsId = 1;
 }
 
-void expectSameExpansion(const TSegmentExpansion& got, const TMyTreeNodeList& sequence,
-                         const TIrCodelists& segments) {
+void expectSameExpansion(const SegmentExpansion& got, const FrameSequence& sequence,
+                         const ExpandedSegments& segments) {
     ASSERT_EQ(got.sequence.size(), sequence.size());
     for (std::size_t i = 0; i < sequence.size(); ++i) {
         EXPECT_EQ(got.sequence[i].frame, sequence[i].frame) << i;
@@ -64,27 +64,27 @@ void expectSameExpansion(const TSegmentExpansion& got, const TMyTreeNodeList& se
 }
 
 TEST(FormatCache, ExpansionsEqualExpandSegmentsForEveryRepeatCount) {
-    const std::vector<std::pair<const char*, std::function<void(TMyTeeView&)>>> formats = {
-        {"pulse distance", [](TMyTeeView& f) { buildPulseDistance(f); }},
+    const std::vector<std::pair<const char*, std::function<void(ProtocolFormat&)>>> formats = {
+        {"pulse distance", [](ProtocolFormat& f) { buildPulseDistance(f); }},
         {"biphase", buildBiphase},
         {"trailing frames", buildTrailingFrames},
         {"units", buildUnitsRepeat},
         {"mixed", buildMixed},
     };
     for (const auto& [name, build] : formats) {
-        TMyTeeView format;
+        ProtocolFormat format;
         build(format);
-        TSegmentExpansion reused; // one buffer for all counts, as the decoder keeps it
+        SegmentExpansion reused; // one buffer for all counts, as the decoder keeps it
         for (const bool skipAfter : {false, true}) {
             for (const std::int32_t repeats : {0, 1, 2, 3, 8, 9, 17, 64}) {
                 SCOPED_TRACE(std::string(name) + ", repeats " + std::to_string(repeats) +
                              (skipAfter ? ", skip after" : ""));
-                TMyTreeNodeList sequence;
-                TIrCodelists segments;
+                FrameSequence sequence;
+                ExpandedSegments segments;
                 format.ExpandSegments(repeats, sequence, segments, skipAfter);
                 format.CachedExpand(repeats, skipAfter, reused);
                 expectSameExpansion(reused, sequence, segments);
-                if (const TSegmentExpansion* kept = format.CachedExpansion(repeats, skipAfter))
+                if (const SegmentExpansion* kept = format.CachedExpansion(repeats, skipAfter))
                     expectSameExpansion(*kept, sequence, segments);
             }
         }
@@ -94,22 +94,22 @@ TEST(FormatCache, ExpansionsEqualExpandSegmentsForEveryRepeatCount) {
 TEST(FormatCache, EditsTakeEffectWithoutRebinding) {
     struct Case {
         const char* edit;
-        std::function<void(TMyTeeView&)> apply;
-        TIRIntegerArr refusedAfter; // decoded before the edit
-        TIRIntegerArr acceptedAfter;
+        std::function<void(ProtocolFormat&)> apply;
+        Int32List refusedAfter; // decoded before the edit
+        Int32List acceptedAfter;
     };
-    const auto field = [](TMyTeeView& f, std::int32_t id) -> TGsFieldData& {
-        return const_cast<TMyTeeMode*>(f.FindField(id))->fieldData();
+    const auto field = [](ProtocolFormat& f, std::int32_t id) -> FieldRecord& {
+        return const_cast<FormatNode*>(f.FindField(id))->fieldData();
     };
     const std::vector<Case> cases = {
-        {"leader text", [&](TMyTeeView& f) { field(f, kLeaderId).text = "3000,-1500"; },
+        {"leader text", [&](ProtocolFormat& f) { field(f, kLeaderId).text = "3000,-1500"; },
          necFrame(0x12, 0x34, 0xCB), necFrame(0x12, 0x34, 0xCB, {3000, -1500})},
         {"copy refers to another field",
-         [&](TMyTeeView& f) { field(f, kCopyId).invertedCopyId = kAddressId; }, necFrame(0x12, 0x34, 0xCB),
+         [&](ProtocolFormat& f) { field(f, kCopyId).invertedCopyId = kAddressId; }, necFrame(0x12, 0x34, 0xCB),
          necFrame(0x12, 0x34, 0xED)},
         {"field becomes fixed",
-         [&](TMyTeeView& f) {
-             TGsFieldData& address = field(f, kAddressId);
+         [&](ProtocolFormat& f) {
+             FieldRecord& address = field(f, kAddressId);
              address.dataFlag = 0;
              address.text = "560,-560";
              f.Prepare(); // the counts of merged durations change with it
@@ -120,9 +120,9 @@ TEST(FormatCache, EditsTakeEffectWithoutRebinding) {
                digitWave(digitsOf(0xCB, 8, 2, true), kNecSymbols),
                {560}})},
         {"ids swapped under a reference",
-         [&](TMyTeeView& f) {
-             TGsFieldData& address = field(f, kAddressId);
-             TGsFieldData& command = field(f, kCommandId);
+         [&](ProtocolFormat& f) {
+             FieldRecord& address = field(f, kAddressId);
+             FieldRecord& command = field(f, kCommandId);
              address.id = kCommandId;
              command.id = kAddressId;
          },
@@ -130,45 +130,45 @@ TEST(FormatCache, EditsTakeEffectWithoutRebinding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
-        TMyTeeView format;
+        ProtocolFormat format;
         buildPulseDistance(format, true);
-        TIRDecode decoder;
+        FormatDecoder decoder;
         decoder.SetFormat(&format);
-        TTrueParaArray params;
+        UserParameters params;
         ASSERT_TRUE(decoder.Decode(c.refusedAfter, params));
         ASSERT_FALSE(decoder.Decode(c.acceptedAfter, params));
         c.apply(format);
         EXPECT_FALSE(decoder.Decode(c.refusedAfter, params));
         EXPECT_TRUE(decoder.Decode(c.acceptedAfter, params));
         // The segments the format keeps are those of the edited tree.
-        TMyTreeNodeList sequence;
-        TIrCodelists segments;
-        const TIrCodelists kept = format.segments;
+        FrameSequence sequence;
+        ExpandedSegments segments;
+        const ExpandedSegments kept = format.segments;
         format.ExpandSegments(1, sequence, segments, false);
         EXPECT_TRUE(kept == segments);
     }
 }
 
 TEST(FormatCache, FramesAddedAfterADecodeAreExpanded) {
-    TMyTeeView format;
+    ProtocolFormat format;
     buildPulseDistance(format, true);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     decoder.SetFormat(&format);
-    TTrueParaArray params;
-    const TIRIntegerArr once = necFrame(1, 2, 0xFD);
+    UserParameters params;
+    const Int32List once = necFrame(1, 2, 0xFD);
     ASSERT_TRUE(decoder.Decode(once, params));
     // A frame after the repeat section: the same wave no longer has all it needs.
-    TMyTeeMode& tail = addFrame(format, 3, "T");
+    FormatNode& tail = addFrame(format, 3, "T");
     addFixed(format, tail, 7, "3000,-20000");
     format.Prepare();
     EXPECT_FALSE(decoder.Decode(once, params));
-    TIRIntegerArr withTail = once;
+    Int32List withTail = once;
     withTail.push_back(fillGap(kNecPeriodUs, once));
     withTail.push_back(3000);
     EXPECT_TRUE(decoder.Decode(withTail, params));
-    TMyTreeNodeList sequence;
-    TIrCodelists segments;
-    const TIrCodelists kept = format.segments;
+    FrameSequence sequence;
+    ExpandedSegments segments;
+    const ExpandedSegments kept = format.segments;
     format.ExpandSegments(1, sequence, segments, false);
     EXPECT_TRUE(kept == segments);
 }

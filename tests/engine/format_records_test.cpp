@@ -10,7 +10,7 @@ using test::Bytes;
 
 TEST(FormatRecords, ProtocolRecordReadsFieldsAndWritesBackSameBytes) {
     const Bytes bytes = test::protocolFixture();
-    const TGsProtocolData r = ReadProtocolData(base::BinaryReader(bytes), 0);
+    const ProtocolRecord r = ReadProtocolData(base::BinaryReader(bytes), 0);
     EXPECT_EQ(r.reserved0, 0xA5);
     EXPECT_EQ(r.protocolId, "PID0051");
     EXPECT_EQ(r.description, "测试");
@@ -30,7 +30,7 @@ TEST(FormatRecords, ProtocolRecordReadsFieldsAndWritesBackSameBytes) {
 
 TEST(FormatRecords, FrameRecordReadsFieldsAndWritesBackSameBytes) {
     const Bytes bytes = test::frameFixture();
-    const TGsFrameData r = ReadFrameData(base::BinaryReader(bytes), 0);
+    const FrameRecord r = ReadFrameData(base::BinaryReader(bytes), 0);
     EXPECT_EQ(r.id, 2);
     EXPECT_EQ(r.name, "R");
     EXPECT_EQ(r.sameAsId, -1);
@@ -50,7 +50,7 @@ TEST(FormatRecords, FrameRecordReadsFieldsAndWritesBackSameBytes) {
 
 TEST(FormatRecords, FieldRecordReadsFieldsAndWritesBackSameBytes) {
     const Bytes bytes = test::fieldFixture();
-    const TGsFieldData r = ReadFieldData(base::BinaryReader(bytes), 0);
+    const FieldRecord r = ReadFieldData(base::BinaryReader(bytes), 0);
     EXPECT_EQ(r.id, 0x103);
     EXPECT_EQ(r.name, "用户码");
     EXPECT_EQ(r.text, "8");
@@ -87,10 +87,10 @@ TEST(FormatRecords, RecordsAtAnOffsetAndPastTheEnd) {
 TEST(FormatRecords, LengthByteAboveCapacityIsClampedAndTextIsCutOnWrite) {
     Bytes bytes = test::fieldFixture();
     bytes[4] = 0xFF; // name capacity is 10
-    const TGsFieldData r = ReadFieldData(base::BinaryReader(bytes), 0);
+    const FieldRecord r = ReadFieldData(base::BinaryReader(bytes), 0);
     EXPECT_EQ(r.name.size(), std::string("用户码").size() + 4); // 6 GB bytes + 4 zero bytes, clamped to 10
 
-    TGsFieldData longName;
+    FieldRecord longName;
     longName.name = "用户码用户码"; // 12 GB bytes: cut to 10 on a character boundary
     base::BinaryWriter w;
     WriteFieldData(w, 0, longName);

@@ -1,6 +1,6 @@
 #include "TestFormats.h"
 #include "engine/FormatQueries.h"
-#include "engine/TMyTeeView.h"
+#include "engine/ProtocolFormat.h"
 #include "engine/TextHelpers.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +13,15 @@ using test::addFixed;
 using test::addFrame;
 using test::setSymbols;
 
-std::vector<std::string> names(const TMyTeeView& format) {
+std::vector<std::string> names(const ProtocolFormat& format) {
     std::vector<std::string> out;
-    for (const TMyTeeMode* node : format.nodesInOrder())
+    for (const FormatNode* node : format.nodesInOrder())
         out.push_back(std::to_string(node->level()) + ":" + node->name());
     return out;
 }
 
 TEST(Outline, LevelsComeFromLeadingTabsAndSpaces) {
-    TMyTeeView format;
+    ProtocolFormat format;
     format.LoadOutline("First\r\n\tLead\r\n\t\tLeader\r\n \t用户码\r\n \tNot a frame\r\n Frame2\r\n"
                        "\t\t\tignored level 3\r\nSecond\r\n\t\tTail\r\n");
     EXPECT_EQ(names(format), (std::vector<std::string>{"0:Second", "1:Lead", "2:Leader", "2:用户码",
@@ -32,24 +32,24 @@ TEST(Outline, LevelsComeFromLeadingTabsAndSpaces) {
 }
 
 TEST(Outline, FieldLineBeforeAnyFrameEndsTheParse) {
-    TMyTeeView format;
+    ProtocolFormat format;
     format.LoadOutline("P\r\n\t\tField\r\n\tFrame\r\nLater\r\n");
     EXPECT_EQ(names(format), std::vector<std::string>{"0:P"});
 }
 
 TEST(Outline, SaveWritesTabsAndCrLfAndLoadsBack) {
-    TMyTeeView format;
+    ProtocolFormat format;
     test::buildNecLike(format);
     const std::string text = format.SaveOutline();
     EXPECT_EQ(text,
               "NEC\r\n\tL\r\n\t\tF1\r\n\t\t用户码\r\n\t\t数据码\r\n\t\t反码\r\n\t\tF5\r\n\tR\r\n\t\tF6\r\n");
-    TMyTeeView loaded;
+    ProtocolFormat loaded;
     loaded.LoadOutline(text);
     EXPECT_EQ(names(loaded), names(format));
 }
 
 TEST(Outline, LoadingReplacesTheWholeTree) {
-    TMyTeeView format;
+    ProtocolFormat format;
     test::buildNecLike(format);
     format.LoadOutline("X\n\tY\n"); // a bare LF ends lines too
     EXPECT_EQ(names(format), (std::vector<std::string>{"0:X", "1:Y"}));
@@ -57,12 +57,12 @@ TEST(Outline, LoadingReplacesTheWholeTree) {
 }
 
 TEST(FormatTree, FindFrameTakesFirstAndFindFieldTakesLastFrame) {
-    TMyTeeView format;
-    TMyTeeMode& a = addFrame(format, 7, "A");
-    TMyTeeMode& b = addFrame(format, 7, "B");
-    TMyTeeMode& fa = addFixed(format, a, 3, "1");
+    ProtocolFormat format;
+    FormatNode& a = addFrame(format, 7, "A");
+    FormatNode& b = addFrame(format, 7, "B");
+    FormatNode& fa = addFixed(format, a, 3, "1");
     addFixed(format, a, 4, "2");
-    TMyTeeMode& fb = addFixed(format, b, 3, "5");
+    FormatNode& fb = addFixed(format, b, 3, "5");
     EXPECT_EQ(format.FindFrame(7), &a);
     EXPECT_EQ(format.FindFrame(8), nullptr);
     EXPECT_EQ(format.FindField(3), &fb);
@@ -75,19 +75,19 @@ TEST(FormatTree, FindFrameTakesFirstAndFindFieldTakesLastFrame) {
 }
 
 TEST(FormatTree, FieldsHaveNoChildrenAndRecordsMatchLevels) {
-    TMyTeeView format;
-    TMyTeeMode& frame = addFrame(format, 1, "A");
-    TMyTeeMode& field = addFixed(format, frame, 1, "1");
+    ProtocolFormat format;
+    FormatNode& frame = addFrame(format, 1, "A");
+    FormatNode& field = addFixed(format, frame, 1, "1");
     EXPECT_EQ(format.CreateNode(field, "deeper"), nullptr);
-    EXPECT_THROW(field.setRecord(TGsFrameData{}), std::invalid_argument);
+    EXPECT_THROW(field.setRecord(FrameRecord{}), std::invalid_argument);
     EXPECT_THROW((void)frame.fieldData(), std::bad_variant_access);
 }
 
 TEST(Prepare, NecLikeFormat) {
-    TMyTeeView format;
+    ProtocolFormat format;
     test::buildNecLike(format);
     format.Prepare();
-    EXPECT_EQ(format.symbols, (TWaveGroupData{{560, -560}, {560, -1690}}));
+    EXPECT_EQ(format.symbols, (DurationGroups{{560, -560}, {560, -1690}}));
     EXPECT_TRUE(format.startsWithMark);
     EXPECT_FALSE(format.symbolLengthsDiffer);
     EXPECT_FALSE(format.singleDurationSymbols);
@@ -104,24 +104,24 @@ TEST(Prepare, NecLikeFormat) {
 }
 
 TEST(Prepare, MultiplierScalesSymbolsOnlyAndSaturatesOpenLengths) {
-    TMyTeeView format;
+    ProtocolFormat format;
     test::buildNecLike(format);
     format.root().protocol().multiplier = 3;
     setSymbols(format, {"560,-560", "560,-x"});
     format.Prepare();
-    EXPECT_EQ(format.symbols, (TWaveGroupData{{1680, -1680}, {1680, -kOpenLength}}));
+    EXPECT_EQ(format.symbols, (DurationGroups{{1680, -1680}, {1680, -kOpenLength}}));
     EXPECT_EQ(format.outsideCount, 68); // counting uses the lists as written
 }
 
 TEST(Prepare, NothingHappensWithoutSymbolZeroOrWithTooFewNodes) {
-    TMyTeeView format;
+    ProtocolFormat format;
     test::buildNecLike(format);
     setSymbols(format, {" ", "560,-1690"});
     format.Prepare();
     EXPECT_TRUE(format.symbols.empty());
     EXPECT_EQ(format.outsideCount, 0);
 
-    TMyTeeView small;
+    ProtocolFormat small;
     setSymbols(small, {"560,-560"});
     addFrame(small, 1, "only");
     small.Prepare();
@@ -129,11 +129,11 @@ TEST(Prepare, NothingHappensWithoutSymbolZeroOrWithTooFewNodes) {
 }
 
 TEST(Prepare, SymbolScanStopsAtBlankPastFourAndCutsAfterLastFilled) {
-    TMyTeeView format;
+    ProtocolFormat format;
     test::buildNecLike(format);
     setSymbols(format, {"500", "600", "", "700", "", "800"});
     format.Prepare();
-    EXPECT_EQ(format.symbols, (TWaveGroupData{{500}, {600}, {}, {700}}));
+    EXPECT_EQ(format.symbols, (DurationGroups{{500}, {600}, {}, {700}}));
     EXPECT_TRUE(format.singleDurationSymbols);
 }
 
@@ -153,9 +153,9 @@ TEST(Prepare, MergedCountsAcrossDigitsFieldsAndOwnLastDigit) {
         {"own list ignored when offset 91 is 1", "500,-9000", 1, nullptr, 7},
     };
     for (const Case& c : cases) {
-        TMyTeeView format;
+        ProtocolFormat format;
         setSymbols(format, {"500,-500,600", "500,-1500,600"});
-        TMyTeeMode& frame = addFrame(format, 1, "A");
+        FormatNode& frame = addFrame(format, 1, "A");
         frame.frameData().digit0List = c.ownDigit0;
         frame.frameData().digit1List = "500,-9500";
         frame.frameData().lastDigitWithSymbols = c.lastDigitWithSymbols;
@@ -170,13 +170,13 @@ TEST(Prepare, MergedCountsAcrossDigitsFieldsAndOwnLastDigit) {
 }
 
 TEST(Prepare, RepeatSectionFollowedByFrames) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"500,-500", "500,-1500"});
-    TMyTeeMode& lead = addFrame(format, 1, "L");
+    FormatNode& lead = addFrame(format, 1, "L");
     addFixed(format, lead, 1, "9000,-4500");
-    TMyTeeMode& rep = addFrame(format, 2, "R", true);
+    FormatNode& rep = addFrame(format, 2, "R", true);
     addFixed(format, rep, 2, "100,-200,300,-400");
-    TMyTeeMode& end = addFrame(format, 3, "E");
+    FormatNode& end = addFrame(format, 3, "E");
     end.frameData().sameAsId = 1; // a copy: does not clear "copies after repeat only"
     format.Prepare();
     EXPECT_TRUE(format.hasRepeat);
@@ -192,16 +192,16 @@ TEST(Prepare, RepeatSectionFollowedByFrames) {
 }
 
 TEST(Prepare, AlternativePairComesFromTheLastFrameWithOwnLists) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"500,-500", "500,-1500"});
-    TMyTeeMode& a = addFrame(format, 1, "A");
+    FormatNode& a = addFrame(format, 1, "A");
     a.frameData().digit0List = "300,-300";
     a.frameData().digit1List = "300,-900";
     addData(format, a, 1, 4);
-    TMyTeeMode& b = addFrame(format, 2, "B");
+    FormatNode& b = addFrame(format, 2, "B");
     addData(format, b, 2, 4);
     format.Prepare();
-    EXPECT_EQ(format.alternativePair, (TWaveGroupData{{300, -300}, {300, -900}}));
+    EXPECT_EQ(format.alternativePair, (DurationGroups{{300, -300}, {300, -900}}));
 
     b.frameData().digit0List = "300,-300";
     b.frameData().digit1List = "junk";
@@ -224,21 +224,21 @@ TEST(SymbolQueries, CountBaseAndBitsPerDigit) {
         {{"1"}, 1, 1, 1},
     };
     for (const Case& c : cases) {
-        TMyTeeView format;
+        ProtocolFormat format;
         addFrame(format, 1, "A");
         setSymbols(format, c.lists);
         EXPECT_EQ(SymbolCount(format), c.count);
         EXPECT_EQ(GetDigitBase(format), c.base) << c.count;
         EXPECT_EQ(GetBitsPerDigit(format), c.bits) << c.count;
     }
-    TMyTeeView noFrames;
+    ProtocolFormat noFrames;
     setSymbols(noFrames, {"1", "2", "3", "4"});
     EXPECT_EQ(GetDigitBase(noFrames), 1);
     EXPECT_EQ(GetBitsPerDigit(noFrames), 1);
 }
 
 TEST(SymbolQueries, SingleDurationAndStartsWithMarkStopAtFirstBlank) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"500,-500", "", "700"});
     EXPECT_FALSE(HasSingleDurationSymbol(format));
     setSymbols(format, {"500,-500", "-700"});
@@ -253,31 +253,31 @@ TEST(FormatQueries, LargestFixedDurationOfTheFirstField) {
         {"9000,-4500", 9000}, {"560,-x", 560}, {"-x", -1}, {"1|2", -1}, {"", -1}, {"-20000,300", 20000},
     };
     for (const auto& [list, expected] : cases) {
-        TMyTeeView format;
+        ProtocolFormat format;
         addFixed(format, addFrame(format, 1, "A"), 1, list);
         EXPECT_EQ(LargestFixedDuration(format), expected) << list;
     }
-    TMyTeeView data;
+    ProtocolFormat data;
     addData(data, addFrame(data, 1, "A"), 1, 8);
     EXPECT_EQ(LargestFixedDuration(data), -1);
-    EXPECT_EQ(LargestFixedDuration(TMyTeeView()), -1);
+    EXPECT_EQ(LargestFixedDuration(ProtocolFormat()), -1);
 }
 
 TEST(FormatQueries, TrueParamsSkipCopiesComputedAndToggles) {
-    TMyTeeView format;
+    ProtocolFormat format;
     test::buildNecLike(format);
-    TMyTeeMode& lead = *format.root().GetChild(0);
+    FormatNode& lead = *format.root().GetChild(0);
     lead.GetChild(1)->fieldData().id = 0x102; // only the low byte is listed
-    TMyTeeMode& toggle = addData(format, lead, 7, 1, "翻转码");
+    FormatNode& toggle = addData(format, lead, 7, 1, "翻转码");
     toggle.fieldData().type = kFieldTypeToggle;
-    TMyTeeMode& check = addData(format, lead, 8, 4, "校验码");
+    FormatNode& check = addData(format, lead, 8, 4, "校验码");
     check.fieldData().type = kFieldTypeComputed;
     addData(format, lead, 9, 4, "hidden").fieldData().userParam = 0;
-    TMyTeeMode& dangling = addData(format, lead, 10, 2, "dangling");
+    FormatNode& dangling = addData(format, lead, 10, 2, "dangling");
     dangling.fieldData().copyOfId = 99; // a reference to nothing counts as none
 
     PartNameLocale() = 1033;
-    const TTrueParaArray params = GetTrueParams(format, true);
+    const UserParameters params = GetTrueParams(format, true);
     PartNameLocale() = 2052;
     ASSERT_EQ(params.size(), 4u);
     EXPECT_EQ(params[0].fieldId, 0x02);
@@ -296,21 +296,21 @@ TEST(FormatQueries, DigitCountsAreBounded) {
         {"8", 8}, {" 12 ", 12}, {"-3", 0}, {"abc", 0}, {"", 0}, {"99999999999999999999999", 64}, {"65", 64},
     };
     for (const auto& [text, expected] : cases) {
-        TGsFieldData field;
+        FieldRecord field;
         field.text = text;
         EXPECT_EQ(FieldDigitCount(field), expected) << text;
     }
 }
 
 TEST(FrameSequence, RepeatSectionIsCopiedAndFramesAfterItMarked) {
-    TMyTeeView format;
-    const TMyTeeMode& l = addFrame(format, 1, "L");
-    const TMyTeeMode& r1 = addFrame(format, 2, "R1", true);
-    const TMyTeeMode& r2 = addFrame(format, 3, "R2", true);
-    const TMyTeeMode& e = addFrame(format, 4, "E");
+    ProtocolFormat format;
+    const FormatNode& l = addFrame(format, 1, "L");
+    const FormatNode& r1 = addFrame(format, 2, "R1", true);
+    const FormatNode& r2 = addFrame(format, 3, "R2", true);
+    const FormatNode& e = addFrame(format, 4, "E");
 
-    const TMyTreeNodeList seq = format.BuildFrameSequence(3, false);
-    const std::vector<std::tuple<const TMyTeeMode*, bool, bool>> expected{
+    const FrameSequence seq = format.BuildFrameSequence(3, false);
+    const std::vector<std::tuple<const FormatNode*, bool, bool>> expected{
         {&l, false, false}, {&r1, false, false}, {&r2, false, false}, {&r1, true, false},
         {&r2, true, false}, {&r1, true, false},  {&r2, true, false},  {&e, false, true},
     };
@@ -321,68 +321,68 @@ TEST(FrameSequence, RepeatSectionIsCopiedAndFramesAfterItMarked) {
         EXPECT_EQ(seq[i].afterRepeat, std::get<2>(expected[i])) << i;
     }
 
-    const TMyTreeNodeList skipped = format.BuildFrameSequence(3, true);
+    const FrameSequence skipped = format.BuildFrameSequence(3, true);
     ASSERT_EQ(skipped.size(), 7u);
     EXPECT_EQ(skipped.back().frame, &r2);
     EXPECT_EQ(format.BuildFrameSequence(0, false).size(), 4u); // below 1 counts as 1
 }
 
 TEST(Segments, DataFieldsMergeFixedFieldsJoinAndAlternativesStandAlone) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"500,-500", "500,-1500"});
-    TMyTeeMode& a = addFrame(format, 1, "A");
+    FormatNode& a = addFrame(format, 1, "A");
     addFixed(format, a, 1, "9000,-4500");
     addFixed(format, a, 2, "-500,560");
     addData(format, a, 3, 8);
     addData(format, a, 4, 8);
     addFixed(format, a, 5, "100,-200|300,-400");
     addFixed(format, a, 6, "-60,50");
-    TMyTeeMode& b = addFrame(format, 2, "B");
+    FormatNode& b = addFrame(format, 2, "B");
     b.frameData().digit0List = "300,-300";
     b.frameData().digit1List = "300,-900";
     addData(format, b, 7, 4);
     addData(format, b, 8, 2);
     addFixed(format, b, 9, "1,-1");
 
-    TMyTreeNodeList seq;
-    TIrCodelists segs;
+    FrameSequence seq;
+    ExpandedSegments segs;
     format.ExpandSegments(1, seq, segs, false);
     ASSERT_EQ(seq.size(), 2u);
     ASSERT_EQ(segs.size(), 5u);
     EXPECT_FALSE(segs[0].data);
-    EXPECT_EQ(segs[0].waveformUs, (TIRIntegerArr{9000, -5000, 560}));
+    EXPECT_EQ(segs[0].waveformUs, (Int32List{9000, -5000, 560}));
     EXPECT_TRUE(segs[1].data);
     EXPECT_EQ(segs[1].digitCount, 16);
     EXPECT_FALSE(segs[1].ownSymbols);
-    EXPECT_EQ(segs[2].alternatives, (TWaveGroupData{{100, -200}, {300, -400}}));
-    EXPECT_EQ(segs[2].waveformUs, (TIRIntegerArr{100, -260, 50}));
+    EXPECT_EQ(segs[2].alternatives, (DurationGroups{{100, -200}, {300, -400}}));
+    EXPECT_EQ(segs[2].waveformUs, (Int32List{100, -260, 50}));
     EXPECT_TRUE(segs[3].data);
     EXPECT_EQ(segs[3].digitCount, 6);
     EXPECT_TRUE(segs[3].ownSymbols);
-    EXPECT_EQ(segs[4].waveformUs, (TIRIntegerArr{1, -1}));
+    EXPECT_EQ(segs[4].waveformUs, (Int32List{1, -1}));
     EXPECT_TRUE(segs[4].ownSymbols);
     EXPECT_EQ(format.segments.size(), segs.size());
 }
 
 TEST(Segments, CopiesUseTheirRangeAndCopyFramesTheirSourceFields) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"500,-500", "500,-1500"});
-    TMyTeeMode& a = addFrame(format, 1, "A");
+    FormatNode& a = addFrame(format, 1, "A");
     addData(format, a, 1, 8);
     addFixed(format, a, 2, "7,-7");
     addData(format, a, 3, 1).fieldData().copyOfId = 1; // all 8 digits of field 1
     addFixed(format, a, 4, "8,-8");
-    TMyTeeMode& part = addData(format, a, 5, 1);
+    FormatNode& part = addData(format, a, 5, 1);
     part.fieldData().invertedCopyId = 1;
     part.fieldData().digitRange = "6-3";
-    TMyTeeMode& r = addFrame(format, 2, "R", true);
+    FormatNode& r = addFrame(format, 2, "R", true);
     r.frameData().invertedCopyId = 1;
 
-    TMyTreeNodeList seq;
-    TIrCodelists segs;
+    FrameSequence seq;
+    ExpandedSegments segs;
     format.ExpandSegments(2, seq, segs, false);
     std::vector<std::int16_t> digits;
-    for (const TIrCodelist& s : segs)
+    for (const ExpandedSegment& s : segs)
         if (s.data) digits.push_back(s.digitCount);
     // A's fields, then twice the fields of A again for the repeat frame; the trailing data of one
     // frame runs on into the next frame's first data field.
@@ -391,15 +391,15 @@ TEST(Segments, CopiesUseTheirRangeAndCopyFramesTheirSourceFields) {
 }
 
 TEST(References, CyclesAndDanglingReferencesResolveOneLevel) {
-    TMyTeeView format;
+    ProtocolFormat format;
     setSymbols(format, {"500,-500", "500,-1500"});
-    TMyTeeMode& a = addFrame(format, 1, "A");
+    FormatNode& a = addFrame(format, 1, "A");
     a.frameData().sameAsId = 2;
     addFixed(format, a, 1, "100,-100");
-    TMyTeeMode& b = addFrame(format, 2, "B");
+    FormatNode& b = addFrame(format, 2, "B");
     b.frameData().sameAsId = 1;
     addFixed(format, b, 2, "200,-200,300,-300");
-    TMyTeeMode& c = addFrame(format, 3, "C");
+    FormatNode& c = addFrame(format, 3, "C");
     c.frameData().sameAsId = 99;
     c.frameData().invertedCopyId = 3; // itself
     addData(format, c, 10, 4).fieldData().copyOfId = 11;
@@ -418,11 +418,11 @@ TEST(References, CyclesAndDanglingReferencesResolveOneLevel) {
     EXPECT_EQ(r10.digitCount, 6);
     EXPECT_EQ(ResolveField(format, *c.GetChild(2)).copy, nullptr);
 
-    TMyTreeNodeList seq;
-    TIrCodelists segs;
+    FrameSequence seq;
+    ExpandedSegments segs;
     format.ExpandSegments(1, seq, segs, false);
     ASSERT_EQ(segs.size(), 2u);
-    EXPECT_EQ(segs[0].waveformUs, (TIRIntegerArr{200, -200, 300, -300, 100, -100}));
+    EXPECT_EQ(segs[0].waveformUs, (Int32List{200, -200, 300, -300, 100, -100}));
     EXPECT_EQ(segs[1].digitCount, 12);
 }
 

@@ -4,7 +4,7 @@
 #include "DecoderFormats.h"
 #include "TestLibrary.h"
 #include "engine/ProntoImport.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -16,12 +16,12 @@ namespace {
 
 using namespace test;
 
-void buildNec(TMyTeeView& format) {
+void buildNec(ProtocolFormat& format) {
     buildPulseDistance(format);
 }
 
-TMyClientGsList predefinedLibrary() {
-    TMyClientGsList library;
+ProtocolList predefinedLibrary() {
+    ProtocolList library;
     addEntry(library, buildPulseWidth, "PID0003", 40000);
     addEntry(library, buildBiphase, "PID0045", 36000);
     addEntry(library, buildBiphase, "PID0047", 36000);
@@ -33,17 +33,17 @@ struct PredefinedCase {
     const char* text;
     bool ok;
     std::int32_t libIndex;
-    TInt64Arr values;
+    Int64List values;
 };
 
 class ProntoPredefined : public ::testing::TestWithParam<PredefinedCase> {};
 
 TEST_P(ProntoPredefined, MapsToTheFixedProtocol) {
     const PredefinedCase& c = GetParam();
-    TMyClientGsList library = predefinedLibrary();
-    TIRDecode decoder;
+    ProtocolList library = predefinedLibrary();
+    FormatDecoder decoder;
     std::int32_t libIndex = 99;
-    TInt64Arr values{7};
+    Int64List values{7};
     EXPECT_EQ(ImportProntoCode(library, decoder, c.text, libIndex, values), c.ok) << c.text;
     if (c.ok) {
         EXPECT_EQ(libIndex, c.libIndex);
@@ -51,7 +51,7 @@ TEST_P(ProntoPredefined, MapsToTheFixedProtocol) {
     } else {
         // A refused code leaves the outputs alone.
         EXPECT_EQ(libIndex, 99);
-        EXPECT_EQ(values, TInt64Arr{7});
+        EXPECT_EQ(values, Int64List{7});
     }
 }
 
@@ -76,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
         PredefinedCase{"   ", false, 0, {}}));
 
 TEST(ProntoImport, Rc6MapsToItsProtocol) {
-    TMyClientGsList library;
+    ProtocolList library;
     addEntry(library, buildBiphase, "PID0176", 36000);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     std::int32_t libIndex = -5;
-    TInt64Arr values;
+    Int64List values;
     ASSERT_TRUE(ImportProntoCode(library, decoder, "6000 0073 0000 0002 0001 00FF", libIndex, values));
     EXPECT_EQ(libIndex, 0);
-    EXPECT_EQ(values, (TInt64Arr{1, 0, 0x01, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(values, (Int64List{1, 0, 0x01, 0xFF, 0, 0, 0, 0}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -102,12 +102,12 @@ TEST(ProntoToWave, ConvertsPeriodsToMicroseconds) {
     // 0x6D: period 26.295814 us. 16, 32, 48 and 64 periods are 420.7, 841.5, 1262.2, 1682.9 us.
     const std::vector<std::uint8_t> bytes = {0x00, 0x00, 0x00, 0x6D, 0x00, 0x01, 0x00, 0x01,
                                              0x00, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40};
-    TIRIntegerArr wave;
+    Int32List wave;
     std::int32_t onceEnd = 0;
     std::int32_t carrierHz = 0;
     std::int32_t repeatEnd = 0;
     ASSERT_TRUE(ProntoToWave(bytes, wave, onceEnd, carrierHz, repeatEnd));
-    EXPECT_EQ(wave, (TIRIntegerArr{421, -841, 1262, -1683}));
+    EXPECT_EQ(wave, (Int32List{421, -841, 1262, -1683}));
     EXPECT_EQ(carrierHz, 38029);
     EXPECT_EQ(onceEnd, 3);
     EXPECT_EQ(repeatEnd, 4);
@@ -116,7 +116,7 @@ TEST(ProntoToWave, ConvertsPeriodsToMicroseconds) {
     std::vector<std::uint8_t> unmodulated = {0x01, 0x00, 0x00, 0x6D, 0x00, 0x02, 0x00, 0x00, 0x00,
                                              0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40, 0xFF, 0xFF};
     ASSERT_TRUE(ProntoToWave(unmodulated, wave, onceEnd, carrierHz, repeatEnd));
-    EXPECT_EQ(wave, (TIRIntegerArr{421, -841, 1262, -1683}));
+    EXPECT_EQ(wave, (Int32List{421, -841, 1262, -1683}));
     EXPECT_EQ(carrierHz, 0);
     EXPECT_EQ(onceEnd, 5);
     EXPECT_EQ(repeatEnd, 0);
@@ -133,27 +133,27 @@ TEST(ProntoToWave, RefusesCodesThatDoNotFit) {
         {0x0000, 0x006D, 0xFFFF, 0xFFFF, 0x0010, 0x0020, 0x0030, 0x0040}, // counts far beyond the data
     };
     for (const auto& words : refused) {
-        TIRIntegerArr wave{5};
+        Int32List wave{5};
         std::int32_t onceEnd = -7;
         std::int32_t carrierHz = -7;
         std::int32_t repeatEnd = -7;
         EXPECT_FALSE(ProntoToWave(bytesOf(words), wave, onceEnd, carrierHz, repeatEnd))
             << words[0] << " " << words[2];
-        EXPECT_EQ(wave, TIRIntegerArr{5});
+        EXPECT_EQ(wave, Int32List{5});
     }
 }
 
 TEST(BuildProntoWave, OncePartThenOneRepeatWithoutTheFinalSpace) {
-    const TIRIntegerArr wave = {100, -200, 300, -400, 500, -600};
-    TIRIntegerArr out;
+    const Int32List wave = {100, -200, 300, -400, 500, -600};
+    Int32List out;
     BuildProntoWave(wave, 5, 6, out); // two once pairs, one repeat pair
-    EXPECT_EQ(out, (TIRIntegerArr{1000, -2000, 3000, -4000, 5000}));
+    EXPECT_EQ(out, (Int32List{1000, -2000, 3000, -4000, 5000}));
     BuildProntoWave(wave, 5, 0, out); // the repeat pair is not sent
-    EXPECT_EQ(out, (TIRIntegerArr{1000, -2000, 3000}));
+    EXPECT_EQ(out, (Int32List{1000, -2000, 3000}));
     BuildProntoWave(wave, 1, 6, out); // repeat pairs only
-    EXPECT_EQ(out, (TIRIntegerArr{1000, -2000, 3000, -4000, 5000}));
+    EXPECT_EQ(out, (Int32List{1000, -2000, 3000, -4000, 5000}));
     BuildProntoWave({1000000000, -1000000000}, 3, 0, out);
-    EXPECT_EQ(out, (TIRIntegerArr{2147483646}));
+    EXPECT_EQ(out, (Int32List{2147483646}));
 }
 
 // An NEC-like code at 38 kHz (frequency code 0x6D, period 26.296 us) in periods: 9000 us = 0x156,
@@ -189,17 +189,17 @@ std::string necPronto(std::uint8_t address, std::uint8_t command, const char* fo
 }
 
 TEST(ProntoImport, LearnedCodeIsRecognised) {
-    TMyClientGsList library;
+    ProtocolList library;
     // Out of the 20 % band of 38 kHz: not tried, although it decodes the same wave.
     addEntry(library, buildNec, "PID0001", 56000);
     addEntry(library, buildPulseWidth, "PID0003", 38000);
     const std::int32_t nec = addEntry(library, buildNec, "PID0051", 38000);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     std::int32_t libIndex = -5;
-    TInt64Arr values;
+    Int64List values;
     ASSERT_TRUE(ImportProntoCode(library, decoder, necPronto(0xA7, 0x1C), libIndex, values));
     EXPECT_EQ(libIndex, nec);
-    EXPECT_EQ(values, (TInt64Arr{0xA7, 0x1C, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(values, (Int64List{0xA7, 0x1C, 0, 0, 0, 0, 0, 0}));
     // Found in the first pass: the tight tolerances stay.
     EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.15f);
     EXPECT_FLOAT_EQ(decoder.markTolerance, 0.15f);
@@ -207,53 +207,53 @@ TEST(ProntoImport, LearnedCodeIsRecognised) {
 }
 
 TEST(ProntoImport, LooserTolerancesWhenTheFirstPassFindsNothing) {
-    TMyClientGsList library;
+    ProtocolList library;
     const std::int32_t nec = addEntry(library, buildNec, "PID0051", 38000);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     std::int32_t libIndex = -5;
-    TInt64Arr values;
+    Int64List values;
     // Every duration 19 % long: beyond 0.15, within 0.23.
     ASSERT_TRUE(ImportProntoCode(library, decoder, necPronto(0x01, 0x80, "0000", 119), libIndex, values));
     EXPECT_EQ(libIndex, nec);
-    EXPECT_EQ(values, (TInt64Arr{0x01, 0x80, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(values, (Int64List{0x01, 0x80, 0, 0, 0, 0, 0, 0}));
     EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.23f);
     EXPECT_FLOAT_EQ(decoder.markTolerance, 0.23f);
     EXPECT_FLOAT_EQ(decoder.longTolerance, 0.60f);
 }
 
 TEST(ProntoImport, UnmodulatedCodeTriesOnlyUnmodulatedFormats) {
-    TMyClientGsList library;
+    ProtocolList library;
     addEntry(library, buildNec, "PID0051", 38000);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     std::int32_t libIndex = 5;
-    TInt64Arr values;
+    Int64List values;
     ASSERT_TRUE(ImportProntoCode(library, decoder, necPronto(0x10, 0x20, "0100"), libIndex, values));
     EXPECT_EQ(libIndex, -1);
 
     const std::int32_t flat = addEntry(library, buildNec, "PID0099", 0);
     ASSERT_TRUE(ImportProntoCode(library, decoder, necPronto(0x10, 0x20, "0100"), libIndex, values));
     EXPECT_EQ(libIndex, flat);
-    EXPECT_EQ(values, (TInt64Arr{0x10, 0x20, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(values, (Int64List{0x10, 0x20, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(ProntoImport, LearnedCodeMatchingNothingIsStillTrue) {
-    TMyClientGsList library;
+    ProtocolList library;
     addEntry(library, buildNec, "PID0051", 38000);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     std::int32_t libIndex = 5;
-    TInt64Arr values{1, 2};
+    Int64List values{1, 2};
     ASSERT_TRUE(
         ImportProntoCode(library, decoder, "0000 006D 0002 0000 0010 0010 0030 0200", libIndex, values));
     EXPECT_EQ(libIndex, -1);
-    EXPECT_EQ(values, TInt64Arr(8, 0));
+    EXPECT_EQ(values, Int64List(8, 0));
     EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.23f);
     EXPECT_FLOAT_EQ(decoder.longTolerance, 0.60f);
 }
 
 TEST(ProntoImport, LearnedCodesThatDoNotConvertAreFalse) {
-    TMyClientGsList library;
+    ProtocolList library;
     addEntry(library, buildNec, "PID0051", 38000);
-    TIRDecode decoder;
+    FormatDecoder decoder;
     for (const char* text : {
              "0000 006D 0000 0000 0010 0010",      // no pairs
              "0000 0000 0001 0000 0010 0010",      // frequency 0
@@ -264,10 +264,10 @@ TEST(ProntoImport, LearnedCodesThatDoNotConvertAreFalse) {
              "0000 006D 0001",                     // too short
          }) {
         std::int32_t libIndex = 42;
-        TInt64Arr values{3};
+        Int64List values{3};
         EXPECT_FALSE(ImportProntoCode(library, decoder, text, libIndex, values)) << text;
         EXPECT_EQ(libIndex, 42);
-        EXPECT_EQ(values, TInt64Arr{3});
+        EXPECT_EQ(values, Int64List{3});
     }
 }
 

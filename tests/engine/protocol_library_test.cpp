@@ -50,10 +50,10 @@ class LibraryFiles : public ::testing::Test {
 
 // Two formats written by our writer, for the tests that are about the list, not the bytes.
 Bytes twoFormatLibrary(const char* firstId, const char* secondId) {
-    TMyTeeView a;
+    ProtocolFormat a;
     test::buildNecLike(a);
     a.root().protocol().protocolId = firstId;
-    TMyTeeView b;
+    ProtocolFormat b;
     test::buildNecLike(b);
     b.root().setName("Other");
     b.root().protocol().protocolId = secondId;
@@ -63,16 +63,16 @@ Bytes twoFormatLibrary(const char* firstId, const char* secondId) {
 }
 
 TEST_F(LibraryFiles, HandMadeLibraryLoads) {
-    TMyClientGsList lib;
+    ProtocolList lib;
     ASSERT_EQ(LoadProtocolLibrary(write("sys02.lib", zlib(test::oneEntryLibraryFixture())), lib),
               LibraryLoadResult::Ok);
     ASSERT_EQ(lib.size(), 1u);
-    const TMyClientGs& entry = lib[0];
+    const LibraryEntry& entry = lib[0];
     EXPECT_EQ(entry.chipName, "IC1");
     EXPECT_EQ(entry.showFlag, "1");
     EXPECT_EQ(entry.category, 2);
     EXPECT_FALSE(entry.singleDuration);
-    const TMyTeeView& format = *entry.format;
+    const ProtocolFormat& format = *entry.format;
     EXPECT_EQ(format.root().name(), "NEC");
     EXPECT_EQ(format.root().protocol().protocolId, "PID0051");
     ASSERT_EQ(format.NodeCount(), 3);
@@ -80,14 +80,14 @@ TEST_F(LibraryFiles, HandMadeLibraryLoads) {
     EXPECT_EQ(format.root().GetChild(0)->frameData().periodUs, 108000);
     EXPECT_EQ(format.root().GetChild(0)->GetChild(0)->fieldData().name, "用户码");
     // Loading prepares: the multiplier 2 of the fixture doubles the symbols.
-    EXPECT_EQ(format.symbols, (TWaveGroupData{{1120, -1120}, {1120, -3380}}));
+    EXPECT_EQ(format.symbols, (DurationGroups{{1120, -1120}, {1120, -3380}}));
 
     // Writing the loaded format gives back the hand-made block.
     EXPECT_EQ(WriteFormatBlock(format), test::formatBlockFixture());
 }
 
 TEST_F(LibraryFiles, EmptyLibraryLoadsWithResultZero) {
-    TMyClientGsList lib;
+    ProtocolList lib;
     lib.emplace_back();
     EXPECT_EQ(LoadProtocolLibrary(write("empty.lib", zlib(test::headerFixture(0, 80))), lib),
               LibraryLoadResult::Ok);
@@ -129,13 +129,13 @@ TEST_F(LibraryFiles, FailuresGiveTheirCodesAndLeaveTheLibraryEmpty) {
         {"header cut short", zlib(shortHeader), LibraryLoadResult::Invalid},
     };
     for (const auto& [what, bytes, expected] : cases) {
-        TMyClientGsList lib;
+        ProtocolList lib;
         lib.emplace_back();
         EXPECT_EQ(LoadProtocolLibrary(write("bad.lib", bytes), lib), expected) << what;
         EXPECT_TRUE(lib.empty()) << what;
     }
 
-    TMyClientGsList lib;
+    ProtocolList lib;
     lib.emplace_back();
     EXPECT_EQ(LoadProtocolLibrary(dir_ / "missing.lib", lib), LibraryLoadResult::Missing);
     EXPECT_TRUE(lib.empty());
@@ -143,7 +143,7 @@ TEST_F(LibraryFiles, FailuresGiveTheirCodesAndLeaveTheLibraryEmpty) {
 }
 
 TEST_F(LibraryFiles, WrittenLibraryLoadsBackWithAllTexts) {
-    TMyClientGsList lib;
+    ProtocolList lib;
     ASSERT_EQ(LoadProtocolLibrary(write("sys02.lib", twoFormatLibrary("PID0051", "PID0002")), lib),
               LibraryLoadResult::Ok);
     ASSERT_EQ(lib.size(), 2u);
@@ -157,10 +157,10 @@ TEST_F(LibraryFiles, WrittenLibraryLoadsBackWithAllTexts) {
 }
 
 TEST_F(LibraryFiles, AppendKeepsEarlierEntriesAndGivesCategoryZero) {
-    TMyClientGsList& lib = engineState().ProtocolLib;
+    ProtocolList& lib = engineState().ProtocolLib;
     ASSERT_EQ(LoadProtocolLibrary(write("sys02.lib", twoFormatLibrary("PID0051", "PID0002")), lib),
               LibraryLoadResult::Ok);
-    const TMyTeeView* firstFormat = lib[0].format.get();
+    const ProtocolFormat* firstFormat = lib[0].format.get();
     ASSERT_EQ(AppendProtocolLibrary(write("MyProtocol.lib", twoFormatLibrary("PID0051", "PID0777")), lib),
               LibraryLoadResult::Ok);
     ASSERT_EQ(lib.size(), 4u);
@@ -187,7 +187,7 @@ TEST_F(LibraryFiles, AppendKeepsEarlierEntriesAndGivesCategoryZero) {
 }
 
 TEST_F(LibraryFiles, InMemoryLoadersMatchTheFileLoader) {
-    TMyClientGsList lib;
+    ProtocolList lib;
     EXPECT_EQ(LoadProtocolLibraryBytes(zlib(test::oneEntryLibraryFixture()), lib, false),
               LibraryLoadResult::Ok);
     EXPECT_EQ(lib.size(), 1u);
@@ -200,7 +200,7 @@ TEST_F(LibraryFiles, InMemoryLoadersMatchTheFileLoader) {
 
 TEST(FormatBlock, DamagedBlocksAreRefusedAndClearTheFormat) {
     const Bytes block = test::formatBlockFixture();
-    TMyTeeView format;
+    ProtocolFormat format;
     ASSERT_TRUE(ReadFormatBlock(block, format));
 
     const Bytes cases[] = {
@@ -210,7 +210,7 @@ TEST(FormatBlock, DamagedBlocksAreRefusedAndClearTheFormat) {
         Bytes(block.begin(), block.begin() + 300),
     };
     for (const Bytes& bytes : cases) {
-        TMyTeeView damaged;
+        ProtocolFormat damaged;
         test::buildNecLike(damaged);
         EXPECT_FALSE(ReadFormatBlock(bytes, damaged)) << bytes.size();
         EXPECT_EQ(damaged.NodeCount(), 1);
@@ -219,11 +219,11 @@ TEST(FormatBlock, DamagedBlocksAreRefusedAndClearTheFormat) {
 }
 
 TEST(FormatBlock, CloneIsAnIndependentUnpreparedCopy) {
-    TMyTeeView source;
+    ProtocolFormat source;
     test::buildNecLike(source);
     source.root().GetChild(0)->GetChild(2)->fieldData().value = 0x5A;
     source.Prepare();
-    TMyTeeView target;
+    ProtocolFormat target;
     CloneFormat(source, target);
     EXPECT_EQ(target.SaveOutline(), source.SaveOutline());
     EXPECT_EQ(target.root().GetChild(0)->GetChild(2)->fieldData().value, 0x5A);
@@ -234,13 +234,13 @@ TEST(FormatBlock, CloneIsAnIndependentUnpreparedCopy) {
 }
 
 TEST(FormatBlock, AppendLibraryEntryClonesAndClearsSingleDuration) {
-    TMyClientGs entry;
+    LibraryEntry entry;
     test::buildNecLike(*entry.format);
     entry.category = kCategoryRunTime;
     entry.chipName = "chip";
     entry.showFlag = "1";
     entry.singleDuration = true;
-    TMyClientGsList lib(2);
+    ProtocolList lib(2);
     EXPECT_EQ(AppendLibraryEntry(entry, lib), 2);
     EXPECT_NE(lib[2].format.get(), entry.format.get());
     EXPECT_EQ(lib[2].format->root().protocol().protocolId, "PID0051");
@@ -250,19 +250,19 @@ TEST(FormatBlock, AppendLibraryEntryClonesAndClearsSingleDuration) {
 }
 
 TEST(FormatBlock, TreeViewCopiesNamesLevelsAndRecords) {
-    TMyTeeView format;
+    ProtocolFormat format;
     test::buildNecLike(format);
     FormatTreeNode tree;
     tree.children.emplace_back();
     ASSERT_TRUE(FormatToTreeView(format, tree));
     EXPECT_EQ(tree.name, "NEC");
-    EXPECT_EQ(std::get<TGsProtocolData>(tree.record).carrierHz, 38000);
+    EXPECT_EQ(std::get<ProtocolRecord>(tree.record).carrierHz, 38000);
     ASSERT_EQ(tree.children.size(), 2u);
     EXPECT_EQ(tree.children[1].level, 1);
-    EXPECT_EQ(std::get<TGsFrameData>(tree.children[1].record).id, 2);
+    EXPECT_EQ(std::get<FrameRecord>(tree.children[1].record).id, 2);
     ASSERT_EQ(tree.children[0].children.size(), 5u);
     EXPECT_EQ(tree.children[0].children[3].name, "反码");
-    EXPECT_EQ(std::get<TGsFieldData>(tree.children[0].children[3].record).invertedCopyId, 3);
+    EXPECT_EQ(std::get<FieldRecord>(tree.children[0].children[3].record).invertedCopyId, 3);
 
     format.root().GetChild(1)->setName("R\r\n\t\tbroken");
     EXPECT_FALSE(FormatToTreeView(format, tree));

@@ -7,7 +7,7 @@
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
 #include "engine/Recognizer.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -19,29 +19,29 @@ namespace {
 
 using namespace test;
 
-void buildNec(TMyTeeView& format) {
+void buildNec(ProtocolFormat& format) {
     buildPulseDistance(format);
 }
 
 // One NEC-like transmission as a capture in 0.1 us, ending with its last mark. extra01us is added
 // to every duration's size (sign kept), below one microsecond.
-TIRIntegerArr necCapture(std::int32_t address, std::int32_t command, std::int32_t extra01us = 0) {
-    TMyTeeView format;
+Int32List necCapture(std::int32_t address, std::int32_t command, std::int32_t extra01us = 0) {
+    ProtocolFormat format;
     buildPulseDistance(format);
-    TIRDecode encoder;
+    FormatDecoder encoder;
     std::int32_t toggle = 0;
-    TIRIntegerArr waveUs;
+    Int32List waveUs;
     EncodeFormatWave(encoder, toggle, format, {address, command}, waveUs);
     if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
-    TIRIntegerArr wave;
+    Int32List wave;
     for (const std::int32_t d : waveUs)
         wave.push_back(d > 0 ? d * 10 + extra01us : d * 10 - extra01us);
     return wave;
 }
 
-std::vector<std::int32_t> carriersOf(const TMyClientGsList& library, const TMyParamsListArr& results) {
+std::vector<std::int32_t> carriersOf(const ProtocolList& library, const RecognitionResults& results) {
     std::vector<std::int32_t> carriers;
-    for (const TMyParamsList& r : results)
+    for (const RecognitionResult& r : results)
         carriers.push_back(
             library.at(static_cast<std::size_t>(r.libIndex)).format->root().protocol().carrierHz);
     return carriers;
@@ -56,18 +56,18 @@ class RecognizerCarrier : public ::testing::TestWithParam<CarrierCase> {};
 
 TEST_P(RecognizerCarrier, TriesOnlyTheFormatsTheCarrierAllows) {
     const CarrierCase& c = GetParam();
-    TMyClientGsList library;
+    ProtocolList library;
     for (const std::int32_t hz : {0, 999, 36000, 38000, 56000})
         addEntry(library, buildNec, "PID0001", hz);
     // Run-time formats never take part.
     addEntry(library, buildNec, "PID5000", 38000, kCategoryRunTime);
     addEntry(library, buildNec, "PID5001", 0, kCategoryRunTime);
 
-    TIRDecode decoder;
-    TMyParamsListArr results;
+    FormatDecoder decoder;
+    RecognitionResults results;
     EXPECT_EQ(RecognizeAll(library, decoder, necCapture(0x15, 0x0A), results, c.measuredHz), 1);
     EXPECT_EQ(carriersOf(library, results), c.triedFormatHz);
-    for (const TMyParamsList& r : results)
+    for (const RecognitionResult& r : results)
         EXPECT_EQ(r.carrierHz, c.measuredHz);
 }
 
@@ -81,21 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CarrierCase>& info) { return std::to_string(info.param.measuredHz); });
 
 TEST(Recognizer, ResultHoldsTheEntryAndTheDecodedValues) {
-    TMyClientGsList library;
+    ProtocolList library;
     addEntry(library, buildPulseWidth, "PID0003", 40000);
     // "NEC扩展协议" is 7 characters in 15 bytes; 18 characters end at the K.
     const std::int32_t nec =
         addEntry(library, buildNec, "PID0051", 38000, kCategorySystem, "NEC扩展协议ABCDEFGHIJKLMNOP");
 
-    TIRDecode decoder;
-    TMyParamsListArr results;
+    FormatDecoder decoder;
+    RecognitionResults results;
     const double before = LocalDateTimeNow();
     // 0.9 us more on every duration: cut off, so every duration is exact again.
     RecognizeAll(library, decoder, necCapture(0xA5, 0x3C, 9), results, 38500);
     const double after = LocalDateTimeNow();
 
     ASSERT_EQ(results.size(), 1u);
-    const TMyParamsList& r = results[0];
+    const RecognitionResult& r = results[0];
     EXPECT_EQ(r.libIndex, nec);
     EXPECT_EQ(r.protocolId, "PID0051");
     EXPECT_EQ(r.description, "NEC扩展协议ABCDEFGHIJK");
@@ -111,24 +111,24 @@ TEST(Recognizer, ResultHoldsTheEntryAndTheDecodedValues) {
 }
 
 TEST(Recognizer, NothingDecodesGivesAnEmptyList) {
-    TMyClientGsList library;
+    ProtocolList library;
     addEntry(library, buildPulseWidth, "PID0003", 38000);
-    TIRDecode decoder;
-    TMyParamsListArr results(2);
+    FormatDecoder decoder;
+    RecognitionResults results(2);
     EXPECT_EQ(Recognize(library, decoder, necCapture(1, 2), results, 38000, true), 1);
     EXPECT_TRUE(results.empty());
 
-    TMyClientGsList empty;
+    ProtocolList empty;
     EXPECT_EQ(RecognizeAll(empty, decoder, necCapture(1, 2), results, 38000), 1);
     EXPECT_TRUE(results.empty());
 }
 
 TEST(Recognizer, KeepBestReducesToTheChosenResult) {
-    TMyClientGsList library;
+    ProtocolList library;
     addEntry(library, buildNec, "PID0010", 36000);
     addEntry(library, buildNec, "PID0011", 40000);
-    TIRDecode decoder;
-    TMyParamsListArr results;
+    FormatDecoder decoder;
+    RecognitionResults results;
 
     Recognize(library, decoder, necCapture(3, 4), results, 40000, false);
     ASSERT_EQ(results.size(), 2u);
@@ -148,14 +148,14 @@ TEST(Recognizer, KeepBestReducesToTheChosenResult) {
 }
 
 TEST(Recognizer, UsesTheDecoderTolerancesAsLeft) {
-    TMyClientGsList library;
+    ProtocolList library;
     addEntry(library, buildNec, "PID0051", 38000);
     // Every mark and space 12 % long.
-    TIRIntegerArr wave = necCapture(0x12, 0x34);
+    Int32List wave = necCapture(0x12, 0x34);
     for (std::int32_t& d : wave)
         d = d * 112 / 100;
-    TIRDecode decoder;
-    TMyParamsListArr results;
+    FormatDecoder decoder;
+    RecognitionResults results;
     decoder.spaceTolerance = decoder.markTolerance = 0.1f;
     RecognizeAll(library, decoder, wave, results, 38000);
     EXPECT_TRUE(results.empty());
@@ -169,7 +169,7 @@ TEST(Recognizer, PlainFormsUseTheEngineState) {
     state.reset();
     addEntry(state.ProtocolLib, buildPulseWidth, "PID0003", 40000);
     addEntry(state.ProtocolLib, buildNec, "PID0051", 38000);
-    TMyParamsListArr results;
+    RecognitionResults results;
     Recognize(necCapture(7, 8), results, 38000, true);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, 1);
@@ -200,18 +200,18 @@ class PickBest : public ::testing::TestWithParam<PickCase> {};
 
 TEST_P(PickBest, ChoosesTheExpectedResult) {
     const PickCase& c = GetParam();
-    TMyClientGsList library;
-    TMyParamsListArr results;
+    ProtocolList library;
+    RecognitionResults results;
     // Library entries in reverse, so library index and result position differ.
     for (std::size_t i = 0; i < c.candidates.size(); ++i)
         library.emplace_back();
     for (std::size_t i = 0; i < c.candidates.size(); ++i) {
         const Candidate& k = c.candidates[i];
-        TMyClientGs& entry = library[c.candidates.size() - 1 - i];
+        LibraryEntry& entry = library[c.candidates.size() - 1 - i];
         entry.format->root().protocol().carrierHz = k.formatCarrierHz;
         entry.format->root().protocol().protocolId = k.protocolId;
         entry.singleDuration = k.singleDuration;
-        TMyParamsList r;
+        RecognitionResult r;
         r.libIndex = static_cast<std::int32_t>(c.candidates.size() - 1 - i);
         r.protocolId = k.protocolId;
         r.scoreUs = k.scoreUs;
@@ -243,11 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
 // One entry
 
 TEST(DecodeWithEntry, DecodesAgainstTheGivenEntryOnly) {
-    TMyClientGsList library;
+    ProtocolList library;
     addEntry(library, buildNec, "PID0001", 38000);
     const std::int32_t second = addEntry(library, buildNec, "PID0002", 38000, kCategoryRunTime);
-    TIRDecode decoder;
-    TMyParamsListArr results;
+    FormatDecoder decoder;
+    RecognitionResults results;
     ASSERT_TRUE(DecodeWithEntry(library, decoder, necCapture(0x55, 0x66), results, 38000, false, second));
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, second);
@@ -262,10 +262,10 @@ TEST(DecodeWithEntry, DecodesAgainstTheGivenEntryOnly) {
 }
 
 TEST(DecodeWithEntry, FailureIsReportedOnlyWhenAsked) {
-    TMyClientGsList library;
+    ProtocolList library;
     addEntry(library, buildPulseWidth, "PID0003", 40000);
-    TIRDecode decoder;
-    TMyParamsListArr results(3);
+    FormatDecoder decoder;
+    RecognitionResults results(3);
     EXPECT_FALSE(DecodeWithEntry(library, decoder, necCapture(1, 2), results, 38000, false, 0));
     EXPECT_TRUE(results.empty());
 

@@ -1,7 +1,7 @@
 #include "TestFormats.h"
 #include "engine/EngineState.h"
 #include "engine/FormatQueries.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 #include "engine/UserProtocols.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@ constexpr std::int32_t kOne01us = -16900;
 
 // A learned NEC-like wave (0.1 us): leader, the digits of each value least significant first as
 // (560, -560) for 0 and (560, -1690) for 1, and a trailing pair.
-TIRIntegerArr learnedWave(std::initializer_list<std::pair<std::uint32_t, int>> fields,
+Int32List learnedWave(std::initializer_list<std::pair<std::uint32_t, int>> fields,
                           std::int32_t trailerMark01us = 5600, std::int32_t trailerSpace01us = -400000) {
-    TIRIntegerArr wave = {90000, -45000};
+    Int32List wave = {90000, -45000};
     for (const auto& [value, digits] : fields)
         for (int i = 0; i < digits; ++i) {
             wave.push_back(5600);
@@ -27,8 +27,8 @@ TIRIntegerArr learnedWave(std::initializer_list<std::pair<std::uint32_t, int>> f
     return wave;
 }
 
-TMyClientGs entryWithId(const std::string& id, std::uint8_t category) {
-    TMyClientGs entry;
+LibraryEntry entryWithId(const std::string& id, std::uint8_t category) {
+    LibraryEntry entry;
     entry.format->root().protocol().protocolId = id;
     entry.category = category;
     return entry;
@@ -39,7 +39,7 @@ struct FieldView {
     std::string text;
 };
 
-std::vector<FieldView> fieldsOf(const TMyTeeView& format) {
+std::vector<FieldView> fieldsOf(const ProtocolFormat& format) {
     std::vector<FieldView> out;
     for (const auto& field : format.root().GetChild(0)->children())
         out.push_back({field->fieldData().isData(), field->fieldData().text});
@@ -48,9 +48,9 @@ std::vector<FieldView> fieldsOf(const TMyTeeView& format) {
 
 class UserProtocols : public ::testing::Test {
   protected:
-    TIRDecode decoder_;
-    TMyClientGsList list_;
-    TInt64Arr values_;
+    FormatDecoder decoder_;
+    ProtocolList list_;
+    Int64List values_;
 };
 
 TEST(NextUserPid, OneMoreThanLargestRunTimeId) {
@@ -67,7 +67,7 @@ TEST(NextUserPid, OneMoreThanLargestRunTimeId) {
         {"not an id", {{"AutoCerate", 3}}, 5000},
     };
     for (const auto& c : cases) {
-        TMyClientGsList list;
+        ProtocolList list;
         for (const auto& [id, category] : c.entries)
             list.push_back(entryWithId(id, category));
         list.push_back(entryWithId("PID0000", 3));
@@ -76,7 +76,7 @@ TEST(NextUserPid, OneMoreThanLargestRunTimeId) {
 }
 
 TEST(NextUserPid, LastEntryIsTheOneBeingCreated) {
-    TMyClientGsList list;
+    ProtocolList list;
     list.push_back(entryWithId("PID5000", 3));
     list.push_back(entryWithId("PID5009", 3));
     EXPECT_EQ(NextUserPid(list), 5001);
@@ -95,12 +95,12 @@ TEST(WavePairs, MarkWithinFifteenSpaceWithinTwelvePercent) {
 }
 
 TEST_F(UserProtocols, FortyDataPairsGiveThreeDataFields) {
-    const TIRIntegerArr wave = learnedWave({{0x00F1, 16}, {0x1200, 16}, {0x35, 8}});
+    const Int32List wave = learnedWave({{0x00F1, 16}, {0x1200, 16}, {0x35, 8}});
     ASSERT_EQ(WaveToUserProtocol(decoder_, wave, 38000, list_, values_), 0);
     ASSERT_EQ(list_.size(), 1u);
-    const TMyClientGs& entry = list_[0];
+    const LibraryEntry& entry = list_[0];
     EXPECT_EQ(entry.category, kCategoryRunTime);
-    const TGsProtocolData& protocol = entry.format->root().protocol();
+    const ProtocolRecord& protocol = entry.format->root().protocol();
     EXPECT_EQ(protocol.protocolId, "PID5000");
     EXPECT_EQ(protocol.description, "AutoCerate");
     EXPECT_EQ(protocol.carrierHz, 38000);
@@ -111,7 +111,7 @@ TEST_F(UserProtocols, FortyDataPairsGiveThreeDataFields) {
     EXPECT_EQ(protocol.symbolLists[1], "560,-1690");
     EXPECT_EQ(protocol.symbolLists[2], "");
 
-    const TMyTeeMode& frame = *entry.format->root().GetChild(0);
+    const FormatNode& frame = *entry.format->root().GetChild(0);
     EXPECT_EQ(frame.name(), "Frame0");
     EXPECT_EQ(frame.frameData().name, "frame0");
     EXPECT_EQ(frame.frameData().lastDigitWithSymbols, 1);
@@ -127,32 +127,32 @@ TEST_F(UserProtocols, FortyDataPairsGiveThreeDataFields) {
     EXPECT_FALSE(fields[4].data);
     EXPECT_EQ(fields[4].text, "560,-40000");
     for (std::size_t k = 0; k < fields.size(); ++k) {
-        const TMyTeeMode& node = *frame.GetChild(k);
+        const FormatNode& node = *frame.GetChild(k);
         EXPECT_EQ(node.name(), "Wave" + std::to_string(k));
         EXPECT_EQ(node.fieldData().id, static_cast<std::int32_t>(k));
         EXPECT_EQ(node.fieldData().name, fields[k].data ? "数据码" : "引导码");
         EXPECT_EQ(node.fieldData().type, fields[k].data ? kFieldTypeData : kFieldTypeFixed);
         EXPECT_EQ(node.fieldData().userParam, fields[k].data ? 1 : 0);
     }
-    EXPECT_EQ(values_, (TInt64Arr{0x00F1, 0x1200, 0x35}));
+    EXPECT_EQ(values_, (Int64List{0x00F1, 0x1200, 0x35}));
 }
 
 TEST_F(UserProtocols, SameShapeIsReusedWithItsOwnValues) {
-    const TIRIntegerArr first = learnedWave({{0x00F1, 16}, {0x1200, 16}, {0x35, 8}});
+    const Int32List first = learnedWave({{0x00F1, 16}, {0x1200, 16}, {0x35, 8}});
     ASSERT_EQ(WaveToUserProtocol(decoder_, first, 38000, list_, values_), 0);
     EXPECT_EQ(WaveToUserProtocol(decoder_, first, 38000, list_, values_), 0);
-    EXPECT_EQ(values_, (TInt64Arr{0x00F1, 0x1200, 0x35}));
+    EXPECT_EQ(values_, (Int64List{0x00F1, 0x1200, 0x35}));
     EXPECT_EQ(WaveToUserProtocol(decoder_, learnedWave({{0x0102, 16}, {0x8000, 16}, {0x11, 8}}), 40000, list_,
                                  values_),
               0);
-    EXPECT_EQ(values_, (TInt64Arr{0x0102, 0x8000, 0x11}));
+    EXPECT_EQ(values_, (Int64List{0x0102, 0x8000, 0x11}));
     EXPECT_EQ(list_.size(), 1u);
     EXPECT_EQ(decoder_.spaceTolerance, 0.1f);
     EXPECT_EQ(decoder_.longTolerance, 0.5f);
 }
 
 TEST_F(UserProtocols, CarrierBeyondThirtyPercentGetsNewEntry) {
-    const TIRIntegerArr wave = learnedWave({{0x00F1, 16}});
+    const Int32List wave = learnedWave({{0x00F1, 16}});
     ASSERT_EQ(WaveToUserProtocol(decoder_, wave, 38000, list_, values_), 0);
     ASSERT_EQ(WaveToUserProtocol(decoder_, wave, 56000, list_, values_), 1);
     EXPECT_EQ(list_[1].format->root().protocol().protocolId, "PID5001");
@@ -162,28 +162,28 @@ TEST_F(UserProtocols, CarrierBeyondThirtyPercentGetsNewEntry) {
 
 TEST_F(UserProtocols, LibraryEntriesAreNotReusedForRawWaves) {
     list_.emplace_back();
-    TMyTeeView& format = *list_.back().format;
+    ProtocolFormat& format = *list_.back().format;
     format.root().protocol().carrierHz = 38000;
     format.root().protocol().digitOrder = 1;
     test::setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = test::addFrame(format, 0, "F");
+    FormatNode& frame = test::addFrame(format, 0, "F");
     test::addFixed(format, frame, 0, "9000,-4500");
     test::addData(format, frame, 1, 16);
     test::addFixed(format, frame, 2, "560,-40000");
     list_.back().category = kCategorySystem;
-    const TIRIntegerArr wave = learnedWave({{0x00F1, 16}});
+    const Int32List wave = learnedWave({{0x00F1, 16}});
     EXPECT_EQ(WaveToUserProtocol(decoder_, wave, 38000, list_, values_), 1);
 }
 
 TEST_F(UserProtocols, FewerThanTwoPairsLeaveListUnchanged) {
     list_.push_back(entryWithId("PID5000", kCategoryRunTime));
-    const TIRIntegerArr waves[] = {
+    const Int32List waves[] = {
         {},
         {5600},
         {5600, -5600, 5600, -5600, 5600, -5600, 5600},
         {5600, -5600, 5700, -5500, 5600},
     };
-    for (const TIRIntegerArr& wave : waves) {
+    for (const Int32List& wave : waves) {
         values_ = {1};
         EXPECT_EQ(WaveToUserProtocol(decoder_, wave, 38000, list_, values_), -1);
         EXPECT_EQ(list_.size(), 1u);
@@ -194,7 +194,7 @@ TEST_F(UserProtocols, FewerThanTwoPairsLeaveListUnchanged) {
 TEST_F(UserProtocols, FailedBuildIsTakenOut) {
     // A trailing mark under 1 us becomes a 0 us mark: the format skips it, the waveform does not.
     list_.push_back(entryWithId("PID5000", kCategoryRunTime));
-    const TIRIntegerArr wave = learnedWave({{0x00F1, 16}}, 5, -400000);
+    const Int32List wave = learnedWave({{0x00F1, 16}}, 5, -400000);
     values_ = {1};
     EXPECT_EQ(WaveToUserProtocol(decoder_, wave, 38000, list_, values_), -1);
     EXPECT_EQ(list_.size(), 1u);
@@ -210,8 +210,8 @@ TEST_F(UserProtocols, NoIdLeftAfterPid9999) {
 
 // Pairs A (560, -560), C (560, -1120), B (560, -1690), D (560, -2250) sent as A C B D, n times: all
 // used alike, so A and C are the symbols and every repetition gives a data field and two fixed ones.
-TIRIntegerArr alternatingWave(int n) {
-    TIRIntegerArr wave;
+Int32List alternatingWave(int n) {
+    Int32List wave;
     for (int i = 0; i < n; ++i)
         for (const std::int32_t space : {-5600, -11200, -16900, -22500}) {
             wave.push_back(5600);
@@ -223,7 +223,7 @@ TIRIntegerArr alternatingWave(int n) {
 TEST_F(UserProtocols, FieldsKeptWithinOneByteOfIds) {
     ASSERT_EQ(WaveToUserProtocol(decoder_, alternatingWave(85), 38000, list_, values_), 0);
     EXPECT_EQ(list_[0].format->root().GetChild(0)->childCount(), 255u);
-    EXPECT_EQ(values_, TInt64Arr(85, 2));
+    EXPECT_EQ(values_, Int64List(85, 2));
     list_.clear();
     EXPECT_EQ(WaveToUserProtocol(decoder_, alternatingWave(86), 38000, list_, values_), -1);
     EXPECT_TRUE(list_.empty());
@@ -240,13 +240,13 @@ TEST_F(UserProtocols, SharedDecoderByDefault) {
 TEST_F(UserProtocols, EncodedWaveWithFivePairsGetsFourSymbols) {
     // Leader, then A B C D A B C A B A, and D as the last pair: A is used 4 times, B 3, C and D 2.
     const std::int32_t spaces[] = {-560, -1120, -1690, -2250};
-    TIRIntegerArr wave = {9000, -4500};
+    Int32List wave = {9000, -4500};
     for (const int digit : {0, 1, 2, 3, 0, 1, 2, 0, 1, 0, 3}) {
         wave.push_back(560);
         wave.push_back(spaces[digit]);
     }
     ASSERT_EQ(WaveToUserProtocolEx(decoder_, wave, 38000, list_, values_), 0);
-    const TGsProtocolData& protocol = list_[0].format->root().protocol();
+    const ProtocolRecord& protocol = list_[0].format->root().protocol();
     EXPECT_EQ(protocol.symbolLists[0], "560,-560");
     EXPECT_EQ(protocol.symbolLists[1], "560,-1120");
     EXPECT_EQ(protocol.symbolLists[2], "560,-1690");
@@ -262,34 +262,34 @@ TEST_F(UserProtocols, EncodedWaveWithFivePairsGetsFourSymbols) {
     EXPECT_FALSE(fields[2].data);
     EXPECT_EQ(fields[2].text, "560,-2250");
     // Base 4, least significant digit first: 0 1 2 3 0 1 2 0 1 0.
-    EXPECT_EQ(values_, (TInt64Arr{1 * 4 + 2 * 16 + 3 * 64 + 1 * 1024 + 2 * 4096 + 1 * 65536}));
+    EXPECT_EQ(values_, (Int64List{1 * 4 + 2 * 16 + 3 * 64 + 1 * 1024 + 2 * 4096 + 1 * 65536}));
     EXPECT_EQ(decoder_.markTolerance, 0.13f);
 }
 
 TEST_F(UserProtocols, EncodedWaveEndingInMarkIsClosedWithItsFirstSpace) {
     // A B A B A A and a final mark: the appended -560 makes the last pair A again, kept fixed.
-    const TIRIntegerArr wave = {560, -560, 560, -1120, 560, -560, 560, -1120, 560, -560, 560, -560, 560};
+    const Int32List wave = {560, -560, 560, -1120, 560, -560, 560, -1120, 560, -560, 560, -560, 560};
     ASSERT_EQ(WaveToUserProtocolEx(decoder_, wave, 38000, list_, values_), 0);
     EXPECT_EQ(list_[0].format->root().protocol().symbolLists[2], "");
     const std::vector<FieldView> fields = fieldsOf(*list_[0].format);
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_EQ(fields[0].text, "6");
     EXPECT_EQ(fields[1].text, "560,-560");
-    EXPECT_EQ(values_, (TInt64Arr{0b001010}));
+    EXPECT_EQ(values_, (Int64List{0b001010}));
 }
 
 TEST_F(UserProtocols, EncodedWaveReusesAnyEntry) {
     list_.emplace_back();
-    TMyTeeView& format = *list_.back().format;
+    ProtocolFormat& format = *list_.back().format;
     format.root().protocol().carrierHz = 38000;
     format.root().protocol().digitOrder = 1;
     test::setSymbols(format, {"560,-560", "560,-1690"});
-    TMyTeeMode& frame = test::addFrame(format, 0, "F");
+    FormatNode& frame = test::addFrame(format, 0, "F");
     test::addFixed(format, frame, 0, "9000,-4500");
     test::addData(format, frame, 1, 8);
     test::addFixed(format, frame, 2, "560,-40000");
     list_.back().category = kCategorySystem;
-    TIRIntegerArr waveUs = {9000, -4500};
+    Int32List waveUs = {9000, -4500};
     for (int i = 0; i < 8; ++i) {
         waveUs.push_back(560);
         waveUs.push_back((0x35 >> i) & 1 ? -1690 : -560);
@@ -297,7 +297,7 @@ TEST_F(UserProtocols, EncodedWaveReusesAnyEntry) {
     waveUs.push_back(560);
     waveUs.push_back(-40000);
     EXPECT_EQ(WaveToUserProtocolEx(decoder_, waveUs, 38000, list_, values_), 0);
-    EXPECT_EQ(values_, (TInt64Arr{0x35}));
+    EXPECT_EQ(values_, (Int64List{0x35}));
     EXPECT_EQ(list_.size(), 1u);
 }
 
@@ -305,7 +305,7 @@ TEST_F(UserProtocols, EncodedWavesRefusedLeaveListUnchanged) {
     list_.push_back(entryWithId("PID5000", kCategoryRunTime));
     const struct {
         const char* what;
-        TIRIntegerArr waveUs;
+        Int32List waveUs;
     } cases[] = {
         {"empty", {}},
         {"one pair", {560, -560, 560, -560, 560}},

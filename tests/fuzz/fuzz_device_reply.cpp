@@ -1,12 +1,12 @@
 // Replies come from a device (or anything that answers on a serial port): every parser of reports
 // and frames, and the link's read loop fed the bytes in pieces, must stay within the data and
 // within their buffers.
-#include "device/DeviceReports.h"
-#include "device/LinkClock.h"
-#include "device/ProductTable.h"
-#include "device/SerialFrames.h"
-#include "device/SerialTransport.h"
-#include "device/TRMTCOM.h"
+#include "device/link/DeviceReports.h"
+#include "device/link/LinkClock.h"
+#include "device/link/ProductTable.h"
+#include "device/link/SerialFrames.h"
+#include "device/link/SerialTransport.h"
+#include "device/link/SerialPortSession.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,7 +14,7 @@
 
 namespace {
 
-using ir::device::TSSByteArray;
+using ir::device::ByteArray;
 
 class VirtualClock : public ir::device::LinkClock {
   public:
@@ -57,16 +57,16 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ir::device;
-    const TSSByteArray reply(data, data + size);
+    const ByteArray reply(data, data + size);
     const std::uint16_t address = size >= 2 ? static_cast<std::uint16_t>(data[0] | (data[1] << 8)) : 0;
 
-    TSSByteArray info;
+    ByteArray info;
     if (ParseIdentifyReply(reply, info)) Check(info.size() == 4 || info.size() == 6);
     DeviceWord word{};
     if (ParseReadWordReply(reply, address, word)) Check(CheckReplySum(reply));
     IsEchoReply(ReadWordReport(address), reply);
     IsLearnAckPayload(reply.data(), reply.size());
-    TSSByteArray report;
+    ByteArray report;
     if (UnwrapReply(reply, report)) Check(report.size() == 9);
     std::uint32_t number = 0;
     ParseKind101IdentifyReply(reply, number);
@@ -80,17 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VirtualClock clock;
     auto port = std::make_unique<ReplayPort>(data, size);
     ReplayPort* raw = port.get();
-    TRMTCOM com(std::move(port), {}, clock);
+    SerialPortSession com(std::move(port), {}, clock);
     raw->Open("fuzz", 38400);
     const std::int32_t wanted = size > 0 ? static_cast<std::int32_t>(data[size - 1]) * 64 - 100 : 14;
-    TSSByteArray bytes;
+    ByteArray bytes;
     const std::int32_t count = com.ReadAtLeast(bytes, wanted);
     Check(count >= 0 && static_cast<std::size_t>(count) == bytes.size() &&
-          bytes.size() <= TRMTCOM::kReadBufferSize);
-    TSSByteArray wrapped;
+          bytes.size() <= SerialPortSession::kReadBufferSize);
+    ByteArray wrapped;
     if (com.ReadReport(wrapped)) Check(wrapped.size() == 9);
     bytes = Kind101Read(address);
     com.TransactFor(kSerialKind19200, bytes, 16);
-    Check(bytes.size() <= TRMTCOM::kReadBufferSize + kKind101ZeroPrefix + 7);
+    Check(bytes.size() <= SerialPortSession::kReadBufferSize + kKind101ZeroPrefix + 7);
     return 0;
 }

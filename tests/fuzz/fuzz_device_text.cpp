@@ -12,7 +12,7 @@
 #include "core/ModelRecord.h"
 #include "core/ProjectModel.h"
 #include "engine/FormatQueries.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,14 +24,14 @@ using namespace ir::engine;
 
 namespace {
 
-void addEntry(TMyClientGsList& library, const char* protocolId, int params) {
-    TMyClientGs& entry = library.emplace_back();
-    TMyTeeView& format = *entry.format;
+void addEntry(ProtocolList& library, const char* protocolId, int params) {
+    LibraryEntry& entry = library.emplace_back();
+    ProtocolFormat& format = *entry.format;
     if (params < 0) {
         test::buildNecLike(format);
     } else {
         test::setSymbols(format, {"500,-500", "500,-1500"});
-        TMyTeeMode& frame = test::addFrame(format, 1, "F");
+        FormatNode& frame = test::addFrame(format, 1, "F");
         for (int i = 0; i < params; ++i)
             test::addData(format, frame, i + 1, 8, "p");
     }
@@ -41,9 +41,9 @@ void addEntry(TMyClientGsList& library, const char* protocolId, int params) {
     entry.singleDuration = HasSingleDurationSymbol(format);
 }
 
-TMyClientGsList& library() {
-    static TMyClientGsList lib = [] {
-        TMyClientGsList l;
+ProtocolList& library() {
+    static ProtocolList lib = [] {
+        ProtocolList l;
         addEntry(l, "PID0051", -1); // NEC-like, two parameters
         addEntry(l, "PID0052", 3);
         addEntry(l, "PID0099", 9); // more than a key holds
@@ -53,19 +53,19 @@ TMyClientGsList& library() {
     return lib;
 }
 
-const TCurrCodeInfo& project() {
-    static const TCurrCodeInfo info = [] {
-        TMyModelRecord rec;
+const Project& project() {
+    static const Project info = [] {
+        ModelRecord rec;
         rec.PageCount = 2;
         for (std::size_t i = 0; i < 12; ++i) {
-            TModelKeyEntry& e = rec.Keys[i];
+            ModelKeyEntry& e = rec.Keys[i];
             e.Name = "K" + std::to_string(i);
             e.KeyId = static_cast<std::uint8_t>(i + 1);
             e.DefaultKeyIdPlus1 = static_cast<std::uint16_t>(i % 3 == 0 ? 0 : 10 + i);
             e.Learnable = i >= 8 ? 1 : 0;
         }
         rec.KeyEntryCount = 12;
-        TCurrCodeInfo p;
+        Project p;
         if (!FillModelPart(p, rec)) __builtin_trap();
         return p;
     }();
@@ -79,11 +79,11 @@ bool validIndex(std::int32_t libIndex) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static TIRDecode decoder;
+    static FormatDecoder decoder;
     static const KeyNameStore names;
     const std::span input(data, size);
 
-    _TPX_Keys keys{_TPX_Key{}};
+    CodeKeys keys{CodeKey{}};
     keys[0].Name = "sentinel";
     const DeviceTextResult parsed = ParseDeviceText(input, keys, library());
     if (parsed == DeviceTextResult::TooManyLines) {
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Written and read again: the same keys, parameters in their low 32 bits.
         std::vector<std::uint8_t> text;
         WriteDeviceText(text, keys, "TV", "Brand", "Model", library());
-        _TPX_Keys again;
+        CodeKeys again;
         const DeviceTextResult reread = ParseDeviceText(text, again, library());
         if (distinct && keys.size() < 900) {
             if (reread != parsed || again.size() != keys.size()) __builtin_trap();
@@ -118,20 +118,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const std::int64_t group : {0, 1}) {
-        _TPX_Keys groupKeys;
+        CodeKeys groupKeys;
         const DeviceTextResult result = ParseDeviceTextGroup(input, group, groupKeys, library());
         if ((result == DeviceTextResult::Ok) == groupKeys.empty()) __builtin_trap();
     }
 
     const DeviceTextLoader loader(library(), decoder, names);
-    TCurrCodeInfo info = project();
+    Project info = project();
     const DeviceTextResult slot = loader.LoadDeviceTextIntoSlot(info, DecodeDeviceTextLines(input), 1);
     if (slot != DeviceTextResult::Ok && !(info == project())) __builtin_trap();
-    for (const TSrcKeyInfoItem& key : info.SlotKeys[1])
+    for (const SlotKey& key : info.SlotKeys[1])
         if (key.LibIndex != -1 && !validIndex(key.LibIndex)) __builtin_trap();
     if (!info.SlotWaves[1].empty() && info.SlotWaves[1].size() != info.SlotKeys[1].size()) __builtin_trap();
 
-    TCurrCodeInfo whole = project();
+    Project whole = project();
     const DeviceTextResult loaded = loader.LoadProjectText(whole, input);
     if (loaded != DeviceTextResult::Ok && !(whole == project())) __builtin_trap();
     // Whatever loaded writes out as a project text again.

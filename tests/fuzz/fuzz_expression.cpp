@@ -2,8 +2,8 @@
 // field's expression with references into a small format; nothing else may escape.
 
 #include "engine/ExpressionRefs.h"
-#include "engine/TMyParser.h"
-#include "engine/TMyTeeView.h"
+#include "engine/ExpressionParser.h"
+#include "engine/ProtocolFormat.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +13,13 @@ namespace {
 
 using namespace ir::engine;
 
-TMyTeeView MakeFormat() {
-    TMyTeeView format;
+ProtocolFormat MakeFormat() {
+    ProtocolFormat format;
     format.root().protocol().symbolLists[0] = "560,-560";
     format.root().protocol().symbolLists[1] = "560,-1690";
-    TMyTeeMode* frame = format.CreateNode(format.root(), "Frame");
+    FormatNode* frame = format.CreateNode(format.root(), "Frame");
     for (std::int32_t id = 1; id <= 3; ++id) {
-        TGsFieldData& field = format.CreateNode(*frame, "F")->fieldData();
+        FieldRecord& field = format.CreateNode(*frame, "F")->fieldData();
         field.id = id;
         field.dataFlag = 1;
         field.text = "8";
@@ -28,7 +28,7 @@ TMyTeeView MakeFormat() {
     return format;
 }
 
-void Evaluate(TMyParser& parser, const std::string& text) {
+void Evaluate(ExpressionParser& parser, const std::string& text) {
     try {
         (void)parser.Evaluate(text).ToText();
     } catch (const ExpressionError&) {
@@ -38,13 +38,13 @@ void Evaluate(TMyParser& parser, const std::string& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const TMyTeeView format = MakeFormat();
+    static const ProtocolFormat format = MakeFormat();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    TMyParser bare;
+    ExpressionParser bare;
     Evaluate(bare, text);
 
-    TMyParser withCallbacks;
+    ExpressionParser withCallbacks;
     withCallbacks.SetValueCallback([](const std::string& name, ExprValue& value) {
         value = ExprValue::Text(name);
         return name.size() % 2 == 0;
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     Evaluate(withCallbacks, text);
 
-    TGsFieldData field;
+    FieldRecord field;
     field.expression = text;
     try {
         (void)EvalFieldExpression(&format, bare, field);

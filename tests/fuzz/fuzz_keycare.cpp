@@ -11,17 +11,17 @@
 using namespace ir::core;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TIRKeyNameItem items;
+    KeyCareEntries items;
     if (ReadKeyCareFile(std::span(data, size), items) != KeyCareResult::Ok) {
         if (!items.empty()) __builtin_trap();
         return 0;
     }
-    TIRKeyNameItem again;
+    KeyCareEntries again;
     if (ReadKeyCareFile(WriteKeyCareFile(items), again) != KeyCareResult::Ok || again.size() != items.size())
         __builtin_trap();
     KeyNameStore store;
     store.KeyCareItems = items;
-    for (const TIRKeyName& record : items) {
+    for (const KeyCareEntry& record : items) {
         store.MergeKeyCareItem(record);
         (void)store.FindKeyCareItem(record.Names[1]);
         (void)store.KeyNamesMatch(record.Names[0], record.Names[2]);

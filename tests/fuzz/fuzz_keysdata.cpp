@@ -20,31 +20,31 @@ namespace {
 
 void exercise(std::span<const std::uint8_t> file) {
     FactoryDb db;
-    ir::engine::TIRIntegerArr numbers;
+    ir::engine::Int32List numbers;
     const FactoryDbResult result = db.LoadKeysDatabaseBytes(numbers, file);
-    TLFURmtorKeyDataItemsGroupS groups;
+    FactoryCodeSets groups;
     // Searches also run on a stream that loaded with an error.
     db.LoadAllCodeGroups(groups);
     if (result != FactoryDbResult::Ok) {
         if (!numbers.empty()) __builtin_trap();
-        TLFURmtorKeyDataItems items;
+        FactoryKeys items;
         db.FindKeysForCode(0, items);
         return;
     }
     db.CodeNumbers = numbers;
-    ir::engine::TMyClientGsList library;
+    ir::engine::ProtocolList library;
     const KeyNameStore names;
     for (std::size_t i = 0; i < numbers.size() && i < 64; ++i) {
-        TLFURmtorKeyDataItems items;
+        FactoryKeys items;
         db.FindKeysForCode(numbers[i], items);
         if (items.empty()) __builtin_trap(); // listed codes hold keys
-        _TPX_Keys keys;
+        CodeKeys keys;
         db.KeysOfCode(names, library, "TV", static_cast<std::int64_t>(i), keys);
         if (db.ParseCodeNumber(FormatCodeNumber(numbers[i], 1)) < 0) __builtin_trap();
     }
     // What the reader gave, written again, reads back to the same code list.
     FactoryDb again;
-    ir::engine::TIRIntegerArr numbersAgain;
+    ir::engine::Int32List numbersAgain;
     if (again.LoadKeysDatabaseBytes(numbersAgain, WriteKeysDataFile({groups})) != FactoryDbResult::Ok ||
         numbersAgain != numbers)
         __builtin_trap();

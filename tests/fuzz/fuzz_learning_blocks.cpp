@@ -6,9 +6,9 @@
 
 #include "../engine/TestFormats.h"
 #include "../engine/TestLibrary.h"
-#include "core/CurrCodeInfo.h"
-#include "device/LearningBlocks.h"
-#include "device/LearningBlocksSlots.h"
+#include "core/Project.h"
+#include "device/image/LearningBlocks.h"
+#include "device/image/LearningBlocksSlots.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,10 +33,10 @@ engine::EngineState& engineWithLibrary() {
     return *state;
 }
 
-core::TCurrCodeInfo modelOf(std::uint8_t firstKeyId, std::size_t keys, std::uint8_t slotCount, bool macro) {
-    core::TCurrCodeInfo info;
+core::Project modelOf(std::uint8_t firstKeyId, std::size_t keys, std::uint8_t slotCount, bool macro) {
+    core::Project info;
     for (std::size_t k = 0; k < keys; ++k) {
-        core::TNetKeyInfo key;
+        core::ModelTableKey key;
         key.KeyId = static_cast<std::uint8_t>(firstKeyId + k);
         key.Learnable = 1;
         info.Keys.push_back(key);
@@ -51,7 +51,7 @@ core::TCurrCodeInfo modelOf(std::uint8_t firstKeyId, std::size_t keys, std::uint
     return info;
 }
 
-void checkSplitSlot(const core::TCurrCodeInfo& info, std::size_t slot) {
+void checkSplitSlot(const core::Project& info, std::size_t slot) {
     const auto& waves = info.SlotWaves[slot];
     check(waves.empty() || waves.size() == info.SlotKeys[slot].size());
     for (std::size_t k = 0; k < waves.size(); ++k) {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> memory(data, size);
 
     for (std::size_t at = 0; at + kLearnBlockSize <= size; at += kLearnBlockSize) {
-        engine::TIR_RawWave wave;
+        engine::RawWave wave;
         if (!DecodeLearnBlock(memory.subspan(at, kLearnBlockSize), wave)) {
             check(wave.durations01us.empty());
             continue;
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (-d[i + 1] > kMaxLearnSpaceUs * 10) storable = false;
         }
         if (!storable) continue;
-        engine::TIR_RawWave again;
+        engine::RawWave again;
         check(DecodeLearnBlock(EncodeLearnBlock(wave, true), again));
         check(again.durations01us.size() == d.size());
     }
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::EngineState& engine = engineWithLibrary();
     {
         // Every key learnable: block = key id - 48, 18 blocks a tab.
-        core::TCurrCodeInfo info = modelOf(48, 18, 4, false);
+        core::Project info = modelOf(48, 18, 4, false);
         const LearnLayout layout{1792, 48, 18};
         SplitLearnSlotImage(memory, info, layout, 1, 0, engine);
         SplitLearnSlotImage(memory, info, layout, 3, 1, engine);
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ClearSplitLearnKeys(info);
     }
     {
-        core::TCurrCodeInfo info = modelOf(57, 8, 2, true);
+        core::Project info = modelOf(57, 8, 2, true);
         SplitMacroLearnImage(memory, info, {2048, 57, 8}, 1, engine);
         checkSplitSlot(info, 1);
     }

@@ -1,11 +1,11 @@
 // Learned uploads come from a device. Byte 0 of the input picks the device index (mod 13), the
 // rest is the upload: every decoder must stay within the upload and give durations of the shape
 // its family promises, and the manager's hand-over must take any upload without harm.
-#include "device/HidTransport.h"
-#include "device/LearnedUploads.h"
-#include "device/LinkClock.h"
-#include "device/ProductTable.h"
-#include "device/TMyHIDUSBMange.h"
+#include "device/link/HidTransport.h"
+#include "device/link/LearnedUploads.h"
+#include "device/link/LinkClock.h"
+#include "device/link/ProductTable.h"
+#include "device/link/DeviceManager.h"
 
 #include <array>
 #include <cstdlib>
@@ -61,9 +61,9 @@ class OneDevice : public HidBackend {
     std::int32_t index_;
 };
 
-TMyHIDUSBMange& managerFor(std::int32_t index) {
+DeviceManager& managerFor(std::int32_t index) {
     static NoTime clock;
-    static std::array<std::unique_ptr<TMyHIDUSBMange>, kHidProductCount> managers;
+    static std::array<std::unique_ptr<DeviceManager>, kHidProductCount> managers;
     auto& manager = managers[static_cast<std::size_t>(index)];
     if (!manager) {
         HidLinkParts parts;
@@ -71,9 +71,9 @@ TMyHIDUSBMange& managerFor(std::int32_t index) {
         parts.serialPorts = [] { return std::vector<std::string>{}; };
         parts.clock = &clock;
         parts.watchDevices = false;
-        manager = std::make_unique<TMyHIDUSBMange>(std::move(parts));
+        manager = std::make_unique<DeviceManager>(std::move(parts));
         manager->SetWorkModeDevices(0xFF);
-        manager->SetOnLearned([](const ir::engine::TIRIntegerArr& durations, std::int32_t carrierHz) {
+        manager->SetOnLearned([](const ir::engine::Int32List& durations, std::int32_t carrierHz) {
             check(carrierHz >= 0);
             check(durations.size() < 1000000);
         });
@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(varint->durations01us.size() <= 2 * upload.size());
     }
 
-    TMyHIDUSBMange& manager = managerFor(index);
-    const ir::engine::TSSByteArray bytes(upload.begin(), upload.end());
+    DeviceManager& manager = managerFor(index);
+    const ir::engine::ByteArray bytes(upload.begin(), upload.end());
     bool reArm = false;
     manager.LearnedDataArrived(bytes, static_cast<std::int32_t>(bytes.size()), reArm);
     // A count beyond the bytes must not lead the decoders past them.

@@ -13,12 +13,12 @@
 using namespace ir::core;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TMyModelRecords list;
+    ModelRecords list;
     if (ReadModelFile(std::span(data, size), list) != ModelFileResult::Ok) {
         if (!list.empty()) __builtin_trap();
         return 0;
     }
-    for (const TMyModelRecord& rec : list) {
+    for (const ModelRecord& rec : list) {
         if (rec.KeyEntryCount > kModelKeyEntries || rec.PageCount > kModelPages) __builtin_trap();
         (void)ModelPicture(rec);
         (void)ModelTable1(rec);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The current layout holds everything an older one can; what it refuses is a record
         // whose data the old layout did not describe (a 0x1234 picture length below 0).
         const auto bytes = WriteModelFile(list, kModelLayoutF003);
-        TMyModelRecords again;
+        ModelRecords again;
         if (ReadModelFile(bytes, again) != ModelFileResult::Ok || again.size() != list.size())
             __builtin_trap();
     } catch (const std::invalid_argument&) {

@@ -6,7 +6,7 @@
 #include "engine/FormatQueries.h"
 #include "engine/ProntoImport.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +16,8 @@ using namespace ir::engine;
 
 namespace {
 
-void addNec(TMyClientGsList& library, const char* protocolId, std::int32_t carrierHz) {
-    TMyClientGs& entry = library.emplace_back();
+void addNec(ProtocolList& library, const char* protocolId, std::int32_t carrierHz) {
+    LibraryEntry& entry = library.emplace_back();
     test::buildNecLike(*entry.format);
     entry.format->root().protocol().protocolId = protocolId;
     entry.format->root().protocol().carrierHz = carrierHz;
@@ -26,13 +26,13 @@ void addNec(TMyClientGsList& library, const char* protocolId, std::int32_t carri
 }
 
 // Single-duration symbols: the decoder's unit strategy.
-void addUnits(TMyClientGsList& library) {
-    TMyClientGs& entry = library.emplace_back();
-    TMyTeeView& format = *entry.format;
+void addUnits(ProtocolList& library) {
+    LibraryEntry& entry = library.emplace_back();
+    ProtocolFormat& format = *entry.format;
     format.root().protocol().protocolId = "PID0045";
     format.root().protocol().carrierHz = 36000;
     test::setSymbols(format, {"-889", "889"});
-    TMyTeeMode& frame = test::addFrame(format, 1, "F", true);
+    FormatNode& frame = test::addFrame(format, 1, "F", true);
     frame.frameData().periodUs = 114000;
     test::addFixed(format, frame, 1, "889");
     test::addData(format, frame, 2, 13, "D");
@@ -41,9 +41,9 @@ void addUnits(TMyClientGsList& library) {
     entry.singleDuration = HasSingleDurationSymbol(format);
 }
 
-TMyClientGsList& library() {
-    static TMyClientGsList lib = [] {
-        TMyClientGsList l;
+ProtocolList& library() {
+    static ProtocolList lib = [] {
+        ProtocolList l;
         addNec(l, "PID0051", 38000);
         addNec(l, "PID0295", 0);
         addUnits(l);
@@ -56,10 +56,10 @@ TMyClientGsList& library() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static TIRDecode decoder;
+    static FormatDecoder decoder;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::int32_t libIndex = -2;
-    TInt64Arr values;
+    Int64List values;
     if (ImportProntoCode(library(), decoder, text, libIndex, values)) {
         if (values.size() != kProntoValueCount) __builtin_trap();
         if (libIndex < -1 || libIndex >= static_cast<std::int32_t>(library().size())) __builtin_trap();

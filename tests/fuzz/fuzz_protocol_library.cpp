@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> rest(data + 1, data + size);
     const bool append = (mode & 2) != 0;
 
-    TMyClientGsList library;
+    ProtocolList library;
     if (append) library.emplace_back();
     if (mode & 1) {
         if ((mode & 4) && rest.size() >= 56) {
@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LoadProtocolLibraryBytes(rest, library, append);
     }
 
-    for (const TMyClientGs& entry : library) {
-        TMyTeeView& format = *entry.format;
-        TMyTreeNodeList sequence;
-        TIrCodelists segments;
+    for (const LibraryEntry& entry : library) {
+        ProtocolFormat& format = *entry.format;
+        FrameSequence sequence;
+        ExpandedSegments segments;
         format.ExpandSegments(3, sequence, segments, false);
         format.ExpandSegments(1, sequence, segments, true);
         (void)format.RepeatsForLength(100);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)LargestFixedDuration(format);
         FormatTreeNode tree;
         (void)FormatToTreeView(format, tree);
-        TMyTeeView copy;
+        ProtocolFormat copy;
         CloneFormat(format, copy);
         copy.Prepare();
     }

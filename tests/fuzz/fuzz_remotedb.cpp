@@ -18,7 +18,7 @@ void exercise(std::span<const std::uint8_t> inflated) {
     FactoryDb db;
     std::uint32_t version = 0;
     const RemoteDbResult result = ReadRemoteDb(inflated, db.RemoteDb, version);
-    const TMDFYFile& tables = db.RemoteDb;
+    const FactoryIndex& tables = db.RemoteDb;
     if (result != RemoteDbResult::Ok) {
         if (!tables.Models.empty() || !tables.Brands.empty() || !tables.Devices.empty()) __builtin_trap();
         return;
@@ -29,11 +29,11 @@ void exercise(std::span<const std::uint8_t> inflated) {
     if (db.CodeCount() < kCodeCountBase ||
         static_cast<std::size_t>(db.CodeCount() - kCodeCountBase) > tables.Models.size())
         __builtin_trap();
-    for (const TMDFYModel& m : tables.Models) {
+    for (const FactoryModel& m : tables.Models) {
         (void)db.DeviceTypeName(m.DeviceIndex);
         (void)db.BrandName(m.BrandIndex);
     }
-    TMDFYFile again;
+    FactoryIndex again;
     std::uint32_t versionAgain = 0;
     if (ReadRemoteDb(BuildRemoteDb(tables, version), again, versionAgain) != RemoteDbResult::Ok ||
         versionAgain != version || again.Models.size() != tables.Models.size() ||

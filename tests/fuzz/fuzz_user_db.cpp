@@ -16,32 +16,32 @@ using namespace ir::core;
 namespace {
 
 void exercise(std::span<const std::uint8_t> file) {
-    static const ir::engine::TMyClientGsList library = [] {
-        ir::engine::TMyClientGsList l;
+    static const ir::engine::ProtocolList library = [] {
+        ir::engine::ProtocolList l;
         l.emplace_back().format->root().protocol().protocolId = "PID0051";
         return l;
     }();
-    TFileMyDataItems items(1);
+    UserCodeSets items(1);
     if (ReadMyDatabase(file, items) != MyDatabaseResult::Ok) {
         if (!items.empty()) __builtin_trap();
         return;
     }
-    TMyDbIndex index;
+    UserCodeIndex index;
     BuildMyDatabaseIndex(items, index);
     if (index.Models.size() != index.ItemIndexes.size() || index.Models.size() > items.size())
         __builtin_trap();
-    for (const TMDFYModel& model : index.Models)
+    for (const FactoryModel& model : index.Models)
         if (model.BrandIndex < 0 || static_cast<std::size_t>(model.BrandIndex) >= index.Brands.size() ||
             model.DeviceIndex >= index.Devices.size())
             __builtin_trap();
-    for (const TFileMyData& item : items) {
-        _TPX_Keys keys;
+    for (const UserCodeSet& item : items) {
+        CodeKeys keys;
         MyDatabaseItemToKeys(item, keys, library);
-        for (const _TPX_Key& key : keys)
+        for (const CodeKey& key : keys)
             if (key.LibIndex != 0) __builtin_trap();
     }
     const std::vector<std::uint8_t> written = WriteMyDatabase(items, 0);
-    TFileMyDataItems again;
+    UserCodeSets again;
     if (ReadMyDatabase(written, again) != MyDatabaseResult::Ok || again.size() != items.size() ||
         WriteMyDatabase(again, 0) != written)
         __builtin_trap();

@@ -4,7 +4,7 @@
 // refused wave must leave the list empty. The device raw code of the same wave is built too.
 
 #include "engine/DeviceRawCode.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 #include "engine/UserProtocols.h"
 
 #include <cstddef>
@@ -23,7 +23,7 @@ void check(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TIRIntegerArr durations(size / 4);
+    Int32List durations(size / 4);
     for (std::size_t i = 0; i < durations.size(); ++i) {
         std::uint32_t bits = 0;
         for (int b = 3; b >= 0; --b)
@@ -33,21 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         durations[i] = value;
     }
 
-    TIRDecode decoder;
-    TInt64Arr values;
+    FormatDecoder decoder;
+    Int64List values;
     {
-        TMyClientGsList list;
+        ProtocolList list;
         const std::int32_t index = WaveToUserProtocol(decoder, durations, 38000, list, values);
         check(index == -1 ? list.empty() : index == 0 && list.size() == 1);
         check(index >= 0 || values.empty());
         if (index >= 0) (void)WaveToUserProtocol(decoder, durations, 38000, list, values);
     }
     {
-        TMyClientGsList list;
+        ProtocolList list;
         const std::int32_t index = WaveToUserProtocolEx(decoder, durations, 38000, list, values);
         check(index == -1 ? list.empty() : index == 0 && list.size() == 1);
     }
-    TSSByteArray code;
+    ByteArray code;
     if (RawWaveToDeviceCode({38000, durations}, code)) {
         DeviceRawCode read;
         check(ReadDeviceRawCode(code, read));

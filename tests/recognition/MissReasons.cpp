@@ -23,10 +23,10 @@ std::string percentText(float t) {
 }
 
 // The first id of expected the format decodes at these tolerances, with its values; "" if none.
-std::string firstDecoding(ShippedLibrary& shipped, const engine::TIRIntegerArr& wave01us,
+std::string firstDecoding(ShippedLibrary& shipped, const engine::Int32List& wave01us,
                           const std::vector<ExpectedDecode>& expected, float mark, float space) {
     for (const ExpectedDecode& e : expected) {
-        engine::TMyParamsList result;
+        engine::RecognitionResult result;
         if (!shipped.decodeWith(e.protocolId, wave01us, mark, space, kProgramLong, result)) continue;
         const bool valuesOk = testsupport::matchesExpected(e, result);
         return describeResult(result) + (valuesOk ? "" : " (not the stated values)");
@@ -36,10 +36,10 @@ std::string firstDecoding(ShippedLibrary& shipped, const engine::TIRIntegerArr& 
 
 // The wave matches the start of what the format sends for the stated values but ends sooner: the
 // format wants frames (a repeat, a ditto) the capture does not hold.
-bool holdsFewerFrames(ShippedLibrary& shipped, const engine::TIRIntegerArr& wave01us,
+bool holdsFewerFrames(ShippedLibrary& shipped, const engine::Int32List& wave01us,
                       const ExpectedDecode& e) {
     if (e.values.empty()) return false;
-    engine::TIRIntegerArr encoded;
+    engine::Int32List encoded;
     std::int32_t carrierHz = 0;
     if (!shipped.encode(e.protocolId, testsupport::encodeValues(e), encoded, carrierHz)) return false;
     if (wave01us.size() >= encoded.size()) return false;
@@ -52,7 +52,7 @@ bool holdsFewerFrames(ShippedLibrary& shipped, const engine::TIRIntegerArr& wave
 
 } // namespace
 
-std::string describeResult(const engine::TMyParamsList& result) {
+std::string describeResult(const engine::RecognitionResult& result) {
     std::ostringstream out;
     out << result.protocolId << " [";
     const auto values = testsupport::resultValues(result);
@@ -84,14 +84,14 @@ std::string describeExpected(const std::vector<ExpectedDecode>& expected) {
     return out.str();
 }
 
-bool isLoneNecDitto(const engine::TIRIntegerArr& wave01us) {
+bool isLoneNecDitto(const engine::Int32List& wave01us) {
     return wave01us.size() == 3 && wave01us[0] > 0 && near(wave01us[0], 9024, 0.3) && wave01us[1] < 0 &&
            near(wave01us[1], 2256, 0.3) && wave01us[2] > 0 && near(wave01us[2], 564, 0.5);
 }
 
-std::string missReason(ShippedLibrary& shipped, const engine::TIRIntegerArr& wave01us,
+std::string missReason(ShippedLibrary& shipped, const engine::Int32List& wave01us,
                        const std::vector<ExpectedDecode>& expected, const testsupport::ProtocolRow* row,
-                       Outcome outcome, const engine::TMyParamsListArr& best, bool statedAmongAll) {
+                       Outcome outcome, const engine::RecognitionResults& best, bool statedAmongAll) {
     std::string got = best.empty() ? std::string("nothing") : describeResult(best.front());
     if (expected.empty()) {
         if (row == nullptr) return "no row in the mapping table; got " + got;

@@ -13,17 +13,17 @@
 namespace ir::recognition {
 
 // "PID0207 [4 251 8]"
-std::string describeResult(const engine::TMyParamsList& result);
+std::string describeResult(const engine::RecognitionResult& result);
 // "PID0051 [4 251 8], PID0207 [...]"; "*" for a value not stated, "any" for no values stated.
 std::string describeExpected(const std::vector<testsupport::ExpectedDecode>& expected);
 
 // A NEC repeat code on its own: leader mark, short space, stop mark.
-bool isLoneNecDitto(const engine::TIRIntegerArr& wave01us);
+bool isLoneNecDitto(const engine::Int32List& wave01us);
 
 // One line saying why the outcome is not AsStated. best: the program's pick (empty when none).
-std::string missReason(ShippedLibrary& shipped, const engine::TIRIntegerArr& wave01us,
+std::string missReason(ShippedLibrary& shipped, const engine::Int32List& wave01us,
                        const std::vector<testsupport::ExpectedDecode>& expected,
                        const testsupport::ProtocolRow* row, Outcome outcome,
-                       const engine::TMyParamsListArr& best, bool statedAmongAll);
+                       const engine::RecognitionResults& best, bool statedAmongAll);
 
 } // namespace ir::recognition

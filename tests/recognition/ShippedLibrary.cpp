@@ -30,35 +30,35 @@ bool ShippedLibrary::build(const std::filesystem::path& sourceDir, std::string& 
     return ok;
 }
 
-engine::TMyParamsListArr ShippedLibrary::recognise(const engine::TIRIntegerArr& wave01us,
+engine::RecognitionResults ShippedLibrary::recognise(const engine::Int32List& wave01us,
                                                    std::int32_t carrierHz) {
-    engine::TMyParamsListArr results;
+    engine::RecognitionResults results;
     core::DecodeWaveWithRetries(library_, decoder_, wave01us, carrierHz, true, results);
     return results;
 }
 
-engine::TMyParamsListArr ShippedLibrary::recogniseAll(const engine::TIRIntegerArr& wave01us,
+engine::RecognitionResults ShippedLibrary::recogniseAll(const engine::Int32List& wave01us,
                                                       std::int32_t carrierHz) {
     const core::DecodeTolerances& loosest = core::kDecodeAttempts.back();
     decoder_.spaceTolerance = loosest.space;
     decoder_.markTolerance = loosest.mark;
     decoder_.longTolerance = loosest.longer;
     decoder_.lenientGaps = true;
-    engine::TMyParamsListArr results;
+    engine::RecognitionResults results;
     engine::RecognizeAll(library_, decoder_, wave01us, results, carrierHz);
     return results;
 }
 
-bool ShippedLibrary::decodeWith(const std::string& protocolId, const engine::TIRIntegerArr& wave01us,
+bool ShippedLibrary::decodeWith(const std::string& protocolId, const engine::Int32List& wave01us,
                                 float markTolerance, float spaceTolerance, float longTolerance,
-                                engine::TMyParamsList& result) {
+                                engine::RecognitionResult& result) {
     const std::int32_t index = engine::FindProtocolIn(library_, protocolId);
     if (index < 0) return false;
     decoder_.markTolerance = markTolerance;
     decoder_.spaceTolerance = spaceTolerance;
     decoder_.longTolerance = longTolerance;
     decoder_.lenientGaps = true;
-    engine::TMyParamsListArr results;
+    engine::RecognitionResults results;
     if (!engine::DecodeWithEntry(library_, decoder_, wave01us, results, engine::kCarrierNotMeasured, false,
                                  index))
         return false;
@@ -66,14 +66,14 @@ bool ShippedLibrary::decodeWith(const std::string& protocolId, const engine::TIR
     return true;
 }
 
-bool ShippedLibrary::encode(const std::string& protocolId, const engine::TIRIntegerArr& values,
-                            engine::TIRIntegerArr& wave01us, std::int32_t& carrierHz) {
+bool ShippedLibrary::encode(const std::string& protocolId, const engine::Int32List& values,
+                            engine::Int32List& wave01us, std::int32_t& carrierHz) {
     const std::int32_t index = engine::FindProtocolIn(library_, protocolId);
     if (index < 0) return false;
-    engine::TMyTeeView& format = *library_[static_cast<std::size_t>(index)].format;
-    engine::TIRIntegerArr waveUs;
+    engine::ProtocolFormat& format = *library_[static_cast<std::size_t>(index)].format;
+    engine::Int32List waveUs;
     std::int32_t toggle = 0;
-    engine::TIRDecode encoder;
+    engine::FormatDecoder encoder;
     engine::EncodeFormatWave(encoder, toggle, format, values, waveUs);
     wave01us.clear();
     for (const std::int32_t d : waveUs) {

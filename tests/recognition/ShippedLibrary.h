@@ -5,7 +5,7 @@
 
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,24 +19,24 @@ class ShippedLibrary {
     // temporary folder, loads it and removes the folder. False with error set when a step fails.
     bool build(const std::filesystem::path& sourceDir, std::string& error);
 
-    engine::TMyClientGsList& library() { return library_; }
-    engine::TIRDecode& decoder() { return decoder_; }
+    engine::ProtocolList& library() { return library_; }
+    engine::FormatDecoder& decoder() { return decoder_; }
 
     // The best result as the program picks it; empty when nothing is recognised.
-    engine::TMyParamsListArr recognise(const engine::TIRIntegerArr& wave01us, std::int32_t carrierHz);
+    engine::RecognitionResults recognise(const engine::Int32List& wave01us, std::int32_t carrierHz);
     // Every result at the loosest tolerances the program tries.
-    engine::TMyParamsListArr recogniseAll(const engine::TIRIntegerArr& wave01us, std::int32_t carrierHz);
+    engine::RecognitionResults recogniseAll(const engine::Int32List& wave01us, std::int32_t carrierHz);
     // One format only at the given tolerances (lenient gaps on); the result's values or false.
-    bool decodeWith(const std::string& protocolId, const engine::TIRIntegerArr& wave01us, float markTolerance,
-                    float spaceTolerance, float longTolerance, engine::TMyParamsList& result);
+    bool decodeWith(const std::string& protocolId, const engine::Int32List& wave01us, float markTolerance,
+                    float spaceTolerance, float longTolerance, engine::RecognitionResult& result);
 
     // One transmission of the format with these values, in 0.1 us, and the format's carrier.
-    bool encode(const std::string& protocolId, const engine::TIRIntegerArr& values,
-                engine::TIRIntegerArr& wave01us, std::int32_t& carrierHz);
+    bool encode(const std::string& protocolId, const engine::Int32List& values,
+                engine::Int32List& wave01us, std::int32_t& carrierHz);
 
   private:
-    engine::TMyClientGsList library_;
-    engine::TIRDecode decoder_;
+    engine::ProtocolList library_;
+    engine::FormatDecoder decoder_;
 };
 
 } // namespace ir::recognition

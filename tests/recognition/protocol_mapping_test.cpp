@@ -45,11 +45,11 @@ Ints statedBits(const ExpectedDecode& e) {
     return out;
 }
 
-engine::TMyParamsList resultOf(const std::string& id, const Ints& values) {
-    engine::TMyParamsList r;
+engine::RecognitionResult resultOf(const std::string& id, const Ints& values) {
+    engine::RecognitionResult r;
     r.protocolId = id;
     for (const std::int64_t v : values) {
-        engine::TTruePara p;
+        engine::UserParameter p;
         p.value = v;
         r.parameters.push_back(p);
     }
@@ -296,8 +296,8 @@ TEST(ProtocolMappingTest, UnstatedBitsMatchAnything) {
     EXPECT_TRUE(testsupport::matchesExpected(sigrokNec, resultOf("PID0207", {1, 2, 3})));
     EXPECT_FALSE(testsupport::matchesExpected(sigrokNec, resultOf("PID0200", {1, 2, 3})));
     // Toggle parameters are left out of the comparison.
-    engine::TMyParamsList withToggle = resultOf("PID0003", {0x15, 0x01});
-    engine::TTruePara toggle;
+    engine::RecognitionResult withToggle = resultOf("PID0003", {0x15, 0x01});
+    engine::UserParameter toggle;
     toggle.toggle = true;
     toggle.value = 1;
     withToggle.parameters.insert(withToggle.parameters.begin(), toggle);
@@ -412,7 +412,7 @@ TEST_F(ProtocolMappingOnSignalsTest, EveryStatedFormatThatReadsAnArduinoDumpRead
         const auto expected = testsupport::expectedDecodes(c);
         if (expected.empty()) continue;
         SCOPED_TRACE(c.file + " " + c.name + " " + c.protocol);
-        for (const engine::TMyParamsList& r :
+        for (const engine::RecognitionResult& r :
              shipped_->recogniseAll(c.durations01us, engine::kCarrierNotMeasured)) {
             const ExpectedDecode* e = findDecode(expected, r.protocolId);
             if (e == nullptr) continue;
@@ -431,12 +431,12 @@ TEST_F(ProtocolMappingOnSignalsTest, EveryStatedFormatThatReadsAnEncodedFlipperS
         const auto expected = testsupport::expectedDecodes(s);
         if (expected.empty()) continue;
         SCOPED_TRACE(s.file + " " + s.name + " " + s.protocol);
-        engine::TIRIntegerArr wave01us;
+        engine::Int32List wave01us;
         std::int32_t carrierHz = 0;
         ASSERT_TRUE(shipped_->encode(expected.front().protocolId, testsupport::encodeValues(expected.front()),
                                      wave01us, carrierHz));
         for (const ExpectedDecode& e : expected) {
-            engine::TMyParamsList r;
+            engine::RecognitionResult r;
             if (!shipped_->decodeWith(e.protocolId, wave01us, 0.30f, 0.30f, 0.80f, r)) {
                 EXPECT_NE(e.protocolId, expected.front().protocolId) << "does not read its own encoding";
                 continue;

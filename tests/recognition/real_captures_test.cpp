@@ -70,9 +70,9 @@ class RealCapturesTest : public ::testing::Test {
 
     // Recognises one wave and counts the outcome under (collection, rowLabel); prints a miss.
     void tally(const std::string& collection, const std::string& rowLabel, const std::string& label,
-               const engine::TIRIntegerArr& wave01us, std::int32_t carrierHz,
+               const engine::Int32List& wave01us, std::int32_t carrierHz,
                const std::vector<ExpectedDecode>& expected, const testsupport::ProtocolRow* row) {
-        const engine::TMyParamsListArr best = shipped_->recognise(wave01us, carrierHz);
+        const engine::RecognitionResults best = shipped_->recognise(wave01us, carrierHz);
         bool amongAll = false;
         if (!expected.empty())
             for (const auto& r : shipped_->recogniseAll(wave01us, carrierHz))
@@ -159,7 +159,7 @@ TEST_F(RealCapturesTest, FlipperParsedSignalsEncodedWithOurFormatsAreRecognisedB
         const auto expected = testsupport::expectedDecodes(s);
         const std::string label = s.file + " " + s.name;
         const testsupport::ProtocolRow* row = testsupport::findProtocolRow(kFlipper, s.protocol);
-        engine::TIRIntegerArr wave01us;
+        engine::Int32List wave01us;
         std::int32_t carrierHz = 0;
         if (expected.empty() ||
             !shipped_->encode(expected.front().protocolId, testsupport::encodeValues(expected.front()),

@@ -569,21 +569,21 @@ std::vector<ExpectedDecode> expectedDecodes(const ParsedSignal& signal) {
                             {"command", static_cast<std::int64_t>(signal.command)}});
 }
 
-std::vector<std::int64_t> resultValues(const engine::TMyParamsList& result) {
+std::vector<std::int64_t> resultValues(const engine::RecognitionResult& result) {
     std::vector<std::int64_t> out;
-    for (const engine::TTruePara& p : result.parameters)
+    for (const engine::UserParameter& p : result.parameters)
         if (!p.toggle) out.push_back(p.value);
     return out;
 }
 
-engine::TIRIntegerArr encodeValues(const ExpectedDecode& expected) {
-    engine::TIRIntegerArr out;
+engine::Int32List encodeValues(const ExpectedDecode& expected) {
+    engine::Int32List out;
     for (const ExpectedValue& v : expected.values)
         out.push_back(static_cast<std::int32_t>(static_cast<std::uint64_t>(v.value) & v.mask));
     return out;
 }
 
-bool matchesExpected(const ExpectedDecode& expected, const engine::TMyParamsList& result) {
+bool matchesExpected(const ExpectedDecode& expected, const engine::RecognitionResult& result) {
     if (result.protocolId != expected.protocolId) return false;
     if (expected.values.empty()) return true;
     const std::vector<std::int64_t> actual = resultValues(result);
@@ -593,7 +593,7 @@ bool matchesExpected(const ExpectedDecode& expected, const engine::TMyParamsList
     return true;
 }
 
-bool matchesExpected(const std::vector<ExpectedDecode>& expected, const engine::TMyParamsList& result) {
+bool matchesExpected(const std::vector<ExpectedDecode>& expected, const engine::RecognitionResult& result) {
     for (const ExpectedDecode& e : expected)
         if (matchesExpected(e, result)) return true;
     return false;

@@ -69,12 +69,12 @@ std::vector<ExpectedDecode> expectedDecodes(const Capture& capture);
 std::vector<ExpectedDecode> expectedDecodes(const ParsedSignal& signal);
 
 // The values of a result's user parameters, toggle fields left out.
-std::vector<std::int64_t> resultValues(const engine::TMyParamsList& result);
+std::vector<std::int64_t> resultValues(const engine::RecognitionResult& result);
 // The values to encode an expected decode with: stated bits, the rest 0.
-engine::TIRIntegerArr encodeValues(const ExpectedDecode& expected);
+engine::Int32List encodeValues(const ExpectedDecode& expected);
 
 // True when the result is one of the expected decodes with the expected values.
-bool matchesExpected(const std::vector<ExpectedDecode>& expected, const engine::TMyParamsList& result);
-bool matchesExpected(const ExpectedDecode& expected, const engine::TMyParamsList& result);
+bool matchesExpected(const std::vector<ExpectedDecode>& expected, const engine::RecognitionResult& result);
+bool matchesExpected(const ExpectedDecode& expected, const engine::RecognitionResult& result);
 
 } // namespace ir::testsupport

@@ -4,7 +4,7 @@
 
 namespace ir::mkdata::test {
 
-PublishedWave::PublishedWave(std::vector<engine::TIRIntegerArr> symbols) : symbols_(std::move(symbols)) {}
+PublishedWave::PublishedWave(std::vector<engine::Int32List> symbols) : symbols_(std::move(symbols)) {}
 
 PublishedWave& PublishedWave::durations(std::initializer_list<std::int32_t> durationsUs) {
     for (const std::int32_t d : durationsUs)

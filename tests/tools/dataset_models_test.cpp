@@ -51,7 +51,7 @@ class ShippedModelsTest : public ::testing::Test {
                     ReadModelSource(ReadSourceFile(item.path().string()), item.path().string()));
         const auto bytes = base::readFileBytes(*app_ / "data" / "model.RMF");
         ASSERT_TRUE(bytes);
-        records_ = new core::TMyModelRecords;
+        records_ = new core::ModelRecords;
         ASSERT_EQ(core::ReadModelFile(*bytes, *records_), core::ModelFileResult::Ok);
     }
     static void TearDownTestSuite() {
@@ -61,15 +61,15 @@ class ShippedModelsTest : public ::testing::Test {
         delete records_;
     }
 
-    static const core::TMyModelRecord* record(std::uint16_t modelId) {
-        for (const core::TMyModelRecord& rec : *records_)
+    static const core::ModelRecord* record(std::uint16_t modelId) {
+        for (const core::ModelRecord& rec : *records_)
             if (rec.ModelId == modelId) return &rec;
         return nullptr;
     }
 
     static inline fs::path* app_ = nullptr;
     static inline std::vector<ModelDesign>* designs_ = nullptr;
-    static inline core::TMyModelRecords* records_ = nullptr;
+    static inline core::ModelRecords* records_ = nullptr;
 };
 
 TEST_F(ShippedModelsTest, EveryModelSourceLoadsBackWithTheFieldsItStates) {
@@ -77,7 +77,7 @@ TEST_F(ShippedModelsTest, EveryModelSourceLoadsBackWithTheFieldsItStates) {
     EnsureDrawingApp();
     for (const ModelDesign& design : *designs_) {
         SCOPED_TRACE(design.file);
-        const core::TMyModelRecord* rec = record(design.modelId);
+        const core::ModelRecord* rec = record(design.modelId);
         ASSERT_NE(rec, nullptr);
         EXPECT_EQ(rec->ModelName, design.name);
         EXPECT_EQ(rec->ModelType, design.modelType);
@@ -90,7 +90,7 @@ TEST_F(ShippedModelsTest, EveryModelSourceLoadsBackWithTheFieldsItStates) {
         const auto entries = design.entries();
         ASSERT_EQ(rec->KeyEntryCount, entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const core::TModelKeyEntry& e = rec->Keys[i];
+            const core::ModelKeyEntry& e = rec->Keys[i];
             const KeyDesign& k = *entries[i];
             EXPECT_EQ(e.Name, k.name) << i;
             EXPECT_EQ(e.KeyId, k.emptyEntry ? core::kEmptyKeyId : k.keyId) << k.name;
@@ -123,7 +123,7 @@ TEST_F(ShippedModelsTest, EveryModelSourceLoadsBackWithTheFieldsItStates) {
 
 // Facts stated here by hand, so a misreading shared by the source reader and the builder shows.
 TEST_F(ShippedModelsTest, HandCheckedFacts) {
-    const core::TMyModelRecord* tv = record(0x0101);
+    const core::ModelRecord* tv = record(0x0101);
     ASSERT_NE(tv, nullptr);
     EXPECT_EQ(tv->Keys[0].Name, "POWER");
     EXPECT_EQ(tv->Keys[0].KeyId, 1);
@@ -134,28 +134,28 @@ TEST_F(ShippedModelsTest, HandCheckedFacts) {
     EXPECT_NE(sets.find("\r\nGD0=\r\n1,POWER=0051 4 FB 8\r\n"), std::string::npos);
     EXPECT_NE(sets.find("\r\nGD1=\r\n1,POWER=0045 2 0 C\r\n"), std::string::npos);
 
-    const core::TMyModelRecord* split = record(0x0201);
+    const core::ModelRecord* split = record(0x0201);
     ASSERT_NE(split, nullptr);
     EXPECT_EQ(split->SplitModel, 1);
     EXPECT_EQ(split->KeyEntryCount, 56);
     EXPECT_EQ(split->Keys[28].Name, "EJECT"); // POWER under SHIFT
 
-    const core::TMyModelRecord* learn = record(0x0301);
+    const core::ModelRecord* learn = record(0x0301);
     ASSERT_NE(learn, nullptr);
     for (std::size_t i = 0; i < learn->KeyEntryCount; ++i) {
         EXPECT_EQ(learn->Keys[i].KeyId, 48 + i);
         EXPECT_EQ(learn->Keys[i].Learnable, 1);
     }
 
-    const core::TMyModelRecord* macro = record(0x0401);
+    const core::ModelRecord* macro = record(0x0401);
     ASSERT_NE(macro, nullptr);
-    const core::TModelKeyEntry& allOff = macro->Keys[macro->KeyEntryCount - 1];
+    const core::ModelKeyEntry& allOff = macro->Keys[macro->KeyEntryCount - 1];
     EXPECT_EQ(allOff.Name, "ALL OFF");
     EXPECT_EQ(allOff.KeyId, 64);
     EXPECT_EQ(allOff.Kind, core::kKeyKindMacro);
     EXPECT_EQ(allOff.Learnable, 1);
 
-    const core::TMyModelRecord* t4 = record(0x0707);
+    const core::ModelRecord* t4 = record(0x0707);
     ASSERT_NE(t4, nullptr);
     EXPECT_EQ(t4->ModelType, 4);
     EXPECT_EQ(core::ModelTable1(*t4).at(5), 0x0101u); // the sixth key: row 1, column 1
@@ -167,7 +167,7 @@ TEST_F(ShippedModelsTest, TheSetCoversEveryKindOfModel) {
     std::set<int> deviceTypes, modelTypes, pageCounts, familiesOfBoth;
     bool split = false, allLearnable = false, macro = false, learnableSpecial = false, splitCount = false,
          twoKeySets = false, emptyEntry = false, hidden = false;
-    for (const core::TMyModelRecord& rec : *records_) {
+    for (const core::ModelRecord& rec : *records_) {
         deviceTypes.insert(rec.DeviceType);
         modelTypes.insert(rec.ModelType);
         pageCounts.insert(rec.PageCount);
@@ -176,7 +176,7 @@ TEST_F(ShippedModelsTest, TheSetCoversEveryKindOfModel) {
         splitCount = splitCount || rec.SplitCount != 0;
         std::size_t learnable = 0;
         for (std::size_t i = 0; i < rec.KeyEntryCount; ++i) {
-            const core::TModelKeyEntry& e = rec.Keys[i];
+            const core::ModelKeyEntry& e = rec.Keys[i];
             learnable += e.Learnable;
             macro = macro || (e.Kind == core::kKeyKindMacro && e.KeyId >= 57 && e.KeyId <= 64);
             learnableSpecial = learnableSpecial || (e.Kind == core::kKeyKindSpecial && e.Learnable);
@@ -206,8 +206,8 @@ TEST_F(ShippedModelsTest, TheSetCoversEveryKindOfModel) {
 TEST_F(ShippedModelsTest, EveryModelIsFoundInItsDeviceFamilies) {
     core::ModelStore store;
     store.setAppFolder(*app_);
-    for (const core::TMyModelRecord& rec : *records_) {
-        core::TMyModelRecord found;
+    for (const core::ModelRecord& rec : *records_) {
+        core::ModelRecord found;
         const bool family0 = rec.DeviceType == 0 || (rec.DeviceType == 2 && rec.ModelType == 1);
         EXPECT_EQ(store.FindModel(found, rec.ModelId, false, 0) >= 0, family0) << rec.ModelName;
         EXPECT_EQ(store.FindModel(found, rec.ModelId, false, 1) >= 0, rec.DeviceType != 0) << rec.ModelName;
@@ -259,7 +259,7 @@ TEST_F(ShippedModelsTest, RegionsLieOnDrawnButtons) {
     EnsureDrawingApp();
     for (const ModelDesign& design : *designs_) {
         SCOPED_TRACE(design.file);
-        const core::TMyModelRecord* rec = record(design.modelId);
+        const core::ModelRecord* rec = record(design.modelId);
         ASSERT_NE(rec, nullptr);
         const auto picture = core::ModelPicture(*rec);
         QImage image;
@@ -282,7 +282,7 @@ TEST_F(ShippedModelsTest, GenericAliasesReachAModelWithoutItsOwnKeyCareFile) {
     core::KeyNameStore store;
     store.setAppFolder(*app_);
     store.LoadKeyCare(0x0101);
-    const core::TMyModelRecord* tv = record(0x0101);
+    const core::ModelRecord* tv = record(0x0101);
     ASSERT_NE(tv, nullptr);
     ASSERT_EQ(store.KeyCareItems.size(), tv->KeyEntryCount);
     EXPECT_EQ(store.FindKeyCareItem("VOLUME UP"), 29);
@@ -304,12 +304,12 @@ TEST_F(ShippedModelsTest, TheSearchKeysSitInTheirKeyNameColumns) {
     EXPECT_EQ(store.IndexOfKeyNameGroup("IPTV"), 0); // before TV, which its name holds
 }
 
-core::TMyModelRecord oneTab(std::initializer_list<std::tuple<std::uint8_t, std::int8_t, bool>> keys,
+core::ModelRecord oneTab(std::initializer_list<std::tuple<std::uint8_t, std::int8_t, bool>> keys,
                             std::uint8_t pages = 1) {
-    core::TMyModelRecord rec;
+    core::ModelRecord rec;
     rec.PageCount = pages;
     for (const auto& [keyId, kind, learnable] : keys) {
-        core::TModelKeyEntry& e = rec.Keys[rec.KeyEntryCount++];
+        core::ModelKeyEntry& e = rec.Keys[rec.KeyEntryCount++];
         e.KeyId = keyId;
         e.Kind = kind;
         e.Learnable = learnable ? 1 : 0;
@@ -317,9 +317,9 @@ core::TMyModelRecord oneTab(std::initializer_list<std::tuple<std::uint8_t, std::
     return rec;
 }
 
-core::TMyModelRecord withFixedKeys(core::TMyModelRecord rec, std::size_t count, std::uint8_t firstId = 1) {
+core::ModelRecord withFixedKeys(core::ModelRecord rec, std::size_t count, std::uint8_t firstId = 1) {
     for (std::size_t i = 0; i < count; ++i) {
-        core::TModelKeyEntry& e = rec.Keys[rec.KeyEntryCount++];
+        core::ModelKeyEntry& e = rec.Keys[rec.KeyEntryCount++];
         e.KeyId = static_cast<std::uint8_t>(firstId + i);
         e.Kind = core::kKeyKindOrdinary;
     }
@@ -331,23 +331,23 @@ TEST(LearningLayoutCheck, AcceptsWhatTheProgramCanLayOutAndNamesTheRest) {
     const std::int8_t ord = core::kKeyKindOrdinary;
     const std::int8_t mac = core::kKeyKindMacro;
     const std::int8_t spc = core::kKeyKindSpecial;
-    core::TMyModelRecord allLearnable;
+    core::ModelRecord allLearnable;
     allLearnable.PageCount = 1;
     for (std::uint8_t id = 48; id <= 65; ++id)
         allLearnable.Keys[allLearnable.KeyEntryCount++] = {"k", id, 0, 0, ord, 0, 1, {}};
-    core::TMyModelRecord allLearnableTooHigh = allLearnable;
+    core::ModelRecord allLearnableTooHigh = allLearnable;
     allLearnableTooHigh.Keys[17].KeyId = 66;
 
-    core::TMyModelRecord macroModel = withFixedKeys(oneTab({K{57, mac, true}, K{64, mac, true}}), 38, 1);
-    core::TMyModelRecord macroShort = withFixedKeys(oneTab({K{57, mac, true}}), 38, 1);
-    core::TMyModelRecord macroTwoPages = macroModel;
+    core::ModelRecord macroModel = withFixedKeys(oneTab({K{57, mac, true}, K{64, mac, true}}), 38, 1);
+    core::ModelRecord macroShort = withFixedKeys(oneTab({K{57, mac, true}}), 38, 1);
+    core::ModelRecord macroTwoPages = macroModel;
     macroTwoPages.PageCount = 2;
-    core::TMyModelRecord macroWithOtherLearnable = macroModel;
+    core::ModelRecord macroWithOtherLearnable = macroModel;
     macroWithOtherLearnable.Keys[2].Learnable = 1;
 
     struct Case {
         const char* what;
-        core::TMyModelRecord rec;
+        core::ModelRecord rec;
         bool ok;
     };
     const Case cases[] = {
@@ -381,7 +381,7 @@ TEST(LearningLayoutCheck, AcceptsWhatTheProgramCanLayOutAndNamesTheRest) {
 
 TEST(LearningLayoutCheck, SplitCountDecidesLearnabilityOverTheFlags) {
     // Entries from splitCount on are learnable whatever their flags: key id 30 has no block.
-    core::TMyModelRecord rec = withFixedKeys(oneTab({}, 2), 4);
+    core::ModelRecord rec = withFixedKeys(oneTab({}, 2), 4);
     rec.Keys[rec.KeyEntryCount++] = {"L", 30, 0, 0, core::kKeyKindOrdinary, 0, 0, {}};
     EXPECT_TRUE(CheckLearningLayout(rec).empty());
     rec.SplitCount = 4;

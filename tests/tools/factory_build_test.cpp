@@ -102,7 +102,7 @@ class FactoryBuildTest : public ::testing::Test {
     std::ostringstream report_;
     std::ostringstream errors_;
     KeyNameSources names_;
-    engine::TMyClientGsList library_;
+    engine::ProtocolList library_;
 };
 
 TEST_F(FactoryBuildTest, ConvertsAHandWrittenSetIntoTheExpectedCodeRecord) {
@@ -176,21 +176,21 @@ TEST_F(FactoryBuildTest, CountsAndLeavesOutSetsThatDoNotMap) {
     ASSERT_EQ(db.LoadKeysDatabase(db.CodeNumbers, out_ / "keysData.rif"), core::FactoryDbResult::Ok);
     ASSERT_EQ(db.LoadRemoteDatabase(out_ / "remote.db", db.RemoteDb), core::FactoryDbResult::Ok);
     // The new set gets the number after the highest of codes.txt, also one whose file is gone.
-    EXPECT_EQ(db.CodeNumbers, (engine::TIRIntegerArr{7, 13}));
+    EXPECT_EQ(db.CodeNumbers, (engine::Int32List{7, 13}));
     ASSERT_EQ(db.RemoteDb.Devices.size(), 2u);
     EXPECT_EQ(db.RemoteDb.Devices[0].Name, "TV"); // factory.txt's order
     EXPECT_EQ(db.RemoteDb.Devices[1].Name, "AUDIO");
     ASSERT_EQ(db.RemoteDb.Brands.size(), 1u);
-    EXPECT_EQ(db.RemoteDb.Brands[0], (core::TMDFYBrand{"Acme", 0}));
+    EXPECT_EQ(db.RemoteDb.Brands[0], (core::FactoryBrand{"Acme", 0}));
     ASSERT_EQ(db.RemoteDb.Models.size(), 2u);
-    EXPECT_EQ(db.RemoteDb.Models[0], (core::TMDFYModel{0, "AMP-1", 1, 13}));
-    EXPECT_EQ(db.RemoteDb.Models[1], (core::TMDFYModel{0, "RC1", 0, 7}));
+    EXPECT_EQ(db.RemoteDb.Models[0], (core::FactoryModel{0, "AMP-1", 1, 13}));
+    EXPECT_EQ(db.RemoteDb.Models[1], (core::FactoryModel{0, "RC1", 0, 7}));
 
     core::KeyNameStore names;
     names.KeyNameGroups = ReadKeyNameSources(src_ / "keynames").groups;
-    engine::TMyClientGsList library;
+    engine::ProtocolList library;
     ASSERT_EQ(engine::LoadProtocolLibrary(out_ / "sys02.lib", library), engine::LibraryLoadResult::Ok);
-    core::_TPX_Keys keys;
+    core::CodeKeys keys;
     db.KeysOfCode(names, library, "AUDIO", db.IndexOfCodeNumber(13), keys);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].Name, "POWER");
@@ -220,7 +220,7 @@ TEST_F(FactoryBuildTest, StoresAKeyAsRecognitionGivesItWhenTheWaveIsTheSame) {
     const FactoryBuild build = convert();
     ASSERT_EQ(build.codeSets.size(), 1u);
     ASSERT_EQ(build.codeSets[0].Items.size(), 1u);
-    const core::TLFURmtorKeyData& item = build.codeSets[0].Items[0];
+    const core::FactoryKey& item = build.codeSets[0].Items[0];
     EXPECT_EQ(item.ProtocolId, "PID0202");
     EXPECT_EQ(item.Params, (std::array<std::uint32_t, 8>{7, 7, 2, 0, 0, 0, 0, 0}));
     EXPECT_EQ(build.report.takenAsRecognised.at("PID0203 -> PID0202"), 1);
@@ -242,9 +242,9 @@ TEST_F(FactoryBuildTest, LeavesOutAKeyRecognisedAsAnotherWave) {
 TEST_F(FactoryBuildTest, TheSelfCheckFindsKeysAndModelsThatDoNotHoldTogether) {
     FactoryBuild build;
     build.version = 3;
-    core::TLFURmtorKeyData power{"PID0051", 0, {4, 0xFB, 8, 0, 0, 0, 0, 0}};
-    core::TLFURmtorKeyData extra{"PID0051", 9, {4, 0xFB, 9, 1, 0, 0, 0, 0}};   // a value past F
-    core::TLFURmtorKeyData wrong{"PID0214", 27, {4, 0xFB, 10, 0, 0, 0, 0, 0}}; // read back as NEC
+    core::FactoryKey power{"PID0051", 0, {4, 0xFB, 8, 0, 0, 0, 0, 0}};
+    core::FactoryKey extra{"PID0051", 9, {4, 0xFB, 9, 1, 0, 0, 0, 0}};   // a value past F
+    core::FactoryKey wrong{"PID0214", 27, {4, 0xFB, 10, 0, 0, 0, 0, 0}}; // read back as NEC
     build.codeSets = {{5, {power, extra, wrong}}, {6, {power}}};
     build.db.Devices = {{"TV"}};
     build.db.Brands = {{"Acme", 0}};
@@ -325,21 +325,21 @@ TEST_F(FactoryBuildTest, TheShippedCollectionBuildsWithTheNumbersOfCodesTxt) {
     const FactorySources sources = ReadFactorySources(kDataSrc / "factory");
     EXPECT_EQ(db.RemoteDb.Models.size(), sources.codeNumbers.size());
     const auto keyOf = [&](const char* brand, const char* model, std::uint8_t keyId) {
-        for (const core::TMDFYModel& m : db.RemoteDb.Models) {
+        for (const core::FactoryModel& m : db.RemoteDb.Models) {
             if (db.BrandName(m.BrandIndex) != brand || m.Name != model) continue;
-            core::TLFURmtorKeyDataItems items;
+            core::FactoryKeys items;
             db.FindKeysForCode(m.CodeNumber, items);
-            for (const core::TLFURmtorKeyData& item : items)
+            for (const core::FactoryKey& item : items)
                 if (item.KeyIndex == keyId) return item;
         }
-        return core::TLFURmtorKeyData{};
+        return core::FactoryKey{};
     };
     // Samsung32 address 07, command 02: NECx1 with D = S = 07.
     EXPECT_EQ(keyOf("Samsung", "AA59-00484A", 0),
-              (core::TLFURmtorKeyData{"PID0202", 0, {0x07, 0x07, 0x02, 0, 0, 0, 0, 0}}));
+              (core::FactoryKey{"PID0202", 0, {0x07, 0x07, 0x02, 0, 0, 0, 0, 0}}));
     // NECext address C7EA, command F00F: NEC1 with S = C7.
     EXPECT_EQ(keyOf("Philips", "40PFL6533 F7D", 27),
-              (core::TLFURmtorKeyData{"PID0051", 27, {0xEA, 0xC7, 0x0F, 0, 0, 0, 0, 0}}));
+              (core::FactoryKey{"PID0051", 27, {0xEA, 0xC7, 0x0F, 0, 0, 0, 0, 0}}));
 }
 
 } // namespace

@@ -156,23 +156,23 @@ TEST(ProtocolTableReader, RefusesMalformedRowsWithTheirLine) {
 // columns to its tuner and the DISPLAY column to its dimmer.
 KeyNameSources smallNames() {
     KeyNameSources names;
-    core::TKN_KeyName tv;
+    core::KeyNameGroup tv;
     tv.GroupName = "TV";
     tv.KeyNames[0] = "POWER";
     tv.KeyNames[1] = "AV";
     tv.KeyNames[3] = "DISPLAY";
     tv.KeyNames[27] = "VOL+";
     tv.KeyNames[30] = "CH+";
-    core::TKN_KeyName audio = tv;
+    core::KeyNameGroup audio = tv;
     audio.GroupName = "AUDIO";
     audio.KeyNames[1] = "INPUT";
     audio.KeyNames[3] = "DIMMER";
     audio.KeyNames[30] = "TUNE+";
-    core::TKN_KeyName projector = tv;
+    core::KeyNameGroup projector = tv;
     projector.GroupName = "PROJECTOR";
     names.groups = {tv, audio, projector};
     const auto record = [](std::uint8_t id, std::vector<std::string> list) {
-        core::TIRKeyName r;
+        core::KeyCareEntry r;
         r.KeyId = id;
         std::copy(list.begin(), list.end(), r.Names.begin());
         return r;

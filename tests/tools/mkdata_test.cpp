@@ -5,7 +5,7 @@
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 #include "mkdata/LibraryImage.h"
 #include "mkdata/MkdataCommands.h"
 #include "mkdata/ProtocolTextReader.h"
@@ -153,13 +153,13 @@ TEST(MkdataText, TextToLibraryToTextBuildsIdenticalBytes) {
     EXPECT_EQ(WriteProtocolText(ReadLibraryImage(rebuilt)), dumped);
 
     // The engine's loader reads what the builder wrote.
-    engine::TMyClientGsList loaded;
+    engine::ProtocolList loaded;
     ASSERT_EQ(engine::ParseProtocolLibrary(built, loaded, false), engine::LibraryLoadResult::Ok);
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[0].chipName, "CHIP-1");
     EXPECT_EQ(loaded[0].showFlag, "0");
     EXPECT_EQ(loaded[0].category, 2);
-    const engine::TMyTeeMode& root = loaded[0].format->root();
+    const engine::FormatNode& root = loaded[0].format->root();
     EXPECT_EQ(root.name(), "Rich protocol (outline only)");
     EXPECT_EQ(root.protocol().description, "测试 protocol");
     EXPECT_EQ(root.protocol().chipName, "tab\tand \"quote\"\\");
@@ -218,12 +218,12 @@ name = G
     const EntrySource& entry = library.entries[0];
     EXPECT_EQ(entry.dirShow, "1");
     EXPECT_EQ(entry.dirCategory, engine::kCategorySystem);
-    const engine::TMyTeeMode& root = entry.format->root();
+    const engine::FormatNode& root = entry.format->root();
     EXPECT_EQ(root.name(), "Minimal");
     EXPECT_EQ(root.protocol().multiplier, 1);
     EXPECT_EQ(root.protocol().digitOrder, 1);
 
-    const engine::TGsFrameData& f = root.GetChild(0)->frameData();
+    const engine::FrameRecord& f = root.GetChild(0)->frameData();
     EXPECT_EQ(f.id, 0);
     EXPECT_EQ(f.sameAsId, -1);
     EXPECT_EQ(f.invertedCopyId, -1);
@@ -244,8 +244,8 @@ name = G
                                  {2, "8", 1, engine::kFieldTypeData, 0, 1},
                                  {3, "1", 1, engine::kFieldTypeToggle, 1, -1}};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const engine::TMyTeeMode& node = *root.GetChild(0)->GetChild(i);
-        const engine::TGsFieldData& d = node.fieldData();
+        const engine::FormatNode& node = *root.GetChild(0)->GetChild(i);
+        const engine::FieldRecord& d = node.fieldData();
         SCOPED_TRACE(d.name);
         EXPECT_EQ(node.name(), d.name);
         EXPECT_EQ(d.id, expected[i].id);
@@ -540,7 +540,7 @@ class MkdataCommandsTest : public ::testing::Test {
         std::ofstream(dir_ / "src" / name) << text;
     }
     // The shipped protocol sources built into dir_ and loaded from there.
-    ::testing::AssertionResult loadShippedLibrary(engine::TMyClientGsList& library) {
+    ::testing::AssertionResult loadShippedLibrary(engine::ProtocolList& library) {
         if (RunProtocolsCommand(fs::path(IR_SOURCE_DIR) / "data-src" / "protocols", dir_, out_, err_,
                                 false) != kExitOk)
             return ::testing::AssertionFailure() << err_.str();
@@ -558,7 +558,7 @@ TEST_F(MkdataCommandsTest, ShippedSourcesBuildALibraryWhoseTextBuildsItAgain) {
     const fs::path source = fs::path(IR_SOURCE_DIR) / "data-src" / "protocols";
     ASSERT_EQ(RunProtocolsCommand(source, dir_ / "data", out_, err_, false), kExitOk) << err_.str();
 
-    engine::TMyClientGsList library;
+    engine::ProtocolList library;
     ASSERT_EQ(engine::LoadProtocolLibrary(dir_ / "data" / "sys02.lib", library),
               engine::LibraryLoadResult::Ok);
     ASSERT_GE(library.size(), 3u);
@@ -569,7 +569,7 @@ TEST_F(MkdataCommandsTest, ShippedSourcesBuildALibraryWhoseTextBuildsItAgain) {
     ASSERT_TRUE(inflated.ok());
     EXPECT_EQ(BuildLibraryImage(parse(WriteProtocolText(ReadLibraryImage(inflated.data)))), inflated.data);
 
-    engine::TMyClientGsList user;
+    engine::ProtocolList user;
     EXPECT_EQ(engine::LoadProtocolLibrary(dir_ / "data" / "MyProtocol.lib", user),
               engine::LibraryLoadResult::Ok);
     EXPECT_TRUE(user.empty());
@@ -586,7 +586,7 @@ TEST_F(MkdataCommandsTest, ShippedSourcesBuildALibraryWhoseTextBuildsItAgain) {
         SCOPED_TRACE(s.id);
         const std::int32_t index = engine::FindProtocolIn(library, s.id);
         ASSERT_GE(index, 0);
-        const engine::TMyTeeView& format = *library[static_cast<std::size_t>(index)].format;
+        const engine::ProtocolFormat& format = *library[static_cast<std::size_t>(index)].format;
         EXPECT_EQ(engine::CountTrueParams(format), s.parameters);
         EXPECT_FALSE(format.symbols.empty());
         EXPECT_TRUE(format.hasRepeat);
@@ -596,40 +596,40 @@ TEST_F(MkdataCommandsTest, ShippedSourcesBuildALibraryWhoseTextBuildsItAgain) {
 }
 
 TEST_F(MkdataCommandsTest, EveryShippedProtocolDecodesWhatItEncodes) {
-    engine::TMyClientGsList library;
+    engine::ProtocolList library;
     ASSERT_TRUE(loadShippedLibrary(library));
-    for (engine::TMyClientGs& entry : library) {
-        engine::TMyTeeView& format = *entry.format;
+    for (engine::LibraryEntry& entry : library) {
+        engine::ProtocolFormat& format = *entry.format;
         SCOPED_TRACE(format.root().protocol().protocolId);
         const std::int32_t base = engine::GetDigitBase(format);
-        engine::TIRIntegerArr values;
-        for (const engine::TTruePara& p : engine::GetTrueParams(format, false)) {
+        engine::Int32List values;
+        for (const engine::UserParameter& p : engine::GetTrueParams(format, false)) {
             // Values that differ per parameter and use the high digits too.
             const std::int64_t limit = std::int64_t{engine::MaxDigitValue(p.digitCount, base)} + 1;
             values.push_back(
                 static_cast<std::int32_t>((0x5A5A5A5 + 37 * std::int64_t(values.size())) % limit));
         }
-        engine::TIRDecode encoder;
+        engine::FormatDecoder encoder;
         std::int32_t toggle = 0;
-        engine::TIRIntegerArr wave;
+        engine::Int32List wave;
         engine::EncodeFormatWave(encoder, toggle, format, values, wave);
         ASSERT_FALSE(wave.empty());
         // A capture ends with the last mark: the silence after it is never measured.
         if (wave.back() < 0) wave.pop_back();
 
-        engine::TIRDecode decoder;
+        engine::FormatDecoder decoder;
         decoder.SetFormat(&format);
-        engine::TTrueParaArray found;
+        engine::UserParameters found;
         ASSERT_TRUE(decoder.Decode(wave, found));
-        engine::TIRIntegerArr decoded;
-        for (const engine::TTruePara& p : found)
+        engine::Int32List decoded;
+        for (const engine::UserParameter& p : found)
             if (!p.toggle) decoded.push_back(static_cast<std::int32_t>(p.value));
         EXPECT_EQ(decoded, values);
     }
 }
 
 TEST_F(MkdataCommandsTest, StartersSendThePublishedWaveforms) {
-    engine::TMyClientGsList library;
+    engine::ProtocolList library;
     ASSERT_TRUE(loadShippedLibrary(library));
 
     // NEC1 {38.4k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m,(16,-4,1,^108m)*), D=4 S=251 F=8.
@@ -656,8 +656,8 @@ TEST_F(MkdataCommandsTest, StartersSendThePublishedWaveforms) {
     const struct {
         const char* id;
         std::int32_t carrierHz;
-        engine::TIRIntegerArr values;
-        engine::TIRIntegerArr wave;
+        engine::Int32List values;
+        engine::Int32List wave;
     } starters[] = {{"PID0051", 38400, {4, 251, 8}, nec.wave()},
                     {"PID0045", 36000, {2, 5, 35}, rc5.wave()},
                     {"PID0003", 40000, {21, 3}, sony.wave()}};
@@ -665,11 +665,11 @@ TEST_F(MkdataCommandsTest, StartersSendThePublishedWaveforms) {
         SCOPED_TRACE(s.id);
         const std::int32_t index = engine::FindProtocolIn(library, s.id);
         ASSERT_GE(index, 0);
-        engine::TMyTeeView& format = *library[static_cast<std::size_t>(index)].format;
+        engine::ProtocolFormat& format = *library[static_cast<std::size_t>(index)].format;
         EXPECT_EQ(format.root().protocol().carrierHz, s.carrierHz);
-        engine::TIRDecode encoder;
+        engine::FormatDecoder encoder;
         std::int32_t toggle = 0;
-        engine::TIRIntegerArr wave;
+        engine::Int32List wave;
         engine::EncodeFormatWave(encoder, toggle, format, s.values, wave);
         EXPECT_EQ(wave, s.wave);
     }

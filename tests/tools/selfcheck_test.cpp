@@ -15,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-engine::TMyClientGsList libraryOf(const std::string& text) {
+engine::ProtocolList libraryOf(const std::string& text) {
     LibrarySource source;
     ReadProtocolText(text, "check.txt", source, false);
-    engine::TMyClientGsList library;
+    engine::ProtocolList library;
     EXPECT_EQ(engine::ParseProtocolLibrary(BuildLibraryImage(source), library, false),
               engine::LibraryLoadResult::Ok);
     return library;
@@ -40,7 +40,7 @@ std::string necLike(const std::string& id, const std::string& symbol1, const std
 const std::string kInvertedF = "[field]\nname = NotF\ndigits = 8\ninvertedCopyOf = 2\n";
 
 TEST(RoundTripCheck, WellFormedFormatsPassAndTheirTwinsAreListed) {
-    engine::TMyClientGsList library =
+    engine::ProtocolList library =
         libraryOf(necLike("PID0100", "564,-1692", kInvertedF) + necLike("PID0101", "564,-1692", kInvertedF));
     const RoundTripReport report = CheckRoundTrips(library);
     EXPECT_TRUE(report.failures.empty()) << report.failures.front().message;
@@ -87,7 +87,7 @@ TEST(RoundTripCheck, BrokenFormatsFailWithTheirIdAndValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::TMyClientGsList library = libraryOf(c.text);
+        engine::ProtocolList library = libraryOf(c.text);
         const std::string id = library.at(0).format->root().protocol().protocolId;
         const RoundTripReport report = CheckRoundTrips(library);
         ASSERT_FALSE(report.failures.empty());
@@ -104,8 +104,8 @@ TEST(RoundTripCheck, BrokenFormatsFailWithTheirIdAndValues) {
 }
 
 TEST(RoundTripCheck, CapturesAreTheSameOnEveryRun) {
-    engine::TMyClientGsList first = libraryOf(necLike("PID0110", "564,-580", kInvertedF));
-    engine::TMyClientGsList second = libraryOf(necLike("PID0110", "564,-580", kInvertedF));
+    engine::ProtocolList first = libraryOf(necLike("PID0110", "564,-580", kInvertedF));
+    engine::ProtocolList second = libraryOf(necLike("PID0110", "564,-580", kInvertedF));
     const RoundTripReport a = CheckRoundTrips(first);
     const RoundTripReport b = CheckRoundTrips(second);
     ASSERT_EQ(a.failures.size(), b.failures.size());

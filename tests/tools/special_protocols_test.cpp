@@ -6,7 +6,7 @@
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 #include "mkdata/MkdataCommands.h"
 
 #include <filesystem>
@@ -21,7 +21,7 @@ namespace ir::mkdata {
 namespace {
 
 namespace fs = std::filesystem;
-using engine::TIRIntegerArr;
+using engine::Int32List;
 using test::PublishedWave;
 using ir::testsupport::TempFolder;
 
@@ -37,7 +37,7 @@ class SpecialProtocolsTest : public ::testing::Test {
             RunProtocolsCommand(fs::path(IR_SOURCE_DIR) / "data-src" / "protocols", *dir_, out, err, false),
             kExitOk)
             << err.str();
-        library_ = new engine::TMyClientGsList;
+        library_ = new engine::ProtocolList;
         ASSERT_EQ(engine::LoadProtocolLibrary(*dir_ / "sys02.lib", *library_), engine::LibraryLoadResult::Ok);
     }
     static void TearDownTestSuite() {
@@ -46,25 +46,25 @@ class SpecialProtocolsTest : public ::testing::Test {
         delete folder_;
     }
 
-    static engine::TMyTeeView* format(const char* id) {
+    static engine::ProtocolFormat* format(const char* id) {
         const std::int32_t index = engine::FindProtocolIn(*library_, id);
         return index < 0 ? nullptr : library_->at(static_cast<std::size_t>(index)).format.get();
     }
 
-    static TIRIntegerArr encode(engine::TMyTeeView& f, const TIRIntegerArr& values, std::int32_t toggle = 0) {
-        engine::TIRDecode encoder;
-        TIRIntegerArr wave;
+    static Int32List encode(engine::ProtocolFormat& f, const Int32List& values, std::int32_t toggle = 0) {
+        engine::FormatDecoder encoder;
+        Int32List wave;
         engine::EncodeFormatWave(encoder, toggle, f, values, wave);
         return wave;
     }
 
     static TempFolder* folder_;
     static fs::path* dir_;
-    static engine::TMyClientGsList* library_;
+    static engine::ProtocolList* library_;
 };
 TempFolder* SpecialProtocolsTest::folder_ = nullptr;
 fs::path* SpecialProtocolsTest::dir_ = nullptr;
-engine::TMyClientGsList* SpecialProtocolsTest::library_ = nullptr;
+engine::ProtocolList* SpecialProtocolsTest::library_ = nullptr;
 
 TEST_F(SpecialProtocolsTest, ParameterLayoutsAreWhatTheirCallersFill) {
     const struct {
@@ -83,10 +83,10 @@ TEST_F(SpecialProtocolsTest, ParameterLayoutsAreWhatTheirCallersFill) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        engine::TMyTeeView* f = format(c.id);
+        engine::ProtocolFormat* f = format(c.id);
         ASSERT_NE(f, nullptr);
         std::vector<int> digits;
-        for (const engine::TTruePara& p : engine::GetTrueParams(*f, false))
+        for (const engine::UserParameter& p : engine::GetTrueParams(*f, false))
             digits.push_back(p.digitCount);
         EXPECT_EQ(digits, c.digits);
         EXPECT_EQ(engine::GetDigitBase(*f), c.base);
@@ -99,16 +99,16 @@ TEST_F(SpecialProtocolsTest, ParameterLayoutsAreWhatTheirCallersFill) {
 TEST_F(SpecialProtocolsTest, ProtocolsReadBackFromKeyBytesHoldOnlyPlainBinaryFields) {
     for (const char* id : {"PID0292", "PID0338"}) {
         SCOPED_TRACE(id);
-        engine::TMyTeeView* f = format(id);
+        engine::ProtocolFormat* f = format(id);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(engine::GetDigitOrder(*f), 1);
         EXPECT_EQ(engine::GetDigitBase(*f), 2);
         for (std::size_t i = 0; i < f->root().childCount(); ++i) {
-            const engine::TMyTeeMode& frame = *f->root().GetChild(i);
+            const engine::FormatNode& frame = *f->root().GetChild(i);
             EXPECT_EQ(frame.frameData().sameAsId, -1);
             EXPECT_EQ(frame.frameData().invertedCopyId, -1);
             for (std::size_t j = 0; j < frame.childCount(); ++j) {
-                const engine::TGsFieldData& field = frame.GetChild(j)->fieldData();
+                const engine::FieldRecord& field = frame.GetChild(j)->fieldData();
                 if (field.dataFlag == 0) continue;
                 SCOPED_TRACE(field.name);
                 EXPECT_EQ(field.type, engine::kFieldTypeData);
@@ -122,11 +122,11 @@ TEST_F(SpecialProtocolsTest, ProtocolsReadBackFromKeyBytesHoldOnlyPlainBinaryFie
 }
 
 TEST_F(SpecialProtocolsTest, ChipCodeOfPid6667HasFourSymbolsOfAMarkAndASpace) {
-    engine::TMyTeeView* f = format("PID6667");
+    engine::ProtocolFormat* f = format("PID6667");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(engine::SymbolCount(*f), 4);
     EXPECT_GT(f->root().protocol().carrierHz, 0);
-    for (const TIRIntegerArr& symbol : f->symbols) {
+    for (const Int32List& symbol : f->symbols) {
         ASSERT_EQ(symbol.size(), 2u);
         EXPECT_GT(symbol[0], 0);
         EXPECT_LT(symbol[1], 0);
@@ -134,9 +134,9 @@ TEST_F(SpecialProtocolsTest, ChipCodeOfPid6667HasFourSymbolsOfAMarkAndASpace) {
 }
 
 TEST_F(SpecialProtocolsTest, SendThePublishedWaveforms) {
-    const std::vector<TIRIntegerArr> biphase889{{889, -889}, {-889, 889}};
-    const std::vector<TIRIntegerArr> rc6{{-444, 444}, {444, -444}};
-    const std::vector<TIRIntegerArr> nec{{564, -564}, {564, -1692}};
+    const std::vector<Int32List> biphase889{{889, -889}, {-889, 889}};
+    const std::vector<Int32List> rc6{{-444, 444}, {444, -444}};
+    const std::vector<Int32List> nec{{564, -564}, {564, -1692}};
 
     // RC5 (1,~F:1:6,T:1,D:5,F:6,^114m), D=5 F=35 T=0: (2, 5, 35).
     PublishedWave rc5(biphase889);
@@ -187,9 +187,9 @@ TEST_F(SpecialProtocolsTest, SendThePublishedWaveforms) {
     const struct {
         const char* id;
         std::int32_t carrierHz;
-        TIRIntegerArr values;
+        Int32List values;
         std::int32_t toggle;
-        TIRIntegerArr wave;
+        Int32List wave;
     } cases[] = {
         {"PID0045", 36000, {2, 5, 35}, 0, rc5.wave()},
         {"PID0045", 36000, {1, 31, 9}, 0, rc5Extended.wave()},
@@ -206,7 +206,7 @@ TEST_F(SpecialProtocolsTest, SendThePublishedWaveforms) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        engine::TMyTeeView* f = format(c.id);
+        engine::ProtocolFormat* f = format(c.id);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->root().protocol().carrierHz, c.carrierHz);
         EXPECT_EQ(encode(*f, c.values, c.toggle), c.wave);
@@ -221,7 +221,7 @@ TEST_F(SpecialProtocolsTest, Pid0119SendsWhatItsFixedTemplateSends) {
     const std::vector<std::uint8_t> symbolBlock = {0x51, 0xb5, 0xff, 0x3d, 0xf9, 0x00, 0xb5,
                                                    0xff, 0x2c, 0xf2, 0x00, 0xb5, 0xff, 0x02,
                                                    0xdd, 0x00, 0xb5, 0xff, 0x1c, 0xe4, 0x00};
-    std::vector<TIRIntegerArr> symbols;
+    std::vector<Int32List> symbols;
     for (std::size_t at = 1; at + 5 <= symbolBlock.size(); at += 5) {
         const std::int32_t markWord = symbolBlock[at] | symbolBlock[at + 1] << 8;
         const std::int32_t mark = (0x10000 - markWord + 52) / 3; // w = 3 x d - 52
@@ -230,7 +230,7 @@ TEST_F(SpecialProtocolsTest, Pid0119SendsWhatItsFixedTemplateSends) {
         const std::int32_t space = a + 90 >= 1350 ? (a + 90) / 3 : (a + 33) / 3; // a = 3 x |s| - 90 or - 33
         symbols.push_back({mark, -space});
     }
-    ASSERT_EQ(symbols, (std::vector<TIRIntegerArr>{{42, -607}, {42, -1210}, {42, -3016}, {42, -2410}}));
+    ASSERT_EQ(symbols, (std::vector<Int32List>{{42, -607}, {42, -1210}, {42, -3016}, {42, -2410}}));
 
     // The key bytes: each bit as two base-4 digits, most significant bit first ("13" for a 1 and
     // "20" for a 0, swapped for the complements; the first bit of ~p1 "30" for a 1 and "03" for
@@ -250,12 +250,12 @@ TEST_F(SpecialProtocolsTest, Pid0119SendsWhatItsFixedTemplateSends) {
         SCOPED_TRACE(p0);
         const std::string sent = "0" + keyDigits(p0, 7, false, false) + keyDigits(p1, 5, false, false) +
                                  keyDigits(p0, 7, true, false) + keyDigits(p1, 5, true, true) + "0";
-        TIRIntegerArr expected;
+        Int32List expected;
         for (const char digit : sent)
             for (const std::int32_t d : symbols.at(static_cast<std::size_t>(digit - '0')))
                 expected.push_back(d);
 
-        engine::TMyTeeView* f = format("PID0119");
+        engine::ProtocolFormat* f = format("PID0119");
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->root().protocol().carrierHz, 0);
         EXPECT_EQ(encode(*f, {static_cast<std::int32_t>(p0), static_cast<std::int32_t>(p1)}), expected);

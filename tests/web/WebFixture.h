@@ -70,13 +70,13 @@ class LockedLog : public std::ostream {
 };
 
 // A protocol of count 8-digit user parameters.
-inline void AddParamsProtocol(engine::TMyClientGsList& library, const std::string& id, int count) {
+inline void AddParamsProtocol(engine::ProtocolList& library, const std::string& id, int count) {
     engine::test::addEntry(
         library,
-        [count](engine::TMyTeeView& format) {
+        [count](engine::ProtocolFormat& format) {
             using namespace engine::test;
             setSymbols(format, {"500,-500", "500,-1500"});
-            engine::TMyTeeMode& frame = addFrame(format, 1, "F");
+            engine::FormatNode& frame = addFrame(format, 1, "F");
             for (int i = 0; i < count; ++i)
                 addData(format, frame, i + 1, 8, "p" + std::to_string(i));
         },

@@ -9,8 +9,8 @@
 #include "web/CacheCipher.h"
 #include "web/DownShareModel.h"
 #include "web/ShareLists.h"
-#include "web/TAutoChkIsNewThread.h"
-#include "web/TDownShareFileThread.h"
+#include "web/NewsCheckThread.h"
+#include "web/ShareDownloadThread.h"
 
 using namespace ir::web;
 using namespace ir::web::testing;
@@ -28,8 +28,8 @@ std::string AsText(const std::vector<std::uint8_t>& bytes) {
 
 // A factory database whose one code set and one model carry the given number, so that pairs tell
 // apart.
-std::vector<ir::core::TLFURmtorKeyDataItemsGroupS> KeysDataSets(std::int32_t code) {
-    ir::core::TLFURmtorKeyDataItemsGroup set;
+std::vector<ir::core::FactoryCodeSets> KeysDataSets(std::int32_t code) {
+    ir::core::FactoryCodeSet set;
     set.CodeNumber = code;
     set.Items.push_back({"PID0051", 1, {4, 0xFB, 8}});
     return {{set}};
@@ -38,7 +38,7 @@ std::string KeysDataFile(std::int32_t code) {
     return AsText(ir::core::WriteKeysDataFile(KeysDataSets(code)));
 }
 std::string RemoteDbFile(std::uint32_t version, std::uint16_t code) {
-    ir::core::TMDFYFile db;
+    ir::core::FactoryIndex db;
     db.Devices.push_back({"TV"});
     db.Brands.push_back({"Sony", 0});
     db.Models.push_back({0, "RM-" + std::to_string(code), 0, code});
@@ -69,7 +69,7 @@ class DownShareTest : public WebFixture {
 
     // One run on this thread.
     DownShareResult run(std::uint8_t listMode) {
-        TDownShareFileThread thread(TDownShareFileThread::SetupOfRun(listMode), listener_);
+        ShareDownloadThread thread(ShareDownloadThread::SetupOfRun(listMode), listener_);
         thread.Execute({});
         status_ = thread.statusText();
         return thread.result();
@@ -178,7 +178,7 @@ TEST_F(DownShareTest, AnOwnerRunFetchesCountsListNewsAndANewerFactoryDatabase) {
     EXPECT_TRUE(result.Success);
     ASSERT_TRUE(result.SysDownList.has_value());
     ASSERT_EQ(result.SysDownList->size(), 1u);
-    EXPECT_EQ((*result.SysDownList)[0], (TSys2_item{"Sony", "RM-1", "TV", 1234, 5}));
+    EXPECT_EQ((*result.SysDownList)[0], (DownloadCount{"Sony", "RM-1", "TV", 1234, 5}));
     ASSERT_TRUE(result.ShareList.has_value());
     ASSERT_EQ(result.ShareList->size(), 1u);
     EXPECT_EQ((*result.ShareList)[0].xh, "RM-1");
@@ -193,7 +193,7 @@ TEST_F(DownShareTest, AnOwnerRunFetchesCountsListNewsAndANewerFactoryDatabase) {
     EXPECT_TRUE(leftovers().empty());
     EXPECT_EQ(config().readString("databse", "s"), "9");
     EXPECT_EQ(factoryDb().CodeDbVersion, 5u);
-    EXPECT_EQ(factoryDb().CodeNumbers, (ir::engine::TIRIntegerArr{11}));
+    EXPECT_EQ(factoryDb().CodeNumbers, (ir::engine::Int32List{11}));
     EXPECT_EQ(config().readString("updateinfo", "keysData.rif"), TodayText());
     EXPECT_GT(listener_.progressCalls, 0);
 
@@ -306,7 +306,7 @@ TEST_F(DownShareTest, ADamagedDownloadedFileKeepsTheOldPair) {
               ir::core::FactoryDbResult::Ok);
     ASSERT_EQ(next.LoadRemoteDatabase(app() / "data" / "remote.db", next.RemoteDb),
               ir::core::FactoryDbResult::Ok);
-    EXPECT_EQ(next.CodeNumbers, (ir::engine::TIRIntegerArr{4}));
+    EXPECT_EQ(next.CodeNumbers, (ir::engine::Int32List{4}));
     EXPECT_EQ(next.CodeDbVersion, 9u);
 }
 
@@ -378,7 +378,7 @@ TEST_F(DownShareTest, AbortWhileTheCountsAreFetchedEndsTheRunWithoutTheFinishing
     });
     local_.start();
     webState().WebServiceRoot = local_.root();
-    TDownShareFileThread thread(TDownShareFileThread::SetupOfRun(0), listener_);
+    ShareDownloadThread thread(ShareDownloadThread::SetupOfRun(0), listener_);
     std::jthread worker([&](std::stop_token stop) { thread.Execute(stop); });
     local_.waitUntilHeld();
     thread.Abort();
@@ -430,9 +430,9 @@ TEST_F(DownShareTest, TheNewsThreadHandsItsCountersToTheGuiThread) {
     user.id = addUser("owner", "pass-owner", kCustomer);
     user.guestno = kCustomer;
     server_->uploads().add(user, {"NUVASTO", "TV", "Sony", "X"}, deviceText("Sony", "X", "TV"));
-    TAutoChkIsNewThread news;
+    NewsCheckThread news;
     std::vector<int> counters;
-    QObject::connect(&news, &TAutoChkIsNewThread::newsCounters, &news, [&](int up, int sys, int raw) {
+    QObject::connect(&news, &NewsCheckThread::newsCounters, &news, [&](int up, int sys, int raw) {
         counters = {up, sys, raw};
     });
     ASSERT_TRUE(processEventsUntil([&] { return !counters.empty(); }));
@@ -448,7 +448,7 @@ TEST_F(DownShareTest, TheNewsThreadIsAbortedWithItsOwner) {
     local_.start();
     webState().WebServiceRoot = local_.root();
     {
-        TAutoChkIsNewThread news;
+        NewsCheckThread news;
         local_.waitUntilHeld();
     }
     local_.release();

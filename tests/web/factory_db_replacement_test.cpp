@@ -11,13 +11,13 @@ using namespace ir::web::testing;
 namespace {
 
 std::vector<std::uint8_t> KeysData(std::int32_t code) {
-    ir::core::TLFURmtorKeyDataItemsGroup set;
+    ir::core::FactoryCodeSet set;
     set.CodeNumber = code;
     set.Items.push_back({"PID0051", 1, {4, 0xFB, 8}});
     return ir::core::WriteKeysDataFile({{set}});
 }
 std::vector<std::uint8_t> RemoteDb(std::uint32_t version) {
-    ir::core::TMDFYFile db;
+    ir::core::FactoryIndex db;
     db.Devices.push_back({"TV"});
     return ir::core::WriteRemoteDbFile(db, version);
 }

@@ -5,7 +5,7 @@
 
 #include "WebFixture.h"
 #include "web/HttpClient.h"
-#include "web/TSpiderMyThread.h"
+#include "web/UserCodesUploadThread.h"
 #include "web/WebRecords.h"
 #include "web/WebText.h"
 
@@ -68,9 +68,9 @@ struct ClientLog {
 
 // The three lists as a quiet service sends them; every reply under load must read the same.
 struct Lists {
-    TShre_itemArr owner;
-    TShre_itemArr shared;
-    TSys2_itemArr sysDown;
+    SharedCodeItems owner;
+    SharedCodeItems shared;
+    DownloadCounts sysDown;
 };
 
 // One list request as the share-download run makes it: the client cleared, gzip asked for, the
@@ -105,10 +105,10 @@ bool fetchAndCompare(HttpClient& client, const std::string& root, Kind kind, std
     if (!getList(client, url, body, failure)) return false;
     bool same = false;
     if (kind == Kind::SysDown) {
-        TSys2_itemArr read;
+        DownloadCounts read;
         same = ParseSysItems(body, read) && read == expected.sysDown;
     } else {
-        TShre_itemArr read;
+        SharedCodeItems read;
         same = ParseShareItems(body, read) &&
                read == (kind == Kind::OwnerList ? expected.owner : expected.shared);
     }
@@ -156,14 +156,14 @@ class LoadTest : public WebFixture {
     std::vector<std::vector<SpiderMyRecord>> uploadRecords() const {
         std::vector<std::vector<SpiderMyRecord>> all;
         for (int c = 0; c < kUploadClients; ++c) {
-            ir::core::TFileMyDataItems items;
+            ir::core::UserCodeSets items;
             for (int r = 0; r < kUploadsPerClient; ++r) {
-                ir::core::TFileMyData item;
+                ir::core::UserCodeSet item;
                 item.RecordId = std::to_string(r + 1);
                 item.Device = "TV";
                 item.Brand = "Load";
                 item.Model = "M" + std::to_string(c) + "-" + std::to_string(r);
-                ir::core::TMyDataKey key;
+                ir::core::UserCodeKey key;
                 key.KeyId = 3;
                 key.Name = "Power";
                 key.ProtocolId = "PID0051";
@@ -278,7 +278,7 @@ TEST_F(LoadTest, ListDownloadsAndUploadsAtOnceAreAllAnsweredAndEachUploadStoredO
         threads.emplace_back([&, c] {
             ClientLog& log = logs[static_cast<std::size_t>(kListClients + c)];
             const std::string url =
-                rootUrl + TSpiderMyThread::Path(pcOf(c), static_cast<std::int32_t>(owner_.id));
+                rootUrl + UserCodesUploadThread::Path(pcOf(c), static_cast<std::int32_t>(owner_.id));
             start.arrive_and_wait();
             struct Done {
                 std::latch& finished;
@@ -290,7 +290,7 @@ TEST_F(LoadTest, ListDownloadsAndUploadsAtOnceAreAllAnsweredAndEachUploadStoredO
                 // The upload thread's request: a fresh client, 3 s, no keep-alive, no proxy. Sent
                 // once: a retry would hide a lost answer and could store the record twice.
                 HttpClient client;
-                client.setTimeoutMs(TSpiderMyThread::kTimeoutMs);
+                client.setTimeoutMs(UserCodesUploadThread::kTimeoutMs);
                 client.setKeepAlive(false);
                 client.setProxy({}, {});
                 client.setMimeType("application/octet-stream");

@@ -5,7 +5,7 @@
 #include "core/FileVersion.h"
 #include "server/CodeLists.h"
 #include "server/Uploads.h"
-#include "web/TSpiderUserThread.h"
+#include "web/PcBindThread.h"
 #include "web/WebLoginModel.h"
 #include "web/WebRequests.h"
 #include "web/WebText.h"
@@ -72,8 +72,8 @@ TEST_F(RequestsTest, NewsCountsTheCustomersCodesAndCarriesTheFlags) {
         .write(reinterpret_cast<const char*>(zlib.data()), static_cast<std::streamsize>(zlib.size()));
 
     HttpClient client;
-    TNewsCounters counters;
-    std::optional<TNewsFlags> flags;
+    NewsCounters counters;
+    std::optional<NewsAnswerFlags> flags;
     ASSERT_TRUE(CheckServerNewInfo(client, counters, true, flags));
     EXPECT_EQ(counters.UpCount, 2);
     EXPECT_EQ(counters.RawCount, 1);
@@ -107,8 +107,8 @@ TEST_F(RequestsTest, NewsRepliesAreReadAsThePartsOfTheAnswerSay) {
     for (const auto& c : cases) {
         reply = c.reply;
         HttpClient client;
-        TNewsCounters counters{-5, -5, -5};
-        std::optional<TNewsFlags> flags;
+        NewsCounters counters{-5, -5, -5};
+        std::optional<NewsAnswerFlags> flags;
         EXPECT_EQ(CheckServerNewInfo(client, counters, false, flags), c.result) << c.reply;
         ASSERT_TRUE(flags.has_value()) << c.reply;
         EXPECT_EQ(flags->ShowTipsPage, c.tips) << c.reply;
@@ -134,8 +134,8 @@ TEST_F(RequestsTest, NewsWithTheVersionSaysWhichProgramAsks) {
     });
     useLocal();
     HttpClient client;
-    TNewsCounters counters;
-    std::optional<TNewsFlags> flags;
+    NewsCounters counters;
+    std::optional<NewsAnswerFlags> flags;
     EXPECT_FALSE(CheckServerNewInfo(client, counters, true, flags));
     ASSERT_EQ(local_.seen().size(), 1u);
     EXPECT_EQ(local_.seen()[0].target,
@@ -177,8 +177,8 @@ TEST_F(RequestsTest, BrokenNewsRepliesGiveFalseAndNoFlags) {
     useLocal();
     for (variant = 0; variant < 5; ++variant) {
         HttpClient client;
-        TNewsCounters counters;
-        std::optional<TNewsFlags> flags;
+        NewsCounters counters;
+        std::optional<NewsAnswerFlags> flags;
         EXPECT_FALSE(CheckServerNewInfo(client, counters, false, flags)) << variant;
         EXPECT_FALSE(flags.has_value()) << variant;
     }
@@ -200,7 +200,7 @@ TEST_F(RequestsTest, LoginFillsTheLoginRecordAndKeepsTheCookieUpToItsSemicolon) 
     std::string error = "stale";
     ClientLoginRequest(WebLoginModel::LoginQuery(" alice b ", "secret & more"), error);
     EXPECT_EQ(error, "");
-    const TUserInfo& user = webState().UserInfo;
+    const WebUser& user = webState().UserInfo;
     EXPECT_TRUE(user.Logged);
     EXPECT_EQ(user.ID, id);
     EXPECT_EQ(user.guestno, kCustomer);
@@ -218,7 +218,7 @@ TEST_F(RequestsTest, ARefusedLoginSetsTheIdOnly) {
     std::string error = "stale";
     ClientLoginRequest(WebLoginModel::LoginQuery("alice", "wrong-password"), error);
     EXPECT_EQ(error, "");
-    const TUserInfo& user = webState().UserInfo;
+    const WebUser& user = webState().UserInfo;
     EXPECT_EQ(user.ID, 0);
     EXPECT_FALSE(user.Logged);
     EXPECT_EQ(user.Cookie, "");
@@ -453,7 +453,7 @@ TEST_F(RequestsTest, DownloadedCodesAreParsedIntoKeys) {
                                        deviceText("LG", "X", "TV", "1,Mute=0051 1 2 3\r\n"));
 
     std::string error;
-    ir::core::_TPX_Keys keys;
+    ir::core::CodeKeys keys;
     ASSERT_TRUE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(owned)), error, keys)) << error;
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].LibIndex, 0);
@@ -483,7 +483,7 @@ TEST_F(RequestsTest, DownloadedCodesAskWithThePcAndTheVersion) {
     });
     useLocal();
     std::string error;
-    ir::core::_TPX_Keys keys;
+    ir::core::CodeKeys keys;
     ASSERT_TRUE(DownloadServerCodes(PublicCodePath(42), error, keys));
     ASSERT_EQ(local_.seen().size(), 1u);
     EXPECT_EQ(local_.seen()[0].target, "/root/rawcodelist?id=42&NOJSON=1&vid=" + coreState().PcIdentifier +
@@ -504,7 +504,7 @@ TEST_F(RequestsTest, TheDownloadLogCountsAFactoryCodeInTheBackground) {
 }
 
 TEST_F(RequestsTest, BindingThePcTellsTheServiceWhoWorksHere) {
-    EXPECT_EQ(TSpiderUserThread::Path("pc 1/a", 5), "SpiderSetUser?PCID=pc+1%2Fa&USERID=5");
+    EXPECT_EQ(PcBindThread::Path("pc 1/a", 5), "SpiderSetUser?PCID=pc+1%2Fa&USERID=5");
     coreState().PcIdentifier = "pc 1/a";
     const std::int64_t id = loginAs("gina");
     StartSpiderUser(static_cast<std::int32_t>(id));

@@ -19,7 +19,7 @@ TEST_F(ShareListsTest, TheOwnerCacheBringsBackTheListAndTheShowAllFlag) {
     putCache(kShareListCache, R"(1[{"ID":3,"pp":"Sony","xh":"RM-1","dev":"TV","ct":9,"n":"amy"}])");
     ASSERT_TRUE(LoadShareList());
     ASSERT_EQ(webState().ShareList.size(), 1u);
-    EXPECT_EQ(webState().ShareList[0], (TShre_item{3, "Sony", "RM-1", "TV", 9, "amy"}));
+    EXPECT_EQ(webState().ShareList[0], (SharedCodeItem{3, "Sony", "RM-1", "TV", 9, "amy"}));
     EXPECT_TRUE(coreState().ShowAllShares);
 
     putCache(kShareListCache, R"(0[])");
@@ -29,12 +29,12 @@ TEST_F(ShareListsTest, TheOwnerCacheBringsBackTheListAndTheShowAllFlag) {
 }
 
 TEST_F(ShareListsTest, ACacheThatIsMissingOrBrokenLeavesTheListEmpty) {
-    webState().ShareIndexList = {TShre_item{1}};
+    webState().ShareIndexList = {SharedCodeItem{1}};
     EXPECT_FALSE(LoadShareIndexList());
     EXPECT_TRUE(webState().ShareIndexList.empty());
 
     put("data/ShareIndex.dat", "plain text, not enciphered");
-    webState().ShareIndexList = {TShre_item{1}};
+    webState().ShareIndexList = {SharedCodeItem{1}};
     EXPECT_FALSE(LoadShareIndexList());
     EXPECT_TRUE(webState().ShareIndexList.empty());
 
@@ -47,20 +47,20 @@ TEST_F(ShareListsTest, ACacheThatIsMissingOrBrokenLeavesTheListEmpty) {
     EXPECT_TRUE(webState().ShareIndexList.empty());
 
     putCache(kSysDownCache, R"([{"pp":"LG","xh":"A","dev":"TV","code":12,"ct":"many"}])");
-    webState().SysDownList = {TSys2_item{}};
+    webState().SysDownList = {DownloadCount{}};
     LoadSysDownList();
     EXPECT_TRUE(webState().SysDownList.empty());
 }
 
 TEST(ParseShareItems, TakesMissingFieldsAsEmptyAndRefusesWrongTypes) {
-    TShre_itemArr list;
+    SharedCodeItems list;
     ASSERT_TRUE(ParseShareItems(R"([{"ID":1,"pp":"A"},{"xh":"B","n":null},{}])", list));
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0], (TShre_item{1, "A", "", "", 0, ""}));
+    EXPECT_EQ(list[0], (SharedCodeItem{1, "A", "", "", 0, ""}));
     EXPECT_EQ(list[1].xh, "B");
     for (const char* bad : {R"({"ID":1})", R"([{"ID":"1"}])", R"([{"ID":2147483648}])", R"([{"ct":1.5}])",
                             R"([{"pp":7}])", R"([1])", "", "[{\"pp\":\"\xFF\"}]", R"([{"rowCount":0}])"}) {
-        list = {TShre_item{9}};
+        list = {SharedCodeItem{9}};
         const bool parsed = ParseShareItems(bad, list);
         // An object with only unknown keys is an entry of defaults, not a failure.
         if (std::string_view(bad) == R"([{"rowCount":0}])") {
@@ -70,13 +70,13 @@ TEST(ParseShareItems, TakesMissingFieldsAsEmptyAndRefusesWrongTypes) {
         EXPECT_FALSE(parsed) << bad;
         EXPECT_TRUE(list.empty()) << bad;
     }
-    TSys2_itemArr sys;
+    DownloadCounts sys;
     ASSERT_TRUE(ParseSysItems(R"([{"pp":"LG","xh":"A","dev":"TV","code":-2147483648,"ct":3}])", sys));
-    EXPECT_EQ(sys[0], (TSys2_item{"LG", "A", "TV", -2147483647 - 1, 3}));
+    EXPECT_EQ(sys[0], (DownloadCount{"LG", "A", "TV", -2147483647 - 1, 3}));
 }
 
 TEST(GetSysDownCount, TakesTheLastMatchInTheBrandsRun) {
-    const TSys2_itemArr list = {
+    const DownloadCounts list = {
         {"LG", "A", "TV", 1, 10},   {"sony", "X", "tv", 2, 20}, {"SONY", "Y", "TV", 3, 30},
         {"Sony", "X", "TV", 4, 40}, {"Tcl", "X", "TV", 5, 50},  {"Sony", "X", "TV", 6, 60},
     };
@@ -95,7 +95,7 @@ TEST(GetSysDownCount, TakesTheLastMatchInTheBrandsRun) {
 }
 
 TEST(ShareModelKeys, AreUpperCaseModelsWithoutTheIgnoredCharacters) {
-    const TShre_itemArr list = {{1, "", "rm-ed 009.b"}, {2, "", "\xE5\x9E\x8B-x\xE5\x8F\xB7"}, {3, "", ""}};
+    const SharedCodeItems list = {{1, "", "rm-ed 009.b"}, {2, "", "\xE5\x9E\x8B-x\xE5\x8F\xB7"}, {3, "", ""}};
     EXPECT_EQ(ShareModelKeysOf(list, " -."),
               (std::vector<std::string>{"RMED009B", "\xE5\x9E\x8BX\xE5\x8F\xB7", ""}));
     EXPECT_EQ(ShareModelKeysOf(list, "\xE5\x9E\x8B"),
@@ -104,7 +104,7 @@ TEST(ShareModelKeys, AreUpperCaseModelsWithoutTheIgnoredCharacters) {
 }
 
 TEST_F(ShareListsTest, DeletingAnEntryMovesTheLaterOnesDown) {
-    webState().ShareList = {TShre_item{1}, TShre_item{2}, TShre_item{3}};
+    webState().ShareList = {SharedCodeItem{1}, SharedCodeItem{2}, SharedCodeItem{3}};
     BuildShareModelKeys("");
     DeleteShareItem(1);
     ASSERT_EQ(webState().ShareList.size(), 2u);

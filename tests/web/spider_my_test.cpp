@@ -1,7 +1,7 @@
 #include "LocalHttpServer.h"
 #include "WebFixture.h"
 #include "base/Compression.h"
-#include "web/TSpiderMyThread.h"
+#include "web/UserCodesUploadThread.h"
 
 using namespace ir::web;
 using namespace ir::web::testing;
@@ -9,13 +9,13 @@ using ir::core::coreState;
 
 namespace {
 
-ir::core::TFileMyData record(const std::string& number, const std::string& model) {
-    ir::core::TFileMyData item;
+ir::core::UserCodeSet record(const std::string& number, const std::string& model) {
+    ir::core::UserCodeSet item;
     item.RecordId = number;
     item.Device = "TV";
     item.Brand = "Sony";
     item.Model = model;
-    ir::core::TMyDataKey key;
+    ir::core::UserCodeKey key;
     key.KeyId = 3;
     key.Name = "Power";
     key.ProtocolId = "PID0051";
@@ -31,7 +31,7 @@ class SpiderMyTest : public WebFixture {
         coreState().PcIdentifier = "pc 7";
     }
     std::filesystem::path tempMy() const { return app() / "data" / "tempmy"; }
-    void runToEnd(const ir::core::TFileMyDataItems& items) {
+    void runToEnd(const ir::core::UserCodeSets& items) {
         StartSpiderMy(items);
         backgroundJobs().waitAll();
         EXPECT_FALSE(webState().SpiderMyRunning);
@@ -102,7 +102,7 @@ TEST_F(SpiderMyTest, WithoutTheServiceNothingCountsAsSent) {
     put("data/tempmy", "garbage");
     runToEnd({record("1", "A")});
     EXPECT_EQ(readFile(tempMy()), "garbage");
-    EXPECT_EQ(TSpiderMyThread::ReadLastSent(tempMy()), -1);
+    EXPECT_EQ(UserCodesUploadThread::ReadLastSent(tempMy()), -1);
 }
 
 TEST_F(SpiderMyTest, ASecondStartWhileARunIsActiveDoesNothing) {
@@ -150,9 +150,9 @@ TEST(TSpiderMyThreadFile, ReadsTheLastSentNumber) {
     } cases[] = {{"17", 17}, {"", -1}, {"x1", -1}, {"-1", -1}, {"99999999999", -1}, {" 5\r\n", 5}};
     for (const auto& c : cases) {
         std::ofstream(dir / "tempmy", std::ios::binary) << c.content;
-        EXPECT_EQ(TSpiderMyThread::ReadLastSent(dir / "tempmy"), c.number) << c.content;
+        EXPECT_EQ(UserCodesUploadThread::ReadLastSent(dir / "tempmy"), c.number) << c.content;
     }
-    EXPECT_EQ(TSpiderMyThread::ReadLastSent(dir / "missing"), -1);
+    EXPECT_EQ(UserCodesUploadThread::ReadLastSent(dir / "missing"), -1);
     std::filesystem::remove_all(dir);
 }
 

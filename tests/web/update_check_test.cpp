@@ -1,6 +1,6 @@
 #include "LocalHttpServer.h"
 #include "UpdateFixture.h"
-#include "web/TIRAutoUpdate.h"
+#include "web/AutoUpdater.h"
 #include "web/UpdateCheck.h"
 
 #include <QPointer>
@@ -137,7 +137,7 @@ TEST_F(UpdateCheckTest, TheResultWaitsUntilTheOwnerIsActive) {
     list({"filecount=1", "filename0=a.bin", "filedate0=" + kNewer});
     std::vector<std::uint8_t> results;
     int asked = 0;
-    TIRAutoUpdate updater;
+    AutoUpdater updater;
     updater.setStartDelay(std::chrono::milliseconds(0));
     updater.QueryInactive = [&] { return ++asked < 3; };
     updater.OnUpdateChecked = [&](std::uint8_t result) { results.push_back(result); };
@@ -151,7 +151,7 @@ TEST_F(UpdateCheckTest, NothingNewerIsReportedWithoutAskingTheOwner) {
     list({"filecount=1", "filename0=a.bin", "filedate0=" + kCurrent});
     std::vector<std::uint8_t> results;
     int asked = 0;
-    TIRAutoUpdate updater;
+    AutoUpdater updater;
     updater.setStartDelay(std::chrono::milliseconds(0));
     updater.QueryInactive = [&] { return ++asked > 0; };
     updater.OnUpdateChecked = [&](std::uint8_t result) { results.push_back(result); };
@@ -165,7 +165,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentWhileTheThreadWaitsForAnAnswerEndsItW
     list({"filecount=1", "filename0=a.bin", "filedate0=" + kNewer});
     std::atomic<int> asked = 0;
     bool fired = false;
-    auto* updater = new TIRAutoUpdate;
+    auto* updater = new AutoUpdater;
     updater->setStartDelay(std::chrono::milliseconds(0));
     updater->QueryInactive = [&] {
         ++asked;
@@ -176,7 +176,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentWhileTheThreadWaitsForAnAnswerEndsItW
     ASSERT_TRUE(processEventsUntil([&] { return asked >= 1; }));
     // The thread sleeps 500 ms between questions; without the event loop its next question stays
     // unanswered, and the thread waits for the answer while the component is freed.
-    std::this_thread::sleep_for(TIRDownFileThread::kInactivePoll + std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(UpdateCheckThread::kInactivePoll + std::chrono::milliseconds(200));
     const int askedBefore = asked;
     delete updater;
     processEventsFor(50);
@@ -188,7 +188,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentDuringTheStartWaitAsksNothing) {
     list({"filecount=1", "filename0=a.bin", "filedate0=" + kNewer});
     bool fired = false;
     {
-        TIRAutoUpdate updater; // the full 6 s wait
+        AutoUpdater updater; // the full 6 s wait
         updater.OnUpdateChecked = [&](std::uint8_t) { fired = true; };
         updater.Start();
     }
@@ -206,7 +206,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentDuringTheRequestAbortsIt) {
     ir::core::coreState().UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local_.port()) + "/update/";
     bool fired = false;
     {
-        TIRAutoUpdate updater;
+        AutoUpdater updater;
         updater.setStartDelay(std::chrono::milliseconds(0));
         updater.OnUpdateChecked = [&](std::uint8_t) { fired = true; };
         updater.Start();
@@ -219,7 +219,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentDuringTheRequestAbortsIt) {
 
 TEST_F(UpdateCheckTest, TheHandlerMayFreeTheComponent) {
     list({"softid=26", "last_setupid=26"});
-    QPointer<TIRAutoUpdate> updater = new TIRAutoUpdate;
+    QPointer<AutoUpdater> updater = new AutoUpdater;
     std::vector<std::uint8_t> results;
     updater->setStartDelay(std::chrono::milliseconds(0));
     updater->OnUpdateChecked = [&](std::uint8_t result) {

@@ -1,7 +1,7 @@
 #include "LocalHttpServer.h"
 #include "UpdateFixture.h"
 #include "core/AppInfo.h"
-#include "web/TUpdatedFileThread.h"
+#include "web/UpdateDownloadThread.h"
 #include "web/UpdateModel.h"
 
 #include <cerrno>
@@ -56,14 +56,14 @@ const std::string kHelloContainer("\x05\x00\x00\x00\x00\x00\x00\x00\x15\x02\x2C\
 
 class UpdateRunTest : public UpdateFixture {
   protected:
-    TUpdatedFileThread::Setup setup() const {
-        TUpdatedFileThread::Setup s = TUpdatedFileThread::SetupOfRun();
+    UpdateDownloadThread::Setup setup() const {
+        UpdateDownloadThread::Setup s = UpdateDownloadThread::SetupOfRun();
         s.StartPause = std::chrono::milliseconds(0);
         return s;
     }
     // One run on this thread.
     bool run() {
-        TUpdatedFileThread thread(setup(), listener_);
+        UpdateDownloadThread thread(setup(), listener_);
         thread.Execute({});
         status_ = thread.statusText();
         return thread.AllOk();

@@ -1,7 +1,7 @@
 #include "../core_forms/FormPicture.h"
 #include "../web/LocalHttpServer.h"
 #include "../web/UpdateFixture.h"
-#include "web/forms/TfrmUpdate.h"
+#include "web/forms/UpdateDialog.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -22,7 +22,7 @@ using UpdateDialogTest = UpdateFixture;
 TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
     serve("a.bin", "new a");
     list({"softid=25", "filecount=1", "filename0=Binn\\a.bin", "filedate0=" + kNewer});
-    TfrmUpdate dialog;
+    UpdateDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), "Update data");
     EXPECT_EQ(dialog.Label1->text(), "Please wait...");
     EXPECT_EQ(dialog.BitBtn1->text(), "&Abort");
@@ -40,7 +40,7 @@ TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
 
 TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
     ir::core::coreState().UpdateBaseUrl = DeadRoot();
-    TfrmUpdate dialog;
+    UpdateDialog dialog;
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
     EXPECT_TRUE(dialog.isVisible());
@@ -48,7 +48,7 @@ TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
     savePicture(dialog, "frmUpdate-failed");
     dialog.BitBtn1->click();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), TfrmUpdate::kResultAbort);
+    EXPECT_EQ(dialog.result(), UpdateDialog::kResultAbort);
     EXPECT_TRUE(dialog.AbortRequested());
     EXPECT_EQ(dialog.UpdateResult(), 0);
 }
@@ -56,7 +56,7 @@ TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
 TEST_F(UpdateDialogTest, ANewerSetupProgramKeepsItOpenOnTheNotice) {
     serve("setup.exe", "MZ");
     list({"softid=26", "last_setupid=26", "filecount=0"});
-    TfrmUpdate dialog;
+    UpdateDialog dialog;
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; }));
     EXPECT_TRUE(dialog.isVisible());
@@ -80,7 +80,7 @@ TEST_F(UpdateDialogTest, FreeingTheDialogDuringADownloadEndsTheRun) {
     local.start();
     ir::core::coreState().UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local.port()) + "/update/";
     {
-        TfrmUpdate dialog;
+        UpdateDialog dialog;
         dialog.show();
         ASSERT_TRUE(processEventsUntil([&] { return dialog.Label1->text() == "Downloading:a.bin"; }));
         local.waitUntilHeld();

@@ -1,9 +1,9 @@
 #include "../core_forms/FormPicture.h"
 #include "../web/WebFixture.h"
 #include "core/MessageReporter.h"
-#include "core/forms/Tfrmmsg.h"
-#include "web/forms/TfrmDownShare.h"
-#include "web/forms/TfrmInputWebInfo.h"
+#include "core/forms/WaitDialog.h"
+#include "web/forms/ShareDownloadDialog.h"
+#include "web/forms/WebLoginDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,13 +40,13 @@ class WebDialogsTest : public WebFixture {
 TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
     server_->codeLists().putShared("a", {"NUVASTO", "TV", "LG", "A1"}, "irremote", 2,
                                    deviceText("LG", "A1", "TV"));
-    TfrmDownShare dialog;
+    ShareDownloadDialog dialog;
     dialog.ListMode = 1;
     EXPECT_EQ(dialog.windowTitle(), "Downloading share database");
     EXPECT_EQ(dialog.labStatus->text(), "Please wait...");
     savePicture(dialog, "frmDownShare");
     dialog.show();
-    ASSERT_TRUE(processEventsUntil([&] { return dialog.result() == TfrmDownShare::kResultOk; }));
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.result() == ShareDownloadDialog::kResultOk; }));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.BitBtn1->isVisible());
     ASSERT_EQ(webState().ShareIndexList.size(), 1u);
@@ -55,7 +55,7 @@ TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
 
 TEST_F(WebDialogsTest, AFailedRunKeepsTheShareDialogOpenUntilTheButton) {
     webState().WebServiceRoot = DeadRoot();
-    TfrmDownShare dialog;
+    ShareDownloadDialog dialog;
     dialog.ListMode = 1;
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
@@ -63,12 +63,12 @@ TEST_F(WebDialogsTest, AFailedRunKeepsTheShareDialogOpenUntilTheButton) {
     EXPECT_EQ(dialog.labStatus->text(), " Socket err:0");
     savePicture(dialog, "frmDownShare-failed");
     dialog.BitBtn1->click();
-    EXPECT_EQ(dialog.result(), TfrmDownShare::kResultAbort);
+    EXPECT_EQ(dialog.result(), ShareDownloadDialog::kResultAbort);
 }
 
 TEST_F(WebDialogsTest, TheLoginDialogChecksItsFieldsAndLogsIn) {
     addUser("alice", "secret-pw-1");
-    TfrmInputWebInfo dialog;
+    WebLoginDialog dialog;
     dialog.show();
     EXPECT_TRUE(dialog.CheckBox1->isChecked());
     EXPECT_EQ(dialog.edtUserName->text(), "");

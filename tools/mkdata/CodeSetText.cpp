@@ -57,11 +57,11 @@ std::string WriteCodeSetText(const std::vector<CodeSetGroup>& groups, std::strin
     return text;
 }
 
-std::string CheckCodeKey(const engine::TMyClientGsList& library, const CodeSetKey& key) {
+std::string CheckCodeKey(const engine::ProtocolList& library, const CodeSetKey& key) {
     const std::int32_t index = engine::FindProtocolIn(library, key.protocolId);
     if (index < 0) return "the protocol library has no " + key.protocolId;
-    const engine::TMyTeeView& format = *library[static_cast<std::size_t>(index)].format;
-    const engine::TTrueParaArray params = engine::GetTrueParams(format, false);
+    const engine::ProtocolFormat& format = *library[static_cast<std::size_t>(index)].format;
+    const engine::UserParameters params = engine::GetTrueParams(format, false);
     if (params.size() != key.params.size())
         return key.protocolId + " takes " + std::to_string(params.size()) + " parameters, not " +
                std::to_string(key.params.size());

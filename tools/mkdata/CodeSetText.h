@@ -45,6 +45,6 @@ std::string WriteCodeSetText(const std::vector<CodeSetGroup>& groups, std::strin
 
 // Empty when the library has the protocol, the key gives exactly its user parameters and each
 // value fits the parameter's digits; else why not.
-std::string CheckCodeKey(const engine::TMyClientGsList& library, const CodeSetKey& key);
+std::string CheckCodeKey(const engine::ProtocolList& library, const CodeSetKey& key);
 
 } // namespace ir::mkdata

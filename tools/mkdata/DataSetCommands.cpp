@@ -57,7 +57,7 @@ std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::stri
 
 // The protocol library the key sets are checked against; false (with the reason in err) when
 // it is missing.
-bool loadLibrary(const fs::path& appDir, engine::TMyClientGsList& library, std::ostream& err) {
+bool loadLibrary(const fs::path& appDir, engine::ProtocolList& library, std::ostream& err) {
     const fs::path file = appDir / "data" / kSystemLibrary;
     if (engine::LoadProtocolLibrary(file, library) == engine::LibraryLoadResult::Ok) return true;
     err << file.string() << ": does not load; build the protocol library first (mkdata protocols)\n";
@@ -119,11 +119,11 @@ int RunModelsCommand(const fs::path& dataSrc, const fs::path& appDir, std::ostre
         const KeyNameSources names = ReadKeyNameSources(dataSrc / "keynames");
         for (const ModelDesign& design : designs)
             checkKeyNames(design, names);
-        engine::TMyClientGsList library;
+        engine::ProtocolList library;
         if (!loadLibrary(appDir, library, err)) return static_cast<int>(kExitInput);
 
         std::vector<BuiltModel> built;
-        core::TMyModelRecords records;
+        core::ModelRecords records;
         for (const ModelDesign& design : designs) {
             built.push_back(BuildModel(design, library));
             if (const std::string fault = CheckLearningLayout(built.back().record); !fault.empty())
@@ -153,7 +153,7 @@ int RunKeyNamesCommand(const fs::path& dataSrc, const fs::path& appDir, std::ost
     return guarded(err, [&] {
         const fs::path folder = dataSrc / "keynames";
         const KeyNameSources sources = ReadKeyNameSources(folder);
-        engine::TMyClientGsList library;
+        engine::ProtocolList library;
         if (!loadLibrary(appDir, library, err)) return static_cast<int>(kExitInput);
         for (const CodeSetKey& step : sources.macroSteps)
             if (const std::string fault = CheckCodeKey(library, step); !fault.empty())
@@ -180,7 +180,7 @@ int RunKeyNamesCommand(const fs::path& dataSrc, const fs::path& appDir, std::ost
         // Read back through the program's readers.
         core::KeyNameStore back;
         back.LoadKeyNames(appDir);
-        core::TIRKeyNameItem aliases;
+        core::KeyCareEntries aliases;
         const auto keyCareBack = base::readFileBytes(data / "KeyCare.bin");
         const auto libraryBack = base::readFileBytes(data / "keynameLib.dat");
         if (back.KeyNameGroups != sources.groups) {

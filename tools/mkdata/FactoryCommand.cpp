@@ -77,7 +77,7 @@ int RunFactoryCommand(const fs::path& dataSrc, const fs::path& outDataDir, std::
         const FlipperProtocolMap protocols =
             ReadFlipperProtocolMap(ReadSourceFile(protocolTable), protocolTable);
 
-        engine::TMyClientGsList library;
+        engine::ProtocolList library;
         const fs::path libraryFile = outDataDir / "sys02.lib";
         if (engine::LoadProtocolLibrary(libraryFile, library) != engine::LibraryLoadResult::Ok) {
             err << libraryFile.string()

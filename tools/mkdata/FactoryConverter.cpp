@@ -59,14 +59,14 @@ struct MappedSet {
     std::string deviceType;
     std::string brand;
     std::string model;
-    core::TLFURmtorKeyDataItems items;
+    core::FactoryKeys items;
     std::int32_t codeNumber = 0;
 };
 
 class Converter {
   public:
     Converter(const FactorySources& sources, const FlipperProtocolMap& protocols,
-              const FactoryKeyNames& keyNames, engine::TMyClientGsList& library)
+              const FactoryKeyNames& keyNames, engine::ProtocolList& library)
         : sources_(sources), protocols_(protocols), keyNames_(keyNames), roundTrip_(library) {}
 
     FactoryBuild run(const fs::path& collectionDir) {
@@ -153,7 +153,7 @@ class Converter {
             }
         ++report_.setsMapped;
         report_.keysStored += static_cast<std::int32_t>(set.items.size());
-        for (const core::TLFURmtorKeyData& item : set.items)
+        for (const core::FactoryKey& item : set.items)
             ++report_.keysByProtocol[item.ProtocolId];
         sets_.push_back(std::move(set));
     }
@@ -166,7 +166,7 @@ class Converter {
             return leaveOutKey("key name names no key of its device type");
         }
         if (std::any_of(set.items.begin(), set.items.end(),
-                        [&](const core::TLFURmtorKeyData& item) { return item.KeyIndex == *keyId; }))
+                        [&](const core::FactoryKey& item) { return item.KeyIndex == *keyId; }))
             return leaveOutKey("an earlier key of the set has its KeyID");
         const std::vector<ProtocolRow>* rows = protocols_.find(signal.protocol);
         if (!rows || rows->empty()) return leaveOutKey("protocol " + signal.protocol + " has no row");
@@ -192,7 +192,7 @@ class Converter {
 
     static void store(MappedSet& set, std::uint8_t keyId, const std::string& protocolId,
                       const std::vector<std::uint32_t>& values) {
-        core::TLFURmtorKeyData& item = set.items.emplace_back();
+        core::FactoryKey& item = set.items.emplace_back();
         item.ProtocolId = protocolId;
         item.KeyIndex = keyId;
         std::copy(values.begin(), values.end(), item.Params.begin());
@@ -247,7 +247,7 @@ class Converter {
             if (build.db.Brands.empty() ||
                 !base::equalsIgnoreAsciiCase(build.db.Brands.back().Name, set->brand))
                 build.db.Brands.push_back({set->brand, static_cast<std::int32_t>(build.db.Models.size())});
-            core::TMDFYModel& model = build.db.Models.emplace_back();
+            core::FactoryModel& model = build.db.Models.emplace_back();
             model.BrandIndex = static_cast<std::int32_t>(build.db.Brands.size() - 1);
             model.Name = set->model;
             model.DeviceIndex = static_cast<std::uint16_t>(
@@ -284,7 +284,7 @@ std::int32_t FactoryReport::keysLeftOutCount() const {
 }
 
 FactoryBuild ConvertCollection(const FactorySources& sources, const FlipperProtocolMap& protocols,
-                               const FactoryKeyNames& keyNames, engine::TMyClientGsList& library,
+                               const FactoryKeyNames& keyNames, engine::ProtocolList& library,
                                const fs::path& collectionDir) {
     return Converter(sources, protocols, keyNames, library).run(collectionDir);
 }

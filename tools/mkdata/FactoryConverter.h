@@ -47,8 +47,8 @@ struct FactoryReport {
 };
 
 struct FactoryBuild {
-    core::TLFURmtorKeyDataItemsGroupS codeSets; // by code number
-    core::TMDFYFile db;                         // models by brand name, then model name
+    core::FactoryCodeSets codeSets; // by code number
+    core::FactoryIndex db;                         // models by brand name, then model name
     std::uint32_t version = 0;
     FactoryReport report;
 };
@@ -56,7 +56,7 @@ struct FactoryBuild {
 // collectionDir: the collection's folder (sources.collection under data-src). Throws
 // DataSourceError when the folder cannot be listed or the code numbers run out.
 FactoryBuild ConvertCollection(const FactorySources& sources, const FlipperProtocolMap& protocols,
-                               const FactoryKeyNames& keyNames, engine::TMyClientGsList& library,
+                               const FactoryKeyNames& keyNames, engine::ProtocolList& library,
                                const std::filesystem::path& collectionDir);
 
 } // namespace ir::mkdata

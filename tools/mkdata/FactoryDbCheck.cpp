@@ -26,7 +26,7 @@ std::string valuesText(const std::vector<std::uint32_t>& values) {
 }
 
 void checkModels(const core::FactoryDb& db, const core::KeyNameStore& names,
-                 const engine::TMyClientGsList& library, std::vector<std::string>& faults) {
+                 const engine::ProtocolList& library, std::vector<std::string>& faults) {
     const auto& models = db.RemoteDb.Models;
     std::vector<std::int32_t> seen(models.size(), 0);
     for (std::size_t b = 0; b < db.RemoteDb.Brands.size(); ++b) {
@@ -37,7 +37,7 @@ void checkModels(const core::FactoryDb& db, const core::KeyNameStore& names,
     }
     std::set<std::int32_t> usedCodes;
     for (std::size_t m = 0; m < models.size(); ++m) {
-        const core::TMDFYModel& model = models[m];
+        const core::FactoryModel& model = models[m];
         const std::string label = "model " + db.BrandName(model.BrandIndex) + " " + model.Name;
         if (seen[m] != 1) faults.push_back(label + ": not in its brand's run of models");
         const std::string device = db.DeviceTypeName(model.DeviceIndex);
@@ -51,14 +51,14 @@ void checkModels(const core::FactoryDb& db, const core::KeyNameStore& names,
         const std::string shown = core::FormatCodeNumber(model.CodeNumber, model.DeviceIndex);
         if (db.ParseCodeNumber(shown) != index)
             faults.push_back(label + ": the code shown as " + shown + " does not read back");
-        core::TLFURmtorKeyDataItems items;
+        core::FactoryKeys items;
         db.FindKeysForCode(model.CodeNumber, items);
-        core::_TPX_Keys keys;
+        core::CodeKeys keys;
         db.KeysOfCode(names, library, device, index, keys);
         if (keys.size() != items.size())
             faults.push_back(label + ": " + std::to_string(keys.size()) + " of its " +
                              std::to_string(items.size()) + " keys come out of KeysOfCode");
-        for (const core::_TPX_Key& key : keys)
+        for (const core::CodeKey& key : keys)
             if (key.Name.empty())
                 faults.push_back(label + ": KeyID " + std::to_string(key.KeyIndex) + " has no name on " +
                                  device);
@@ -68,11 +68,11 @@ void checkModels(const core::FactoryDb& db, const core::KeyNameStore& names,
             faults.push_back("code set " + std::to_string(code) + ": no model has it");
 }
 
-void checkRoundTrips(const core::TLFURmtorKeyDataItemsGroupS& codeSets, engine::TMyClientGsList& library,
+void checkRoundTrips(const core::FactoryCodeSets& codeSets, engine::ProtocolList& library,
                      std::vector<std::string>& failures) {
     FactoryRoundTrip roundTrip(library);
-    for (const core::TLFURmtorKeyDataItemsGroup& code : codeSets)
-        for (const core::TLFURmtorKeyData& item : code.Items) {
+    for (const core::FactoryCodeSet& code : codeSets)
+        for (const core::FactoryKey& item : code.Items) {
             const std::string label =
                 "code " + std::to_string(code.CodeNumber) + ", KeyID " + std::to_string(item.KeyIndex) + ": ";
             const std::int32_t index = engine::FindProtocolIn(library, item.ProtocolId);
@@ -97,7 +97,7 @@ void checkRoundTrips(const core::TLFURmtorKeyDataItemsGroupS& codeSets, engine::
 } // namespace
 
 FactoryDbCheck CheckWrittenFactoryDb(const fs::path& dataDir, const FactoryBuild& build,
-                                     engine::TMyClientGsList& library, const KeyNameSources& names) {
+                                     engine::ProtocolList& library, const KeyNameSources& names) {
     FactoryDbCheck check;
     core::FactoryDb db;
     const fs::path keysFile = dataDir / "keysData.rif";
@@ -110,11 +110,11 @@ FactoryDbCheck CheckWrittenFactoryDb(const fs::path& dataDir, const FactoryBuild
         check.faults.push_back(remoteFile.string() + ": does not load");
         return check;
     }
-    engine::TIRIntegerArr numbers;
-    for (const core::TLFURmtorKeyDataItemsGroup& code : build.codeSets)
+    engine::Int32List numbers;
+    for (const core::FactoryCodeSet& code : build.codeSets)
         numbers.push_back(code.CodeNumber);
     if (db.CodeNumbers != numbers) check.faults.push_back(keysFile.string() + ": lists other code numbers");
-    core::TLFURmtorKeyDataItemsGroupS codeSets;
+    core::FactoryCodeSets codeSets;
     db.LoadAllCodeGroups(codeSets);
     if (codeSets != build.codeSets) check.faults.push_back(keysFile.string() + ": holds other code sets");
     if (db.CodeDbVersion != build.version)

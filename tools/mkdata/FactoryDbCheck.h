@@ -21,6 +21,6 @@ struct FactoryDbCheck {
 };
 
 FactoryDbCheck CheckWrittenFactoryDb(const std::filesystem::path& dataDir, const FactoryBuild& build,
-                                     engine::TMyClientGsList& library, const KeyNameSources& names);
+                                     engine::ProtocolList& library, const KeyNameSources& names);
 
 } // namespace ir::mkdata

@@ -26,18 +26,18 @@ std::string NormalizedKeyName(std::string_view name) {
 
 namespace {
 
-bool recordHolds(const core::TIRKeyName& record, const std::string& normalized) {
+bool recordHolds(const core::KeyCareEntry& record, const std::string& normalized) {
     return std::any_of(record.Names.begin(), record.Names.end(), [&](const std::string& alias) {
         return !alias.empty() && NormalizedKeyName(alias) == normalized;
     });
 }
 
 bool anyGroupOrAliasHolds(const KeyNameSources& names, const std::string& normalized) {
-    for (const core::TKN_KeyName& group : names.groups)
+    for (const core::KeyNameGroup& group : names.groups)
         for (const std::string& column : group.KeyNames)
             if (!column.empty() && NormalizedKeyName(column) == normalized) return true;
     return std::any_of(names.aliases.begin(), names.aliases.end(),
-                       [&](const core::TIRKeyName& record) { return recordHolds(record, normalized); });
+                       [&](const core::KeyCareEntry& record) { return recordHolds(record, normalized); });
 }
 
 } // namespace
@@ -86,7 +86,7 @@ std::optional<std::uint8_t> FactoryKeyNames::keyIdInGroup(const std::string& our
     for (std::size_t k = 0; k < columns.size(); ++k)
         if (!columns[k].empty() && NormalizedKeyName(columns[k]) == ourName)
             return static_cast<std::uint8_t>(k);
-    for (const core::TIRKeyName& record : names_.aliases) {
+    for (const core::KeyCareEntry& record : names_.aliases) {
         if (record.KeyId >= columns.size() || !recordHolds(record, ourName)) continue;
         const std::string& column = columns[record.KeyId];
         if (!column.empty() && recordHolds(record, NormalizedKeyName(column))) return record.KeyId;

@@ -27,13 +27,13 @@ std::string RecognisedKey::text() const {
     return out.str();
 }
 
-engine::TIRIntegerArr FactoryRoundTrip::encode(std::string_view protocolId,
+engine::Int32List FactoryRoundTrip::encode(std::string_view protocolId,
                                                const std::vector<std::uint32_t>& values) {
-    engine::TIRIntegerArr waveUs;
+    engine::Int32List waveUs;
     const std::int32_t index = engine::FindProtocolIn(library_, protocolId);
     if (index < 0) return waveUs;
     // The encoder holds values in Int32; the bit pattern is what is sent.
-    engine::TIRIntegerArr encoded;
+    engine::Int32List encoded;
     for (const std::uint32_t v : values)
         encoded.push_back(static_cast<std::int32_t>(v));
     std::int32_t toggle = 0;
@@ -50,9 +50,9 @@ RecognisedKey FactoryRoundTrip::recognise(std::string_view protocolId,
                                           const std::vector<std::uint32_t>& values) {
     RecognisedKey key;
     const std::int32_t index = engine::FindProtocolIn(library_, protocolId);
-    const engine::TIRIntegerArr waveUs = encode(protocolId, values);
+    const engine::Int32List waveUs = encode(protocolId, values);
     if (index < 0 || waveUs.empty()) return key;
-    engine::TIRIntegerArr capture01us;
+    engine::Int32List capture01us;
     for (const std::int32_t d : waveUs) {
         const std::int64_t d01us =
             std::clamp<std::int64_t>(std::int64_t{d} * 10, -kLongest01us, kLongest01us);
@@ -61,14 +61,14 @@ RecognisedKey FactoryRoundTrip::recognise(std::string_view protocolId,
     // A learned capture never holds the silence after the last mark.
     while (!capture01us.empty() && capture01us.back() < 0)
         capture01us.pop_back();
-    engine::TMyParamsListArr results;
+    engine::RecognitionResults results;
     const std::int32_t carrierHz =
         library_[static_cast<std::size_t>(index)].format->root().protocol().carrierHz;
     core::DecodeWaveWithRetries(library_, decoder_, capture01us, carrierHz, true, results);
     if (results.empty()) return key;
     key.recognised = true;
     key.protocolId = results.front().protocolId;
-    for (const engine::TTruePara& p : results.front().parameters)
+    for (const engine::UserParameter& p : results.front().parameters)
         if (!p.toggle) key.values.push_back(p.value);
     return key;
 }
@@ -92,7 +92,7 @@ bool FactoryRoundTrip::sameWave(std::string_view protocolA, const std::vector<st
         library_[static_cast<std::size_t>(a)].format->root().protocol().carrierHz !=
             library_[static_cast<std::size_t>(b)].format->root().protocol().carrierHz)
         return false;
-    const engine::TIRIntegerArr waveA = encode(protocolA, valuesA);
+    const engine::Int32List waveA = encode(protocolA, valuesA);
     return !waveA.empty() && waveA == encode(protocolB, valuesB);
 }
 

@@ -6,7 +6,7 @@
 
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <cstdint>
 #include <string>
@@ -28,11 +28,11 @@ struct RecognisedKey {
 class FactoryRoundTrip {
   public:
     // Encoding and recognition write values into the library's formats, as in the program.
-    explicit FactoryRoundTrip(engine::TMyClientGsList& library) : library_(library) {}
+    explicit FactoryRoundTrip(engine::ProtocolList& library) : library_(library) {}
 
     // One send of the protocol code in us, toggle fields 0; empty when the library has no such
     // protocol or the values do not encode.
-    engine::TIRIntegerArr encode(std::string_view protocolId, const std::vector<std::uint32_t>& values);
+    engine::Int32List encode(std::string_view protocolId, const std::vector<std::uint32_t>& values);
     // What recognition makes of the encoded key.
     RecognisedKey recognise(std::string_view protocolId, const std::vector<std::uint32_t>& values);
     // The key is recognised as exactly this protocol with these values.
@@ -42,9 +42,9 @@ class FactoryRoundTrip {
                   std::string_view protocolB, const std::vector<std::uint32_t>& valuesB);
 
   private:
-    engine::TMyClientGsList& library_;
-    engine::TIRDecode encoder_;
-    engine::TIRDecode decoder_;
+    engine::ProtocolList& library_;
+    engine::FormatDecoder encoder_;
+    engine::FormatDecoder decoder_;
 };
 
 // The values as a code record holds them; false when there are more than 8 or one is outside

@@ -187,14 +187,14 @@ FlipperProtocolMap ReadFlipperProtocolMap(std::string_view text, const std::stri
     return map;
 }
 
-void CheckFlipperProtocolMap(const FlipperProtocolMap& map, const engine::TMyClientGsList& library) {
+void CheckFlipperProtocolMap(const FlipperProtocolMap& map, const engine::ProtocolList& library) {
     for (const auto& [protocol, rows] : map.rows)
         for (const ProtocolRow& row : rows) {
             const std::int32_t index = engine::FindProtocolIn(library, row.protocolId);
             if (index < 0)
                 throw DataSourceError(map.file, row.line, "the protocol library has no " + row.protocolId);
-            const engine::TMyTeeView& format = *library[static_cast<std::size_t>(index)].format;
-            const engine::TTrueParaArray params = engine::GetTrueParams(format, false);
+            const engine::ProtocolFormat& format = *library[static_cast<std::size_t>(index)].format;
+            const engine::UserParameters params = engine::GetTrueParams(format, false);
             const std::size_t count = params.size();
             if (count > core::kKeyItemParamCount)
                 throw DataSourceError(map.file, row.line,

@@ -70,6 +70,6 @@ FlipperProtocolMap ReadFlipperProtocolMap(std::string_view text, const std::stri
 // Throws DataSourceError unless every row names a protocol of the library with exactly as many
 // user parameters (toggle fields left out) as the row gives values, at most eight, and no value
 // is wider than its parameter's digits hold.
-void CheckFlipperProtocolMap(const FlipperProtocolMap& map, const engine::TMyClientGsList& library);
+void CheckFlipperProtocolMap(const FlipperProtocolMap& map, const engine::ProtocolList& library);
 
 } // namespace ir::mkdata

@@ -20,7 +20,7 @@ std::size_t gbSize(std::string_view utf8) {
     return base::utf8ToGb(utf8).size();
 }
 
-void readGroups(const std::string& file, core::TKN_KeyNames& groups) {
+void readGroups(const std::string& file, core::KeyNameGroupList& groups) {
     const SourceDocument doc =
         ReadSourceDocument(ReadSourceFile(file), file, [](std::string_view) { return false; });
     // A group may copy another one given anywhere in the file ("like"), so the copies are made
@@ -34,10 +34,10 @@ void readGroups(const std::string& file, core::TKN_KeyNames& groups) {
     for (const SourceSection& section : doc.sections) {
         if (section.name.substr(0, 6) != "group ")
             throw DataSourceError(file, section.line, "expected [group NAME]");
-        core::TKN_KeyName group;
+        core::KeyNameGroup group;
         group.GroupName = engine::TrimAscii(section.name.substr(6));
         if (group.GroupName.empty()) throw DataSourceError(file, section.line, "a group needs a name");
-        for (const core::TKN_KeyName& other : groups)
+        for (const core::KeyNameGroup& other : groups)
             if (base::equalsIgnoreAsciiCase(other.GroupName, group.GroupName))
                 throw DataSourceError(file, section.line, "group " + group.GroupName + " is given twice");
         Pending work;
@@ -61,7 +61,7 @@ void readGroups(const std::string& file, core::TKN_KeyNames& groups) {
         if (depth > groups.size())
             throw DataSourceError(file, pending[i].like->line, "the 'like' groups form a ring");
         if (const SourceEntry* like = pending[i].like) {
-            const auto base = std::find_if(groups.begin(), groups.end(), [&](const core::TKN_KeyName& g) {
+            const auto base = std::find_if(groups.begin(), groups.end(), [&](const core::KeyNameGroup& g) {
                 return base::equalsIgnoreAsciiCase(g.GroupName, like->value);
             });
             if (base == groups.end()) throw DataSourceError(file, like->line, "no group " + like->value);
@@ -77,7 +77,7 @@ void readGroups(const std::string& file, core::TKN_KeyNames& groups) {
         resolve(i, 0);
 }
 
-void readAliases(const std::string& file, core::TIRKeyNameItem& records) {
+void readAliases(const std::string& file, core::KeyCareEntries& records) {
     const SourceDocument doc =
         ReadSourceDocument(ReadSourceFile(file), file, [](std::string_view s) { return s == "aliases"; });
     for (const SourceSection& section : doc.sections) {
@@ -89,9 +89,9 @@ void readAliases(const std::string& file, core::TIRKeyNameItem& records) {
                 throw DataSourceError(file, row.line, "at most 32 names per record");
             const auto keyId = ParseInteger(row.cells[0], 0, 254);
             if (!keyId) throw DataSourceError(file, row.line, "the KeyID is 0 .. 254");
-            core::TIRKeyName record;
+            core::KeyCareEntry record;
             record.KeyId = static_cast<std::uint8_t>(*keyId);
-            for (const core::TIRKeyName& other : records)
+            for (const core::KeyCareEntry& other : records)
                 if (other.KeyId == record.KeyId)
                     throw DataSourceError(file, row.line, "KeyID " + row.cells[0] + " has a record already");
             for (std::size_t i = 1; i < row.cells.size(); ++i) {
@@ -157,10 +157,10 @@ KeyNameSources ReadKeyNameSources(const std::filesystem::path& folder) {
 bool IsKnownKeyName(const KeyNameSources& sources, std::string_view name, std::int32_t keyId) {
     if (keyId < 0) return false;
     if (static_cast<std::size_t>(keyId) < core::kKeyNameColumns)
-        for (const core::TKN_KeyName& group : sources.groups)
+        for (const core::KeyNameGroup& group : sources.groups)
             if (base::equalsIgnoreAsciiCase(group.KeyNames[static_cast<std::size_t>(keyId)], name))
                 return true;
-    for (const core::TIRKeyName& record : sources.aliases)
+    for (const core::KeyCareEntry& record : sources.aliases)
         if (record.KeyId == keyId)
             for (const std::string& alias : record.Names)
                 if (!alias.empty() && base::equalsIgnoreAsciiCase(alias, name)) return true;
@@ -177,10 +177,10 @@ std::vector<std::string> KeyNameLibraryNames(const KeyNameSources& sources) {
             if (base::equalsIgnoreAsciiCase(known, upper)) return;
         names.push_back(upper);
     };
-    for (const core::TKN_KeyName& group : sources.groups)
+    for (const core::KeyNameGroup& group : sources.groups)
         for (const std::string& name : group.KeyNames)
             add(name);
-    for (const core::TIRKeyName& record : sources.aliases)
+    for (const core::KeyCareEntry& record : sources.aliases)
         for (const std::string& name : record.Names)
             add(name);
     return names;

@@ -22,8 +22,8 @@
 namespace ir::mkdata {
 
 struct KeyNameSources {
-    core::TKN_KeyNames groups;
-    core::TIRKeyNameItem aliases;
+    core::KeyNameGroupList groups;
+    core::KeyCareEntries aliases;
     std::vector<CodeSetKey> macroSteps; // key index = macro key id - 57 + 8 x (step - 1)
 };
 

@@ -4,7 +4,7 @@
 // for byte the same.
 
 #include "engine/ProtocolLibrary.h"
-#include "engine/TMyTeeView.h"
+#include "engine/ProtocolFormat.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +23,7 @@ struct SourcePlace {
 
 // One library entry: its format and its directory entry.
 struct EntrySource {
-    std::unique_ptr<engine::TMyTeeView> format = std::make_unique<engine::TMyTeeView>();
+    std::unique_ptr<engine::ProtocolFormat> format = std::make_unique<engine::ProtocolFormat>();
     std::string dirChipName; // ShortString[31]; the protocol selector shows and searches it
     std::string dirNote;     // ShortString[128]; the program does not read it
     std::string dirShow = "1";

@@ -61,7 +61,7 @@ std::string textRoundTripFault(std::span<const std::uint8_t> inflated, const std
 
 std::string selfCheck(const fs::path& outDir, const LibrarySource& library) {
     const fs::path system = outDir / kSystemLibraryName;
-    engine::TMyClientGsList loaded;
+    engine::ProtocolList loaded;
     if (engine::LoadProtocolLibrary(system, loaded) != engine::LibraryLoadResult::Ok)
         return system.string() + ": does not load";
     if (loaded.size() != library.entries.size())
@@ -151,7 +151,7 @@ int RunProtocolsCommand(const fs::path& sourceDir, const fs::path& outDir, std::
         return kExitOutput;
     }
     if (roundTripCheck) {
-        engine::TMyClientGsList loaded;
+        engine::ProtocolList loaded;
         if (engine::LoadProtocolLibrary(outDir / kSystemLibraryName, loaded) !=
             engine::LibraryLoadResult::Ok) {
             err << "self-check failed: " << (outDir / kSystemLibraryName).string() << ": does not load\n";

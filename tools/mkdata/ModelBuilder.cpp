@@ -12,8 +12,8 @@ namespace ir::mkdata {
 
 namespace {
 
-core::TModelKeyEntry entryOf(const ModelDesign& design, const KeyDesign& key, std::size_t index) {
-    core::TModelKeyEntry entry;
+core::ModelKeyEntry entryOf(const ModelDesign& design, const KeyDesign& key, std::size_t index) {
+    core::ModelKeyEntry entry;
     entry.Name = key.name;
     entry.KeyId = key.emptyEntry ? core::kEmptyKeyId : key.keyId;
     entry.DefaultKeyIdPlus1 = static_cast<std::uint16_t>(key.defaultKeyId + 1);
@@ -23,7 +23,7 @@ core::TModelKeyEntry entryOf(const ModelDesign& design, const KeyDesign& key, st
     return entry;
 }
 
-std::string keySetsText(const ModelDesign& design, const engine::TMyClientGsList& library) {
+std::string keySetsText(const ModelDesign& design, const engine::ProtocolList& library) {
     if (design.keySets.empty()) return {};
     std::vector<CodeSetGroup> groups;
     for (const KeySetDesign& set : design.keySets) {
@@ -45,7 +45,7 @@ std::string keySetsText(const ModelDesign& design, const engine::TMyClientGsList
 
 } // namespace
 
-BuiltModel BuildModel(const ModelDesign& design, const engine::TMyClientGsList& library) {
+BuiltModel BuildModel(const ModelDesign& design, const engine::ProtocolList& library) {
     BuiltModel built;
     built.layout = LayOutRemote(design);
     built.hotSpotMap = WriteHotSpotMap(built.layout.regions);
@@ -53,7 +53,7 @@ BuiltModel BuildModel(const ModelDesign& design, const engine::TMyClientGsList& 
     const std::vector<std::uint8_t> picture = DrawRemotePicture(design, built.layout);
     if (picture.empty()) throw DataSourceError(design.file, 0, "the picture cannot be encoded as JPEG");
 
-    core::TMyModelRecord& rec = built.record;
+    core::ModelRecord& rec = built.record;
     const auto entries = design.entries();
     for (std::size_t i = 0; i < entries.size(); ++i)
         rec.Keys[i] = entryOf(design, *entries[i], i);

@@ -15,7 +15,7 @@
 namespace ir::mkdata {
 
 struct BuiltModel {
-    core::TMyModelRecord record;
+    core::ModelRecord record;
     RemoteLayout layout;
     std::vector<std::uint8_t> hotSpotMap;
     std::string keySetsText; // UTF-8; the record holds it in GB18030
@@ -23,6 +23,6 @@ struct BuiltModel {
 
 // Throws DataSourceError when a default key set names a protocol the library lacks or gives it
 // the wrong parameters, or when the picture cannot be encoded.
-BuiltModel BuildModel(const ModelDesign& design, const engine::TMyClientGsList& library);
+BuiltModel BuildModel(const ModelDesign& design, const engine::ProtocolList& library);
 
 } // namespace ir::mkdata

@@ -59,7 +59,7 @@ std::string checkBlocks(const std::vector<UsedKey>& learnable,
 
 } // namespace
 
-std::string CheckLearningLayout(const core::TMyModelRecord& rec) {
+std::string CheckLearningLayout(const core::ModelRecord& rec) {
     const std::size_t tabs = rec.PageCount;
     if (tabs == 0 || tabs > kMaxTabs) return "a model has 1 to 5 pages, not " + std::to_string(tabs);
     const std::size_t slotCount = 2 * tabs;
@@ -71,7 +71,7 @@ std::string CheckLearningLayout(const core::TMyModelRecord& rec) {
     bool hasLearnableSpecial = false;
     std::set<std::uint8_t> keyIds;
     for (std::size_t e = 0; e < n && e < rec.Keys.size(); ++e) {
-        const core::TModelKeyEntry& entry = rec.Keys[e];
+        const core::ModelKeyEntry& entry = rec.Keys[e];
         if (entry.KeyId == core::kEmptyKeyId) continue;
         UsedKey key{e, entry.KeyId, entry.Kind, false};
         if (rec.SplitCount > 0) {
@@ -132,7 +132,7 @@ std::string CheckWrittenModels(const std::filesystem::path& appDir, const std::v
                                const std::vector<BuiltModel>& built) {
     core::ModelStore store;
     store.setAppFolder(appDir);
-    core::TMyModelRecords list;
+    core::ModelRecords list;
     const core::ModelFileResult result = store.ReadModels(list);
     const std::string file = store.modelFilePath().string();
     if (result != core::ModelFileResult::Ok)
@@ -143,7 +143,7 @@ std::string CheckWrittenModels(const std::filesystem::path& appDir, const std::v
 
     EnsureDrawingApp();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const core::TMyModelRecord& rec = list[i];
+        const core::ModelRecord& rec = list[i];
         const ModelDesign& design = designs[i];
         const std::string where = design.file + ": ";
         if (!(rec == built[i].record)) return where + "the record reads back different from what was written";

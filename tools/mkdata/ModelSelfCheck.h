@@ -22,7 +22,7 @@ namespace ir::mkdata {
 // - a macro model has one page, at least 40 used entries (its macro steps are keys 0 .. 39 of the
 //   macro slot) and its learnable keys are exactly its macro keys, with key ids 57 .. 64;
 // - with four slots no fixed key follows a learnable one (the picture ticks would change layer).
-std::string CheckLearningLayout(const core::TMyModelRecord& rec);
+std::string CheckLearningLayout(const core::ModelRecord& rec);
 
 // Reads <appDir>/data/model.RMF and the hot-spot maps back through the program's readers and
 // compares them with what was built: every record equal, every model found in the device families

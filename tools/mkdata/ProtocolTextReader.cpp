@@ -16,7 +16,7 @@ namespace ir::mkdata {
 
 namespace {
 
-using engine::TMyTeeMode;
+using engine::FormatNode;
 
 enum class Section { None, Library, Protocol, Frame, Field };
 
@@ -346,7 +346,7 @@ class Reader {
     void finishProtocol() {
         EntrySource entry;
         entry.place = SourcePlace{file_, sectionLine_};
-        engine::TGsProtocolData p;
+        engine::ProtocolRecord p;
 
         const Value& id = require("id");
         p.protocolId = textOf(id, "id", 7);
@@ -386,7 +386,7 @@ class Reader {
     }
 
     void finishFrame() {
-        engine::TGsFrameData f;
+        engine::FrameRecord f;
         const auto position = static_cast<std::int32_t>(frameIds_.size());
         f.id = static_cast<std::int32_t>(integer("id", 0, kInt32Max, position));
         for (const IdUse& used : frameIds_)
@@ -407,13 +407,13 @@ class Reader {
         f.reserved96 = bytes<1>("reserved96")[0];
 
         frameIds_.push_back({f.id, lineOf("id")});
-        TMyTeeMode& root = library_.entries[*entry_].format->root();
+        FormatNode& root = library_.entries[*entry_].format->root();
         frame_ = root.appendChild(outlineName(f.name));
         frame_->setRecord(std::move(f));
     }
 
     void finishField() {
-        engine::TGsFieldData d;
+        engine::FieldRecord d;
         // The chip-code compiler finds a copy's source by its position, so ids are positions.
         d.id = fieldCount_;
         if (const Value* id = find("id"); id != nullptr && integerOf(*id, "id", 0, kInt32Max) != d.id)
@@ -468,7 +468,7 @@ class Reader {
         d.durationSumUs = static_cast<std::int32_t>(integer("durationSumUs", kInt32Min, kInt32Max, 0));
 
         ++fieldCount_;
-        TMyTeeMode* field = frame_->appendChild(outlineName(d.name));
+        FormatNode* field = frame_->appendChild(outlineName(d.name));
         field->setRecord(std::move(d));
     }
 
@@ -520,7 +520,7 @@ class Reader {
 
     // The protocol being read.
     std::optional<std::size_t> entry_;
-    TMyTeeMode* frame_ = nullptr;
+    FormatNode* frame_ = nullptr;
     std::vector<IdUse> frameIds_;
     std::int32_t fieldCount_ = 0;
     std::vector<Reference> references_;

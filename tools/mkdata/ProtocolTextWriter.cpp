@@ -40,14 +40,14 @@ class Writer {
 };
 
 // The digit count a data field's text spells, written back the same way; 0 otherwise.
-std::int32_t plainDigitCount(const engine::TGsFieldData& field) {
+std::int32_t plainDigitCount(const engine::FieldRecord& field) {
     const auto n = ParseInteger(field.text, 1, engine::kMaxFieldDigits);
     return n && std::to_string(*n) == field.text ? static_cast<std::int32_t>(*n) : 0;
 }
 
 void writeProtocol(Writer& w, const EntrySource& entry) {
-    const engine::TMyTeeMode& root = entry.format->root();
-    const engine::TGsProtocolData& p = root.protocol();
+    const engine::FormatNode& root = entry.format->root();
+    const engine::ProtocolRecord& p = root.protocol();
     w.section("protocol");
     w.text("outline", root.name());
     w.text("id", p.protocolId);
@@ -71,7 +71,7 @@ void writeProtocol(Writer& w, const EntrySource& entry) {
     w.number("blockPrefix", entry.blockPrefix);
 
     for (const auto& frameNode : root.children()) {
-        const engine::TGsFrameData& f = frameNode->frameData();
+        const engine::FrameRecord& f = frameNode->frameData();
         w.section("frame");
         w.text("outline", frameNode->name());
         w.number("id", f.id);
@@ -87,7 +87,7 @@ void writeProtocol(Writer& w, const EntrySource& entry) {
         w.reserved("reserved96", std::span(&f.reserved96, 1));
 
         for (const auto& fieldNode : frameNode->children()) {
-            const engine::TGsFieldData& d = fieldNode->fieldData();
+            const engine::FieldRecord& d = fieldNode->fieldData();
             w.section("field");
             w.text("outline", fieldNode->name());
             w.number("id", d.id);

@@ -3,7 +3,7 @@
 #include "engine/DigitHelpers.h"
 #include "engine/FormatQueries.h"
 #include "engine/Recognizer.h"
-#include "engine/TIRDecode.h"
+#include "engine/FormatDecoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@ namespace ir::mkdata {
 
 namespace {
 
-using engine::TIRIntegerArr;
-using engine::TMyTeeView;
+using engine::Int32List;
+using engine::ProtocolFormat;
 
 constexpr std::int32_t kValueSets = 8;     // per format; two captures each
 constexpr double kJitter = 0.05;           // each duration off by up to this share
@@ -64,21 +64,21 @@ std::uint64_t seedOf(const std::string& protocolId) {
     return hash;
 }
 
-const engine::TGsProtocolData& protocolOf(const TMyTeeView& format) {
+const engine::ProtocolRecord& protocolOf(const ProtocolFormat& format) {
     return format.root().protocol();
 }
 
 // The parameter sets of one format: all zeros, all highest values, then random ones. Values are
 // held in Int32 by the encoder, so wider fields stay below 2^31.
-std::vector<TIRIntegerArr> valueSets(const engine::TTrueParaArray& params, std::int32_t base,
+std::vector<Int32List> valueSets(const engine::UserParameters& params, std::int32_t base,
                                      SeededRandom& random) {
     std::vector<std::int64_t> highest;
-    for (const engine::TTruePara& p : params)
+    for (const engine::UserParameter& p : params)
         highest.push_back(std::min<std::int64_t>(engine::MaxDigitValue(p.digitCount, base),
                                                  std::numeric_limits<std::int32_t>::max()));
-    std::vector<TIRIntegerArr> sets;
+    std::vector<Int32List> sets;
     for (std::int32_t k = 0; k < kValueSets; ++k) {
-        TIRIntegerArr values;
+        Int32List values;
         for (const std::int64_t top : highest)
             values.push_back(static_cast<std::int32_t>(k == 0 ? 0 : k == 1 ? top : random.upTo(top)));
         sets.push_back(std::move(values));
@@ -89,8 +89,8 @@ std::vector<TIRIntegerArr> valueSets(const engine::TTrueParaArray& params, std::
 // A capture of the encoded wave (us): 0.1 us, every duration off by up to kJitter, gaps between
 // frames by up to gapJitter. It ends with the last mark: the silence after it is never part of a
 // capture (learning uploads, read-back images and Pronto codes all drop it).
-TIRIntegerArr capture01us(const TIRIntegerArr& waveUs, double gapJitter, SeededRandom& random) {
-    TIRIntegerArr capture;
+Int32List capture01us(const Int32List& waveUs, double gapJitter, SeededRandom& random) {
+    Int32List capture;
     capture.reserve(waveUs.size());
     for (const std::int32_t d : waveUs) {
         const double share = d <= -kGapUs ? gapJitter : kJitter;
@@ -105,15 +105,15 @@ TIRIntegerArr capture01us(const TIRIntegerArr& waveUs, double gapJitter, SeededR
 }
 
 // What recognition hands the decoder: 0.1 us divided by 10 toward zero.
-TIRIntegerArr toUs(const TIRIntegerArr& capture01us) {
-    TIRIntegerArr us;
+Int32List toUs(const Int32List& capture01us) {
+    Int32List us;
     us.reserve(capture01us.size());
     for (const std::int32_t d : capture01us)
         us.push_back(d / 10);
     return us;
 }
 
-std::string joined(const TIRIntegerArr& values, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+std::string joined(const Int32List& values, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
     std::ostringstream text;
     for (std::size_t i = 0; i < values.size() && i < limit; ++i)
         text << (i ? "," : "") << values[i];
@@ -122,7 +122,7 @@ std::string joined(const TIRIntegerArr& values, std::size_t limit = std::numeric
 }
 
 // Decodes with the tolerances given; the user parameters found, by field id, or nothing.
-bool decodeWith(engine::TIRDecode& decoder, TMyTeeView& format, const TIRIntegerArr& waveUs,
+bool decodeWith(engine::FormatDecoder& decoder, ProtocolFormat& format, const Int32List& waveUs,
                 const Tolerances& tolerances, std::map<std::uint8_t, std::int64_t>& found) {
     found.clear();
     decoder.SetFormat(&format);
@@ -130,19 +130,19 @@ bool decodeWith(engine::TIRDecode& decoder, TMyTeeView& format, const TIRInteger
     decoder.markTolerance = tolerances.mark;
     decoder.longTolerance = tolerances.longer;
     decoder.lenientGaps = true;
-    engine::TTrueParaArray params;
+    engine::UserParameters params;
     try {
         if (!decoder.Decode(waveUs, params)) return false;
     } catch (const std::exception&) {
         return false; // an expression that does not evaluate: no reading
     }
-    for (const engine::TTruePara& p : params)
+    for (const engine::UserParameter& p : params)
         if (!p.toggle) found.emplace(p.fieldId, p.value);
     return true;
 }
 
 // Empty when the values decoded are those encoded, else what came back instead.
-std::string compareValues(const engine::TTrueParaArray& expected, const TIRIntegerArr& values,
+std::string compareValues(const engine::UserParameters& expected, const Int32List& values,
                           const std::map<std::uint8_t, std::int64_t>& found) {
     bool same = true;
     std::ostringstream got;
@@ -162,7 +162,7 @@ std::string compareValues(const engine::TTrueParaArray& expected, const TIRInteg
 
 class FormatCheck {
   public:
-    FormatCheck(engine::TMyClientGsList& library, std::size_t index, RoundTripReport& report)
+    FormatCheck(engine::ProtocolList& library, std::size_t index, RoundTripReport& report)
         : library_(library), index_(index), format_(*library[index].format), report_(report) {
         overlap_.protocolId = protocolOf(format_).protocolId;
         overlap_.description = protocolOf(format_).description;
@@ -170,17 +170,17 @@ class FormatCheck {
 
     void run() {
         SeededRandom random(seedOf(overlap_.protocolId));
-        const engine::TTrueParaArray params = engine::GetTrueParams(format_, false);
-        const std::vector<TIRIntegerArr> sets = valueSets(params, engine::GetDigitBase(format_), random);
+        const engine::UserParameters params = engine::GetTrueParams(format_, false);
+        const std::vector<Int32List> sets = valueSets(params, engine::GetDigitBase(format_), random);
         for (std::int32_t k = 0; k < static_cast<std::int32_t>(sets.size()); ++k) {
             const std::int32_t repeats = format_.hasRepeat ? 1 + k % 3 : 1;
-            TIRIntegerArr waveUs;
+            Int32List waveUs;
             if (!encode(sets[static_cast<std::size_t>(k)], repeats, static_cast<std::uint8_t>(k), waveUs)) {
                 fail(sets[static_cast<std::size_t>(k)], repeats, "encoding", "encodes to no wave", {});
                 continue;
             }
             for (const bool gapsOff : {false, true}) {
-                const TIRIntegerArr capture = capture01us(waveUs, gapsOff ? kGapJitter : kJitter, random);
+                const Int32List capture = capture01us(waveUs, gapsOff ? kGapJitter : kJitter, random);
                 check(params, sets[static_cast<std::size_t>(k)], repeats,
                       gapsOff ? "capture with gaps 20 % off" : "capture", toUs(capture));
             }
@@ -191,9 +191,9 @@ class FormatCheck {
     }
 
   private:
-    bool encode(const TIRIntegerArr& values, std::int32_t repeats, std::uint8_t toggle,
-                TIRIntegerArr& waveUs) {
-        engine::TIRDecode encoder;
+    bool encode(const Int32List& values, std::int32_t repeats, std::uint8_t toggle,
+                Int32List& waveUs) {
+        engine::FormatDecoder encoder;
         encoder.SetFormat(&format_);
         encoder.repeatCount = repeats;
         std::int32_t repeatStart = 0;
@@ -207,8 +207,8 @@ class FormatCheck {
         return waveUs.size() >= 2;
     }
 
-    void check(const engine::TTrueParaArray& params, const TIRIntegerArr& values, std::int32_t repeats,
-               const char* kind, const TIRIntegerArr& waveUs) {
+    void check(const engine::UserParameters& params, const Int32List& values, std::int32_t repeats,
+               const char* kind, const Int32List& waveUs) {
         ++overlap_.captures;
         std::map<std::uint8_t, std::int64_t> found;
         std::string wrong = "does not decode";
@@ -224,32 +224,32 @@ class FormatCheck {
         const std::int32_t carrierHz = protocolOf(format_).carrierHz;
         for (std::size_t j = 0; j < library_.size(); ++j) {
             if (j == index_) continue;
-            TMyTeeView& other = *library_[j].format;
+            ProtocolFormat& other = *library_[j].format;
             if (!engine::CarrierAllowsFormat(protocolOf(other).carrierHz, carrierHz)) continue;
             if (decodeWith(decoder_, other, waveUs, kFirstTry, found)) ++others_[j];
         }
     }
 
-    void fail(const TIRIntegerArr& values, std::int32_t repeats, const char* kind, const std::string& what,
-              const TIRIntegerArr& waveUs) {
+    void fail(const Int32List& values, std::int32_t repeats, const char* kind, const std::string& what,
+              const Int32List& waveUs) {
         std::ostringstream message;
         message << overlap_.protocolId << " (" << overlap_.description << "): values (" << joined(values)
                 << "), repeat count " << repeats << ", " << kind << ": " << what;
         report_.failures.push_back({overlap_.protocolId, message.str(), joined(waveUs, kCaptureShown)});
     }
 
-    engine::TMyClientGsList& library_;
+    engine::ProtocolList& library_;
     std::size_t index_;
-    TMyTeeView& format_;
+    ProtocolFormat& format_;
     RoundTripReport& report_;
-    engine::TIRDecode decoder_;
+    engine::FormatDecoder decoder_;
     FormatOverlap overlap_;
     std::map<std::size_t, std::int32_t> others_;
 };
 
 } // namespace
 
-RoundTripReport CheckRoundTrips(engine::TMyClientGsList& library) {
+RoundTripReport CheckRoundTrips(engine::ProtocolList& library) {
     RoundTripReport report;
     for (std::size_t i = 0; i < library.size(); ++i)
         FormatCheck(library, i, report).run();

@@ -47,7 +47,7 @@ struct RoundTripReport {
 
 // Runs the check over every entry of the library. Encoding and decoding write their values into
 // the formats, as they do in the program.
-RoundTripReport CheckRoundTrips(engine::TMyClientGsList& library);
+RoundTripReport CheckRoundTrips(engine::ProtocolList& library);
 
 // The overlap table, one line per format.
 void PrintOverlapTable(const RoundTripReport& report, std::ostream& out);

@@ -164,7 +164,7 @@ bool IsDurationList(std::string_view text, bool alternatives) {
     const std::size_t bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
     if (bars > 0 && !alternatives) return false;
     // SplitStr drops a blank last piece, so a list ending in "|" comes out one piece short.
-    const engine::TStrArray pieces = engine::SplitStr(text, '|');
+    const engine::StringList pieces = engine::SplitStr(text, '|');
     if (pieces.size() != bars + 1) return false;
     for (const std::string& piece : pieces) {
         bool ok = false;

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a layer above its own (see ARCHITECTURE.md).
+# Usage: check-layers.sh [source root]   (default: the checkout's src/)
+set -uo pipefail
+root=${1:-"$(dirname "$0")/../src"}
+cd "$root" || exit 2
+
+# folder -> the project folders its files may include (besides the system and Qt headers)
+allowed() {
+  case "$1" in
+    base) echo "base" ;;
+    engine) echo "base engine" ;;
+    core) echo "base engine core" ;;
+    core/forms) echo "base engine core core/forms" ;;
+    device/image) echo "base engine core device/image" ;;
+    device/link) echo "base engine core device/link" ;;
+    device/transfer) echo "base engine core device/image device/link device/transfer" ;;
+    device/forms) echo "base engine core core/forms device/image device/link device/transfer device/forms" ;;
+    web) echo "base engine core web" ;;
+    web/forms) echo "base engine core core/forms web web/forms" ;;
+    app) echo "base engine core device/image device/link device/transfer web app" ;;
+    library | library/*) echo "base engine core core/forms device/image device/link device/transfer device/forms web web/forms app library" ;;
+    main | main/*) echo "base engine core core/forms device/image device/link device/transfer device/forms web web/forms app library main" ;;
+    *) echo "" ;;
+  esac
+}
+
+# Qt below the line: none in base and engine; no widget or GUI module outside forms and the GUI layers.
+no_qt='^(base|engine)$'
+no_widgets='^(core|device/image|device/link|device/transfer|web|app|library/models|main/models)$'
+
+status=0
+while IFS= read -r file; do
+  dir=$(dirname "$file")
+  dir=${dir#./}
+  # library/ and main/ hold models/ and forms/ beneath them.
+  key=$dir
+  ok=" $(allowed "$key") "
+  if [ "$ok" = "  " ]; then
+    echo "$file: folder '$dir' has no layer rule" >&2
+    status=1
+    continue
+  fi
+  while IFS= read -r inc; do
+    # a file beside it (moc output)
+    case "$inc" in */*) ;; *) continue ;; esac
+    target=$(dirname "$inc")
+    top=${target%%/*}
+    # library and main may include their own subfolders freely
+    case "$ok" in *" $target "*) continue ;; esac
+    case "$dir" in library | library/*) [ "$top" = library ] && continue ;; main | main/*) [ "$top" = main ] && continue ;; esac
+    echo "$file: includes \"$inc\" from a layer above or beside it" >&2
+    status=1
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+  if [[ $dir =~ $no_qt ]] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then
+    echo "$file: Qt header in a layer that is free of Qt" >&2
+    status=1
+  fi
+  if [[ $dir =~ $no_widgets ]] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets|QtGui)?/?Q(Widget|Dialog|MainWindow|Label|PushButton|ToolButton|LineEdit|TableView|TableWidget|TreeView|TreeWidget|ListView|ListWidget|ComboBox|MessageBox|Application|Menu|Action|TabWidget|Splitter|[A-Z][a-z]*Layout|Frame|ScrollArea|CheckBox|RadioButton|SpinBox|ProgressBar|TextEdit|PlainTextEdit|TextBrowser|StatusBar|ToolBar|GroupBox)\b' "$file"; then
+    echo "$file: widget or GUI header outside a forms folder" >&2
+    status=1
+  fi
+done < <(find . -name '*.h' -o -name '*.cpp' | sort)
+exit $status

@@ -1,0 +1,53 @@
+#include "core/HistorySaveThread.h"
+
+#include "core/CoreState.h"
+#include "engine/EngineState.h"
+
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace ir::core {
+
+HistorySaveThread::HistorySaveThread(Completion Done) : done_(std::move(Done)) {}
+
+HistorySaveThread::~HistorySaveThread() {
+    Wait();
+}
+
+void HistorySaveThread::Wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void HistorySaveThread::StartHistorySave(const Project& project, std::filesystem::path File,
+                                          const engine::ProtocolList& Library) {
+    Wait();
+    std::optional<HistorySaveJob> job;
+    bool prepared = true;
+    try {
+        job = PrepareHistorySave(project, std::move(File), Library);
+    } catch (...) {
+        prepared = false;
+    }
+    const auto run = [this, job = std::move(job), prepared] {
+        HistorySaveResult result = HistorySaveResult::Failed;
+        try {
+            if (prepared) result = job ? WriteHistorySave(*job) : HistorySaveResult::NotNeeded;
+        } catch (...) {
+            result = HistorySaveResult::Failed;
+        }
+        if (done_) done_(result);
+    };
+    try {
+        thread_ = std::jthread(std::move(run));
+    } catch (const std::system_error&) {
+        // No thread to be had: the owner still hears that the save did not happen.
+        if (done_) done_(HistorySaveResult::Failed);
+    }
+}
+
+void HistorySaveThread::StartHistorySave(const Project& project) {
+    StartHistorySave(project, HistoryFileName(coreState().UsbMode), engine::engineState().ProtocolLib);
+}
+
+} // namespace ir::core

@@ -1,0 +1,90 @@
+#include "core/forms/BrandInputDialog.h"
+
+#include "core/LanguageTexts.h"
+#include "core/RemoteInfoCheck.h"
+#include "core/forms/FormTranslator.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ir::core::forms {
+
+BrandInputDialog::BrandInputDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmInputBrand"));
+    setWindowTitle(QStringLiteral("Remote control Info."));
+
+    auto* group = new QGroupBox(QStringLiteral("Input your remote control infomation"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto edit = [group](const char* name) {
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(kRemoteInfoMaxLength);
+        return e;
+    };
+    auto label = [group](const char* name, const char* text, QLineEdit* buddy) {
+        auto* l = new QLabel(QString::fromLatin1(text), group);
+        l->setObjectName(QLatin1String(name));
+        l->setBuddy(buddy);
+        return l;
+    };
+    iptcmbDev = edit("iptcmbDev");
+    iptedtBrand = edit("iptedtBrand");
+    iptedtModel = edit("iptedtModel");
+    auto* fields = new QFormLayout(group);
+    fields->addRow(label("Label1", "Remote control device", iptcmbDev), iptcmbDev);
+    fields->addRow(label("Label2", "Remote control brand", iptedtBrand), iptedtBrand);
+    fields->addRow(label("Label3", "Remote control model", iptedtModel), iptedtModel);
+
+    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(group);
+    main->addLayout(buttons);
+
+    showMessage = [this](const QString& text, const QString& caption) {
+        QMessageBox::warning(this, caption, text, QMessageBox::Ok);
+    };
+    connect(btnOk, &QPushButton::clicked, this, &BrandInputDialog::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    TranslateForm(this);
+}
+
+void BrandInputDialog::btnOkClick() {
+    const std::int32_t refusal =
+        CheckRemoteInfo(iptcmbDev->text().toStdString(), iptedtBrand->text().toStdString(),
+                        iptedtModel->text().toStdString());
+    if (refusal != 0) {
+        showMessage(QString::fromStdString(GetLangMessage(refusal)),
+                    QString::fromStdString(GetLangMessage(kRemoteInfoCaptionText)));
+        return;
+    }
+    accept();
+}
+
+bool EditRemoteInfo(std::string& device, std::string& brand, std::string& model) {
+    BrandInputDialog dialog;
+    dialog.iptcmbDev->setText(QString::fromStdString(device));
+    dialog.iptedtBrand->setText(QString::fromStdString(brand));
+    dialog.iptedtModel->setText(QString::fromStdString(model));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    device = dialog.iptcmbDev->text().toStdString();
+    brand = dialog.iptedtBrand->text().toStdString();
+    model = dialog.iptedtModel->text().toStdString();
+    return true;
+}
+
+} // namespace ir::core::forms

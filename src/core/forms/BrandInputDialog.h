@@ -1,0 +1,35 @@
+#pragma once
+// "Remote control Info.": the device, brand and model a code set is stored under.
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QLineEdit;
+class QPushButton;
+
+namespace ir::core::forms {
+
+class BrandInputDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit BrandInputDialog(QWidget* parent = nullptr);
+
+    QLineEdit* iptcmbDev;   // "Remote control device"
+    QLineEdit* iptedtBrand; // "Remote control brand"
+    QLineEdit* iptedtModel; // "Remote control model"
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+    // Shows the refusal of an empty field; a message box unless replaced (tests).
+    std::function<void(const QString& text, const QString& caption)> showMessage;
+
+  private:
+    void btnOkClick();
+};
+
+// Shows the dialog modally with the three values; on OK they take the edits' texts as typed
+// and the result is true; otherwise they are left as they were.
+bool EditRemoteInfo(std::string& device, std::string& brand, std::string& model);
+
+} // namespace ir::core::forms

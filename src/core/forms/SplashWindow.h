@@ -1,0 +1,25 @@
+#pragma once
+// The start-up splash: borderless, centred, showing help\images\Start.JPG of the program folder
+// at the picture's size, or staying at its design size with an empty image.
+
+#include <QWidget>
+
+class QLabel;
+
+namespace ir::core::forms {
+
+class SplashWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SplashWindow(QWidget* parent = nullptr);
+
+    QLabel* imglogin; // fills the form, picture stretched to it
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void FormShow();
+};
+
+} // namespace ir::core::forms

@@ -1,0 +1,63 @@
+#include "core/forms/WaitDialog.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace ir::core::forms {
+
+namespace {
+
+QPointer<WaitDialog>& instance() {
+    static QPointer<WaitDialog> window;
+    return window;
+}
+
+} // namespace
+
+WaitDialog::WaitDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("frmmsg"));
+    setWindowTitle(QStringLiteral("Infomation"));
+    setModal(false);
+    Label1 = new QLabel(QStringLiteral("Please wait..."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    resize(320, 90);
+}
+
+WaitDialog* WaitWindow() {
+    return instance().data();
+}
+
+void ShowWaitMessage(std::string_view text) {
+    QPointer<WaitDialog>& window = instance();
+    if (!window) {
+        window = new WaitDialog;
+        // Owned by the application: gone when the run ends.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, window.data(), &QObject::deleteLater);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
+    }
+    window->Label1->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    if (window->isHidden()) window->show();
+    window->repaint();
+    QCoreApplication::processEvents();
+}
+
+void HideWaitMessage() {
+    if (WaitDialog* window = instance().data(); window && window->isVisible()) window->hide();
+}
+
+void ResetWaitWindow() {
+    delete instance().data();
+}
+
+} // namespace ir::core::forms

@@ -1,0 +1,30 @@
+#pragma once
+// The wait window "Infomation": a small stay-on-top window with one line of text that long
+// operations show while they work. One instance for the run, made on first use.
+
+#include <QDialog>
+#include <string_view>
+
+class QLabel;
+
+namespace ir::core::forms {
+
+class WaitDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit WaitDialog(QWidget* parent = nullptr);
+
+    QLabel* Label1; // word-wrapped text
+};
+
+// Makes the window when needed, shows text in it and paints it at once. Pending events are
+// handled inside, so input queued before the call can run here.
+void ShowWaitMessage(std::string_view text);
+// Hides the window when it exists and is visible.
+void HideWaitMessage();
+// The instance; null before the first ShowWaitMessage.
+WaitDialog* WaitWindow();
+// Destroys the instance (tests, and the end of the run).
+void ResetWaitWindow();
+
+} // namespace ir::core::forms

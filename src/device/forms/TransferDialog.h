@@ -1,0 +1,79 @@
+#pragma once
+// The one modal dialog every device transfer runs through: it waits for a connected device,
+// runs the programming thread through a TransferController, shows its status, reply and
+// progress, and ends on the thread's result (accepted = success). Every way of closing it stops
+// the thread first.
+
+#include "device/transfer/TransferController.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace ir::device {
+
+class TransferDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // What the dialog needs from the project.
+    struct Hooks {
+        std::function<DownSettings()> settings;     // serialFamily there picks the family shown
+        std::function<ByteArray()> projectImage; // the image to program
+        std::function<void(const ByteArray& bytes)> setProjectImage; // bytes read back
+        std::function<DownModelFacts(std::int32_t modelId)> loadModel;  // the main window's model load
+        std::function<void()> deleteHistoryTemp;                        // before a program
+        std::function<std::string(std::int32_t n)> text;                // language text n
+    };
+
+    TransferDialog(ProgrammerLink& link, TransferState& pub, Hooks hooks, QWidget* parent = nullptr);
+    ~TransferDialog() override;
+
+    std::uint8_t Operation = 0;
+    UInt16List Addresses;
+    bool Cancelled = false;
+    bool Running() const { return controller_.Running(); }
+
+    void StopTransfer() { StopDownThread(); }
+    // A message box for the main window's read-image decoders.
+    void WMShowMessage(const QString& text, const QString& caption);
+    void StartTransfer();
+    void StopDownThread();
+    // The animation picture shown: 0 no device, 1 and 2 alternate while running, 3 finished.
+    int AnimatorIndex() const { return animatorIndex_; }
+
+    void done(int result) override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    std::string Text(std::int32_t n) const;
+    bool SerialFamily() const;
+    QString NotConnectedText() const;
+    void SetAnimator(int index);
+    void OnResult(std::int32_t value, const ByteArray& bytes);
+    void OnReply(bool good, const ByteArray& badBytes);
+    void Timer2Tick();
+
+    Hooks hooks_;
+    TransferController controller_;
+    QLabel* image1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QLabel* animator_ = nullptr;
+    QProgressBar* progressBar1_ = nullptr;
+    QPushButton* button1_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QTimer* timer2_ = nullptr;
+    QTimer* waitLink_ = nullptr;
+    int animatorIndex_ = 0;
+    bool transferRunning_ = false;
+};
+
+} // namespace ir::device

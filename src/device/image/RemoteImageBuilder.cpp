@@ -1,0 +1,344 @@
+#include "device/image/RemoteImageBuilder.h"
+
+#include "base/TextCodec.h"
+#include "core/CoreState.h"
+#include "core/ProjectState.h"
+#include "core/SlotEditing.h"
+#include "device/image/ChipCodeCompiler.h"
+#include "device/image/ChipKindCode.h"
+#include "device/image/ChipUnits.h"
+#include "engine/EncodeFormatWave.h"
+#include "engine/EngineState.h"
+#include "engine/FormatQueries.h"
+#include "engine/UserProtocols.h"
+#include "engine/WaveHelpers.h"
+
+#include <algorithm>
+#include <string>
+
+namespace ir::device {
+
+using namespace ir::engine;
+using core::Project;
+
+namespace {
+
+// Macro keys and learnable keys of the tab's learning slot have key numbers of their own.
+constexpr std::int32_t kMacroSlotKeys = 40;
+constexpr std::int32_t kLearnKeyIdOffset = 56;
+constexpr std::int32_t kFactoryTestFirstParam = 191;
+
+bool hasSplitLists(const Project& info) {
+    return info.HasMacroKeys != 0 || info.HasLearnableSpecialKey != 0;
+}
+
+std::int32_t keyListCount(const Project& info) {
+    return info.TabCount + (hasSplitLists(info) ? 1 : 0);
+}
+
+struct Placement {
+    std::int32_t list = -1; // -1: the slot does not hand this key to the image
+    std::int32_t keyNumber = 0;
+};
+
+// Where model key i of the slot goes. Models with macro keys or a learnable special key have one
+// list per slot; the others one per tab, the code slot giving the keys that are not learnable
+// and the learning slot the learnable ones.
+Placement placeKey(const Project& info, std::size_t slot, std::size_t i) {
+    const bool odd = slot % 2 == 1;
+    const bool learnable = i < info.Keys.size() && info.Keys[i].Learnable != 0;
+    const std::int32_t keyId = i < info.Keys.size() ? info.Keys[i].KeyId : 0;
+    if (hasSplitLists(info)) {
+        const auto list = static_cast<std::int32_t>(slot);
+        if (!odd) return learnable ? Placement{} : Placement{list, keyId};
+        if (info.HasMacroKeys != 0)
+            return static_cast<std::int32_t>(i) < kMacroSlotKeys
+                       ? Placement{list, static_cast<std::int32_t>(i) + 1}
+                       : Placement{};
+        // The learning slot holds the learnable keys only, as the read-back takes them.
+        return learnable ? Placement{list, keyId - kLearnKeyIdOffset} : Placement{};
+    }
+    if (learnable != odd) return {};
+    return {static_cast<std::int32_t>(slot / 2), keyId};
+}
+
+Int32List firstParams(const core::SlotKey& item, std::int32_t count) {
+    Int32List params(static_cast<std::size_t>(std::max(count, 0)), 0);
+    for (std::size_t p = 0; p < params.size() && p < item.Params.size(); ++p)
+        params[p] = item.Params[p];
+    return params;
+}
+
+Int32List toParams(const Int64List& values) {
+    Int32List params;
+    params.reserve(values.size());
+    for (const std::int64_t v : values)
+        params.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    return params;
+}
+
+// User parameters of working-list entries, counted once per entry.
+class ParamCounts {
+  public:
+    explicit ParamCounts(const ProtocolList& list) : list_(list) {}
+    std::int32_t operator()(std::size_t index) {
+        if (index >= counts_.size()) counts_.resize(list_.size(), -1);
+        if (counts_[index] < 0) counts_[index] = CountTrueParams(*list_[index].format);
+        return counts_[index];
+    }
+
+  private:
+    const ProtocolList& list_;
+    std::vector<std::int32_t> counts_;
+};
+
+std::int32_t hexOfDecimalDigits(std::int32_t k) {
+    return static_cast<std::int32_t>(std::stoi(std::to_string(k), nullptr, 16));
+}
+
+template <typename F> void forEachKey(ImageKeyLists& keys, F&& f) {
+    for (ImageKeys& list : keys.lists)
+        for (ImageKey& key : list)
+            f(key);
+}
+
+std::string number(std::size_t n) {
+    return std::to_string(n);
+}
+
+// Frees the working list and unbinds the decoders from it, whatever way the build ends.
+class BuildScope {
+  public:
+    BuildScope(ProtocolList& work, FormatDecoder& decoder) : work_(work), decoder_(decoder) {}
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+    ~BuildScope() {
+        decoder_.SetFormat(nullptr);
+        FreeProtocolLibrary(work_);
+    }
+
+  private:
+    ProtocolList& work_;
+    FormatDecoder& decoder_;
+};
+
+} // namespace
+
+ImageKeyLists CollectImageKeys(const Project& info, const ProtocolList& library, FormatDecoder& decoder,
+                               ProtocolList& workList) {
+    ImageKeyLists src;
+    src.listCount = keyListCount(info);
+    src.keysPerList = static_cast<std::int32_t>(info.Keys.size());
+    src.lists.assign(static_cast<std::size_t>(src.listCount), ImageKeys(info.Keys.size()));
+    ParamCounts paramCount(workList);
+    const std::size_t slots = std::min<std::size_t>(info.SlotCount, core::kSlotCount);
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        const std::size_t keyCount = core::PlaceableKeyCount(info, static_cast<std::int64_t>(slot));
+        const engine::RawWaves& waves = info.SlotWaves[slot];
+        for (std::size_t i = 0; i < keyCount; ++i) {
+            const Placement place = placeKey(info, slot, i);
+            if (place.list < 0 || place.list >= src.listCount) continue;
+            ImageKey& key = src.lists[static_cast<std::size_t>(place.list)][i];
+            key.keyNumber = place.keyNumber;
+            const core::SlotKey& item = info.SlotKeys[slot][i];
+            if (item.LibIndex >= 0) {
+                if (static_cast<std::size_t>(item.LibIndex) >= library.size()) continue;
+                const LibraryEntry& entry = library[static_cast<std::size_t>(item.LibIndex)];
+                std::int32_t index = FindProtocolIn(workList, entry.format->root().protocol().protocolId);
+                if (index < 0) index = AppendLibraryEntry(entry, workList);
+                key.protocol = index;
+                key.params = firstParams(item, paramCount(static_cast<std::size_t>(index)));
+            } else if (waves.size() == keyCount && waves[i].durations01us.size() >= 2) {
+                Int64List values;
+                const std::int32_t index =
+                    WaveToUserProtocol(decoder, waves[i].durations01us, waves[i].carrierHz, workList, values);
+                if (index < 0) continue;
+                key.protocol = index;
+                key.params = toParams(values);
+            }
+        }
+    }
+    return src;
+}
+
+bool MakeFactoryTestKeys(ImageKeyLists& keys, const ProtocolList& library, ProtocolList& workList) {
+    FreeProtocolLibrary(workList);
+    keys.keysPerList = kMaxKeyNumber;
+    for (ImageKeys& list : keys.lists) {
+        list.assign(static_cast<std::size_t>(kMaxKeyNumber), {});
+        for (std::int32_t k = 1; k <= kMaxKeyNumber; ++k)
+            list[static_cast<std::size_t>(k - 1)].keyNumber = k;
+    }
+    const std::int32_t libIndex = FindProtocolIn(library, core::kTestProtocolId);
+    if (libIndex < 0 || keys.lists.empty()) return false;
+    const std::int32_t index = AppendLibraryEntry(library[static_cast<std::size_t>(libIndex)], workList);
+    const std::int32_t count = CountTrueParams(*workList[static_cast<std::size_t>(index)].format);
+    for (ImageKey& key : keys.lists.front()) {
+        key.protocol = index;
+        key.params = {kFactoryTestFirstParam, hexOfDecimalDigits(key.keyNumber), key.keyNumber};
+        key.params.resize(static_cast<std::size_t>(std::max(count, 0)), 0);
+    }
+    return true;
+}
+
+bool ReplaceUnusableProtocols(ImageKeyLists& keys, ProtocolList& workList, FormatDecoder& decoder,
+                              std::string& failedId) {
+    // Entries by their formats, which keep their addresses while the list changes around them.
+    std::vector<const ProtocolFormat*> order;
+    forEachKey(keys, [&](const ImageKey& key) {
+        if (key.protocol < 0 || static_cast<std::size_t>(key.protocol) >= workList.size()) return;
+        const ProtocolFormat* format = workList[static_cast<std::size_t>(key.protocol)].format.get();
+        if (std::find(order.begin(), order.end(), format) == order.end()) order.push_back(format);
+    });
+    for (const ProtocolFormat* format : order) {
+        const auto found = std::find_if(workList.begin(), workList.end(),
+                                        [format](const LibraryEntry& e) { return e.format.get() == format; });
+        if (found == workList.end() || IsChipCodable(*format)) continue;
+        const auto removed = static_cast<std::int32_t>(found - workList.begin());
+        ProtocolFormat copy;
+        CloneFormat(*format, copy);
+        const std::int32_t carrierHz = copy.root().protocol().carrierHz;
+        workList.erase(found);
+        std::vector<ImageKey*> moved;
+        forEachKey(keys, [&](ImageKey& key) {
+            if (key.protocol == removed)
+                moved.push_back(&key);
+            else if (key.protocol > removed)
+                --key.protocol;
+        });
+        for (ImageKey* key : moved) {
+            Int32List waveUs;
+            std::int32_t toggle = 0;
+            EncodeFormatWave(decoder, toggle, copy, key->params, waveUs);
+            decoder.SetFormat(nullptr);
+            Int64List values;
+            const std::int32_t index =
+                WaveToUserProtocolEx(decoder, MergeSameSign(waveUs), carrierHz, workList, values);
+            if (index < 0) {
+                failedId = copy.root().protocol().protocolId;
+                return false;
+            }
+            key->protocol = index;
+            key->params = toParams(values);
+        }
+    }
+    return true;
+}
+
+UsedProtocols CollectUsedProtocols(const ImageKeyLists& keys, const ProtocolList& workList) {
+    UsedProtocols used;
+    std::vector<std::int32_t> usedOf(workList.size(), -1);
+    for (std::size_t list = 0; list < keys.lists.size(); ++list) {
+        for (const ImageKey& key : keys.lists[list]) {
+            if (key.protocol < 0 || static_cast<std::size_t>(key.protocol) >= workList.size()) continue;
+            std::int32_t& u = usedOf[static_cast<std::size_t>(key.protocol)];
+            if (u < 0) {
+                u = static_cast<std::int32_t>(used.size());
+                const ProtocolFormat& format = *workList[static_cast<std::size_t>(key.protocol)].format;
+                UsedProtocol protocol;
+                protocol.workIndex = key.protocol;
+                protocol.protocolId = format.root().protocol().protocolId;
+                const UserParameters params = GetTrueParams(format, false);
+                protocol.paramCount = static_cast<std::uint8_t>(params.size());
+                for (const UserParameter& p : params)
+                    protocol.digitCounts.push_back(p.digitCount);
+                used.push_back(std::move(protocol));
+            }
+            UsedProtocol& protocol = used[static_cast<std::size_t>(u)];
+            UsedProtocolKey value;
+            value.keyListIndex = static_cast<std::int32_t>(list);
+            value.keyNumber = key.keyNumber;
+            value.params = key.params;
+            value.params.resize(protocol.paramCount, 0);
+            protocol.keys.push_back(std::move(value));
+        }
+    }
+    for (UsedProtocol& protocol : used) {
+        protocol.keyCount = static_cast<std::int32_t>(protocol.keys.size());
+        protocol.constantParams.assign(protocol.paramCount, true);
+        for (std::size_t p = 0; p < protocol.paramCount; ++p)
+            for (const UsedProtocolKey& key : protocol.keys)
+                if (key.params[p] != protocol.keys.front().params[p]) protocol.constantParams[p] = false;
+        // Every key carries at least one value of its own.
+        if (!protocol.constantParams.empty() &&
+            std::all_of(protocol.constantParams.begin(), protocol.constantParams.end(),
+                        [](bool c) { return c; }))
+            protocol.constantParams.front() = false;
+    }
+    return used;
+}
+
+bool BuildRemoteImage(Project& info, const ProtocolList& library, FormatDecoder& decoder,
+                      const RemoteImageSettings& settings, const core::MessageReporter& reporter) {
+    const auto fail = [&reporter](const std::string& text) {
+        reporter.show(text, kImageErrorCaption);
+        return false;
+    };
+    const std::int32_t lists = keyListCount(info);
+    if (static_cast<std::size_t>(lists) > kMaxKeyLists)
+        return fail("This remote model has " + std::to_string(lists) +
+                    " key lists; a memory image holds at most " + number(kMaxKeyLists) + ".");
+
+    ProtocolList work;
+    const BuildScope scope(work, decoder);
+    ImageKeyLists keys = CollectImageKeys(info, library, decoder, work);
+    if (base::equalsIgnoreAsciiCase(info.CodeNumber[0], core::kFactoryTestText))
+        MakeFactoryTestKeys(keys, library, work);
+    for (std::size_t list = 0; list < keys.lists.size(); ++list)
+        for (const ImageKey& key : keys.lists[list])
+            if (key.protocol >= 0 && (key.keyNumber < 1 || key.keyNumber > kMaxKeyNumber))
+                return fail("Key list " + number(list) + " holds a key numbered " +
+                            std::to_string(key.keyNumber) + "; a memory image holds keys 1 to " +
+                            std::to_string(kMaxKeyNumber) + ".");
+
+    std::string failedId;
+    if (!ReplaceUnusableProtocols(keys, work, decoder, failedId))
+        return fail(failedId + std::string(kProtocolErrorSuffix));
+    decoder.SetFormat(nullptr);
+
+    UsedProtocols used = CollectUsedProtocols(keys, work);
+    if (used.empty()) return fail(std::string(kNoCodeText));
+    if (used.size() > kMaxUsedProtocols)
+        return fail("The keys use " + number(used.size()) + " protocols; a memory image holds at most " +
+                    number(kMaxUsedProtocols) + ".");
+
+    FormatDecoder chipDecoder;
+    for (UsedProtocol& protocol : used)
+        if (!CompileUsedProtocol(chipDecoder, work, protocol, ChipModelType(settings.modelType),
+                                 info.ModelId))
+            return fail(protocol.protocolId + std::string(kProtocolErrorSuffix));
+    for (const UsedProtocol& protocol : used)
+        for (const UsedProtocolKey& key : protocol.keys)
+            if (key.keyBytes.size() + 1 > kMaxRecordLength)
+                return fail("A key of " + protocol.protocolId + " needs a record of " +
+                            number(key.keyBytes.size() + 1) + " bytes; a memory image holds at most " +
+                            number(kMaxRecordLength) + ".");
+
+    ImageLayoutInput layout;
+    layout.keyListCount = lists;
+    layout.keyListCountByte = static_cast<std::uint8_t>(hasSplitLists(info) ? 2 : info.TabCount);
+    layout.stamp = settings.stamp;
+    ByteArray image;
+    const std::size_t length = LayoutRemoteImage(info, layout, used, image);
+    const std::size_t limit = ImageByteLimit(settings.learnBaseAddress);
+    if (length == 0)
+        return fail("The memory image of this project needs more than " + number(kMaxImageBytes) +
+                    " bytes; the remote holds " + number(limit) + ".");
+    if (length > limit)
+        return fail("The memory image of this project needs " + number(length) + " bytes; the remote holds " +
+                    number(limit) + ".");
+    info.Image = std::move(image);
+    return true;
+}
+
+bool BuildRemoteImage(std::int32_t modelType) {
+    engine::EngineState& engine = engineState();
+    RemoteImageSettings settings;
+    settings.modelType = modelType;
+    settings.learnBaseAddress = core::coreState().LearnBaseAddress;
+    settings.stamp = LocalDateHourNow();
+    return BuildRemoteImage(core::projectState().CurrCodeInfo, engine.ProtocolLib, engine.IRDecoder, settings,
+                            core::messageReporter());
+}
+
+} // namespace ir::device

@@ -1,0 +1,82 @@
+#pragma once
+// The memory image a remote is programmed with: header, key lists, the chip protocol codes of the
+// used protocols, the key records, the slots' names and the protocol numbers. Image offsets;
+// image byte 0 lies at device address 16, so every address stored is its offset + 16.
+//
+//   0        32         header block (DeviceHeaderBlock.h)
+//   32       u8         key list count
+//   33 + 3i  u16, u8    key list i (0..3): device address of its first record, record length
+//                       (0 = no keys; the address is then where the bitmap would be + 30)
+//   45 + 2p  u16        device address of the chip protocol code of used protocol p
+//   then                the chip protocol codes, in used-protocol order (ChipProtocolCode.h)
+//   per list with keys  14-byte key bitmap (key k sets bit (k - 1) mod 8 of byte (k - 1) div 8),
+//                       then one record per key in key-number order: u8 used-protocol index,
+//                       the key bytes, zeros up to the record length
+//   then                name block (GB18030 brand CR model CR per slot)
+//   then                u16 protocol number per used protocol (only when header byte 29 is set)
+
+#include "core/Project.h"
+#include "device/image/ChipProtocolCode.h"
+#include "device/image/DeviceHeaderBlock.h"
+#include "engine/IrTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ir::device {
+
+inline constexpr std::uint32_t kImageDeviceBase = 16; // device address of image byte 0
+inline constexpr std::size_t kMaxImageBytes = 102400;
+inline constexpr std::size_t kImageKeyListCount = 32;
+inline constexpr std::size_t kImageKeyListTable = 33;
+inline constexpr std::size_t kKeyListEntryBytes = 3;
+inline constexpr std::size_t kMaxKeyLists = 4;
+inline constexpr std::size_t kImageCodeAddresses = 45;
+inline constexpr std::size_t kKeyBitmapBytes = 14;
+inline constexpr std::int32_t kMaxKeyNumber = 112; // keys 1..112 fit the bitmap
+inline constexpr std::size_t kMaxRecordLength = 255;
+inline constexpr std::size_t kMaxUsedProtocols = 255; // header byte 29 counts them
+inline constexpr std::size_t kMaxNameBlock = 255;     // header byte 14 holds its length
+
+// One key to compile.
+struct ImageKey {
+    std::int32_t keyNumber = 0; // 1..112 fit the layout
+    std::int32_t protocol = -1; // index into the working protocol list; -1 = no code
+    engine::Int32List params;
+};
+using ImageKeys = std::vector<ImageKey>;
+
+// The keys of an image, per key list.
+struct ImageKeyLists {
+    std::int32_t listCount = 0;
+    std::int32_t keysPerList = 0;
+    std::vector<ImageKeys> lists;
+};
+
+struct KeyCodeRef {
+    std::int32_t used = -1;     // index into the used protocols
+    std::int32_t position = -1; // index into that protocol's keys
+};
+
+// The first used protocol holding the key of that list and number.
+KeyCodeRef FindKeyCode(const UsedProtocols& used, std::int32_t keyList, std::int32_t keyNumber);
+
+// The device address of the last image byte must stay below this: 16-bit addresses, and the
+// model's learning blocks from learnBaseAddress on (16 or less: the model has none).
+std::size_t ImageByteLimit(std::int32_t learnBaseAddress);
+
+struct ImageLayoutInput {
+    std::int32_t keyListCount = 0;     // lists 0..keyListCount - 1 are laid out (at most 4)
+    std::uint8_t keyListCountByte = 0; // image byte 32
+    DeviceDateHour stamp;
+};
+
+// Lays the compiled protocols and keys out as an image; the project gives the header's slot
+// states, code-set ids, tab count and the name block. Returns the image length, 0 when a record
+// or the image passes its layout (more than 255 protocols, a record of more than 255 bytes,
+// more than kMaxImageBytes); image is then empty.
+std::size_t LayoutRemoteImage(const core::Project& info, const ImageLayoutInput& input,
+                              const UsedProtocols& used, engine::ByteArray& image);
+
+} // namespace ir::device

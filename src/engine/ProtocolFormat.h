@@ -1,0 +1,132 @@
+#pragma once
+// One protocol format: the tree of protocol, frames and fields, and the analysis (symbols, frame
+// sequence, segments) that the decoder and encoder work on.
+//
+// References between frames (same-as, inverted copy) and fields (copy-of, inverted copy) are
+// followed one level only, and a reference to a missing node counts as none, so damaged formats
+// never loop.
+
+#include "engine/IrTypes.h"
+#include "engine/FormatNode.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ir::engine {
+
+// One entry of a frame sequence.
+struct FrameSequenceItem {
+    const FormatNode* frame = nullptr;
+    bool repeatCopy = false;  // second and later copies of the repeat section
+    bool afterRepeat = false; // follows the repeat section
+};
+using FrameSequence = std::vector<FrameSequenceItem>;
+
+// One expanded segment: a run of data digits or a fixed waveform.
+struct ExpandedSegment {
+    bool data = false;
+    std::int16_t digitCount = 0;
+    Int32List waveformUs;    // fixed segments; with alternatives the first one
+    DurationGroups alternatives; // of a fixed field written with "|", else empty
+    bool afterRepeat = false;
+    bool ownSymbols = false; // the segment's frame has a non-blank digit-0 list
+
+    friend bool operator==(const ExpandedSegment&, const ExpandedSegment&) = default;
+};
+using ExpandedSegments = std::vector<ExpandedSegment>;
+
+// A frame sequence and its expanded segments, as ExpandSegments returns them.
+struct SegmentExpansion {
+    FrameSequence sequence;
+    ExpandedSegments segments;
+};
+
+class FormatIdIndex;
+
+class ProtocolFormat {
+  public:
+    ProtocolFormat();
+    ~ProtocolFormat();
+    ProtocolFormat(const ProtocolFormat&) = delete;
+    ProtocolFormat& operator=(const ProtocolFormat&) = delete;
+    ProtocolFormat(ProtocolFormat&&) noexcept;
+    ProtocolFormat& operator=(ProtocolFormat&&) noexcept;
+
+    FormatNode& root() { return *root_; }
+    const FormatNode& root() const { return *root_; }
+
+    // A new node under parent (level = parent's + 1); nullptr when parent is a field.
+    FormatNode* CreateNode(FormatNode& parent, std::string name);
+    // Removes all frames and fields, resets the root's name and record and the analysis.
+    void Clear();
+    // 1 + frames + fields.
+    std::int32_t NodeCount() const;
+    // Nodes in tree order (root, frame, its fields, next frame, ...).
+    std::vector<FormatNode*> nodesInOrder();
+    std::vector<const FormatNode*> nodesInOrder() const;
+
+    // Outline text (UTF-8): leading tabs/spaces give the level; 0 names the protocol (last wins),
+    // 1 adds a frame, 2 a field of the last frame; other levels are ignored; a field line before
+    // any frame line ends the parse. Lines end in CR LF (a bare LF is accepted).
+    void LoadOutline(std::string_view text);
+    std::string SaveOutline() const;
+
+    // First frame with this id; nullptr when absent.
+    const FormatNode* FindFrame(std::int32_t id) const;
+    // Field with this id; when ids repeat, the one in the last frame holding it.
+    const FormatNode* FindField(std::int32_t id) const;
+
+    // Scanning symbol lists from 0 to the first blank one: false when one begins with a space.
+    bool SymbolsStartWithMark() const;
+    // Repeat count that makes a wave of n merged durations; -1 when none does.
+    std::int32_t RepeatsForLength(std::int32_t n) const;
+
+    // Symbols and the counts of merged durations; run once after loading.
+    void Prepare();
+    FrameSequence BuildFrameSequence(std::int32_t repeats, bool skipAfter) const;
+    // Also stores the segments in `segments`.
+    void ExpandSegments(std::int32_t repeats, FrameSequence& sequence, ExpandedSegments& segmentsOut,
+                        bool skipAfter);
+
+    // Recognition expands the same formats for every capture, so the id index and the expansions
+    // of small repeat counts are kept. CheckStructureCache compares the tree with what they were
+    // built from (node by node: ids, references, flags, texts) and drops them on any difference;
+    // call it whenever the tree may have changed since, before using them.
+    void CheckStructureCache();
+    // Valid until the next CheckStructureCache that finds a change, or Clear / LoadOutline.
+    const FormatIdIndex& CachedIdIndex();
+    // ExpandSegments(repeats, ..., skipAfter) without storing `segments`; nullptr for repeat
+    // counts the cache does not keep (expand those directly). Valid as CachedIdIndex.
+    const SegmentExpansion* CachedExpansion(std::int32_t repeats, bool skipAfter);
+    // The same expansion for any repeat count, built into out (whose storage is reused) from
+    // field lists parsed once. Does not store `segments`.
+    void CachedExpand(std::int32_t repeats, bool skipAfter, SegmentExpansion& out);
+    // LargestFixedDuration of the format. Valid as CachedIdIndex.
+    std::int32_t CachedLargestFixedDuration();
+
+    // Results of Prepare (and ExpandSegments for `segments`).
+    bool startsWithMark = false;
+    std::int32_t outsideCount = 0; // merged durations outside the repeat section
+    std::int32_t repeatPeriod = 0; // merged durations of one repeat section
+    bool hasRepeat = false;
+    bool framesAfterRepeat = false;
+    bool singleDurationSymbols = false;
+    bool symbolLengthsDiffer = false;
+    bool copiesAfterRepeatOnly = false;
+    DurationGroups symbols;         // index = digit value, us, multiplied
+    DurationGroups alternativePair; // empty or (digit 0, digit 1) from a frame's own lists
+    ExpandedSegments segments;
+
+  private:
+    struct StructureCache;
+
+    void resetAnalysis();
+
+    std::unique_ptr<FormatNode> root_;
+    std::unique_ptr<StructureCache> cache_;
+};
+
+} // namespace ir::engine

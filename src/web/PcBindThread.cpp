@@ -1,0 +1,41 @@
+#include "web/PcBindThread.h"
+
+#include "core/CoreState.h"
+#include "web/BackgroundJobs.h"
+#include "web/HttpClient.h"
+#include "web/WebState.h"
+#include "web/WebText.h"
+
+namespace ir::web {
+
+namespace {
+
+constexpr int kSpiderTimeoutMs = 3000;
+
+} // namespace
+
+std::string PcBindThread::Path(std::string_view pcIdentifier, std::int32_t userId) {
+    return "SpiderSetUser?PCID=" + UrlEncode(pcIdentifier) + "&USERID=" + std::to_string(userId);
+}
+
+void PcBindThread::Execute(std::stop_token stop) const {
+    if (stop.stop_requested()) return;
+    HttpClient client;
+    client.setTimeoutMs(kSpiderTimeoutMs);
+    client.setKeepAlive(false);
+    client.setProxy({}, {});
+    client.setStopToken(std::move(stop));
+    client.addHeader("Cookie: " + cookie_);
+    client.httpMethod("GET", url_);
+}
+
+void StartSpiderUser(std::int32_t userId) {
+    const WebState& web = webState();
+    PcBindThread thread(web.WebServiceRoot +
+                                 PcBindThread::Path(ir::core::coreState().PcIdentifier, userId),
+                             web.UserInfo.Cookie);
+    backgroundJobs().start(
+        [thread = std::move(thread)](std::stop_token stop) { thread.Execute(std::move(stop)); });
+}
+
+} // namespace ir::web

@@ -1,0 +1,277 @@
+#include "web/ShareDownloadThread.h"
+
+#include "base/PathResolver.h"
+#include "core/ConfigFile.h"
+#include "core/CoreState.h"
+#include "core/FactoryDb.h"
+#include "core/LanguageTexts.h"
+#include "web/CacheCipher.h"
+#include "web/FactoryDbReplacement.h"
+#include "web/ShareLists.h"
+#include "web/WebState.h"
+#include "web/WebText.h"
+
+#include <ctime>
+
+namespace ir::web {
+
+namespace {
+
+constexpr std::int32_t kTextAsking = 143;
+constexpr std::int32_t kTextReading = 15;
+constexpr std::int32_t kTextNoNews = 48;
+constexpr std::int32_t kDbNotReplacedText = 220;
+// A list reply holding this word stands for an empty list.
+constexpr std::string_view kEmptyListMarker = "rowCount";
+
+} // namespace
+
+void DownShareResult::apply() const {
+    WebState& web = webState();
+    if (ShareList) web.ShareList = *ShareList;
+    if (ShareModelKeys) web.ShareModelKeys = *ShareModelKeys;
+    if (ShareIndexList) web.ShareIndexList = *ShareIndexList;
+    if (ShareIndexModelKeys) web.ShareIndexModelKeys = *ShareIndexModelKeys;
+    if (SysDownList) web.SysDownList = *SysDownList;
+    if (NewsFlags) ApplyNewsFlags(*NewsFlags);
+}
+
+std::string TodayText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+ShareDownloadThread::Setup ShareDownloadThread::SetupOfRun(std::uint8_t listMode) {
+    const WebState& web = webState();
+    const ir::core::FactoryDb& db = ir::core::factoryDb();
+    Setup s;
+    s.ListMode = listMode;
+    s.WebServiceRoot = web.WebServiceRoot;
+    s.CustomerNumber = web.CustomerNumber;
+    s.CacheKeyText = web.CacheKeyText;
+    s.AppPath = ir::core::coreState().AppPath;
+    s.CodeDbVersion = static_cast<std::int32_t>(db.CodeDbVersion);
+    s.SearchIgnoreChars = db.SearchIgnoreChars;
+    s.ShowAllShares = ir::core::coreState().ShowAllShares;
+    s.TextAsking = ir::core::GetLangMessage(kTextAsking);
+    s.TextReading = ir::core::GetLangMessage(kTextReading);
+    s.TextNoNews = ir::core::GetLangMessage(kTextNoNews);
+    s.TextDbNotReplaced = ir::core::GetLangMessage(kDbNotReplacedText);
+    return s;
+}
+
+ShareDownloadThread::ShareDownloadThread(Setup setup, DownShareListener& listener)
+    : setup_(std::move(setup)), listener_(listener) {
+    client_.useConfiguredProxy();
+    client_.setTimeoutMs(HttpClient::kDefaultTimeoutMs);
+    client_.setKeepAlive(true);
+    client_.setProgress([this](std::int64_t done, std::int64_t total) { listener_.progress(done, total); });
+}
+
+void ShareDownloadThread::Abort() {
+    abort_ = true;
+    client_.abort();
+}
+
+bool ShareDownloadThread::stopped() const {
+    return abort_ || stop_.stop_requested();
+}
+
+void ShareDownloadThread::setStatus(std::string text) {
+    status_ = std::move(text);
+    listener_.status(status_);
+}
+
+void ShareDownloadThread::askGzip() {
+    client_.clear();
+    client_.addHeader("Accept-Encoding: gzip");
+}
+
+std::filesystem::path ShareDownloadThread::appFile(std::string_view relative) const {
+    return ir::base::PathResolver(setup_.AppPath).resolve(relative);
+}
+
+std::string ShareDownloadThread::replyText() {
+    std::string body = std::move(client_.document());
+    client_.document().clear();
+    if (client_.replyIsGzip()) return GunzipReply(body, kMaxInflatedReplyBytes);
+    return body;
+}
+
+bool ShareDownloadThread::ReadListReply(std::optional<SharedCodeItems>& list, const char* cacheName,
+                                         bool withPrefix) {
+    setStatus(setup_.TextReading);
+    const std::string body = replyText();
+    const std::filesystem::path cache = appFile(cacheName);
+    if (body.find(kEmptyListMarker) != std::string::npos) {
+        list.emplace();
+        std::error_code ec;
+        std::filesystem::remove(cache, ec);
+        return true;
+    }
+    SharedCodeItems read;
+    if (!ParseShareItems(body, read)) {
+        list.emplace();
+        setStatus(std::string(kNetworkErrorText));
+        return false;
+    }
+    list = std::move(read);
+    if (list->empty()) return true;
+    const std::string document = withPrefix ? (setup_.ShowAllShares ? "1" : "0") + body : body;
+    WriteCacheFile(cache, document, setup_.CacheKeyText);
+    return true;
+}
+
+bool ShareDownloadThread::FetchSysDownList() {
+    try {
+        askGzip();
+        if (!client_.httpMethod("GET", setup_.WebServiceRoot + "ClientSysDownInfo") ||
+            client_.resultCode() != 200) {
+            setStatus(SocketErrorText(client_.resultCode()));
+            return false;
+        }
+        setStatus(setup_.TextReading);
+        const std::string body = replyText();
+        const std::filesystem::path cache = appFile(kSysDownCache);
+        if (body.find(kEmptyListMarker) != std::string::npos) {
+            result_.SysDownList.emplace();
+            std::error_code ec;
+            std::filesystem::remove(cache, ec);
+            return true;
+        }
+        DownloadCounts read;
+        if (!ParseSysItems(body, read)) {
+            result_.SysDownList.emplace();
+            setStatus(std::string(kNetworkErrorText));
+            return false;
+        }
+        result_.SysDownList = std::move(read);
+        if (result_.SysDownList->empty()) return true;
+        WriteCacheFile(cache, body, setup_.CacheKeyText);
+        return true;
+    } catch (const std::exception& e) {
+        setStatus(e.what());
+        return false;
+    }
+}
+
+bool ShareDownloadThread::DownloadDatabaseFile(std::string_view fileName, std::string& bytes) {
+    bytes.clear();
+    try {
+        askGzip();
+        const bool done =
+            client_.httpMethod("GET", setup_.WebServiceRoot + "static/" + std::string(fileName));
+        if (!done || client_.resultCode() != 200 || stopped() || client_.document().empty()) return false;
+        const bool gzip = client_.replyIsGzip();
+        bytes = std::move(client_.document());
+        client_.document().clear();
+        if (gzip) bytes = GunzipReply(bytes, ir::core::kMaxFactoryDbBytes);
+        return !bytes.empty();
+    } catch (const std::exception&) {
+        bytes.clear();
+        return false;
+    }
+}
+
+bool ShareDownloadThread::UpdateFactoryDatabase(std::int32_t sys) {
+    std::string keys;
+    std::string remote;
+    const bool downloaded =
+        DownloadDatabaseFile("keysData.rif", keys) && DownloadDatabaseFile("remote.db", remote);
+    if (stopped()) return false;
+    const auto asBytes = [](const std::string& s) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    };
+    if (!downloaded || ReplaceFactoryDatabase(appFile(ir::core::kKeysDataFileName), asBytes(keys),
+                                              appFile(ir::core::kRemoteDbFileName),
+                                              asBytes(remote)) != FactoryDbReplaceResult::Replaced) {
+        setStatus(setup_.TextDbNotReplaced);
+        return false;
+    }
+    ir::base::IniFile config = ir::core::LoadConfigIni();
+    config.writeInteger("databse", "s", sys);
+    config.save();
+    return true;
+}
+
+void ShareDownloadThread::ownerRun() {
+    std::optional<SharedCodeItems> list;
+    const bool read = ReadListReply(list, kShareListCache, true);
+    result_.ShareList = list;
+    if (read && !setup_.SearchIgnoreChars.empty())
+        result_.ShareModelKeys = ShareModelKeysOf(*list, setup_.SearchIgnoreChars);
+    if (stopped()) return;
+
+    NewsCounters counters;
+    const bool news = CheckServerNewInfo(client_, counters, false, result_.NewsFlags);
+    if (!news) {
+        setStatus(setup_.TextNoNews);
+        return;
+    }
+    const bool newer = setup_.CodeDbVersion < counters.sys;
+    ir::base::IniFile config = ir::core::LoadConfigIni();
+    config.writeString("updateinfo", "keysData.rif", TodayText());
+    config.save();
+    if (newer && !UpdateFactoryDatabase(counters.sys)) return;
+    result_.Success = true;
+}
+
+void ShareDownloadThread::publicRun() {
+    std::optional<SharedCodeItems> list;
+    const bool read = ReadListReply(list, kShareIndexCache, false);
+    result_.ShareIndexList = list;
+    if (read && !setup_.SearchIgnoreChars.empty())
+        result_.ShareIndexModelKeys = ShareModelKeysOf(*list, setup_.SearchIgnoreChars);
+    result_.Success = true;
+}
+
+void ShareDownloadThread::Execute(const std::stop_token& stop) {
+    stop_ = stop;
+    client_.setStopToken(stop);
+    setStatus(setup_.TextAsking);
+    askGzip();
+    std::string path;
+    if (setup_.ListMode == 0) {
+        if (!FetchSysDownList() || stopped()) return;
+        setStatus(setup_.TextAsking);
+        askGzip();
+        path = "search_list?data=1&guestid=" + std::to_string(setup_.CustomerNumber);
+    } else {
+        setStatus(setup_.TextAsking);
+        path = "search_list?data=2";
+    }
+
+    // From here the finishing step comes whatever happens.
+    [&] {
+        if (stopped()) return;
+        try {
+            if (!client_.httpMethod("GET", setup_.WebServiceRoot + path)) {
+                if (!stopped()) setStatus(SocketErrorText(client_.resultCode()));
+                return;
+            }
+        } catch (const std::exception& e) {
+            setStatus(e.what());
+            return;
+        }
+        if (stopped()) return;
+        if (client_.resultCode() != 200) {
+            setStatus(replyText());
+            return;
+        }
+        try {
+            if (setup_.ListMode == 0)
+                ownerRun();
+            else
+                publicRun();
+        } catch (const std::exception& e) {
+            setStatus(e.what());
+        }
+    }();
+    listener_.finished(result_.Success);
+}
+
+} // namespace ir::web

@@ -1,0 +1,53 @@
+#pragma once
+// The modal dialog "Downloading share database": a status line and a gauge while one refresh of
+// the shared-code lists runs (DownShareModel). The caller sets ListMode before exec(); the result
+// is 1 (OK) when the run succeeded and 3 (Abort) when the user closed it with BitBtn1.
+
+#include "web/DownShareModel.h"
+
+#include <QDialog>
+#include <cstdint>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace ir::web::forms {
+
+class ShareDownloadDialog : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kResultOk = 1;
+    static constexpr int kResultAbort = 3;
+
+    explicit ShareDownloadDialog(QWidget* parent = nullptr);
+    ~ShareDownloadDialog() override;
+
+    // 0 = owner list with download counts, news and database files; 1 = public list.
+    std::uint8_t ListMode = 0;
+
+    QLabel* labStatus;
+    QProgressBar* Gauge_process;
+    QPushButton* BitBtn1; // "&Abort"
+    QTimer* Timer1;       // starts the run once the dialog shows
+    QFrame* Bevel1;
+    QLabel* labTips; // not used
+
+    DownShareModel* model() const { return model_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+  private:
+    void Timer1Timer();
+    void BitBtn1Click();
+    void RunFinished(bool success);
+    void ShowProgress(qint64 doneBytes, qint64 totalBytes);
+
+    DownShareModel* model_ = nullptr;
+};
+
+} // namespace ir::web::forms

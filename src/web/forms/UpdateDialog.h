@@ -1,0 +1,53 @@
+#pragma once
+// The modal dialog "Update data": a status line while one update run (UpdateModel) brings the
+// program folder up to date. The run starts one second after the dialog shows; the dialog closes
+// by itself when every file came through, and otherwise stays open on the status with its button
+// captioned "Close" (language text 42). The caller reads UpdateResult() once it has closed.
+
+#include "web/UpdateModel.h"
+
+#include <QDialog>
+#include <cstdint>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace ir::web::forms {
+
+class UpdateDialog : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kResultAbort = 3;
+
+    explicit UpdateDialog(QWidget* parent = nullptr);
+    ~UpdateDialog() override;
+
+    // 0 nothing to do, 2 the updater program must run (UpdateModel).
+    std::int32_t UpdateResult() const { return model_->UpdateResult(); }
+    bool AbortRequested() const { return model_->AbortRequested(); }
+
+    QFrame* Bevel1;
+    QLabel* Label1;              // status
+    QProgressBar* Gauge_process; // follows the transfer, never shown
+    QPushButton* BitBtn1;        // "&Abort"
+    QTimer* Timer1;              // starts the run once the dialog shows
+
+    UpdateModel* model() const { return model_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+  private:
+    void Timer1Timer();
+    void BitBtn1Click();
+    void RunFinished(bool success);
+    void ShowProgress(qint64 currentBytes, qint64 totalBytes);
+
+    UpdateModel* model_ = nullptr;
+};
+
+} // namespace ir::web::forms

@@ -1,0 +1,41 @@
+#pragma once
+// The web login dialog: user name and password, "Remember me" and a link to the registration
+// page. OK (1) means the run is now logged in; the work is WebLoginModel's. Its message boxes go
+// through the core's message reporter.
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ir::web::forms {
+
+class WebLoginDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit WebLoginDialog(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1; // "Login"
+    QLabel* Label1;       // "Username"
+    QLineEdit* edtUserName;
+    QLabel* Label2; // "Password"
+    QLineEdit* edtPasswd;
+    QCheckBox* CheckBox1; // "Remember me"
+    QLabel* Label3;       // "Register new", opens the registration page in the web browser
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void FormShow();
+    void btnOkClick();
+    void Label3Click();
+};
+
+} // namespace ir::web::forms
