@@ -4,33 +4,11 @@
 #include "base/BinaryWriter.h"
 #include "base/Compression.h"
 #include "base/TextCodec.h"
+#include "core/ModelSearchKey.h"
 
 #include <algorithm>
 
 namespace ir::core {
-
-namespace {
-
-// Length of the UTF-8 character that starts with lead; an invalid lead byte counts as one.
-std::size_t utf8Length(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-// The text cut into characters (byte sequences), never inside one.
-std::vector<std::string_view> charactersOf(std::string_view text) {
-    std::vector<std::string_view> chars;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
-        chars.push_back(text.substr(i, n));
-        i += n;
-    }
-    return chars;
-}
-
-} // namespace
 
 void FactoryIndex::clear() {
     Devices.clear();
@@ -115,15 +93,8 @@ std::vector<std::uint8_t> WriteRemoteDbFile(const FactoryIndex& db, std::uint32_
 }
 
 void BuildModelSearchKeys(std::string_view IgnoreChars, FactoryIndex& Db) {
-    const std::vector<std::string_view> ignored = charactersOf(IgnoreChars);
     Db.SearchKeys.assign(Db.Models.size(), {});
-    for (std::size_t i = 0; i < Db.Models.size(); ++i) {
-        const std::string upper = base::toUpperAscii(Db.Models[i].Name);
-        std::string& key = Db.SearchKeys[i];
-        key.reserve(upper.size());
-        for (const std::string_view c : charactersOf(upper))
-            if (std::find(ignored.begin(), ignored.end(), c) == ignored.end()) key.append(c);
-    }
+    for (std::size_t i = 0; i < Db.Models.size(); ++i) Db.SearchKeys[i] = ModelSearchKey(Db.Models[i].Name, IgnoreChars);
 }
 
 } // namespace ir::core

@@ -2,8 +2,8 @@
 
 namespace ir::engine {
 
-FormatIdIndex::FormatIdIndex(const ProtocolFormat& format) {
-    for (const auto& frame : format.root().children()) {
+FormatIdIndex::FormatIdIndex(const FormatNode& root) {
+    for (const auto& frame : root.children()) {
         frames_.try_emplace(frame->frameData().id, frame.get());
         // Frames are visited in order, so a later frame's field replaces an earlier one.
         std::unordered_map<std::int32_t, const FormatNode*> inFrame;

@@ -2,7 +2,7 @@
 // Id lookups of one format built once, for work that resolves many references (the same
 // answers as ProtocolFormat::FindFrame / FindField). Invalid once the tree or its ids change.
 
-#include "engine/ProtocolFormat.h"
+#include "engine/FormatNode.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -11,7 +11,7 @@ namespace ir::engine {
 
 class FormatIdIndex {
   public:
-    explicit FormatIdIndex(const ProtocolFormat& format);
+    explicit FormatIdIndex(const FormatNode& root);
 
     // First frame with the id; nullptr when absent.
     const FormatNode* frame(std::int32_t id) const;

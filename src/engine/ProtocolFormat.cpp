@@ -1,7 +1,6 @@
 #include "engine/ProtocolFormat.h"
 
-#include "engine/FormatIdIndex.h"
-#include "engine/FormatQueries.h"
+#include "engine/FieldQueries.h"
 #include "engine/TextHelpers.h"
 #include "engine/WaveHelpers.h"
 
@@ -341,7 +340,7 @@ void ProtocolFormat::Prepare() {
     std::int64_t afterRepeat = -1;
     MergedCounter counter;
     const Int32List symbol0 = StrToIntList(protocol.symbolLists[0], ',');
-    const FormatIdIndex index(*this);
+    const FormatIdIndex index(*root_);
     // Copy frames send another frame's fields again, so each field is resolved and parsed once.
     struct CountedField {
         bool data = false;
@@ -434,7 +433,7 @@ FrameSequence ProtocolFormat::BuildFrameSequence(std::int32_t repeats, bool skip
 void ProtocolFormat::ExpandSegments(std::int32_t repeats, FrameSequence& sequence, ExpandedSegments& segmentsOut,
                                 bool skipAfter) {
     sequence = BuildFrameSequence(repeats, skipAfter);
-    const FormatIdIndex index(*this);
+    const FormatIdIndex index(*root_);
     ExpandedSegments out;
 
     for (const FrameSequenceItem& entry : sequence) {
@@ -490,7 +489,7 @@ void ProtocolFormat::CheckStructureCache() {
 
 const FormatIdIndex& ProtocolFormat::CachedIdIndex() {
     if (!cache_) cache_ = std::make_unique<StructureCache>(*root_);
-    if (!cache_->index) cache_->index = std::make_unique<FormatIdIndex>(*this);
+    if (!cache_->index) cache_->index = std::make_unique<FormatIdIndex>(*root_);
     return *cache_->index;
 }
 
@@ -591,7 +590,7 @@ void ProtocolFormat::CachedExpand(std::int32_t repeats, bool skipAfter, SegmentE
 std::int32_t ProtocolFormat::CachedLargestFixedDuration() {
     CachedIdIndex();
     if (!cache_->largestFixedKnown) {
-        cache_->largestFixedUs = LargestFixedDuration(*this);
+        cache_->largestFixedUs = LargestFixedDuration(*root_);
         cache_->largestFixedKnown = true;
     }
     return cache_->largestFixedUs;

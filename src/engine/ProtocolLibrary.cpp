@@ -175,8 +175,19 @@ std::vector<std::uint8_t> WriteFormatBlock(const ProtocolFormat& format) {
 }
 
 void CloneFormat(const ProtocolFormat& source, ProtocolFormat& target) {
-    const std::vector<std::uint8_t> block = WriteFormatBlock(source);
-    ReadFormatBlock(block, target);
+    if (&source == &target) return;
+    target.Clear();
+    FormatNode& root = target.root();
+    root.setName(source.root().name());
+    root.setRecord(source.root().record());
+    for (const auto& frame : source.root().children()) {
+        FormatNode* frameCopy = root.appendChild(frame->name());
+        frameCopy->setRecord(frame->record());
+        for (const auto& field : frame->children()) {
+            FormatNode* fieldCopy = frameCopy->appendChild(field->name());
+            fieldCopy->setRecord(field->record());
+        }
+    }
 }
 
 std::int32_t AppendLibraryEntry(const LibraryEntry& entry, ProtocolList& library) {

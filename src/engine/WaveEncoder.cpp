@@ -88,7 +88,7 @@ std::int64_t WaveEncoder::ToggleFieldValue(std::uint8_t toggle, std::int32_t dig
 
 std::int32_t WaveEncoder::SetValues(const Int32List& values, bool withToggle) {
     if (d_.format == nullptr || values.empty()) return 1;
-    const FormatIdIndex index(*d_.format);
+    const FormatIdIndex index(d_.format->root());
     std::size_t next = 0;
     for (const auto& frame : d_.format->root().children()) {
         for (const auto& field : frame->children()) {
@@ -102,7 +102,7 @@ std::int32_t WaveEncoder::SetValues(const Int32List& values, bool withToggle) {
 std::int32_t WaveEncoder::SetValuesToggle(const Int32List& values, std::uint8_t toggle) {
     d_.alternativeIndex = toggle;
     if (d_.format == nullptr) return 1;
-    const FormatIdIndex index(*d_.format);
+    const FormatIdIndex index(d_.format->root());
     std::size_t next = 0;
     for (const auto& frame : d_.format->root().children()) {
         for (const auto& field : frame->children()) {
@@ -125,7 +125,7 @@ bool WaveEncoder::begin(Mode mode) {
     if (givenIndex_ != nullptr) {
         index_ = givenIndex_;
     } else {
-        ownIndex_ = std::make_unique<FormatIdIndex>(*d_.format);
+        ownIndex_ = std::make_unique<FormatIdIndex>(d_.format->root());
         index_ = ownIndex_.get();
     }
     const ProtocolRecord& protocol = d_.format->root().protocol();

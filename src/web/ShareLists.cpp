@@ -2,6 +2,7 @@
 
 #include "base/TextCodec.h"
 #include "core/CoreState.h"
+#include "core/ModelSearchKey.h"
 #include "web/CacheCipher.h"
 #include "web/WebState.h"
 
@@ -10,24 +11,6 @@
 namespace ir::web {
 
 namespace {
-
-std::size_t utf8Length(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-// The text cut into characters, never inside one.
-std::vector<std::string_view> charactersOf(std::string_view text) {
-    std::vector<std::string_view> chars;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = std::min(utf8Length(static_cast<unsigned char>(text[i])), text.size() - i);
-        chars.push_back(text.substr(i, n));
-        i += n;
-    }
-    return chars;
-}
 
 std::string readCache(const char* name) {
     try {
@@ -68,13 +51,8 @@ void LoadSysDownList() {
 }
 
 std::vector<std::string> ShareModelKeysOf(const SharedCodeItems& list, std::string_view ignoreChars) {
-    const std::vector<std::string_view> ignored = charactersOf(ignoreChars);
     std::vector<std::string> keys(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string upper = ir::base::toUpperAscii(list[i].xh);
-        for (const std::string_view c : charactersOf(upper))
-            if (std::find(ignored.begin(), ignored.end(), c) == ignored.end()) keys[i].append(c);
-    }
+    for (std::size_t i = 0; i < list.size(); ++i) keys[i] = ir::core::ModelSearchKey(list[i].xh, ignoreChars);
     return keys;
 }
 

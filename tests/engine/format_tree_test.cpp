@@ -69,7 +69,7 @@ TEST(FormatTree, FindFrameTakesFirstAndFindFieldTakesLastFrame) {
     EXPECT_NE(format.FindField(3), &fa);
     EXPECT_EQ(format.FindField(4)->fieldData().text, "2");
     EXPECT_EQ(format.FindField(9), nullptr);
-    const FormatIdIndex index(format);
+    const FormatIdIndex index(format.root());
     EXPECT_EQ(index.frame(7), &a);
     EXPECT_EQ(index.field(3), &fb);
 }
@@ -255,12 +255,12 @@ TEST(FormatQueries, LargestFixedDurationOfTheFirstField) {
     for (const auto& [list, expected] : cases) {
         ProtocolFormat format;
         addFixed(format, addFrame(format, 1, "A"), 1, list);
-        EXPECT_EQ(LargestFixedDuration(format), expected) << list;
+        EXPECT_EQ(LargestFixedDuration(format.root()), expected) << list;
     }
     ProtocolFormat data;
     addData(data, addFrame(data, 1, "A"), 1, 8);
-    EXPECT_EQ(LargestFixedDuration(data), -1);
-    EXPECT_EQ(LargestFixedDuration(ProtocolFormat()), -1);
+    EXPECT_EQ(LargestFixedDuration(data.root()), -1);
+    EXPECT_EQ(LargestFixedDuration(ProtocolFormat().root()), -1);
 }
 
 TEST(FormatQueries, TrueParamsSkipCopiesComputedAndToggles) {

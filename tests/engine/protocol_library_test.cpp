@@ -233,6 +233,20 @@ TEST(FormatBlock, CloneIsAnIndependentUnpreparedCopy) {
     EXPECT_EQ(source.root().GetChild(0)->GetChild(2)->fieldData().value, 0x5A);
 }
 
+TEST(FormatBlock, CloneKeepsWhatTheFileFormWouldCut) {
+    ProtocolFormat source;
+    test::buildNecLike(source);
+    FormatNode& field = *source.root().GetChild(0)->GetChild(2);
+    field.setName(" spaced name");
+    field.fieldData().expression = std::string(80, 'A'); // longer than the stored record holds
+    ProtocolFormat target;
+    CloneFormat(source, target);
+    EXPECT_EQ(target.root().GetChild(0)->GetChild(2)->name(), " spaced name");
+    EXPECT_EQ(target.root().GetChild(0)->GetChild(2)->fieldData().expression, std::string(80, 'A'));
+    CloneFormat(target, target);
+    EXPECT_EQ(target.NodeCount(), source.NodeCount());
+}
+
 TEST(FormatBlock, AppendLibraryEntryClonesAndClearsSingleDuration) {
     LibraryEntry entry;
     test::buildNecLike(*entry.format);

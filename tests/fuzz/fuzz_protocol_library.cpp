@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)GetTrueParams(format, true);
         (void)GetBitsPerDigit(format);
         (void)GetDigitBase(format);
-        (void)LargestFixedDuration(format);
+        (void)LargestFixedDuration(format.root());
         FormatTreeNode tree;
         (void)FormatToTreeView(format, tree);
         ProtocolFormat copy;

@@ -22,7 +22,7 @@ namespace chipcode {
 
 ChipFieldWalk PrepareChipFieldWalk(const ProtocolFormat& format) {
     ChipFieldWalk prepared;
-    const FormatIdIndex index(format);
+    const FormatIdIndex index(format.root());
     for (const auto& frame : format.root().children()) {
         for (const auto& field : frame->children()) {
             const FieldRecord& fd = field->fieldData();

@@ -10,7 +10,7 @@ using namespace ir::engine;
 
 std::vector<WalkedField> WalkFormatFields(const ProtocolFormat& format) {
     std::vector<WalkedField> walk;
-    const FormatIdIndex index(format);
+    const FormatIdIndex index(format.root());
     std::int32_t counter = 0;
     std::int32_t frameIndex = 0;
     for (const auto& frameNode : format.root().children()) {
