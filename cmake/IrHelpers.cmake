@@ -59,3 +59,8 @@ function(ir_qt_test name source)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# Links that the library's own headers do not expose.
+function(ir_link_private name)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()

@@ -227,10 +227,9 @@ bool DownloadServerCodes(std::string_view path, std::string& errorText, core::Co
             errorText = SocketErrorText(client.resultCode());
             return false;
         }
-        std::string text = ir::base::utf8ToGb(client.document());
-        if (text.empty()) text = client.document();
-        const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        if (ir::core::ParseDeviceText(bytes, keys) != ir::core::DeviceTextResult::Ok) {
+        // The service sends UTF-8, the program's own text form: no detour through GB18030.
+        const ir::core::DeviceTextLines lines = ir::core::SplitDeviceTextLines(client.document());
+        if (ir::core::ParseDeviceTextLines(lines, keys) != ir::core::DeviceTextResult::Ok) {
             errorText = kCodesNotFoundText;
             return false;
         }
