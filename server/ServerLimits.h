@@ -32,7 +32,7 @@ struct ServerLimits {
     // oldest failure has left the window.
     int failedLoginsPerAccount = 10;
     int failedLoginsPerAddress = 30;
-    std::chrono::seconds loginWindow{15 * 60};
+    std::chrono::milliseconds loginWindow{15 * 60 * 1000};
     // Password hashes computed at once; requests beyond hashWaiters waiting are answered 503.
     std::size_t hashSlots = 2;
     std::size_t hashWaiters = 64;

@@ -16,6 +16,15 @@ void ServerFixture::SetUp() {
     ASSERT_GT(port_, 0);
 }
 
+void ServerFixture::restart(const ServerLimits& limits, const std::function<void(IrServer&)>& prepare) {
+    server_->stop();
+    server_.reset();
+    server_ = std::make_unique<IrServer>(dataDir_, limits);
+    if (prepare) prepare(*server_);
+    port_ = server_->start("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+}
+
 void ServerFixture::TearDown() {
     if (server_) server_->stop();
     server_.reset();
