@@ -10,7 +10,7 @@ std::string RequestLog::Escape(std::string_view text) {
     out.reserve(text.size());
     for (const char ch : text) {
         const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
+        if (b > 0x20 && b < 0x7F && b != '\\') {
             out += ch;
         } else {
             out += "\\x";

@@ -1,8 +1,9 @@
 #pragma once
 // The request log: one line per request (method, path without its query, status), written whole
 // under a lock so parallel requests never interleave. Bytes outside printable ASCII are written
-// as \xNN: a path can carry CR/LF (percent-encoded on the wire) and must not start a line of its
-// own. Queries are left out because they carry passwords.
+// as \xNN, blanks too, so the line splits into its three fields: a path can carry CR/LF
+// (percent-encoded on the wire) and must not start a line of its own. Queries are left out
+// because they carry passwords.
 
 #include <httplib.h>
 #include <iosfwd>

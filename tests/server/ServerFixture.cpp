@@ -18,7 +18,7 @@ void ServerFixture::SetUp() {
 
 void ServerFixture::restart(const ServerLimits& limits, const std::function<void(IrServer&)>& prepare,
                             bool emptyData) {
-    server_->stop();
+    if (server_) server_->stop();
     server_.reset();
     if (emptyData) {
         std::error_code ec;
