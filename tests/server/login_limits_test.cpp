@@ -3,6 +3,7 @@
 
 #include "ServerFixture.h"
 #include "server/HashSlots.h"
+#include "server/LoginThrottle.h"
 
 #include <atomic>
 #include <nlohmann/json.hpp>
@@ -69,18 +70,18 @@ TEST_F(LoginLimitsTest, FailuresArePerAccountAndPerAddress) {
     }
 }
 
-TEST_F(LoginLimitsTest, TheLimitEndsWithTheWindow) {
-    ServerLimits limits;
-    limits.failedLoginsPerAccount = 2;
-    limits.loginWindow = 500ms;
-    restart(limits);
-    ASSERT_EQ(registerUser("victim", "victim-pw"), 200);
-    for (int i = 0; i < 2; ++i) EXPECT_TRUE(login("victim", "wrong").empty());
-    auto refused = get("/root/ClientLogin?LOGONNAME=victim&PASSWORD=victim-pw");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 429);
-    std::this_thread::sleep_for(700ms);
-    EXPECT_FALSE(login("victim", "victim-pw").empty());
+TEST(LoginThrottleTest, TheLimitEndsWithTheWindow) {
+    // Without hashing in between, so the failures surely fall inside the window.
+    LoginThrottle throttle(2, 100, 300ms);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(throttle.begin("Victim", "10.0.0.1"));
+        throttle.end("Victim", "10.0.0.1", LoginThrottle::Outcome::Failed);
+    }
+    EXPECT_FALSE(throttle.begin("VICTIM", "10.0.0.2")) << "names count without regard to case";
+    EXPECT_TRUE(throttle.begin("other", "10.0.0.1"));
+    throttle.end("other", "10.0.0.1", LoginThrottle::Outcome::Unchecked);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(throttle.begin("victim", "10.0.0.1"));
 }
 
 TEST_F(LoginLimitsTest, ABurstOfWrongPasswordsIsHeldToTheLimit) {
