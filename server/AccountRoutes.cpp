@@ -1,5 +1,6 @@
 #include "server/AccountRoutes.h"
 
+#include "server/ClientAddress.h"
 #include "server/HtmlPages.h"
 #include "server/Replies.h"
 #include "server/WireText.h"
@@ -9,6 +10,9 @@ namespace ir::server {
 namespace {
 
 constexpr std::size_t kMaxPcIdBytes = 256;
+
+constexpr std::string_view kThrottled = "Too many failed logins. Please try again later.";
+constexpr std::string_view kBusy = "The server is busy. Please try again in a moment.";
 
 } // namespace
 
@@ -27,13 +31,44 @@ void AccountRoutes::attach(httplib::Server& server) {
     server.Post(root + "Login", [this](const auto& req, auto& res) { browserLogin(req, res); });
 }
 
+AccountRoutes::LoginCheck AccountRoutes::checkLogin(const httplib::Request& req, const std::string& name,
+                                                    const std::string& password,
+                                                    std::optional<UserRecord>& user) {
+    const std::string address = AddressKey(req.remote_addr);
+    if (!ctx_.logins.begin(name, address)) return LoginCheck::Throttled;
+    auto outcome = LoginThrottle::Outcome::Unchecked;
+    struct End {
+        LoginThrottle& logins;
+        const std::string& name;
+        const std::string& address;
+        const LoginThrottle::Outcome& outcome;
+        ~End() { logins.end(name, address, outcome); }
+    } end{ctx_.logins, name, address, outcome};
+    try {
+        user = ctx_.accounts.checkLogin(name, password);
+    } catch (const HashingBusy&) {
+        return LoginCheck::Busy;
+    }
+    outcome = user ? LoginThrottle::Outcome::Succeeded : LoginThrottle::Outcome::Failed;
+    return user ? LoginCheck::Ok : LoginCheck::Wrong;
+}
+
 void AccountRoutes::clientLogin(const httplib::Request& req, httplib::Response& res) {
     if (!req.has_param("LOGONNAME") || !req.has_param("PASSWORD"))
         return ReplyText(res, 400, "LOGONNAME and PASSWORD are needed.");
     const std::string name(TrimBlanks(ParamText(req, "LOGONNAME")));
     const std::string password = ParamText(req, "PASSWORD");
-    const auto user = ctx_.accounts.checkLogin(name, password);
-    if (!user) return ReplyJson(req, res, {{"id", 0}, {"type", 0}, {"guestno", 0}});
+    std::optional<UserRecord> user;
+    switch (checkLogin(req, name, password, user)) {
+    case LoginCheck::Throttled:
+        return ReplyText(res, 429, kThrottled);
+    case LoginCheck::Busy:
+        return ReplyText(res, 503, kBusy);
+    case LoginCheck::Wrong:
+        return ReplyJson(req, res, {{"id", 0}, {"type", 0}, {"guestno", 0}});
+    case LoginCheck::Ok:
+        break;
+    }
     res.set_header("Set-Cookie", SessionCookie(ctx_.accounts.openSession(user->id)));
     ReplyJson(req, res, {{"id", user->id}, {"type", user->type}, {"guestno", user->guestno}});
 }
@@ -58,7 +93,13 @@ void AccountRoutes::registerUser(const httplib::Request& req, httplib::Response&
             return ReplyHtml(res, 400, HtmlPages::Default("The customer number must be 0 to 65535."));
         guestno = *parsed;
     }
-    switch (ctx_.accounts.registerUser(name, password, guestno)) {
+    RegisterResult result{};
+    try {
+        result = ctx_.accounts.registerUser(name, password, guestno);
+    } catch (const HashingBusy&) {
+        return ReplyHtml(res, 503, HtmlPages::Default(kBusy));
+    }
+    switch (result) {
     case RegisterResult::Ok:
         return ReplyHtml(res, 200, HtmlPages::Registered(name));
     case RegisterResult::BadName:
@@ -80,8 +121,17 @@ void AccountRoutes::browserLogin(const httplib::Request& req, httplib::Response&
         return ReplyHtml(res, 200, HtmlPages::Login({}));
     }
     const std::string name(TrimBlanks(ParamText(req, "LogonName")));
-    const auto user = ctx_.accounts.checkLogin(name, ParamText(req, "PlainPassword"));
-    if (!user) return ReplyHtml(res, 401, HtmlPages::Login("User name or password is wrong."));
+    std::optional<UserRecord> user;
+    switch (checkLogin(req, name, ParamText(req, "PlainPassword"), user)) {
+    case LoginCheck::Throttled:
+        return ReplyHtml(res, 429, HtmlPages::Login(kThrottled));
+    case LoginCheck::Busy:
+        return ReplyHtml(res, 503, HtmlPages::Login(kBusy));
+    case LoginCheck::Wrong:
+        return ReplyHtml(res, 401, HtmlPages::Login("User name or password is wrong."));
+    case LoginCheck::Ok:
+        break;
+    }
     res.set_header("Set-Cookie", SessionCookie(ctx_.accounts.openSession(user->id)));
     ReplyHtml(res, 200, HtmlPages::MyUploads(*user, ctx_.uploads.listForUser(user->id)));
 }

@@ -11,6 +11,8 @@
 #include "server/RouteContext.h"
 
 #include <httplib.h>
+#include <optional>
+#include <string>
 
 namespace ir::server {
 
@@ -24,6 +26,11 @@ class AccountRoutes {
     void bindPc(const httplib::Request& req, httplib::Response& res);
     void registerUser(const httplib::Request& req, httplib::Response& res);
     void browserLogin(const httplib::Request& req, httplib::Response& res);
+
+    enum class LoginCheck { Ok, Wrong, Throttled, Busy };
+    // Checks name and password unless the account or the caller's address has failed too often.
+    LoginCheck checkLogin(const httplib::Request& req, const std::string& name, const std::string& password,
+                          std::optional<UserRecord>& user);
 
     RouteContext& ctx_;
 };

@@ -45,7 +45,10 @@ RegisterResult Accounts::registerUser(std::string_view name, std::string_view pa
         return RegisterResult::BadPassword;
     if (guestno < 0 || guestno > 65535) return RegisterResult::BadCustomerNumber;
 
-    const PasswordHash stored = Passwords::hash(password);
+    const PasswordHash stored = [&] {
+        const auto slot = hashing_.acquire();
+        return Passwords::hash(password);
+    }();
     auto lock = db_.lock();
     Transaction tx(db_);
     Statement taken = db_.prepare("SELECT 1 FROM users WHERE name = ?1");
@@ -79,6 +82,7 @@ std::optional<UserRecord> Accounts::checkLogin(std::string_view name, std::strin
         }
     }
     // The slow hash runs outside the lock, so one login does not hold up every other request.
+    const auto slot = hashing_.acquire();
     if (!found || password.size() > kMaxPasswordBytes) {
         Passwords::burnOneVerification(password.substr(0, kMaxPasswordBytes));
         return std::nullopt;

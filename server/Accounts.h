@@ -5,6 +5,7 @@
 // stored, so the database file alone cannot be used to act as a user.
 
 #include "server/Database.h"
+#include "server/HashSlots.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,13 +33,14 @@ class Accounts {
     // The cookie's name: the client sends back "sid=<token>".
     static constexpr std::string_view kCookieName = "sid";
 
-    explicit Accounts(Database& db) : db_(db) {}
+    // Every password hash waits for one of hashing's slots.
+    Accounts(Database& db, HashSlots& hashing) : db_(db), hashing_(hashing) {}
 
     // name: 1 to 20 characters without control characters, trimmed of blanks by the caller;
-    // guestno: 0 to 65535.
+    // guestno: 0 to 65535. Throws HashingBusy.
     RegisterResult registerUser(std::string_view name, std::string_view password, std::int64_t guestno);
 
-    // The user when name and password match; nothing otherwise.
+    // The user when name and password match; nothing otherwise. Throws HashingBusy.
     std::optional<UserRecord> checkLogin(std::string_view name, std::string_view password);
 
     // A new session for the user; the token to put in the cookie.
@@ -53,6 +55,7 @@ class Accounts {
 
   private:
     Database& db_;
+    HashSlots& hashing_;
 };
 
 } // namespace ir::server

@@ -1,6 +1,9 @@
 #include "server/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 namespace ir::server {
@@ -77,9 +80,35 @@ CREATE TABLE settings(
 );
 )sql";
 
+// Version 2: background uploads remember the sender's address, and both their limits per day
+// look records up by sender and time.
+constexpr std::string_view kSchemaV2 = R"sql(
+ALTER TABLE pc_uploads ADD COLUMN address TEXT NOT NULL DEFAULT '';
+CREATE INDEX pc_uploads_by_pc ON pc_uploads(pcid, received);
+CREATE INDEX pc_uploads_by_address ON pc_uploads(address, received);
+)sql";
+
+} // namespace
+
+namespace {
+
+// The file holds password hashes and users' uploads: owner only. SQLite gives the -wal and -shm
+// files it makes the main file's mode; those left from before are narrowed here too.
+void keepPrivate(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return; // sqlite3_open_v2 says why
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::filesystem::path side = file.string() + suffix;
+        ::chmod(side.c_str(), 0600);
+    }
+}
+
 } // namespace
 
 Database::Database(const std::filesystem::path& file) {
+    keepPrivate(file);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -117,10 +146,11 @@ Database::~Database() {
 void Database::createSchema() {
     Statement version(db_, "PRAGMA user_version");
     const std::int64_t current = version.step() ? version.columnInt(0) : 0;
-    if (current >= 1) return;
+    if (current >= 2) return;
     Transaction tx(*this);
-    exec(kSchemaV1);
-    exec("PRAGMA user_version = 1");
+    if (current < 1) exec(kSchemaV1);
+    exec(kSchemaV2);
+    exec("PRAGMA user_version = 2");
     tx.commit();
 }
 

@@ -3,9 +3,13 @@
 #include "server/AccountRoutes.h"
 #include "server/Database.h"
 #include "server/FileRoutes.h"
+#include "server/GuardedHttpServer.h"
+#include "server/HashSlots.h"
 #include "server/ListRoutes.h"
+#include "server/LoginThrottle.h"
 #include "server/LoginTokenRoutes.h"
 #include "server/Replies.h"
+#include "server/RequestLog.h"
 #include "server/UploadRoutes.h"
 
 #include <atomic>
@@ -25,24 +29,24 @@ constexpr int kListenBacklog = 1024;
 
 } // namespace
 
-IrServer::IrServer(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
+IrServer::IrServer(const std::filesystem::path& dataDir, const ServerLimits& limits)
+    : dataDir_(dataDir), limits_(limits) {
     std::filesystem::create_directories(dataDir_ / "static");
     std::filesystem::create_directories(dataDir_ / "update");
     db_ = std::make_unique<Database>(dataDir_ / kDatabaseName);
-    accounts_ = std::make_unique<Accounts>(*db_);
+    hashing_ = std::make_unique<HashSlots>(limits_.hashSlots, limits_.hashWaiters);
+    logins_ = std::make_unique<LoginThrottle>(limits_.failedLoginsPerAccount, limits_.failedLoginsPerAddress,
+                                              limits_.loginWindow);
+    log_ = std::make_unique<RequestLog>();
+    accounts_ = std::make_unique<Accounts>(*db_, *hashing_);
     uploads_ = std::make_unique<Uploads>(*db_);
     lists_ = std::make_unique<CodeLists>(*db_);
     staticFiles_ = std::make_unique<ServedFolder>(dataDir_ / "static");
     updateFiles_ = std::make_unique<UpdateFolder>(dataDir_ / "update");
     context_ = std::make_unique<RouteContext>(
-        RouteContext{*accounts_, *uploads_, *lists_, *staticFiles_, *updateFiles_});
+        RouteContext{*accounts_, *uploads_, *lists_, *staticFiles_, *updateFiles_, *logins_, limits_});
 
-    http_ = std::make_unique<httplib::Server>();
-    http_->set_payload_max_length(kMaxBodyBytes);
-    // One request per connection: a connection kept open after its reply holds a request thread
-    // idle until the keep-alive time-out (5 s), so a few clients keeping theirs stall everyone.
-    // A client that wanted to keep it reads "Connection: close" and connects anew.
-    http_->set_keep_alive_max_count(1);
+    http_ = std::make_unique<GuardedHttpServer>(limits_);
     http_->set_socket_options([this](int socket) {
         httplib::default_socket_options(socket);
         // The last socket made is the one that got bound.
@@ -52,10 +56,7 @@ IrServer::IrServer(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
         [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
             ReplyText(res, 500, "The server could not answer.");
         });
-    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        // The path only: queries carry passwords.
-        if (log_) *log_ << req.method << ' ' << req.path << ' ' << res.status << std::endl;
-    });
+    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_->write(req, res); });
     listRoutes_ = std::make_unique<ListRoutes>(*context_);
     accountRoutes_ = std::make_unique<AccountRoutes>(*context_);
     uploadRoutes_ = std::make_unique<UploadRoutes>(*context_);
@@ -70,6 +71,14 @@ IrServer::IrServer(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
 
 IrServer::~IrServer() {
     stop();
+}
+
+void IrServer::setLog(std::ostream* log) {
+    log_->setStream(log);
+}
+
+void IrServer::useTls(const std::filesystem::path& certificateChain, const std::filesystem::path& privateKey) {
+    http_->useTls(certificateChain, privateKey);
 }
 
 int IrServer::start(const std::string& host, int port) {

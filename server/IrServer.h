@@ -6,15 +6,13 @@
 //   static/       keysData.rif, remote.db and pages served under /root/static/
 //   update/       up.txt and the update files served under /update/
 
+#include "server/ServerLimits.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace ir::server {
 
@@ -30,21 +28,27 @@ class AccountRoutes;
 class UploadRoutes;
 class FileRoutes;
 class LoginTokenRoutes;
+class GuardedHttpServer;
+class HashSlots;
+class LoginThrottle;
+class RequestLog;
 
 class IrServer {
   public:
     static constexpr const char* kDatabaseName = "irserver.db";
     // Request bodies beyond this are refused before a handler sees them.
-    static constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxBodyBytes = ServerLimits{}.maxBodyBytes;
 
     // Opens or creates the database and the two folders. Throws on failure.
-    explicit IrServer(const std::filesystem::path& dataDir);
+    explicit IrServer(const std::filesystem::path& dataDir, const ServerLimits& limits = {});
     ~IrServer();
     IrServer(const IrServer&) = delete;
     IrServer& operator=(const IrServer&) = delete;
 
-    // One line per request (method, path without its query, status) when set.
-    void setLog(std::ostream* log) { log_ = log; }
+    // One line per request (method, path without its query, status) when set; see RequestLog.
+    void setLog(std::ostream* log);
+    // Serves HTTPS instead of HTTP once started; PEM files. Throws std::runtime_error.
+    void useTls(const std::filesystem::path& certificateChain, const std::filesystem::path& privateKey);
 
     // Binds host:port (port 0: any free port) and serves in a background thread. The bound
     // port, or -1 when binding failed.
@@ -59,7 +63,11 @@ class IrServer {
 
   private:
     std::filesystem::path dataDir_;
+    ServerLimits limits_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<HashSlots> hashing_;
+    std::unique_ptr<LoginThrottle> logins_;
+    std::unique_ptr<RequestLog> log_;
     std::unique_ptr<Accounts> accounts_;
     std::unique_ptr<Uploads> uploads_;
     std::unique_ptr<CodeLists> lists_;
@@ -71,9 +79,8 @@ class IrServer {
     std::unique_ptr<UploadRoutes> uploadRoutes_;
     std::unique_ptr<FileRoutes> fileRoutes_;
     std::unique_ptr<LoginTokenRoutes> loginTokenRoutes_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<GuardedHttpServer> http_;
     std::thread thread_;
-    std::ostream* log_ = nullptr;
     // The bound socket, as the library made it.
     int listenSocket_ = -1;
 };

@@ -3,7 +3,9 @@
 
 #include "server/Accounts.h"
 #include "server/CodeLists.h"
+#include "server/LoginThrottle.h"
 #include "server/ServedFolder.h"
+#include "server/ServerLimits.h"
 #include "server/UpdateFolder.h"
 #include "server/Uploads.h"
 
@@ -22,6 +24,8 @@ struct RouteContext {
     CodeLists& lists;
     ServedFolder& staticFiles;
     UpdateFolder& updateFiles;
+    LoginThrottle& logins;
+    const ServerLimits& limits;
 
     // The user of the request's login cookie; nothing without a live session. Whatever the
     // query claims (USERID, vip) is never consulted.

@@ -15,11 +15,22 @@ bool ServedFolder::IsServableName(std::string_view name) {
     });
 }
 
+bool ServedFolder::liesInside(const std::filesystem::path& file) const {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(file, ec);
+    if (ec) return false;
+    const std::filesystem::path root = std::filesystem::canonical(dir_, ec);
+    if (ec) return false;
+    // The file's real folder is the folder itself or one below it.
+    const auto [rootEnd, realAt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    return rootEnd == root.end() && realAt != real.end();
+}
+
 std::optional<std::filesystem::path> ServedFolder::find(std::string_view name) const {
     if (!IsServableName(name)) return std::nullopt;
     std::error_code ec;
     const std::filesystem::path exact = dir_ / std::string(name);
-    if (std::filesystem::is_regular_file(exact, ec)) return exact;
+    if (std::filesystem::is_regular_file(exact, ec)) return liesInside(exact) ? std::optional(exact) : std::nullopt;
     for (const std::string& candidate : names())
         if (ir::base::equalsIgnoreAsciiCase(candidate, name)) return dir_ / candidate;
     return std::nullopt;
@@ -46,7 +57,8 @@ std::vector<std::string> ServedFolder::names() const {
     for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code fileEc;
-        if (IsServableName(name) && it->is_regular_file(fileEc)) result.push_back(name);
+        if (IsServableName(name) && it->is_regular_file(fileEc) && liesInside(it->path()))
+            result.push_back(name);
     }
     std::sort(result.begin(), result.end());
     return result;

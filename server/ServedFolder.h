@@ -1,6 +1,7 @@
 #pragma once
 // A folder whose files are served by name (the factory database files, the update files).
-// Only plain names are served: one path segment, no leading dot, so no request reaches outside.
+// Only plain names are served: one path segment, no leading dot, so no request reaches outside;
+// and a symbolic link is followed only when the file it leads to lies inside the folder too.
 
 #include <cstddef>
 #include <filesystem>
@@ -32,6 +33,9 @@ class ServedFolder {
     std::vector<std::string> names() const;
 
   private:
+    // Whether the file's real location (all links resolved) is inside the folder's.
+    bool liesInside(const std::filesystem::path& file) const;
+
     std::filesystem::path dir_;
 };
 

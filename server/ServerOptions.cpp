@@ -19,6 +19,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             haveData = !value.empty();
         } else if (arg == "--seed") {
             options.seedDir = value;
+        } else if (arg == "--cert") {
+            options.certificateChain = value;
+        } else if (arg == "--key") {
+            options.privateKey = value;
         } else if (arg == "--host") {
             options.host = value;
         } else if (arg == "--port") {
@@ -32,6 +36,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             error = "unknown option " + arg;
             return std::nullopt;
         }
+    }
+    if (options.certificateChain.has_value() != options.privateKey.has_value()) {
+        error = "--cert and --key go together";
+        return std::nullopt;
     }
     if (!haveData) {
         error = "--data is needed";

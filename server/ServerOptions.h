@@ -1,8 +1,9 @@
 #pragma once
 // The command line of irserver:
-//   irserver --data DIR [--port N] [--host ADDR] [--seed DIR]
+//   irserver --data DIR [--port N] [--host ADDR] [--seed DIR] [--cert FILE --key FILE]
 // --port defaults to 8080 (0 takes any free port); --host defaults to 127.0.0.1, so the service
-// is reachable from this machine only unless told otherwise.
+// is reachable from this machine only unless told otherwise. With --cert and --key (both or
+// neither) it speaks HTTPS only.
 
 #include <filesystem>
 #include <optional>
@@ -16,16 +17,20 @@ struct ServerOptions {
     std::optional<std::filesystem::path> seedDir;
     std::string host = "127.0.0.1";
     int port = 8080;
+    std::optional<std::filesystem::path> certificateChain;
+    std::optional<std::filesystem::path> privateKey;
 };
 
 // Nothing (and the reason in error) for a command line that does not fit.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error);
 
 inline constexpr const char* kServerUsage =
-    "usage: irserver --data DIR [--port N] [--host ADDR] [--seed DIR]\n"
+    "usage: irserver --data DIR [--port N] [--host ADDR] [--seed DIR] [--cert FILE --key FILE]\n"
     "  --data DIR   folder of the database (made on first start), static/ and update/\n"
     "  --port N     port to listen on (default 8080; 0 = any free port)\n"
     "  --host ADDR  address to bind (default 127.0.0.1)\n"
-    "  --seed DIR   load the shared code sets of DIR/seed.json before serving\n";
+    "  --seed DIR   load the shared code sets of DIR/seed.json before serving\n"
+    "  --cert FILE  PEM certificate chain: serve HTTPS instead of HTTP (needs --key)\n"
+    "  --key FILE   PEM private key of the certificate\n";
 
 } // namespace ir::server

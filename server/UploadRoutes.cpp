@@ -1,10 +1,11 @@
 #include "server/UploadRoutes.h"
 
-#include "base/Compression.h"
+#include "server/ClientAddress.h"
+#include "server/GzipBody.h"
 #include "server/Replies.h"
 #include "server/WireText.h"
 
-#include <span>
+#include <algorithm>
 
 namespace ir::server {
 
@@ -110,18 +111,27 @@ void UploadRoutes::pcUpload(const httplib::Request& req, httplib::Response& res)
     const std::string dir = req.has_param("DIR") ? ParamText(req, "DIR") : std::string("my");
     if (dir.empty() || dir.size() > kMaxDirBytes || !ServedFolder::IsServableName(dir))
         return ReplyText(res, 400, "DIR is not a folder name.");
-    const auto& body = req.body;
-    const auto inflated =
-        ir::base::inflateAll(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()),
-                             ir::base::ZFormat::Gzip, kMaxTextBytes);
-    if (!inflated.ok() || inflated.data.empty())
+    // Packed, a record is hardly ever larger than unpacked; the header and trailer add 18 bytes.
+    if (req.body.size() > kMaxPcRecordBytes + 1024)
+        return ReplyText(res, 400, "The code set is too large.");
+    const InflatedBody inflated = InflateGzipBody(req.body, kMaxPcRecordBytes);
+    if (inflated.error == GzipBodyError::TooLarge) return ReplyText(res, 400, "The code set is too large.");
+    if (!inflated.ok() || inflated.bytes.empty())
         return ReplyText(res, 400, "The body is not a gzip-compressed code set.");
+    if (static_cast<std::size_t>(std::count(inflated.bytes.begin(), inflated.bytes.end(), '\n')) >
+        kMaxPcRecordLines)
+        return ReplyText(res, 400, "The code set has too many lines.");
     std::optional<std::int64_t> userId;
     if (const auto user = ctx_.currentUser(req)) userId = user->id;
-    ctx_.uploads.addPcUpload(
-        pcid, dir, userId,
-        std::string_view(reinterpret_cast<const char*>(inflated.data.data()), inflated.data.size()));
-    ReplyText(res, 200, "OK");
+    switch (ctx_.uploads.addPcUpload(pcid, dir, userId, AddressKey(req.remote_addr), inflated.bytes,
+                                     ctx_.limits)) {
+    case PcUploadResult::Stored:
+        return ReplyText(res, 200, "OK");
+    case PcUploadResult::PcQuotaUsed:
+        return ReplyText(res, 429, "This PC has sent its uploads for today.");
+    case PcUploadResult::AddressQuotaUsed:
+        return ReplyText(res, 429, "This address has sent its uploads for today.");
+    }
 }
 
 } // namespace ir::server

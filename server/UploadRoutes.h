@@ -21,6 +21,13 @@ class UploadRoutes {
   public:
     // Device texts longer than this are refused.
     static constexpr std::size_t kMaxTextBytes = std::size_t{512} << 10;
+    // A background upload is one record of the user database as a device text: at most 255 keys
+    // (the record's capacity), each a line of about 110 bytes at most (key number, a 12-byte name
+    // as UTF-8, protocol id, 8 parameters in hex), under 30 KiB with the header. Twice that is
+    // room enough; anything larger is not such a record.
+    static constexpr std::size_t kMaxPcRecordBytes = std::size_t{64} << 10;
+    // Lines of a device text, as the program reads them.
+    static constexpr std::size_t kMaxPcRecordLines = 1000;
 
     explicit UploadRoutes(RouteContext& ctx) : ctx_(ctx) {}
     void attach(httplib::Server& server);

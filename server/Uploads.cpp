@@ -97,17 +97,40 @@ std::optional<std::string> Uploads::download(std::int64_t id) {
     return body;
 }
 
-void Uploads::addPcUpload(std::string_view pcid, std::string_view dir, std::optional<std::int64_t> userId,
-                          std::string_view bytes) {
+PcUploadResult Uploads::addPcUpload(std::string_view pcid, std::string_view dir,
+                                    std::optional<std::int64_t> userId, std::string_view address,
+                                    std::string_view bytes, const ServerLimits& limits) {
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    // Records and bytes sent in the last 24 hours by the column's value.
+    const auto fits = [&](const char* sql, std::string_view key, std::int64_t maxRecords,
+                          std::int64_t maxBytes) {
+        Statement query = db_.prepare(sql);
+        query.bind(1, key);
+        if (!query.step()) return true;
+        return query.columnInt(0) + 1 <= maxRecords && query.columnInt(1) + size <= maxBytes;
+    };
     auto lock = db_.lock();
-    Statement insert = db_.prepare("INSERT INTO pc_uploads(pcid, dir, user_id, body) VALUES(?1, ?2, ?3, ?4)");
+    Transaction tx(db_);
+    if (!fits("SELECT COUNT(*), COALESCE(SUM(length(body)), 0) FROM pc_uploads "
+              "WHERE pcid = ?1 AND received > datetime('now', '-1 day')",
+              pcid, limits.pcRecordsPerDay, limits.pcBytesPerDay))
+        return PcUploadResult::PcQuotaUsed;
+    if (!fits("SELECT COUNT(*), COALESCE(SUM(length(body)), 0) FROM pc_uploads "
+              "WHERE address = ?1 AND received > datetime('now', '-1 day')",
+              address, limits.addressRecordsPerDay, limits.addressBytesPerDay))
+        return PcUploadResult::AddressQuotaUsed;
+    Statement insert =
+        db_.prepare("INSERT INTO pc_uploads(pcid, dir, user_id, body, address) VALUES(?1, ?2, ?3, ?4, ?5)");
     insert.bind(1, pcid).bind(2, dir);
     if (userId)
         insert.bind(3, *userId);
     else
         insert.bindNull(3);
     insert.bindBlob(4, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    insert.bind(5, address);
     insert.run();
+    tx.commit();
+    return PcUploadResult::Stored;
 }
 
 std::int64_t Uploads::pcUploadCount(std::string_view pcid) {

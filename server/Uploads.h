@@ -5,6 +5,7 @@
 #include "server/Accounts.h"
 #include "server/Database.h"
 #include "server/DeviceTextHeader.h"
+#include "server/ServerLimits.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,8 @@ struct UploadRecord {
     std::string body;
 };
 
+enum class PcUploadResult { Stored, PcQuotaUsed, AddressQuotaUsed };
+
 class Uploads {
   public:
     explicit Uploads(Database& db) : db_(db) {}
@@ -50,9 +53,11 @@ class Uploads {
     // The text of a listed code, counting the download; nothing when there is no such code.
     std::optional<std::string> download(std::int64_t id);
 
-    // A copy of a user-database record a PC sent; userId empty when nobody is logged in there.
-    void addPcUpload(std::string_view pcid, std::string_view dir, std::optional<std::int64_t> userId,
-                     std::string_view bytes);
+    // A copy of a user-database record a PC sent from address (see AddressKey); userId empty when
+    // nobody is logged in there. Not stored when the PC or the address has sent its records or
+    // bytes per day (limits) already.
+    PcUploadResult addPcUpload(std::string_view pcid, std::string_view dir, std::optional<std::int64_t> userId,
+                               std::string_view address, std::string_view bytes, const ServerLimits& limits);
     std::int64_t pcUploadCount(std::string_view pcid);
 
   private:

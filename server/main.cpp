@@ -36,12 +36,14 @@ int main(int argc, char** argv) {
                       << report.sysDownEntries << " download counts, " << report.settings << " settings\n";
         }
         server.setLog(&std::cerr);
+        if (options->certificateChain) server.useTls(*options->certificateChain, *options->privateKey);
         const int port = server.start(options->host, options->port);
         if (port < 0) {
             std::cerr << "irserver: cannot listen on " << options->host << ":" << options->port << "\n";
             return 3;
         }
-        std::cout << "irserver: serving http://" << options->host << ":" << port
+        std::cout << "irserver: serving " << (options->certificateChain ? "https" : "http") << "://"
+                  << options->host << ":" << port
                   << "/root/ (updates under /update/)" << std::endl;
         int signal = 0;
         sigwait(&stopSignals, &signal);

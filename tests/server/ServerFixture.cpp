@@ -16,6 +16,20 @@ void ServerFixture::SetUp() {
     ASSERT_GT(port_, 0);
 }
 
+void ServerFixture::restart(const ServerLimits& limits, const std::function<void(IrServer&)>& prepare,
+                            bool emptyData) {
+    if (server_) server_->stop();
+    server_.reset();
+    if (emptyData) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+    server_ = std::make_unique<IrServer>(dataDir_, limits);
+    if (prepare) prepare(*server_);
+    port_ = server_->start("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+}
+
 void ServerFixture::TearDown() {
     if (server_) server_->stop();
     server_.reset();

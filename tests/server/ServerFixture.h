@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <memory>
@@ -17,6 +18,10 @@ class ServerFixture : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    // A new server on the same data folder, or on an empty one; prepare runs before it starts
+    // (to set up TLS, say).
+    void restart(const ServerLimits& limits, const std::function<void(IrServer&)>& prepare = {},
+                 bool emptyData = false);
 
     // A client that sends paths as given and leaves gzip bodies as they came.
     std::unique_ptr<httplib::Client> client() const;

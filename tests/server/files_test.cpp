@@ -145,4 +145,34 @@ TEST_F(FilesTest, TheTipsPageIsAlwaysThere) {
     EXPECT_EQ(own->body, "<html>own tips</html>");
 }
 
+TEST_F(FilesTest, SymbolicLinksAreFollowedOnlyInsideTheFolder) {
+    const auto outside = dir_ / "secret.txt";
+    std::ofstream(outside) << "not for the web";
+    put("static", "inside.txt", "served");
+    struct Case {
+        const char* what;
+        std::filesystem::path link;
+        std::filesystem::path target;
+        std::string url;
+        int status;
+    };
+    const Case cases[] = {
+        {"static, out of the data folder", dataDir_ / "static" / "leak.bin", outside, "/root/static/leak.bin", 404},
+        {"update, out of the data folder", dataDir_ / "update" / "leak.bin", outside, "/update/leak.bin", 404},
+        {"static, through a linked folder", dataDir_ / "static" / "etc", "/etc", "/root/static/etc", 404},
+        {"static, to a file beside it", dataDir_ / "static" / "alias.txt", "inside.txt", "/root/static/alias.txt", 200},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_symlink(c.target, c.link);
+        auto res = get(c.url);
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what;
+        EXPECT_EQ(res->body.find("not for the web"), std::string::npos) << c.what;
+    }
+    // Nor does a made-up update list name it.
+    auto list = get("/update/up.txt");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->body.find("leak.bin"), std::string::npos) << list->body;
+}
+
 } // namespace

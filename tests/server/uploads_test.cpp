@@ -3,6 +3,8 @@
 #include "server/Uploads.h"
 
 #include <nlohmann/json.hpp>
+#include <functional>
+#include <sqlite3.h>
 #include <zlib.h>
 
 using namespace ir::server;
@@ -213,6 +215,117 @@ TEST_F(UploadsTest, PcsSendGzippedRecordsWithOrWithoutALogin) {
         EXPECT_EQ(res->status, 400) << c.what;
     }
     EXPECT_EQ(server_->uploads().pcUploadCount("x"), 0);
+}
+
+// The bodies stored for the PC, oldest first, read from the database file.
+std::vector<std::string> storedPcBodies(const std::filesystem::path& dataDir, const std::string& pcid) {
+    std::vector<std::string> bodies;
+    sqlite3* db = nullptr;
+    const auto file = dataDir / IrServer::kDatabaseName;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(db, "SELECT body FROM pc_uploads WHERE pcid = ?1 ORDER BY id", -1, &query, nullptr);
+        sqlite3_bind_text(query, 1, pcid.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(query) == SQLITE_ROW)
+            bodies.emplace_back(static_cast<const char*>(sqlite3_column_blob(query, 0)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(query, 0)));
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return bodies;
+}
+
+// A device text of the largest record the user database holds: 255 keys with 12-byte names and
+// eight 32-bit parameters each.
+std::string largestRecord(const std::function<std::string(std::string)>& deviceText) {
+    std::string keys;
+    for (int i = 0; i < 255; ++i)
+        keys += std::to_string(100000 + i) + ",\xE7\x94\xB5\xE6\xBA\x90\xE9\x94\xAE\xE4\xBD\x8D=PID0051 "
+                "FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF\r\n";
+    return deviceText(keys);
+}
+
+TEST_F(UploadsTest, ABackgroundUploadIsOneRecordInSize) {
+    const std::string largest = largestRecord([](const std::string& keys) {
+        return deviceText(std::string(32, 'B'), std::string(32, 'M'), std::string(16, 'D'), keys);
+    });
+    std::string manyLines = deviceText("A", "B", "TV");
+    for (int i = 0; i < 1000; ++i) manyLines += "\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int status;
+    };
+    const Case cases[] = {
+        {"the largest record", largest, 200},
+        {"larger than any record", largest + std::string(UploadRoutes::kMaxPcRecordBytes, 'x'), 400},
+        {"more lines than a device text has", manyLines, 400},
+    };
+    for (const auto& c : cases) {
+        auto res = post("/root/SpiderUpload?PCID=size&DIR=my&USERID=-1", gzipOf(c.text), {},
+                        "application/octet-stream");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what;
+    }
+    EXPECT_EQ(storedPcBodies(dataDir_, "size"), std::vector<std::string>{largest});
+}
+
+TEST_F(UploadsTest, BackgroundUploadsAreLimitedPerPcAndAddressPerDay) {
+    const std::string record = deviceText("Sony", "RM-1", "TV");
+    struct Case {
+        const char* what;
+        std::int64_t pcRecords, pcBytes, addressRecords, addressBytes;
+        // The PC of each upload in turn, and the statuses expected.
+        std::string pcs;
+        std::vector<int> statuses;
+    };
+    const auto big = std::int64_t{1} << 30;
+    const auto two = static_cast<std::int64_t>(2 * record.size());
+    const Case cases[] = {
+        {"records per PC", 2, big, 100, big, "aaab", {200, 200, 429, 200}},
+        {"bytes per PC", 100, two, 100, big, "aaab", {200, 200, 429, 200}},
+        {"records per address", 100, big, 3, big, "abcd", {200, 200, 200, 429}},
+        {"bytes per address", 100, big, 100, two, "abc", {200, 200, 429}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        ServerLimits limits;
+        limits.pcRecordsPerDay = c.pcRecords;
+        limits.pcBytesPerDay = c.pcBytes;
+        limits.addressRecordsPerDay = c.addressRecords;
+        limits.addressBytesPerDay = c.addressBytes;
+        // Every round's uploads come from the same address: each counts from an empty database.
+        restart(limits, {}, true);
+        const std::string prefix = std::to_string(round++) + "-";
+        int stored = 0;
+        for (std::size_t i = 0; i < c.pcs.size(); ++i) {
+            const std::string pc = prefix + c.pcs[i];
+            auto res = post("/root/SpiderUpload?PCID=" + pc + "&DIR=my&USERID=-1", gzipOf(record), {},
+                            "application/octet-stream");
+            ASSERT_TRUE(res) << c.what;
+            EXPECT_EQ(res->status, c.statuses[i]) << c.what << " upload " << i;
+            stored += res->status == 200;
+        }
+        std::int64_t rows = 0;
+        for (const char pc : std::string("abcd")) rows += server_->uploads().pcUploadCount(prefix + pc);
+        EXPECT_EQ(rows, stored) << c.what;
+    }
+}
+
+TEST_F(UploadsTest, EveryGzipMemberOfABackgroundUploadIsKept) {
+    const std::string first = deviceText("Sony", "RM-1", "TV");
+    const std::string second = "0,Mute=0051 4 FB 9\r\n";
+    auto both = post("/root/SpiderUpload?PCID=multi&DIR=my&USERID=-1", gzipOf(first) + gzipOf(second), {},
+                     "application/octet-stream");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->status, 200);
+    EXPECT_EQ(storedPcBodies(dataDir_, "multi"), std::vector<std::string>{first + second});
+
+    auto trailing = post("/root/SpiderUpload?PCID=trailing&DIR=my&USERID=-1", gzipOf(first) + "not gzip", {},
+                         "application/octet-stream");
+    ASSERT_TRUE(trailing);
+    EXPECT_EQ(trailing->status, 400);
+    EXPECT_EQ(server_->uploads().pcUploadCount("trailing"), 0);
 }
 
 } // namespace

@@ -88,6 +88,12 @@ TEST(ServerOptionsTest, CommandLines) {
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->host, "127.0.0.1") << "this machine only unless told otherwise";
     EXPECT_FALSE(defaults->seedDir);
+    EXPECT_FALSE(defaults->certificateChain) << "plain HTTP unless a certificate is given";
+
+    const auto tls = ParseServerOptions({"--data", "d", "--cert", "c.pem", "--key", "k.pem"}, error);
+    ASSERT_TRUE(tls) << error;
+    EXPECT_EQ(tls->certificateChain, std::filesystem::path("c.pem"));
+    EXPECT_EQ(tls->privateKey, std::filesystem::path("k.pem"));
 
     for (const std::vector<std::string>& bad : {std::vector<std::string>{},
                                                 {"--port", "80"},
@@ -95,6 +101,8 @@ TEST(ServerOptionsTest, CommandLines) {
                                                 {"--data", "d", "--port", "65536"},
                                                 {"--data", "d", "--port", "x"},
                                                 {"--data", "d", "--verbose", "1"},
+                                                {"--data", "d", "--cert", "c.pem"},
+                                                {"--data", "d", "--key", "k.pem"},
                                                 {"--data", ""}}) {
         error.clear();
         EXPECT_FALSE(ParseServerOptions(bad, error));

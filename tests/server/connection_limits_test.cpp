@@ -1,0 +1,209 @@
+// Clients that are slow, send too much, or hold connections open: each is cut off by its own
+// limit, and none of them keeps the service from answering everyone else.
+
+#include "RawConnection.h"
+#include "ServerFixture.h"
+#include "server/Uploads.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+#include <zlib.h>
+
+using namespace ir::server;
+using ir::server::testing::RawConnection;
+using ir::server::testing::ServerFixture;
+using namespace std::chrono_literals;
+
+namespace {
+
+using ConnectionLimitsTest = ServerFixture;
+
+constexpr const char* kCheapGet = "GET /root/ClientNewInfo?data=1&guestid=1 HTTP/1.1\r\nHost: x\r\n";
+
+TEST_F(ConnectionLimitsTest, ATrickledRequestIsCutAtItsDeadline) {
+    ServerLimits limits;
+    limits.headTime = 1s;
+    limits.bodyTime = 1s;
+    restart(limits);
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string trickle;
+    };
+    const Case cases[] = {
+        {"a header line at a time", kCheapGet, "X-Slow: 1\r\n"},
+        {"a body byte at a time",
+         "POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n", "a"},
+    };
+    for (const auto& c : cases) {
+        RawConnection slow(port_);
+        ASSERT_TRUE(slow.connected());
+        ASSERT_TRUE(slow.send(c.start)) << c.what;
+        // Each piece comes well within the library's own wait for the next byte, so only a
+        // deadline for the whole head or body ends this.
+        int sent = 0;
+        for (; sent < 50 && !slow.serverSpoke(100ms); ++sent)
+            if (!slow.send(c.trickle)) break;
+        EXPECT_LT(sent, 50) << c.what << ": still reading after 5 s";
+    }
+}
+
+TEST_F(ConnectionLimitsTest, SlowConnectionsDoNotStarveOrdinaryRequests) {
+    // Many more slow clients than a small pool has threads, each sending a header line now and
+    // then, well inside every deadline.
+    constexpr int kSlow = 64;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(slow.back()->connected());
+        ASSERT_TRUE(slow.back()->send("POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\n"));
+    }
+    std::atomic<bool> done = false;
+    std::thread trickler([&] {
+        for (int line = 0; !done; ++line) {
+            for (auto& c : slow) c->send("X-Line-" + std::to_string(line) + ": y\r\n", 100ms);
+            std::this_thread::sleep_for(300ms);
+        }
+    });
+    auto cli = client();
+    cli->set_read_timeout(8, 0);
+    int answered = 0;
+    for (int i = 0; i < 10; ++i) {
+        auto res = cli->Get("/root/ClientNewInfo?data=1&guestid=1");
+        if (res && res->status == 200) ++answered;
+        std::this_thread::sleep_for(100ms);
+    }
+    done = true;
+    trickler.join();
+    EXPECT_EQ(answered, 10);
+    for (auto& c : slow) EXPECT_FALSE(c->serverSpoke()) << "the slow clients were not cut for this";
+}
+
+std::string headWith(int lines, std::size_t lineBytes) {
+    std::string head = kCheapGet;
+    for (int i = 0; i < lines; ++i)
+        head += "X-H" + std::to_string(i) + ": " + std::string(lineBytes, 'v') + "\r\n";
+    return head + "Connection: close\r\n\r\n";
+}
+
+TEST_F(ConnectionLimitsTest, HeadsAreLimitedInLinesAndSize) {
+    struct Case {
+        const char* what;
+        std::string head;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"a browser's head", headWith(30, 40), true},
+        {"thousands of short lines", headWith(5000, 8), false},
+        {"a few very long lines", headWith(20, 8000), false},
+    };
+    for (const auto& c : cases) {
+        RawConnection conn(port_);
+        ASSERT_TRUE(conn.connected());
+        conn.send(c.head);
+        const int status = RawConnection::StatusOf(conn.readAll());
+        if (c.answered)
+            EXPECT_EQ(status, 200) << c.what;
+        else
+            EXPECT_NE(status, 200) << c.what;
+    }
+    auto res = get("/root/ClientNewInfo?data=1&guestid=1");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+// Sends the start and then up to 64 MiB of filler; how much went out before the server answered
+// or closed, and the reply.
+std::size_t sendUntilRefused(int port, const std::string& start, const std::string& piece,
+                             std::string& reply) {
+    RawConnection conn(port);
+    EXPECT_TRUE(conn.connected());
+    std::size_t sent = 0;
+    if (conn.send(start))
+        while (sent < (std::size_t{64} << 20) && !conn.serverSpoke() && conn.send(piece)) sent += piece.size();
+    reply = conn.readAll();
+    return sent;
+}
+
+TEST_F(ConnectionLimitsTest, OversizedBodiesAreRefusedWhileTheyArrive) {
+    const std::string cookie = newUser("sender");
+    const std::string chunk = std::string("10000\r\n") + std::string(0x10000, 'a') + "\r\n";
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string piece;
+    };
+    const Case cases[] = {
+        {"chunked", "POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                        "\r\nTransfer-Encoding: chunked\r\n\r\n",
+         chunk},
+        {"a length over the limit",
+         "POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\nCookie: " + cookie + "\r\nContent-Length: 1073741824\r\n\r\n",
+         std::string(0x10000, 'a')},
+    };
+    for (const auto& c : cases) {
+        std::string reply;
+        const std::size_t sent = sendUntilRefused(port_, c.start, c.piece, reply);
+        EXPECT_LT(sent, std::size_t{8} << 20) << c.what << ": read on long after the limit";
+        const int status = RawConnection::StatusOf(reply);
+        EXPECT_TRUE(status == 0 || (status >= 400 && status < 500)) << c.what << ": " << status;
+    }
+    EXPECT_TRUE(server_->uploads().listForUser(1).empty());
+}
+
+std::string gzipOfZeros(std::size_t count) {
+    const std::string zeros(count, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, zeros.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(zeros.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST_F(ConnectionLimitsTest, EncodedBodiesAreNotUnpacked) {
+    // A few KiB that would unpack to 16 MiB in the server's memory.
+    const std::string bomb = gzipOfZeros(std::size_t{16} << 20);
+    ASSERT_LT(bomb.size(), std::size_t{64} << 10);
+    for (const char* path : {"/root/SpiderUpload?PCID=x&DIR=my", "/root/ClientUpload", "/root/Register"}) {
+        auto res = post(path, bomb, {{"Content-Encoding", "gzip"}}, "application/octet-stream");
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 415) << path;
+    }
+    EXPECT_EQ(server_->uploads().pcUploadCount("x"), 0);
+}
+
+TEST_F(ConnectionLimitsTest, OneAddressHoldsOnlySoManyConnections) {
+    ServerLimits limits;
+    limits.maxConnectionsPerAddress = 3;
+    restart(limits);
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(held.back()->send("GET /root/ClientNewInfo HTTP/1.1\r\n"));
+    }
+    // Each connection is counted once its thread takes it up: wait until the fourth is refused.
+    int status = 0;
+    for (int i = 0; i < 50 && status != 503; ++i) {
+        auto res = get("/root/ClientNewInfo?data=1&guestid=1");
+        status = res ? res->status : -1;
+        if (status != 503) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(status, 503);
+    held.clear();
+    for (int i = 0; i < 50 && status != 200; ++i) {
+        std::this_thread::sleep_for(50ms);
+        auto res = get("/root/ClientNewInfo?data=1&guestid=1");
+        status = res ? res->status : -1;
+    }
+    EXPECT_EQ(status, 200) << "closed connections no longer count";
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// Failed logins are limited per account and per address, and password hashing runs on a few
+// slots, so guessing neither succeeds for long nor takes every core.
+
+#include "ServerFixture.h"
+#include "server/HashSlots.h"
+#include "server/LoginThrottle.h"
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+using namespace ir::server;
+using ir::server::testing::ServerFixture;
+using namespace std::chrono_literals;
+
+namespace {
+
+using LoginLimitsTest = ServerFixture;
+
+TEST_F(LoginLimitsTest, FailuresArePerAccountAndPerAddress) {
+    struct Case {
+        const char* what;
+        int perAccount;
+        int perAddress;
+        // Wrong passwords for "victim" (v) or for a different account each time (o).
+        std::string failures;
+        bool victimStillLogsIn;
+        bool othersStillLogIn;
+    };
+    const Case cases[] = {
+        {"under both limits", 3, 10, "vv", true, true},
+        {"the account's limit", 3, 10, "vvv", false, true},
+        {"the address's limit", 10, 3, "ooo", false, false},
+        {"a success forgets the account's failures", 3, 10, "vv+vv", true, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        ServerLimits limits;
+        limits.failedLoginsPerAccount = c.perAccount;
+        limits.failedLoginsPerAddress = c.perAddress;
+        restart(limits);
+        const std::string suffix = std::to_string(round++);
+        const std::string victim = "victim" + suffix;
+        const std::string other = "other" + suffix;
+        ASSERT_EQ(registerUser(victim, "victim-pw"), 200);
+        ASSERT_EQ(registerUser(other, "other-pw"), 200);
+        int n = 0;
+        for (const char f : c.failures) {
+            if (f == '+') {
+                ASSERT_FALSE(login(victim, "victim-pw").empty()) << c.what;
+                continue;
+            }
+            const std::string name = f == 'v' ? victim : "nobody" + std::to_string(n++);
+            auto res = get("/root/ClientLogin?LOGONNAME=" + name + "&PASSWORD=wrong");
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 200) << c.what << ": a wrong password itself answers as before";
+            EXPECT_EQ(nlohmann::json::parse(res->body)["id"], 0);
+        }
+        auto victimLogin = get("/root/ClientLogin?LOGONNAME=" + victim + "&PASSWORD=victim-pw");
+        ASSERT_TRUE(victimLogin);
+        EXPECT_EQ(victimLogin->status, c.victimStillLogsIn ? 200 : 429) << c.what;
+        EXPECT_EQ(!victimLogin->get_header_value("Set-Cookie").empty(), c.victimStillLogsIn) << c.what;
+        EXPECT_EQ(!login(other, "other-pw").empty(), c.othersStillLogIn) << c.what;
+        // The browser's login page is held to the same count.
+        auto page = post("/root/Login", "LogonName=" + victim + "&PlainPassword=victim-pw", {},
+                         "application/x-www-form-urlencoded");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, c.victimStillLogsIn ? 200 : 429) << c.what;
+    }
+}
+
+TEST(LoginThrottleTest, TheLimitEndsWithTheWindow) {
+    // Without hashing in between, so the failures surely fall inside the window.
+    LoginThrottle throttle(2, 100, 300ms);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(throttle.begin("Victim", "10.0.0.1"));
+        throttle.end("Victim", "10.0.0.1", LoginThrottle::Outcome::Failed);
+    }
+    EXPECT_FALSE(throttle.begin("VICTIM", "10.0.0.2")) << "names count without regard to case";
+    EXPECT_TRUE(throttle.begin("other", "10.0.0.1"));
+    throttle.end("other", "10.0.0.1", LoginThrottle::Outcome::Unchecked);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(throttle.begin("victim", "10.0.0.1"));
+}
+
+TEST_F(LoginLimitsTest, ABurstOfWrongPasswordsIsHeldToTheLimit) {
+    ASSERT_EQ(registerUser("victim", "victim-pw"), 200);
+    // All sent at once: attempts still being checked count against the limit too.
+    constexpr int kBurst = 40;
+    std::atomic<int> refused = 0;
+    std::atomic<int> checked = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kBurst; ++i)
+        threads.emplace_back([&, i] {
+            auto res = get("/root/ClientLogin?LOGONNAME=victim&PASSWORD=guess" + std::to_string(i));
+            if (res && res->status == 429) ++refused;
+            if (res && res->status == 200) ++checked;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(checked + refused, kBurst);
+    EXPECT_LE(checked, ServerLimits{}.failedLoginsPerAccount);
+}
+
+TEST(HashSlotsTest, OnlySoManyHashAtOnceAndTheRestWaitOrAreTurnedAway) {
+    HashSlots slots(2, 64);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i)
+        threads.emplace_back([&] {
+            const auto slot = slots.acquire();
+            std::this_thread::sleep_for(10ms);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_LE(slots.peakInUse(), 2u);
+
+    HashSlots full(1, 0);
+    const auto held = full.acquire();
+    EXPECT_THROW((void)full.acquire(), HashingBusy);
+}
+
+} // namespace
