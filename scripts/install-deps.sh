@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need; does nothing when all are present.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build ccache clang libclang-rt-14-dev pkg-config git
+pkgs=(build-essential cmake ninja-build ccache clang clang-tidy libclang-rt-14-dev pkg-config git
       libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
       nlohmann-json3-dev libhidapi-dev libsqlite3-dev libcpp-httplib-dev
       qt6-base-dev qt6-serialport-dev libgl1-mesa-dev xvfb xauth)
