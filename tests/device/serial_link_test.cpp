@@ -1,10 +1,10 @@
 // The serial side of the link's probing, read windows and transactions against a scripted port on
 // a virtual clock: replies in pieces, late, short, stale or endless, and ports that fail.
 #include "SerialTestDoubles.h"
+#include "device/link/DeviceManager.h"
 #include "device/link/PortRoutines.h"
 #include "device/link/ProductTable.h"
 #include "device/link/SerialFrames.h"
-#include "device/link/DeviceManager.h"
 #include "device/link/SerialPortSession.h"
 
 #include <gtest/gtest.h>

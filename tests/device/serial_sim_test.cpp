@@ -5,14 +5,14 @@
 // so the protocol's read windows and pauses pass twice as fast as real time. Like the programming
 // thread, a test repeats an exchange whose reply did not come in time.
 #include "SerialTestDoubles.h"
-#include "sim_support/SimProcess.h"
+#include "device/link/DeviceManager.h"
 #include "device/link/DeviceReports.h"
 #include "device/link/PortRoutines.h"
 #include "device/link/ProductTable.h"
 #include "device/link/SerialFrames.h"
-#include "device/link/DeviceManager.h"
 #include "device/link/SteadyLinkClock.h"
 #include "device/link/TermiosPort.h"
+#include "sim_support/SimProcess.h"
 
 #include <chrono>
 #include <functional>
@@ -50,7 +50,8 @@ class SerialSimTest : public ::testing::Test {
         });
     }
 
-    void StartConnected(std::int32_t kind, const std::vector<std::string>& extraArgs = {}, bool watch = false) {
+    void StartConnected(std::int32_t kind, const std::vector<std::string>& extraArgs = {},
+                        bool watch = false) {
         Start(kind, extraArgs, watch);
         ASSERT_TRUE(Redetect());
         ASSERT_EQ(link->DeviceIndex(), kind);

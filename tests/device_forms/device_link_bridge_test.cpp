@@ -17,7 +17,9 @@ namespace {
 class FiringLink : public ProgrammerLink {
   public:
     void Change(bool connected) { FireChange(connected); }
-    void Learned(const Int32List& durations01us, std::int32_t carrierHz) { FireLearned(durations01us, carrierHz); }
+    void Learned(const Int32List& durations01us, std::int32_t carrierHz) {
+        FireLearned(durations01us, carrierHz);
+    }
 };
 
 bool SpinUntil(const std::function<bool()>& done) {
@@ -45,7 +47,8 @@ TEST(DeviceLinkBridge, ALearnedSignalFromTheListenerThreadReachesTheHolderOnTheG
     FiringLink link;
     DeviceLinkBridge bridge(link);
     int broadcast = 0;
-    QObject::connect(&bridge, &DeviceLinkBridge::learned, [&broadcast](const LearnedSignal&) { ++broadcast; });
+    QObject::connect(&bridge, &DeviceLinkBridge::learned,
+                     [&broadcast](const LearnedSignal&) { ++broadcast; });
     QObject owner;
     Seen seen;
     auto claim = bridge.claimLearning(&owner, [&seen](const LearnedSignal& signal) {
@@ -81,8 +84,10 @@ TEST(DeviceLinkBridge, ASecondClaimIsRefusedWhileTheFirstIsHeldAndGrantedAfterIt
     DeviceLinkBridge bridge(link);
     QStringList claimed;
     QStringList released;
-    QObject::connect(&bridge, &DeviceLinkBridge::learningClaimed, [&](const QString& who) { claimed << who; });
-    QObject::connect(&bridge, &DeviceLinkBridge::learningReleased, [&](const QString& who) { released << who; });
+    QObject::connect(&bridge, &DeviceLinkBridge::learningClaimed,
+                     [&](const QString& who) { claimed << who; });
+    QObject::connect(&bridge, &DeviceLinkBridge::learningReleased,
+                     [&](const QString& who) { released << who; });
     QObject first;
     first.setObjectName("first");
     QObject second;
@@ -111,7 +116,8 @@ TEST(DeviceLinkBridge, TheClaimEndsWithItsOwnerAndAStaleClaimCannotEndTheNextOne
     FiringLink link;
     DeviceLinkBridge bridge(link);
     QStringList released;
-    QObject::connect(&bridge, &DeviceLinkBridge::learningReleased, [&](const QString& who) { released << who; });
+    QObject::connect(&bridge, &DeviceLinkBridge::learningReleased,
+                     [&](const QString& who) { released << who; });
     auto* owner = new QObject;
     owner->setObjectName("learn form");
     auto stale = bridge.claimLearning(owner, {});

@@ -21,7 +21,8 @@ TEST(UsbWaitBox, ClosesOnADeviceChangeFromAnotherThreadAndRestoresTheHandler) {
     ChangingLink link;
     DeviceLinkBridge bridge(link);
     int previousCalls = 0;
-    QObject::connect(&bridge, &DeviceLinkBridge::connectionChanged, [&previousCalls](bool) { ++previousCalls; });
+    QObject::connect(&bridge, &DeviceLinkBridge::connectionChanged,
+                     [&previousCalls](bool) { ++previousCalls; });
     DeviceWaitDialog box(bridge);
     box.open();
     ASSERT_TRUE(box.isVisible());

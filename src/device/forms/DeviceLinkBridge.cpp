@@ -56,7 +56,8 @@ std::optional<LearnClaim> DeviceLinkBridge::claimLearning(QObject* owner, Learne
     claim_.onLearned = std::move(onLearned);
     if (owner != nullptr) {
         const std::uint64_t ticket = claim_.ticket;
-        claim_.ownerGone = connect(owner, &QObject::destroyed, this, [this, ticket] { ReleaseClaim(ticket); });
+        claim_.ownerGone =
+            connect(owner, &QObject::destroyed, this, [this, ticket] { ReleaseClaim(ticket); });
     }
     emit learningClaimed(claim_.holder);
     return LearnClaim(*this, claim_.ticket);

@@ -1,5 +1,7 @@
 #include "device/forms/DeviceWaitDialog.h"
 
+#include "device/link/ProductTable.h"
+
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -42,7 +44,7 @@ void DeviceWaitDialog::Tick() {
     update();
     ByteArray reply;
     ProgrammerLink& link = bridge_.Link();
-    if (link.DeviceIndex() == 3 && link.ReadDeviceReply(reply)) reject();
+    if (WaitClosesOnAnyReplyIndex(link.DeviceIndex()) && link.ReadDeviceReply(reply)) reject();
 }
 
 void DeviceWaitDialog::done(int result) {

@@ -1,10 +1,10 @@
 #include "device/link/HidLink.h"
 
 #include "device/link/DeviceReports.h"
+#include "device/link/LearnListener.h"
 #include "device/link/LinkWait.h"
 #include "device/link/ProductTable.h"
 #include "device/link/ProgrammerProfile.h"
-#include "device/link/LearnListener.h"
 #include "device/link/TermiosPort.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "device/link/LearnListener.h"
 
 #include "device/link/DeviceReports.h"
+#include "device/link/HidLink.h"
 #include "device/link/LinkWait.h"
 #include "device/link/ProductTable.h"
 #include "device/link/ProgrammerProfile.h"
 #include "device/link/SerialFrames.h"
-#include "device/link/HidLink.h"
 
 #include <algorithm>
 
