@@ -1,6 +1,7 @@
 // What each device index can do, index by index, and the state rules of the link base.
 #include "device/link/ProductTable.h"
 #include "device/link/ProgrammerLink.h"
+#include "device/link/ProgrammerProfile.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -54,6 +55,40 @@ TEST(ProductTable, ProductStringsAreDistinct) {
     EXPECT_EQ(names.size(), ProductTable.size());
     EXPECT_EQ(ProductTable[0], "HVQ Dalo");
     EXPECT_EQ(ProductTable[12], "ZN5491");
+}
+
+TEST(ProgrammerProfiles, EveryDeviceFindsItsFamilysRow) {
+    struct Case {
+        std::int32_t deviceIndex;
+        ProgrammerFamily family;
+    };
+    std::vector<Case> cases = {{11, ProgrammerFamily::Hid11},
+                               {12, ProgrammerFamily::Hid12},
+                               {kSerialKind38400, ProgrammerFamily::Serial38400},
+                               {kSerialKind19200, ProgrammerFamily::Serial19200}};
+    for (std::int32_t index = 0; index <= 10; ++index)
+        cases.push_back({index, ProgrammerFamily::HidGeneric});
+    for (const Case& c : cases) {
+        const ProgrammerProfile& row = ProfileFor(c.deviceIndex);
+        EXPECT_EQ(row.family, c.family) << c.deviceIndex;
+        EXPECT_EQ(row.serial, IsSerialDeviceIndex(c.deviceIndex)) << c.deviceIndex;
+        // HID lengths come from the device; a serial link stands in with 64-byte reports.
+        EXPECT_EQ(row.reportLength, row.serial ? 64 : 0) << c.deviceIndex;
+        EXPECT_NE(row.decode, nullptr) << c.deviceIndex;
+    }
+}
+
+TEST(ProgrammerProfiles, TheUploadStartsWhereTheFamilyPutsIt) {
+    const std::vector<std::uint8_t> collected = {0x00, 0xAC, 0xFF, 0xFF, 0x01, 0x02, 0xAC, 0xFF, 0xFF};
+    const UploadBytes all(collected);
+    const auto whole = UploadIn(ProfileFor(kSerialKind38400), all);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->size(), collected.size());
+    const auto afterMarker = UploadIn(ProfileFor(kSerialKind19200), all);
+    ASSERT_TRUE(afterMarker.has_value());
+    EXPECT_EQ(std::vector<std::uint8_t>(afterMarker->begin(), afterMarker->end()),
+              (std::vector<std::uint8_t>{0x01, 0x02, 0xAC, 0xFF, 0xFF}));
+    EXPECT_FALSE(UploadIn(ProfileFor(kSerialKind19200), all.first(3)).has_value()); // marker cut off
 }
 
 // Counts the hooks, and starts in mode 1 like the HID link does.

@@ -1,10 +1,10 @@
-// The serial link's probing, read windows and transactions against a scripted port on a virtual
-// clock: replies in pieces, late, short, stale or endless, and ports that fail.
+// The serial side of the link's probing, read windows and transactions against a scripted port on
+// a virtual clock: replies in pieces, late, short, stale or endless, and ports that fail.
 #include "SerialTestDoubles.h"
+#include "device/link/DeviceManager.h"
 #include "device/link/PortRoutines.h"
 #include "device/link/ProductTable.h"
 #include "device/link/SerialFrames.h"
-#include "device/link/SerialLink.h"
 #include "device/link/SerialPortSession.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ FakeSerialPort::Responder Programmer38400(Arrivals reply) {
     };
 }
 
-class SerialLinkTest : public ::testing::Test {
+class SerialPortSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         auto fake = std::make_unique<FakeSerialPort>(clock);
@@ -63,7 +63,7 @@ class SerialLinkTest : public ::testing::Test {
     std::unique_ptr<SerialPortSession> com;
 };
 
-TEST_F(SerialLinkTest, Probe19200NeedsFiftyTwoBytes) {
+TEST_F(SerialPortSessionTest, Probe19200NeedsFiftyTwoBytes) {
     port->responder = Programmer19200(51);
     EXPECT_FALSE(com->Probe19200("/dev/ttyUSB0"));
     ASSERT_EQ(port->writes.size(), 7u); // every try used
@@ -77,14 +77,14 @@ TEST_F(SerialLinkTest, Probe19200NeedsFiftyTwoBytes) {
     EXPECT_TRUE(com->IsOpen());
 }
 
-TEST_F(SerialLinkTest, Probe38400FindsTheReplyAfterLeadingBytes) {
+TEST_F(SerialPortSessionTest, Probe38400FindsTheReplyAfterLeadingBytes) {
     ByteArray reply = Hex("12 34 56");
     reply.insert(reply.end(), kIdentifyFrame100.begin(), kIdentifyFrame100.end());
     port->responder = Programmer38400({{1, reply}});
     EXPECT_TRUE(com->Probe38400("/dev/ttyUSB0"));
 }
 
-TEST_F(SerialLinkTest, Probe38400WaitsForTheEndOfTheIdentifyFrame) {
+TEST_F(SerialPortSessionTest, Probe38400WaitsForTheEndOfTheIdentifyFrame) {
     // The first 13 bytes of the frame come at once, its last two a little later: a read that
     // stopped at 13 bytes would miss the programmer on every try.
     const ByteArray head(kIdentifyFrame100.begin(), kIdentifyFrame100.begin() + 13);
@@ -94,7 +94,7 @@ TEST_F(SerialLinkTest, Probe38400WaitsForTheEndOfTheIdentifyFrame) {
     EXPECT_EQ(port->writes.size(), 1u);
 }
 
-TEST_F(SerialLinkTest, Probe38400RejectsADamagedFrame) {
+TEST_F(SerialPortSessionTest, Probe38400RejectsADamagedFrame) {
     ByteArray damaged = kIdentifyFrame100;
     damaged[9] ^= 0x01;
     port->responder = Programmer38400({{1, damaged}});
@@ -103,7 +103,7 @@ TEST_F(SerialLinkTest, Probe38400RejectsADamagedFrame) {
     EXPECT_FALSE(com->IsOpen());
 }
 
-TEST_F(SerialLinkTest, ScanTriesEveryPortAtBothRates) {
+TEST_F(SerialPortSessionTest, ScanTriesEveryPortAtBothRates) {
     ports = {"/dev/ttyS0", "/dev/ttyUSB0"};
     port->missingPorts = {"/dev/ttyS0"};
     port->responder = Programmer38400({{1, kIdentifyFrame100}});
@@ -116,14 +116,14 @@ TEST_F(SerialLinkTest, ScanTriesEveryPortAtBothRates) {
     EXPECT_TRUE(com->IsOpen()); // left open at the rate that found it
 }
 
-TEST_F(SerialLinkTest, ScanFindsThe19200ProgrammerFirst) {
+TEST_F(SerialPortSessionTest, ScanFindsThe19200ProgrammerFirst) {
     port->responder = Programmer19200(60);
     ASSERT_TRUE(com->FindSerialDevice());
     EXPECT_EQ(com->DeviceKind(), kSerialKind19200);
     EXPECT_EQ(WritesAt(38400), 0u);
 }
 
-TEST_F(SerialLinkTest, OwnerProbeThatFindsNothingStillLetsThe38400ProgrammerBeFound) {
+TEST_F(SerialPortSessionTest, OwnerProbeThatFindsNothingStillLetsThe38400ProgrammerBeFound) {
     port->responder = Programmer38400({{1, kIdentifyFrame100}});
     int ownerCalls = 0;
     com->SetOnProbe([&ownerCalls](SerialTransport&, const std::string&, bool& handled, bool& found) {
@@ -137,7 +137,7 @@ TEST_F(SerialLinkTest, OwnerProbeThatFindsNothingStillLetsThe38400ProgrammerBeFo
     EXPECT_EQ(WritesAt(19200), 0u); // the owner already probed that rate
 }
 
-TEST_F(SerialLinkTest, OwnerProbeThatFindsDecidesTheKind) {
+TEST_F(SerialPortSessionTest, OwnerProbeThatFindsDecidesTheKind) {
     com->SetOnProbe([](SerialTransport& p, const std::string& name, bool& handled, bool& found) {
         handled = true;
         found = p.Open(name, 19200);
@@ -147,7 +147,7 @@ TEST_F(SerialLinkTest, OwnerProbeThatFindsDecidesTheKind) {
     EXPECT_TRUE(port->writes.empty());
 }
 
-TEST_F(SerialLinkTest, OwnerProbeThatThrowsCountsAsNotHandled) {
+TEST_F(SerialPortSessionTest, OwnerProbeThatThrowsCountsAsNotHandled) {
     port->responder = Programmer19200(52);
     com->SetOnProbe([](SerialTransport&, const std::string&, bool& handled, bool&) {
         handled = true;
@@ -157,7 +157,7 @@ TEST_F(SerialLinkTest, OwnerProbeThatThrowsCountsAsNotHandled) {
     EXPECT_EQ(com->DeviceKind(), kSerialKind19200);
 }
 
-TEST_F(SerialLinkTest, ScanWithoutPortsFindsNothing) {
+TEST_F(SerialPortSessionTest, ScanWithoutPortsFindsNothing) {
     ports.clear();
     EXPECT_FALSE(com->FindSerialDevice());
     SerialPortSession throwing(
@@ -166,7 +166,7 @@ TEST_F(SerialLinkTest, ScanWithoutPortsFindsNothing) {
     EXPECT_FALSE(throwing.FindSerialDevice());
 }
 
-TEST_F(SerialLinkTest, ReadAtLeastReturnsWhatCameWhenTheWindowEnds) {
+TEST_F(SerialPortSessionTest, ReadAtLeastReturnsWhatCameWhenTheWindowEnds) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->Inject(Hex("01 02 03 04 05"));
     const std::int64_t start = clock.now;
@@ -176,7 +176,7 @@ TEST_F(SerialLinkTest, ReadAtLeastReturnsWhatCameWhenTheWindowEnds) {
     EXPECT_GE(clock.now - start, SerialPortSession::kReadWindowMs);
 }
 
-TEST_F(SerialLinkTest, ReadAtLeastCollectsPiecesUntilQuiet) {
+TEST_F(SerialPortSessionTest, ReadAtLeastCollectsPiecesUntilQuiet) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->maxPerRead = 3;
     port->Inject(Hex("01 02 03 04 05 06 07"));
@@ -186,7 +186,7 @@ TEST_F(SerialLinkTest, ReadAtLeastCollectsPiecesUntilQuiet) {
     EXPECT_EQ(ToHex(bytes), "01 02 03 04 05 06 07 08 09");
 }
 
-TEST_F(SerialLinkTest, ReadBuffersAreBounded) {
+TEST_F(SerialPortSessionTest, ReadBuffersAreBounded) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->flood = true;
     ByteArray bytes;
@@ -198,7 +198,7 @@ TEST_F(SerialLinkTest, ReadBuffersAreBounded) {
               static_cast<std::int32_t>(SerialPortSession::kReadBufferSize));
 }
 
-TEST_F(SerialLinkTest, TransactDropsStaleInputBeforeWriting) {
+TEST_F(SerialPortSessionTest, TransactDropsStaleInputBeforeWriting) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->Inject(Hex("EE EE EE"));
     port->responder = [](const std::string&, std::int32_t, const ByteArray&) {
@@ -213,7 +213,7 @@ TEST_F(SerialLinkTest, TransactDropsStaleInputBeforeWriting) {
     EXPECT_EQ(ToHex(bytes), "55 AD 03 B0");
 }
 
-TEST_F(SerialLinkTest, ClosedPortAnswersMinusOne) {
+TEST_F(SerialPortSessionTest, ClosedPortAnswersMinusOne) {
     ByteArray bytes = Hex("01");
     EXPECT_EQ(com->Transact(bytes, 1), -1);
     EXPECT_EQ(com->ReadAtLeast(bytes, 1), -1);
@@ -223,7 +223,7 @@ TEST_F(SerialLinkTest, ClosedPortAnswersMinusOne) {
     EXPECT_FALSE(com->TakePortLost());
 }
 
-TEST_F(SerialLinkTest, WriteKeepsOutputThatIsStillOnItsWay) {
+TEST_F(SerialPortSessionTest, WriteKeepsOutputThatIsStillOnItsWay) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
     EXPECT_TRUE(com->Write(Hex("01 02")));
     EXPECT_TRUE(com->Write(Hex("03 04")));
@@ -233,7 +233,7 @@ TEST_F(SerialLinkTest, WriteKeepsOutputThatIsStillOnItsWay) {
     EXPECT_EQ(port->fullPurges, 1);
 }
 
-TEST_F(SerialLinkTest, AFailingPortIsClosedAndReportedOnce) {
+TEST_F(SerialPortSessionTest, AFailingPortIsClosedAndReportedOnce) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
     port->failReads = true;
     ByteArray bytes = Hex("01");
@@ -250,7 +250,7 @@ TEST_F(SerialLinkTest, AFailingPortIsClosedAndReportedOnce) {
     EXPECT_TRUE(com->TakePortLost());
 }
 
-TEST_F(SerialLinkTest, The19200KindGetsTwentyZerosAheadOfEveryTransaction) {
+TEST_F(SerialPortSessionTest, The19200KindGetsTwentyZerosAheadOfEveryTransaction) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->responder = [](const std::string&, std::int32_t, const ByteArray& written) {
         if (!EndsWith(written, Kind101Identify())) return Arrivals{};
@@ -271,7 +271,7 @@ TEST_F(SerialLinkTest, The19200KindGetsTwentyZerosAheadOfEveryTransaction) {
     EXPECT_EQ(port->writes.back().bytes, Kind101Identify());
 }
 
-TEST_F(SerialLinkTest, ReportsTravelWrapped) {
+TEST_F(SerialPortSessionTest, ReportsTravelWrapped) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
     EXPECT_TRUE(com->WriteReport(Hex("00 BB 34 12 AA AA AA AA A9 00 00")));
     EXPECT_EQ(ToHex(port->writes.back().bytes), "00 FF AE 0B BB 34 12 AA AA AA AA A9 0B");
@@ -284,7 +284,7 @@ TEST_F(SerialLinkTest, ReportsTravelWrapped) {
     EXPECT_FALSE(com->ReadReport(reply));
 }
 
-TEST_F(SerialLinkTest, LongPacketsGoOutWholeInEightByteReports) {
+TEST_F(SerialPortSessionTest, LongPacketsGoOutWholeInEightByteReports) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
     ByteArray packet;
     for (int i = 0; i < 20; ++i)
@@ -300,7 +300,7 @@ TEST_F(SerialLinkTest, LongPacketsGoOutWholeInEightByteReports) {
     EXPECT_EQ(ToHex(port->writes[2].bytes), "00 FF AE 0B 90 91 92 93 FF FF FF FF FB");
 }
 
-TEST_F(SerialLinkTest, APacketWithoutReplyOrWithAFailedWriteIsNotSent) {
+TEST_F(SerialPortSessionTest, APacketWithoutReplyOrWithAFailedWriteIsNotSent) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 38400));
     EXPECT_FALSE(com->SendReports(ByteArray(10, 0x01)));
     port->failWrites = true;
@@ -308,7 +308,7 @@ TEST_F(SerialLinkTest, APacketWithoutReplyOrWithAFailedWriteIsNotSent) {
     EXPECT_FALSE(com->SendReports(ByteArray(10, 0x01)));
 }
 
-TEST_F(SerialLinkTest, PortRoutinesOnAPortOpenedElsewhere) {
+TEST_F(SerialPortSessionTest, PortRoutinesOnAPortOpenedElsewhere) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->responder = Programmer19200(52);
     ByteArray bytes = WithZeroPrefix(Kind101IdentifyProbe());
@@ -323,50 +323,65 @@ TEST_F(SerialLinkTest, PortRoutinesOnAPortOpenedElsewhere) {
     EXPECT_EQ(PortReadAtLeast(*port, bytes, 1, clock), -1);
 }
 
-// The link over the scripted port: connection state and the events it fires.
-class SerialTongxunTest : public ::testing::Test {
+// The program's link with no HID devices, falling back to the scripted port: connection state and
+// the events it fires. No device watch runs on the virtual clock; a test re-detects where the
+// watch would, after a device change.
+class SerialFallbackTest : public ::testing::Test {
   protected:
     void SetUp() override {
         auto fake = std::make_unique<FakeSerialPort>(clock);
         port = fake.get();
-        link = std::make_unique<SerialLink>(
-            std::move(fake), [this] { return ports; }, clock);
+        HidLinkParts parts;
+        parts.serialPort = std::move(fake);
+        parts.serialPorts = [this] { return ports; };
+        parts.clock = &clock;
+        parts.watchDevices = false;
+        link = std::make_unique<DeviceManager>(std::move(parts));
+        link->SetAllowSerial(true);
         link->SetOnChange([this](bool connected) { changes.push_back(connected); });
+    }
+
+    bool Redetect() {
+        link->RedetectDevice();
+        return link->Connected();
     }
 
     FakeLinkClock clock;
     FakeSerialPort* port = nullptr;
     std::vector<std::string> ports{"/dev/ttyUSB0"};
-    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<DeviceManager> link;
     std::vector<bool> changes;
 };
 
-TEST_F(SerialTongxunTest, DetectionSetsKindAndFiresChange) {
-    EXPECT_FALSE(link->RedetectDevice());
+TEST_F(SerialFallbackTest, DetectionSetsKindAndFiresChange) {
+    EXPECT_FALSE(Redetect());
     EXPECT_TRUE(changes.empty()); // was not connected: nothing changed
 
     port->responder = Programmer38400({{1, kIdentifyFrame100}});
-    ASSERT_TRUE(link->RedetectDevice());
+    ASSERT_TRUE(Redetect());
     EXPECT_EQ(changes, std::vector<bool>{true});
     EXPECT_EQ(link->DeviceIndex(), kSerialKind38400);
     EXPECT_EQ(link->Transport(), ProgrammerLink::TransportSerial);
+    EXPECT_EQ(link->WriteLength(), 64);
+    EXPECT_EQ(link->ReadLength(), 64);
     EXPECT_TRUE(link->CanTransmit());
     EXPECT_TRUE(link->CanCancelLearn());
     EXPECT_FALSE(link->CanFarLearn());
     EXPECT_EQ(link->Mode(), 1);
 }
 
-TEST_F(SerialTongxunTest, AFailingPortReportsTheLinkDisconnectedOnce) {
+TEST_F(SerialFallbackTest, AFailingPortEndsInOneDisconnection) {
     port->responder = Programmer19200(52);
-    ASSERT_TRUE(link->RedetectDevice());
+    ASSERT_TRUE(Redetect());
     EXPECT_FALSE(link->CanTransmit());
     port->failReads = true;
     ByteArray bytes = Kind101Identify();
     EXPECT_EQ(link->SerialTransact(bytes, 8), -1);
-    EXPECT_FALSE(link->Connected());
+    EXPECT_FALSE(Redetect()); // as the device watch does after the failure
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
     EXPECT_EQ(link->SerialTransact(bytes, 8), -1);
     EXPECT_FALSE(link->SendBuffer(Hex("AA F1 FF 00 00")));
+    EXPECT_FALSE(Redetect());
     EXPECT_EQ(changes.size(), 2u);
 }
 

@@ -1,20 +1,24 @@
-// The serial link against the simulated programmer over a real pseudo-terminal: finding both kinds,
-// exchanging frames with the remote's memory, and dropped, damaged and late replies, an unplugged
-// programmer, a test send and a learned signal. The simulator and the link share a scaled clock,
+// The program's link on its serial fall-back against the simulated programmer over a real
+// pseudo-terminal: finding both kinds, exchanging frames with the remote's memory, and dropped,
+// damaged and late replies, an unplugged programmer (noticed by the device watch), a test send
+// and a learned signal. The simulator and the link share a scaled clock,
 // so the protocol's read windows and pauses pass twice as fast as real time. Like the programming
 // thread, a test repeats an exchange whose reply did not come in time.
 #include "SerialTestDoubles.h"
-#include "sim_support/SimProcess.h"
+#include "device/link/DeviceManager.h"
 #include "device/link/DeviceReports.h"
 #include "device/link/PortRoutines.h"
 #include "device/link/ProductTable.h"
 #include "device/link/SerialFrames.h"
-#include "device/link/SerialLink.h"
 #include "device/link/SteadyLinkClock.h"
 #include "device/link/TermiosPort.h"
+#include "sim_support/SimProcess.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace ir::device {
 namespace {
@@ -28,20 +32,49 @@ constexpr int kTries = 5;
 
 class SerialSimTest : public ::testing::Test {
   protected:
-    // Starts the simulator and a link that knows only its port.
-    void Start(std::int32_t kind, const std::vector<std::string>& extraArgs = {}) {
+    // Starts the simulator and a link with no HID devices that knows only its port. The device
+    // watch runs only where a test needs it, so no re-detection comes between a test's exchanges.
+    void Start(std::int32_t kind, const std::vector<std::string>& extraArgs = {}, bool watch = false) {
         std::string error;
         ASSERT_TRUE(sim.Start(kind, kTimeScale, extraArgs, error)) << error;
-        link = std::make_unique<SerialLink>(
-            std::make_unique<TermiosPort>(),
-            [port = sim.PortPath()] { return std::vector<std::string>{port}; }, clock);
-        link->SetOnChange([this](bool connected) { changes.push_back(connected); });
+        HidLinkParts parts;
+        parts.serialPort = std::make_unique<TermiosPort>();
+        parts.serialPorts = [port = sim.PortPath()] { return std::vector<std::string>{port}; };
+        parts.clock = &clock;
+        parts.watchDevices = watch;
+        link = std::make_unique<DeviceManager>(std::move(parts));
+        link->SetAllowSerial(true);
+        link->SetOnChange([this](bool connected) {
+            std::lock_guard lock(changesMutex);
+            changes.push_back(connected);
+        });
     }
 
-    void StartConnected(std::int32_t kind, const std::vector<std::string>& extraArgs = {}) {
-        Start(kind, extraArgs);
-        ASSERT_TRUE(link->RedetectDevice());
+    void StartConnected(std::int32_t kind, const std::vector<std::string>& extraArgs = {},
+                        bool watch = false) {
+        Start(kind, extraArgs, watch);
+        ASSERT_TRUE(Redetect());
         ASSERT_EQ(link->DeviceIndex(), kind);
+    }
+
+    bool Redetect() {
+        link->RedetectDevice();
+        return link->Connected();
+    }
+
+    std::vector<bool> Changes() {
+        std::lock_guard lock(changesMutex);
+        return changes;
+    }
+
+    // Waits in real time for the device watch; false after a generous limit.
+    static bool WaitUntil(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 
     // The sim's frame counter, from its status line.
@@ -89,7 +122,8 @@ class SerialSimTest : public ::testing::Test {
 
     SteadyLinkClock clock{kTimeScale};
     SimProcess sim;
-    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<DeviceManager> link;
+    std::mutex changesMutex;
     std::vector<bool> changes;
 };
 
@@ -97,8 +131,9 @@ class SerialSimKindTest : public SerialSimTest, public ::testing::WithParamInter
 
 TEST_P(SerialSimKindTest, FindsTheProgrammer) {
     Start(GetParam());
-    ASSERT_TRUE(link->RedetectDevice());
+    ASSERT_TRUE(Redetect());
     EXPECT_EQ(link->DeviceIndex(), GetParam());
+    EXPECT_EQ(link->Transport(), ProgrammerLink::TransportSerial);
     EXPECT_EQ(link->Com().PortName(), sim.PortPath());
     EXPECT_EQ(changes, std::vector<bool>{true});
     EXPECT_EQ(link->CanTransmit(), GetParam() == kSerialKind38400);
@@ -123,16 +158,16 @@ TEST_P(SerialSimKindTest, ByteFramesReadAndWriteTheRemoteMemory) {
 }
 
 TEST_P(SerialSimKindTest, UnpluggedProgrammerIsReportedDisconnected) {
-    StartConnected(GetParam());
+    StartConnected(GetParam(), {}, true);
     ASSERT_EQ(sim.Command("unplug"), "ok");
     ByteArray bytes = Kind101Identify();
     EXPECT_LE(link->SerialTransact(bytes, 8), 0);
-    EXPECT_FALSE(link->Connected());
-    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(WaitUntil([this] { return !link->Connected(); }));
+    EXPECT_EQ(Changes(), (std::vector<bool>{true, false}));
 
     ASSERT_EQ(sim.Command("plug").rfind("ok /dev/", 0), 0u);
-    ASSERT_TRUE(link->RedetectDevice());
-    EXPECT_EQ(changes, (std::vector<bool>{true, false, true}));
+    ASSERT_TRUE(WaitUntil([this] { return link->Connected(); }));
+    EXPECT_EQ(Changes(), (std::vector<bool>{true, false, true}));
     std::uint32_t number = 0;
     EXPECT_TRUE(Exchange(Kind101Identify(), 8, [&number](const ByteArray& reply) {
         return ParseKind101IdentifyReply(reply, number);
@@ -142,7 +177,7 @@ TEST_P(SerialSimKindTest, UnpluggedProgrammerIsReportedDisconnected) {
 TEST_P(SerialSimKindTest, DroppedRepliesAreRetriedByTheProbe) {
     Start(GetParam());
     ASSERT_EQ(sim.Command("drop 3"), "ok");
-    ASSERT_TRUE(link->RedetectDevice());
+    ASSERT_TRUE(Redetect());
     EXPECT_EQ(link->DeviceIndex(), GetParam());
     EXPECT_GE(FramesSeen(), 4); // three probes went unanswered
 }
@@ -150,9 +185,9 @@ TEST_P(SerialSimKindTest, DroppedRepliesAreRetriedByTheProbe) {
 TEST_P(SerialSimKindTest, AProgrammerSilentForEveryTryIsNotFound) {
     Start(GetParam());
     ASSERT_EQ(sim.Command("drop 7"), "ok");
-    EXPECT_FALSE(link->RedetectDevice());
+    EXPECT_FALSE(Redetect());
     EXPECT_TRUE(changes.empty());
-    EXPECT_TRUE(link->RedetectDevice());
+    EXPECT_TRUE(Redetect());
 }
 
 TEST_P(SerialSimKindTest, ADroppedOrDamagedReadIsSentAgain) {
@@ -184,14 +219,14 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, SerialSimKindTest, ::testing::Values(kSerial
 TEST_F(SerialSimTest, A38400IdentifyReplyDamagedOnceIsFoundOnTheNextTry) {
     Start(kSerialKind38400);
     ASSERT_EQ(sim.Command("corrupt 1"), "ok");
-    ASSERT_TRUE(link->RedetectDevice());
+    ASSERT_TRUE(Redetect());
     EXPECT_EQ(link->DeviceIndex(), kSerialKind38400);
     EXPECT_GE(FramesSeen(), 2); // the damaged reply was not taken
 }
 
 TEST_F(SerialSimTest, A38400ReplyThatTricklesInByteByByteIsFound) {
     Start(kSerialKind38400, {"--byte-us", "2000"});
-    ASSERT_TRUE(link->RedetectDevice());
+    ASSERT_TRUE(Redetect());
     EXPECT_EQ(link->DeviceIndex(), kSerialKind38400);
 }
 
@@ -211,9 +246,11 @@ void OwnerProbe(SerialTransport& port, const std::string& name, bool& handled, b
 
 TEST_P(SerialSimKindTest, TheOwnersProbeLeavesNeitherKindUnfound) {
     Start(GetParam());
-    link->Com().SetOnProbe([this](SerialTransport& port, const std::string& name, bool& handled,
-                                  bool& found) { OwnerProbe(port, name, handled, found, clock); });
-    ASSERT_TRUE(link->RedetectDevice());
+    link->SetOnSerialProbe([this](SerialTransport& port, const std::string& name, bool& found) {
+        bool handled = false;
+        OwnerProbe(port, name, handled, found, clock);
+    });
+    ASSERT_TRUE(Redetect());
     EXPECT_EQ(link->DeviceIndex(), GetParam());
 }
 

@@ -23,6 +23,7 @@ namespace {
 class SmallRemote : public ProgrammerLink {
   public:
     void Plug(bool connected) { SetConnected(connected); }
+    void Change(bool connected) { FireChange(connected); }
 
     bool WriteReport(const ByteArray& report) noexcept override {
         std::lock_guard lock(mutex_);
@@ -126,7 +127,8 @@ TEST(DownProcDialog, ReadBackReplacesTheProjectImageWithTheBytesRead) {
     PutRemote(remote);
     TransferState pub;
     Project project;
-    TransferDialog dialog(remote, pub, MakeHooks(project));
+    DeviceLinkBridge bridge(remote);
+    TransferDialog dialog(bridge, pub, MakeHooks(project));
     EXPECT_EQ(dialog.objectName(), "frmDownProc");
     dialog.Operation = DownReadBack;
     dialog.open();
@@ -145,7 +147,8 @@ TEST(DownProcDialog, WaitsForADeviceThenRuns) {
     PutRemote(remote);
     TransferState pub;
     Project project;
-    TransferDialog dialog(remote, pub, MakeHooks(project));
+    DeviceLinkBridge bridge(remote);
+    TransferDialog dialog(bridge, pub, MakeHooks(project));
     dialog.Operation = DownReadModeBytes;
     dialog.open();
     EXPECT_EQ(LabelText(dialog, "Label4"), "T6");
@@ -166,7 +169,8 @@ TEST(DownProcDialog, ShowsTheErrorCodeOfABadReplyAndCancelStopsTheThread) {
     remote.badIdentify = {0x00, 0x0B, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}; // wrong sum
     TransferState pub;
     Project project;
-    TransferDialog dialog(remote, pub, MakeHooks(project));
+    DeviceLinkBridge bridge(remote);
+    TransferDialog dialog(bridge, pub, MakeHooks(project));
     dialog.Operation = DownProgram;
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return LabelText(dialog, "Label3").startsWith("Error"); }));
@@ -177,6 +181,32 @@ TEST(DownProcDialog, ShowsTheErrorCodeOfABadReplyAndCancelStopsTheThread) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.Cancelled);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST(DownProcDialog, ConnectionChangesAreHeardByNobodyElseWhileTheTransferRuns) {
+    SmallRemote remote;
+    remote.Plug(true);
+    remote.badIdentify = {0x00, 0x0B, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}; // keeps it running
+    TransferState pub;
+    Project project;
+    DeviceLinkBridge bridge(remote);
+    std::vector<bool> heard;
+    QObject::connect(&bridge, &DeviceLinkBridge::connectionChanged, [&heard](bool c) { heard.push_back(c); });
+    TransferDialog dialog(bridge, pub, MakeHooks(project));
+    dialog.Operation = DownProgram;
+    dialog.open();
+    ASSERT_TRUE(SpinUntil([&] { return dialog.Running(); }));
+    remote.Change(false);
+    QDeadlineTimer settle(200);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(heard.empty());
+
+    dialog.findChild<QPushButton*>("Button1")->click();
+    ASSERT_FALSE(dialog.Running());
+    remote.Change(true);
+    ASSERT_TRUE(SpinUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<bool>{true});
 }
 
 } // namespace

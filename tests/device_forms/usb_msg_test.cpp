@@ -1,4 +1,5 @@
-// The wait box closes on a device change and gives the link its previous change handler back.
+// The wait box closes on a device change; while it is shown the change is its own, and once it is
+// gone the bridge's other listeners hear of changes again.
 
 #include "device/forms/DeviceWaitDialog.h"
 
@@ -18,9 +19,11 @@ class ChangingLink : public ProgrammerLink {
 
 TEST(UsbWaitBox, ClosesOnADeviceChangeFromAnotherThreadAndRestoresTheHandler) {
     ChangingLink link;
+    DeviceLinkBridge bridge(link);
     int previousCalls = 0;
-    link.SetOnChange([&previousCalls](bool) { ++previousCalls; });
-    DeviceWaitDialog box(link);
+    QObject::connect(&bridge, &DeviceLinkBridge::connectionChanged,
+                     [&previousCalls](bool) { ++previousCalls; });
+    DeviceWaitDialog box(bridge);
     box.open();
     ASSERT_TRUE(box.isVisible());
     std::thread([&link] { link.Change(false); }).join(); // noticed off the GUI thread
@@ -28,8 +31,11 @@ TEST(UsbWaitBox, ClosesOnADeviceChangeFromAnotherThreadAndRestoresTheHandler) {
     while (box.isVisible() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(box.isVisible());
-    EXPECT_EQ(previousCalls, 0); // the box's handler was the one installed
+    EXPECT_EQ(previousCalls, 0); // the box alone heard of it
     link.Change(true);
+    QDeadlineTimer again(20000);
+    while (previousCalls == 0 && !again.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(previousCalls, 1);
 }
 

@@ -114,6 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     manager.LearnedDataArrived(bytes, static_cast<std::int32_t>(bytes.size()), reArm);
     // A count beyond the bytes must not lead the decoders past them.
     manager.DecodeLearnedUpload(bytes, static_cast<std::int32_t>(bytes.size()) + 64);
-    manager.DecodeLearnedSerial(bytes, static_cast<std::int32_t>(bytes.size()) + 64);
+    manager.DecodeLearned(bytes, static_cast<std::int32_t>(bytes.size()) + 64, ProfileFor(kSerialKind38400));
     return 0;
 }

@@ -1,14 +1,15 @@
 #include "device/forms/DeviceWaitDialog.h"
 
+#include "device/link/ProductTable.h"
+
 #include <QLabel>
-#include <QMetaObject>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace ir::device {
 
-DeviceWaitDialog::DeviceWaitDialog(ProgrammerLink& link, QWidget* parent) : QDialog(parent), link_(link) {
+DeviceWaitDialog::DeviceWaitDialog(DeviceLinkBridge& bridge, QWidget* parent)
+    : QDialog(parent), bridge_(bridge) {
     setObjectName("frmUSBMsg");
     setWindowTitle("Infomation");
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
@@ -26,29 +27,13 @@ DeviceWaitDialog::DeviceWaitDialog(ProgrammerLink& link, QWidget* parent) : QDia
     connect(timer1_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
-DeviceWaitDialog::~DeviceWaitDialog() {
-    RestoreHandler();
-}
+DeviceWaitDialog::~DeviceWaitDialog() = default;
 
 void DeviceWaitDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     timer1_->start();
     shown_.start();
-    if (!handlerInstalled_) {
-        savedHandler_ = link_.OnChange();
-        handlerInstalled_ = true;
-        // Device changes may be noticed on another thread: close through the event loop.
-        QPointer<DeviceWaitDialog> self(this);
-        link_.SetOnChange([self](bool) {
-            if (self)
-                QMetaObject::invokeMethod(
-                    self,
-                    [self] {
-                        if (self) self->reject();
-                    },
-                    Qt::QueuedConnection);
-        });
-    }
+    if (!changes_.Held()) changes_ = bridge_.holdConnectionNotices([this](bool) { reject(); });
 }
 
 void DeviceWaitDialog::Tick() {
@@ -58,23 +43,18 @@ void DeviceWaitDialog::Tick() {
     }
     update();
     ByteArray reply;
-    if (link_.DeviceIndex() == 3 && link_.ReadDeviceReply(reply)) reject();
-}
-
-void DeviceWaitDialog::RestoreHandler() {
-    if (!handlerInstalled_) return;
-    link_.SetOnChange(savedHandler_);
-    handlerInstalled_ = false;
+    ProgrammerLink& link = bridge_.Link();
+    if (WaitClosesOnAnyReplyIndex(link.DeviceIndex()) && link.ReadDeviceReply(reply)) reject();
 }
 
 void DeviceWaitDialog::done(int result) {
     timer1_->stop();
-    RestoreHandler();
+    changes_.Release();
     QDialog::done(result);
 }
 
-void ShowUsbWait(ProgrammerLink& link, QWidget* parent) {
-    DeviceWaitDialog box(link, parent);
+void ShowUsbWait(DeviceLinkBridge& bridge, QWidget* parent) {
+    DeviceWaitDialog box(bridge, parent);
     box.exec();
 }
 

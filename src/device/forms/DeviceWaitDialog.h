@@ -1,8 +1,9 @@
 #pragma once
 // The small modal box asking the user to wait until a remote leaves learning mode. It closes on
-// any device change, when the learning device answers, or after 30 s.
+// any device change, when the learning device answers, or after 30 s. While it is shown, device
+// changes are its own: nobody else hears of them.
 
-#include "device/link/ProgrammerLink.h"
+#include "device/forms/DeviceLinkBridge.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -15,7 +16,7 @@ namespace ir::device {
 class DeviceWaitDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit DeviceWaitDialog(ProgrammerLink& link, QWidget* parent = nullptr);
+    explicit DeviceWaitDialog(DeviceLinkBridge& bridge, QWidget* parent = nullptr);
     ~DeviceWaitDialog() override;
 
     static constexpr std::int64_t kGiveUpMs = 30000;
@@ -26,17 +27,15 @@ class DeviceWaitDialog : public QDialog {
 
   private:
     void Tick();
-    void RestoreHandler();
 
-    ProgrammerLink& link_;
+    DeviceLinkBridge& bridge_;
     QLabel* label1_ = nullptr;
     QTimer* timer1_ = nullptr;
     QElapsedTimer shown_;
-    ProgrammerLink::ChangeHandler savedHandler_;
-    bool handlerInstalled_ = false;
+    ConnectionNoticeHold changes_;
 };
 
 // Shows the wait box modally.
-void ShowUsbWait(ProgrammerLink& link, QWidget* parent = nullptr);
+void ShowUsbWait(DeviceLinkBridge& bridge, QWidget* parent = nullptr);
 
 } // namespace ir::device

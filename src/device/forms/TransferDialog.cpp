@@ -27,8 +27,9 @@ QString Q(const std::string& text) {
 }
 } // namespace
 
-TransferDialog::TransferDialog(ProgrammerLink& link, TransferState& pub, Hooks hooks, QWidget* parent)
-    : QDialog(parent), hooks_(std::move(hooks)), controller_(link, pub, [this](std::function<void()> call) {
+TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hooks hooks, QWidget* parent)
+    : QDialog(parent), hooks_(std::move(hooks)), bridge_(bridge),
+      controller_(bridge.Link(), pub, [this](std::function<void()> call) {
           QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
       }) {
     setObjectName("frmDownProc");
@@ -165,6 +166,7 @@ void TransferDialog::StartTransfer() {
     if ((Operation == DownReadBack || Operation == 3) && hooks_.setProjectImage) hooks_.setProjectImage({});
     const ByteArray image = hooks_.projectImage ? hooks_.projectImage() : ByteArray{};
     DownSettings settings = hooks_.settings ? hooks_.settings() : DownSettings{};
+    quietChanges_ = bridge_.holdConnectionNotices();
     controller_.Start(std::move(settings), image, Addresses, Operation);
     transferRunning_ = true;
     if (Operation == DownProgram && hooks_.deleteHistoryTemp) hooks_.deleteHistoryTemp();
@@ -173,6 +175,7 @@ void TransferDialog::StartTransfer() {
 void TransferDialog::StopDownThread() {
     transferRunning_ = false;
     controller_.Stop();
+    quietChanges_.Release();
 }
 
 void TransferDialog::Timer2Tick() {
@@ -224,7 +227,6 @@ void TransferDialog::WMShowMessage(const QString& text, const QString& caption) 
 }
 
 void TransferDialog::closeEvent(QCloseEvent* event) {
-    controller_.Link().SetOnChange({});
     Cancelled = true;
     StopDownThread();
     timer1_->stop();

@@ -2,8 +2,9 @@
 // The one modal dialog every device transfer runs through: it waits for a connected device,
 // runs the programming thread through a TransferController, shows its status, reply and
 // progress, and ends on the thread's result (accepted = success). Every way of closing it stops
-// the thread first.
+// the thread first. While the thread runs, nobody else hears of connection changes.
 
+#include "device/forms/DeviceLinkBridge.h"
 #include "device/transfer/TransferController.h"
 
 #include <QDialog>
@@ -29,7 +30,7 @@ class TransferDialog : public QDialog {
         std::function<std::string(std::int32_t n)> text;                // language text n
     };
 
-    TransferDialog(ProgrammerLink& link, TransferState& pub, Hooks hooks, QWidget* parent = nullptr);
+    TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hooks hooks, QWidget* parent = nullptr);
     ~TransferDialog() override;
 
     std::uint8_t Operation = 0;
@@ -61,7 +62,9 @@ class TransferDialog : public QDialog {
     void Timer2Tick();
 
     Hooks hooks_;
+    DeviceLinkBridge& bridge_;
     TransferController controller_;
+    ConnectionNoticeHold quietChanges_;
     QLabel* image1_ = nullptr;
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "device/link/DeviceReports.h"
 #include "device/link/ProductTable.h"
-#include "device/link/SerialFrames.h"
 
 #include <algorithm>
 
@@ -46,42 +45,10 @@ void DeviceManager::Notice(LearnNotice notice) noexcept {
     }
 }
 
-bool DeviceManager::DecodeLearnedGeneric(const ByteArray& data, std::int32_t count) noexcept {
+bool DeviceManager::DecodeLearned(const ByteArray& data, std::int32_t count,
+                                  const ProgrammerProfile& profile) noexcept {
     try {
-        auto signal = DecodeGenericUpload(Bounded(data, count));
-        if (!signal) return false;
-        Deliver(std::move(*signal));
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool DeviceManager::DecodeLearnedVarint(const ByteArray& data, std::int32_t count) noexcept {
-    try {
-        auto signal = DecodeVarintUpload(Bounded(data, count));
-        if (!signal) return false;
-        Deliver(std::move(*signal));
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool DeviceManager::DecodeLearnedPairsBE(const ByteArray& data, std::int32_t count) noexcept {
-    try {
-        auto signal = DecodePairsBigEndianUpload(Bounded(data, count));
-        if (!signal) return false;
-        Deliver(std::move(*signal));
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool DeviceManager::DecodeLearnedSerial(const ByteArray& data, std::int32_t count) noexcept {
-    try {
-        auto signal = DecodeSerialUpload(Bounded(data, count));
+        auto signal = profile.decode(Bounded(data, count));
         return signal && Deliver(std::move(*signal));
     } catch (...) {
         return false;
@@ -96,35 +63,23 @@ bool DeviceManager::DecodeLearnedUpload(const ByteArray& data, std::int32_t coun
         return true;
     }
     if (upload.empty() || (upload[0] != 0xAA && upload[0] != 0x66)) return false;
-    const std::int32_t size = static_cast<std::int32_t>(upload.size());
-    switch (UploadDecoderForIndex(DeviceIndex())) {
-    case UploadDecoder::Varint:
-        if (!VarintUploadComplete(upload)) return false;
-        DecodeLearnedVarint(data, size);
-        return true;
-    case UploadDecoder::PairsBigEndian:
-        DecodeLearnedPairsBE(data, size);
-        return false;
-    default:
-        if (!GenericUploadComplete(upload)) return false;
-        DecodeLearnedGeneric(data, size);
-        if (!IsSelfArming()) StartLearning();
-        return true;
-    }
+    const ProgrammerProfile& profile = ProfileFor(DeviceIndex());
+    if (profile.complete != nullptr && !profile.complete(upload)) return false;
+    DecodeLearned(data, static_cast<std::int32_t>(upload.size()), profile);
+    if (!profile.reArmAfterUpload) return false;
+    if (!IsSelfArming()) StartLearning();
+    return true;
 }
 
 void DeviceManager::LearnedDataArrived(const ByteArray& data, std::int32_t count, bool& reArm) {
     Notice(LearnNotice::Waiting);
     try {
+        const ProgrammerProfile& profile = ProfileFor(DeviceIndex());
         if (Transport() != TransportSerial) {
             reArm = DecodeLearnedUpload(data, count);
-        } else if (DeviceIndex() == kSerialKind38400) {
-            if (!DecodeLearnedSerial(data, count)) Notice(LearnNotice::Failed);
-        } else if (const auto at = FindLearnedUpload(data, static_cast<std::size_t>(std::max(count, 0)))) {
-            const ByteArray upload(data.begin() + static_cast<std::ptrdiff_t>(*at),
-                                      data.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                         data.size(), static_cast<std::size_t>(count))));
-            if (!DecodeLearnedSerial(upload, static_cast<std::int32_t>(upload.size())))
+        } else if (const auto upload = UploadIn(profile, Bounded(data, count))) {
+            const ByteArray bytes(upload->begin(), upload->end());
+            if (!DecodeLearned(bytes, static_cast<std::int32_t>(bytes.size()), profile))
                 Notice(LearnNotice::Failed);
         }
     } catch (...) {
@@ -142,6 +97,7 @@ bool DeviceManager::ReadDeviceReply(ByteArray& reply) noexcept {
 
 bool DeviceManager::SendBuffer(const ByteArray& packet) noexcept {
     if (!Connected()) return false;
+    const ProgrammerProfile& profile = ProfileFor(DeviceIndex());
     if (Transport() == TransportSerial) {
         CancelIoAll();
         const bool sent = Com().SendReports(packet);
@@ -150,7 +106,8 @@ bool DeviceManager::SendBuffer(const ByteArray& packet) noexcept {
     }
     try {
         ByteArray payload;
-        if (DeviceIndex() == 11) payload.assign(kDevice11Marker.begin(), kDevice11Marker.end());
+        if (profile.frameKind == FrameKind::MarkedReport)
+            payload.assign(kDevice11Marker.begin(), kDevice11Marker.end());
         payload.insert(payload.end(), packet.begin(), packet.end());
         CancelIoAll();
         const std::int32_t length = WriteLength();

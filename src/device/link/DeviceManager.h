@@ -7,8 +7,9 @@
 // when an owner dispatcher is set, otherwise on the listener thread (HidLink.h). OnLearned
 // and OnLearnNotice are called there.
 
-#include "device/link/LearnedUploads.h"
 #include "device/link/HidLink.h"
+#include "device/link/LearnedUploads.h"
+#include "device/link/ProgrammerProfile.h"
 
 #include <functional>
 
@@ -36,12 +37,9 @@ class DeviceManager : public HidLink {
     // generic upload the decoder dropped, which re-arms at once); false asks the listener to re-arm
     // learning later (device 12 always answers false).
     bool DecodeLearnedUpload(const ByteArray& data, std::int32_t count) noexcept;
-    // Each stores LearnWave and LearnCarrier and fires OnLearned; false when the upload is dropped.
-    bool DecodeLearnedGeneric(const ByteArray& data, std::int32_t count) noexcept;
-    bool DecodeLearnedVarint(const ByteArray& data, std::int32_t count) noexcept;
-    bool DecodeLearnedPairsBE(const ByteArray& data, std::int32_t count) noexcept;
-    // True only when an OnLearned handler took the signal without throwing.
-    bool DecodeLearnedSerial(const ByteArray& data, std::int32_t count) noexcept;
+    // Decodes the first count bytes with the family's decoder, stores LearnWave and LearnCarrier
+    // and fires OnLearned. True only when it decoded and a handler took the signal without throwing.
+    bool DecodeLearned(const ByteArray& data, std::int32_t count, const ProgrammerProfile& profile) noexcept;
 
     void LearnedDataArrived(const ByteArray& data, std::int32_t count, bool& reArm) override;
     void LearningChanged() noexcept override;

@@ -1,9 +1,10 @@
 #include "device/link/HidLink.h"
 
 #include "device/link/DeviceReports.h"
+#include "device/link/LearnListener.h"
 #include "device/link/LinkWait.h"
 #include "device/link/ProductTable.h"
-#include "device/link/LearnListener.h"
+#include "device/link/ProgrammerProfile.h"
 #include "device/link/TermiosPort.h"
 
 #include <algorithm>
@@ -227,8 +228,9 @@ void HidLink::RedetectDevice() noexcept {
             SetDevice(nullptr, {});
             SetTransport(TransportSerial);
             SetDeviceIndex(com_.DeviceKind());
-            writeLength_ = kSerialReportLength;
-            readLength_ = kSerialReportLength;
+            const std::int32_t length = ProfileFor(com_.DeviceKind()).reportLength;
+            writeLength_ = length;
+            readLength_ = length;
             SetConnected(true);
             FireChange(true);
             return;
@@ -392,9 +394,14 @@ bool HidLink::IsSelfArming() noexcept {
 bool HidLink::StartLearning() noexcept {
     CancelIoAll();
     if (Transport() == TransportSerial) return false; // the serial listener sends its own frames
-    const std::int32_t index = DeviceIndex();
-    if (index == 11) return SendLearnSetup11(true);
-    if (index == 12) return SendLearnSetup12(true);
+    switch (ProfileFor(DeviceIndex()).learnSetup) {
+    case LearnSetup::Marker11Setup:
+        return SendLearnSetup11(true);
+    case LearnSetup::F1F2Setup:
+        return SendLearnSetup12(true);
+    default:
+        break;
+    }
     if (writeLength_ < 8) return false;
     return WriteReport(LearnStartReport(Mode()));
 }
@@ -402,9 +409,14 @@ bool HidLink::StartLearning() noexcept {
 bool HidLink::StopLearning() noexcept {
     CancelIoAll();
     if (Transport() == TransportSerial) return false;
-    const std::int32_t index = DeviceIndex();
-    if (index == 11) return SendLearnSetup11(false);
-    if (index == 12) return SendLearnSetup12(false);
+    switch (ProfileFor(DeviceIndex()).learnSetup) {
+    case LearnSetup::Marker11Setup:
+        return SendLearnSetup11(false);
+    case LearnSetup::F1F2Setup:
+        return SendLearnSetup12(false);
+    default:
+        break;
+    }
     if (writeLength_ < static_cast<std::int32_t>(kCommandReportSize)) return false;
     if (!WriteReport(LearnStopReport())) return false;
     ByteArray reply;
@@ -426,7 +438,9 @@ bool HidLink::SendLearnSetup12(bool on) noexcept {
 }
 
 void HidLink::ResendLearnSetup() noexcept {
-    if (Transport() == TransportHid && DeviceIndex() == 11 && Connected()) SendLearnSetup11(Mode() > 0);
+    if (Transport() == TransportHid && ProfileFor(DeviceIndex()).learnSetup == LearnSetup::Marker11Setup &&
+        Connected())
+        SendLearnSetup11(Mode() > 0);
 }
 
 void HidLink::SetListening(bool on) noexcept {

@@ -58,7 +58,6 @@ class HidLink : public ProgrammerLink {
     static constexpr std::int32_t kIoTimeoutMs = 300;
     static constexpr std::int32_t kStopReplyMs = 300;
     static constexpr std::int32_t kDefaultLearnTimeout = 180;
-    static constexpr std::int32_t kSerialReportLength = 64;
     // Longest platform wait inside one transfer, so a shutdown is noticed quickly.
     static constexpr std::int32_t kReadSliceMs = 50;
     // Most reports one DiscardStaleInput drops, so a device that never stops sending cannot hold

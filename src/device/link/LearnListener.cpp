@@ -1,10 +1,11 @@
 #include "device/link/LearnListener.h"
 
 #include "device/link/DeviceReports.h"
+#include "device/link/HidLink.h"
 #include "device/link/LinkWait.h"
 #include "device/link/ProductTable.h"
+#include "device/link/ProgrammerProfile.h"
 #include "device/link/SerialFrames.h"
-#include "device/link/HidLink.h"
 
 #include <algorithm>
 
@@ -101,7 +102,8 @@ void LearnListener::ExecuteHid(const std::stop_token& stop) {
 void LearnListener::ExecuteSerial(const std::stop_token& stop) {
     LinkClock& clock = link_.Clock();
     SerialPortSession& com = link_.Com();
-    const bool kind100 = link_.DeviceIndex() == kSerialKind38400;
+    // Kind 100 learns until stopped; kind 101 needs a start for every signal.
+    const bool kind100 = ProfileFor(link_.DeviceIndex()).learnSetup == LearnSetup::SerialUntilStop;
     const auto sendStart = [&] {
         ByteArray frame = kind100 ? Kind100LearnStart() : WithZeroPrefix(Kind101LearnStart());
         const std::int32_t count =

@@ -1,5 +1,7 @@
 #include "device/link/ProductTable.h"
 
+#include "device/link/ProgrammerProfile.h"
+
 namespace ir::device {
 
 const std::array<std::string_view, kHidProductCount> ProductTable = {
@@ -32,7 +34,9 @@ bool CanTransmitIndex(std::int32_t deviceIndex) {
 }
 
 bool HasOwnLearnSetupIndex(std::int32_t deviceIndex) {
-    return deviceIndex == 11 || deviceIndex == 12;
+    if (!IsHidDeviceIndex(deviceIndex)) return false;
+    const LearnSetup setup = ProfileFor(deviceIndex).learnSetup;
+    return setup == LearnSetup::Marker11Setup || setup == LearnSetup::F1F2Setup;
 }
 
 bool ReArmsOnAckIndex(std::int32_t deviceIndex) {
@@ -44,10 +48,7 @@ bool WaitClosesOnAnyReplyIndex(std::int32_t deviceIndex) {
 }
 
 UploadDecoder UploadDecoderForIndex(std::int32_t deviceIndex) {
-    if (IsSerialDeviceIndex(deviceIndex)) return UploadDecoder::Serial;
-    if (deviceIndex == 11) return UploadDecoder::Varint;
-    if (deviceIndex == 12) return UploadDecoder::PairsBigEndian;
-    return UploadDecoder::Generic;
+    return ProfileFor(deviceIndex).decoder;
 }
 
 std::vector<std::int32_t> AllowedIndexesForWorkMode(std::uint8_t workMode) {

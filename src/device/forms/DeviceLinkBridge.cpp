@@ -1,0 +1,116 @@
+#include "device/forms/DeviceLinkBridge.h"
+
+#include <QMetaObject>
+#include <algorithm>
+
+namespace ir::device {
+
+namespace {
+
+QString HolderName(const QObject* owner) {
+    if (owner == nullptr) return QStringLiteral("(none)");
+    const QString name = owner->objectName();
+    return name.isEmpty() ? QString::fromLatin1(owner->metaObject()->className()) : name;
+}
+
+} // namespace
+
+DeviceLinkBridge::DeviceLinkBridge(ProgrammerLink& link, QObject* parent)
+    : QObject(parent), link_(link), relay_(std::make_shared<Relay>()) {
+    relay_->target = this;
+    // The handlers may run on a worker: they only post, and the posted call runs here.
+    link_.SetOnChange([relay = relay_](bool connected) {
+        std::lock_guard lock(relay->mutex);
+        if (relay->target == nullptr) return;
+        DeviceLinkBridge* bridge = relay->target;
+        QMetaObject::invokeMethod(
+            bridge, [bridge, connected] { bridge->DeliverChange(connected); }, Qt::QueuedConnection);
+    });
+    link_.SetOnLearned([relay = relay_](const Int32List& durations01us, std::int32_t carrierHz) {
+        std::lock_guard lock(relay->mutex);
+        if (relay->target == nullptr) return;
+        DeviceLinkBridge* bridge = relay->target;
+        LearnedSignal signal{durations01us, carrierHz};
+        QMetaObject::invokeMethod(
+            bridge, [bridge, signal = std::move(signal)] { bridge->DeliverLearned(signal); },
+            Qt::QueuedConnection);
+    });
+}
+
+DeviceLinkBridge::~DeviceLinkBridge() {
+    {
+        std::lock_guard lock(relay_->mutex);
+        relay_->target = nullptr;
+    }
+    link_.SetOnChange({});
+    link_.SetOnLearned({});
+    if (claim_.ownerGone) disconnect(claim_.ownerGone);
+}
+
+std::optional<LearnClaim> DeviceLinkBridge::claimLearning(QObject* owner, LearnedCallback onLearned) {
+    if (claim_.ticket != 0) return std::nullopt;
+    claim_ = {};
+    claim_.ticket = nextTicket_++;
+    claim_.owner = owner;
+    claim_.holder = HolderName(owner);
+    claim_.onLearned = std::move(onLearned);
+    if (owner != nullptr) {
+        const std::uint64_t ticket = claim_.ticket;
+        claim_.ownerGone =
+            connect(owner, &QObject::destroyed, this, [this, ticket] { ReleaseClaim(ticket); });
+    }
+    emit learningClaimed(claim_.holder);
+    return LearnClaim(*this, claim_.ticket);
+}
+
+ConnectionNoticeHold DeviceLinkBridge::holdConnectionNotices(ConnectionCallback onChange) {
+    const std::uint64_t ticket = nextTicket_++;
+    holds_.push_back({ticket, std::move(onChange)});
+    return ConnectionNoticeHold(*this, ticket);
+}
+
+void DeviceLinkBridge::ReleaseClaim(std::uint64_t ticket) noexcept {
+    if (!HoldsClaim(ticket)) return;
+    if (claim_.ownerGone) disconnect(claim_.ownerGone);
+    const QString holder = claim_.holder;
+    claim_ = {};
+    try {
+        emit learningReleased(holder);
+    } catch (...) {
+        // A release runs on unwinding paths too; a receiver's failure must not escape it.
+    }
+}
+
+void DeviceLinkBridge::ReleaseHold(std::uint64_t ticket) noexcept {
+    std::erase_if(holds_, [ticket](const Hold& hold) { return hold.ticket == ticket; });
+}
+
+void DeviceLinkBridge::DeliverLearned(const LearnedSignal& signal) {
+    if (claim_.ticket == 0) {
+        emit learned(signal);
+        return;
+    }
+    // Copied: the callback may release the claim it runs for.
+    const LearnedCallback onLearned = claim_.onLearned;
+    if (!onLearned) return;
+    try {
+        onLearned(signal);
+    } catch (...) {
+        // Nothing may unwind into the event loop; the holder's failure is its own.
+    }
+}
+
+void DeviceLinkBridge::DeliverChange(bool connected) {
+    if (holds_.empty()) {
+        emit connectionChanged(connected);
+        return;
+    }
+    const ConnectionCallback onChange = holds_.back().onChange;
+    if (!onChange) return;
+    try {
+        onChange(connected);
+    } catch (...) {
+    }
+}
+
+} // namespace ir::device

@@ -1,0 +1,89 @@
+#pragma once
+// The one place the GUI hears from the device link. The bridge installs the link's OnChange and
+// OnLearned once and turns them into signals emitted on the bridge's thread, whichever thread
+// the link fires them on (the listener, the device watch). Nobody else sets those handlers.
+//
+// Learned signals go to the one party holding the learning claim, or to `learned` when nobody
+// holds it. Connection changes go to `connectionChanged`, unless a ConnectionNoticeHold is held:
+// then only the latest holder is told.
+
+#include "device/forms/ConnectionNoticeHold.h"
+#include "device/forms/LearnClaim.h"
+#include "device/link/LearnedUploads.h"
+#include "device/link/ProgrammerLink.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace ir::device {
+
+class DeviceLinkBridge : public QObject {
+    Q_OBJECT
+  public:
+    using LearnedCallback = std::function<void(const LearnedSignal& signal)>;
+    using ConnectionCallback = std::function<void(bool connected)>;
+
+    explicit DeviceLinkBridge(ProgrammerLink& link, QObject* parent = nullptr);
+    ~DeviceLinkBridge() override;
+
+    ProgrammerLink& Link() const { return link_; }
+
+    // Empty while another party holds the claim. The claim ends with the LearnClaim, or when
+    // owner is destroyed, whichever comes first.
+    std::optional<LearnClaim> claimLearning(QObject* owner, LearnedCallback onLearned);
+    bool LearningClaimed() const { return claim_.ticket != 0; }
+    // Mutes connectionChanged until released; onChange (may be empty) is told instead.
+    ConnectionNoticeHold holdConnectionNotices(ConnectionCallback onChange = {});
+
+  signals:
+    void learned(const ir::device::LearnedSignal& signal);
+    void connectionChanged(bool connected);
+    void learningClaimed(const QString& holder);
+    void learningReleased(const QString& holder);
+
+  private:
+    friend class LearnClaim;
+    friend class ConnectionNoticeHold;
+
+    // What the link's handlers reach the bridge through; target is cleared when the bridge goes,
+    // under the lock, so a handler running on a worker never posts to a destroyed bridge.
+    struct Relay {
+        std::mutex mutex;
+        DeviceLinkBridge* target = nullptr;
+    };
+    struct Claim {
+        std::uint64_t ticket = 0;
+        QPointer<QObject> owner;
+        QString holder;
+        LearnedCallback onLearned;
+        QMetaObject::Connection ownerGone;
+    };
+    struct Hold {
+        std::uint64_t ticket = 0;
+        ConnectionCallback onChange;
+    };
+
+    void DeliverLearned(const LearnedSignal& signal);
+    void DeliverChange(bool connected);
+    bool HoldsClaim(std::uint64_t ticket) const { return ticket != 0 && claim_.ticket == ticket; }
+    void ReleaseClaim(std::uint64_t ticket) noexcept;
+    void ReleaseHold(std::uint64_t ticket) noexcept;
+
+    ProgrammerLink& link_;
+    std::shared_ptr<Relay> relay_;
+    Claim claim_;
+    std::vector<Hold> holds_;
+    std::uint64_t nextTicket_ = 1;
+};
+
+} // namespace ir::device
+
+Q_DECLARE_METATYPE(ir::device::LearnedSignal)
