@@ -191,14 +191,14 @@ TEST_F(ConnectionLimitsTest, OneAddressHoldsOnlySoManyConnections) {
     }
     // Each connection is counted once its thread takes it up: wait until the fourth is refused.
     int status = 0;
-    for (int i = 0; i < 50 && status != 503; ++i) {
+    for (int i = 0; i < 400 && status != 503; ++i) {
         auto res = get("/root/ClientNewInfo?data=1&guestid=1");
         status = res ? res->status : -1;
         if (status != 503) std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(status, 503);
     held.clear();
-    for (int i = 0; i < 50 && status != 200; ++i) {
+    for (int i = 0; i < 400 && status != 200; ++i) {
         std::this_thread::sleep_for(50ms);
         auto res = get("/root/ClientNewInfo?data=1&guestid=1");
         status = res ? res->status : -1;

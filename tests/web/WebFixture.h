@@ -100,12 +100,13 @@ class WebFixture : public ::testing::Test {
         engine::engineState().ProtocolLib.clear();
         AddParamsProtocol(engine::engineState().ProtocolLib, "PID0051", 3);
 
-        server_ = std::make_unique<server::IrServer>(dir_ / "server");
+        server_ = std::make_unique<server::IrServer>(dir_ / "server", serverLimits());
         server_->setLog(&serverLog_);
         port_ = server_->start("127.0.0.1", 0);
         ASSERT_GT(port_, 0);
         webState().WebServiceRoot = root();
     }
+    virtual server::ServerLimits serverLimits() const { return {}; }
     void TearDown() override {
         backgroundJobs().stopAll();
         if (server_) server_->stop();

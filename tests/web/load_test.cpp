@@ -130,6 +130,15 @@ void printLatencies(const char* label, std::vector<double> ms) {
 
 class LoadTest : public WebFixture {
   protected:
+    // Every client of this test comes from one address: lift the per-address connection cap so
+    // the test measures the service, not the cap.
+    server::ServerLimits serverLimits() const override {
+        server::ServerLimits limits;
+        limits.maxConnectionsPerAddress = 4096;
+        return limits;
+    }
+
+  protected:
     // The owner's uploads join the installation's list; the same account sends the uploads.
     void seed() {
         const std::int64_t ownerId = addUser("owner", "owner-password", webState().CustomerNumber);
