@@ -7,6 +7,7 @@
 #include "core/LanguageTexts.h"
 #include "core/forms/SplashWindow.h"
 #include "main/forms/MainWindow.h"
+#include "main/forms/RemotePictureWidget.h"
 #include "main/models/RunContext.h"
 #include "main/models/SingleInstance.h"
 #include "main/models/StartupLoad.h"
@@ -42,6 +43,7 @@ struct StartOptions {
     QString instanceDir;
     QString screenshot;
     int tab = 0;
+    int select = 0;
     std::vector<std::string> rest; // the program folder option and the positional ones
 };
 
@@ -62,6 +64,8 @@ StartOptions parseOptions(int argc, char** argv) {
             o.screenshot = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--tab" && hasValue) {
             o.tab = std::atoi(argv[++i]);
+        } else if (arg == "--select" && hasValue) {
+            o.select = std::atoi(argv[++i]);
         } else {
             o.rest.push_back(arg);
         }
@@ -151,6 +155,7 @@ int RunProgram(int argc, char** argv) {
 
     if (!options.screenshot.isEmpty()) {
         window.setCurrentTab(options.tab);
+        if (options.select > 0) window.picture()->selectKey(kRegionKey, options.select);
         QTimer::singleShot(400, &window, [&window, &options] {
             window.grab().save(options.screenshot);
             window.close();

@@ -8,6 +8,7 @@
 //   --no-update-check     no update check at start (tests, screenshots)
 //   --screenshot FILE     save a picture of the main window once shown, then close
 //   --tab N               the tab shown before the screenshot
+//   --select N            the key of upper-grid row N selected on the picture before the screenshot
 //   --quit-after-show     close as soon as the main window is shown (start-up timing)
 
 namespace ir::main::forms {
