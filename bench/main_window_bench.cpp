@@ -28,8 +28,9 @@ QApplication& app() {
     static char name[] = "main_window_bench";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: widgets of other statics may outlive it at exit.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 // A copy of the staged program folder that lives for the whole benchmark run.
