@@ -9,6 +9,7 @@
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/ModelLoader.h"
+#include "main/models/RemoteModelText.h"
 #include "main/models/RunContext.h"
 #include "main/models/UiSettings.h"
 #include "web/AutoUpdater.h"
@@ -307,6 +308,17 @@ bool MainWindow::SelectModel(std::int64_t modelId, bool load, bool fallback) {
     const core::Project& project = RunContext::project();
     statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
     return result;
+}
+
+std::optional<device::DownModelFacts> MainWindow::WMLoadModel(std::int64_t modelId) {
+    if (!SelectModel(modelId, true, false)) {
+        showMessage(UnknownRemoteModelText(modelId, lastLoadError_), core::GetLangMessage(44));
+        return std::nullopt;
+    }
+    const core::Project& p = RunContext::project();
+    const core::CoreState& core = RunContext::core();
+    return device::DownModelFacts{p.SlotCount, static_cast<std::int32_t>(p.Keys.size()), p.LearnableKeyCount,
+                                  p.TabCount, core.LearnBaseAddress, core.LearnBlocksPerTab};
 }
 
 bool MainWindow::hasMacroGrid() const {

@@ -8,6 +8,9 @@
 #include "main/models/GridRows.h"
 #include "main/models/ModelLayout.h"
 #include "main/models/PictureClick.h"
+#include "device/transfer/TransferHost.h"
+
+#include <optional>
 
 #include <QMainWindow>
 #include <functional>
@@ -45,6 +48,10 @@ class MainWindow : public QMainWindow {
     // is not in the model file or its files are damaged; lastLoadError() then says which file.
     bool LoadModel(std::int64_t modelId, bool fallback);
     bool SelectModel(std::int64_t modelId, bool load, bool fallback);
+    // A Read's model load (the programming thread waits for it): the model the remote holds, never
+    // the family's first in its place; a model the file does not hold is named to the user and
+    // gives nullopt.
+    std::optional<device::DownModelFacts> WMLoadModel(std::int64_t modelId);
     const std::string& lastLoadError() const { return lastLoadError_; }
     bool ModelLoaded() const { return modelLoaded_; }
 

@@ -187,3 +187,20 @@ TEST_F(MainWindowTest, AWakeBringsTheWindowBack) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
 }
+
+// A read remote whose model the file does not hold is named, and nothing else is loaded in its place.
+TEST_F(MainWindowTest, AReadModelTheFileLacksIsNamedNotReplaced) {
+    MainWindow window;
+    ASSERT_TRUE(window.SelectModel(0x0102, true, false));
+    std::vector<std::string> shown;
+    window.setMessageSink([&](const std::string& text, const std::string&) { shown.push_back(text); });
+    EXPECT_FALSE(window.WMLoadModel(0x0999));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("0999"), std::string::npos) << shown[0];
+    EXPECT_EQ(RunContext::project().ModelId, 0x0102);
+    const auto facts = window.WMLoadModel(0x0301);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->tabCount, 1);
+    EXPECT_EQ(facts->learnBaseAddress, 0x700);
+    EXPECT_EQ(shown.size(), 1u);
+}
