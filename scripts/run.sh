@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (Release), stages the program folder, and starts the local web
-# service and the simulated programmer the program talks to. Ctrl-C stops them.
+# Installs what is missing, builds (Release), stages the program folder, starts the local web
+# service and the simulated programmer, writes their addresses into the staged config.ini and
+# runs the program; when it ends (or on Ctrl-C) both services are stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+  echo "No display: run it under Xvfb, e.g. xvfb-run -a scripts/run.sh $*"
+  exit 1
+fi
 scripts/install-deps.sh
 build=${IR_RUN_BUILD:-build}
 port=${IR_WEB_PORT:-8765}
@@ -29,14 +34,26 @@ rm -f "$run/sim-port"
 pids+=($!)
 for _ in $(seq 50); do [ -s "$run/sim-port" ] && break; sleep 0.1; done
 
-echo "Program folder staged at $app:"
-(cd "$app" && find . -path ./run -prune -o -type f -print | sort | sed 's/^/  /')
+sim_port=$(cat "$run/sim-port" 2>/dev/null || true)
+
+# Sets key=value in [Config] of the staged config.ini, adding the key when it is missing.
+set_config() {
+  local file="$app/config.ini" tmp
+  tmp=$(mktemp)
+  awk -v key="$1" -v value="$2" '
+    /^\[/ { if (inside && !done) { print key "=" value; done = 1 } inside = ($0 == "[Config]") }
+    inside && index($0, key "=") == 1 { if (!done) print key "=" value; done = 1; next }
+    { print }
+    END { if (!done) { if (!inside) print "[Config]"; print key "=" value } }' "$file" >"$tmp"
+  mv "$tmp" "$file"
+}
+set_config WebServiceRoot "http://127.0.0.1:$port/root/"
+set_config UpdateBaseUrl "http://127.0.0.1:$port/update/"
+[ -n "$sim_port" ] && set_config SerialPorts "$sim_port"
+
+echo "Program folder: $app"
 echo "Web service: http://127.0.0.1:$port/root/ (data in $run/web)"
-echo "Simulated serial programmer (38400 baud kind) on $(cat "$run/sim-port" 2>/dev/null || echo '?')," \
-     "control socket $run/sim-control"
-if [ -x "$app/irremote" ]; then
-  IR_SERIAL_PORTS="$(cat "$run/sim-port" 2>/dev/null || true)" "$app/irremote" "$@"
-else
-  echo "The main window is not built yet; the services keep running until Ctrl-C."
-  wait
-fi
+echo "Simulated serial programmer (38400 baud kind) on ${sim_port:-?}, control socket $run/sim-control"
+# The simulator is a serial programmer: start in the serial family unless told otherwise.
+[ $# -eq 0 ] && set -- usb
+"$app/irremote" --app-path "$app" "$@"

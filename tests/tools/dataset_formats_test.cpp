@@ -3,7 +3,7 @@
 
 #include "mkdata/CodeSetText.h"
 #include "mkdata/ColorItemsFile.h"
-#include "mkdata/HotSpotMap.h"
+#include "core/HotSpotMap.h"
 #include "mkdata/KeyNameLibFile.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,15 @@
 #include <vector>
 
 namespace ir::mkdata {
+
+using ir::core::HotSpotMapFileName;
+using ir::core::HotSpotPoint;
+using ir::core::HotSpotRegion;
+using ir::core::ReadHotSpotMap;
+using ir::core::WriteHotSpotMap;
+using ir::core::kSpotKindLower;
+using ir::core::kSpotPolygon;
+using ir::core::kSpotRectangle;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -10,7 +10,7 @@
 #include "mkdata/DataSetCommands.h"
 #include "mkdata/DataSourceError.h"
 #include "mkdata/DrawingApp.h"
-#include "mkdata/HotSpotMap.h"
+#include "core/HotSpotMap.h"
 #include "mkdata/MkdataCommands.h"
 #include "mkdata/ModelSelfCheck.h"
 #include "mkdata/ModelSource.h"
@@ -27,6 +27,15 @@
 #include <unistd.h>
 
 namespace ir::mkdata {
+
+using ir::core::HotSpotMapFileName;
+using ir::core::HotSpotRegion;
+using ir::core::ReadHotSpotMap;
+using ir::core::kSpotKindKey;
+using ir::core::kSpotKindLower;
+using ir::core::kSpotKindMark;
+using ir::core::kSpotKindShift;
+using ir::core::kSpotRectangle;
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include "base/IniFile.h"
 #include "mkdata/DataSetCommands.h"
 #include "mkdata/DataSourceError.h"
-#include "mkdata/HotSpotMap.h"
+#include "core/HotSpotMap.h"
 #include "mkdata/LanguageSources.h"
 #include "mkdata/MkdataCommands.h"
 #include "mkdata/ModelSource.h"
@@ -16,6 +16,16 @@
 #include <sstream>
 
 namespace ir::mkdata {
+
+using ir::core::HotSpotPoint;
+using ir::core::HotSpotRegion;
+using ir::core::kSpotEllipse;
+using ir::core::kSpotKindKey;
+using ir::core::kSpotKindLower;
+using ir::core::kSpotKindMark;
+using ir::core::kSpotKindShift;
+using ir::core::kSpotPolygon;
+using ir::core::kSpotRectangle;
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include "CodeSetText.h"
 #include "DataSourceError.h"
 #include "HelpFiles.h"
-#include "HotSpotMap.h"
+#include "core/HotSpotMap.h"
 #include "KeyNameLibFile.h"
 #include "KeyNameSources.h"
 #include "LanguageSources.h"
@@ -27,6 +27,8 @@
 #include <regex>
 
 namespace ir::mkdata {
+
+using ir::core::HotSpotMapFileName;
 
 namespace {
 

@@ -2,13 +2,15 @@
 
 #include "CodeSetText.h"
 #include "DataSourceError.h"
-#include "HotSpotMap.h"
+#include "core/HotSpotMap.h"
 #include "RemotePicture.h"
 #include "base/TextCodec.h"
 
 #include <algorithm>
 
 namespace ir::mkdata {
+
+using ir::core::WriteHotSpotMap;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ModelSelfCheck.h"
 
 #include "DrawingApp.h"
-#include "HotSpotMap.h"
+#include "core/HotSpotMap.h"
 #include "base/FileIo.h"
 #include "base/TextCodec.h"
 #include "core/ModelFile.h"
@@ -13,6 +13,9 @@
 #include <set>
 
 namespace ir::mkdata {
+
+using ir::core::HotSpotMapFileName;
+using ir::core::ReadHotSpotMap;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "RemoteLayout.h"
+#include "core/HotSpotMap.h"
 
 #include "core/ModelRecord.h"
 
@@ -6,6 +7,14 @@
 #include <cmath>
 
 namespace ir::mkdata {
+
+using ir::core::kSpotEllipse;
+using ir::core::kSpotKindKey;
+using ir::core::kSpotKindLower;
+using ir::core::kSpotKindMark;
+using ir::core::kSpotKindShift;
+using ir::core::kSpotPolygon;
+using ir::core::kSpotRectangle;
 
 namespace {
 

@@ -14,7 +14,7 @@
 // first half's regions onto the second half. The shift button is kind 1, the infrared window
 // kind 3; both have KeyIdx 0.
 
-#include "HotSpotMap.h"
+#include "core/HotSpotMap.h"
 #include "ModelSource.h"
 
 #include <cstdint>
@@ -22,6 +22,9 @@
 #include <vector>
 
 namespace ir::mkdata {
+
+using ir::core::HotSpotPoint;
+using ir::core::HotSpotRegion;
 
 inline constexpr std::int32_t kPictureWidth = 185;
 

@@ -12,7 +12,8 @@
 //   optional: "MASK" | i32 item size S | i32 item count M | M x (i32 region index R; when R >= 0:
 //           u8 flags, min(S, 16) bytes of points, S - 16 more bytes when S > 16)
 //
-// The builder writes F = 0 and no mask section; the reader takes every form.
+// Written with F = 0, and a mask section (S = 16) only when some region has a mask item. The
+// reader takes every form. Shared by the data-set builder and the program's remote picture.
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace ir::mkdata {
+namespace ir::core {
 
 inline constexpr std::uint8_t kSpotPolygon = 0;
 inline constexpr std::uint8_t kSpotRectangle = 1;
@@ -44,6 +45,14 @@ struct HotSpotPoint {
     bool operator==(const HotSpotPoint&) const = default;
 };
 
+// A mask item: flags (bits 0 and 1) and two points. Kept with its region; nothing draws it.
+struct HotSpotMask {
+    std::uint8_t flags = 0;
+    HotSpotPoint first;
+    HotSpotPoint second;
+    bool operator==(const HotSpotMask&) const = default;
+};
+
 struct HotSpotRegion {
     std::uint8_t shape = kSpotRectangle;
     std::int32_t keyIdx = 0;
@@ -58,17 +67,19 @@ struct HotSpotRegion {
     std::int32_t right = 0;
     std::int32_t bottom = 0;
     std::vector<HotSpotPoint> points; // polygon only
+    std::optional<HotSpotMask> mask;
     bool operator==(const HotSpotRegion&) const = default;
 };
 
 std::vector<std::uint8_t> WriteHotSpotMap(const std::vector<HotSpotRegion>& regions);
 
 // nullopt, with the reason in error, for a wrong signature, a count or length beyond the data, or
-// an unknown shape.
+// an unknown shape: nothing of a damaged map is handed out. Mask items of regions the map does
+// not hold are dropped; an item with flags 0 removes its region's mask.
 std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::uint8_t> file,
                                                          std::string& error);
 
 // "Model0101.hmt".
 std::string HotSpotMapFileName(std::uint16_t modelId);
 
-} // namespace ir::mkdata
+} // namespace ir::core

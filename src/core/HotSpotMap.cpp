@@ -1,19 +1,22 @@
-#include "HotSpotMap.h"
+#include "core/HotSpotMap.h"
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/TextCodec.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string_view>
 
-namespace ir::mkdata {
+namespace ir::core {
 
 namespace {
 
 constexpr std::string_view kSignature = "HMAP";
 constexpr std::string_view kSignatureAlt = "HMAp";
 constexpr std::string_view kMaskTag = "MASK";
+constexpr std::int32_t kMaskItemSize = 16; // the flags byte excluded
 
 std::span<const std::uint8_t> asBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -53,6 +56,24 @@ std::vector<std::uint8_t> WriteHotSpotMap(const std::vector<HotSpotRegion>& regi
             out.appendI32(r.top);
             out.appendI32(r.right);
             out.appendI32(r.bottom);
+        }
+    }
+    std::int32_t masked = 0;
+    for (const HotSpotRegion& r : regions)
+        if (r.mask) ++masked;
+    if (masked > 0) {
+        out.appendBytes(asBytes(kMaskTag));
+        out.appendI32(kMaskItemSize);
+        out.appendI32(masked);
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            const auto& mask = regions[i].mask;
+            if (!mask) continue;
+            out.appendI32(static_cast<std::int32_t>(i));
+            out.appendU8(mask->flags);
+            for (const HotSpotPoint& p : {mask->first, mask->second}) {
+                out.appendI32(p.x);
+                out.appendI32(p.y);
+            }
         }
     }
     return out.take();
@@ -122,7 +143,6 @@ std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::ui
             regions.push_back(std::move(r));
         }
         if (tagAt(in, pos, kMaskTag)) {
-            // Masks have no visible effect; the section is only walked so a damaged one is noticed.
             pos += kMaskTag.size();
             const std::int32_t itemSize = in.i32(pos);
             const std::int32_t items = in.i32(pos + 4);
@@ -137,7 +157,20 @@ std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::ui
                 if (region < 0) continue;
                 // The flags byte, then min(S, 16) bytes of points and S - 16 bytes more: S in all.
                 in.require(pos, 1 + static_cast<std::size_t>(itemSize));
+                HotSpotMask mask;
+                mask.flags = in.u8(pos) & 0x03;
+                std::array<std::int32_t, 4> coords{};
+                const std::size_t pointBytes = std::min<std::size_t>(static_cast<std::size_t>(itemSize), 16);
+                for (std::size_t c = 0; c < pointBytes / 4; ++c)
+                    coords[c] = in.i32(pos + 1 + 4 * c);
+                mask.first = {coords[0], coords[1]};
+                mask.second = {coords[2], coords[3]};
                 pos += 1 + static_cast<std::size_t>(itemSize);
+                if (static_cast<std::size_t>(region) >= regions.size()) continue;
+                if (mask.flags == 0)
+                    regions[static_cast<std::size_t>(region)].mask.reset();
+                else
+                    regions[static_cast<std::size_t>(region)].mask = mask;
             }
         }
     } catch (const base::FormatError&) {
@@ -153,4 +186,4 @@ std::string HotSpotMapFileName(std::uint16_t modelId) {
     return name;
 }
 
-} // namespace ir::mkdata
+} // namespace ir::core

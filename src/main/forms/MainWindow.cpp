@@ -1,0 +1,453 @@
+#include "main/forms/MainWindow.h"
+
+#include "core/ConfigFile.h"
+#include "core/LanguageTexts.h"
+#include "core/ModelStore.h"
+#include "core/forms/FormTranslator.h"
+#include "device/forms/TransferDialog.h"
+#include "device/link/DeviceManager.h"
+#include "main/forms/ModelSelectorDialog.h"
+#include "main/forms/RemotePictureWidget.h"
+#include "main/models/ModelLoader.h"
+#include "main/models/RemoteModelText.h"
+#include "main/models/RunContext.h"
+#include "main/models/UiSettings.h"
+#include "web/AutoUpdater.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <filesystem>
+
+namespace ir::main::forms {
+
+namespace {
+
+// Height of a key grid's toolbar: neither grid panel is made smaller than that.
+constexpr int kGridToolbarHeight = 60;
+constexpr int kDefaultLowerHeight = 255;
+constexpr int kPicturePanelWidth = 185;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+template <typename W, typename... Args> W* make(QWidget* parent, const char* name, Args&&... args) {
+    auto* w = new W(std::forward<Args>(args)..., parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QAction* action(QObject* owner, const char* name, const char* caption, bool enabled = false) {
+    auto* a = new QAction(QLatin1String(caption), owner);
+    a->setObjectName(QLatin1String(name));
+    a->setEnabled(enabled);
+    return a;
+}
+
+QPixmap linkIcon(bool connected) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(connected ? QColor(0, 170, 0) : QColor(150, 150, 150));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(2, 2, 12, 12);
+    return pixmap;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmCat"));
+    setWindowTitle(QStringLiteral("IR Remote Programmer"));
+    buildMenus();
+    buildToolbar();
+    buildPages();
+    buildStatusBar();
+
+    const UiSettings ui = ReadUiSettings(core::LoadConfigIni());
+    pnlPage2->resize(pnlPage2->width(), std::max(ui.lowerPanelHeight.value_or(kDefaultLowerHeight), kGridToolbarHeight));
+    RunContext::project().ModelType = 3;
+    RunContext::project().SlotCount = 0;
+    RunContext::hookConnectionChange([this](bool connected) { OnDeviceStatus(connected); });
+    connected_ = RunContext::deviceManager().Connected();
+    OnDeviceStatus(connected_);
+    mnuBatchProgram->setVisible(std::filesystem::exists(RunContext::core().appFile("batchProgram.exe")));
+    updateActions();
+    core::forms::TranslateForm(this);
+    resize(980, 720);
+}
+
+MainWindow::~MainWindow() {
+    shutDown();
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    mnuHistory = file->addMenu(QStringLiteral("History"));
+    mnuHistory->setObjectName(QStringLiteral("mnuHistory"));
+    mnuHistory->menuAction()->setVisible(false); // until the history fills it
+    actSaveproject = action(this, "actSaveproject", "Save project file...");
+    actSaveproject->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    actOpenproject = action(this, "actOpenproject", "Open project file...");
+    actOpenproject->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
+    file->addAction(actSaveproject);
+    file->addAction(actOpenproject);
+    file->addSeparator();
+    QAction* exit = action(this, "mnuExit", "Exit", true);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    file->addAction(exit);
+
+    QMenu* config = bar->addMenu(QStringLiteral("Configuration"));
+    config->setObjectName(QStringLiteral("mnuConfig"));
+    menuSetDesModel = action(this, "menuSetDesModel", "Remote Control Model Set", true);
+    connect(menuSetDesModel, &QAction::triggered, this, &MainWindow::menuSetDesModelClick);
+    config->addAction(menuSetDesModel);
+    config->addAction(action(this, "mnuConfiguration", "Configuration"));
+    config->addAction(action(this, "mnuLanguage", "Language"));
+    config->addAction(action(this, "mnuKeyNames", "Similar key names management"));
+    config->addAction(action(this, "mnuKeyIdManage", "KeyID management"));
+    config->addAction(action(this, "mnuMacButtons", "Mac. Buttons Setting"));
+
+    QMenu* tool = bar->addMenu(QStringLiteral("Tool"));
+    tool->setObjectName(QStringLiteral("mnuTool"));
+    tool->addAction(action(this, "readNVSInfo", "Read Remote Contrl Infomation"));
+    mnuBatchProgram = action(this, "mnuBatchProgram", "Batch Program");
+    tool->addAction(mnuBatchProgram);
+    tool->addAction(action(this, "mnuPrintEditor", "Print Template Editor"));
+    tool->addAction(action(this, "mnuUpdate", "Update"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(action(this, "mnuHelpContents", "Help"));
+    help->addAction(action(this, "mnuAbout", "About"));
+}
+
+void MainWindow::buildToolbar() {
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->setMovable(false);
+    actRead = action(this, "actRead", "Read");
+    actRead->setToolTip(QStringLiteral("Read Infomation"));
+    actRead->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    actWrite = action(this, "actWrite", "Program");
+    actWrite->setShortcut(QKeySequence(Qt::Key_F9));
+    actWrite->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    actPrint = action(this, "actPrint", "Print");
+    actPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ToolBar1->addAction(actRead);
+    ToolBar1->addAction(actWrite);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actPrint);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+}
+
+void MainWindow::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    statusHint_ = make<QLabel>(bar, "StatusBar1Panel0");
+    statusModel_ = make<QLabel>(bar, "StatusBar1Panel1");
+    statusSlot_ = make<QLabel>(bar, "StatusBar1Panel2");
+    statusLink_ = make<QLabel>(bar, "StatusBar1Panel3");
+    statusModel_->setMinimumWidth(120);
+    statusSlot_->setMinimumWidth(120);
+    statusLink_->setFixedWidth(50);
+    bar->addWidget(statusHint_, 1);
+    bar->addPermanentWidget(statusModel_);
+    bar->addPermanentWidget(statusSlot_);
+    bar->addPermanentWidget(statusLink_);
+}
+
+void MainWindow::buildPages() {
+    auto* central = make<QWidget>(this, "pnlClient");
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+
+    Panel2 = make<QWidget>(central, "Panel2");
+    auto* pictureColumn = new QVBoxLayout(Panel2);
+    pictureColumn->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = make<QScrollArea>(Panel2, "Panel2Scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Image1 = make<RemotePictureWidget>(scroll, "Image1");
+    scroll->setWidget(Image1);
+    scroll->setWidgetResizable(false);
+    pictureColumn->addWidget(scroll);
+    Panel2->setFixedWidth(kPicturePanelWidth + scroll->verticalScrollBar()->sizeHint().width());
+    connect(Image1, &RemotePictureWidget::clicked, this, &MainWindow::Image1Click);
+    connect(Image1, &RemotePictureWidget::doubleClicked, this, &MainWindow::menuSetDesModelClick);
+    Image1->model().setKeyFilter(
+        [](std::int32_t keyIdx) { return ShiftLayerAllowsKey(RunContext::project(), keyIdx); });
+
+    auto* tabs = make<QWidget>(central, "TabControl1Frame");
+    auto* tabColumn = new QVBoxLayout(tabs);
+    tabColumn->setContentsMargins(0, 0, 0, 0);
+    tabColumn->setSpacing(0);
+    TabControl1 = make<QTabBar>(tabs, "TabControl1");
+    TabControl1->setExpanding(false);
+    connect(TabControl1, &QTabBar::currentChanged, this, &MainWindow::TabControl1Change);
+    Panel3 = make<QWidget>(tabs, "Panel3");
+    auto* pageColumn = new QVBoxLayout(Panel3);
+    pageColumn->setContentsMargins(2, 2, 2, 2);
+    Splitter1 = make<QSplitter>(Panel3, "Splitter1", Qt::Vertical);
+    Splitter1->setChildrenCollapsible(false);
+    pnlPage1 = make<QWidget>(Splitter1, "pnlPage1");
+    pnlPage2 = make<QWidget>(Splitter1, "pnlPage2");
+    // The key grids dock here; until they do, the areas keep their place and minimum height.
+    for (QWidget* page : {pnlPage1, pnlPage2}) {
+        page->setMinimumHeight(kGridToolbarHeight);
+        page->setAutoFillBackground(true);
+        QPalette pal = page->palette();
+        pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+        page->setPalette(pal);
+        new QVBoxLayout(page);
+    }
+    Splitter1->addWidget(pnlPage1);
+    Splitter1->addWidget(pnlPage2);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    pageColumn->addWidget(Splitter1);
+    tabColumn->addWidget(TabControl1);
+    tabColumn->addWidget(Panel3, 1);
+
+    row->addWidget(Panel2);
+    row->addWidget(tabs, 1);
+    setCentralWidget(central);
+}
+
+void MainWindow::showMessage(const std::string& message, const std::string& caption) {
+    if (messageSink_) {
+        messageSink_(message, caption);
+        return;
+    }
+    QMessageBox::warning(this, qs(caption), qs(message));
+}
+
+void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
+    if (startUpdateCheck) {
+        updater_ = std::make_unique<web::AutoUpdater>();
+        // The update dialog is not part of the program yet: the result is only noted.
+        updater_->OnUpdateChecked = [this](std::uint8_t result) {
+            if (result != 0) statusHint_->setText(qs(core::GetLangMessage(44)));
+        };
+        updater_->QueryInactive = [this] { return !isActiveWindow(); };
+        updater_->Start();
+    }
+    if (RunContext::hasDeviceManager()) RunContext::deviceManager().SetAllowSerial(RunContext::core().UsbMode != 0);
+    if (!SelectModel(configModelId, true, true) && !lastLoadError_.empty())
+        showMessage(lastLoadError_, "File Error");
+}
+
+bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
+    ModelLoadResult result = PrepareModelLoad(modelId, fallback, RunContext::core().UsbMode);
+    lastLoadError_ = result.message;
+    if (!result.model) return false;
+    const PreparedModel& model = *result.model;
+    CommitModelLoad(model);
+    const core::Project& project = RunContext::project();
+
+    switchingTabs_ = true;
+    while (TabControl1->count() > 0)
+        TabControl1->removeTab(0);
+    for (std::int32_t t = 0; t < project.TabCount; ++t)
+        TabControl1->addTab(qs(project.SlotName[static_cast<std::size_t>(2 * t)]));
+    TabControl1->setCurrentIndex(0);
+    switchingTabs_ = false;
+    upperSlot_ = 0;
+    lowerSlot_ = 1;
+    applyPanels(model.panels);
+
+    Image1->setToolTip(qs(project.PrintName));
+    statusModel_->setText(qs(project.PrintName));
+    const auto picture = core::ModelPicture(model.record);
+    Panel2->setVisible(!picture.empty());
+    Image1->loadPicture(picture, model.regions);
+    Image1->resize(Image1->sizeHint());
+    if (RunContext::hasDeviceManager()) RunContext::deviceManager().SetWorkModeDevices(model.workModeDevices);
+    modelLoaded_ = true;
+    updateActions();
+    return true;
+}
+
+void MainWindow::applyPanels(const PanelLayout& layout) {
+    pnlPage1->setVisible(layout.upperVisible);
+    pnlPage2->setVisible(layout.lowerVisible);
+    if (Splitter1->count() > 1) Splitter1->handle(1)->setVisible(layout.splitterVisible);
+    if (layout.upperVisible && layout.lowerVisible) {
+        const int page = std::max(Splitter1->height(), 2 * kGridToolbarHeight + 8);
+        const int lower = LowerPanelHeight(layout, pnlPage2->height() > 0 ? pnlPage2->height() : kDefaultLowerHeight,
+                                           page, kGridToolbarHeight);
+        Splitter1->setSizes({page - lower, lower});
+    }
+}
+
+bool MainWindow::SelectModel(std::int64_t modelId, bool load, bool fallback) {
+    bool result = true;
+    if (load) result = LoadModel(modelId, fallback);
+    refreshGrids();
+    const core::Project& project = RunContext::project();
+    statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
+    return result;
+}
+
+std::optional<device::DownModelFacts> MainWindow::WMLoadModel(std::int64_t modelId) {
+    if (!SelectModel(modelId, true, false)) {
+        showMessage(UnknownRemoteModelText(modelId, lastLoadError_), core::GetLangMessage(44));
+        return std::nullopt;
+    }
+    const core::Project& p = RunContext::project();
+    const core::CoreState& core = RunContext::core();
+    return device::DownModelFacts{p.SlotCount, static_cast<std::int32_t>(p.Keys.size()), p.LearnableKeyCount,
+                                  p.TabCount, core.LearnBaseAddress, core.LearnBlocksPerTab};
+}
+
+bool MainWindow::hasMacroGrid() const {
+    return RunContext::project().HasMacroKeys != 0;
+}
+
+void MainWindow::refreshGrids() {
+    const core::Project& project = RunContext::project();
+    upperRowKeys_ = GridRowKeys(project, upperSlot_, GridPlace::Upper);
+    lowerRowKeys_ = GridRowKeys(project, lowerSlot_, GridPlace::Lower);
+    upperRow_ = upperRowKeys_.empty() ? 0 : 1;
+    lowerRow_ = lowerRowKeys_.empty() ? 0 : 1;
+}
+
+std::int32_t MainWindow::currentTab() const {
+    return TabControl1->currentIndex();
+}
+
+void MainWindow::setCurrentTab(std::int32_t tab) {
+    TabControl1->setCurrentIndex(tab);
+}
+
+void MainWindow::TabControl1Change(int tab) {
+    if (switchingTabs_ || tab < 0) return;
+    upperSlot_ = 2 * tab;
+    lowerSlot_ = 2 * tab + 1;
+    refreshGrids();
+    const core::Project& project = RunContext::project();
+    if (core::IsSlotIndex(upperSlot_)) statusSlot_->setText(qs(project.SlotName[static_cast<std::size_t>(upperSlot_)]));
+}
+
+void MainWindow::Image1Click() {
+    if (!modelLoaded_) return;
+    const core::HotSpotRegion* spot = Image1->model().selectedSpot();
+    if (spot == nullptr) return;
+    const ClickTarget target =
+        TargetOfClick(RunContext::project(), spot->keyIdx, spot->kind, Image1->model().shiftLayer(),
+                      GridRowCount(upperRowKeys_), GridRowCount(lowerRowKeys_), hasMacroGrid());
+    switch (target.grid) {
+    case ClickTarget::Grid::Upper:
+        upperRow_ = target.row;
+        break;
+    case ClickTarget::Grid::Lower:
+        lowerRow_ = target.row;
+        break;
+    case ClickTarget::Grid::MacroTab:
+        macroTab_ = target.macroTab;
+        lowerRow_ = target.row;
+        break;
+    case ClickTarget::Grid::None:
+        break;
+    }
+}
+
+void MainWindow::updateActions() {
+    // Program, Print and the project files need the key grids and their dialogs, which are not
+    // part of the program yet; they stay off even with a model loaded.
+    for (QAction* a : {actRead, actWrite, actPrint, actSaveproject, actOpenproject})
+        a->setEnabled(false);
+}
+
+void MainWindow::OnDeviceStatus(bool connected) {
+    connected_ = connected;
+    statusLink_->setPixmap(linkIcon(connected));
+}
+
+void MainWindow::bringToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+bool MainWindow::ConfirmDiscardEdits() {
+    if (!NeedsDiscardQuestion(RunContext::project())) return false;
+    DiscardAnswer answer = DiscardAnswer::Cancel;
+    if (askDiscard_) {
+        answer = askDiscard_();
+    } else {
+        const auto button = QMessageBox::question(this, qs(core::GetLangMessage(44)), qs(core::GetLangMessage(106)),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        answer = button == QMessageBox::Yes ? DiscardAnswer::Yes
+                 : button == QMessageBox::No ? DiscardAnswer::No
+                                             : DiscardAnswer::Cancel;
+    }
+    // No and Cancel both keep what is there; Cancel ends the whole action silently.
+    return DecideDiscard(answer) != DiscardDecision::GoOn;
+}
+
+void MainWindow::menuSetDesModelClick() {
+    if (ConfirmDiscardEdits()) return;
+    const std::int64_t current = RunContext::project().ModelId;
+    std::optional<std::int64_t> chosen;
+    if (chooseModel_) {
+        chosen = chooseModel_(current);
+    } else {
+        ModelSelectorDialog dialog(this);
+        dialog.SelectModelById(static_cast<std::uint16_t>(current));
+        if (dialog.exec() == QDialog::Accepted) chosen = dialog.chosenModelId();
+    }
+    if (!chosen) return;
+    if (!SelectModel(*chosen, true, false)) showMessage(lastLoadError_, "File Error");
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (ConfirmDiscardEdits()) {
+        event->ignore();
+        return;
+    }
+    shutDown();
+    event->accept();
+}
+
+void MainWindow::shutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    // A transfer still running is stopped before anything it uses goes away.
+    if (transferDialog_ != nullptr && transferDialog_->isVisible()) {
+        transferDialog_->StopTransfer();
+        transferDialog_->close();
+    }
+    base::IniFile config = core::LoadConfigIni();
+    UiSettings ui = ReadUiSettings(config);
+    ui.lowerPanelHeight = pnlPage2->height();
+    WriteUiSettings(config, ui);
+    config.save();
+    // The update check's thread is stopped and joined by its owner.
+    updater_.reset();
+    RunContext::hookConnectionChange(nullptr);
+}
+
+} // namespace ir::main::forms

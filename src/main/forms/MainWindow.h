@@ -1,0 +1,157 @@
+#pragma once
+// The main window (frmCat): the remote picture on the left, one tab per device page, and on each
+// tab the areas of the upper (code slot) and lower (learning or macro slot) key grids. Model
+// loading, tab switching and the picture click are decided by the headless models; this class
+// shows their results and forwards input.
+
+#include "main/models/DiscardQuestion.h"
+#include "main/models/GridRows.h"
+#include "main/models/ModelLayout.h"
+#include "main/models/PictureClick.h"
+#include "device/transfer/TransferHost.h"
+
+#include <optional>
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabBar;
+class QToolBar;
+
+namespace ir::device {
+class TransferDialog;
+}
+namespace ir::web {
+class AutoUpdater;
+}
+
+namespace ir::main::forms {
+
+class RemotePictureWidget;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // FormShow's work: the [Config] model (with the family's first as fallback), the update check.
+    void startUp(std::int64_t configModelId, bool startUpdateCheck);
+
+    // Loads the model into the project and the window; false (and nothing changed) when the model
+    // is not in the model file or its files are damaged; lastLoadError() then says which file.
+    bool LoadModel(std::int64_t modelId, bool fallback);
+    bool SelectModel(std::int64_t modelId, bool load, bool fallback);
+    // A Read's model load (the programming thread waits for it): the model the remote holds, never
+    // the family's first in its place; a model the file does not hold is named to the user and
+    // gives nullopt.
+    std::optional<device::DownModelFacts> WMLoadModel(std::int64_t modelId);
+    const std::string& lastLoadError() const { return lastLoadError_; }
+    bool ModelLoaded() const { return modelLoaded_; }
+
+    // The shared question before the slots are replaced: true = stop the action.
+    bool ConfirmDiscardEdits();
+    // Tests and the start-up hook answer the question in place of a message box.
+    void setDiscardAsker(std::function<DiscardAnswer()> asker) { askDiscard_ = std::move(asker); }
+    // Errors shown to the user go here instead of a message box when set.
+    void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
+        messageSink_ = std::move(sink);
+    }
+    void setTransferDialog(device::TransferDialog* dialog) { transferDialog_ = dialog; }
+
+    // The current tab and what the key grid areas have selected (row 0 = none).
+    std::int32_t currentTab() const;
+    void setCurrentTab(std::int32_t tab);
+    std::int32_t upperSlot() const { return upperSlot_; }
+    std::int32_t lowerSlot() const { return lowerSlot_; }
+    std::int32_t upperRow() const { return upperRow_; }
+    std::int32_t lowerRow() const { return lowerRow_; }
+    std::int32_t macroTab() const { return macroTab_; }
+    const std::vector<std::int32_t>& upperRowKeys() const { return upperRowKeys_; }
+    const std::vector<std::int32_t>& lowerRowKeys() const { return lowerRowKeys_; }
+    bool hasMacroGrid() const;
+
+    RemotePictureWidget* picture() const { return Image1; }
+    // Where the key grids go.
+    QWidget* upperGridArea() const { return pnlPage1; }
+    QWidget* lowerGridArea() const { return pnlPage2; }
+
+    // A later start asked for this window.
+    void bringToFront();
+    // Shows the connection state in the status bar.
+    void OnDeviceStatus(bool connected);
+    bool deviceConnected() const { return connected_; }
+
+    // The model selector (menu and picture double click).
+    void menuSetDesModelClick();
+    // Tests pick the selector's answer: the chosen model id, or nullopt for Cancel.
+    void setModelChooser(std::function<std::optional<std::int64_t>(std::int64_t currentId)> chooser) {
+        chooseModel_ = std::move(chooser);
+    }
+
+    // Everything shutdown writes and stops, in order; runs once (close or destruction).
+    void shutDown();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildMenus();
+    void buildToolbar();
+    void buildStatusBar();
+    void buildPages();
+    void applyPanels(const PanelLayout& layout);
+    void refreshGrids();
+    void TabControl1Change(int tab);
+    void Image1Click();
+    void updateActions();
+    void showMessage(const std::string& text, const std::string& caption);
+
+    // Components named as the language file knows them.
+    QAction* actRead = nullptr;
+    QAction* actWrite = nullptr;
+    QAction* actPrint = nullptr;
+    QAction* actSaveproject = nullptr;
+    QAction* actOpenproject = nullptr;
+    QMenu* mnuHistory = nullptr;
+    QAction* menuSetDesModel = nullptr;
+    QAction* mnuBatchProgram = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QLabel* statusHint_ = nullptr;
+    QLabel* statusModel_ = nullptr;
+    QLabel* statusSlot_ = nullptr;
+    QLabel* statusLink_ = nullptr;
+    QWidget* Panel2 = nullptr;
+    RemotePictureWidget* Image1 = nullptr;
+    QTabBar* TabControl1 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* pnlPage1 = nullptr;
+    QWidget* pnlPage2 = nullptr;
+
+    device::TransferDialog* transferDialog_ = nullptr;
+    std::unique_ptr<web::AutoUpdater> updater_;
+    std::function<DiscardAnswer()> askDiscard_;
+    std::function<void(const std::string&, const std::string&)> messageSink_;
+    std::function<std::optional<std::int64_t>(std::int64_t)> chooseModel_;
+    std::string lastLoadError_;
+    std::vector<std::int32_t> upperRowKeys_;
+    std::vector<std::int32_t> lowerRowKeys_;
+    std::int32_t upperSlot_ = 0;
+    std::int32_t lowerSlot_ = 1;
+    std::int32_t upperRow_ = 0;
+    std::int32_t lowerRow_ = 0;
+    std::int32_t macroTab_ = 0;
+    bool modelLoaded_ = false;
+    bool connected_ = false;
+    bool shutDown_ = false;
+    bool switchingTabs_ = false;
+};
+
+} // namespace ir::main::forms

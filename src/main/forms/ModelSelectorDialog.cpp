@@ -1,0 +1,135 @@
+#include "main/forms/ModelSelectorDialog.h"
+
+#include "core/forms/FormTranslator.h"
+#include "main/models/RunContext.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace ir::main::forms {
+
+namespace {
+
+QTableWidget* grid(QWidget* parent, const char* name, QStringList headers) {
+    auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    t->setObjectName(QLatin1String(name));
+    t->setHorizontalHeaderLabels(headers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->verticalHeader()->setVisible(false);
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+}
+
+QTableWidgetItem* cell(const QString& text) {
+    return new QTableWidgetItem(text);
+}
+
+} // namespace
+
+ModelSelectorDialog::ModelSelectorDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmModelEdit"));
+    setWindowTitle(QStringLiteral("Remote Control Model Selector"));
+
+    tsGrid1 = grid(this, "tsGrid1", {QStringLiteral("Remote Control Model"), QStringLiteral("Id"), QStringLiteral("Index")});
+    tsGrid1->setColumnHidden(1, true);
+    tsGrid1->setColumnHidden(2, true);
+    tsGrid2 = grid(this, "tsGrid2", {QStringLiteral("No."), QStringLiteral("Key")});
+    tsGrid3 = grid(this, "tsGrid3", {QStringLiteral("Page")});
+    labPageCounts = new QLabel(this);
+    labPageCounts->setObjectName(QStringLiteral("labPageCounts"));
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setMinimumSize(200, 360);
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!model_.empty()) accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tsGrid1, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (!model_.empty()) accept();
+    });
+    connect(tsGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { showRow(row); });
+
+    auto* pages = new QVBoxLayout;
+    pages->addWidget(labPageCounts);
+    pages->addWidget(tsGrid3);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(tsGrid1, 2);
+    lists->addWidget(tsGrid2, 2);
+    lists->addLayout(pages, 1);
+    lists->addWidget(Image1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(lists, 1);
+    column->addLayout(buttons);
+    resize(860, 480);
+    core::forms::TranslateForm(this);
+
+    core::ModelRecords records;
+    RunContext::models().LoadModelFile(records);
+    model_.setRecords(std::move(records), RunContext::core().UsbMode);
+    tsGrid1->setRowCount(static_cast<int>(model_.rows().size()));
+    for (std::size_t r = 0; r < model_.rows().size(); ++r) {
+        const auto& row = model_.rows()[r];
+        tsGrid1->setItem(static_cast<int>(r), 0, cell(QString::fromStdString(row.name)));
+        tsGrid1->setItem(static_cast<int>(r), 1, cell(QString::number(row.modelId)));
+        tsGrid1->setItem(static_cast<int>(r), 2, cell(QString::number(row.recordIndex)));
+    }
+    if (!model_.empty()) setCurrentRow(0);
+}
+
+std::int32_t ModelSelectorDialog::currentRow() const {
+    return tsGrid1->currentRow();
+}
+
+void ModelSelectorDialog::setCurrentRow(std::int32_t row) {
+    tsGrid1->setCurrentCell(row, 0);
+    showRow(row);
+}
+
+void ModelSelectorDialog::SelectModelById(std::uint16_t modelId) {
+    const std::int32_t row = model_.rowOfModel(modelId);
+    if (row >= 0) setCurrentRow(row);
+}
+
+std::optional<std::int64_t> ModelSelectorDialog::chosenModelId() const {
+    const int row = tsGrid1->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= model_.rows().size()) return std::nullopt;
+    return model_.rows()[static_cast<std::size_t>(row)].modelId;
+}
+
+void ModelSelectorDialog::showRow(int row) {
+    const auto keys = model_.keyNames(row);
+    tsGrid2->setRowCount(static_cast<int>(keys.size()));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        tsGrid2->setItem(static_cast<int>(i), 0, cell(QString::number(i + 1)));
+        tsGrid2->setItem(static_cast<int>(i), 1, cell(QString::fromStdString(keys[i])));
+    }
+    const auto pages = model_.pageNames(row);
+    tsGrid3->setRowCount(static_cast<int>(pages.size()));
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        tsGrid3->setItem(static_cast<int>(i), 0, cell(QString::fromStdString(pages[i])));
+    labPageCounts->setText(QString::number(model_.pageCount(row)));
+    Image1->clear();
+    const auto picture = model_.picture(row);
+    QPixmap pixmap;
+    if (!picture.empty() && pixmap.loadFromData(picture.data(), static_cast<uint>(picture.size()), "JPG"))
+        Image1->setPixmap(pixmap.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace ir::main::forms

@@ -1,0 +1,41 @@
+#pragma once
+// "Remote Control Model Selector" (frmModelEdit): the models of the run's device family, and for
+// the highlighted one its keys, pages and picture. ModelSelectorModel decides what is listed.
+
+#include "main/models/ModelSelectorModel.h"
+
+#include <QDialog>
+#include <optional>
+
+class QLabel;
+class QTableWidget;
+
+namespace ir::main::forms {
+
+class ModelSelectorDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // Reads the model file of the run's program folder.
+    explicit ModelSelectorDialog(QWidget* parent = nullptr);
+
+    // Makes the first row of that model current; nothing when it is not listed.
+    void SelectModelById(std::uint16_t modelId);
+    // The model of the current row; nullopt when the list is empty.
+    std::optional<std::int64_t> chosenModelId() const;
+
+    const ModelSelectorModel& model() const { return model_; }
+    std::int32_t currentRow() const;
+    void setCurrentRow(std::int32_t row);
+
+  private:
+    void showRow(int row);
+
+    ModelSelectorModel model_;
+    QTableWidget* tsGrid1 = nullptr;
+    QTableWidget* tsGrid2 = nullptr;
+    QTableWidget* tsGrid3 = nullptr;
+    QLabel* labPageCounts = nullptr;
+    QLabel* Image1 = nullptr;
+};
+
+} // namespace ir::main::forms

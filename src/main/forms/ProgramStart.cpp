@@ -1,0 +1,172 @@
+#include "main/forms/ProgramStart.h"
+
+#include "core/AppFolder.h"
+#include "core/ConfigFile.h"
+#include "core/HexText.h"
+#include "core/RemoteDbFile.h"
+#include "core/LanguageTexts.h"
+#include "core/forms/SplashWindow.h"
+#include "main/forms/MainWindow.h"
+#include "main/forms/RemotePictureWidget.h"
+#include "main/models/RunContext.h"
+#include "main/models/SingleInstance.h"
+#include "main/models/StartupLoad.h"
+#include "web/PcIdentifier.h"
+#include "web/WebSettings.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifndef IR_VERSION
+#define IR_VERSION "0.0.0"
+#endif
+
+namespace ir::main::forms {
+
+namespace {
+
+constexpr const char* kInstanceName = "TessalIRV9";
+constexpr const char* kProgramName = "IR Remote Programmer";
+
+struct StartOptions {
+    bool guiBoxes = true;
+    bool updateCheck = true;
+    bool quitAfterShow = false;
+    QString instanceDir;
+    QString screenshot;
+    int tab = 0;
+    int select = 0;
+    std::vector<std::string> rest; // the program folder option and the positional ones
+};
+
+StartOptions parseOptions(int argc, char** argv) {
+    StartOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--no-gui-boxes") {
+            o.guiBoxes = false;
+        } else if (arg == "--no-update-check") {
+            o.updateCheck = false;
+        } else if (arg == "--quit-after-show") {
+            o.quitAfterShow = true;
+        } else if (arg == "--instance-dir" && hasValue) {
+            o.instanceDir = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--screenshot" && hasValue) {
+            o.screenshot = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--tab" && hasValue) {
+            o.tab = std::atoi(argv[++i]);
+        } else if (arg == "--select" && hasValue) {
+            o.select = std::atoi(argv[++i]);
+        } else {
+            o.rest.push_back(arg);
+        }
+    }
+    return o;
+}
+
+// Only the first positional parameter names the device family.
+std::uint8_t usbModeOf(const std::vector<std::string>& positional) {
+    if (positional.empty()) return 0;
+    QString first = QString::fromStdString(positional.front());
+    return first.compare(QLatin1String("usb"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+}
+
+void fatalBox(const StartOptions& options, const std::string& text) {
+    if (options.guiBoxes)
+        QMessageBox::critical(nullptr, QStringLiteral("File Error"), QString::fromStdString(text));
+    else
+        std::cerr << "File Error: " << text << '\n';
+}
+
+} // namespace
+
+int RunProgram(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QLatin1String(kProgramName));
+    QApplication::setApplicationVersion(QLatin1String(IR_VERSION));
+    const StartOptions options = parseOptions(argc, argv);
+
+    SingleInstance instance(QLatin1String(kInstanceName), options.instanceDir);
+    switch (instance.claim(QString())) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::HandedOver:
+        return 0;
+    case SingleInstance::Claim::NotReached:
+        std::cerr << "Another run holds " << instance.lockPath().toStdString() << " but does not answer.\n";
+        return 0;
+    }
+
+    core::CoreState& core = RunContext::core();
+    const char* envAppPath = std::getenv(core::kAppPathVariable);
+    core.AppPath = core::ResolveAppPath(options.rest, envAppPath, core::ExecutableFolder());
+    const std::vector<std::string> positional = core::WithoutAppPathOption(options.rest);
+    core::EnsureConfigFile();
+    core::InitLangIndex();
+    web::LoadWebSettings();
+
+    core::forms::SplashWindow splash;
+    auto* loading = new QLabel(&splash);
+    loading->setObjectName(QStringLiteral("labLoading"));
+    loading->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    loading->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,140); padding: 6px; }"));
+    const QString heading = QStringLiteral("%1  %2").arg(QLatin1String(kProgramName), QLatin1String(IR_VERSION));
+    auto showStep = [&](std::string_view file) {
+        loading->setText(heading + QStringLiteral("\nLoading ") + QString::fromUtf8(file.data(), static_cast<int>(file.size())));
+        loading->adjustSize();
+        loading->setGeometry(0, splash.height() - loading->height(), splash.width(), loading->height());
+        QApplication::processEvents();
+    };
+    splash.show();
+    showStep("");
+
+    if (auto failure = LoadDataFiles(showStep)) {
+        splash.close();
+        fatalBox(options, *failure);
+        return 1;
+    }
+
+    const base::IniFile config = core::LoadConfigIni();
+    core::FactoryDb& factory = RunContext::factory();
+    factory.SearchIgnoreChars = core::HexStrToStr(config.readString("Config", "ignore", "202D2E"));
+    if (!factory.SearchIgnoreChars.empty()) core::BuildModelSearchKeys(factory.SearchIgnoreChars, factory.RemoteDb);
+    core.AutoIdentify = config.readBool("Config", "AutoIdentify", false);
+    core.UsbMode = usbModeOf(positional);
+    core.PcIdentifier = web::MakePcIdentifier();
+
+    MainWindow window;
+    if (!options.guiBoxes)
+        window.setMessageSink([](const std::string& text, const std::string& caption) {
+            std::cerr << caption << ": " << text << '\n';
+        });
+    QObject::connect(&instance, &SingleInstance::wakeRequested, &window, &MainWindow::bringToFront);
+    window.show();
+    window.startUp(config.readInteger("Config", "Model", core::kDefaultModel), options.updateCheck);
+    splash.close();
+
+    if (!options.screenshot.isEmpty()) {
+        window.setCurrentTab(options.tab);
+        if (options.select > 0) window.picture()->selectKey(kRegionKey, options.select);
+        QTimer::singleShot(400, &window, [&window, &options] {
+            window.grab().save(options.screenshot);
+            window.close();
+        });
+    } else if (options.quitAfterShow) {
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+    }
+    const int code = QApplication::exec();
+    window.shutDown();
+    RunContext::releaseDeviceManager();
+    return code;
+}
+
+} // namespace ir::main::forms

@@ -1,0 +1,68 @@
+#include "main/models/ModelLoader.h"
+
+#include "base/FileIo.h"
+#include "core/ConfigFile.h"
+#include "core/ProjectModel.h"
+#include "main/models/RunContext.h"
+
+#include <filesystem>
+
+namespace ir::main {
+
+ModelLoadResult PrepareModelLoad(std::int64_t modelId, bool fallback, std::uint8_t family) {
+    ModelLoadResult result;
+    PreparedModel model;
+    model.requestedId = modelId;
+    if (RunContext::models().FindModel(model.record, modelId, fallback, family) < 0) {
+        result.error = ModelLoadError::NotFound;
+        result.message = "model.RMF: no model " + std::to_string(modelId);
+        return result;
+    }
+    model.project = RunContext::project();
+    if (!core::FillModelPart(model.project, model.record)) {
+        result.error = ModelLoadError::Unusable;
+        result.message = "model.RMF: " + model.record.ModelName + " has more pages than a project holds";
+        return result;
+    }
+    const std::filesystem::path mapPath =
+        RunContext::core().appFile(HotSpotMapRelativeName(model.record.ModelId));
+    std::error_code ec;
+    if (std::filesystem::exists(mapPath, ec)) {
+        std::string error;
+        const auto bytes = base::readFileBytes(mapPath);
+        if (!bytes) {
+            error = "cannot be read";
+        } else if (auto regions = core::ReadHotSpotMap(*bytes, error)) {
+            model.regions = std::move(*regions);
+        }
+        if (!error.empty()) {
+            result.error = ModelLoadError::DamagedMap;
+            result.message = mapPath.filename().string() + ": " + error;
+            return result;
+        }
+    }
+    const core::Project& p = model.project;
+    model.panels = PanelsFor(p.LearnableKeyCount, p.KeyEntryCount);
+    model.learn = LearnConstantsFor(p.LearnableKeyCount, p.KeyEntryCount, p.SlotCount, p.HasMacroKeys != 0,
+                                    p.HasLearnableSpecialKey != 0);
+    model.workModeDevices = WorkModeDevicesFor(p.DeviceType, family);
+    result.model = std::move(model);
+    return result;
+}
+
+void CommitModelLoad(const PreparedModel& model) {
+    RunContext::project() = model.project;
+    core::CoreState& core = RunContext::core();
+    if (model.learn) {
+        core.FirstLearnKeyId = model.learn->firstLearnKeyId;
+        core.LearnBlocksPerTab = model.learn->learnBlocksPerTab;
+        core.LearnBaseAddress = model.learn->learnBaseAddress;
+    }
+    RunContext::keyNames().LoadKeyCare(model.record.ModelId);
+    base::IniFile config = core::LoadConfigIni();
+    for (const std::string& key : ModelConfigKeysFor(model.record.DeviceType))
+        config.writeInteger(core::kConfigSection, key, static_cast<std::int32_t>(model.requestedId));
+    config.save();
+}
+
+} // namespace ir::main

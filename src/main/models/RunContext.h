@@ -1,0 +1,48 @@
+#pragma once
+// The one way src/main reaches the run-wide objects (project, protocol library, databases, model
+// store, key names, device manager). Everything else in src/main takes what it needs from here,
+// so moving these objects into one application context later changes this file only.
+
+#include "core/CoreState.h"
+#include "core/FactoryDb.h"
+#include "core/KeyNameStore.h"
+#include "core/ModelStore.h"
+#include "core/Project.h"
+#include "core/UserDatabaseIndex.h"
+#include "engine/ProtocolLibrary.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ir::device {
+class DeviceManager;
+}
+
+namespace ir::main {
+
+class RunContext {
+  public:
+    static core::CoreState& core();
+    static core::Project& project();
+    static engine::ProtocolList& protocols();
+    static core::FactoryDb& factory();
+    static core::ModelStore& models();
+    static core::KeyNameStore& keyNames();
+    static core::UserCodeIndex& userDbIndex();
+
+    // The device manager, created on first use with the serial ports the program may probe
+    // (ProbeablePorts): USB serial adapters and the ports named in the settings only.
+    static device::DeviceManager& deviceManager();
+    static bool hasDeviceManager();
+    // The only place the main window's connection handler is put on the device manager and
+    // taken off again; a null handler takes it off.
+    static void hookConnectionChange(std::function<void(bool connected)> handler);
+    // Stops the device manager's threads and frees it (shutdown, tests).
+    static void releaseDeviceManager();
+
+    // Everything back to its start value (tests).
+    static void reset();
+};
+
+} // namespace ir::main

@@ -1,0 +1,51 @@
+#pragma once
+// One running program per user. The first start holds a lock file and listens on a local socket
+// beside it; a later start finds the lock held, sends the running one the hand-over block
+// (core/CopyData.h) and ends. A lock or socket left by a crashed run is cleared only by the start
+// that holds the lock, so two starts can never both take over.
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+
+namespace ir::main {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+  public:
+    enum class Claim {
+        First,      // this start runs the program
+        HandedOver, // another run holds the lock and was woken
+        NotReached, // another run holds the lock but did not answer
+    };
+
+    // The program's instance name, "TessalIRV9"; folder empty = the user's runtime folder.
+    explicit SingleInstance(const QString& name, const QString& folder = {});
+    ~SingleInstance() override;
+
+    // text goes with the hand-over (the receiver does not read it).
+    Claim claim(const QString& text);
+
+    QString lockPath() const { return lockPath_; }
+    QString socketPath() const { return socketPath_; }
+
+    // The per-user folder the lock and socket live in.
+    static QString defaultFolder();
+
+  signals:
+    // A later start asked this run to come to the front.
+    void wakeRequested();
+
+  private:
+    void readHandOver();
+
+    QString lockPath_;
+    QString socketPath_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
+};
+
+} // namespace ir::main

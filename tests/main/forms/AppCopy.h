@@ -1,0 +1,27 @@
+#pragma once
+// A fresh copy of the staged program folder per test, so nothing a test does reaches the build's
+// own folder, and a fingerprint of a folder's files to show a run left them alone.
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace ir::main::test {
+
+class AppCopy {
+  public:
+    AppCopy();
+    ~AppCopy();
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Relative path -> size and content hash of every file under folder.
+std::map<std::string, std::string> FolderFingerprint(const std::filesystem::path& folder);
+
+// Points the run-wide objects at folder and loads its data files as start-up does.
+void LoadRun(const std::filesystem::path& folder);
+
+} // namespace ir::main::test

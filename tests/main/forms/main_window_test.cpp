@@ -1,0 +1,206 @@
+// The main window over the shipped data set: model loading, picture clicks, tabs, the close question.
+
+#include "AppCopy.h"
+#include "core/HotSpotMap.h"
+#include "core/ModelStore.h"
+#include "main/forms/MainWindow.h"
+#include "main/forms/ModelSelectorDialog.h"
+#include "main/forms/RemotePictureWidget.h"
+#include "main/models/RunContext.h"
+#include "mkdata/ModelSource.h"
+#include "mkdata/RemoteLayout.h"
+#include "mkdata/SourceDocument.h"
+
+#include <QCloseEvent>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace ir::main;
+using ir::main::forms::MainWindow;
+using ir::main::test::AppCopy;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<ir::mkdata::ModelDesign> shippedDesigns() {
+    std::vector<ir::mkdata::ModelDesign> designs;
+    for (const auto& item : fs::directory_iterator(fs::path(IR_DATA_SRC_DIR) / "models")) {
+        if (item.path().extension() != ".model") continue;
+        designs.push_back(ir::mkdata::ReadModelSource(ir::mkdata::ReadSourceFile(item.path().string()),
+                                                      item.path().string()));
+    }
+    return designs;
+}
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ir::main::test::LoadRun(app_.path()); }
+    void TearDown() override { RunContext::reset(); }
+    AppCopy app_;
+};
+
+std::uint8_t familyThatLoads(const ir::mkdata::ModelDesign& design) {
+    ir::core::ModelRecords records;
+    RunContext::models().LoadModelFile(records);
+    return ir::core::FindModelIn(records, design.modelId, false, 0) >= 0 ? 0 : 1;
+}
+
+} // namespace
+
+// Every button drawn on every shipped picture, clicked at its centre, selects the row of that key.
+TEST_F(MainWindowTest, ClickingEachDrawnKeySelectsItsRow) {
+    const auto designs = shippedDesigns();
+    ASSERT_FALSE(designs.empty());
+    MainWindow window;
+    window.show();
+    for (const auto& design : designs) {
+        SCOPED_TRACE(design.name);
+        RunContext::core().UsbMode = familyThatLoads(design);
+        ASSERT_TRUE(window.SelectModel(design.modelId, true, false)) << window.lastLoadError();
+        forms::RemotePictureWidget* picture = window.picture();
+        picture->setShiftState(false);
+        const ir::core::Project& project = RunContext::project();
+        const ir::mkdata::RemoteLayout layout = ir::mkdata::LayOutRemote(design);
+        const auto entries = design.entries();
+        std::size_t clicked = 0;
+        for (const auto& button : layout.buttons) {
+            const ir::mkdata::KeyDesign& key = *button.key;
+            if (key.role != ir::mkdata::ButtonRole::Key || key.hidden || key.emptyEntry) continue;
+            // A split model's second half has no buttons of its own.
+            const QPoint centre(button.box.left + button.box.width() / 2, button.box.top + button.box.height() / 2);
+            QTest::mouseMove(picture, centre);
+            QTest::mouseClick(picture, Qt::LeftButton, {}, centre);
+            const ir::core::HotSpotRegion* spot = picture->model().selectedSpot();
+            ASSERT_NE(spot, nullptr) << key.name;
+            ASSERT_EQ(spot->hint, key.name);
+            ++clicked;
+            if (spot->kind == kRegionKey) {
+                ASSERT_GE(window.upperRow(), 1) << key.name;
+                const auto k = static_cast<std::size_t>(window.upperRowKeys()[static_cast<std::size_t>(window.upperRow() - 1)]);
+                EXPECT_EQ(project.Keys[k].Name, key.name);
+            } else if (window.hasMacroGrid()) {
+                EXPECT_EQ(window.macroTab(), spot->keyIdx - 1) << key.name;
+            } else {
+                ASSERT_GE(window.lowerRow(), 1) << key.name;
+                const auto k = static_cast<std::size_t>(window.lowerRowKeys()[static_cast<std::size_t>(window.lowerRow() - 1)]);
+                EXPECT_EQ(project.Keys[k].Name, key.name);
+            }
+        }
+        EXPECT_GT(clicked, 0u);
+    }
+}
+
+TEST_F(MainWindowTest, ADamagedHotSpotMapLeavesThePreviousModelLoaded) {
+    MainWindow window;
+    ASSERT_TRUE(window.SelectModel(0x0101, true, false)) << window.lastLoadError();
+    const ir::core::Project before = RunContext::project();
+    const auto regionsBefore = window.picture()->model().regions();
+    const auto map = app_.path() / "data" / ir::core::HotSpotMapFileName(0x0102);
+    fs::resize_file(map, fs::file_size(map) - 5);
+    EXPECT_FALSE(window.LoadModel(0x0102, false));
+    EXPECT_NE(window.lastLoadError().find("Model0102.hmt"), std::string::npos) << window.lastLoadError();
+    EXPECT_TRUE(RunContext::project() == before);
+    EXPECT_EQ(window.picture()->model().regions(), regionsBefore);
+}
+
+TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {
+    MainWindow window;
+    RunContext::core().LearnBaseAddress = 0;
+    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    const auto& project = RunContext::project();
+    ASSERT_EQ(project.TabCount, 2);
+    EXPECT_EQ(project.SlotName[1], "LEARN");
+    EXPECT_EQ(project.SlotName[3], "LEARN");
+    window.setCurrentTab(1);
+    EXPECT_EQ(window.upperSlot(), 2);
+    EXPECT_EQ(window.lowerSlot(), 3);
+    ASSERT_TRUE(window.SelectModel(0x0301, true, false)) << window.lastLoadError(); // every key learnable
+    EXPECT_EQ(RunContext::core().LearnBaseAddress, 0x700);
+    EXPECT_TRUE(window.upperGridArea()->isHidden());
+    // A model the file does not hold changes nothing.
+    EXPECT_FALSE(window.SelectModel(0x7777, true, false));
+    EXPECT_EQ(RunContext::project().ModelId, 0x0301);
+}
+
+TEST_F(MainWindowTest, CloseQuestionOnlyYesCloses) {
+    struct Case {
+        DiscardAnswer answer;
+        bool closes;
+    };
+    for (const Case c : {Case{DiscardAnswer::Yes, true}, Case{DiscardAnswer::No, false}, Case{DiscardAnswer::Cancel, false}}) {
+        MainWindow window;
+        ASSERT_TRUE(window.SelectModel(0x0101, true, false));
+        auto& project = RunContext::project();
+        project.SlotState[0] = ir::core::kSlotEdited;
+        project.SlotKeys[0][0].LibIndex = 0;
+        int asked = 0;
+        window.setDiscardAsker([&] {
+            ++asked;
+            return c.answer;
+        });
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&window, &event);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(event.isAccepted(), c.closes) << static_cast<int>(c.answer);
+    }
+    // Nothing edited by hand: no question, the window closes.
+    MainWindow window;
+    ASSERT_TRUE(window.SelectModel(0x0101, true, false));
+    int asked = 0;
+    window.setDiscardAsker([&] {
+        ++asked;
+        return DiscardAnswer::No;
+    });
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&window, &event);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(event.isAccepted());
+}
+
+TEST_F(MainWindowTest, ModelSelectorPicksTheCurrentModelAndLoadsTheChoice) {
+    MainWindow window;
+    ASSERT_TRUE(window.SelectModel(0x0102, true, false));
+    {
+        forms::ModelSelectorDialog dialog;
+        dialog.SelectModelById(0x0102);
+        EXPECT_EQ(dialog.chosenModelId(), 0x0102);
+        dialog.SelectModelById(0x7777); // not listed: the row stays
+        EXPECT_EQ(dialog.chosenModelId(), 0x0102);
+    }
+    window.setModelChooser([](std::int64_t current) -> std::optional<std::int64_t> {
+        EXPECT_EQ(current, 0x0102);
+        return 0x0401;
+    });
+    window.menuSetDesModelClick();
+    EXPECT_EQ(RunContext::project().ModelId, 0x0401);
+    EXPECT_TRUE(window.hasMacroGrid());
+}
+
+TEST_F(MainWindowTest, AWakeBringsTheWindowBack) {
+    MainWindow window;
+    window.show();
+    window.showMinimized();
+    window.bringToFront();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+}
+
+// A read remote whose model the file does not hold is named, and nothing else is loaded in its place.
+TEST_F(MainWindowTest, AReadModelTheFileLacksIsNamedNotReplaced) {
+    MainWindow window;
+    ASSERT_TRUE(window.SelectModel(0x0102, true, false));
+    std::vector<std::string> shown;
+    window.setMessageSink([&](const std::string& text, const std::string&) { shown.push_back(text); });
+    EXPECT_FALSE(window.WMLoadModel(0x0999));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("0999"), std::string::npos) << shown[0];
+    EXPECT_EQ(RunContext::project().ModelId, 0x0102);
+    const auto facts = window.WMLoadModel(0x0301);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->tabCount, 1);
+    EXPECT_EQ(facts->learnBaseAddress, 0x700);
+    EXPECT_EQ(shown.size(), 1u);
+}

@@ -1,0 +1,132 @@
+// The program as a process: single instance, start-up failures.
+
+#include "AppCopy.h"
+#include "main/models/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace ir::main;
+using ir::main::test::AppCopy;
+using ir::main::test::FolderFingerprint;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    bool finished = false;
+    QString stderrText;
+};
+
+RunResult runProgram(const QStringList& args) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("IR_APP_PATH"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(IR_REMOTE_PATH), args);
+    RunResult r;
+    // The event loop runs meanwhile, so an instance in this process can answer.
+    for (int i = 0; i < 600 && process.state() != QProcess::NotRunning; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        process.waitForFinished(50);
+    }
+    r.finished = process.state() == QProcess::NotRunning;
+    if (!r.finished) process.kill(), process.waitForFinished();
+    r.exitCode = process.exitCode();
+    r.stderrText = QString::fromLocal8Bit(process.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+TEST(ProgramStart, ASecondStartWakesTheFirstAndEndsWithoutLoading) {
+    QTemporaryDir instanceDir;
+    SingleInstance first(QStringLiteral("TessalIRV9"), instanceDir.path());
+    ASSERT_EQ(first.claim(QString()), SingleInstance::Claim::First);
+    QSignalSpy woken(&first, &SingleInstance::wakeRequested);
+    // An empty program folder: a start that loaded anything would fail on sys02.lib.
+    QTemporaryDir emptyApp;
+    const RunResult second = runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--instance-dir"),
+                                         instanceDir.path(), QStringLiteral("--app-path"), emptyApp.path()});
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 0) << second.stderrText.toStdString();
+    EXPECT_FALSE(second.stderrText.contains(QStringLiteral("Error founded")));
+    if (woken.isEmpty()) woken.wait(2000);
+    EXPECT_EQ(woken.count(), 1);
+    EXPECT_TRUE(QDir(emptyApp.path()).isEmpty()); // not even config.ini was written
+}
+
+TEST(ProgramStart, ALockLeftByADeadRunIsTakenOver) {
+    QTemporaryDir instanceDir;
+    QProcess dead;
+    dead.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(dead.waitForFinished());
+    const qint64 deadPid = dead.processId() != 0 ? dead.processId() : 999999;
+    SingleInstance probe(QStringLiteral("TessalIRV9"), instanceDir.path());
+    {
+        QFile lock(probe.lockPath());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(deadPid) + "\nirremote\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    { std::ofstream(probe.socketPath().toStdString()) << "stale"; }
+    EXPECT_EQ(probe.claim(QString()), SingleInstance::Claim::First);
+    // The stale socket was replaced by a live one: a later start reaches this run.
+    SingleInstance later(QStringLiteral("TessalIRV9"), instanceDir.path());
+    QSignalSpy woken(&probe, &SingleInstance::wakeRequested);
+    EXPECT_EQ(later.claim(QString()), SingleInstance::Claim::HandedOver);
+}
+
+TEST(ProgramStart, ABrokenRemoteDbEndsTheStartWithItsBoxAndTouchesNothing) {
+    struct Case {
+        const char* what;
+        bool remove;
+        std::string content;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"missing", true, "", "Error founded:remote.db:1"},
+        {"not a zlib stream", false, "damaged", "Error founded:remote.db:1"},
+    };
+    for (const Case& c : cases) {
+        AppCopy app;
+        const auto remoteDb = app.path() / "data" / "remote.db";
+        if (c.remove)
+            std::filesystem::remove(remoteDb);
+        else
+            std::ofstream(remoteDb, std::ios::binary | std::ios::trunc) << c.content;
+        const auto before = FolderFingerprint(app.path());
+        QTemporaryDir instanceDir;
+        const RunResult run = runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                                          QStringLiteral("--instance-dir"), instanceDir.path(),
+                                          QStringLiteral("--app-path"), QString::fromStdString(app.path().string())});
+        ASSERT_TRUE(run.finished) << c.what;
+        EXPECT_NE(run.exitCode, 0) << c.what;
+        EXPECT_TRUE(run.stderrText.contains(QStringLiteral("File Error: ") + QLatin1String(c.text)))
+            << c.what << ": " << run.stderrText.toStdString();
+        EXPECT_EQ(FolderFingerprint(app.path()), before) << c.what;
+    }
+}
+
+TEST(ProgramStart, ShowsTheMainWindowAndEndsCleanly) {
+    AppCopy app;
+    QTemporaryDir instanceDir;
+    const QString shot = instanceDir.path() + QStringLiteral("/main.png");
+    const RunResult run = runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                                      QStringLiteral("--instance-dir"), instanceDir.path(), QStringLiteral("--app-path"),
+                                      QString::fromStdString(app.path().string()), QStringLiteral("--screenshot"), shot});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    EXPECT_TRUE(QFile::exists(shot));
+    // Shutdown wrote the layout.
+    std::ifstream config(app.path() / "config.ini");
+    const std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("page2H="), std::string::npos);
+}
