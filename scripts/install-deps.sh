@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache clang clang-tidy libclang-rt-14-dev pkg-config git
       libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
       nlohmann-json3-dev libhidapi-dev libsqlite3-dev libcpp-httplib-dev
-      qt6-base-dev qt6-serialport-dev libgl1-mesa-dev xvfb xauth)
+      qt6-base-dev qt6-serialport-dev libgl1-mesa-dev xvfb xauth fonts-wqy-microhei)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
