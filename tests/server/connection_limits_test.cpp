@@ -183,6 +183,8 @@ TEST_F(ConnectionLimitsTest, EncodedBodiesAreNotUnpacked) {
 TEST_F(ConnectionLimitsTest, OneAddressHoldsOnlySoManyConnections) {
     ServerLimits limits;
     limits.maxConnectionsPerAddress = 3;
+    // The held connections must outlast the wait below, even on a slow machine.
+    limits.headTime = std::chrono::seconds(60);
     restart(limits);
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 3; ++i) {
