@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <set>
@@ -107,7 +108,7 @@ bool parseTempName(std::string_view name, std::string_view& target, long& pid) {
         !allDigits(tail.substr(dash2 + 1)))
         return false;
     const auto parsed = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-    if (parsed.ec != std::errc() || pid <= 0) return false;
+    if (parsed.ec != std::errc() || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
     target = name.substr(1, mark - 1);
     return true;
 }

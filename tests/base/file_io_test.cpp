@@ -160,6 +160,8 @@ TEST_F(FileIoTest, StaleTemporariesGoAtTheNextSaveAndAtTheStartUpSweep) {
         {tempName("config.ini", dead, "-0-1x"), false, false, false},
         {tempName("config.ini", dead, "-0"), false, false, false},
         {".config.ini.tmp-0-1", false, false, false},
+        {tempName("config.ini", 0), false, false, false},
+        {".config.ini.tmp99999999999999999999-0-1", false, false, false},
         {".config.ini.swp", false, false, false},
         {"notes.txt", false, false, false},
     };
