@@ -2,8 +2,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <limits>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,19 +51,118 @@ bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
     return true;
 }
 
+constexpr std::string_view kTempMark = ".tmp";
+constexpr int kMaxLinkDepth = 40;
+// No save takes this long: an older temporary is left over even when its pid is alive again.
+constexpr auto kTempMaxAge = std::chrono::hours(1);
+
 // A name no other writer (thread or process) picks: pid, a per-process counter and a random part.
 std::string tempNameFor(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937_64 rng{std::random_device{}()};
-    return "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+    return "." + target.filename().string() + std::string(kTempMark) + std::to_string(::getpid()) + "-" +
            std::to_string(counter.fetch_add(1)) + "-" + std::to_string(rng() & 0xFFFFFFu);
+}
+
+// Temporaries this process is writing now; a pid alone cannot tell them from a leftover of an
+// earlier run that had the same pid.
+class TempsInFlight {
+  public:
+    void add(const std::string& name) {
+        const std::lock_guard lock(mutex_);
+        names_.insert(name);
+    }
+    void remove(const std::string& name) {
+        const std::lock_guard lock(mutex_);
+        names_.erase(name);
+    }
+    bool contains(const std::string& name) {
+        const std::lock_guard lock(mutex_);
+        return names_.count(name) != 0;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<std::string> names_;
+};
+
+TempsInFlight& tempsInFlight() {
+    static TempsInFlight temps;
+    return temps;
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The target's file name and the writer's pid of a temporary name; false for any other name.
+bool parseTempName(std::string_view name, std::string_view& target, long& pid) {
+    const std::size_t mark = name.rfind(kTempMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2) return false;
+    const std::string_view tail = name.substr(mark + kTempMark.size());
+    const std::size_t dash1 = tail.find('-');
+    const std::size_t dash2 = dash1 == std::string_view::npos ? dash1 : tail.find('-', dash1 + 1);
+    if (dash2 == std::string_view::npos) return false;
+    const std::string_view pidText = tail.substr(0, dash1);
+    if (!allDigits(pidText) || !allDigits(tail.substr(dash1 + 1, dash2 - dash1 - 1)) ||
+        !allDigits(tail.substr(dash2 + 1)))
+        return false;
+    const auto parsed = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    if (parsed.ec != std::errc() || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    target = name.substr(1, mark - 1);
+    return true;
+}
+
+bool isStaleTemp(const std::filesystem::path& temp, long pid) {
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (pid == static_cast<long>(::getpid())) return !tempsInFlight().contains(temp.string());
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+    const auto modified = std::chrono::system_clock::from_time_t(st.st_mtime);
+    return std::chrono::system_clock::now() - modified > kTempMaxAge;
+}
+
+// Removes the stale temporaries in dir; of the one target only unless targetName is empty.
+std::size_t removeStaleTemps(const std::filesystem::path& dir, std::string_view targetName) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::string_view target;
+        long pid = 0;
+        if (!parseTempName(name, target, pid)) continue;
+        if (!targetName.empty() && target != targetName) continue;
+        if (isStaleTemp(it->path(), pid) && ::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+// The file a save replaces: symbolic links followed to their target. Empty on a loop.
+std::filesystem::path resolveLinks(const std::filesystem::path& path) {
+    std::filesystem::path at = path;
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::error_code ec;
+        const std::filesystem::path link = std::filesystem::read_symlink(at, ec);
+        if (ec) return {};
+        at = link.is_absolute() ? link : at.parent_path() / link;
+    }
+    return {};
+}
+
+// Read-only by its mode bits, not only by access(): root may write anything, but a file the
+// user marked read-only is not replaced.
+bool isReadOnly(const std::filesystem::path& file, const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file.c_str(), W_OK) != 0;
 }
 
 } // namespace
 
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::path& path,
                                                        std::size_t maxBytes) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opening a FIFO for reading waits for a writer unless non-blocking; fstat then refuses it.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.ok()) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -82,14 +187,23 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::pa
 
 bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     if (path.filename().empty()) return false;
+    // Renaming over a link would replace the link: the new file goes beside its target.
+    const std::filesystem::path target = resolveLinks(path);
+    if (target.empty() || target.filename().empty()) return false;
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISREG(old.st_mode) && isReadOnly(target, old)) return false;
     const std::filesystem::path dir =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    removeStaleTemps(dir, target.filename().string());
 
     std::filesystem::path temp;
     int rawFd = -1;
     for (int attempt = 0; attempt < 16 && rawFd < 0; ++attempt) {
-        temp = dir / tempNameFor(path);
+        temp = dir / tempNameFor(target);
+        tempsInFlight().add(temp.string());
         rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (rawFd < 0) tempsInFlight().remove(temp.string());
         if (rawFd < 0 && errno != EEXIST) return false;
     }
     Fd fd(rawFd);
@@ -97,16 +211,13 @@ bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uin
 
     bool ok = writeAll(fd.get(), bytes.data(), bytes.size());
     // Keep the permissions of the file being replaced (new files get the umask default).
-    struct stat old {};
-    if (ok && ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+    if (ok && exists && S_ISREG(old.st_mode)) ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
     ok = ok && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    tempsInFlight().remove(temp.string());
+    if (!ok) return false;
     // Make the rename itself durable; the new content is already in place if this fails.
     Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.ok()) ::fsync(dirFd.get());
@@ -116,6 +227,10 @@ bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uin
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     return writeFileAtomic(path,
                            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::size_t removeStaleTempFiles(const std::filesystem::path& folder) {
+    return removeStaleTemps(folder, {});
 }
 
 } // namespace ir::base

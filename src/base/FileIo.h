@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file reads with a size cap, and atomic writes: a temporary file beside the target is
-// written, flushed and renamed over it, so a crash never leaves half a file.
+// written, flushed and renamed over it, so a crash never leaves half a file. A killed save leaves
+// its temporary behind ("." name ".tmp" pid "-" counter "-" random); the next save of that file,
+// and removeStaleTempFiles, take such leftovers away.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,12 +14,18 @@
 
 namespace ir::base {
 
-// nullopt when the file is missing, unreadable or larger than maxBytes.
+// nullopt when the file is missing, unreadable, not a regular file (a FIFO or a device is never
+// waited on) or larger than maxBytes.
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::path& path,
                                                        std::size_t maxBytes = 256u << 20);
 
-// False (and the old file untouched) when any step fails.
+// False (and the old file untouched) when any step fails or the file is read-only. A symbolic
+// link is written through: its target is replaced, the link stays.
 bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes from folder the temporaries of killed saves (writeFileAtomic's names only, of no save
+// still running), for the program to sweep its data folders at start. The number removed.
+std::size_t removeStaleTempFiles(const std::filesystem::path& folder);
 
 } // namespace ir::base

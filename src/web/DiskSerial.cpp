@@ -1,8 +1,9 @@
 #include "web/DiskSerial.h"
 
+#include "base/FileIo.h"
+
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -13,13 +14,10 @@ namespace {
 // sysfs attributes are small; anything longer is not a serial number.
 constexpr std::size_t kMaxAttributeBytes = 4096;
 
+// Regular files only: a FIFO in place of an attribute would hold the start-up forever.
 std::string readSmallFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string bytes(kMaxAttributeBytes, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    const auto bytes = ir::base::readFileBytes(path, kMaxAttributeBytes);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 std::string trimmed(std::string_view text) {

@@ -1,10 +1,14 @@
 #include "base/FileIo.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ir::base;
@@ -118,6 +122,132 @@ TEST_F(FileIoTest, WrittenBytesReadBackExactly) {
     bytes[100] = 0; // an embedded NUL is data like any other
     ASSERT_TRUE(writeFileAtomic(dir_ / "blob.bin", bytes));
     EXPECT_EQ(readFileBytes(dir_ / "blob.bin"), bytes);
+}
+
+
+// A pid no process has: a child that has exited and been reaped.
+pid_t deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::string tempName(const std::string& target, long pid, const std::string& rest = "-0-4242") {
+    return "." + target + ".tmp" + std::to_string(pid) + rest;
+}
+
+TEST_F(FileIoTest, StaleTemporariesGoAtTheNextSaveAndAtTheStartUpSweep) {
+    const long dead = deadPid();
+    const long self = ::getpid();
+    const long alive = ::getppid();
+    struct Case {
+        std::string name;
+        bool old;            // last changed two hours ago
+        bool goneAfterSave;  // of config.ini
+        bool goneAfterSweep; // of the folder
+    };
+    const Case cases[] = {
+        {tempName("config.ini", dead), false, true, true},
+        {tempName("config.ini", self, "-999999-1"), false, true, true}, // an earlier run with our pid
+        {tempName("config.ini", alive), false, false, false},           // a save still running
+        {tempName("config.ini", alive, "-1-2"), true, true, true},      // pid taken by another program
+        {tempName("print.ini", dead), false, false, true},
+        {tempName("config.ini.bak", dead), false, false, true},
+        // Not our names.
+        {"config.ini.tmp" + std::to_string(dead) + "-0-1", false, false, false},
+        {tempName("config.ini", dead, "-0-1x"), false, false, false},
+        {tempName("config.ini", dead, "-0"), false, false, false},
+        {".config.ini.tmp-0-1", false, false, false},
+        {tempName("config.ini", 0), false, false, false},
+        {".config.ini.tmp99999999999999999999-0-1", false, false, false},
+        {".config.ini.swp", false, false, false},
+        {"notes.txt", false, false, false},
+    };
+    for (const Case& c : cases) {
+        put(dir_ / c.name, std::string(1000, 'x'));
+        if (c.old) {
+            const auto then = fs::file_time_type::clock::now() - std::chrono::hours(2);
+            fs::last_write_time(dir_ / c.name, then);
+        }
+    }
+    const auto present = [&](const std::string& name) { return fs::exists(dir_ / name); };
+
+    ASSERT_TRUE(writeFileAtomic(dir_ / "config.ini", std::string_view("[a]\r\n")));
+    for (const Case& c : cases)
+        EXPECT_EQ(present(c.name), !c.goneAfterSave) << c.name;
+
+    const std::size_t before = entries().size();
+    const std::size_t removed = removeStaleTempFiles(dir_);
+    EXPECT_EQ(entries().size(), before - removed);
+    for (const Case& c : cases)
+        EXPECT_EQ(present(c.name), !c.goneAfterSweep) << c.name;
+    EXPECT_TRUE(present("config.ini"));
+}
+
+TEST_F(FileIoTest, SaveOverALinkReplacesItsTarget) {
+    fs::create_directories(dir_ / "real");
+    fs::create_directories(dir_ / "app");
+    struct Case {
+        const char* what;
+        fs::path link;
+        fs::path linkText; // as the link holds it
+        fs::path target;
+    };
+    const Case cases[] = {
+        {"relative, other folder", dir_ / "app" / "config.ini", "../real/config.ini", dir_ / "real" / "config.ini"},
+        {"absolute", dir_ / "app" / "print.ini", dir_ / "real" / "print.ini", dir_ / "real" / "print.ini"},
+        {"same folder", dir_ / "app" / "keys.ini", "keys.real", dir_ / "app" / "keys.real"},
+        {"to a link", dir_ / "app" / "chain.ini", "config.ini", dir_ / "real" / "config.ini"},
+    };
+    put(dir_ / "real" / "config.ini", "old");
+    put(dir_ / "real" / "print.ini", "old");
+    put(dir_ / "app" / "keys.real", "old");
+    for (const Case& c : cases)
+        fs::create_symlink(c.linkText, c.link);
+    for (const Case& c : cases) {
+        const std::string text = std::string("new through ") + c.what;
+        ASSERT_TRUE(writeFileAtomic(c.link, std::string_view(text))) << c.what;
+        EXPECT_TRUE(fs::is_symlink(c.link)) << c.what;
+        EXPECT_EQ(fs::read_symlink(c.link), c.linkText) << c.what;
+        EXPECT_EQ(get(c.target), text) << c.what;
+        EXPECT_EQ(get(c.link), text) << c.what;
+    }
+    // No temporary stays behind in either folder.
+    for (const fs::path& folder : {dir_ / "app", dir_ / "real"})
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(FileIoTest, ReadOnlyFileIsNotReplaced) {
+    // By the mode bits, so it holds for root too.
+    const fs::path target = dir_ / "config.ini";
+    put(target, "kept");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    fs::create_symlink("config.ini", dir_ / "link.ini");
+    for (const fs::path& path : {target, dir_ / "link.ini"}) {
+        EXPECT_FALSE(writeFileAtomic(path, std::string_view("replaced"))) << path;
+        EXPECT_EQ(get(target), "kept");
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"config.ini", "link.ini"}));
+}
+
+TEST_F(FileIoTest, ReadRefusesWhatIsNoRegularFileWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("fifo", dir_ / "to-fifo");
+    for (const fs::path& path : {dir_ / "fifo", dir_ / "to-fifo", fs::path("/dev/null"), fs::path("/dev/zero")}) {
+        auto read = std::async(std::launch::async, [path] { return readFileBytes(path, 64); });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Gives the waiting open its writer so the test ends.
+            const int fd = ::open((dir_ / "fifo").c_str(), O_RDWR);
+            ADD_FAILURE() << "reading " << path << " waited";
+            read.wait();
+            ::close(fd);
+            continue;
+        }
+        EXPECT_FALSE(read.get().has_value()) << path;
+    }
 }
 
 } // namespace

@@ -198,6 +198,24 @@ TEST_F(IniFileTest, FailedSaveLeavesTheOldFile) {
         << "no temporary file left";
 }
 
+TEST_F(IniFileTest, LinkedConfigIsSavedToItsTargetUnlessReadOnly) {
+    fs::create_directories(dir_ / "shared");
+    const fs::path target = dir_ / "shared" / "config.ini";
+    const fs::path link = dir_ / "config.ini";
+    put(target, "[Config]\r\nLang=1\r\n");
+    fs::create_symlink("shared/config.ini", link);
+    IniFile ini(link);
+    ini.writeInteger("Config", "Lang", 2);
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(get(target), "[Config]\r\nLang=2\r\n");
+
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    ini.writeInteger("Config", "Lang", 3);
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(get(target), "[Config]\r\nLang=2\r\n");
+}
+
 // A file made to be slow: every line a new section, and a section of many entries. Lookups
 // that scanned the document would make this run for hours.
 TEST_F(IniFileTest, ManySectionsAndEntriesStayCheap) {

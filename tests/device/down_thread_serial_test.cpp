@@ -3,6 +3,7 @@
 #include "device/image/DeviceHeaderBlock.h"
 #include "device/transfer/TransferController.h"
 #include "device/link/ProgrammerLink.h"
+#include "device/link/LinkClock.h"
 #include "device/transfer/TransferState.h"
 
 #include <array>
@@ -11,6 +12,8 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace ir::device {
 namespace {
@@ -33,6 +36,7 @@ class SerialRemote : public ProgrammerLink {
             for (std::size_t i = 0; i < 8; ++i)
                 reply.push_back(memory[(address + i) & 0xFFF]);
         } else if (cmd == 0xAA) {
+            frames.push_back({static_cast<std::size_t>(bytes[3] | (bytes[4] << 8)), bytes.size() - 6});
             for (std::size_t i = 5; i + 1 < bytes.size(); ++i)
                 memory[(address + i - 5) & 0xFFF] = bytes[i];
             reply = {0xAA, bytes[3], bytes[4], 0x00};
@@ -49,6 +53,24 @@ class SerialRemote : public ProgrammerLink {
 
     std::array<std::uint8_t, 0x1000> memory{};
     std::atomic<int> transacts{0}, runFrames{0};
+    // Device address (16 bits, as sent) and data length of every write frame.
+    std::vector<std::pair<std::size_t, std::size_t>> frames;
+};
+
+// Its pauses pass at once, for images of many frames.
+class QuickSerialRemote : public SerialRemote {
+  public:
+    LinkClock& Clock() noexcept override { return clock_; }
+
+  private:
+    class Instant : public LinkClock {
+      public:
+        std::int64_t NowMs() noexcept override { return now_; }
+        void SleepMs(std::int64_t ms) noexcept override { now_ += ms; }
+
+      private:
+        std::atomic<std::int64_t> now_{0};
+    } clock_;
 };
 
 void PutConfig(SerialRemote& remote, std::uint8_t protocols) {
@@ -148,6 +170,50 @@ TEST(DownThreadSerial, ProgramPadsTheImageAndWritesTheTrailer) {
     EXPECT_EQ(pub.ChipType, 101);
     const std::array<std::uint8_t, 4> untouched{};
     EXPECT_EQ(pub.BlockModes, untouched); // put back after the program
+}
+
+TEST(DownThreadSerial, AnImageThatDoesNotFitSealedAndPaddedIsRefusedBeforeTheRemoteIsTouched) {
+    struct Case {
+        std::size_t bytes;
+        std::int32_t learnBase;
+        bool fits;
+    };
+    // Sealed (4 bytes more) and padded to 16, from device address 16; the trailer holds the end
+    // address in 16 bits.
+    const Case cases[] = {
+        {492, 0x200, true},    // 496 bytes end at the learning blocks
+        {493, 0x200, false},   // 512 bytes would run into them
+        {65500, 0, true},      // 65504 bytes end at 0xFFF0
+        {65501, 0, false},     // 65520 bytes: the end address 0x10000 would be 0
+        {65517, 0, false},     // 65536 bytes: the last frame would go to address 0
+    };
+    for (const Case& k : cases) {
+        QuickSerialRemote remote;
+        PutConfig(remote, 0);
+        TransferState pub;
+        SerialRun run;
+        TransferController c(remote, pub, run.Poster());
+        Wire(c, run);
+        DownSettings settings = SerialSettings();
+        settings.projectModel.learnBaseAddress = k.learnBase;
+        c.Start(settings, ByteArray(k.bytes, 0x5A), {}, DownProgram);
+        ASSERT_TRUE(run.Wait()) << k.bytes;
+        c.Stop();
+        EXPECT_EQ(run.value > 0, k.fits) << k.bytes;
+        if (!k.fits) {
+            EXPECT_EQ(remote.transacts, 0) << k.bytes;
+            continue;
+        }
+        const std::size_t end = k.learnBase > 0 ? static_cast<std::size_t>(k.learnBase) : 0xFFFF;
+        std::size_t imageEnd = 0;
+        for (const auto& [address, count] : remote.frames)
+            if (count == 16) {
+                EXPECT_GE(address, 16u) << k.bytes;
+                imageEnd = std::max(imageEnd, address + count);
+            }
+        EXPECT_LE(imageEnd, end) << k.bytes;
+        EXPECT_EQ(imageEnd, 16 + (k.bytes + 4 + 15) / 16 * 16) << k.bytes;
+    }
 }
 
 TEST(DownThreadSerial, ReadWithIgnoredKeyRecordsStopsAfterTheNameBlock) {

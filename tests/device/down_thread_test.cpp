@@ -137,6 +137,7 @@ struct Outcome {
     std::int32_t value = -1;
     ByteArray bytes;
     std::vector<std::string> questions;
+    std::vector<std::string> messages;
     std::vector<std::int32_t> loadedModels;
 };
 
@@ -162,7 +163,10 @@ void Wire(TransferController& c, Outcome& out, bool answerYes, const DownModelFa
         out.questions.push_back(text);
         c.Answer(answerYes);
     };
-    e.message = [&c](const std::string&) { c.MessageClosed(); };
+    e.message = [&out, &c](const std::string& text) {
+        out.messages.push_back(text);
+        c.MessageClosed();
+    };
     e.loadModel = [&out, &c, facts](std::int32_t id) {
         out.loadedModels.push_back(id);
         c.ModelLoaded(facts);
@@ -216,6 +220,35 @@ TEST(DownThread, ProgramUsesTheMinimumExchangesAndSealsTheImage) {
     const std::array<std::uint8_t, 4> before{0xE1, 0xE1, 0xE1, 0xE1};
     EXPECT_EQ(pub.BlockModes, before);
     EXPECT_EQ(pub.DeviceBlockModes, modes);
+}
+
+TEST(DownThread, AnImageThatDoesNotFitOnceSealedIsRefusedBeforeTheRemoteIsTouched) {
+    struct Case {
+        std::size_t bytes;
+        std::int32_t learnBase;
+        bool fits;
+    };
+    // Sealed, an image is 4 bytes longer; it starts at device address 16.
+    for (const Case& k : {Case{492, 0x200, true}, Case{493, 0x200, false}, Case{65517, 0, false}}) {
+        ScriptedRemote remote({0x09, 0x09});
+        PutConfig(remote, 0x1234, 0, true);
+        TransferState pub;
+        TestGui gui;
+        Outcome out;
+        TransferController c(remote, pub, gui.Poster());
+        Wire(c, out, true, {});
+        DownSettings settings = Settings(0x1234, false);
+        settings.projectModel.learnBaseAddress = k.learnBase;
+        c.Start(settings, SampleImage(k.bytes), {}, DownProgram);
+        ASSERT_TRUE(gui.RunUntil([&] { return out.done; })) << k.bytes;
+        c.Stop();
+        EXPECT_EQ(out.value > 0, k.fits) << k.bytes;
+        EXPECT_EQ(out.messages.size(), k.fits ? 0u : 1u) << k.bytes;
+        if (k.fits)
+            EXPECT_EQ(remote.Written().size(), k.bytes + 4);
+        else
+            EXPECT_EQ(remote.writes, 0) << k.bytes;
+    }
 }
 
 TEST(DownThread, ProgrammingKeepsTheModelIdOfChipsThatStoreItAtAddress8) {

@@ -56,20 +56,21 @@ class ImageBuilder : public ::testing::Test {
         info_.Model[0] = "X1";
     }
 
-    void build(Built& b, std::int32_t learnBase = 0) {
+    void build(Built& b, std::int32_t learnBase = 0, bool serialFamily = false) {
         RemoteImageSettings settings;
         settings.modelType = info_.ModelType;
         settings.learnBaseAddress = learnBase;
+        settings.serialFamily = serialFamily;
         settings.stamp = kStamp;
         FormatDecoder decoder;
         b.ok = BuildRemoteImage(info_, library_, decoder, settings, b.messages.reporter);
     }
 
     // The build fails with this one message and leaves the old image.
-    void expectRefused(const std::string& text, std::int32_t learnBase = 0) {
+    void expectRefused(const std::string& text, std::int32_t learnBase = 0, bool serialFamily = false) {
         info_.Image = {1, 2, 3};
         Built b;
-        build(b, learnBase);
+        build(b, learnBase, serialFamily);
         EXPECT_FALSE(b.ok);
         ASSERT_EQ(b.messages.texts.size(), 1u);
         EXPECT_EQ(b.messages.texts[0], text);
@@ -172,15 +173,44 @@ TEST_F(ImageBuilder, ProtocolThatDoesNotCompileStopsTheBuild) {
     expectRefused("PID0910 error!");
 }
 
-TEST_F(ImageBuilder, ImageThatWouldReachTheLearningBlocksIsRefused) {
+TEST_F(ImageBuilder, ImageThatWouldReachTheLearningBlocksAsWrittenIsRefused) {
     setKey(info_, 0, 0, library_, 0, {0x12, 0x34});
     setKey(info_, 0, 1, library_, 0, {0x12, 0x56});
-    // 127 bytes from device address 16 end at 142: a learning base of 143 leaves room.
-    Built fits;
-    build(fits, 143);
-    EXPECT_TRUE(fits.ok);
-    EXPECT_EQ(info_.Image.size(), 127u);
-    expectRefused("The memory image of this project needs 127 bytes; the remote holds 126.", 142);
+    // The image is 127 bytes from device address 16; the programming thread seals it (131
+    // bytes), the serial programmers pad that to 144.
+    struct Case {
+        std::int32_t learnBase;
+        bool serialFamily;
+        const char* refusal; // null: it fits
+    };
+    const Case cases[] = {
+        {147, false, nullptr},
+        {146, false, "The memory image of this project needs 131 bytes; the remote holds 130."},
+        {160, true, nullptr},
+        {159, true, "The memory image of this project needs 144 bytes; the remote holds 143."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.learnBase);
+        if (c.refusal) {
+            expectRefused(c.refusal, c.learnBase, c.serialFamily);
+            continue;
+        }
+        Built fits;
+        build(fits, c.learnBase, c.serialFamily);
+        EXPECT_TRUE(fits.ok) << ::testing::PrintToString(fits.messages.texts);
+        EXPECT_EQ(info_.Image.size(), 127u);
+    }
+}
+
+TEST(ImageBytesWritten, SealedAndOnTheSerialPathPaddedToFrames) {
+    struct Case {
+        std::size_t image;
+        bool serialFamily;
+        std::size_t written;
+    };
+    for (const Case& c : {Case{100, false, 104}, Case{100, true, 112}, Case{108, true, 112},
+                          Case{109, true, 128}, Case{65501, true, 65520}})
+        EXPECT_EQ(WrittenImageBytes(c.image, c.serialFamily), c.written) << c.image << " " << c.serialFamily;
 }
 
 TEST(ImageByteLimit, SixteenBitAddressesAndTheLearningBlocks) {
@@ -190,6 +220,9 @@ TEST(ImageByteLimit, SixteenBitAddressesAndTheLearningBlocks) {
     EXPECT_EQ(ImageByteLimit(0x800), 0x800u - 16);   // macro keys
     EXPECT_EQ(ImageByteLimit(0x1000), 0x1000u - 16); // four slots or more
     EXPECT_EQ(ImageByteLimit(0x20000), 0x10000u - 16);
+    // The serial trailer's 16-bit end address must not wrap to 0.
+    EXPECT_EQ(ImageByteLimit(0, true), 0xFFFFu - 16);
+    EXPECT_EQ(ImageByteLimit(0x800, true), 0x800u - 16);
 }
 
 TEST_F(ImageBuilder, ProjectsBeyondTheLayoutAreRefused) {
@@ -243,6 +276,55 @@ TEST_F(ImageBuilder, RawWavesBecomeRunTimeProtocolsAndShortOnesAreLeftOut) {
     // Key 3's bit only.
     const std::size_t first = ImageWord(parts.keyArea, 1) - kKeyAreaDeviceBase;
     EXPECT_EQ(parts.keyArea[first - 14], 0x04);
+}
+
+TEST_F(ImageBuilder, EachLearnedKeyTakesItsOwnWaveWhateverTheWaveListsLength) {
+    ProtocolFormat nec;
+    buildNec(nec, false);
+    Int32List wave01us;
+    for (const std::int32_t d : encodeOnce(nec, {0x12, 0x34}))
+        wave01us.push_back(d * 10);
+    const RawWave learned{38000, wave01us};
+    const RawWave onePair{38000, {5600, -5600, 5600, -5600, 5600, -5600}}; // no run-time protocol
+    // Keys 1 and 112 are code keys, 3 and 4 learnable: the learning slot of tab 0 (slot 1)
+    // gives key 3 (index 2) and key 4 (index 3) to list 0.
+    struct Case {
+        const char* what;
+        std::size_t slotKeys; // entries of slot 1's key list
+        std::vector<std::pair<std::size_t, RawWave>> waves;
+        std::size_t waveListLength;
+        std::uint8_t bitmapByte; // key 3 = 0x04, key 4 = 0x08
+        const char* refusal;     // null: builds
+    };
+    const Case cases[] = {
+        {"as long as the keys", 4, {{2, learned}}, 4, 0x04, nullptr},
+        {"shorter than the keys", 4, {{2, learned}}, 3, 0x04, nullptr},
+        {"longer than the keys", 4, {{3, learned}}, 6, 0x08, nullptr},
+        {"two keys, longer list", 5, {{2, learned}, {3, learned}}, 5, 0x0C, nullptr},
+        {"a wave past the model's keys", 5, {{2, learned}, {4, learned}}, 5, 0,
+         "These keys have a code the memory image cannot take: slot 2, key 5."},
+        {"a wave no run-time protocol decodes", 4, {{2, learned}, {3, onePair}}, 4, 0,
+         "These keys have a code the memory image cannot take: slot 2, key 4 (K4)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        info_ = makeProject({{1, false}, {112, false}, {3, true}, {4, true}}, 2, 10);
+        info_.SlotKeys[1].resize(c.slotKeys);
+        info_.SlotWaves[1].assign(c.waveListLength, {});
+        for (const auto& [at, wave] : c.waves)
+            info_.SlotWaves[1][at] = wave;
+        if (c.refusal) {
+            expectRefused(c.refusal);
+            continue;
+        }
+        Built b;
+        build(b);
+        ASSERT_TRUE(b.ok) << ::testing::PrintToString(b.messages.texts);
+        ChipImageParts parts;
+        ASSERT_TRUE(SplitMemoryImage(info_.Image, parts));
+        const std::size_t first = ImageWord(parts.keyArea, 1) - kKeyAreaDeviceBase;
+        EXPECT_EQ(parts.keyArea[first - 14], c.bitmapByte);
+    }
 }
 
 } // namespace

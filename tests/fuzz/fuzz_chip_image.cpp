@@ -1,6 +1,8 @@
 // A memory image read from a remote is outside input: any bytes must decode or be refused
 // without reading outside them, through both the full image and the short image readers.
 #include "ImageTestProject.h"
+#include "core/SlotEditing.h"
+#include "device/image/ChipImageDecoder.h"
 #include "device/image/ShortImageDecoder.h"
 #include "engine/FormatDecoder.h"
 
@@ -18,8 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::int32_t chipType = data[0] % 4;
     const std::span<const std::uint8_t> image(data + 1, size - 1);
-    core::Project info = blank;
-    device::test::readBack(engine::ByteArray(image.begin(), image.end()), info, chipType, library);
+    // The program's own split and decode, with the slots as the main window hands them over.
+    device::ChipImageParts parts;
+    if (device::SplitMemoryImage(image, parts)) {
+        core::Project info = blank;
+        core::ClearAllSlots(info);
+        if (info.HasMacroKeys == 0 && info.HasLearnableSpecialKey == 0) info.SlotCount = info.TabCount;
+        engine::FormatDecoder decoder;
+        device::DecodeChipImage(parts.protocolNumbers, parts.keyArea, parts.header, info, chipType, library,
+                                decoder);
+    }
 
     // Short image: the first bytes name the protocols, then a 16-byte header, then the pages.
     if (image.size() >= 20) {

@@ -2,9 +2,16 @@
 #include "web/DiskSerial.h"
 #include "web/PcIdentifier.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace ir::web;
 using ir::core::coreState;
@@ -134,6 +141,34 @@ TEST_F(PcIdentifierTest, MachineIdWhenNoDiskAnswers) {
     EXPECT_EQ(GetPcIdentifier("k", root_), PcIdHash("k", "0123456789abcdef0123456789abcdef"));
     EXPECT_EQ(GetPcIdentifier("k", root_).find("0123456789abcdef0123"), std::string::npos)
         << "the machine id itself never leaves the PC";
+}
+
+TEST_F(PcIdentifierTest, AFifoInPlaceOfASourceIsPassedOverWithoutWaiting) {
+    struct Case {
+        std::string fifo;
+        std::string other;
+        std::string otherText;
+        std::function<std::string(const std::filesystem::path&)> read;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"sys/block/sda/device/serial", "sys/block/sdb/device/serial", "SERIAL-B\n", ReadDiskSerial, "SERIAL-B"},
+        {"etc/machine-id", "var/lib/dbus/machine-id", "dbus-id\n", ReadMachineId, "dbus-id"},
+    };
+    for (const Case& c : cases) {
+        const auto fifo = root_ / c.fifo;
+        std::filesystem::create_directories(fifo.parent_path());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        put(c.other, c.otherText);
+        auto read = std::async(std::launch::async, [&] { return c.read(root_); });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << c.fifo << " was waited on";
+            const int fd = ::open(fifo.c_str(), O_RDWR); // a writer, so the read ends
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::close(fd);
+        }
+        EXPECT_EQ(read.get(), c.expected) << c.fifo;
+    }
 }
 
 TEST_F(PcIdentifierTest, TheGuidFallbackIsKeptAcrossStarts) {

@@ -1,6 +1,13 @@
 #include "SigningKey.h"
 #include "web/UpdateSignature.h"
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace ir::web;
 using namespace ir::web::testing;
 
@@ -100,6 +107,30 @@ TEST_F(UpdateSignatureTest, FilesThatAreNotExactlyASignatureOfTheFileDoNotVerify
         EXPECT_EQ(VerifyDetachedSignature(file, SignatureFileOf(file), key.publicPem()),
                   std::string_view(c.name) == "good")
             << c.name;
+    }
+}
+
+TEST_F(UpdateSignatureTest, AFifoInPlaceOfTheFileOrItsSignatureIsRefusedWithoutWaiting) {
+    const SigningKey key;
+    const std::string bytes = "#!/bin/sh\nexit 0\n";
+    for (const bool fifoIsSignature : {true, false}) {
+        const auto file = dir_ / (fifoIsSignature ? "a.sh" : "b.sh");
+        const auto fifo = fifoIsSignature ? SignatureFileOf(file) : file;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        if (fifoIsSignature)
+            WriteText(file, bytes);
+        else
+            WriteBytes(SignatureFileOf(file), key.sign(bytes));
+        auto verified = std::async(std::launch::async, [&] {
+            return VerifyDetachedSignature(file, SignatureFileOf(file), key.publicPem());
+        });
+        if (verified.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << fifo << " was waited on";
+            const int fd = ::open(fifo.c_str(), O_RDWR); // a writer, so the read ends
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::close(fd);
+        }
+        EXPECT_FALSE(verified.get()) << fifo;
     }
 }
 

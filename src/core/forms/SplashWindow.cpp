@@ -1,5 +1,6 @@
 #include "core/forms/SplashWindow.h"
 
+#include "base/FileIo.h"
 #include "core/SplashPicture.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,10 @@
 #include <QVBoxLayout>
 
 namespace ir::core::forms {
+
+namespace {
+constexpr std::size_t kMaxSplashBytes = 32u << 20;
+} // namespace
 
 SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("FrmLogin"));
@@ -29,8 +34,10 @@ void SplashWindow::showEvent(QShowEvent* event) {
 
 void SplashWindow::FormShow() {
     const std::filesystem::path path = SplashPicturePath();
+    // Read as bytes: QImage::load would wait forever on a FIFO put in the picture's place.
+    const auto bytes = path.empty() ? std::nullopt : base::readFileBytes(path, kMaxSplashBytes);
     QImage picture;
-    if (!path.empty() && picture.load(QString::fromStdString(path.string()), "JPG")) {
+    if (bytes && picture.loadFromData(bytes->data(), static_cast<int>(bytes->size()), "JPG")) {
         resize(picture.size());
         imglogin->setPixmap(QPixmap::fromImage(picture));
     }

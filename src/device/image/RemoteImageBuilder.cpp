@@ -106,6 +106,13 @@ std::string number(std::size_t n) {
     return std::to_string(n);
 }
 
+// "slot 2, key 5 (Vol+)", numbered from 1 as the user counts them.
+std::string keyName(const Project& info, std::size_t slot, std::size_t i) {
+    std::string name = "slot " + number(slot + 1) + ", key " + number(i + 1);
+    if (i < info.Keys.size() && !info.Keys[i].Name.empty()) name += " (" + info.Keys[i].Name + ")";
+    return name;
+}
+
 // Frees the working list and unbinds the decoders from it, whatever way the build ends.
 class BuildScope {
   public:
@@ -134,25 +141,40 @@ ImageKeyLists CollectImageKeys(const Project& info, const ProtocolList& library,
     const std::size_t slots = std::min<std::size_t>(info.SlotCount, core::kSlotCount);
     for (std::size_t slot = 0; slot < slots; ++slot) {
         const std::size_t keyCount = core::PlaceableKeyCount(info, static_cast<std::int64_t>(slot));
+        const core::SlotKeyList& items = info.SlotKeys[slot];
         const engine::RawWaves& waves = info.SlotWaves[slot];
-        for (std::size_t i = 0; i < keyCount; ++i) {
+        // The wave lists are not always as long as the keys: each key takes its own wave.
+        for (std::size_t i = 0; i < std::max(items.size(), waves.size()); ++i) {
+            const bool fromLibrary = i < items.size() && items[i].LibIndex >= 0;
+            const bool learned = i < waves.size() && waves[i].durations01us.size() >= 2;
+            const auto unplaced = [&] { src.unplaced.push_back(keyName(info, slot, i)); };
+            if (i >= keyCount) {
+                if (fromLibrary || learned) unplaced();
+                continue;
+            }
             const Placement place = placeKey(info, slot, i);
             if (place.list < 0 || place.list >= src.listCount) continue;
             ImageKey& key = src.lists[static_cast<std::size_t>(place.list)][i];
             key.keyNumber = place.keyNumber;
-            const core::SlotKey& item = info.SlotKeys[slot][i];
-            if (item.LibIndex >= 0) {
-                if (static_cast<std::size_t>(item.LibIndex) >= library.size()) continue;
+            if (fromLibrary) {
+                const core::SlotKey& item = items[i];
+                if (static_cast<std::size_t>(item.LibIndex) >= library.size()) {
+                    unplaced();
+                    continue;
+                }
                 const LibraryEntry& entry = library[static_cast<std::size_t>(item.LibIndex)];
                 std::int32_t index = FindProtocolIn(workList, entry.format->root().protocol().protocolId);
                 if (index < 0) index = AppendLibraryEntry(entry, workList);
                 key.protocol = index;
                 key.params = firstParams(item, paramCount(static_cast<std::size_t>(index)));
-            } else if (waves.size() == keyCount && waves[i].durations01us.size() >= 2) {
+            } else if (learned) {
                 Int64List values;
                 const std::int32_t index =
                     WaveToUserProtocol(decoder, waves[i].durations01us, waves[i].carrierHz, workList, values);
-                if (index < 0) continue;
+                if (index < 0) {
+                    unplaced();
+                    continue;
+                }
                 key.protocol = index;
                 key.params = toParams(values);
             }
@@ -282,8 +304,14 @@ bool BuildRemoteImage(Project& info, const ProtocolList& library, FormatDecoder&
     ProtocolList work;
     const BuildScope scope(work, decoder);
     ImageKeyLists keys = CollectImageKeys(info, library, decoder, work);
-    if (base::equalsIgnoreAsciiCase(info.CodeNumber[0], core::kFactoryTestText))
-        MakeFactoryTestKeys(keys, library, work);
+    const bool factoryTest = base::equalsIgnoreAsciiCase(info.CodeNumber[0], core::kFactoryTestText);
+    if (factoryTest) MakeFactoryTestKeys(keys, library, work);
+    if (!factoryTest && !keys.unplaced.empty()) {
+        std::string names;
+        for (const std::string& name : keys.unplaced)
+            names += (names.empty() ? "" : "; ") + name;
+        return fail("These keys have a code the memory image cannot take: " + names + ".");
+    }
     for (std::size_t list = 0; list < keys.lists.size(); ++list)
         for (const ImageKey& key : keys.lists[list])
             if (key.protocol >= 0 && (key.keyNumber < 1 || key.keyNumber > kMaxKeyNumber))
@@ -320,13 +348,15 @@ bool BuildRemoteImage(Project& info, const ProtocolList& library, FormatDecoder&
     layout.stamp = settings.stamp;
     ByteArray image;
     const std::size_t length = LayoutRemoteImage(info, layout, used, image);
-    const std::size_t limit = ImageByteLimit(settings.learnBaseAddress);
+    const std::size_t limit = ImageByteLimit(settings.learnBaseAddress, settings.serialFamily);
     if (length == 0)
         return fail("The memory image of this project needs more than " + number(kMaxImageBytes) +
                     " bytes; the remote holds " + number(limit) + ".");
-    if (length > limit)
-        return fail("The memory image of this project needs " + number(length) + " bytes; the remote holds " +
-                    number(limit) + ".");
+    // What the remote receives is the sealed (and on the serial path padded) image.
+    const std::size_t written = WrittenImageBytes(length, settings.serialFamily);
+    if (written > limit)
+        return fail("The memory image of this project needs " + number(written) +
+                    " bytes; the remote holds " + number(limit) + ".");
     info.Image = std::move(image);
     return true;
 }
@@ -336,6 +366,7 @@ bool BuildRemoteImage(std::int32_t modelType) {
     RemoteImageSettings settings;
     settings.modelType = modelType;
     settings.learnBaseAddress = core::coreState().LearnBaseAddress;
+    settings.serialFamily = core::coreState().UsbMode != 0;
     settings.stamp = LocalDateHourNow();
     return BuildRemoteImage(core::projectState().CurrCodeInfo, engine.ProtocolLib, engine.IRDecoder, settings,
                             core::messageReporter());

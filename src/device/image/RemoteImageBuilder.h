@@ -28,13 +28,14 @@ inline constexpr std::string_view kProtocolErrorSuffix = " error!";
 struct RemoteImageSettings {
     std::int32_t modelType = 0;        // the model's ModelType; 8 is the chip of 100
     std::int32_t learnBaseAddress = 0; // the model's first learning block; 16 or less: none
+    bool serialFamily = false;         // written by a serial programmer: padded to whole frames
     DeviceDateHour stamp;              // written into the header
 };
 
 // Compiles the slots of `info` into info.Image. Library entries are copied, never changed; the
 // decoder matches run-time protocols. False, with one message through `reporter` and info.Image
-// left as it was, when no key has a code, a protocol cannot be compiled, or the project does not
-// fit the image's layout or the model's memory.
+// left as it was, when no key has a code, a key's code cannot be placed, a protocol cannot be
+// compiled, or the project does not fit the image's layout or the model's memory.
 bool BuildRemoteImage(core::Project& info, const engine::ProtocolList& library,
                       engine::FormatDecoder& decoder, const RemoteImageSettings& settings,
                       const core::MessageReporter& reporter);
@@ -46,7 +47,9 @@ bool BuildRemoteImage(std::int32_t modelType);
 // The steps, for tests.
 
 // Key lists of the slots, every key's protocol appended to workList (library copies, run-time
-// protocols for raw waves). keysPerList = the model's key count.
+// protocols for raw waves). keysPerList = the model's key count. A key with a code that no list
+// can take (no model key of its own, an unknown library entry, a wave no run-time protocol
+// decodes) is named in unplaced.
 ImageKeyLists CollectImageKeys(const core::Project& info, const engine::ProtocolList& library,
                                engine::FormatDecoder& decoder, engine::ProtocolList& workList);
 

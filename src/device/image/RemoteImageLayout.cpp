@@ -73,8 +73,14 @@ KeyCodeRef FindKeyCode(const UsedProtocols& used, std::int32_t keyList, std::int
     return {};
 }
 
-std::size_t ImageByteLimit(std::int32_t learnBaseAddress) {
-    std::size_t limit = std::min<std::size_t>(kMaxImageBytes, kAddressSpace - kImageDeviceBase);
+std::size_t WrittenImageBytes(std::size_t imageBytes, bool serialFamily) {
+    const std::size_t sealed = imageBytes + kImageSealBytes;
+    return serialFamily ? (sealed + kSerialImageChunk - 1) / kSerialImageChunk * kSerialImageChunk : sealed;
+}
+
+std::size_t ImageByteLimit(std::int32_t learnBaseAddress, bool serialFamily) {
+    const std::size_t endAddresses = serialFamily ? kAddressSpace - 1 : kAddressSpace;
+    std::size_t limit = std::min<std::size_t>(kMaxImageBytes, endAddresses - kImageDeviceBase);
     if (learnBaseAddress > static_cast<std::int32_t>(kImageDeviceBase))
         limit = std::min<std::size_t>(limit, static_cast<std::size_t>(learnBaseAddress) - kImageDeviceBase);
     return limit;

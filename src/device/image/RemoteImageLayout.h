@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ir::device {
@@ -52,6 +53,7 @@ struct ImageKeyLists {
     std::int32_t listCount = 0;
     std::int32_t keysPerList = 0;
     std::vector<ImageKeys> lists;
+    std::vector<std::string> unplaced; // keys with a code that no list can take, by name
 };
 
 struct KeyCodeRef {
@@ -62,9 +64,19 @@ struct KeyCodeRef {
 // The first used protocol holding the key of that list and number.
 KeyCodeRef FindKeyCode(const UsedProtocols& used, std::int32_t keyList, std::int32_t keyNumber);
 
-// The device address of the last image byte must stay below this: 16-bit addresses, and the
-// model's learning blocks from learnBaseAddress on (16 or less: the model has none).
-std::size_t ImageByteLimit(std::int32_t learnBaseAddress);
+// The programming thread appends the image's sum and its complement (two u16) before writing.
+inline constexpr std::size_t kImageSealBytes = 4;
+// The serial programmers write the image in frames of 16 bytes, the last one padded with zeros.
+inline constexpr std::size_t kSerialImageChunk = 16;
+
+// The bytes of an image of imageBytes that reach the remote: sealed, and padded to whole frames
+// on the serial path.
+std::size_t WrittenImageBytes(std::size_t imageBytes, bool serialFamily);
+
+// The bytes written from device address 16 on must stay below this: 16-bit addresses, and the
+// model's learning blocks from learnBaseAddress on (16 or less: the model has none). The serial
+// path also writes the end address into a 16-bit trailer word, so there it must stay below 0xFFFF.
+std::size_t ImageByteLimit(std::int32_t learnBaseAddress, bool serialFamily = false);
 
 struct ImageLayoutInput {
     std::int32_t keyListCount = 0;     // lists 0..keyListCount - 1 are laid out (at most 4)

@@ -2,6 +2,7 @@
 
 #include "base/IniFile.h"
 #include "device/image/DeviceHeaderBlock.h"
+#include "device/image/RemoteImageLayout.h"
 #include "device/link/DeviceReports.h"
 #include "device/link/LinkWait.h"
 #include "device/link/SerialFrames.h"
@@ -91,6 +92,7 @@ void TransferJob::Execute(std::stop_token stop) {
 void TransferJob::Run() {
     switch (operation_) {
     case DownProgram:
+        if (!ImageFits()) break;
         if (Serial())
             ProgramRemoteSerial();
         else
@@ -118,6 +120,19 @@ void TransferJob::Run() {
     default:
         break;
     }
+}
+
+bool TransferJob::ImageFits() {
+    // Whoever starts the job hands it the bytes: what would wrap past address 0xFFFF or run into
+    // the learning blocks is refused before the remote is touched.
+    const std::size_t written = WrittenImageBytes(data_.size(), Serial());
+    const std::size_t limit = ImageByteLimit(settings_.projectModel.learnBaseAddress, Serial());
+    if (written <= limit) return true;
+    host_.ShowMessage("The memory image needs " + std::to_string(written) + " bytes; the remote holds " +
+                          std::to_string(limit) + ".",
+                      stop_);
+    if (!Stopped()) host_.Result(0, {}, false);
+    return false;
 }
 
 void TransferJob::Pause(std::int32_t ms) {

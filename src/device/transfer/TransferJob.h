@@ -118,6 +118,7 @@ class TransferJob {
     void ShowNotIdentified();
 
     // Both families.
+    bool ImageFits();
     bool Identify();
     std::string ModelName(std::int64_t modelId) const;
     bool MayProgramOver(std::int64_t remoteModelId);

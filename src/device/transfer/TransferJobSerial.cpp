@@ -2,6 +2,7 @@
 // operations themselves are shared with the HID family (TransferJob.cpp).
 
 #include "device/image/DeviceHeaderBlock.h"
+#include "device/image/RemoteImageLayout.h"
 #include "device/link/SerialFrames.h"
 #include "device/transfer/TransferJob.h"
 
@@ -12,7 +13,7 @@ namespace ir::device {
 namespace {
 constexpr std::int32_t kSerialChipType = 101;
 constexpr std::uint16_t kImageAddress = 16;
-constexpr std::size_t kImageChunk = 16;
+constexpr std::size_t kImageChunk = kSerialImageChunk;
 } // namespace
 
 bool TransferJob::Transact(ByteArray& frame, std::int32_t wanted) {
