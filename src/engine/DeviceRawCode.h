@@ -66,13 +66,9 @@ bool RawWaveToDeviceCode(const RawWave& wave, ByteArray& out);
 bool EncodeToPairs(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
                    std::int32_t libIndex, const Int32List& values, ByteArray& indices,
                    DurationPairs& pairs);
-// The same on engineState()'s library, decoder and toggle state.
-bool EncodeToPairs(std::int32_t libIndex, const Int32List& values, ByteArray& indices,
-                   DurationPairs& pairs);
 
 // EncodeToPairs, then the device raw code with the format's carrier.
 bool EncodeProtocolToDevice(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
                             std::int32_t libIndex, const Int32List& values, ByteArray& out);
-bool EncodeProtocolToDevice(std::int32_t libIndex, const Int32List& values, ByteArray& out);
 
 } // namespace ir::engine

@@ -1,5 +1,6 @@
 #include "web/AutoUpdater.h"
 
+#include "web/WebState.h"
 #include "core/CoreState.h"
 
 #include <condition_variable>
@@ -36,7 +37,7 @@ void AutoUpdater::stopThread() {
 void AutoUpdater::Start() {
     stopThread();
     thread_ = std::make_unique<UpdateCheckThread>(static_cast<UpdateCheckThread::Owner&>(*this),
-                                                  ir::core::coreState().UpdateBaseUrl, startDelay_);
+                                                  webState().core().UpdateBaseUrl, startDelay_);
     thread_->Resume();
 }
 

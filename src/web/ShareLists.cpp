@@ -31,7 +31,7 @@ std::vector<std::string_view> charactersOf(std::string_view text) {
 
 std::string readCache(const char* name) {
     try {
-        const ir::core::CoreState& core = ir::core::coreState();
+        const ir::core::CoreState& core = webState().core();
         if (core.AppPath.empty()) return {};
         return ReadCacheFile(core.appFile(name), webState().CacheKeyText);
     } catch (const std::exception&) {
@@ -47,7 +47,7 @@ bool LoadShareList() {
     std::string text = readCache(kShareListCache);
     if (text.empty()) return false;
     if (text.front() == '0' || text.front() == '1') {
-        ir::core::coreState().ShowAllShares = text.front() == '1';
+        webState().core().ShowAllShares = text.front() == '1';
         text.erase(0, 1);
     }
     return ParseShareItems(text, list);

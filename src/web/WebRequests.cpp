@@ -94,7 +94,7 @@ bool CheckServerNewInfo(HttpClient& client, NewsCounters& counters, bool withVer
 
 void ApplyNewsFlags(const NewsAnswerFlags& flags) {
     webState().ShowTipsPage = flags.ShowTipsPage;
-    ir::core::coreState().ShowAllShares = flags.ShowAllShares;
+    webState().core().ShowAllShares = flags.ShowAllShares;
 }
 
 void ClientLoginRequest(std::string_view query, std::string& errorText) {
@@ -147,7 +147,7 @@ bool UploadToServer(std::span<const std::uint8_t> stream, std::string& text) {
             return false;
         }
         text =
-            client.document().empty() ? ir::core::GetLangMessage(kEmptyUploadReplyText) : client.document();
+            client.document().empty() ? ir::core::GetLangMessage(webState().core(), kEmptyUploadReplyText) : client.document();
         return true;
     } catch (const std::exception& e) {
         text = e.what();
@@ -216,11 +216,12 @@ std::string PublicCodePath(std::int32_t id) {
     return "rawcodelist?id=" + std::to_string(id) + "&NOJSON=1";
 }
 
-bool DownloadServerCodes(std::string_view path, std::string& errorText, core::CodeKeys& keys) {
+bool DownloadServerCodes(std::string_view path, std::string& errorText, core::CodeKeys& keys,
+                         const engine::ProtocolList& library) {
     try {
         HttpClient client;
         prepareBlocking(client);
-        const std::string url = addressOf(path) + "&vid=" + ir::core::coreState().PcIdentifier +
+        const std::string url = addressOf(path) + "&vid=" + webState().core().PcIdentifier +
                                 "&SOFTV=" + ir::core::ProgramVersionStr();
         if (!client.httpMethod("GET", url)) return false;
         if (client.resultCode() != 200) {
@@ -230,7 +231,7 @@ bool DownloadServerCodes(std::string_view path, std::string& errorText, core::Co
         std::string text = ir::base::utf8ToGb(client.document());
         if (text.empty()) text = client.document();
         const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        if (ir::core::ParseDeviceText(bytes, keys) != ir::core::DeviceTextResult::Ok) {
+        if (ir::core::ParseDeviceText(bytes, keys, library) != ir::core::DeviceTextResult::Ok) {
             errorText = kCodesNotFoundText;
             return false;
         }

@@ -3,6 +3,7 @@
 // options. Reading and writing config.ini and data\print.ini is ConfigureModel's; after OK the
 // callers read the controls below directly.
 
+#include "core/CoreState.h"
 #include "core/ConfigureModel.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@ namespace ir::core::forms {
 class SettingsDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit SettingsDialog(QWidget* parent = nullptr);
+    explicit SettingsDialog(const CoreState& core, QWidget* parent = nullptr);
 
     QTabWidget* PageControl1;
     QWidget* TabSheet1;         // "Internet connection"
@@ -51,6 +52,7 @@ class SettingsDialog : public QDialog {
     ConfigureSettings settingsFromControls() const;
 
   private:
+    const CoreState& core_;
     void FormCreate();
     void RadioButton1Click();
     void Button1Click();

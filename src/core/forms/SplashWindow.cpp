@@ -11,7 +11,8 @@
 
 namespace ir::core::forms {
 
-SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+SplashWindow::SplashWindow(const CoreState& core, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), core_(core) {
     setObjectName(QStringLiteral("FrmLogin"));
     imglogin = new QLabel(this);
     imglogin->setObjectName(QStringLiteral("imglogin"));
@@ -28,7 +29,7 @@ void SplashWindow::showEvent(QShowEvent* event) {
 }
 
 void SplashWindow::FormShow() {
-    const std::filesystem::path path = SplashPicturePath();
+    const std::filesystem::path path = SplashPicturePath(core_);
     QImage picture;
     if (!path.empty() && picture.load(QString::fromStdString(path.string()), "JPG")) {
         resize(picture.size());

@@ -94,8 +94,7 @@ void clearProtocolAndWave(Project& info, std::size_t slot, std::size_t k) {
 
 } // namespace
 
-LearnLayout CurrentLearnLayout() {
-    const core::CoreState& state = core::coreState();
+LearnLayout CurrentLearnLayout(const core::CoreState& state) {
     return {state.LearnBaseAddress, state.FirstLearnKeyId, state.LearnBlocksPerTab};
 }
 
@@ -161,10 +160,6 @@ LearnImage BuildLearnSlotImage(const Project& info, const LearnLayout& layout, s
     return image;
 }
 
-LearnImage BuildLearnSlotImage(std::int64_t slot) {
-    return BuildLearnSlotImage(core::projectState().CurrCodeInfo, CurrentLearnLayout(), slot,
-                               engine::engineState());
-}
 
 LearnImage BuildMacroLearnImage(const Project& info, const LearnLayout& layout, std::int64_t slot,
                                 EngineState& engine) {
@@ -187,10 +182,6 @@ LearnImage BuildMacroLearnImage(const Project& info, const LearnLayout& layout, 
     return image;
 }
 
-LearnImage BuildMacroLearnImage(std::int64_t slot) {
-    return BuildMacroLearnImage(core::projectState().CurrCodeInfo, CurrentLearnLayout(), slot,
-                                engine::engineState());
-}
 
 void AssignRecognizedKey(SlotKey& key, const engine::RecognitionResult& result,
                          const engine::ProtocolList& library) {
@@ -211,7 +202,8 @@ void AssignRecognizedKey(SlotKey& key, const engine::RecognitionResult& result,
 }
 
 void DecodeLearnKey(std::span<const std::uint8_t> block, Project& info, std::int64_t key,
-                    std::int64_t slot, EngineState& engine) {
+                    std::int64_t slot, EngineState& engine, const core::CoreState& core,
+                    const core::MessageReporter& reporter) {
     if (!core::IsSlotIndex(slot) || key < 0) return;
     const auto s = static_cast<std::size_t>(slot);
     const auto k = static_cast<std::size_t>(key);
@@ -225,15 +217,15 @@ void DecodeLearnKey(std::span<const std::uint8_t> block, Project& info, std::int
 
     RawWave wave;
     if (!DecodeLearnBlock(block, wave)) return;
-    engine::RecognitionResults results;
-    core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder, wave.durations01us, wave.carrierHz,
-                                true, results);
+    const engine::RecognitionResults results = core::DecodeWaveWithRetries(
+        engine.ProtocolLib, engine.IRDecoder, wave.durations01us, wave.carrierHz, true, core, reporter);
     if (!results.empty()) AssignRecognizedKey(target, results.front(), engine.ProtocolLib);
     if (target.LibIndex < 0) waves[k] = std::move(wave);
 }
 
 void SplitLearnSlotImage(std::span<const std::uint8_t> memory, Project& info, const LearnLayout& layout,
-                         std::int64_t slot, std::int64_t page, EngineState& engine) {
+                         std::int64_t slot, std::int64_t page, EngineState& engine, const core::CoreState& core,
+                         const core::MessageReporter& reporter) {
     if (!core::IsSlotIndex(slot)) return;
     const auto s = static_cast<std::size_t>(slot);
     for (std::size_t k = 0; k < info.Keys.size() && k < info.SlotKeys[s].size(); ++k) {
@@ -245,17 +237,14 @@ void SplitLearnSlotImage(std::span<const std::uint8_t> memory, Project& info, co
         if (number < 0) continue;
         const std::span<const std::uint8_t> block = memoryBlock(memory, number);
         if (block.empty()) break;
-        DecodeLearnKey(block, info, static_cast<std::int64_t>(k), slot, engine);
+        DecodeLearnKey(block, info, static_cast<std::int64_t>(k), slot, engine, core, reporter);
     }
 }
 
-void SplitLearnSlotImage(std::span<const std::uint8_t> memory, std::int64_t slot, std::int64_t page) {
-    SplitLearnSlotImage(memory, core::projectState().CurrCodeInfo, CurrentLearnLayout(), slot, page,
-                        engine::engineState());
-}
 
 void SplitMacroLearnImage(std::span<const std::uint8_t> memory, Project& info,
-                          const LearnLayout& layout, std::int64_t slot, EngineState& engine) {
+                          const LearnLayout& layout, std::int64_t slot, EngineState& engine,
+                          const core::CoreState& core, const core::MessageReporter& reporter) {
     if (!core::IsSlotIndex(slot)) return;
     const auto s = static_cast<std::size_t>(slot);
     for (std::size_t k = 0; k < info.Keys.size(); ++k) {
@@ -265,14 +254,10 @@ void SplitMacroLearnImage(std::span<const std::uint8_t> memory, Project& info,
         clearProtocolAndSource(info.SlotKeys[s][static_cast<std::size_t>(d)]);
         const std::span<const std::uint8_t> block = memoryBlock(memory, d);
         if (block.empty()) break;
-        DecodeLearnKey(block, info, d, slot, engine);
+        DecodeLearnKey(block, info, d, slot, engine, core, reporter);
     }
 }
 
-void SplitMacroLearnImage(std::span<const std::uint8_t> memory, std::int64_t slot) {
-    SplitMacroLearnImage(memory, core::projectState().CurrCodeInfo, CurrentLearnLayout(), slot,
-                         engine::engineState());
-}
 
 void ClearSplitLearnKeys(Project& info) {
     if (info.SplitCount != 0) {
@@ -291,8 +276,5 @@ void ClearSplitLearnKeys(Project& info) {
     }
 }
 
-void ClearSplitLearnKeys() {
-    ClearSplitLearnKeys(core::projectState().CurrCodeInfo);
-}
 
 } // namespace ir::device
