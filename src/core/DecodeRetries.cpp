@@ -2,14 +2,15 @@
 
 #include "core/LanguageTexts.h"
 #include "core/MessageReporter.h"
-#include "engine/Recognizer.h"
 #include "engine/FormatDecoder.h"
+#include "engine/Recognizer.h"
 
 #include <exception>
 
 namespace ir::core {
 
-engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
+                                                 engine::FormatDecoder& decoder,
                                                  const engine::Int32List& Durations, std::int32_t Carrier,
                                                  bool BestOnly, const CoreState& core,
                                                  const MessageReporter& reporter) {
@@ -21,7 +22,8 @@ engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library, 
             options.spaceTolerance = t.space;
             options.markTolerance = t.mark;
             options.longTolerance = t.longer;
-            engine::RecognitionResults results = engine::Recognize(library, decoder, Durations, Carrier, options);
+            engine::RecognitionResults results =
+                engine::Recognize(library, decoder, Durations, Carrier, options);
             if (!results.empty()) return results;
         }
     } catch (const std::exception&) {

@@ -36,7 +36,8 @@ inline constexpr std::array<DecodeTolerances, 3> kDecodeAttempts = {{
 // Durations in 0.1 us (marks positive), Carrier in Hz (0 = unmodulated). The results of the last
 // attempt made (at most one with BestOnly); empty = not recognised. An error inside recognition is
 // reported (language text 19, caption "Error") through reporter and gives no results.
-engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
+                                                 engine::FormatDecoder& decoder,
                                                  const engine::Int32List& Durations, std::int32_t Carrier,
                                                  bool BestOnly, const CoreState& core,
                                                  const MessageReporter& reporter);

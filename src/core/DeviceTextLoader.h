@@ -3,12 +3,12 @@
 // protocol codes where the library knows them), the Pronto variant, and whole project texts.
 // Every load reads the whole text first and changes the project only when it succeeds.
 
+#include "core/CodeKey.h"
 #include "core/CoreState.h"
-#include "core/MessageReporter.h"
-#include "core/Project.h"
 #include "core/DeviceTextFormat.h"
 #include "core/KeyNameStore.h"
-#include "core/CodeKey.h"
+#include "core/MessageReporter.h"
+#include "core/Project.h"
 #include "engine/ProtocolLibrary.h"
 
 #include <cstdint>

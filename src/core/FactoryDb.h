@@ -4,10 +4,10 @@
 // kept for the run; the inflated keysData.rif is kept whole and walked again for every code, so
 // no code set is held decoded.
 
-#include "core/MessageReporter.h"
-#include "core/KeysDataFile.h"
-#include "core/RemoteDbFile.h"
 #include "core/CodeKey.h"
+#include "core/KeysDataFile.h"
+#include "core/MessageReporter.h"
+#include "core/RemoteDbFile.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -89,6 +89,5 @@ class FactoryDb {
   private:
     const MessageReporter* reporter_ = nullptr;
 };
-
 
 } // namespace ir::core

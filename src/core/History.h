@@ -8,9 +8,9 @@
 // (WriteHistorySave) and replaces the file atomically, so a failed save leaves the previous file.
 
 #include "core/CoreState.h"
-#include "core/Project.h"
 #include "core/DeviceTextLoader.h"
 #include "core/HistoryFile.h"
+#include "core/Project.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 

@@ -36,8 +36,8 @@ class KeyNameStore {
     // One record per key entry of the current model, in the model record's entry order.
     KeyCareEntries KeyCareItems;
 
-    // The program folder of the KeyCare files and data/model.RMF; empty (the default) = the AppPath of the state given at
-    // construction, if any.
+    // The program folder of the KeyCare files and data/model.RMF; empty (the default) = the AppPath of the
+    // state given at construction, if any.
     void setAppFolder(std::filesystem::path folder) { appFolder_ = std::move(folder); }
     std::filesystem::path appFolder() const;
 
@@ -75,6 +75,5 @@ class KeyNameStore {
     std::filesystem::path appFolder_;
     const CoreState* core_ = nullptr;
 };
-
 
 } // namespace ir::core

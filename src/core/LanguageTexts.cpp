@@ -40,7 +40,8 @@ std::string GetLangMessage(const CoreState& state, std::int32_t n) {
     return text;
 }
 
-std::string GetLangMessage(const CoreState& core, std::int32_t n, std::initializer_list<std::string_view> args) {
+std::string GetLangMessage(const CoreState& core, std::int32_t n,
+                           std::initializer_list<std::string_view> args) {
     return FormatLangText(GetLangMessage(core, n), std::span(args.begin(), args.size()));
 }
 

@@ -27,7 +27,8 @@ std::string LangTextKey(std::int32_t n);
 // language.ini" when the file is missing (looked for again next time).
 std::string GetLangMessage(const CoreState& core, std::int32_t n);
 // The same with each "%s" or "%d" replaced by the next argument, in order.
-std::string GetLangMessage(const CoreState& core, std::int32_t n, std::initializer_list<std::string_view> args);
+std::string GetLangMessage(const CoreState& core, std::int32_t n,
+                           std::initializer_list<std::string_view> args);
 
 // Each "%s" or "%d" becomes the next argument (placeholders past the last argument stay as they
 // are); "%%" becomes "%". What is put in is never looked at again.

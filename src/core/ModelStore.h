@@ -57,5 +57,4 @@ class ModelStore {
     const CoreState* core_ = nullptr;
 };
 
-
 } // namespace ir::core

@@ -32,7 +32,8 @@ void MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys, const engine:
 class UserDatabase {
   public:
     // Failures to save are reported through reporter.
-    UserDatabase(std::filesystem::path File, const engine::ProtocolList& Library, const MessageReporter& reporter);
+    UserDatabase(std::filesystem::path File, const engine::ProtocolList& Library,
+                 const MessageReporter& reporter);
 
     const std::filesystem::path& file() const { return file_; }
 

@@ -37,7 +37,8 @@ bool IsSecretValueName(std::string_view name) {
     return ir::base::equalsIgnoreAsciiCase(name, "KastrelPswd");
 }
 
-bool RegWriteString(const CoreState& core, std::string_view key, std::string_view name, std::string_view value) {
+bool RegWriteString(const CoreState& core, std::string_view key, std::string_view name,
+                    std::string_view value) {
     const std::filesystem::path file = core.UserSettingsFile;
     if (file.empty() || !preparePrivateFile(file)) return false;
     ir::base::IniFile ini(file);

@@ -17,7 +17,8 @@ bool IsSecretValueName(std::string_view name);
 // Writes the value (creating the file and its folder). A secret is not written, and any copy an
 // older file holds is removed; that still counts as success. False when the file cannot be
 // written or there is no per-user settings file.
-bool RegWriteString(const CoreState& core, std::string_view key, std::string_view name, std::string_view value);
+bool RegWriteString(const CoreState& core, std::string_view key, std::string_view name,
+                    std::string_view value);
 
 // The stored value; empty when absent, when the file cannot be read, and for secrets.
 std::string RegReadString(const CoreState& core, std::string_view key, std::string_view name);

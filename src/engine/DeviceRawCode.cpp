@@ -15,8 +15,8 @@
 
 #include "engine/DeviceRawCode.h"
 
-#include "engine/PairTable.h"
 #include "engine/FormatDecoder.h"
+#include "engine/PairTable.h"
 #include "engine/WaveHelpers.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/ProntoImport.h"
 
-#include "engine/Recognizer.h"
 #include "engine/FormatDecoder.h"
+#include "engine/Recognizer.h"
 #include "engine/TextHelpers.h"
 
 #include <algorithm>

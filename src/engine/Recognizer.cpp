@@ -167,8 +167,8 @@ std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResult
 }
 
 RecognitionResults DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                                   std::int32_t carrierHz, std::int32_t libIndex, const DecodeOptions& options,
-                                   bool reportFailure) {
+                                   std::int32_t carrierHz, std::int32_t libIndex,
+                                   const DecodeOptions& options, bool reportFailure) {
     options.applyTo(decoder);
     RecognitionResults results;
     const double timeStamp = LocalDateTimeNow();

@@ -47,8 +47,8 @@ std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResult
 // 0) when it decodes. Otherwise empty, or with reportFailure one result whose library index is -1
 // and whose repeat count is the decoder's (its parameters are not valid).
 RecognitionResults DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                                   std::int32_t carrierHz, std::int32_t libIndex, const DecodeOptions& options,
-                                   bool reportFailure = false);
+                                   std::int32_t carrierHz, std::int32_t libIndex,
+                                   const DecodeOptions& options, bool reportFailure = false);
 
 // The first count characters (not bytes) of UTF-8 text; never cuts inside a character.
 std::string FirstUtf8Chars(std::string_view text, std::size_t count);

@@ -1,8 +1,8 @@
 #include "engine/UserProtocols.h"
 
+#include "engine/FormatDecoder.h"
 #include "engine/FormatQueries.h"
 #include "engine/PairTable.h"
-#include "engine/FormatDecoder.h"
 #include "engine/TextHelpers.h"
 #include "engine/WaveHelpers.h"
 

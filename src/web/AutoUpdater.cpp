@@ -1,7 +1,7 @@
 #include "web/AutoUpdater.h"
 
-#include "web/WebState.h"
 #include "core/CoreState.h"
+#include "web/WebState.h"
 
 #include <condition_variable>
 #include <mutex>

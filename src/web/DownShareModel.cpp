@@ -1,7 +1,7 @@
 #include "web/DownShareModel.h"
 
-#include "web/WebState.h"
 #include "core/LanguageTexts.h"
+#include "web/WebState.h"
 
 #include <QCoreApplication>
 

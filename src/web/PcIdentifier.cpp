@@ -1,9 +1,9 @@
 #include "web/PcIdentifier.h"
 
-#include "web/WebState.h"
 #include "core/ConfigFile.h"
 #include "core/UserRegistry.h"
 #include "web/DiskSerial.h"
+#include "web/WebState.h"
 
 #include <array>
 #include <cstdio>
@@ -59,7 +59,8 @@ std::string GetPcIdentifier(std::string_view key, const std::filesystem::path& r
 }
 
 std::string PcIdKeySetting() {
-    const std::string key = ir::core::LoadConfigIni(webState().core()).readString(ir::core::kConfigSection, "PcIdKey");
+    const std::string key =
+        ir::core::LoadConfigIni(webState().core()).readString(ir::core::kConfigSection, "PcIdKey");
     return key.empty() ? std::string(kDefaultPcIdKey) : key;
 }
 

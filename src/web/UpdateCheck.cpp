@@ -1,10 +1,10 @@
 #include "web/UpdateCheck.h"
 
-#include "web/WebState.h"
 #include "base/TextCodec.h"
 #include "core/CoreState.h"
 #include "core/FileDates.h"
 #include "web/UpdatePaths.h"
+#include "web/WebState.h"
 
 namespace ir::web {
 

@@ -1,16 +1,16 @@
 #include "web/UpdateDownloadThread.h"
 
-#include "web/WebState.h"
 #include "base/FileIo.h"
 #include "base/TextCodec.h"
 #include "core/AppInfo.h"
 #include "core/CoreState.h"
 #include "core/FileDates.h"
 #include "core/LanguageTexts.h"
-#include "web/UpdateCheckThread.h"
 #include "web/UpdateCheck.h"
+#include "web/UpdateCheckThread.h"
 #include "web/UpdateContainer.h"
 #include "web/UpdatePaths.h"
+#include "web/WebState.h"
 
 #include <system_error>
 
@@ -135,7 +135,8 @@ bool UpdateDownloadThread::downloadListed(const UpdateList& list, bool& restart)
                 restart = true;
                 continue;
             }
-            if (ir::core::RemoteDateIsNewer(webState().core(), name, list.filedate(i))) DownloadFile(name, &*target, nullptr);
+            if (ir::core::RemoteDateIsNewer(webState().core(), name, list.filedate(i)))
+                DownloadFile(name, &*target, nullptr);
         }
     } catch (const std::exception&) {
         // The loop just ends.

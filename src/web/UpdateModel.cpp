@@ -1,7 +1,7 @@
 #include "web/UpdateModel.h"
 
-#include "web/WebState.h"
 #include "core/LanguageTexts.h"
+#include "web/WebState.h"
 
 #include <QCoreApplication>
 

@@ -58,7 +58,8 @@ void UserCodesUploadThread::Execute(const std::stop_token& stop) const {
     if (sent >= 0) ir::base::writeFileAtomic(tempMyFile_, std::to_string(sent));
 }
 
-std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items, const engine::ProtocolList& library) {
+std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items,
+                                            const engine::ProtocolList& library) {
     std::vector<SpiderMyRecord> records;
     for (const core::UserCodeSet& item : items) {
         SpiderMyRecord record;
@@ -75,10 +76,10 @@ void StartSpiderMy(const core::UserCodeSets& items, const engine::ProtocolList& 
     WebState& web = webState();
     bool idle = false;
     if (!web.SpiderMyRunning.compare_exchange_strong(idle, true)) return;
-    UserCodesUploadThread thread(SpiderMyRecords(items, library),
-                           web.WebServiceRoot +
-                               UserCodesUploadThread::Path(webState().core().PcIdentifier, web.UserInfo.ID),
-                           web.UserInfo.Cookie, webState().core().appFile(kTempMyFileName));
+    UserCodesUploadThread thread(
+        SpiderMyRecords(items, library),
+        web.WebServiceRoot + UserCodesUploadThread::Path(webState().core().PcIdentifier, web.UserInfo.ID),
+        web.UserInfo.Cookie, webState().core().appFile(kTempMyFileName));
     try {
         backgroundJobs().start([thread = std::move(thread)](const std::stop_token& stop) {
             struct Running {

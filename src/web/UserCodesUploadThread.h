@@ -54,7 +54,8 @@ class UserCodesUploadThread {
 // The records in array order as the thread sends them: each whose trimmed number text is a
 // decimal integer, with its keys (those of protocols the library holds) as a device text
 // of its device type, brand and model. Runs on the GUI thread, which owns the library.
-std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items, const engine::ProtocolList& library);
+std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items,
+                                            const engine::ProtocolList& library);
 
 // Starts a run for the records unless one is running (webState().SpiderMyRunning); the records of
 // a call made meanwhile are not queued. The run uses the login cookie, user id and PC identifier

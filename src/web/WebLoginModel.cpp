@@ -37,9 +37,11 @@ WebLoginModel::Remembered WebLoginModel::LoadRemembered() {
 std::optional<WebLoginModel::Problem> WebLoginModel::CheckInput(std::string_view userName,
                                                                 std::string_view password) {
     if (TrimText(userName).empty())
-        return Problem{ir::core::GetLangMessage(webState().core(), kTextNoUserName), ir::core::GetLangMessage(webState().core(), kTextInfoCaption)};
+        return Problem{ir::core::GetLangMessage(webState().core(), kTextNoUserName),
+                       ir::core::GetLangMessage(webState().core(), kTextInfoCaption)};
     if (TrimText(password).empty())
-        return Problem{ir::core::GetLangMessage(webState().core(), kTextNoPassword), ir::core::GetLangMessage(webState().core(), kTextInfoCaption)};
+        return Problem{ir::core::GetLangMessage(webState().core(), kTextNoPassword),
+                       ir::core::GetLangMessage(webState().core(), kTextInfoCaption)};
     return std::nullopt;
 }
 
@@ -64,7 +66,8 @@ bool WebLoginModel::Login(std::string_view userName, std::string_view password, 
     }
     user.UserName = std::string(TrimText(userName));
     ir::core::RegWriteString(webState().core(), kLoginSettingsKey, kRememberValue, remember ? "1" : "0");
-    ir::core::RegWriteString(webState().core(), kLoginSettingsKey, kUserValue, remember ? userName : std::string_view());
+    ir::core::RegWriteString(webState().core(), kLoginSettingsKey, kUserValue,
+                             remember ? userName : std::string_view());
     ir::core::RegWriteString(webState().core(), kLoginSettingsKey, kPasswordValue, {});
     StartSpiderUser(user.ID);
     return true;

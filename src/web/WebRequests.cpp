@@ -146,8 +146,8 @@ bool UploadToServer(std::span<const std::uint8_t> stream, std::string& text) {
             text = SocketErrorText(client.resultCode());
             return false;
         }
-        text =
-            client.document().empty() ? ir::core::GetLangMessage(webState().core(), kEmptyUploadReplyText) : client.document();
+        text = client.document().empty() ? ir::core::GetLangMessage(webState().core(), kEmptyUploadReplyText)
+                                         : client.document();
         return true;
     } catch (const std::exception& e) {
         text = e.what();

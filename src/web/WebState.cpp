@@ -1,4 +1,5 @@
 #include "web/WebState.h"
+
 #include "web/CacheCipher.h"
 #include "web/WebSettings.h"
 

@@ -11,8 +11,8 @@
 #include "../engine/TestLibrary.h"
 #include "CurrentProjectFixture.h"
 #include "core/CoreState.h"
-#include "core/MessageReporter.h"
 #include "core/DeviceTextLoader.h"
+#include "core/MessageReporter.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatDecoder.h"
 

@@ -96,7 +96,8 @@ TEST_P(DecodeRetries, LooserAttemptsOnlyUntilOneRecognises) {
     FormatDecoder decoder;
     const CoreState core;
     const MessageReporter reporter;
-    const RecognitionResults results = DecodeWaveWithRetries(library, decoder, c.wave, 38000, true, core, reporter);
+    const RecognitionResults results =
+        DecodeWaveWithRetries(library, decoder, c.wave, 38000, true, core, reporter);
 
     EXPECT_TRUE(decoder.lenientGaps);
     if (c.firstRecognisingAttempt < 0) {
@@ -142,7 +143,8 @@ TEST(DecodeRetriesChoice, ATightMatchIsNeverTriedLooser) {
     FormatDecoder decoder;
     const CoreState core;
     const MessageReporter reporter;
-    const RecognitionResults results = DecodeWaveWithRetries(library, decoder, wave, 38000, false, core, reporter);
+    const RecognitionResults results =
+        DecodeWaveWithRetries(library, decoder, wave, 38000, false, core, reporter);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].protocolId, "PID0051");
     expectTolerances(decoder, kDecodeAttempts.front());
@@ -159,9 +161,11 @@ TEST(DecodeRetriesChoice, BestOnlyKeepsOneOfSeveralResults) {
     FormatDecoder decoder;
     const CoreState core;
     const MessageReporter reporter;
-    const RecognitionResults all = DecodeWaveWithRetries(library, decoder, wave, 38000, false, core, reporter);
+    const RecognitionResults all =
+        DecodeWaveWithRetries(library, decoder, wave, 38000, false, core, reporter);
     EXPECT_EQ(all.size(), 2u);
-    const RecognitionResults best = DecodeWaveWithRetries(library, decoder, wave, 38000, true, core, reporter);
+    const RecognitionResults best =
+        DecodeWaveWithRetries(library, decoder, wave, 38000, true, core, reporter);
     ASSERT_EQ(best.size(), 1u);
     expectTolerances(decoder, kDecodeAttempts.front());
 }
@@ -173,7 +177,8 @@ TEST(DecodeRetriesChoice, TheSharedDecoderKeepsTheLastAttempt) {
     const CoreState core;
     const MessageReporter reporter;
     const RecognitionResults results = DecodeWaveWithRetries(
-        state.ProtocolLib, state.IRDecoder, stretched(necWave(0x12, 0x56), kDataMark01us, 122), 38000, true, core, reporter);
+        state.ProtocolLib, state.IRDecoder, stretched(necWave(0x12, 0x56), kDataMark01us, 122), 38000, true,
+        core, reporter);
     EXPECT_EQ(results.size(), 1u);
     // The next user of the shared decoder finds what the last attempt left.
     EXPECT_TRUE(state.IRDecoder.lenientGaps);

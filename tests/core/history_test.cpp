@@ -282,7 +282,8 @@ TEST_F(HistoryTest, EachFamilyHasItsOwnFile) {
     EXPECT_EQ(HistoryFileName(core, 7), dir / "data" / "History1.dat");
 
     core.UsbMode = 1;
-    ASSERT_EQ(SaveCurrentToHistory(info, HistoryFileName(core, core.UsbMode), library), HistorySaveResult::Saved);
+    ASSERT_EQ(SaveCurrentToHistory(info, HistoryFileName(core, core.UsbMode), library),
+              HistorySaveResult::Saved);
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "History1.dat"));
     EXPECT_FALSE(std::filesystem::exists(dir / "data" / "History0.dat"));
     EXPECT_EQ(FillHistoryMenu(core, std::uint8_t{1}).size(), 1u);

@@ -180,7 +180,8 @@ TEST_P(LearnSlotRoundTrip, KeysComeBackFromTheWrittenPage) {
     const ByteArray memory = memoryAfterWrite(image, kEightSlotLayout, info.TabCount * 8u);
     Project read = info;
     soil(read, slot);
-    SplitLearnSlotImage(memory, read, kEightSlotLayout, static_cast<std::int64_t>(slot), tab, engine, core, reporter);
+    SplitLearnSlotImage(memory, read, kEightSlotLayout, static_cast<std::int64_t>(slot), tab, engine, core,
+                        reporter);
 
     const auto& keys = read.SlotKeys[slot];
     const auto& waves = read.SlotWaves[slot];
@@ -341,7 +342,8 @@ TEST(MacroLearnImage, StepsComeBackFromTheWrittenBlocks) {
 
     Project read = info;
     soil(read, 1);
-    SplitMacroLearnImage(memoryAfterWrite(image, kMacroLayout, 8), read, kMacroLayout, 1, engine, core, reporter);
+    SplitMacroLearnImage(memoryAfterWrite(image, kMacroLayout, 8), read, kMacroLayout, 1, engine, core,
+                         reporter);
     EXPECT_EQ(read.SlotWaves[1][0].durations01us, stored(kWaveA));
     expectProtocol(read.SlotKeys[1][2], 0x01, 0x02);
     EXPECT_EQ(read.SlotWaves[1][5].durations01us, stored(kWaveB));

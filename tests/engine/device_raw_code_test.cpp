@@ -300,9 +300,11 @@ TEST(EncodedPairsShared, UsesEngineState) {
     buildEightBit(*state.ProtocolLib.back().format);
     state.ToggleState = 255;
     ByteArray code;
-    EXPECT_TRUE(EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, 0, {0x01}, code));
+    EXPECT_TRUE(
+        EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, 0, {0x01}, code));
     EXPECT_EQ(state.ToggleState, 256);
-    EXPECT_FALSE(EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, 1, {0x01}, code));
+    EXPECT_FALSE(
+        EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, 1, {0x01}, code));
     state.reset();
 }
 

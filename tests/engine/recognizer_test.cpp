@@ -64,7 +64,8 @@ TEST_P(RecognizerCarrier, TriesOnlyTheFormatsTheCarrierAllows) {
     addEntry(library, buildNec, "PID5001", 0, kCategoryRunTime);
 
     FormatDecoder decoder;
-    const RecognitionResults results = RecognizeAll(library, decoder, necCapture(0x15, 0x0A), c.measuredHz, {});
+    const RecognitionResults results =
+        RecognizeAll(library, decoder, necCapture(0x15, 0x0A), c.measuredHz, {});
     EXPECT_EQ(carriersOf(library, results), c.triedFormatHz);
     for (const RecognitionResult& r : results)
         EXPECT_EQ(r.carrierHz, c.measuredHz);
@@ -171,7 +172,8 @@ TEST(Recognizer, EngineStateLibraryAndDecoder) {
     addEntry(state.ProtocolLib, buildNec, "PID0051", 38000);
     DecodeOptions bestOnly;
     bestOnly.bestOnly = true;
-    RecognitionResults results = Recognize(state.ProtocolLib, state.IRDecoder, necCapture(7, 8), 38000, bestOnly);
+    RecognitionResults results =
+        Recognize(state.ProtocolLib, state.IRDecoder, necCapture(7, 8), 38000, bestOnly);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, 1);
     EXPECT_EQ(PickBestResult(state.ProtocolLib, results, 38000), 0);
@@ -248,7 +250,8 @@ TEST(DecodeWithEntry, DecodesAgainstTheGivenEntryOnly) {
     addEntry(library, buildNec, "PID0001", 38000);
     const std::int32_t second = addEntry(library, buildNec, "PID0002", 38000, kCategoryRunTime);
     FormatDecoder decoder;
-    const RecognitionResults results = DecodeWithEntry(library, decoder, necCapture(0x55, 0x66), 38000, second, {});
+    const RecognitionResults results =
+        DecodeWithEntry(library, decoder, necCapture(0x55, 0x66), 38000, second, {});
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, second);
     EXPECT_EQ(results[0].protocolId, "PID0002");

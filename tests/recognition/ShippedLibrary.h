@@ -5,9 +5,9 @@
 
 #include "core/CoreState.h"
 #include "core/MessageReporter.h"
+#include "engine/FormatDecoder.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/FormatDecoder.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,8 @@
 #pragma once
 // Each test case gets its own program folder (with the language texts the web client shows), a
 // small protocol library, fresh core and web state, and the real web service on 127.0.0.1 at a
-// free port with a fresh database; webState().WebServiceRoot points at it, and the web state reads the fixture's core state.
+// free port with a fresh database; webState().WebServiceRoot points at it, and the web state reads the
+// fixture's core state.
 
 #include "../engine/TestFormats.h"
 #include "../engine/TestLibrary.h"

@@ -151,8 +151,7 @@ TEST_F(DownShareTest, APublicRunReadsTheListAndCachesIt) {
 }
 
 TEST_F(DownShareTest, AnEmptyListDeletesItsCache) {
-    ASSERT_TRUE(
-        WriteCacheFile(core_.appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
+    ASSERT_TRUE(WriteCacheFile(core_.appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
     const DownShareResult result = run(1);
     EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
     ASSERT_TRUE(result.ShareIndexList.has_value());
@@ -216,7 +215,7 @@ TEST_F(DownShareTest, AnUpToDateFactoryDatabaseIsNotDownloadedButTheDateIsWritte
 
 TEST_F(DownShareTest, WhenRemoteDbFailsTheOldPairStaysAndTheRunFails) {
     serveFactoryDb(0, false);                // no remote.db: the service reports sys 0
-    factoryDb_.CodeDbVersion = 0xFFFFFFFFu; // -1 as a signed number, older than 0
+    factoryDb_.CodeDbVersion = 0xFFFFFFFFu;  // -1 as a signed number, older than 0
     putOldFactoryDb();
     put("config.ini", "[databse]\r\ns=3\r\n");
     const DownShareResult result = run(0);
@@ -326,8 +325,7 @@ TEST_F(DownShareTest, ListRepliesTheServiceNeverGives) {
     });
     local_.start();
     webState().WebServiceRoot = local_.root();
-    ASSERT_TRUE(
-        WriteCacheFile(core_.appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
+    ASSERT_TRUE(WriteCacheFile(core_.appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
 
     // Another status: its body is the status text, and the run has failed.
     DownShareResult result = run(1);

@@ -153,8 +153,7 @@ TEST_F(PcIdentifierTest, TheGuidFallbackIsKeptAcrossStarts) {
     EXPECT_EQ(MakePcIdentifier(root_), id);
 
     // A damaged value is replaced by a new GUID, which is kept from then on.
-    std::ofstream(core_.UserSettingsFile, std::ios::binary)
-        << "[SOFTWARE\\Tessal]\r\nPcGuid=not-a-guid\r\n";
+    std::ofstream(core_.UserSettingsFile, std::ios::binary) << "[SOFTWARE\\Tessal]\r\nPcGuid=not-a-guid\r\n";
     const std::string replaced = PcGuidFallback();
     EXPECT_NE(replaced, "not-a-guid");
     EXPECT_EQ(replaced.size(), 37u);
@@ -174,8 +173,7 @@ TEST_F(PcIdentifierTest, TheKeyIsASetting) {
     std::ofstream(dir_ / "app" / "config.ini", std::ios::binary) << "[Config]\r\nPcIdKey=site-key\r\n";
     EXPECT_EQ(PcIdKeySetting(), "site-key");
     EXPECT_EQ(MakePcIdentifier(root_), PcIdHash("site-key", "feedfacefeedfacefeedfacefeedface"));
-    EXPECT_FALSE(std::filesystem::exists(core_.UserSettingsFile))
-        << "no GUID made while a source answers";
+    EXPECT_FALSE(std::filesystem::exists(core_.UserSettingsFile)) << "no GUID made while a source answers";
 }
 
 } // namespace

@@ -453,20 +453,25 @@ TEST_F(RequestsTest, DownloadedCodesAreParsedIntoKeys) {
 
     std::string error;
     ir::core::CodeKeys keys;
-    ASSERT_TRUE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(owned)), error, keys, engine_.ProtocolLib)) << error;
+    ASSERT_TRUE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(owned)), error, keys,
+                                    engine_.ProtocolLib))
+        << error;
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].LibIndex, 0);
     EXPECT_EQ(keys[0].Params[0], 4);
     EXPECT_EQ(keys[0].Params[1], 0xFB);
     EXPECT_EQ(keys[0].Params[2], 8);
-    ASSERT_TRUE(DownloadServerCodes(PublicCodePath(static_cast<std::int32_t>(shared)), error, keys, engine_.ProtocolLib)) << error;
+    ASSERT_TRUE(DownloadServerCodes(PublicCodePath(static_cast<std::int32_t>(shared)), error, keys,
+                                    engine_.ProtocolLib))
+        << error;
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].Params[2], 3);
 
     EXPECT_FALSE(DownloadServerCodes(PublicCodePath(9999), error, keys, engine_.ProtocolLib));
     EXPECT_EQ(error, " Socket err:404");
     const std::int64_t unknown = uploadAs(user, deviceText("Sony", "RM-2", "TV", "1,Power=0999 1\r\n"));
-    EXPECT_FALSE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(unknown)), error, keys, engine_.ProtocolLib));
+    EXPECT_FALSE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(unknown)), error, keys,
+                                     engine_.ProtocolLib));
     EXPECT_EQ(error, kCodesNotFoundText);
 
     webState().WebServiceRoot = DeadRoot();

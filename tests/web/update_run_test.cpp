@@ -70,8 +70,7 @@ class UpdateRunTest : public UpdateFixture {
     }
     void useLocalServer() {
         local_.start();
-        core_.UpdateBaseUrl =
-            "http://127.0.0.1:" + std::to_string(local_.port()) + "/update/";
+        core_.UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local_.port()) + "/update/";
     }
     // Every file below the test's folder that is not on the update server.
     std::vector<std::string> filesOutsideTheServer() const {

@@ -15,8 +15,7 @@
 
 namespace ir::core::forms {
 
-BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent)
-    : QDialog(parent), core_(core) {
+BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent) : QDialog(parent), core_(core) {
     setObjectName(QStringLiteral("frmInputBrand"));
     setWindowTitle(QStringLiteral("Remote control Info."));
 

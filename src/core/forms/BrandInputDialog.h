@@ -2,6 +2,7 @@
 // "Remote control Info.": the device, brand and model a code set is stored under.
 
 #include "core/CoreState.h"
+
 #include <QDialog>
 #include <functional>
 #include <string>

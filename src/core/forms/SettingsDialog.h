@@ -3,8 +3,8 @@
 // options. Reading and writing config.ini and data\print.ini is ConfigureModel's; after OK the
 // callers read the controls below directly.
 
-#include "core/CoreState.h"
 #include "core/ConfigureModel.h"
+#include "core/CoreState.h"
 
 #include <QDialog>
 

@@ -3,6 +3,7 @@
 // at the picture's size, or staying at its design size with an empty image.
 
 #include "core/CoreState.h"
+
 #include <QWidget>
 
 class QLabel;

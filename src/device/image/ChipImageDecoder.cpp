@@ -274,5 +274,4 @@ bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<c
     return allRecognised;
 }
 
-
 } // namespace ir::device

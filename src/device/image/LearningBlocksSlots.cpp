@@ -160,7 +160,6 @@ LearnImage BuildLearnSlotImage(const Project& info, const LearnLayout& layout, s
     return image;
 }
 
-
 LearnImage BuildMacroLearnImage(const Project& info, const LearnLayout& layout, std::int64_t slot,
                                 EngineState& engine) {
     LearnImage image;
@@ -182,7 +181,6 @@ LearnImage BuildMacroLearnImage(const Project& info, const LearnLayout& layout, 
     return image;
 }
 
-
 void AssignRecognizedKey(SlotKey& key, const engine::RecognitionResult& result,
                          const engine::ProtocolList& library) {
     if (result.libIndex < 0 || static_cast<std::size_t>(result.libIndex) >= library.size()) return;
@@ -201,9 +199,8 @@ void AssignRecognizedKey(SlotKey& key, const engine::RecognitionResult& result,
     }
 }
 
-void DecodeLearnKey(std::span<const std::uint8_t> block, Project& info, std::int64_t key,
-                    std::int64_t slot, EngineState& engine, const core::CoreState& core,
-                    const core::MessageReporter& reporter) {
+void DecodeLearnKey(std::span<const std::uint8_t> block, Project& info, std::int64_t key, std::int64_t slot,
+                    EngineState& engine, const core::CoreState& core, const core::MessageReporter& reporter) {
     if (!core::IsSlotIndex(slot) || key < 0) return;
     const auto s = static_cast<std::size_t>(slot);
     const auto k = static_cast<std::size_t>(key);
@@ -224,8 +221,8 @@ void DecodeLearnKey(std::span<const std::uint8_t> block, Project& info, std::int
 }
 
 void SplitLearnSlotImage(std::span<const std::uint8_t> memory, Project& info, const LearnLayout& layout,
-                         std::int64_t slot, std::int64_t page, EngineState& engine, const core::CoreState& core,
-                         const core::MessageReporter& reporter) {
+                         std::int64_t slot, std::int64_t page, EngineState& engine,
+                         const core::CoreState& core, const core::MessageReporter& reporter) {
     if (!core::IsSlotIndex(slot)) return;
     const auto s = static_cast<std::size_t>(slot);
     for (std::size_t k = 0; k < info.Keys.size() && k < info.SlotKeys[s].size(); ++k) {
@@ -241,10 +238,9 @@ void SplitLearnSlotImage(std::span<const std::uint8_t> memory, Project& info, co
     }
 }
 
-
-void SplitMacroLearnImage(std::span<const std::uint8_t> memory, Project& info,
-                          const LearnLayout& layout, std::int64_t slot, EngineState& engine,
-                          const core::CoreState& core, const core::MessageReporter& reporter) {
+void SplitMacroLearnImage(std::span<const std::uint8_t> memory, Project& info, const LearnLayout& layout,
+                          std::int64_t slot, EngineState& engine, const core::CoreState& core,
+                          const core::MessageReporter& reporter) {
     if (!core::IsSlotIndex(slot)) return;
     const auto s = static_cast<std::size_t>(slot);
     for (std::size_t k = 0; k < info.Keys.size(); ++k) {
@@ -257,7 +253,6 @@ void SplitMacroLearnImage(std::span<const std::uint8_t> memory, Project& info,
         DecodeLearnKey(block, info, d, slot, engine, core, reporter);
     }
 }
-
 
 void ClearSplitLearnKeys(Project& info) {
     if (info.SplitCount != 0) {
@@ -275,6 +270,5 @@ void ClearSplitLearnKeys(Project& info) {
         }
     }
 }
-
 
 } // namespace ir::device

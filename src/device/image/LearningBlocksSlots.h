@@ -83,10 +83,9 @@ void AssignRecognizedKey(core::SlotKey& key, const engine::RecognitionResult& re
 
 // Every learnable key of the slot loses its protocol and source and gets the block of learning
 // page `page` from memory. A block the memory does not hold whole ends the walk.
-void SplitLearnSlotImage(std::span<const std::uint8_t> memory, core::Project& info,
-                         const LearnLayout& layout, std::int64_t slot, std::int64_t page,
-                         engine::EngineState& engine, const core::CoreState& core,
-                         const core::MessageReporter& reporter);
+void SplitLearnSlotImage(std::span<const std::uint8_t> memory, core::Project& info, const LearnLayout& layout,
+                         std::int64_t slot, std::int64_t page, engine::EngineState& engine,
+                         const core::CoreState& core, const core::MessageReporter& reporter);
 // Macro steps: key d (learnable key id - firstLearnKeyId) of the slot gets block d.
 void SplitMacroLearnImage(std::span<const std::uint8_t> memory, core::Project& info,
                           const LearnLayout& layout, std::int64_t slot, engine::EngineState& engine,

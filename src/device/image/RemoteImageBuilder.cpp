@@ -331,5 +331,4 @@ bool BuildRemoteImage(Project& info, const ProtocolList& library, FormatDecoder&
     return true;
 }
 
-
 } // namespace ir::device

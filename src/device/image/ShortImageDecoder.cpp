@@ -106,9 +106,9 @@ bool DecodeChipData(std::span<const std::uint16_t> protocolNumbers, std::span<co
             const KeyCodeWave read = KeyCodeToWave(record->keyBytes, templates[t]);
             if (read.waveUs.size() < 2) continue;
             // The tolerances set above, lenient gaps as the decoder has them.
-            const RecognitionResults results = DecodeWithEntry(library, decoder, RecognitionWave(read.waveUs),
-                                                               read.carrierHz, libIndex[t],
-                                                               DecodeOptions::of(decoder));
+            const RecognitionResults results =
+                DecodeWithEntry(library, decoder, RecognitionWave(read.waveUs), read.carrierHz, libIndex[t],
+                                DecodeOptions::of(decoder));
             if (results.empty()) {
                 allRecognised = false;
                 continue;
@@ -120,6 +120,5 @@ bool DecodeChipData(std::span<const std::uint16_t> protocolNumbers, std::span<co
     }
     return allRecognised;
 }
-
 
 } // namespace ir::device

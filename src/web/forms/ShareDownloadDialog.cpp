@@ -13,7 +13,8 @@
 namespace ir::web::forms {
 
 ShareDownloadDialog::ShareDownloadDialog(const ir::core::CoreState& core, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint), core_(core) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      core_(core) {
     setObjectName("frmDownShare");
     setWindowTitle("Downloading share database");
     setModal(true);

@@ -16,7 +16,8 @@
 namespace ir::web::forms {
 
 UpdateDialog::UpdateDialog(const ir::core::CoreState& core, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint), core_(core) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      core_(core) {
     setObjectName("frmUpdate");
     setWindowTitle("Update data");
     setModal(true);

@@ -21,9 +21,11 @@
 
 namespace ir::web::forms {
 
-WebLoginDialog::WebLoginDialog(const ir::core::CoreState& core, const ir::core::MessageReporter& reporter, QWidget* parent)
+WebLoginDialog::WebLoginDialog(const ir::core::CoreState& core, const ir::core::MessageReporter& reporter,
+                               QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint), core_(core), reporter_(reporter) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      core_(core), reporter_(reporter) {
     setObjectName("frmInputWebInfo");
     setWindowTitle("IR Code Library");
 

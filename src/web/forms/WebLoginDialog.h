@@ -5,6 +5,7 @@
 
 #include "core/CoreState.h"
 #include "core/MessageReporter.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -18,7 +19,8 @@ namespace ir::web::forms {
 class WebLoginDialog : public QDialog {
     Q_OBJECT
   public:
-    WebLoginDialog(const ir::core::CoreState& core, const ir::core::MessageReporter& reporter, QWidget* parent = nullptr);
+    WebLoginDialog(const ir::core::CoreState& core, const ir::core::MessageReporter& reporter,
+                   QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1; // "Login"
     QLabel* Label1;       // "Username"
