@@ -177,10 +177,12 @@ void BM_RecognizeSignal(benchmark::State& state) {
     Fixture& f = fixture();
     const Signal& s = f.signals.at(static_cast<std::size_t>(state.range(0)));
     FormatDecoder decoder;
-    decoder.spaceTolerance = decoder.markTolerance = 0.15f;
+    DecodeOptions options;
+    options.spaceTolerance = options.markTolerance = 0.15f;
+    options.bestOnly = true;
     RecognitionResults results;
     for (auto _ : state) {
-        Recognize(f.library, decoder, s.wave01us, results, s.carrierHz, true);
+        results = Recognize(f.library, decoder, s.wave01us, s.carrierHz, options);
         benchmark::DoNotOptimize(results.data());
     }
     state.SetLabel(s.name + (results.empty() ? " -> none" : " -> " + results[0].protocolId) + " (" +
@@ -191,11 +193,13 @@ void BM_RecognizeSignal(benchmark::State& state) {
 void BM_RecognizeEverySignal(benchmark::State& state) {
     Fixture& f = fixture();
     FormatDecoder decoder;
-    decoder.spaceTolerance = decoder.markTolerance = 0.15f;
+    DecodeOptions options;
+    options.spaceTolerance = options.markTolerance = 0.15f;
+    options.bestOnly = true;
     RecognitionResults results;
     for (auto _ : state) {
         for (const Signal& s : f.signals) {
-            Recognize(f.library, decoder, s.wave01us, results, s.carrierHz, true);
+            results = Recognize(f.library, decoder, s.wave01us, s.carrierHz, options);
             benchmark::DoNotOptimize(results.data());
         }
     }

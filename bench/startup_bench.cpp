@@ -1,7 +1,7 @@
 // Start-up load of the whole data set, in the order the program loads it before the main window
 // opens: the protocol library (sys02.lib, then MyProtocol.lib appended), the factory database
 // (keysData.rif, remote.db), the user database index, the key-name groups, and the model records
-// the first model lookup reads. Everything goes into the run-wide objects, as at start-up.
+// the first model lookup reads. Everything goes into the program's context, as at start-up.
 //
 // The app folder is $IR_APP_PATH, else the build's staged folder (target appdata).
 // BM_StartupShipped loads the shipped files; BM_StartupFactory2000 loads a copy of the folder
@@ -12,6 +12,7 @@
 //   BM_StartupShipped       2.7 to 4.3 ms  (83 protocols, 57 code sets, 57 db models, 10 models)
 //   BM_StartupFactory2000   14.6 to 23 ms  (2000 code sets of 40 keys, 12000 db models)
 
+#include "app/AppContext.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "core/KeyNameStore.h"
@@ -27,7 +28,6 @@
 #include <string>
 
 using namespace ir::core;
-using ir::engine::engineState;
 using ir::engine::LibraryLoadResult;
 
 namespace {
@@ -39,20 +39,21 @@ std::filesystem::path shippedAppFolder() {
 
 // The loads of start-up in their order. Empty when all succeeded, else the file that failed.
 std::string LoadStartupData(const std::filesystem::path& appFolder, ModelRecords& models) {
-    CoreState& core = coreState();
+    ir::app::AppContext& context = ir::app::app();
+    CoreState& core = context.core();
     core.AppPath = appFolder;
-    auto& library = engineState().ProtocolLib;
+    auto& library = context.engine().ProtocolLib;
     if (ir::engine::LoadProtocolLibrary(core.appFile("data\\sys02.lib"), library) != LibraryLoadResult::Ok)
         return "sys02.lib";
     ir::engine::AppendProtocolLibrary(core.appFile("data\\MyProtocol.lib"), library);
-    FactoryDb& db = factoryDb();
+    FactoryDb& db = context.factoryDb();
     if (db.LoadKeysDatabase(db.CodeNumbers, core.appFile(kKeysDataFileName)) != FactoryDbResult::Ok)
         return "keysData.rif";
     if (db.LoadRemoteDatabase(core.appFile(kRemoteDbFileName), db.RemoteDb) != FactoryDbResult::Ok)
         return "remote.db";
-    LoadMyDatabaseIndex(userDatabaseIndex().MyDbIndex);
-    keyNameStore().LoadKeyNames(core.AppPath);
-    if (!modelStore().LoadModelFile(models)) return "model.RMF";
+    LoadMyDatabaseIndex(context.userDatabase(), context.userDatabaseIndex().MyDbIndex);
+    context.keyNames().LoadKeyNames(core.AppPath);
+    if (!context.models().LoadModelFile(models)) return "model.RMF";
     return {};
 }
 
@@ -62,10 +63,11 @@ void RunStartup(benchmark::State& state, const std::filesystem::path& appFolder)
         state.SkipWithError(("cannot load " + failed + " from " + appFolder.string()).c_str());
         return;
     }
-    state.counters["protocols"] = static_cast<double>(engineState().ProtocolLib.size());
-    state.counters["codeSets"] = static_cast<double>(factoryDb().CodeNumbers.size());
-    state.counters["dbModels"] = static_cast<double>(factoryDb().RemoteDb.Models.size());
-    state.counters["keyGroups"] = static_cast<double>(keyNameStore().KeyNameGroups.size());
+    ir::app::AppContext& context = ir::app::app();
+    state.counters["protocols"] = static_cast<double>(context.engine().ProtocolLib.size());
+    state.counters["codeSets"] = static_cast<double>(context.factoryDb().CodeNumbers.size());
+    state.counters["dbModels"] = static_cast<double>(context.factoryDb().RemoteDb.Models.size());
+    state.counters["keyGroups"] = static_cast<double>(context.keyNames().KeyNameGroups.size());
     state.counters["models"] = static_cast<double>(models.size());
     for (auto _ : state) {
         ModelRecords list;

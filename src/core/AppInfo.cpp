@@ -15,13 +15,13 @@ namespace {
 
 constexpr std::size_t kMaxAppInfoBytes = 1u << 20;
 
-std::filesystem::path appInfoPath() {
-    return coreState().appFile("data\\App.info");
+std::filesystem::path appInfoPath(const CoreState& core) {
+    return core.appFile("data\\App.info");
 }
 
-std::vector<std::string> loadLines() {
+std::vector<std::string> loadLines(const CoreState& core) {
     std::vector<std::string> lines;
-    const auto bytes = ir::base::readFileBytes(appInfoPath(), kMaxAppInfoBytes);
+    const auto bytes = ir::base::readFileBytes(appInfoPath(core), kMaxAppInfoBytes);
     if (!bytes) return lines;
     const std::string text =
         ir::base::gbToUtf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
@@ -44,19 +44,19 @@ bool nameMatches(const std::string& line, std::string_view name) {
 
 } // namespace
 
-std::string ReadAppInfo(std::string_view name) {
-    for (const std::string& line : loadLines())
+std::string ReadAppInfo(const CoreState& core, std::string_view name) {
+    for (const std::string& line : loadLines(core))
         if (nameMatches(line, name)) return line.substr(line.find('=') + 1);
     return {};
 }
 
-bool WriteAppInfo(std::string_view name, std::string_view value) {
+bool WriteAppInfo(const CoreState& core, std::string_view name, std::string_view value) {
     if (name.empty() || name.find_first_of("=\r\n") != std::string_view::npos) return false;
     std::string clean(value);
     std::replace_if(
         clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
 
-    std::vector<std::string> lines = loadLines();
+    std::vector<std::string> lines = loadLines(core);
     const auto it = std::find_if(lines.begin(), lines.end(),
                                  [&](const std::string& line) { return nameMatches(line, name); });
     if (clean.empty()) {
@@ -70,7 +70,7 @@ bool WriteAppInfo(std::string_view name, std::string_view value) {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
-    const std::filesystem::path path = appInfoPath();
+    const std::filesystem::path path = appInfoPath(core);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     return ir::base::writeFileAtomic(path, ir::base::utf8ToGb(text));

@@ -6,16 +6,16 @@
 
 namespace ir::core {
 
-std::filesystem::path ConfigIniPath() {
-    return coreState().appFile("config.ini");
+std::filesystem::path ConfigIniPath(const CoreState& core) {
+    return core.appFile("config.ini");
 }
 
-ir::base::IniFile LoadConfigIni() {
-    return ir::base::IniFile(ConfigIniPath());
+ir::base::IniFile LoadConfigIni(const CoreState& core) {
+    return ir::base::IniFile(ConfigIniPath(core));
 }
 
-std::int32_t ReadConfigInt(std::string_view section, std::string_view key) {
-    return LoadConfigIni().readInteger(section, key, 0);
+std::int32_t ReadConfigInt(const CoreState& core, std::string_view section, std::string_view key) {
+    return LoadConfigIni(core).readInteger(section, key, 0);
 }
 
 void WriteConfigDefaults(ir::base::IniFile& ini) {
@@ -37,8 +37,8 @@ void WriteConfigDefaults(ir::base::IniFile& ini) {
     ini.writeBool("mimi", "igxh", false);
 }
 
-bool EnsureConfigFile() {
-    const std::filesystem::path path = ConfigIniPath();
+bool EnsureConfigFile(const CoreState& core) {
+    const std::filesystem::path path = ConfigIniPath(core);
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) return true;
     ir::base::IniFile ini;

@@ -3,6 +3,7 @@
 // those defaults written when the program starts without one.
 
 #include "base/IniFile.h"
+#include "core/CoreState.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,12 +30,12 @@ inline constexpr std::string_view kDefaultFactoryDbDate = "2020-09-19";
 // [databse] s when absent: no factory database downloaded yet.
 inline constexpr std::int32_t kDefaultDatabaseVersion = 2147483647;
 
-std::filesystem::path ConfigIniPath();
+std::filesystem::path ConfigIniPath(const CoreState& core);
 // config.ini as it stands (empty when missing), bound to its path for save().
-ir::base::IniFile LoadConfigIni();
+ir::base::IniFile LoadConfigIni(const CoreState& core);
 
 // Integer of config.ini; 0 when absent or not a number.
-std::int32_t ReadConfigInt(std::string_view section, std::string_view key);
+std::int32_t ReadConfigInt(const CoreState& core, std::string_view section, std::string_view key);
 
 // The defaults above written into ini, in the sections their readers use. Keys that mean
 // something only by being absent (proxtPort, ModelUSB, [UI] page2H) are left out.
@@ -42,6 +43,6 @@ void WriteConfigDefaults(ir::base::IniFile& ini);
 
 // At start-up: writes config.ini with the defaults when the program folder has none. True when
 // the file exists afterwards.
-bool EnsureConfigFile();
+bool EnsureConfigFile(const CoreState& core);
 
 } // namespace ir::core

@@ -16,17 +16,17 @@ constexpr std::string_view kPrintSection = "Print";
 
 } // namespace
 
-std::filesystem::path PrintIniPath() {
-    return coreState().appFile("data\\print.ini");
+std::filesystem::path PrintIniPath(const CoreState& core) {
+    return core.appFile("data\\print.ini");
 }
 
 void ConfigureModel::load() {
-    const ir::base::IniFile config = LoadConfigIni();
+    const ir::base::IniFile config = LoadConfigIni(core_);
     ConfigureSettings& v = values;
     v.Direct = config.readBool(kConfigSection, "direct", kDefaultDirect);
     v.ProxySvr = config.readString(kConfigSection, "proxySvr");
     v.ProxtPort = config.readString(kConfigSection, "proxtPort");
-    v.LangItemIndex = static_cast<std::int32_t>(coreState().LangIndex) - 1;
+    v.LangItemIndex = static_cast<std::int32_t>(core_.LangIndex) - 1;
     v.IgnoreChars = HexStrToStr(config.readString(kConfigSection, "ignore", kDefaultIgnoreHex));
     v.AutoSearch = config.readBool(kConfigSection, "AutoSearch", kDefaultAutoSearch);
     v.BrandLeft = config.readBool(kConfigSection, "BrandLeft", kDefaultBrandLeft);
@@ -35,19 +35,19 @@ void ConfigureModel::load() {
     v.IgnoreKey = config.readBool(kConfigSection, "IgnoreKey", kDefaultIgnoreKey);
     v.AutoIdentify = config.readBool(kConfigSection, "AutoIdentify", kDefaultAutoIdentify);
 
-    const ir::base::IniFile print(PrintIniPath());
+    const ir::base::IniFile print(PrintIniPath(core_));
     v.PrintCompany = print.readString(kPrintSection, "company");
     v.PrintAddress = print.readString(kPrintSection, "address");
     v.PrintContact = print.readString(kPrintSection, "contact");
 
-    languageNames = FillLanguageList();
-    proxyServerLabel = GetLangMessage(46);
-    proxyPortLabel = GetLangMessage(47);
+    languageNames = FillLanguageList(core_);
+    proxyServerLabel = GetLangMessage(core_, 46);
+    proxyPortLabel = GetLangMessage(core_, 47);
 }
 
 bool ConfigureModel::save() const {
     const ConfigureSettings& v = values;
-    ir::base::IniFile config = LoadConfigIni();
+    ir::base::IniFile config = LoadConfigIni(core_);
     config.writeBool(kConfigSection, "direct", v.Direct);
     config.writeString(kConfigSection, "proxySvr", v.ProxySvr);
     config.writeString(kConfigSection, "proxtPort", v.ProxtPort);
@@ -61,7 +61,7 @@ bool ConfigureModel::save() const {
     config.writeBool(kConfigSection, "autoupdate", v.AutoUpdate);
     const bool configSaved = config.save();
 
-    const std::filesystem::path printPath = PrintIniPath();
+    const std::filesystem::path printPath = PrintIniPath(core_);
     ir::base::IniFile print(printPath);
     print.writeString(kPrintSection, "company", v.PrintCompany);
     print.writeString(kPrintSection, "address", v.PrintAddress);

@@ -2,6 +2,8 @@
 // What the settings dialog edits: config.ini [Config] and the print header of data\print.ini.
 // The dialog shows values and hands them back; reading and writing the files happens here.
 
+#include "core/CoreState.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -28,6 +30,8 @@ struct ConfigureSettings {
 
 class ConfigureModel {
   public:
+    explicit ConfigureModel(const CoreState& core) : core_(core) {}
+
     ConfigureSettings values;
     // Language names in the current language, for the language list.
     std::vector<std::string> languageNames;
@@ -44,8 +48,11 @@ class ConfigureModel {
 
     // The proxy edits are usable only while the proxy is chosen.
     bool proxyEditsEnabled() const { return !values.Direct; }
+
+  private:
+    const CoreState& core_;
 };
 
-std::filesystem::path PrintIniPath();
+std::filesystem::path PrintIniPath(const CoreState& core);
 
 } // namespace ir::core

@@ -25,15 +25,6 @@ void CoreState::reset() {
     LanguageTexts.reset();
 }
 
-CoreState& coreState() {
-    static CoreState state = [] {
-        CoreState s;
-        s.reset();
-        return s;
-    }();
-    return state;
-}
-
 std::filesystem::path defaultUserSettingsFile() {
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')

@@ -1,6 +1,7 @@
 #pragma once
 // The run-wide values several subsystems share: the program folder, the language, the device
-// family and the learning constants of the loaded model. One owner object so tests can reset it.
+// family and the learning constants of the loaded model. The application context owns the
+// program's one; tests make their own.
 
 #include "base/IniFile.h"
 
@@ -14,6 +15,8 @@ namespace ir::core {
 
 class CoreState {
   public:
+    CoreState() { reset(); }
+
     // The program folder: config.ini, data/, Binn/, Help/. Files in it are named through
     // appFile(), never by gluing texts together.
     std::filesystem::path AppPath;
@@ -35,8 +38,9 @@ class CoreState {
     std::uint8_t LangIndex = 0;
     // The per-user settings file that keeps the remembered web login (mode 0600).
     std::filesystem::path UserSettingsFile;
-    // data\Language.ini, opened by the first text lookup that finds it and kept for the run.
-    std::optional<ir::base::IniFile> LanguageTexts;
+    // data\Language.ini, opened by the first text lookup that finds it and kept for the run; a
+    // cache, so lookups through a const state may fill it.
+    mutable std::optional<ir::base::IniFile> LanguageTexts;
 
     // AppPath + a relative name as the data files are named ("data\model.RMF", "config.ini"):
     // backslashes are separators, names match existing files without regard to case.
@@ -45,8 +49,6 @@ class CoreState {
     // Everything back to its start value; UserSettingsFile back to its per-user default.
     void reset();
 };
-
-CoreState& coreState();
 
 // $XDG_CONFIG_HOME/irremote/settings.ini, or ~/.config/irremote/settings.ini; empty without a home.
 std::filesystem::path defaultUserSettingsFile();

@@ -2,36 +2,35 @@
 
 #include "core/LanguageTexts.h"
 #include "core/MessageReporter.h"
-#include "engine/EngineState.h"
-#include "engine/Recognizer.h"
 #include "engine/FormatDecoder.h"
+#include "engine/Recognizer.h"
 
 #include <exception>
 
 namespace ir::core {
 
-void DecodeWaveWithRetries(engine::ProtocolList& library, engine::FormatDecoder& decoder,
-                           const engine::Int32List& Durations, std::int32_t Carrier, bool BestOnly,
-                           engine::RecognitionResults& Results) {
-    decoder.lenientGaps = true;
+engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
+                                                 engine::FormatDecoder& decoder,
+                                                 const engine::Int32List& Durations, std::int32_t Carrier,
+                                                 bool BestOnly, const CoreState& core,
+                                                 const MessageReporter& reporter) {
+    engine::DecodeOptions options;
+    options.lenientGaps = true;
+    options.bestOnly = BestOnly;
     try {
         for (const DecodeTolerances& t : kDecodeAttempts) {
-            decoder.spaceTolerance = t.space;
-            decoder.markTolerance = t.mark;
-            decoder.longTolerance = t.longer;
-            engine::Recognize(library, decoder, Durations, Results, Carrier, BestOnly);
-            if (!Results.empty()) return;
+            options.spaceTolerance = t.space;
+            options.markTolerance = t.mark;
+            options.longTolerance = t.longer;
+            engine::RecognitionResults results =
+                engine::Recognize(library, decoder, Durations, Carrier, options);
+            if (!results.empty()) return results;
         }
     } catch (const std::exception&) {
-        // The caller goes on with what the attempt left, usually treating the wave as raw.
-        messageReporter().show(GetLangMessage(19), "Error");
+        // The caller goes on without a result, usually treating the wave as raw.
+        reporter.show(GetLangMessage(core, 19), "Error");
     }
-}
-
-void DecodeWaveWithRetries(const engine::Int32List& Durations, std::int32_t Carrier, bool BestOnly,
-                           engine::RecognitionResults& Results) {
-    engine::EngineState& state = engine::engineState();
-    DecodeWaveWithRetries(state.ProtocolLib, state.IRDecoder, Durations, Carrier, BestOnly, Results);
+    return {};
 }
 
 } // namespace ir::core

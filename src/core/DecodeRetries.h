@@ -3,10 +3,12 @@
 // first and looser ones only when nothing was recognised. Callers that get no result keep the
 // wave as a raw wave.
 //
-// The shared decoder keeps lenient gaps on and the last attempt's tolerances after the call; the
-// next user finds them so unless it sets its own. GUI thread only for the plain form: the shared
-// decoder is not guarded.
+// The decoder keeps lenient gaps on and the last attempt's tolerances after the call; the next
+// user of a shared decoder finds them so unless it sets its own. The program's shared decoder is
+// not guarded: GUI thread only.
 
+#include "core/CoreState.h"
+#include "core/MessageReporter.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -31,15 +33,13 @@ inline constexpr std::array<DecodeTolerances, 3> kDecodeAttempts = {{
     {0.30f, 0.30f, 0.80f},
 }};
 
-// Durations in 0.1 us (marks positive), Carrier in Hz (0 = unmodulated). Results := the results
-// of the last attempt made (at most one with BestOnly); empty = not recognised. An error inside
-// recognition is reported (language text 19, caption "Error") and Results keeps what the failing
-// attempt left.
-void DecodeWaveWithRetries(engine::ProtocolList& library, engine::FormatDecoder& decoder,
-                           const engine::Int32List& Durations, std::int32_t Carrier, bool BestOnly,
-                           engine::RecognitionResults& Results);
-// The same with the run's protocol library and shared decoder.
-void DecodeWaveWithRetries(const engine::Int32List& Durations, std::int32_t Carrier, bool BestOnly,
-                           engine::RecognitionResults& Results);
+// Durations in 0.1 us (marks positive), Carrier in Hz (0 = unmodulated). The results of the last
+// attempt made (at most one with BestOnly); empty = not recognised. An error inside recognition is
+// reported (language text 19, caption "Error") through reporter and gives no results.
+engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
+                                                 engine::FormatDecoder& decoder,
+                                                 const engine::Int32List& Durations, std::int32_t Carrier,
+                                                 bool BestOnly, const CoreState& core,
+                                                 const MessageReporter& reporter);
 
 } // namespace ir::core

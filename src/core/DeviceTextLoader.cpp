@@ -79,8 +79,9 @@ void DeviceTextLoader::StoreSlotKeys(Project& Info, const DeviceTextLines& Lines
 }
 
 DeviceTextLoader::DeviceTextLoader(engine::ProtocolList& Library, engine::FormatDecoder& Decoder,
-                                   const KeyNameStore& Names)
-    : library_(Library), decoder_(Decoder), names_(Names) {}
+                                   const KeyNameStore& Names, const CoreState& core,
+                                   const MessageReporter& reporter)
+    : library_(Library), decoder_(Decoder), names_(Names), core_(core), reporter_(reporter) {}
 
 RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, CodeKey& Key) const {
     const engine::StringList pieces = engine::SplitTrim(Value, ' ');
@@ -98,8 +99,8 @@ RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, CodeKe
         durations01us.push_back(us * 10);
     }
 
-    engine::RecognitionResults results;
-    DecodeWaveWithRetries(library_, decoder_, durations01us, carrierHz, true, results);
+    const engine::RecognitionResults results =
+        DecodeWaveWithRetries(library_, decoder_, durations01us, carrierHz, true, core_, reporter_);
     Key.Params = {};
     Key.Wave = {};
     if (!results.empty() && ParamCountOf(library_, results.front().libIndex) >= 0) {
@@ -200,23 +201,6 @@ DeviceTextResult DeviceTextLoader::LoadProjectText(Project& Info,
     loaded.HistoryMark = -1;
     Info = std::move(loaded);
     return DeviceTextResult::Ok;
-}
-
-DeviceTextLoader runDeviceTextLoader() {
-    engine::EngineState& engine = engine::engineState();
-    return DeviceTextLoader(engine.ProtocolLib, engine.IRDecoder, keyNameStore());
-}
-
-DeviceTextResult LoadDeviceTextIntoSlot(const DeviceTextLines& Lines, std::int64_t Slot) {
-    return runDeviceTextLoader().LoadDeviceTextIntoSlot(projectState().CurrCodeInfo, Lines, Slot);
-}
-
-DeviceTextResult LoadDeviceFileIntoSlot(const std::filesystem::path& FileName, std::int64_t Slot) {
-    return runDeviceTextLoader().LoadDeviceFileIntoSlot(projectState().CurrCodeInfo, FileName, Slot);
-}
-
-DeviceTextResult LoadProjectText(std::span<const std::uint8_t> Stream) {
-    return runDeviceTextLoader().LoadProjectText(projectState().CurrCodeInfo, Stream);
 }
 
 } // namespace ir::core

@@ -3,10 +3,12 @@
 // protocol codes where the library knows them), the Pronto variant, and whole project texts.
 // Every load reads the whole text first and changes the project only when it succeeds.
 
-#include "core/Project.h"
+#include "core/CodeKey.h"
+#include "core/CoreState.h"
 #include "core/DeviceTextFormat.h"
 #include "core/KeyNameStore.h"
-#include "core/CodeKey.h"
+#include "core/MessageReporter.h"
+#include "core/Project.h"
 #include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
@@ -31,8 +33,10 @@ enum class RawValueResult {
 
 class DeviceTextLoader {
   public:
-    // Recognition uses (and leaves its tolerances in) the decoder; placement uses the names.
-    DeviceTextLoader(engine::ProtocolList& Library, engine::FormatDecoder& Decoder, const KeyNameStore& Names);
+    // Recognition uses (and leaves its tolerances in) the decoder and reports its errors in the
+    // state's language; placement uses the names.
+    DeviceTextLoader(engine::ProtocolList& Library, engine::FormatDecoder& Decoder, const KeyNameStore& Names,
+                     const CoreState& core, const MessageReporter& reporter);
 
     // "carrier d1,d2,d3,..." (durations in us): at least three durations, read in 0.1 us and
     // recognised (best result). Recognised: Key takes the protocol and its non-toggle parameters
@@ -64,14 +68,8 @@ class DeviceTextLoader {
     engine::ProtocolList& library_;
     engine::FormatDecoder& decoder_;
     const KeyNameStore& names_;
+    const CoreState& core_;
+    const MessageReporter& reporter_;
 };
-
-// The loader of the run's protocol library, shared decoder and key names (GUI thread only).
-DeviceTextLoader runDeviceTextLoader();
-
-// The same on the run's project.
-DeviceTextResult LoadDeviceTextIntoSlot(const DeviceTextLines& Lines, std::int64_t Slot);
-DeviceTextResult LoadDeviceFileIntoSlot(const std::filesystem::path& FileName, std::int64_t Slot);
-DeviceTextResult LoadProjectText(std::span<const std::uint8_t> Stream);
 
 } // namespace ir::core

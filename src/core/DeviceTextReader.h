@@ -23,19 +23,17 @@ bool ParseProtocolKeyLine(std::string_view Line, const engine::ProtocolList& Lib
 // Keys := the protocol keys of the lines after the "Button's counts" line (every line when there
 // is none). NoKeys when none was read; TooManyLines, Keys untouched, for a text of more than 1000
 // lines.
-DeviceTextResult
-ParseDeviceTextLines(const DeviceTextLines& Lines, CodeKeys& Keys,
-                     const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+DeviceTextResult ParseDeviceTextLines(const DeviceTextLines& Lines, CodeKeys& Keys,
+                                      const engine::ProtocolList& Library);
 // The same on the GB18030 bytes of a text.
 DeviceTextResult ParseDeviceText(std::span<const std::uint8_t> Stream, CodeKeys& Keys,
-                                 const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+                                 const engine::ProtocolList& Library);
 
 // Keys := default key set Group of a model's key sets text: the lines after the line named
 // "GD" + Group (from the first line when there is none) up to a line named "Pic"; group 0 ends
 // before the line named "GD1", the others at the end of the text. NoKeys when none was read.
-DeviceTextResult
-ParseDeviceTextGroup(std::span<const std::uint8_t> Stream, std::int64_t Group, CodeKeys& Keys,
-                     const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+DeviceTextResult ParseDeviceTextGroup(std::span<const std::uint8_t> Stream, std::int64_t Group,
+                                      CodeKeys& Keys, const engine::ProtocolList& Library);
 
 // The trimmed value of the file's "FileFormat" line; empty when there is none or no file.
 std::string ReadDeviceFileFormat(const std::filesystem::path& FileName);
@@ -44,6 +42,6 @@ std::string ReadDeviceFileFormat(const std::filesystem::path& FileName);
 // header lines, Universal := (keymap = "universal"), and ParseDeviceText's result and keys.
 DeviceTextResult ReadDeviceFile(const std::filesystem::path& FileName, std::string& Brand, std::string& Model,
                                 bool& Universal, CodeKeys& Keys, std::string& Device,
-                                const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+                                const engine::ProtocolList& Library);
 
 } // namespace ir::core

@@ -20,22 +20,18 @@ namespace ir::core {
 // line, holding the later key's value. Line ends and the end marker inside names and header
 // values become blanks, and "=" inside key names too, so every written key reads back.
 std::string BuildDeviceText(const CodeKeys& Keys, std::string_view Device, std::string_view Brand,
-                            std::string_view Model,
-                            const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+                            std::string_view Model, const engine::ProtocolList& Library);
 // Appends the text's GB18030 bytes.
 void WriteDeviceText(std::vector<std::uint8_t>& Stream, const CodeKeys& Keys, std::string_view Device,
-                     std::string_view Brand, std::string_view Model,
-                     const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+                     std::string_view Brand, std::string_view Model, const engine::ProtocolList& Library);
 // Writes the text as a file, replacing it atomically; false when it cannot be written.
 bool SaveDeviceFile(const CodeKeys& Keys, const std::filesystem::path& FileName, std::string_view Device,
-                    std::string_view Brand, std::string_view Model,
-                    const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+                    std::string_view Brand, std::string_view Model, const engine::ProtocolList& Library);
 
 // GB18030 bytes of the project text: for slots 0 .. SlotCount - 1 the device text of all the slot's
 // keys (ExportSlotKeys) with its device type, brand and model, each followed by Separator (the
 // history stores none, project files CR LF CR LF).
-std::vector<std::uint8_t>
-BuildProjectText(const Project& Info, std::string_view Separator = {},
-                 const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+std::vector<std::uint8_t> BuildProjectText(const Project& Info, std::string_view Separator,
+                                           const engine::ProtocolList& Library);
 
 } // namespace ir::core

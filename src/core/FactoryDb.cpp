@@ -86,7 +86,7 @@ void FactoryDb::FindKeysForCode(std::int64_t CodeNumber, FactoryKeys& Items) con
     Items.clear();
     if (KeysDbStream.empty()) return;
     if (CheckKeysDataHeader(KeysDbStream) != KeysDataCheck::Ok) {
-        messageReporter().show(kKeysDbErrorText);
+        if (reporter_) reporter_->show(kKeysDbErrorText);
         return;
     }
     WalkKeysData(KeysDbStream, [&](const KeysDataRecord& record) {
@@ -100,17 +100,13 @@ void FactoryDb::LoadAllCodeGroups(FactoryCodeSets& Groups) const {
     Groups.clear();
     if (KeysDbStream.empty()) return;
     if (CheckKeysDataHeader(KeysDbStream) != KeysDataCheck::Ok) {
-        messageReporter().show(kKeysDbErrorText);
+        if (reporter_) reporter_->show(kKeysDbErrorText);
         return;
     }
     WalkKeysData(KeysDbStream, [&](const KeysDataRecord& record) {
         if (record.codeNumber >= 0) Groups.push_back({record.codeNumber, ReadKeyItems(record)});
         return true;
     });
-}
-
-void FactoryDb::KeysOfCode(std::string_view GroupText, std::int64_t CodeIndex, CodeKeys& Keys) const {
-    KeysOfCode(keyNameStore(), engine::engineState().ProtocolLib, GroupText, CodeIndex, Keys);
 }
 
 void FactoryDb::KeysOfCode(const KeyNameStore& names, const engine::ProtocolList& library,
@@ -173,11 +169,6 @@ void FactoryDb::reset() {
     RemoteDb.clear();
     SearchIgnoreChars.clear();
     CodeDbVersion = 0;
-}
-
-FactoryDb& factoryDb() {
-    static FactoryDb db;
-    return db;
 }
 
 } // namespace ir::core

@@ -4,9 +4,10 @@
 // kept for the run; the inflated keysData.rif is kept whole and walked again for every code, so
 // no code set is held decoded.
 
-#include "core/KeysDataFile.h"
-#include "core/RemoteDbFile.h"
 #include "core/CodeKey.h"
+#include "core/KeysDataFile.h"
+#include "core/MessageReporter.h"
+#include "core/RemoteDbFile.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -64,7 +65,6 @@ class FactoryDb {
     void LoadAllCodeGroups(FactoryCodeSets& Groups) const;
     // The keys of code set CodeNumbers[CodeIndex] whose protocol is in the library, named through
     // the key-name group found for GroupText (group 0 when none). Empty for an index out of range.
-    void KeysOfCode(std::string_view GroupText, std::int64_t CodeIndex, CodeKeys& Keys) const;
     void KeysOfCode(const KeyNameStore& names, const engine::ProtocolList& library,
                     std::string_view GroupText, std::int64_t CodeIndex, CodeKeys& Keys) const;
 
@@ -81,9 +81,13 @@ class FactoryDb {
     // 1161 plus, for every brand whose first-model index is a model, its consecutive models.
     std::int32_t CodeCount() const;
 
-    void reset();
-};
+    // Where a damaged keysData.rif is reported; nowhere until set.
+    void setReporter(const MessageReporter& reporter) { reporter_ = &reporter; }
 
-FactoryDb& factoryDb();
+    void reset();
+
+  private:
+    const MessageReporter* reporter_ = nullptr;
+};
 
 } // namespace ir::core

@@ -57,9 +57,9 @@ std::optional<double> EncodeDayCount(std::int32_t year, std::int32_t month, std:
     return days + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
-double GetAppFileDate(std::string_view name) {
+double GetAppFileDate(const CoreState& core, std::string_view name) {
     struct stat st {};
-    if (::stat(coreState().appFile(name).c_str(), &st) != 0) return 0;
+    if (::stat(core.appFile(name).c_str(), &st) != 0) return 0;
     std::tm local{};
     const std::time_t t = st.st_mtime;
     if (!::localtime_r(&t, &local)) return 0;
@@ -76,9 +76,9 @@ std::string ReorderDate(std::string_view text) {
     return out;
 }
 
-bool RemoteDateIsNewer(std::string_view localName, std::string_view remoteDate) {
+bool RemoteDateIsNewer(const CoreState& core, std::string_view localName, std::string_view remoteDate) {
     if (localName.empty() || remoteDate.empty()) return false;
-    const double local = GetAppFileDate(localName);
+    const double local = GetAppFileDate(core, localName);
     if (local == 0) return true;
 
     std::vector<std::int32_t> numbers;

@@ -2,6 +2,8 @@
 // File dates as the update check compares them, and the date texts the about box shows.
 // Dates are day counts since 1899-12-30 with the time of day as the fraction, in local time.
 
+#include "core/CoreState.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +16,7 @@ std::optional<double> EncodeDayCount(std::int32_t year, std::int32_t month, std:
                                      std::int32_t hour = 0, std::int32_t minute = 0, std::int32_t second = 0);
 
 // Local modification time of the program folder's file name (whole seconds); 0 when missing.
-double GetAppFileDate(std::string_view name);
+double GetAppFileDate(const CoreState& core, std::string_view name);
 
 // "year-month-day" (exactly three parts) becomes "day/month/year"; any other text is returned
 // as it is.
@@ -24,7 +26,7 @@ std::string ReorderDate(std::string_view text);
 // folder's localName: true when that file is missing; otherwise the remote date less five
 // minutes must be later than the file's date. False for an empty name or date, a part that is
 // not an integer, another number of parts, or a date that does not exist. Any thread.
-bool RemoteDateIsNewer(std::string_view localName, std::string_view remoteDate);
+bool RemoteDateIsNewer(const CoreState& core, std::string_view localName, std::string_view remoteDate);
 
 // keysData.rif and remote.db (any case, in any folder) are never taken from an update.
 bool IsUpdateExcludedFile(std::string_view fileName);

@@ -26,8 +26,8 @@ bool HoldsTestFill(const Project& project) {
 
 } // namespace
 
-std::filesystem::path HistoryFileName(std::uint8_t Family) {
-    return coreState().appFile(Family != 0 ? kHistoryFileName1 : kHistoryFileName0);
+std::filesystem::path HistoryFileName(const CoreState& core, std::uint8_t Family) {
+    return core.appFile(Family != 0 ? kHistoryFileName1 : kHistoryFileName0);
 }
 
 std::string HistoryDescription(const Project& project) {
@@ -76,21 +76,11 @@ HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesy
     return job ? WriteHistorySave(*job) : HistorySaveResult::NotNeeded;
 }
 
-HistorySaveResult SaveCurrentToHistory(const Project& project) {
-    return SaveCurrentToHistory(project, HistoryFileName(coreState().UsbMode),
-                                engine::engineState().ProtocolLib);
-}
-
 bool LoadHistoryEntry(Project& Info, const DeviceTextLoader& Loader, const std::filesystem::path& File,
                       std::int64_t I) {
     HistoryEntry entry;
     if (ReadHistoryEntry(File, I, entry) != HistoryEntryResult::Ok) return false;
     return Loader.LoadProjectText(Info, entry.Body) == DeviceTextResult::Ok;
-}
-
-bool LoadHistoryEntry(std::int64_t I) {
-    return LoadHistoryEntry(projectState().CurrCodeInfo, runDeviceTextLoader(),
-                            HistoryFileName(coreState().UsbMode), I);
 }
 
 void AddHistoryMenuItem(std::vector<HistoryMenuItem>& Menu, std::string_view Caption, std::int32_t Number) {
@@ -115,8 +105,8 @@ std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& File) 
     return menu;
 }
 
-std::vector<HistoryMenuItem> FillHistoryMenu(std::uint8_t Family) {
-    return FillHistoryMenu(HistoryFileName(Family));
+std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t Family) {
+    return FillHistoryMenu(HistoryFileName(core, Family));
 }
 
 std::int32_t ReadHistoryEntryModel(std::int64_t /*I*/, std::uint8_t /*Family*/) {

@@ -7,9 +7,10 @@
 // built on the calling thread (PrepareHistorySave), the file work runs anywhere
 // (WriteHistorySave) and replaces the file atomically, so a failed save leaves the previous file.
 
-#include "core/Project.h"
+#include "core/CoreState.h"
 #include "core/DeviceTextLoader.h"
 #include "core/HistoryFile.h"
+#include "core/Project.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -29,7 +30,7 @@ inline constexpr std::string_view kHistoryNullText = "NULL";
 inline constexpr std::string_view kHistoryNoneText = "None";
 
 // data\History1.dat of the program folder for a non-zero family, else data\History0.dat.
-std::filesystem::path HistoryFileName(std::uint8_t Family);
+std::filesystem::path HistoryFileName(const CoreState& core, std::uint8_t Family);
 
 // Per slot of the project its model, else its code number, else "NULL", each followed by " |";
 // cut to 125 bytes of GB18030.
@@ -55,16 +56,12 @@ HistorySaveResult WriteHistorySave(const HistorySaveJob& Job);
 // Both steps at once.
 HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesystem::path& File,
                                        const engine::ProtocolList& Library);
-// The same with the current family's file and the run's library.
-HistorySaveResult SaveCurrentToHistory(const Project& project);
 
 // Entry I into the slots (LoadProjectText). False, slots untouched, when the file is missing, its
 // header is invalid, it holds no entry I, the body does not lie inside the file, or the text fails
 // to load.
 bool LoadHistoryEntry(Project& Info, const DeviceTextLoader& Loader, const std::filesystem::path& File,
                       std::int64_t I);
-// The same on the run's project from the current family's file.
-bool LoadHistoryEntry(std::int64_t I);
 
 struct HistoryMenuItem {
     std::string Caption;
@@ -79,7 +76,7 @@ struct HistoryMenuItem {
 void AddHistoryMenuItem(std::vector<HistoryMenuItem>& Menu, std::string_view Caption, std::int32_t Number);
 // One item per entry of a valid file with at most 10 entries; otherwise the disabled "None".
 std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& File);
-std::vector<HistoryMenuItem> FillHistoryMenu(std::uint8_t Family);
+std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t Family);
 
 // Entries record no remote model: always 0, so opening an entry keeps the loaded model.
 std::int32_t ReadHistoryEntryModel(std::int64_t I, std::uint8_t Family);

@@ -46,8 +46,4 @@ void HistorySaveThread::StartHistorySave(const Project& project, std::filesystem
     }
 }
 
-void HistorySaveThread::StartHistorySave(const Project& project) {
-    StartHistorySave(project, HistoryFileName(coreState().UsbMode), engine::engineState().ProtocolLib);
-}
-
 } // namespace ir::core

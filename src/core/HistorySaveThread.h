@@ -29,8 +29,6 @@ class HistorySaveThread {
     // writes it on the save thread. Any error ends as Failed.
     void StartHistorySave(const Project& project, std::filesystem::path File,
                           const engine::ProtocolList& Library);
-    // The same with the current family's file and the run's library.
-    void StartHistorySave(const Project& project);
 
     // Returns once no save is running.
     void Wait();

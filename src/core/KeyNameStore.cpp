@@ -4,7 +4,6 @@
 #include "base/IniFile.h"
 #include "base/PathResolver.h"
 #include "base/TextCodec.h"
-#include "core/CoreState.h"
 #include "core/ModelStore.h"
 #include "engine/TextHelpers.h"
 
@@ -40,7 +39,7 @@ bool ReadKeyCare(const std::filesystem::path& file, KeyCareEntries& items) {
 } // namespace
 
 std::filesystem::path KeyNameStore::appFolder() const {
-    return appFolder_.empty() ? coreState().AppPath : appFolder_;
+    return appFolder_.empty() && core_ != nullptr ? core_->AppPath : appFolder_;
 }
 
 void KeyNameStore::LoadKeyNames(const std::filesystem::path& Folder) {
@@ -190,11 +189,6 @@ void KeyNameStore::reset() {
     KeyNameGroups.clear();
     KeyCareItems.clear();
     appFolder_.clear();
-}
-
-KeyNameStore& keyNameStore() {
-    static KeyNameStore store;
-    return store;
 }
 
 } // namespace ir::core

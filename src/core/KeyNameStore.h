@@ -6,6 +6,7 @@
 // data/keyname.ini: [option] count = N, keys "0" .. N-1 = group names; one section per group,
 // named by the trimmed group name, with keys "0" .. "85" = the key names of the columns.
 
+#include "core/CoreState.h"
 #include "core/KeyCareFile.h"
 
 #include <array>
@@ -28,11 +29,15 @@ using KeyNameGroupList = std::vector<KeyNameGroup>;
 
 class KeyNameStore {
   public:
+    KeyNameStore() = default;
+    explicit KeyNameStore(const CoreState& core) : core_(&core) {}
+
     KeyNameGroupList KeyNameGroups;
     // One record per key entry of the current model, in the model record's entry order.
     KeyCareEntries KeyCareItems;
 
-    // The program folder of the KeyCare files and data/model.RMF; empty (the default) = AppPath.
+    // The program folder of the KeyCare files and data/model.RMF; empty (the default) = the AppPath of the
+    // state given at construction, if any.
     void setAppFolder(std::filesystem::path folder) { appFolder_ = std::move(folder); }
     std::filesystem::path appFolder() const;
 
@@ -68,8 +73,7 @@ class KeyNameStore {
 
   private:
     std::filesystem::path appFolder_;
+    const CoreState* core_ = nullptr;
 };
-
-KeyNameStore& keyNameStore();
 
 } // namespace ir::core

@@ -245,24 +245,4 @@ void KeyPlacement::MatchKeysToTable(CodeKeys& Keys, std::int64_t Slot, ModelTabl
         take);
 }
 
-void AssignKeysByName(CodeKeys& Keys, std::int64_t Slot) {
-    KeyPlacement(projectState().CurrCodeInfo).AssignKeysByName(Keys, Slot);
-}
-
-void ArrangeSlotKeys(CodeKeys& Keys, std::int64_t Slot) {
-    KeyPlacement(projectState().CurrCodeInfo).ArrangeSlotKeys(Keys, Slot);
-}
-
-void AssignKeysByIndex(const CodeKeys& Keys, std::int64_t Slot) {
-    KeyPlacement(projectState().CurrCodeInfo).AssignKeysByIndex(Keys, Slot);
-}
-
-void AssignMacroKeys(const CodeKeys& Keys, std::int64_t Slot) {
-    KeyPlacement(projectState().CurrCodeInfo).AssignMacroKeys(Keys, Slot);
-}
-
-void MatchKeysToTable(CodeKeys& Keys, std::int64_t Slot, ModelTableKeys& Table) {
-    KeyPlacement(projectState().CurrCodeInfo).MatchKeysToTable(Keys, Slot, Table);
-}
-
 } // namespace ir::core

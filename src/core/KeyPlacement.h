@@ -30,8 +30,7 @@ inline constexpr std::uint8_t kTableEntryFree = 255;
 
 class KeyPlacement {
   public:
-    explicit KeyPlacement(Project& Info, const KeyNameStore& Names = keyNameStore(),
-                          const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+    KeyPlacement(Project& Info, const KeyNameStore& Names, const engine::ProtocolList& Library);
 
     // Clears the slot (macro keys keep their codes) and places the list by KeyID, then by name.
     // Sets each list key's Placed flag.
@@ -63,12 +62,5 @@ class KeyPlacement {
     const KeyNameStore& names_;
     const engine::ProtocolList& library_;
 };
-
-// The same on the run's project, key names and protocol library.
-void AssignKeysByName(CodeKeys& Keys, std::int64_t Slot);
-void ArrangeSlotKeys(CodeKeys& Keys, std::int64_t Slot);
-void AssignKeysByIndex(const CodeKeys& Keys, std::int64_t Slot);
-void AssignMacroKeys(const CodeKeys& Keys, std::int64_t Slot);
-void MatchKeysToTable(CodeKeys& Keys, std::int64_t Slot, ModelTableKeys& Table);
 
 } // namespace ir::core

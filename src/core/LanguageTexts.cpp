@@ -25,11 +25,10 @@ std::string LangTextKey(std::int32_t n) {
     return std::string("con_str") + (n < 0 ? "-" : "") + digits;
 }
 
-std::string GetLangMessage(std::int32_t n) {
+std::string GetLangMessage(const CoreState& state, std::int32_t n) {
     // The transfer and web threads ask for texts too; the cache is filled once under the lock.
     static std::mutex lock;
     const std::lock_guard guard(lock);
-    CoreState& state = coreState();
     if (!state.LanguageTexts) {
         ir::base::IniFile ini;
         if (!ini.load(state.appFile("data\\Language.ini"))) return std::string(kMissingLanguageIni);
@@ -41,8 +40,9 @@ std::string GetLangMessage(std::int32_t n) {
     return text;
 }
 
-std::string GetLangMessage(std::int32_t n, std::initializer_list<std::string_view> args) {
-    return FormatLangText(GetLangMessage(n), std::span(args.begin(), args.size()));
+std::string GetLangMessage(const CoreState& core, std::int32_t n,
+                           std::initializer_list<std::string_view> args) {
+    return FormatLangText(GetLangMessage(core, n), std::span(args.begin(), args.size()));
 }
 
 std::string FormatLangText(std::string_view text, std::span<const std::string_view> args) {
@@ -68,8 +68,8 @@ std::string FormatLangText(std::string_view text, std::span<const std::string_vi
     return out;
 }
 
-std::int32_t LanguageCount() {
-    return static_cast<std::int32_t>(LanguageSil(coreState().AppPath).LoadLanguageNames().size());
+std::int32_t LanguageCount(const CoreState& core) {
+    return static_cast<std::int32_t>(LanguageSil(core.AppPath).LoadLanguageNames().size());
 }
 
 std::uint8_t ClampLangIndex(std::int32_t configValue, std::int32_t languageCount) {
@@ -77,13 +77,12 @@ std::uint8_t ClampLangIndex(std::int32_t configValue, std::int32_t languageCount
     return static_cast<std::uint8_t>(configValue);
 }
 
-void InitLangIndex() {
-    coreState().LangIndex = ClampLangIndex(ReadConfigInt(kConfigSection, "lang"), LanguageCount());
+void InitLangIndex(CoreState& core) {
+    core.LangIndex = ClampLangIndex(ReadConfigInt(core, kConfigSection, "lang"), LanguageCount(core));
 }
 
-std::vector<std::string> FillLanguageList() {
-    return LanguageSil(coreState().AppPath)
-        .LoadLanguageNamesIn(static_cast<std::int32_t>(coreState().LangIndex) - 1);
+std::vector<std::string> FillLanguageList(const CoreState& core) {
+    return LanguageSil(core.AppPath).LoadLanguageNamesIn(static_cast<std::int32_t>(core.LangIndex) - 1);
 }
 
 } // namespace ir::core

@@ -6,9 +6,4 @@ void MessageReporter::show(std::string_view text, std::string_view caption) cons
     if (handler_) handler_(text, caption);
 }
 
-MessageReporter& messageReporter() {
-    static MessageReporter reporter;
-    return reporter;
-}
-
 } // namespace ir::core

@@ -21,6 +21,4 @@ class MessageReporter {
     Handler handler_;
 };
 
-MessageReporter& messageReporter();
-
 } // namespace ir::core

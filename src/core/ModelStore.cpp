@@ -2,7 +2,6 @@
 
 #include "base/FileIo.h"
 #include "base/PathResolver.h"
-#include "core/CoreState.h"
 
 namespace ir::core {
 
@@ -58,7 +57,7 @@ std::string GetModelNameIn(const ModelRecords& list, std::int64_t modelId, bool 
 }
 
 std::filesystem::path ModelStore::appFolder() const {
-    return appFolder_.empty() ? coreState().AppPath : appFolder_;
+    return appFolder_.empty() && core_ != nullptr ? core_->AppPath : appFolder_;
 }
 
 std::filesystem::path ModelStore::modelFilePath() const {
@@ -110,11 +109,6 @@ std::string ModelStore::GetModelName(std::int64_t ModelId, bool Filter, std::uin
 
 void ModelStore::reset() {
     appFolder_.clear();
-}
-
-ModelStore& modelStore() {
-    static ModelStore store;
-    return store;
 }
 
 } // namespace ir::core

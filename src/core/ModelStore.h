@@ -2,6 +2,7 @@
 // Model lookups. data/model.RMF is read anew on every lookup and nothing of it is kept; the
 // lookups are const and may run on the programming thread too.
 
+#include "core/CoreState.h"
 #include "core/ModelFile.h"
 #include "core/ModelRecord.h"
 
@@ -23,7 +24,11 @@ std::string GetModelNameIn(const ModelRecords& list, std::int64_t modelId, bool 
 
 class ModelStore {
   public:
-    // The program folder holding data/model.RMF; empty (the default) = the run's AppPath.
+    ModelStore() = default;
+    explicit ModelStore(const CoreState& core) : core_(&core) {}
+
+    // The program folder holding data/model.RMF; empty (the default) = the AppPath of the state given at
+    // construction, if any.
     void setAppFolder(std::filesystem::path folder) { appFolder_ = std::move(folder); }
     std::filesystem::path appFolder() const;
     std::filesystem::path modelFilePath() const;
@@ -49,8 +54,7 @@ class ModelStore {
 
   private:
     std::filesystem::path appFolder_;
+    const CoreState* core_ = nullptr;
 };
-
-ModelStore& modelStore();
 
 } // namespace ir::core

@@ -6,9 +6,4 @@ void ProjectState::reset() {
     CurrCodeInfo = Project{};
 }
 
-ProjectState& projectState() {
-    static ProjectState state;
-    return state;
-}
-
 } // namespace ir::core

@@ -15,6 +15,4 @@ class ProjectState {
     void reset();
 };
 
-ProjectState& projectState();
-
 } // namespace ir::core

@@ -28,16 +28,16 @@ inline constexpr std::size_t kTestMatrixKeys = 40;
 // at least two durations becomes the slot's raw wave K (the slot's wave list is first made as
 // long as its keys, emptied, when it is not) and gives its name; any other key changes nothing.
 void StoreKeyInSlot(Project& Info, std::int64_t Slot, std::int64_t K, const CodeKey& Key,
-                    const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+                    const engine::ProtocolList& Library);
 
 // Test fills: the slot's texts emptied, CodeNumber := CodeText, no code set, state 0, no raw waves.
 // Default: every key gets PID0051 with parameters Slot, Slot / 2, K + 1 and the model key's name;
 // macro keys a 500 ms delay. Matrix: keys 0 .. 39 get PID0051 with Slot, row and column (1-based)
 // and the names m11 .. m58; key 40 loses its protocol; later keys are left as they were.
 void ResetSlotDefault(Project& Info, std::int64_t Slot, std::string_view CodeText,
-                      const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+                      const engine::ProtocolList& Library);
 void ResetSlotMatrix(Project& Info, std::int64_t Slot, std::string_view CodeText,
-                     const engine::ProtocolList& Library = engine::engineState().ProtocolLib);
+                     const engine::ProtocolList& Library);
 
 // ClearSlot with Force on slots 0 .. max(3, SlotCount - 1); the project then counts as changed.
 void ClearAllSlots(Project& Info);

@@ -6,8 +6,8 @@
 
 namespace ir::core {
 
-std::filesystem::path SplashPicturePath() {
-    const std::filesystem::path path = coreState().appFile("help\\images\\Start.JPG");
+std::filesystem::path SplashPicturePath(const CoreState& core) {
+    const std::filesystem::path path = core.appFile("help\\images\\Start.JPG");
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec) ? path : std::filesystem::path();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The start-up picture: help\images\Start.JPG in the program folder.
 
+#include "core/CoreState.h"
+
 #include <filesystem>
 
 namespace ir::core {
@@ -10,6 +12,6 @@ inline constexpr int kSplashDesignWidth = 646;
 inline constexpr int kSplashDesignHeight = 303;
 
 // The picture's path when the file exists, else empty.
-std::filesystem::path SplashPicturePath();
+std::filesystem::path SplashPicturePath(const CoreState& core);
 
 } // namespace ir::core

@@ -1,10 +1,8 @@
 #include "core/UserDatabase.h"
 
 #include "base/TextCodec.h"
-#include "core/CoreState.h"
 #include "core/DeviceTextWriter.h"
 #include "engine/DateTimeStamp.h"
-#include "engine/EngineState.h"
 #include "engine/TextHelpers.h"
 
 #include <algorithm>
@@ -74,15 +72,16 @@ void MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys, const engine:
     }
 }
 
-UserDatabase::UserDatabase(std::filesystem::path File, const engine::ProtocolList& Library)
-    : file_(std::move(File)), library_(Library) {}
+UserDatabase::UserDatabase(std::filesystem::path File, const engine::ProtocolList& Library,
+                           const MessageReporter& reporter)
+    : file_(std::move(File)), library_(Library), reporter_(reporter) {}
 
 MyDatabaseResult UserDatabase::LoadMyDatabase(UserCodeSets& Items) const {
     return core::LoadMyDatabase(file_, Items);
 }
 
 MyDatabaseSaveResult UserDatabase::SaveMyDatabase(const UserCodeSets& Items) const {
-    return core::SaveMyDatabase(Items, file_);
+    return core::SaveMyDatabase(Items, file_, reporter_);
 }
 
 UserCodeKey UserDatabase::KeyRecord(std::int32_t KeyId, std::string_view Name, std::int32_t LibIndex) const {
@@ -213,10 +212,6 @@ void UserDatabase::ExportMyDatabaseItem(const UserCodeSet& Item, std::vector<std
     CodeKeys keys;
     MyDatabaseItemToKeys(Item, keys);
     WriteDeviceText(Stream, keys, Item.Device, Item.Brand, Item.Model, library_);
-}
-
-UserDatabase runUserDatabase() {
-    return UserDatabase(coreState().appFile(kMyDatabaseFileName), engine::engineState().ProtocolLib);
 }
 
 } // namespace ir::core

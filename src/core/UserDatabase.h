@@ -31,7 +31,9 @@ void MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys, const engine:
 
 class UserDatabase {
   public:
-    UserDatabase(std::filesystem::path File, const engine::ProtocolList& Library);
+    // Failures to save are reported through reporter.
+    UserDatabase(std::filesystem::path File, const engine::ProtocolList& Library,
+                 const MessageReporter& reporter);
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -69,9 +71,7 @@ class UserDatabase {
 
     std::filesystem::path file_;
     const engine::ProtocolList& library_;
+    const MessageReporter& reporter_;
 };
-
-// data\MyDatabase.dat of the program folder with the run's protocol library.
-UserDatabase runUserDatabase();
 
 } // namespace ir::core

@@ -148,14 +148,15 @@ MyDatabaseResult LoadMyDatabase(const std::filesystem::path& FileName, UserCodeS
     return ReadMyDatabase(*bytes, Items);
 }
 
-MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& Items, const std::filesystem::path& FileName) {
+MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& Items, const std::filesystem::path& FileName,
+                                    const MessageReporter& reporter) {
     UserCodeSets present;
     if (LoadMyDatabase(FileName, present) != MyDatabaseResult::Ok) {
-        messageReporter().show(kMyDatabaseDamagedText);
+        reporter.show(kMyDatabaseDamagedText);
         return MyDatabaseSaveResult::RefusedDamaged;
     }
     if (!base::writeFileAtomic(FileName, WriteMyDatabase(Items, engine::LocalDateTimeNow()))) {
-        messageReporter().show(kMyDatabaseWriteFailedText);
+        reporter.show(kMyDatabaseWriteFailedText);
         return MyDatabaseSaveResult::WriteFailed;
     }
     return MyDatabaseSaveResult::Saved;

@@ -14,6 +14,8 @@
 // The signature and the leading 1 are written but not checked; readers find a key's protocol again
 // by its id, the stored library index and description only inform.
 
+#include "core/MessageReporter.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -91,7 +93,8 @@ std::vector<std::uint8_t> WriteMyDatabase(const UserCodeSets& items, double save
 MyDatabaseResult LoadMyDatabase(const std::filesystem::path& FileName, UserCodeSets& Items);
 // Replaces the file atomically. A file already there that does not load is never overwritten: its
 // codes would be lost. Refusals and failures are reported through the message reporter.
-MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& Items, const std::filesystem::path& FileName);
+MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& Items, const std::filesystem::path& FileName,
+                                    const MessageReporter& reporter);
 
 // Reported when a save is refused or fails.
 inline constexpr std::string_view kMyDatabaseDamagedText =

@@ -61,16 +61,11 @@ void BuildMyDatabaseIndex(const UserCodeSets& Items, UserCodeIndex& Index) {
     Index.SearchKeys.assign(Index.Models.size(), {});
 }
 
-MyDatabaseResult LoadMyDatabaseIndex(UserCodeIndex& Index) {
+MyDatabaseResult LoadMyDatabaseIndex(const UserDatabase& database, UserCodeIndex& Index) {
     UserCodeSets items;
-    const MyDatabaseResult result = runUserDatabase().LoadMyDatabase(items);
+    const MyDatabaseResult result = database.LoadMyDatabase(items);
     BuildMyDatabaseIndex(items, Index);
     return result;
-}
-
-UserDatabaseIndex& userDatabaseIndex() {
-    static UserDatabaseIndex index;
-    return index;
 }
 
 } // namespace ir::core

@@ -4,6 +4,7 @@
 // also names the item it stands for.
 
 #include "core/RemoteDbFile.h"
+#include "core/UserDatabase.h"
 #include "core/UserDatabaseFile.h"
 
 #include <cstdint>
@@ -23,8 +24,8 @@ struct UserCodeIndex : FactoryIndex {
 // to 48, device-type index, record number, item index). A brand set at its first model record.
 // A brand longer than 28 characters therefore lists no model.
 void BuildMyDatabaseIndex(const UserCodeSets& Items, UserCodeIndex& Index);
-// Loads the run's database file and builds the index from it (empty when the file is damaged).
-MyDatabaseResult LoadMyDatabaseIndex(UserCodeIndex& Index);
+// Loads the database file and builds the index from it (empty when the file is damaged).
+MyDatabaseResult LoadMyDatabaseIndex(const UserDatabase& database, UserCodeIndex& Index);
 
 // Owner of the run's index; the code chooser rebuilds it after each change.
 class UserDatabaseIndex {
@@ -33,7 +34,5 @@ class UserDatabaseIndex {
 
     void reset() { MyDbIndex.clear(); }
 };
-
-UserDatabaseIndex& userDatabaseIndex();
 
 } // namespace ir::core

@@ -37,8 +37,9 @@ bool IsSecretValueName(std::string_view name) {
     return ir::base::equalsIgnoreAsciiCase(name, "KastrelPswd");
 }
 
-bool RegWriteString(std::string_view key, std::string_view name, std::string_view value) {
-    const std::filesystem::path file = coreState().UserSettingsFile;
+bool RegWriteString(const CoreState& core, std::string_view key, std::string_view name,
+                    std::string_view value) {
+    const std::filesystem::path file = core.UserSettingsFile;
     if (file.empty() || !preparePrivateFile(file)) return false;
     ir::base::IniFile ini(file);
     if (IsSecretValueName(name)) {
@@ -50,9 +51,9 @@ bool RegWriteString(std::string_view key, std::string_view name, std::string_vie
     return ini.save();
 }
 
-std::string RegReadString(std::string_view key, std::string_view name) {
+std::string RegReadString(const CoreState& core, std::string_view key, std::string_view name) {
     if (IsSecretValueName(name)) return {};
-    const std::filesystem::path file = coreState().UserSettingsFile;
+    const std::filesystem::path file = core.UserSettingsFile;
     if (file.empty()) return {};
     return ir::base::IniFile(file).readString(key, name);
 }

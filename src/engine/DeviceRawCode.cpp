@@ -15,9 +15,8 @@
 
 #include "engine/DeviceRawCode.h"
 
-#include "engine/EngineState.h"
-#include "engine/PairTable.h"
 #include "engine/FormatDecoder.h"
+#include "engine/PairTable.h"
 #include "engine/WaveHelpers.h"
 
 #include <algorithm>
@@ -199,13 +198,6 @@ bool EncodeToPairs(ProtocolList& library, FormatDecoder& decoder, std::int32_t& 
     return true;
 }
 
-bool EncodeToPairs(std::int32_t libIndex, const Int32List& values, ByteArray& indices,
-                   DurationPairs& pairs) {
-    EngineState& state = engineState();
-    return EncodeToPairs(state.ProtocolLib, state.IRDecoder, state.ToggleState, libIndex, values, indices,
-                         pairs);
-}
-
 bool EncodeProtocolToDevice(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
                             std::int32_t libIndex, const Int32List& values, ByteArray& out) {
     out.clear();
@@ -215,12 +207,6 @@ bool EncodeProtocolToDevice(ProtocolList& library, FormatDecoder& decoder, std::
     const std::int32_t carrierHz =
         library[static_cast<std::size_t>(libIndex)].format->root().protocol().carrierHz;
     return WriteDeviceRawCode(carrierHz, pairs, indices, out);
-}
-
-bool EncodeProtocolToDevice(std::int32_t libIndex, const Int32List& values, ByteArray& out) {
-    EngineState& state = engineState();
-    return EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, libIndex, values,
-                                  out);
 }
 
 } // namespace ir::engine

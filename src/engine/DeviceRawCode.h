@@ -64,15 +64,10 @@ bool RawWaveToDeviceCode(const RawWave& wave, ByteArray& out);
 // mark within 15 %, space within 12 %) and one index per pair. False for an index outside the
 // library, a waveform of fewer than 3 durations, or more distinct pairs than a byte can index.
 bool EncodeToPairs(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
-                   std::int32_t libIndex, const Int32List& values, ByteArray& indices,
-                   DurationPairs& pairs);
-// The same on engineState()'s library, decoder and toggle state.
-bool EncodeToPairs(std::int32_t libIndex, const Int32List& values, ByteArray& indices,
-                   DurationPairs& pairs);
+                   std::int32_t libIndex, const Int32List& values, ByteArray& indices, DurationPairs& pairs);
 
 // EncodeToPairs, then the device raw code with the format's carrier.
 bool EncodeProtocolToDevice(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
                             std::int32_t libIndex, const Int32List& values, ByteArray& out);
-bool EncodeProtocolToDevice(std::int32_t libIndex, const Int32List& values, ByteArray& out);
 
 } // namespace ir::engine

@@ -1,6 +1,5 @@
 #include "engine/EncodeFormatWave.h"
 
-#include "engine/EngineState.h"
 #include "engine/FormatDecoder.h"
 
 namespace ir::engine {
@@ -15,11 +14,6 @@ void EncodeFormatWave(FormatDecoder& decoder, std::int32_t& toggleState, Protoco
     std::int32_t repeatStart = 0;
     std::int32_t repeatEnd = 0;
     decoder.Encode(repeatStart, repeatEnd, waveformUs);
-}
-
-void EncodeFormatWave(ProtocolFormat& format, const Int32List& values, Int32List& waveformUs) {
-    EngineState& state = engineState();
-    EncodeFormatWave(state.IRDecoder, state.ToggleState, format, values, waveformUs);
 }
 
 } // namespace ir::engine

@@ -16,7 +16,4 @@ class ProtocolFormat;
 void EncodeFormatWave(FormatDecoder& decoder, std::int32_t& toggleState, ProtocolFormat& format,
                       const Int32List& values, Int32List& waveformUs);
 
-// The same with the engine's shared decoder and toggle state.
-void EncodeFormatWave(ProtocolFormat& format, const Int32List& values, Int32List& waveformUs);
-
 } // namespace ir::engine

@@ -9,9 +9,4 @@ void EngineState::reset() {
     ToggleState = 0;
 }
 
-EngineState& engineState() {
-    static EngineState state;
-    return state;
-}
-
 } // namespace ir::engine

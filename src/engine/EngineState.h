@@ -1,6 +1,6 @@
 #pragma once
-// The engine's run-wide state: the protocol library, the shared decoder and the toggle value. One
-// owner object so tests can reset it.
+// The engine's run-wide state: the protocol library, the shared decoder and the toggle value. The
+// application context owns the program's one; tests make their own.
 
 #include "engine/ProtocolLibrary.h"
 #include "engine/FormatDecoder.h"
@@ -19,7 +19,5 @@ class EngineState {
 
     void reset();
 };
-
-EngineState& engineState();
 
 } // namespace ir::engine

@@ -1,8 +1,7 @@
 #include "engine/ProntoImport.h"
 
-#include "engine/EngineState.h"
-#include "engine/Recognizer.h"
 #include "engine/FormatDecoder.h"
+#include "engine/Recognizer.h"
 #include "engine/TextHelpers.h"
 
 #include <algorithm>
@@ -130,16 +129,18 @@ bool importLearned(ProtocolList& library, FormatDecoder& decoder, const std::vec
     Int32List wave01us;
     BuildProntoWave(waveUs, onceEnd, repeatEnd, wave01us);
 
-    RecognitionResults results;
-    decoder.spaceTolerance = 0.15f;
-    decoder.markTolerance = 0.15f;
-    decoder.longTolerance = 0.55f;
-    Recognize(library, decoder, wave01us, results, carrierHz, true);
+    // Lenient gaps stay as the decoder has them.
+    DecodeOptions options = DecodeOptions::of(decoder);
+    options.bestOnly = true;
+    options.spaceTolerance = 0.15f;
+    options.markTolerance = 0.15f;
+    options.longTolerance = 0.55f;
+    RecognitionResults results = Recognize(library, decoder, wave01us, carrierHz, options);
     if (results.empty()) {
-        decoder.spaceTolerance = 0.23f;
-        decoder.markTolerance = 0.23f;
-        decoder.longTolerance = 0.60f;
-        Recognize(library, decoder, wave01us, results, carrierHz, true);
+        options.spaceTolerance = 0.23f;
+        options.markTolerance = 0.23f;
+        options.longTolerance = 0.60f;
+        results = Recognize(library, decoder, wave01us, carrierHz, options);
     }
 
     // The decoder's parameter list never holds toggle fields, so its order is that of the
@@ -176,11 +177,6 @@ bool ImportProntoCode(ProtocolList& library, FormatDecoder& decoder, std::string
         if (format.formatWord == formatWord)
             return importPredefined(library, format, words, libIndex, values);
     return false;
-}
-
-bool ImportProntoCode(std::string_view text, std::int32_t& libIndex, Int64List& values) {
-    EngineState& state = engineState();
-    return ImportProntoCode(state.ProtocolLib, state.IRDecoder, text, libIndex, values);
 }
 
 bool ProntoToWave(std::span<const std::uint8_t> bytes, Int32List& waveUs, std::int32_t& onceEnd,

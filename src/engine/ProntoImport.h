@@ -32,8 +32,6 @@ inline constexpr double kProntoPeriodUsPerUnit = 0.241246;
 // first pass finds nothing; the decoder keeps the last ones.
 bool ImportProntoCode(ProtocolList& library, FormatDecoder& decoder, std::string_view text,
                       std::int32_t& libIndex, Int64List& values);
-// The same against engineState()'s ProtocolLib and IRDecoder.
-bool ImportProntoCode(std::string_view text, std::int32_t& libIndex, Int64List& values);
 
 // A learned code's bytes (two per word, high byte first) as durations in us, marks positive.
 // onceEnd = 2 x once pairs + 1; repeatEnd = 2 x all pairs, 0 without repeat pairs; carrier 0 for

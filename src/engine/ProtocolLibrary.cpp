@@ -5,7 +5,6 @@
 #include "base/Compression.h"
 #include "base/FileIo.h"
 #include "base/TextCodec.h"
-#include "engine/EngineState.h"
 #include "engine/FormatQueries.h"
 
 #include <stdexcept>
@@ -209,10 +208,6 @@ std::int32_t FindProtocolIn(const ProtocolList& library, std::string_view id) {
             return static_cast<std::int32_t>(i);
     }
     return -1;
-}
-
-std::int32_t FindProtocol(std::string_view id) {
-    return FindProtocolIn(engineState().ProtocolLib, id);
 }
 
 bool FormatToTreeView(const ProtocolFormat& format, FormatTreeNode& tree) {

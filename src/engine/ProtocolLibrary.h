@@ -80,8 +80,6 @@ std::int32_t AppendLibraryEntry(const LibraryEntry& entry, ProtocolList& library
 
 // Index of the first entry whose protocol id matches (ASCII case ignored); -1 when none.
 std::int32_t FindProtocolIn(const ProtocolList& library, std::string_view id);
-// The same on engineState().ProtocolLib.
-std::int32_t FindProtocol(std::string_view id);
 
 // A plain copy of a format's tree for the GUI to show.
 struct FormatTreeNode {

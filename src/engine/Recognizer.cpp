@@ -1,7 +1,6 @@
 #include "engine/Recognizer.h"
 
 #include "engine/DateTimeStamp.h"
-#include "engine/EngineState.h"
 #include "engine/FormatDecoder.h"
 #include "engine/WaveHelpers.h"
 
@@ -82,9 +81,10 @@ bool CarrierAllowsFormat(std::int32_t formatCarrierHz, std::int32_t measuredCarr
            DurationMatches(measuredCarrierHz, formatCarrierHz, kCarrierTolerance, kCarrierTolerance);
 }
 
-std::int32_t RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                          RecognitionResults& results, std::int32_t carrierHz) {
-    results.clear();
+RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                                std::int32_t carrierHz, const DecodeOptions& options) {
+    options.applyTo(decoder);
+    RecognitionResults results;
     const double timeStamp = LocalDateTimeNow();
     Int32List waveUs;
     toMicroseconds(wave01us, waveUs);
@@ -109,29 +109,18 @@ std::int32_t RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const I
         result.scoreUs = decoder.scoreUs;
         results.push_back(std::move(result));
     }
-    return 1;
+    return results;
 }
 
-std::int32_t RecognizeAll(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz) {
-    EngineState& state = engineState();
-    return RecognizeAll(state.ProtocolLib, state.IRDecoder, wave01us, results, carrierHz);
-}
-
-std::int32_t Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                       RecognitionResults& results, std::int32_t carrierHz, bool keepBest) {
-    RecognizeAll(library, decoder, wave01us, results, carrierHz);
-    if (!keepBest || results.size() < 2) return 1;
+RecognitionResults Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                             std::int32_t carrierHz, const DecodeOptions& options) {
+    RecognitionResults results = RecognizeAll(library, decoder, wave01us, carrierHz, options);
+    if (!options.bestOnly || results.size() < 2) return results;
     const std::int32_t best = PickBestResult(library, results, carrierHz);
     RecognitionResult chosen = std::move(results[static_cast<std::size_t>(best)]);
     results.clear();
     results.push_back(std::move(chosen));
-    return 1;
-}
-
-std::int32_t Recognize(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz,
-                       bool keepBest) {
-    EngineState& state = engineState();
-    return Recognize(state.ProtocolLib, state.IRDecoder, wave01us, results, carrierHz, keepBest);
+    return results;
 }
 
 std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResults& results,
@@ -177,14 +166,11 @@ std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResult
     return best.index;
 }
 
-std::int32_t PickBestResult(const RecognitionResults& results, std::int32_t carrierHz) {
-    return PickBestResult(engineState().ProtocolLib, results, carrierHz);
-}
-
-bool DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                     RecognitionResults& results, std::int32_t carrierHz, bool reportFailure,
-                     std::int32_t libIndex) {
-    results.clear();
+RecognitionResults DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                                   std::int32_t carrierHz, std::int32_t libIndex,
+                                   const DecodeOptions& options, bool reportFailure) {
+    options.applyTo(decoder);
+    RecognitionResults results;
     const double timeStamp = LocalDateTimeNow();
     Int32List waveUs;
     toMicroseconds(wave01us, waveUs);
@@ -197,7 +183,7 @@ bool DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder, const Int32L
     }
     if (decoded) {
         results.push_back(makeResult(*entry, libIndex, carrierHz, decoder, timeStamp, params));
-        return true;
+        return results;
     }
     if (reportFailure) {
         RecognitionResult failure;
@@ -207,14 +193,7 @@ bool DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder, const Int32L
         failure.timeStamp = timeStamp;
         results.push_back(std::move(failure));
     }
-    return false;
-}
-
-bool DecodeWithEntry(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz,
-                     bool reportFailure, std::int32_t libIndex) {
-    EngineState& state = engineState();
-    return DecodeWithEntry(state.ProtocolLib, state.IRDecoder, wave01us, results, carrierHz, reportFailure,
-                           libIndex);
+    return results;
 }
 
 } // namespace ir::engine

@@ -3,12 +3,10 @@
 //
 // Waves come in 0.1 us; the decoder reads them in us (each duration divided by 10, toward zero).
 // A measured carrier of kCarrierNotMeasured means not measured, 0 to 1000 Hz means unmodulated.
-// The decoder is used with the tolerances and lenient-gaps flag its caller left in it; decoding
-// writes the values found into the library's formats.
-//
-// The forms without a library and decoder use engineState()'s ProtocolLib and IRDecoder (GUI
-// thread only); worker threads and tests pass their own.
+// Each call sets the decoder's tolerances and lenient-gaps flag from its options and leaves them
+// there; decoding writes the values found into the library's formats.
 
+#include "engine/DecodeOptions.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -30,16 +28,13 @@ inline constexpr std::size_t kResultDescriptionChars = 18;
 bool CarrierAllowsFormat(std::int32_t formatCarrierHz, std::int32_t measuredCarrierHz);
 
 // One result per library entry (run-time entries left out) that the carrier allows and that
-// decodes the wave, in library order. Always 1; an empty list means no protocol.
-std::int32_t RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                          RecognitionResults& results, std::int32_t carrierHz);
-std::int32_t RecognizeAll(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz);
+// decodes the wave, in library order; empty when no protocol does. options.bestOnly is not looked at.
+RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                                std::int32_t carrierHz, const DecodeOptions& options);
 
-// RecognizeAll; with keepBest the list is cut to the one result PickBestResult chooses. Always 1.
-std::int32_t Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                       RecognitionResults& results, std::int32_t carrierHz, bool keepBest);
-std::int32_t Recognize(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz,
-                       bool keepBest);
+// RecognizeAll; with options.bestOnly the list is cut to the one result PickBestResult chooses.
+RecognitionResults Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                             std::int32_t carrierHz, const DecodeOptions& options);
 
 // Index of the chosen result: the lowest score, with single-duration formats last when other
 // formats decoded too; a "PID0051" result within 25 of the best wins; between two results within
@@ -47,16 +42,13 @@ std::int32_t Recognize(const Int32List& wave01us, RecognitionResults& results, s
 // 0 for one result, -1 for none.
 std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResults& results,
                             std::int32_t carrierHz);
-std::int32_t PickBestResult(const RecognitionResults& results, std::int32_t carrierHz);
 
-// Decodes against one entry only, whatever its category and carrier. True with one result (score
-// and flag 0). False with no result, or with reportFailure one result whose library index is -1
+// Decodes against one entry only, whatever its category and carrier: one result (score and flag
+// 0) when it decodes. Otherwise empty, or with reportFailure one result whose library index is -1
 // and whose repeat count is the decoder's (its parameters are not valid).
-bool DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                     RecognitionResults& results, std::int32_t carrierHz, bool reportFailure,
-                     std::int32_t libIndex);
-bool DecodeWithEntry(const Int32List& wave01us, RecognitionResults& results, std::int32_t carrierHz,
-                     bool reportFailure, std::int32_t libIndex);
+RecognitionResults DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
+                                   std::int32_t carrierHz, std::int32_t libIndex,
+                                   const DecodeOptions& options, bool reportFailure = false);
 
 // The first count characters (not bytes) of UTF-8 text; never cuts inside a character.
 std::string FirstUtf8Chars(std::string_view text, std::size_t count);

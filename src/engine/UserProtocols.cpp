@@ -1,9 +1,8 @@
 #include "engine/UserProtocols.h"
 
-#include "engine/EngineState.h"
+#include "engine/FormatDecoder.h"
 #include "engine/FormatQueries.h"
 #include "engine/PairTable.h"
-#include "engine/FormatDecoder.h"
 #include "engine/TextHelpers.h"
 #include "engine/WaveHelpers.h"
 
@@ -229,12 +228,6 @@ bool MatchUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, Librar
     return true;
 }
 
-bool MatchUserProtocol(const Int32List& wave01us, LibraryEntry& entry, float spaceTolerance,
-                       float markTolerance, float longTolerance, Int64List& values) {
-    return MatchUserProtocol(engineState().IRDecoder, wave01us, entry, spaceTolerance, markTolerance,
-                             longTolerance, values);
-}
-
 std::int32_t WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, std::int32_t carrierHz,
                                 ProtocolList& list, Int64List& values) {
     values.clear();
@@ -274,11 +267,6 @@ std::int32_t WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01u
                            values);
 }
 
-std::int32_t WaveToUserProtocol(const Int32List& wave01us, std::int32_t carrierHz, ProtocolList& list,
-                                Int64List& values) {
-    return WaveToUserProtocol(engineState().IRDecoder, wave01us, carrierHz, list, values);
-}
-
 std::int32_t WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveUs, std::int32_t carrierHz,
                                   ProtocolList& list, Int64List& values) {
     values.clear();
@@ -314,11 +302,6 @@ std::int32_t WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveU
         return -1;
     return AddUserProtocol(decoder, list, std::move(entry), carrierHz, match01us, kEncodedMatchTolerance,
                            values);
-}
-
-std::int32_t WaveToUserProtocolEx(const Int32List& waveUs, std::int32_t carrierHz, ProtocolList& list,
-                                  Int64List& values) {
-    return WaveToUserProtocolEx(engineState().IRDecoder, waveUs, carrierHz, list, values);
 }
 
 } // namespace ir::engine

@@ -49,8 +49,6 @@ std::int32_t NextUserPid(const ProtocolList& list);
 // (0.1 us, divided by 10 toward zero). values = the decoded parameters that are not toggles.
 bool MatchUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, LibraryEntry& entry,
                        float spaceTolerance, float markTolerance, float longTolerance, Int64List& values);
-bool MatchUserProtocol(const Int32List& wave01us, LibraryEntry& entry, float spaceTolerance,
-                       float markTolerance, float longTolerance, Int64List& values);
 
 // A raw learned waveform (0.1 us): the index of the first category-3 entry of the list that
 // decodes it, else of a new entry built from its pair table (two symbols). -1 when the waveform
@@ -59,15 +57,11 @@ bool MatchUserProtocol(const Int32List& wave01us, LibraryEntry& entry, float spa
 // then as it was.
 std::int32_t WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, std::int32_t carrierHz,
                                 ProtocolList& list, Int64List& values);
-std::int32_t WaveToUserProtocol(const Int32List& wave01us, std::int32_t carrierHz, ProtocolList& list,
-                                Int64List& values);
 
 // The same for an encoded waveform (us): any entry of the list may be reused; the new format has
 // four symbols when the waveform has more than three distinct pairs, else two, and is a repeat
 // frame. Also -1 when a duration times 10 leaves Int32.
 std::int32_t WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveUs, std::int32_t carrierHz,
                                   ProtocolList& list, Int64List& values);
-std::int32_t WaveToUserProtocolEx(const Int32List& waveUs, std::int32_t carrierHz, ProtocolList& list,
-                                  Int64List& values);
 
 } // namespace ir::engine

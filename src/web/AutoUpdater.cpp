@@ -1,6 +1,7 @@
 #include "web/AutoUpdater.h"
 
 #include "core/CoreState.h"
+#include "web/WebState.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -36,7 +37,7 @@ void AutoUpdater::stopThread() {
 void AutoUpdater::Start() {
     stopThread();
     thread_ = std::make_unique<UpdateCheckThread>(static_cast<UpdateCheckThread::Owner&>(*this),
-                                                  ir::core::coreState().UpdateBaseUrl, startDelay_);
+                                                  webState().core().UpdateBaseUrl, startDelay_);
     thread_->Resume();
 }
 

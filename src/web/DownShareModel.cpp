@@ -1,6 +1,7 @@
 #include "web/DownShareModel.h"
 
 #include "core/LanguageTexts.h"
+#include "web/WebState.h"
 
 #include <QCoreApplication>
 
@@ -34,11 +35,11 @@ DownShareModel::~DownShareModel() {
 }
 
 QString DownShareModel::initialStatus() {
-    return QString::fromStdString(ir::core::GetLangMessage(kTextPleaseWait));
+    return QString::fromStdString(ir::core::GetLangMessage(webState().core(), kTextPleaseWait));
 }
 
 QString DownShareModel::failedButtonCaption() {
-    return QString::fromStdString(ir::core::GetLangMessage(kTextRunFailed));
+    return QString::fromStdString(ir::core::GetLangMessage(webState().core(), kTextRunFailed));
 }
 
 void DownShareModel::start(std::uint8_t listMode) {

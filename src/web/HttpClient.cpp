@@ -67,7 +67,7 @@ void HttpClient::setProxy(std::string host, std::string_view port) {
 }
 
 void HttpClient::useConfiguredProxy() {
-    const ir::base::IniFile config = ir::core::LoadConfigIni();
+    const ir::base::IniFile config = ir::core::LoadConfigIni(webState().core());
     setProxy(config.readString(ir::core::kConfigSection, "proxySvr"),
              config.readString(ir::core::kConfigSection, "proxtPort", ir::core::kDefaultProxyPort));
 }

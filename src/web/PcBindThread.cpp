@@ -31,9 +31,8 @@ void PcBindThread::Execute(std::stop_token stop) const {
 
 void StartSpiderUser(std::int32_t userId) {
     const WebState& web = webState();
-    PcBindThread thread(web.WebServiceRoot +
-                                 PcBindThread::Path(ir::core::coreState().PcIdentifier, userId),
-                             web.UserInfo.Cookie);
+    PcBindThread thread(web.WebServiceRoot + PcBindThread::Path(webState().core().PcIdentifier, userId),
+                        web.UserInfo.Cookie);
     backgroundJobs().start(
         [thread = std::move(thread)](std::stop_token stop) { thread.Execute(std::move(stop)); });
 }

@@ -3,6 +3,7 @@
 #include "core/ConfigFile.h"
 #include "core/UserRegistry.h"
 #include "web/DiskSerial.h"
+#include "web/WebState.h"
 
 #include <array>
 #include <cstdio>
@@ -58,7 +59,8 @@ std::string GetPcIdentifier(std::string_view key, const std::filesystem::path& r
 }
 
 std::string PcIdKeySetting() {
-    const std::string key = ir::core::LoadConfigIni().readString(ir::core::kConfigSection, "PcIdKey");
+    const std::string key =
+        ir::core::LoadConfigIni(webState().core()).readString(ir::core::kConfigSection, "PcIdKey");
     return key.empty() ? std::string(kDefaultPcIdKey) : key;
 }
 
@@ -79,10 +81,10 @@ std::string NewGuidText() {
 }
 
 std::string PcGuidFallback() {
-    std::string kept = ir::core::RegReadString(kPcGuidKey, kPcGuidName);
+    std::string kept = ir::core::RegReadString(webState().core(), kPcGuidKey, kPcGuidName);
     if (isGuidText(kept)) return kept;
     std::string guid = NewGuidText();
-    ir::core::RegWriteString(kPcGuidKey, kPcGuidName, guid);
+    ir::core::RegWriteString(webState().core(), kPcGuidKey, kPcGuidName, guid);
     return guid;
 }
 

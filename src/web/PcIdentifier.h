@@ -34,7 +34,7 @@ std::string NewGuidText();
 // is damaged. Without a settings file to keep it in, a new one each call.
 std::string PcGuidFallback();
 
-// What start-up puts into coreState().PcIdentifier: GetPcIdentifier with the configured key, or
+// What start-up puts into the core state's PcIdentifier: GetPcIdentifier with the configured key, or
 // the hashed GUID fallback.
 std::string MakePcIdentifier(const std::filesystem::path& root = "/");
 

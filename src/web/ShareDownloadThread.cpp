@@ -47,20 +47,20 @@ std::string TodayText() {
 
 ShareDownloadThread::Setup ShareDownloadThread::SetupOfRun(std::uint8_t listMode) {
     const WebState& web = webState();
-    const ir::core::FactoryDb& db = ir::core::factoryDb();
+    const ir::core::FactoryDb& db = webState().factoryDb();
     Setup s;
     s.ListMode = listMode;
     s.WebServiceRoot = web.WebServiceRoot;
     s.CustomerNumber = web.CustomerNumber;
     s.CacheKeyText = web.CacheKeyText;
-    s.AppPath = ir::core::coreState().AppPath;
+    s.AppPath = webState().core().AppPath;
     s.CodeDbVersion = static_cast<std::int32_t>(db.CodeDbVersion);
     s.SearchIgnoreChars = db.SearchIgnoreChars;
-    s.ShowAllShares = ir::core::coreState().ShowAllShares;
-    s.TextAsking = ir::core::GetLangMessage(kTextAsking);
-    s.TextReading = ir::core::GetLangMessage(kTextReading);
-    s.TextNoNews = ir::core::GetLangMessage(kTextNoNews);
-    s.TextDbNotReplaced = ir::core::GetLangMessage(kDbNotReplacedText);
+    s.ShowAllShares = webState().core().ShowAllShares;
+    s.TextAsking = ir::core::GetLangMessage(webState().core(), kTextAsking);
+    s.TextReading = ir::core::GetLangMessage(webState().core(), kTextReading);
+    s.TextNoNews = ir::core::GetLangMessage(webState().core(), kTextNoNews);
+    s.TextDbNotReplaced = ir::core::GetLangMessage(webState().core(), kDbNotReplacedText);
     return s;
 }
 
@@ -192,7 +192,7 @@ bool ShareDownloadThread::UpdateFactoryDatabase(std::int32_t sys) {
         setStatus(setup_.TextDbNotReplaced);
         return false;
     }
-    ir::base::IniFile config = ir::core::LoadConfigIni();
+    ir::base::IniFile config = ir::core::LoadConfigIni(webState().core());
     config.writeInteger("databse", "s", sys);
     config.save();
     return true;
@@ -213,7 +213,7 @@ void ShareDownloadThread::ownerRun() {
         return;
     }
     const bool newer = setup_.CodeDbVersion < counters.sys;
-    ir::base::IniFile config = ir::core::LoadConfigIni();
+    ir::base::IniFile config = ir::core::LoadConfigIni(webState().core());
     config.writeString("updateinfo", "keysData.rif", TodayText());
     config.save();
     if (newer && !UpdateFactoryDatabase(counters.sys)) return;

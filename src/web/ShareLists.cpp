@@ -14,7 +14,7 @@ namespace {
 
 std::string readCache(const char* name) {
     try {
-        const ir::core::CoreState& core = ir::core::coreState();
+        const ir::core::CoreState& core = webState().core();
         if (core.AppPath.empty()) return {};
         return ReadCacheFile(core.appFile(name), webState().CacheKeyText);
     } catch (const std::exception&) {
@@ -30,7 +30,7 @@ bool LoadShareList() {
     std::string text = readCache(kShareListCache);
     if (text.empty()) return false;
     if (text.front() == '0' || text.front() == '1') {
-        ir::core::coreState().ShowAllShares = text.front() == '1';
+        webState().core().ShowAllShares = text.front() == '1';
         text.erase(0, 1);
     }
     return ParseShareItems(text, list);

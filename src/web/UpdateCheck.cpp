@@ -4,6 +4,7 @@
 #include "core/CoreState.h"
 #include "core/FileDates.h"
 #include "web/UpdatePaths.h"
+#include "web/WebState.h"
 
 namespace ir::web {
 
@@ -37,13 +38,13 @@ std::uint8_t CheckUpdateList(HttpClient& client, UpdateList& list, std::string_v
 
     std::uint8_t result = kNothingNewer;
     try {
-        const std::filesystem::path& app = ir::core::coreState().AppPath;
+        const std::filesystem::path& app = webState().core().AppPath;
         const std::int32_t count = list.EntryCount();
         for (std::int32_t i = 0; i < count; ++i) {
             const std::string name = list.filename(i);
             if (name.empty() || ir::core::IsUpdateExcludedFile(name) || !UpdateTargetPath(app, name))
                 continue;
-            if (!ir::core::RemoteDateIsNewer(name, list.filedate(i))) continue;
+            if (!ir::core::RemoteDateIsNewer(webState().core(), name, list.filedate(i))) continue;
             if (ir::base::equalsIgnoreAsciiCase(UpdateFileName(name), kUpdaterProgramName)) {
                 result = kNewSetupOrUpdater;
                 break;
@@ -63,7 +64,7 @@ std::uint8_t CheckForUpdate() {
     client.setTimeoutMs(kCheckTimeoutMs);
     client.setKeepAlive(false);
     UpdateList list;
-    return CheckUpdateList(client, list, ir::core::coreState().UpdateBaseUrl);
+    return CheckUpdateList(client, list, webState().core().UpdateBaseUrl);
 }
 
 } // namespace ir::web

@@ -33,7 +33,7 @@ std::string FetchText(const std::string& address, HttpClient& client);
 std::uint8_t CheckUpdateList(HttpClient& client, UpdateList& list, std::string_view updateBaseUrl);
 
 // CheckUpdateList with a client of its own (proxy of config.ini, 6 s, keep-alive off) at
-// coreState().UpdateBaseUrl. Blocks.
+// the core state's UpdateBaseUrl. Blocks.
 std::uint8_t CheckForUpdate();
 
 } // namespace ir::web

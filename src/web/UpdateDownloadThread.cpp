@@ -6,10 +6,11 @@
 #include "core/CoreState.h"
 #include "core/FileDates.h"
 #include "core/LanguageTexts.h"
-#include "web/UpdateCheckThread.h"
 #include "web/UpdateCheck.h"
+#include "web/UpdateCheckThread.h"
 #include "web/UpdateContainer.h"
 #include "web/UpdatePaths.h"
+#include "web/WebState.h"
 
 #include <system_error>
 
@@ -25,15 +26,15 @@ constexpr std::int32_t kNewProgramText = 210;
 } // namespace
 
 UpdateDownloadThread::Setup UpdateDownloadThread::SetupOfRun() {
-    const ir::core::CoreState& core = ir::core::coreState();
+    const ir::core::CoreState& core = webState().core();
     Setup s;
     s.UpdateBaseUrl = core.UpdateBaseUrl;
     s.AppPath = core.AppPath;
     s.RunningProgram = RunningProgramPath();
-    s.TextConnecting = ir::core::GetLangMessage(kConnectingText);
-    s.TextDownloading = ir::core::GetLangMessage(kDownloadingText);
-    s.TextDamaged = ir::core::GetLangMessage(kDamagedText);
-    s.TextNewProgram = ir::core::GetLangMessage(kNewProgramText);
+    s.TextConnecting = ir::core::GetLangMessage(webState().core(), kConnectingText);
+    s.TextDownloading = ir::core::GetLangMessage(webState().core(), kDownloadingText);
+    s.TextDamaged = ir::core::GetLangMessage(webState().core(), kDamagedText);
+    s.TextNewProgram = ir::core::GetLangMessage(webState().core(), kNewProgramText);
     return s;
 }
 
@@ -134,7 +135,8 @@ bool UpdateDownloadThread::downloadListed(const UpdateList& list, bool& restart)
                 restart = true;
                 continue;
             }
-            if (ir::core::RemoteDateIsNewer(name, list.filedate(i))) DownloadFile(name, &*target, nullptr);
+            if (ir::core::RemoteDateIsNewer(webState().core(), name, list.filedate(i)))
+                DownloadFile(name, &*target, nullptr);
         }
     } catch (const std::exception&) {
         // The loop just ends.
@@ -154,7 +156,7 @@ void UpdateDownloadThread::Execute(const std::stop_token& stop) {
             allOk_ = false;
         } else if (downloadList(text)) {
             const UpdateList list(text);
-            if (list.softidIsInteger()) ir::core::WriteAppInfo("AppDate", list.AppDate());
+            if (list.softidIsInteger()) ir::core::WriteAppInfo(webState().core(), "AppDate", list.AppDate());
             bool restart = false;
             if (list.softid() > kProgramSoftId) {
                 // A new setup program is for the user to install; it is never fetched or run here.

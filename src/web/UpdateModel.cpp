@@ -1,6 +1,7 @@
 #include "web/UpdateModel.h"
 
 #include "core/LanguageTexts.h"
+#include "web/WebState.h"
 
 #include <QCoreApplication>
 
@@ -41,7 +42,7 @@ UpdateModel::~UpdateModel() {
 }
 
 QString UpdateModel::failedButtonCaption() {
-    return QString::fromStdString(ir::core::GetLangMessage(kRunFailedText));
+    return QString::fromStdString(ir::core::GetLangMessage(webState().core(), kRunFailedText));
 }
 
 void UpdateModel::start(UpdateDownloadThread::Setup setup) {

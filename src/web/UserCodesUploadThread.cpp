@@ -5,7 +5,6 @@
 #include "core/DeviceTextFormat.h"
 #include "core/DeviceTextWriter.h"
 #include "core/UserDatabase.h"
-#include "engine/EngineState.h"
 #include "web/BackgroundJobs.h"
 #include "web/HttpClient.h"
 #include "web/WebState.h"
@@ -59,8 +58,8 @@ void UserCodesUploadThread::Execute(const std::stop_token& stop) const {
     if (sent >= 0) ir::base::writeFileAtomic(tempMyFile_, std::to_string(sent));
 }
 
-std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items) {
-    const engine::ProtocolList& library = engine::engineState().ProtocolLib;
+std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items,
+                                            const engine::ProtocolList& library) {
     std::vector<SpiderMyRecord> records;
     for (const core::UserCodeSet& item : items) {
         SpiderMyRecord record;
@@ -73,14 +72,14 @@ std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items) {
     return records;
 }
 
-void StartSpiderMy(const core::UserCodeSets& items) {
+void StartSpiderMy(const core::UserCodeSets& items, const engine::ProtocolList& library) {
     WebState& web = webState();
     bool idle = false;
     if (!web.SpiderMyRunning.compare_exchange_strong(idle, true)) return;
-    UserCodesUploadThread thread(SpiderMyRecords(items),
-                           web.WebServiceRoot +
-                               UserCodesUploadThread::Path(ir::core::coreState().PcIdentifier, web.UserInfo.ID),
-                           web.UserInfo.Cookie, ir::core::coreState().appFile(kTempMyFileName));
+    UserCodesUploadThread thread(
+        SpiderMyRecords(items, library),
+        web.WebServiceRoot + UserCodesUploadThread::Path(webState().core().PcIdentifier, web.UserInfo.ID),
+        web.UserInfo.Cookie, webState().core().appFile(kTempMyFileName));
     try {
         backgroundJobs().start([thread = std::move(thread)](const std::stop_token& stop) {
             struct Running {

@@ -10,6 +10,7 @@
 // status; three failed attempts end the run, and the next run starts after the last record sent.
 
 #include "core/UserDatabaseFile.h"
+#include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -51,13 +52,14 @@ class UserCodesUploadThread {
 };
 
 // The records in array order as the thread sends them: each whose trimmed number text is a
-// decimal integer, with its keys (those of protocols the run's library holds) as a device text
+// decimal integer, with its keys (those of protocols the library holds) as a device text
 // of its device type, brand and model. Runs on the GUI thread, which owns the library.
-std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items);
+std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items,
+                                            const engine::ProtocolList& library);
 
 // Starts a run for the records unless one is running (webState().SpiderMyRunning); the records of
 // a call made meanwhile are not queued. The run uses the login cookie, user id and PC identifier
 // of now (USERID -1 and an empty cookie before any login).
-void StartSpiderMy(const core::UserCodeSets& items);
+void StartSpiderMy(const core::UserCodeSets& items, const engine::ProtocolList& library);
 
 } // namespace ir::web

@@ -28,18 +28,20 @@ constexpr std::string_view kPasswordValue = "KastrelPswd";
 
 WebLoginModel::Remembered WebLoginModel::LoadRemembered() {
     Remembered r;
-    const std::string flag = ir::core::RegReadString(kLoginSettingsKey, kRememberValue);
+    const std::string flag = ir::core::RegReadString(webState().core(), kLoginSettingsKey, kRememberValue);
     r.Remember = flag.empty() || flag == "1";
-    if (r.Remember) r.UserName = ir::core::RegReadString(kLoginSettingsKey, kUserValue);
+    if (r.Remember) r.UserName = ir::core::RegReadString(webState().core(), kLoginSettingsKey, kUserValue);
     return r;
 }
 
 std::optional<WebLoginModel::Problem> WebLoginModel::CheckInput(std::string_view userName,
                                                                 std::string_view password) {
     if (TrimText(userName).empty())
-        return Problem{ir::core::GetLangMessage(kTextNoUserName), ir::core::GetLangMessage(kTextInfoCaption)};
+        return Problem{ir::core::GetLangMessage(webState().core(), kTextNoUserName),
+                       ir::core::GetLangMessage(webState().core(), kTextInfoCaption)};
     if (TrimText(password).empty())
-        return Problem{ir::core::GetLangMessage(kTextNoPassword), ir::core::GetLangMessage(kTextInfoCaption)};
+        return Problem{ir::core::GetLangMessage(webState().core(), kTextNoPassword),
+                       ir::core::GetLangMessage(webState().core(), kTextInfoCaption)};
     return std::nullopt;
 }
 
@@ -48,7 +50,7 @@ std::string WebLoginModel::LoginQuery(std::string_view userName, std::string_vie
 }
 
 std::string WebLoginModel::WaitText() {
-    return ir::core::GetLangMessage(kTextWait);
+    return ir::core::GetLangMessage(webState().core(), kTextWait);
 }
 
 bool WebLoginModel::Login(std::string_view userName, std::string_view password, bool remember,
@@ -59,13 +61,14 @@ bool WebLoginModel::Login(std::string_view userName, std::string_view password, 
 
     WebUser& user = webState().UserInfo;
     if (!user.Logged) {
-        if (errorText.empty()) errorText = ir::core::GetLangMessage(kTextLoginFailed);
+        if (errorText.empty()) errorText = ir::core::GetLangMessage(webState().core(), kTextLoginFailed);
         return false;
     }
     user.UserName = std::string(TrimText(userName));
-    ir::core::RegWriteString(kLoginSettingsKey, kRememberValue, remember ? "1" : "0");
-    ir::core::RegWriteString(kLoginSettingsKey, kUserValue, remember ? userName : std::string_view());
-    ir::core::RegWriteString(kLoginSettingsKey, kPasswordValue, {});
+    ir::core::RegWriteString(webState().core(), kLoginSettingsKey, kRememberValue, remember ? "1" : "0");
+    ir::core::RegWriteString(webState().core(), kLoginSettingsKey, kUserValue,
+                             remember ? userName : std::string_view());
+    ir::core::RegWriteString(webState().core(), kLoginSettingsKey, kPasswordValue, {});
     StartSpiderUser(user.ID);
     return true;
 }

@@ -94,7 +94,7 @@ bool CheckServerNewInfo(HttpClient& client, NewsCounters& counters, bool withVer
 
 void ApplyNewsFlags(const NewsAnswerFlags& flags) {
     webState().ShowTipsPage = flags.ShowTipsPage;
-    ir::core::coreState().ShowAllShares = flags.ShowAllShares;
+    webState().core().ShowAllShares = flags.ShowAllShares;
 }
 
 void ClientLoginRequest(std::string_view query, std::string& errorText) {
@@ -146,8 +146,8 @@ bool UploadToServer(std::span<const std::uint8_t> stream, std::string& text) {
             text = SocketErrorText(client.resultCode());
             return false;
         }
-        text =
-            client.document().empty() ? ir::core::GetLangMessage(kEmptyUploadReplyText) : client.document();
+        text = client.document().empty() ? ir::core::GetLangMessage(webState().core(), kEmptyUploadReplyText)
+                                         : client.document();
         return true;
     } catch (const std::exception& e) {
         text = e.what();
@@ -216,11 +216,12 @@ std::string PublicCodePath(std::int32_t id) {
     return "rawcodelist?id=" + std::to_string(id) + "&NOJSON=1";
 }
 
-bool DownloadServerCodes(std::string_view path, std::string& errorText, core::CodeKeys& keys) {
+bool DownloadServerCodes(std::string_view path, std::string& errorText, core::CodeKeys& keys,
+                         const engine::ProtocolList& library) {
     try {
         HttpClient client;
         prepareBlocking(client);
-        const std::string url = addressOf(path) + "&vid=" + ir::core::coreState().PcIdentifier +
+        const std::string url = addressOf(path) + "&vid=" + webState().core().PcIdentifier +
                                 "&SOFTV=" + ir::core::ProgramVersionStr();
         if (!client.httpMethod("GET", url)) return false;
         if (client.resultCode() != 200) {
@@ -229,7 +230,7 @@ bool DownloadServerCodes(std::string_view path, std::string& errorText, core::Co
         }
         // The service sends UTF-8, the program's own text form: no detour through GB18030.
         const ir::core::DeviceTextLines lines = ir::core::SplitDeviceTextLines(client.document());
-        if (ir::core::ParseDeviceTextLines(lines, keys) != ir::core::DeviceTextResult::Ok) {
+        if (ir::core::ParseDeviceTextLines(lines, keys, library) != ir::core::DeviceTextResult::Ok) {
             errorText = kCodesNotFoundText;
             return false;
         }

@@ -19,6 +19,7 @@
 // kept or shown.
 
 #include "core/CodeKey.h"
+#include "engine/ProtocolLibrary.h"
 #include "web/HttpClient.h"
 
 #include <cstdint>
@@ -48,7 +49,7 @@ struct NewsAnswerFlags {
 // reply gives false.
 bool CheckServerNewInfo(HttpClient& client, NewsCounters& counters, bool withVersion,
                         std::optional<NewsAnswerFlags>& flags);
-// webState().ShowTipsPage and coreState().ShowAllShares := flags.
+// webState().ShowTipsPage and the core state's ShowAllShares := flags.
 void ApplyNewsFlags(const NewsAnswerFlags& flags);
 
 // query "LOGONNAME=...&PASSWORD=..." (URL-encoded). Fills webState().UserInfo from the answer:
@@ -72,10 +73,11 @@ bool EditUploadInfo(std::int64_t id, std::string& text);
 // "ulcodelist?id=N&NOJSON=1" and "rawcodelist?id=N&NOJSON=1".
 std::string OwnerCodePath(std::int32_t id);
 std::string PublicCodePath(std::int32_t id);
-// Status 200: the device text parsed into keys with the run's protocol library; false with
+// Status 200: the device text parsed into keys with the protocol library; false with
 // "The codes cannt be founded in ther server!" when it holds none. Another status: " Socket
 // err:" + status. A failed call: false, errorText untouched.
-bool DownloadServerCodes(std::string_view path, std::string& errorText, core::CodeKeys& keys);
+bool DownloadServerCodes(std::string_view path, std::string& errorText, core::CodeKeys& keys,
+                         const engine::ProtocolList& library);
 
 inline constexpr std::string_view kCodesNotFoundText = "The codes cannt be founded in ther server!";
 

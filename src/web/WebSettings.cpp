@@ -31,13 +31,13 @@ WebSettings ReadWebSettings(const ir::base::IniFile& config) {
 }
 
 void LoadWebSettings() {
-    const WebSettings s = ReadWebSettings(ir::core::LoadConfigIni());
+    const WebSettings s = ReadWebSettings(ir::core::LoadConfigIni(webState().core()));
     WebState& web = webState();
     web.WebServiceRoot = s.WebServiceRoot;
     web.CustomerNumber = s.CustomerNumber;
     web.CacheKeyText = s.CacheKeyText;
     web.CaFile = s.CaFile;
-    ir::core::coreState().UpdateBaseUrl = s.UpdateBaseUrl;
+    webState().core().UpdateBaseUrl = s.UpdateBaseUrl;
 }
 
 } // namespace ir::web

@@ -34,7 +34,7 @@ struct WebSettings {
 // The settings of config (defaults for entries that are absent, empty or out of range).
 WebSettings ReadWebSettings(const ir::base::IniFile& config);
 
-// Start-up: config.ini's settings into webState() and coreState().UpdateBaseUrl.
+// Start-up: config.ini's settings into webState() and the core state's UpdateBaseUrl.
 void LoadWebSettings();
 
 // The text with a "/" at its end.

@@ -3,6 +3,8 @@
 #include "web/CacheCipher.h"
 #include "web/WebSettings.h"
 
+#include <cassert>
+
 namespace ir::web {
 
 void WebState::reset() {
@@ -18,6 +20,21 @@ void WebState::reset() {
     ShareModelKeys.clear();
     ShareIndexModelKeys.clear();
     SpiderMyRunning = false;
+}
+
+void WebState::attach(core::CoreState& core, const core::FactoryDb& factoryDb) {
+    core_ = &core;
+    factoryDb_ = &factoryDb;
+}
+
+core::CoreState& WebState::core() const {
+    assert(core_ != nullptr);
+    return *core_;
+}
+
+const core::FactoryDb& WebState::factoryDb() const {
+    assert(factoryDb_ != nullptr);
+    return *factoryDb_;
 }
 
 WebState& webState() {

@@ -7,6 +7,8 @@
 // before any web thread runs and only read afterwards, so threads may read them. The login
 // record and the lists belong to the GUI thread; threads get copies of what they need.
 
+#include "core/CoreState.h"
+#include "core/FactoryDb.h"
 #include "web/WebRecords.h"
 
 #include <atomic>
@@ -46,8 +48,19 @@ class WebState {
     // True while a background upload of the user database runs.
     std::atomic<bool> SpiderMyRunning{false};
 
-    // Everything back to its start value, the settings to their defaults.
+    // Everything back to its start value, the settings to their defaults. The attached core
+    // objects stay attached.
     void reset();
+
+    // The core settings and factory database the web client reads and writes; their owner
+    // attaches them before any web call.
+    void attach(core::CoreState& core, const core::FactoryDb& factoryDb);
+    core::CoreState& core() const;
+    const core::FactoryDb& factoryDb() const;
+
+  private:
+    core::CoreState* core_ = nullptr;
+    const core::FactoryDb* factoryDb_ = nullptr;
 };
 
 WebState& webState();

@@ -18,12 +18,12 @@ class CoreTempFolder : public ::testing::Test {
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         std::filesystem::create_directories(dir_ / "app" / "data");
-        coreState().reset();
-        coreState().AppPath = dir_ / "app";
-        coreState().UserSettingsFile = dir_ / "home" / ".config" / "irremote" / "settings.ini";
+        core_.reset();
+        core_.AppPath = dir_ / "app";
+        core_.UserSettingsFile = dir_ / "home" / ".config" / "irremote" / "settings.ini";
     }
     void TearDown() override {
-        coreState().reset();
+        core_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -42,6 +42,7 @@ class CoreTempFolder : public ::testing::Test {
     }
 
     std::filesystem::path dir_;
+    CoreState core_;
 };
 
 } // namespace ir::core::testing

@@ -10,7 +10,9 @@
 #include "../engine/TestFormats.h"
 #include "../engine/TestLibrary.h"
 #include "CurrentProjectFixture.h"
+#include "core/CoreState.h"
 #include "core/DeviceTextLoader.h"
+#include "core/MessageReporter.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatDecoder.h"
 
@@ -120,9 +122,11 @@ class DeviceTextProjectTest : public CurrentProjectTest {
         FillTextLibrary(library);
     }
 
-    DeviceTextLoader loader() { return DeviceTextLoader(library, decoder, names); }
+    DeviceTextLoader loader() { return DeviceTextLoader(library, decoder, names, core, reporter); }
 
     engine::FormatDecoder decoder;
+    CoreState core;
+    MessageReporter reporter;
 };
 
 } // namespace ir::core::testing

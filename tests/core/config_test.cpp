@@ -37,20 +37,20 @@ const char* const kDefaultConfig = "[Config]\r\n"
 
 TEST_F(ConfigTest, FirstStartWritesTheDefaults) {
     ASSERT_FALSE(std::filesystem::exists(app() / "config.ini"));
-    ASSERT_TRUE(EnsureConfigFile());
+    ASSERT_TRUE(EnsureConfigFile(core_));
     EXPECT_EQ(get(app() / "config.ini"), kDefaultConfig);
 
     // A later start leaves the user's file alone.
     put("config.ini", "[Config]\r\nlang=2\r\n");
-    ASSERT_TRUE(EnsureConfigFile());
+    ASSERT_TRUE(EnsureConfigFile(core_));
     EXPECT_EQ(get(app() / "config.ini"), "[Config]\r\nlang=2\r\n");
 }
 
 TEST_F(ConfigTest, TheWrittenDefaultsReadLikeNoFile) {
-    ConfigureModel none;
+    ConfigureModel none(core_);
     none.load();
-    ASSERT_TRUE(EnsureConfigFile());
-    ConfigureModel written;
+    ASSERT_TRUE(EnsureConfigFile(core_));
+    ConfigureModel written(core_);
     written.load();
     const ConfigureSettings& a = none.values;
     const ConfigureSettings& b = written.values;
@@ -65,18 +65,18 @@ TEST_F(ConfigTest, TheWrittenDefaultsReadLikeNoFile) {
     EXPECT_EQ(a.AutoUpdate, b.AutoUpdate);
     EXPECT_EQ(a.IgnoreKey, b.IgnoreKey);
     EXPECT_EQ(a.AutoIdentify, b.AutoIdentify);
-    EXPECT_EQ(ReadConfigInt("databse", "s"), kDefaultDatabaseVersion);
-    EXPECT_EQ(ReadConfigInt("Config", "Model"), -1);
+    EXPECT_EQ(ReadConfigInt(core_, "databse", "s"), kDefaultDatabaseVersion);
+    EXPECT_EQ(ReadConfigInt(core_, "Config", "Model"), -1);
     // The web clients' port default holds only while the key is absent.
-    EXPECT_FALSE(LoadConfigIni().valueExists("Config", "proxtPort"));
+    EXPECT_FALSE(LoadConfigIni(core_).valueExists("Config", "proxtPort"));
 }
 
 TEST_F(ConfigTest, ReadConfigInt) {
-    EXPECT_EQ(ReadConfigInt("Config", "lang"), 0) << "no file";
+    EXPECT_EQ(ReadConfigInt(core_, "Config", "lang"), 0) << "no file";
     put("config.ini", "[config]\r\nLANG=3\r\nModel=abc\r\n");
-    EXPECT_EQ(ReadConfigInt("Config", "lang"), 3);
-    EXPECT_EQ(ReadConfigInt("Config", "Model"), 0);
-    EXPECT_EQ(ReadConfigInt("UI", "page2H"), 0);
+    EXPECT_EQ(ReadConfigInt(core_, "Config", "lang"), 3);
+    EXPECT_EQ(ReadConfigInt(core_, "Config", "Model"), 0);
+    EXPECT_EQ(ReadConfigInt(core_, "UI", "page2H"), 0);
 }
 
 TEST_F(ConfigTest, SettingsDialogReadsBothFiles) {
@@ -84,8 +84,8 @@ TEST_F(ConfigTest, SettingsDialogReadsBothFiles) {
                       "AutoSearch=1\r\nBrandLeft=0\r\nTypeByPage=1\r\nautoupdate=1\r\nIgnoreKey=0\r\n"
                       "AutoIdentify=1\r\n");
     put("data/PRINT.INI", "[print]\r\nCompany=\xD6\xD0 Co., \"Ltd\"\r\nADDRESS=1 Road\r\ncontact=Li\r\n");
-    coreState().LangIndex = 2;
-    ConfigureModel model;
+    core_.LangIndex = 2;
+    ConfigureModel model(core_);
     model.load();
     const ConfigureSettings& v = model.values;
     EXPECT_FALSE(v.Direct);
@@ -107,7 +107,7 @@ TEST_F(ConfigTest, SettingsDialogReadsBothFiles) {
 
 TEST_F(ConfigTest, SettingsDialogWritesEveryKeyInOrder) {
     put("config.ini", "[Config]\r\nModel=12\r\nlang=2\r\n\r\n[UI]\r\npage2H=180\r\n");
-    ConfigureModel model;
+    ConfigureModel model(core_);
     model.load();
     ConfigureSettings& v = model.values;
     v.Direct = false;
@@ -138,7 +138,7 @@ TEST_F(ConfigTest, SettingsDialogWritesEveryKeyInOrder) {
                                          "page2H=180\r\n");
     EXPECT_EQ(get(app() / "data/print.ini"), "[Print]\r\ncompany=A, B\r\naddress=\xD6\xD0\r\ncontact=\r\n");
 
-    ConfigureModel again;
+    ConfigureModel again(core_);
     again.load();
     EXPECT_EQ(again.values.IgnoreChars, " -中");
     EXPECT_EQ(again.values.PrintCompany, "A, B");
@@ -146,19 +146,19 @@ TEST_F(ConfigTest, SettingsDialogWritesEveryKeyInOrder) {
 
 TEST_F(ConfigTest, NoLanguageChosenWritesZeroWhichStartsAsOne) {
     put("data/language.SIL", "[Language names]\r\nLanguage_1=English\r\nLanguage_2=Chinese\r\n");
-    ConfigureModel model;
+    ConfigureModel model(core_);
     model.load();
     model.values.LangItemIndex = -1;
     ASSERT_TRUE(model.save());
-    EXPECT_EQ(ReadConfigInt("Config", "lang"), 0);
-    coreState().LangIndex = 2;
-    InitLangIndex();
-    EXPECT_EQ(coreState().LangIndex, 1);
+    EXPECT_EQ(ReadConfigInt(core_, "Config", "lang"), 0);
+    core_.LangIndex = 2;
+    InitLangIndex(core_);
+    EXPECT_EQ(core_.LangIndex, 1);
 }
 
 TEST_F(ConfigTest, SaveWithoutADataFolder) {
     std::filesystem::remove_all(app() / "data");
-    ConfigureModel model;
+    ConfigureModel model(core_);
     model.load();
     model.values.PrintContact = "x";
     ASSERT_TRUE(model.save());

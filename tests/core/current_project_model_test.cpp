@@ -106,12 +106,13 @@ TEST(CurrentProjectModel, RecordsThatDoNotFitAreRefused) {
 }
 
 TEST(CurrentProjectModel, ProjectStateResetsToTheEmptyProject) {
-    projectState().CurrCodeInfo.Brand[0] = "x";
-    ASSERT_TRUE(FillModelPart(projectState().CurrCodeInfo, SmallModel()));
-    projectState().reset();
-    EXPECT_TRUE(projectState().CurrCodeInfo == Project{});
-    EXPECT_EQ(projectState().CurrCodeInfo.KeyIdMap[0], kNoKeyIdMap);
-    EXPECT_EQ(projectState().CurrCodeInfo.SlotCount, 0);
+    ProjectState state;
+    state.CurrCodeInfo.Brand[0] = "x";
+    ASSERT_TRUE(FillModelPart(state.CurrCodeInfo, SmallModel()));
+    state.reset();
+    EXPECT_TRUE(state.CurrCodeInfo == Project{});
+    EXPECT_EQ(state.CurrCodeInfo.KeyIdMap[0], kNoKeyIdMap);
+    EXPECT_EQ(state.CurrCodeInfo.SlotCount, 0);
 }
 
 } // namespace

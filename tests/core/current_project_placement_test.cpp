@@ -307,14 +307,14 @@ TEST_F(Placement, TableRecordsTheMatchedListKeys) {
     }
 }
 
-TEST_F(Placement, GlobalFunctionsWorkOnTheRunsProject) {
-    projectState().reset();
-    ASSERT_TRUE(FillModelPart(projectState().CurrCodeInfo, SmallModel()));
+TEST_F(Placement, PlacementWorksOnTheProjectStatesProject) {
+    ProjectState state;
+    ASSERT_TRUE(FillModelPart(state.CurrCodeInfo, SmallModel()));
     CodeKeys keys{WaveKey("w", 22, {10, -10})};
-    AssignKeysByName(keys, 2);
-    EXPECT_TRUE(IsKeyAssigned(projectState().CurrCodeInfo, 2, kMute));
-    projectState().reset();
-    EXPECT_TRUE(projectState().CurrCodeInfo == Project{});
+    KeyPlacement(state.CurrCodeInfo, names, library).AssignKeysByName(keys, 2);
+    EXPECT_TRUE(IsKeyAssigned(state.CurrCodeInfo, 2, kMute));
+    state.reset();
+    EXPECT_TRUE(state.CurrCodeInfo == Project{});
 }
 
 TEST_F(Placement, SlotsOutsideTheProjectChangeNothing) {

@@ -83,19 +83,21 @@ TEST_P(DecodeRetries, LooserAttemptsOnlyUntilOneRecognises) {
     // The wave really needs that attempt: every tighter one recognises nothing.
     for (int i = 0; i < 3; ++i) {
         FormatDecoder probe;
-        probe.lenientGaps = true;
-        probe.spaceTolerance = kDecodeAttempts[i].space;
-        probe.markTolerance = kDecodeAttempts[i].mark;
-        probe.longTolerance = kDecodeAttempts[i].longer;
-        RecognitionResults probeResults;
-        engine::RecognizeAll(library, probe, c.wave, probeResults, 38000);
+        engine::DecodeOptions options;
+        options.lenientGaps = true;
+        options.spaceTolerance = kDecodeAttempts[i].space;
+        options.markTolerance = kDecodeAttempts[i].mark;
+        options.longTolerance = kDecodeAttempts[i].longer;
+        const RecognitionResults probeResults = engine::RecognizeAll(library, probe, c.wave, 38000, options);
         ASSERT_EQ(probeResults.empty(), c.firstRecognisingAttempt < 0 || i < c.firstRecognisingAttempt)
             << "attempt " << i;
     }
 
     FormatDecoder decoder;
-    RecognitionResults results(2); // whatever a caller held before is replaced
-    DecodeWaveWithRetries(library, decoder, c.wave, 38000, true, results);
+    const CoreState core;
+    const MessageReporter reporter;
+    const RecognitionResults results =
+        DecodeWaveWithRetries(library, decoder, c.wave, 38000, true, core, reporter);
 
     EXPECT_TRUE(decoder.lenientGaps);
     if (c.firstRecognisingAttempt < 0) {
@@ -131,16 +133,18 @@ TEST(DecodeRetriesChoice, ATightMatchIsNeverTriedLooser) {
 
     // With the second attempt's tolerances both formats would read it.
     FormatDecoder probe;
-    probe.lenientGaps = true;
-    probe.spaceTolerance = probe.markTolerance = 0.30f;
-    probe.longTolerance = 0.60f;
-    RecognitionResults probeResults;
-    engine::RecognizeAll(library, probe, wave, probeResults, 38000);
+    engine::DecodeOptions options;
+    options.lenientGaps = true;
+    options.spaceTolerance = options.markTolerance = 0.30f;
+    options.longTolerance = 0.60f;
+    const RecognitionResults probeResults = engine::RecognizeAll(library, probe, wave, 38000, options);
     ASSERT_EQ(probeResults.size(), 2u);
 
     FormatDecoder decoder;
-    RecognitionResults results;
-    DecodeWaveWithRetries(library, decoder, wave, 38000, false, results);
+    const CoreState core;
+    const MessageReporter reporter;
+    const RecognitionResults results =
+        DecodeWaveWithRetries(library, decoder, wave, 38000, false, core, reporter);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].protocolId, "PID0051");
     expectTolerances(decoder, kDecodeAttempts.front());
@@ -155,22 +159,26 @@ TEST(DecodeRetriesChoice, BestOnlyKeepsOneOfSeveralResults) {
     wave = stretched(wave, -16900, 111);
 
     FormatDecoder decoder;
-    RecognitionResults all;
-    DecodeWaveWithRetries(library, decoder, wave, 38000, false, all);
+    const CoreState core;
+    const MessageReporter reporter;
+    const RecognitionResults all =
+        DecodeWaveWithRetries(library, decoder, wave, 38000, false, core, reporter);
     EXPECT_EQ(all.size(), 2u);
-    RecognitionResults best;
-    DecodeWaveWithRetries(library, decoder, wave, 38000, true, best);
+    const RecognitionResults best =
+        DecodeWaveWithRetries(library, decoder, wave, 38000, true, core, reporter);
     ASSERT_EQ(best.size(), 1u);
     expectTolerances(decoder, kDecodeAttempts.front());
 }
 
-TEST(DecodeRetriesChoice, PlainFormUsesTheSharedDecoder) {
-    engine::EngineState& state = engine::engineState();
-    state.reset();
+TEST(DecodeRetriesChoice, TheSharedDecoderKeepsTheLastAttempt) {
+    engine::EngineState state;
     engine::test::addEntry(state.ProtocolLib, buildNec, "PID0051", 38000);
     ASSERT_FALSE(state.IRDecoder.lenientGaps);
-    RecognitionResults results;
-    DecodeWaveWithRetries(stretched(necWave(0x12, 0x56), kDataMark01us, 122), 38000, true, results);
+    const CoreState core;
+    const MessageReporter reporter;
+    const RecognitionResults results = DecodeWaveWithRetries(
+        state.ProtocolLib, state.IRDecoder, stretched(necWave(0x12, 0x56), kDataMark01us, 122), 38000, true,
+        core, reporter);
     EXPECT_EQ(results.size(), 1u);
     // The next user of the shared decoder finds what the last attempt left.
     EXPECT_TRUE(state.IRDecoder.lenientGaps);

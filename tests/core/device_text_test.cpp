@@ -204,7 +204,9 @@ TEST_F(DeviceTextTest, GroupsOfDefaultKeySets) {
 TEST_F(DeviceTextTest, RawValues) {
     engine::FormatDecoder decoder;
     const KeyNameStore names;
-    const DeviceTextLoader loader(library, decoder, names);
+    const CoreState core;
+    const MessageReporter reporter;
+    const DeviceTextLoader loader(library, decoder, names, core, reporter);
     struct Case {
         std::string value;
         RawValueResult result;

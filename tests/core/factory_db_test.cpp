@@ -106,10 +106,9 @@ FactoryIndex RemoteDbFixtureTables() {
 class MessageCapture {
   public:
     MessageCapture() {
-        messageReporter().setHandler(
-            [this](std::string_view text, std::string_view) { texts.emplace_back(text); });
+        reporter.setHandler([this](std::string_view text, std::string_view) { texts.emplace_back(text); });
     }
-    ~MessageCapture() { messageReporter().reset(); }
+    MessageReporter reporter;
     std::vector<std::string> texts;
 };
 
@@ -239,6 +238,7 @@ TEST(KeysDatabase, SearchInAStreamWithAWrongSizeFieldReportsAndFindsNothing) {
     ASSERT_FALSE(db.KeysDbStream.empty()); // the inflated file stays, as loaded
 
     MessageCapture messages;
+    db.setReporter(messages.reporter);
     FactoryKeys items = {Item("PID0001", 1, {})};
     db.FindKeysForCode(1234, items);
     EXPECT_TRUE(items.empty());
@@ -568,24 +568,23 @@ TEST_F(KeysOfCodeTest, IndexOutsideTheCodeListGivesNoKeys) {
     EXPECT_TRUE(keys.empty());
 }
 
-TEST_F(KeysOfCodeTest, PlainFormUsesTheRunsLibraryAndNames) {
-    ir::engine::EngineState& engine = ir::engine::engineState();
-    engine.reset();
+TEST_F(KeysOfCodeTest, EngineStateLibraryAndKeyNameStore) {
+    ir::engine::EngineState engine;
     ir::engine::test::addEntry(
         engine.ProtocolLib, [](ir::engine::ProtocolFormat&) {}, "PID0051", 38000);
-    keyNameStore().reset();
-    keyNameStore().KeyNameGroups = names.KeyNameGroups;
+    KeyNameStore store;
+    store.KeyNameGroups = names.KeyNameGroups;
     CodeKeys keys;
-    db.KeysOfCode("TV", 0, keys);
+    db.KeysOfCode(store, engine.ProtocolLib, "TV", 0, keys);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].LibIndex, 0);
     EXPECT_EQ(keys[0].Name, "POWER");
     engine.reset();
-    keyNameStore().reset();
+    store.reset();
 }
 
 TEST(FactoryDbState, ResetEmptiesEverything) {
-    FactoryDb& db = factoryDb();
+    FactoryDb db;
     ASSERT_EQ(db.LoadKeysDatabaseBytes(db.CodeNumbers, Zlib(KeysDataFixture())), FactoryDbResult::Ok);
     ASSERT_EQ(db.LoadRemoteDatabaseBytes(Zlib(RemoteDbFixture()), db.RemoteDb), FactoryDbResult::Ok);
     db.SearchIgnoreChars = " -.";

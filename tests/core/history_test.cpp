@@ -276,21 +276,18 @@ TEST_F(HistoryTest, AnEntryLoadsBackIntoTheSlots) {
 }
 
 TEST_F(HistoryTest, EachFamilyHasItsOwnFile) {
-    coreState().reset();
-    coreState().AppPath = dir.path();
+    core.AppPath = dir.path();
     std::filesystem::create_directories(dir / "data");
-    FillTextLibrary(engine::engineState().ProtocolLib);
-    EXPECT_EQ(HistoryFileName(0), dir / "data" / "History0.dat");
-    EXPECT_EQ(HistoryFileName(7), dir / "data" / "History1.dat");
+    EXPECT_EQ(HistoryFileName(core, 0), dir / "data" / "History0.dat");
+    EXPECT_EQ(HistoryFileName(core, 7), dir / "data" / "History1.dat");
 
-    coreState().UsbMode = 1;
-    ASSERT_EQ(SaveCurrentToHistory(info), HistorySaveResult::Saved);
+    core.UsbMode = 1;
+    ASSERT_EQ(SaveCurrentToHistory(info, HistoryFileName(core, core.UsbMode), library),
+              HistorySaveResult::Saved);
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "History1.dat"));
     EXPECT_FALSE(std::filesystem::exists(dir / "data" / "History0.dat"));
-    EXPECT_EQ(FillHistoryMenu(std::uint8_t{1}).size(), 1u);
-    EXPECT_EQ(FillHistoryMenu(std::uint8_t{0}), (std::vector<HistoryMenuItem>{{"None", -1, false}}));
-    coreState().reset();
-    engine::engineState().reset();
+    EXPECT_EQ(FillHistoryMenu(core, std::uint8_t{1}).size(), 1u);
+    EXPECT_EQ(FillHistoryMenu(core, std::uint8_t{0}), (std::vector<HistoryMenuItem>{{"None", -1, false}}));
 }
 
 } // namespace

@@ -46,28 +46,28 @@ TEST_F(LanguageTest, TextsOfTheCurrentLanguageWithFallbackToOne) {
         {1, 77, ""},          {3, 77, ""},           {1, 999, ""},         {9, 10, "Info"},
     };
     for (const Case& c : cases) {
-        coreState().LangIndex = c.lang;
-        EXPECT_EQ(GetLangMessage(c.n), c.text) << int(c.lang) << " " << c.n;
+        core_.LangIndex = c.lang;
+        EXPECT_EQ(GetLangMessage(core_, c.n), c.text) << int(c.lang) << " " << c.n;
     }
 }
 
 TEST_F(LanguageTest, MissingFileIsLookedForAgain) {
-    coreState().LangIndex = 1;
-    EXPECT_EQ(GetLangMessage(7), "error in language.ini");
+    core_.LangIndex = 1;
+    EXPECT_EQ(GetLangMessage(core_, 7), "error in language.ini");
     put("data/Language.ini", kLanguageIni);
-    EXPECT_EQ(GetLangMessage(7), "Seven");
+    EXPECT_EQ(GetLangMessage(core_, 7), "Seven");
     // Once open, the texts stay for the run.
     std::filesystem::remove(app() / "data/Language.ini");
-    EXPECT_EQ(GetLangMessage(56), "Fifty-six");
+    EXPECT_EQ(GetLangMessage(core_, 56), "Fifty-six");
 }
 
 TEST_F(LanguageTest, ArgumentsAreNeverFormatted) {
     put("data/Language.ini", kLanguageIni);
-    coreState().LangIndex = 1;
-    EXPECT_EQ(GetLangMessage(120, {"3", "TV"}), "Found 3 codes for TV");
+    core_.LangIndex = 1;
+    EXPECT_EQ(GetLangMessage(core_, 120, {"3", "TV"}), "Found 3 codes for TV");
     // Arguments holding printf directives are put in as they are and not looked at again.
-    EXPECT_EQ(GetLangMessage(120, {"%s%d%n", "%s"}), "Found %s%d%n codes for %s");
-    EXPECT_EQ(GetLangMessage(120, {"1"}), "Found 1 codes for %s");
+    EXPECT_EQ(GetLangMessage(core_, 120, {"%s%d%n", "%s"}), "Found %s%d%n codes for %s");
+    EXPECT_EQ(GetLangMessage(core_, 120, {"1"}), "Found 1 codes for %s");
 }
 
 TEST(LanguageTexts, FormatLangText) {
@@ -108,24 +108,24 @@ const std::string kLanguageSil = "[Language names]\r\n"
                                  "; a section without entries\r\n";
 
 TEST_F(LanguageTest, LanguageNamesAndStartLanguage) {
-    EXPECT_EQ(LanguageCount(), 0) << "no Language.sil";
-    coreState().LangIndex = 1;
-    EXPECT_TRUE(FillLanguageList().empty());
+    EXPECT_EQ(LanguageCount(core_), 0) << "no Language.sil";
+    core_.LangIndex = 1;
+    EXPECT_TRUE(FillLanguageList(core_).empty());
 
     put("data/Language.sil", kLanguageSil);
-    EXPECT_EQ(LanguageCount(), 3) << "the list ends at the first gap";
-    coreState().LangIndex = 2;
-    EXPECT_EQ(FillLanguageList(), (std::vector<std::string>{"英文", "中文"}));
-    coreState().LangIndex = 3;
-    EXPECT_EQ(FillLanguageList(), (std::vector<std::string>{"English", "Chinese", "German"}))
+    EXPECT_EQ(LanguageCount(core_), 3) << "the list ends at the first gap";
+    core_.LangIndex = 2;
+    EXPECT_EQ(FillLanguageList(core_), (std::vector<std::string>{"英文", "中文"}));
+    core_.LangIndex = 3;
+    EXPECT_EQ(FillLanguageList(core_), (std::vector<std::string>{"English", "Chinese", "German"}))
         << "a language without names of its own shows the base names";
 
     put("config.ini", "[Config]\r\nlang=3\r\n");
-    InitLangIndex();
-    EXPECT_EQ(coreState().LangIndex, 3);
+    InitLangIndex(core_);
+    EXPECT_EQ(core_.LangIndex, 3);
     put("config.ini", "[Config]\r\nlang=4\r\n");
-    InitLangIndex();
-    EXPECT_EQ(coreState().LangIndex, 1);
+    InitLangIndex(core_);
+    EXPECT_EQ(core_.LangIndex, 1);
 }
 
 TEST_F(LanguageTest, FormEntriesFallBackToLanguageZero) {

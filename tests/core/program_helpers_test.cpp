@@ -79,8 +79,8 @@ class RemoteDates : public ir::core::testing::CoreTempFolder {
 };
 
 TEST_F(RemoteDates, FileDateIsLocalTime) {
-    EXPECT_DOUBLE_EQ(GetAppFileDate("DATA\\File.bin"), *EncodeDayCount(2021, 3, 4, 10, 20, 30));
-    EXPECT_EQ(GetAppFileDate("data\\none.bin"), 0.0);
+    EXPECT_DOUBLE_EQ(GetAppFileDate(core_, "DATA\\File.bin"), *EncodeDayCount(2021, 3, 4, 10, 20, 30));
+    EXPECT_EQ(GetAppFileDate(core_, "data\\none.bin"), 0.0);
 }
 
 TEST_F(RemoteDates, FiveMinutesOfGrace) {
@@ -105,7 +105,7 @@ TEST_F(RemoteDates, FiveMinutesOfGrace) {
         {"data\\missing.bin", "not a date", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RemoteDateIsNewer(c.local, c.remote), c.newer) << c.local << " " << c.remote;
+        EXPECT_EQ(RemoteDateIsNewer(core_, c.local, c.remote), c.newer) << c.local << " " << c.remote;
 }
 
 TEST(UpdateFiles, DatabasesAreExcluded) {
@@ -118,19 +118,19 @@ TEST(UpdateFiles, DatabasesAreExcluded) {
 }
 
 TEST_F(ProgramHelpers, AppInfoNameValueLines) {
-    EXPECT_EQ(ReadAppInfo("AppDate"), "");
-    ASSERT_TRUE(WriteAppInfo("AppDate", "2021-01-02"));
+    EXPECT_EQ(ReadAppInfo(core_, "AppDate"), "");
+    ASSERT_TRUE(WriteAppInfo(core_, "AppDate", "2021-01-02"));
     EXPECT_EQ(get(app() / "data/App.info"), "AppDate=2021-01-02\r\n");
 
     put("data/App.info", "Name=\xD6\xD0\r\nappdate=old=value\nOther=x\r\n");
-    EXPECT_EQ(ReadAppInfo("NAME"), "中");
-    EXPECT_EQ(ReadAppInfo("AppDate"), "old=value");
-    ASSERT_TRUE(WriteAppInfo("APPDATE", "2022-02-03"));
-    ASSERT_TRUE(WriteAppInfo("New", "1"));
+    EXPECT_EQ(ReadAppInfo(core_, "NAME"), "中");
+    EXPECT_EQ(ReadAppInfo(core_, "AppDate"), "old=value");
+    ASSERT_TRUE(WriteAppInfo(core_, "APPDATE", "2022-02-03"));
+    ASSERT_TRUE(WriteAppInfo(core_, "New", "1"));
     EXPECT_EQ(get(app() / "data/App.info"), "Name=\xD6\xD0\r\nappdate=2022-02-03\r\nOther=x\r\nNew=1\r\n");
-    ASSERT_TRUE(WriteAppInfo("other", ""));
+    ASSERT_TRUE(WriteAppInfo(core_, "other", ""));
     EXPECT_EQ(get(app() / "data/App.info"), "Name=\xD6\xD0\r\nappdate=2022-02-03\r\nNew=1\r\n");
-    EXPECT_FALSE(WriteAppInfo("a=b", "1"));
+    EXPECT_FALSE(WriteAppInfo(core_, "a=b", "1"));
 }
 
 TEST_F(ProgramHelpers, FileVersionRecords) {

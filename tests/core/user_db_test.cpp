@@ -102,12 +102,10 @@ class UserDbTest : public DeviceTextProjectTest {
     void SetUp() override {
         DeviceTextProjectTest::SetUp();
         file = dir / "MyDatabase.dat";
-        messageReporter().setHandler(
-            [this](std::string_view text, std::string_view) { messages.emplace_back(text); });
+        reporter.setHandler([this](std::string_view text, std::string_view) { messages.emplace_back(text); });
     }
-    void TearDown() override { messageReporter().reset(); }
 
-    UserDatabase db() const { return UserDatabase(file, library); }
+    UserDatabase db() const { return UserDatabase(file, library, reporter); }
     UserCodeSets reload() const {
         UserCodeSets items;
         EXPECT_EQ(LoadMyDatabase(file, items), MyDatabaseResult::Ok);
@@ -196,7 +194,7 @@ TEST_F(UserDbTest, AFileThatDidNotLoadIsNeverOverwritten) {
 
 TEST_F(UserDbTest, AFailedWriteChangesNothing) {
     dir.put("plain", "a file, not a folder");
-    const UserDatabase blocked(dir / "plain" / "MyDatabase.dat", library);
+    const UserDatabase blocked(dir / "plain" / "MyDatabase.dat", library, reporter);
     UserCodeSets items = HandMadeItems();
     EXPECT_EQ(blocked.StoreKeysInMyDatabase(0, {ProtocolKey("On", 1, kThree)}, "LG", items, "TV", "X1"), -1);
     EXPECT_EQ(items, HandMadeItems());
@@ -329,10 +327,9 @@ TEST_F(UserDbTest, FindingItemsAndTheirKeys) {
 }
 
 TEST_F(UserDbTest, ItemsByRecordNumberFromTheProgramFolder) {
-    coreState().reset();
-    coreState().AppPath = dir.path();
-    FillTextLibrary(engine::engineState().ProtocolLib);
+    core.AppPath = dir.path();
     std::filesystem::create_directories(dir / "data");
+    const UserDatabase programDb(core.appFile(kMyDatabaseFileName), library, reporter);
     UserCodeSets items = HandMadeItems();
     items[0].Brand = " Sony ";
     const std::vector<std::uint8_t> bytes = WriteMyDatabase(items, 1);
@@ -340,15 +337,13 @@ TEST_F(UserDbTest, ItemsByRecordNumberFromTheProgramFolder) {
 
     CodeKeys keys;
     std::string brand, device, model;
-    EXPECT_TRUE(runUserDatabase().LoadMyDatabaseItemById("7", keys, brand, device, model));
+    EXPECT_TRUE(programDb.LoadMyDatabaseItemById("7", keys, brand, device, model));
     EXPECT_EQ(brand, "Sony");
     EXPECT_EQ(device, "TV");
     EXPECT_EQ(keys.size(), 1u); // the key without protocol id is dropped
-    EXPECT_FALSE(runUserDatabase().LoadMyDatabaseItemById("07", keys, brand, device, model));
-    EXPECT_EQ(runUserDatabase().IndexOfMyDatabaseId("7"), 0);
-    EXPECT_EQ(runUserDatabase().IndexOfMyDatabaseId("8"), -1);
-    coreState().reset();
-    engine::engineState().reset();
+    EXPECT_FALSE(programDb.LoadMyDatabaseItemById("07", keys, brand, device, model));
+    EXPECT_EQ(programDb.IndexOfMyDatabaseId("7"), 0);
+    EXPECT_EQ(programDb.IndexOfMyDatabaseId("8"), -1);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ class DialogsTest : public ir::core::testing::CoreTempFolder {
         CoreTempFolder::SetUp();
         put("data/Language.ini", kLanguageIni);
         put("data/Language.sil", kLanguageSil);
-        coreState().LangIndex = 1;
+        core_.LangIndex = 1;
     }
     void TearDown() override {
         ResetWaitWindow();
@@ -58,7 +58,7 @@ class DialogsTest : public ir::core::testing::CoreTempFolder {
 TEST_F(DialogsTest, ConfigureShowsTheFiles) {
     put("config.ini", "[Config]\r\ndirect=1\r\nproxySvr=10.1.1.1\r\nignore=2D2F\r\nAutoSearch=1\r\n");
     put("data/print.ini", "[Print]\r\ncompany=ACME, Inc.\r\n");
-    SettingsDialog dialog;
+    SettingsDialog dialog(core_);
     dialog.show();
     for (int tab = 0; tab < 3; ++tab) {
         dialog.PageControl1->setCurrentIndex(tab);
@@ -96,7 +96,7 @@ TEST_F(DialogsTest, ConfigureShowsTheFiles) {
 TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
     put("config.ini", "[Config]\r\nModel=7\r\n");
     {
-        SettingsDialog dialog;
+        SettingsDialog dialog(core_);
         dialog.show();
         dialog.Edit1->setText("x");
         dialog.Button2->click();
@@ -106,7 +106,7 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
     EXPECT_EQ(get(app() / "config.ini"), "[Config]\r\nModel=7\r\n");
     EXPECT_FALSE(std::filesystem::exists(app() / "data/print.ini"));
 
-    SettingsDialog dialog;
+    SettingsDialog dialog(core_);
     dialog.show();
     dialog.RadioButton2->click();
     dialog.LabeledEdit3->setText("proxy");
@@ -130,8 +130,8 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
 }
 
 TEST_F(DialogsTest, ConfigureIsTranslated) {
-    coreState().LangIndex = 2;
-    SettingsDialog dialog;
+    core_.LangIndex = 2;
+    SettingsDialog dialog(core_);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("配置参数"));
     EXPECT_EQ(dialog.Button2->text(), "Abbrechen");
     EXPECT_EQ(dialog.PageControl1->tabText(2), "Suche");
@@ -153,7 +153,7 @@ class InputBrandTest : public DialogsTest {
 };
 
 TEST_F(InputBrandTest, RefusesEmptyFields) {
-    BrandInputDialog dialog;
+    BrandInputDialog dialog(core_);
     dialog.showMessage = [this](const QString& text, const QString& caption) {
         messages << caption + ": " + text;
     };
@@ -199,7 +199,7 @@ TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
         d.iptedtModel->setText("X");
         d.btnOk->click();
     });
-    EXPECT_TRUE(EditRemoteInfo(device, brand, model));
+    EXPECT_TRUE(EditRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(shown, "TV|Sony");
     EXPECT_EQ(brand, " Philips ");
     EXPECT_EQ(model, "X");
@@ -208,7 +208,7 @@ TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
         d.iptedtModel->setText("changed");
         d.btnCancel->click();
     });
-    EXPECT_FALSE(EditRemoteInfo(device, brand, model));
+    EXPECT_FALSE(EditRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(model, "X");
 }
 
@@ -236,7 +236,7 @@ TEST_F(DialogsTest, WaitWindow) {
 }
 
 TEST_F(DialogsTest, SplashWithoutPicture) {
-    SplashWindow splash;
+    SplashWindow splash(core_);
     splash.show();
     EXPECT_EQ(splash.size(), QSize(646, 303));
     EXPECT_TRUE(splash.imglogin->pixmap().isNull());
@@ -252,7 +252,7 @@ TEST_F(DialogsTest, SplashShowsThePictureAtItsSize) {
             picture.setPixel(x, y, qRgb(240, 200, 40));
     ASSERT_TRUE(picture.save(QString::fromStdString((app() / "Help/Images/start.jpg").string()), "JPG"));
 
-    SplashWindow splash;
+    SplashWindow splash(core_);
     splash.show();
     ir::core::testing::savePicture(splash, "FrmLogin");
     EXPECT_EQ(splash.size(), QSize(400, 180));
@@ -261,7 +261,7 @@ TEST_F(DialogsTest, SplashShowsThePictureAtItsSize) {
 
 TEST_F(DialogsTest, SplashWithABrokenPicture) {
     put("help/images/Start.JPG", "not a jpeg at all");
-    SplashWindow splash;
+    SplashWindow splash(core_);
     splash.show();
     EXPECT_EQ(splash.size(), QSize(646, 303));
     EXPECT_TRUE(splash.imglogin->pixmap().isNull());

@@ -80,10 +80,10 @@ using TranslateFormTest = ir::core::testing::CoreTempFolder;
 
 TEST_F(TranslateFormTest, AppliesTheCurrentLanguageByObjectName) {
     put("data/Language.sil", kSil);
-    coreState().LangIndex = 2;
+    core_.LangIndex = 2;
     SampleForm s;
     s.button->setFont(QFont("DejaVu Sans", 9));
-    TranslateForm(&s.form);
+    TranslateForm(&s.form, core_);
 
     EXPECT_EQ(s.form.windowTitle(), QString::fromUtf8("配置#$D#$Araw"));
     EXPECT_EQ(s.label->text(), "one\ntwo\n");
@@ -107,9 +107,9 @@ TEST_F(TranslateFormTest, AppliesTheCurrentLanguageByObjectName) {
 
 TEST_F(TranslateFormTest, AnEmptyLanguageSectionShowsLanguageZero) {
     put("data/Language.sil", kSil);
-    coreState().LangIndex = 3;
+    core_.LangIndex = 3;
     SampleForm s;
-    TranslateForm(&s.form);
+    TranslateForm(&s.form, core_);
     EXPECT_EQ(s.form.windowTitle(), "Sample");
     EXPECT_EQ(s.label->text(), "Zero");
     EXPECT_EQ(s.combo->count(), 2);
@@ -117,16 +117,16 @@ TEST_F(TranslateFormTest, AnEmptyLanguageSectionShowsLanguageZero) {
 
 TEST_F(TranslateFormTest, LanguageZeroBeforeStartUpHasReadOne) {
     put("data/Language.sil", kSil);
-    coreState().LangIndex = 0;
+    core_.LangIndex = 0;
     SampleForm s;
-    TranslateForm(&s.form);
+    TranslateForm(&s.form, core_);
     EXPECT_EQ(s.form.windowTitle(), "Sample");
 }
 
 TEST_F(TranslateFormTest, WithoutLanguageFileTheDesignTextsStay) {
-    coreState().LangIndex = 2;
+    core_.LangIndex = 2;
     SampleForm s;
-    TranslateForm(&s.form);
+    TranslateForm(&s.form, core_);
     EXPECT_EQ(s.form.windowTitle(), "design title");
     EXPECT_EQ(s.label->text(), "design label");
 }

@@ -123,6 +123,8 @@ const LearnLayout kEightSlotLayout{4096, 56, 8};
 TEST(LearnSlotImage, PageOfBlocksOneToFiveStartsOneBlockIn) {
     Project info = eightSlotModel();
     engine::EngineState engine;
+    const core::CoreState core;
+    const core::MessageReporter reporter;
     for (const auto& [slot, firstAddress] : {std::pair{1, 4160}, std::pair{0, 4160}, std::pair{3, 4672}}) {
         SCOPED_TRACE(slot);
         const LearnImage image = BuildLearnSlotImage(info, kEightSlotLayout, slot, engine);
@@ -137,6 +139,8 @@ TEST(LearnSlotImage, PageOfBlocksOneToFiveStartsOneBlockIn) {
 
 TEST(LearnSlotImage, NothingToWrite) {
     engine::EngineState engine;
+    const core::CoreState core;
+    const core::MessageReporter reporter;
     const Project noLearnable = modelOf({{1, false}, {2, false}}, 4);
     EXPECT_TRUE(BuildLearnSlotImage(noLearnable, kEightSlotLayout, 1, engine).blocks.empty());
     EXPECT_TRUE(BuildMacroLearnImage(noLearnable, kEightSlotLayout, 1, engine).blocks.empty());
@@ -153,6 +157,8 @@ TEST_P(LearnSlotRoundTrip, KeysComeBackFromTheWrittenPage) {
     const int tab = GetParam();
     const std::size_t slot = 2 * static_cast<std::size_t>(tab) + 1;
     engine::EngineState engine;
+    const core::CoreState core;
+    const core::MessageReporter reporter;
     addNec(engine.ProtocolLib);
 
     Project info = eightSlotModel();
@@ -174,7 +180,8 @@ TEST_P(LearnSlotRoundTrip, KeysComeBackFromTheWrittenPage) {
     const ByteArray memory = memoryAfterWrite(image, kEightSlotLayout, info.TabCount * 8u);
     Project read = info;
     soil(read, slot);
-    SplitLearnSlotImage(memory, read, kEightSlotLayout, static_cast<std::int64_t>(slot), tab, engine);
+    SplitLearnSlotImage(memory, read, kEightSlotLayout, static_cast<std::int64_t>(slot), tab, engine, core,
+                        reporter);
 
     const auto& keys = read.SlotKeys[slot];
     const auto& waves = read.SlotWaves[slot];
@@ -207,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Tabs, LearnSlotRoundTrip, ::testing::Values(0, 1, 3));
 
 TEST(LearnSlotSplit, ShortMemoryEndsTheWalk) {
     engine::EngineState engine;
+    const core::CoreState core;
+    const core::MessageReporter reporter;
     Project info = eightSlotModel();
     setWave(info, 1, 2, kWaveA);
     setWave(info, 1, 3, kWaveA);
@@ -218,7 +227,7 @@ TEST(LearnSlotSplit, ShortMemoryEndsTheWalk) {
 
     Project read = info;
     soil(read, 1);
-    SplitLearnSlotImage(memory, read, kEightSlotLayout, 1, 0, engine);
+    SplitLearnSlotImage(memory, read, kEightSlotLayout, 1, 0, engine, core, reporter);
     EXPECT_FALSE(hasWave(read, 1, 1));
     EXPECT_EQ(read.SlotWaves[1][2].durations01us, stored(kWaveA));
     // The key whose block is missing has already lost its protocol and source, not its wave.
@@ -231,11 +240,13 @@ TEST(LearnSlotSplit, ShortMemoryEndsTheWalk) {
 
 TEST(LearnSlotSplit, ErasedMemoryLeavesEveryLearnableKeyWithoutCode) {
     engine::EngineState engine;
+    const core::CoreState core;
+    const core::MessageReporter reporter;
     addNec(engine.ProtocolLib);
     Project info = eightSlotModel();
     soil(info, 3);
     const ByteArray erased(4 * 8 * kLearnBlockSize, 0xFF);
-    SplitLearnSlotImage(erased, info, kEightSlotLayout, 3, 1, engine);
+    SplitLearnSlotImage(erased, info, kEightSlotLayout, 3, 1, engine, core, reporter);
     for (std::size_t k = 0; k < info.Keys.size(); ++k) {
         SCOPED_TRACE(k);
         const bool learnable = info.Keys[k].Learnable != 0;
@@ -257,6 +268,8 @@ TEST(LearnSlotKeys, KeyWithoutALibraryProtocolIsWrittenAsNoCode) {
 
 TEST(LearnSlotKeys, EncodeKeyWaveAdvancesTheToggle) {
     engine::EngineState engine;
+    const core::CoreState core;
+    const core::MessageReporter reporter;
     addNec(engine.ProtocolLib);
     engine.ToggleState = 0x1FF;
     RawWave wave{1, {1, -1}};
@@ -276,16 +289,18 @@ TEST(LearnSlotKeys, EncodeKeyWaveAdvancesTheToggle) {
 
 TEST(LearnSlotKeys, UnreadableBlockLeavesTheKeyWithoutCode) {
     engine::EngineState engine;
+    const core::CoreState core;
+    const core::MessageReporter reporter;
     Project info = eightSlotModel();
     setProtocol(info, 1, 2, 1, 2);
-    DecodeLearnKey(ByteArray(kLearnBlockSize, 0xFF), info, 2, 1, engine);
+    DecodeLearnKey(ByteArray(kLearnBlockSize, 0xFF), info, 2, 1, engine, core, reporter);
     EXPECT_EQ(info.SlotKeys[1][2].LibIndex, -1);
     // The wave list is made as long as the keys.
     ASSERT_EQ(info.SlotWaves[1].size(), info.SlotKeys[1].size());
     EXPECT_FALSE(hasWave(info, 1, 2));
     // Keys beyond the slot are left alone.
-    DecodeLearnKey(ByteArray(kLearnBlockSize, 0), info, 99, 1, engine);
-    DecodeLearnKey(ByteArray(kLearnBlockSize, 0), info, 0, 11, engine);
+    DecodeLearnKey(ByteArray(kLearnBlockSize, 0), info, 99, 1, engine, core, reporter);
+    DecodeLearnKey(ByteArray(kLearnBlockSize, 0), info, 0, 11, engine, core, reporter);
 }
 
 // Two slots, three ordinary keys, then macro keys 57 to 64: block number = key id, block e holds
@@ -310,6 +325,8 @@ const LearnLayout kMacroLayout{2048, 57, 8};
 
 TEST(MacroLearnImage, StepsComeBackFromTheWrittenBlocks) {
     engine::EngineState engine;
+    const core::CoreState core;
+    const core::MessageReporter reporter;
     addNec(engine.ProtocolLib);
     Project info = macroModel();
     setWave(info, 1, 0, kWaveA);
@@ -325,7 +342,8 @@ TEST(MacroLearnImage, StepsComeBackFromTheWrittenBlocks) {
 
     Project read = info;
     soil(read, 1);
-    SplitMacroLearnImage(memoryAfterWrite(image, kMacroLayout, 8), read, kMacroLayout, 1, engine);
+    SplitMacroLearnImage(memoryAfterWrite(image, kMacroLayout, 8), read, kMacroLayout, 1, engine, core,
+                         reporter);
     EXPECT_EQ(read.SlotWaves[1][0].durations01us, stored(kWaveA));
     expectProtocol(read.SlotKeys[1][2], 0x01, 0x02);
     EXPECT_EQ(read.SlotWaves[1][5].durations01us, stored(kWaveB));

@@ -173,7 +173,7 @@ TEST(DecoderSetFormat, UnbindingKeepsEverythingElse) {
 }
 
 TEST(DecoderSetFormat, EngineStateOwnsTheSharedDecoder) {
-    EngineState& state = engineState();
+    EngineState state;
     state.reset();
     EXPECT_EQ(state.IRDecoder.format, nullptr);
     EXPECT_FLOAT_EQ(state.IRDecoder.spaceTolerance, 0.2f);

@@ -295,15 +295,17 @@ TEST_F(EncodedPairs, DeviceCodeCarriesFormatCarrier) {
 }
 
 TEST(EncodedPairsShared, UsesEngineState) {
-    engineState().reset();
-    engineState().ProtocolLib.emplace_back();
-    buildEightBit(*engineState().ProtocolLib.back().format);
-    engineState().ToggleState = 255;
+    EngineState state;
+    state.ProtocolLib.emplace_back();
+    buildEightBit(*state.ProtocolLib.back().format);
+    state.ToggleState = 255;
     ByteArray code;
-    EXPECT_TRUE(EncodeProtocolToDevice(0, {0x01}, code));
-    EXPECT_EQ(engineState().ToggleState, 256);
-    EXPECT_FALSE(EncodeProtocolToDevice(1, {0x01}, code));
-    engineState().reset();
+    EXPECT_TRUE(
+        EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, 0, {0x01}, code));
+    EXPECT_EQ(state.ToggleState, 256);
+    EXPECT_FALSE(
+        EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, 1, {0x01}, code));
+    state.reset();
 }
 
 } // namespace

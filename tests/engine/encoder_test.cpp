@@ -330,16 +330,15 @@ TEST(WaveEncoder, EncodeFormatWaveFlipsTheToggleStateBetweenSends) {
 }
 
 TEST(WaveEncoder, EncodeFormatWaveUsesTheSharedDecoderAndToggleState) {
-    EngineState& state = engineState();
-    state.reset();
+    EngineState state;
     ProtocolFormat format;
     buildToggling(format, 1);
     Int32List first;
     Int32List second;
-    EncodeFormatWave(format, {3, 12}, first);
+    EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12}, first);
     EXPECT_EQ(state.ToggleState, 1);
     EXPECT_EQ(state.IRDecoder.format, &format);
-    EncodeFormatWave(format, {3, 12}, second);
+    EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12}, second);
     EXPECT_EQ(state.ToggleState, 0);
     EXPECT_EQ(first, bits("0011"
                           "0"

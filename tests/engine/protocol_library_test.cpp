@@ -32,10 +32,9 @@ class LibraryFiles : public ::testing::Test {
                ("protocol_library_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
-        engineState().reset();
     }
     void TearDown() override {
-        engineState().reset();
+        engine_.reset();
         fs::remove_all(dir_);
     }
     fs::path write(const std::string& name, const Bytes& bytes) {
@@ -45,6 +44,7 @@ class LibraryFiles : public ::testing::Test {
         return path;
     }
 
+    EngineState engine_;
     fs::path dir_;
 };
 
@@ -157,7 +157,7 @@ TEST_F(LibraryFiles, WrittenLibraryLoadsBackWithAllTexts) {
 }
 
 TEST_F(LibraryFiles, AppendKeepsEarlierEntriesAndGivesCategoryZero) {
-    ProtocolList& lib = engineState().ProtocolLib;
+    ProtocolList& lib = engine_.ProtocolLib;
     ASSERT_EQ(LoadProtocolLibrary(write("sys02.lib", twoFormatLibrary("PID0051", "PID0002")), lib),
               LibraryLoadResult::Ok);
     const ProtocolFormat* firstFormat = lib[0].format.get();
@@ -174,9 +174,9 @@ TEST_F(LibraryFiles, AppendKeepsEarlierEntriesAndGivesCategoryZero) {
     }
 
     // First match wins, case ignored; the system library comes first.
-    EXPECT_EQ(FindProtocol("pid0051"), 0);
-    EXPECT_EQ(FindProtocol("PID0777"), 3);
-    EXPECT_EQ(FindProtocol("PID9999"), -1);
+    EXPECT_EQ(FindProtocolIn(lib, "pid0051"), 0);
+    EXPECT_EQ(FindProtocolIn(lib, "PID0777"), 3);
+    EXPECT_EQ(FindProtocolIn(lib, "PID9999"), -1);
     EXPECT_EQ(FindProtocolIn(lib, "pid0002"), 1);
 
     // A failed append leaves the list as it was.
@@ -283,11 +283,12 @@ TEST(FormatBlock, TreeViewCopiesNamesLevelsAndRecords) {
 }
 
 TEST(EngineStateTest, ResetEmptiesTheLibraryAndToggle) {
-    engineState().ProtocolLib.emplace_back();
-    engineState().ToggleState = 5;
-    engineState().reset();
-    EXPECT_TRUE(engineState().ProtocolLib.empty());
-    EXPECT_EQ(engineState().ToggleState, 0);
+    EngineState state;
+    state.ProtocolLib.emplace_back();
+    state.ToggleState = 5;
+    state.reset();
+    EXPECT_TRUE(state.ProtocolLib.empty());
+    EXPECT_EQ(state.ToggleState, 0);
 }
 
 } // namespace

@@ -64,8 +64,8 @@ TEST_P(RecognizerCarrier, TriesOnlyTheFormatsTheCarrierAllows) {
     addEntry(library, buildNec, "PID5001", 0, kCategoryRunTime);
 
     FormatDecoder decoder;
-    RecognitionResults results;
-    EXPECT_EQ(RecognizeAll(library, decoder, necCapture(0x15, 0x0A), results, c.measuredHz), 1);
+    const RecognitionResults results =
+        RecognizeAll(library, decoder, necCapture(0x15, 0x0A), c.measuredHz, {});
     EXPECT_EQ(carriersOf(library, results), c.triedFormatHz);
     for (const RecognitionResult& r : results)
         EXPECT_EQ(r.carrierHz, c.measuredHz);
@@ -88,10 +88,9 @@ TEST(Recognizer, ResultHoldsTheEntryAndTheDecodedValues) {
         addEntry(library, buildNec, "PID0051", 38000, kCategorySystem, "NEC扩展协议ABCDEFGHIJKLMNOP");
 
     FormatDecoder decoder;
-    RecognitionResults results;
     const double before = LocalDateTimeNow();
     // 0.9 us more on every duration: cut off, so every duration is exact again.
-    RecognizeAll(library, decoder, necCapture(0xA5, 0x3C, 9), results, 38500);
+    const RecognitionResults results = RecognizeAll(library, decoder, necCapture(0xA5, 0x3C, 9), 38500, {});
     const double after = LocalDateTimeNow();
 
     ASSERT_EQ(results.size(), 1u);
@@ -114,13 +113,12 @@ TEST(Recognizer, NothingDecodesGivesAnEmptyList) {
     ProtocolList library;
     addEntry(library, buildPulseWidth, "PID0003", 38000);
     FormatDecoder decoder;
-    RecognitionResults results(2);
-    EXPECT_EQ(Recognize(library, decoder, necCapture(1, 2), results, 38000, true), 1);
-    EXPECT_TRUE(results.empty());
+    DecodeOptions bestOnly;
+    bestOnly.bestOnly = true;
+    EXPECT_TRUE(Recognize(library, decoder, necCapture(1, 2), 38000, bestOnly).empty());
 
     ProtocolList empty;
-    EXPECT_EQ(RecognizeAll(empty, decoder, necCapture(1, 2), results, 38000), 1);
-    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(RecognizeAll(empty, decoder, necCapture(1, 2), 38000, {}).empty());
 }
 
 TEST(Recognizer, KeepBestReducesToTheChosenResult) {
@@ -128,13 +126,13 @@ TEST(Recognizer, KeepBestReducesToTheChosenResult) {
     addEntry(library, buildNec, "PID0010", 36000);
     addEntry(library, buildNec, "PID0011", 40000);
     FormatDecoder decoder;
-    RecognitionResults results;
-
-    Recognize(library, decoder, necCapture(3, 4), results, 40000, false);
+    RecognitionResults results = Recognize(library, decoder, necCapture(3, 4), 40000, {});
     ASSERT_EQ(results.size(), 2u);
 
     // Equal scores: the format whose carrier lies 4000 Hz nearer wins.
-    Recognize(library, decoder, necCapture(3, 4), results, 40000, true);
+    DecodeOptions bestOnly;
+    bestOnly.bestOnly = true;
+    results = Recognize(library, decoder, necCapture(3, 4), 40000, bestOnly);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, 1);
     EXPECT_EQ(results[0].protocolId, "PID0011");
@@ -142,12 +140,12 @@ TEST(Recognizer, KeepBestReducesToTheChosenResult) {
     EXPECT_EQ(results[0].parameters[1].value, 4);
 
     // Not measured: the first of the equal results.
-    Recognize(library, decoder, necCapture(3, 4), results, kCarrierNotMeasured, true);
+    results = Recognize(library, decoder, necCapture(3, 4), kCarrierNotMeasured, bestOnly);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, 0);
 }
 
-TEST(Recognizer, UsesTheDecoderTolerancesAsLeft) {
+TEST(Recognizer, ReadsWithTheTolerancesGivenAndLeavesThemInTheDecoder) {
     ProtocolList library;
     addEntry(library, buildNec, "PID0051", 38000);
     // Every mark and space 12 % long.
@@ -155,26 +153,31 @@ TEST(Recognizer, UsesTheDecoderTolerancesAsLeft) {
     for (std::int32_t& d : wave)
         d = d * 112 / 100;
     FormatDecoder decoder;
-    RecognitionResults results;
-    decoder.spaceTolerance = decoder.markTolerance = 0.1f;
-    RecognizeAll(library, decoder, wave, results, 38000);
-    EXPECT_TRUE(results.empty());
-    decoder.spaceTolerance = decoder.markTolerance = 0.15f;
-    RecognizeAll(library, decoder, wave, results, 38000);
-    EXPECT_EQ(results.size(), 1u);
+    DecodeOptions options;
+    options.spaceTolerance = options.markTolerance = 0.1f;
+    EXPECT_TRUE(RecognizeAll(library, decoder, wave, 38000, options).empty());
+    options.spaceTolerance = options.markTolerance = 0.15f;
+    options.longTolerance = 0.6f;
+    options.lenientGaps = true;
+    EXPECT_EQ(RecognizeAll(library, decoder, wave, 38000, options).size(), 1u);
+    EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.15f);
+    EXPECT_FLOAT_EQ(decoder.markTolerance, 0.15f);
+    EXPECT_FLOAT_EQ(decoder.longTolerance, 0.6f);
+    EXPECT_TRUE(decoder.lenientGaps);
 }
 
-TEST(Recognizer, PlainFormsUseTheEngineState) {
-    EngineState& state = engineState();
-    state.reset();
+TEST(Recognizer, EngineStateLibraryAndDecoder) {
+    EngineState state;
     addEntry(state.ProtocolLib, buildPulseWidth, "PID0003", 40000);
     addEntry(state.ProtocolLib, buildNec, "PID0051", 38000);
-    RecognitionResults results;
-    Recognize(necCapture(7, 8), results, 38000, true);
+    DecodeOptions bestOnly;
+    bestOnly.bestOnly = true;
+    RecognitionResults results =
+        Recognize(state.ProtocolLib, state.IRDecoder, necCapture(7, 8), 38000, bestOnly);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, 1);
-    EXPECT_EQ(PickBestResult(results, 38000), 0);
-    EXPECT_TRUE(DecodeWithEntry(necCapture(7, 8), results, 38000, false, 1));
+    EXPECT_EQ(PickBestResult(state.ProtocolLib, results, 38000), 0);
+    EXPECT_EQ(DecodeWithEntry(state.ProtocolLib, state.IRDecoder, necCapture(7, 8), 38000, 1, {}).size(), 1u);
     EXPECT_EQ(state.IRDecoder.format, state.ProtocolLib[1].format.get());
     state.reset();
 }
@@ -247,8 +250,8 @@ TEST(DecodeWithEntry, DecodesAgainstTheGivenEntryOnly) {
     addEntry(library, buildNec, "PID0001", 38000);
     const std::int32_t second = addEntry(library, buildNec, "PID0002", 38000, kCategoryRunTime);
     FormatDecoder decoder;
-    RecognitionResults results;
-    ASSERT_TRUE(DecodeWithEntry(library, decoder, necCapture(0x55, 0x66), results, 38000, false, second));
+    const RecognitionResults results =
+        DecodeWithEntry(library, decoder, necCapture(0x55, 0x66), 38000, second, {});
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, second);
     EXPECT_EQ(results[0].protocolId, "PID0002");
@@ -265,17 +268,16 @@ TEST(DecodeWithEntry, FailureIsReportedOnlyWhenAsked) {
     ProtocolList library;
     addEntry(library, buildPulseWidth, "PID0003", 40000);
     FormatDecoder decoder;
-    RecognitionResults results(3);
-    EXPECT_FALSE(DecodeWithEntry(library, decoder, necCapture(1, 2), results, 38000, false, 0));
+    RecognitionResults results = DecodeWithEntry(library, decoder, necCapture(1, 2), 38000, 0, {});
     EXPECT_TRUE(results.empty());
 
-    EXPECT_FALSE(DecodeWithEntry(library, decoder, necCapture(1, 2), results, 38000, true, 0));
+    results = DecodeWithEntry(library, decoder, necCapture(1, 2), 38000, 0, {}, true);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, -1);
     EXPECT_EQ(results[0].repeatCount, decoder.repeatCount);
 
     for (const std::int32_t index : {-1, 1, 1000}) {
-        EXPECT_FALSE(DecodeWithEntry(library, decoder, necCapture(1, 2), results, 38000, true, index));
+        results = DecodeWithEntry(library, decoder, necCapture(1, 2), 38000, index, {}, true);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].libIndex, -1);
     }

@@ -230,11 +230,11 @@ TEST_F(UserProtocols, FieldsKeptWithinOneByteOfIds) {
 }
 
 TEST_F(UserProtocols, SharedDecoderByDefault) {
-    engineState().reset();
-    ASSERT_EQ(WaveToUserProtocol(learnedWave({{0x00F1, 16}}), 38000, list_, values_), 0);
-    EXPECT_EQ(engineState().IRDecoder.markTolerance, 0.1f);
-    EXPECT_EQ(engineState().IRDecoder.format, list_[0].format.get());
-    engineState().reset();
+    EngineState state;
+    ASSERT_EQ(WaveToUserProtocol(state.IRDecoder, learnedWave({{0x00F1, 16}}), 38000, list_, values_), 0);
+    EXPECT_EQ(state.IRDecoder.markTolerance, 0.1f);
+    EXPECT_EQ(state.IRDecoder.format, list_[0].format.get());
+    state.reset();
 }
 
 TEST_F(UserProtocols, EncodedWaveWithFivePairsGetsFourSymbols) {

@@ -123,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((result == DeviceTextResult::Ok) == groupKeys.empty()) __builtin_trap();
     }
 
-    const DeviceTextLoader loader(library(), decoder, names);
+    const CoreState core;
+    const MessageReporter reporter;
+    const DeviceTextLoader loader(library(), decoder, names, core, reporter);
     Project info = project();
     const DeviceTextResult slot = loader.LoadDeviceTextIntoSlot(info, DecodeDeviceTextLines(input), 1);
     if (slot != DeviceTextResult::Ok && !(info == project())) __builtin_trap();

@@ -86,19 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     engine::EngineState& engine = engineWithLibrary();
+    const core::CoreState core;
+    const core::MessageReporter reporter;
     {
         // Every key learnable: block = key id - 48, 18 blocks a tab.
         core::Project info = modelOf(48, 18, 4, false);
         const LearnLayout layout{1792, 48, 18};
-        SplitLearnSlotImage(memory, info, layout, 1, 0, engine);
-        SplitLearnSlotImage(memory, info, layout, 3, 1, engine);
+        SplitLearnSlotImage(memory, info, layout, 1, 0, engine, core, reporter);
+        SplitLearnSlotImage(memory, info, layout, 3, 1, engine, core, reporter);
         checkSplitSlot(info, 1);
         checkSplitSlot(info, 3);
         ClearSplitLearnKeys(info);
     }
     {
         core::Project info = modelOf(57, 8, 2, true);
-        SplitMacroLearnImage(memory, info, {2048, 57, 8}, 1, engine);
+        SplitMacroLearnImage(memory, info, {2048, 57, 8}, 1, engine, core, reporter);
         checkSplitSlot(info, 1);
     }
     return 0;

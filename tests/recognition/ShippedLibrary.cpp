@@ -32,21 +32,18 @@ bool ShippedLibrary::build(const std::filesystem::path& sourceDir, std::string& 
 
 engine::RecognitionResults ShippedLibrary::recognise(const engine::Int32List& wave01us,
                                                    std::int32_t carrierHz) {
-    engine::RecognitionResults results;
-    core::DecodeWaveWithRetries(library_, decoder_, wave01us, carrierHz, true, results);
-    return results;
+    return core::DecodeWaveWithRetries(library_, decoder_, wave01us, carrierHz, true, core_, reporter_);
 }
 
 engine::RecognitionResults ShippedLibrary::recogniseAll(const engine::Int32List& wave01us,
                                                       std::int32_t carrierHz) {
     const core::DecodeTolerances& loosest = core::kDecodeAttempts.back();
-    decoder_.spaceTolerance = loosest.space;
-    decoder_.markTolerance = loosest.mark;
-    decoder_.longTolerance = loosest.longer;
-    decoder_.lenientGaps = true;
-    engine::RecognitionResults results;
-    engine::RecognizeAll(library_, decoder_, wave01us, results, carrierHz);
-    return results;
+    engine::DecodeOptions options;
+    options.spaceTolerance = loosest.space;
+    options.markTolerance = loosest.mark;
+    options.longTolerance = loosest.longer;
+    options.lenientGaps = true;
+    return engine::RecognizeAll(library_, decoder_, wave01us, carrierHz, options);
 }
 
 bool ShippedLibrary::decodeWith(const std::string& protocolId, const engine::Int32List& wave01us,
@@ -54,14 +51,14 @@ bool ShippedLibrary::decodeWith(const std::string& protocolId, const engine::Int
                                 engine::RecognitionResult& result) {
     const std::int32_t index = engine::FindProtocolIn(library_, protocolId);
     if (index < 0) return false;
-    decoder_.markTolerance = markTolerance;
-    decoder_.spaceTolerance = spaceTolerance;
-    decoder_.longTolerance = longTolerance;
-    decoder_.lenientGaps = true;
-    engine::RecognitionResults results;
-    if (!engine::DecodeWithEntry(library_, decoder_, wave01us, results, engine::kCarrierNotMeasured, false,
-                                 index))
-        return false;
+    engine::DecodeOptions options;
+    options.markTolerance = markTolerance;
+    options.spaceTolerance = spaceTolerance;
+    options.longTolerance = longTolerance;
+    options.lenientGaps = true;
+    const engine::RecognitionResults results =
+        engine::DecodeWithEntry(library_, decoder_, wave01us, engine::kCarrierNotMeasured, index, options);
+    if (results.empty()) return false;
     result = results.front();
     return true;
 }

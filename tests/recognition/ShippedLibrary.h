@@ -3,9 +3,11 @@
 // tests recognise, encode and diagnose with. Recognition goes through the program's retries
 // (DecodeWaveWithRetries): tight tolerances first, looser ones only when nothing was recognised.
 
+#include "core/CoreState.h"
+#include "core/MessageReporter.h"
+#include "engine/FormatDecoder.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/FormatDecoder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +39,9 @@ class ShippedLibrary {
   private:
     engine::ProtocolList library_;
     engine::FormatDecoder decoder_;
+    // No language texts: a recognition error is not shown.
+    core::CoreState core_;
+    core::MessageReporter reporter_;
 };
 
 } // namespace ir::recognition

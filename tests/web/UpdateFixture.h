@@ -36,7 +36,7 @@ class UpdateFixture : public WebFixture {
     void SetUp() override {
         WebFixture::SetUp();
         put("data/Language.ini", kUpdateLanguageIni);
-        core::coreState().UpdateBaseUrl = updateBase();
+        core_.UpdateBaseUrl = updateBase();
     }
 
     std::string updateBase() const { return "http://127.0.0.1:" + std::to_string(port_) + "/update/"; }

@@ -1,11 +1,14 @@
 #pragma once
 // Each test case gets its own program folder (with the language texts the web client shows), a
 // small protocol library, fresh core and web state, and the real web service on 127.0.0.1 at a
-// free port with a fresh database; webState().WebServiceRoot points at it.
+// free port with a fresh database; webState().WebServiceRoot points at it, and the web state reads the
+// fixture's core state.
 
 #include "../engine/TestFormats.h"
 #include "../engine/TestLibrary.h"
 #include "core/CoreState.h"
+#include "core/FactoryDb.h"
+#include "core/MessageReporter.h"
 #include "engine/EngineState.h"
 #include "server/Accounts.h"
 #include "server/CodeLists.h"
@@ -90,15 +93,14 @@ class WebFixture : public ::testing::Test {
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         std::filesystem::create_directories(app() / "data");
-        core::coreState().reset();
-        core::coreState().AppPath = app();
-        core::coreState().UserSettingsFile = dir_ / "home" / ".config" / "irremote" / "settings.ini";
-        core::coreState().LangIndex = 1;
-        core::coreState().PcIdentifier = "pc 1/a";
+        core_.AppPath = app();
+        core_.UserSettingsFile = dir_ / "home" / ".config" / "irremote" / "settings.ini";
+        core_.LangIndex = 1;
+        core_.PcIdentifier = "pc 1/a";
         put("data/Language.ini", kWebLanguageIni);
         webState().reset();
-        engine::engineState().ProtocolLib.clear();
-        AddParamsProtocol(engine::engineState().ProtocolLib, "PID0051", 3);
+        webState().attach(core_, factoryDb_);
+        AddParamsProtocol(engine_.ProtocolLib, "PID0051", 3);
 
         server_ = std::make_unique<server::IrServer>(dir_ / "server", serverLimits());
         server_->setLog(&serverLog_);
@@ -112,8 +114,6 @@ class WebFixture : public ::testing::Test {
         if (server_) server_->stop();
         server_.reset();
         webState().reset();
-        core::coreState().reset();
-        engine::engineState().ProtocolLib.clear();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -162,6 +162,10 @@ class WebFixture : public ::testing::Test {
     }
 
     std::filesystem::path dir_;
+    core::CoreState core_;
+    core::FactoryDb factoryDb_;
+    engine::EngineState engine_;
+    core::MessageReporter reporter_;
     std::unique_ptr<server::IrServer> server_;
     LockedLog serverLog_;
     int port_ = -1;

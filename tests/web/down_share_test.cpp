@@ -14,8 +14,6 @@
 
 using namespace ir::web;
 using namespace ir::web::testing;
-using ir::core::coreState;
-using ir::core::factoryDb;
 
 namespace {
 
@@ -59,11 +57,11 @@ class DownShareTest : public WebFixture {
     void SetUp() override {
         WebFixture::SetUp();
         webState().CustomerNumber = kCustomer;
-        factoryDb().reset();
+        factoryDb_.reset();
         put("data/Language.ini", kWebLanguageIni + "con_str220=" + kDbNotReplacedText + "\r\n");
     }
     void TearDown() override {
-        factoryDb().reset();
+        factoryDb_.reset();
         WebFixture::TearDown();
     }
 
@@ -76,9 +74,9 @@ class DownShareTest : public WebFixture {
     }
 
     std::string cacheText(const char* name) const {
-        return ReadCacheFile(coreState().appFile(name), webState().CacheKeyText);
+        return ReadCacheFile(core_.appFile(name), webState().CacheKeyText);
     }
-    bool cacheExists(const char* name) const { return std::filesystem::exists(coreState().appFile(name)); }
+    bool cacheExists(const char* name) const { return std::filesystem::exists(core_.appFile(name)); }
 
     void share(const std::string& key, const std::string& brand, const std::string& model) {
         server_->codeLists().putShared(key, {"NUVASTO", "TV", brand, model}, "irremote", 3,
@@ -117,7 +115,7 @@ class DownShareTest : public WebFixture {
                 names.push_back(entry.path().filename().string());
         return names;
     }
-    ir::base::IniFile config() const { return ir::core::LoadConfigIni(); }
+    ir::base::IniFile config() const { return ir::core::LoadConfigIni(core_); }
 
     RecordingListener listener_;
     std::string status_;
@@ -131,7 +129,7 @@ class DownShareTest : public WebFixture {
 TEST_F(DownShareTest, APublicRunReadsTheListAndCachesIt) {
     share("a", "LG", "akb-1");
     share("b", "Sony", "RM 2");
-    factoryDb().SearchIgnoreChars = "- ";
+    factoryDb_.SearchIgnoreChars = "- ";
     const DownShareResult result = run(1);
     EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
     EXPECT_EQ(listener_.statuses.front(), "Asking the service...");
@@ -153,8 +151,7 @@ TEST_F(DownShareTest, APublicRunReadsTheListAndCachesIt) {
 }
 
 TEST_F(DownShareTest, AnEmptyListDeletesItsCache) {
-    ASSERT_TRUE(
-        WriteCacheFile(coreState().appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
+    ASSERT_TRUE(WriteCacheFile(core_.appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
     const DownShareResult result = run(1);
     EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
     ASSERT_TRUE(result.ShareIndexList.has_value());
@@ -169,9 +166,9 @@ TEST_F(DownShareTest, AnOwnerRunFetchesCountsListNewsAndANewerFactoryDatabase) {
     serveFactoryDb(9);
     putOldFactoryDb();
     // What the program loaded at start stays in use until the next start.
-    factoryDb().CodeDbVersion = 5;
-    factoryDb().CodeNumbers = {11};
-    coreState().ShowAllShares = false;
+    factoryDb_.CodeDbVersion = 5;
+    factoryDb_.CodeNumbers = {11};
+    core_.ShowAllShares = false;
 
     const DownShareResult result = run(0);
     EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
@@ -192,19 +189,19 @@ TEST_F(DownShareTest, AnOwnerRunFetchesCountsListNewsAndANewerFactoryDatabase) {
     EXPECT_EQ(readFile(app() / "data" / "remote.db"), remoteDb_);
     EXPECT_TRUE(leftovers().empty());
     EXPECT_EQ(config().readString("databse", "s"), "9");
-    EXPECT_EQ(factoryDb().CodeDbVersion, 5u);
-    EXPECT_EQ(factoryDb().CodeNumbers, (ir::engine::Int32List{11}));
+    EXPECT_EQ(factoryDb_.CodeDbVersion, 5u);
+    EXPECT_EQ(factoryDb_.CodeNumbers, (ir::engine::Int32List{11}));
     EXPECT_EQ(config().readString("updateinfo", "keysData.rif"), TodayText());
     EXPECT_GT(listener_.progressCalls, 0);
 
     result.apply();
-    EXPECT_TRUE(coreState().ShowAllShares);
+    EXPECT_TRUE(core_.ShowAllShares);
     EXPECT_EQ(GetSysDownCount("sony", "rm-1", "tv"), 5);
 }
 
 TEST_F(DownShareTest, AnUpToDateFactoryDatabaseIsNotDownloadedButTheDateIsWritten) {
     serveFactoryDb(5);
-    factoryDb().CodeDbVersion = 5;
+    factoryDb_.CodeDbVersion = 5;
     const DownShareResult result = run(0);
     EXPECT_TRUE(result.Success);
     EXPECT_FALSE(std::filesystem::exists(app() / "data" / "keysData.rif"));
@@ -218,7 +215,7 @@ TEST_F(DownShareTest, AnUpToDateFactoryDatabaseIsNotDownloadedButTheDateIsWritte
 
 TEST_F(DownShareTest, WhenRemoteDbFailsTheOldPairStaysAndTheRunFails) {
     serveFactoryDb(0, false);                // no remote.db: the service reports sys 0
-    factoryDb().CodeDbVersion = 0xFFFFFFFFu; // -1 as a signed number, older than 0
+    factoryDb_.CodeDbVersion = 0xFFFFFFFFu;  // -1 as a signed number, older than 0
     putOldFactoryDb();
     put("config.ini", "[databse]\r\ns=3\r\n");
     const DownShareResult result = run(0);
@@ -276,7 +273,7 @@ TEST_F(DownShareTest, ADamagedDownloadedFileKeepsTheOldPair) {
         put("config.ini", "[databse]\r\ns=3\r\n");
         serve("keysData.rif", c.keys);
         serve("remote.db", c.remote);
-        factoryDb().CodeDbVersion = 3;
+        factoryDb_.CodeDbVersion = 3;
         listener_ = {};
         const DownShareResult result = run(0);
         EXPECT_FALSE(result.Success) << c.name;
@@ -328,8 +325,7 @@ TEST_F(DownShareTest, ListRepliesTheServiceNeverGives) {
     });
     local_.start();
     webState().WebServiceRoot = local_.root();
-    ASSERT_TRUE(
-        WriteCacheFile(coreState().appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
+    ASSERT_TRUE(WriteCacheFile(core_.appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
 
     // Another status: its body is the status text, and the run has failed.
     DownShareResult result = run(1);

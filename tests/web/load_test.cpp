@@ -180,7 +180,7 @@ class LoadTest : public WebFixture {
                 item.Keys.push_back(key);
                 items.push_back(item);
             }
-            all.push_back(SpiderMyRecords(items));
+            all.push_back(SpiderMyRecords(items, engine_.ProtocolLib));
         }
         return all;
     }

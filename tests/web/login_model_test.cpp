@@ -5,7 +5,6 @@
 
 using namespace ir::web;
 using namespace ir::web::testing;
-using ir::core::coreState;
 using ir::core::RegReadString;
 using ir::core::RegWriteString;
 
@@ -13,7 +12,7 @@ namespace {
 
 class LoginModelTest : public WebFixture {
   protected:
-    std::string settingsText() const { return readFile(coreState().UserSettingsFile); }
+    std::string settingsText() const { return readFile(core_.UserSettingsFile); }
 };
 
 TEST_F(LoginModelTest, ANewInstallationTicksRememberMeWithEmptyEdits) {
@@ -23,10 +22,10 @@ TEST_F(LoginModelTest, ANewInstallationTicksRememberMeWithEmptyEdits) {
 }
 
 TEST_F(LoginModelTest, TheRememberedNameShowsOnlyWhileRememberMeIsOn) {
-    ASSERT_TRUE(RegWriteString(kLoginSettingsKey, "KastrelUser", "alice"));
-    ASSERT_TRUE(RegWriteString(kLoginSettingsKey, "KastrelMormot", "1"));
+    ASSERT_TRUE(RegWriteString(core_, kLoginSettingsKey, "KastrelUser", "alice"));
+    ASSERT_TRUE(RegWriteString(core_, kLoginSettingsKey, "KastrelMormot", "1"));
     EXPECT_EQ(WebLoginModel::LoadRemembered().UserName, "alice");
-    ASSERT_TRUE(RegWriteString(kLoginSettingsKey, "KastrelMormot", "0"));
+    ASSERT_TRUE(RegWriteString(core_, kLoginSettingsKey, "KastrelMormot", "0"));
     const auto remembered = WebLoginModel::LoadRemembered();
     EXPECT_FALSE(remembered.Remember);
     EXPECT_EQ(remembered.UserName, "");
@@ -49,15 +48,15 @@ TEST_F(LoginModelTest, TheQueryHoldsTheTrimmedEncodedValues) {
 
 TEST_F(LoginModelTest, ALoginRemembersTheNameButNeverThePassword) {
     // A password an older version left behind.
-    std::filesystem::create_directories(coreState().UserSettingsFile.parent_path());
-    std::ofstream(coreState().UserSettingsFile) << "[SOFTWARE\\Tessal]\nKastrelPswd=old-secret\n";
+    std::filesystem::create_directories(core_.UserSettingsFile.parent_path());
+    std::ofstream(core_.UserSettingsFile) << "[SOFTWARE\\Tessal]\nKastrelPswd=old-secret\n";
     const std::int64_t id = addUser("alice", "secret-pw-1");
     std::string error;
     ASSERT_TRUE(WebLoginModel::Login(" alice", "secret-pw-1 ", true, error)) << error;
     EXPECT_EQ(webState().UserInfo.UserName, "alice");
     EXPECT_EQ(webState().UserInfo.ID, id);
-    EXPECT_EQ(RegReadString(kLoginSettingsKey, "KastrelMormot"), "1");
-    EXPECT_EQ(RegReadString(kLoginSettingsKey, "KastrelUser"), "alice");
+    EXPECT_EQ(RegReadString(core_, kLoginSettingsKey, "KastrelMormot"), "1");
+    EXPECT_EQ(RegReadString(core_, kLoginSettingsKey, "KastrelUser"), "alice");
     const std::string settings = settingsText();
     EXPECT_EQ(settings.find("secret-pw-1"), std::string::npos);
     EXPECT_EQ(settings.find("old-secret"), std::string::npos);
@@ -68,12 +67,12 @@ TEST_F(LoginModelTest, ALoginRemembersTheNameButNeverThePassword) {
 }
 
 TEST_F(LoginModelTest, WithoutRememberMeTheNameIsForgotten) {
-    ASSERT_TRUE(RegWriteString(kLoginSettingsKey, "KastrelUser", "bob"));
+    ASSERT_TRUE(RegWriteString(core_, kLoginSettingsKey, "KastrelUser", "bob"));
     addUser("bob", "secret-pw-2");
     std::string error;
     ASSERT_TRUE(WebLoginModel::Login("bob", "secret-pw-2", false, error));
-    EXPECT_EQ(RegReadString(kLoginSettingsKey, "KastrelMormot"), "0");
-    EXPECT_EQ(RegReadString(kLoginSettingsKey, "KastrelUser"), "");
+    EXPECT_EQ(RegReadString(core_, kLoginSettingsKey, "KastrelMormot"), "0");
+    EXPECT_EQ(RegReadString(core_, kLoginSettingsKey, "KastrelUser"), "");
 }
 
 TEST_F(LoginModelTest, AFailedLoginSaysWhyAndRemembersNothing) {
@@ -81,7 +80,7 @@ TEST_F(LoginModelTest, AFailedLoginSaysWhyAndRemembersNothing) {
     std::string error;
     EXPECT_FALSE(WebLoginModel::Login("carol", "wrong-pw", true, error));
     EXPECT_EQ(error, "Login failed!");
-    EXPECT_FALSE(std::filesystem::exists(coreState().UserSettingsFile));
+    EXPECT_FALSE(std::filesystem::exists(core_.UserSettingsFile));
 
     webState().WebServiceRoot = DeadRoot();
     EXPECT_FALSE(WebLoginModel::Login("carol", "secret-pw-3", true, error));

@@ -1,6 +1,7 @@
 #include "core/CoreState.h"
 #include "web/DiskSerial.h"
 #include "web/PcIdentifier.h"
+#include "web/WebState.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 using namespace ir::web;
-using ir::core::coreState;
 
 namespace {
 
@@ -28,12 +28,13 @@ class PcIdentifierTest : public ::testing::Test {
         root_ = dir_ / "root";
         std::filesystem::create_directories(root_ / "sys" / "block");
         std::filesystem::create_directories(dir_ / "app");
-        coreState().reset();
-        coreState().AppPath = dir_ / "app";
-        coreState().UserSettingsFile = dir_ / "home" / ".config" / "irremote" / "settings.ini";
+        core_.reset();
+        webState().attach(core_, factoryDb_);
+        core_.AppPath = dir_ / "app";
+        core_.UserSettingsFile = dir_ / "home" / ".config" / "irremote" / "settings.ini";
     }
     void TearDown() override {
-        coreState().reset();
+        core_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -54,6 +55,8 @@ class PcIdentifierTest : public ::testing::Test {
 
     std::filesystem::path dir_;
     std::filesystem::path root_;
+    ir::core::CoreState core_;
+    ir::core::FactoryDb factoryDb_;
 };
 
 TEST_F(PcIdentifierTest, HashIsHmacSha256InLowerCaseHex) {
@@ -177,7 +180,7 @@ TEST_F(PcIdentifierTest, TheGuidFallbackIsKeptAcrossStarts) {
     EXPECT_EQ(guid.back(), '}') << "a GUID text without its opening brace";
     EXPECT_EQ(guid[14], '4') << "a random (version 4) GUID";
     EXPECT_EQ(guid.find_first_not_of("0123456789ABCDEF-}"), std::string::npos) << guid;
-    EXPECT_NE(readFile(coreState().UserSettingsFile).find(guid), std::string::npos);
+    EXPECT_NE(readFile(core_.UserSettingsFile).find(guid), std::string::npos);
 
     EXPECT_EQ(PcGuidFallback(), guid) << "the next start finds the same GUID";
     const std::string id = MakePcIdentifier(root_);
@@ -185,8 +188,7 @@ TEST_F(PcIdentifierTest, TheGuidFallbackIsKeptAcrossStarts) {
     EXPECT_EQ(MakePcIdentifier(root_), id);
 
     // A damaged value is replaced by a new GUID, which is kept from then on.
-    std::ofstream(coreState().UserSettingsFile, std::ios::binary)
-        << "[SOFTWARE\\Tessal]\r\nPcGuid=not-a-guid\r\n";
+    std::ofstream(core_.UserSettingsFile, std::ios::binary) << "[SOFTWARE\\Tessal]\r\nPcGuid=not-a-guid\r\n";
     const std::string replaced = PcGuidFallback();
     EXPECT_NE(replaced, "not-a-guid");
     EXPECT_EQ(replaced.size(), 37u);
@@ -194,7 +196,7 @@ TEST_F(PcIdentifierTest, TheGuidFallbackIsKeptAcrossStarts) {
 }
 
 TEST_F(PcIdentifierTest, WithoutASettingsFileEachStartMakesANewGuid) {
-    coreState().UserSettingsFile.clear();
+    core_.UserSettingsFile.clear();
     EXPECT_NE(PcGuidFallback(), PcGuidFallback());
 }
 
@@ -206,8 +208,7 @@ TEST_F(PcIdentifierTest, TheKeyIsASetting) {
     std::ofstream(dir_ / "app" / "config.ini", std::ios::binary) << "[Config]\r\nPcIdKey=site-key\r\n";
     EXPECT_EQ(PcIdKeySetting(), "site-key");
     EXPECT_EQ(MakePcIdentifier(root_), PcIdHash("site-key", "feedfacefeedfacefeedfacefeedface"));
-    EXPECT_FALSE(std::filesystem::exists(coreState().UserSettingsFile))
-        << "no GUID made while a source answers";
+    EXPECT_FALSE(std::filesystem::exists(core_.UserSettingsFile)) << "no GUID made while a source answers";
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 
 using namespace ir::web;
 using namespace ir::web::testing;
-using ir::core::coreState;
 
 namespace {
 
@@ -23,7 +22,7 @@ class RequestsTest : public WebFixture {
     void SetUp() override {
         WebFixture::SetUp();
         webState().CustomerNumber = kCustomer;
-        coreState().PcIdentifier = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
+        core_.PcIdentifier = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
     }
 
     // An account, logged in through the client.
@@ -187,10 +186,10 @@ TEST_F(RequestsTest, BrokenNewsRepliesGiveFalseAndNoFlags) {
 TEST_F(RequestsTest, ApplyingNewsFlagsSetsTheRunsFlags) {
     ApplyNewsFlags({true, true});
     EXPECT_TRUE(webState().ShowTipsPage);
-    EXPECT_TRUE(coreState().ShowAllShares);
+    EXPECT_TRUE(core_.ShowAllShares);
     ApplyNewsFlags({false, false});
     EXPECT_FALSE(webState().ShowTipsPage);
-    EXPECT_FALSE(coreState().ShowAllShares);
+    EXPECT_FALSE(core_.ShowAllShares);
 }
 
 // --- login ---
@@ -454,25 +453,30 @@ TEST_F(RequestsTest, DownloadedCodesAreParsedIntoKeys) {
 
     std::string error;
     ir::core::CodeKeys keys;
-    ASSERT_TRUE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(owned)), error, keys)) << error;
+    ASSERT_TRUE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(owned)), error, keys,
+                                    engine_.ProtocolLib))
+        << error;
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].LibIndex, 0);
     EXPECT_EQ(keys[0].Params[0], 4);
     EXPECT_EQ(keys[0].Params[1], 0xFB);
     EXPECT_EQ(keys[0].Params[2], 8);
-    ASSERT_TRUE(DownloadServerCodes(PublicCodePath(static_cast<std::int32_t>(shared)), error, keys)) << error;
+    ASSERT_TRUE(DownloadServerCodes(PublicCodePath(static_cast<std::int32_t>(shared)), error, keys,
+                                    engine_.ProtocolLib))
+        << error;
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].Params[2], 3);
 
-    EXPECT_FALSE(DownloadServerCodes(PublicCodePath(9999), error, keys));
+    EXPECT_FALSE(DownloadServerCodes(PublicCodePath(9999), error, keys, engine_.ProtocolLib));
     EXPECT_EQ(error, " Socket err:404");
     const std::int64_t unknown = uploadAs(user, deviceText("Sony", "RM-2", "TV", "1,Power=0999 1\r\n"));
-    EXPECT_FALSE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(unknown)), error, keys));
+    EXPECT_FALSE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(unknown)), error, keys,
+                                     engine_.ProtocolLib));
     EXPECT_EQ(error, kCodesNotFoundText);
 
     webState().WebServiceRoot = DeadRoot();
     error = "untouched";
-    EXPECT_FALSE(DownloadServerCodes(OwnerCodePath(1), error, keys));
+    EXPECT_FALSE(DownloadServerCodes(OwnerCodePath(1), error, keys, engine_.ProtocolLib));
     EXPECT_EQ(error, "untouched");
 }
 
@@ -484,9 +488,9 @@ TEST_F(RequestsTest, DownloadedCodesAskWithThePcAndTheVersion) {
     useLocal();
     std::string error;
     ir::core::CodeKeys keys;
-    ASSERT_TRUE(DownloadServerCodes(PublicCodePath(42), error, keys));
+    ASSERT_TRUE(DownloadServerCodes(PublicCodePath(42), error, keys, engine_.ProtocolLib));
     ASSERT_EQ(local_.seen().size(), 1u);
-    EXPECT_EQ(local_.seen()[0].target, "/root/rawcodelist?id=42&NOJSON=1&vid=" + coreState().PcIdentifier +
+    EXPECT_EQ(local_.seen()[0].target, "/root/rawcodelist?id=42&NOJSON=1&vid=" + core_.PcIdentifier +
                                            "&SOFTV=" + ir::core::ProgramVersionStr());
 }
 
@@ -505,7 +509,7 @@ TEST_F(RequestsTest, TheDownloadLogCountsAFactoryCodeInTheBackground) {
 
 TEST_F(RequestsTest, BindingThePcTellsTheServiceWhoWorksHere) {
     EXPECT_EQ(PcBindThread::Path("pc 1/a", 5), "SpiderSetUser?PCID=pc+1%2Fa&USERID=5");
-    coreState().PcIdentifier = "pc 1/a";
+    core_.PcIdentifier = "pc 1/a";
     const std::int64_t id = loginAs("gina");
     StartSpiderUser(static_cast<std::int32_t>(id));
     backgroundJobs().waitAll();

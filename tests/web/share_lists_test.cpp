@@ -4,14 +4,13 @@
 
 using namespace ir::web;
 using namespace ir::web::testing;
-using ir::core::coreState;
 
 namespace {
 
 class ShareListsTest : public WebFixture {
   protected:
     void putCache(const char* name, const std::string& plain) {
-        ASSERT_TRUE(WriteCacheFile(coreState().appFile(name), plain, webState().CacheKeyText));
+        ASSERT_TRUE(WriteCacheFile(core_.appFile(name), plain, webState().CacheKeyText));
     }
 };
 
@@ -20,12 +19,12 @@ TEST_F(ShareListsTest, TheOwnerCacheBringsBackTheListAndTheShowAllFlag) {
     ASSERT_TRUE(LoadShareList());
     ASSERT_EQ(webState().ShareList.size(), 1u);
     EXPECT_EQ(webState().ShareList[0], (SharedCodeItem{3, "Sony", "RM-1", "TV", 9, "amy"}));
-    EXPECT_TRUE(coreState().ShowAllShares);
+    EXPECT_TRUE(core_.ShowAllShares);
 
     putCache(kShareListCache, R"(0[])");
     EXPECT_TRUE(LoadShareList());
     EXPECT_TRUE(webState().ShareList.empty());
-    EXPECT_FALSE(coreState().ShowAllShares);
+    EXPECT_FALSE(core_.ShowAllShares);
 }
 
 TEST_F(ShareListsTest, ACacheThatIsMissingOrBrokenLeavesTheListEmpty) {
@@ -39,7 +38,7 @@ TEST_F(ShareListsTest, ACacheThatIsMissingOrBrokenLeavesTheListEmpty) {
     EXPECT_TRUE(webState().ShareIndexList.empty());
 
     // Enciphered under another key.
-    ASSERT_TRUE(WriteCacheFile(coreState().appFile(kShareIndexCache), R"([{"ID":1}])", "another key"));
+    ASSERT_TRUE(WriteCacheFile(core_.appFile(kShareIndexCache), R"([{"ID":1}])", "another key"));
     EXPECT_FALSE(LoadShareIndexList());
 
     putCache(kShareIndexCache, R"([{"ID":1},)");

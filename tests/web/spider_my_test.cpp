@@ -5,7 +5,6 @@
 
 using namespace ir::web;
 using namespace ir::web::testing;
-using ir::core::coreState;
 
 namespace {
 
@@ -28,11 +27,11 @@ class SpiderMyTest : public WebFixture {
   protected:
     void SetUp() override {
         WebFixture::SetUp();
-        coreState().PcIdentifier = "pc 7";
+        core_.PcIdentifier = "pc 7";
     }
     std::filesystem::path tempMy() const { return app() / "data" / "tempmy"; }
     void runToEnd(const ir::core::UserCodeSets& items) {
-        StartSpiderMy(items);
+        StartSpiderMy(items, engine_.ProtocolLib);
         backgroundJobs().waitAll();
         EXPECT_FALSE(webState().SpiderMyRunning);
     }
@@ -113,10 +112,10 @@ TEST_F(SpiderMyTest, ASecondStartWhileARunIsActiveDoesNothing) {
     });
     local_.start();
     webState().WebServiceRoot = local_.root();
-    StartSpiderMy({record("1", "A")});
+    StartSpiderMy({record("1", "A")}, engine_.ProtocolLib);
     local_.waitUntilHeld();
     EXPECT_TRUE(webState().SpiderMyRunning);
-    StartSpiderMy({record("2", "B")});
+    StartSpiderMy({record("2", "B")}, engine_.ProtocolLib);
     EXPECT_EQ(backgroundJobs().running(), 1u);
     local_.release();
     backgroundJobs().waitAll();
@@ -133,7 +132,7 @@ TEST_F(SpiderMyTest, ShutdownStopsARunAndKeepsWhatWasSent) {
     });
     local_.start();
     webState().WebServiceRoot = local_.root();
-    StartSpiderMy({record("1", "A"), record("2", "B"), record("3", "C")});
+    StartSpiderMy({record("1", "A"), record("2", "B"), record("3", "C")}, engine_.ProtocolLib);
     local_.waitUntilHeld();
     StopWebThreads();
     local_.release();

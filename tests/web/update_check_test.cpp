@@ -123,13 +123,13 @@ TEST_F(UpdateCheckTest, NetworkFailuresMeanNothingNewer) {
     local_.start();
     const std::string base = "http://127.0.0.1:" + std::to_string(local_.port()) + "/";
     for (const char* kind : {"missing", "failing", "empty", "cut", "huge"}) {
-        ir::core::coreState().UpdateBaseUrl = base + kind + "/";
+        core_.UpdateBaseUrl = base + kind + "/";
         EXPECT_EQ(CheckForUpdate(), 0) << kind;
     }
-    ir::core::coreState().UpdateBaseUrl = DeadRoot();
+    core_.UpdateBaseUrl = DeadRoot();
     EXPECT_EQ(CheckForUpdate(), 0) << "no server";
     // The same server answers a readable list.
-    ir::core::coreState().UpdateBaseUrl = base + "good/";
+    core_.UpdateBaseUrl = base + "good/";
     EXPECT_EQ(CheckForUpdate(), 1);
 }
 
@@ -203,7 +203,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentDuringTheRequestAbortsIt) {
         res.set_content("softid=26\r\nlast_setupid=26\r\n", "text/plain");
     });
     local_.start();
-    ir::core::coreState().UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local_.port()) + "/update/";
+    core_.UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local_.port()) + "/update/";
     bool fired = false;
     {
         AutoUpdater updater;

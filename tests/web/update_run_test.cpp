@@ -70,8 +70,7 @@ class UpdateRunTest : public UpdateFixture {
     }
     void useLocalServer() {
         local_.start();
-        ir::core::coreState().UpdateBaseUrl =
-            "http://127.0.0.1:" + std::to_string(local_.port()) + "/update/";
+        core_.UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local_.port()) + "/update/";
     }
     // Every file below the test's folder that is not on the update server.
     std::vector<std::string> filesOutsideTheServer() const {
@@ -114,7 +113,7 @@ TEST_F(UpdateRunTest, NewerFilesLandByteForByteAndTheRunningProgramAsksForTheUpd
     EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), "local database");
     EXPECT_FALSE(requested(runningProgramName()));
     EXPECT_FALSE(requested("keysData.rif"));
-    EXPECT_EQ(ir::core::ReadAppInfo("AppDate"), "2021-03-20");
+    EXPECT_EQ(ir::core::ReadAppInfo(core_, "AppDate"), "2021-03-20");
     EXPECT_EQ(listener_.statuses.front(), "Asking the service...");
     EXPECT_TRUE(listener_.saw("Downloading:up.txt"));
     EXPECT_TRUE(listener_.saw("Downloading:a.bin"));
@@ -141,10 +140,10 @@ TEST_F(UpdateRunTest, ARunWithEverythingCurrentChangesNothing) {
 TEST_F(UpdateRunTest, AppDateIsStoredOnlyFromAListWithAnIntegerSoftid) {
     list({"softid=next", "AppDate=2021-03-20", "filecount=0"});
     EXPECT_TRUE(run());
-    EXPECT_EQ(ir::core::ReadAppInfo("AppDate"), "");
+    EXPECT_EQ(ir::core::ReadAppInfo(core_, "AppDate"), "");
     list({"softid= 24 ", "AppDate= 2021-03-21 ", "filecount=0"});
     EXPECT_TRUE(run());
-    EXPECT_EQ(ir::core::ReadAppInfo("AppDate"), "2021-03-21");
+    EXPECT_EQ(ir::core::ReadAppInfo(core_, "AppDate"), "2021-03-21");
 }
 
 TEST_F(UpdateRunTest, PathsLeavingTheProgramFolderAreRefusedAndFail) {
@@ -296,7 +295,7 @@ TEST_F(UpdateRunTest, AbortBetweenTwoFilesStopsTheLoopWithoutARestartRequest) {
 }
 
 TEST_F(UpdateRunTest, WithoutTheListTheRunFails) {
-    ir::core::coreState().UpdateBaseUrl = DeadRoot();
+    core_.UpdateBaseUrl = DeadRoot();
     EXPECT_FALSE(run());
     EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
     EXPECT_EQ(status_, "Get Fileup.txt: Socket err:0");
@@ -362,7 +361,7 @@ TEST_F(UpdateModelTest, AnAllCurrentRunEndsWithNothingToDoAndCloses) {
 }
 
 TEST_F(UpdateModelTest, AFailedRunStaysOpenOnItsStatus) {
-    ir::core::coreState().UpdateBaseUrl = DeadRoot();
+    core_.UpdateBaseUrl = DeadRoot();
     UpdateModel model;
     int closes = 0;
     QObject::connect(&model, &UpdateModel::closeRequested, [&] { ++closes; });

@@ -22,7 +22,7 @@ using UpdateDialogTest = UpdateFixture;
 TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
     serve("a.bin", "new a");
     list({"softid=25", "filecount=1", "filename0=Binn\\a.bin", "filedate0=" + kNewer});
-    UpdateDialog dialog;
+    UpdateDialog dialog(core_);
     EXPECT_EQ(dialog.windowTitle(), "Update data");
     EXPECT_EQ(dialog.Label1->text(), "Please wait...");
     EXPECT_EQ(dialog.BitBtn1->text(), "&Abort");
@@ -39,8 +39,8 @@ TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
 }
 
 TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
-    ir::core::coreState().UpdateBaseUrl = DeadRoot();
-    UpdateDialog dialog;
+    core_.UpdateBaseUrl = DeadRoot();
+    UpdateDialog dialog(core_);
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
     EXPECT_TRUE(dialog.isVisible());
@@ -56,7 +56,7 @@ TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
 TEST_F(UpdateDialogTest, ANewerSetupProgramKeepsItOpenOnTheNotice) {
     serve("setup.exe", "MZ");
     list({"softid=26", "last_setupid=26", "filecount=0"});
-    UpdateDialog dialog;
+    UpdateDialog dialog(core_);
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; }));
     EXPECT_TRUE(dialog.isVisible());
@@ -78,9 +78,9 @@ TEST_F(UpdateDialogTest, FreeingTheDialogDuringADownloadEndsTheRun) {
         res.set_content("late", "application/octet-stream");
     });
     local.start();
-    ir::core::coreState().UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local.port()) + "/update/";
+    core_.UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local.port()) + "/update/";
     {
-        UpdateDialog dialog;
+        UpdateDialog dialog(core_);
         dialog.show();
         ASSERT_TRUE(processEventsUntil([&] { return dialog.Label1->text() == "Downloading:a.bin"; }));
         local.waitUntilHeld();

@@ -23,12 +23,12 @@ class WebDialogsTest : public WebFixture {
   protected:
     void SetUp() override {
         WebFixture::SetUp();
-        ir::core::messageReporter().setHandler([this](std::string_view text, std::string_view caption) {
+        reporter_.setHandler([this](std::string_view text, std::string_view caption) {
             messages_.emplace_back(std::string(caption), std::string(text));
         });
     }
     void TearDown() override {
-        ir::core::messageReporter().reset();
+        reporter_.reset();
         ir::core::forms::ResetWaitWindow();
         WebFixture::TearDown();
     }
@@ -40,7 +40,7 @@ class WebDialogsTest : public WebFixture {
 TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
     server_->codeLists().putShared("a", {"NUVASTO", "TV", "LG", "A1"}, "irremote", 2,
                                    deviceText("LG", "A1", "TV"));
-    ShareDownloadDialog dialog;
+    ShareDownloadDialog dialog(core_);
     dialog.ListMode = 1;
     EXPECT_EQ(dialog.windowTitle(), "Downloading share database");
     EXPECT_EQ(dialog.labStatus->text(), "Please wait...");
@@ -55,7 +55,7 @@ TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
 
 TEST_F(WebDialogsTest, AFailedRunKeepsTheShareDialogOpenUntilTheButton) {
     webState().WebServiceRoot = DeadRoot();
-    ShareDownloadDialog dialog;
+    ShareDownloadDialog dialog(core_);
     dialog.ListMode = 1;
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
@@ -68,7 +68,7 @@ TEST_F(WebDialogsTest, AFailedRunKeepsTheShareDialogOpenUntilTheButton) {
 
 TEST_F(WebDialogsTest, TheLoginDialogChecksItsFieldsAndLogsIn) {
     addUser("alice", "secret-pw-1");
-    WebLoginDialog dialog;
+    WebLoginDialog dialog(core_, reporter_);
     dialog.show();
     EXPECT_TRUE(dialog.CheckBox1->isChecked());
     EXPECT_EQ(dialog.edtUserName->text(), "");

@@ -61,10 +61,13 @@ RecognisedKey FactoryRoundTrip::recognise(std::string_view protocolId,
     // A learned capture never holds the silence after the last mark.
     while (!capture01us.empty() && capture01us.back() < 0)
         capture01us.pop_back();
-    engine::RecognitionResults results;
     const std::int32_t carrierHz =
         library_[static_cast<std::size_t>(index)].format->root().protocol().carrierHz;
-    core::DecodeWaveWithRetries(library_, decoder_, capture01us, carrierHz, true, results);
+    // No language texts here: a recognition error is not shown.
+    const core::CoreState core;
+    const core::MessageReporter reporter;
+    const engine::RecognitionResults results =
+        core::DecodeWaveWithRetries(library_, decoder_, capture01us, carrierHz, true, core, reporter);
     if (results.empty()) return key;
     key.recognised = true;
     key.protocolId = results.front().protocolId;

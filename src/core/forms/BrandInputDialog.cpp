@@ -15,7 +15,7 @@
 
 namespace ir::core::forms {
 
-BrandInputDialog::BrandInputDialog(QWidget* parent) : QDialog(parent) {
+BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent) : QDialog(parent), core_(core) {
     setObjectName(QStringLiteral("frmInputBrand"));
     setWindowTitle(QStringLiteral("Remote control Info."));
 
@@ -60,7 +60,7 @@ BrandInputDialog::BrandInputDialog(QWidget* parent) : QDialog(parent) {
     connect(btnOk, &QPushButton::clicked, this, &BrandInputDialog::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    TranslateForm(this);
+    TranslateForm(this, core_);
 }
 
 void BrandInputDialog::btnOkClick() {
@@ -68,15 +68,15 @@ void BrandInputDialog::btnOkClick() {
         CheckRemoteInfo(iptcmbDev->text().toStdString(), iptedtBrand->text().toStdString(),
                         iptedtModel->text().toStdString());
     if (refusal != 0) {
-        showMessage(QString::fromStdString(GetLangMessage(refusal)),
-                    QString::fromStdString(GetLangMessage(kRemoteInfoCaptionText)));
+        showMessage(QString::fromStdString(GetLangMessage(core_, refusal)),
+                    QString::fromStdString(GetLangMessage(core_, kRemoteInfoCaptionText)));
         return;
     }
     accept();
 }
 
-bool EditRemoteInfo(std::string& device, std::string& brand, std::string& model) {
-    BrandInputDialog dialog;
+bool EditRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model) {
+    BrandInputDialog dialog(core);
     dialog.iptcmbDev->setText(QString::fromStdString(device));
     dialog.iptedtBrand->setText(QString::fromStdString(brand));
     dialog.iptedtModel->setText(QString::fromStdString(model));

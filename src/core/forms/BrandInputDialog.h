@@ -1,6 +1,8 @@
 #pragma once
 // "Remote control Info.": the device, brand and model a code set is stored under.
 
+#include "core/CoreState.h"
+
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -13,7 +15,7 @@ namespace ir::core::forms {
 class BrandInputDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit BrandInputDialog(QWidget* parent = nullptr);
+    explicit BrandInputDialog(const CoreState& core, QWidget* parent = nullptr);
 
     QLineEdit* iptcmbDev;   // "Remote control device"
     QLineEdit* iptedtBrand; // "Remote control brand"
@@ -25,11 +27,12 @@ class BrandInputDialog : public QDialog {
     std::function<void(const QString& text, const QString& caption)> showMessage;
 
   private:
+    const CoreState& core_;
     void btnOkClick();
 };
 
 // Shows the dialog modally with the three values; on OK they take the edits' texts as typed
 // and the result is true; otherwise they are left as they were.
-bool EditRemoteInfo(std::string& device, std::string& brand, std::string& model);
+bool EditRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model);
 
 } // namespace ir::core::forms

@@ -289,10 +289,10 @@ void FormTranslator::LoadLanguageNamesIn(std::int32_t n) {
     Languages = LanguageSil(Folder).LoadLanguageNamesIn(n);
 }
 
-void TranslateForm(QWidget* form) {
+void TranslateForm(QWidget* form, const CoreState& core) {
     FormTranslator lang(form);
-    lang.Folder = coreState().AppPath;
-    const std::int32_t index = coreState().LangIndex;
+    lang.Folder = core.AppPath;
+    const std::int32_t index = core.LangIndex;
     lang.SetLanguage(index == 0 ? 0 : index - 1);
 }
 

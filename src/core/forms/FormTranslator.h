@@ -12,6 +12,8 @@
 // and any other writable Qt property (int, 64-bit int, string, string list) by its own name.
 // Grids are QTableViews: Grid.COLWIDTHS[n] sets a column width, Grid.COL[n].Heading a header.
 
+#include "core/CoreState.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +49,6 @@ class FormTranslator {
 };
 
 // The texts of the current language (LangIndex) on form.
-void TranslateForm(QWidget* form);
+void TranslateForm(QWidget* form, const CoreState& core);
 
 } // namespace ir::core::forms

@@ -30,7 +30,8 @@ QString qs(const std::string& s) {
 
 } // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
+SettingsDialog::SettingsDialog(const CoreState& core, QWidget* parent)
+    : QDialog(parent), core_(core), model_(core) {
     setObjectName(QStringLiteral("FrmConfigure"));
     setWindowTitle(QStringLiteral("Configuration parameters"));
 
@@ -119,7 +120,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void SettingsDialog::FormCreate() {
-    TranslateForm(this);
+    TranslateForm(this, core_);
     model_.load();
     const ConfigureSettings& v = model_.values;
 

@@ -4,6 +4,7 @@
 // callers read the controls below directly.
 
 #include "core/ConfigureModel.h"
+#include "core/CoreState.h"
 
 #include <QDialog>
 
@@ -21,7 +22,7 @@ namespace ir::core::forms {
 class SettingsDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit SettingsDialog(QWidget* parent = nullptr);
+    explicit SettingsDialog(const CoreState& core, QWidget* parent = nullptr);
 
     QTabWidget* PageControl1;
     QWidget* TabSheet1;         // "Internet connection"
@@ -51,6 +52,7 @@ class SettingsDialog : public QDialog {
     ConfigureSettings settingsFromControls() const;
 
   private:
+    const CoreState& core_;
     void FormCreate();
     void RadioButton1Click();
     void Button1Click();

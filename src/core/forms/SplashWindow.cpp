@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t kMaxSplashBytes = 32u << 20;
 } // namespace
 
-SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+SplashWindow::SplashWindow(const CoreState& core, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), core_(core) {
     setObjectName(QStringLiteral("FrmLogin"));
     imglogin = new QLabel(this);
     imglogin->setObjectName(QStringLiteral("imglogin"));
@@ -33,7 +34,7 @@ void SplashWindow::showEvent(QShowEvent* event) {
 }
 
 void SplashWindow::FormShow() {
-    const std::filesystem::path path = SplashPicturePath();
+    const std::filesystem::path path = SplashPicturePath(core_);
     // Read as bytes: QImage::load would wait forever on a FIFO put in the picture's place.
     const auto bytes = path.empty() ? std::nullopt : base::readFileBytes(path, kMaxSplashBytes);
     QImage picture;

@@ -2,6 +2,8 @@
 // The start-up splash: borderless, centred, showing help\images\Start.JPG of the program folder
 // at the picture's size, or staying at its design size with an empty image.
 
+#include "core/CoreState.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -11,7 +13,7 @@ namespace ir::core::forms {
 class SplashWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit SplashWindow(QWidget* parent = nullptr);
+    explicit SplashWindow(const CoreState& core, QWidget* parent = nullptr);
 
     QLabel* imglogin; // fills the form, picture stretched to it
 
@@ -19,6 +21,7 @@ class SplashWindow : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    const CoreState& core_;
     void FormShow();
 };
 

@@ -57,13 +57,15 @@ class KeyRecogniser {
     bool Recognise(const Int32List& wave01us, std::int32_t libIndex, RecognitionResult& result) {
         const LibraryEntry& entry = library_[static_cast<std::size_t>(libIndex)];
         const std::int32_t carrierHz = entry.format->root().protocol().carrierHz;
+        // The image tolerances DecodeChipImage set, lenient gaps as the decoder has them.
+        const DecodeOptions options = DecodeOptions::of(decoder_);
         RecognitionResults results;
         if (carrierHz != 0) {
-            if (!DecodeWithEntry(library_, decoder_, wave01us, results, carrierHz, false, libIndex))
-                return false;
+            results = DecodeWithEntry(library_, decoder_, wave01us, carrierHz, libIndex, options);
+            if (results.empty()) return false;
         } else {
-            if (!DecodeWithEntry(prepared(libIndex), decoder_, wave01us, results, carrierHz, false, 0))
-                return false;
+            results = DecodeWithEntry(prepared(libIndex), decoder_, wave01us, carrierHz, 0, options);
+            if (results.empty()) return false;
             results.front().libIndex = libIndex;
         }
         result = std::move(results.front());
@@ -270,13 +272,6 @@ bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<c
         }
     }
     return allRecognised;
-}
-
-bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<const std::uint8_t> keyArea,
-                     std::span<const std::uint8_t> header, Project& info, std::int32_t chipType) {
-    EngineState& engine = engineState();
-    return DecodeChipImage(protocolNumbers, keyArea, header, info, chipType, engine.ProtocolLib,
-                           engine.IRDecoder);
 }
 
 } // namespace ir::device

@@ -59,8 +59,4 @@ bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<c
                      std::span<const std::uint8_t> header, core::Project& info, std::int32_t chipType,
                      engine::ProtocolList& library, engine::FormatDecoder& decoder);
 
-// The same with the protocol library and the shared decoder.
-bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<const std::uint8_t> keyArea,
-                     std::span<const std::uint8_t> header, core::Project& info, std::int32_t chipType);
-
 } // namespace ir::device

@@ -94,8 +94,7 @@ void clearProtocolAndWave(Project& info, std::size_t slot, std::size_t k) {
 
 } // namespace
 
-LearnLayout CurrentLearnLayout() {
-    const core::CoreState& state = core::coreState();
+LearnLayout CurrentLearnLayout(const core::CoreState& state) {
     return {state.LearnBaseAddress, state.FirstLearnKeyId, state.LearnBlocksPerTab};
 }
 
@@ -161,11 +160,6 @@ LearnImage BuildLearnSlotImage(const Project& info, const LearnLayout& layout, s
     return image;
 }
 
-LearnImage BuildLearnSlotImage(std::int64_t slot) {
-    return BuildLearnSlotImage(core::projectState().CurrCodeInfo, CurrentLearnLayout(), slot,
-                               engine::engineState());
-}
-
 LearnImage BuildMacroLearnImage(const Project& info, const LearnLayout& layout, std::int64_t slot,
                                 EngineState& engine) {
     LearnImage image;
@@ -187,11 +181,6 @@ LearnImage BuildMacroLearnImage(const Project& info, const LearnLayout& layout, 
     return image;
 }
 
-LearnImage BuildMacroLearnImage(std::int64_t slot) {
-    return BuildMacroLearnImage(core::projectState().CurrCodeInfo, CurrentLearnLayout(), slot,
-                                engine::engineState());
-}
-
 void AssignRecognizedKey(SlotKey& key, const engine::RecognitionResult& result,
                          const engine::ProtocolList& library) {
     if (result.libIndex < 0 || static_cast<std::size_t>(result.libIndex) >= library.size()) return;
@@ -210,8 +199,8 @@ void AssignRecognizedKey(SlotKey& key, const engine::RecognitionResult& result,
     }
 }
 
-void DecodeLearnKey(std::span<const std::uint8_t> block, Project& info, std::int64_t key,
-                    std::int64_t slot, EngineState& engine) {
+void DecodeLearnKey(std::span<const std::uint8_t> block, Project& info, std::int64_t key, std::int64_t slot,
+                    EngineState& engine, const core::CoreState& core, const core::MessageReporter& reporter) {
     if (!core::IsSlotIndex(slot) || key < 0) return;
     const auto s = static_cast<std::size_t>(slot);
     const auto k = static_cast<std::size_t>(key);
@@ -225,15 +214,15 @@ void DecodeLearnKey(std::span<const std::uint8_t> block, Project& info, std::int
 
     RawWave wave;
     if (!DecodeLearnBlock(block, wave)) return;
-    engine::RecognitionResults results;
-    core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder, wave.durations01us, wave.carrierHz,
-                                true, results);
+    const engine::RecognitionResults results = core::DecodeWaveWithRetries(
+        engine.ProtocolLib, engine.IRDecoder, wave.durations01us, wave.carrierHz, true, core, reporter);
     if (!results.empty()) AssignRecognizedKey(target, results.front(), engine.ProtocolLib);
     if (target.LibIndex < 0) waves[k] = std::move(wave);
 }
 
 void SplitLearnSlotImage(std::span<const std::uint8_t> memory, Project& info, const LearnLayout& layout,
-                         std::int64_t slot, std::int64_t page, EngineState& engine) {
+                         std::int64_t slot, std::int64_t page, EngineState& engine,
+                         const core::CoreState& core, const core::MessageReporter& reporter) {
     if (!core::IsSlotIndex(slot)) return;
     const auto s = static_cast<std::size_t>(slot);
     for (std::size_t k = 0; k < info.Keys.size() && k < info.SlotKeys[s].size(); ++k) {
@@ -245,17 +234,13 @@ void SplitLearnSlotImage(std::span<const std::uint8_t> memory, Project& info, co
         if (number < 0) continue;
         const std::span<const std::uint8_t> block = memoryBlock(memory, number);
         if (block.empty()) break;
-        DecodeLearnKey(block, info, static_cast<std::int64_t>(k), slot, engine);
+        DecodeLearnKey(block, info, static_cast<std::int64_t>(k), slot, engine, core, reporter);
     }
 }
 
-void SplitLearnSlotImage(std::span<const std::uint8_t> memory, std::int64_t slot, std::int64_t page) {
-    SplitLearnSlotImage(memory, core::projectState().CurrCodeInfo, CurrentLearnLayout(), slot, page,
-                        engine::engineState());
-}
-
-void SplitMacroLearnImage(std::span<const std::uint8_t> memory, Project& info,
-                          const LearnLayout& layout, std::int64_t slot, EngineState& engine) {
+void SplitMacroLearnImage(std::span<const std::uint8_t> memory, Project& info, const LearnLayout& layout,
+                          std::int64_t slot, EngineState& engine, const core::CoreState& core,
+                          const core::MessageReporter& reporter) {
     if (!core::IsSlotIndex(slot)) return;
     const auto s = static_cast<std::size_t>(slot);
     for (std::size_t k = 0; k < info.Keys.size(); ++k) {
@@ -265,13 +250,8 @@ void SplitMacroLearnImage(std::span<const std::uint8_t> memory, Project& info,
         clearProtocolAndSource(info.SlotKeys[s][static_cast<std::size_t>(d)]);
         const std::span<const std::uint8_t> block = memoryBlock(memory, d);
         if (block.empty()) break;
-        DecodeLearnKey(block, info, d, slot, engine);
+        DecodeLearnKey(block, info, d, slot, engine, core, reporter);
     }
-}
-
-void SplitMacroLearnImage(std::span<const std::uint8_t> memory, std::int64_t slot) {
-    SplitMacroLearnImage(memory, core::projectState().CurrCodeInfo, CurrentLearnLayout(), slot,
-                         engine::engineState());
 }
 
 void ClearSplitLearnKeys(Project& info) {
@@ -289,10 +269,6 @@ void ClearSplitLearnKeys(Project& info) {
             clearProtocolAndWave(info, 2 * t, j);
         }
     }
-}
-
-void ClearSplitLearnKeys() {
-    ClearSplitLearnKeys(core::projectState().CurrCodeInfo);
 }
 
 } // namespace ir::device

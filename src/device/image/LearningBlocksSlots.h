@@ -9,6 +9,8 @@
 //   macro steps:              baseAddress + 64 x (b - firstLearnKeyId) + 4i
 // b = the smallest block number of the page, i = 0 .. 16 x blocks - 1.
 
+#include "core/CoreState.h"
+#include "core/MessageReporter.h"
 #include "core/Project.h"
 #include "device/image/LearningBlocks.h"
 #include "engine/EngineState.h"
@@ -31,8 +33,8 @@ struct LearnLayout {
     std::int32_t firstLearnKeyId = 0;
     std::int32_t blocksPerTab = 0; // 18 or 8
 };
-// The values the model load left in coreState().
-LearnLayout CurrentLearnLayout();
+// The values the model load left in the core state.
+LearnLayout CurrentLearnLayout(const core::CoreState& core);
 
 // Blocks to write, back to back, and the device word address of every 4 bytes of them.
 struct LearnImage {
@@ -63,17 +65,16 @@ std::optional<LearnBlock> MacroKeyBlock(const core::Project& info, std::int64_t 
 // 16 bits.
 LearnImage BuildLearnSlotImage(const core::Project& info, const LearnLayout& layout, std::int64_t slot,
                                engine::EngineState& engine);
-LearnImage BuildLearnSlotImage(std::int64_t slot);
 // The macro steps of the slot: block e holds key e - 57 of the slot.
 LearnImage BuildMacroLearnImage(const core::Project& info, const LearnLayout& layout, std::int64_t slot,
                                 engine::EngineState& engine);
-LearnImage BuildMacroLearnImage(std::int64_t slot);
 
 // Gives key `key` of the slot the code of a read block: no protocol and no raw wave first; then
 // the recognised protocol, else the block's raw wave (0.1 us). An unreadable block leaves the key
-// without a code.
+// without a code. Recognition errors are reported through reporter in the core state's language.
 void DecodeLearnKey(std::span<const std::uint8_t> block, core::Project& info, std::int64_t key,
-                    std::int64_t slot, engine::EngineState& engine);
+                    std::int64_t slot, engine::EngineState& engine, const core::CoreState& core,
+                    const core::MessageReporter& reporter);
 
 // The recognised protocol into the key: library index, id and description of the entry, and the
 // values of the first 8 parameters that are not toggles (the rest 0).
@@ -82,19 +83,17 @@ void AssignRecognizedKey(core::SlotKey& key, const engine::RecognitionResult& re
 
 // Every learnable key of the slot loses its protocol and source and gets the block of learning
 // page `page` from memory. A block the memory does not hold whole ends the walk.
-void SplitLearnSlotImage(std::span<const std::uint8_t> memory, core::Project& info,
-                         const LearnLayout& layout, std::int64_t slot, std::int64_t page,
-                         engine::EngineState& engine);
-void SplitLearnSlotImage(std::span<const std::uint8_t> memory, std::int64_t slot, std::int64_t page);
+void SplitLearnSlotImage(std::span<const std::uint8_t> memory, core::Project& info, const LearnLayout& layout,
+                         std::int64_t slot, std::int64_t page, engine::EngineState& engine,
+                         const core::CoreState& core, const core::MessageReporter& reporter);
 // Macro steps: key d (learnable key id - firstLearnKeyId) of the slot gets block d.
 void SplitMacroLearnImage(std::span<const std::uint8_t> memory, core::Project& info,
-                          const LearnLayout& layout, std::int64_t slot, engine::EngineState& engine);
-void SplitMacroLearnImage(std::span<const std::uint8_t> memory, std::int64_t slot);
+                          const LearnLayout& layout, std::int64_t slot, engine::EngineState& engine,
+                          const core::CoreState& core, const core::MessageReporter& reporter);
 
 // After a read: slot 0's keys from SplitCount on lose their protocol and raw wave; on a model
 // with learnable keys but neither macro keys nor a learnable special key, every learnable key
 // moves from code slot 2t to learning slot 2t + 1.
 void ClearSplitLearnKeys(core::Project& info);
-void ClearSplitLearnKeys();
 
 } // namespace ir::device

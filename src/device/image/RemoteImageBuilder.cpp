@@ -361,15 +361,4 @@ bool BuildRemoteImage(Project& info, const ProtocolList& library, FormatDecoder&
     return true;
 }
 
-bool BuildRemoteImage(std::int32_t modelType) {
-    engine::EngineState& engine = engineState();
-    RemoteImageSettings settings;
-    settings.modelType = modelType;
-    settings.learnBaseAddress = core::coreState().LearnBaseAddress;
-    settings.serialFamily = core::coreState().UsbMode != 0;
-    settings.stamp = LocalDateHourNow();
-    return BuildRemoteImage(core::projectState().CurrCodeInfo, engine.ProtocolLib, engine.IRDecoder, settings,
-                            core::messageReporter());
-}
-
 } // namespace ir::device

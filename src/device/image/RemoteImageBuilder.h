@@ -40,10 +40,6 @@ bool BuildRemoteImage(core::Project& info, const engine::ProtocolList& library,
                       engine::FormatDecoder& decoder, const RemoteImageSettings& settings,
                       const core::MessageReporter& reporter);
 
-// The same for the run's project with the protocol library, the shared decoder, the loaded
-// model's learning base, the local time and the run's reporter.
-bool BuildRemoteImage(std::int32_t modelType);
-
 // The steps, for tests.
 
 // Key lists of the slots, every key's protocol appended to workList (library copies, run-time

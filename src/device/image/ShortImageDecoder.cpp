@@ -105,9 +105,11 @@ bool DecodeChipData(std::span<const std::uint16_t> protocolNumbers, std::span<co
             if (key == nullptr || record->keyBytes.empty() || t >= templateCount || libIndex[t] < 0) continue;
             const KeyCodeWave read = KeyCodeToWave(record->keyBytes, templates[t]);
             if (read.waveUs.size() < 2) continue;
-            RecognitionResults results;
-            if (!DecodeWithEntry(library, decoder, RecognitionWave(read.waveUs), results, read.carrierHz,
-                                 false, libIndex[t])) {
+            // The tolerances set above, lenient gaps as the decoder has them.
+            const RecognitionResults results =
+                DecodeWithEntry(library, decoder, RecognitionWave(read.waveUs), read.carrierHz, libIndex[t],
+                                DecodeOptions::of(decoder));
+            if (results.empty()) {
                 allRecognised = false;
                 continue;
             }
@@ -117,13 +119,6 @@ bool DecodeChipData(std::span<const std::uint16_t> protocolNumbers, std::span<co
         }
     }
     return allRecognised;
-}
-
-bool DecodeChipData(std::span<const std::uint16_t> protocolNumbers, std::span<const std::uint8_t> shortImage,
-                    std::span<const std::uint8_t> shortHeader, Project& info) {
-    EngineState& engine = engineState();
-    return DecodeChipData(protocolNumbers, shortImage, shortHeader, info, engine.ProtocolLib,
-                          engine.IRDecoder);
 }
 
 } // namespace ir::device

@@ -40,8 +40,4 @@ bool DecodeChipData(std::span<const std::uint16_t> protocolNumbers, std::span<co
                     std::span<const std::uint8_t> shortHeader, core::Project& info,
                     engine::ProtocolList& library, engine::FormatDecoder& decoder);
 
-// The same with the protocol library and the shared decoder.
-bool DecodeChipData(std::span<const std::uint16_t> protocolNumbers, std::span<const std::uint8_t> shortImage,
-                    std::span<const std::uint8_t> shortHeader, core::Project& info);
-
 } // namespace ir::device

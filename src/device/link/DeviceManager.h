@@ -1,7 +1,7 @@
 #pragma once
 // The device manager: the HID link with the product table loaded, the choice of device models per
 // work mode, the decoders that turn a learned upload into durations and a carrier, and the chunked
-// sending of long packets. The program has one, MyHidUsbMange (DeviceManagerOwner.h).
+// sending of long packets. The program has one, owned by its application context.
 //
 // The hand-over and the decoders run where the link runs its hand-over: on the owner's thread
 // when an owner dispatcher is set, otherwise on the listener thread (HidLink.h). OnLearned

@@ -2,11 +2,6 @@
 
 namespace ir::device {
 
-TransferState& UsbPub() {
-    static TransferState state;
-    return state;
-}
-
 std::string BlockModeName(std::uint8_t mode) {
     switch (mode) {
     case kModeFixedProgram:

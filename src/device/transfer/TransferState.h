@@ -29,9 +29,6 @@ struct TransferState {
     ByteArray LearnMemory;
 };
 
-// The module's one instance.
-TransferState& UsbPub();
-
 // "Fixed+Program" and the others, as the device information shows them.
 std::string BlockModeName(std::uint8_t mode);
 // Chip type from identification bytes 0 and 1; 0 when unknown or too short.

@@ -78,7 +78,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildPages();
     buildStatusBar();
 
-    const UiSettings ui = ReadUiSettings(core::LoadConfigIni());
+    const UiSettings ui = ReadUiSettings(core::LoadConfigIni(RunContext::core()));
     pnlPage2->resize(pnlPage2->width(), std::max(ui.lowerPanelHeight.value_or(kDefaultLowerHeight), kGridToolbarHeight));
     RunContext::project().ModelType = 3;
     RunContext::project().SlotCount = 0;
@@ -87,7 +87,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     OnDeviceStatus(connected_);
     mnuBatchProgram->setVisible(std::filesystem::exists(RunContext::core().appFile("batchProgram.exe")));
     updateActions();
-    core::forms::TranslateForm(this);
+    core::forms::TranslateForm(this, RunContext::core());
     resize(980, 720);
 }
 
@@ -248,7 +248,7 @@ void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
         updater_ = std::make_unique<web::AutoUpdater>();
         // The update dialog is not part of the program yet: the result is only noted.
         updater_->OnUpdateChecked = [this](std::uint8_t result) {
-            if (result != 0) statusHint_->setText(qs(core::GetLangMessage(44)));
+            if (result != 0) statusHint_->setText(qs(core::GetLangMessage(RunContext::core(), 44)));
         };
         updater_->QueryInactive = [this] { return !isActiveWindow(); };
         updater_->Start();
@@ -312,7 +312,7 @@ bool MainWindow::SelectModel(std::int64_t modelId, bool load, bool fallback) {
 
 std::optional<device::DownModelFacts> MainWindow::WMLoadModel(std::int64_t modelId) {
     if (!SelectModel(modelId, true, false)) {
-        showMessage(UnknownRemoteModelText(modelId, lastLoadError_), core::GetLangMessage(44));
+        showMessage(UnknownRemoteModelText(modelId, lastLoadError_), core::GetLangMessage(RunContext::core(), 44));
         return std::nullopt;
     }
     const core::Project& p = RunContext::project();
@@ -398,7 +398,7 @@ bool MainWindow::ConfirmDiscardEdits() {
     if (askDiscard_) {
         answer = askDiscard_();
     } else {
-        const auto button = QMessageBox::question(this, qs(core::GetLangMessage(44)), qs(core::GetLangMessage(106)),
+        const auto button = QMessageBox::question(this, qs(core::GetLangMessage(RunContext::core(), 44)), qs(core::GetLangMessage(RunContext::core(), 106)),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         answer = button == QMessageBox::Yes ? DiscardAnswer::Yes
                  : button == QMessageBox::No ? DiscardAnswer::No
@@ -440,7 +440,7 @@ void MainWindow::shutDown() {
         transferDialog_->StopTransfer();
         transferDialog_->close();
     }
-    base::IniFile config = core::LoadConfigIni();
+    base::IniFile config = core::LoadConfigIni(RunContext::core());
     UiSettings ui = ReadUiSettings(config);
     ui.lowerPanelHeight = pnlPage2->height();
     WriteUiSettings(config, ui);

@@ -78,7 +78,7 @@ ModelSelectorDialog::ModelSelectorDialog(QWidget* parent) : QDialog(parent) {
     column->addLayout(lists, 1);
     column->addLayout(buttons);
     resize(860, 480);
-    core::forms::TranslateForm(this);
+    core::forms::TranslateForm(this, RunContext::core());
 
     core::ModelRecords records;
     RunContext::models().LoadModelFile(records);

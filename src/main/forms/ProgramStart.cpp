@@ -110,11 +110,11 @@ int RunProgram(int argc, char** argv) {
     const char* envAppPath = std::getenv(core::kAppPathVariable);
     core.AppPath = core::ResolveAppPath(options.rest, envAppPath, core::ExecutableFolder());
     const std::vector<std::string> positional = core::WithoutAppPathOption(options.rest);
-    core::EnsureConfigFile();
-    core::InitLangIndex();
+    core::EnsureConfigFile(core);
+    core::InitLangIndex(core);
     web::LoadWebSettings();
 
-    core::forms::SplashWindow splash;
+    core::forms::SplashWindow splash(core);
     auto* loading = new QLabel(&splash);
     loading->setObjectName(QStringLiteral("labLoading"));
     loading->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
@@ -135,7 +135,7 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
 
-    const base::IniFile config = core::LoadConfigIni();
+    const base::IniFile config = core::LoadConfigIni(RunContext::core());
     core::FactoryDb& factory = RunContext::factory();
     factory.SearchIgnoreChars = core::HexStrToStr(config.readString("Config", "ignore", "202D2E"));
     if (!factory.SearchIgnoreChars.empty()) core::BuildModelSearchKeys(factory.SearchIgnoreChars, factory.RemoteDb);

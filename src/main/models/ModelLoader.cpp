@@ -59,7 +59,7 @@ void CommitModelLoad(const PreparedModel& model) {
         core.LearnBaseAddress = model.learn->learnBaseAddress;
     }
     RunContext::keyNames().LoadKeyCare(model.record.ModelId);
-    base::IniFile config = core::LoadConfigIni();
+    base::IniFile config = core::LoadConfigIni(RunContext::core());
     for (const std::string& key : ModelConfigKeysFor(model.record.DeviceType))
         config.writeInteger(core::kConfigSection, key, static_cast<std::int32_t>(model.requestedId));
     config.save();

@@ -1,48 +1,48 @@
 #include "main/models/RunContext.h"
 
+#include "app/AppContext.h"
 #include "core/ConfigFile.h"
-#include "core/ProjectState.h"
-#include "device/link/DeviceManagerOwner.h"
+#include "device/link/DeviceManager.h"
 #include "device/link/HidBackendChoice.h"
-#include "engine/EngineState.h"
 #include "main/models/SerialProbePorts.h"
 
 namespace ir::main {
 
 core::CoreState& RunContext::core() {
-    return core::coreState();
+    return app::app().core();
 }
 core::Project& RunContext::project() {
-    return core::projectState().CurrCodeInfo;
+    return app::app().project().CurrCodeInfo;
 }
 engine::ProtocolList& RunContext::protocols() {
-    return engine::engineState().ProtocolLib;
+    return app::app().engine().ProtocolLib;
 }
 core::FactoryDb& RunContext::factory() {
-    return core::factoryDb();
+    return app::app().factoryDb();
 }
 core::ModelStore& RunContext::models() {
-    return core::modelStore();
+    return app::app().models();
 }
 core::KeyNameStore& RunContext::keyNames() {
-    return core::keyNameStore();
+    return app::app().keyNames();
 }
 core::UserCodeIndex& RunContext::userDbIndex() {
-    return core::userDatabaseIndex().MyDbIndex;
+    return app::app().userDatabaseIndex().MyDbIndex;
 }
 
 device::DeviceManager& RunContext::deviceManager() {
-    if (!device::DeviceManagerOwner::Exists()) {
+    app::AppContext& context = app::app();
+    if (!context.hasDeviceManager()) {
         device::HidLinkParts parts;
         parts.hid = device::MakeHidBackend();
-        parts.serialPorts = ProbeablePortLister(ConfiguredSerialPorts(core::LoadConfigIni()));
-        device::DeviceManagerOwner::Install(std::make_unique<device::DeviceManager>(std::move(parts)));
+        parts.serialPorts = ProbeablePortLister(ConfiguredSerialPorts(core::LoadConfigIni(context.core())));
+        context.installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
     }
-    return device::DeviceManagerOwner::Instance();
+    return context.deviceManager();
 }
 
 bool RunContext::hasDeviceManager() {
-    return device::DeviceManagerOwner::Exists();
+    return app::app().hasDeviceManager();
 }
 
 void RunContext::hookConnectionChange(std::function<void(bool connected)> handler) {
@@ -51,18 +51,11 @@ void RunContext::hookConnectionChange(std::function<void(bool connected)> handle
 }
 
 void RunContext::releaseDeviceManager() {
-    device::DeviceManagerOwner::Reset();
+    app::app().installDeviceManager(nullptr);
 }
 
 void RunContext::reset() {
-    releaseDeviceManager();
-    core::coreState().reset();
-    core::projectState().reset();
-    engine::engineState().reset();
-    core::factoryDb().reset();
-    core::modelStore().reset();
-    core::keyNameStore().reset();
-    core::userDatabaseIndex().reset();
+    app::app().reset();
 }
 
 } // namespace ir::main

@@ -1,5 +1,6 @@
 #include "main/models/StartupLoad.h"
 
+#include "app/AppContext.h"
 #include "core/FactoryDb.h"
 #include "core/UserDatabaseIndex.h"
 #include "main/models/RunContext.h"
@@ -26,7 +27,7 @@ std::optional<std::string> LoadDataFiles(const std::function<void(std::string_vi
         r != core::FactoryDbResult::Ok)
         return "Error founded:remote.db:" + std::to_string(static_cast<int>(r));
     step(4);
-    core::LoadMyDatabaseIndex(RunContext::userDbIndex());
+    core::LoadMyDatabaseIndex(app::app().userDatabase(), RunContext::userDbIndex());
     step(5);
     RunContext::keyNames().LoadKeyNames(core.AppPath);
     return std::nullopt;

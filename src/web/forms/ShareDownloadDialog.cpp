@@ -12,8 +12,9 @@
 
 namespace ir::web::forms {
 
-ShareDownloadDialog::ShareDownloadDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+ShareDownloadDialog::ShareDownloadDialog(const ir::core::CoreState& core, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      core_(core) {
     setObjectName("frmDownShare");
     setWindowTitle("Downloading share database");
     setModal(true);
@@ -48,7 +49,7 @@ ShareDownloadDialog::ShareDownloadDialog(QWidget* parent)
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
 
-    ir::core::forms::TranslateForm(this);
+    ir::core::forms::TranslateForm(this, core_);
 
     model_ = new DownShareModel(this);
     labStatus->setText(DownShareModel::initialStatus());

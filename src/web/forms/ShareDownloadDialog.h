@@ -3,6 +3,7 @@
 // the shared-code lists runs (DownShareModel). The caller sets ListMode before exec(); the result
 // is 1 (OK) when the run succeeded and 3 (Abort) when the user closed it with BitBtn1.
 
+#include "core/CoreState.h"
 #include "web/DownShareModel.h"
 
 #include <QDialog>
@@ -22,7 +23,7 @@ class ShareDownloadDialog : public QDialog {
     static constexpr int kResultOk = 1;
     static constexpr int kResultAbort = 3;
 
-    explicit ShareDownloadDialog(QWidget* parent = nullptr);
+    explicit ShareDownloadDialog(const ir::core::CoreState& core, QWidget* parent = nullptr);
     ~ShareDownloadDialog() override;
 
     // 0 = owner list with download counts, news and database files; 1 = public list.
@@ -42,6 +43,7 @@ class ShareDownloadDialog : public QDialog {
     void reject() override;
 
   private:
+    const ir::core::CoreState& core_;
     void Timer1Timer();
     void BitBtn1Click();
     void RunFinished(bool success);

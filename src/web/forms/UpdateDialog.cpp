@@ -15,8 +15,9 @@
 
 namespace ir::web::forms {
 
-UpdateDialog::UpdateDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+UpdateDialog::UpdateDialog(const ir::core::CoreState& core, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      core_(core) {
     setObjectName("frmUpdate");
     setWindowTitle("Update data");
     setModal(true);
@@ -50,7 +51,7 @@ UpdateDialog::UpdateDialog(QWidget* parent)
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
 
-    ir::core::forms::TranslateForm(this);
+    ir::core::forms::TranslateForm(this, core_);
 
     model_ = new UpdateModel(this);
     connect(Timer1, &QTimer::timeout, this, &UpdateDialog::Timer1Timer);

@@ -4,6 +4,7 @@
 // by itself when every file came through, and otherwise stays open on the status with its button
 // captioned "Close" (language text 42). The caller reads UpdateResult() once it has closed.
 
+#include "core/CoreState.h"
 #include "web/UpdateModel.h"
 
 #include <QDialog>
@@ -22,7 +23,7 @@ class UpdateDialog : public QDialog {
   public:
     static constexpr int kResultAbort = 3;
 
-    explicit UpdateDialog(QWidget* parent = nullptr);
+    explicit UpdateDialog(const ir::core::CoreState& core, QWidget* parent = nullptr);
     ~UpdateDialog() override;
 
     // 0 nothing to do, 2 the updater program must run (UpdateModel).
@@ -42,6 +43,7 @@ class UpdateDialog : public QDialog {
     void reject() override;
 
   private:
+    const ir::core::CoreState& core_;
     void Timer1Timer();
     void BitBtn1Click();
     void RunFinished(bool success);

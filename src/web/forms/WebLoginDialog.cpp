@@ -21,9 +21,11 @@
 
 namespace ir::web::forms {
 
-WebLoginDialog::WebLoginDialog(QWidget* parent)
+WebLoginDialog::WebLoginDialog(const ir::core::CoreState& core, const ir::core::MessageReporter& reporter,
+                               QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      core_(core), reporter_(reporter) {
     setObjectName("frmInputWebInfo");
     setWindowTitle("IR Code Library");
 
@@ -72,7 +74,7 @@ WebLoginDialog::WebLoginDialog(QWidget* parent)
     connect(btnOk, &QPushButton::clicked, this, &WebLoginDialog::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    ir::core::forms::TranslateForm(this);
+    ir::core::forms::TranslateForm(this, core_);
 }
 
 void WebLoginDialog::showEvent(QShowEvent* event) {
@@ -103,7 +105,7 @@ void WebLoginDialog::btnOkClick() {
     const std::string user = edtUserName->text().toStdString();
     std::string password = edtPasswd->text().toStdString();
     if (const auto problem = WebLoginModel::CheckInput(user, password)) {
-        ir::core::messageReporter().show(problem->Text, problem->Caption);
+        reporter_.show(problem->Text, problem->Caption);
         return;
     }
     ir::core::forms::ShowWaitMessage(WebLoginModel::WaitText());
@@ -112,7 +114,7 @@ void WebLoginDialog::btnOkClick() {
     std::fill(password.begin(), password.end(), '\0');
     ir::core::forms::HideWaitMessage();
     if (!logged) {
-        ir::core::messageReporter().show(errorText, "Error");
+        reporter_.show(errorText, "Error");
         return;
     }
     edtPasswd->clear();

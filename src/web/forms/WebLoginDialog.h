@@ -3,6 +3,9 @@
 // page. OK (1) means the run is now logged in; the work is WebLoginModel's. Its message boxes go
 // through the core's message reporter.
 
+#include "core/CoreState.h"
+#include "core/MessageReporter.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -16,7 +19,8 @@ namespace ir::web::forms {
 class WebLoginDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit WebLoginDialog(QWidget* parent = nullptr);
+    WebLoginDialog(const ir::core::CoreState& core, const ir::core::MessageReporter& reporter,
+                   QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1; // "Login"
     QLabel* Label1;       // "Username"
@@ -33,6 +37,8 @@ class WebLoginDialog : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    const ir::core::CoreState& core_;
+    const ir::core::MessageReporter& reporter_;
     void FormShow();
     void btnOkClick();
     void Label3Click();
