@@ -2,11 +2,27 @@
 
 #include "app/AppContext.h"
 #include "core/ConfigFile.h"
+#include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/HidBackendChoice.h"
 #include "main/models/SerialProbePorts.h"
 
 namespace ir::main {
+
+namespace {
+
+// The bridge lives as long as the device manager it listens to.
+std::unique_ptr<device::DeviceLinkBridge>& bridgeSlot() {
+    static std::unique_ptr<device::DeviceLinkBridge> bridge;
+    return bridge;
+}
+
+QMetaObject::Connection& connectionHook() {
+    static QMetaObject::Connection hook;
+    return hook;
+}
+
+} // namespace
 
 core::CoreState& RunContext::core() {
     return app::app().core();
@@ -45,16 +61,29 @@ bool RunContext::hasDeviceManager() {
     return app::app().hasDeviceManager();
 }
 
+device::DeviceLinkBridge& RunContext::bridge() {
+    std::unique_ptr<device::DeviceLinkBridge>& slot = bridgeSlot();
+    if (!slot) slot = std::make_unique<device::DeviceLinkBridge>(deviceManager());
+    return *slot;
+}
+
 void RunContext::hookConnectionChange(std::function<void(bool connected)> handler) {
-    if (!handler && !hasDeviceManager()) return;
-    deviceManager().SetOnChange(std::move(handler));
+    QObject::disconnect(connectionHook());
+    connectionHook() = {};
+    if (!handler) return;
+    connectionHook() = QObject::connect(&bridge(), &device::DeviceLinkBridge::connectionChanged,
+                                        [handler = std::move(handler)](bool connected) { handler(connected); });
 }
 
 void RunContext::releaseDeviceManager() {
+    QObject::disconnect(connectionHook());
+    connectionHook() = {};
+    bridgeSlot().reset();
     app::app().installDeviceManager(nullptr);
 }
 
 void RunContext::reset() {
+    releaseDeviceManager();
     app::app().reset();
 }
 

@@ -17,6 +17,7 @@
 
 namespace ir::device {
 class DeviceManager;
+class DeviceLinkBridge;
 }
 
 namespace ir::main {
@@ -35,8 +36,11 @@ class RunContext {
     // (ProbeablePorts): USB serial adapters and the ports named in the settings only.
     static device::DeviceManager& deviceManager();
     static bool hasDeviceManager();
-    // The only place the main window's connection handler is put on the device manager and
-    // taken off again; a null handler takes it off.
+    // The one bridge between the device manager and the GUI (made with the manager); learners
+    // claim learning through it, the transfer and wait dialogs hold its notices.
+    static device::DeviceLinkBridge& bridge();
+    // The main window's connection handler, fed by the bridge's queued notices; a null handler
+    // takes it off.
     static void hookConnectionChange(std::function<void(bool connected)> handler);
     // Stops the device manager's threads and frees it (shutdown, tests).
     static void releaseDeviceManager();
