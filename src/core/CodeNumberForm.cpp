@@ -47,20 +47,20 @@ std::int32_t UnmapCodeNumber(std::int64_t N) {
     return mod(std::int64_t{n} - kReadOffsets[static_cast<std::size_t>(n % 10)], kFourDigits);
 }
 
-std::string FormatCodeNumber(std::int64_t N, std::int64_t DeviceIndex) {
-    if (N >= kFourDigits) {
-        std::string digits = std::to_string(N);
+std::string FormatCodeNumber(std::int64_t n, std::int64_t deviceIndex) {
+    if (n >= kFourDigits) {
+        std::string digits = std::to_string(n);
         if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
         return "1" + digits;
     }
-    const std::int64_t device = DeviceIndex < 0 ? 0 : DeviceIndex > 9 ? 9 : DeviceIndex;
-    std::string shown = std::to_string(MapCodeNumber(N));
+    const std::int64_t device = deviceIndex < 0 ? 0 : deviceIndex > 9 ? 9 : deviceIndex;
+    std::string shown = std::to_string(MapCodeNumber(n));
     shown.insert(0, 4 - shown.size(), '0');
     return std::to_string(device) + shown;
 }
 
-std::int64_t CodeNumberOfDisplay(std::string_view Text) {
-    const std::string_view t = trimmed(Text);
+std::int64_t CodeNumberOfDisplay(std::string_view text) {
+    const std::string_view t = trimmed(text);
     if (t.empty()) return -1;
     for (const char c : t)
         if (c < '0' || c > '9') return -1;

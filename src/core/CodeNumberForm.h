@@ -12,14 +12,14 @@
 
 namespace ir::core {
 
-std::string FormatCodeNumber(std::int64_t N, std::int64_t DeviceIndex);
+std::string FormatCodeNumber(std::int64_t n, std::int64_t deviceIndex);
 
 // The four shown digits of a number below 10000 (taken mod 10000), and back.
-std::int32_t MapCodeNumber(std::int64_t N);
-std::int32_t UnmapCodeNumber(std::int64_t N);
+std::int32_t MapCodeNumber(std::int64_t n);
+std::int32_t UnmapCodeNumber(std::int64_t n);
 
 // The code number a display text names: trimmed, all decimal digits, and six characters beginning
 // with "1" or five characters (the device digit is ignored). -1 for any other text.
-std::int64_t CodeNumberOfDisplay(std::string_view Text);
+std::int64_t CodeNumberOfDisplay(std::string_view text);
 
 } // namespace ir::core

@@ -11,7 +11,7 @@ namespace ir::core {
 
 engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
                                                  engine::FormatDecoder& decoder,
-                                                 const engine::Int32List& Durations, std::int32_t Carrier,
+                                                 const engine::Int32List& durations, std::int32_t carrier,
                                                  bool BestOnly, const CoreState& core,
                                                  const MessageReporter& reporter) {
     engine::DecodeOptions options;
@@ -23,7 +23,7 @@ engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
             options.markTolerance = t.mark;
             options.longTolerance = t.longer;
             engine::RecognitionResults results =
-                engine::Recognize(library, decoder, Durations, Carrier, options);
+                engine::Recognize(library, decoder, durations, carrier, options);
             if (!results.empty()) return results;
         }
     } catch (const std::exception&) {

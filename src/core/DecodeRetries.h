@@ -38,8 +38,8 @@ inline constexpr std::array<DecodeTolerances, 3> kDecodeAttempts = {{
 // reported (language text 19, caption "Error") through reporter and gives no results.
 engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
                                                  engine::FormatDecoder& decoder,
-                                                 const engine::Int32List& Durations, std::int32_t Carrier,
-                                                 bool BestOnly, const CoreState& core,
+                                                 const engine::Int32List& durations, std::int32_t carrier,
+                                                 bool bestOnly, const CoreState& core,
                                                  const MessageReporter& reporter);
 
 } // namespace ir::core

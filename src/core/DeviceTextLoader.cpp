@@ -60,30 +60,30 @@ DeviceTextResult ReadSlotKeys(const DeviceTextLines& lines, ReadValue readValue,
 
 } // namespace
 
-void DeviceTextLoader::StoreSlotKeys(Project& Info, const DeviceTextLines& Lines, CodeKeys& Keys,
-                                     std::int64_t Slot) const {
-    const auto s = static_cast<std::size_t>(Slot);
-    Info.CodeNumber[s] = std::string(kFileCodeNumber);
-    Info.Brand[s] = FitShortString(LineValueOf(Lines, kBrandName), kSlotBrandCapacity);
-    Info.Model[s] = FitShortString(LineValueOf(Lines, kModelName), kSlotModelCapacity);
-    Info.Device[s] = FitShortString(LineValueOf(Lines, kDeviceName), kSlotDeviceCapacity);
-    Info.CodeSetId[s] = -1;
-    Info.SlotWaves[s].clear();
-    KeyPlacement placement(Info, names_, library_);
-    if (LineValueOf(Lines, kKeymapName) == kUniversalKeymap)
-        placement.AssignKeysByName(Keys, Slot);
+void DeviceTextLoader::StoreSlotKeys(Project& info, const DeviceTextLines& lines, CodeKeys& keys,
+                                     std::int64_t slot) const {
+    const auto s = static_cast<std::size_t>(slot);
+    info.CodeNumber[s] = std::string(kFileCodeNumber);
+    info.Brand[s] = FitShortString(LineValueOf(lines, kBrandName), kSlotBrandCapacity);
+    info.Model[s] = FitShortString(LineValueOf(lines, kModelName), kSlotModelCapacity);
+    info.Device[s] = FitShortString(LineValueOf(lines, kDeviceName), kSlotDeviceCapacity);
+    info.CodeSetId[s] = -1;
+    info.SlotWaves[s].clear();
+    KeyPlacement placement(info, names_, library_);
+    if (LineValueOf(lines, kKeymapName) == kUniversalKeymap)
+        placement.AssignKeysByName(keys, slot);
     else
-        placement.AssignKeysByIndex(Keys, Slot);
-    Info.SlotState[s] = kSlotFromFile;
-    Info.HistoryMark = -1;
+        placement.AssignKeysByIndex(keys, slot);
+    info.SlotState[s] = kSlotFromFile;
+    info.HistoryMark = -1;
 }
 
-DeviceTextLoader::DeviceTextLoader(engine::ProtocolList& Library, engine::FormatDecoder& Decoder,
-                                   const KeyNameStore& Names, const CoreState& core,
+DeviceTextLoader::DeviceTextLoader(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                                   const KeyNameStore& names, const CoreState& core,
                                    const MessageReporter& reporter)
-    : library_(Library), decoder_(Decoder), names_(Names), core_(core), reporter_(reporter) {}
+    : library_(library), decoder_(decoder), names_(names), core_(core), reporter_(reporter) {}
 
-RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, CodeKey& Key) const {
+RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, CodeKey& key) const {
     const engine::StringList pieces = engine::SplitTrim(Value, ' ');
     if (pieces.size() != 2) return RawValueResult::NotAKey;
     std::int32_t carrierHz = 0;
@@ -101,24 +101,24 @@ RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, CodeKe
 
     const engine::RecognitionResults results =
         DecodeWaveWithRetries(library_, decoder_, durations01us, carrierHz, true, core_, reporter_);
-    Key.Params = {};
-    Key.Wave = {};
+    key.Params = {};
+    key.Wave = {};
     if (!results.empty() && ParamCountOf(library_, results.front().libIndex) >= 0) {
-        Key.LibIndex = results.front().libIndex;
+        key.LibIndex = results.front().libIndex;
         std::size_t n = 0;
         for (const engine::UserParameter& p : results.front().parameters)
-            if (!p.toggle && n < kKeyParamCount) Key.Params[n++] = p.value;
+            if (!p.toggle && n < kKeyParamCount) key.Params[n++] = p.value;
     } else {
-        Key.LibIndex = -1;
-        Key.Wave.carrierHz = carrierHz;
-        Key.Wave.durations01us = std::move(durations01us);
+        key.LibIndex = -1;
+        key.Wave.carrierHz = carrierHz;
+        key.Wave.durations01us = std::move(durations01us);
     }
     return RawValueResult::Taken;
 }
 
-DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(Project& Info, const DeviceTextLines& Lines,
-                                                          std::int64_t Slot) const {
-    if (!IsSlotIndex(Slot)) return DeviceTextResult::NoKeys;
+DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(Project& info, const DeviceTextLines& lines,
+                                                          std::int64_t slot) const {
+    if (!IsSlotIndex(slot)) return DeviceTextResult::NoKeys;
     const auto readValue = [this](std::string_view value, CodeKey& key) {
         if (value.find(',') != std::string_view::npos) {
             switch (ParseRawKeyValue(value, key)) {
@@ -144,20 +144,20 @@ DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(Project& Info, const D
         return ValueOutcome::Taken;
     };
     CodeKeys keys;
-    const DeviceTextResult read = ReadSlotKeys(Lines, readValue, keys);
+    const DeviceTextResult read = ReadSlotKeys(lines, readValue, keys);
     if (read != DeviceTextResult::Ok) return read;
     if (keys.empty()) return DeviceTextResult::NoKeys;
 
-    StoreSlotKeys(Info, Lines, keys, Slot);
+    StoreSlotKeys(info, lines, keys, slot);
     return DeviceTextResult::Ok;
 }
 
-DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(Project& Info,
-                                                          const std::filesystem::path& FileName,
-                                                          std::int64_t Slot) const {
-    const auto bytes = base::readFileBytes(FileName, kMaxDeviceFileBytes);
+DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(Project& info,
+                                                          const std::filesystem::path& fileName,
+                                                          std::int64_t slot) const {
+    const auto bytes = base::readFileBytes(fileName, kMaxDeviceFileBytes);
     if (!bytes) return DeviceTextResult::Missing;
-    if (!IsSlotIndex(Slot)) return DeviceTextResult::NoKeys;
+    if (!IsSlotIndex(slot)) return DeviceTextResult::NoKeys;
     const DeviceTextLines lines = DecodeDeviceTextLines(*bytes);
     const auto readValue = [this](std::string_view value, CodeKey& key) {
         std::int32_t libIndex = -1;
@@ -176,15 +176,15 @@ DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(Project& Info,
     ReadSlotKeys(lines, readValue, keys);
     if (keys.empty()) return DeviceTextResult::NoKeys;
 
-    StoreSlotKeys(Info, lines, keys, Slot);
+    StoreSlotKeys(info, lines, keys, slot);
     return DeviceTextResult::Ok;
 }
 
-DeviceTextResult DeviceTextLoader::LoadProjectText(Project& Info,
-                                                   std::span<const std::uint8_t> Stream) const {
-    Project loaded = Info;
+DeviceTextResult DeviceTextLoader::LoadProjectText(Project& info,
+                                                   std::span<const std::uint8_t> stream) const {
+    Project loaded = info;
     ClearAllSlots(loaded);
-    const DeviceTextLines lines = DecodeDeviceTextLines(Stream);
+    const DeviceTextLines lines = DecodeDeviceTextLines(stream);
     const std::size_t slots = std::min<std::size_t>(loaded.SlotCount, kSlotCount);
     std::size_t next = 0;
     for (std::size_t slot = 0; slot < slots && next < lines.size(); ++slot) {
@@ -199,7 +199,7 @@ DeviceTextResult DeviceTextLoader::LoadProjectText(Project& Info,
         next = end + 1;
     }
     loaded.HistoryMark = -1;
-    Info = std::move(loaded);
+    info = std::move(loaded);
     return DeviceTextResult::Ok;
 }
 

@@ -35,35 +35,35 @@ class DeviceTextLoader {
   public:
     // Recognition uses (and leaves its tolerances in) the decoder and reports its errors in the
     // state's language; placement uses the names.
-    DeviceTextLoader(engine::ProtocolList& Library, engine::FormatDecoder& Decoder, const KeyNameStore& Names,
+    DeviceTextLoader(engine::ProtocolList& library, engine::FormatDecoder& decoder, const KeyNameStore& names,
                      const CoreState& core, const MessageReporter& reporter);
 
     // "carrier d1,d2,d3,..." (durations in us): at least three durations, read in 0.1 us and
     // recognised (best result). Recognised: Key takes the protocol and its non-toggle parameters
     // (at most 8) and no wave; otherwise Key becomes a raw wave (library index -1). Key's name and
     // number are left as they were.
-    RawValueResult ParseRawKeyValue(std::string_view Value, CodeKey& Key) const;
+    RawValueResult ParseRawKeyValue(std::string_view value, CodeKey& key) const;
 
     // The key lines after "Button's counts" (at most 255 keys) into the slot: protocol codes and
     // raw waves; placed by name when keymap is "universal", else by key number. The slot then
     // holds code number "File", the header's brand, model and device type, no code set and state
     // 3, and the project counts as changed. NoKeys, TooManyParams and BadNumber leave the project
     // untouched.
-    DeviceTextResult LoadDeviceTextIntoSlot(Project& Info, const DeviceTextLines& Lines,
-                                            std::int64_t Slot) const;
+    DeviceTextResult LoadDeviceTextIntoSlot(Project& info, const DeviceTextLines& lines,
+                                            std::int64_t slot) const;
     // The same for a file of the Pronto variant: every value is a Pronto hex code, taken when it
     // imports as a protocol of at most 8 parameters. Ok, NoKeys or Missing.
-    DeviceTextResult LoadDeviceFileIntoSlot(Project& Info, const std::filesystem::path& FileName,
-                                            std::int64_t Slot) const;
+    DeviceTextResult LoadDeviceFileIntoSlot(Project& info, const std::filesystem::path& fileName,
+                                            std::int64_t slot) const;
     // A project text (GB18030): all slots cleared, then text n into slot n while n < SlotCount; a
     // text without keys leaves its slot empty. When any text fails with TooManyParams or BadNumber
     // that result is returned and no slot changes.
-    DeviceTextResult LoadProjectText(Project& Info, std::span<const std::uint8_t> Stream) const;
+    DeviceTextResult LoadProjectText(Project& info, std::span<const std::uint8_t> stream) const;
 
   private:
     // The slot's header from the text's header lines, then the keys placed.
-    void StoreSlotKeys(Project& Info, const DeviceTextLines& Lines, CodeKeys& Keys,
-                       std::int64_t Slot) const;
+    void StoreSlotKeys(Project& info, const DeviceTextLines& lines, CodeKeys& keys,
+                       std::int64_t slot) const;
 
     engine::ProtocolList& library_;
     engine::FormatDecoder& decoder_;

@@ -60,21 +60,21 @@ void AddLine(std::string& text, std::string_view name, std::string_view value) {
 
 } // namespace
 
-std::string BuildDeviceText(const CodeKeys& Keys, std::string_view Device, std::string_view Brand,
-                            std::string_view Model, const engine::ProtocolList& Library) {
+std::string BuildDeviceText(const CodeKeys& keys, std::string_view device, std::string_view brand,
+                            std::string_view model, const engine::ProtocolList& library) {
     std::string text;
     AddLine(text, kFileFormatName, kDeviceTextFormat);
     AddLine(text, kDescriptionName, ":  ");
     AddLine(text, kKeymapName, kUniversalKeymap);
-    if (!Device.empty()) AddLine(text, kDeviceName, LineSafe(Device, false));
-    if (!Brand.empty()) AddLine(text, kBrandName, LineSafe(Brand, false));
-    if (!Model.empty()) AddLine(text, kModelName, LineSafe(Model, false));
+    if (!device.empty()) AddLine(text, kDeviceName, LineSafe(device, false));
+    if (!brand.empty()) AddLine(text, kBrandName, LineSafe(brand, false));
+    if (!model.empty()) AddLine(text, kModelName, LineSafe(model, false));
     text.append(kDeviceTextEol);
-    AddLine(text, kButtonCountName, std::to_string(Keys.size()));
+    AddLine(text, kButtonCountName, std::to_string(keys.size()));
 
     std::vector<std::pair<std::string, std::string>> keyLines;
-    for (const CodeKey& key : Keys) {
-        std::string value = KeyValue(key, Library);
+    for (const CodeKey& key : keys) {
+        std::string value = KeyValue(key, library);
         if (value.empty()) continue;
         std::string name = std::to_string(key.KeyIndex) + "," + LineSafe(key.Name, true);
         const auto same = std::find_if(keyLines.begin(), keyLines.end(), [&](const auto& line) {
@@ -95,27 +95,27 @@ std::string BuildDeviceText(const CodeKeys& Keys, std::string_view Device, std::
     return text;
 }
 
-void WriteDeviceText(std::vector<std::uint8_t>& Stream, const CodeKeys& Keys, std::string_view Device,
-                     std::string_view Brand, std::string_view Model, const engine::ProtocolList& Library) {
-    const std::string bytes = base::utf8ToGb(BuildDeviceText(Keys, Device, Brand, Model, Library));
-    Stream.insert(Stream.end(), bytes.begin(), bytes.end());
+void WriteDeviceText(std::vector<std::uint8_t>& stream, const CodeKeys& keys, std::string_view device,
+                     std::string_view brand, std::string_view model, const engine::ProtocolList& library) {
+    const std::string bytes = base::utf8ToGb(BuildDeviceText(keys, device, brand, model, library));
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
 }
 
-bool SaveDeviceFile(const CodeKeys& Keys, const std::filesystem::path& FileName, std::string_view Device,
-                    std::string_view Brand, std::string_view Model, const engine::ProtocolList& Library) {
-    return base::writeFileAtomic(FileName,
-                                 base::utf8ToGb(BuildDeviceText(Keys, Device, Brand, Model, Library)));
+bool SaveDeviceFile(const CodeKeys& keys, const std::filesystem::path& fileName, std::string_view device,
+                    std::string_view brand, std::string_view model, const engine::ProtocolList& library) {
+    return base::writeFileAtomic(fileName,
+                                 base::utf8ToGb(BuildDeviceText(keys, device, brand, model, library)));
 }
 
-std::vector<std::uint8_t> BuildProjectText(const Project& Info, std::string_view Separator,
-                                           const engine::ProtocolList& Library) {
+std::vector<std::uint8_t> BuildProjectText(const Project& info, std::string_view separator,
+                                           const engine::ProtocolList& library) {
     std::vector<std::uint8_t> stream;
-    const std::size_t slots = std::min<std::size_t>(Info.SlotCount, kSlotCount);
+    const std::size_t slots = std::min<std::size_t>(info.SlotCount, kSlotCount);
     for (std::size_t s = 0; s < slots; ++s) {
         CodeKeys keys;
-        ExportSlotKeys(Info, static_cast<std::int64_t>(s), keys, false);
-        WriteDeviceText(stream, keys, Info.Device[s], Info.Brand[s], Info.Model[s], Library);
-        stream.insert(stream.end(), Separator.begin(), Separator.end());
+        ExportSlotKeys(info, static_cast<std::int64_t>(s), keys, false);
+        WriteDeviceText(stream, keys, info.Device[s], info.Brand[s], info.Model[s], library);
+        stream.insert(stream.end(), separator.begin(), separator.end());
     }
     return stream;
 }

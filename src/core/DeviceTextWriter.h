@@ -19,19 +19,19 @@ namespace ir::core {
 // keys whose name parts ("number,name") are equal without regard to case share the first one's
 // line, holding the later key's value. Line ends and the end marker inside names and header
 // values become blanks, and "=" inside key names too, so every written key reads back.
-std::string BuildDeviceText(const CodeKeys& Keys, std::string_view Device, std::string_view Brand,
-                            std::string_view Model, const engine::ProtocolList& Library);
+std::string BuildDeviceText(const CodeKeys& keys, std::string_view device, std::string_view brand,
+                            std::string_view model, const engine::ProtocolList& library);
 // Appends the text's GB18030 bytes.
-void WriteDeviceText(std::vector<std::uint8_t>& Stream, const CodeKeys& Keys, std::string_view Device,
-                     std::string_view Brand, std::string_view Model, const engine::ProtocolList& Library);
+void WriteDeviceText(std::vector<std::uint8_t>& stream, const CodeKeys& keys, std::string_view device,
+                     std::string_view brand, std::string_view model, const engine::ProtocolList& library);
 // Writes the text as a file, replacing it atomically; false when it cannot be written.
-bool SaveDeviceFile(const CodeKeys& Keys, const std::filesystem::path& FileName, std::string_view Device,
-                    std::string_view Brand, std::string_view Model, const engine::ProtocolList& Library);
+bool SaveDeviceFile(const CodeKeys& keys, const std::filesystem::path& fileName, std::string_view device,
+                    std::string_view brand, std::string_view model, const engine::ProtocolList& library);
 
 // GB18030 bytes of the project text: for slots 0 .. SlotCount - 1 the device text of all the slot's
 // keys (ExportSlotKeys) with its device type, brand and model, each followed by Separator (the
 // history stores none, project files CR LF CR LF).
-std::vector<std::uint8_t> BuildProjectText(const Project& Info, std::string_view Separator,
-                                           const engine::ProtocolList& Library);
+std::vector<std::uint8_t> BuildProjectText(const Project& info, std::string_view separator,
+                                           const engine::ProtocolList& library);
 
 } // namespace ir::core

@@ -31,17 +31,17 @@ std::optional<std::vector<std::uint8_t>> inflateFile(std::span<const std::uint8_
 
 } // namespace
 
-FactoryDbResult FactoryDb::LoadKeysDatabase(engine::Int32List& Numbers,
-                                            const std::filesystem::path& FileName) {
-    Numbers.clear();
-    const auto file = base::readFileBytes(FileName, kMaxFactoryDbBytes);
+FactoryDbResult FactoryDb::LoadKeysDatabase(engine::Int32List& numbers,
+                                            const std::filesystem::path& fileName) {
+    numbers.clear();
+    const auto file = base::readFileBytes(fileName, kMaxFactoryDbBytes);
     if (!file) return FactoryDbResult::Unreadable;
-    return LoadKeysDatabaseBytes(Numbers, *file);
+    return LoadKeysDatabaseBytes(numbers, *file);
 }
 
-FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::Int32List& Numbers,
+FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::Int32List& numbers,
                                                  std::span<const std::uint8_t> file) {
-    Numbers.clear();
+    numbers.clear();
     KeysDbStream.clear();
     auto inflated = inflateFile(file);
     if (!inflated) return FactoryDbResult::Unreadable;
@@ -52,25 +52,25 @@ FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::Int32List& Numbers,
         return true;
     });
     if (check != KeysDataCheck::Ok) return FactoryDbResult::Unreadable;
-    Numbers = std::move(found);
+    numbers = std::move(found);
     return FactoryDbResult::Ok;
 }
 
-FactoryDbResult FactoryDb::LoadRemoteDatabase(const std::filesystem::path& FileName, FactoryIndex& Db) {
-    Db.clear();
+FactoryDbResult FactoryDb::LoadRemoteDatabase(const std::filesystem::path& fileName, FactoryIndex& db) {
+    db.clear();
     CodeDbVersion = 0;
-    const auto file = base::readFileBytes(FileName, kMaxFactoryDbBytes);
+    const auto file = base::readFileBytes(fileName, kMaxFactoryDbBytes);
     if (!file) return FactoryDbResult::Unreadable;
-    return LoadRemoteDatabaseBytes(*file, Db);
+    return LoadRemoteDatabaseBytes(*file, db);
 }
 
-FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& Db) {
-    Db.clear();
+FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& db) {
+    db.clear();
     CodeDbVersion = 0;
     const auto inflated = inflateFile(file);
     if (!inflated) return FactoryDbResult::Unreadable;
     std::uint32_t version = 0;
-    switch (ReadRemoteDb(*inflated, Db, version)) {
+    switch (ReadRemoteDb(*inflated, db, version)) {
     case RemoteDbResult::Ok:
         CodeDbVersion = version;
         return FactoryDbResult::Ok;
@@ -96,32 +96,32 @@ void FactoryDb::FindKeysForCode(std::int64_t CodeNumber, FactoryKeys& Items) con
     });
 }
 
-void FactoryDb::LoadAllCodeGroups(FactoryCodeSets& Groups) const {
-    Groups.clear();
+void FactoryDb::LoadAllCodeGroups(FactoryCodeSets& groups) const {
+    groups.clear();
     if (KeysDbStream.empty()) return;
     if (CheckKeysDataHeader(KeysDbStream) != KeysDataCheck::Ok) {
         if (reporter_) reporter_->show(kKeysDbErrorText);
         return;
     }
     WalkKeysData(KeysDbStream, [&](const KeysDataRecord& record) {
-        if (record.codeNumber >= 0) Groups.push_back({record.codeNumber, ReadKeyItems(record)});
+        if (record.codeNumber >= 0) groups.push_back({record.codeNumber, ReadKeyItems(record)});
         return true;
     });
 }
 
 void FactoryDb::KeysOfCode(const KeyNameStore& names, const engine::ProtocolList& library,
-                           std::string_view GroupText, std::int64_t CodeIndex, CodeKeys& Keys) const {
-    Keys.clear();
-    if (CodeIndex < 0 || static_cast<std::uint64_t>(CodeIndex) >= CodeNumbers.size()) return;
+                           std::string_view groupText, std::int64_t codeIndex, CodeKeys& keys) const {
+    keys.clear();
+    if (codeIndex < 0 || static_cast<std::uint64_t>(codeIndex) >= CodeNumbers.size()) return;
     FactoryKeys items;
-    FindKeysForCode(CodeNumbers[static_cast<std::size_t>(CodeIndex)], items);
-    const std::int32_t group = std::max(names.IndexOfKeyNameGroup(GroupText), 0);
+    FindKeysForCode(CodeNumbers[static_cast<std::size_t>(codeIndex)], items);
+    const std::int32_t group = std::max(names.IndexOfKeyNameGroup(groupText), 0);
     for (const FactoryKey& item : items) {
         const std::string_view id = trimmed(item.ProtocolId);
         if (id.empty()) continue;
         const std::int32_t libIndex = engine::FindProtocolIn(library, id);
         if (libIndex < 0) continue; // a protocol this library does not have: the key is dropped
-        CodeKey& key = Keys.emplace_back();
+        CodeKey& key = keys.emplace_back();
         key.LibIndex = libIndex;
         key.KeyIndex = item.KeyIndex;
         std::copy(item.Params.begin(), item.Params.end(), key.Params.begin());
@@ -129,24 +129,24 @@ void FactoryDb::KeysOfCode(const KeyNameStore& names, const engine::ProtocolList
     }
 }
 
-std::int32_t FactoryDb::IndexOfCodeNumber(std::int64_t N) const {
-    const auto it = std::find(CodeNumbers.begin(), CodeNumbers.end(), N);
+std::int32_t FactoryDb::IndexOfCodeNumber(std::int64_t n) const {
+    const auto it = std::find(CodeNumbers.begin(), CodeNumbers.end(), n);
     return it == CodeNumbers.end() ? -1 : static_cast<std::int32_t>(it - CodeNumbers.begin());
 }
 
-std::int32_t FactoryDb::ParseCodeNumber(std::string_view Text) const {
-    const std::int64_t n = CodeNumberOfDisplay(Text);
+std::int32_t FactoryDb::ParseCodeNumber(std::string_view text) const {
+    const std::int64_t n = CodeNumberOfDisplay(text);
     return n < 0 ? -1 : IndexOfCodeNumber(n);
 }
 
-std::string FactoryDb::DeviceTypeName(std::int64_t I) const {
-    if (I < 0 || static_cast<std::uint64_t>(I) >= RemoteDb.Devices.size()) return {};
-    return RemoteDb.Devices[static_cast<std::size_t>(I)].Name;
+std::string FactoryDb::DeviceTypeName(std::int64_t i) const {
+    if (i < 0 || static_cast<std::uint64_t>(i) >= RemoteDb.Devices.size()) return {};
+    return RemoteDb.Devices[static_cast<std::size_t>(i)].Name;
 }
 
-std::string FactoryDb::BrandName(std::int64_t I) const {
-    if (I < 0 || static_cast<std::uint64_t>(I) >= RemoteDb.Brands.size()) return {};
-    return RemoteDb.Brands[static_cast<std::size_t>(I)].Name;
+std::string FactoryDb::BrandName(std::int64_t i) const {
+    if (i < 0 || static_cast<std::uint64_t>(i) >= RemoteDb.Brands.size()) return {};
+    return RemoteDb.Brands[static_cast<std::size_t>(i)].Name;
 }
 
 std::int32_t FactoryDb::CodeCount() const {

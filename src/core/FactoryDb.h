@@ -52,32 +52,32 @@ class FactoryDb {
     // Numbers := the code numbers of every record whose code text is decimal and that holds at
     // least one key (records with other code texts are not listed); empty unless Ok. The inflated
     // file stays in KeysDbStream once it inflated, even when its header or groups are wrong.
-    FactoryDbResult LoadKeysDatabase(engine::Int32List& Numbers, const std::filesystem::path& FileName);
-    FactoryDbResult LoadKeysDatabaseBytes(engine::Int32List& Numbers, std::span<const std::uint8_t> file);
+    FactoryDbResult LoadKeysDatabase(engine::Int32List& numbers, const std::filesystem::path& fileName);
+    FactoryDbResult LoadKeysDatabaseBytes(engine::Int32List& numbers, std::span<const std::uint8_t> file);
     // Db is emptied first; CodeDbVersion is 0 unless the load succeeds.
-    FactoryDbResult LoadRemoteDatabase(const std::filesystem::path& FileName, FactoryIndex& Db);
-    FactoryDbResult LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& Db);
+    FactoryDbResult LoadRemoteDatabase(const std::filesystem::path& fileName, FactoryIndex& db);
+    FactoryDbResult LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& db);
 
     // The key items of the first record with that number; none when there is none. A size field
     // that no longer matches shows "sys file keysdb:error!" and gives none.
-    void FindKeysForCode(std::int64_t CodeNumber, FactoryKeys& Items) const;
+    void FindKeysForCode(std::int64_t codeNumber, FactoryKeys& items) const;
     // Every record of non-zero length with a decimal code text, in file order, with its items.
-    void LoadAllCodeGroups(FactoryCodeSets& Groups) const;
+    void LoadAllCodeGroups(FactoryCodeSets& groups) const;
     // The keys of code set CodeNumbers[CodeIndex] whose protocol is in the library, named through
     // the key-name group found for GroupText (group 0 when none). Empty for an index out of range.
     void KeysOfCode(const KeyNameStore& names, const engine::ProtocolList& library,
-                    std::string_view GroupText, std::int64_t CodeIndex, CodeKeys& Keys) const;
+                    std::string_view groupText, std::int64_t codeIndex, CodeKeys& keys) const;
 
     // First index of N in CodeNumbers; -1 when absent. The second serves other callers alike.
-    std::int32_t IndexOfCodeNumber(std::int64_t N) const;
-    std::int32_t IndexOfCodeNumber2(std::int64_t N) const { return IndexOfCodeNumber(N); }
+    std::int32_t IndexOfCodeNumber(std::int64_t n) const;
+    std::int32_t IndexOfCodeNumber2(std::int64_t n) const { return IndexOfCodeNumber(n); }
     // The code-list index of a displayed code number; -1 when the text is no display form or
     // the code is not in CodeNumbers.
-    std::int32_t ParseCodeNumber(std::string_view Text) const;
+    std::int32_t ParseCodeNumber(std::string_view text) const;
 
     // Names of RemoteDb; empty for an index out of range.
-    std::string DeviceTypeName(std::int64_t I) const;
-    std::string BrandName(std::int64_t I) const;
+    std::string DeviceTypeName(std::int64_t i) const;
+    std::string BrandName(std::int64_t i) const;
     // 1161 plus, for every brand whose first-model index is a model, its consecutive models.
     std::int32_t CodeCount() const;
 

@@ -26,8 +26,8 @@ bool HoldsTestFill(const Project& project) {
 
 } // namespace
 
-std::filesystem::path HistoryFileName(const CoreState& core, std::uint8_t Family) {
-    return core.appFile(Family != 0 ? kHistoryFileName1 : kHistoryFileName0);
+std::filesystem::path HistoryFileName(const CoreState& core, std::uint8_t family) {
+    return core.appFile(family != 0 ? kHistoryFileName1 : kHistoryFileName0);
 }
 
 std::string HistoryDescription(const Project& project) {
@@ -44,20 +44,20 @@ std::string HistoryDescription(const Project& project) {
     return FitShortString(text, kHistoryDescriptionCapacity);
 }
 
-std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::filesystem::path File,
-                                                 const engine::ProtocolList& Library) {
+std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::filesystem::path file,
+                                                 const engine::ProtocolList& library) {
     if (project.HistoryMark == 0 || HoldsTestFill(project)) return std::nullopt;
     HistorySaveJob job;
-    job.File = std::move(File);
+    job.File = std::move(file);
     job.Entry.Description = HistoryDescription(project);
-    job.Entry.Body = BuildProjectText(project, {}, Library);
+    job.Entry.Body = BuildProjectText(project, {}, library);
     return job;
 }
 
-HistorySaveResult WriteHistorySave(const HistorySaveJob& Job) {
-    std::vector<HistoryEntry> entries{Job.Entry};
+HistorySaveResult WriteHistorySave(const HistorySaveJob& job) {
+    std::vector<HistoryEntry> entries{job.Entry};
     // A file that is missing, unreadable or invalid has no entries to carry.
-    if (const auto old = base::readFileBytes(Job.File, kMaxHistoryBytes)) {
+    if (const auto old = base::readFileBytes(job.File, kMaxHistoryBytes)) {
         const std::optional<HistoryHeader> header = ReadHistoryHeader(*old);
         const std::size_t count = header ? header->UsableCount(old->size()) : 0;
         for (std::size_t j = 0; j < count && entries.size() < kHistoryMaxEntries; ++j) {
@@ -66,34 +66,34 @@ HistorySaveResult WriteHistorySave(const HistorySaveJob& Job) {
             entries.push_back(std::move(entry));
         }
     }
-    return base::writeFileAtomic(Job.File, WriteHistoryFile(entries)) ? HistorySaveResult::Saved
+    return base::writeFileAtomic(job.File, WriteHistoryFile(entries)) ? HistorySaveResult::Saved
                                                                       : HistorySaveResult::Failed;
 }
 
-HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesystem::path& File,
-                                       const engine::ProtocolList& Library) {
-    const std::optional<HistorySaveJob> job = PrepareHistorySave(project, File, Library);
+HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesystem::path& file,
+                                       const engine::ProtocolList& library) {
+    const std::optional<HistorySaveJob> job = PrepareHistorySave(project, file, library);
     return job ? WriteHistorySave(*job) : HistorySaveResult::NotNeeded;
 }
 
-bool LoadHistoryEntry(Project& Info, const DeviceTextLoader& Loader, const std::filesystem::path& File,
-                      std::int64_t I) {
+bool LoadHistoryEntry(Project& info, const DeviceTextLoader& loader, const std::filesystem::path& file,
+                      std::int64_t i) {
     HistoryEntry entry;
-    if (ReadHistoryEntry(File, I, entry) != HistoryEntryResult::Ok) return false;
-    return Loader.LoadProjectText(Info, entry.Body) == DeviceTextResult::Ok;
+    if (ReadHistoryEntry(file, i, entry) != HistoryEntryResult::Ok) return false;
+    return loader.LoadProjectText(info, entry.Body) == DeviceTextResult::Ok;
 }
 
-void AddHistoryMenuItem(std::vector<HistoryMenuItem>& Menu, std::string_view Caption, std::int32_t Number) {
+void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view Caption, std::int32_t number) {
     const std::string caption = Caption.empty() ? std::string(kHistoryNullText) : std::string(Caption);
-    if (Number < 0)
-        Menu.push_back({caption, Number, false});
+    if (number < 0)
+        menu.push_back({caption, number, false});
     else
-        Menu.push_back({std::to_string(Number) + " " + caption, Number, true});
+        menu.push_back({std::to_string(number) + " " + caption, number, true});
 }
 
-std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& File) {
+std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& file) {
     std::vector<HistoryMenuItem> menu;
-    const auto bytes = base::readFileBytes(File, kMaxHistoryBytes);
+    const auto bytes = base::readFileBytes(file, kMaxHistoryBytes);
     const std::optional<HistoryHeader> header = bytes ? ReadHistoryHeader(*bytes) : std::nullopt;
     if (header && header->Valid(bytes->size()) && header->Count >= 0 &&
         static_cast<std::size_t>(header->Count) <= kHistoryMaxEntries) {
@@ -105,8 +105,8 @@ std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& File) 
     return menu;
 }
 
-std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t Family) {
-    return FillHistoryMenu(HistoryFileName(core, Family));
+std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t family) {
+    return FillHistoryMenu(HistoryFileName(core, family));
 }
 
 std::int32_t ReadHistoryEntryModel(std::int64_t /*I*/, std::uint8_t /*Family*/) {

@@ -30,7 +30,7 @@ inline constexpr std::string_view kHistoryNullText = "NULL";
 inline constexpr std::string_view kHistoryNoneText = "None";
 
 // data\History1.dat of the program folder for a non-zero family, else data\History0.dat.
-std::filesystem::path HistoryFileName(const CoreState& core, std::uint8_t Family);
+std::filesystem::path HistoryFileName(const CoreState& core, std::uint8_t family);
 
 // Per slot of the project its model, else its code number, else "NULL", each followed by " |";
 // cut to 125 bytes of GB18030.
@@ -48,20 +48,20 @@ struct HistorySaveJob {
 };
 
 // The job for the project's entry; nullopt when nothing is to be stored.
-std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::filesystem::path File,
-                                                 const engine::ProtocolList& Library);
+std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::filesystem::path file,
+                                                 const engine::ProtocolList& library);
 // The entry becomes entry 0, followed by the file's old entries while they read (at most nine; an
 // entry that cannot be read ends the list). A file with an invalid header counts as empty.
-HistorySaveResult WriteHistorySave(const HistorySaveJob& Job);
+HistorySaveResult WriteHistorySave(const HistorySaveJob& job);
 // Both steps at once.
-HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesystem::path& File,
-                                       const engine::ProtocolList& Library);
+HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesystem::path& file,
+                                       const engine::ProtocolList& library);
 
 // Entry I into the slots (LoadProjectText). False, slots untouched, when the file is missing, its
 // header is invalid, it holds no entry I, the body does not lie inside the file, or the text fails
 // to load.
-bool LoadHistoryEntry(Project& Info, const DeviceTextLoader& Loader, const std::filesystem::path& File,
-                      std::int64_t I);
+bool LoadHistoryEntry(Project& info, const DeviceTextLoader& loader, const std::filesystem::path& file,
+                      std::int64_t i);
 
 struct HistoryMenuItem {
     std::string Caption;
@@ -73,12 +73,12 @@ struct HistoryMenuItem {
 
 // Caption "NULL" when empty; below 0 Number gives the caption alone, disabled; otherwise the
 // number, a blank and the caption.
-void AddHistoryMenuItem(std::vector<HistoryMenuItem>& Menu, std::string_view Caption, std::int32_t Number);
+void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view caption, std::int32_t number);
 // One item per entry of a valid file with at most 10 entries; otherwise the disabled "None".
-std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& File);
-std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t Family);
+std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& file);
+std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t family);
 
 // Entries record no remote model: always 0, so opening an entry keeps the loaded model.
-std::int32_t ReadHistoryEntryModel(std::int64_t I, std::uint8_t Family);
+std::int32_t ReadHistoryEntryModel(std::int64_t i, std::uint8_t family);
 
 } // namespace ir::core

@@ -49,7 +49,7 @@ std::optional<HistoryHeader> ReadHistoryHeader(std::span<const std::uint8_t> fil
     return h;
 }
 
-HistoryEntryResult ReadHistoryEntry(std::span<const std::uint8_t> file, std::int64_t I, HistoryEntry& Entry) {
+HistoryEntryResult ReadHistoryEntry(std::span<const std::uint8_t> file, std::int64_t I, HistoryEntry& entry) {
     const std::optional<HistoryHeader> header = ReadHistoryHeader(file);
     if (!header || !header->Valid(file.size()) || header->Count < 0 ||
         static_cast<std::size_t>(header->Count) > kHistoryMaxEntries)
@@ -62,17 +62,17 @@ HistoryEntryResult ReadHistoryEntry(std::span<const std::uint8_t> file, std::int
         static_cast<std::size_t>(length) > file.size() - static_cast<std::size_t>(offset))
         return HistoryEntryResult::Damaged;
     const auto body = file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
-    Entry.Description = header->Descriptions[i];
-    Entry.StateBytes = header->StateBytes[i];
-    Entry.Body.assign(body.begin(), body.end());
+    entry.Description = header->Descriptions[i];
+    entry.StateBytes = header->StateBytes[i];
+    entry.Body.assign(body.begin(), body.end());
     return HistoryEntryResult::Ok;
 }
 
-HistoryEntryResult ReadHistoryEntry(const std::filesystem::path& FileName, std::int64_t I,
-                                    HistoryEntry& Entry) {
-    const auto bytes = base::readFileBytes(FileName, kMaxHistoryBytes);
+HistoryEntryResult ReadHistoryEntry(const std::filesystem::path& fileName, std::int64_t i,
+                                    HistoryEntry& entry) {
+    const auto bytes = base::readFileBytes(fileName, kMaxHistoryBytes);
     if (!bytes) return HistoryEntryResult::Missing;
-    return ReadHistoryEntry(*bytes, I, Entry);
+    return ReadHistoryEntry(*bytes, i, entry);
 }
 
 std::vector<std::uint8_t> WriteHistoryFile(std::span<const HistoryEntry> entries) {

@@ -63,9 +63,9 @@ enum class HistoryEntryResult {
     Damaged,       // the body starts beyond the end of the file or is cut short by it
 };
 
-HistoryEntryResult ReadHistoryEntry(std::span<const std::uint8_t> file, std::int64_t I, HistoryEntry& Entry);
-HistoryEntryResult ReadHistoryEntry(const std::filesystem::path& FileName, std::int64_t I,
-                                    HistoryEntry& Entry);
+HistoryEntryResult ReadHistoryEntry(std::span<const std::uint8_t> file, std::int64_t i, HistoryEntry& entry);
+HistoryEntryResult ReadHistoryEntry(const std::filesystem::path& fileName, std::int64_t i,
+                                    HistoryEntry& entry);
 
 // A history file holding the first ten entries, in order.
 std::vector<std::uint8_t> WriteHistoryFile(std::span<const HistoryEntry> entries);

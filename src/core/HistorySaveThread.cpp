@@ -9,7 +9,7 @@
 
 namespace ir::core {
 
-HistorySaveThread::HistorySaveThread(Completion Done) : done_(std::move(Done)) {}
+HistorySaveThread::HistorySaveThread(Completion done) : done_(std::move(done)) {}
 
 HistorySaveThread::~HistorySaveThread() {
     Wait();
@@ -19,13 +19,13 @@ void HistorySaveThread::Wait() {
     if (thread_.joinable()) thread_.join();
 }
 
-void HistorySaveThread::StartHistorySave(const Project& project, std::filesystem::path File,
-                                          const engine::ProtocolList& Library) {
+void HistorySaveThread::StartHistorySave(const Project& project, std::filesystem::path file,
+                                          const engine::ProtocolList& library) {
     Wait();
     std::optional<HistorySaveJob> job;
     bool prepared = true;
     try {
-        job = PrepareHistorySave(project, std::move(File), Library);
+        job = PrepareHistorySave(project, std::move(file), library);
     } catch (...) {
         prepared = false;
     }

@@ -20,15 +20,15 @@ class HistorySaveThread {
     // It must not start another save itself.
     using Completion = std::function<void(HistorySaveResult)>;
 
-    explicit HistorySaveThread(Completion Done);
+    explicit HistorySaveThread(Completion done);
     ~HistorySaveThread();
     HistorySaveThread(const HistorySaveThread&) = delete;
     HistorySaveThread& operator=(const HistorySaveThread&) = delete;
 
     // Builds the project's entry here (the library may change while the thread runs), then
     // writes it on the save thread. Any error ends as Failed.
-    void StartHistorySave(const Project& project, std::filesystem::path File,
-                          const engine::ProtocolList& Library);
+    void StartHistorySave(const Project& project, std::filesystem::path file,
+                          const engine::ProtocolList& library);
 
     // Returns once no save is running.
     void Wait();

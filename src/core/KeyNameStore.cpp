@@ -42,10 +42,10 @@ std::filesystem::path KeyNameStore::appFolder() const {
     return appFolder_.empty() && core_ != nullptr ? core_->AppPath : appFolder_;
 }
 
-void KeyNameStore::LoadKeyNames(const std::filesystem::path& Folder) {
+void KeyNameStore::LoadKeyNames(const std::filesystem::path& folder) {
     KeyNameGroups.clear();
     base::IniFile ini;
-    if (!ini.load(base::PathResolver(Folder).resolve(kKeyNameFile))) return;
+    if (!ini.load(base::PathResolver(folder).resolve(kKeyNameFile))) return;
     const std::int32_t count = ini.readInteger(kOptionSection, "count", 0);
     // Only the keys that exist can name a group, so they are visited instead of 0 .. count-1
     // (a count of two billion must not mean two billion look-ups). The first entry of a name wins.
@@ -64,8 +64,8 @@ void KeyNameStore::LoadKeyNames(const std::filesystem::path& Folder) {
     }
 }
 
-bool KeyNameStore::SaveKeyNames(const std::filesystem::path& Folder) const {
-    const std::filesystem::path file = base::PathResolver(Folder).resolve(kKeyNameFile);
+bool KeyNameStore::SaveKeyNames(const std::filesystem::path& folder) const {
+    const std::filesystem::path file = base::PathResolver(folder).resolve(kKeyNameFile);
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     base::IniFile ini;
@@ -81,51 +81,51 @@ bool KeyNameStore::SaveKeyNames(const std::filesystem::path& Folder) const {
     return ok && ini.saveAs(file);
 }
 
-std::string KeyNameStore::GetKeyName(std::int64_t Group, std::int64_t Column) const {
-    if (Group < 0 || static_cast<std::uint64_t>(Group) >= KeyNameGroups.size()) return {};
-    if (Column < 0 || static_cast<std::uint64_t>(Column) >= kKeyNameColumns) return {};
-    return KeyNameGroups[static_cast<std::size_t>(Group)].KeyNames[static_cast<std::size_t>(Column)];
+std::string KeyNameStore::GetKeyName(std::int64_t group, std::int64_t column) const {
+    if (group < 0 || static_cast<std::uint64_t>(group) >= KeyNameGroups.size()) return {};
+    if (column < 0 || static_cast<std::uint64_t>(column) >= kKeyNameColumns) return {};
+    return KeyNameGroups[static_cast<std::size_t>(group)].KeyNames[static_cast<std::size_t>(column)];
 }
 
-std::int32_t KeyNameStore::IndexOfKeyNameGroup(std::string_view Text) const {
+std::int32_t KeyNameStore::IndexOfKeyNameGroup(std::string_view text) const {
     for (std::size_t i = 0; i < KeyNameGroups.size(); ++i)
-        if (Text.find(base::toUpperAscii(KeyNameGroups[i].GroupName)) != std::string_view::npos)
+        if (text.find(base::toUpperAscii(KeyNameGroups[i].GroupName)) != std::string_view::npos)
             return static_cast<std::int32_t>(i);
     return -1;
 }
 
-bool KeyNameStore::IsKeyNameInColumn(std::string_view Name, std::int64_t Column) const {
+bool KeyNameStore::IsKeyNameInColumn(std::string_view Name, std::int64_t column) const {
     if (engine::TrimAscii(Name).empty()) return false;
-    if (Column < 0 || static_cast<std::uint64_t>(Column) >= kKeyNameColumns) return false;
+    if (column < 0 || static_cast<std::uint64_t>(column) >= kKeyNameColumns) return false;
     return std::any_of(KeyNameGroups.begin(), KeyNameGroups.end(), [&](const KeyNameGroup& group) {
-        return base::equalsIgnoreAsciiCase(group.KeyNames[static_cast<std::size_t>(Column)], Name);
+        return base::equalsIgnoreAsciiCase(group.KeyNames[static_cast<std::size_t>(column)], Name);
     });
 }
 
-void KeyNameStore::LoadKeyCare(std::int64_t ModelId) {
-    const std::filesystem::path file = base::PathResolver(appFolder()).resolve(KeyCareFileName(ModelId));
+void KeyNameStore::LoadKeyCare(std::int64_t modelId) {
+    const std::filesystem::path file = base::PathResolver(appFolder()).resolve(KeyCareFileName(modelId));
     std::error_code error;
     if (std::filesystem::exists(file, error)) {
         // A damaged file keeps the records of the model loaded before.
         ReadKeyCare(file, KeyCareItems);
         return;
     }
-    BuildKeyCareFromModel(ModelId);
+    BuildKeyCareFromModel(modelId);
     MergeGenericKeyCare();
 }
 
-bool KeyNameStore::SaveKeyCare(const KeyCareEntries& Items, std::int64_t ModelId) const {
-    const std::filesystem::path file = base::PathResolver(appFolder()).resolve(KeyCareFileName(ModelId));
+bool KeyNameStore::SaveKeyCare(const KeyCareEntries& items, std::int64_t modelId) const {
+    const std::filesystem::path file = base::PathResolver(appFolder()).resolve(KeyCareFileName(modelId));
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    return base::writeFileAtomic(file, WriteKeyCareFile(Items));
+    return base::writeFileAtomic(file, WriteKeyCareFile(items));
 }
 
-void KeyNameStore::BuildKeyCareFromModel(std::int64_t ModelId) {
+void KeyNameStore::BuildKeyCareFromModel(std::int64_t modelId) {
     ModelStore models;
     models.setAppFolder(appFolder());
     ModelRecord rec;
-    if (!models.FindModelById(rec, ModelId)) return;
+    if (!models.FindModelById(rec, modelId)) return;
     KeyCareEntries items(rec.KeyEntryCount);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ModelKeyEntry& key = rec.Keys[i];
@@ -142,13 +142,13 @@ void KeyNameStore::MergeGenericKeyCare() {
         MergeKeyCareItem(record);
 }
 
-void KeyNameStore::MergeKeyCareItem(const KeyCareEntry& Record) {
+void KeyNameStore::MergeKeyCareItem(const KeyCareEntry& record) {
     const auto target = std::find_if(KeyCareItems.begin(), KeyCareItems.end(),
-                                     [&](const KeyCareEntry& item) { return item.KeyId == Record.KeyId; });
+                                     [&](const KeyCareEntry& item) { return item.KeyId == record.KeyId; });
     if (target == KeyCareItems.end()) return;
     std::size_t slot = 1;
     for (std::size_t k = 1; k < kKeyCareNames; ++k) {
-        const std::string& alias = Record.Names[k];
+        const std::string& alias = record.Names[k];
         if (engine::TrimAscii(alias).empty() || base::equalsIgnoreAsciiCase(alias, target->Names[0]))
             continue;
         target->Names[slot++] = CutShortString(alias, kKeyCareNameCapacity);
@@ -169,11 +169,11 @@ std::int32_t KeyNameStore::FindKeyCareItem(std::string_view Text) const {
     return -1;
 }
 
-bool KeyNameStore::IsNameInKeyCareItem(std::string_view Text, std::int64_t Index) const {
-    if (Index < 0 || static_cast<std::uint64_t>(Index) >= KeyCareItems.size()) return false;
-    const auto& names = KeyCareItems[static_cast<std::size_t>(Index)].Names;
+bool KeyNameStore::IsNameInKeyCareItem(std::string_view text, std::int64_t index) const {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= KeyCareItems.size()) return false;
+    const auto& names = KeyCareItems[static_cast<std::size_t>(index)].Names;
     return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& name) { return base::equalsIgnoreAsciiCase(name, Text); });
+                       [&](const std::string& name) { return base::equalsIgnoreAsciiCase(name, text); });
 }
 
 bool KeyNameStore::KeyNamesMatch(std::string_view A, std::string_view B) const {

@@ -42,32 +42,32 @@ class KeyNameStore {
     std::filesystem::path appFolder() const;
 
     // Fills KeyNameGroups from Folder/data/keyname.ini; a missing file leaves no groups.
-    void LoadKeyNames(const std::filesystem::path& Folder);
+    void LoadKeyNames(const std::filesystem::path& folder);
     // Writes KeyNameGroups as Folder/data/keyname.ini (atomically); false when it cannot be written.
-    bool SaveKeyNames(const std::filesystem::path& Folder) const;
+    bool SaveKeyNames(const std::filesystem::path& folder) const;
 
     // Empty when Group is not a group index or Column is outside 0 .. 85.
-    std::string GetKeyName(std::int64_t Group, std::int64_t Column) const;
+    std::string GetKeyName(std::int64_t group, std::int64_t column) const;
     // First group whose upper-case name occurs in Text (Text is expected in upper case); -1 when none.
-    std::int32_t IndexOfKeyNameGroup(std::string_view Text) const;
+    std::int32_t IndexOfKeyNameGroup(std::string_view text) const;
     // Some group's name of that column equals Name without regard to case; false for a blank Name.
-    bool IsKeyNameInColumn(std::string_view Name, std::int64_t Column) const;
+    bool IsKeyNameInColumn(std::string_view name, std::int64_t column) const;
 
     // The model's KeyCare file, or when it is missing the model's own key names with the generic
     // aliases merged in (not written back). A file whose size field is wrong changes nothing.
-    void LoadKeyCare(std::int64_t ModelId);
+    void LoadKeyCare(std::int64_t modelId);
     // False when the file cannot be written (the previous file is then untouched).
-    bool SaveKeyCare(const KeyCareEntries& Items, std::int64_t ModelId) const;
-    void BuildKeyCareFromModel(std::int64_t ModelId);
+    bool SaveKeyCare(const KeyCareEntries& items, std::int64_t modelId) const;
+    void BuildKeyCareFromModel(std::int64_t modelId);
     void MergeGenericKeyCare();
-    void MergeKeyCareItem(const KeyCareEntry& Record);
+    void MergeKeyCareItem(const KeyCareEntry& record);
 
     // First record whose name 0 equals the trimmed Text, else the first with such an alias;
     // -1 when none or Text is blank. Case is ignored.
-    std::int32_t FindKeyCareItem(std::string_view Text) const;
-    bool IsNameInKeyCareItem(std::string_view Text, std::int64_t Index) const;
+    std::int32_t FindKeyCareItem(std::string_view text) const;
+    bool IsNameInKeyCareItem(std::string_view text, std::int64_t index) const;
     // One-sided: A is looked up in the aliases, B is compared with the record found.
-    bool KeyNamesMatch(std::string_view A, std::string_view B) const;
+    bool KeyNamesMatch(std::string_view a, std::string_view b) const;
 
     void reset();
 

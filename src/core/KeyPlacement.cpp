@@ -99,96 +99,96 @@ void NamePasses(CodeKeys& keys, std::size_t listCount, std::size_t targetCount, 
 
 } // namespace
 
-KeyPlacement::KeyPlacement(Project& Info, const KeyNameStore& Names,
-                           const engine::ProtocolList& Library)
-    : info_(Info), names_(Names), library_(Library) {}
+KeyPlacement::KeyPlacement(Project& info, const KeyNameStore& names,
+                           const engine::ProtocolList& library)
+    : info_(info), names_(names), library_(library) {}
 
-std::int32_t KeyPlacement::FindKeyByKeyId(std::int64_t KeyIndex, bool Mapped, std::int64_t Slot) const {
-    const std::size_t count = PlaceableKeyCount(info_, Slot);
-    return KeyIdIndex(ModelKeyCodes(info_, Slot, count, Mapped), ScanFromLast(info_, Slot)).Find(KeyIndex);
+std::int32_t KeyPlacement::FindKeyByKeyId(std::int64_t keyIndex, bool mapped, std::int64_t slot) const {
+    const std::size_t count = PlaceableKeyCount(info_, slot);
+    return KeyIdIndex(ModelKeyCodes(info_, slot, count, mapped), ScanFromLast(info_, slot)).Find(keyIndex);
 }
 
-std::int32_t KeyPlacement::FindKeyForModelKey(const CodeKeys& Keys, std::int64_t K) const {
-    const KeyCareEntry* record = KeyCareRecord(names_, K);
+std::int32_t KeyPlacement::FindKeyForModelKey(const CodeKeys& keys, std::int64_t k) const {
+    const KeyCareEntry* record = KeyCareRecord(names_, k);
     if (record == nullptr) return -1;
-    return PlacementNames(Keys, Keys.size(), {}, names_).FirstUnplacedNamedIn(*record, Keys);
+    return PlacementNames(keys, keys.size(), {}, names_).FirstUnplacedNamedIn(*record, keys);
 }
 
-void KeyPlacement::AssignKeysByName(CodeKeys& Keys, std::int64_t Slot) {
+void KeyPlacement::AssignKeysByName(CodeKeys& keys, std::int64_t Slot) {
     if (!IsSlotIndex(Slot)) return;
     ClearSlotKeys(info_, Slot, false);
-    for (CodeKey& key : Keys)
+    for (CodeKey& key : keys)
         key.Placed = 0;
     const std::size_t count = PlaceableKeyCount(info_, Slot);
     const auto store = [&](std::size_t k, std::size_t l) {
-        StoreKeyInSlot(info_, Slot, static_cast<std::int64_t>(k), Keys[l], library_);
-        Keys[l].Placed = 1;
+        StoreKeyInSlot(info_, Slot, static_cast<std::int64_t>(k), keys[l], library_);
+        keys[l].Placed = 1;
     };
 
     // Remapped KeyIDs first, then default KeyIDs; every list key takes part, placed or not.
     for (const bool mapped : {true, false}) {
         const KeyIdIndex index(ModelKeyCodes(info_, Slot, count, mapped), ScanFromLast(info_, Slot));
-        for (std::size_t l = 0; l < Keys.size(); ++l)
-            if (const std::int32_t k = index.Find(Keys[l].KeyIndex); k >= 0)
+        for (std::size_t l = 0; l < keys.size(); ++l)
+            if (const std::int32_t k = index.Find(keys[l].KeyIndex); k >= 0)
                 store(static_cast<std::size_t>(k), l);
     }
 
-    PlacementNames names(Keys, Keys.size(), ModelKeyNames(info_, count), names_);
+    PlacementNames names(keys, keys.size(), ModelKeyNames(info_, count), names_);
     const auto isFree = [&](std::size_t k) {
         return !IsKeyAssigned(info_, Slot, static_cast<std::int64_t>(k));
     };
     for (std::size_t k = 0; k < count; ++k) {
         if (!isFree(k)) continue;
         const KeyCareEntry* record = KeyCareRecord(names_, static_cast<std::int64_t>(k));
-        const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, Keys) : -1;
+        const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, keys) : -1;
         if (l >= 0) store(k, static_cast<std::size_t>(l));
     }
     NamePasses(
-        Keys, Keys.size(), count, names,
+        keys, keys.size(), count, names,
         [&](std::size_t k) { return isFree(k) && PassesSlotRule(info_, Slot, k); },
         [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, store);
 }
 
-void KeyPlacement::ArrangeSlotKeys(CodeKeys& Keys, std::int64_t Slot) {
+void KeyPlacement::ArrangeSlotKeys(CodeKeys& keys, std::int64_t Slot) {
     if (!IsSlotIndex(Slot)) return;
     ClearSlotKeys(info_, Slot, false);
-    for (CodeKey& key : Keys)
+    for (CodeKey& key : keys)
         key.Placed = 0;
     const std::size_t count = PlaceableKeyCount(info_, Slot);
     const auto store = [&](std::size_t k, std::size_t l) {
-        StoreKeyInSlot(info_, Slot, static_cast<std::int64_t>(k), Keys[l], library_);
-        Keys[l].Placed = 1;
+        StoreKeyInSlot(info_, Slot, static_cast<std::int64_t>(k), keys[l], library_);
+        keys[l].Placed = 1;
     };
 
-    PlacementNames names(Keys, Keys.size(), ModelKeyNames(info_, count), names_);
+    PlacementNames names(keys, keys.size(), ModelKeyNames(info_, count), names_);
     const bool learningSlot = Slot % 2 == 1;
     for (std::size_t k = 0; k < count; ++k) {
         if ((info_.Keys[k].Learnable != 0) != learningSlot) continue;
         const KeyCareEntry* record = KeyCareRecord(names_, static_cast<std::int64_t>(k));
-        const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, Keys) : -1;
+        const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, keys) : -1;
         if (l >= 0) store(k, static_cast<std::size_t>(l));
     }
     const auto isFree = [&](std::size_t k) {
         return !IsKeyAssigned(info_, Slot, static_cast<std::int64_t>(k));
     };
     NamePasses(
-        Keys, Keys.size(), count, names,
+        keys, keys.size(), count, names,
         [&](std::size_t k) { return isFree(k) && PassesSlotRule(info_, Slot, k); },
         [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, store);
 }
 
-void KeyPlacement::AssignKeysByIndex(const CodeKeys& Keys, std::int64_t Slot) {
-    if (!IsSlotIndex(Slot)) return;
-    ClearSlotKeys(info_, Slot, false);
-    const std::size_t size = info_.SlotKeys[static_cast<std::size_t>(Slot)].size();
-    for (const CodeKey& key : Keys)
+void KeyPlacement::AssignKeysByIndex(const CodeKeys& keys, std::int64_t slot) {
+    if (!IsSlotIndex(slot)) return;
+    ClearSlotKeys(info_, slot, false);
+    const std::size_t size = info_.SlotKeys[static_cast<std::size_t>(slot)].size();
+    for (const CodeKey& key : keys)
         if (key.KeyIndex >= 0 && static_cast<std::size_t>(key.KeyIndex) < size)
-            StoreKeyInSlot(info_, Slot, key.KeyIndex, key, library_);
+            StoreKeyInSlot(info_, slot, key.KeyIndex, key, library_);
 }
 
-void KeyPlacement::AssignMacroKeys(const CodeKeys& Keys, std::int64_t Slot) {
-    if (!IsSlotIndex(Slot)) return;
-    const std::size_t size = info_.SlotKeys[static_cast<std::size_t>(Slot)].size();
+void KeyPlacement::AssignMacroKeys(const CodeKeys& keys, std::int64_t slot) {
+    if (!IsSlotIndex(slot)) return;
+    const std::size_t size = info_.SlotKeys[static_cast<std::size_t>(slot)].size();
     for (const ModelTableKey& model : info_.Keys) {
         if (model.Kind != kKeyKindMacro) continue;
         // Only key ids 57 .. 64 are macro numbers; any other id would reach other macros' steps.
@@ -197,51 +197,51 @@ void KeyPlacement::AssignMacroKeys(const CodeKeys& Keys, std::int64_t Slot) {
         for (std::int32_t step = 0; step < kMacroSteps; ++step) {
             const std::int32_t index = macro + kMacroCount * step;
             if (static_cast<std::size_t>(index) >= size) continue;
-            for (const CodeKey& key : Keys)
-                if (key.KeyIndex == index) StoreKeyInSlot(info_, Slot, index, key, library_);
+            for (const CodeKey& key : keys)
+                if (key.KeyIndex == index) StoreKeyInSlot(info_, slot, index, key, library_);
         }
     }
 }
 
-void KeyPlacement::MatchKeysToTable(CodeKeys& Keys, std::int64_t Slot, ModelTableKeys& Table) {
+void KeyPlacement::MatchKeysToTable(CodeKeys& Keys, std::int64_t slot, ModelTableKeys& table) {
     for (CodeKey& key : Keys)
         key.Placed = 0;
-    if (!IsSlotIndex(Slot)) return;
+    if (!IsSlotIndex(slot)) return;
     // An entry records its list key's index in a byte whose 255 means "free".
     const std::size_t listCount = std::min<std::size_t>(Keys.size(), kTableEntryFree);
     const auto modelKeyOf = [&](std::size_t e) -> std::int64_t {
-        const std::int8_t k = Table[e].Kind;
+        const std::int8_t k = table[e].Kind;
         return k >= 0 && static_cast<std::size_t>(k) < info_.Keys.size() ? k : -1;
     };
     const auto take = [&](std::size_t e, std::size_t l) {
-        Table[e].KeyId = static_cast<std::uint8_t>(l);
+        table[e].KeyId = static_cast<std::uint8_t>(l);
         Keys[l].Placed = 1;
     };
 
     for (const bool mapped : {true, false}) {
-        std::vector<std::int32_t> codes(Table.size(), kNoKeyId);
-        for (std::size_t e = 0; e < Table.size(); ++e)
+        std::vector<std::int32_t> codes(table.size(), kNoKeyId);
+        for (std::size_t e = 0; e < table.size(); ++e)
             if (const std::int64_t k = modelKeyOf(e); k >= 0)
-                codes[e] = GetChipKeyCode(info_, Slot, k, mapped);
+                codes[e] = GetChipKeyCode(info_, slot, k, mapped);
         const KeyIdIndex index(codes, false);
         for (std::size_t l = 0; l < listCount; ++l)
             if (const std::int32_t e = index.Find(Keys[l].KeyIndex); e >= 0)
                 take(static_cast<std::size_t>(e), l);
     }
 
-    std::vector<std::string_view> entryNames(Table.size());
-    for (std::size_t e = 0; e < Table.size(); ++e)
-        entryNames[e] = Table[e].Name;
+    std::vector<std::string_view> entryNames(table.size());
+    for (std::size_t e = 0; e < table.size(); ++e)
+        entryNames[e] = table[e].Name;
     PlacementNames names(Keys, listCount, std::move(entryNames), names_);
-    const auto isFree = [&](std::size_t e) { return Table[e].KeyId == kTableEntryFree; };
-    for (std::size_t e = 0; e < Table.size(); ++e) {
+    const auto isFree = [&](std::size_t e) { return table[e].KeyId == kTableEntryFree; };
+    for (std::size_t e = 0; e < table.size(); ++e) {
         if (!isFree(e)) continue;
         const KeyCareEntry* record = KeyCareRecord(names_, modelKeyOf(e));
         const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, Keys) : -1;
         if (l >= 0) take(e, static_cast<std::size_t>(l));
     }
     NamePasses(
-        Keys, listCount, Table.size(), names, isFree, [&](std::size_t e) { return Table[e].DefaultKeyId; },
+        Keys, listCount, table.size(), names, isFree, [&](std::size_t e) { return table[e].DefaultKeyId; },
         take);
 }
 

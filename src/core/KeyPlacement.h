@@ -30,32 +30,32 @@ inline constexpr std::uint8_t kTableEntryFree = 255;
 
 class KeyPlacement {
   public:
-    KeyPlacement(Project& Info, const KeyNameStore& Names, const engine::ProtocolList& Library);
+    KeyPlacement(Project& info, const KeyNameStore& names, const engine::ProtocolList& library);
 
     // Clears the slot (macro keys keep their codes) and places the list by KeyID, then by name.
     // Sets each list key's Placed flag.
-    void AssignKeysByName(CodeKeys& Keys, std::int64_t Slot);
+    void AssignKeysByName(CodeKeys& keys, std::int64_t slot);
     // The same without the KeyID passes; the alias pass visits only the slot parity's keys (not
     // learnable on even slots, learnable on odd ones).
-    void ArrangeSlotKeys(CodeKeys& Keys, std::int64_t Slot);
+    void ArrangeSlotKeys(CodeKeys& keys, std::int64_t slot);
     // Clears the slot and stores each list key at the model key its KeyIndex names; a later key
     // with the same index wins.
-    void AssignKeysByIndex(const CodeKeys& Keys, std::int64_t Slot);
+    void AssignKeysByIndex(const CodeKeys& keys, std::int64_t slot);
     // Without clearing: every list key whose KeyIndex is a step of one of the model's macro keys
     // (kind -2, key id 57 .. 64) is stored at that index of the slot.
-    void AssignMacroKeys(const CodeKeys& Keys, std::int64_t Slot);
+    void AssignMacroKeys(const CodeKeys& keys, std::int64_t slot);
     // Table holds copies of model keys with KeyId 255 and Kind = the model-key index each stands
     // for. The passes of AssignKeysByName match list keys to entries instead of storing them: an
     // entry's KeyId becomes the index of its list key. Only the first 255 list keys take part.
-    void MatchKeysToTable(CodeKeys& Keys, std::int64_t Slot, ModelTableKeys& Table);
+    void MatchKeysToTable(CodeKeys& keys, std::int64_t slot, ModelTableKeys& table);
 
     // The model key that sends KeyIndex in the slot (Mapped: under the slot's map only; not
     // Mapped: by default KeyID, keys remapped in the slot left out); on an odd slot of a model
     // with learnable or split keys the last such key, else the first; -1 when none.
-    std::int32_t FindKeyByKeyId(std::int64_t KeyIndex, bool Mapped, std::int64_t Slot) const;
+    std::int32_t FindKeyByKeyId(std::int64_t keyIndex, bool mapped, std::int64_t slot) const;
     // The first list key not yet placed whose trimmed name is one of model key K's alias-record
     // names; -1 when none.
-    std::int32_t FindKeyForModelKey(const CodeKeys& Keys, std::int64_t K) const;
+    std::int32_t FindKeyForModelKey(const CodeKeys& keys, std::int64_t k) const;
 
   private:
     Project& info_;

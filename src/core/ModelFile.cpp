@@ -187,46 +187,46 @@ void Fail(const char* what) {
 }
 
 // Reads the record at `at`; returns the offset after it and its data bytes.
-std::size_t ReadRecord(const BinaryReader& r, std::size_t at, const RecordLayout& L, ModelRecord& rec) {
-    r.require(at, L.size);
-    for (std::size_t i = 0; i < L.entryCount; ++i)
-        ReadEntry(r, at + L.entries + i * L.entry.size, L.entry, rec.Keys[i]);
-    if (L.modelType != kNone) rec.ModelType = r.u8(at + L.modelType);
-    rec.ModelName = r.shortString(at + L.modelName, kModelNameCapacity);
-    if (L.keepsUnused) {
-        ReadBytes(r, at + L.modelName + 20, rec.Unused1);
-        ReadBytes(r, at + L.modelId + 2, rec.Unused2);
+std::size_t ReadRecord(const BinaryReader& r, std::size_t at, const RecordLayout& l, ModelRecord& rec) {
+    r.require(at, l.size);
+    for (std::size_t i = 0; i < l.entryCount; ++i)
+        ReadEntry(r, at + l.entries + i * l.entry.size, l.entry, rec.Keys[i]);
+    if (l.modelType != kNone) rec.ModelType = r.u8(at + l.modelType);
+    rec.ModelName = r.shortString(at + l.modelName, kModelNameCapacity);
+    if (l.keepsUnused) {
+        ReadBytes(r, at + l.modelName + 20, rec.Unused1);
+        ReadBytes(r, at + l.modelId + 2, rec.Unused2);
     }
-    rec.KeyEntryCount = r.u8(at + L.keyCount);
-    rec.ModelId = r.u16(at + L.modelId);
-    rec.PageCount = r.u8(at + L.pageCount);
+    rec.KeyEntryCount = r.u8(at + l.keyCount);
+    rec.ModelId = r.u16(at + l.modelId);
+    rec.PageCount = r.u8(at + l.pageCount);
     if (rec.PageCount > kModelPages) Fail("model page count");
     for (std::size_t p = 0; p < kModelPages; ++p) {
-        rec.PageNames[p] = r.shortString(at + L.pageNames + p * kPageNameStride, kModelPageNameCapacity);
-        if (L.trimPageNames) rec.PageNames[p] = engine::TrimAscii(rec.PageNames[p]);
+        rec.PageNames[p] = r.shortString(at + l.pageNames + p * kPageNameStride, kModelPageNameCapacity);
+        if (l.trimPageNames) rec.PageNames[p] = engine::TrimAscii(rec.PageNames[p]);
     }
-    rec.PictureLength = r.i32(at + L.pictureLength);
-    rec.DeviceType = r.u8(at + L.deviceType);
-    rec.SplitModel = r.u8(at + L.splitModel);
-    rec.SplitCount = r.u8(at + L.splitCount);
-    if (L.tableCount1 != kNone) {
-        rec.TableCount1 = r.i32(at + L.tableCount1);
-        rec.TableCount2 = r.i32(at + L.tableCount2);
+    rec.PictureLength = r.i32(at + l.pictureLength);
+    rec.DeviceType = r.u8(at + l.deviceType);
+    rec.SplitModel = r.u8(at + l.splitModel);
+    rec.SplitCount = r.u8(at + l.splitCount);
+    if (l.tableCount1 != kNone) {
+        rec.TableCount1 = r.i32(at + l.tableCount1);
+        rec.TableCount2 = r.i32(at + l.tableCount2);
     }
 
-    if (L.learnableCount != kNone) {
-        const std::size_t m = r.u8(at + L.learnableCount);
+    if (l.learnableCount != kNone) {
+        const std::size_t m = r.u8(at + l.learnableCount);
         if (m > kMaxLearnableItems) Fail("learnable key count");
-        for (std::size_t i = 0; i < L.entryCount; ++i) {
+        for (std::size_t i = 0; i < l.entryCount; ++i) {
             for (std::size_t k = 0; k < m; ++k)
                 if (r.u8(at + kLearnableItemsOffset + k * kLearnableItemSize) == rec.Keys[i].KeyId)
                     rec.Keys[i].Learnable = 1;
         }
     }
 
-    if (L.oldest) {
+    if (l.oldest) {
         const std::size_t c = rec.KeyEntryCount;
-        if (c > L.entryCount) Fail("key entry count");
+        if (c > l.entryCount) Fail("key entry count");
         if (rec.SplitModel != 0) {
             if (2 * c > kModelKeyEntries) Fail("split key entry count");
             for (std::size_t i = 0; i < c; ++i) {
@@ -242,14 +242,14 @@ std::size_t ReadRecord(const BinaryReader& r, std::size_t at, const RecordLayout
             }
             rec.KeyEntryCount = static_cast<std::uint8_t>(2 * c);
         }
-    } else if (rec.KeyEntryCount > L.entryCount) {
+    } else if (rec.KeyEntryCount > l.entryCount) {
         Fail("key entry count");
     }
 
-    std::size_t next = at + L.size;
-    switch (L.data) {
+    std::size_t next = at + l.size;
+    switch (l.data) {
     case DataRule::DataLength: {
-        const std::int32_t length = r.i32(at + L.dataLength);
+        const std::int32_t length = r.i32(at + l.dataLength);
         if (length < 0) Fail("data length");
         rec.Data = r.copy(next, static_cast<std::size_t>(length));
         if (!ModelDataFits(rec)) Fail("picture or table counts");
@@ -301,21 +301,21 @@ std::vector<std::uint8_t> LearnableKeyIds(const ModelRecord& rec, std::size_t en
     return ids;
 }
 
-void WriteRecord(BinaryWriter& w, const ModelRecord& rec, const RecordLayout& L) {
+void WriteRecord(BinaryWriter& w, const ModelRecord& rec, const RecordLayout& l) {
     if (rec.PageCount > kModelPages) Refuse("more than 8 pages");
-    const bool split = L.oldest && rec.SplitModel != 0;
+    const bool split = l.oldest && rec.SplitModel != 0;
     std::size_t storedKeys = rec.KeyEntryCount;
     if (split) {
         if (rec.KeyEntryCount % 2 != 0) Refuse("odd key entry count of a split model");
         storedKeys = rec.KeyEntryCount / 2u;
     }
-    if (storedKeys > L.entryCount) Refuse("more key entries than the layout holds");
+    if (storedKeys > l.entryCount) Refuse("more key entries than the layout holds");
     std::vector<std::uint8_t> learnable;
-    if (L.learnableCount != kNone) {
-        learnable = LearnableKeyIds(rec, L.entryCount);
+    if (l.learnableCount != kNone) {
+        learnable = LearnableKeyIds(rec, l.entryCount);
         if (learnable.size() > kMaxLearnableItems) Refuse("more learnable keys than the layout holds");
     }
-    switch (L.data) {
+    switch (l.data) {
     case DataRule::DataLength:
         if (!ModelDataFits(rec)) Refuse("picture or tables larger than the data");
         break;
@@ -334,42 +334,42 @@ void WriteRecord(BinaryWriter& w, const ModelRecord& rec, const RecordLayout& L)
     }
 
     const std::size_t at = w.size();
-    w.reserveTo(at + L.size);
-    for (std::size_t i = 0; i < L.entryCount; ++i) {
+    w.reserveTo(at + l.size);
+    for (std::size_t i = 0; i < l.entryCount; ++i) {
         // Entries c .. 2c-1 of a split model are the copies made when reading; the file does not
         // hold them.
         if (split && i >= storedKeys && i < 2 * storedKeys) continue;
-        WriteEntry(w, at + L.entries + i * L.entry.size, L.entry, rec.Keys[i]);
+        WriteEntry(w, at + l.entries + i * l.entry.size, l.entry, rec.Keys[i]);
     }
-    if (L.modelType != kNone) w.u8(at + L.modelType, rec.ModelType);
-    w.shortString(at + L.modelName, kModelNameCapacity, rec.ModelName);
-    if (L.keepsUnused) {
-        w.bytes(at + L.modelName + 20, rec.Unused1);
-        w.bytes(at + L.modelId + 2, rec.Unused2);
+    if (l.modelType != kNone) w.u8(at + l.modelType, rec.ModelType);
+    w.shortString(at + l.modelName, kModelNameCapacity, rec.ModelName);
+    if (l.keepsUnused) {
+        w.bytes(at + l.modelName + 20, rec.Unused1);
+        w.bytes(at + l.modelId + 2, rec.Unused2);
     }
-    w.u8(at + L.keyCount, static_cast<std::uint8_t>(storedKeys));
-    w.u16(at + L.modelId, rec.ModelId);
-    w.u8(at + L.pageCount, rec.PageCount);
+    w.u8(at + l.keyCount, static_cast<std::uint8_t>(storedKeys));
+    w.u16(at + l.modelId, rec.ModelId);
+    w.u8(at + l.pageCount, rec.PageCount);
     for (std::size_t p = 0; p < kModelPages; ++p)
-        w.shortString(at + L.pageNames + p * kPageNameStride, kModelPageNameCapacity, rec.PageNames[p]);
-    w.i32(at + L.pictureLength, rec.PictureLength);
-    w.u8(at + L.deviceType, rec.DeviceType);
-    w.u8(at + L.splitModel, rec.SplitModel);
-    w.u8(at + L.splitCount, rec.SplitCount);
-    if (L.tableCount1 != kNone) {
-        w.i32(at + L.tableCount1, rec.TableCount1);
-        w.i32(at + L.tableCount2, rec.TableCount2);
+        w.shortString(at + l.pageNames + p * kPageNameStride, kModelPageNameCapacity, rec.PageNames[p]);
+    w.i32(at + l.pictureLength, rec.PictureLength);
+    w.u8(at + l.deviceType, rec.DeviceType);
+    w.u8(at + l.splitModel, rec.SplitModel);
+    w.u8(at + l.splitCount, rec.SplitCount);
+    if (l.tableCount1 != kNone) {
+        w.i32(at + l.tableCount1, rec.TableCount1);
+        w.i32(at + l.tableCount2, rec.TableCount2);
     }
-    if (L.learnableCount != kNone) {
-        w.u8(at + L.learnableCount, static_cast<std::uint8_t>(learnable.size()));
+    if (l.learnableCount != kNone) {
+        w.u8(at + l.learnableCount, static_cast<std::uint8_t>(learnable.size()));
         for (std::size_t k = 0; k < learnable.size(); ++k)
             w.u8(at + kLearnableItemsOffset + k * kLearnableItemSize, learnable[k]);
     }
 
     const auto picture = std::span(rec.Data).first(static_cast<std::size_t>(std::max(rec.PictureLength, 0)));
-    switch (L.data) {
+    switch (l.data) {
     case DataRule::DataLength:
-        w.i32(at + L.dataLength, static_cast<std::int32_t>(rec.Data.size()));
+        w.i32(at + l.dataLength, static_cast<std::int32_t>(rec.Data.size()));
         w.appendBytes(rec.Data);
         break;
     case DataRule::Picture:

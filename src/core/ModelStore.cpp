@@ -64,30 +64,30 @@ std::filesystem::path ModelStore::modelFilePath() const {
     return base::PathResolver(appFolder()).resolve("data\\model.RMF");
 }
 
-ModelFileResult ModelStore::ReadModels(ModelRecords& List) const {
-    List.clear();
+ModelFileResult ModelStore::ReadModels(ModelRecords& list) const {
+    list.clear();
     const auto bytes = base::readFileBytes(modelFilePath(), kMaxModelFileBytes);
-    return bytes ? ReadModelFile(*bytes, List) : ModelFileResult::Missing;
+    return bytes ? ReadModelFile(*bytes, list) : ModelFileResult::Missing;
 }
 
-bool ModelStore::LoadModelFile(ModelRecords& List) const {
-    return ReadModels(List) == ModelFileResult::Ok;
+bool ModelStore::LoadModelFile(ModelRecords& list) const {
+    return ReadModels(list) == ModelFileResult::Ok;
 }
 
-std::int32_t ModelStore::FindModel(ModelRecord& Rec, std::int64_t ModelId, bool Fallback,
-                                   std::uint8_t Family) const {
+std::int32_t ModelStore::FindModel(ModelRecord& rec, std::int64_t modelId, bool fallback,
+                                   std::uint8_t family) const {
     ModelRecords list;
     if (!LoadModelFile(list)) return -1;
-    const std::int32_t index = FindModelIn(list, ModelId, Fallback, Family);
-    if (index >= 0) Rec = std::move(list[static_cast<std::size_t>(index)]);
+    const std::int32_t index = FindModelIn(list, modelId, fallback, family);
+    if (index >= 0) rec = std::move(list[static_cast<std::size_t>(index)]);
     return index;
 }
 
-bool ModelStore::FindModelById(ModelRecord& Rec, std::int64_t ModelId) const {
+bool ModelStore::FindModelById(ModelRecord& Rec, std::int64_t modelId) const {
     ModelRecords list;
     if (!LoadModelFile(list)) return false;
     for (ModelRecord& rec : list) {
-        if (IdMatches(rec, ModelId)) {
+        if (IdMatches(rec, modelId)) {
             Rec = std::move(rec);
             return true;
         }
@@ -95,16 +95,16 @@ bool ModelStore::FindModelById(ModelRecord& Rec, std::int64_t ModelId) const {
     return false;
 }
 
-std::int32_t ModelStore::CountModels(std::int64_t ModelId, bool Filter, std::uint8_t DeviceType) const {
+std::int32_t ModelStore::CountModels(std::int64_t modelId, bool filter, std::uint8_t deviceType) const {
     ModelRecords list;
     LoadModelFile(list);
-    return CountModelsIn(list, ModelId, Filter, DeviceType);
+    return CountModelsIn(list, modelId, filter, deviceType);
 }
 
-std::string ModelStore::GetModelName(std::int64_t ModelId, bool Filter, std::uint8_t DeviceType) const {
+std::string ModelStore::GetModelName(std::int64_t modelId, bool filter, std::uint8_t deviceType) const {
     ModelRecords list;
     LoadModelFile(list);
-    return GetModelNameIn(list, ModelId, Filter, DeviceType);
+    return GetModelNameIn(list, modelId, filter, deviceType);
 }
 
 void ModelStore::reset() {

@@ -34,21 +34,21 @@ class ModelStore {
     std::filesystem::path modelFilePath() const;
 
     // The file read into List, with the reason when it cannot be used (List is then empty).
-    ModelFileResult ReadModels(ModelRecords& List) const;
+    ModelFileResult ReadModels(ModelRecords& list) const;
 
     // True when the file exists, its count is at most 10000 and every record fits; List then holds
     // every record in file order. False leaves List empty.
-    bool LoadModelFile(ModelRecords& List) const;
+    bool LoadModelFile(ModelRecords& list) const;
     // Index of the first record with ModelId in the family (Family is UsbMode); with Fallback the
     // family's first record when none has the id; -1 when none (Rec unchanged).
-    std::int32_t FindModel(ModelRecord& Rec, std::int64_t ModelId, bool Fallback,
-                           std::uint8_t Family) const;
+    std::int32_t FindModel(ModelRecord& rec, std::int64_t modelId, bool fallback,
+                           std::uint8_t family) const;
     // The first record with that id, of any device type.
-    bool FindModelById(ModelRecord& Rec, std::int64_t ModelId) const;
+    bool FindModelById(ModelRecord& rec, std::int64_t modelId) const;
     // Records with that id; with Filter only those of DeviceType (and of type 2 when DeviceType is 0).
-    std::int32_t CountModels(std::int64_t ModelId, bool Filter, std::uint8_t DeviceType) const;
+    std::int32_t CountModels(std::int64_t modelId, bool filter, std::uint8_t deviceType) const;
     // ModelName of the first record CountModels would count; empty when none.
-    std::string GetModelName(std::int64_t ModelId, bool Filter, std::uint8_t DeviceType) const;
+    std::string GetModelName(std::int64_t modelId, bool filter, std::uint8_t deviceType) const;
 
     void reset();
 

@@ -15,6 +15,6 @@ inline constexpr const char* kLearnSlotName = "LEARN";
 // 0xFF) becomes a row of Keys, each of the model's slots gets one code per row, unused slots get
 // none, and no slot has an active KeyID map. False, with Info unchanged, for a record with more
 // pages than the slot arrays hold (5).
-bool FillModelPart(Project& Info, const ModelRecord& Rec);
+bool FillModelPart(Project& info, const ModelRecord& rec);
 
 } // namespace ir::core

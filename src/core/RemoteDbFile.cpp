@@ -92,9 +92,9 @@ std::vector<std::uint8_t> WriteRemoteDbFile(const FactoryIndex& db, std::uint32_
     return base::deflateAll(BuildRemoteDb(db, version), base::ZFormat::Zlib);
 }
 
-void BuildModelSearchKeys(std::string_view IgnoreChars, FactoryIndex& Db) {
-    Db.SearchKeys.assign(Db.Models.size(), {});
-    for (std::size_t i = 0; i < Db.Models.size(); ++i) Db.SearchKeys[i] = ModelSearchKey(Db.Models[i].Name, IgnoreChars);
+void BuildModelSearchKeys(std::string_view ignoreChars, FactoryIndex& db) {
+    db.SearchKeys.assign(db.Models.size(), {});
+    for (std::size_t i = 0; i < db.Models.size(); ++i) db.SearchKeys[i] = ModelSearchKey(db.Models[i].Name, ignoreChars);
 }
 
 } // namespace ir::core

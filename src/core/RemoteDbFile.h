@@ -67,6 +67,6 @@ std::vector<std::uint8_t> WriteRemoteDbFile(const FactoryIndex& db, std::uint32_
 
 // Each model's search key := its name in upper case (ASCII letters) without every character that
 // occurs in IgnoreChars (characters compared exactly; nothing removed when IgnoreChars is empty).
-void BuildModelSearchKeys(std::string_view IgnoreChars, FactoryIndex& Db);
+void BuildModelSearchKeys(std::string_view ignoreChars, FactoryIndex& db);
 
 } // namespace ir::core

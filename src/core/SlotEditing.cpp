@@ -49,13 +49,13 @@ void SetTestCode(SlotKey& key, std::int32_t libIndex, std::int32_t p0, std::int3
 
 } // namespace
 
-void StoreKeyInSlot(Project& Info, std::int64_t Slot, std::int64_t K, const CodeKey& Key,
+void StoreKeyInSlot(Project& info, std::int64_t Slot, std::int64_t K, const CodeKey& Key,
                     const engine::ProtocolList& Library) {
     if (!IsSlotIndex(Slot) || K < 0) return;
     const auto slot = static_cast<std::size_t>(Slot);
     const auto k = static_cast<std::size_t>(K);
-    if (k >= Info.SlotKeys[slot].size()) return;
-    SlotKey& target = Info.SlotKeys[slot][k];
+    if (k >= info.SlotKeys[slot].size()) return;
+    SlotKey& target = info.SlotKeys[slot][k];
     // A library index the library does not hold is no protocol; the key can still carry a wave.
     if (const engine::ProtocolRecord* protocol = ProtocolAt(Library, Key.LibIndex)) {
         target.ProtocolId = FitShortString(protocol->protocolId, kProtocolIdCapacity);
@@ -65,34 +65,34 @@ void StoreKeyInSlot(Project& Info, std::int64_t Slot, std::int64_t K, const Code
             target.Params[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(Key.Params[i]));
         target.Source = FitShortString(Key.Name, kSourceCapacity);
     } else if (Key.Wave.durations01us.size() >= 2) {
-        SizedWaves(Info, slot)[k] = Key.Wave;
+        SizedWaves(info, slot)[k] = Key.Wave;
         target.Source = FitShortString(Key.Name, kSourceCapacity);
     }
 }
 
-void ResetSlotDefault(Project& Info, std::int64_t Slot, std::string_view CodeText,
-                      const engine::ProtocolList& Library) {
+void ResetSlotDefault(Project& info, std::int64_t Slot, std::string_view codeText,
+                      const engine::ProtocolList& library) {
     if (!IsSlotIndex(Slot)) return;
     const auto slot = static_cast<std::size_t>(Slot);
-    ResetSlotHeader(Info, slot, CodeText);
-    const std::int32_t libIndex = engine::FindProtocolIn(Library, kTestProtocolId);
+    ResetSlotHeader(info, slot, codeText);
+    const std::int32_t libIndex = engine::FindProtocolIn(library, kTestProtocolId);
     const auto s = static_cast<std::int32_t>(slot);
-    auto& keys = Info.SlotKeys[slot];
+    auto& keys = info.SlotKeys[slot];
     for (std::size_t k = 0; k < keys.size(); ++k) {
         SetTestCode(keys[k], libIndex, s, s / 2, static_cast<std::int32_t>(k) + 1);
         keys[k].Source =
-            k < Info.Keys.size() ? FitShortString(Info.Keys[k].Name, kSourceCapacity) : std::string();
-        if (IsMacroKey(Info, k)) keys[k].MacroDelay = kTestMacroDelayMs;
+            k < info.Keys.size() ? FitShortString(info.Keys[k].Name, kSourceCapacity) : std::string();
+        if (IsMacroKey(info, k)) keys[k].MacroDelay = kTestMacroDelayMs;
     }
 }
 
-void ResetSlotMatrix(Project& Info, std::int64_t Slot, std::string_view CodeText,
-                     const engine::ProtocolList& Library) {
+void ResetSlotMatrix(Project& info, std::int64_t Slot, std::string_view codeText,
+                     const engine::ProtocolList& library) {
     if (!IsSlotIndex(Slot)) return;
     const auto slot = static_cast<std::size_t>(Slot);
-    ResetSlotHeader(Info, slot, CodeText);
-    const std::int32_t libIndex = engine::FindProtocolIn(Library, kTestProtocolId);
-    auto& keys = Info.SlotKeys[slot];
+    ResetSlotHeader(info, slot, codeText);
+    const std::int32_t libIndex = engine::FindProtocolIn(library, kTestProtocolId);
+    auto& keys = info.SlotKeys[slot];
     const std::size_t filled = std::min(keys.size(), kTestMatrixKeys);
     for (std::size_t k = 0; k < filled; ++k) {
         const auto row = static_cast<std::int32_t>(k / 8) + 1;
@@ -103,86 +103,86 @@ void ResetSlotMatrix(Project& Info, std::int64_t Slot, std::string_view CodeText
     if (keys.size() > kTestMatrixKeys) keys[kTestMatrixKeys].LibIndex = -1;
 }
 
-void ClearAllSlots(Project& Info) {
-    const std::size_t last = std::max<std::size_t>(3, std::min<std::size_t>(Info.SlotCount, kSlotCount) - 1);
+void ClearAllSlots(Project& info) {
+    const std::size_t last = std::max<std::size_t>(3, std::min<std::size_t>(info.SlotCount, kSlotCount) - 1);
     for (std::size_t s = 0; s <= std::min(last, kSlotCount - 1); ++s)
-        ClearSlot(Info, static_cast<std::int64_t>(s), true);
-    Info.HistoryMark = -1;
+        ClearSlot(info, static_cast<std::int64_t>(s), true);
+    info.HistoryMark = -1;
 }
 
-void ClearSlot(Project& Info, std::int64_t Slot, bool Force) {
+void ClearSlot(Project& info, std::int64_t Slot, bool force) {
     if (!IsSlotIndex(Slot)) return;
     const auto slot = static_cast<std::size_t>(Slot);
-    Info.Brand[slot].clear();
-    Info.Model[slot].clear();
-    Info.CodeNumber[slot].clear();
-    Info.CodeSetId[slot] = -1;
-    Info.SlotState[slot] = kSlotFactoryOrEmpty;
-    ClearSlotKeys(Info, Slot, Force);
+    info.Brand[slot].clear();
+    info.Model[slot].clear();
+    info.CodeNumber[slot].clear();
+    info.CodeSetId[slot] = -1;
+    info.SlotState[slot] = kSlotFactoryOrEmpty;
+    ClearSlotKeys(info, Slot, force);
 }
 
-void ClearSlotKeys(Project& Info, std::int64_t Slot, bool Force) {
+void ClearSlotKeys(Project& info, std::int64_t Slot, bool force) {
     if (!IsSlotIndex(Slot)) return;
     const auto slot = static_cast<std::size_t>(Slot);
-    auto& keys = Info.SlotKeys[slot];
+    auto& keys = info.SlotKeys[slot];
     for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (!Force && IsMacroKey(Info, k)) continue;
+        if (!force && IsMacroKey(info, k)) continue;
         keys[k].LibIndex = -1;
         keys[k].Source.clear();
         keys[k].MacroEnabled = 0;
     }
-    Info.SlotWaves[slot].clear();
+    info.SlotWaves[slot].clear();
 }
 
-void CopySlotKey(Project& Info, std::int64_t S1, std::int64_t K1, std::int64_t S2, std::int64_t K2) {
+void CopySlotKey(Project& info, std::int64_t S1, std::int64_t K1, std::int64_t S2, std::int64_t K2) {
     if (!IsSlotIndex(S1) || !IsSlotIndex(S2) || K1 < 0 || K2 < 0) return;
     const auto s1 = static_cast<std::size_t>(S1), s2 = static_cast<std::size_t>(S2);
     const auto k1 = static_cast<std::size_t>(K1), k2 = static_cast<std::size_t>(K2);
-    if (k1 >= Info.SlotKeys[s1].size() || k2 >= Info.SlotKeys[s2].size()) return;
+    if (k1 >= info.SlotKeys[s1].size() || k2 >= info.SlotKeys[s2].size()) return;
     // The wave is taken before the target list changes: source and target may be one list.
-    const auto& sourceWaves = Info.SlotWaves[s1];
+    const auto& sourceWaves = info.SlotWaves[s1];
     const bool hasWave = k1 < sourceWaves.size() && !sourceWaves[k1].durations01us.empty();
     const engine::RawWave wave = hasWave ? sourceWaves[k1] : engine::RawWave{};
 
-    const SlotKey& from = Info.SlotKeys[s1][k1];
-    SlotKey& to = Info.SlotKeys[s2][k2];
+    const SlotKey& from = info.SlotKeys[s1][k1];
+    SlotKey& to = info.SlotKeys[s2][k2];
     to = from;
 
-    auto& targetWaves = Info.SlotWaves[s2];
+    auto& targetWaves = info.SlotWaves[s2];
     if (k2 < targetWaves.size()) targetWaves[k2] = {};
-    if (hasWave) SizedWaves(Info, s2)[k2] = wave;
+    if (hasWave) SizedWaves(info, s2)[k2] = wave;
 }
 
-void CopyRawWave(const engine::RawWave& Source, engine::RawWave& Dest) {
-    Dest = Source;
+void CopyRawWave(const engine::RawWave& source, engine::RawWave& dest) {
+    dest = source;
 }
 
-std::string GetSlotBrandModels(const Project& Info) {
-    if (base::equalsIgnoreAsciiCase(Info.CodeNumber[0], kTestFillText)) return {};
+std::string GetSlotBrandModels(const Project& info) {
+    if (base::equalsIgnoreAsciiCase(info.CodeNumber[0], kTestFillText)) return {};
     std::string text;
-    for (std::size_t s = 0; s < std::min<std::size_t>(Info.SlotCount, kSlotCount); ++s) {
-        text += engine::TrimAscii(Info.Brand[s]);
+    for (std::size_t s = 0; s < std::min<std::size_t>(info.SlotCount, kSlotCount); ++s) {
+        text += engine::TrimAscii(info.Brand[s]);
         text += '\r';
-        text += engine::TrimAscii(Info.Model[s]);
+        text += engine::TrimAscii(info.Model[s]);
         text += '\r';
     }
     return text;
 }
 
-void SetSlotBrandModels(Project& Info, std::string_view Text) {
+void SetSlotBrandModels(Project& info, std::string_view text) {
     std::vector<std::string_view> pieces;
     for (std::size_t start = 0;;) {
-        const std::size_t end = Text.find('\r', start);
+        const std::size_t end = text.find('\r', start);
         pieces.push_back(
-            Text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
     if (pieces.back().empty()) pieces.pop_back();
-    for (std::size_t s = 0; s < std::min<std::size_t>(Info.SlotCount, kSlotCount); ++s) {
-        if (2 * s < pieces.size()) Info.Brand[s] = FitShortString(pieces[2 * s], kSlotBrandCapacity);
+    for (std::size_t s = 0; s < std::min<std::size_t>(info.SlotCount, kSlotCount); ++s) {
+        if (2 * s < pieces.size()) info.Brand[s] = FitShortString(pieces[2 * s], kSlotBrandCapacity);
         if (2 * s + 1 >= pieces.size()) return;
-        Info.Model[s] = FitShortString(pieces[2 * s + 1], kSlotModelCapacity);
+        info.Model[s] = FitShortString(pieces[2 * s + 1], kSlotModelCapacity);
     }
 }
 

@@ -27,35 +27,35 @@ inline constexpr std::size_t kTestMatrixKeys = 40;
 // takes that protocol, its parameters (low 32 bits) and its name; otherwise a key whose wave has
 // at least two durations becomes the slot's raw wave K (the slot's wave list is first made as
 // long as its keys, emptied, when it is not) and gives its name; any other key changes nothing.
-void StoreKeyInSlot(Project& Info, std::int64_t Slot, std::int64_t K, const CodeKey& Key,
-                    const engine::ProtocolList& Library);
+void StoreKeyInSlot(Project& info, std::int64_t slot, std::int64_t k, const CodeKey& key,
+                    const engine::ProtocolList& library);
 
 // Test fills: the slot's texts emptied, CodeNumber := CodeText, no code set, state 0, no raw waves.
 // Default: every key gets PID0051 with parameters Slot, Slot / 2, K + 1 and the model key's name;
 // macro keys a 500 ms delay. Matrix: keys 0 .. 39 get PID0051 with Slot, row and column (1-based)
 // and the names m11 .. m58; key 40 loses its protocol; later keys are left as they were.
-void ResetSlotDefault(Project& Info, std::int64_t Slot, std::string_view CodeText,
-                      const engine::ProtocolList& Library);
-void ResetSlotMatrix(Project& Info, std::int64_t Slot, std::string_view CodeText,
-                     const engine::ProtocolList& Library);
+void ResetSlotDefault(Project& info, std::int64_t slot, std::string_view codeText,
+                      const engine::ProtocolList& library);
+void ResetSlotMatrix(Project& info, std::int64_t slot, std::string_view codeText,
+                     const engine::ProtocolList& library);
 
 // ClearSlot with Force on slots 0 .. max(3, SlotCount - 1); the project then counts as changed.
-void ClearAllSlots(Project& Info);
+void ClearAllSlots(Project& info);
 // Brand, model and code number emptied, no code set, state 0, then ClearSlotKeys. Device stays.
-void ClearSlot(Project& Info, std::int64_t Slot, bool Force);
+void ClearSlot(Project& info, std::int64_t slot, bool force);
 // Every key (macro keys only with Force) loses its protocol, source and macro switch; protocol id,
 // description, parameters and delay stay. The slot's raw waves go, macro keys' included.
-void ClearSlotKeys(Project& Info, std::int64_t Slot, bool Force);
+void ClearSlotKeys(Project& info, std::int64_t slot, bool force);
 
 // Copies one key's code, raw wave included, from slot S1 key K1 to slot S2 key K2.
-void CopySlotKey(Project& Info, std::int64_t S1, std::int64_t K1, std::int64_t S2, std::int64_t K2);
-void CopyRawWave(const engine::RawWave& Source, engine::RawWave& Dest);
+void CopySlotKey(Project& info, std::int64_t s1, std::int64_t k1, std::int64_t s2, std::int64_t k2);
+void CopyRawWave(const engine::RawWave& source, engine::RawWave& dest);
 
 // The name block of the memory image: per slot the brand and the model, each followed by CR.
 // Empty when slot 0 holds the test fill ("ZUVR", any case).
-std::string GetSlotBrandModels(const Project& Info);
+std::string GetSlotBrandModels(const Project& info);
 // Reads such a block back: piece 2i is slot i's brand, piece 2i + 1 its model; a missing model
 // ends the reading.
-void SetSlotBrandModels(Project& Info, std::string_view Text);
+void SetSlotBrandModels(Project& info, std::string_view text);
 
 } // namespace ir::core

@@ -29,27 +29,27 @@ bool ExportKey(const Project& info, std::size_t slot, std::size_t k, std::int32_
 
 } // namespace
 
-void ExportSlotKeys(const Project& Info, std::int64_t Slot, CodeKeys& Keys, bool Filter) {
-    Keys.clear();
-    const std::size_t count = PlaceableKeyCount(Info, Slot);
+void ExportSlotKeys(const Project& info, std::int64_t slot, CodeKeys& keys, bool filter) {
+    keys.clear();
+    const std::size_t count = PlaceableKeyCount(info, slot);
     for (std::size_t k = 0; k < count; ++k) {
-        const ModelTableKey& model = Info.Keys[k];
-        if (Filter && (model.Shown == 0 || model.Kind == kKeyKindMacro)) continue;
+        const ModelTableKey& model = info.Keys[k];
+        if (filter && (model.Shown == 0 || model.Kind == kKeyKindMacro)) continue;
         CodeKey key;
-        if (ExportKey(Info, static_cast<std::size_t>(Slot), k, static_cast<std::uint16_t>(model.DefaultKeyId),
+        if (ExportKey(info, static_cast<std::size_t>(slot), k, static_cast<std::uint16_t>(model.DefaultKeyId),
                       key))
-            Keys.push_back(std::move(key));
+            keys.push_back(std::move(key));
     }
 }
 
-void ExportSlotKeys40(const Project& Info, std::int64_t Slot, CodeKeys& Keys) {
-    Keys.clear();
+void ExportSlotKeys40(const Project& info, std::int64_t Slot, CodeKeys& keys) {
+    keys.clear();
     if (!IsSlotIndex(Slot)) return;
     const auto slot = static_cast<std::size_t>(Slot);
-    const std::size_t count = std::min<std::size_t>(Info.SlotKeys[slot].size(), 40);
+    const std::size_t count = std::min<std::size_t>(info.SlotKeys[slot].size(), 40);
     for (std::size_t k = 0; k < count; ++k) {
         CodeKey key;
-        if (ExportKey(Info, slot, k, static_cast<std::int32_t>(k), key)) Keys.push_back(std::move(key));
+        if (ExportKey(info, slot, k, static_cast<std::int32_t>(k), key)) keys.push_back(std::move(key));
     }
 }
 

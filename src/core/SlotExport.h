@@ -12,8 +12,8 @@ namespace ir::core {
 // parameters sign-extended, or a raw-wave key (library index -1) for a key without a protocol
 // whose wave has at least one duration. Each key's KeyIndex is the model key's default KeyID read
 // as unsigned 16-bit (65535 = none). With Filter, hidden keys and macro keys are left out.
-void ExportSlotKeys(const Project& Info, std::int64_t Slot, CodeKeys& Keys, bool Filter);
+void ExportSlotKeys(const Project& info, std::int64_t slot, CodeKeys& keys, bool filter);
 // The same over keys 0 .. 39 (the macro slot), each with its own index as KeyIndex.
-void ExportSlotKeys40(const Project& Info, std::int64_t Slot, CodeKeys& Keys);
+void ExportSlotKeys40(const Project& info, std::int64_t slot, CodeKeys& keys);
 
 } // namespace ir::core

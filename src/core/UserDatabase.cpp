@@ -33,185 +33,185 @@ bool IsItemIndex(std::int64_t index, const UserCodeSets& items) {
 
 } // namespace
 
-std::string NextMyDatabaseId(const UserCodeSets& Items) {
+std::string NextMyDatabaseId(const UserCodeSets& items) {
     std::int64_t largest = 0;
-    for (const UserCodeSet& item : Items)
+    for (const UserCodeSet& item : items)
         largest = std::max(largest, RecordNumber(item.RecordId));
     return std::to_string(largest + 1);
 }
 
-std::int32_t FindMyDatabaseItem(std::string_view Brand, std::string_view Device, std::string_view Model,
-                                const UserCodeSets& Items) {
-    for (std::size_t i = 0; i < Items.size(); ++i) {
-        const UserCodeSet& item = Items[i];
-        if (base::equalsIgnoreAsciiCase(item.Device, Device) &&
-            base::equalsIgnoreAsciiCase(item.Brand, Brand) && base::equalsIgnoreAsciiCase(item.Model, Model))
+std::int32_t FindMyDatabaseItem(std::string_view brand, std::string_view device, std::string_view model,
+                                const UserCodeSets& items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const UserCodeSet& item = items[i];
+        if (base::equalsIgnoreAsciiCase(item.Device, device) &&
+            base::equalsIgnoreAsciiCase(item.Brand, brand) && base::equalsIgnoreAsciiCase(item.Model, model))
             return static_cast<std::int32_t>(i);
     }
     return -1;
 }
 
-std::int32_t FindMyDatabaseItemForSlot(const Project& Info, std::int64_t Slot,
-                                       const UserCodeSets& Items) {
-    if (!IsSlotIndex(Slot)) return -1;
-    const auto s = static_cast<std::size_t>(Slot);
-    return FindMyDatabaseItem(Info.Brand[s], Info.Device[s], Info.Model[s], Items);
+std::int32_t FindMyDatabaseItemForSlot(const Project& info, std::int64_t slot,
+                                       const UserCodeSets& items) {
+    if (!IsSlotIndex(slot)) return -1;
+    const auto s = static_cast<std::size_t>(slot);
+    return FindMyDatabaseItem(info.Brand[s], info.Device[s], info.Model[s], items);
 }
 
-void MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys, const engine::ProtocolList& Library) {
-    Keys.clear();
-    for (const UserCodeKey& record : Item.Keys) {
-        const std::int32_t libIndex = engine::FindProtocolIn(Library, engine::TrimAscii(record.ProtocolId));
+void MyDatabaseItemToKeys(const UserCodeSet& item, CodeKeys& keys, const engine::ProtocolList& library) {
+    keys.clear();
+    for (const UserCodeKey& record : item.Keys) {
+        const std::int32_t libIndex = engine::FindProtocolIn(library, engine::TrimAscii(record.ProtocolId));
         if (libIndex < 0) continue;
         CodeKey key;
         key.Name = record.Name;
         key.LibIndex = libIndex;
         key.KeyIndex = record.KeyId;
         std::copy(record.Params.begin(), record.Params.end(), key.Params.begin());
-        Keys.push_back(std::move(key));
+        keys.push_back(std::move(key));
     }
 }
 
-UserDatabase::UserDatabase(std::filesystem::path File, const engine::ProtocolList& Library,
+UserDatabase::UserDatabase(std::filesystem::path file, const engine::ProtocolList& library,
                            const MessageReporter& reporter)
-    : file_(std::move(File)), library_(Library), reporter_(reporter) {}
+    : file_(std::move(file)), library_(library), reporter_(reporter) {}
 
-MyDatabaseResult UserDatabase::LoadMyDatabase(UserCodeSets& Items) const {
-    return core::LoadMyDatabase(file_, Items);
+MyDatabaseResult UserDatabase::LoadMyDatabase(UserCodeSets& items) const {
+    return core::LoadMyDatabase(file_, items);
 }
 
-MyDatabaseSaveResult UserDatabase::SaveMyDatabase(const UserCodeSets& Items) const {
-    return core::SaveMyDatabase(Items, file_, reporter_);
+MyDatabaseSaveResult UserDatabase::SaveMyDatabase(const UserCodeSets& items) const {
+    return core::SaveMyDatabase(items, file_, reporter_);
 }
 
-UserCodeKey UserDatabase::KeyRecord(std::int32_t KeyId, std::string_view Name, std::int32_t LibIndex) const {
+UserCodeKey UserDatabase::KeyRecord(std::int32_t keyId, std::string_view name, std::int32_t libIndex) const {
     UserCodeKey record;
-    record.KeyId = KeyId;
+    record.KeyId = keyId;
     record.Flag = 1;
-    record.Name = FitShortString(Name, kMyDbKeyNameCapacity);
-    if (const engine::ProtocolRecord* protocol = ProtocolAt(library_, LibIndex)) {
-        record.LibIndex = LibIndex;
+    record.Name = FitShortString(name, kMyDbKeyNameCapacity);
+    if (const engine::ProtocolRecord* protocol = ProtocolAt(library_, libIndex)) {
+        record.LibIndex = libIndex;
         record.ProtocolId = FitShortString(protocol->protocolId, kMyDbProtocolIdCapacity);
         record.Description = FitShortString(protocol->description, kMyDbDescriptionCapacity);
     }
     return record;
 }
 
-std::int32_t UserDatabase::Commit(std::int64_t Index, UserCodeSet Item, UserCodeSets& Items) const {
-    if (Index >= 0 && !IsItemIndex(Index, Items)) return -1;
-    Item.Device = FitShortString(Item.Device, kMyDbDeviceCapacity);
-    Item.Brand = FitShortString(Item.Brand, kMyDbBrandCapacity);
-    Item.Model = FitShortString(Item.Model, kMyDbModelCapacity);
-    if (Item.Keys.size() > kMyDbMaxKeys) Item.Keys.resize(kMyDbMaxKeys);
-    Item.StoredAt = engine::LocalDateTimeNow();
+std::int32_t UserDatabase::Commit(std::int64_t index, UserCodeSet item, UserCodeSets& items) const {
+    if (index >= 0 && !IsItemIndex(index, items)) return -1;
+    item.Device = FitShortString(item.Device, kMyDbDeviceCapacity);
+    item.Brand = FitShortString(item.Brand, kMyDbBrandCapacity);
+    item.Model = FitShortString(item.Model, kMyDbModelCapacity);
+    if (item.Keys.size() > kMyDbMaxKeys) item.Keys.resize(kMyDbMaxKeys);
+    item.StoredAt = engine::LocalDateTimeNow();
 
-    UserCodeSets updated = Items;
+    UserCodeSets updated = items;
     std::size_t at = 0;
-    if (Index < 0) {
-        Item.RecordId = NextMyDatabaseId(Items);
-        Item.Unused = {};
+    if (index < 0) {
+        item.RecordId = NextMyDatabaseId(items);
+        item.Unused = {};
         at = updated.size();
-        updated.push_back(std::move(Item));
+        updated.push_back(std::move(item));
     } else {
-        at = static_cast<std::size_t>(Index);
-        Item.RecordId = updated[at].RecordId;
-        Item.Unused = updated[at].Unused;
-        updated[at] = std::move(Item);
+        at = static_cast<std::size_t>(index);
+        item.RecordId = updated[at].RecordId;
+        item.Unused = updated[at].Unused;
+        updated[at] = std::move(item);
     }
     if (SaveMyDatabase(updated) != MyDatabaseSaveResult::Saved) return -1;
-    Items = std::move(updated);
+    items = std::move(updated);
     return static_cast<std::int32_t>(at);
 }
 
-std::int32_t UserDatabase::StoreKeysInMyDatabase(std::int64_t Index, const CodeKeys& Keys,
-                                                 std::string_view Brand, UserCodeSets& Items,
-                                                 std::string_view Device, std::string_view Model) const {
+std::int32_t UserDatabase::StoreKeysInMyDatabase(std::int64_t index, const CodeKeys& keys,
+                                                 std::string_view brand, UserCodeSets& items,
+                                                 std::string_view device, std::string_view model) const {
     UserCodeSet item;
-    item.Device = Device;
-    item.Brand = Brand;
-    item.Model = Model;
+    item.Device = device;
+    item.Brand = brand;
+    item.Model = model;
     item.Edited = 0;
-    for (std::size_t k = 0; k < Keys.size() && k < kMyDbMaxKeys; ++k) {
-        const CodeKey& key = Keys[k];
+    for (std::size_t k = 0; k < keys.size() && k < kMyDbMaxKeys; ++k) {
+        const CodeKey& key = keys[k];
         UserCodeKey record = KeyRecord(key.KeyIndex, key.Name, key.LibIndex);
         if (record.LibIndex >= 0) std::copy(key.Params.begin(), key.Params.end(), record.Params.begin());
         item.Keys.push_back(std::move(record));
     }
-    return Commit(Index, std::move(item), Items);
+    return Commit(index, std::move(item), items);
 }
 
-std::int32_t UserDatabase::StoreSlotInMyDatabase(const Project& Info, std::int64_t Slot,
-                                                 std::int64_t Index, UserCodeSets& Items) const {
-    if (!IsSlotIndex(Slot)) return -1;
-    const auto s = static_cast<std::size_t>(Slot);
+std::int32_t UserDatabase::StoreSlotInMyDatabase(const Project& info, std::int64_t slot,
+                                                 std::int64_t index, UserCodeSets& items) const {
+    if (!IsSlotIndex(slot)) return -1;
+    const auto s = static_cast<std::size_t>(slot);
     UserCodeSet item;
-    item.Device = Info.Device[s];
-    item.Brand = Info.Brand[s];
-    item.Model = Info.Model[s];
-    item.Edited = Info.SlotState[s] == kSlotFactoryOrEmpty ? 0 : 1;
-    const std::size_t count = std::min(PlaceableKeyCount(Info, Slot), kMyDbMaxKeys);
+    item.Device = info.Device[s];
+    item.Brand = info.Brand[s];
+    item.Model = info.Model[s];
+    item.Edited = info.SlotState[s] == kSlotFactoryOrEmpty ? 0 : 1;
+    const std::size_t count = std::min(PlaceableKeyCount(info, slot), kMyDbMaxKeys);
     for (std::size_t k = 0; k < count; ++k) {
-        const ModelTableKey& model = Info.Keys[k];
-        const SlotKey& code = Info.SlotKeys[s][k];
+        const ModelTableKey& model = info.Keys[k];
+        const SlotKey& code = info.SlotKeys[s][k];
         const std::string_view name = code.Source.empty() ? std::string_view(model.Name) : code.Source;
         UserCodeKey record = KeyRecord(static_cast<std::uint16_t>(model.DefaultKeyId), name, code.LibIndex);
         if (record.LibIndex >= 0) std::copy(code.Params.begin(), code.Params.end(), record.Params.begin());
         item.Keys.push_back(std::move(record));
     }
-    return Commit(Index, std::move(item), Items);
+    return Commit(index, std::move(item), items);
 }
 
-std::int32_t UserDatabase::StoreRecordInMyDatabase(std::int64_t Index, const UserCodeSet& Record,
-                                                   UserCodeSets& Items) const {
+std::int32_t UserDatabase::StoreRecordInMyDatabase(std::int64_t index, const UserCodeSet& record,
+                                                   UserCodeSets& items) const {
     UserCodeSet item;
-    item.Device = Record.Device;
-    item.Brand = Record.Brand;
-    item.Model = Record.Model;
+    item.Device = record.Device;
+    item.Brand = record.Brand;
+    item.Model = record.Model;
     item.Edited = 1;
-    item.Keys = Record.Keys;
-    return Commit(Index, std::move(item), Items);
+    item.Keys = record.Keys;
+    return Commit(index, std::move(item), items);
 }
 
-bool UserDatabase::DeleteMyDatabaseItem(std::int64_t Index, UserCodeSets& Items) const {
-    if (!IsItemIndex(Index, Items)) return false;
-    UserCodeSets updated = Items;
-    updated.erase(updated.begin() + static_cast<std::ptrdiff_t>(Index));
+bool UserDatabase::DeleteMyDatabaseItem(std::int64_t index, UserCodeSets& items) const {
+    if (!IsItemIndex(index, items)) return false;
+    UserCodeSets updated = items;
+    updated.erase(updated.begin() + static_cast<std::ptrdiff_t>(index));
     if (SaveMyDatabase(updated) != MyDatabaseSaveResult::Saved) return false;
-    Items = std::move(updated);
+    items = std::move(updated);
     return true;
 }
 
-bool UserDatabase::LoadMyDatabaseItemById(std::string_view Id, CodeKeys& Keys, std::string& Brand,
-                                          std::string& Device, std::string& Model) const {
+bool UserDatabase::LoadMyDatabaseItemById(std::string_view id, CodeKeys& keys, std::string& brand,
+                                          std::string& device, std::string& model) const {
     UserCodeSets items;
     LoadMyDatabase(items);
     for (const UserCodeSet& item : items) {
-        if (item.RecordId != Id) continue;
-        MyDatabaseItemToKeys(item, Keys);
-        Brand = engine::TrimAscii(item.Brand);
-        Device = engine::TrimAscii(item.Device);
-        Model = engine::TrimAscii(item.Model);
+        if (item.RecordId != id) continue;
+        MyDatabaseItemToKeys(item, keys);
+        brand = engine::TrimAscii(item.Brand);
+        device = engine::TrimAscii(item.Device);
+        model = engine::TrimAscii(item.Model);
         return true;
     }
     return false;
 }
 
-std::int32_t UserDatabase::IndexOfMyDatabaseId(std::string_view Id) const {
+std::int32_t UserDatabase::IndexOfMyDatabaseId(std::string_view id) const {
     UserCodeSets items;
     LoadMyDatabase(items);
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].RecordId == Id) return static_cast<std::int32_t>(i);
+        if (items[i].RecordId == id) return static_cast<std::int32_t>(i);
     return -1;
 }
 
-void UserDatabase::MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys) const {
-    core::MyDatabaseItemToKeys(Item, Keys, library_);
+void UserDatabase::MyDatabaseItemToKeys(const UserCodeSet& item, CodeKeys& keys) const {
+    core::MyDatabaseItemToKeys(item, keys, library_);
 }
 
-void UserDatabase::ExportMyDatabaseItem(const UserCodeSet& Item, std::vector<std::uint8_t>& Stream) const {
+void UserDatabase::ExportMyDatabaseItem(const UserCodeSet& item, std::vector<std::uint8_t>& stream) const {
     CodeKeys keys;
-    MyDatabaseItemToKeys(Item, keys);
-    WriteDeviceText(Stream, keys, Item.Device, Item.Brand, Item.Model, library_);
+    MyDatabaseItemToKeys(item, keys);
+    WriteDeviceText(stream, keys, item.Device, item.Brand, item.Model, library_);
 }
 
 } // namespace ir::core

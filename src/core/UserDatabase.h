@@ -19,55 +19,55 @@ namespace ir::core {
 inline constexpr std::string_view kMyDatabaseFileName = "data\\MyDatabase.dat";
 
 // One more than the largest record number (1 for an empty list), as decimal text.
-std::string NextMyDatabaseId(const UserCodeSets& Items);
+std::string NextMyDatabaseId(const UserCodeSets& items);
 // The first item whose device type, brand and model equal the given ones without regard to case;
 // -1 when none.
-std::int32_t FindMyDatabaseItem(std::string_view Brand, std::string_view Device, std::string_view Model,
-                                const UserCodeSets& Items);
-std::int32_t FindMyDatabaseItemForSlot(const Project& Info, std::int64_t Slot,
-                                       const UserCodeSets& Items);
+std::int32_t FindMyDatabaseItem(std::string_view brand, std::string_view device, std::string_view model,
+                                const UserCodeSets& items);
+std::int32_t FindMyDatabaseItemForSlot(const Project& info, std::int64_t slot,
+                                       const UserCodeSets& items);
 // The item's key records whose trimmed protocol id the library holds, in order, as protocol keys.
-void MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys, const engine::ProtocolList& Library);
+void MyDatabaseItemToKeys(const UserCodeSet& item, CodeKeys& keys, const engine::ProtocolList& library);
 
 class UserDatabase {
   public:
     // Failures to save are reported through reporter.
-    UserDatabase(std::filesystem::path File, const engine::ProtocolList& Library,
+    UserDatabase(std::filesystem::path file, const engine::ProtocolList& library,
                  const MessageReporter& reporter);
 
     const std::filesystem::path& file() const { return file_; }
 
-    MyDatabaseResult LoadMyDatabase(UserCodeSets& Items) const;
-    MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& Items) const;
+    MyDatabaseResult LoadMyDatabase(UserCodeSets& items) const;
+    MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& items) const;
 
     // The Store operations write item Index (keeping its record number and unused bytes), or a new
     // item with the next record number when Index is below 0, then save. They return the item's
     // index, or -1 when Index names no item or the save failed (Items then unchanged).
-    std::int32_t StoreKeysInMyDatabase(std::int64_t Index, const CodeKeys& Keys, std::string_view Brand,
-                                       UserCodeSets& Items, std::string_view Device,
-                                       std::string_view Model) const;
+    std::int32_t StoreKeysInMyDatabase(std::int64_t index, const CodeKeys& keys, std::string_view brand,
+                                       UserCodeSets& items, std::string_view device,
+                                       std::string_view model) const;
     // One key record per model key of the slot.
-    std::int32_t StoreSlotInMyDatabase(const Project& Info, std::int64_t Slot, std::int64_t Index,
-                                       UserCodeSets& Items) const;
+    std::int32_t StoreSlotInMyDatabase(const Project& info, std::int64_t slot, std::int64_t index,
+                                       UserCodeSets& items) const;
     // A copy of another item's keys, marked edited.
-    std::int32_t StoreRecordInMyDatabase(std::int64_t Index, const UserCodeSet& Record,
-                                         UserCodeSets& Items) const;
+    std::int32_t StoreRecordInMyDatabase(std::int64_t index, const UserCodeSet& record,
+                                         UserCodeSets& items) const;
     // False when Index names no item or the save failed (Items then unchanged).
-    bool DeleteMyDatabaseItem(std::int64_t Index, UserCodeSets& Items) const;
+    bool DeleteMyDatabaseItem(std::int64_t index, UserCodeSets& items) const;
 
     // Load the file, then the first item whose record number text equals Id exactly; the names
     // come back trimmed.
-    bool LoadMyDatabaseItemById(std::string_view Id, CodeKeys& Keys, std::string& Brand, std::string& Device,
-                                std::string& Model) const;
-    std::int32_t IndexOfMyDatabaseId(std::string_view Id) const;
+    bool LoadMyDatabaseItemById(std::string_view id, CodeKeys& keys, std::string& brand, std::string& device,
+                                std::string& model) const;
+    std::int32_t IndexOfMyDatabaseId(std::string_view id) const;
 
-    void MyDatabaseItemToKeys(const UserCodeSet& Item, CodeKeys& Keys) const;
+    void MyDatabaseItemToKeys(const UserCodeSet& item, CodeKeys& keys) const;
     // The item as device text (GB18030), appended.
-    void ExportMyDatabaseItem(const UserCodeSet& Item, std::vector<std::uint8_t>& Stream) const;
+    void ExportMyDatabaseItem(const UserCodeSet& item, std::vector<std::uint8_t>& stream) const;
 
   private:
-    std::int32_t Commit(std::int64_t Index, UserCodeSet Item, UserCodeSets& Items) const;
-    UserCodeKey KeyRecord(std::int32_t KeyId, std::string_view Name, std::int32_t LibIndex) const;
+    std::int32_t Commit(std::int64_t index, UserCodeSet item, UserCodeSets& items) const;
+    UserCodeKey KeyRecord(std::int32_t keyId, std::string_view name, std::int32_t libIndex) const;
 
     std::filesystem::path file_;
     const engine::ProtocolList& library_;

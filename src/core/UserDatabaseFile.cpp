@@ -139,23 +139,23 @@ std::vector<std::uint8_t> WriteMyDatabase(const UserCodeSets& items, double save
     return w.take();
 }
 
-MyDatabaseResult LoadMyDatabase(const std::filesystem::path& FileName, UserCodeSets& Items) {
-    Items.clear();
+MyDatabaseResult LoadMyDatabase(const std::filesystem::path& fileName, UserCodeSets& items) {
+    items.clear();
     std::error_code error;
-    if (!std::filesystem::exists(FileName, error) && !error) return MyDatabaseResult::Ok;
-    const auto bytes = base::readFileBytes(FileName, kMaxMyDatabaseBytes);
+    if (!std::filesystem::exists(fileName, error) && !error) return MyDatabaseResult::Ok;
+    const auto bytes = base::readFileBytes(fileName, kMaxMyDatabaseBytes);
     if (!bytes) return MyDatabaseResult::Damaged;
-    return ReadMyDatabase(*bytes, Items);
+    return ReadMyDatabase(*bytes, items);
 }
 
-MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& Items, const std::filesystem::path& FileName,
+MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& items, const std::filesystem::path& fileName,
                                     const MessageReporter& reporter) {
     UserCodeSets present;
-    if (LoadMyDatabase(FileName, present) != MyDatabaseResult::Ok) {
+    if (LoadMyDatabase(fileName, present) != MyDatabaseResult::Ok) {
         reporter.show(kMyDatabaseDamagedText);
         return MyDatabaseSaveResult::RefusedDamaged;
     }
-    if (!base::writeFileAtomic(FileName, WriteMyDatabase(Items, engine::LocalDateTimeNow()))) {
+    if (!base::writeFileAtomic(fileName, WriteMyDatabase(items, engine::LocalDateTimeNow()))) {
         reporter.show(kMyDatabaseWriteFailedText);
         return MyDatabaseSaveResult::WriteFailed;
     }

@@ -90,10 +90,10 @@ MyDatabaseResult ReadMyDatabase(std::span<const std::uint8_t> file, UserCodeSets
 std::vector<std::uint8_t> WriteMyDatabase(const UserCodeSets& items, double savedAt);
 
 // Ok with no items when the file does not exist.
-MyDatabaseResult LoadMyDatabase(const std::filesystem::path& FileName, UserCodeSets& Items);
+MyDatabaseResult LoadMyDatabase(const std::filesystem::path& fileName, UserCodeSets& items);
 // Replaces the file atomically. A file already there that does not load is never overwritten: its
 // codes would be lost. Refusals and failures are reported through the message reporter.
-MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& Items, const std::filesystem::path& FileName,
+MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& items, const std::filesystem::path& fileName,
                                     const MessageReporter& reporter);
 
 // Reported when a save is refused or fails.

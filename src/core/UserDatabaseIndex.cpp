@@ -61,10 +61,10 @@ void BuildMyDatabaseIndex(const UserCodeSets& Items, UserCodeIndex& Index) {
     Index.SearchKeys.assign(Index.Models.size(), {});
 }
 
-MyDatabaseResult LoadMyDatabaseIndex(const UserDatabase& database, UserCodeIndex& Index) {
+MyDatabaseResult LoadMyDatabaseIndex(const UserDatabase& database, UserCodeIndex& index) {
     UserCodeSets items;
     const MyDatabaseResult result = database.LoadMyDatabase(items);
-    BuildMyDatabaseIndex(items, Index);
+    BuildMyDatabaseIndex(items, index);
     return result;
 }
 

@@ -23,9 +23,9 @@ struct UserCodeIndex : FactoryIndex {
 // for each brand in order the items whose whole brand equals it, each a model record (model cut
 // to 48, device-type index, record number, item index). A brand set at its first model record.
 // A brand longer than 28 characters therefore lists no model.
-void BuildMyDatabaseIndex(const UserCodeSets& Items, UserCodeIndex& Index);
+void BuildMyDatabaseIndex(const UserCodeSets& items, UserCodeIndex& index);
 // Loads the database file and builds the index from it (empty when the file is damaged).
-MyDatabaseResult LoadMyDatabaseIndex(const UserDatabase& database, UserCodeIndex& Index);
+MyDatabaseResult LoadMyDatabaseIndex(const UserDatabase& database, UserCodeIndex& index);
 
 // Owner of the run's index; the code chooser rebuilds it after each change.
 class UserDatabaseIndex {

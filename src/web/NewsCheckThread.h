@@ -25,10 +25,10 @@ class NewsCheckThread : public QObject {
 
   signals:
     // The counters of a readable answer (the chooser's ShowNewsCounters).
-    void newsCounters(int UpCount, int sys, int RawCount);
+    void newsCounters(int upCount, int sys, int rawCount);
     // What a readable answer said about the tips page and the unfiltered owner list; the run's
     // flags are set from it on the GUI thread.
-    void newsFlags(bool ShowTipsPage, bool ShowAllShares);
+    void newsFlags(bool showTipsPage, bool showAllShares);
 
   private:
     void Execute(const std::stop_token& stop);
