@@ -37,6 +37,20 @@ engine::RecognitionResults ShippedLibrary::recognise(const engine::Int32List& wa
     return results;
 }
 
+engine::RecognitionResults ShippedLibrary::recognisePlain(const engine::Int32List& wave01us,
+                                                        std::int32_t carrierHz) {
+    decoder_.lenientGaps = true;
+    engine::RecognitionResults results;
+    for (const core::DecodeTolerances& t : core::kDecodeAttempts) {
+        decoder_.spaceTolerance = t.space;
+        decoder_.markTolerance = t.mark;
+        decoder_.longTolerance = t.longer;
+        engine::Recognize(library_, decoder_, wave01us, results, carrierHz, true);
+        if (!results.empty()) break;
+    }
+    return results;
+}
+
 engine::RecognitionResults ShippedLibrary::recogniseAll(const engine::Int32List& wave01us,
                                                       std::int32_t carrierHz) {
     const core::DecodeTolerances& loosest = core::kDecodeAttempts.back();
