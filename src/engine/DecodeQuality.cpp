@@ -66,11 +66,12 @@ std::int32_t EncodingDeviationUs(const Int32List& waveUs, const Int32List& encod
 }
 
 bool ImplausiblyFar(const Int32List& waveUs, const Int32List& encodedUs) {
-    if (!comparable(waveUs, encodedUs)) return false;
-    // The last measured duration may hold the rest of a cut transmission.
-    for (std::size_t i = 0; i + 1 < waveUs.size(); ++i) {
+    // The first frame lies side by side with its encoding whatever follows it; the last measured
+    // duration may hold the rest of a cut transmission.
+    const std::size_t n = std::min(encodedUs.size(), waveUs.empty() ? 0 : waveUs.size() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
         const std::int64_t e = encodedUs[i];
-        if (e <= -kFrameGapUs || (e > 0) != (waveUs[i] > 0)) continue;
+        if (e <= -kFrameGapUs || (e > 0) != (waveUs[i] > 0)) break;
         const std::int64_t off = std::llabs(e) - std::llabs(waveUs[i]);
         if (off > kFarUs && static_cast<double>(off) > kFarShare * static_cast<double>(std::llabs(e))) return true;
     }
