@@ -39,8 +39,29 @@ const std::vector<std::pair<Shape, const char*>> kShapes = {
     {Shape::TrailingFragment, "fragment"},
 };
 
-// Right cases in percent each format keeps at least; formats not named here keep 0.
-const std::map<std::string, int> kFloorPercent = {};
+// Right cases in percent each format keeps at least (its rate now, rounded down to ten). Flash
+// 7+5 bits and Elan are read by nothing yet and hold no floor.
+const std::map<std::string, int> kFloorPercent = {
+    {"PID0003", 100}, {"PID0045", 100}, {"PID0047", 100}, {"PID0051", 100}, {"PID0060", 100},
+    {"PID0176", 100}, {"PID0200", 100}, {"PID0201", 100}, {"PID0202", 100},
+    {"PID0203", 100}, {"PID0204", 100}, {"PID0205", 100}, {"PID0206", 100}, {"PID0207", 100},
+    {"PID0208", 100}, {"PID0209", 100}, {"PID0210", 100}, {"PID0211", 100}, {"PID0212", 100},
+    {"PID0213", 100}, {"PID0214", 100}, {"PID0215", 100}, {"PID0216", 100}, {"PID0217", 100},
+    {"PID0218", 100}, {"PID0219", 100}, {"PID0220", 100}, {"PID0221", 100}, {"PID0222", 100},
+    {"PID0223", 100}, {"PID0224", 100}, {"PID0225", 100}, {"PID0226", 100}, {"PID0227", 100},
+    {"PID0228", 100}, {"PID0229", 100}, {"PID0230", 100}, {"PID0231", 100}, {"PID0232", 100},
+    {"PID0233", 100}, {"PID0234", 100}, {"PID0235", 100}, {"PID0236", 100}, {"PID0237", 100},
+    {"PID0238", 100}, {"PID0239", 100}, {"PID0240", 100}, {"PID0241", 80}, {"PID0242", 80},
+    {"PID0243", 100}, {"PID0244", 100}, {"PID0245", 100}, {"PID0246", 100}, {"PID0247", 100},
+    {"PID0248", 100}, {"PID0249", 100}, {"PID0250", 100}, {"PID0251", 100}, {"PID0252", 100},
+    {"PID0253", 100}, {"PID0254", 100}, {"PID0255", 80}, {"PID0256", 80}, {"PID0257", 100},
+    {"PID0258", 100}, {"PID0259", 100}, {"PID0260", 80}, {"PID0261", 100}, {"PID0262", 100},
+    {"PID0263", 100}, {"PID0264", 100}, {"PID0266", 100}, {"PID0267", 100},
+    {"PID0268", 100}, {"PID0269", 100}, {"PID0270", 100}, {"PID0271", 100}, {"PID0272", 100},
+    {"PID0273", 100}, {"PID0274", 100}, {"PID0275", 100}, {"PID0276", 80}, {"PID0277", 100},
+    {"PID0278", 80}, {"PID0279", 100}, {"PID0280", 80}, {"PID0281", 80}, {"PID0292", 90},
+    {"PID0295", 100}, {"PID0338", 100}, {"PID6667", 100}
+};
 
 Int32List encodeUs(engine::ProtocolFormat& format, const Int32List& values, std::int32_t repeats) {
     engine::FormatDecoder encoder;
