@@ -176,22 +176,20 @@ class DigitCursor {
 
 // A learned key press that sent the frames before a required repeat section once and stopped:
 // read with those frames alone when they carry every user parameter. The repeat count stays 1,
-// the least the encoder sends.
-bool decodeLeadingFrames(FormatDecoder& decoder, const Int32List& wave, UserParameters& params, bool markFirst) {
+// the least the encoder sends. The expansion read, or nullptr.
+const SegmentExpansion* readLeadingFrames(FormatDecoder& decoder, Int32List& buffer, const Int32List& wave,
+                                          UserParameters& params, bool markFirst) {
     const auto& frames = decoder.format->root().children();
-    if (frames.empty() || frames.front()->frameData().isRepeat() || decoder.format->framesAfterRepeat) return false;
-    const FrameSequence sequence = LeadingFramesAlone(*decoder.format);
-    if (sequence.empty()) return false;
-    ExpandedSegments segments;
-    ExpandSequenceSegments(*decoder.format, sequence, segments);
-    Int32List buffer;
+    if (frames.empty() || frames.front()->frameData().isRepeat() || decoder.format->framesAfterRepeat)
+        return nullptr;
+    const SegmentExpansion* leading = decoder.format->CachedLeadingExpansion();
+    if (leading == nullptr) return nullptr;
     DecodedDigits digits;
-    SegmentMatcher reader(decoder, wave, buffer, segments);
+    SegmentMatcher reader(decoder, wave, buffer, leading->segments);
     const bool read = markFirst ? reader.MatchMarkFirst(digits) : reader.MatchSegments(digits) == 0;
-    if (!read || !decoder.AssembleFields(sequence, digits, params)) return false;
+    if (!read || !decoder.AssembleFields(leading->sequence, digits, params)) return nullptr;
     decoder.repeatCount = 1;
-    decoder.EncodeSequence(sequence);
-    return true;
+    return leading;
 }
 
 } // namespace
@@ -444,7 +442,11 @@ bool FormatDecoder::DecodeMarkFirst(const Int32List& wave, UserParameters& param
     const std::int32_t repeats = format->RepeatsForLength(clampToInt32(n));
     if (repeats == 0 && format->hasRepeat) {
         scoreUs = 0;
-        return decodeLeadingFrames(*this, wave, params, true);
+        checkStructure();
+        const SegmentExpansion* leading = readLeadingFrames(*this, matchBuffer_, wave, params, true);
+        if (leading == nullptr) return false;
+        encodeSequence(leading->sequence);
+        return true;
     }
     if (repeats < 1 || repeats > kMaxRepeatCount) return false;
     repeatCount = repeats;
@@ -464,7 +466,10 @@ bool FormatDecoder::DecodeTwoSymbol(const Int32List& wave, UserParameters& param
         // Shorter than the frames before the repeat section and one repeat: perhaps those alone.
         if (!format->hasRepeat || n >= std::int64_t{format->outsideCount} + format->repeatPeriod) return false;
         scoreUs = scoreBefore;
-        return decodeLeadingFrames(*this, wave, params, false);
+        const SegmentExpansion* leading = readLeadingFrames(*this, matchBuffer_, wave, params, false);
+        if (leading == nullptr) return false;
+        encodeSequence(leading->sequence);
+        return true;
     }
     if (!assembleFields(idIndex(), single.sequence, digits, params)) return false;
     encodeSequence(frameSequence(repeatCount));

@@ -166,6 +166,8 @@ struct ProtocolFormat::StructureCache {
     std::vector<FieldStamp> fields;
     std::unique_ptr<FormatIdIndex> index;
     std::vector<FrameItems> items; // empty until needed
+    bool leadingKnown = false;
+    std::unique_ptr<SegmentExpansion> leading; // null when the format has no such reading
     bool largestFixedKnown = false;
     std::int32_t largestFixedUs = 0;
     // Slot (repeats - 1) * 2 + skipAfter.
@@ -551,6 +553,21 @@ std::int32_t ProtocolFormat::CachedLargestFixedDuration() {
         cache_->largestFixedKnown = true;
     }
     return cache_->largestFixedUs;
+}
+
+const SegmentExpansion* ProtocolFormat::CachedLeadingExpansion() {
+    CachedIdIndex();
+    if (!cache_->leadingKnown) {
+        cache_->leadingKnown = true;
+        FrameSequence sequence = LeadingFramesAlone(*this);
+        if (!sequence.empty()) {
+            auto expansion = std::make_unique<SegmentExpansion>();
+            ExpandSequenceSegments(*this, sequence, expansion->segments);
+            expansion->sequence = std::move(sequence);
+            cache_->leading = std::move(expansion);
+        }
+    }
+    return cache_->leading.get();
 }
 
 const SegmentExpansion* ProtocolFormat::CachedExpansion(std::int32_t repeats, bool skipAfter) {

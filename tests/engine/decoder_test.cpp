@@ -306,6 +306,25 @@ TEST(DecoderMarkFirst, FrameWithoutItsRequiredRepeatIsReadWhenItHoldsEveryParame
     }
 }
 
+// The reading of the frame alone is kept with the format; a repeat frame that gains a parameter
+// of its own after a decode forbids it from the next decode on.
+TEST(DecoderMarkFirst, FrameAloneFollowsEditsOfTheFormat) {
+    ProtocolFormat format;
+    buildPulseDistance(format);
+    FormatDecoder d;
+    const Int32List lead = necFrame(0x04, 0x12, inverted(0x12));
+    ASSERT_TRUE(decode(d, format, lead).ok);
+    FormatNode* field = format.CreateNode(*format.root().GetChild(1), "extra");
+    field->fieldData().id = 7;
+    field->fieldData().name = "extra";
+    field->fieldData().text = "4";
+    field->fieldData().type = kFieldTypeData;
+    field->fieldData().dataFlag = 1;
+    field->fieldData().userParam = 1;
+    format.Prepare();
+    EXPECT_FALSE(decode(d, format, lead).ok);
+}
+
 TEST(DecoderMarkFirst, ScoreIsTheLargestDeviation) {
     ProtocolFormat format;
     buildPulseDistance(format);
