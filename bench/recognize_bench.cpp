@@ -6,12 +6,16 @@
 // format of the library (as a capture: in 0.1 us, without the final gap) and a wave that no
 // format explains, which every allowed format has to refuse.
 //
-// Last measured on this machine (Release, one core, IR_SYS02 = the shipped library of 83
-// formats built by mkdata, 84 signals, machine shared with other builds): BM_RecognizeSignal
-// median over the signals 8.7 us (mean 11.7 us), BM_RecognizeEverySignal 12.7 us a signal.
-// Before the formats kept their expansions and id index between decodes: median 25 us, mean
-// 34 us, 35 us a signal.
+// Last measured on this machine (Release, one core, IR_SYS02 = the shipped library of 94
+// formats built by mkdata, 94 signals, machine shared with other builds): BM_RecognizeSignal
+// median over the signals 11.4 us (mean 15.1 us), BM_RecognizeEverySignal 17.0 us a signal;
+// BM_RetriesMissPath (ladder and mends of a wave the ladder cannot read) median 34 us, the wave
+// nobody knows 41 us. With 83 formats, before the plausibility check, the ranking by checked
+// digits and the reading of leading frames alone: median 8.6 us, 11.3 us a signal. Before the
+// formats kept their expansions and id index between decodes: median 25 us, mean 34 us, 35 us a
+// signal.
 
+#include "core/DecodeRetries.h"
 #include "engine/DigitHelpers.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatQueries.h"
@@ -20,6 +24,7 @@
 #include "engine/FormatDecoder.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -240,6 +245,28 @@ void BM_DecodeEveryPair(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(wavesUs.size() * decoders.size()));
 }
 
+// A learned key the way the program reads it (the tolerance ladder, then the mends) when the ladder
+// reads nothing: every mark of the signal 160 us longer and every space as much shorter, which
+// no tolerance of the ladder takes for the short-unit formats, or the wave nobody knows. The
+// time of the whole path, ladder and mends.
+void BM_RetriesMissPath(benchmark::State& state) {
+    Fixture& f = fixture();
+    const Signal& s = f.signals.at(static_cast<std::size_t>(state.range(0)));
+    Int32List wave = s.wave01us;
+    if (s.name != "unknown")
+        for (std::int32_t& d : wave)
+            d = d > 0 ? d + 1600 : std::min(d + 1600, -400);
+    FormatDecoder decoder;
+    const ir::core::CoreState core;
+    const ir::core::MessageReporter reporter;
+    RecognitionResults results;
+    for (auto _ : state) {
+        results = ir::core::DecodeWaveWithRetries(f.library, decoder, wave, s.carrierHz, true, core, reporter);
+        benchmark::DoNotOptimize(results.data());
+    }
+    state.SetLabel(s.name + (results.empty() ? " -> none" : " -> " + results[0].protocolId));
+}
+
 void signalArgs(benchmark::internal::Benchmark* b) {
     for (std::size_t i = 0; i < fixture().signals.size(); ++i)
         b->Arg(static_cast<std::int64_t>(i));
@@ -248,6 +275,7 @@ void signalArgs(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(BM_RecognizeSignal)->Apply(signalArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RetriesMissPath)->Apply(signalArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecognizeEverySignal)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BindEveryFormat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeEveryPair)->Unit(benchmark::kMicrosecond);

@@ -3,20 +3,69 @@
 #include "core/LanguageTexts.h"
 #include "core/MessageReporter.h"
 #include "engine/FormatDecoder.h"
+#include "engine/LearnedWaveRepair.h"
 #include "engine/Recognizer.h"
 
 #include <exception>
 
 namespace ir::core {
 
+namespace {
+
+// Mended waves are read at the first `attempts` tolerances of the ladder; empty when none read it.
+engine::RecognitionResults recognizeMended(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                                           const engine::Int32List& wave, std::int32_t carrier,
+                                           engine::DecodeOptions options, std::size_t attempts) {
+    for (std::size_t k = 0; k < attempts && k < kDecodeAttempts.size(); ++k) {
+        options.spaceTolerance = kDecodeAttempts[k].space;
+        options.markTolerance = kDecodeAttempts[k].mark;
+        options.longTolerance = kDecodeAttempts[k].longer;
+        engine::RecognitionResults results = engine::Recognize(library, decoder, wave, carrier, options);
+        if (!results.empty()) return results;
+    }
+    return {};
+}
+
+// Nothing read the wave as learned: the wave without a fragment of a frame cut off at its end,
+// then with the receiver's skew corrected (a corrected wave is trusted at the tighter tolerances
+// only). The ladder's last tolerances stay set when no mend helps either.
+engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                                          const engine::Int32List& wave, std::int32_t carrier,
+                                          const engine::DecodeOptions& options) {
+    using engine::LearnedWaveRepair;
+    constexpr std::size_t kSkewAttempts = 2;
+    engine::RecognitionResults results;
+    const engine::Int32List trimmed = LearnedWaveRepair::WithoutTrailingFragment(wave);
+    if (!trimmed.empty())
+        results = recognizeMended(library, decoder, trimmed, carrier, options, kDecodeAttempts.size());
+    for (const engine::Int32List* source : {&wave, &trimmed}) {
+        if (!results.empty() || source->empty()) continue;
+        for (const std::int32_t skew : LearnedWaveRepair::SkewCandidates(library, *source)) {
+            results = recognizeMended(library, decoder, LearnedWaveRepair::WithoutSkew(*source, skew), carrier,
+                                      options, kSkewAttempts);
+            if (!results.empty()) break;
+        }
+    }
+    if (results.empty()) {
+        engine::DecodeOptions last = options;
+        last.spaceTolerance = kDecodeAttempts.back().space;
+        last.markTolerance = kDecodeAttempts.back().mark;
+        last.longTolerance = kDecodeAttempts.back().longer;
+        last.applyTo(decoder);
+    }
+    return results;
+}
+
+} // namespace
+
 engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
                                                  engine::FormatDecoder& decoder,
                                                  const engine::Int32List& durations, std::int32_t carrier,
-                                                 bool BestOnly, const CoreState& core,
+                                                 bool bestOnly, const CoreState& core,
                                                  const MessageReporter& reporter) {
     engine::DecodeOptions options;
     options.lenientGaps = true;
-    options.bestOnly = BestOnly;
+    options.bestOnly = bestOnly;
     try {
         for (const DecodeTolerances& t : kDecodeAttempts) {
             options.spaceTolerance = t.space;
@@ -26,6 +75,7 @@ engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
                 engine::Recognize(library, decoder, durations, carrier, options);
             if (!results.empty()) return results;
         }
+        return recognizeMends(library, decoder, durations, carrier, options);
     } catch (const std::exception&) {
         // The caller goes on without a result, usually treating the wave as raw.
         reporter.show(GetLangMessage(core, 19), "Error");

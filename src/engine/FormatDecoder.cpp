@@ -6,6 +6,7 @@
 #include "engine/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
 #include "engine/SegmentMatcher.h"
+#include "engine/SequenceSegments.h"
 #include "engine/WaveEncoder.h"
 #include "engine/WaveHelpers.h"
 
@@ -172,6 +173,24 @@ class DigitCursor {
     std::size_t cursor_ = 0;
     bool lastOpen_ = false;
 };
+
+// A learned key press that sent the frames before a required repeat section once and stopped:
+// read with those frames alone when they carry every user parameter. The repeat count stays 1,
+// the least the encoder sends. The expansion read, or nullptr.
+const SegmentExpansion* readLeadingFrames(FormatDecoder& decoder, Int32List& buffer, const Int32List& wave,
+                                          UserParameters& params, bool markFirst) {
+    const auto& frames = decoder.format->root().children();
+    if (frames.empty() || frames.front()->frameData().isRepeat() || decoder.format->framesAfterRepeat)
+        return nullptr;
+    const SegmentExpansion* leading = decoder.format->CachedLeadingExpansion();
+    if (leading == nullptr) return nullptr;
+    DecodedDigits digits;
+    SegmentMatcher reader(decoder, wave, buffer, leading->segments);
+    const bool read = markFirst ? reader.MatchMarkFirst(digits) : reader.MatchSegments(digits) == 0;
+    if (!read || !decoder.AssembleFields(leading->sequence, digits, params)) return nullptr;
+    decoder.repeatCount = 1;
+    return leading;
+}
 
 } // namespace
 
@@ -421,6 +440,14 @@ bool FormatDecoder::DecodeMarkFirst(const Int32List& wave, UserParameters& param
         return true;
     }
     const std::int32_t repeats = format->RepeatsForLength(clampToInt32(n));
+    if (repeats == 0 && format->hasRepeat) {
+        scoreUs = 0;
+        checkStructure();
+        const SegmentExpansion* leading = readLeadingFrames(*this, matchBuffer_, wave, params, true);
+        if (leading == nullptr) return false;
+        encodeSequence(leading->sequence);
+        return true;
+    }
     if (repeats < 1 || repeats > kMaxRepeatCount) return false;
     repeatCount = repeats;
     if (!TryRepeats(repeats, SymbolMatcher::MarkFirst, wave, params, sequence)) return false;
@@ -434,7 +461,16 @@ bool FormatDecoder::DecodeTwoSymbol(const Int32List& wave, UserParameters& param
     repeatCount = 1;
     const SegmentExpansion& single = expand(1, true);
     DecodedDigits digits;
-    if (ReadSegments(wave, single.segments, digits) < 0) return false;
+    const std::int32_t scoreBefore = scoreUs;
+    if (ReadSegments(wave, single.segments, digits) < 0) {
+        // Shorter than the frames before the repeat section and one repeat: perhaps those alone.
+        if (!format->hasRepeat || n >= std::int64_t{format->outsideCount} + format->repeatPeriod) return false;
+        scoreUs = scoreBefore;
+        const SegmentExpansion* leading = readLeadingFrames(*this, matchBuffer_, wave, params, false);
+        if (leading == nullptr) return false;
+        encodeSequence(leading->sequence);
+        return true;
+    }
     if (!assembleFields(idIndex(), single.sequence, digits, params)) return false;
     encodeSequence(frameSequence(repeatCount));
     if (repeatLength <= 0) return true;

@@ -80,6 +80,11 @@ struct RecognitionResult {
     double timeStamp = 0; // days since 1899-12-30
     std::uint8_t flag = 0;
     std::int32_t scoreUs = 0; // largest deviation, lower is better
+    // Digits the format checks against others (copies, inversions, check fields): more explain more.
+    std::int32_t checkedDigits = 0;
+    // Largest deviation of any duration but the frame gaps from the format's own encoding of the
+    // values read; -1 when not measured.
+    std::int32_t fitUs = -1;
     UserParameters parameters;
     WaveSegments segments;
     Int32List waveform;

@@ -1,6 +1,7 @@
 #include "engine/ProtocolFormat.h"
 
 #include "engine/FieldQueries.h"
+#include "engine/SequenceSegments.h"
 #include "engine/TextHelpers.h"
 #include "engine/WaveHelpers.h"
 
@@ -165,6 +166,8 @@ struct ProtocolFormat::StructureCache {
     std::vector<FieldStamp> fields;
     std::unique_ptr<FormatIdIndex> index;
     std::vector<FrameItems> items; // empty until needed
+    bool leadingKnown = false;
+    std::unique_ptr<SegmentExpansion> leading; // null when the format has no such reading
     bool largestFixedKnown = false;
     std::int32_t largestFixedUs = 0;
     // Slot (repeats - 1) * 2 + skipAfter.
@@ -433,52 +436,8 @@ FrameSequence ProtocolFormat::BuildFrameSequence(std::int32_t repeats, bool skip
 void ProtocolFormat::ExpandSegments(std::int32_t repeats, FrameSequence& sequence, ExpandedSegments& segmentsOut,
                                 bool skipAfter) {
     sequence = BuildFrameSequence(repeats, skipAfter);
-    const FormatIdIndex index(*root_);
     ExpandedSegments out;
-
-    for (const FrameSequenceItem& entry : sequence) {
-        const bool own = !IsBlankText(entry.frame->frameData().digit0List);
-        const ResolvedFrame source = ResolveFrame(index, *entry.frame);
-        for (const auto& node : source.fieldsOf->children()) {
-            const ResolvedField field = ResolveField(index, *node);
-            const std::string& text = field.data().text;
-            if (field.data().isData()) {
-                ExpandedSegment* last = out.empty() ? nullptr : &out.back();
-                // A run longer than a segment can count goes on in a new segment.
-                if (last != nullptr && last->data && last->ownSymbols == own &&
-                    last->digitCount + field.digitCount <= std::numeric_limits<std::int16_t>::max()) {
-                    last->digitCount = static_cast<std::int16_t>(last->digitCount + field.digitCount);
-                } else {
-                    ExpandedSegment segment;
-                    segment.data = true;
-                    segment.digitCount = static_cast<std::int16_t>(field.digitCount);
-                    segment.afterRepeat = entry.afterRepeat;
-                    segment.ownSymbols = own;
-                    out.push_back(std::move(segment));
-                }
-            } else if (text.find('|') != std::string::npos) {
-                ExpandedSegment segment;
-                segment.alternatives = FixedFieldAlternatives(text);
-                if (!segment.alternatives.empty()) segment.waveformUs = segment.alternatives.front();
-                segment.afterRepeat = entry.afterRepeat;
-                segment.ownSymbols = false;
-                out.push_back(std::move(segment));
-            } else {
-                const Int32List wave = StrToIntList(text, ',');
-                if (!out.empty() && !out.back().data) {
-                    out.back().waveformUs.insert(out.back().waveformUs.end(), wave.begin(), wave.end());
-                } else {
-                    ExpandedSegment segment;
-                    segment.waveformUs = wave;
-                    segment.afterRepeat = entry.afterRepeat;
-                    segment.ownSymbols = own;
-                    out.push_back(std::move(segment));
-                }
-            }
-        }
-    }
-    for (ExpandedSegment& segment : out)
-        if (!segment.data) segment.waveformUs = MergeSameSign(segment.waveformUs);
+    ExpandSequenceSegments(*this, sequence, out);
     segments = out;
     segmentsOut = std::move(out);
 }
@@ -594,6 +553,21 @@ std::int32_t ProtocolFormat::CachedLargestFixedDuration() {
         cache_->largestFixedKnown = true;
     }
     return cache_->largestFixedUs;
+}
+
+const SegmentExpansion* ProtocolFormat::CachedLeadingExpansion() {
+    CachedIdIndex();
+    if (!cache_->leadingKnown) {
+        cache_->leadingKnown = true;
+        FrameSequence sequence = LeadingFramesAlone(*this);
+        if (!sequence.empty()) {
+            auto expansion = std::make_unique<SegmentExpansion>();
+            ExpandSequenceSegments(*this, sequence, expansion->segments);
+            expansion->sequence = std::move(sequence);
+            cache_->leading = std::move(expansion);
+        }
+    }
+    return cache_->leading.get();
 }
 
 const SegmentExpansion* ProtocolFormat::CachedExpansion(std::int32_t repeats, bool skipAfter) {

@@ -106,6 +106,9 @@ class ProtocolFormat {
     void CachedExpand(std::int32_t repeats, bool skipAfter, SegmentExpansion& out);
     // LargestFixedDuration of the format. Valid as CachedIdIndex.
     std::int32_t CachedLargestFixedDuration();
+    // The frames before the repeat section alone and their segments (LeadingFramesAlone); nullptr
+    // when the format cannot be read so. Valid as CachedIdIndex.
+    const SegmentExpansion* CachedLeadingExpansion();
 
     // Results of Prepare (and ExpandSegments for `segments`).
     bool startsWithMark = false;

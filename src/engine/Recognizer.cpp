@@ -1,6 +1,7 @@
 #include "engine/Recognizer.h"
 
 #include "engine/DateTimeStamp.h"
+#include "engine/DecodeQuality.h"
 #include "engine/FormatDecoder.h"
 #include "engine/WaveHelpers.h"
 
@@ -16,6 +17,10 @@ constexpr std::int32_t kUnmodulatedLimitHz = 1000;
 constexpr float kCarrierTolerance = 0.2f;
 // Single-duration formats read almost any wave, so they rank behind every other format.
 constexpr std::int32_t kSingleDurationKey = 2147483646;
+// Each digit a result checks less than the best-checked one puts it this far back: beyond every
+// window below, so that only results that explain as much compete on their deviation.
+constexpr std::int64_t kPerUncheckedDigit = 100000;
+constexpr std::int64_t kLargestKey = kSingleDurationKey - 1;
 constexpr std::int64_t kPreferredWindow = 25;
 constexpr std::int64_t kCloseScores = 5;
 constexpr std::int64_t kNearerCarrierHz = 1001;
@@ -104,9 +109,14 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         if (!lastAllowed) continue;
         decoder.SetFormat(entry.format.get());
         if (!decoder.Decode(waveUs, params)) continue;
+        // A loose tolerance lets another protocol's timing pass; such a reading is no result.
+        if (decoder.scoreUs > PlausibleScoreUs(decoder.symbols) || ImplausiblyFar(waveUs, decoder.mergedOutput))
+            continue;
         RecognitionResult result =
             makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);
         result.scoreUs = decoder.scoreUs;
+        result.checkedDigits = CheckedDigitCount(*entry.format);
+        result.fitUs = EncodingDeviationUs(waveUs, decoder.mergedOutput);
         results.push_back(std::move(result));
     }
     return results;
@@ -137,11 +147,19 @@ std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResult
     };
 
     const bool allSingle = std::all_of(results.begin(), results.end(), singleDuration);
+    std::int64_t mostChecked = 0;
+    for (const RecognitionResult& r : results)
+        if (allSingle || !singleDuration(r)) mostChecked = std::max<std::int64_t>(mostChecked, r.checkedDigits);
     KeyIndexPairs pairs;
     pairs.reserve(results.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
         const RecognitionResult& r = results[i];
-        const std::int32_t key = !allSingle && singleDuration(r) ? kSingleDurationKey : r.scoreUs;
+        std::int32_t key = kSingleDurationKey;
+        if (allSingle || !singleDuration(r)) {
+            const std::int64_t deviation = std::max(r.scoreUs, r.fitUs);
+            const std::int64_t unchecked = std::max<std::int64_t>(mostChecked - r.checkedDigits, 0);
+            key = static_cast<std::int32_t>(std::min(deviation + unchecked * kPerUncheckedDigit, kLargestKey));
+        }
         pairs.push_back({key, static_cast<std::int32_t>(i)});
     }
     SortPairsByKey(pairs);

@@ -27,6 +27,16 @@ bool isOpenLength(std::int64_t d) {
     return magnitude(d) == kOpenLength;
 }
 
+// The share of a measured duration that belongs to `part` when it also holds `rest` (the start of
+// what follows): a receiver's or jitter's excess spreads over both in proportion, and charging all
+// of it to the rest would make that fail.
+std::int64_t proportionalPart(std::int64_t measured, std::int64_t part, std::int64_t rest) {
+    const std::int64_t whole = magnitude(part) + magnitude(rest);
+    if (whole == 0 || isOpenLength(part) || isOpenLength(rest)) return part;
+    const std::int64_t share = magnitude(measured) * magnitude(part) / whole;
+    return part < 0 ? -share : share;
+}
+
 // The decoder's symbol set, swapped for the format's alternative pair while a segment of a frame
 // with its own lists is read, and put back however the read ends.
 class SymbolSetSwap {
@@ -359,7 +369,13 @@ std::int32_t SegmentMatcher::MatchSegments(DecodedDigits& digits) {
                 const std::int64_t sd = sym[j];
                 if (j + 1 == sym.size() &&
                     IsNearer(at(0), sd, magnitude(sd) + magnitude(sameSignFirst(at(0))))) {
-                    consume(sd);
+                    // What the duration also holds: the next digit's first, or the fixed start
+                    // of the segment that follows the last digit.
+                    std::int64_t rest = sameSignFirst(at(0));
+                    if (lastDigit && next != nullptr && !next->data && !next->waveformUs.empty() &&
+                        SameSign(next->waveformUs.front(), sd))
+                        rest = next->waveformUs.front();
+                    consume(proportionalPart(at(0), sd, rest));
                 } else {
                     consumeWhole(sd);
                 }
@@ -388,14 +404,15 @@ bool SegmentMatcher::matchFixedList(std::size_t s, const Int32List& list) {
             if (lastD) {
                 // The last duration merged with the next segment's first.
                 if (!d_.ShortMatch(at(0), d + sameSignFirst(d))) return false;
-                partial = d;
+                partial = proportionalPart(at(0), d, sameSignFirst(d));
             } else if (!(d_.lenientGaps && magnitude(d) > d_.longLimitUs)) {
                 return false;
             }
         }
         if (lastD && partial == 0) {
             if (magnitude(d) < kLongGapUs) {
-                if (IsNearer(at(0), d, magnitude(d) + magnitude(sameSignFirst(d)))) partial = d;
+                if (IsNearer(at(0), d, magnitude(d) + magnitude(sameSignFirst(d))))
+                    partial = proportionalPart(at(0), d, sameSignFirst(d));
             } else if (!lastSegment && next != nullptr && next->data && has(1)) {
                 // A long gap may hold the first unit of the data that follows: when the next
                 // duration is nearer two units than one, the gap ends one unit early.

@@ -11,6 +11,7 @@
 #include "engine/Recognizer.h"
 #include "engine/FormatDecoder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -124,6 +125,72 @@ INSTANTIATE_TEST_SUITE_P(
                       RetryCase{"LeaderFarTooLong", stretched(necWave(0x12, 0x56), kLeaderMark01us, 250),
                                 -1}),
     [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
+
+// Every mark longer and every space shorter by skew01us, as a demodulating receiver delivers them.
+Int32List skewed(Int32List wave, std::int32_t skew01us) {
+    for (std::int32_t& d : wave)
+        d = d > 0 ? d + skew01us : d + skew01us;
+    return wave;
+}
+
+// The wave, a frame gap and the first `keep` durations of the wave again: learning that stopped
+// inside the next transmission.
+Int32List withFragment(Int32List wave, std::size_t keep) {
+    const Int32List head(wave.begin(), wave.begin() + static_cast<std::ptrdiff_t>(std::min(keep, wave.size())));
+    wave.push_back(-400000);
+    wave.insert(wave.end(), head.begin(), head.end());
+    return wave;
+}
+
+struct MendCase {
+    const char* name;
+    Int32List wave;
+    bool recognised;
+};
+
+class DecodeRetriesMends : public ::testing::TestWithParam<MendCase> {};
+
+// A wave no attempt of the ladder reads is mended (fragment cut, receiver skew undone) and read
+// again; the values must be the ones sent. A wave that stays unread leaves the ladder's last
+// tolerances set.
+TEST_P(DecodeRetriesMends, WhatTheLadderCannotReadIsMendedAndReadAgain) {
+    const MendCase& c = GetParam();
+    ProtocolList library;
+    engine::test::addEntry(library, buildNec, "PID0051", 38000);
+    FormatDecoder probe;
+    probe.lenientGaps = true;
+    probe.spaceTolerance = kDecodeAttempts.back().space;
+    probe.markTolerance = kDecodeAttempts.back().mark;
+    probe.longTolerance = kDecodeAttempts.back().longer;
+    const RecognitionResults probeResults =
+        engine::RecognizeAll(library, probe, c.wave, 38000, engine::DecodeOptions::of(probe));
+    ASSERT_TRUE(probeResults.empty()) << "the ladder alone must fail";
+
+    FormatDecoder decoder;
+    const CoreState core;
+    const MessageReporter reporter;
+    const RecognitionResults results = DecodeWaveWithRetries(library, decoder, c.wave, 38000, true, core, reporter);
+    if (!c.recognised) {
+        EXPECT_TRUE(results.empty());
+        expectTolerances(decoder, kDecodeAttempts.back());
+        return;
+    }
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].parameters.size(), 2u);
+    EXPECT_EQ(results[0].parameters[0].value, 0x12);
+    EXPECT_EQ(results[0].parameters[1].value, 0x56);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waves, DecodeRetriesMends,
+    ::testing::Values(MendCase{"MarksLongSpacesShort", skewed(necWave(0x12, 0x56), 2000), true},
+                      MendCase{"TrailingFragment", withFragment(necWave(0x12, 0x56), 9), true},
+                      MendCase{"FragmentAndSkew", skewed(withFragment(necWave(0x12, 0x56), 9), 2000), true},
+                      // Marks 70 % long are no receiver's skew of this format.
+                      MendCase{"MarksFarTooLong", skewed(necWave(0x12, 0x56), 4000), false},
+                      // A whole second transmission is no fragment.
+                      MendCase{"SecondTransmissionWhole", withFragment(necWave(0x12, 0x56), 1000), false}),
+    [](const ::testing::TestParamInfo<MendCase>& info) { return std::string(info.param.name); });
 
 TEST(DecodeRetriesChoice, ATightMatchIsNeverTriedLooser) {
     ProtocolList library;

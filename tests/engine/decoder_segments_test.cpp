@@ -4,6 +4,7 @@
 #include "DecoderFormats.h"
 #include "engine/FormatDecoder.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -82,6 +83,25 @@ TEST(DecoderTwoSymbol, MergedHalvesAreReadWithPartialAmounts) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.params[0].value, 0x15);
     EXPECT_EQ(r.params[1].value, 0x2A);
+}
+
+// Every duration a share too long: a merged pair of halves holds that share of each half, so the
+// half left after the split is as long as its neighbours, not the whole excess long.
+TEST(DecoderTwoSymbol, MergedHalvesSplitInProportion) {
+    ProtocolFormat format;
+    buildBiphase(format);
+    for (const int percent : {100, 108, 112, 92}) {
+        Int32List wave = rc5Wave(0, 0x15, 0x2A, 1);
+        for (std::int32_t& v : wave)
+            v = v * percent / 100;
+        FormatDecoder d;
+        d.spaceTolerance = d.markTolerance = 0.15f;
+        const Decoded r = decode(d, format, wave);
+        ASSERT_TRUE(r.ok) << percent;
+        EXPECT_EQ(r.params[0].value, 0x15) << percent;
+        EXPECT_EQ(r.params[1].value, 0x2A) << percent;
+        EXPECT_LE(d.scoreUs, 889 * std::abs(percent - 100) / 100 + 2) << percent;
+    }
 }
 
 TEST(DecoderTwoSymbol, FixedDigitsMustHoldTheirValue) {

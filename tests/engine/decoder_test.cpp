@@ -265,7 +265,63 @@ TEST(DecoderMarkFirst, LengthThatFitsNoWholeNumberOfRepeatsFails) {
     wave.insert(wave.end(), {9000, -2250}); // a cut-off third repeat
     EXPECT_FALSE(decode(d, format, wave).ok);
 
-    Int32List lead = necFrame(0x04, 0x12, inverted(0x12)); // no repeat frame at all
+    Int32List extra = necWave(0x04, 0x12, inverted(0x12), 1);
+    extra.push_back(-96000);
+    extra.push_back(560); // half a ditto
+    EXPECT_FALSE(decode(d, format, extra).ok);
+}
+
+// A key press learned as the frame alone, without the ditto the format requires: the frame carries
+// every parameter, so it is read; a repeat frame with a parameter of its own forbids that.
+TEST(DecoderMarkFirst, FrameWithoutItsRequiredRepeatIsReadWhenItHoldsEveryParameter) {
+    struct Case {
+        const char* name;
+        bool repeatHasOwnParameter;
+        bool copyIsRight;
+        bool decodes;
+    };
+    for (const Case& c : {Case{"ditto", false, true, true}, Case{"ditto, wrong copy", false, false, false},
+                          Case{"repeat with a parameter", true, true, false}}) {
+        ProtocolFormat format;
+        buildPulseDistance(format);
+        if (c.repeatHasOwnParameter) {
+            FormatNode* repeat = format.root().GetChild(1);
+            FormatNode* field = format.CreateNode(*repeat, "extra");
+            field->fieldData().id = 7;
+            field->fieldData().name = "extra";
+            field->fieldData().text = "4";
+            field->fieldData().type = kFieldTypeData;
+            field->fieldData().dataFlag = 1;
+            field->fieldData().userParam = 1;
+        }
+        FormatDecoder d;
+        const Int32List lead = necFrame(0x04, 0x12, c.copyIsRight ? inverted(0x12) : 0x00);
+        const Decoded r = decode(d, format, lead);
+        EXPECT_EQ(r.ok, c.decodes) << c.name;
+        if (!r.ok || !c.decodes) continue;
+        ASSERT_EQ(r.params.size(), 2u) << c.name;
+        EXPECT_EQ(r.params[0].value, 0x04) << c.name;
+        EXPECT_EQ(r.params[1].value, 0x12) << c.name;
+        EXPECT_EQ(d.repeatCount, 1) << c.name;
+    }
+}
+
+// The reading of the frame alone is kept with the format; a repeat frame that gains a parameter
+// of its own after a decode forbids it from the next decode on.
+TEST(DecoderMarkFirst, FrameAloneFollowsEditsOfTheFormat) {
+    ProtocolFormat format;
+    buildPulseDistance(format);
+    FormatDecoder d;
+    const Int32List lead = necFrame(0x04, 0x12, inverted(0x12));
+    ASSERT_TRUE(decode(d, format, lead).ok);
+    FormatNode* field = format.CreateNode(*format.root().GetChild(1), "extra");
+    field->fieldData().id = 7;
+    field->fieldData().name = "extra";
+    field->fieldData().text = "4";
+    field->fieldData().type = kFieldTypeData;
+    field->fieldData().dataFlag = 1;
+    field->fieldData().userParam = 1;
+    format.Prepare();
     EXPECT_FALSE(decode(d, format, lead).ok);
 }
 

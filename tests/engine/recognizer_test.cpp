@@ -245,6 +245,58 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // One entry
 
+// The NEC-like format with its fourth byte a free parameter instead of the inverted command.
+void buildFreeFourthByte(ProtocolFormat& format) {
+    buildPulseDistance(format);
+    FormatNode* inverted = format.root().GetChild(0)->GetChild(3);
+    inverted->fieldData().invertedCopyId = kNoReference;
+    inverted->fieldData().userParam = 1;
+}
+
+// A format that checks the complement explains a wave better than one that takes it as it comes,
+// whatever their order in the library and even when the free one fits a little closer.
+TEST(Recognizer, TheFormatCheckingMoreWinsBeforeTheSmallerDeviation) {
+    for (const bool checkedFirst : {true, false}) {
+        ProtocolList library;
+        if (checkedFirst) addEntry(library, buildNec, "PID0300", 38000);
+        addEntry(library, buildFreeFourthByte, "PID0301", 38000);
+        if (!checkedFirst) addEntry(library, buildNec, "PID0300", 38000);
+        FormatDecoder decoder;
+        decoder.spaceTolerance = decoder.markTolerance = 0.15f;
+        decoder.lenientGaps = true;
+        RecognitionResults all =
+            RecognizeAll(library, decoder, necCapture(0x12, 0x56, 3), 38000, DecodeOptions::of(decoder));
+        ASSERT_EQ(all.size(), 2u);
+        all[checkedFirst ? 0 : 1].scoreUs += 20; // the checking format fits worse
+        const std::int32_t best = PickBestResult(library, all, 38000);
+        ASSERT_GE(best, 0);
+        EXPECT_EQ(all[static_cast<std::size_t>(best)].protocolId, "PID0300") << checkedFirst;
+    }
+}
+
+// A loose long tolerance lets a leader through that is far shorter than the format's: another
+// protocol's leader, so no result; a leader that came out longer stays a result.
+TEST(Recognizer, AReadingFarFromTheFormatIsNoResult) {
+    struct Case {
+        const char* name;
+        std::int32_t leaderPercent;
+        bool recognised;
+    };
+    for (const Case& c : {Case{"as sent", 100, true}, Case{"leader 70 % long", 170, true},
+                          Case{"leader halved", 50, false}, Case{"leader a quarter", 25, false}}) {
+        ProtocolList library;
+        addEntry(library, buildNec, "PID0300", 38000);
+        FormatDecoder decoder;
+        decoder.spaceTolerance = decoder.markTolerance = 0.30f;
+        decoder.longTolerance = 0.80f;
+        decoder.lenientGaps = true;
+        Int32List wave = necCapture(0x12, 0x56);
+        wave[0] = wave[0] * c.leaderPercent / 100;
+        const RecognitionResults results = RecognizeAll(library, decoder, wave, 38000, DecodeOptions::of(decoder));
+        EXPECT_EQ(!results.empty(), c.recognised) << c.name;
+    }
+}
+
 TEST(DecodeWithEntry, DecodesAgainstTheGivenEntryOnly) {
     ProtocolList library;
     addEntry(library, buildNec, "PID0001", 38000);

@@ -26,6 +26,8 @@ class ShippedLibrary {
 
     // The best result as the program picks it; empty when nothing is recognised.
     engine::RecognitionResults recognise(const engine::Int32List& wave01us, std::int32_t carrierHz);
+    // The best result of the tolerance ladder alone, without the mends tried after it.
+    engine::RecognitionResults recognisePlain(const engine::Int32List& wave01us, std::int32_t carrierHz);
     // Every result at the loosest tolerances the program tries.
     engine::RecognitionResults recogniseAll(const engine::Int32List& wave01us, std::int32_t carrierHz);
     // One format only at the given tolerances (lenient gaps on); the result's values or false.

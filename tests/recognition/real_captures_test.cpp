@@ -38,7 +38,7 @@ constexpr std::int64_t kKeyPressGapUs = 120000;
 
 // What is recognised as stated now, per collection: fewer fails the test.
 const std::map<std::string, int> kMinimumAsStated = {
-    {"Arduino-IRremote", 98},          {"sigrok-dumps, transmissions", 186},
+    {"Arduino-IRremote", 113},          {"sigrok-dumps, transmissions", 186},
     {"sigrok-dumps, key presses", 91}, {"flipper-irdb-cc0, parsed", 1426},
     {"flipper-irdb-cc0, raw", 5},
 };
@@ -49,6 +49,13 @@ std::string rowName(const std::string& protocol, const std::vector<ExpectedDecod
     if (expected.empty() && row != nullptr && !row->protocolIds.empty())
         return protocol + " (values no format carries)";
     return protocol;
+}
+
+bool sameReading(const engine::RecognitionResult& a, const engine::RecognitionResult& b) {
+    if (a.protocolId != b.protocolId || a.parameters.size() != b.parameters.size()) return false;
+    for (std::size_t i = 0; i < a.parameters.size(); ++i)
+        if (a.parameters[i].value != b.parameters[i].value) return false;
+    return true;
 }
 
 std::string statedText(const std::map<std::string, std::int64_t>& stated) {
@@ -73,6 +80,12 @@ class RealCapturesTest : public ::testing::Test {
                const engine::Int32List& wave01us, std::int32_t carrierHz,
                const std::vector<ExpectedDecode>& expected, const testsupport::ProtocolRow* row) {
         const engine::RecognitionResults best = shipped_->recognise(wave01us, carrierHz);
+        // The mends after the ladder only read what it could not: a wave it read keeps its reading.
+        const engine::RecognitionResults plain = shipped_->recognisePlain(wave01us, carrierHz);
+        if (!plain.empty())
+            EXPECT_TRUE(!best.empty() && sameReading(plain.front(), best.front()))
+                << label << ": " << describeResult(plain.front()) << " became "
+                << (best.empty() ? std::string("nothing") : describeResult(best.front()));
         bool amongAll = false;
         if (!expected.empty())
             for (const auto& r : shipped_->recogniseAll(wave01us, carrierHz))
@@ -112,6 +125,7 @@ class RealCapturesTest : public ::testing::Test {
         EXPECT_GT(total.total, 0);
         EXPECT_GE(total.asStated, kMinimumAsStated.at(collection))
             << collection << ": fewer captures recognised as stated than before";
+        EXPECT_EQ(total.somethingElse, 0) << collection << ": captures taken for another protocol or other values";
     }
 
     static ShippedLibrary* shipped_;

@@ -1,0 +1,90 @@
+#include "engine/DecodeQuality.h"
+
+#include "engine/FieldQueries.h"
+#include "engine/FormatIdIndex.h"
+#include "engine/ProtocolFormat.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ir::engine {
+
+namespace {
+
+// Spaces this long are gaps between frames; lenient gaps do not compare them.
+constexpr std::int64_t kFrameGapUs = 10000;
+// A receiver stretches a mark by 100-200 us and jitter adds a few percent: a duration short by
+// more than this and by more than kFarShare of itself is not the duration the format sends (the
+// loosest tolerance lets leaders that came out too long pass on purpose, not halved ones).
+constexpr std::int64_t kFarUs = 400;
+constexpr double kFarShare = 0.45;
+// A symbol read off by more than this (or kScoreShare of the format's longest symbol duration)
+// was read at a tolerance that let another timing pass.
+constexpr std::int64_t kScoreUs = 450;
+constexpr double kScoreShare = 0.12;
+
+// Durations to lay side by side: the capture ends with its last mark, the encoding with the gap.
+bool comparable(const Int32List& waveUs, const Int32List& encodedUs) {
+    return !waveUs.empty() && (encodedUs.size() == waveUs.size() || encodedUs.size() == waveUs.size() + 1);
+}
+
+} // namespace
+
+std::int32_t CheckedDigitCount(ProtocolFormat& format) {
+    const FormatIdIndex& index = format.CachedIdIndex();
+    std::int32_t checked = 0;
+    // The frames before the repeat section are what every reading holds, even a single frame; a
+    // format of repeat frames alone is counted over its repeat section.
+    const auto& frames = format.root().children();
+    const bool leadingFrames = !frames.empty() && !frames.front()->frameData().isRepeat();
+    for (const auto& frame : frames) {
+        if (leadingFrames == frame->frameData().isRepeat()) {
+            if (leadingFrames) break;
+            continue;
+        }
+        const ResolvedFrame source = ResolveFrame(index, *frame);
+        for (const auto& node : source.fieldsOf->children()) {
+            const ResolvedField field = ResolveField(index, *node);
+            const FieldRecord& data = field.data();
+            if (!data.isData()) continue;
+            // A digit of a fixed value checks little: many codes send one by chance.
+            if (source.isCopy || field.copy != nullptr || data.type == kFieldTypeComputed) checked += field.digitCount;
+        }
+    }
+    return checked;
+}
+
+std::int32_t EncodingDeviationUs(const Int32List& waveUs, const Int32List& encodedUs) {
+    if (!comparable(waveUs, encodedUs)) return -1;
+    std::int64_t worst = 0;
+    for (std::size_t i = 0; i < waveUs.size(); ++i) {
+        const std::int64_t e = encodedUs[i];
+        if (e <= -kFrameGapUs || i + 1 == waveUs.size()) continue;
+        worst = std::max<std::int64_t>(worst, std::llabs(e - waveUs[i]));
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(worst, 0x7FFFFFFF));
+}
+
+bool ImplausiblyFar(const Int32List& waveUs, const Int32List& encodedUs) {
+    // The first frame lies side by side with its encoding whatever follows it; the last measured
+    // duration may hold the rest of a cut transmission.
+    const std::size_t n = std::min(encodedUs.size(), waveUs.empty() ? 0 : waveUs.size() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t e = encodedUs[i];
+        if (e <= -kFrameGapUs || (e > 0) != (waveUs[i] > 0)) break;
+        const std::int64_t off = std::llabs(e) - std::llabs(waveUs[i]);
+        if (off > kFarUs && static_cast<double>(off) > kFarShare * static_cast<double>(std::llabs(e))) return true;
+    }
+    return false;
+}
+
+std::int32_t PlausibleScoreUs(const DurationGroups& symbols) {
+    std::int64_t longest = 0;
+    for (const Int32List& symbol : symbols)
+        for (const std::int32_t d : symbol)
+            longest = std::max<std::int64_t>(longest, std::llabs(d));
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::max<std::int64_t>(kScoreUs, static_cast<std::int64_t>(kScoreShare * longest)), 0x7FFFFFFF));
+}
+
+} // namespace ir::engine

@@ -1,0 +1,32 @@
+#pragma once
+// How well a decode explains the wave it read, for recognition to weigh formats against each
+// other: the digits the format checks, and how far the wave lies from the format's own encoding
+// of the values read.
+
+#include "engine/IrTypes.h"
+
+#include <cstdint>
+
+namespace ir::engine {
+
+class ProtocolFormat;
+
+// Digits of the frames before the repeat section (of the repeat section when none comes before
+// it) that the format checks against others: copies, inverted copies, computed fields, and every
+// digit of a frame that repeats or inverts another.
+std::int32_t CheckedDigitCount(ProtocolFormat& format);
+
+// The largest deviation in us between a measured duration and the duration the format encodes in
+// its place (encodedUs: the decoder's merged output), frame gaps left out. -1 when the two differ
+// in length so that they cannot be laid side by side.
+std::int32_t EncodingDeviationUs(const Int32List& waveUs, const Int32List& encodedUs);
+
+// Whether a measured duration is shorter than the one encoded in its place by more than any
+// receiver explains: another protocol's timing that a loose tolerance let pass.
+bool ImplausiblyFar(const Int32List& waveUs, const Int32List& encodedUs);
+
+// The largest symbol deviation (the decoder's score) a decode with these symbols may show and
+// still be believed.
+std::int32_t PlausibleScoreUs(const DurationGroups& symbols);
+
+} // namespace ir::engine

@@ -1,0 +1,108 @@
+#include "engine/LearnedWaveRepair.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace ir::engine {
+
+namespace {
+
+// A space this long ends a frame (0.1 us).
+constexpr std::int32_t kFrameGap01us = 100000;
+// Durations within this share of the shortest one belong to its cluster.
+constexpr double kClusterShare = 1.3;
+// Skews below this are within every tolerance already; above the larger one a mark is not a
+// stretched unit any more (0.1 us).
+constexpr std::int32_t kLeastSkew01us = 150;
+constexpr std::int32_t kMostFixedSkew01us = 1600;
+// A stretched mark is at most this much longer than its unit, and its space at least this
+// share of the unit's.
+constexpr double kMostStretch = 0.45;
+constexpr double kMostMarkToSpace = 1.45 / 0.55;
+
+// Mean of the durations (magnitudes) within kClusterShare of the shortest; 0 without any.
+double shortCluster(const Int32List& wave01us, bool marks, std::size_t endIndex) {
+    std::int64_t shortest = 0;
+    for (std::size_t i = 0; i < endIndex; ++i) {
+        const std::int32_t d = wave01us[i];
+        if ((d > 0) != marks || d == 0) continue;
+        const std::int64_t m = std::llabs(d);
+        if (shortest == 0 || m < shortest) shortest = m;
+    }
+    if (shortest == 0) return 0.0;
+    std::int64_t sum = 0;
+    std::int64_t count = 0;
+    for (std::size_t i = 0; i < endIndex; ++i) {
+        const std::int32_t d = wave01us[i];
+        if ((d > 0) != marks || d == 0) continue;
+        const std::int64_t m = std::llabs(d);
+        if (static_cast<double>(m) <= kClusterShare * static_cast<double>(shortest)) {
+            sum += m;
+            ++count;
+        }
+    }
+    return static_cast<double>(sum) / static_cast<double>(count);
+}
+
+} // namespace
+
+Int32List LearnedWaveRepair::SkewCandidates(const ProtocolList& library, const Int32List& wave01us) {
+    Int32List candidates;
+    // The last duration of a capture is often cut; the spaces before it tell the skew.
+    const std::size_t end = wave01us.size();
+    const double mark = shortCluster(wave01us, true, end);
+    const double space = shortCluster(wave01us, false, end > 0 ? end - 1 : 0);
+    if (mark <= 0.0) return candidates;
+
+    // Units sent as mark and space of one length (biphase, most pulse-distance and pulse-width
+    // codes): half the difference of the short mark and the short space.
+    if (space > 0.0 && mark > space && mark <= kMostMarkToSpace * space) {
+        const auto skew = static_cast<std::int32_t>((mark - space) / 2.0);
+        if (skew >= kLeastSkew01us) candidates.push_back(skew);
+    }
+
+    // Short marks stretched by a fixed amount: the nearest shorter mark any format sends.
+    std::int32_t best = 0;
+    for (const LibraryEntry& entry : library) {
+        if (!entry.format) continue;
+        for (const Int32List& symbol : entry.format->symbols) {
+            if (symbol.empty() || symbol.front() <= 0) continue;
+            const double unit = 10.0 * symbol.front();
+            const double skew = mark - unit;
+            if (skew < kLeastSkew01us || skew > std::max<double>(kMostFixedSkew01us, kMostStretch * unit)) continue;
+            if (best == 0 || skew < best) best = static_cast<std::int32_t>(skew);
+        }
+    }
+    if (best != 0 && std::none_of(candidates.begin(), candidates.end(),
+                                  [&](std::int32_t c) { return std::abs(c - best) < kLeastSkew01us; }))
+        candidates.push_back(best);
+    return candidates;
+}
+
+Int32List LearnedWaveRepair::WithoutSkew(const Int32List& wave01us, std::int32_t excess01us) {
+    Int32List out(wave01us);
+    for (std::int32_t& d : out) {
+        if (d > 0)
+            d = std::max(d - excess01us, 1);
+        else if (d < 0 && d > -kFrameGap01us)
+            d -= excess01us;
+    }
+    return out;
+}
+
+Int32List LearnedWaveRepair::WithoutTrailingFragment(const Int32List& wave01us) {
+    std::size_t firstGap = wave01us.size();
+    std::size_t lastGap = wave01us.size();
+    for (std::size_t i = 0; i < wave01us.size(); ++i) {
+        if (wave01us[i] > -kFrameGap01us) continue;
+        if (firstGap == wave01us.size()) firstGap = i;
+        lastGap = i;
+    }
+    if (lastGap == wave01us.size() || lastGap + 1 >= wave01us.size()) return {};
+    const std::size_t fragment = wave01us.size() - lastGap - 1;
+    if (fragment >= firstGap) return {};
+    return Int32List(wave01us.begin(), wave01us.begin() + static_cast<std::ptrdiff_t>(lastGap));
+}
+
+} // namespace ir::engine

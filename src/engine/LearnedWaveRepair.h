@@ -1,0 +1,28 @@
+#pragma once
+// Mends of a learned wave that no format reads as it is: what a demodulating receiver and a
+// learning cut-off do to a transmission. Recognition tries them only after the plain wave failed,
+// so a wave that decodes never gets another reading from them.
+//
+// Waves are in 0.1 us, marks positive, as learning delivers them.
+
+#include "engine/IrTypes.h"
+#include "engine/ProtocolLibrary.h"
+
+#include <cstdint>
+
+namespace ir::engine {
+
+class LearnedWaveRepair {
+  public:
+    // Mark excesses in 0.1 us worth correcting, most likely first (at most two); empty when the
+    // short marks are not longer than a unit the library knows. A receiver stretches every mark
+    // by about the same amount and shortens every space by it, so that the periods stay.
+    static Int32List SkewCandidates(const ProtocolList& library, const Int32List& wave01us);
+    // Marks shortened by excess01us and spaces lengthened by it.
+    static Int32List WithoutSkew(const Int32List& wave01us, std::int32_t excess01us);
+    // The wave up to its last frame gap when what follows the gap is shorter than the first frame
+    // (learning stopped inside a repeat); empty when there is no such fragment.
+    static Int32List WithoutTrailingFragment(const Int32List& wave01us);
+};
+
+} // namespace ir::engine

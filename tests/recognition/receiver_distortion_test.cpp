@@ -1,0 +1,220 @@
+// Recognition of every shipped format through a modelled receiver: marks stretched by 0 to 100 us
+// and spaces shortened alike, +-5 % jitter on every duration, as 1 to 3 repeats, a single frame
+// and transmissions followed by a fragment of the next one. A case counts as right when the best
+// result sends the same first frame as the format did (another format that sends that frame is as
+// good a reading). The test prints the rate per format and holds each format to its floor.
+
+#include "engine/FormatDecoder.h"
+#include "engine/FormatQueries.h"
+#include "engine/DigitHelpers.h"
+#include "engine/IrTypes.h"
+#include "recognition/ReceiverModel.h"
+#include "recognition/ShippedLibrary.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ir::recognition {
+namespace {
+
+using engine::Int32List;
+
+// Spaces this long end a frame.
+constexpr std::int32_t kFrameGapUs = 10000;
+constexpr int kValueSets = 3;
+constexpr int kStretchDraws = 2;
+constexpr double kJitter = 0.05;
+
+enum class Shape { OneRepeat, TwoRepeats, ThreeRepeats, SingleFrame, TrailingFragment };
+const std::vector<std::pair<Shape, const char*>> kShapes = {
+    {Shape::OneRepeat, "1 repeat"},         {Shape::TwoRepeats, "2 repeats"},
+    {Shape::ThreeRepeats, "3 repeats"},     {Shape::SingleFrame, "single frame"},
+    {Shape::TrailingFragment, "fragment"},
+};
+
+// Right cases in percent each format keeps at least (its rate now, rounded down to ten). Flash
+// 7+5 bits and Elan are read by nothing yet and hold no floor.
+const std::map<std::string, int> kFloorPercent = {
+    {"PID0003", 100}, {"PID0045", 100}, {"PID0047", 100}, {"PID0051", 100}, {"PID0060", 100},
+    {"PID0176", 100}, {"PID0200", 100}, {"PID0201", 100}, {"PID0202", 100},
+    {"PID0203", 100}, {"PID0204", 100}, {"PID0205", 100}, {"PID0206", 100}, {"PID0207", 100},
+    {"PID0208", 100}, {"PID0209", 100}, {"PID0210", 100}, {"PID0211", 100}, {"PID0212", 100},
+    {"PID0213", 100}, {"PID0214", 100}, {"PID0215", 100}, {"PID0216", 100}, {"PID0217", 100},
+    {"PID0218", 100}, {"PID0219", 100}, {"PID0220", 100}, {"PID0221", 100}, {"PID0222", 100},
+    {"PID0223", 100}, {"PID0224", 100}, {"PID0225", 100}, {"PID0226", 100}, {"PID0227", 100},
+    {"PID0228", 100}, {"PID0229", 100}, {"PID0230", 100}, {"PID0231", 100}, {"PID0232", 100},
+    {"PID0233", 100}, {"PID0234", 100}, {"PID0235", 100}, {"PID0236", 100}, {"PID0237", 100},
+    {"PID0238", 100}, {"PID0239", 100}, {"PID0240", 100}, {"PID0241", 80}, {"PID0242", 80},
+    {"PID0243", 100}, {"PID0244", 100}, {"PID0245", 100}, {"PID0246", 100}, {"PID0247", 100},
+    {"PID0248", 100}, {"PID0249", 100}, {"PID0250", 100}, {"PID0251", 100}, {"PID0252", 100},
+    {"PID0253", 100}, {"PID0254", 100}, {"PID0255", 80}, {"PID0256", 80}, {"PID0257", 100},
+    {"PID0258", 100}, {"PID0259", 100}, {"PID0260", 80}, {"PID0261", 100}, {"PID0262", 100},
+    {"PID0263", 100}, {"PID0264", 100}, {"PID0266", 100}, {"PID0267", 100},
+    {"PID0268", 100}, {"PID0269", 100}, {"PID0270", 100}, {"PID0271", 100}, {"PID0272", 100},
+    {"PID0273", 100}, {"PID0274", 100}, {"PID0275", 100}, {"PID0276", 80}, {"PID0277", 100},
+    {"PID0278", 80}, {"PID0279", 100}, {"PID0280", 80}, {"PID0281", 80}, {"PID0292", 90},
+    {"PID0295", 100}, {"PID0338", 100}, {"PID6667", 100}
+};
+
+Int32List encodeUs(engine::ProtocolFormat& format, const Int32List& values, std::int32_t repeats) {
+    engine::FormatDecoder encoder;
+    encoder.SetFormat(&format);
+    encoder.repeatCount = repeats;
+    encoder.SetValuesToggle(values, 0);
+    std::int32_t repeatStart = 0;
+    std::int32_t repeatEnd = 0;
+    Int32List waveUs;
+    encoder.Encode(repeatStart, repeatEnd, waveUs);
+    return waveUs;
+}
+
+// The wave up to its first frame gap, without it.
+Int32List firstFrame(const Int32List& waveUs) {
+    Int32List frame;
+    for (std::size_t i = 0; i < waveUs.size(); ++i) {
+        if (waveUs[i] <= -kFrameGapUs && i > 0) break;
+        frame.push_back(waveUs[i]);
+    }
+    while (!frame.empty() && frame.back() < 0)
+        frame.pop_back();
+    return frame;
+}
+
+bool sameFrame(const Int32List& a, const Int32List& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::int64_t x = a[i];
+        const std::int64_t y = b[i];
+        if ((x > 0) != (y > 0)) return false;
+        if (std::llabs(x - y) > std::max<std::int64_t>(20, std::llabs(y) / 25)) return false;
+    }
+    return true;
+}
+
+Int32List shapeWave(engine::ProtocolFormat& format, const Int32List& values, Shape shape) {
+    switch (shape) {
+    case Shape::OneRepeat: return encodeUs(format, values, 1);
+    case Shape::TwoRepeats: return encodeUs(format, values, 2);
+    case Shape::ThreeRepeats: return encodeUs(format, values, 3);
+    case Shape::SingleFrame: return firstFrame(encodeUs(format, values, 1));
+    case Shape::TrailingFragment: {
+        Int32List wave = encodeUs(format, values, 1);
+        if (!wave.empty() && wave.back() > 0) wave.push_back(-2 * kFrameGapUs);
+        const Int32List frame = firstFrame(wave);
+        std::size_t keep = frame.size() / 2;
+        if (keep % 2 == 0) ++keep; // ends with a mark
+        wave.insert(wave.end(), frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(std::min(keep, frame.size())));
+        return wave;
+    }
+    }
+    return {};
+}
+
+struct FormatRate {
+    std::string description;
+    int cases = 0;
+    int right = 0;
+    int wrong = 0;
+};
+
+class ReceiverDistortionTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        shipped_ = new ShippedLibrary;
+        ASSERT_TRUE(shipped_->build(std::filesystem::path(IR_SOURCE_DIR) / "data-src" / "protocols", buildError_))
+            << buildError_;
+    }
+    static void TearDownTestSuite() { delete shipped_; }
+
+    static ShippedLibrary* shipped_;
+    static std::string buildError_;
+};
+ShippedLibrary* ReceiverDistortionTest::shipped_ = nullptr;
+std::string ReceiverDistortionTest::buildError_;
+
+TEST_F(ReceiverDistortionTest, EveryFormatIsRecognisedThroughAReceiver) {
+    engine::ProtocolList& library = shipped_->library();
+    ASSERT_FALSE(library.empty()) << buildError_;
+    std::map<std::string, FormatRate> rates;
+    std::vector<std::string> order;
+    std::map<std::string, std::pair<int, int>> perShape;
+    std::ostringstream wrongCases;
+    std::uint32_t seed = 1;
+    for (engine::LibraryEntry& entry : library) {
+        engine::ProtocolFormat& format = *entry.format;
+        const std::string id = format.root().protocol().protocolId;
+        FormatRate& rate = rates[id];
+        rate.description = format.root().protocol().description;
+        order.push_back(id);
+        const engine::UserParameters params = engine::GetTrueParams(format, false);
+        for (int set = 0; set < kValueSets; ++set) {
+            Int32List values;
+            for (const engine::UserParameter& p : params) {
+                const std::int64_t top = engine::MaxDigitValue(p.digitCount, p.digitBase > 1 ? p.digitBase : 2);
+                const std::uint64_t draw = (seed++ * 2654435761u) ^ (static_cast<std::uint64_t>(set) << 7);
+                values.push_back(static_cast<std::int32_t>(draw % static_cast<std::uint64_t>(top + 1)));
+            }
+            const Int32List ownFrame = firstFrame(encodeUs(format, values, 1));
+            for (const auto& [shape, shapeName] : kShapes) {
+                const Int32List clean = shapeWave(format, values, shape);
+                for (int draw = 0; draw < kStretchDraws; ++draw) {
+                    const std::int32_t stretch = static_cast<std::int32_t>((seed * 37u + draw * 53u) % 101u);
+                    ReceiverModel receiver(stretch, kJitter, seed++);
+                    const Int32List capture = receiver.capture(clean);
+                    if (capture.size() < 2) continue;
+                    const engine::RecognitionResults best =
+                        shipped_->recognise(capture, engine::kCarrierNotMeasured);
+                    bool right = false;
+                    if (!best.empty()) {
+                        const engine::RecognitionResult& r = best.front();
+                        Int32List pickedValues;
+                        for (const engine::UserParameter& p : r.parameters)
+                            pickedValues.push_back(static_cast<std::int32_t>(p.value));
+                        engine::ProtocolFormat& picked = *library[static_cast<std::size_t>(r.libIndex)].format;
+                        right = sameFrame(firstFrame(encodeUs(picked, pickedValues, 1)), ownFrame);
+                        if (!right) {
+                            ++rate.wrong;
+                            wrongCases << "  " << id << " " << shapeName << " +" << stretch << " us -> "
+                                       << r.protocolId << "\n";
+                        }
+                    }
+                    ++rate.cases;
+                    rate.right += right ? 1 : 0;
+                    ++perShape[shapeName].first;
+                    perShape[shapeName].second += right ? 1 : 0;
+                }
+            }
+        }
+    }
+
+    std::ostringstream table;
+    table << "| format | description | cases | right | wrong |\n|---|---|---|---|---|\n";
+    int cases = 0;
+    int right = 0;
+    for (const std::string& id : order) {
+        const FormatRate& rate = rates[id];
+        cases += rate.cases;
+        right += rate.right;
+        table << "| " << id << " | " << rate.description << " | " << rate.cases << " | " << rate.right << " ("
+              << std::fixed << std::setprecision(0) << (rate.cases ? 100.0 * rate.right / rate.cases : 0.0)
+              << " %) | " << rate.wrong << " |\n";
+        const auto floor = kFloorPercent.find(id);
+        if (floor != kFloorPercent.end())
+            EXPECT_GE(100 * rate.right, floor->second * rate.cases) << id << " below its floor";
+    }
+    table << "| **all** | | " << cases << " | " << right << " (" << std::fixed << std::setprecision(1)
+          << (cases ? 100.0 * right / cases : 0.0) << " %) | |\n\n| shape | cases | right |\n|---|---|---|\n";
+    for (const auto& [shape, counts] : perShape)
+        table << "| " << shape << " | " << counts.first << " | " << counts.second << " |\n";
+    std::cout << "\n" << table.str() << "\nWrong picks:\n" << wrongCases.str();
+}
+
+} // namespace
+} // namespace ir::recognition
