@@ -39,8 +39,7 @@ std::uint8_t CheckUpdateList(HttpClient& client, UpdateList& list, std::string_v
     std::uint8_t result = kNothingNewer;
     try {
         const std::filesystem::path& app = webState().core().AppPath;
-        const std::int32_t count = list.EntryCount();
-        for (std::int32_t i = 0; i < count; ++i) {
+        for (const std::int32_t i : list.ListedEntries()) {
             const std::string name = list.filename(i);
             if (name.empty() || ir::core::IsUpdateExcludedFile(name) || !UpdateTargetPath(app, name))
                 continue;

@@ -117,8 +117,7 @@ bool UpdateDownloadThread::downloadList(std::string& text) {
 
 bool UpdateDownloadThread::downloadListed(const UpdateList& list, bool& restart) {
     try {
-        const std::int32_t count = list.EntryCount();
-        for (std::int32_t i = 0; i < count; ++i) {
+        for (const std::int32_t i : list.ListedEntries()) {
             if (stopped()) break;
             if (listener_.abortRequested()) return false;
             const std::string name = list.filename(i);

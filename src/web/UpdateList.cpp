@@ -37,6 +37,7 @@ std::int32_t integerOr(const std::string& text, std::int32_t fallback) {
 void UpdateList::Clear() {
     values_.clear();
     indexEnd_ = 0;
+    indexes_.clear();
 }
 
 void UpdateList::LoadText(std::string_view text) {
@@ -53,7 +54,10 @@ void UpdateList::LoadText(std::string_view text) {
         if (eq == std::string_view::npos || eq == 0) continue;
         std::string name = ir::base::toLowerAscii(line.substr(0, eq));
         const std::int64_t index = entryIndexOf(name);
-        if (index >= 0) indexEnd_ = std::max(indexEnd_, index + 1);
+        if (index >= 0) {
+            indexEnd_ = std::max(indexEnd_, index + 1);
+            indexes_.insert(index);
+        }
         values_.emplace(std::move(name), std::string(line.substr(eq + 1)));
     }
 }
@@ -96,6 +100,16 @@ std::int32_t UpdateList::EntryCount() const {
     const std::int32_t count = filecount();
     if (count <= 0) return 0;
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, indexEnd_));
+}
+
+std::vector<std::int32_t> UpdateList::ListedEntries() const {
+    const std::int64_t count = filecount();
+    std::vector<std::int32_t> entries;
+    for (const std::int64_t index : indexes_) {
+        if (index >= count) break;
+        entries.push_back(static_cast<std::int32_t>(index));
+    }
+    return entries;
 }
 
 } // namespace ir::web

@@ -11,7 +11,9 @@
 //   filedate<i>   the file's date, y-m-d-h-n-s or y-m-d
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <unordered_map>
 
@@ -47,12 +49,16 @@ class UpdateList {
     // How many entries to walk: filecount, but never past the highest filename<i> or filedate<i>
     // the list holds, so a huge filecount costs nothing (the entries beyond are empty anyway).
     std::int32_t EntryCount() const;
+    // The entries below filecount that the list has a filename<i> or filedate<i> line for, in
+    // order: what a walk over the entries needs, however large filecount and the indexes are.
+    std::vector<std::int32_t> ListedEntries() const;
 
   private:
     // Lower-cased name -> untrimmed value.
     std::unordered_map<std::string, std::string> values_;
     // One past the highest index of a filename<i> or filedate<i> line.
     std::int64_t indexEnd_ = 0;
+    std::set<std::int64_t> indexes_;
 };
 
 } // namespace ir::web

@@ -115,6 +115,16 @@ TEST(UpdateListTest, AHugeFileCountIsBoundedByTheEntriesPresent) {
     EXPECT_EQ(UpdateList("filecount=100\r\nfilename01=a\r\nfilenamex=b").EntryCount(), 0);
 }
 
+// A walk visits only the entries the list names: a huge filecount with one far entry is one step.
+TEST(UpdateListTest, AWalkVisitsOnlyTheListedEntriesBelowTheCount) {
+    using Entries = std::vector<std::int32_t>;
+    EXPECT_EQ(UpdateList("filecount=2000000000\r\nfilename1999999999=a\r\nfilename0=b").ListedEntries(),
+              (Entries{0, 1999999999}));
+    EXPECT_EQ(UpdateList("filecount=3\r\nfilename9=a\r\nfiledate1=x\r\nfilename1=y").ListedEntries(),
+              (Entries{1}));
+    EXPECT_EQ(UpdateList("filecount=-5\r\nfilename0=a").ListedEntries(), Entries{});
+}
+
 class UpdatePathsTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -1,5 +1,7 @@
 #include "device/transfer/TransferController.h"
 
+#include <utility>
+
 namespace ir::device {
 
 TransferController::TransferController(ProgrammerLink& link, TransferState& pub, Poster poster)
@@ -45,9 +47,7 @@ std::optional<T> TransferController::WaitAnswer(std::optional<T>& slot, std::sto
     std::unique_lock lock(mutex_);
     answered_.wait(lock, stop, [&] { return slot.has_value(); });
     if (!slot) return std::nullopt;
-    std::optional<T> value = std::move(slot);
-    slot.reset();
-    return value;
+    return std::exchange(slot, std::nullopt);
 }
 
 void TransferController::Answer(bool yes) {

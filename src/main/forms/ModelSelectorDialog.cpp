@@ -15,7 +15,7 @@ namespace ir::main::forms {
 
 namespace {
 
-QTableWidget* grid(QWidget* parent, const char* name, QStringList headers) {
+QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers) {
     auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
     t->setObjectName(QLatin1String(name));
     t->setHorizontalHeaderLabels(headers);

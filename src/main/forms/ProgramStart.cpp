@@ -1,5 +1,6 @@
 #include "main/forms/ProgramStart.h"
 
+#include "base/FileIo.h"
 #include "core/AppFolder.h"
 #include "core/ConfigFile.h"
 #include "core/HexText.h"
@@ -110,6 +111,9 @@ int RunProgram(int argc, char** argv) {
     const char* envAppPath = std::getenv(core::kAppPathVariable);
     core.AppPath = core::ResolveAppPath(options.rest, envAppPath, core::ExecutableFolder());
     const std::vector<std::string> positional = core::WithoutAppPathOption(options.rest);
+    // Saves cut short by a kill leave their temporaries behind; ours are cleared at every start.
+    base::removeStaleTempFiles(core.AppPath);
+    base::removeStaleTempFiles(core.appFile("data"));
     core::EnsureConfigFile(core);
     core::InitLangIndex(core);
     web::LoadWebSettings();
