@@ -270,7 +270,7 @@ bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
     while (TabControl1->count() > 0)
         TabControl1->removeTab(0);
     for (std::int32_t t = 0; t < project.TabCount; ++t)
-        TabControl1->addTab(qs(project.SlotName[static_cast<std::size_t>(2 * t)]));
+        TabControl1->addTab(qs(project.SlotName[2 * static_cast<std::size_t>(t)]));
     TabControl1->setCurrentIndex(0);
     switchingTabs_ = false;
     upperSlot_ = 0;
