@@ -37,13 +37,13 @@ std::int64_t decimal(std::string_view digits) {
 
 } // namespace
 
-std::int32_t MapCodeNumber(std::int64_t N) {
-    const std::int32_t n = mod(N, kFourDigits);
+std::int32_t MapCodeNumber(std::int64_t number) {
+    const std::int32_t n = mod(number, kFourDigits);
     return mod(std::int64_t{n} + kShowOffsets[static_cast<std::size_t>(n % 10)], kFourDigits);
 }
 
-std::int32_t UnmapCodeNumber(std::int64_t N) {
-    const std::int32_t n = mod(N, kFourDigits);
+std::int32_t UnmapCodeNumber(std::int64_t number) {
+    const std::int32_t n = mod(number, kFourDigits);
     return mod(std::int64_t{n} - kReadOffsets[static_cast<std::size_t>(n % 10)], kFourDigits);
 }
 

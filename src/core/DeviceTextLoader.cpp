@@ -83,8 +83,8 @@ DeviceTextLoader::DeviceTextLoader(engine::ProtocolList& library, engine::Format
                                    const MessageReporter& reporter)
     : library_(library), decoder_(decoder), names_(names), core_(core), reporter_(reporter) {}
 
-RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view Value, CodeKey& key) const {
-    const engine::StringList pieces = engine::SplitTrim(Value, ' ');
+RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view valueText, CodeKey& key) const {
+    const engine::StringList pieces = engine::SplitTrim(valueText, ' ');
     if (pieces.size() != 2) return RawValueResult::NotAKey;
     std::int32_t carrierHz = 0;
     if (!ParseDecimal32(pieces[0], carrierHz)) return RawValueResult::BadNumber;

@@ -47,7 +47,7 @@ bool ParseProtocolKeyLine(std::string_view line, const engine::ProtocolList& lib
     return true;
 }
 
-DeviceTextResult ParseDeviceTextLines(const DeviceTextLines& lines, CodeKeys& Keys,
+DeviceTextResult ParseDeviceTextLines(const DeviceTextLines& lines, CodeKeys& resultKeys,
                                       const engine::ProtocolList& library) {
     if (lines.size() > kMaxDeviceTextLines) return DeviceTextResult::TooManyLines;
     const std::int32_t countLine = IndexOfLineName(lines, kButtonCountName);
@@ -57,8 +57,8 @@ DeviceTextResult ParseDeviceTextLines(const DeviceTextLines& lines, CodeKeys& Ke
         CodeKey key;
         if (ParseProtocolKeyLine(lines[i], library, key)) keys.push_back(std::move(key));
     }
-    Keys = std::move(keys);
-    return Keys.empty() ? DeviceTextResult::NoKeys : DeviceTextResult::Ok;
+    resultKeys = std::move(keys);
+    return resultKeys.empty() ? DeviceTextResult::NoKeys : DeviceTextResult::Ok;
 }
 
 DeviceTextResult ParseDeviceText(std::span<const std::uint8_t> stream, CodeKeys& keys,
@@ -67,7 +67,7 @@ DeviceTextResult ParseDeviceText(std::span<const std::uint8_t> stream, CodeKeys&
 }
 
 DeviceTextResult ParseDeviceTextGroup(std::span<const std::uint8_t> stream, std::int64_t group,
-                                      CodeKeys& Keys, const engine::ProtocolList& library) {
+                                      CodeKeys& resultKeys, const engine::ProtocolList& library) {
     const DeviceTextLines lines = DecodeDeviceTextLines(stream);
     const std::size_t room = KeyRoom(lines, IndexOfLineName(lines, kButtonCountName));
     const std::string groupName = std::string(kGroupNamePrefix) + std::to_string(group);
@@ -86,8 +86,8 @@ DeviceTextResult ParseDeviceTextGroup(std::span<const std::uint8_t> stream, std:
         CodeKey key;
         if (ParseProtocolKeyLine(line, library, key)) keys.push_back(std::move(key));
     }
-    Keys = std::move(keys);
-    return Keys.empty() ? DeviceTextResult::NoKeys : DeviceTextResult::Ok;
+    resultKeys = std::move(keys);
+    return resultKeys.empty() ? DeviceTextResult::NoKeys : DeviceTextResult::Ok;
 }
 
 std::string ReadDeviceFileFormat(const std::filesystem::path& fileName) {

@@ -82,16 +82,16 @@ FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t>
     return FactoryDbResult::Unreadable;
 }
 
-void FactoryDb::FindKeysForCode(std::int64_t CodeNumber, FactoryKeys& Items) const {
-    Items.clear();
+void FactoryDb::FindKeysForCode(std::int64_t wantedNumber, FactoryKeys& resultItems) const {
+    resultItems.clear();
     if (KeysDbStream.empty()) return;
     if (CheckKeysDataHeader(KeysDbStream) != KeysDataCheck::Ok) {
         if (reporter_) reporter_->show(kKeysDbErrorText);
         return;
     }
     WalkKeysData(KeysDbStream, [&](const KeysDataRecord& record) {
-        if (record.codeNumber < 0 || record.codeNumber != CodeNumber) return true;
-        Items = ReadKeyItems(record);
+        if (record.codeNumber < 0 || record.codeNumber != wantedNumber) return true;
+        resultItems = ReadKeyItems(record);
         return false;
     });
 }

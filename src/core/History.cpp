@@ -83,8 +83,8 @@ bool LoadHistoryEntry(Project& info, const DeviceTextLoader& loader, const std::
     return loader.LoadProjectText(info, entry.Body) == DeviceTextResult::Ok;
 }
 
-void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view Caption, std::int32_t number) {
-    const std::string caption = Caption.empty() ? std::string(kHistoryNullText) : std::string(Caption);
+void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view captionText, std::int32_t number) {
+    const std::string caption = captionText.empty() ? std::string(kHistoryNullText) : std::string(captionText);
     if (number < 0)
         menu.push_back({caption, number, false});
     else

@@ -49,13 +49,13 @@ std::optional<HistoryHeader> ReadHistoryHeader(std::span<const std::uint8_t> fil
     return h;
 }
 
-HistoryEntryResult ReadHistoryEntry(std::span<const std::uint8_t> file, std::int64_t I, HistoryEntry& entry) {
+HistoryEntryResult ReadHistoryEntry(std::span<const std::uint8_t> file, std::int64_t entryIndex, HistoryEntry& entry) {
     const std::optional<HistoryHeader> header = ReadHistoryHeader(file);
     if (!header || !header->Valid(file.size()) || header->Count < 0 ||
         static_cast<std::size_t>(header->Count) > kHistoryMaxEntries)
         return HistoryEntryResult::InvalidHeader;
-    if (I < 0 || I >= header->Count) return HistoryEntryResult::NoEntry;
-    const auto i = static_cast<std::size_t>(I);
+    if (entryIndex < 0 || entryIndex >= header->Count) return HistoryEntryResult::NoEntry;
+    const auto i = static_cast<std::size_t>(entryIndex);
     const std::int32_t offset = header->Offsets[i];
     const std::int32_t length = header->Lengths[i];
     if (offset < 0 || length < 0 || static_cast<std::size_t>(offset) > file.size() ||

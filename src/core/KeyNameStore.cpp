@@ -94,11 +94,11 @@ std::int32_t KeyNameStore::IndexOfKeyNameGroup(std::string_view text) const {
     return -1;
 }
 
-bool KeyNameStore::IsKeyNameInColumn(std::string_view Name, std::int64_t column) const {
-    if (engine::TrimAscii(Name).empty()) return false;
+bool KeyNameStore::IsKeyNameInColumn(std::string_view keyName, std::int64_t column) const {
+    if (engine::TrimAscii(keyName).empty()) return false;
     if (column < 0 || static_cast<std::uint64_t>(column) >= kKeyNameColumns) return false;
     return std::any_of(KeyNameGroups.begin(), KeyNameGroups.end(), [&](const KeyNameGroup& group) {
-        return base::equalsIgnoreAsciiCase(group.KeyNames[static_cast<std::size_t>(column)], Name);
+        return base::equalsIgnoreAsciiCase(group.KeyNames[static_cast<std::size_t>(column)], keyName);
     });
 }
 
@@ -155,8 +155,8 @@ void KeyNameStore::MergeKeyCareItem(const KeyCareEntry& record) {
     }
 }
 
-std::int32_t KeyNameStore::FindKeyCareItem(std::string_view Text) const {
-    const std::string text = engine::TrimAscii(Text);
+std::int32_t KeyNameStore::FindKeyCareItem(std::string_view searchText) const {
+    const std::string text = engine::TrimAscii(searchText);
     if (text.empty()) return -1;
     for (std::size_t i = 0; i < KeyCareItems.size(); ++i)
         if (base::equalsIgnoreAsciiCase(KeyCareItems[i].Names[0], text)) return static_cast<std::int32_t>(i);
@@ -176,9 +176,9 @@ bool KeyNameStore::IsNameInKeyCareItem(std::string_view text, std::int64_t index
                        [&](const std::string& name) { return base::equalsIgnoreAsciiCase(name, text); });
 }
 
-bool KeyNameStore::KeyNamesMatch(std::string_view A, std::string_view B) const {
-    const std::string a = engine::TrimAscii(A);
-    const std::string b = engine::TrimAscii(B);
+bool KeyNameStore::KeyNamesMatch(std::string_view left, std::string_view right) const {
+    const std::string a = engine::TrimAscii(left);
+    const std::string b = engine::TrimAscii(right);
     if (a.empty() || b.empty()) return false;
     if (base::equalsIgnoreAsciiCase(a, b)) return true;
     const std::int32_t index = FindKeyCareItem(a);

@@ -83,12 +83,12 @@ std::int32_t ModelStore::FindModel(ModelRecord& rec, std::int64_t modelId, bool 
     return index;
 }
 
-bool ModelStore::FindModelById(ModelRecord& Rec, std::int64_t modelId) const {
+bool ModelStore::FindModelById(ModelRecord& record, std::int64_t modelId) const {
     ModelRecords list;
     if (!LoadModelFile(list)) return false;
     for (ModelRecord& rec : list) {
         if (IdMatches(rec, modelId)) {
-            Rec = std::move(rec);
+            record = std::move(rec);
             return true;
         }
     }

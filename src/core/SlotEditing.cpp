@@ -49,31 +49,31 @@ void SetTestCode(SlotKey& key, std::int32_t libIndex, std::int32_t p0, std::int3
 
 } // namespace
 
-void StoreKeyInSlot(Project& info, std::int64_t Slot, std::int64_t K, const CodeKey& Key,
-                    const engine::ProtocolList& Library) {
-    if (!IsSlotIndex(Slot) || K < 0) return;
-    const auto slot = static_cast<std::size_t>(Slot);
-    const auto k = static_cast<std::size_t>(K);
+void StoreKeyInSlot(Project& info, std::int64_t slotIndex, std::int64_t keyIndex, const CodeKey& codeKey,
+                    const engine::ProtocolList& protocols) {
+    if (!IsSlotIndex(slotIndex) || keyIndex < 0) return;
+    const auto slot = static_cast<std::size_t>(slotIndex);
+    const auto k = static_cast<std::size_t>(keyIndex);
     if (k >= info.SlotKeys[slot].size()) return;
     SlotKey& target = info.SlotKeys[slot][k];
     // A library index the library does not hold is no protocol; the key can still carry a wave.
-    if (const engine::ProtocolRecord* protocol = ProtocolAt(Library, Key.LibIndex)) {
+    if (const engine::ProtocolRecord* protocol = ProtocolAt(protocols, codeKey.LibIndex)) {
         target.ProtocolId = FitShortString(protocol->protocolId, kProtocolIdCapacity);
         target.Description = FitShortString(protocol->description, kDescriptionCapacity);
-        target.LibIndex = Key.LibIndex;
+        target.LibIndex = codeKey.LibIndex;
         for (std::size_t i = 0; i < kSlotKeyParams; ++i)
-            target.Params[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(Key.Params[i]));
-        target.Source = FitShortString(Key.Name, kSourceCapacity);
-    } else if (Key.Wave.durations01us.size() >= 2) {
-        SizedWaves(info, slot)[k] = Key.Wave;
-        target.Source = FitShortString(Key.Name, kSourceCapacity);
+            target.Params[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(codeKey.Params[i]));
+        target.Source = FitShortString(codeKey.Name, kSourceCapacity);
+    } else if (codeKey.Wave.durations01us.size() >= 2) {
+        SizedWaves(info, slot)[k] = codeKey.Wave;
+        target.Source = FitShortString(codeKey.Name, kSourceCapacity);
     }
 }
 
-void ResetSlotDefault(Project& info, std::int64_t Slot, std::string_view codeText,
+void ResetSlotDefault(Project& info, std::int64_t slotIndex, std::string_view codeText,
                       const engine::ProtocolList& library) {
-    if (!IsSlotIndex(Slot)) return;
-    const auto slot = static_cast<std::size_t>(Slot);
+    if (!IsSlotIndex(slotIndex)) return;
+    const auto slot = static_cast<std::size_t>(slotIndex);
     ResetSlotHeader(info, slot, codeText);
     const std::int32_t libIndex = engine::FindProtocolIn(library, kTestProtocolId);
     const auto s = static_cast<std::int32_t>(slot);
@@ -86,10 +86,10 @@ void ResetSlotDefault(Project& info, std::int64_t Slot, std::string_view codeTex
     }
 }
 
-void ResetSlotMatrix(Project& info, std::int64_t Slot, std::string_view codeText,
+void ResetSlotMatrix(Project& info, std::int64_t slotIndex, std::string_view codeText,
                      const engine::ProtocolList& library) {
-    if (!IsSlotIndex(Slot)) return;
-    const auto slot = static_cast<std::size_t>(Slot);
+    if (!IsSlotIndex(slotIndex)) return;
+    const auto slot = static_cast<std::size_t>(slotIndex);
     ResetSlotHeader(info, slot, codeText);
     const std::int32_t libIndex = engine::FindProtocolIn(library, kTestProtocolId);
     auto& keys = info.SlotKeys[slot];
@@ -110,20 +110,20 @@ void ClearAllSlots(Project& info) {
     info.HistoryMark = -1;
 }
 
-void ClearSlot(Project& info, std::int64_t Slot, bool force) {
-    if (!IsSlotIndex(Slot)) return;
-    const auto slot = static_cast<std::size_t>(Slot);
+void ClearSlot(Project& info, std::int64_t slotIndex, bool force) {
+    if (!IsSlotIndex(slotIndex)) return;
+    const auto slot = static_cast<std::size_t>(slotIndex);
     info.Brand[slot].clear();
     info.Model[slot].clear();
     info.CodeNumber[slot].clear();
     info.CodeSetId[slot] = -1;
     info.SlotState[slot] = kSlotFactoryOrEmpty;
-    ClearSlotKeys(info, Slot, force);
+    ClearSlotKeys(info, slotIndex, force);
 }
 
-void ClearSlotKeys(Project& info, std::int64_t Slot, bool force) {
-    if (!IsSlotIndex(Slot)) return;
-    const auto slot = static_cast<std::size_t>(Slot);
+void ClearSlotKeys(Project& info, std::int64_t slotIndex, bool force) {
+    if (!IsSlotIndex(slotIndex)) return;
+    const auto slot = static_cast<std::size_t>(slotIndex);
     auto& keys = info.SlotKeys[slot];
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (!force && IsMacroKey(info, k)) continue;
@@ -134,10 +134,10 @@ void ClearSlotKeys(Project& info, std::int64_t Slot, bool force) {
     info.SlotWaves[slot].clear();
 }
 
-void CopySlotKey(Project& info, std::int64_t S1, std::int64_t K1, std::int64_t S2, std::int64_t K2) {
-    if (!IsSlotIndex(S1) || !IsSlotIndex(S2) || K1 < 0 || K2 < 0) return;
-    const auto s1 = static_cast<std::size_t>(S1), s2 = static_cast<std::size_t>(S2);
-    const auto k1 = static_cast<std::size_t>(K1), k2 = static_cast<std::size_t>(K2);
+void CopySlotKey(Project& info, std::int64_t slotA, std::int64_t keyA, std::int64_t slotB, std::int64_t keyB) {
+    if (!IsSlotIndex(slotA) || !IsSlotIndex(slotB) || keyA < 0 || keyB < 0) return;
+    const auto s1 = static_cast<std::size_t>(slotA), s2 = static_cast<std::size_t>(slotB);
+    const auto k1 = static_cast<std::size_t>(keyA), k2 = static_cast<std::size_t>(keyB);
     if (k1 >= info.SlotKeys[s1].size() || k2 >= info.SlotKeys[s2].size()) return;
     // The wave is taken before the target list changes: source and target may be one list.
     const auto& sourceWaves = info.SlotWaves[s1];

@@ -42,10 +42,10 @@ void ExportSlotKeys(const Project& info, std::int64_t slot, CodeKeys& keys, bool
     }
 }
 
-void ExportSlotKeys40(const Project& info, std::int64_t Slot, CodeKeys& keys) {
+void ExportSlotKeys40(const Project& info, std::int64_t slotIndex, CodeKeys& keys) {
     keys.clear();
-    if (!IsSlotIndex(Slot)) return;
-    const auto slot = static_cast<std::size_t>(Slot);
+    if (!IsSlotIndex(slotIndex)) return;
+    const auto slot = static_cast<std::size_t>(slotIndex);
     const std::size_t count = std::min<std::size_t>(info.SlotKeys[slot].size(), 40);
     for (std::size_t k = 0; k < count; ++k) {
         CodeKey key;

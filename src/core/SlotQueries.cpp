@@ -16,9 +16,9 @@ std::size_t UsedSlots(const Project& info) {
 
 } // namespace
 
-std::int32_t GetChipKeyCode(const Project& info, std::int64_t Slot, std::int64_t k, bool mapped) {
-    if (!IsSlotIndex(Slot) || k < 0 || static_cast<std::uint64_t>(k) >= info.Keys.size()) return kNoKeyId;
-    const auto slot = static_cast<std::size_t>(Slot);
+std::int32_t GetChipKeyCode(const Project& info, std::int64_t slotIndex, std::int64_t k, bool mapped) {
+    if (!IsSlotIndex(slotIndex) || k < 0 || static_cast<std::uint64_t>(k) >= info.Keys.size()) return kNoKeyId;
+    const auto slot = static_cast<std::size_t>(slotIndex);
     const ModelTableKey& key = info.Keys[static_cast<std::size_t>(k)];
     const std::uint8_t map = info.KeyIdMap[slot];
     if (map < kKeyIdMapsPerSlot) {
@@ -60,9 +60,9 @@ std::int32_t CountAssignedKeys(const Project& info) {
     return count;
 }
 
-std::int32_t CountSlotKeys(const Project& info, std::int64_t Slot) {
-    if (!IsSlotIndex(Slot)) return 0;
-    const auto slot = static_cast<std::size_t>(Slot);
+std::int32_t CountSlotKeys(const Project& info, std::int64_t slotIndex) {
+    if (!IsSlotIndex(slotIndex)) return 0;
+    const auto slot = static_cast<std::size_t>(slotIndex);
     const auto& keys = info.SlotKeys[slot];
     const auto& waves = info.SlotWaves[slot];
     const auto protocols = std::count_if(keys.begin(), keys.end(), HasProtocol);
@@ -72,10 +72,10 @@ std::int32_t CountSlotKeys(const Project& info, std::int64_t Slot) {
     return static_cast<std::int32_t>(protocols + raw);
 }
 
-bool IsKeyAssigned(const Project& info, std::int64_t Slot, std::int64_t K) {
-    if (!IsSlotIndex(Slot) || K < 0) return false;
-    const auto slot = static_cast<std::size_t>(Slot);
-    const auto k = static_cast<std::uint64_t>(K);
+bool IsKeyAssigned(const Project& info, std::int64_t slotIndex, std::int64_t keyIndex) {
+    if (!IsSlotIndex(slotIndex) || keyIndex < 0) return false;
+    const auto slot = static_cast<std::size_t>(slotIndex);
+    const auto k = static_cast<std::uint64_t>(keyIndex);
     if (k >= info.SlotKeys[slot].size()) return false;
     if (HasProtocol(info.SlotKeys[slot][k])) return true;
     const auto& waves = info.SlotWaves[slot];
