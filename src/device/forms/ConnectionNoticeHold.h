@@ -4,7 +4,8 @@
 // gets the notices and, once released, the one before it again. Move-only; use it on the
 // bridge's thread.
 
-#include <QPointer>
+#include "device/forms/BridgeTicket.h"
+
 #include <cstdint>
 
 namespace ir::device {
@@ -14,21 +15,17 @@ class DeviceLinkBridge;
 class ConnectionNoticeHold {
   public:
     ConnectionNoticeHold() = default;
-    ConnectionNoticeHold(ConnectionNoticeHold&& other) noexcept;
-    ConnectionNoticeHold& operator=(ConnectionNoticeHold&& other) noexcept;
-    ConnectionNoticeHold(const ConnectionNoticeHold&) = delete;
-    ConnectionNoticeHold& operator=(const ConnectionNoticeHold&) = delete;
-    ~ConnectionNoticeHold();
+    ConnectionNoticeHold(ConnectionNoticeHold&& other) noexcept = default;
+    ConnectionNoticeHold& operator=(ConnectionNoticeHold&& other) noexcept = default;
 
-    bool Held() const { return ticket_ != 0 && bridge_; }
+    bool Held() const { return ticket_.ticket() != 0; }
     void Release() noexcept;
 
   private:
     friend class DeviceLinkBridge;
     ConnectionNoticeHold(DeviceLinkBridge& bridge, std::uint64_t ticket);
 
-    QPointer<DeviceLinkBridge> bridge_;
-    std::uint64_t ticket_ = 0;
+    BridgeTicket ticket_;
 };
 
 } // namespace ir::device

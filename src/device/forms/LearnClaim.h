@@ -2,7 +2,8 @@
 // The right to receive learned signals, held by one party at a time (DeviceLinkBridge). Move-only;
 // destroying it or calling Release gives the right back. Use it on the bridge's thread.
 
-#include <QPointer>
+#include "device/forms/BridgeTicket.h"
+
 #include <cstdint>
 
 namespace ir::device {
@@ -11,11 +12,8 @@ class DeviceLinkBridge;
 
 class LearnClaim {
   public:
-    LearnClaim(LearnClaim&& other) noexcept;
-    LearnClaim& operator=(LearnClaim&& other) noexcept;
-    LearnClaim(const LearnClaim&) = delete;
-    LearnClaim& operator=(const LearnClaim&) = delete;
-    ~LearnClaim();
+    LearnClaim(LearnClaim&& other) noexcept = default;
+    LearnClaim& operator=(LearnClaim&& other) noexcept = default;
 
     // False once released, moved from, or taken back because its owner was destroyed.
     bool Held() const;
@@ -25,8 +23,7 @@ class LearnClaim {
     friend class DeviceLinkBridge;
     LearnClaim(DeviceLinkBridge& bridge, std::uint64_t ticket);
 
-    QPointer<DeviceLinkBridge> bridge_;
-    std::uint64_t ticket_ = 0;
+    BridgeTicket ticket_;
 };
 
 } // namespace ir::device
