@@ -186,14 +186,16 @@ TEST_F(ConnectionLimitsTest, OneAddressHoldsOnlySoManyConnections) {
     // The held connections must outlast the wait below, even on a slow machine.
     limits.headTime = std::chrono::seconds(60);
     restart(limits);
-    std::vector<std::unique_ptr<RawConnection>> held;
-    for (int i = 0; i < 3; ++i) {
-        held.push_back(std::make_unique<RawConnection>(port_));
-        ASSERT_TRUE(held.back()->send("GET /root/ClientNewInfo HTTP/1.1\r\n"));
-    }
-    // Each connection is counted once its thread takes it up: wait until the fourth is refused.
+    std::vector<std::unique_ptr<RawConnection>> held(3);
+    // A connection is counted once a thread takes it up, so on a loaded machine a probe can be
+    // taken up before a held one, which is then refused in its place: open it again.
     int status = 0;
     for (int i = 0; i < 400 && status != 503; ++i) {
+        for (auto& conn : held) {
+            if (conn && !conn->serverSpoke()) continue;
+            conn = std::make_unique<RawConnection>(port_);
+            ASSERT_TRUE(conn->send("GET /root/ClientNewInfo HTTP/1.1\r\n"));
+        }
         auto res = get("/root/ClientNewInfo?data=1&guestid=1");
         status = res ? res->status : -1;
         if (status != 503) std::this_thread::sleep_for(50ms);
