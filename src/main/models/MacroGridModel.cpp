@@ -1,8 +1,10 @@
 #include "main/models/MacroGridModel.h"
 
+#include "core/DeviceTextLoader.h"
 #include "core/DeviceTextReader.h"
 #include "core/KeyPlacement.h"
 #include "core/SlotEditing.h"
+#include "core/SlotExport.h"
 #include "core/SlotQueries.h"
 
 #include <algorithm>
@@ -319,6 +321,45 @@ bool MacroGridModel::copyFromSlot(std::int32_t r, std::int32_t s, std::int32_t j
     MarkSlotEdited(project_, kSlot);
     refreshRow(r);
     return true;
+}
+
+void MacroGridModel::assignWholeCode(const MacroSlotCode& code) {
+    core::ClearSlotKeys(project_, kSlot, true);
+    core::KeyPlacement(project_, names_, library_).AssignMacroKeys(code.keys, kSlot);
+    project_.SlotPhoto[kSlot].clear();
+    project_.Brand[kSlot] = core::FitShortString(code.brand, core::kSlotBrandCapacity);
+    project_.Model[kSlot] = core::FitShortString(code.model, core::kSlotModelCapacity);
+    project_.Device[kSlot] = core::FitShortString(code.device, core::kSlotDeviceCapacity);
+    project_.CodeNumber[kSlot] = core::FitShortString(code.codeName, core::kSlotCodeNumberCapacity);
+    project_.CodeSetId[kSlot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(code.codeNo & 0xFFFF));
+    project_.SlotState[kSlot] = core::kSlotFactoryOrEmpty;
+    project_.HistoryMark = -1;
+    PageToGrid();
+}
+
+core::DeviceTextResult MacroGridModel::importFile(const std::filesystem::path& file) {
+    std::string brand, model, device;
+    bool universal = false;
+    core::CodeKeys keys;
+    const core::DeviceTextResult result = core::ReadDeviceFile(file, brand, model, universal, keys, device, library_);
+    if (result != core::DeviceTextResult::Ok || keys.empty()) return result;
+    core::ClearSlotKeys(project_, kSlot, true);
+    core::KeyPlacement(project_, names_, library_).AssignMacroKeys(keys, kSlot);
+    project_.Brand[kSlot] = core::FitShortString(brand, core::kSlotBrandCapacity);
+    project_.Model[kSlot] = core::FitShortString(model, core::kSlotModelCapacity);
+    project_.Device[kSlot] = core::FitShortString(device, core::kSlotDeviceCapacity);
+    project_.CodeNumber[kSlot] = std::string(core::kFileCodeNumber);
+    project_.CodeSetId[kSlot] = -1;
+    project_.SlotState[kSlot] = core::kSlotFromFile;
+    project_.HistoryMark = -1;
+    PageToGrid();
+    return result;
+}
+
+core::CodeKeys MacroGridModel::exportKeys() const {
+    core::CodeKeys keys;
+    core::ExportSlotKeys40(project_, kSlot, keys);
+    return keys;
 }
 
 std::vector<bool> MacroGridModel::keyTicks() const {

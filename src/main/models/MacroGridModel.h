@@ -6,6 +6,7 @@
 // straight into the project; each marks the slot as edited and the project as changed.
 
 #include "core/CodeKey.h"
+#include "core/DeviceTextFormat.h"
 #include "core/KeyNameStore.h"
 #include "core/Project.h"
 #include "engine/ProtocolLibrary.h"
@@ -53,6 +54,14 @@ struct MacroGridRow {
 struct MacroEdit {
     bool accepted = false;
     std::int32_t messageNumber = 0;
+};
+
+// A whole code for the macro slot (the whole-slot code chooser): its keys carry their step
+// indexes as KeyIndex.
+struct MacroSlotCode {
+    core::CodeKeys keys;
+    std::string brand, model, device, codeName;
+    std::int64_t codeNo = -1;
 };
 
 // The fixed steps of the program folder's data/macfixed.cod; none when it is missing or damaged.
@@ -107,6 +116,14 @@ class MacroGridModel {
     bool storeKey(std::int32_t r, const core::CodeKey& key);
     // Key j of slot s copied into the step of row r, with the source slot's name in brackets.
     bool copyFromSlot(std::int32_t r, std::int32_t s, std::int32_t j);
+
+    // The whole slot replaced by a code's steps (macro keys included), then shown again.
+    void assignWholeCode(const MacroSlotCode& code);
+    // A device file's steps into the slot; a file that does not read, or holds no key, leaves the
+    // slot as it was and gives its result.
+    core::DeviceTextResult importFile(const std::filesystem::path& file);
+    // Keys 0 .. 39 of the slot, each with its own index as KeyIndex (export and upload).
+    core::CodeKeys exportKeys() const;
 
     // Per shown learnable model key below KeysPerGrid, in order: its macro holds a first step.
     std::vector<bool> keyTicks() const;

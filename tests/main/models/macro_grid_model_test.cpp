@@ -2,6 +2,7 @@
 // text, read-only steps, typed cells, moves, the clipboard, codes from outside, marking changes.
 
 #include "MacroFixture.h"
+#include "core/DeviceTextWriter.h"
 #include "main/models/MacroGridModel.h"
 
 #include <filesystem>
@@ -33,6 +34,13 @@ std::filesystem::path WriteFixedFile(const std::string& keyLines) {
     out << "FileFormat=NUVASTO\r\nRemote control descripe=:  \r\nkeymap=macro\r\n\r\nButton's counts=2\r\n"
         << keyLines << "\r\n********device file end********\r\n\r\n";
     return path;
+}
+
+void putCodeIn(core::Project& project, std::size_t k, const char* id, const char* source) {
+    core::SlotKey& key = project.SlotKeys[1][k];
+    key.ProtocolId = id;
+    key.LibIndex = 0;
+    key.Source = source;
 }
 
 } // namespace
@@ -338,4 +346,62 @@ TEST(MacroGridNoMacros, AModelWithoutMacroKeysHasNoTabsAndTakesNoEdits) {
     EXPECT_FALSE(grid.setSourceText(1, "x").accepted);
     EXPECT_EQ(grid.row(1).slotKey, -1);
     EXPECT_EQ(grid.paste(1, "a\tb\tc\n"), 0);
+}
+
+TEST_F(MacroGridTest, AWholeCodeReplacesEveryStep) {
+    putCode(1, 0, "PID0051", "old step");
+    project.SlotPhoto[1] = {0xFF, 0xD8};
+    MacroSlotCode code;
+    code.keys = {protocolKey("A", "PID0003", 3, {0x15, 1}), protocolKey("B", "PID0051", 11, {8}),
+                 protocolKey("not a step", "PID0051", 4, {1})};
+    code.brand = "Acme";
+    code.model = "R1";
+    code.device = "TV";
+    code.codeName = "S0042";
+    code.codeNo = 0x12345;
+    grid->assignWholeCode(code);
+    EXPECT_EQ(slotKey(0).LibIndex, -1) << "the old steps go";
+    EXPECT_EQ(slotKey(3).Source, "A");
+    EXPECT_EQ(slotKey(11).Params[0], 8);
+    EXPECT_EQ(slotKey(4).LibIndex, -1);
+    EXPECT_EQ(project.Brand[1], "Acme");
+    EXPECT_EQ(project.CodeNumber[1], "S0042");
+    EXPECT_EQ(project.CodeSetId[1], 0x2345);
+    EXPECT_TRUE(project.SlotPhoto[1].empty());
+    EXPECT_EQ(project.HistoryMark, -1);
+    ASSERT_TRUE(grid->setCurrentTab(1));
+    EXPECT_FALSE(grid->row(1).editable);
+    EXPECT_EQ(grid->row(2).source, "B");
+}
+
+TEST_F(MacroGridTest, ExportedStepsImportBackAndAFailedImportChangesNothing) {
+    putCode(1, 0, "PID0003", "first", 0x15);
+    putCode(1, 35, "PID0051", "last of M4", static_cast<std::int32_t>(0x80000001u));
+    const core::CodeKeys keys = grid->exportKeys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[1].KeyIndex, 35);
+    const auto file = std::filesystem::temp_directory_path() / ("macro_export_" + std::to_string(::getpid()) + ".txt");
+    ASSERT_TRUE(core::SaveDeviceFile(keys, file, "TV", "Acme", "R1", library));
+
+    core::Project other;
+    ASSERT_TRUE(core::FillModelPart(other, test::MacroModel()));
+    putCodeIn(other, 8, "PID0051", "cleared by the import");
+    MacroGridModel target(other, library, names);
+    target.BuildMacroTabs();
+    EXPECT_EQ(target.importFile(file), core::DeviceTextResult::Ok);
+    std::filesystem::remove(file);
+    EXPECT_EQ(other.SlotKeys[1][0].Source, "first");
+    EXPECT_EQ(other.SlotKeys[1][0].Params[0], 0x15);
+    EXPECT_EQ(other.SlotKeys[1][35].Params[0], static_cast<std::int32_t>(0x80000001u));
+    EXPECT_EQ(other.SlotKeys[1][8].LibIndex, -1);
+    EXPECT_EQ(other.Brand[1], "Acme");
+    EXPECT_EQ(other.CodeNumber[1], "File");
+    EXPECT_EQ(other.HistoryMark, -1);
+
+    const core::Project before = other;
+    EXPECT_NE(target.importFile("/nonexistent/file.txt"), core::DeviceTextResult::Ok);
+    const auto empty = WriteFixedFile("no key line here");
+    EXPECT_NE(target.importFile(empty), core::DeviceTextResult::Ok);
+    std::filesystem::remove(empty);
+    EXPECT_TRUE(other == before);
 }
