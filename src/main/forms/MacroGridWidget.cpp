@@ -1,5 +1,6 @@
 #include "main/forms/MacroGridWidget.h"
 
+#include "core/DeviceTextWriter.h"
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
 #include "main/forms/KeySelectorDialog.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +29,8 @@ constexpr int kHeaderTexts[] = {0, 36, 110, 111, 38, 80, 112, 113};
 constexpr int kParamHeaderText = 109;
 constexpr int kNoticeCaption = 10;
 constexpr int kBadParameterText = 115;
+constexpr int kNoCodesText = 20;
+constexpr int kTooManyParamsText = 22;
 // Picture tick and selection kind of the macro grid.
 constexpr int kMacroKind = 2;
 
@@ -81,6 +85,10 @@ MacroGridWidget::MacroGridWidget(QWidget* parent)
     EditCut1->setShortcut(QKeySequence::Cut);
     EditPaste1->setShortcut(QKeySequence::Paste);
     for (QAction* a : {EditCopy1, EditCut1, EditPaste1}) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    RzToolbar1->addSeparator();
+    ToolButtonW = action(RzToolbar1, "ToolButtonW", QStringLiteral("Code set"), QStringLiteral("Take the steps of a whole code"));
+    actPrint1 = action(RzToolbar1, "actPrint1", QStringLiteral("Import"), QStringLiteral("Import the steps from a file"));
+    RzToolButton1 = action(RzToolbar1, "RzToolButton1", QStringLiteral("Export"), QStringLiteral("Export the steps to a file"));
 
     TabControl1 = new QTabBar(pnlMain);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
@@ -119,6 +127,9 @@ MacroGridWidget::MacroGridWidget(QWidget* parent)
     connect(EditCopy1, &QAction::triggered, this, &MacroGridWidget::copySelection);
     connect(EditCut1, &QAction::triggered, this, &MacroGridWidget::cutSelection);
     connect(EditPaste1, &QAction::triggered, this, &MacroGridWidget::paste);
+    connect(ToolButtonW, &QAction::triggered, this, &MacroGridWidget::chooseWholeCode);
+    connect(actPrint1, &QAction::triggered, this, &MacroGridWidget::importFile);
+    connect(RzToolButton1, &QAction::triggered, this, &MacroGridWidget::exportFile);
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int tab) {
         if (filling_ || tab < 0) return;
         model_->setCurrentTab(tab);
@@ -233,7 +244,8 @@ void MacroGridWidget::updateActions() {
     actMoveDown->setEnabled(model_->canMoveDown(r));
     actMoveDel->setEnabled(model_->canDelete(r));
     const bool any = !model_->tabs().empty();
-    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, actLearned}) a->setEnabled(any);
+    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, actLearned, ToolButtonW, actPrint1, RzToolButton1})
+        a->setEnabled(any);
 }
 
 void MacroGridWidget::cellEdited(int gridRow, int column) {
@@ -361,6 +373,48 @@ void MacroGridWidget::storeLearned(const core::CodeKey& key) {
     if (model_->storeKey(r, key)) fillGrid();
     else refreshTicks();
     setCurrentRow(std::min(r + 1, kMacroStepCount));
+}
+
+void MacroGridWidget::chooseWholeCode() {
+    if (!chooseWhole_ || model_->tabs().empty()) return;
+    const std::optional<MacroSlotCode> code = chooseWhole_();
+    if (!code) return;
+    model_->assignWholeCode(*code);
+    fillGrid();
+}
+
+void MacroGridWidget::importFile() {
+    if (model_->tabs().empty()) return;
+    const std::string file =
+        askFileName_ ? askFileName_(false)
+                     : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("URC File (*.txt)")).toStdString();
+    if (file.empty()) return;
+    const core::DeviceTextResult result = model_->importFile(std::filesystem::u8path(file));
+    fillGrid();
+    if (result == core::DeviceTextResult::Ok) return;
+    // The slot is left as it was; the message says why.
+    const std::string text = result == core::DeviceTextResult::TooManyParams
+                                 ? lang(kTooManyParamsText)
+                                 : "File error code: " + std::to_string(static_cast<std::int32_t>(result));
+    showMessage(text, lang(kNoticeCaption));
+}
+
+void MacroGridWidget::exportFile() {
+    if (model_->tabs().empty()) return;
+    const core::CodeKeys keys = model_->exportKeys();
+    if (keys.empty()) {
+        showMessage(lang(kNoCodesText), lang(kNoticeCaption));
+        return;
+    }
+    const std::string file =
+        askFileName_ ? askFileName_(true)
+                     : QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("URC File (*.txt)")).toStdString();
+    if (file.empty()) return;
+    const core::Project& project = RunContext::project();
+    const auto s = static_cast<std::size_t>(MacroGridModel::kSlot);
+    if (!core::SaveDeviceFile(keys, std::filesystem::u8path(file), project.Device[s], project.Brand[s], project.Model[s],
+                              RunContext::protocols()))
+        showMessage("File error: " + file, lang(kNoticeCaption));
 }
 
 } // namespace ir::main::forms

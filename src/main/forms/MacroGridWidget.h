@@ -50,6 +50,10 @@ class MacroGridWidget : public QWidget {
     void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) { chooseCode_ = std::move(chooser); }
     // Shows the key selector; true for OK (tests answer in place of the user).
     void setSelectorRunner(std::function<bool(KeySelectorDialog&)> runner) { runSelector_ = std::move(runner); }
+    // The whole-slot code chooser; nullopt when the user cancels it.
+    void setWholeCodeChooser(std::function<std::optional<MacroSlotCode>()> chooser) { chooseWhole_ = std::move(chooser); }
+    // File names for import and export (tests answer in place of the file dialogs); empty = cancel.
+    void setFileNameAsker(std::function<std::string(bool save)> asker) { askFileName_ = std::move(asker); }
     void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
         messageSink_ = std::move(sink);
     }
@@ -64,6 +68,9 @@ class MacroGridWidget : public QWidget {
     void copySelection();
     void cutSelection();
     void paste();
+    void chooseWholeCode();
+    void importFile();
+    void exportFile();
     void pressTest(std::int32_t row);
     void pressLibrary(std::int32_t row);
     void pressCopy(std::int32_t row);
@@ -90,6 +97,8 @@ class MacroGridWidget : public QWidget {
     RemotePictureWidget* picture_ = nullptr;
     std::function<void(std::int32_t, std::int32_t)> sendTest_;
     std::function<std::optional<ChosenCode>()> chooseCode_;
+    std::function<std::optional<MacroSlotCode>()> chooseWhole_;
+    std::function<std::string(bool)> askFileName_;
     std::function<bool(KeySelectorDialog&)> runSelector_;
     std::function<void(const std::string&, const std::string&)> messageSink_;
     bool filling_ = false;
@@ -105,6 +114,9 @@ class MacroGridWidget : public QWidget {
     QAction* EditCopy1 = nullptr;
     QAction* EditCut1 = nullptr;
     QAction* EditPaste1 = nullptr;
+    QAction* ToolButtonW = nullptr;
+    QAction* actPrint1 = nullptr;
+    QAction* RzToolButton1 = nullptr;
     QTabBar* TabControl1 = nullptr;
     QTableWidget* MyGrid = nullptr;
 };

@@ -350,7 +350,6 @@ core::DeviceTextResult MacroGridModel::importFile(const std::filesystem::path& f
     project_.Device[kSlot] = core::FitShortString(device, core::kSlotDeviceCapacity);
     project_.CodeNumber[kSlot] = std::string(core::kFileCodeNumber);
     project_.CodeSetId[kSlot] = -1;
-    project_.SlotState[kSlot] = core::kSlotFromFile;
     project_.HistoryMark = -1;
     PageToGrid();
     return result;

@@ -165,6 +165,52 @@ TEST_F(MacroFormsTest, CellButtonsTakeKeysFromSlotsAndCodes) {
     EXPECT_EQ(project().SlotKeys[1][16].LibIndex, -1);
 }
 
+TEST_F(MacroFormsTest, ExportImportAndWholeCodeThroughTheToolbar) {
+    MacroGridWidget* grid = window_->macroGrid();
+    ASSERT_NE(grid, nullptr);
+    std::vector<std::string> messages;
+    grid->setMessageSink([&](const std::string& text, const std::string&) { messages.push_back(text); });
+    const auto file = app_.path() / "steps.txt";
+    grid->setFileNameAsker([&](bool) { return file.string(); });
+    putCode(1, 0, "PID0051", "first", 0x12);
+    grid->exportFile();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(messages.empty());
+
+    project().SlotKeys[1][0] = {};
+    project().HistoryMark = 0;
+    grid->importFile();
+    EXPECT_EQ(project().SlotKeys[1][0].Source, "first");
+    EXPECT_EQ(project().SlotKeys[1][0].Params[0], 0x12);
+    EXPECT_EQ(project().HistoryMark, -1);
+    EXPECT_EQ(cell(grid->grid(), 0, kMacColSource), "first");
+
+    // A file that does not read: a message, and the slot as it was.
+    const core::Project before = project();
+    grid->setFileNameAsker([&](bool) { return (app_.path() / "missing.txt").string(); });
+    grid->importFile();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "File error code: -255");
+    EXPECT_TRUE(project() == before);
+    // Cancelled file dialog: nothing.
+    grid->setFileNameAsker([](bool) { return std::string(); });
+    grid->importFile();
+    EXPECT_EQ(messages.size(), 1u);
+
+    MacroSlotCode code;
+    core::CodeKey key;
+    key.Name = "WHOLE";
+    key.LibIndex = lib("PID0051");
+    key.KeyIndex = 8;
+    code.keys = {key};
+    code.brand = "Acme";
+    grid->setWholeCodeChooser([&] { return std::optional<MacroSlotCode>(code); });
+    grid->chooseWholeCode();
+    EXPECT_EQ(project().SlotKeys[1][0].LibIndex, -1);
+    EXPECT_EQ(cell(grid->grid(), 1, kMacColSource), "WHOLE");
+    EXPECT_EQ(project().Brand[1], "Acme");
+}
+
 TEST_F(MacroFormsTest, ThePictureSelectsAMacroTab) {
     MacroGridWidget* grid = window_->macroGrid();
     ASSERT_NE(grid, nullptr);
