@@ -15,6 +15,7 @@
 #include "mkdata/ModelSource.h"
 #include "mkdata/SourceDocument.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -92,10 +93,14 @@ TEST_F(MacroFormsTest, TheMacroGridSitsInTheLowerAreaWithTheFixedSteps) {
     EXPECT_TRUE(table->item(3, kMacColSource)->flags() & Qt::ItemIsEditable);
     EXPECT_TRUE(core::IsKeyAssigned(project(), 1, 7));
     EXPECT_EQ(grid->currentTab(), 7);
+    auto* macroMenu = window_->findChild<QAction*>("mnuMacButtons");
+    ASSERT_NE(macroMenu, nullptr);
+    EXPECT_TRUE(macroMenu->isEnabled());
 
-    // A model without macro keys has no macro grid.
+    // A model without macro keys has no macro grid and no macro key dialog.
     ASSERT_TRUE(window_->SelectModel(ModelIdOf("nv-tv1.model"), true, false)) << window_->lastLoadError();
     EXPECT_EQ(window_->macroGrid(), nullptr);
+    EXPECT_FALSE(macroMenu->isEnabled());
 }
 
 TEST_F(MacroFormsTest, TypingInTheGridEditsTheSlotAndRefusalsSayWhy) {
