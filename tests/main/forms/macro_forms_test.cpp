@@ -216,6 +216,27 @@ TEST_F(MacroFormsTest, ExportImportAndWholeCodeThroughTheToolbar) {
     EXPECT_EQ(project().Brand[1], "Acme");
 }
 
+TEST_F(MacroFormsTest, ALearnedCodeGoesOnlyIntoAnEditableStepAndTheRowMovesOn) {
+    MacroGridWidget* grid = window_->macroGrid();
+    ASSERT_NE(grid, nullptr);
+    grid->selectTab(7, 1); // ALL OFF: steps 1 .. 3 are fixed
+    core::CodeKey learned;
+    learned.Name = "Learned";
+    learned.Wave = {38000, {9000, -4500, 560, -560}};
+    const core::SlotKey fixed = project().SlotKeys[1][7];
+    grid->storeLearned(learned);
+    EXPECT_TRUE(project().SlotKeys[1][7] == fixed);
+    EXPECT_EQ(grid->currentRow(), 2);
+    grid->setCurrentRow(4);
+    grid->storeLearned(learned);
+    EXPECT_EQ(project().SlotKeys[1][31].Source, "Learned");
+    EXPECT_EQ(project().SlotWaves[1].at(31).carrierHz, 38000);
+    EXPECT_EQ(cell(grid->grid(), 3, kMacColProtocol), "PIDAUTO");
+    EXPECT_EQ(grid->currentRow(), 5);
+    grid->storeLearned(learned);
+    EXPECT_EQ(grid->currentRow(), 5) << "not past the last step";
+}
+
 TEST_F(MacroFormsTest, ThePictureSelectsAMacroTab) {
     MacroGridWidget* grid = window_->macroGrid();
     ASSERT_NE(grid, nullptr);
