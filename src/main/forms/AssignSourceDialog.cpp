@@ -35,7 +35,8 @@ AssignSourceDialog::AssignSourceDialog(QWidget* parent) : QDialog(parent) {
     SpeedButton1->setToolTip(QStringLiteral("Assign the key"));
     tsGrid1 = new QTableWidget(0, 4, this);
     tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
-    tsGrid1->setHorizontalHeaderLabels({QStringLiteral("Learning Key"), QStringLiteral("Assigned Key"), QString(), QString()});
+    tsGrid1->setHorizontalHeaderLabels(
+        {QStringLiteral("Learning Key"), QStringLiteral("Assigned Key"), QString(), QString()});
     tsGrid1->setColumnHidden(2, true);
     tsGrid1->setColumnHidden(3, true);
     tsGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -82,7 +83,8 @@ void AssignSourceDialog::refresh() {
     const int listRow = ListBox2->currentRow();
     const int gridRow = tsGrid1->currentRow();
     ListBox2->clear();
-    for (const std::string& name : model_.sourceKeys()) ListBox2->addItem(qs(name));
+    for (const std::string& name : model_.sourceKeys())
+        ListBox2->addItem(qs(name));
     const auto& rows = model_.rows();
     tsGrid1->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -90,10 +92,14 @@ void AssignSourceDialog::refresh() {
         tsGrid1->setItem(row, 0, new QTableWidgetItem(qs(rows[r].learnableKey)));
         tsGrid1->setItem(row, 1, new QTableWidgetItem(qs(rows[r].assignedKey)));
         tsGrid1->setItem(row, 2, new QTableWidgetItem(QString::number(rows[r].modelKey)));
-        tsGrid1->setItem(row, 3, new QTableWidgetItem(rows[r].assignedIndex >= 0 ? QString::number(rows[r].assignedIndex) : QString()));
+        tsGrid1->setItem(row, 3,
+                         new QTableWidgetItem(rows[r].assignedIndex >= 0
+                                                  ? QString::number(rows[r].assignedIndex)
+                                                  : QString()));
     }
     if (listRow >= 0 && listRow < ListBox2->count()) ListBox2->setCurrentRow(listRow);
-    if (!rows.empty()) tsGrid1->setCurrentCell(std::max(0, std::min(gridRow, static_cast<int>(rows.size()) - 1)), 0);
+    if (!rows.empty())
+        tsGrid1->setCurrentCell(std::max(0, std::min(gridRow, static_cast<int>(rows.size()) - 1)), 0);
     updateActions();
 }
 
@@ -110,9 +116,12 @@ void AssignSourceDialog::tryAccept() {
         accept();
         return;
     }
-    const std::string text = core::GetLangMessage(RunContext::core(), AssignSourceModel::kNothingAssignedText);
-    if (messageSink_) messageSink_(text);
-    else QMessageBox::information(this, windowTitle(), qs(text));
+    const std::string text =
+        core::GetLangMessage(RunContext::core(), AssignSourceModel::kNothingAssignedText);
+    if (messageSink_)
+        messageSink_(text);
+    else
+        QMessageBox::information(this, windowTitle(), qs(text));
 }
 
 } // namespace ir::main::forms

@@ -92,7 +92,8 @@ void KeySelectorDialog::setCopyMode(const core::Project& project) {
     model_.setCopyMode(project);
     loading_ = true;
     ComboBox1->clear();
-    for (const std::string& item : model_.slotItems()) ComboBox1->addItem(qs(item));
+    for (const std::string& item : model_.slotItems())
+        ComboBox1->addItem(qs(item));
     ComboBox1->setCurrentIndex(0);
     loading_ = false;
     Label1->setVisible(true);

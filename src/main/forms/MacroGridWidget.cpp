@@ -52,10 +52,11 @@ QAction* action(QToolBar* bar, const char* name, const QString& text, const QStr
 } // namespace
 
 MacroGridWidget::MacroGridWidget(QWidget* parent)
-    : QWidget(parent),
-      model_(std::make_unique<MacroGridModel>(RunContext::project(), RunContext::protocols(), RunContext::keyNames())) {
+    : QWidget(parent), model_(std::make_unique<MacroGridModel>(RunContext::project(), RunContext::protocols(),
+                                                               RunContext::keyNames())) {
     setObjectName(QStringLiteral("frmKeygridMac"));
-    model_->setFixedSteps(LoadFixedMacroSteps(RunContext::core().appFile("data\\macfixed.cod"), RunContext::protocols()));
+    model_->setFixedSteps(
+        LoadFixedMacroSteps(RunContext::core().appFile("data\\macfixed.cod"), RunContext::protocols()));
 
     pnlMain = new QWidget(this);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
@@ -71,12 +72,15 @@ MacroGridWidget::MacroGridWidget(QWidget* parent)
     RzToolbar1 = new QToolBar(Panel1);
     RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
     RzToolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actLearned = action(RzToolbar1, "actLearned", QStringLiteral("Learn"), QStringLiteral("Learn codes into the steps"));
+    actLearned = action(RzToolbar1, "actLearned", QStringLiteral("Learn"),
+                        QStringLiteral("Learn codes into the steps"));
     actLearned->setCheckable(true);
     RzToolbar1->addSeparator();
     actMoveUp = action(RzToolbar1, "actMoveUp", QStringLiteral("Up"), QStringLiteral("Move the step up"));
-    actMoveDown = action(RzToolbar1, "actMoveDown", QStringLiteral("Down"), QStringLiteral("Move the step down"));
-    actMoveDel = action(RzToolbar1, "actMoveDel", QStringLiteral("Delete"), QStringLiteral("Delete the step's code"));
+    actMoveDown =
+        action(RzToolbar1, "actMoveDown", QStringLiteral("Down"), QStringLiteral("Move the step down"));
+    actMoveDel =
+        action(RzToolbar1, "actMoveDel", QStringLiteral("Delete"), QStringLiteral("Delete the step's code"));
     RzToolbar1->addSeparator();
     EditCopy1 = action(RzToolbar1, "EditCopy1", QStringLiteral("Copy"), QStringLiteral("Copy"));
     EditCut1 = action(RzToolbar1, "EditCut1", QStringLiteral("Cut"), QStringLiteral("Cut"));
@@ -84,11 +88,15 @@ MacroGridWidget::MacroGridWidget(QWidget* parent)
     EditCopy1->setShortcut(QKeySequence::Copy);
     EditCut1->setShortcut(QKeySequence::Cut);
     EditPaste1->setShortcut(QKeySequence::Paste);
-    for (QAction* a : {EditCopy1, EditCut1, EditPaste1}) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    for (QAction* a : {EditCopy1, EditCut1, EditPaste1})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     RzToolbar1->addSeparator();
-    ToolButtonW = action(RzToolbar1, "ToolButtonW", QStringLiteral("Code set"), QStringLiteral("Take the steps of a whole code"));
-    actPrint1 = action(RzToolbar1, "actPrint1", QStringLiteral("Import"), QStringLiteral("Import the steps from a file"));
-    RzToolButton1 = action(RzToolbar1, "RzToolButton1", QStringLiteral("Export"), QStringLiteral("Export the steps to a file"));
+    ToolButtonW = action(RzToolbar1, "ToolButtonW", QStringLiteral("Code set"),
+                         QStringLiteral("Take the steps of a whole code"));
+    actPrint1 = action(RzToolbar1, "actPrint1", QStringLiteral("Import"),
+                       QStringLiteral("Import the steps from a file"));
+    RzToolButton1 = action(RzToolbar1, "RzToolButton1", QStringLiteral("Export"),
+                           QStringLiteral("Export the steps to a file"));
 
     TabControl1 = new QTabBar(pnlMain);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
@@ -101,7 +109,8 @@ MacroGridWidget::MacroGridWidget(QWidget* parent)
     MyGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     MyGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     const int widths[kMacColCount] = {12, 32, 70, 110, 150, 56, 62, 62, 60, 60, 60, 60, 60, 64, 64, 64};
-    for (int c = 0; c < kMacColCount; ++c) MyGrid->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < kMacColCount; ++c)
+        MyGrid->setColumnWidth(c, widths[c]);
 
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -145,16 +154,20 @@ MacroGridWidget::~MacroGridWidget() = default;
 
 void MacroGridWidget::TranslateGrid() {
     QStringList headers;
-    for (const int n : kHeaderTexts) headers << (n == 0 ? QString() : qs(lang(n)));
-    for (int n = 1; n <= 8; ++n) headers << qs(lang(kParamHeaderText)) + QString::number(n);
+    for (const int n : kHeaderTexts)
+        headers << (n == 0 ? QString() : qs(lang(n)));
+    for (int n = 1; n <= 8; ++n)
+        headers << qs(lang(kParamHeaderText)) + QString::number(n);
     MyGrid->setHorizontalHeaderLabels(headers);
 }
 
 void MacroGridWidget::BuildMacroTabs() {
     filling_ = true;
     model_->BuildMacroTabs();
-    while (TabControl1->count() > 0) TabControl1->removeTab(0);
-    for (const MacroKeyTab& tab : model_->tabs()) TabControl1->addTab(qs(tab.name));
+    while (TabControl1->count() > 0)
+        TabControl1->removeTab(0);
+    for (const MacroKeyTab& tab : model_->tabs())
+        TabControl1->addTab(qs(tab.name));
     TabControl1->setCurrentIndex(0);
     filling_ = false;
 }
@@ -188,9 +201,11 @@ void MacroGridWidget::setCurrentRow(std::int32_t row) {
 
 void MacroGridWidget::fillGrid() {
     filling_ = true;
-    for (std::int32_t r = 1; r <= kMacroStepCount; ++r) fillRow(r);
+    for (std::int32_t r = 1; r <= kMacroStepCount; ++r)
+        fillRow(r);
     const std::int32_t widest = model_->widestParamCount();
-    for (int n = 1; n <= 8; ++n) MyGrid->setColumnHidden(kMacColFirstParam + n - 1, n > widest);
+    for (int n = 1; n <= 8; ++n)
+        MyGrid->setColumnHidden(kMacColFirstParam + n - 1, n > widest);
     filling_ = false;
     refreshTicks();
     updateActions();
@@ -203,24 +218,32 @@ void MacroGridWidget::fillRow(std::int32_t r) {
     const QBrush face = palette().brush(QPalette::Button);
     for (int c = 0; c < kMacColCount; ++c) {
         QString text;
-        if (!shown) text = QString();
-        else if (c == kMacColStep) text = QString::number(r);
-        else if (c == kMacColProtocol) text = qs(row.protocolId);
-        else if (c == kMacColDescription) text = qs(row.description);
-        else if (c == kMacColSource) text = qs(row.source);
-        else if (c >= kMacColFirstParam && static_cast<std::size_t>(c - kMacColFirstParam) < row.params.size())
+        if (!shown)
+            text = QString();
+        else if (c == kMacColStep)
+            text = QString::number(r);
+        else if (c == kMacColProtocol)
+            text = qs(row.protocolId);
+        else if (c == kMacColDescription)
+            text = qs(row.description);
+        else if (c == kMacColSource)
+            text = qs(row.source);
+        else if (c >= kMacColFirstParam &&
+                 static_cast<std::size_t>(c - kMacColFirstParam) < row.params.size())
             text = qs(row.params[static_cast<std::size_t>(c - kMacColFirstParam)]);
         auto* item = new QTableWidgetItem(text);
         if (!model_->canEditCell(r, c)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        const bool faced = shown && (row.editable ? (c == kMacColStep || c == kMacColDescription)
-                                                  : (c >= kMacColStep && c < kMacColCount - 1 && c != kMacColTest));
+        const bool faced =
+            shown && (row.editable ? (c == kMacColStep || c == kMacColDescription)
+                                   : (c >= kMacColStep && c < kMacColCount - 1 && c != kMacColTest));
         if (faced) item->setBackground(face);
         if (c == kMacColStep) item->setTextAlignment(Qt::AlignCenter);
         MyGrid->setItem(gridRow, c, item);
     }
-    for (const int c : {static_cast<int>(kMacColTest), static_cast<int>(kMacColLibrary), static_cast<int>(kMacColCopy)}) {
-        const bool wanted = shown && row.slotKey >= 0 &&
-                            (c == kMacColTest ? (row.hasProtocol || row.rawWave) : row.editable);
+    for (const int c :
+         {static_cast<int>(kMacColTest), static_cast<int>(kMacColLibrary), static_cast<int>(kMacColCopy)}) {
+        const bool wanted =
+            shown && row.slotKey >= 0 && (c == kMacColTest ? (row.hasProtocol || row.rawWave) : row.editable);
         if (!wanted) {
             MyGrid->removeCellWidget(gridRow, c);
             continue;
@@ -230,9 +253,12 @@ void MacroGridWidget::fillRow(std::int32_t r) {
         b->setObjectName(QStringLiteral("cell%1_%2").arg(c).arg(r));
         connect(b, &QPushButton::clicked, this, [this, c, r] {
             setCurrentRow(r);
-            if (c == kMacColTest) pressTest(r);
-            else if (c == kMacColLibrary) pressLibrary(r);
-            else pressCopy(r);
+            if (c == kMacColTest)
+                pressTest(r);
+            else if (c == kMacColLibrary)
+                pressLibrary(r);
+            else
+                pressCopy(r);
         });
         MyGrid->setCellWidget(gridRow, c, b);
     }
@@ -253,9 +279,12 @@ void MacroGridWidget::cellEdited(int gridRow, int column) {
     const std::int32_t r = gridRow + 1;
     const std::string text = MyGrid->item(gridRow, column)->text().toStdString();
     MacroEdit edit;
-    if (column == kMacColProtocol) edit = model_->setProtocolText(r, text);
-    else if (column == kMacColSource) edit = model_->setSourceText(r, text);
-    else if (column >= kMacColFirstParam) edit = model_->setParamText(r, column - kMacColFirstParam + 1, text);
+    if (column == kMacColProtocol)
+        edit = model_->setProtocolText(r, text);
+    else if (column == kMacColSource)
+        edit = model_->setSourceText(r, text);
+    else if (column >= kMacColFirstParam)
+        edit = model_->setParamText(r, column - kMacColFirstParam + 1, text);
     // Refused texts go back to the step's value; accepted ones may change the parameter columns.
     fillGrid();
     MyGrid->setCurrentCell(gridRow, column);
@@ -276,8 +305,10 @@ void MacroGridWidget::refreshTicks() {
 }
 
 void MacroGridWidget::showMessage(const std::string& text, const std::string& caption) {
-    if (messageSink_) messageSink_(text, caption);
-    else QMessageBox::information(this, qs(caption), qs(text));
+    if (messageSink_)
+        messageSink_(text, caption);
+    else
+        QMessageBox::information(this, qs(caption), qs(text));
 }
 
 bool MacroGridWidget::runSelector(KeySelectorDialog& dialog) {
@@ -370,8 +401,10 @@ void MacroGridWidget::pressCopy(std::int32_t row) {
 
 void MacroGridWidget::storeLearned(const core::CodeKey& key) {
     const std::int32_t r = std::max(1, currentRow());
-    if (model_->storeKey(r, key)) fillGrid();
-    else refreshTicks();
+    if (model_->storeKey(r, key))
+        fillGrid();
+    else
+        refreshTicks();
     setCurrentRow(std::min(r + 1, kMacroStepCount));
 }
 
@@ -385,9 +418,10 @@ void MacroGridWidget::chooseWholeCode() {
 
 void MacroGridWidget::importFile() {
     if (model_->tabs().empty()) return;
-    const std::string file =
-        askFileName_ ? askFileName_(false)
-                     : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("URC File (*.txt)")).toStdString();
+    const std::string file = askFileName_ ? askFileName_(false)
+                                          : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                         QStringLiteral("URC File (*.txt)"))
+                                                .toStdString();
     if (file.empty()) return;
     const core::DeviceTextResult result = model_->importFile(std::filesystem::u8path(file));
     fillGrid();
@@ -406,14 +440,15 @@ void MacroGridWidget::exportFile() {
         showMessage(lang(kNoCodesText), lang(kNoticeCaption));
         return;
     }
-    const std::string file =
-        askFileName_ ? askFileName_(true)
-                     : QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("URC File (*.txt)")).toStdString();
+    const std::string file = askFileName_ ? askFileName_(true)
+                                          : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                                         QStringLiteral("URC File (*.txt)"))
+                                                .toStdString();
     if (file.empty()) return;
     const core::Project& project = RunContext::project();
     const auto s = static_cast<std::size_t>(MacroGridModel::kSlot);
-    if (!core::SaveDeviceFile(keys, std::filesystem::u8path(file), project.Device[s], project.Brand[s], project.Model[s],
-                              RunContext::protocols()))
+    if (!core::SaveDeviceFile(keys, std::filesystem::u8path(file), project.Device[s], project.Brand[s],
+                              project.Model[s], RunContext::protocols()))
         showMessage("File error: " + file, lang(kNoticeCaption));
 }
 

@@ -45,13 +45,21 @@ class MacroGridWidget : public QWidget {
 
     void setPicture(RemotePictureWidget* picture) { picture_ = picture; }
     // Column 5: send the step (slot, slot key) as a test.
-    void setTestSender(std::function<void(std::int32_t slot, std::int32_t key)> sender) { sendTest_ = std::move(sender); }
+    void setTestSender(std::function<void(std::int32_t slot, std::int32_t key)> sender) {
+        sendTest_ = std::move(sender);
+    }
     // Column 6: the code chooser; nullopt when the user cancels it.
-    void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) { chooseCode_ = std::move(chooser); }
+    void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) {
+        chooseCode_ = std::move(chooser);
+    }
     // Shows the key selector; true for OK (tests answer in place of the user).
-    void setSelectorRunner(std::function<bool(KeySelectorDialog&)> runner) { runSelector_ = std::move(runner); }
+    void setSelectorRunner(std::function<bool(KeySelectorDialog&)> runner) {
+        runSelector_ = std::move(runner);
+    }
     // The whole-slot code chooser; nullopt when the user cancels it.
-    void setWholeCodeChooser(std::function<std::optional<MacroSlotCode>()> chooser) { chooseWhole_ = std::move(chooser); }
+    void setWholeCodeChooser(std::function<std::optional<MacroSlotCode>()> chooser) {
+        chooseWhole_ = std::move(chooser);
+    }
     // File names for import and export (tests answer in place of the file dialogs); empty = cancel.
     void setFileNameAsker(std::function<std::string(bool save)> asker) { askFileName_ = std::move(asker); }
     void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {

@@ -50,14 +50,16 @@ QTabBar* tabBar(QWidget* parent, const char* name) {
 } // namespace
 
 MacroKeysDialog::MacroKeysDialog(QWidget* parent)
-    : QDialog(parent), model_(std::make_unique<MacroKeysModel>(RunContext::project(), RunContext::protocols())) {
+    : QDialog(parent),
+      model_(std::make_unique<MacroKeysModel>(RunContext::project(), RunContext::protocols())) {
     setObjectName(QStringLiteral("frmMacKeySet"));
     setWindowTitle(QStringLiteral("Mac Key Setting"));
     TabControl2 = tabBar(this, "TabControl2");
     TabControl1 = tabBar(this, "TabControl1");
     ListBox2 = new QListWidget(this);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    SpeedButton1 = button(this, "SpeedButton1", QStringLiteral(">>"), QStringLiteral("Copy the key into the step"));
+    SpeedButton1 =
+        button(this, "SpeedButton1", QStringLiteral(">>"), QStringLiteral("Copy the key into the step"));
     SpeedButton3 = button(this, "SpeedButton3", QStringLiteral("Up"), QStringLiteral("Move the step up"));
     SpeedButton4 = button(this, "SpeedButton4", QStringLiteral("Down"), QStringLiteral("Move the step down"));
     SpeedButton5 = button(this, "SpeedButton5", QStringLiteral("Clear"), QStringLiteral("Clear the step"));
@@ -66,12 +68,14 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     QStringList headers{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("PID"),
                         qs(core::GetLangMessage(RunContext::core(), kLibraryText)),
                         qs(core::GetLangMessage(RunContext::core(), kCopyText))};
-    for (int i = 0; i < 8; ++i) headers << QStringLiteral("Code%1").arg(i);
+    for (int i = 0; i < 8; ++i)
+        headers << QStringLiteral("Code%1").arg(i);
     tsGrid1->setHorizontalHeaderLabels(headers);
     tsGrid1->verticalHeader()->setVisible(false);
     tsGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     const int widths[kColumns] = {36, 170, 72, 64, 64, 56, 56, 56, 56, 56, 56, 56, 56};
-    for (int c = 0; c < kColumns; ++c) tsGrid1->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < kColumns; ++c)
+        tsGrid1->setColumnWidth(c, widths[c]);
     btnOk = new QPushButton(QStringLiteral("Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
@@ -80,7 +84,8 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
 
     auto* tools = new QVBoxLayout;
     tools->addStretch();
-    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5}) tools->addWidget(b);
+    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5})
+        tools->addWidget(b);
     tools->addStretch();
     auto* source = new QVBoxLayout;
     source->setSpacing(0);
@@ -105,9 +110,12 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
 
     core::forms::TranslateForm(this, RunContext::core());
 
-    for (const MacroKeyTab& tab : model_->tabs()) TabControl2->addTab(qs(tab.name));
-    for (const std::string& name : model_->slotNames()) TabControl1->addTab(qs(name));
-    for (const SourceKeyItem& item : model_->sourceItems()) ListBox2->addItem(qs(item.text));
+    for (const MacroKeyTab& tab : model_->tabs())
+        TabControl2->addTab(qs(tab.name));
+    for (const std::string& name : model_->slotNames())
+        TabControl1->addTab(qs(name));
+    for (const SourceKeyItem& item : model_->sourceItems())
+        ListBox2->addItem(qs(item.text));
     fillGrid(1);
 
     connect(TabControl2, &QTabBar::currentChanged, this, [this](int tab) {
@@ -117,7 +125,8 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int tab) {
         model_->chooseSourceSlot(tab);
         ListBox2->clear();
-        for (const SourceKeyItem& item : model_->sourceItems()) ListBox2->addItem(qs(item.text));
+        for (const SourceKeyItem& item : model_->sourceItems())
+            ListBox2->addItem(qs(item.text));
         updateActions();
     });
     connect(SpeedButton1, &QPushButton::clicked, this, &MacroKeysDialog::copyFromList);
@@ -148,14 +157,19 @@ void MacroKeysDialog::fillGrid(int currentRow) {
         const int gridRow = r - 1;
         for (int c = 0; c < kColumns; ++c) {
             QString text;
-            if (c == kColNumber) text = qs(row.number);
-            else if (c == kColSource) text = qs(row.source);
-            else if (c == kColProtocol) text = qs(row.protocolId);
+            if (c == kColNumber)
+                text = qs(row.number);
+            else if (c == kColSource)
+                text = qs(row.source);
+            else if (c == kColProtocol)
+                text = qs(row.protocolId);
             else if (c >= kColFirstParam && static_cast<std::size_t>(c - kColFirstParam) < row.params.size())
                 text = qs(row.params[static_cast<std::size_t>(c - kColFirstParam)]);
             auto* item = new QTableWidgetItem(text);
-            const bool editable = hasSteps && (c == kColSource || c == kColProtocol ||
-                                               (c >= kColFirstParam && static_cast<std::size_t>(c - kColFirstParam) < row.params.size()));
+            const bool editable =
+                hasSteps &&
+                (c == kColSource || c == kColProtocol ||
+                 (c >= kColFirstParam && static_cast<std::size_t>(c - kColFirstParam) < row.params.size()));
             if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (c == kColNumber) item->setTextAlignment(Qt::AlignCenter);
             tsGrid1->setItem(gridRow, c, item);
@@ -166,10 +180,14 @@ void MacroKeysDialog::fillGrid(int currentRow) {
                 continue;
             }
             auto* b = new QPushButton(QStringLiteral("..."), tsGrid1);
-            b->setObjectName(QStringLiteral("%1_%2").arg(c == kColCode ? QStringLiteral("btnCode") : QStringLiteral("btnSlot")).arg(r));
+            b->setObjectName(QStringLiteral("%1_%2")
+                                 .arg(c == kColCode ? QStringLiteral("btnCode") : QStringLiteral("btnSlot"))
+                                 .arg(r));
             connect(b, &QPushButton::clicked, this, [this, c, r] {
-                if (c == kColCode) chooseFromCode(r);
-                else chooseFromSlot(r);
+                if (c == kColCode)
+                    chooseFromCode(r);
+                else
+                    chooseFromSlot(r);
             });
             tsGrid1->setCellWidget(gridRow, c, b);
         }
@@ -182,7 +200,8 @@ void MacroKeysDialog::fillGrid(int currentRow) {
 
 void MacroKeysDialog::showParamColumns(int row) {
     const auto count = static_cast<int>(model_->row(row).params.size());
-    for (int i = 0; i < 8; ++i) tsGrid1->setColumnHidden(kColFirstParam + i, i >= count);
+    for (int i = 0; i < 8; ++i)
+        tsGrid1->setColumnHidden(kColFirstParam + i, i >= count);
 }
 
 void MacroKeysDialog::updateActions() {
@@ -197,9 +216,12 @@ void MacroKeysDialog::cellEdited(int gridRow, int column) {
     if (filling_) return;
     const int r = gridRow + 1;
     const std::string text = tsGrid1->item(gridRow, column)->text().toStdString();
-    if (column == kColSource) model_->setSourceText(r, text);
-    else if (column == kColProtocol) model_->setProtocolText(r, text);
-    else if (column >= kColFirstParam) model_->setParamText(r, column - kColFirstParam + 1, text);
+    if (column == kColSource)
+        model_->setSourceText(r, text);
+    else if (column == kColProtocol)
+        model_->setProtocolText(r, text);
+    else if (column >= kColFirstParam)
+        model_->setParamText(r, column - kColFirstParam + 1, text);
     // A refused text goes back to the step's value.
     fillGrid(r);
     tsGrid1->setCurrentCell(gridRow, column);

@@ -28,9 +28,13 @@ class MacroKeysDialog : public QDialog {
 
     const MacroKeysModel& model() const { return *model_; }
     // The code chooser of the column 4 buttons; nullopt when the user cancels it.
-    void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) { chooseCode_ = std::move(chooser); }
+    void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) {
+        chooseCode_ = std::move(chooser);
+    }
     // Shows the key selector; true for OK. Tests answer it in place of the user.
-    void setSelectorRunner(std::function<bool(KeySelectorDialog&)> runner) { runSelector_ = std::move(runner); }
+    void setSelectorRunner(std::function<bool(KeySelectorDialog&)> runner) {
+        runSelector_ = std::move(runner);
+    }
 
     // The buttons' actions on the current row.
     void copyFromList();

@@ -44,7 +44,8 @@ MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
     TabControl1->setUsesScrollButtons(true);
     ListBox2 = new QListWidget(this);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    SpeedButton1 = button(this, "SpeedButton1", QStringLiteral(">>"), QStringLiteral("Put the key into the step"));
+    SpeedButton1 =
+        button(this, "SpeedButton1", QStringLiteral(">>"), QStringLiteral("Put the key into the step"));
     SpeedButton3 = button(this, "SpeedButton3", QStringLiteral("Up"), QStringLiteral("Move the step up"));
     SpeedButton4 = button(this, "SpeedButton4", QStringLiteral("Down"), QStringLiteral("Move the step down"));
     SpeedButton5 = button(this, "SpeedButton5", QStringLiteral("Clear"), QStringLiteral("Clear all steps"));
@@ -52,7 +53,8 @@ MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     tsGrid1 = new QTableWidget(kMacroStepsMax, 3, this);
     tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
-    tsGrid1->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Mac Key List"), QStringLiteral("Timer(ms)")});
+    tsGrid1->setHorizontalHeaderLabels(
+        {QStringLiteral("No."), QStringLiteral("Mac Key List"), QStringLiteral("Timer(ms)")});
     tsGrid1->verticalHeader()->setVisible(false);
     tsGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     tsGrid1->setColumnWidth(0, 40);
@@ -68,7 +70,8 @@ MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
 
     auto* tools = new QVBoxLayout;
     tools->addStretch();
-    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5}) tools->addWidget(b);
+    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5})
+        tools->addWidget(b);
     tools->addStretch();
     auto* source = new QVBoxLayout;
     source->setSpacing(0);
@@ -93,7 +96,8 @@ MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
 
     core::forms::TranslateForm(this, RunContext::core());
 
-    for (const std::string& name : model_->slotNames()) TabControl1->addTab(qs(name));
+    for (const std::string& name : model_->slotNames())
+        TabControl1->addTab(qs(name));
     CheckBox1->setChecked(model_->enabled());
     fillSourceKeys();
     refreshSteps(1);
@@ -118,7 +122,8 @@ MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
         if (filling_ || item->column() != 2) return;
         const int r = item->row() + 1;
         if (!model_->setDelayText(r, item->text().toStdString()))
-            showMessage("'" + item->text().toStdString() + "' is not a valid integer value", windowTitle().toStdString());
+            showMessage("'" + item->text().toStdString() + "' is not a valid integer value",
+                        windowTitle().toStdString());
         refreshSteps(r);
     });
     connect(Button3, &QPushButton::clicked, this, &MacroStepsDialog::tryAccept);
@@ -127,13 +132,15 @@ MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
 
 void MacroStepsDialog::enableControls() {
     const bool on = model_->enabled();
-    for (QWidget* w : std::initializer_list<QWidget*>{TabControl1, ListBox2, tsGrid1, SpeedButton5}) w->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{TabControl1, ListBox2, tsGrid1, SpeedButton5})
+        w->setEnabled(on);
     updateActions();
 }
 
 void MacroStepsDialog::fillSourceKeys() {
     ListBox2->clear();
-    for (const SourceKeyItem& item : model_->sourceItems()) ListBox2->addItem(qs(item.text));
+    for (const SourceKeyItem& item : model_->sourceItems())
+        ListBox2->addItem(qs(item.text));
     updateActions();
 }
 
@@ -191,8 +198,10 @@ void MacroStepsDialog::tryAccept() {
 }
 
 void MacroStepsDialog::showMessage(const std::string& text, const std::string& caption) {
-    if (messageSink_) messageSink_(text, caption);
-    else QMessageBox::information(this, qs(caption), qs(text));
+    if (messageSink_)
+        messageSink_(text, caption);
+    else
+        QMessageBox::information(this, qs(caption), qs(text));
 }
 
 } // namespace ir::main::forms

@@ -23,7 +23,8 @@ bool AssignSourceModel::assign(std::int32_t sourceItem, std::int32_t row) {
 }
 
 bool AssignSourceModel::hasAssignment() const {
-    return std::any_of(rows_.begin(), rows_.end(), [](const AssignSourceRow& r) { return r.assignedIndex >= 0; });
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [](const AssignSourceRow& r) { return r.assignedIndex >= 0; });
 }
 
 } // namespace ir::main

@@ -25,13 +25,15 @@ void KeySelectorModel::setCopyMode(const core::Project& project) {
     slotItems_.clear();
     const auto count = std::min<std::size_t>(project.SlotCount, core::kSlotCount);
     for (std::size_t s = 0; s < count; ++s)
-        slotItems_.push_back(s % 2 == 1 ? project.SlotName[s - 1] + " " + project.SlotName[s] : project.SlotName[s]);
+        slotItems_.push_back(s % 2 == 1 ? project.SlotName[s - 1] + " " + project.SlotName[s]
+                                        : project.SlotName[s]);
     chooseSlot(0);
 }
 
 void KeySelectorModel::chooseSlot(std::int32_t s) {
     rows_.clear();
-    if (!copyMode_ || project_ == nullptr || s < 0 || static_cast<std::size_t>(s) >= slotItems_.size()) return;
+    if (!copyMode_ || project_ == nullptr || s < 0 || static_cast<std::size_t>(s) >= slotItems_.size())
+        return;
     chosenSlot_ = s;
     const core::Project& p = *project_;
     const auto slot = static_cast<std::size_t>(s);

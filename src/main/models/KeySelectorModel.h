@@ -14,8 +14,8 @@
 namespace ir::main {
 
 struct KeySelectorRow {
-    std::string number; // column 1
-    std::string name;   // column 2
+    std::string number;     // column 1
+    std::string name;       // column 2
     std::int32_t index = 0; // hidden column 3: index in the key list, or the key index in the slot
 };
 

@@ -23,7 +23,8 @@ std::vector<std::string> SplitOn(std::string_view text, char separator) {
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find(separator, start);
-        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.emplace_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -36,7 +37,8 @@ core::CodeKeys LoadFixedMacroSteps(const std::filesystem::path& file, const engi
     std::string brand, model, device;
     bool universal = false;
     core::CodeKeys keys;
-    if (core::ReadDeviceFile(file, brand, model, universal, keys, device, library) != core::DeviceTextResult::Ok)
+    if (core::ReadDeviceFile(file, brand, model, universal, keys, device, library) !=
+        core::DeviceTextResult::Ok)
         return {};
     return keys;
 }
@@ -66,7 +68,8 @@ void MacroGridModel::PageToGrid() {
         for (std::int32_t j = 1; j <= kMacroStepCount; ++j)
             editable_[t][static_cast<std::size_t>(j - 1)] =
                 !core::IsKeyAssigned(project_, kSlot, MacroStepKey(tabs_[t].base, j));
-    for (std::int32_t r = 1; r <= kMacroStepCount; ++r) refreshRow(r);
+    for (std::int32_t r = 1; r <= kMacroStepCount; ++r)
+        refreshRow(r);
 }
 
 MacroGridRow MacroGridModel::makeRow(std::int32_t slotKey, bool editable) const {
@@ -109,7 +112,8 @@ bool MacroGridModel::stepEditable(std::int32_t tab, std::int32_t step) const {
 
 std::int32_t MacroGridModel::widestParamCount() const {
     std::size_t widest = 0;
-    for (const MacroGridRow& r : rows_) widest = std::max(widest, r.params.size());
+    for (const MacroGridRow& r : rows_)
+        widest = std::max(widest, r.params.size());
     return static_cast<std::int32_t>(widest);
 }
 
@@ -126,7 +130,8 @@ bool MacroGridModel::canEditCell(std::int32_t r, std::int32_t column) const {
     if (!shown.editable || shown.slotKey < 0) return false;
     if (column == kMacColProtocol || column == kMacColSource) return true;
     if (column >= kMacColFirstParam && column < kMacColCount)
-        return shown.hasProtocol && column - kMacColFirstParam < static_cast<std::int32_t>(shown.params.size());
+        return shown.hasProtocol &&
+               column - kMacColFirstParam < static_cast<std::int32_t>(shown.params.size());
     return false;
 }
 
@@ -147,7 +152,8 @@ MacroEdit MacroGridModel::setProtocolText(std::int32_t r, std::string_view text)
         key.ProtocolId = core::FitShortString(protocol.protocolId, core::kProtocolIdCapacity);
         key.Description = core::FitShortString(protocol.description, core::kDescriptionCapacity);
         // Values typed for the old protocol stay for the parameters the new one has.
-        for (std::size_t i = static_cast<std::size_t>(ParamCountOf(library_, index)); i < key.Params.size(); ++i)
+        for (std::size_t i = static_cast<std::size_t>(ParamCountOf(library_, index)); i < key.Params.size();
+             ++i)
             key.Params[i] = 0;
     }
     MarkSlotEdited(project_, kSlot);
@@ -234,7 +240,8 @@ std::string MacroGridModel::copyRows(std::int32_t first, std::int32_t last) cons
     for (std::int32_t r = std::max(first, 1); r <= std::min(last, kMacroStepCount); ++r) {
         const MacroGridRow& shown = row(r);
         out << shown.protocolId << '\t' << shown.description << '\t' << shown.source << "\t\t\t";
-        for (const std::string& p : shown.params) out << '\t' << p;
+        for (const std::string& p : shown.params)
+            out << '\t' << p;
         out << '\n';
     }
     return out.str();
@@ -268,7 +275,8 @@ std::int32_t MacroGridModel::paste(std::int32_t r, std::string_view text) {
             if (!cells.empty()) {
                 const std::int32_t index = engine::FindProtocolIn(library_, cells[0]);
                 if (index >= 0 && cells[0] != kRawProtocolId) {
-                    const auto& protocol = library_[static_cast<std::size_t>(index)].format->root().protocol();
+                    const auto& protocol =
+                        library_[static_cast<std::size_t>(index)].format->root().protocol();
                     key.LibIndex = index;
                     key.ProtocolId = core::FitShortString(protocol.protocolId, core::kProtocolIdCapacity);
                     key.Description = core::FitShortString(protocol.description, core::kDescriptionCapacity);
@@ -315,7 +323,8 @@ bool MacroGridModel::copyFromSlot(std::int32_t r, std::int32_t s, std::int32_t j
     if (s < 0 || s >= project_.SlotCount || j < 0) return false;
     const auto& keys = project_.SlotKeys[static_cast<std::size_t>(s)];
     if (static_cast<std::size_t>(j) >= keys.size() || !core::IsKeyAssigned(project_, s, j)) return false;
-    const std::string source = keys[static_cast<std::size_t>(j)].Source + "(" + project_.SlotName[static_cast<std::size_t>(s)] + ")";
+    const std::string source =
+        keys[static_cast<std::size_t>(j)].Source + "(" + project_.SlotName[static_cast<std::size_t>(s)] + ")";
     core::CopySlotKey(project_, s, j, kSlot, row(r).slotKey);
     project_.SlotKeys[kSlot][static_cast<std::size_t>(row(r).slotKey)].Source = FitSource(source);
     MarkSlotEdited(project_, kSlot);
@@ -341,7 +350,8 @@ core::DeviceTextResult MacroGridModel::importFile(const std::filesystem::path& f
     std::string brand, model, device;
     bool universal = false;
     core::CodeKeys keys;
-    const core::DeviceTextResult result = core::ReadDeviceFile(file, brand, model, universal, keys, device, library_);
+    const core::DeviceTextResult result =
+        core::ReadDeviceFile(file, brand, model, universal, keys, device, library_);
     if (result != core::DeviceTextResult::Ok || keys.empty()) return result;
     core::ClearSlotKeys(project_, kSlot, true);
     core::KeyPlacement(project_, names_, library_).AssignMacroKeys(keys, kSlot);

@@ -71,7 +71,8 @@ class MacroGridModel {
   public:
     static constexpr std::int32_t kSlot = 1;
 
-    MacroGridModel(core::Project& project, const engine::ProtocolList& library, const core::KeyNameStore& names);
+    MacroGridModel(core::Project& project, const engine::ProtocolList& library,
+                   const core::KeyNameStore& names);
 
     void setFixedSteps(core::CodeKeys steps) { fixedSteps_ = std::move(steps); }
 

@@ -10,9 +10,10 @@ namespace ir::main {
 namespace {
 
 bool SameWaves(const engine::RawWaves& a, const engine::RawWaves& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const engine::RawWave& x, const engine::RawWave& y) {
-        return x.carrierHz == y.carrierHz && x.durations01us == y.durations01us;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const engine::RawWave& x, const engine::RawWave& y) {
+                          return x.carrierHz == y.carrierHz && x.durations01us == y.durations01us;
+                      });
 }
 
 } // namespace
@@ -40,7 +41,8 @@ void MacroKeysModel::chooseSourceSlot(std::int32_t slot) {
 std::int32_t MacroKeysModel::stepKey(std::int32_t r) const {
     if (macroSlot_ < 0 || tabs_.empty() || r < 1 || r > kMacroStepCount) return -1;
     const std::int32_t key = MacroStepKey(tabs_[static_cast<std::size_t>(currentTab_)].base, r);
-    if (key < 0 || static_cast<std::size_t>(key) >= working_.SlotKeys[static_cast<std::size_t>(macroSlot_)].size())
+    if (key < 0 ||
+        static_cast<std::size_t>(key) >= working_.SlotKeys[static_cast<std::size_t>(macroSlot_)].size())
         return -1;
     return key;
 }
@@ -52,7 +54,9 @@ const core::SlotKey* MacroKeysModel::step(std::int32_t r) const {
 }
 
 core::SlotKey* MacroKeysModel::stepAt(std::int32_t r) {
-    return const_cast<core::SlotKey*>(step(r));
+    const std::int32_t key = stepKey(r);
+    if (key < 0) return nullptr;
+    return &working_.SlotKeys[static_cast<std::size_t>(macroSlot_)][static_cast<std::size_t>(key)];
 }
 
 MacroKeyRow MacroKeysModel::row(std::int32_t r) const {
@@ -114,7 +118,8 @@ bool MacroKeysModel::canCopyFromList(std::int32_t item, std::int32_t r) const {
 std::int32_t MacroKeysModel::copyFromList(std::int32_t item, std::int32_t r) {
     if (!canCopyFromList(item, r)) return r;
     const std::int32_t j = sourceItems_[static_cast<std::size_t>(item)].key;
-    const core::SlotKey from = working_.SlotKeys[static_cast<std::size_t>(sourceSlot_)][static_cast<std::size_t>(j)];
+    const core::SlotKey from =
+        working_.SlotKeys[static_cast<std::size_t>(sourceSlot_)][static_cast<std::size_t>(j)];
     core::SlotKey& to = *stepAt(r);
     to.Source = from.Source;
     to.LibIndex = from.LibIndex;
@@ -168,8 +173,10 @@ bool MacroKeysModel::takeCodeKey(std::int32_t r, const core::CodeKey& key, std::
     if (!protocol && key.Wave.durations01us.size() < 2) return false;
     core::CodeKey named = key;
     named.Name = key.Name + "(" + std::string(label) + ")";
-    if (protocol) clearWave(stepKey(r));
-    else stepAt(r)->LibIndex = -1;
+    if (protocol)
+        clearWave(stepKey(r));
+    else
+        stepAt(r)->LibIndex = -1;
     core::StoreKeyInSlot(working_, macroSlot_, stepKey(r), named, library_);
     return true;
 }
@@ -178,7 +185,8 @@ bool MacroKeysModel::takeSlotKey(std::int32_t r, std::int32_t s, std::int32_t j)
     if (step(r) == nullptr || s < 0 || s >= working_.SlotCount || j < 0) return false;
     const auto& keys = working_.SlotKeys[static_cast<std::size_t>(s)];
     if (static_cast<std::size_t>(j) >= keys.size()) return false;
-    const std::string source = keys[static_cast<std::size_t>(j)].Source + "(" + working_.SlotName[static_cast<std::size_t>(s)] + ")";
+    const std::string source =
+        keys[static_cast<std::size_t>(j)].Source + "(" + working_.SlotName[static_cast<std::size_t>(s)] + ")";
     const std::int16_t delay = step(r)->MacroDelay;
     core::CopySlotKey(working_, s, j, macroSlot_, stepKey(r));
     stepAt(r)->Source = FitSource(source);
@@ -189,7 +197,8 @@ bool MacroKeysModel::takeSlotKey(std::int32_t r, std::int32_t s, std::int32_t j)
 bool MacroKeysModel::changed() const {
     if (macroSlot_ < 0) return false;
     const auto m = static_cast<std::size_t>(macroSlot_);
-    return !(working_.SlotKeys[m] == original_.SlotKeys[m]) || !SameWaves(working_.SlotWaves[m], original_.SlotWaves[m]);
+    return !(working_.SlotKeys[m] == original_.SlotKeys[m]) ||
+           !SameWaves(working_.SlotWaves[m], original_.SlotWaves[m]);
 }
 
 void MacroKeysModel::commit(core::Project& project) const {

@@ -44,7 +44,7 @@ class MacroKeysModel {
 
     // Cell edits; false when refused (the step keeps its value).
     bool setSourceText(std::int32_t r, std::string_view text);
-    bool setProtocolText(std::int32_t r, std::string_view text); // false: no such protocol
+    bool setProtocolText(std::int32_t r, std::string_view text);              // false: no such protocol
     bool setParamText(std::int32_t r, std::int32_t n, std::string_view text); // n from 1
 
     bool canCopyFromList(std::int32_t item, std::int32_t r) const;

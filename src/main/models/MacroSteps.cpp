@@ -13,8 +13,10 @@ namespace ir::main {
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -31,7 +33,8 @@ std::vector<MacroKeyTab> MacroKeyTabs(const core::Project& project) {
     for (std::size_t i = 0; i < last; ++i) {
         const core::ModelTableKey& key = project.Keys[i];
         if (key.Kind != core::kKeyKindMacro) continue;
-        tabs.push_back({key.Name, static_cast<std::int32_t>(i), static_cast<std::int32_t>(key.KeyId) - kFirstMacroKeyId});
+        tabs.push_back({key.Name, static_cast<std::int32_t>(i),
+                        static_cast<std::int32_t>(key.KeyId) - kFirstMacroKeyId});
     }
     return tabs;
 }
@@ -48,7 +51,9 @@ std::optional<std::int32_t> ParseHexParam(std::string_view text) {
     std::uint32_t value = 0;
     for (const char c : digits) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
+        const int d = std::isdigit(static_cast<unsigned char>(c))
+                          ? c - '0'
+                          : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
         value = value * 16 + static_cast<std::uint32_t>(d);
     }
     return static_cast<std::int32_t>(value);
@@ -75,13 +80,15 @@ std::vector<std::string> ParamTexts(const core::SlotKey& key, const engine::Prot
 std::int32_t ParamCountOf(const engine::ProtocolList& library, std::int32_t libIndex) {
     const engine::ProtocolFormat* format = FormatAt(library, libIndex);
     if (format == nullptr) return 0;
-    return std::min<std::int32_t>(engine::CountTrueParams(*format), static_cast<std::int32_t>(core::kSlotKeyParams));
+    return std::min<std::int32_t>(engine::CountTrueParams(*format),
+                                  static_cast<std::int32_t>(core::kSlotKeyParams));
 }
 
 bool HasRawWave(const core::Project& project, std::int64_t slot, std::int64_t key) {
     if (!core::IsSlotIndex(slot) || key < 0) return false;
     const auto& waves = project.SlotWaves[static_cast<std::size_t>(slot)];
-    return static_cast<std::size_t>(key) < waves.size() && waves[static_cast<std::size_t>(key)].durations01us.size() >= 2;
+    return static_cast<std::size_t>(key) < waves.size() &&
+           waves[static_cast<std::size_t>(key)].durations01us.size() >= 2;
 }
 
 void MarkSlotEdited(core::Project& project, std::int64_t slot) {
@@ -103,7 +110,8 @@ std::vector<SourceKeyItem> ProtocolKeysOfSlot(const core::Project& project, std:
     if (project.SplitModel != 0) {
         const std::size_t k = project.KeysPerGrid;
         for (std::size_t i = k; i <= 2 * k; ++i)
-            if (i - k < project.Keys.size() && project.Keys[i - k].Shown != 0 && i < keys.size() && keys[i].LibIndex >= 0)
+            if (i - k < project.Keys.size() && project.Keys[i - k].Shown != 0 && i < keys.size() &&
+                keys[i].LibIndex >= 0)
                 items.push_back({keys[i].Source, static_cast<std::int32_t>(i)});
     }
     return items;

@@ -16,14 +16,16 @@ bool HasKey(const core::Project& project, std::int64_t slot, std::int64_t key) {
 
 MacroStepsModel::MacroStepsModel(const core::Project& project, std::int32_t macroKey)
     : project_(project), macroKey_(macroKey) {
-    enabled_ = HasKey(project, 0, macroKey) && project.SlotKeys[0][static_cast<std::size_t>(macroKey)].MacroEnabled != 0;
+    enabled_ = HasKey(project, 0, macroKey) &&
+               project.SlotKeys[0][static_cast<std::size_t>(macroKey)].MacroEnabled != 0;
     for (std::int32_t s = 0; s < project.SlotCount && core::IsSlotIndex(s); ++s)
         slotNames_.push_back(project.SlotName[static_cast<std::size_t>(s)]);
     chooseSourceSlot(0);
     for (std::int32_t n = 1; n <= kMacroStepsMax; ++n)
         steps_[static_cast<std::size_t>(n - 1)] =
-            HasKey(project, n - 1, macroKey) ? project.SlotKeys[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(macroKey)]
-                                             : core::SlotKey{};
+            HasKey(project, n - 1, macroKey)
+                ? project.SlotKeys[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(macroKey)]
+                : core::SlotKey{};
 }
 
 void MacroStepsModel::chooseSourceSlot(std::int32_t slot) {
@@ -51,7 +53,8 @@ std::int32_t MacroStepsModel::take(std::int32_t item, std::int32_t r) {
     if (!canTake(item, r)) return r;
     const std::int32_t key = sourceItems_[static_cast<std::size_t>(item)].key;
     if (!HasKey(project_, sourceSlot_, key)) return r;
-    core::SlotKey step = project_.SlotKeys[static_cast<std::size_t>(sourceSlot_)][static_cast<std::size_t>(key)];
+    core::SlotKey step =
+        project_.SlotKeys[static_cast<std::size_t>(sourceSlot_)][static_cast<std::size_t>(key)];
     step.Source = FitSource(slotNames_[static_cast<std::size_t>(sourceSlot_)] + "\\" + step.Source);
     step.MacroDelay = kDefaultStepDelayMs;
     steps_[static_cast<std::size_t>(r - 1)] = step;
@@ -80,13 +83,17 @@ void MacroStepsModel::clearAll() {
 
 bool MacroStepsModel::setDelayText(std::int32_t r, std::string_view text) {
     if (r < 1 || r > kMacroStepsMax) return false;
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     // A delay beyond 16 bits would be stored as another delay; it is refused instead.
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 0xFFFF) return false;
-    steps_[static_cast<std::size_t>(r - 1)].MacroDelay = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > 0xFFFF)
+        return false;
+    steps_[static_cast<std::size_t>(r - 1)].MacroDelay =
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
     return true;
 }
 
@@ -98,7 +105,8 @@ void MacroStepsModel::commit(core::Project& project) const {
     bool changed = false;
     const auto write = [&](std::int64_t slot, std::int64_t key, const core::SlotKey& step) {
         if (!HasKey(project, slot, key)) return;
-        core::SlotKey& target = project.SlotKeys[static_cast<std::size_t>(slot)][static_cast<std::size_t>(key)];
+        core::SlotKey& target =
+            project.SlotKeys[static_cast<std::size_t>(slot)][static_cast<std::size_t>(key)];
         if (target == step) return;
         target = step;
         MarkSlotEdited(project, slot);

@@ -50,7 +50,8 @@ class MacroFormsTest : public ::testing::Test {
         // The window stays hidden: the grid and dialogs are driven directly.
         window_ = std::make_unique<MainWindow>();
         window_->setMessageSink([](const std::string&, const std::string&) {});
-        ASSERT_TRUE(window_->SelectModel(ModelIdOf("nv-macro8.model"), true, false)) << window_->lastLoadError();
+        ASSERT_TRUE(window_->SelectModel(ModelIdOf("nv-macro8.model"), true, false))
+            << window_->lastLoadError();
         project().HistoryMark = 0;
     }
     void TearDown() override {
@@ -59,7 +60,8 @@ class MacroFormsTest : public ::testing::Test {
     }
     static core::Project& project() { return RunContext::project(); }
     static std::int32_t lib(const char* id) { return engine::FindProtocolIn(RunContext::protocols(), id); }
-    static void putCode(std::size_t slot, std::size_t k, const char* id, const char* source, std::int32_t p0 = 1) {
+    static void putCode(std::size_t slot, std::size_t k, const char* id, const char* source,
+                        std::int32_t p0 = 1) {
         core::SlotKey& key = project().SlotKeys[slot][k];
         key.LibIndex = lib(id);
         key.ProtocolId = id;
@@ -258,9 +260,12 @@ TEST_F(MacroFormsTest, KeySelectorOkCancelAndEscape) {
         int result;
     };
     const Case cases[] = {
-        {"ok", [](KeySelectorDialog& d) { d.findChild<QPushButton*>("Button3")->click(); }, QDialog::Accepted},
-        {"double click", [](KeySelectorDialog& d) { emit d.grid()->cellDoubleClicked(1, 1); }, QDialog::Accepted},
-        {"cancel", [](KeySelectorDialog& d) { d.findChild<QPushButton*>("Button4")->click(); }, QDialog::Rejected},
+        {"ok", [](KeySelectorDialog& d) { d.findChild<QPushButton*>("Button3")->click(); },
+         QDialog::Accepted},
+        {"double click", [](KeySelectorDialog& d) { emit d.grid()->cellDoubleClicked(1, 1); },
+         QDialog::Accepted},
+        {"cancel", [](KeySelectorDialog& d) { d.findChild<QPushButton*>("Button4")->click(); },
+         QDialog::Rejected},
         {"escape", [](KeySelectorDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, QDialog::Rejected},
     };
     for (const Case& c : cases) {
@@ -326,8 +331,10 @@ TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
     for (const bool escape : {false, true}) {
         AssignSourceDialog other;
         other.open();
-        if (escape) QTest::keyClick(&other, Qt::Key_Escape);
-        else other.findChild<QPushButton*>("Button4")->click();
+        if (escape)
+            QTest::keyClick(&other, Qt::Key_Escape);
+        else
+            other.findChild<QPushButton*>("Button4")->click();
         EXPECT_EQ(other.result(), QDialog::Rejected);
         EXPECT_FALSE(other.isVisible());
     }
@@ -350,15 +357,18 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
         dialog.takeCurrent();
         EXPECT_EQ(cell(dialog.grid(), 0, 1), "TV\\Power") << c.what;
         EXPECT_EQ(dialog.grid()->currentRow(), 1) << c.what;
-        if (c.escape) QTest::keyClick(&dialog, Qt::Key_Escape);
-        else dialog.findChild<QPushButton*>("Button4")->click();
+        if (c.escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.findChild<QPushButton*>("Button4")->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.what;
         EXPECT_TRUE(project() == before) << c.what;
     }
 
     MacroStepsDialog dialog(macroKey);
     std::vector<std::pair<std::string, std::string>> messages;
-    dialog.setMessageSink([&](const std::string& t, const std::string& caption) { messages.emplace_back(t, caption); });
+    dialog.setMessageSink(
+        [&](const std::string& t, const std::string& caption) { messages.emplace_back(t, caption); });
     dialog.open();
     dialog.enabledBox()->setChecked(true);
     dialog.findChild<QPushButton*>("Button3")->click();
@@ -399,8 +409,10 @@ TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
         edit(dialog);
         EXPECT_EQ(dialog.model().row(1).protocolId, "PID0051");
         EXPECT_EQ(dialog.model().row(2).source, "Power");
-        if (escape) QTest::keyClick(&dialog, Qt::Key_Escape);
-        else dialog.findChild<QPushButton*>("btnCancel")->click();
+        if (escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.findChild<QPushButton*>("btnCancel")->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_TRUE(project() == before) << (escape ? "escape" : "cancel");
     }

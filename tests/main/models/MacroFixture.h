@@ -59,7 +59,8 @@ class MacroFixture : public ::testing::Test {
         key.LibIndex = lib(id);
         key.KeyIndex = keyIndex;
         std::size_t i = 0;
-        for (const std::int64_t p : params) key.Params[i++] = p;
+        for (const std::int64_t p : params)
+            key.Params[i++] = p;
         return key;
     }
     // Puts a protocol code on key k of the slot.

@@ -17,7 +17,8 @@ TEST(AssignSourceModel, AnAssignmentCanBeReplacedButNotRemoved) {
         bool done;
     };
     const Case cases[] = {{0, 0, true}, {2, 0, true}, {3, 1, false}, {-1, 1, false}, {1, 2, false}};
-    for (const Case& c : cases) EXPECT_EQ(model.assign(c.item, c.row), c.done) << c.item << "/" << c.row;
+    for (const Case& c : cases)
+        EXPECT_EQ(model.assign(c.item, c.row), c.done) << c.item << "/" << c.row;
     EXPECT_TRUE(model.hasAssignment());
     EXPECT_EQ(model.rows()[0].assignedKey, "VOL+");
     EXPECT_EQ(model.rows()[0].assignedIndex, 2);

@@ -11,7 +11,8 @@ using KeySelectorTest = MacroFixture;
 
 TEST_F(KeySelectorTest, KeyListRowsCarryTheListIndex) {
     KeySelectorModel model;
-    model.setKeys({protocolKey("POWER", "PID0003", 12, {1}), protocolKey("MUTE", "PID0003", 20, {2})}, "Sony / X1");
+    model.setKeys({protocolKey("POWER", "PID0003", 12, {1}), protocolKey("MUTE", "PID0003", 20, {2})},
+                  "Sony / X1");
     ASSERT_EQ(model.rows().size(), 2u);
     EXPECT_EQ(model.rows()[1].number, "20");
     EXPECT_EQ(model.rows()[1].name, "MUTE");

@@ -29,7 +29,8 @@ class MacroGridTest : public MacroFixture {
 
 // A device text as data/macfixed.cod is written, with CR LF line ends.
 std::filesystem::path WriteFixedFile(const std::string& keyLines) {
-    const auto path = std::filesystem::temp_directory_path() / ("macfixed_" + std::to_string(::getpid()) + ".cod");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("macfixed_" + std::to_string(::getpid()) + ".cod");
     std::ofstream out(path, std::ios::binary);
     out << "FileFormat=NUVASTO\r\nRemote control descripe=:  \r\nkeymap=macro\r\n\r\nButton's counts=2\r\n"
         << keyLines << "\r\n********device file end********\r\n\r\n";
@@ -60,7 +61,8 @@ TEST_F(MacroGridTest, EachMacroKeyIsATabWhoseStepsStrideByEight) {
     for (const Case& c : cases) {
         ASSERT_TRUE(grid->setCurrentTab(c.tab));
         EXPECT_EQ(grid->tabs()[static_cast<std::size_t>(c.tab)].name, c.name);
-        for (std::int32_t r = 1; r <= 5; ++r) EXPECT_EQ(grid->row(r).slotKey, c.keys[static_cast<std::size_t>(r - 1)]) << c.name << r;
+        for (std::int32_t r = 1; r <= 5; ++r)
+            EXPECT_EQ(grid->row(r).slotKey, c.keys[static_cast<std::size_t>(r - 1)]) << c.name << r;
     }
     EXPECT_FALSE(grid->setCurrentTab(3));
     EXPECT_EQ(grid->currentTab(), 2);
@@ -68,7 +70,8 @@ TEST_F(MacroGridTest, EachMacroKeyIsATabWhoseStepsStrideByEight) {
 
 TEST_F(MacroGridTest, FixedStepsAreWrittenAtEveryRefreshAndAreReadOnly) {
     // Steps 1 and 3 of M8 (keys 7 and 23) and a line for a key that is no macro step (5).
-    const auto file = WriteFixedFile("7,TV POWER=0003 15 1\r\n23,AMP POWER=0045 2 10 C\r\n5,STRAY=0051 1 2 3");
+    const auto file =
+        WriteFixedFile("7,TV POWER=0003 15 1\r\n23,AMP POWER=0045 2 10 C\r\n5,STRAY=0051 1 2 3");
     grid->setFixedSteps(LoadFixedMacroSteps(file, library));
     std::filesystem::remove(file);
     ASSERT_TRUE(grid->setCurrentTab(2));
@@ -77,7 +80,8 @@ TEST_F(MacroGridTest, FixedStepsAreWrittenAtEveryRefreshAndAreReadOnly) {
     EXPECT_EQ(slotKey(23).Params[2], 0xC);
     EXPECT_EQ(slotKey(5).LibIndex, -1) << "a key that is no macro step is left alone";
     const bool editable[] = {false, true, false, true, true};
-    for (std::int32_t r = 1; r <= 5; ++r) EXPECT_EQ(grid->row(r).editable, editable[r - 1]) << r;
+    for (std::int32_t r = 1; r <= 5; ++r)
+        EXPECT_EQ(grid->row(r).editable, editable[r - 1]) << r;
     EXPECT_FALSE(grid->setProtocolText(1, "PID0051").accepted);
 
     // A user's change to a fixed step (through a whole-slot load, say) is undone by the next refresh.
@@ -91,7 +95,8 @@ TEST_F(MacroGridTest, WithoutTheFixedFileOnlyTheSlotsOwnStepsShow) {
     putCode(1, 8, "PID0051", "own");
     grid->PageToGrid();
     EXPECT_EQ(grid->row(2).source, "own");
-    for (std::int32_t r : {1, 3, 4, 5}) EXPECT_FALSE(grid->row(r).hasProtocol) << r;
+    for (std::int32_t r : {1, 3, 4, 5})
+        EXPECT_FALSE(grid->row(r).hasProtocol) << r;
 }
 
 TEST_F(MacroGridTest, AStepTheUserEntersBecomesReadOnlyAtTheNextRefresh) {
@@ -112,8 +117,11 @@ TEST_F(MacroGridTest, TypedProtocolIds) {
         const char* protocol; // of the step afterwards; "" none
     };
     const Case cases[] = {
-        {"0051", true, 0, "PID0051"},    {" PID0003 ", true, 0, "PID0003"}, {"PID9999", false, 114, "PID0045"},
-        {"zz", false, 114, "PID0045"}, {"", true, 0, ""},
+        {"0051", true, 0, "PID0051"},
+        {" PID0003 ", true, 0, "PID0003"},
+        {"PID9999", false, 114, "PID0045"},
+        {"zz", false, 114, "PID0045"},
+        {"", true, 0, ""},
     };
     for (const Case& c : cases) {
         project.SlotKeys[1][0] = {};
@@ -136,8 +144,9 @@ TEST_F(MacroGridTest, ParameterCellsTakeHexadecimalOnlyAndKeepAllThirtyTwoBits) 
         std::int32_t stored; // parameter 1 afterwards
     };
     const Case cases[] = {
-        {"1G", false, 0x12},          {"", false, 0x12},       {"123456789", false, 0x12},
-        {"80000001", true, static_cast<std::int32_t>(0x80000001u)}, {" ff ", true, 0xFF},
+        {"1G", false, 0x12},        {"", false, 0x12},
+        {"123456789", false, 0x12}, {"80000001", true, static_cast<std::int32_t>(0x80000001u)},
+        {" ff ", true, 0xFF},
     };
     for (const Case& c : cases) {
         const MacroEdit edit = grid->setParamText(1, 1, c.text);
@@ -149,7 +158,8 @@ TEST_F(MacroGridTest, ParameterCellsTakeHexadecimalOnlyAndKeepAllThirtyTwoBits) 
     grid->PageToGrid();
     EXPECT_EQ(grid->row(1).params.at(0), "80000001") << "shown as the unsigned value it is";
     const auto count = static_cast<std::int32_t>(grid->row(1).params.size());
-    EXPECT_FALSE(grid->canEditCell(1, kMacColFirstParam + count)) << "no column past the protocol's parameters";
+    EXPECT_FALSE(grid->canEditCell(1, kMacColFirstParam + count))
+        << "no column past the protocol's parameters";
 }
 
 TEST_F(MacroGridTest, ParameterColumnsFollowTheWidestProtocol) {
@@ -190,7 +200,8 @@ TEST_F(MacroGridTest, MovesAndDeletesOnlyBetweenEditableSteps) {
         {"delete read-only row 3", [&] { return grid->deleteStep(3); }, false},
         {"delete empty row 4", [&] { return grid->deleteStep(4); }, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.act(), c.done) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.act(), c.done) << c.what;
     EXPECT_EQ(slotKey(16).Source, "fixed");
 
     ASSERT_TRUE(grid->moveDown(1));
@@ -282,27 +293,31 @@ TEST_F(MacroGridTest, EveryEditMarksTheProjectAsChanged) {
     };
     const Case cases[] = {
         {"protocol", [&] { grid->setProtocolText(1, "PID0051"); }},
-        {"parameter", [&] {
+        {"parameter",
+         [&] {
              grid->setProtocolText(1, "PID0051");
              project.HistoryMark = 0;
              project.SlotState[1] = 0;
              grid->setParamText(1, 1, "5");
          }},
         {"source", [&] { grid->setSourceText(1, "x"); }},
-        {"move", [&] {
+        {"move",
+         [&] {
              grid->setProtocolText(1, "PID0051");
              project.HistoryMark = 0;
              project.SlotState[1] = 0;
              grid->moveDown(1);
          }},
-        {"delete", [&] {
+        {"delete",
+         [&] {
              grid->setProtocolText(1, "PID0051");
              project.HistoryMark = 0;
              project.SlotState[1] = 0;
              grid->deleteStep(1);
          }},
         {"paste", [&] { grid->paste(1, "PID0051\t\tp\n"); }},
-        {"cut", [&] {
+        {"cut",
+         [&] {
              grid->setSourceText(1, "x");
              project.HistoryMark = 0;
              project.SlotState[1] = 0;
@@ -380,7 +395,8 @@ TEST_F(MacroGridTest, ExportedStepsImportBackAndAFailedImportChangesNothing) {
     const core::CodeKeys keys = grid->exportKeys();
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[1].KeyIndex, 35);
-    const auto file = std::filesystem::temp_directory_path() / ("macro_export_" + std::to_string(::getpid()) + ".txt");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("macro_export_" + std::to_string(::getpid()) + ".txt");
     ASSERT_TRUE(core::SaveDeviceFile(keys, file, "TV", "Acme", "R1", library));
 
     core::Project other;

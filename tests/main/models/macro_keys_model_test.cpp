@@ -53,8 +53,10 @@ TEST_F(MacroKeysTest, TypedCells) {
         {"1G keeps the value", [&] { return model.setParamText(1, 1, "1G"); }, false, "PID0051", 0},
         {"hex value", [&] { return model.setParamText(1, 1, "fe"); }, true, "PID0051", 0xFE},
         {"PID0003", [&] { return model.setProtocolText(1, "PID0003"); }, true, "PID0003", 0xFE},
-        {"unknown id keeps the code", [&] { return model.setProtocolText(1, "PID9999"); }, false, "PID0003", 0xFE},
-        {"parameter past the protocol's", [&] { return model.setParamText(1, 8, "1"); }, false, "PID0003", 0xFE},
+        {"unknown id keeps the code", [&] { return model.setProtocolText(1, "PID9999"); }, false, "PID0003",
+         0xFE},
+        {"parameter past the protocol's", [&] { return model.setParamText(1, 8, "1"); }, false, "PID0003",
+         0xFE},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.act(), c.accepted) << c.what;
@@ -107,7 +109,8 @@ TEST_F(MacroKeysTest, CopiesFromTheListAndFromSlotsAndCodes) {
     EXPECT_EQ(model.working().SlotWaves[1].at(static_cast<std::size_t>(model.stepKey(5))).carrierHz, 38000);
     // A raw step taken from a slot brings its wave; clearing the step takes it away.
     ASSERT_TRUE(model.clearStep(5));
-    EXPECT_TRUE(model.working().SlotWaves[1][static_cast<std::size_t>(model.stepKey(5))].durations01us.empty());
+    EXPECT_TRUE(
+        model.working().SlotWaves[1][static_cast<std::size_t>(model.stepKey(5))].durations01us.empty());
 }
 
 TEST_F(MacroKeysTest, CancelLeavesTheSlotsAsTheyWere) {
@@ -141,7 +144,8 @@ TEST_F(MacroKeysTest, OkWritesTheMacroSlotAndMarksTheProjectChanged) {
 
 TEST_F(MacroKeysTest, AModelWithoutMacroKeysOpensWithNoSteps) {
     ASSERT_TRUE(core::FillModelPart(project, test::MacroModel(1)));
-    for (auto& key : project.Keys) key.Kind = -1;
+    for (auto& key : project.Keys)
+        key.Kind = -1;
     MacroKeysModel model(project, library);
     EXPECT_TRUE(model.tabs().empty());
     EXPECT_EQ(model.step(1), nullptr);

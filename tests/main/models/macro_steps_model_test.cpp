@@ -30,7 +30,7 @@ TEST_F(MacroStepsTest, StepsComeFromKeyKOfEachSlot) {
     EXPECT_TRUE(model.enabled());
     EXPECT_EQ(model.slotNames(), (std::vector<std::string>{"TV", "LEARN", "SAT", "LEARN"}));
     const MacroStepRow rows[] = {{"1", "", "500"}, {"2", "in slot 1", "1200"}, {"3", "", "500"},
-                                 {"4", "", "500"}, {"5", "", "500"},          {"6", "", "500"}};
+                                 {"4", "", "500"}, {"5", "", "500"},           {"6", "", "500"}};
     for (std::int32_t r = 1; r <= 6; ++r) {
         EXPECT_EQ(model.row(r).text, rows[r - 1].text) << r;
         EXPECT_EQ(model.row(r).delay, rows[r - 1].delay) << r;
@@ -75,8 +75,10 @@ TEST_F(MacroStepsTest, MovesStayWithinSixRows) {
         bool up;
         std::int32_t result;
     };
-    const Case cases[] = {{"1 up", 1, true, 1}, {"6 down", 6, false, 6}, {"1 down", 1, false, 2}, {"2 up", 2, true, 1}};
-    for (const Case& c : cases) EXPECT_EQ(c.up ? model.moveUp(c.row) : model.moveDown(c.row), c.result) << c.what;
+    const Case cases[] = {
+        {"1 up", 1, true, 1}, {"6 down", 6, false, 6}, {"1 down", 1, false, 2}, {"2 up", 2, true, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.up ? model.moveUp(c.row) : model.moveDown(c.row), c.result) << c.what;
     EXPECT_EQ(model.steps()[0].Source, "TV\\Power");
 }
 
@@ -86,8 +88,8 @@ TEST_F(MacroStepsTest, DelayText) {
         bool accepted;
         std::int32_t shown;
     };
-    const Case cases[] = {{"750", true, 750}, {" 65535 ", true, 65535}, {"65536", false, 65535},
-                          {"-1", false, 65535}, {"1e3", false, 65535}, {"", false, 65535}};
+    const Case cases[] = {{"750", true, 750},   {" 65535 ", true, 65535}, {"65536", false, 65535},
+                          {"-1", false, 65535}, {"1e3", false, 65535},    {"", false, 65535}};
     MacroStepsModel model(project, kKey);
     model.setEnabled(true);
     model.take(0, 1);
