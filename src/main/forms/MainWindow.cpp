@@ -6,6 +6,8 @@
 #include "core/forms/FormTranslator.h"
 #include "device/forms/TransferDialog.h"
 #include "device/link/DeviceManager.h"
+#include "main/forms/MacroGridWidget.h"
+#include "main/forms/MacroKeysDialog.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/ModelLoader.h"
@@ -123,7 +125,9 @@ void MainWindow::buildMenus() {
     config->addAction(action(this, "mnuLanguage", "Language"));
     config->addAction(action(this, "mnuKeyNames", "Similar key names management"));
     config->addAction(action(this, "mnuKeyIdManage", "KeyID management"));
-    config->addAction(action(this, "mnuMacButtons", "Mac. Buttons Setting"));
+    mnuMacButtons = action(this, "mnuMacButtons", "Mac. Buttons Setting");
+    connect(mnuMacButtons, &QAction::triggered, this, &MainWindow::MacButtonsSetting1Click);
+    config->addAction(mnuMacButtons);
 
     QMenu* tool = bar->addMenu(QStringLiteral("Tool"));
     tool->setObjectName(QStringLiteral("mnuTool"));
@@ -305,6 +309,7 @@ bool MainWindow::SelectModel(std::int64_t modelId, bool load, bool fallback) {
     bool result = true;
     if (load) result = LoadModel(modelId, fallback);
     refreshGrids();
+    refreshMacroGrid();
     const core::Project& project = RunContext::project();
     statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
     return result;
@@ -346,6 +351,7 @@ void MainWindow::TabControl1Change(int tab) {
     upperSlot_ = 2 * tab;
     lowerSlot_ = 2 * tab + 1;
     refreshGrids();
+    if (frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
     const core::Project& project = RunContext::project();
     if (core::IsSlotIndex(upperSlot_)) statusSlot_->setText(qs(project.SlotName[static_cast<std::size_t>(upperSlot_)]));
 }
@@ -367,6 +373,7 @@ void MainWindow::Image1Click() {
     case ClickTarget::Grid::MacroTab:
         macroTab_ = target.macroTab;
         lowerRow_ = target.row;
+        if (frmKeygridMac != nullptr) frmKeygridMac->selectTab(target.macroTab, target.row);
         break;
     case ClickTarget::Grid::None:
         break;
@@ -448,6 +455,29 @@ void MainWindow::shutDown() {
     // The update check's thread is stopped and joined by its owner.
     updater_.reset();
     RunContext::hookConnectionChange(nullptr);
+}
+
+void MainWindow::refreshMacroGrid() {
+    if (!modelLoaded_ || !hasMacroGrid()) {
+        delete frmKeygridMac;
+        frmKeygridMac = nullptr;
+        mnuMacButtons->setEnabled(false);
+        return;
+    }
+    if (frmKeygridMac == nullptr) {
+        frmKeygridMac = new MacroGridWidget(pnlPage2);
+        frmKeygridMac->setPicture(Image1);
+        pnlPage2->layout()->addWidget(frmKeygridMac);
+    }
+    frmKeygridMac->BuildMacroTabs();
+    frmKeygridMac->PageToGrid();
+    mnuMacButtons->setEnabled(true);
+}
+
+void MainWindow::MacButtonsSetting1Click() {
+    if (!modelLoaded_) return;
+    MacroKeysDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted && frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
 }
 
 } // namespace ir::main::forms

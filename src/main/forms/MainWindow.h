@@ -34,6 +34,7 @@ class AutoUpdater;
 namespace ir::main::forms {
 
 class RemotePictureWidget;
+class MacroGridWidget;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -81,6 +82,10 @@ class MainWindow : public QMainWindow {
     // Where the key grids go.
     QWidget* upperGridArea() const { return pnlPage1; }
     QWidget* lowerGridArea() const { return pnlPage2; }
+    // The macro grid in the lower area while the model has macro keys; null otherwise.
+    MacroGridWidget* macroGrid() const { return frmKeygridMac; }
+    // Configuration > Mac. Buttons Setting.
+    void MacButtonsSetting1Click();
 
     // A later start asked for this window.
     void bringToFront();
@@ -112,6 +117,8 @@ class MainWindow : public QMainWindow {
     void Image1Click();
     void updateActions();
     void showMessage(const std::string& text, const std::string& caption);
+    // Makes or frees the macro grid for the loaded model and shows its steps.
+    void refreshMacroGrid();
 
     // Components named as the language file knows them.
     QAction* actRead = nullptr;
@@ -134,6 +141,8 @@ class MainWindow : public QMainWindow {
     QSplitter* Splitter1 = nullptr;
     QWidget* pnlPage1 = nullptr;
     QWidget* pnlPage2 = nullptr;
+    MacroGridWidget* frmKeygridMac = nullptr;
+    QAction* mnuMacButtons = nullptr;
 
     device::TransferDialog* transferDialog_ = nullptr;
     std::unique_ptr<web::AutoUpdater> updater_;

@@ -1,0 +1,47 @@
+#pragma once
+// Assigning a code set's keys to the learnable keys of a learning slot (frmSelectSource). The
+// caller fills model() before showing it and reads model().rows() after OK.
+
+#include "main/models/AssignSourceModel.h"
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace ir::main::forms {
+
+class AssignSourceDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit AssignSourceDialog(QWidget* parent = nullptr);
+
+    AssignSourceModel& model() { return model_; }
+    // Shows the model's lists (after the caller filled them).
+    void refresh();
+    // Messages go here instead of a message box when set.
+    void setMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
+
+    QListWidget* sourceList() const { return ListBox2; }
+    QTableWidget* grid() const { return tsGrid1; }
+    void assignCurrent();
+    void tryAccept();
+
+  private:
+    void updateActions();
+
+    AssignSourceModel model_;
+    std::function<void(const std::string&)> messageSink_;
+    QLabel* Label1 = nullptr;
+    QListWidget* ListBox2 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QTableWidget* tsGrid1 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+};
+
+} // namespace ir::main::forms

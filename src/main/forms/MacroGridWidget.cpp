@@ -1,0 +1,455 @@
+#include "main/forms/MacroGridWidget.h"
+
+#include "core/DeviceTextWriter.h"
+#include "core/LanguageTexts.h"
+#include "core/forms/FormTranslator.h"
+#include "main/forms/KeySelectorDialog.h"
+#include "main/forms/RemotePictureWidget.h"
+#include "main/models/RunContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace ir::main::forms {
+
+namespace {
+
+constexpr int kHeaderTexts[] = {0, 36, 110, 111, 38, 80, 112, 113};
+constexpr int kParamHeaderText = 109;
+constexpr int kNoticeCaption = 10;
+constexpr int kBadParameterText = 115;
+constexpr int kNoCodesText = 20;
+constexpr int kTooManyParamsText = 22;
+// Picture tick and selection kind of the macro grid.
+constexpr int kMacroKind = 2;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string lang(int n) {
+    return core::GetLangMessage(RunContext::core(), n);
+}
+
+QAction* action(QToolBar* bar, const char* name, const QString& text, const QString& hint) {
+    QAction* a = bar->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    a->setToolTip(hint);
+    return a;
+}
+
+} // namespace
+
+MacroGridWidget::MacroGridWidget(QWidget* parent)
+    : QWidget(parent), model_(std::make_unique<MacroGridModel>(RunContext::project(), RunContext::protocols(),
+                                                               RunContext::keyNames())) {
+    setObjectName(QStringLiteral("frmKeygridMac"));
+    model_->setFixedSteps(
+        LoadFixedMacroSteps(RunContext::core().appFile("data\\macfixed.cod"), RunContext::protocols()));
+
+    pnlMain = new QWidget(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    Panel1 = new QWidget(pnlMain);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel3 = new QLabel(QStringLiteral("LEARN"), Panel1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setAlignment(Qt::AlignCenter);
+    Panel3->setMinimumWidth(70);
+    QFont bold = Panel3->font();
+    bold.setBold(true);
+    Panel3->setFont(bold);
+    RzToolbar1 = new QToolBar(Panel1);
+    RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
+    RzToolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    actLearned = action(RzToolbar1, "actLearned", QStringLiteral("Learn"),
+                        QStringLiteral("Learn codes into the steps"));
+    actLearned->setCheckable(true);
+    RzToolbar1->addSeparator();
+    actMoveUp = action(RzToolbar1, "actMoveUp", QStringLiteral("Up"), QStringLiteral("Move the step up"));
+    actMoveDown =
+        action(RzToolbar1, "actMoveDown", QStringLiteral("Down"), QStringLiteral("Move the step down"));
+    actMoveDel =
+        action(RzToolbar1, "actMoveDel", QStringLiteral("Delete"), QStringLiteral("Delete the step's code"));
+    RzToolbar1->addSeparator();
+    EditCopy1 = action(RzToolbar1, "EditCopy1", QStringLiteral("Copy"), QStringLiteral("Copy"));
+    EditCut1 = action(RzToolbar1, "EditCut1", QStringLiteral("Cut"), QStringLiteral("Cut"));
+    EditPaste1 = action(RzToolbar1, "EditPaste1", QStringLiteral("Paste"), QStringLiteral("Paste"));
+    EditCopy1->setShortcut(QKeySequence::Copy);
+    EditCut1->setShortcut(QKeySequence::Cut);
+    EditPaste1->setShortcut(QKeySequence::Paste);
+    for (QAction* a : {EditCopy1, EditCut1, EditPaste1})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    RzToolbar1->addSeparator();
+    ToolButtonW = action(RzToolbar1, "ToolButtonW", QStringLiteral("Code set"),
+                         QStringLiteral("Take the steps of a whole code"));
+    actPrint1 = action(RzToolbar1, "actPrint1", QStringLiteral("Import"),
+                       QStringLiteral("Import the steps from a file"));
+    RzToolButton1 = action(RzToolbar1, "RzToolButton1", QStringLiteral("Export"),
+                           QStringLiteral("Export the steps to a file"));
+
+    TabControl1 = new QTabBar(pnlMain);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setExpanding(false);
+    TabControl1->setUsesScrollButtons(true);
+    MyGrid = new QTableWidget(kMacroStepCount, kMacColCount, pnlMain);
+    MyGrid->setObjectName(QStringLiteral("MyGrid"));
+    MyGrid->verticalHeader()->setVisible(false);
+    MyGrid->verticalHeader()->setDefaultSectionSize(24);
+    MyGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    MyGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    const int widths[kMacColCount] = {12, 32, 70, 110, 150, 56, 62, 62, 60, 60, 60, 60, 60, 64, 64, 64};
+    for (int c = 0; c < kMacColCount; ++c)
+        MyGrid->setColumnWidth(c, widths[c]);
+
+    auto* bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(Panel3);
+    bar->addWidget(RzToolbar1, 1);
+    auto* main = new QVBoxLayout(pnlMain);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    main->addWidget(Panel1);
+    main->addWidget(TabControl1);
+    main->addWidget(MyGrid, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pnlMain);
+
+    core::forms::TranslateForm(this, RunContext::core());
+    TranslateGrid();
+
+    connect(actLearned, &QAction::toggled, this, &MacroGridWidget::learnToggled);
+    connect(actMoveUp, &QAction::triggered, this, &MacroGridWidget::moveUp);
+    connect(actMoveDown, &QAction::triggered, this, &MacroGridWidget::moveDown);
+    connect(actMoveDel, &QAction::triggered, this, &MacroGridWidget::deleteStep);
+    connect(EditCopy1, &QAction::triggered, this, &MacroGridWidget::copySelection);
+    connect(EditCut1, &QAction::triggered, this, &MacroGridWidget::cutSelection);
+    connect(EditPaste1, &QAction::triggered, this, &MacroGridWidget::paste);
+    connect(ToolButtonW, &QAction::triggered, this, &MacroGridWidget::chooseWholeCode);
+    connect(actPrint1, &QAction::triggered, this, &MacroGridWidget::importFile);
+    connect(RzToolButton1, &QAction::triggered, this, &MacroGridWidget::exportFile);
+    connect(TabControl1, &QTabBar::currentChanged, this, [this](int tab) {
+        if (filling_ || tab < 0) return;
+        model_->setCurrentTab(tab);
+        fillGrid();
+        if (picture_ != nullptr) picture_->selectKey(kMacroKind, tab + 1);
+    });
+    connect(MyGrid, &QTableWidget::cellChanged, this, &MacroGridWidget::cellEdited);
+    connect(MyGrid, &QTableWidget::currentCellChanged, this, &MacroGridWidget::updateActions);
+    fillGrid();
+}
+
+MacroGridWidget::~MacroGridWidget() = default;
+
+void MacroGridWidget::TranslateGrid() {
+    QStringList headers;
+    for (const int n : kHeaderTexts)
+        headers << (n == 0 ? QString() : qs(lang(n)));
+    for (int n = 1; n <= 8; ++n)
+        headers << qs(lang(kParamHeaderText)) + QString::number(n);
+    MyGrid->setHorizontalHeaderLabels(headers);
+}
+
+void MacroGridWidget::BuildMacroTabs() {
+    filling_ = true;
+    model_->BuildMacroTabs();
+    while (TabControl1->count() > 0)
+        TabControl1->removeTab(0);
+    for (const MacroKeyTab& tab : model_->tabs())
+        TabControl1->addTab(qs(tab.name));
+    TabControl1->setCurrentIndex(0);
+    filling_ = false;
+}
+
+void MacroGridWidget::PageToGrid() {
+    model_->PageToGrid();
+    fillGrid();
+}
+
+void MacroGridWidget::selectTab(std::int32_t tab, std::int32_t row) {
+    if (tab != model_->currentTab() && model_->setCurrentTab(tab)) {
+        filling_ = true;
+        TabControl1->setCurrentIndex(tab);
+        filling_ = false;
+        fillGrid();
+    }
+    setCurrentRow(row);
+}
+
+std::int32_t MacroGridWidget::currentTab() const {
+    return model_->currentTab();
+}
+
+std::int32_t MacroGridWidget::currentRow() const {
+    return MyGrid->currentRow() + 1;
+}
+
+void MacroGridWidget::setCurrentRow(std::int32_t row) {
+    if (row >= 1 && row <= kMacroStepCount) MyGrid->setCurrentCell(row - 1, kMacColProtocol);
+}
+
+void MacroGridWidget::fillGrid() {
+    filling_ = true;
+    for (std::int32_t r = 1; r <= kMacroStepCount; ++r)
+        fillRow(r);
+    const std::int32_t widest = model_->widestParamCount();
+    for (int n = 1; n <= 8; ++n)
+        MyGrid->setColumnHidden(kMacColFirstParam + n - 1, n > widest);
+    filling_ = false;
+    refreshTicks();
+    updateActions();
+}
+
+void MacroGridWidget::fillRow(std::int32_t r) {
+    const MacroGridRow& row = model_->row(r);
+    const int gridRow = r - 1;
+    const bool shown = !model_->tabs().empty();
+    const QBrush face = palette().brush(QPalette::Button);
+    for (int c = 0; c < kMacColCount; ++c) {
+        QString text;
+        if (!shown)
+            text = QString();
+        else if (c == kMacColStep)
+            text = QString::number(r);
+        else if (c == kMacColProtocol)
+            text = qs(row.protocolId);
+        else if (c == kMacColDescription)
+            text = qs(row.description);
+        else if (c == kMacColSource)
+            text = qs(row.source);
+        else if (c >= kMacColFirstParam &&
+                 static_cast<std::size_t>(c - kMacColFirstParam) < row.params.size())
+            text = qs(row.params[static_cast<std::size_t>(c - kMacColFirstParam)]);
+        auto* item = new QTableWidgetItem(text);
+        if (!model_->canEditCell(r, c)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        const bool faced =
+            shown && (row.editable ? (c == kMacColStep || c == kMacColDescription)
+                                   : (c >= kMacColStep && c < kMacColCount - 1 && c != kMacColTest));
+        if (faced) item->setBackground(face);
+        if (c == kMacColStep) item->setTextAlignment(Qt::AlignCenter);
+        MyGrid->setItem(gridRow, c, item);
+    }
+    for (const int c :
+         {static_cast<int>(kMacColTest), static_cast<int>(kMacColLibrary), static_cast<int>(kMacColCopy)}) {
+        const bool wanted =
+            shown && row.slotKey >= 0 && (c == kMacColTest ? (row.hasProtocol || row.rawWave) : row.editable);
+        if (!wanted) {
+            MyGrid->removeCellWidget(gridRow, c);
+            continue;
+        }
+        const QString text = c == kMacColTest ? qs(lang(80)) : QStringLiteral("...");
+        auto* b = new QPushButton(text, MyGrid);
+        b->setObjectName(QStringLiteral("cell%1_%2").arg(c).arg(r));
+        connect(b, &QPushButton::clicked, this, [this, c, r] {
+            setCurrentRow(r);
+            if (c == kMacColTest)
+                pressTest(r);
+            else if (c == kMacColLibrary)
+                pressLibrary(r);
+            else
+                pressCopy(r);
+        });
+        MyGrid->setCellWidget(gridRow, c, b);
+    }
+}
+
+void MacroGridWidget::updateActions() {
+    const std::int32_t r = currentRow();
+    actMoveUp->setEnabled(model_->canMoveUp(r));
+    actMoveDown->setEnabled(model_->canMoveDown(r));
+    actMoveDel->setEnabled(model_->canDelete(r));
+    const bool any = !model_->tabs().empty();
+    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, actLearned, ToolButtonW, actPrint1, RzToolButton1})
+        a->setEnabled(any);
+}
+
+void MacroGridWidget::cellEdited(int gridRow, int column) {
+    if (filling_) return;
+    const std::int32_t r = gridRow + 1;
+    const std::string text = MyGrid->item(gridRow, column)->text().toStdString();
+    MacroEdit edit;
+    if (column == kMacColProtocol)
+        edit = model_->setProtocolText(r, text);
+    else if (column == kMacColSource)
+        edit = model_->setSourceText(r, text);
+    else if (column >= kMacColFirstParam)
+        edit = model_->setParamText(r, column - kMacColFirstParam + 1, text);
+    // Refused texts go back to the step's value; accepted ones may change the parameter columns.
+    fillGrid();
+    MyGrid->setCurrentCell(gridRow, column);
+    if (!edit.accepted && edit.messageNumber != 0) {
+        std::string message = lang(edit.messageNumber);
+        if (edit.messageNumber == kBadParameterText) message += " " + text;
+        showMessage(message, lang(kNoticeCaption));
+    }
+}
+
+void MacroGridWidget::refreshTicks() {
+    if (picture_ == nullptr) return;
+    picture_->clearTicks(kMacroKind);
+    const std::vector<bool> ticks = model_->keyTicks();
+    for (std::size_t n = 0; n < ticks.size(); ++n)
+        picture_->setKeyTick(static_cast<std::int32_t>(n + 1), kMacroKind, false, ticks[n]);
+    picture_->redraw();
+}
+
+void MacroGridWidget::showMessage(const std::string& text, const std::string& caption) {
+    if (messageSink_)
+        messageSink_(text, caption);
+    else
+        QMessageBox::information(this, qs(caption), qs(text));
+}
+
+bool MacroGridWidget::runSelector(KeySelectorDialog& dialog) {
+    if (runSelector_) return runSelector_(dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::pair<int, int> MacroGridWidget::selectedRows() const {
+    const auto ranges = MyGrid->selectedRanges();
+    if (ranges.isEmpty()) return {currentRow(), currentRow()};
+    return {ranges.first().topRow() + 1, ranges.first().bottomRow() + 1};
+}
+
+void MacroGridWidget::moveUp() {
+    const std::int32_t r = currentRow();
+    if (!model_->moveUp(r)) return;
+    fillGrid();
+    setCurrentRow(r - 1);
+}
+
+void MacroGridWidget::moveDown() {
+    const std::int32_t r = currentRow();
+    if (!model_->moveDown(r)) return;
+    fillGrid();
+    setCurrentRow(r + 1);
+}
+
+void MacroGridWidget::deleteStep() {
+    const std::int32_t r = currentRow();
+    if (!model_->deleteStep(r)) return;
+    fillGrid();
+    setCurrentRow(r);
+}
+
+void MacroGridWidget::copySelection() {
+    const auto [first, last] = selectedRows();
+    if (first < 1) return;
+    QApplication::clipboard()->setText(qs(model_->copyRows(first, last)));
+}
+
+void MacroGridWidget::cutSelection() {
+    const auto [first, last] = selectedRows();
+    std::string text;
+    if (first < 1 || !model_->cutRows(first, last, text)) return;
+    QApplication::clipboard()->setText(qs(text));
+    fillGrid();
+}
+
+void MacroGridWidget::paste() {
+    const std::int32_t r = currentRow();
+    const QString text = QApplication::clipboard()->text();
+    if (r < 1 || text.isEmpty()) return;
+    if (!text.contains(QLatin1Char('\t'))) {
+        // A single cell goes into the current cell as if typed.
+        const int column = MyGrid->currentColumn();
+        if (model_->canEditCell(r, column)) MyGrid->item(r - 1, column)->setText(text.trimmed());
+        return;
+    }
+    if (model_->paste(r, text.toStdString()) > 0) fillGrid();
+    setCurrentRow(r);
+}
+
+void MacroGridWidget::pressTest(std::int32_t row) {
+    const MacroGridRow& shown = model_->row(row);
+    if (sendTest_ && shown.slotKey >= 0) sendTest_(MacroGridModel::kSlot, shown.slotKey);
+}
+
+void MacroGridWidget::pressLibrary(std::int32_t row) {
+    if (!chooseCode_ || !model_->row(row).editable) return;
+    const std::optional<ChosenCode> code = chooseCode_();
+    if (!code || code->keys.empty()) return;
+    KeySelectorDialog selector(this);
+    selector.setKeys(code->keys, code->label);
+    if (!runSelector(selector)) return;
+    const std::optional<std::int32_t> k = selector.chosenIndex();
+    if (!k || static_cast<std::size_t>(*k) >= code->keys.size()) return;
+    if (model_->storeKey(row, code->keys[static_cast<std::size_t>(*k)])) fillGrid();
+    setCurrentRow(row);
+}
+
+void MacroGridWidget::pressCopy(std::int32_t row) {
+    if (!model_->row(row).editable) return;
+    KeySelectorDialog selector(this);
+    selector.setCopyMode(RunContext::project());
+    if (!runSelector(selector)) return;
+    const std::optional<std::int32_t> j = selector.chosenIndex();
+    if (j && model_->copyFromSlot(row, selector.chosenSlot(), *j)) fillGrid();
+    setCurrentRow(row);
+}
+
+void MacroGridWidget::storeLearned(const core::CodeKey& key) {
+    const std::int32_t r = std::max(1, currentRow());
+    if (model_->storeKey(r, key))
+        fillGrid();
+    else
+        refreshTicks();
+    setCurrentRow(std::min(r + 1, kMacroStepCount));
+}
+
+void MacroGridWidget::chooseWholeCode() {
+    if (!chooseWhole_ || model_->tabs().empty()) return;
+    const std::optional<MacroSlotCode> code = chooseWhole_();
+    if (!code) return;
+    model_->assignWholeCode(*code);
+    fillGrid();
+}
+
+void MacroGridWidget::importFile() {
+    if (model_->tabs().empty()) return;
+    const std::string file = askFileName_ ? askFileName_(false)
+                                          : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                         QStringLiteral("URC File (*.txt)"))
+                                                .toStdString();
+    if (file.empty()) return;
+    const core::DeviceTextResult result = model_->importFile(std::filesystem::u8path(file));
+    fillGrid();
+    if (result == core::DeviceTextResult::Ok) return;
+    // The slot is left as it was; the message says why.
+    const std::string text = result == core::DeviceTextResult::TooManyParams
+                                 ? lang(kTooManyParamsText)
+                                 : "File error code: " + std::to_string(static_cast<std::int32_t>(result));
+    showMessage(text, lang(kNoticeCaption));
+}
+
+void MacroGridWidget::exportFile() {
+    if (model_->tabs().empty()) return;
+    const core::CodeKeys keys = model_->exportKeys();
+    if (keys.empty()) {
+        showMessage(lang(kNoCodesText), lang(kNoticeCaption));
+        return;
+    }
+    const std::string file = askFileName_ ? askFileName_(true)
+                                          : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                                         QStringLiteral("URC File (*.txt)"))
+                                                .toStdString();
+    if (file.empty()) return;
+    const core::Project& project = RunContext::project();
+    const auto s = static_cast<std::size_t>(MacroGridModel::kSlot);
+    if (!core::SaveDeviceFile(keys, std::filesystem::u8path(file), project.Device[s], project.Brand[s],
+                              project.Model[s], RunContext::protocols()))
+        showMessage("File error: " + file, lang(kNoticeCaption));
+}
+
+} // namespace ir::main::forms

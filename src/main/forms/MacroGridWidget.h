@@ -1,0 +1,132 @@
+#pragma once
+// The macro key grid (frmKeygridMac) in the main window's lower area: one tab per macro key of
+// the model, one row per step. Shows MacroGridModel and forwards input to it. Test send, the code
+// chooser and learning belong to the key grids' owners: they come in through the hooks below.
+
+#include "main/models/ChosenCode.h"
+#include "main/models/MacroGridModel.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QLabel;
+class QTabBar;
+class QTableWidget;
+class QToolBar;
+
+namespace ir::main::forms {
+
+class KeySelectorDialog;
+class RemotePictureWidget;
+
+class MacroGridWidget : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MacroGridWidget(QWidget* parent = nullptr);
+    ~MacroGridWidget() override;
+
+    MacroGridModel& model() { return *model_; }
+
+    // After each model selection: the macro keys become the tabs (tab 0 shown).
+    void BuildMacroTabs();
+    // Writes the fixed steps and shows the current tab.
+    void PageToGrid();
+    // The picture chose a macro key: its tab with that row current.
+    void selectTab(std::int32_t tab, std::int32_t row);
+    std::int32_t currentTab() const;
+    std::int32_t currentRow() const; // 1 .. 5, 0 none
+    void setCurrentRow(std::int32_t row);
+    // Language texts of the headers (after a language change too).
+    void TranslateGrid();
+
+    void setPicture(RemotePictureWidget* picture) { picture_ = picture; }
+    // Column 5: send the step (slot, slot key) as a test.
+    void setTestSender(std::function<void(std::int32_t slot, std::int32_t key)> sender) {
+        sendTest_ = std::move(sender);
+    }
+    // Column 6: the code chooser; nullopt when the user cancels it.
+    void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) {
+        chooseCode_ = std::move(chooser);
+    }
+    // Shows the key selector; true for OK (tests answer in place of the user).
+    void setSelectorRunner(std::function<bool(KeySelectorDialog&)> runner) {
+        runSelector_ = std::move(runner);
+    }
+    // The whole-slot code chooser; nullopt when the user cancels it.
+    void setWholeCodeChooser(std::function<std::optional<MacroSlotCode>()> chooser) {
+        chooseWhole_ = std::move(chooser);
+    }
+    // File names for import and export (tests answer in place of the file dialogs); empty = cancel.
+    void setFileNameAsker(std::function<std::string(bool save)> asker) { askFileName_ = std::move(asker); }
+    void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
+        messageSink_ = std::move(sink);
+    }
+    // A learned code for the current step: stored when the step is editable; the current row then
+    // moves on (not past the last).
+    void storeLearned(const core::CodeKey& key);
+
+    // Toolbar and cell actions (the buttons call these).
+    void moveUp();
+    void moveDown();
+    void deleteStep();
+    void copySelection();
+    void cutSelection();
+    void paste();
+    void chooseWholeCode();
+    void importFile();
+    void exportFile();
+    void pressTest(std::int32_t row);
+    void pressLibrary(std::int32_t row);
+    void pressCopy(std::int32_t row);
+
+    QTableWidget* grid() const { return MyGrid; }
+    QTabBar* tabs() const { return TabControl1; }
+    QAction* learnAction() const { return actLearned; }
+
+  signals:
+    // The learn button: the learning owner starts or stops learning for this grid.
+    void learnToggled(bool on);
+
+  private:
+    void fillGrid();
+    void fillRow(std::int32_t r);
+    void updateActions();
+    void cellEdited(int gridRow, int column);
+    void refreshTicks();
+    void showMessage(const std::string& text, const std::string& caption);
+    bool runSelector(KeySelectorDialog& dialog);
+    std::pair<int, int> selectedRows() const;
+
+    std::unique_ptr<MacroGridModel> model_;
+    RemotePictureWidget* picture_ = nullptr;
+    std::function<void(std::int32_t, std::int32_t)> sendTest_;
+    std::function<std::optional<ChosenCode>()> chooseCode_;
+    std::function<std::optional<MacroSlotCode>()> chooseWhole_;
+    std::function<std::string(bool)> askFileName_;
+    std::function<bool(KeySelectorDialog&)> runSelector_;
+    std::function<void(const std::string&, const std::string&)> messageSink_;
+    bool filling_ = false;
+
+    QWidget* pnlMain = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* Panel3 = nullptr;
+    QToolBar* RzToolbar1 = nullptr;
+    QAction* actLearned = nullptr;
+    QAction* actMoveUp = nullptr;
+    QAction* actMoveDown = nullptr;
+    QAction* actMoveDel = nullptr;
+    QAction* EditCopy1 = nullptr;
+    QAction* EditCut1 = nullptr;
+    QAction* EditPaste1 = nullptr;
+    QAction* ToolButtonW = nullptr;
+    QAction* actPrint1 = nullptr;
+    QAction* RzToolButton1 = nullptr;
+    QTabBar* TabControl1 = nullptr;
+    QTableWidget* MyGrid = nullptr;
+};
+
+} // namespace ir::main::forms

@@ -1,0 +1,275 @@
+#include "main/forms/MacroKeysDialog.h"
+
+#include "core/LanguageTexts.h"
+#include "core/forms/FormTranslator.h"
+#include "main/forms/KeySelectorDialog.h"
+#include "main/models/RunContext.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace ir::main::forms {
+
+namespace {
+
+// Grid columns.
+constexpr int kColNumber = 0;
+constexpr int kColSource = 1;
+constexpr int kColProtocol = 2;
+constexpr int kColCode = 3;
+constexpr int kColSlot = 4;
+constexpr int kColFirstParam = 5;
+constexpr int kColumns = 13;
+constexpr int kLibraryText = 112;
+constexpr int kCopyText = 113;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    return b;
+}
+
+QTabBar* tabBar(QWidget* parent, const char* name) {
+    auto* t = new QTabBar(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setExpanding(false);
+    t->setUsesScrollButtons(true);
+    return t;
+}
+
+} // namespace
+
+MacroKeysDialog::MacroKeysDialog(QWidget* parent)
+    : QDialog(parent),
+      model_(std::make_unique<MacroKeysModel>(RunContext::project(), RunContext::protocols())) {
+    setObjectName(QStringLiteral("frmMacKeySet"));
+    setWindowTitle(QStringLiteral("Mac Key Setting"));
+    TabControl2 = tabBar(this, "TabControl2");
+    TabControl1 = tabBar(this, "TabControl1");
+    ListBox2 = new QListWidget(this);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    SpeedButton1 =
+        button(this, "SpeedButton1", QStringLiteral(">>"), QStringLiteral("Copy the key into the step"));
+    SpeedButton3 = button(this, "SpeedButton3", QStringLiteral("Up"), QStringLiteral("Move the step up"));
+    SpeedButton4 = button(this, "SpeedButton4", QStringLiteral("Down"), QStringLiteral("Move the step down"));
+    SpeedButton5 = button(this, "SpeedButton5", QStringLiteral("Clear"), QStringLiteral("Clear the step"));
+    tsGrid1 = new QTableWidget(kMacroStepCount, kColumns, this);
+    tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
+    QStringList headers{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("PID"),
+                        qs(core::GetLangMessage(RunContext::core(), kLibraryText)),
+                        qs(core::GetLangMessage(RunContext::core(), kCopyText))};
+    for (int i = 0; i < 8; ++i)
+        headers << QStringLiteral("Code%1").arg(i);
+    tsGrid1->setHorizontalHeaderLabels(headers);
+    tsGrid1->verticalHeader()->setVisible(false);
+    tsGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int widths[kColumns] = {36, 170, 72, 64, 64, 56, 56, 56, 56, 56, 56, 56, 56};
+    for (int c = 0; c < kColumns; ++c)
+        tsGrid1->setColumnWidth(c, widths[c]);
+    btnOk = new QPushButton(QStringLiteral("Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto* tools = new QVBoxLayout;
+    tools->addStretch();
+    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5})
+        tools->addWidget(b);
+    tools->addStretch();
+    auto* source = new QVBoxLayout;
+    source->setSpacing(0);
+    source->addWidget(TabControl1);
+    source->addWidget(ListBox2, 1);
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(0);
+    steps->addWidget(TabControl2);
+    steps->addWidget(tsGrid1, 1);
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(source, 1);
+    lists->addLayout(tools);
+    lists->addLayout(steps, 4);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(lists, 1);
+    column->addLayout(buttons);
+    resize(1040, 330);
+
+    core::forms::TranslateForm(this, RunContext::core());
+
+    for (const MacroKeyTab& tab : model_->tabs())
+        TabControl2->addTab(qs(tab.name));
+    for (const std::string& name : model_->slotNames())
+        TabControl1->addTab(qs(name));
+    for (const SourceKeyItem& item : model_->sourceItems())
+        ListBox2->addItem(qs(item.text));
+    fillGrid(1);
+
+    connect(TabControl2, &QTabBar::currentChanged, this, [this](int tab) {
+        model_->setCurrentTab(tab);
+        fillGrid(1);
+    });
+    connect(TabControl1, &QTabBar::currentChanged, this, [this](int tab) {
+        model_->chooseSourceSlot(tab);
+        ListBox2->clear();
+        for (const SourceKeyItem& item : model_->sourceItems())
+            ListBox2->addItem(qs(item.text));
+        updateActions();
+    });
+    connect(SpeedButton1, &QPushButton::clicked, this, &MacroKeysDialog::copyFromList);
+    connect(ListBox2, &QListWidget::itemDoubleClicked, this, &MacroKeysDialog::copyFromList);
+    connect(SpeedButton3, &QPushButton::clicked, this, &MacroKeysDialog::moveUp);
+    connect(SpeedButton4, &QPushButton::clicked, this, &MacroKeysDialog::moveDown);
+    connect(SpeedButton5, &QPushButton::clicked, this, &MacroKeysDialog::clearStep);
+    connect(ListBox2, &QListWidget::currentRowChanged, this, &MacroKeysDialog::updateActions);
+    connect(tsGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
+        showParamColumns(row + 1);
+        updateActions();
+    });
+    connect(tsGrid1, &QTableWidget::cellChanged, this, &MacroKeysDialog::cellEdited);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        model_->commit(RunContext::project());
+        accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+MacroKeysDialog::~MacroKeysDialog() = default;
+
+void MacroKeysDialog::fillGrid(int currentRow) {
+    filling_ = true;
+    const bool hasSteps = model_->step(1) != nullptr;
+    for (int r = 1; r <= kMacroStepCount; ++r) {
+        const MacroKeyRow row = model_->row(r);
+        const int gridRow = r - 1;
+        for (int c = 0; c < kColumns; ++c) {
+            QString text;
+            if (c == kColNumber)
+                text = qs(row.number);
+            else if (c == kColSource)
+                text = qs(row.source);
+            else if (c == kColProtocol)
+                text = qs(row.protocolId);
+            else if (c >= kColFirstParam && static_cast<std::size_t>(c - kColFirstParam) < row.params.size())
+                text = qs(row.params[static_cast<std::size_t>(c - kColFirstParam)]);
+            auto* item = new QTableWidgetItem(text);
+            const bool editable =
+                hasSteps &&
+                (c == kColSource || c == kColProtocol ||
+                 (c >= kColFirstParam && static_cast<std::size_t>(c - kColFirstParam) < row.params.size()));
+            if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (c == kColNumber) item->setTextAlignment(Qt::AlignCenter);
+            tsGrid1->setItem(gridRow, c, item);
+        }
+        for (const int c : {kColCode, kColSlot}) {
+            if (!hasSteps) {
+                tsGrid1->removeCellWidget(gridRow, c);
+                continue;
+            }
+            auto* b = new QPushButton(QStringLiteral("..."), tsGrid1);
+            b->setObjectName(QStringLiteral("%1_%2")
+                                 .arg(c == kColCode ? QStringLiteral("btnCode") : QStringLiteral("btnSlot"))
+                                 .arg(r));
+            connect(b, &QPushButton::clicked, this, [this, c, r] {
+                if (c == kColCode)
+                    chooseFromCode(r);
+                else
+                    chooseFromSlot(r);
+            });
+            tsGrid1->setCellWidget(gridRow, c, b);
+        }
+    }
+    tsGrid1->setCurrentCell(currentRow - 1, kColSource);
+    filling_ = false;
+    showParamColumns(currentRow);
+    updateActions();
+}
+
+void MacroKeysDialog::showParamColumns(int row) {
+    const auto count = static_cast<int>(model_->row(row).params.size());
+    for (int i = 0; i < 8; ++i)
+        tsGrid1->setColumnHidden(kColFirstParam + i, i >= count);
+}
+
+void MacroKeysDialog::updateActions() {
+    const int r = tsGrid1->currentRow() + 1;
+    SpeedButton1->setEnabled(model_->canCopyFromList(ListBox2->currentRow(), r));
+    SpeedButton3->setEnabled(model_->canMoveUp(r));
+    SpeedButton4->setEnabled(model_->canMoveDown(r));
+    SpeedButton5->setEnabled(model_->step(r) != nullptr);
+}
+
+void MacroKeysDialog::cellEdited(int gridRow, int column) {
+    if (filling_) return;
+    const int r = gridRow + 1;
+    const std::string text = tsGrid1->item(gridRow, column)->text().toStdString();
+    if (column == kColSource)
+        model_->setSourceText(r, text);
+    else if (column == kColProtocol)
+        model_->setProtocolText(r, text);
+    else if (column >= kColFirstParam)
+        model_->setParamText(r, column - kColFirstParam + 1, text);
+    // A refused text goes back to the step's value.
+    fillGrid(r);
+    tsGrid1->setCurrentCell(gridRow, column);
+}
+
+void MacroKeysDialog::copyFromList() {
+    const int r = tsGrid1->currentRow() + 1;
+    if (!model_->canCopyFromList(ListBox2->currentRow(), r)) return;
+    fillGrid(model_->copyFromList(ListBox2->currentRow(), r));
+}
+
+void MacroKeysDialog::moveUp() {
+    fillGrid(model_->moveUp(tsGrid1->currentRow() + 1));
+}
+
+void MacroKeysDialog::moveDown() {
+    fillGrid(model_->moveDown(tsGrid1->currentRow() + 1));
+}
+
+void MacroKeysDialog::clearStep() {
+    const int r = tsGrid1->currentRow() + 1;
+    if (model_->clearStep(r)) fillGrid(r);
+}
+
+bool MacroKeysDialog::runSelector(KeySelectorDialog& dialog) {
+    if (runSelector_) return runSelector_(dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void MacroKeysDialog::chooseFromCode(int row) {
+    if (!chooseCode_ || model_->step(row) == nullptr) return;
+    const std::optional<ChosenCode> code = chooseCode_();
+    if (!code || code->keys.empty()) return;
+    KeySelectorDialog selector(this);
+    selector.setKeys(code->keys, code->label);
+    if (!runSelector(selector)) return;
+    const std::optional<std::int32_t> k = selector.chosenIndex();
+    if (!k || static_cast<std::size_t>(*k) >= code->keys.size()) return;
+    if (model_->takeCodeKey(row, code->keys[static_cast<std::size_t>(*k)], code->label)) fillGrid(row);
+}
+
+void MacroKeysDialog::chooseFromSlot(int row) {
+    if (model_->step(row) == nullptr) return;
+    KeySelectorDialog selector(this);
+    selector.setCopyMode(model_->working());
+    if (!runSelector(selector)) return;
+    const std::optional<std::int32_t> j = selector.chosenIndex();
+    if (j && model_->takeSlotKey(row, selector.chosenSlot(), *j)) fillGrid(row);
+}
+
+} // namespace ir::main::forms

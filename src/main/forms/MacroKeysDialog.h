@@ -1,0 +1,75 @@
+#pragma once
+// The macro key dialog (frmMacKeySet): the five steps of each macro key, typed in, copied from a
+// key of a project slot or of a code, moved or cleared. Works on MacroKeysModel's copy of the
+// project; OK writes the macro slot back, Cancel and Escape leave it as it was.
+
+#include "main/models/ChosenCode.h"
+#include "main/models/MacroKeysModel.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QListWidget;
+class QPushButton;
+class QTabBar;
+class QTableWidget;
+
+namespace ir::main::forms {
+
+class KeySelectorDialog;
+
+class MacroKeysDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit MacroKeysDialog(QWidget* parent = nullptr);
+    ~MacroKeysDialog() override;
+
+    const MacroKeysModel& model() const { return *model_; }
+    // The code chooser of the column 4 buttons; nullopt when the user cancels it.
+    void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) {
+        chooseCode_ = std::move(chooser);
+    }
+    // Shows the key selector; true for OK. Tests answer it in place of the user.
+    void setSelectorRunner(std::function<bool(KeySelectorDialog&)> runner) {
+        runSelector_ = std::move(runner);
+    }
+
+    // The buttons' actions on the current row.
+    void copyFromList();
+    void moveUp();
+    void moveDown();
+    void clearStep();
+    void chooseFromCode(int row);
+    void chooseFromSlot(int row);
+
+    QTabBar* macroTabs() const { return TabControl2; }
+    QTabBar* slotTabs() const { return TabControl1; }
+    QListWidget* sourceList() const { return ListBox2; }
+    QTableWidget* grid() const { return tsGrid1; }
+
+  private:
+    void fillGrid(int currentRow);
+    void showParamColumns(int row);
+    void updateActions();
+    void cellEdited(int row, int column);
+    bool runSelector(KeySelectorDialog& dialog);
+
+    std::unique_ptr<MacroKeysModel> model_;
+    std::function<std::optional<ChosenCode>()> chooseCode_;
+    std::function<bool(KeySelectorDialog&)> runSelector_;
+    bool filling_ = false;
+    QTabBar* TabControl2 = nullptr;
+    QTabBar* TabControl1 = nullptr;
+    QListWidget* ListBox2 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* SpeedButton3 = nullptr;
+    QPushButton* SpeedButton4 = nullptr;
+    QPushButton* SpeedButton5 = nullptr;
+    QTableWidget* tsGrid1 = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
+
+} // namespace ir::main::forms

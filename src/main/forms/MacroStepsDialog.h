@@ -1,0 +1,68 @@
+#pragma once
+// The steps of one macro key of the upper key grid (frmReKeySet): up to six keys of the project's
+// slots, each with a delay. Works on MacroStepsModel's copy; OK writes the project, Cancel and
+// Escape leave it as it was.
+
+#include "main/models/MacroStepsModel.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTabBar;
+class QTableWidget;
+
+namespace ir::main::forms {
+
+class MacroStepsDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // The dialog of model key macroKey of the run's project.
+    MacroStepsDialog(std::int32_t macroKey, QWidget* parent = nullptr);
+
+    const MacroStepsModel& model() const { return *model_; }
+    void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
+        messageSink_ = std::move(sink);
+    }
+
+    // The actions of the buttons (tests press them through these too).
+    void takeCurrent();
+    void moveUp();
+    void moveDown();
+    void clearAll();
+    void tryAccept();
+
+    QCheckBox* enabledBox() const { return CheckBox1; }
+    QTabBar* slotTabs() const { return TabControl1; }
+    QListWidget* sourceList() const { return ListBox2; }
+    QTableWidget* grid() const { return tsGrid1; }
+
+  private:
+    void enableControls();
+    void fillSourceKeys();
+    void refreshSteps(int currentRow);
+    void updateActions();
+    void showMessage(const std::string& text, const std::string& caption);
+
+    std::unique_ptr<MacroStepsModel> model_;
+    std::function<void(const std::string&, const std::string&)> messageSink_;
+    bool filling_ = false;
+    QCheckBox* CheckBox1 = nullptr;
+    QTabBar* TabControl1 = nullptr;
+    QListWidget* ListBox2 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* SpeedButton3 = nullptr;
+    QPushButton* SpeedButton4 = nullptr;
+    QPushButton* SpeedButton5 = nullptr;
+    QLabel* Label2 = nullptr;
+    QTableWidget* tsGrid1 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+};
+
+} // namespace ir::main::forms

@@ -1,0 +1,497 @@
+// The macro grid in the main window and the small key dialogs, offscreen over the shipped data
+// set: what OK, Cancel and Escape leave behind, what the results carry, refusals and their texts.
+// With IR_SHOTS_DIR set, one test also saves pictures of each form in English and Chinese.
+
+#include "AppCopy.h"
+#include "core/LanguageTexts.h"
+#include "core/SlotQueries.h"
+#include "main/forms/AssignSourceDialog.h"
+#include "main/forms/KeySelectorDialog.h"
+#include "main/forms/MacroGridWidget.h"
+#include "main/forms/MacroKeysDialog.h"
+#include "main/forms/MacroStepsDialog.h"
+#include "main/forms/MainWindow.h"
+#include "main/models/RunContext.h"
+#include "mkdata/ModelSource.h"
+#include "mkdata/SourceDocument.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace ir;
+using namespace ir::main;
+using namespace ir::main::forms;
+using ir::main::test::AppCopy;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint16_t ModelIdOf(const char* file) {
+    const auto path = fs::path(IR_DATA_SRC_DIR) / "models" / file;
+    return mkdata::ReadModelSource(mkdata::ReadSourceFile(path.string()), path.string()).modelId;
+}
+
+class MacroFormsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ir::main::test::LoadRun(app_.path());
+        RunContext::core().UsbMode = 0;
+        // The window stays hidden: the grid and dialogs are driven directly.
+        window_ = std::make_unique<MainWindow>();
+        window_->setMessageSink([](const std::string&, const std::string&) {});
+        ASSERT_TRUE(window_->SelectModel(ModelIdOf("nv-macro8.model"), true, false))
+            << window_->lastLoadError();
+        project().HistoryMark = 0;
+    }
+    void TearDown() override {
+        window_.reset();
+        RunContext::reset();
+    }
+    static core::Project& project() { return RunContext::project(); }
+    static std::int32_t lib(const char* id) { return engine::FindProtocolIn(RunContext::protocols(), id); }
+    static void putCode(std::size_t slot, std::size_t k, const char* id, const char* source,
+                        std::int32_t p0 = 1) {
+        core::SlotKey& key = project().SlotKeys[slot][k];
+        key.LibIndex = lib(id);
+        key.ProtocolId = id;
+        key.Source = source;
+        key.Params = {};
+        key.Params[0] = p0;
+    }
+    static std::string cell(QTableWidget* grid, int row, int column) {
+        const QTableWidgetItem* item = grid->item(row, column);
+        return item != nullptr ? item->text().toStdString() : std::string();
+    }
+    AppCopy app_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+} // namespace
+
+TEST_F(MacroFormsTest, TheMacroGridSitsInTheLowerAreaWithTheFixedSteps) {
+    MacroGridWidget* grid = window_->macroGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->parentWidget(), window_->lowerGridArea());
+    ASSERT_EQ(grid->tabs()->count(), 8);
+    EXPECT_EQ(grid->tabs()->tabText(7), "ALL OFF");
+    grid->tabs()->setCurrentIndex(7);
+    // macfixed.txt: ALL OFF (key id 64) sends TV, satellite and amplifier power.
+    QTableWidget* table = grid->grid();
+    EXPECT_EQ(cell(table, 0, kMacColSource), "TV POWER");
+    EXPECT_EQ(cell(table, 0, kMacColProtocol), "PID0003");
+    EXPECT_EQ(cell(table, 2, kMacColSource), "AMP POWER");
+    EXPECT_FALSE(table->item(0, kMacColSource)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(table->item(3, kMacColSource)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(core::IsKeyAssigned(project(), 1, 7));
+    EXPECT_EQ(grid->currentTab(), 7);
+    auto* macroMenu = window_->findChild<QAction*>("mnuMacButtons");
+    ASSERT_NE(macroMenu, nullptr);
+    EXPECT_TRUE(macroMenu->isEnabled());
+
+    // A model without macro keys has no macro grid and no macro key dialog.
+    ASSERT_TRUE(window_->SelectModel(ModelIdOf("nv-tv1.model"), true, false)) << window_->lastLoadError();
+    EXPECT_EQ(window_->macroGrid(), nullptr);
+    EXPECT_FALSE(macroMenu->isEnabled());
+}
+
+TEST_F(MacroFormsTest, TypingInTheGridEditsTheSlotAndRefusalsSayWhy) {
+    MacroGridWidget* grid = window_->macroGrid();
+    ASSERT_NE(grid, nullptr);
+    std::vector<std::string> messages;
+    grid->setMessageSink([&](const std::string& text, const std::string&) { messages.push_back(text); });
+    QTableWidget* table = grid->grid();
+    table->item(1, kMacColProtocol)->setText("0051"); // step 2 of M1: slot key 8
+    EXPECT_EQ(project().SlotKeys[1][8].ProtocolId, "PID0051");
+    EXPECT_EQ(cell(table, 1, kMacColProtocol), "PID0051");
+    EXPECT_EQ(project().HistoryMark, -1);
+    EXPECT_FALSE(table->isColumnHidden(kMacColFirstParam));
+    table->item(1, kMacColFirstParam)->setText("1G");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("1G"), std::string::npos);
+    EXPECT_EQ(project().SlotKeys[1][8].Params[0], 0);
+    table->item(1, kMacColFirstParam)->setText("80000001");
+    EXPECT_EQ(project().SlotKeys[1][8].Params[0], static_cast<std::int32_t>(0x80000001u));
+    EXPECT_EQ(cell(table, 1, kMacColFirstParam).back(), '1');
+    table->item(2, kMacColProtocol)->setText("PID9999");
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(project().SlotKeys[1][16].LibIndex, -1);
+    EXPECT_EQ(cell(table, 2, kMacColProtocol), "");
+}
+
+TEST_F(MacroFormsTest, CellButtonsTakeKeysFromSlotsAndCodes) {
+    putCode(0, 0, "PID0003", "Power", 0x15);
+    MacroGridWidget* grid = window_->macroGrid();
+    ASSERT_NE(grid, nullptr);
+    std::int32_t sentSlot = -1, sentKey = -1;
+    grid->setTestSender([&](std::int32_t slot, std::int32_t key) { sentSlot = slot, sentKey = key; });
+    // Copy from a slot: the selector lists slot 0's keys with codes; the user takes the first.
+    grid->setSelectorRunner([](KeySelectorDialog& selector) {
+        EXPECT_TRUE(selector.model().copyMode());
+        if (selector.grid()->rowCount() < 1) return false;
+        selector.grid()->setCurrentCell(0, 1);
+        return true;
+    });
+    grid->pressCopy(1);
+    EXPECT_EQ(project().SlotKeys[1][0].Source, "Power(TV)");
+    EXPECT_EQ(project().HistoryMark, -1);
+    grid->pressTest(1);
+    EXPECT_EQ(sentSlot, 1);
+    EXPECT_EQ(sentKey, 0);
+
+    // A key of a code: the chooser hands a list, the selector picks its second key.
+    ChosenCode code;
+    code.label = "Acme / R1";
+    core::CodeKey key;
+    key.Name = "MUTE";
+    key.LibIndex = lib("PID0051");
+    key.Params = {8, 0xF7, 0xD};
+    code.keys = {core::CodeKey{}, key};
+    grid->setCodeChooser([&] { return std::optional<ChosenCode>(code); });
+    grid->setSelectorRunner([](KeySelectorDialog& selector) {
+        EXPECT_EQ(selector.findChild<QLabel*>("labRemote")->text(), "Acme / R1");
+        selector.grid()->setCurrentCell(1, 1);
+        return true;
+    });
+    grid->pressLibrary(2);
+    EXPECT_EQ(project().SlotKeys[1][8].Source, "MUTE");
+    EXPECT_EQ(project().SlotKeys[1][8].Params[2], 0xD);
+    // Cancelled selector: nothing changes.
+    grid->setSelectorRunner([](KeySelectorDialog&) { return false; });
+    grid->pressLibrary(3);
+    EXPECT_EQ(project().SlotKeys[1][16].LibIndex, -1);
+}
+
+TEST_F(MacroFormsTest, ExportImportAndWholeCodeThroughTheToolbar) {
+    MacroGridWidget* grid = window_->macroGrid();
+    ASSERT_NE(grid, nullptr);
+    std::vector<std::string> messages;
+    grid->setMessageSink([&](const std::string& text, const std::string&) { messages.push_back(text); });
+    const auto file = app_.path() / "steps.txt";
+    grid->setFileNameAsker([&](bool) { return file.string(); });
+    putCode(1, 0, "PID0051", "first", 0x12);
+    grid->exportFile();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(messages.empty());
+
+    project().SlotKeys[1][0] = {};
+    project().HistoryMark = 0;
+    grid->importFile();
+    EXPECT_EQ(project().SlotKeys[1][0].Source, "first");
+    EXPECT_EQ(project().SlotKeys[1][0].Params[0], 0x12);
+    EXPECT_EQ(project().HistoryMark, -1);
+    EXPECT_EQ(cell(grid->grid(), 0, kMacColSource), "first");
+
+    // A file that does not read: a message, and the slot as it was.
+    const core::Project before = project();
+    grid->setFileNameAsker([&](bool) { return (app_.path() / "missing.txt").string(); });
+    grid->importFile();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "File error code: -255");
+    EXPECT_TRUE(project() == before);
+    // Cancelled file dialog: nothing.
+    grid->setFileNameAsker([](bool) { return std::string(); });
+    grid->importFile();
+    EXPECT_EQ(messages.size(), 1u);
+
+    MacroSlotCode code;
+    core::CodeKey key;
+    key.Name = "WHOLE";
+    key.LibIndex = lib("PID0051");
+    key.KeyIndex = 8;
+    code.keys = {key};
+    code.brand = "Acme";
+    grid->setWholeCodeChooser([&] { return std::optional<MacroSlotCode>(code); });
+    grid->chooseWholeCode();
+    EXPECT_EQ(project().SlotKeys[1][0].LibIndex, -1);
+    EXPECT_EQ(cell(grid->grid(), 1, kMacColSource), "WHOLE");
+    EXPECT_EQ(project().Brand[1], "Acme");
+}
+
+TEST_F(MacroFormsTest, ALearnedCodeGoesOnlyIntoAnEditableStepAndTheRowMovesOn) {
+    MacroGridWidget* grid = window_->macroGrid();
+    ASSERT_NE(grid, nullptr);
+    grid->selectTab(7, 1); // ALL OFF: steps 1 .. 3 are fixed
+    core::CodeKey learned;
+    learned.Name = "Learned";
+    learned.Wave = {38000, {9000, -4500, 560, -560}};
+    const core::SlotKey fixed = project().SlotKeys[1][7];
+    grid->storeLearned(learned);
+    EXPECT_TRUE(project().SlotKeys[1][7] == fixed);
+    EXPECT_EQ(grid->currentRow(), 2);
+    grid->setCurrentRow(4);
+    grid->storeLearned(learned);
+    EXPECT_EQ(project().SlotKeys[1][31].Source, "Learned");
+    EXPECT_EQ(project().SlotWaves[1].at(31).carrierHz, 38000);
+    EXPECT_EQ(cell(grid->grid(), 3, kMacColProtocol), "PIDAUTO");
+    EXPECT_EQ(grid->currentRow(), 5);
+    grid->storeLearned(learned);
+    EXPECT_EQ(grid->currentRow(), 5) << "not past the last step";
+}
+
+TEST_F(MacroFormsTest, ThePictureSelectsAMacroTab) {
+    MacroGridWidget* grid = window_->macroGrid();
+    ASSERT_NE(grid, nullptr);
+    grid->selectTab(3, 2);
+    EXPECT_EQ(grid->tabs()->currentIndex(), 3);
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(cell(grid->grid(), 0, kMacColStep), "1");
+}
+
+TEST_F(MacroFormsTest, KeySelectorOkCancelAndEscape) {
+    core::CodeKey a, b;
+    a.Name = "POWER";
+    a.KeyIndex = 12;
+    b.Name = "MUTE";
+    b.KeyIndex = 20;
+    struct Case {
+        const char* what;
+        std::function<void(KeySelectorDialog&)> act;
+        int result;
+    };
+    const Case cases[] = {
+        {"ok", [](KeySelectorDialog& d) { d.findChild<QPushButton*>("Button3")->click(); },
+         QDialog::Accepted},
+        {"double click", [](KeySelectorDialog& d) { emit d.grid()->cellDoubleClicked(1, 1); },
+         QDialog::Accepted},
+        {"cancel", [](KeySelectorDialog& d) { d.findChild<QPushButton*>("Button4")->click(); },
+         QDialog::Rejected},
+        {"escape", [](KeySelectorDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        KeySelectorDialog dialog;
+        dialog.setKeys({a, b}, "Brand / Model");
+        dialog.open();
+        dialog.grid()->setCurrentCell(1, 1);
+        c.act(dialog);
+        EXPECT_EQ(dialog.result(), c.result) << c.what;
+        EXPECT_FALSE(dialog.isVisible()) << c.what;
+        EXPECT_EQ(dialog.chosenIndex(), 1) << c.what;
+    }
+    // An empty list cannot be accepted.
+    KeySelectorDialog empty;
+    empty.setKeys({}, "");
+    empty.open();
+    empty.findChild<QPushButton*>("Button3")->click();
+    EXPECT_TRUE(empty.isVisible());
+    EXPECT_FALSE(empty.chosenIndex().has_value());
+}
+
+TEST_F(MacroFormsTest, KeySelectorCopyModeCarriesTheSlot) {
+    putCode(0, 0, "PID0003", "Power");
+    putCode(1, 38, "PID0051", "Learned"); // M2, a learnable key
+    KeySelectorDialog dialog;
+    dialog.setCopyMode(project());
+    auto* combo = dialog.findChild<QComboBox*>("ComboBox1");
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), "TV LEARN");
+    combo->setCurrentIndex(1);
+    ASSERT_EQ(dialog.grid()->rowCount(), 1);
+    EXPECT_EQ(cell(dialog.grid(), 0, 1), "Learned");
+    dialog.open();
+    dialog.grid()->setCurrentCell(0, 1);
+    dialog.findChild<QPushButton*>("Button3")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosenSlot(), 1);
+    EXPECT_EQ(dialog.chosenIndex(), 38);
+}
+
+TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
+    AssignSourceDialog dialog;
+    std::vector<std::string> messages;
+    dialog.setMessageSink([&](const std::string& text) { messages.push_back(text); });
+    dialog.model().setSourceKeys({"POWER", "MUTE"});
+    dialog.model().addRow("M1", 48);
+    dialog.model().addRow("M2", 49);
+    dialog.refresh();
+    dialog.open();
+    dialog.findChild<QPushButton*>("Button3")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], core::GetLangMessage(RunContext::core(), 14));
+    dialog.sourceList()->setCurrentRow(1);
+    dialog.grid()->setCurrentCell(1, 0);
+    emit dialog.sourceList()->itemDoubleClicked(dialog.sourceList()->item(1));
+    EXPECT_EQ(cell(dialog.grid(), 1, 1), "MUTE");
+    EXPECT_EQ(cell(dialog.grid(), 1, 3), "1");
+    dialog.findChild<QPushButton*>("Button3")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.model().rows()[1].assignedIndex, 1);
+    // Cancel and Escape close without OK.
+    for (const bool escape : {false, true}) {
+        AssignSourceDialog other;
+        other.open();
+        if (escape)
+            QTest::keyClick(&other, Qt::Key_Escape);
+        else
+            other.findChild<QPushButton*>("Button4")->click();
+        EXPECT_EQ(other.result(), QDialog::Rejected);
+        EXPECT_FALSE(other.isVisible());
+    }
+}
+
+TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
+    putCode(0, 0, "PID0003", "Power", 0x15);
+    const std::int32_t macroKey = 37; // M1
+    const core::Project before = project();
+    struct Case {
+        const char* what;
+        bool escape;
+    };
+    for (const Case& c : {Case{"cancel", false}, Case{"escape", true}}) {
+        MacroStepsDialog dialog(macroKey);
+        dialog.open();
+        dialog.enabledBox()->setChecked(true);
+        dialog.sourceList()->setCurrentRow(0);
+        dialog.grid()->setCurrentCell(0, 1);
+        dialog.takeCurrent();
+        EXPECT_EQ(cell(dialog.grid(), 0, 1), "TV\\Power") << c.what;
+        EXPECT_EQ(dialog.grid()->currentRow(), 1) << c.what;
+        if (c.escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.findChild<QPushButton*>("Button4")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.what;
+        EXPECT_TRUE(project() == before) << c.what;
+    }
+
+    MacroStepsDialog dialog(macroKey);
+    std::vector<std::pair<std::string, std::string>> messages;
+    dialog.setMessageSink(
+        [&](const std::string& t, const std::string& caption) { messages.emplace_back(t, caption); });
+    dialog.open();
+    dialog.enabledBox()->setChecked(true);
+    dialog.findChild<QPushButton*>("Button3")->click();
+    ASSERT_EQ(messages.size(), 1u) << "no step holds a code";
+    EXPECT_EQ(messages[0].first, core::GetLangMessage(RunContext::core(), 68));
+    EXPECT_EQ(messages[0].second, "Info");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(project() == before);
+
+    dialog.sourceList()->setCurrentRow(0);
+    dialog.grid()->setCurrentCell(0, 1);
+    dialog.takeCurrent();
+    dialog.grid()->item(0, 2)->setText("x1");
+    ASSERT_EQ(messages.size(), 2u) << "a delay that is no number";
+    EXPECT_EQ(cell(dialog.grid(), 0, 2), "500");
+    dialog.grid()->item(0, 2)->setText("750");
+    dialog.findChild<QPushButton*>("Button3")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(project().SlotKeys[0][macroKey].Source, "TV\\Power");
+    EXPECT_EQ(project().SlotKeys[0][macroKey].MacroDelay, 750);
+    EXPECT_EQ(project().SlotKeys[0][macroKey].MacroEnabled, 1);
+    EXPECT_EQ(project().HistoryMark, -1);
+}
+
+TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
+    putCode(0, 0, "PID0003", "Power", 0x15);
+    const core::Project before = project();
+    const auto edit = [](MacroKeysDialog& dialog) {
+        dialog.open();
+        dialog.grid()->item(0, 2)->setText("0051");
+        dialog.grid()->item(0, 5)->setText("ab");
+        dialog.sourceList()->setCurrentRow(0);
+        dialog.grid()->setCurrentCell(1, 1);
+        dialog.copyFromList();
+    };
+    for (const bool escape : {false, true}) {
+        MacroKeysDialog dialog;
+        edit(dialog);
+        EXPECT_EQ(dialog.model().row(1).protocolId, "PID0051");
+        EXPECT_EQ(dialog.model().row(2).source, "Power");
+        if (escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.findChild<QPushButton*>("btnCancel")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(project() == before) << (escape ? "escape" : "cancel");
+    }
+    MacroKeysDialog dialog;
+    ASSERT_EQ(dialog.macroTabs()->count(), 8);
+    edit(dialog);
+    dialog.setSelectorRunner([](KeySelectorDialog& selector) {
+        selector.grid()->setCurrentCell(0, 1);
+        return selector.grid()->rowCount() > 0;
+    });
+    dialog.chooseFromSlot(3);
+    EXPECT_EQ(dialog.model().row(3).source, "Power(TV)");
+    dialog.findChild<QPushButton*>("btnOk")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(project().SlotKeys[1][0].ProtocolId, "PID0051");
+    EXPECT_EQ(project().SlotKeys[1][0].Params[0], 0xAB);
+    EXPECT_EQ(project().SlotKeys[1][8].Source, "Power");
+    EXPECT_EQ(project().SlotKeys[1][16].Source, "Power(TV)");
+    EXPECT_EQ(project().HistoryMark, -1);
+}
+
+// Pictures of each form in both languages for a person to look at; runs only with IR_SHOTS_DIR.
+TEST_F(MacroFormsTest, Screenshots) {
+    const char* folder = std::getenv("IR_SHOTS_DIR");
+    if (folder == nullptr) GTEST_SKIP() << "IR_SHOTS_DIR not set";
+    fs::create_directories(folder);
+    putCode(0, 0, "PID0003", "Power", 0x15);
+    putCode(0, 4, "PID0051", "Volume up", 0x10);
+    for (const int language : {1, 2}) {
+        RunContext::core().LangIndex = static_cast<std::uint8_t>(language);
+        RunContext::core().LanguageTexts.reset();
+        const std::string suffix = language == 1 ? "_en.png" : "_zh.png";
+        const auto save = [&](QWidget& w, const char* name) {
+            QTest::qWait(50);
+            ASSERT_TRUE(w.grab().save(QString::fromStdString((fs::path(folder) / (name + suffix)).string())));
+        };
+        {
+            MacroGridWidget grid;
+            grid.BuildMacroTabs();
+            grid.PageToGrid();
+            grid.tabs()->setCurrentIndex(7);
+            grid.grid()->item(3, kMacColProtocol)->setText("PID0045");
+            grid.resize(1100, 230);
+            grid.show();
+            save(grid, "macro_grid");
+        }
+        {
+            MacroStepsDialog dialog(37);
+            dialog.enabledBox()->setChecked(true);
+            dialog.sourceList()->setCurrentRow(0);
+            dialog.grid()->setCurrentCell(0, 1);
+            dialog.takeCurrent();
+            dialog.show();
+            save(dialog, "macro_steps_dialog");
+        }
+        {
+            KeySelectorDialog dialog;
+            dialog.setCopyMode(project());
+            dialog.show();
+            save(dialog, "key_selector_dialog");
+        }
+        {
+            AssignSourceDialog dialog;
+            dialog.model().setSourceKeys({"POWER", "MUTE", "VOL+", "VOL-"});
+            dialog.model().addRow("M1", 48, "POWER", 0);
+            dialog.model().addRow("M2", 49);
+            dialog.refresh();
+            dialog.show();
+            save(dialog, "assign_source_dialog");
+        }
+        {
+            MacroKeysDialog dialog;
+            dialog.grid()->item(0, 2)->setText("0051");
+            dialog.sourceList()->setCurrentRow(0);
+            dialog.grid()->setCurrentCell(1, 1);
+            dialog.copyFromList();
+            dialog.grid()->setCurrentCell(0, 1);
+            dialog.show();
+            save(dialog, "macro_keys_dialog");
+        }
+    }
+}
