@@ -60,7 +60,7 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     actMySave = action("actMySave", "Save into my database", QKeySequence(Qt::CTRL | Qt::Key_S));
     actvMySaveAs = action("actvMySaveAs", "Add to my database", {});
     // Its own shortcut: Ctrl+S belongs to the database save.
-    actvSaveRawFile = action("actvSaveRawFile", "Save to IR File", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actvSaveRawFile = action("actvSaveRawFile", "Save to  IR File", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     ToolBar1->addSeparator();
     actNewRow = action("actNewRow", "Append a row", QKeySequence(Qt::CTRL | Qt::Key_U));
     actMoveDel = action("actMoveDel", "Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete));

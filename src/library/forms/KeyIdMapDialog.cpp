@@ -149,8 +149,8 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
             tsGrid3->setColumnWidth(1 + m, tsGrid1->columnWidth(kFirstMapColumn + m));
     };
     tsGrid1->setColumnWidth(0, 40);
-    tsGrid1->setColumnWidth(1, 110);
-    tsGrid1->setColumnWidth(2, 110);
+    tsGrid1->setColumnWidth(1, 100);
+    tsGrid1->setColumnWidth(2, 100);
     for (int m = 0; m < KeyIdMapEditorModel::kMaps; ++m) tsGrid1->setColumnWidth(kFirstMapColumn + m, 56);
     alignActive();
     connect(tsGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, alignActive);
@@ -180,7 +180,7 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     connect(Action1, &QPushButton::clicked, this, &KeyIdMapDialog::printCurrentCell);
     connect(btnOk, &QPushButton::clicked, this, &KeyIdMapDialog::okClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(900, 520);
+    resize(1000, 520); // all eight maps in view
     updateActions();
 }
 
