@@ -71,9 +71,11 @@ class CodeEditorDialog : public QDialog {
     bool saveIntoDatabase(bool addNew);
     bool saveToFile();
 
+    // Escape and Cancel: asks first while changes are unsaved.
+    void reject() override;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
   private:
     void fillGrid();

@@ -54,9 +54,11 @@ class KeyCareDialog : public QDialog {
 
     bool save();
 
+    // Escape and Cancel: asks first while changes are unsaved.
+    void reject() override;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
   private:
     void fillNames();

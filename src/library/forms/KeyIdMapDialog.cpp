@@ -1,6 +1,7 @@
 #include "library/forms/KeyIdMapDialog.h"
 
 #include "core/KeyIdMapFile.h"
+#include "core/KeyIdMapStore.h"
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
 
@@ -21,6 +22,7 @@ namespace ir::library::forms {
 namespace {
 constexpr int kFirstMapColumn = 3; // 0 No., 1 name, 2 default KeyID, 3 .. 10 maps, 11 key index
 constexpr int kTooManyKeysText = 251;
+constexpr int kDamagedFileText = 252;
 constexpr int kNotANumberText = 123;
 constexpr int kMapHeadingText = 124;
 constexpr int kActiveMapText = 125;
@@ -271,6 +273,32 @@ void KeyIdMapDialog::updateActions() {
 void KeyIdMapDialog::okClick() {
     model_.applyTo(info_);
     accept();
+}
+
+bool EditKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
+                   QWidget* parent) {
+    auto tell = [parent](const QString& text) {
+        QMessageBox::information(parent, QStringLiteral("Key ID Management"), text);
+    };
+    if (!KeyIdMapDialog::canEdit(core, info, tell)) return false;
+    KeyIdMapDialog dialog(core, info, groups, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const core::KeyIdMapStore store(core.AppPath);
+    switch (store.save(info)) {
+    case core::KeyIdMapResult::Ok:
+        return true;
+    case core::KeyIdMapResult::TooManyKeys:
+        return KeyIdMapDialog::canEdit(core, info, tell);
+    default:
+        tell(QString::fromStdString(store.file().string()));
+        return false;
+    }
+}
+
+void LoadKeyIdMaps(const core::CoreState& core, core::Project& info, QWidget* parent) {
+    if (core::KeyIdMapStore(core.AppPath).load(info) == core::KeyIdMapResult::Damaged)
+        QMessageBox::warning(parent, QStringLiteral("Key ID Management"),
+                             qs(core::GetLangMessage(core, kDamagedFileText)));
 }
 
 } // namespace ir::library::forms

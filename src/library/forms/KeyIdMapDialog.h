@@ -59,4 +59,12 @@ class KeyIdMapDialog : public QDialog {
     bool filling_ = false;
 };
 
+// "Key ID Management" for the loaded model: refused with a message for a model whose keys do not
+// fit a record; after OK the maps are saved to keyid.map (a failed save is told). True when saved.
+bool EditKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
+                   QWidget* parent = nullptr);
+
+// Loads the model's maps as a model load does; a damaged keyid.map is told about and left as it is.
+void LoadKeyIdMaps(const core::CoreState& core, core::Project& info, QWidget* parent = nullptr);
+
 } // namespace ir::library::forms
