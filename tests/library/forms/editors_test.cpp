@@ -4,6 +4,7 @@
 // remote resources and the uploaded-text editor's refused save.
 
 #include "core/CoreState.h"
+#include "core/UserDatabase.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/HidSocketBackend.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace ir;
@@ -283,4 +285,85 @@ TEST(TextEditorDialog, EmptyTextIsNotSentAndARefusalIsShown) {
     EXPECT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent.back().first, 42);
     EXPECT_NE(seen.back(), QStringLiteral("Forbidden"));
+}
+
+namespace {
+
+// A program folder of its own for the saves.
+class CodeEditorSaveTest : public CodeEditorTest {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("code_editor_save_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_ / "data");
+        core_.AppPath = dir_;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+} // namespace
+
+TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    Edit(dialog.tsGrid3, 0, 5, QStringLiteral("FFFFFFFF"));
+    ASSERT_TRUE(dialog.saveIntoDatabase(false));
+    EXPECT_EQ(dialog.model().recordIndex(), 0);
+    EXPECT_TRUE(dialog.windowTitle().endsWith(QStringLiteral("[Acme X1 M1]"))) << dialog.windowTitle().toStdString();
+    EXPECT_FALSE(dialog.actMySave->isEnabled());
+
+    core::UserDatabase db(dir_ / "data" / "MyDatabase.dat", engine_->ProtocolLib, reporter_);
+    core::UserCodeSets items;
+    ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
+    ASSERT_EQ(items.size(), 1u);
+    core::CodeKeys back;
+    db.MyDatabaseItemToKeys(items[0], back);
+    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    again.load(items[0].Device, items[0].Brand, items[0].Model, items[0].RecordId, back, 0);
+    EXPECT_EQ(again.tsGrid3->item(0, 5)->text(), QStringLiteral("FFFFFFFF"));
+
+    // A new set under the same device, brand and model: asked, and No stores nothing.
+    CodeEditorDialog other(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    other.load("TV", "acme", "x1", "", keys(), -1);
+    QStringList asked;
+    other.ask = [&asked](const QString& text, const QString&, QMessageBox::StandardButtons) {
+        asked << text;
+        return QMessageBox::No;
+    };
+    EXPECT_FALSE(other.saveIntoDatabase(false));
+    EXPECT_EQ(asked.size(), 1);
+    other.ask = [](const QString&, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; };
+    ASSERT_TRUE(other.saveIntoDatabase(false));
+    EXPECT_EQ(other.model().recordIndex(), 0);
+    ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
+    EXPECT_EQ(items.size(), 1u);
+}
+
+TEST_F(CodeEditorSaveTest, AnUnreadableUserDatabaseIsLeftAsItIs) {
+    const std::string damaged = "not a database";
+    {
+        std::ofstream(dir_ / "data" / "MyDatabase.dat", std::ios::binary) << damaged;
+    }
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    QStringList seen;
+    dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
+    EXPECT_FALSE(dialog.saveIntoDatabase(true));
+    EXPECT_EQ(seen.size(), 1);
+    std::ifstream in(dir_ / "data" / "MyDatabase.dat", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+}
+
+TEST_F(CodeEditorSaveTest, ExportWritesADeviceTextFile) {
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    const QString file = QString::fromStdString((dir_ / "codes").string());
+    dialog.chooseSaveFile = [file] { return file; };
+    ASSERT_TRUE(dialog.saveToFile());
+    std::ifstream in(dir_ / "codes.txt", std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("1,POWER=0051 1 2 3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MUTE"), std::string::npos) << "a key without code is not written";
+    dialog.chooseSaveFile = [] { return QString(); };
+    EXPECT_FALSE(dialog.saveToFile()); // cancelled
 }
