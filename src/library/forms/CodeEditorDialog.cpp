@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -53,7 +54,6 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
         auto* a = new QAction(QString::fromLatin1(text), this);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(keys);
-        a->setStatusTip(a->text());
         ToolBar1->addAction(a);
         return a;
     };
@@ -173,6 +173,7 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
         });
 
     core::forms::TranslateForm(this, core_);
+    for (QAction* a : ToolBar1->actions()) a->setStatusTip(a->text());
     resize(860, 480);
     updateCaption();
     updateActions();
@@ -370,6 +371,14 @@ void CodeEditorDialog::closeEvent(QCloseEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+bool CodeEditorDialog::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        StatusBar1->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 void CodeEditorDialog::reject() {

@@ -76,6 +76,8 @@ class CodeEditorDialog : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Status tips of the actions go to the status bar, as a main window's do.
+    bool event(QEvent* event) override;
 
   private:
     void fillGrid();

@@ -224,7 +224,7 @@ void KeyCareDialog::updateActions() {
 
 bool KeyCareDialog::save() {
     if (!model_.save(names_, library_, modelId_)) {
-        showMessage(qs(names_.appFolder().string()));
+        showMessage(qs((names_.appFolder() / core::KeyCareFileName(modelId_)).string()));
         return false;
     }
     fillLibrary();

@@ -36,7 +36,7 @@ void TipsPageWindow::open(const QString& url) {
     const std::string address = url.isEmpty() ? web::TipsPageAddress() : url.toStdString();
     WebBrowser1->setPlainText(QStringLiteral("..."));
     QPointer<TipsPageWindow> self(this);
-    fetch_ = std::jthread([self, address](std::stop_token stop) {
+    fetch_ = std::jthread([self, address](const std::stop_token& stop) {
         const TipsPage page = FetchTipsPage(address, stop);
         if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(
