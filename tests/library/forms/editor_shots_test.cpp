@@ -5,7 +5,11 @@
 #include "core/CoreState.h"
 #include "engine/EngineState.h"
 #include "library/forms/CodeEditorDialog.h"
+#include "library/forms/KeyCareDialog.h"
 #include "library/forms/KeyIdMapDialog.h"
+#include "library/forms/TextEditorDialog.h"
+#include "library/forms/TipsBrowser.h"
+#include "library/forms/TipsPageWindow.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -40,13 +44,14 @@ void ExpectNothingCut(QWidget& form) {
 
 } // namespace
 
-TEST(EditorShots, CodeSetAndKeyIdEditorsInBothLanguages) {
+TEST(EditorShots, EditorsInBothLanguages) {
     engine::EngineState engine;
     ASSERT_EQ(engine::LoadProtocolLibrary(std::filesystem::path(IR_APP_DIR) / "data" / "sys02.lib", engine.ProtocolLib),
               engine::LibraryLoadResult::Ok);
     const std::int32_t nec = engine::FindProtocolIn(engine.ProtocolLib, "PID0051");
     core::CodeKeys keys;
     const char* names[] = {"POWER", "MUTE", "VOL+", "VOL-", "CH+", "CH-", "MENU", "OK"};
+    const char* const* names_ = names;
     for (int i = 0; i < 8; ++i) {
         core::CodeKey k;
         k.Name = names[i];
@@ -97,6 +102,37 @@ TEST(EditorShots, CodeSetAndKeyIdEditorsInBothLanguages) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
             ExpectNothingCut(dialog);
             EXPECT_TRUE(dialog.grab().save(ShotsDir() + QStringLiteral("/keyid_editor_%1.png").arg(suffix)));
+        }
+        {
+            core::KeyNameStore names;
+            std::vector<core::ModelKeyEntry> entries(8);
+            names.KeyCareItems.resize(8);
+            for (std::size_t i = 0; i < 8; ++i) {
+                entries[i].Name = names_[i];
+                entries[i].KeyId = static_cast<std::uint8_t>(i);
+                names.KeyCareItems[i].Names[0] = names_[i];
+            }
+            names.KeyCareItems[2].Names[1] = "VOLUME UP";
+            KeyCareDialog dialog(core, names, 0x0102, entries);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            ExpectNothingCut(dialog);
+            EXPECT_TRUE(dialog.grab().save(ShotsDir() + QStringLiteral("/key_names_%1.png").arg(suffix)));
+        }
+        {
+            TextEditorDialog dialog(core);
+            dialog.setText(QStringLiteral("Device=TV\nBrand=Acme\n1,POWER=0051 4 FB 8\n"));
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            ExpectNothingCut(dialog);
+            EXPECT_TRUE(dialog.grab().save(ShotsDir() + QStringLiteral("/text_editor_%1.png").arg(suffix)));
+        }
+        {
+            TipsPageWindow window(core);
+            window.setPage(QStringLiteral("<h3>Tips</h3><ul><li>Upload a code set from <i>My Database</i>.</li></ul>"));
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            EXPECT_TRUE(window.grab().save(ShotsDir() + QStringLiteral("/tips_%1.png").arg(suffix)));
         }
     }
 }
