@@ -32,7 +32,7 @@ TipsPageWindow::~TipsPageWindow() {
     fetch_.request_stop();
 }
 
-void TipsPageWindow::open(const QString& url) {
+void TipsPageWindow::load(const QString& url) {
     const std::string address = url.isEmpty() ? web::TipsPageAddress() : url.toStdString();
     WebBrowser1->setPlainText(QStringLiteral("..."));
     QPointer<TipsPageWindow> self(this);
@@ -59,7 +59,7 @@ void TipsPageWindow::showResult(bool ok, const QString& html, const QString& err
 
 void ShowTipsPage(const core::CoreState& core, QWidget* parent, const QString& url) {
     TipsPageWindow window(core, parent);
-    window.open(url);
+    window.load(url);
     window.exec();
 }
 

@@ -24,7 +24,7 @@ class TipsPageWindow : public QDialog {
     TipsBrowser* WebBrowser1;
 
     // Starts fetching url (the tips page address unless another is given).
-    void open(const QString& url = {});
+    void load(const QString& url = {});
     // Shows a page that is already at hand.
     void setPage(const QString& html);
 
