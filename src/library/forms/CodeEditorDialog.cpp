@@ -251,7 +251,9 @@ void CodeEditorDialog::setLearning(bool on) {
     if (!on) {
         const bool wasLearning = claim_.has_value();
         stopLearning();
-        if (wasLearning && bridge_ != nullptr && !bridge_->Link().CanCancelLearn()) device::ShowUsbWait(*bridge_, this);
+        // A programmer that cannot end learning by itself is waited for; an unplugged one is not.
+        if (wasLearning && bridge_ != nullptr && bridge_->Link().Connected() && !bridge_->Link().CanCancelLearn())
+            device::ShowUsbWait(*bridge_, this);
         return;
     }
     if (bridge_ == nullptr || !bridge_->Link().Connected() || tsGrid3->rowCount() == 0) {
