@@ -20,7 +20,8 @@ KeyIdMapResult KeyIdMapStore::load(Project& info) const {
         for (ModelTableKey& key : info.Keys) key.KeyIdMaps[s].fill(kKeyIdNotMapped);
     }
     const auto bytes = base::readFileBytes(file());
-    if (!bytes) return KeyIdMapResult::Ok;
+    std::error_code ec;
+    if (!bytes) return std::filesystem::exists(file(), ec) ? KeyIdMapResult::Unreadable : KeyIdMapResult::Ok;
     KeyIdMapRecords records;
     if (!ReadKeyIdMapFile(*bytes, records)) return KeyIdMapResult::Damaged;
     const auto last = std::find_if(records.rbegin(), records.rend(),
@@ -45,14 +46,17 @@ KeyIdMapResult KeyIdMapStore::save(const Project& info) const {
             for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m) rec.Maps[s][m][k] = info.Keys[k].KeyIdMaps[s][m];
     }
     KeyIdMapRecords records;
-    if (const auto bytes = base::readFileBytes(file()); bytes && !ReadKeyIdMapFile(*bytes, records)) records.clear();
+    const auto bytes = base::readFileBytes(file());
+    std::error_code ec;
+    // Other models' records are never thrown away for want of reading them.
+    if (!bytes && std::filesystem::exists(file(), ec)) return KeyIdMapResult::Unreadable;
+    if (bytes && !ReadKeyIdMapFile(*bytes, records)) records.clear();
     const auto same = std::find_if(records.begin(), records.end(),
                                    [&](const KeyIdMapRecord& r) { return r.ModelId == info.ModelId; });
     if (same != records.end())
         *same = rec;
     else
         records.push_back(rec);
-    std::error_code ec;
     std::filesystem::create_directories(file().parent_path(), ec);
     return base::writeFileAtomic(file(), WriteKeyIdMapFile(records)) ? KeyIdMapResult::Ok : KeyIdMapResult::WriteFailed;
 }

@@ -17,6 +17,7 @@ enum class KeyIdMapResult : std::uint8_t {
     Damaged = 1,     // load: not a whole number of records; the maps are left empty
     TooManyKeys = 2, // save: the model has more keys than a record holds; nothing written
     WriteFailed = 3, // save: the file could not be written; the old one is untouched
+    Unreadable = 4,  // there is a file but it cannot be read; a save leaves it alone
 };
 
 class KeyIdMapStore {

@@ -7,6 +7,7 @@
 #include "core/KeyIdMapStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace ir::core;
 using namespace ir::core::testing;
@@ -184,4 +185,15 @@ TEST_F(KeyIdMapStoreTest, ModelWithMoreKeysThanARecordHoldsIsRefused) {
     EXPECT_EQ(big.Keys[3].KeyIdMaps[1][2], 5);
     EXPECT_EQ(big.Keys[kKeyIdMapKeys].KeyIdMaps[1][2], -1);
     EXPECT_TRUE(KeyIdMapStore::fitsRecord(Model(1, kKeyIdMapKeys)));
+}
+
+TEST_F(KeyIdMapStoreTest, AFileThatCannotBeReadIsNeitherLoadedNorReplaced) {
+    // A FIFO is never read (nor waited on); it stands for any file that cannot be read.
+    ASSERT_EQ(::mkfifo(mapFile().c_str(), 0600), 0);
+    KeyIdMapStore store(app());
+    Project p = Model(0x0102, 4);
+    EXPECT_EQ(store.load(p), KeyIdMapResult::Unreadable);
+    EXPECT_EQ(p, Model(0x0102, 4));
+    EXPECT_EQ(store.save(p), KeyIdMapResult::Unreadable);
+    EXPECT_TRUE(std::filesystem::is_fifo(mapFile()));
 }

@@ -296,7 +296,8 @@ bool EditKeyIdMaps(const core::CoreState& core, core::Project& info, const core:
 }
 
 void LoadKeyIdMaps(const core::CoreState& core, core::Project& info, QWidget* parent) {
-    if (core::KeyIdMapStore(core.AppPath).load(info) == core::KeyIdMapResult::Damaged)
+    const core::KeyIdMapResult loaded = core::KeyIdMapStore(core.AppPath).load(info);
+    if (loaded == core::KeyIdMapResult::Damaged || loaded == core::KeyIdMapResult::Unreadable)
         QMessageBox::warning(parent, QStringLiteral("Key ID Management"),
                              qs(core::GetLangMessage(core, kDamagedFileText)));
 }
