@@ -37,10 +37,13 @@ std::filesystem::path KeyNameLibrary::file() const { return base::PathResolver(a
 void KeyNameLibrary::load() {
     const auto bytes = base::readFileBytes(file());
     names_ = bytes ? ReadKeyNameLib(*bytes) : std::vector<std::string>{};
+    std::error_code ec;
+    unreadable_ = !bytes && std::filesystem::exists(file(), ec);
     changed_ = false;
 }
 
 bool KeyNameLibrary::save() {
+    if (unreadable_) return false;
     std::error_code ec;
     std::filesystem::create_directories(file().parent_path(), ec);
     if (!base::writeFileAtomic(file(), WriteKeyNameLib(names_))) return false;

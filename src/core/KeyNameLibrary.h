@@ -25,9 +25,10 @@ class KeyNameLibrary {
     explicit KeyNameLibrary(std::filesystem::path appFolder) : appFolder_(std::move(appFolder)) {}
 
     std::filesystem::path file() const;
-    // A missing file gives an empty library.
+    // A missing file gives an empty library; so does one that cannot be read, which save() then
+    // leaves alone.
     void load();
-    // False when the file could not be written (the old one is then untouched).
+    // False when the file could not be written or was not readable (the old one is then untouched).
     bool save();
 
     const std::vector<std::string>& names() const { return names_; }
@@ -44,6 +45,7 @@ class KeyNameLibrary {
     std::filesystem::path appFolder_;
     std::vector<std::string> names_;
     bool changed_ = false;
+    bool unreadable_ = false;
 };
 
 } // namespace ir::core

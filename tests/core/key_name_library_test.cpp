@@ -6,6 +6,7 @@
 #include "core/KeyNameLibrary.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace ir::core;
 using namespace ir::core::testing;
@@ -55,4 +56,15 @@ TEST_F(KeyNameLibraryTest, FilterSkipsBlanksAndMatchesASubstringOfAnyCase) {
     };
     const Case cases[] = {{"", {0, 2, 3}}, {"vol", {0, 2}}, {" Vol- ", {2}}, {"UT", {3}}, {"x", {}}};
     for (const Case& c : cases) EXPECT_EQ(lib.filter(c.search), c.shown) << c.search;
+}
+
+TEST_F(KeyNameLibraryTest, AFileThatCannotBeReadIsNotOverwritten) {
+    // A FIFO is never read; it stands for any file that cannot be read.
+    ASSERT_EQ(::mkfifo((app() / "data" / "keynameLib.dat").c_str(), 0600), 0);
+    KeyNameLibrary lib(app());
+    lib.load();
+    EXPECT_TRUE(lib.names().empty());
+    lib.add("POWER");
+    EXPECT_FALSE(lib.save());
+    EXPECT_TRUE(std::filesystem::is_fifo(app() / "data" / "keynameLib.dat"));
 }
