@@ -1,0 +1,36 @@
+#pragma once
+// data/keyid.map: the KeyID maps of every model the user edited, one fixed-size record per model,
+// no header. Little-endian:
+//   0 u16 model id | 2 u8 x 10 active map per slot (255 = none)
+//   12 + 1808 s + 226 m + 2 k: i16 KeyID of model key k in map m of slot s (-1 = none)
+// A record has room for 113 keys per map.
+
+#include "core/Project.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace ir::core {
+
+inline constexpr std::size_t kKeyIdMapKeys = 113;
+inline constexpr std::size_t kKeyIdMapSlotSize = kKeyIdMapsPerSlot * kKeyIdMapKeys * 2;
+inline constexpr std::size_t kKeyIdMapRecordSize = 2 + kSlotCount + kSlotCount * kKeyIdMapSlotSize;
+
+struct KeyIdMapRecord {
+    std::uint16_t ModelId = 0;
+    PerSlot<std::uint8_t> ActiveMap{};
+    // [slot][map][key]
+    std::array<std::array<std::array<std::int16_t, kKeyIdMapKeys>, kKeyIdMapsPerSlot>, kSlotCount> Maps{};
+
+    KeyIdMapRecord();
+    bool operator==(const KeyIdMapRecord&) const = default;
+};
+using KeyIdMapRecords = std::vector<KeyIdMapRecord>;
+
+// False (Records untouched) when the length is not a whole number of records.
+bool ReadKeyIdMapFile(std::span<const std::uint8_t> file, KeyIdMapRecords& records);
+std::vector<std::uint8_t> WriteKeyIdMapFile(const KeyIdMapRecords& records);
+
+} // namespace ir::core

@@ -1,0 +1,41 @@
+#pragma once
+// Loads and saves the KeyID maps of the project's model in the program folder's data/keyid.map.
+// A file that is not a whole number of records is never changed by a load; the next save
+// replaces it, atomically, with the saved model's record alone.
+
+#include "core/KeyIdMapFile.h"
+#include "core/Project.h"
+
+#include <filesystem>
+
+namespace ir::core {
+
+inline constexpr const char* kKeyIdMapFile = "data\\keyid.map";
+
+enum class KeyIdMapResult : std::uint8_t {
+    Ok = 0,
+    Damaged = 1,     // load: not a whole number of records; the maps are left empty
+    TooManyKeys = 2, // save: the model has more keys than a record holds; nothing written
+    WriteFailed = 3, // save: the file could not be written; the old one is untouched
+    Unreadable = 4,  // there is a file but it cannot be read; a save leaves it alone
+};
+
+class KeyIdMapStore {
+  public:
+    explicit KeyIdMapStore(std::filesystem::path appFolder) : appFolder_(std::move(appFolder)) {}
+
+    std::filesystem::path file() const;
+
+    // Empties every map of the model's slots, then applies the last record of the model's id.
+    // Keys beyond a record's room keep no map.
+    KeyIdMapResult load(Project& info) const;
+    // Replaces the first record of the model's id, or appends one.
+    KeyIdMapResult save(const Project& info) const;
+
+    static bool fitsRecord(const Project& info) { return info.Keys.size() <= kKeyIdMapKeys; }
+
+  private:
+    std::filesystem::path appFolder_;
+};
+
+} // namespace ir::core

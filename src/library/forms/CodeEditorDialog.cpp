@@ -1,0 +1,393 @@
+#include "library/forms/CodeEditorDialog.h"
+
+#include "core/DecodeRetries.h"
+#include "core/DeviceTextWriter.h"
+#include "core/LanguageTexts.h"
+#include "core/UserDatabase.h"
+#include "core/forms/FormTranslator.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/forms/DeviceWaitDialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace ir::library::forms {
+
+namespace {
+constexpr int kGridColumns = 4 + CodeSetEditorModel::kCodeColumns;
+constexpr int kFirstCodeGridColumn = 4;
+constexpr std::int32_t kNoticeCaption = 10;
+constexpr std::int32_t kReplaceQuestion = 26;
+constexpr std::int32_t kInformationCaption = 44;
+constexpr std::int32_t kTitleText = 63;
+constexpr std::int32_t kNotHexCell = 64;
+constexpr std::int32_t kUnsavedQuestion = 253;
+constexpr std::int32_t kUserDatabaseUnreadable = 254;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+} // namespace
+
+CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library,
+                                   engine::FormatDecoder& decoder, const core::MessageReporter& reporter,
+                                   device::DeviceLinkBridge* bridge, ProtocolChooser chooseProtocol, QWidget* parent)
+    : QDialog(parent), core_(core), library_(library), decoder_(decoder), reporter_(reporter), bridge_(bridge),
+      chooseProtocol_(std::move(chooseProtocol)), model_(library) {
+    setObjectName(QStringLiteral("frmCodeEditor"));
+    setWindowTitle(QStringLiteral("IR Code Editor"));
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto action = [this](const char* name, const char* text, const QKeySequence& keys) {
+        auto* a = new QAction(QString::fromLatin1(text), this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(keys);
+        ToolBar1->addAction(a);
+        return a;
+    };
+    actMySave = action("actMySave", "Save into my database", QKeySequence(Qt::CTRL | Qt::Key_S));
+    actvMySaveAs = action("actvMySaveAs", "Add to my database", {});
+    // Its own shortcut: Ctrl+S belongs to the database save.
+    actvSaveRawFile = action("actvSaveRawFile", "Save to  IR File", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    ToolBar1->addSeparator();
+    actNewRow = action("actNewRow", "Append a row", QKeySequence(Qt::CTRL | Qt::Key_U));
+    actMoveDel = action("actMoveDel", "Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    actProtocol = action("actProtocol", "Protocol...", QKeySequence(Qt::CTRL | Qt::Key_P));
+    ToolBar1->addSeparator();
+    actSetLearning = action("actSetLearning", "To Learning", {});
+    actSetLearning->setCheckable(true);
+
+    auto* Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    cmbEditDev = new QComboBox(Panel1);
+    cmbEditDev->setObjectName(QStringLiteral("cmbEditDev"));
+    cmbEditDev->setEditable(true);
+    cmbEditDev->lineEdit()->setMaxLength(4);
+    cmbEditDev->setMinimumContentsLength(6);
+    edtEdtBrand = new QLineEdit(Panel1);
+    edtEdtBrand->setObjectName(QStringLiteral("edtEdtBrand"));
+    edtEdtBrand->setMaxLength(20);
+    edtEdtModel = new QLineEdit(Panel1);
+    edtEdtModel->setObjectName(QStringLiteral("edtEdtModel"));
+    edtEdtModel->setMaxLength(20);
+    auto label = [Panel1](const char* name, const char* text, QWidget* buddy) {
+        auto* l = new QLabel(QString::fromLatin1(text), Panel1);
+        l->setObjectName(QLatin1String(name));
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto* fields = new QHBoxLayout(Panel1);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->addWidget(label("Label1", "Type", cmbEditDev));
+    fields->addWidget(cmbEditDev);
+    fields->addSpacing(12);
+    fields->addWidget(label("Label2", "Brand", edtEdtBrand));
+    fields->addWidget(edtEdtBrand, 1);
+    fields->addSpacing(12);
+    fields->addWidget(label("Label3", "Model", edtEdtModel));
+    fields->addWidget(edtEdtModel, 1);
+
+    tsGrid3 = new QTableWidget(0, kGridColumns, this);
+    tsGrid3->setObjectName(QStringLiteral("tsGrid3"));
+    QStringList headings{QStringLiteral("No."), QStringLiteral("KeyID"), QStringLiteral("Key Name"),
+                         QStringLiteral("PID")};
+    for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c) headings << QStringLiteral("Code%1").arg(c);
+    tsGrid3->setHorizontalHeaderLabels(headings);
+    tsGrid3->verticalHeader()->hide();
+    tsGrid3->setSelectionMode(QAbstractItemView::SingleSelection);
+    tsGrid3->setColumnWidth(0, 44);
+    tsGrid3->setColumnWidth(1, 56);
+    tsGrid3->setColumnWidth(2, 150);
+    tsGrid3->setColumnWidth(3, 80);
+    for (int c = kFirstCodeGridColumn; c < kGridColumns; ++c) tsGrid3->setColumnWidth(c, 76);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 0, 6, 0);
+    main->addWidget(ToolBar1);
+    main->addWidget(Panel1);
+    main->addWidget(tsGrid3, 1);
+    main->addWidget(StatusBar1);
+
+    showMessage = [this](const QString& text, const QString& caption) {
+        QMessageBox::warning(this, caption, text, QMessageBox::Ok);
+    };
+    ask = [this](const QString& text, const QString& caption, QMessageBox::StandardButtons buttons) {
+        return QMessageBox::question(this, caption, text, buttons);
+    };
+    chooseSaveFile = [this] {
+        return QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("URC File (*.txt)"));
+    };
+
+    connect(actMySave, &QAction::triggered, this, [this] { saveIntoDatabase(false); });
+    connect(actvMySaveAs, &QAction::triggered, this, [this] { saveIntoDatabase(true); });
+    connect(actvSaveRawFile, &QAction::triggered, this, [this] { saveToFile(); });
+    connect(actNewRow, &QAction::triggered, this, [this] {
+        model_.appendRow();
+        fillGrid();
+        updateActions();
+    });
+    connect(actMoveDel, &QAction::triggered, this, [this] {
+        const int row = tsGrid3->currentRow();
+        if (row < 0) return;
+        model_.clearRow(static_cast<std::size_t>(row));
+        fillRow(row);
+        showCodeColumns();
+        updateActions();
+    });
+    connect(actProtocol, &QAction::triggered, this, &CodeEditorDialog::pickProtocol);
+    connect(actSetLearning, &QAction::toggled, this, &CodeEditorDialog::setLearning);
+    connect(tsGrid3, &QTableWidget::cellChanged, this, &CodeEditorDialog::cellChanged);
+    connect(tsGrid3, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+        if (column == 3) pickProtocol();
+    });
+    connect(tsGrid3, &QTableWidget::currentCellChanged, this, [this](int row, int, int oldRow, int) {
+        if (row != oldRow) showCodeColumns();
+    });
+    auto edited = [this] {
+        if (filling_) return;
+        model_.setModified();
+        updateActions();
+    };
+    connect(cmbEditDev, &QComboBox::editTextChanged, this, edited);
+    connect(edtEdtBrand, &QLineEdit::textEdited, this, edited);
+    connect(edtEdtModel, &QLineEdit::textEdited, this, edited);
+    if (bridge_ != nullptr)
+        connect(bridge_, &device::DeviceLinkBridge::connectionChanged, this, [this](bool connected) {
+            if (!connected && actSetLearning->isChecked()) actSetLearning->setChecked(false);
+            updateActions();
+        });
+
+    core::forms::TranslateForm(this, core_);
+    for (QAction* a : ToolBar1->actions()) a->setStatusTip(a->text());
+    resize(860, 480);
+    updateCaption();
+    updateActions();
+}
+
+CodeEditorDialog::~CodeEditorDialog() { stopLearning(); }
+
+void CodeEditorDialog::load(const std::string& device, const std::string& brand, const std::string& model,
+                            const std::string& codeNumber, const core::CodeKeys& keys, std::int32_t recordIndex) {
+    model_.load(device, brand, model, codeNumber, keys, recordIndex);
+    filling_ = true;
+    cmbEditDev->setEditText(qs(device));
+    edtEdtBrand->setText(qs(brand));
+    edtEdtModel->setText(qs(model));
+    filling_ = false;
+    fillGrid();
+    if (tsGrid3->rowCount() > 0) tsGrid3->setCurrentCell(0, 1);
+    showCodeColumns();
+    updateCaption();
+    updateActions();
+}
+
+void CodeEditorDialog::fillRow(int row) {
+    const bool was = filling_;
+    filling_ = true;
+    const auto& r = model_.rows()[static_cast<std::size_t>(row)];
+    auto* number = new QTableWidgetItem(QString::number(row + 1));
+    number->setFlags(number->flags() & ~Qt::ItemIsEditable);
+    tsGrid3->setItem(row, 0, number);
+    tsGrid3->setItem(row, 1, new QTableWidgetItem(qs(r.keyId)));
+    tsGrid3->setItem(row, 2, new QTableWidgetItem(qs(r.name)));
+    tsGrid3->setItem(row, 3, new QTableWidgetItem(qs(r.protocolId)));
+    for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c) {
+        auto* item = new QTableWidgetItem(qs(r.codes[static_cast<std::size_t>(c)]));
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        tsGrid3->setItem(row, kFirstCodeGridColumn + c, item);
+    }
+    filling_ = was;
+}
+
+void CodeEditorDialog::fillGrid() {
+    tsGrid3->setRowCount(static_cast<int>(model_.rows().size()));
+    for (int r = 0; r < tsGrid3->rowCount(); ++r) fillRow(r);
+}
+
+void CodeEditorDialog::showCodeColumns() {
+    const int row = tsGrid3->currentRow();
+    const int shown = row < 0 ? 0 : model_.codeColumnCount(static_cast<std::size_t>(row));
+    for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c) tsGrid3->setColumnHidden(kFirstCodeGridColumn + c, c >= shown);
+}
+
+void CodeEditorDialog::cellChanged(int row, int column) {
+    if (filling_ || column < 1) return;
+    const QString text = tsGrid3->item(row, column)->text();
+    if (!model_.setCell(static_cast<std::size_t>(row), column - 1, text.toStdString())) {
+        fillRow(row);
+        showMessage(qs(core::GetLangMessage(core_, kNotHexCell)), QStringLiteral("Error"));
+    }
+    if (column == 3) showCodeColumns();
+    updateActions();
+}
+
+void CodeEditorDialog::pickProtocol() {
+    const int row = tsGrid3->currentRow();
+    if (row < 0 || !chooseProtocol_) return;
+    const auto chosen = chooseProtocol_(this);
+    if (!chosen) return;
+    model_.chooseProtocol(static_cast<std::size_t>(row), *chosen);
+    fillRow(row);
+    showCodeColumns();
+    updateActions();
+}
+
+void CodeEditorDialog::setLearning(bool on) {
+    if (!on) {
+        const bool wasLearning = claim_.has_value();
+        stopLearning();
+        // A programmer that cannot end learning by itself is waited for; an unplugged one is not.
+        if (wasLearning && bridge_ != nullptr && bridge_->Link().Connected() && !bridge_->Link().CanCancelLearn())
+            device::ShowUsbWait(*bridge_, this);
+        return;
+    }
+    if (bridge_ == nullptr || !bridge_->Link().Connected() || tsGrid3->rowCount() == 0) {
+        actSetLearning->setChecked(false);
+        return;
+    }
+    claim_ = bridge_->claimLearning(this, [this](const device::LearnedSignal& signal) { learned(signal); });
+    if (!claim_) {
+        actSetLearning->setChecked(false);
+        return;
+    }
+    if (tsGrid3->currentRow() < 0) tsGrid3->setCurrentCell(0, 1);
+    bridge_->Link().SetLearning(true);
+}
+
+void CodeEditorDialog::stopLearning() {
+    if (!claim_) return;
+    claim_.reset();
+    if (bridge_ != nullptr) bridge_->Link().SetLearning(false);
+}
+
+void CodeEditorDialog::learned(const device::LearnedSignal& signal) {
+    const int row = tsGrid3->currentRow();
+    if (row < 0) return;
+    const auto results =
+        core::DecodeWaveWithRetries(library_, decoder_, signal.durations01us, signal.carrierHz, true, core_, reporter_);
+    if (results.empty()) return;
+    const auto next = model_.applyLearned(static_cast<std::size_t>(row), results.front());
+    fillRow(row);
+    if (next) tsGrid3->setCurrentCell(static_cast<int>(*next), tsGrid3->currentColumn());
+    showCodeColumns();
+    updateActions();
+}
+
+void CodeEditorDialog::syncEdits() {
+    model_.device = cmbEditDev->currentText().toStdString();
+    model_.brand = edtEdtBrand->text().toStdString();
+    model_.model = edtEdtModel->text().toStdString();
+}
+
+std::optional<core::CodeKeys> CodeEditorDialog::collect() {
+    syncEdits();
+    core::CodeKeys keys;
+    if (const auto refusal = model_.collectKeys(keys)) {
+        QString text = qs(core::GetLangMessage(core_, refusal->text));
+        if (!refusal->detail.empty()) text += QLatin1Char(' ') + qs(refusal->detail);
+        showMessage(text, qs(core::GetLangMessage(core_, kNoticeCaption)));
+        return std::nullopt;
+    }
+    return keys;
+}
+
+bool CodeEditorDialog::saveIntoDatabase(bool addNew) {
+    const auto keys = collect();
+    if (!keys) return false;
+    core::UserDatabase db(core_.appFile(core::kMyDatabaseFileName), library_, reporter_);
+    core::UserCodeSets items;
+    if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok) {
+        showMessage(qs(core::GetLangMessage(core_, kUserDatabaseUnreadable)),
+                    qs(core::GetLangMessage(core_, kNoticeCaption)));
+        return false;
+    }
+    const auto target = model_.saveTarget(addNew, items);
+    if (target.askReplace &&
+        ask(qs(core::GetLangMessage(core_, kReplaceQuestion, {model_.brand + " " + model_.model})),
+            qs(core::GetLangMessage(core_, kInformationCaption)), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    const std::int32_t index =
+        db.StoreKeysInMyDatabase(target.index, *keys, model_.brand, items, model_.device, model_.model);
+    if (index < 0) return false; // the store reported why
+    model_.stored(index, items[static_cast<std::size_t>(index)].RecordId, *keys);
+    updateCaption();
+    updateActions();
+    return true;
+}
+
+bool CodeEditorDialog::saveToFile() {
+    const auto keys = collect();
+    if (!keys) return false;
+    QString file = chooseSaveFile();
+    if (file.isEmpty()) return false;
+    if (!file.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) file += QStringLiteral(".txt");
+    if (!core::SaveDeviceFile(*keys, file.toStdString(), model_.device, model_.brand, model_.model, library_)) {
+        showMessage(file, QStringLiteral("Error"));
+        return false;
+    }
+    return true;
+}
+
+void CodeEditorDialog::updateActions() {
+    actMySave->setEnabled(model_.canSave());
+    actvMySaveAs->setEnabled(model_.canAdd());
+    actvSaveRawFile->setEnabled(model_.canExport());
+    actMoveDel->setEnabled(tsGrid3->rowCount() > 0);
+    actProtocol->setEnabled(tsGrid3->rowCount() > 0 && static_cast<bool>(chooseProtocol_));
+    const bool connected = bridge_ != nullptr && bridge_->Link().Connected();
+    actSetLearning->setEnabled(actSetLearning->isChecked() || (connected && tsGrid3->rowCount() > 0));
+}
+
+void CodeEditorDialog::updateCaption() { setWindowTitle(qs(model_.caption(core::GetLangMessage(core_, kTitleText)))); }
+
+bool CodeEditorDialog::confirmClose() {
+    syncEdits();
+    if (!model_.closeNeedsQuestion()) return true;
+    const auto answer = ask(qs(core::GetLangMessage(core_, kUnsavedQuestion, {model_.codeLabel()})),
+                            qs(core::GetLangMessage(core_, kInformationCaption)),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::No) return true;
+    if (answer == QMessageBox::Yes) return saveIntoDatabase(false) && !model_.modified();
+    return false;
+}
+
+void CodeEditorDialog::closeEvent(QCloseEvent* event) {
+    if (closing_ || confirmClose()) {
+        stopLearning();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool CodeEditorDialog::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        StatusBar1->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void CodeEditorDialog::reject() {
+    if (!confirmClose()) return;
+    stopLearning();
+    closing_ = true;
+    QDialog::reject();
+}
+
+} // namespace ir::library::forms

@@ -1,0 +1,109 @@
+#pragma once
+// "IR Code Editor": one code set of the user database as a table of keys, with protocols chosen
+// from the protocol selector or learned through the programmer, saved into the user database or
+// written as a device text file. The caller sets the code set through load() and shows it modally.
+
+#include "core/CodeKey.h"
+#include "core/CoreState.h"
+#include "core/MessageReporter.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/forms/LearnClaim.h"
+#include "engine/ProtocolLibrary.h"
+#include "library/models/CodeSetEditorModel.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QStatusBar;
+class QTableWidget;
+class QToolBar;
+
+namespace ir::engine {
+class FormatDecoder;
+}
+
+namespace ir::library::forms {
+
+class CodeEditorDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // Opens the protocol selector; the chosen protocol's library index, or nothing on Cancel.
+    using ProtocolChooser = std::function<std::optional<std::int32_t>(QWidget* parent)>;
+
+    // bridge may be null (no learning).
+    CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                     const core::MessageReporter& reporter, device::DeviceLinkBridge* bridge,
+                     ProtocolChooser chooseProtocol, QWidget* parent = nullptr);
+    ~CodeEditorDialog() override;
+
+    // recordIndex: the record in the user database, -1 for a new code set.
+    void load(const std::string& device, const std::string& brand, const std::string& model,
+              const std::string& codeNumber, const core::CodeKeys& keys, std::int32_t recordIndex);
+
+    CodeSetEditorModel& model() { return model_; }
+
+    QComboBox* cmbEditDev;
+    QLineEdit* edtEdtBrand;
+    QLineEdit* edtEdtModel;
+    QTableWidget* tsGrid3;
+    QToolBar* ToolBar1;
+    QStatusBar* StatusBar1;
+    QAction* actMySave;
+    QAction* actvMySaveAs;
+    QAction* actvSaveRawFile;
+    QAction* actNewRow;
+    QAction* actMoveDel;
+    QAction* actSetLearning;
+    QAction* actProtocol;
+
+    // Replaceable in tests: message boxes, the save-file dialog.
+    std::function<void(const QString& text, const QString& caption)> showMessage;
+    std::function<QMessageBox::StandardButton(const QString& text, const QString& caption,
+                                              QMessageBox::StandardButtons buttons)>
+        ask;
+    std::function<QString()> chooseSaveFile;
+
+    bool saveIntoDatabase(bool addNew);
+    bool saveToFile();
+
+    // Escape and Cancel: asks first while changes are unsaved.
+    void reject() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Status tips of the actions go to the status bar, as a main window's do.
+    bool event(QEvent* event) override;
+
+  private:
+    void fillGrid();
+    void fillRow(int row);
+    void showCodeColumns();
+    void cellChanged(int row, int column);
+    void pickProtocol();
+    void setLearning(bool on);
+    void stopLearning();
+    void learned(const device::LearnedSignal& signal);
+    void updateActions();
+    void updateCaption();
+    void syncEdits();
+    bool confirmClose();
+    std::optional<core::CodeKeys> collect();
+
+    const core::CoreState& core_;
+    engine::ProtocolList& library_;
+    engine::FormatDecoder& decoder_;
+    const core::MessageReporter& reporter_;
+    device::DeviceLinkBridge* bridge_;
+    ProtocolChooser chooseProtocol_;
+    CodeSetEditorModel model_;
+    std::optional<device::LearnClaim> claim_;
+    bool filling_ = false;
+    bool closing_ = false;
+};
+
+} // namespace ir::library::forms

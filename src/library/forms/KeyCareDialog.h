@@ -1,0 +1,86 @@
+#pragma once
+// "Similar key names management": the main name and aliases of each key of the loaded model, with
+// the key-name library for quick entry. Saving writes the model's KeyCare file and adds the names
+// to the library, which is written when the dialog goes.
+
+#include "core/CoreState.h"
+#include "core/KeyNameLibrary.h"
+#include "core/KeyNameStore.h"
+#include "core/ModelRecord.h"
+#include "library/models/KeyCareEditorModel.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLineEdit;
+class QTableWidget;
+class QToolBar;
+
+namespace ir::library::forms {
+
+class KeyCareDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // Opens the code chooser; the chosen user code set's keys (KeyID, name), or nothing.
+    using CodeSetPicker =
+        std::function<std::optional<std::vector<std::pair<std::int32_t, std::string>>>(QWidget* parent)>;
+
+    // entries: the model's key entries; names holds the model's alias table (KeyCareItems).
+    KeyCareDialog(const core::CoreState& core, core::KeyNameStore& names, std::int64_t modelId,
+                  const std::vector<core::ModelKeyEntry>& entries, CodeSetPicker pickCodeSet = {},
+                  QWidget* parent = nullptr);
+    ~KeyCareDialog() override;
+
+    KeyCareEditorModel& model() { return model_; }
+    core::KeyNameLibrary& library() { return library_; }
+
+    QToolBar* ToolBar1;
+    QTableWidget* tsGrid1; // names
+    QTableWidget* tsGrid2; // the library
+    QLineEdit* Edit1;      // library search
+    QAction* actWrite;
+    QAction* actUp;
+    QAction* actDown;
+    QAction* actDelCell;
+    QAction* actOpenRemote;
+    QAction* actSave;
+    QAction* actClose;
+
+    std::function<QMessageBox::StandardButton(const QString& text, const QString& caption)> ask;
+    std::function<void(const QString& text)> showMessage;
+
+    bool save();
+
+    // Escape and Cancel: asks first while changes are unsaved.
+    void reject() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void fillNames();
+    void fillLibrary();
+    void nameChanged(int row, int column);
+    void writeCurrent();
+    void moveCurrent(bool up);
+    void deleteCells();
+    void openRemote();
+    void updateActions();
+    bool confirmClose();
+    KeyCareEditorModel::Cell current() const;
+    void setCurrent(KeyCareEditorModel::Cell cell);
+
+    const core::CoreState& core_;
+    core::KeyNameStore& names_;
+    std::int64_t modelId_;
+    KeyCareEditorModel model_;
+    core::KeyNameLibrary library_;
+    CodeSetPicker pickCodeSet_;
+    bool filling_ = false;
+    bool closing_ = false;
+};
+
+} // namespace ir::library::forms

@@ -1,0 +1,83 @@
+#include "library/forms/TextEditorDialog.h"
+
+#include "core/LanguageTexts.h"
+#include "core/forms/FormTranslator.h"
+#include "core/forms/WaitDialog.h"
+#include "web/WebRequests.h"
+
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <thread>
+
+namespace ir::library::forms {
+
+namespace {
+constexpr std::int32_t kPleaseWait = 15;
+constexpr std::int32_t kSavedOnServer = 43;
+} // namespace
+
+TextEditorDialog::TextEditorDialog(const core::CoreState& core, QWidget* parent) : QDialog(parent), core_(core) {
+    setObjectName(QStringLiteral("frmTxtEditor"));
+    setWindowTitle(QStringLiteral("Edit uploaded code"));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Button1 = new QPushButton(QStringLiteral("Save"), Panel1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Close"), Panel1);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    auto* buttons = new QHBoxLayout(Panel1);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Memo1, 1);
+    layout->addWidget(Panel1);
+
+    send = [](std::int64_t id, std::string& text) { return web::EditUploadInfo(id, text); };
+    showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    connect(Button1, &QPushButton::clicked, this, &TextEditorDialog::save);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    core::forms::TranslateForm(this, core_);
+    resize(560, 420);
+}
+
+void TextEditorDialog::setText(const QString& text) { Memo1->setPlainText(text); }
+
+bool TextEditorDialog::save() {
+    std::string text = Memo1->toPlainText().toStdString();
+    if (text.empty()) {
+        showMessage(QStringLiteral("can not be empty!"));
+        return false;
+    }
+    core::forms::ShowWaitMessage(core::GetLangMessage(core_, kPleaseWait));
+    bool ok = false;
+    {
+        // The request blocks; the GUI keeps painting while it runs.
+        QEventLoop loop;
+        std::jthread worker([&] {
+            ok = send(UploadId, text);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    core::forms::HideWaitMessage();
+    showMessage(ok ? QString::fromStdString(core::GetLangMessage(core_, kSavedOnServer)) : QString::fromStdString(text));
+    return ok;
+}
+
+void EditUploadedText(const core::CoreState& core, std::int64_t uploadId, const QString& text, QWidget* parent) {
+    TextEditorDialog dialog(core, parent);
+    dialog.UploadId = uploadId;
+    dialog.setText(text);
+    dialog.exec();
+}
+
+} // namespace ir::library::forms

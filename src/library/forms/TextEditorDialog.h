@@ -1,0 +1,45 @@
+#pragma once
+// The device text of a code the user uploaded, edited and sent back to the web service. The send
+// runs off the GUI thread while the wait window shows; the editor stays open either way.
+
+#include "core/CoreState.h"
+
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ir::library::forms {
+
+class TextEditorDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // Sends the text for the upload id; true on success, otherwise text holds the error.
+    using Sender = std::function<bool(std::int64_t id, std::string& text)>;
+
+    explicit TextEditorDialog(const core::CoreState& core, QWidget* parent = nullptr);
+
+    QPlainTextEdit* Memo1;
+    QPushButton* Button1; // "Save"
+    QPushButton* Button2; // "Close"
+    std::int64_t UploadId = 0;
+
+    void setText(const QString& text);
+    // The web client's EditUploadInfo unless replaced (tests).
+    Sender send;
+    std::function<void(const QString& text)> showMessage;
+
+    bool save();
+
+  private:
+    const core::CoreState& core_;
+};
+
+// Opens the editor modally on text for the upload id.
+void EditUploadedText(const core::CoreState& core, std::int64_t uploadId, const QString& text,
+                      QWidget* parent = nullptr);
+
+} // namespace ir::library::forms

@@ -1,0 +1,42 @@
+#pragma once
+// "Tips": the web service's tips page, fetched through the web client off the GUI thread and shown
+// in a viewer that loads nothing from the network. Links open in the desktop browser.
+
+#include "core/CoreState.h"
+
+#include <QDialog>
+#include <memory>
+#include <thread>
+
+class QLabel;
+
+
+namespace ir::library::forms {
+
+class TipsBrowser;
+
+class TipsPageWindow : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TipsPageWindow(const core::CoreState& core, QWidget* parent = nullptr);
+    ~TipsPageWindow() override;
+
+    TipsBrowser* WebBrowser1;
+
+    // Starts fetching url (the tips page address unless another is given).
+    void load(const QString& url = {});
+    // Shows a page that is already at hand.
+    void setPage(const QString& html);
+
+  signals:
+    void pageLoaded(bool ok);
+
+  private:
+    void showResult(bool ok, const QString& html, const QString& error);
+    std::jthread fetch_;
+};
+
+// Shows the tips page modally.
+void ShowTipsPage(const core::CoreState& core, QWidget* parent = nullptr, const QString& url = {});
+
+} // namespace ir::library::forms

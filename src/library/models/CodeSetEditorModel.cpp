@@ -1,0 +1,216 @@
+#include "library/models/CodeSetEditorModel.h"
+
+#include "core/UserDatabase.h"
+#include "engine/DigitHelpers.h"
+#include "engine/FormatQueries.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace ir::library {
+
+namespace {
+constexpr std::int32_t kDeviceMissing = 11;
+constexpr std::int32_t kBrandMissing = 12;
+constexpr std::int32_t kModelMissing = 13;
+constexpr std::int32_t kNotHex = 115;
+constexpr std::int32_t kKeyIdNotNumber = 123;
+
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+bool allHex(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Cut on a UTF-8 character boundary.
+std::string cutName(std::string_view name) {
+    if (name.size() <= core::kKeyNameCapacity) return std::string(name);
+    std::size_t n = core::kKeyNameCapacity;
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    return std::string(name.substr(0, n));
+}
+} // namespace
+
+CodeSetEditorModel::CodeSetEditorModel(const engine::ProtocolList& library) : library_(library) {}
+
+std::int32_t CodeSetEditorModel::libIndexOf(std::string_view protocolId) const {
+    const std::string_view id = trimmed(protocolId);
+    return id.empty() ? -1 : engine::FindProtocolIn(library_, id);
+}
+
+std::string CodeSetEditorModel::paramText(const engine::UserParameter& param, std::int32_t digitBase,
+                                          std::int64_t value) {
+    if (value < 0 && value >= INT32_MIN) value = static_cast<std::int64_t>(static_cast<std::uint32_t>(value));
+    std::string text = engine::FieldToHex(param.digitCount, digitBase, false, value);
+    // A value wider than its field is shown whole, as it was typed, never cut to the field.
+    char whole[24];
+    std::snprintf(whole, sizeof whole, "%llX", static_cast<unsigned long long>(value));
+    if (std::strlen(whole) > text.size()) text = whole;
+    return text;
+}
+
+std::optional<std::int64_t> CodeSetEditorModel::parseParam(std::string_view text) {
+    const std::string_view t = trimmed(text);
+    if (t.empty() || !allHex(t)) return std::nullopt;
+    const std::string_view digits = t.substr(std::min(t.find_first_not_of('0'), t.size()));
+    if (digits.size() > 8) return std::nullopt;
+    std::uint32_t v = 0;
+    if (!digits.empty()) std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
+    return static_cast<std::int64_t>(v);
+}
+
+void CodeSetEditorModel::fillCodes(Row& row, std::int32_t libIndex,
+                                   const std::array<std::int64_t, core::kKeyParamCount>& params) const {
+    const engine::ProtocolFormat& format = *library_[static_cast<std::size_t>(libIndex)].format;
+    row.protocolId = format.root().protocol().protocolId;
+    const engine::UserParameters user = engine::GetTrueParams(format, false);
+    const std::int32_t base = engine::GetDigitBase(format);
+    for (std::size_t p = 0; p < user.size() && p < core::kKeyParamCount; ++p)
+        row.codes[p] = paramText(user[p], base, params[p]);
+}
+
+void CodeSetEditorModel::load(std::string dev, std::string br, std::string mo, std::string codeNumber,
+                              const core::CodeKeys& keys, std::int32_t recordIndex) {
+    device = std::move(dev);
+    brand = std::move(br);
+    model = std::move(mo);
+    codeNumber_ = std::move(codeNumber);
+    keys_ = keys;
+    recordIndex_ = recordIndex;
+    rows_.clear();
+    for (const core::CodeKey& key : keys) {
+        Row row;
+        row.keyId = std::to_string(key.KeyIndex);
+        row.name = key.Name;
+        if (key.LibIndex >= 0 && static_cast<std::size_t>(key.LibIndex) < library_.size())
+            fillCodes(row, key.LibIndex, key.Params);
+        rows_.push_back(std::move(row));
+    }
+    modified_ = false;
+}
+
+bool CodeSetEditorModel::setCell(std::size_t row, int column, std::string_view text) {
+    if (row >= rows_.size()) return false;
+    Row& r = rows_[row];
+    if (column >= FirstCodeColumn && column < FirstCodeColumn + kCodeColumns) {
+        std::string& cell = r.codes[static_cast<std::size_t>(column - FirstCodeColumn)];
+        if (!trimmed(text).empty() && !allHex(text)) {
+            cell.clear();
+            return false;
+        }
+        cell = std::string(text);
+    } else if (column == KeyIdColumn) {
+        r.keyId = std::string(text);
+    } else if (column == NameColumn) {
+        r.name = std::string(text);
+    } else if (column == ProtocolColumn) {
+        r.protocolId = std::string(text);
+    } else {
+        return false;
+    }
+    modified_ = true;
+    return true;
+}
+
+int CodeSetEditorModel::codeColumnCount(std::size_t row) const {
+    if (row >= rows_.size()) return 0;
+    const std::int32_t lib = libIndexOf(rows_[row].protocolId);
+    if (lib < 0) return 0;
+    return std::min(kCodeColumns, engine::CountTrueParams(*library_[static_cast<std::size_t>(lib)].format));
+}
+
+void CodeSetEditorModel::chooseProtocol(std::size_t row, std::int32_t libIndex) {
+    if (row >= rows_.size() || libIndex < 0 || static_cast<std::size_t>(libIndex) >= library_.size()) return;
+    rows_[row].protocolId = library_[static_cast<std::size_t>(libIndex)].format->root().protocol().protocolId;
+    modified_ = true;
+}
+
+void CodeSetEditorModel::appendRow() { rows_.emplace_back(); }
+
+void CodeSetEditorModel::clearRow(std::size_t row) {
+    if (row >= rows_.size()) return;
+    rows_[row] = Row{};
+    modified_ = true;
+}
+
+std::optional<std::size_t> CodeSetEditorModel::applyLearned(std::size_t row, const engine::RecognitionResult& result) {
+    if (row >= rows_.size() || result.libIndex < 0 || static_cast<std::size_t>(result.libIndex) >= library_.size())
+        return std::nullopt;
+    std::array<std::int64_t, core::kKeyParamCount> params{};
+    std::size_t n = 0;
+    for (const engine::UserParameter& p : result.parameters)
+        if (!p.toggle && n < params.size()) params[n++] = p.value;
+    Row& r = rows_[row];
+    r.codes = {};
+    fillCodes(r, result.libIndex, params);
+    modified_ = true;
+    if (row + 1 < rows_.size()) return row + 1;
+    return std::nullopt;
+}
+
+bool CodeSetEditorModel::hasProtocolKeys() const {
+    return std::any_of(rows_.begin(), rows_.end(), [this](const Row& r) { return libIndexOf(r.protocolId) >= 0; });
+}
+
+std::optional<CodeSetEditorModel::Refusal> CodeSetEditorModel::collectKeys(core::CodeKeys& keys) const {
+    if (trimmed(device).empty()) return Refusal{kDeviceMissing, {}};
+    if (trimmed(brand).empty()) return Refusal{kBrandMissing, {}};
+    if (trimmed(model).empty()) return Refusal{kModelMissing, {}};
+    core::CodeKeys out;
+    for (const Row& r : rows_) {
+        if (trimmed(r.keyId).empty() && trimmed(r.name).empty() && trimmed(r.protocolId).empty()) continue;
+        core::CodeKey key;
+        key.Name = cutName(r.name);
+        const std::string_view id = trimmed(r.keyId);
+        std::int32_t keyIndex = -1;
+        if (!id.empty()) {
+            const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), keyIndex);
+            if (ec != std::errc() || end != id.data() + id.size()) return Refusal{kKeyIdNotNumber, std::string(id)};
+        }
+        key.KeyIndex = keyIndex;
+        key.LibIndex = libIndexOf(r.protocolId);
+        if (key.LibIndex >= 0) {
+            const int count = std::min(kCodeColumns,
+                                       engine::CountTrueParams(*library_[static_cast<std::size_t>(key.LibIndex)].format));
+            for (int p = 0; p < count; ++p) {
+                const std::string& cell = r.codes[static_cast<std::size_t>(p)];
+                if (trimmed(cell).empty()) continue;
+                const auto v = parseParam(cell);
+                if (!v) return Refusal{kNotHex, cell};
+                key.Params[static_cast<std::size_t>(p)] = *v;
+            }
+        }
+        out.push_back(std::move(key));
+    }
+    keys = std::move(out);
+    return std::nullopt;
+}
+
+CodeSetEditorModel::SaveTarget CodeSetEditorModel::saveTarget(bool addNew, const core::UserCodeSets& items) const {
+    if (!addNew && recordIndex_ >= 0 && static_cast<std::size_t>(recordIndex_) < items.size())
+        return {recordIndex_, false};
+    const std::int32_t same = core::FindMyDatabaseItem(brand, device, model, items);
+    return {same, same >= 0};
+}
+
+void CodeSetEditorModel::stored(std::int32_t index, std::string codeNumber, core::CodeKeys keys) {
+    recordIndex_ = index;
+    codeNumber_ = std::move(codeNumber);
+    keys_ = std::move(keys);
+    modified_ = false;
+}
+
+std::string CodeSetEditorModel::caption(std::string_view title) const {
+    if (recordIndex_ < 0) return std::string(title) + "[New]";
+    return std::string(title) + "[" + brand + " " + model + " M" + codeNumber_ + "]";
+}
+
+} // namespace ir::library

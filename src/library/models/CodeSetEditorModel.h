@@ -1,0 +1,110 @@
+#pragma once
+// The code set editor's table and decisions, without widgets: one row per key (KeyID, name,
+// protocol id, up to eight parameters in hexadecimal), which cells accept what, the keys a save
+// collects, which record a save replaces, the caption and when closing must ask.
+//
+// Parameters are 32-bit values kept non-negative (0 .. 0xFFFFFFFF), the form the decoder, the
+// device texts and the searches use; a value stored negative by older saves is shown as its
+// 32-bit pattern.
+
+#include "core/CodeKey.h"
+#include "core/UserDatabaseFile.h"
+#include "engine/IrTypes.h"
+#include "engine/ProtocolLibrary.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ir::library {
+
+class CodeSetEditorModel {
+  public:
+    static constexpr int kCodeColumns = 8;
+    // Columns of a row, as the grid shows them after "No.".
+    enum Column : int { KeyIdColumn = 0, NameColumn = 1, ProtocolColumn = 2, FirstCodeColumn = 3 };
+
+    struct Row {
+        std::string keyId;
+        std::string name;
+        std::string protocolId;
+        std::array<std::string, kCodeColumns> codes{};
+        bool operator==(const Row&) const = default;
+    };
+    // A refused save: the language text to show and what follows it.
+    struct Refusal {
+        std::int32_t text = 0;
+        std::string detail;
+    };
+    struct SaveTarget {
+        std::int32_t index = -1;   // -1 appends
+        bool askReplace = false;   // an existing record of the same brand, device and model
+    };
+
+    explicit CodeSetEditorModel(const engine::ProtocolList& library);
+
+    // What the caller hands over; resets the modified flag.
+    void load(std::string device, std::string brand, std::string model, std::string codeNumber,
+              const core::CodeKeys& keys, std::int32_t recordIndex);
+
+    const std::vector<Row>& rows() const { return rows_; }
+    std::string device, brand, model; // the three edits
+    const std::string& codeNumber() const { return codeNumber_; }
+    std::int32_t recordIndex() const { return recordIndex_; }
+    const core::CodeKeys& keys() const { return keys_; }
+    bool modified() const { return modified_; }
+    void setModified() { modified_ = true; }
+
+    // False for a code cell that is neither empty nor hexadecimal: the cell is emptied.
+    bool setCell(std::size_t row, int column, std::string_view text);
+    // How many code columns the row's protocol has (0 without a known protocol).
+    int codeColumnCount(std::size_t row) const;
+    void chooseProtocol(std::size_t row, std::int32_t libIndex);
+    void appendRow();
+    // Empties every cell of the row but its number.
+    void clearRow(std::size_t row);
+    // A recognised learned signal into the row; the next row to learn into, or nothing after the
+    // last row.
+    std::optional<std::size_t> applyLearned(std::size_t row, const engine::RecognitionResult& result);
+
+    // Some row names a protocol of the library: there is something to save.
+    bool hasProtocolKeys() const;
+    bool canSave() const { return hasProtocolKeys() && modified_; }
+    bool canAdd() const { return hasProtocolKeys(); }
+    bool canExport() const { return hasProtocolKeys(); }
+    bool closeNeedsQuestion() const { return modified_; }
+
+    // The edits and rows as keys (rows left wholly empty are skipped), or why not.
+    std::optional<Refusal> collectKeys(core::CodeKeys& keys) const;
+    // Where a save goes: the edited record, else a record of the same brand, device and model
+    // (asking first), else a new one. addNew ignores the edited record.
+    SaveTarget saveTarget(bool addNew, const core::UserCodeSets& items) const;
+    // After a store: the record it went to.
+    void stored(std::int32_t index, std::string codeNumber, core::CodeKeys keys);
+
+    // "<title>[New]" or "<title>[brand model Mnnn]".
+    std::string caption(std::string_view title) const;
+    // "M" and the code number, for the close question.
+    std::string codeLabel() const { return "M" + codeNumber_; }
+
+    // Hex text of a parameter for a format's user parameter (32-bit pattern of a negative value).
+    static std::string paramText(const engine::UserParameter& param, std::int32_t digitBase, std::int64_t value);
+    // A code cell's text as a parameter: up to eight significant hexadecimal digits.
+    static std::optional<std::int64_t> parseParam(std::string_view text);
+
+  private:
+    std::int32_t libIndexOf(std::string_view protocolId) const;
+    void fillCodes(Row& row, std::int32_t libIndex, const std::array<std::int64_t, core::kKeyParamCount>& params) const;
+
+    const engine::ProtocolList& library_;
+    std::vector<Row> rows_;
+    core::CodeKeys keys_;
+    std::string codeNumber_;
+    std::int32_t recordIndex_ = -1;
+    bool modified_ = false;
+};
+
+} // namespace ir::library

@@ -1,0 +1,199 @@
+// keyid.map: hand-made record bytes, the whole-record length rule, and the store's load and save
+// against a model's key table (last record wins, one record per model, damaged files untouched).
+
+#include "CoreTempFolder.h"
+#include "ModelTestSupport.h"
+#include "core/KeyIdMapFile.h"
+#include "core/KeyIdMapStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace ir::core;
+using namespace ir::core::testing;
+
+namespace {
+
+// One record of FF bytes (model 0xFFFF, no maps) with patches at offsets inside it.
+std::vector<std::uint8_t> Record(std::initializer_list<Patch> patches) {
+    std::vector<std::uint8_t> buf(kKeyIdMapRecordSize, 0xFF);
+    Apply(buf, 0, std::span(patches.begin(), patches.size()));
+    return buf;
+}
+
+std::vector<std::uint8_t> Join(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Model 0x0102: slot 1 uses map 2; key 3 of slot 1 sends 5 under map 2; key 0 of slot 0 sends 0x0140
+// under map 7.
+std::vector<std::uint8_t> Fixture() {
+    return Record({{0, "02 01"},
+                   {2, "FF 02"},
+                   {12 + 1808 + 226 * 2 + 2 * 3, "05 00"},
+                   {12 + 226 * 7, "40 01"}});
+}
+
+Project Model(std::uint16_t id, std::size_t keys, std::uint8_t slots = 4) {
+    Project p;
+    p.ModelId = id;
+    p.SlotCount = slots;
+    p.TabCount = slots / 2;
+    p.Keys.resize(keys);
+    for (std::size_t k = 0; k < keys; ++k) p.Keys[k].DefaultKeyId = static_cast<std::int16_t>(k + 10);
+    return p;
+}
+
+} // namespace
+
+TEST(KeyIdMapFile, ReadsAHandMadeRecordAndWritesTheSameBytes) {
+    KeyIdMapRecords recs;
+    ASSERT_TRUE(ReadKeyIdMapFile(Fixture(), recs));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].ModelId, 0x0102);
+    EXPECT_EQ(recs[0].ActiveMap[0], 255);
+    EXPECT_EQ(recs[0].ActiveMap[1], 2);
+    EXPECT_EQ(recs[0].Maps[1][2][3], 5);
+    EXPECT_EQ(recs[0].Maps[1][2][2], -1);
+    EXPECT_EQ(recs[0].Maps[0][7][0], 0x0140);
+    EXPECT_EQ(WriteKeyIdMapFile(recs), Fixture());
+}
+
+TEST(KeyIdMapFile, OnlyWholeRecordsAreRead) {
+    struct Case {
+        std::size_t size;
+        bool read;
+        std::size_t records;
+    };
+    const Case cases[] = {{0, true, 0},
+                          {kKeyIdMapRecordSize, true, 1},
+                          {2 * kKeyIdMapRecordSize, true, 2},
+                          {kKeyIdMapRecordSize + 1, false, 0},
+                          {kKeyIdMapRecordSize - 1, false, 0},
+                          {1, false, 0}};
+    for (const Case& c : cases) {
+        KeyIdMapRecords recs(3);
+        const bool ok = ReadKeyIdMapFile(std::vector<std::uint8_t>(c.size, 0xFF), recs);
+        EXPECT_EQ(ok, c.read) << c.size;
+        EXPECT_EQ(recs.size(), c.read ? c.records : 3u) << c.size; // a refused file changes nothing
+    }
+}
+
+class KeyIdMapStoreTest : public CoreTempFolder {
+  protected:
+    std::filesystem::path mapFile() const { return app() / "data" / "keyid.map"; }
+    void putBytes(const std::vector<std::uint8_t>& b) const { put("data/keyid.map", std::string(b.begin(), b.end())); }
+    std::vector<std::uint8_t> fileBytes() const {
+        const std::string s = get(mapFile());
+        return {s.begin(), s.end()};
+    }
+};
+
+TEST_F(KeyIdMapStoreTest, ModelNeverSavedHasNoMaps) {
+    KeyIdMapStore store(app());
+    Project p = Model(0x0102, 4);
+    p.KeyIdMap[1] = 3;
+    p.Keys[2].KeyIdMaps[0][5] = 9;
+    EXPECT_EQ(store.load(p), KeyIdMapResult::Ok);
+    EXPECT_EQ(p, Model(0x0102, 4));
+    putBytes(Fixture());
+    Project other = Model(0x0777, 4);
+    EXPECT_EQ(store.load(other), KeyIdMapResult::Ok);
+    EXPECT_EQ(other, Model(0x0777, 4));
+}
+
+TEST_F(KeyIdMapStoreTest, LoadAppliesTheLastRecordOfTheModelWithinItsSlots) {
+    // Two records for 0x0102; the second gives key 0 of slot 0 map 0 the KeyID 7.
+    putBytes(Join(Fixture(), Record({{0, "02 01"}, {12, "07 00"}})));
+    KeyIdMapStore store(app());
+    Project p = Model(0x0102, 4);
+    ASSERT_EQ(store.load(p), KeyIdMapResult::Ok);
+    EXPECT_EQ(p.Keys[0].KeyIdMaps[0][0], 7);
+    EXPECT_EQ(p.Keys[3].KeyIdMaps[1][2], -1); // only in the first record
+    EXPECT_EQ(p.KeyIdMap[1], 255);
+
+    putBytes(Fixture());
+    ASSERT_EQ(store.load(p), KeyIdMapResult::Ok);
+    EXPECT_EQ(p.Keys[3].KeyIdMaps[1][2], 5);
+    EXPECT_EQ(p.Keys[0].KeyIdMaps[0][7], 0x0140);
+    EXPECT_EQ(p.KeyIdMap[1], 2);
+
+    // A one-tab model has no slot 2 or 3: nothing of them is applied.
+    Project small = Model(0x0102, 4, 2);
+    small.KeyIdMap[3] = 4;
+    ASSERT_EQ(store.load(small), KeyIdMapResult::Ok);
+    EXPECT_EQ(small.KeyIdMap[3], 4);
+}
+
+TEST_F(KeyIdMapStoreTest, SavingKeepsOneRecordPerModelAndRoundTrips) {
+    KeyIdMapStore store(app());
+    Project a = Model(0x0102, 5);
+    a.KeyIdMap[2] = 6;
+    a.Keys[4].KeyIdMaps[2][6] = 33;
+    ASSERT_EQ(store.save(a), KeyIdMapResult::Ok);
+    a.Keys[4].KeyIdMaps[2][6] = 34;
+    ASSERT_EQ(store.save(a), KeyIdMapResult::Ok);
+    EXPECT_EQ(fileBytes().size(), kKeyIdMapRecordSize);
+
+    Project b = Model(0x0200, 2);
+    b.Keys[1].KeyIdMaps[3][0] = 1;
+    ASSERT_EQ(store.save(b), KeyIdMapResult::Ok);
+    EXPECT_EQ(fileBytes().size(), 2 * kKeyIdMapRecordSize);
+
+    // Slots beyond the model and keys beyond its table are stored empty.
+    KeyIdMapRecords recs;
+    ASSERT_TRUE(ReadKeyIdMapFile(fileBytes(), recs));
+    EXPECT_EQ(recs[0].ModelId, 0x0102);
+    EXPECT_EQ(recs[0].Maps[2][6][4], 34);
+    EXPECT_EQ(recs[0].Maps[2][6][5], -1);
+    EXPECT_EQ(recs[1].ActiveMap[4], 255);
+
+    Project back = Model(0x0102, 5);
+    ASSERT_EQ(store.load(back), KeyIdMapResult::Ok);
+    EXPECT_EQ(back, a);
+}
+
+TEST_F(KeyIdMapStoreTest, DamagedFileIsRefusedUntouchedAndReplacedWholeByTheNextSave) {
+    std::vector<std::uint8_t> damaged = Fixture();
+    damaged.push_back(0x00); // 18093 bytes
+    putBytes(damaged);
+    KeyIdMapStore store(app());
+    Project p = Model(0x0102, 4);
+    p.KeyIdMap[1] = 1;
+    EXPECT_EQ(store.load(p), KeyIdMapResult::Damaged);
+    EXPECT_EQ(p, Model(0x0102, 4));
+    EXPECT_EQ(fileBytes(), damaged);
+
+    p.Keys[1].KeyIdMaps[0][0] = 8;
+    ASSERT_EQ(store.save(p), KeyIdMapResult::Ok);
+    KeyIdMapRecords recs;
+    ASSERT_TRUE(ReadKeyIdMapFile(fileBytes(), recs));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].Maps[0][0][1], 8);
+}
+
+TEST_F(KeyIdMapStoreTest, ModelWithMoreKeysThanARecordHoldsIsRefused) {
+    putBytes(Fixture());
+    KeyIdMapStore store(app());
+    Project big = Model(0x0102, kKeyIdMapKeys + 1);
+    EXPECT_FALSE(KeyIdMapStore::fitsRecord(big));
+    EXPECT_EQ(store.save(big), KeyIdMapResult::TooManyKeys);
+    EXPECT_EQ(fileBytes(), Fixture());
+    // Loading gives the keys that fit their maps, the rest none.
+    ASSERT_EQ(store.load(big), KeyIdMapResult::Ok);
+    EXPECT_EQ(big.Keys[3].KeyIdMaps[1][2], 5);
+    EXPECT_EQ(big.Keys[kKeyIdMapKeys].KeyIdMaps[1][2], -1);
+    EXPECT_TRUE(KeyIdMapStore::fitsRecord(Model(1, kKeyIdMapKeys)));
+}
+
+TEST_F(KeyIdMapStoreTest, AFileThatCannotBeReadIsNeitherLoadedNorReplaced) {
+    // A FIFO is never read (nor waited on); it stands for any file that cannot be read.
+    ASSERT_EQ(::mkfifo(mapFile().c_str(), 0600), 0);
+    KeyIdMapStore store(app());
+    Project p = Model(0x0102, 4);
+    EXPECT_EQ(store.load(p), KeyIdMapResult::Unreadable);
+    EXPECT_EQ(p, Model(0x0102, 4));
+    EXPECT_EQ(store.save(p), KeyIdMapResult::Unreadable);
+    EXPECT_TRUE(std::filesystem::is_fifo(mapFile()));
+}

@@ -1,0 +1,23 @@
+// keyid.map lies in the program folder where users and other tools put files. Whatever the
+// reader accepts must write back to the same bytes.
+
+#include "core/KeyIdMapFile.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+using namespace ir::core;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    KeyIdMapRecords records;
+    const std::span<const std::uint8_t> file(data, size);
+    if (!ReadKeyIdMapFile(file, records)) {
+        if (size % kKeyIdMapRecordSize == 0 || !records.empty()) __builtin_trap();
+        return 0;
+    }
+    const auto again = WriteKeyIdMapFile(records);
+    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) __builtin_trap();
+    return 0;
+}

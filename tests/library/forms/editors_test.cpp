@@ -1,0 +1,369 @@
+// The editors offscreen: the KeyID map dialog (Cancel undoes, a typed non-number is refused,
+// "Print current cell" with "Only show left keys"), the code set editor (distinct shortcuts, the
+// close question, learning a key from the simulated programmer), the tips viewer refusing
+// remote resources and the uploaded-text editor's refused save.
+
+#include "core/CoreState.h"
+#include "core/UserDatabase.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/HidSocketBackend.h"
+#include "device/link/SteadyLinkClock.h"
+#include "engine/EngineState.h"
+#include "library/forms/CodeEditorDialog.h"
+#include "library/forms/KeyIdMapDialog.h"
+#include "library/forms/TextEditorDialog.h"
+#include "library/forms/TipsBrowser.h"
+#include "sim_support/SimProcess.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace ir;
+using namespace ir::library::forms;
+
+namespace {
+
+core::CoreState Core() {
+    core::CoreState core;
+    core.AppPath = IR_APP_DIR;
+    core.LangIndex = 1;
+    return core;
+}
+
+core::Project Model() {
+    core::Project p;
+    p.ModelId = 0x0102;
+    p.SlotCount = 2;
+    p.SlotName = {"TV", "Learn"};
+    for (const char* name : {"POWER", "VOL+", "VOL-"}) {
+        core::ModelTableKey key;
+        key.Name = name;
+        key.Shown = 1;
+        key.DefaultKeyId = static_cast<std::int16_t>(p.Keys.size() + 1);
+        p.Keys.push_back(key);
+    }
+    return p;
+}
+
+core::KeyNameGroupList Groups() {
+    core::KeyNameGroup g;
+    g.GroupName = "TV";
+    g.KeyNames[1] = "POWER";
+    g.KeyNames[5] = "MUTE";
+    return {g};
+}
+
+void Edit(QTableWidget* grid, int row, int column, const QString& text) {
+    grid->setCurrentCell(row, column);
+    grid->item(row, column)->setText(text);
+}
+
+} // namespace
+
+TEST(KeyIdMapDialog, CancelLeavesTheProjectAndOkAppliesTheEdits) {
+    const auto core = Core();
+    const auto groups = Groups();
+    core::Project project = Model();
+    {
+        KeyIdMapDialog dialog(core, project, groups);
+        QStringList seen;
+        dialog.showMessage = [&seen](const QString& text) { seen << text; };
+        Edit(dialog.tsGrid1, 0, 4, QStringLiteral("9"));
+        Edit(dialog.tsGrid1, 1, 4, QStringLiteral("nine"));
+        EXPECT_EQ(seen.size(), 1);
+        EXPECT_TRUE(dialog.tsGrid1->item(1, 4)->text().isEmpty());
+        dialog.tsGrid3->item(0, 3)->setCheckState(Qt::Checked);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(project, Model());
+
+    KeyIdMapDialog dialog(core, project, groups);
+    Edit(dialog.tsGrid1, 0, 4, QStringLiteral("9"));
+    dialog.tsGrid3->item(0, 3)->setCheckState(Qt::Checked);
+    dialog.tsGrid3->item(0, 5)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog.tsGrid3->item(0, 3)->checkState(), Qt::Unchecked); // one tick per page
+    dialog.btnOk->click();
+    EXPECT_EQ(project.Keys[0].KeyIdMaps[0][1], 9);
+    EXPECT_EQ(project.KeyIdMap[0], 4);
+}
+
+TEST(KeyIdMapDialog, PrintingACellRemovesItsKeyIdFromTheLeftList) {
+    const auto core = Core();
+    const auto groups = Groups();
+    core::Project project = Model();
+    KeyIdMapDialog dialog(core, project, groups);
+    dialog.CheckBox2->setChecked(true);
+    dialog.tsGrid1->setCurrentCell(2, 4); // map 2
+    ASSERT_EQ(dialog.tsGrid2->rowCount(), 2);
+    EXPECT_FALSE(dialog.Action1->isEnabled());
+    dialog.tsGrid2->setCurrentCell(1, 0); // 5[MUTE]
+    ASSERT_TRUE(dialog.Action1->isEnabled());
+    dialog.Action1->click();
+    EXPECT_EQ(dialog.tsGrid1->item(2, 4)->text(), QStringLiteral("5"));
+    ASSERT_EQ(dialog.tsGrid2->rowCount(), 1);
+    EXPECT_EQ(dialog.tsGrid2->item(0, 0)->text(), QStringLiteral("1[POWER]"));
+    dialog.tsGrid1->setCurrentCell(2, 5); // map 3 still has 5
+    EXPECT_EQ(dialog.tsGrid2->rowCount(), 2);
+}
+
+TEST(KeyIdMapDialog, ModelsWithMoreKeysThanARecordHoldsAreRefused) {
+    const auto core = Core();
+    core::Project big = Model();
+    big.Keys.resize(114);
+    QString told;
+    EXPECT_FALSE(KeyIdMapDialog::canEdit(core, big, [&told](const QString& t) { told = t; }));
+    EXPECT_TRUE(told.contains(QStringLiteral("114"))) << told.toStdString();
+    EXPECT_TRUE(KeyIdMapDialog::canEdit(core, Model(), [](const QString&) { FAIL(); }));
+}
+
+namespace {
+
+class CodeEditorTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        engine_ = new engine::EngineState;
+        ASSERT_EQ(engine::LoadProtocolLibrary(std::filesystem::path(IR_APP_DIR) / "data" / "sys02.lib",
+                                              engine_->ProtocolLib),
+                  engine::LibraryLoadResult::Ok);
+    }
+    static void TearDownTestSuite() {
+        delete engine_;
+        engine_ = nullptr;
+    }
+    core::CodeKeys keys() const {
+        core::CodeKeys k(2);
+        k[0].Name = "POWER";
+        k[0].KeyIndex = 1;
+        k[0].LibIndex = engine::FindProtocolIn(engine_->ProtocolLib, "PID0051");
+        k[0].Params = {1, 2, 3};
+        k[1].Name = "MUTE";
+        k[1].KeyIndex = 2;
+        return k;
+    }
+    static engine::EngineState* engine_;
+    core::CoreState core_ = Core();
+    core::MessageReporter reporter_;
+};
+engine::EngineState* CodeEditorTest::engine_ = nullptr;
+
+} // namespace
+
+TEST_F(CodeEditorTest, TheTwoSavesHaveDistinctShortcutsAndClosingAsks) {
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    EXPECT_NE(dialog.actMySave->shortcut(), dialog.actvSaveRawFile->shortcut());
+    EXPECT_FALSE(dialog.actMySave->shortcut().isEmpty());
+    EXPECT_FALSE(dialog.actvSaveRawFile->shortcut().isEmpty());
+    EXPECT_FALSE(dialog.actMySave->isEnabled());
+    EXPECT_TRUE(dialog.actvMySaveAs->isEnabled());
+    EXPECT_FALSE(dialog.actSetLearning->isEnabled()); // no programmer
+
+    int asked = 0;
+    dialog.ask = [&asked](const QString&, const QString&, QMessageBox::StandardButtons) {
+        ++asked;
+        return QMessageBox::Cancel;
+    };
+    dialog.show();
+    Edit(dialog.tsGrid3, 1, 2, QStringLiteral("MUTE2")); // a row without protocol
+    EXPECT_TRUE(dialog.actMySave->isEnabled());
+    QTest::keyClick(dialog.tsGrid3, Qt::Key_Escape);
+    dialog.close();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.ask = [](const QString&, const QString&, QMessageBox::StandardButtons) { return QMessageBox::No; };
+    EXPECT_TRUE(dialog.close());
+}
+
+TEST_F(CodeEditorTest, ANonHexCodeCellIsEmptiedWithAMessage) {
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    QStringList seen;
+    dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
+    Edit(dialog.tsGrid3, 0, 5, QStringLiteral("zz"));
+    EXPECT_EQ(seen.size(), 1);
+    EXPECT_EQ(dialog.tsGrid3->item(0, 5)->text(), QString());
+    EXPECT_EQ(dialog.tsGrid3->item(0, 4)->text(), QStringLiteral("01"));
+    EXPECT_FALSE(dialog.tsGrid3->isColumnHidden(6));
+    EXPECT_TRUE(dialog.tsGrid3->isColumnHidden(7)); // NEC has three parameters
+}
+
+TEST_F(CodeEditorTest, TheProtocolHookSetsTheRowsProtocol) {
+    const std::int32_t rc5 = engine::FindProtocolIn(engine_->ProtocolLib, "PID0045");
+    ASSERT_GE(rc5, 0);
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr,
+                            [rc5](QWidget*) { return std::optional<std::int32_t>(rc5); });
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    dialog.tsGrid3->setCurrentCell(1, 3);
+    dialog.actProtocol->trigger();
+    EXPECT_EQ(dialog.tsGrid3->item(1, 3)->text(), QStringLiteral("PID0045"));
+    EXPECT_TRUE(dialog.model().modified());
+}
+
+TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
+    device::testing::SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start(100, 0.25, {"--hid", "3"}, error)) << error;
+    device::SteadyLinkClock clock(0.25);
+    device::HidLinkParts parts;
+    parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim.PortPath()});
+    parts.serialPorts = [] { return std::vector<std::string>{}; };
+    parts.clock = &clock;
+    device::DeviceManager link(std::move(parts));
+    device::DeviceLinkBridge bridge(link);
+    link.SetWorkModeDevices(0xFF);
+    ASSERT_TRUE(link.Connected());
+
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, &bridge, {});
+    auto k = keys();
+    k[0].LibIndex = -1;
+    dialog.load("TV", "Acme", "X1", "", k, -1);
+    dialog.tsGrid3->setCurrentCell(0, 1);
+    ASSERT_TRUE(dialog.actSetLearning->isEnabled());
+    dialog.actSetLearning->setChecked(true);
+    ASSERT_TRUE(bridge.LearningClaimed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.Command("status").find(" learning=1") != std::string::npos; }, 10000));
+
+    // NEC: device 0x04, subdevice 0xFB, command 0x08 and its inverse, LSB first, 564 us units.
+    std::string line = "learn 38000 9024 4512";
+    for (const std::uint8_t byte : {0x04, 0xFB, 0x08, 0xF7})
+        for (int bit = 0; bit < 8; ++bit) line += (byte >> bit) & 1 ? " 564 1692" : " 564 564";
+    line += " 564";
+    ASSERT_EQ(sim.Command(line).rfind("ok", 0), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.tsGrid3->currentRow() == 1; }, 20000));
+    EXPECT_EQ(dialog.tsGrid3->item(0, 3)->text(), QStringLiteral("PID0051"));
+    EXPECT_EQ(dialog.tsGrid3->item(0, 4)->text(), QStringLiteral("04"));
+    EXPECT_EQ(dialog.tsGrid3->item(0, 6)->text(), QStringLiteral("08"));
+    EXPECT_TRUE(dialog.actMySave->isEnabled());
+
+    dialog.model().stored(0, "1", {}); // nothing left to ask about
+    dialog.close();
+    EXPECT_FALSE(bridge.LearningClaimed()); // closing ends learning
+    EXPECT_FALSE(link.Learning());
+}
+
+TEST(TipsBrowser, LoadsOnlyWhatThePageCarries) {
+    TipsBrowser browser;
+    browser.setHtml(QStringLiteral("<p>Tip</p><img src=\"http://example.invalid/a.png\">"
+                                   "<img src=\"file:///etc/hostname\">"
+                                   "<img src=\"data:image/png;base64,"
+                                   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNgAAAAAgABSK+kcQAAAABJRU5ErkJggg==\">"));
+    browser.grab();
+    EXPECT_EQ(browser.refused(),
+              (QStringList{QStringLiteral("http://example.invalid/a.png"), QStringLiteral("file:///etc/hostname")}));
+    EXPECT_TRUE(browser.toPlainText().contains(QStringLiteral("Tip")));
+}
+
+TEST(TextEditorDialog, EmptyTextIsNotSentAndARefusalIsShown) {
+    const auto core = Core();
+    TextEditorDialog dialog(core);
+    dialog.UploadId = 42;
+    QStringList seen;
+    std::vector<std::pair<std::int64_t, std::string>> sent;
+    dialog.showMessage = [&seen](const QString& t) { seen << t; };
+    dialog.send = [&sent](std::int64_t id, std::string& text) {
+        sent.emplace_back(id, text);
+        if (text.find("OK") != std::string::npos) return true;
+        text = "Forbidden";
+        return false;
+    };
+    EXPECT_FALSE(dialog.save());
+    EXPECT_EQ(seen.back(), QStringLiteral("can not be empty!"));
+    EXPECT_TRUE(sent.empty());
+    dialog.setText(QStringLiteral("BAD"));
+    EXPECT_FALSE(dialog.save());
+    EXPECT_EQ(seen.back(), QStringLiteral("Forbidden"));
+    dialog.setText(QStringLiteral("OK"));
+    EXPECT_TRUE(dialog.save());
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent.back().first, 42);
+    EXPECT_NE(seen.back(), QStringLiteral("Forbidden"));
+}
+
+namespace {
+
+// A program folder of its own for the saves.
+class CodeEditorSaveTest : public CodeEditorTest {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("code_editor_save_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_ / "data");
+        core_.AppPath = dir_;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+} // namespace
+
+TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    Edit(dialog.tsGrid3, 0, 5, QStringLiteral("FFFFFFFF"));
+    ASSERT_TRUE(dialog.saveIntoDatabase(false));
+    EXPECT_EQ(dialog.model().recordIndex(), 0);
+    EXPECT_TRUE(dialog.windowTitle().endsWith(QStringLiteral("[Acme X1 M1]"))) << dialog.windowTitle().toStdString();
+    EXPECT_FALSE(dialog.actMySave->isEnabled());
+
+    core::UserDatabase db(dir_ / "data" / "MyDatabase.dat", engine_->ProtocolLib, reporter_);
+    core::UserCodeSets items;
+    ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
+    ASSERT_EQ(items.size(), 1u);
+    core::CodeKeys back;
+    db.MyDatabaseItemToKeys(items[0], back);
+    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    again.load(items[0].Device, items[0].Brand, items[0].Model, items[0].RecordId, back, 0);
+    EXPECT_EQ(again.tsGrid3->item(0, 5)->text(), QStringLiteral("FFFFFFFF"));
+
+    // A new set under the same device, brand and model: asked, and No stores nothing.
+    CodeEditorDialog other(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    other.load("TV", "acme", "x1", "", keys(), -1);
+    QStringList asked;
+    other.ask = [&asked](const QString& text, const QString&, QMessageBox::StandardButtons) {
+        asked << text;
+        return QMessageBox::No;
+    };
+    EXPECT_FALSE(other.saveIntoDatabase(false));
+    EXPECT_EQ(asked.size(), 1);
+    other.ask = [](const QString&, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; };
+    ASSERT_TRUE(other.saveIntoDatabase(false));
+    EXPECT_EQ(other.model().recordIndex(), 0);
+    ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
+    EXPECT_EQ(items.size(), 1u);
+}
+
+TEST_F(CodeEditorSaveTest, AnUnreadableUserDatabaseIsLeftAsItIs) {
+    const std::string damaged = "not a database";
+    {
+        std::ofstream(dir_ / "data" / "MyDatabase.dat", std::ios::binary) << damaged;
+    }
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    QStringList seen;
+    dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
+    EXPECT_FALSE(dialog.saveIntoDatabase(true));
+    EXPECT_EQ(seen.size(), 1);
+    std::ifstream in(dir_ / "data" / "MyDatabase.dat", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+}
+
+TEST_F(CodeEditorSaveTest, ExportWritesADeviceTextFile) {
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    const QString file = QString::fromStdString((dir_ / "codes").string());
+    dialog.chooseSaveFile = [file] { return file; };
+    ASSERT_TRUE(dialog.saveToFile());
+    std::ifstream in(dir_ / "codes.txt", std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("1,POWER=0051 1 2 3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MUTE"), std::string::npos) << "a key without code is not written";
+    dialog.chooseSaveFile = [] { return QString(); };
+    EXPECT_FALSE(dialog.saveToFile()); // cancelled
+}

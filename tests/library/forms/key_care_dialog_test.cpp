@@ -1,0 +1,104 @@
+// The similar-key-names dialog offscreen: an edited cell filters the library list, a library name
+// is written into the current cell, closing asks while names are unsaved, and the library is
+// written when the dialog goes.
+
+#include "core/CoreState.h"
+#include "core/KeyNameLibrary.h"
+#include "core/KeyNameStore.h"
+#include "library/forms/KeyCareDialog.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace ir;
+using namespace ir::library::forms;
+
+namespace {
+
+class KeyCareDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("keycare_dialog_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_ / "data");
+        core_.AppPath = dir_;
+        names_.setAppFolder(dir_);
+        core::KeyNameLibrary lib(dir_);
+        for (const char* n : {"VOL+", "VOL-", "MUTE"}) lib.add(n);
+        ASSERT_TRUE(lib.save());
+        entries_.resize(3);
+        names_.KeyCareItems.resize(3);
+        const char* keys[] = {"POWER", "VOL+", "VOL-"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            entries_[i].Name = keys[i];
+            entries_[i].KeyId = static_cast<std::uint8_t>(i);
+            entries_[i].Kind = core::kKeyKindOrdinary;
+            names_.KeyCareItems[i].KeyId = static_cast<std::uint8_t>(i + 1);
+            names_.KeyCareItems[i].Names[0] = keys[i];
+        }
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::filesystem::path dir_;
+    core::CoreState core_;
+    core::KeyNameStore names_;
+    std::vector<core::ModelKeyEntry> entries_;
+};
+
+} // namespace
+
+TEST_F(KeyCareDialogTest, EditingFiltersTheLibraryAndWritingMovesOn) {
+    KeyCareDialog dialog(core_, names_, 0x0102, entries_);
+    ASSERT_EQ(dialog.tsGrid1->rowCount(), 3);
+    EXPECT_EQ(dialog.tsGrid2->rowCount(), 3);
+    dialog.tsGrid1->setCurrentCell(1, 2);
+    dialog.tsGrid1->item(1, 2)->setText(QStringLiteral("vol"));
+    EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("vol"));
+    ASSERT_EQ(dialog.tsGrid2->rowCount(), 2);
+    EXPECT_TRUE(dialog.actSave->isEnabled());
+    dialog.tsGrid2->setCurrentCell(1, 0);
+    dialog.actWrite->trigger();
+    EXPECT_EQ(dialog.tsGrid1->item(1, 2)->text(), QStringLiteral("VOL-"));
+    EXPECT_EQ(dialog.tsGrid1->currentColumn(), 3);
+    EXPECT_EQ(dialog.model().name(1, 1), "VOL-");
+    EXPECT_TRUE(dialog.actUp->isEnabled());
+    dialog.tsGrid1->setCurrentCell(0, 3);
+    EXPECT_FALSE(dialog.actUp->isEnabled()); // first row
+    dialog.tsGrid1->setCurrentCell(1, 1);
+    EXPECT_FALSE(dialog.actUp->isEnabled()); // main names do not move
+}
+
+TEST_F(KeyCareDialogTest, ClosingAsksWhileUnsavedAndTheLibraryIsWrittenAtTheEnd) {
+    {
+        KeyCareDialog dialog(core_, names_, 0x0102, entries_);
+        dialog.show();
+        dialog.tsGrid1->setCurrentCell(0, 2);
+        dialog.tsGrid1->item(0, 2)->setText(QStringLiteral("On/Off"));
+        int asked = 0;
+        dialog.ask = [&asked](const QString&, const QString&) {
+            ++asked;
+            return QMessageBox::Cancel;
+        };
+        dialog.reject();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.ask = [&asked](const QString&, const QString&) {
+            ++asked;
+            return QMessageBox::Yes;
+        };
+        dialog.reject();
+        EXPECT_EQ(asked, 2);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "KeyCare0102.bin"));
+        EXPECT_EQ(names_.KeyCareItems[0].Names[1], "On/Off");
+        core::KeyNameLibrary before(dir_);
+        before.load();
+        EXPECT_FALSE(before.contains("ON/OFF")); // not yet: written when the dialog goes
+    }
+    core::KeyNameLibrary after(dir_);
+    after.load();
+    EXPECT_TRUE(after.contains("ON/OFF"));
+    EXPECT_TRUE(after.contains("POWER"));
+}
