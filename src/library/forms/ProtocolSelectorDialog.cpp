@@ -30,7 +30,8 @@ ProtocolSelectorDialog::ProtocolSelectorDialog(const engine::ProtocolList& libra
     : QDialog(parent), library_(library), model_(library) {
     setObjectName(QStringLiteral("frmGeShiSelect"));
     setWindowTitle(QStringLiteral("IR Protocol Selector"));
-    resize(640, 480);
+    // Wide enough for the preview's header line.
+    resize(880, 520);
     const bool chinese = core != nullptr && core->LangIndex == 2;
 
     auto* top = new QWidget(this);

@@ -58,7 +58,23 @@ void WaveformWidget::setFormat(engine::ProtocolFormat* format, engine::FormatDec
 void WaveformWidget::clearWave() {
     model_.clear();
     ends_.clear();
+    boxTexts_.clear();
     hover_ = -1;
+}
+
+void WaveformWidget::makeBoxTexts() {
+    // The formats name their parts in Chinese; an English view shows the English names. The
+    // engine's switch is put back at once, so nothing else sees it changed.
+    int& locale = engine::PartNameLocale();
+    const int saved = locale;
+    locale = chinese_ ? kChineseLocale : kEnglishLocale;
+    boxTexts_.clear();
+    boxTexts_.reserve(model_.segments.size());
+    for (const WaveModelSegment& s : model_.segments) {
+        const std::string text = s.kind == WaveModelSegment::Field ? model_.fieldBoxText(s) : s.label;
+        boxTexts_.push_back(s.kind == WaveModelSegment::Frame ? QString() : qs(engine::LocalizePartName(text)));
+    }
+    locale = saved;
 }
 
 void WaveformWidget::rebuild() {
@@ -72,6 +88,7 @@ void WaveformWidget::rebuild() {
         alternative_ = builder.alternativeUsed();
         ends_ = DurationEnds(model_.durations);
     }
+    makeBoxTexts();
     redraw();
 }
 
@@ -109,6 +126,7 @@ void WaveformWidget::setChinese(bool on) {
     QFont f = font();
     f.setPointSize(on ? 9 : 8);
     setFont(f);
+    if (format_ != nullptr) rebuild();
 }
 
 void WaveformWidget::setColors(const ColorScheme& colors) {
@@ -195,7 +213,8 @@ void WaveformWidget::drawSegmentBoxes(QPainter& p) {
     QFont small = p.font();
     small.setPointSize(8);
     const QFontMetrics sfm(small);
-    for (const WaveModelSegment& s : model_.segments) {
+    for (std::size_t i = 0; i < model_.segments.size(); ++i) {
+        const WaveModelSegment& s = model_.segments[i];
         if (s.first >= count || s.last >= count) break;
         if (s.empty()) continue;
         const std::int64_t x1 = scale_.timeToX(startOf(s.first));
@@ -215,9 +234,7 @@ void WaveformWidget::drawSegmentBoxes(QPainter& p) {
         const int boxH = field ? 12 : 10;
         p.setPen(color(field ? WaveColor::FieldBox : WaveColor::DigitBox));
         p.drawRect(left, top, boxW, boxH);
-        std::string text = field ? model_.fieldBoxText(s) : s.label;
-        if (!chinese_) text = engine::LocalizePartName(text);
-        const QString qtext = qs(text);
+        const QString& qtext = boxTexts_[i];
         if (!field) p.setFont(small);
         const QFontMetrics& m = field ? fm : sfm;
         const int tw = m.horizontalAdvance(qtext);
@@ -311,15 +328,22 @@ void WaveformWidget::drawHeader(QPainter& p) {
         {"LEV. QTY.:", "电平数:", 684, 676, 718, 2, model_.levelCountText(), WaveColor::CountText},
         {"AB:", "AB:", 766, 766, 0, 0, std::string(), WaveColor::CountText},
     };
+    // The stated columns, moved right where a wider font would make texts overlap.
+    int right = title_.trimmed().isEmpty() ? 0 : 2 + fm.horizontalAdvance(title_) + 12;
     for (const Item& item : items) {
         const QString label = QString::fromUtf8(chinese_ ? item.chinese : item.english);
         p.setPen(color(WaveColor::Title));
-        const int lx = chinese_ ? item.xChinese : item.xEnglish;
+        const int lx = std::max(chinese_ ? item.xChinese : item.xEnglish, right);
         p.drawText(lx, y, label);
+        right = lx + fm.horizontalAdvance(label) + 12;
         if (item.value.empty()) continue;
-        const int vx = chinese_ ? item.xValueChinese : item.xEnglish + fm.horizontalAdvance(label) + item.gap;
+        const int shift = lx - (chinese_ ? item.xChinese : item.xEnglish);
+        const int vx = std::max(chinese_ ? item.xValueChinese + shift : lx + fm.horizontalAdvance(label) + item.gap,
+                                lx + fm.horizontalAdvance(label) + item.gap);
         p.setPen(color(item.role));
-        p.drawText(vx, y, qs(item.value));
+        const QString value = qs(item.value);
+        p.drawText(vx, y, value);
+        right = vx + fm.horizontalAdvance(value) + 12;
     }
     p.setFont(font());
 }

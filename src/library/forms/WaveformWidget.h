@@ -81,12 +81,15 @@ class WaveformWidget : public IrPaintBox {
     void drawSegmentBoxes(QPainter& p);
     void drawWave(QPainter& p);
     void drawHeader(QPainter& p);
+    void makeBoxTexts();
     void zoomStep(int delta);
     void scrollBy(std::int32_t pixels);
     std::int64_t startOf(std::int32_t index) const;
     QColor color(WaveColor role) const;
     std::int32_t lowRow() const { return height() - kBottomMargin; }
 
+    static constexpr int kChineseLocale = 2052;
+    static constexpr int kEnglishLocale = 1033;
     static constexpr std::int32_t kTopMargin = 37;
     static constexpr std::int32_t kBottomMargin = 30;
 
@@ -94,6 +97,7 @@ class WaveformWidget : public IrPaintBox {
     engine::FormatDecoder* decoder_ = nullptr;
     WaveModel model_;
     std::vector<std::int64_t> ends_;
+    std::vector<QString> boxTexts_; // per segment, in the view's language
     WaveScale scale_;
     ColorScheme colors_ = ColorScheme::defaults();
     QString title_;
