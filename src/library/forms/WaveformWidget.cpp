@@ -148,6 +148,24 @@ void WaveformWidget::loadColors(const std::filesystem::path& programFolder) {
     redraw();
 }
 
+const QStaticText& WaveformWidget::staticText(const QString& text, const QFont& font) {
+    if (font.family() != cachedFamily_) {
+        textCache_.clear();
+        cachedFamily_ = font.family();
+    }
+    QHash<QString, QStaticText>& cache = textCache_[font.pointSize()];
+    if (cache.size() > 4096) cache.clear();
+    auto it = cache.find(text);
+    if (it == cache.end()) {
+        QStaticText st(text);
+        st.setTextFormat(Qt::PlainText);
+        st.setPerformanceHint(QStaticText::AggressiveCaching);
+        st.prepare(QTransform(), font);
+        it = cache.insert(text, st);
+    }
+    return *it;
+}
+
 void WaveformWidget::bufferResized() {
     redraw();
 }
@@ -195,11 +213,11 @@ void WaveformWidget::drawAxis(QPainter& p) {
             const int tx = x + 5 * t;
             p.drawLine(tx, t == 5 ? h - 28 : h - 25, tx, axisY);
         }
-        const QString label = QString::fromStdString(scale_.gridLabel(k));
-        const int lw = fm.horizontalAdvance(label);
+        const QStaticText& label = staticText(QString::fromStdString(scale_.gridLabel(k)), labelFont);
+        const int lw = static_cast<int>(label.size().width());
         if (lw >= 43 && k % 2 == 0) continue;
         p.setPen(color(WaveColor::TimeLabel));
-        p.drawText(x - lw / 2, h - 15 + fm.ascent(), label);
+        p.drawStaticText(x - lw / 2, h - 15, label);
     }
     p.setPen(solid);
     p.drawLine(0, axisY, w, axisY);
@@ -209,10 +227,8 @@ void WaveformWidget::drawAxis(QPainter& p) {
 void WaveformWidget::drawSegmentBoxes(QPainter& p) {
     const int w = buffer().width();
     const auto count = static_cast<std::int32_t>(model_.durations.size());
-    const QFontMetrics fm(p.font());
     QFont small = p.font();
     small.setPointSize(8);
-    const QFontMetrics sfm(small);
     for (std::size_t i = 0; i < model_.segments.size(); ++i) {
         const WaveModelSegment& s = model_.segments[i];
         if (s.first >= count || s.last >= count) break;
@@ -234,14 +250,14 @@ void WaveformWidget::drawSegmentBoxes(QPainter& p) {
         const int boxH = field ? 12 : 10;
         p.setPen(color(field ? WaveColor::FieldBox : WaveColor::DigitBox));
         p.drawRect(left, top, boxW, boxH);
-        const QString& qtext = boxTexts_[i];
+        if (x2 - x1 < 6) continue; // no text fits
         if (!field) p.setFont(small);
-        const QFontMetrics& m = field ? fm : sfm;
-        const int tw = m.horizontalAdvance(qtext);
+        const QStaticText& text = staticText(boxTexts_[i], field ? p.font() : small);
+        const int tw = static_cast<int>(text.size().width());
         if (tw < static_cast<int>(x2 - x1)) {
             p.setPen(color(WaveColor::BoxText));
             const int centre = static_cast<int>((x1 + x2) / 2);
-            p.drawText(centre - tw / 2, (field ? 15 : 26) + m.ascent() - 2, qtext);
+            p.drawStaticText(centre - tw / 2, (field ? 15 : 26) - 2, text);
         }
         if (!field) p.setFont(font());
     }
@@ -285,14 +301,18 @@ void WaveformWidget::drawWave(QPainter& p) {
             p.setPen(hovered ? hoverPen : level);
             p.drawLine(x1, row, x2, row);
             // The signed duration in whole us.
-            const QString label = QString::number(std::llround(static_cast<double>(d) / 10.0));
-            const int tw = fm.horizontalAdvance(label);
-            const std::int64_t room = endX - x - tw;
-            p.setPen(color(hovered ? WaveColor::HoverLabel : WaveColor::DurationLabel));
-            if (room >= 5)
-                p.drawText(static_cast<int>((x + endX) / 2 - tw / 2), labelRow, label);
-            else if (hovered)
-                p.drawText(static_cast<int>((x + endX) / 2 - tw / 2 + 2), labelRow, label);
+            // A label needs some room: narrower durations are passed over unless hovered.
+            if (endX - x >= 10 || hovered) {
+                const QStaticText& label =
+                    staticText(QString::number(std::llround(static_cast<double>(d) / 10.0)), p.font());
+                const int tw = static_cast<int>(label.size().width());
+                const std::int64_t room = endX - x - tw;
+                p.setPen(color(hovered ? WaveColor::HoverLabel : WaveColor::DurationLabel));
+                if (room >= 5)
+                    p.drawStaticText(static_cast<int>((x + endX) / 2 - tw / 2), labelRow - fm.ascent(), label);
+                else if (hovered)
+                    p.drawStaticText(static_cast<int>((x + endX) / 2 - tw / 2 + 2), labelRow - fm.ascent(), label);
+            }
         }
         previousRow = row;
         lastWasMark = d > 0;

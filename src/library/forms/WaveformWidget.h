@@ -7,7 +7,9 @@
 #include "library/models/WaveModel.h"
 #include "library/models/WaveScale.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QStaticText>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -82,6 +84,8 @@ class WaveformWidget : public IrPaintBox {
     void drawWave(QPainter& p);
     void drawHeader(QPainter& p);
     void makeBoxTexts();
+    // Laid-out texts kept across redraws: a pan or zoom draws the same few labels again.
+    const QStaticText& staticText(const QString& text, const QFont& font);
     void zoomStep(int delta);
     void scrollBy(std::int32_t pixels);
     std::int64_t startOf(std::int32_t index) const;
@@ -98,6 +102,8 @@ class WaveformWidget : public IrPaintBox {
     WaveModel model_;
     std::vector<std::int64_t> ends_;
     std::vector<QString> boxTexts_; // per segment, in the view's language
+    QHash<int, QHash<QString, QStaticText>> textCache_; // by point size, for the view's font family
+    QString cachedFamily_;
     WaveScale scale_;
     ColorScheme colors_ = ColorScheme::defaults();
     QString title_;
