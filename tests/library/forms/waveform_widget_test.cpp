@@ -8,6 +8,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 namespace ir::library::forms {
 namespace {
 
@@ -168,6 +172,35 @@ TEST_F(WaveformWidgetTest, TheDrawingUsesTheSchemesColours) {
     // The high level row of the first mark.
     const int x = static_cast<int>(view_.scale().timeToX(view_.model().durations[0] / 2));
     EXPECT_EQ(img.pixelColor(x, 37), QColor(0, 0xFF, 0));
+}
+
+} // namespace
+} // namespace ir::library::forms
+
+namespace ir::library::forms {
+namespace {
+
+TEST(WaveformColorsTest, AReadOnlyProgramFolderUsesTheDefaultsAndIsToldOnce) {
+    // A program "folder" that is a file: nothing can be written under it, not even by root.
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / ("wave_ro_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    const std::filesystem::path dir = base / "program";
+    std::ofstream(dir) << "not a folder";
+    QStringList notices;
+    for (int i = 0; i < 3; ++i) {
+        WaveformWidget view;
+        view.setNotice([&notices](const QString& text) { notices << text; });
+        ColorScheme odd = ColorScheme::defaults();
+        odd.colors[0] = 0x123456;
+        view.setColors(odd);
+        view.loadColors(dir);
+        EXPECT_EQ(view.colors().colors, ColorScheme::defaults().colors);
+    }
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains("ColorItems.clr"));
+    std::filesystem::remove_all(base);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace ir::library {
@@ -90,12 +91,13 @@ TEST_F(WaveColorsTest, AFileShorterThanItsHeaderGivesTheDefaultsAndIsLeftAlone) 
 }
 
 TEST_F(WaveColorsTest, AReadOnlyProgramFolderGivesTheDefaultsInMemory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    // A program "folder" that is a file: nothing can be written under it, not even by root.
+    const std::filesystem::path program = dir_ / "program";
+    std::ofstream(program) << "x";
     ColorSchemeFile file;
-    EXPECT_EQ(WaveColorStore(dir_).load(file), WaveColorStore::Source::NotWritten);
+    EXPECT_EQ(WaveColorStore(program).load(file), WaveColorStore::Source::NotWritten);
     EXPECT_EQ(file.current().colors, ColorScheme::defaults().colors);
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "Binn"));
+    EXPECT_EQ(file.current().name, "Default");
 }
 
 } // namespace
