@@ -54,6 +54,7 @@ ProtocolSelectorDialog::ProtocolSelectorDialog(const engine::ProtocolList& libra
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(1, 90);
     grid_->setColumnWidth(2, 260);
