@@ -166,6 +166,19 @@ std::optional<std::int32_t> ProtocolSelectorDialog::chooseProtocol(QWidget* pare
     return dialog.selectedProtocol();
 }
 
+std::optional<std::string> ProtocolSelectorDialog::chooseProtocolId(QWidget* parent,
+                                                                   const engine::ProtocolList& library,
+                                                                   const core::CoreState* core) {
+    const std::optional<std::int32_t> index = chooseProtocol(parent, library, core);
+    if (!index) return std::nullopt;
+    return library[static_cast<std::size_t>(*index)].format->root().protocol().protocolId;
+}
+
+std::optional<std::string> ProtocolSelectorDialog::chooseProtocolId(QWidget* parent) {
+    app::AppContext& context = app::app();
+    return chooseProtocolId(parent, context.engine().ProtocolLib, &context.core());
+}
+
 std::optional<std::int32_t> ProtocolSelectorDialog::chooseProtocol(QWidget* parent) {
     app::AppContext& context = app::app();
     return chooseProtocol(parent, context.engine().ProtocolLib, &context.core());

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 class QLineEdit;
 class QTableWidget;
@@ -42,6 +43,10 @@ class ProtocolSelectorDialog : public QDialog {
                                                       const core::CoreState* core);
     // The same over the program's own library and settings.
     static std::optional<std::int32_t> chooseProtocol(QWidget* parent);
+    // The chosen protocol's id ("PID0051") instead of its library index.
+    static std::optional<std::string> chooseProtocolId(QWidget* parent, const engine::ProtocolList& library,
+                                                       const core::CoreState* core);
+    static std::optional<std::string> chooseProtocolId(QWidget* parent);
 
     const ProtocolSelectorModel& model() const { return model_; }
     QTableWidget* grid() const { return grid_; }

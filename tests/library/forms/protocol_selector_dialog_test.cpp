@@ -115,6 +115,13 @@ TEST_F(ProtocolSelectorDialogTest, TheModalHookReturnsTheChoiceOrNothing) {
             EXPECT_FALSE(got);
         }
     }
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<ProtocolSelectorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->searchEdit(), "pid0045");
+        QTest::keyClick(dialog->grid(), Qt::Key_Enter);
+    });
+    EXPECT_EQ(ProtocolSelectorDialog::chooseProtocolId(nullptr, test::shippedLibrary(), &core_), "PID0045");
 }
 
 TEST_F(ProtocolSelectorDialogTest, TheChineseTextsComeFromTheLanguageFile) {
