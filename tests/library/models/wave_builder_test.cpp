@@ -219,6 +219,25 @@ TEST(WaveBuilderTest, CopiedFieldsAndFramesAreLabelledInTheChosenLanguage) {
     EXPECT_EQ(labels(m, WaveModelSegment::Frame)[1], "S-相同帧");
 }
 
+TEST(WaveBuilderTest, AnInvertedFrameCopyInvertsTheDigitsOfItsSource) {
+    engine::ProtocolFormat f;
+    test::setBinarySymbols(f);
+    engine::FormatNode& a = addFrame(f, 1, "A");
+    addData(f, a, 1, "U", 2, 0b10);
+    engine::FormatNode& inv = addFixed(f, a, 2, "V", "");
+    inv.fieldData().dataFlag = 1;
+    inv.fieldData().invertedCopyId = 1;
+    addFrame(f, 2, "R").frameData().invertedCopyId = 1;
+    engine::FormatDecoder d;
+    const WaveModel m = WaveBuilder(d, f).build({});
+    std::vector<std::uint32_t> values;
+    for (const WaveModelSegment& s : m.segments)
+        if (s.kind == WaveModelSegment::Field) values.push_back(s.value);
+    // A: U = 10, its inverted copy 01; R inverts both again: 01, and the copy is sent plain: 10.
+    EXPECT_EQ(values, (std::vector<std::uint32_t>{0b10, 0b01, 0b01, 0b10}));
+    EXPECT_EQ(labels(m, WaveModelSegment::Frame), (std::vector<std::string>{"A", "R-RF"}));
+}
+
 TEST(WaveBuilderTest, ThirdListSendsEveryOtherOne) {
     engine::ProtocolFormat f;
     test::setBinarySymbols(f);
