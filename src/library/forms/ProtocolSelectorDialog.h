@@ -1,0 +1,79 @@
+#pragma once
+// The protocol selector: the library's protocols in a filtered list with a waveform preview; the
+// caller reads the chosen library index.
+#include "engine/FormatDecoder.h"
+#include "engine/ProtocolFormat.h"
+#include "engine/ProtocolLibrary.h"
+#include "library/models/ProtocolSelectorModel.h"
+
+#include <QDialog>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class QLineEdit;
+class QTableWidget;
+class QPushButton;
+
+namespace ir::core {
+class CoreState;
+}
+
+namespace ir::library::forms {
+
+class WaveformWidget;
+class WaveScrollBar;
+
+class ProtocolSelectorDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // The preview's zoom level: 6 ms per grid step.
+    static constexpr std::int32_t kPreviewZoom = 29;
+
+    // The library must outlive the dialog. core gives the language and the program folder (its
+    // texts and colour schemes); without it the built-in English texts stay.
+    ProtocolSelectorDialog(const engine::ProtocolList& library, const core::CoreState* core, QWidget* parent = nullptr);
+    ~ProtocolSelectorDialog() override;
+
+    // The chosen library index once the dialog was accepted; -1 before.
+    std::int32_t selectedProtocol() const { return model_.selectedProtocol(); }
+
+    // Opens the dialog modally over parent; the chosen library index, nothing on Cancel or Esc.
+    static std::optional<std::int32_t> chooseProtocol(QWidget* parent, const engine::ProtocolList& library,
+                                                      const core::CoreState* core);
+    // The same over the program's own library and settings.
+    static std::optional<std::int32_t> chooseProtocol(QWidget* parent);
+    // The chosen protocol's id ("PID0051") instead of its library index.
+    static std::optional<std::string> chooseProtocolId(QWidget* parent, const engine::ProtocolList& library,
+                                                       const core::CoreState* core);
+    static std::optional<std::string> chooseProtocolId(QWidget* parent);
+
+    const ProtocolSelectorModel& model() const { return model_; }
+    QTableWidget* grid() const { return grid_; }
+    QLineEdit* searchEdit() const { return search_; }
+    WaveformWidget* preview() const { return wave_; }
+    WaveScrollBar* previewScrollBar() const { return scrollBar_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void fillGrid();
+    void rowChanged();
+    void tryChoose();
+
+    const engine::ProtocolList& library_;
+    ProtocolSelectorModel model_;
+    // The preview works on a copy, so editing a value there never changes the library.
+    engine::ProtocolFormat previewFormat_;
+    engine::FormatDecoder previewDecoder_;
+    QLineEdit* search_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    WaveformWidget* wave_ = nullptr;
+    WaveScrollBar* scrollBar_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    bool filling_ = false;
+};
+
+} // namespace ir::library::forms

@@ -1,0 +1,70 @@
+#include "library/models/ProtocolSelectorModel.h"
+
+#include <algorithm>
+
+namespace ir::library {
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+ProtocolSelectorModel::ProtocolSelectorModel(const engine::ProtocolList& library) : library_(library) {
+    // Protocols made at run time from learned waves, and entries not marked for listing, are not offered.
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        const engine::LibraryEntry& e = library[i];
+        if (e.category >= engine::kCategoryRunTime || e.showFlag != "1") continue;
+        const engine::ProtocolRecord& p = e.format->root().protocol();
+        candidates_.push_back({static_cast<std::int32_t>(i), upper(p.description), upper(p.protocolId),
+                               upper(trimmed(e.chipName))});
+    }
+    setFilter({});
+}
+
+void ProtocolSelectorModel::setFilter(std::string_view text) {
+    const std::string filter = upper(trimmed(text));
+    rows_.clear();
+    for (const Candidate& c : candidates_) {
+        if (!filter.empty() && c.description.find(filter) == std::string::npos &&
+            c.protocolId.find(filter) == std::string::npos && c.entryName.find(filter) == std::string::npos)
+            continue;
+        const engine::LibraryEntry& e = library_[static_cast<std::size_t>(c.index)];
+        const engine::ProtocolRecord& p = e.format->root().protocol();
+        ProtocolSelectorRow& row = rows_.emplace_back();
+        row.libraryIndex = c.index;
+        row.protocolId = p.protocolId;
+        row.description = p.description;
+        row.chipName = e.category == engine::kCategoryUser ? p.chipName : std::string(trimmed(e.chipName));
+    }
+    current_ = rows_.empty() ? -1 : 0;
+}
+
+void ProtocolSelectorModel::setCurrentRow(std::int32_t row) {
+    current_ = row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? row : -1;
+}
+
+std::optional<std::int32_t> ProtocolSelectorModel::currentProtocol() const {
+    if (current_ < 0) return std::nullopt;
+    return rows_[static_cast<std::size_t>(current_)].libraryIndex;
+}
+
+std::optional<std::int32_t> ProtocolSelectorModel::choose() {
+    const std::optional<std::int32_t> chosen = currentProtocol();
+    if (chosen) selected_ = *chosen;
+    return chosen;
+}
+
+} // namespace ir::library
