@@ -84,6 +84,8 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& hea
 QListWidget* makeList(QWidget* parent, const char* name) {
     auto* l = new QListWidget(parent);
     l->setObjectName(QLatin1String(name));
+    // Brand lists run to thousands of names: one row height for all keeps refills cheap.
+    l->setUniformItemSizes(true);
     return l;
 }
 
