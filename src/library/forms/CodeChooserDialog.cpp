@@ -9,6 +9,7 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/SettingsDialog.h"
 #include "library/models/LoginCaption.h"
+#include "web/NewsCheckThread.h"
 #include "web/ShareLists.h"
 #include "web/WebRequests.h"
 #include "web/forms/ShareDownloadDialog.h"
@@ -804,6 +805,12 @@ void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
     pnlNewPub->setVisible(shared < rawCount);
     labNewCount2->setText(shared < rawCount ? QString::number(rawCount - shared) + QLatin1Char(' ') + text(kTextNew)
                                             : QString());
+}
+
+void CodeChooserDialog::startNewsCheck() {
+    if (news_ != nullptr) return;
+    news_ = new web::NewsCheckThread(this);
+    connect(news_, &web::NewsCheckThread::newsCounters, this, &CodeChooserDialog::showNewsCounters);
 }
 
 void CodeChooserDialog::showEvent(QShowEvent* event) {

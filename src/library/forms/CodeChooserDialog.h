@@ -36,6 +36,9 @@ class QWidget;
 namespace ir::app {
 class AppContext;
 }
+namespace ir::web {
+class NewsCheckThread;
+}
 
 namespace ir::library::forms {
 
@@ -56,6 +59,8 @@ class CodeChooserDialog : public QDialog {
     void updateLoginLabel();
     // The news counters of the web service (GUI thread).
     void showNewsCounters(int upCount, int sys, int rawCount);
+    // Asks the web service once for its news; the creator calls it when the run starts.
+    void startNewsCheck();
     // The chooser's own requests; tests wait on it.
     WebTaskRunner* webRunner() const { return runner_; }
 
@@ -208,6 +213,7 @@ class CodeChooserDialog : public QDialog {
     UserDatabaseActions actions_;
     ChooserResult result_;
     WebTaskRunner* runner_;
+    web::NewsCheckThread* news_ = nullptr;
     bool shareListRead_ = false;
     bool shareIndexRead_ = false;
     bool damagedOffered_ = false;
