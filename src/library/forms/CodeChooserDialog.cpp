@@ -912,7 +912,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
     pending.How = how;
     pending.RowId = row;
     const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
-    runner_->run([this, path, pending, library](std::stop_token) -> std::function<void()> {
+    runner_->run([this, path, pending, library](const std::stop_token&) -> std::function<void()> {
         std::string error;
         core::CodeKeys keys;
         const bool ok = web::DownloadServerCodes(path, error, keys, *library);
@@ -962,7 +962,7 @@ void CodeChooserDialog::addToMyDatabase() {
     const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
     if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {entry.pp + "/" + entry.xh})))) return;
     const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
-    runner_->run([this, path, entry, j, library](std::stop_token) -> std::function<void()> {
+    runner_->run([this, path, entry, j, library](const std::stop_token&) -> std::function<void()> {
         std::string error;
         core::CodeKeys keys;
         const bool ok = web::DownloadServerCodes(path, error, keys, *library);
@@ -1123,7 +1123,7 @@ void CodeChooserDialog::loginClicked() {
 
 // The browser logs in through a one-time link; the password never goes into an address.
 void CodeChooserDialog::manageUploads() {
-    runner_->run([this](std::stop_token) -> std::function<void()> {
+    runner_->run([this](const std::stop_token&) -> std::function<void()> {
         std::string address;
         std::string error;
         const bool ok = web::UploadManagementAddress(address, error);
@@ -1145,7 +1145,7 @@ void CodeChooserDialog::uploadMy() {
         say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
         return;
     }
-    runner_->run([this, deviceText = std::move(deviceText)](std::stop_token) -> std::function<void()> {
+    runner_->run([this, deviceText = std::move(deviceText)](const std::stop_token&) -> std::function<void()> {
         std::string reply;
         const bool ok = web::UploadToServer(deviceText, reply);
         return [this, ok, reply] {
@@ -1162,7 +1162,7 @@ void CodeChooserDialog::ownerDelete() {
     web::SharedCodeItem entry;
     std::string path;
     if (!webEntry(ChooserTab::Owner, i, entry, path) || !ask(text(kTextDelete))) return;
-    runner_->run([this, i, id = entry.ID](std::stop_token) -> std::function<void()> {
+    runner_->run([this, i, id = entry.ID](const std::stop_token&) -> std::function<void()> {
         std::string error;
         const bool ok = web::DeleteUploadInfo(id, error);
         return [this, ok, error, i, id] {
@@ -1189,7 +1189,7 @@ void CodeChooserDialog::ownerEdit() {
     web::SharedCodeItem entry;
     std::string path;
     if (!webEntry(ChooserTab::Owner, i, entry, path)) return;
-    runner_->run([this, id = entry.ID](std::stop_token) -> std::function<void()> {
+    runner_->run([this, id = entry.ID](const std::stop_token&) -> std::function<void()> {
         std::string error;
         std::string body;
         const bool ok = web::GetUploadInfo(id, error, body);

@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <utility>
+
 namespace ir::library {
 
 WebTaskRunner::WebTaskRunner(QObject* parent) : QObject(parent) {}
@@ -31,7 +33,7 @@ void WebTaskRunner::run(Work work) {
     emit busyChanged(true);
     QPointer<WebTaskRunner> self(this);
     web::backgroundJobs().start([work = std::move(work), live, self](std::stop_token stop) {
-        std::function<void()> apply = work(stop);
+        std::function<void()> apply = work(std::move(stop));
         // Posted to the application object, which outlives the runner; the flag is read on the
         // GUI thread, where it is cleared.
         QMetaObject::invokeMethod(
