@@ -1,6 +1,7 @@
 #include "ChooserFixture.h"
 
 #include "core/CodeNumberForm.h"
+#include "core/LanguageTexts.h"
 #include "web/WebState.h"
 
 #include <QAction>
@@ -202,6 +203,56 @@ TEST_F(ChooserDialogTest, DamagedDatabaseSetAsideWhenTheUserAgrees) {
     c.actAddToMydata->trigger();
     EXPECT_TRUE(std::filesystem::exists(myDatabase()));
     EXPECT_EQ(c.ListBox2->count(), 1);
+}
+
+} // namespace
+} // namespace ir::library::test
+
+namespace ir::library::test {
+namespace {
+
+class ChooserListsTest : public ChooserFixture {};
+
+TEST_F(ChooserListsTest, AListThatCannotBeReadSaysSo) {
+    const std::filesystem::path cache = app::app().core().AppPath / "data" / "ShareIndex.dat";
+    struct Case {
+        const char* cache; // nullptr: no file
+        int text;
+    } cases[] = {{nullptr, 241}, {"not a cache at all", 240}};
+    for (const Case& k : cases) {
+        std::filesystem::remove(cache);
+        if (k.cache != nullptr) std::ofstream(cache, std::ios::binary) << k.cache;
+        forms::CodeChooserDialog& c = open();
+        EXPECT_EQ(c.labShareInfo->text().toStdString(), core::GetLangMessage(app::app().core(), k.text));
+        EXPECT_EQ(c.tsGrid3->rowCount(), 0);
+    }
+}
+
+TEST_F(ChooserListsTest, DeviceTypesTickedByThePageName) {
+    struct Case {
+        bool typeByPage;
+        const char* page;
+        std::vector<Qt::CheckState> factory; // (All), TV, DVD
+    } cases[] = {
+        {false, "TV/DVD", {Qt::Checked, Qt::Checked, Qt::Checked}},
+        {true, "tv/dvd", {Qt::Unchecked, Qt::Checked, Qt::Checked}},
+        {true, "SAT", {Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}},
+        {true, "", {Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}},
+    };
+    for (const Case& k : cases) {
+        forms::CodeChooserDialog& c = open();
+        c.options().TypeByPage = k.typeByPage;
+        c.selectDevicesByPageName(QString::fromLatin1(k.page));
+        ASSERT_EQ(c.CheckListBox1->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(c.CheckListBox1->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)]) << k.page << i;
+            EXPECT_EQ(c.CheckListBox2->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)]) << k.page << i;
+        }
+        // Only the ticked types stay in the grid.
+        c.ListBox1->setCurrentRow(1); // Sony: a TV and a DVD model
+        const int expected = k.factory[0] == Qt::Checked ? 2 : (k.factory[1] == Qt::Checked) + (k.factory[2] == Qt::Checked);
+        EXPECT_EQ(c.tsGrid2->rowCount(), expected) << k.page;
+    }
 }
 
 } // namespace
