@@ -399,8 +399,6 @@ void CodeChooserDialog::buildLayout() {
     labTipWeb->installEventFilter(this);
     labLogin->setTextFormat(Qt::PlainText);
     Button1 = makeButton(Panel1, "Button1", "&Ok");
-    Button1->setDefault(true);
-    Button1->setAutoDefault(false);
     Button2 = makeButton(Panel1, "Button2", "&Cancel");
     Button3 = makeButton(Panel1, "Button3", "&Search Option");
     auto* bottom = new QHBoxLayout(Panel1);
@@ -453,6 +451,11 @@ void CodeChooserDialog::buildLayout() {
     column->addLayout(top, 1);
     column->addWidget(Panel1);
     resize(980, 600);
+    // Enter in a filter edit searches; it must not also press a button and close the chooser.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 }
 
 void CodeChooserDialog::connectInput() {

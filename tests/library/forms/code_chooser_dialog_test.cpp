@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -118,6 +119,20 @@ TEST_F(ChooserDialogTest, EscapeCloses) {
     QTest::keyClick(&c, Qt::Key_Escape);
     EXPECT_FALSE(c.isVisible());
     EXPECT_EQ(c.result(), QDialog::Rejected);
+}
+
+TEST_F(ChooserDialogTest, EnterInAFilterSearchesAndKeepsTheChooserOpen) {
+    CodeChooserDialog& c = open();
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    c.Edit2->setFocus();
+    QTest::keyClicks(c.Edit2, "dvp");
+    QTest::keyClick(c.Edit2, Qt::Key_Return);
+    EXPECT_TRUE(c.isVisible());
+    ASSERT_EQ(c.ListBox1->count(), 1);
+    EXPECT_EQ(c.ListBox1->item(0)->text(), "Sony");
+    ASSERT_EQ(c.tsGrid2->rowCount(), 1);
+    EXPECT_EQ(c.tsGrid2->item(0, kFactoryModel)->text(), "DVP-9");
 }
 
 TEST_F(ChooserDialogTest, OwnerMenuOnlyForTheOwner) {
