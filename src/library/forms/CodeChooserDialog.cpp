@@ -810,6 +810,23 @@ void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
                                             : QString());
 }
 
+void CodeChooserDialog::setSharedHidden(bool hidden) {
+    if (factory_.HideShared == hidden) return;
+    factory_.HideShared = hidden;
+    reloadFactoryTab();
+}
+
+void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>& codes) {
+    factory_.Filter = {on, codes};
+    my_.Filter = {on, codes};
+    factory_.setModelFilter(ss(Edit2->text()));
+    factory_.search();
+    showFactory();
+    my_.setModelFilter(ss(Edit4->text()));
+    my_.search();
+    showMy();
+}
+
 void CodeChooserDialog::startNewsCheck() {
     if (news_ != nullptr) return;
     news_ = new web::NewsCheckThread(this);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -61,6 +62,10 @@ class CodeChooserDialog : public QDialog {
     void showNewsCounters(int upCount, int sys, int rawCount);
     // Asks the web service once for its news; the creator calls it when the run starts.
     void startNewsCheck();
+    // For a code-search panel docked in tcCodeSearch: shared codes stay out of the factory tab
+    // while it is open, and its result filter narrows the factory and My Database tabs.
+    void setSharedHidden(bool hidden);
+    void setResultFilter(bool on, const std::vector<std::int32_t>& codes);
     // The chooser's own requests; tests wait on it.
     WebTaskRunner* webRunner() const { return runner_; }
 

@@ -135,6 +135,16 @@ TEST_F(ChooserDialogTest, EnterInAFilterSearchesAndKeepsTheChooserOpen) {
     EXPECT_EQ(c.tsGrid2->item(0, kFactoryModel)->text(), "DVP-9");
 }
 
+TEST_F(ChooserDialogTest, ResultFilterOfASearchPanel) {
+    CodeChooserDialog& c = open();
+    c.setResultFilter(true, {13});
+    ASSERT_EQ(c.ListBox1->count(), 1);
+    EXPECT_EQ(c.ListBox1->item(0)->text(), "Acme");
+    EXPECT_EQ(c.tsGrid2->rowCount(), 1);
+    QTest::mouseClick(c.BitBtn4, Qt::LeftButton); // Reset drops it
+    EXPECT_EQ(c.ListBox1->count(), 2);
+}
+
 TEST_F(ChooserDialogTest, OwnerMenuOnlyForTheOwner) {
     web::WebState& web = app::app().web();
     web.CustomerNumber = 7;
