@@ -189,6 +189,37 @@ TEST_F(ChooserWebTest, SharedCodesUploadAndTheOwnersActions) {
     EXPECT_FALSE(opened[0].contains("pass-erin"));
 }
 
+TEST_F(ChooserWebTest, AddingAWebCodeAsksBeforeReplacingOne) {
+    server_->codeLists().putShared("s1", {"NUVASTO", "TV", "Sony", "RM-9"}, "irremote", 0,
+                                   deviceText("Sony", "RM-9", "TV", "1,Mute=0051 1 2 3\r\n"));
+    forms::CodeChooserDialog& c = open();
+    bool answer = false;
+    int asked = 0;
+    c.askQuestion = [&](const QString&, const QString&) {
+        ++asked;
+        return answer;
+    };
+    c.show();
+    c.PageControl1->setCurrentIndex(3);
+    refresh(c.SpeedButton11);
+    ASSERT_EQ(c.tsGrid3->rowCount(), 1);
+    c.tsGrid3->setCurrentCell(0, 2);
+    const std::filesystem::path file = app() / "data" / "MyDatabase.dat";
+    const std::string before = readFile(file);
+    c.actAddToMydata->trigger(); // My Database holds Sony RM-9 TV already: No keeps it
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(c.webRunner()->busy());
+    EXPECT_EQ(readFile(file), before);
+    answer = true;
+    ASSERT_TRUE(waitFor(c, [&] { c.actAddToMydata->trigger(); }));
+    EXPECT_EQ(asked, 2);
+    core::UserCodeSets items;
+    ASSERT_EQ(core::LoadMyDatabase(file, items), core::MyDatabaseResult::Ok);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0].Keys.size(), 1u);
+    EXPECT_EQ(items[0].Keys[0].Name, "Mute");
+}
+
 TEST_F(ChooserWebTest, AFailedDownloadAfterOkClosesWithCancel) {
     server_->codeLists().putShared("s1", {"NUVASTO", "TV", "Zenith", "Z-1"}, "irremote", 0,
                                    deviceText("Zenith", "Z-1", "TV", "1,Mute=0051 1 2 3\r\n"));
