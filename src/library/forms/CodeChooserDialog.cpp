@@ -1,0 +1,1229 @@
+#include "library/forms/CodeChooserDialog.h"
+
+#include "app/AppContext.h"
+#include "base/IniFile.h"
+#include "core/LanguageTexts.h"
+#include "core/RemoteDbFile.h"
+#include "core/UserDatabaseIndex.h"
+#include "core/forms/BrandInputDialog.h"
+#include "core/forms/FormTranslator.h"
+#include "core/forms/SettingsDialog.h"
+#include "library/models/LoginCaption.h"
+#include "web/NewsCheckThread.h"
+#include "web/ShareLists.h"
+#include "web/WebRequests.h"
+#include "web/forms/ShareDownloadDialog.h"
+#include "web/forms/WebLoginDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <filesystem>
+
+namespace ir::library::forms {
+
+namespace {
+
+// Numbered texts of data\Language.ini.
+constexpr int kTextInfo = 10;
+constexpr int kTextWait = 15;
+constexpr int kTextSaved = 25;
+constexpr int kTextReplace = 26;
+constexpr int kTextQuestion = 44;
+constexpr int kTextAll = 49;
+constexpr int kTextDelete = 52;
+constexpr int kTextUnchanged = 60;
+constexpr int kTextOpenSearch = 74;
+constexpr int kTextNew = 149;
+constexpr int kTextListUnreadable = 240;
+constexpr int kTextListNotLoaded = 241;
+constexpr int kTextCodeMissing = 242;
+constexpr int kTextSetAside = 243;
+constexpr int kTextNotExported = 244;
+constexpr int kTextRefused = 245;
+constexpr const char* kUnknownError = "err:unknow err";
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string ss(const QString& s) {
+    return s.toStdString();
+}
+
+QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headers, bool multi) {
+    auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    t->setObjectName(QLatin1String(name));
+    t->setHorizontalHeaderLabels(headers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->verticalHeader()->setVisible(false);
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+}
+
+QListWidget* makeList(QWidget* parent, const char* name) {
+    auto* l = new QListWidget(parent);
+    l->setObjectName(QLatin1String(name));
+    // Brand lists run to thousands of names: one row height for all keeps refills cheap.
+    l->setUniformItemSizes(true);
+    return l;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QToolButton* makeTool(QWidget* parent, const char* name, const char* caption, int tag) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QString::fromUtf8(caption));
+    b->setProperty("Tag", tag);
+    return b;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* caption) {
+    auto* l = new QLabel(QString::fromUtf8(caption), parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+void showDevices(QListWidget* list, const DeviceCheckList& devices) {
+    const QSignalBlocker block(list);
+    if (list->count() != devices.size()) {
+        list->clear();
+        for (int i = 0; i < devices.size(); ++i) {
+            auto* item = new QListWidgetItem(qs(devices.name(i)), list);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        }
+    }
+    for (int i = 0; i < devices.size(); ++i) {
+        list->item(i)->setText(qs(devices.name(i)));
+        list->item(i)->setCheckState(devices.ticked(i) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void showBrands(QListWidget* list, const BrandItems& brands, std::int32_t selected) {
+    const QSignalBlocker block(list);
+    list->setUpdatesEnabled(false);
+    list->clear();
+    QStringList names;
+    names.reserve(static_cast<int>(brands.size()));
+    for (const BrandItem& b : brands) names.append(qs(b.Name));
+    list->addItems(names);
+    if (selected >= 0) list->setCurrentRow(selected);
+    list->setUpdatesEnabled(true);
+}
+
+void showRows(QTableWidget* grid, const GridRows& rows) {
+    const QSignalBlocker block(grid);
+    grid->setUpdatesEnabled(false);
+    grid->clearContents();
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const GridRow& row = rows[static_cast<std::size_t>(r)];
+        for (int c = 0; c < grid->columnCount() && static_cast<std::size_t>(c) < row.size(); ++c)
+            grid->setItem(r, c, new QTableWidgetItem(qs(row[static_cast<std::size_t>(c)])));
+    }
+    if (!rows.empty()) grid->setCurrentCell(0, 0);
+    grid->setUpdatesEnabled(true);
+}
+
+// A device list, a brand filter and list, a model filter, search buttons and a grid.
+struct TabParts {
+    QListWidget* devices = nullptr;
+    QLabel* brandLabel = nullptr;
+    QLineEdit* brandEdit = nullptr;
+    QListWidget* brands = nullptr;
+    QLabel* modelLabel = nullptr;
+    QLineEdit* modelEdit = nullptr;
+    QWidget* searchButtons[3] = {nullptr, nullptr, nullptr};
+    QTableWidget* grid = nullptr;
+    QWidget* info = nullptr;
+    QWidget* bottom = nullptr;
+};
+
+void layoutTab(QWidget* page, const TabParts& p) {
+    auto* left = new QVBoxLayout;
+    left->addWidget(p.devices, 2);
+    if (p.brandEdit != nullptr) {
+        left->addWidget(p.brandLabel);
+        left->addWidget(p.brandEdit);
+    }
+    if (p.brands != nullptr) left->addWidget(p.brands, 3);
+    auto* filters = new QHBoxLayout;
+    if (p.modelEdit != nullptr) {
+        filters->addWidget(p.modelLabel);
+        filters->addWidget(p.modelEdit, 1);
+    } else if (p.brandEdit == nullptr && p.brandLabel != nullptr) {
+        filters->addWidget(p.brandLabel);
+    }
+    for (QWidget* b : p.searchButtons)
+        if (b != nullptr) filters->addWidget(b);
+    if (p.info != nullptr) filters->addWidget(p.info);
+    auto* right = new QVBoxLayout;
+    right->addLayout(filters);
+    right->addWidget(p.grid, 1);
+    if (p.bottom != nullptr) right->addWidget(p.bottom);
+    auto* row = new QHBoxLayout(page);
+    row->addLayout(left, 1);
+    row->addLayout(right, 3);
+}
+
+} // namespace
+
+CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
+    : QDialog(parent), ctx_(context), actions_(context.core().appFile(core::kMyDatabaseFileName),
+                                               context.engine().ProtocolLib),
+      runner_(new WebTaskRunner(this)) {
+    setObjectName(QStringLiteral("frmCodeList"));
+    setWindowTitle(QStringLiteral("Remote Database"));
+    buildLayout();
+    connectInput();
+
+    showMessage = [this](const QString& message, const QString& caption) {
+        QMessageBox::information(this, caption, message);
+    };
+    askQuestion = [this](const QString& message, const QString& caption) {
+        return QMessageBox::question(this, caption, message, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    editRemoteInfo = [this](std::string& device, std::string& brand, std::string& model) {
+        return core::forms::EditRemoteInfo(ctx_.core(), device, brand, model);
+    };
+    chooseFolder = [this] { return QFileDialog::getExistingDirectory(this); };
+    showLogin = [this] {
+        web::forms::WebLoginDialog login(ctx_.core(), ctx_.reporter(), this);
+        return login.exec() == QDialog::Accepted;
+    };
+    openAddress = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
+
+    base::IniFile config;
+    if (config.load(ctx_.core().appFile("config.ini"))) {
+        options_.AutoSearch = config.readBool("Config", "AutoSearch", false);
+        options_.BrandLeft = config.readBool("Config", "BrandLeft", false);
+        options_.TypeByPage = config.readBool("Config", "TypeByPage", false);
+    }
+
+    core::FactoryDb& db = ctx_.factoryDb();
+    if (db.RemoteDb.SearchKeys.size() != db.RemoteDb.Models.size())
+        core::BuildModelSearchKeys(db.SearchIgnoreChars, db.RemoteDb);
+    loadSharedLists();
+    web::WebState& web = ctx_.web();
+    factory_.attach({&db.RemoteDb, &web.ShareList, &web.ShareModelKeys, &web.SysDownList, db.CodeCount()});
+    public_.attach(&web.ShareIndexList, &web.ShareIndexModelKeys);
+    owner_.attach(&web.ShareList, db.SearchIgnoreChars);
+    core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
+    my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, db.SearchIgnoreChars);
+
+    PageControl1->setCurrentIndex(static_cast<int>(ChooserTab::Factory));
+    reloadFactoryTab();
+    reloadMyTab();
+    reloadInternetTab();
+    reloadOwnerTab();
+    tcCodeSearch->hide();
+    btnOpenSearch->setText(text(kTextOpenSearch));
+    updateLoginLabel();
+    core::forms::TranslateForm(this, ctx_.core());
+}
+
+CodeChooserDialog::~CodeChooserDialog() {
+    runner_->cancel();
+}
+
+void CodeChooserDialog::buildLayout() {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setToolTip(QStringLiteral("Code Search Result"));
+    step1 = new QWidget;
+    step1->setObjectName(QStringLiteral("step1"));
+    step2 = new QWidget;
+    step2->setObjectName(QStringLiteral("step2"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(step1, QStringLiteral("My Database"));
+    PageControl1->addTab(step2, QStringLiteral("Factory Database"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Owner Database"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Internet Shared Database"));
+
+    tcCodeSearch = new QTabWidget(this);
+    tcCodeSearch->setObjectName(QStringLiteral("tcCodeSearch"));
+    btnOpenSearch = makeButton(this, "btnOpenSearch", "Open Code Search");
+
+    // My Database.
+    CheckListBox2 = makeList(step1, "CheckListBox2");
+    ListBox2 = makeList(step1, "ListBox2");
+    ListBox2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Edit1 = makeEdit(step1, "Edit1");
+    Edit4 = makeEdit(step1, "Edit4");
+    BitBtn1 = makeButton(step1, "BitBtn1", "Search");
+    BitBtn2 = makeButton(step1, "BitBtn2", "Reset");
+    tsGrid1 = makeGrid(step1, "tsGrid1", {"Device", "Model", "Code NO.", "id"}, true);
+    tsGrid1->setColumnHidden(kMyRecord, true);
+    auto* myButtons = new QWidget(step1);
+    BitBtn6 = makeButton(myButtons, "BitBtn6", "&Delete");
+    BitBtn8 = makeButton(myButtons, "BitBtn8", "Upload");
+    BitBtn8->setToolTip(QStringLiteral("Upload to share database"));
+    BitBtn10 = makeButton(myButtons, "BitBtn10", "Rename Info.");
+    BitBtn11 = makeButton(myButtons, "BitBtn11", "Copy to new");
+    auto* myRow = new QHBoxLayout(myButtons);
+    myRow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : {static_cast<QWidget*>(BitBtn6), static_cast<QWidget*>(BitBtn8),
+                       static_cast<QWidget*>(BitBtn10), static_cast<QWidget*>(BitBtn11)})
+        myRow->addWidget(w);
+    myRow->addStretch();
+    layoutTab(step1, {CheckListBox2, makeLabel(step1, "Label1", "Brand Filter"), Edit1, ListBox2,
+                      makeLabel(step1, "Label2", "Model Filter"), Edit4, {BitBtn1, BitBtn2, nullptr}, tsGrid1,
+                      nullptr, myButtons});
+
+    // Factory Database.
+    CheckListBox1 = makeList(step2, "CheckListBox1");
+    ListBox1 = makeList(step2, "ListBox1");
+    Edit3 = makeEdit(step2, "Edit3");
+    Edit2 = makeEdit(step2, "Edit2");
+    BitBtn5 = makeButton(step2, "BitBtn5", "Search");
+    BitBtn4 = makeButton(step2, "BitBtn4", "Reset");
+    SpeedButton1 = makeTool(step2, "SpeedButton1", "Update", 1);
+    tsGrid2 = makeGrid(step2, "tsGrid2", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads", "Column 7"},
+                       false);
+    tsGrid2->setColumnHidden(kFactoryId, true);
+    tsGrid2->setColumnHidden(kFactoryShared, true);
+    labsysCount = makeLabel(step2, "labsysCount", "");
+    auto* factoryBottom = new QWidget(step2);
+    pnlNewer = new QWidget(factoryBottom);
+    pnlNewer->setObjectName(QStringLiteral("pnlNewer"));
+    imgNew = makeLabel(pnlNewer, "imgNew", "");
+    imgNew->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    labNewCount = makeLabel(pnlNewer, "labNewCount", "");
+    auto* newerRow = new QHBoxLayout(pnlNewer);
+    newerRow->setContentsMargins(0, 0, 0, 0);
+    newerRow->addWidget(imgNew);
+    newerRow->addWidget(labNewCount);
+    BitBtn3 = makeButton(factoryBottom, "BitBtn3", "Add to the my database");
+    auto* factoryRow = new QHBoxLayout(factoryBottom);
+    factoryRow->setContentsMargins(0, 0, 0, 0);
+    factoryRow->addWidget(labsysCount);
+    factoryRow->addWidget(pnlNewer);
+    factoryRow->addStretch();
+    factoryRow->addWidget(BitBtn3);
+    layoutTab(step2, {CheckListBox1, makeLabel(step2, "Label3", "Brand Filter"), Edit3, ListBox1,
+                      makeLabel(step2, "Label4", "Model Filter"), Edit2, {BitBtn5, BitBtn4, SpeedButton1}, tsGrid2,
+                      nullptr, factoryBottom});
+
+    // Owner Database.
+    CheckListBox4 = makeList(TabSheet2, "CheckListBox4");
+    Edit7 = makeEdit(TabSheet2, "Edit7");
+    SpeedButton2 = makeTool(TabSheet2, "SpeedButton2", "Search", 0);
+    SpeedButton4 = makeTool(TabSheet2, "SpeedButton4", "Reset", 0);
+    SpeedButton3 = makeTool(TabSheet2, "SpeedButton3", "Update", 1);
+    tsGrid4 = makeGrid(TabSheet2, "tsGrid4", {"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"}, false);
+    tsGrid4->setColumnHidden(kOwnerId, true);
+    pnlNewer2 = new QWidget(TabSheet2);
+    pnlNewer2->setObjectName(QStringLiteral("pnlNewer2"));
+    auto* newer2Row = new QHBoxLayout(pnlNewer2);
+    newer2Row->setContentsMargins(0, 0, 0, 0);
+    newer2Row->addWidget(makeLabel(pnlNewer2, "labNewer2", "New codes"));
+    layoutTab(TabSheet2, {CheckListBox4, nullptr, nullptr, nullptr, makeLabel(TabSheet2, "Label7", "Model Filter"),
+                          Edit7, {SpeedButton2, SpeedButton4, SpeedButton3}, tsGrid4, nullptr, pnlNewer2});
+
+    // Internet Shared Database.
+    CheckListBox3 = makeList(TabSheet1, "CheckListBox3");
+    ListBox3 = makeList(TabSheet1, "ListBox3");
+    Edit6 = makeEdit(TabSheet1, "Edit6");
+    Edit5 = makeEdit(TabSheet1, "Edit5");
+    BitBtn7 = makeButton(TabSheet1, "BitBtn7", "Search");
+    BitBtn9 = makeButton(TabSheet1, "BitBtn9", "Reset");
+    SpeedButton11 = makeTool(TabSheet1, "SpeedButton11", "Update", 2);
+    tsGrid3 = makeGrid(TabSheet1, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"}, false);
+    tsGrid3->setColumnHidden(kPublicId, true);
+    auto* publicBottom = new QWidget(TabSheet1);
+    labShareInfo = makeLabel(publicBottom, "labShareInfo", "");
+    pnlNewPub = new QWidget(publicBottom);
+    pnlNewPub->setObjectName(QStringLiteral("pnlNewPub"));
+    labNewCount2 = makeLabel(pnlNewPub, "labNewCount2", "");
+    auto* pubNewRow = new QHBoxLayout(pnlNewPub);
+    pubNewRow->setContentsMargins(0, 0, 0, 0);
+    pubNewRow->addWidget(labNewCount2);
+    BitBtn12 = makeButton(publicBottom, "BitBtn12", "Add to the my database");
+    auto* publicRow = new QHBoxLayout(publicBottom);
+    publicRow->setContentsMargins(0, 0, 0, 0);
+    publicRow->addWidget(labShareInfo);
+    publicRow->addWidget(pnlNewPub);
+    publicRow->addStretch();
+    publicRow->addWidget(BitBtn12);
+    layoutTab(TabSheet1, {CheckListBox3, makeLabel(TabSheet1, "Label5", "Brand Filter"), Edit6, ListBox3,
+                          makeLabel(TabSheet1, "Label6", "Model Filter"), Edit5, {BitBtn7, BitBtn9, SpeedButton11},
+                          tsGrid3, nullptr, publicBottom});
+    pnlNewer->hide();
+    pnlNewer2->hide();
+    pnlNewPub->hide();
+
+    // Bottom panel.
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    labLogin = makeLabel(Panel1, "labLogin", "Login");
+    labLogin->setToolTip(QStringLiteral("For internet share  database"));
+    labLogin->setCursor(Qt::PointingHandCursor);
+    labLogin->installEventFilter(this);
+    labTipWeb = makeLabel(Panel1, "labTipWeb", "Manage my uploaded files");
+    labTipWeb->setCursor(Qt::PointingHandCursor);
+    labTipWeb->installEventFilter(this);
+    labLogin->setTextFormat(Qt::PlainText);
+    Button1 = makeButton(Panel1, "Button1", "&Ok");
+    Button2 = makeButton(Panel1, "Button2", "&Cancel");
+    Button3 = makeButton(Panel1, "Button3", "&Search Option");
+    auto* bottom = new QHBoxLayout(Panel1);
+    bottom->addWidget(labLogin);
+    bottom->addSpacing(16);
+    bottom->addWidget(labTipWeb);
+    bottom->addStretch();
+    bottom->addWidget(Button3);
+    bottom->addWidget(Button1);
+    bottom->addWidget(Button2);
+
+    // Actions and menus.
+    auto action = [this](const char* name, const char* caption) {
+        auto* a = new QAction(QString::fromUtf8(caption), this);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    actAddToMydata = action("actAddToMydata", "Add to the my database");
+    actDelFromMy = action("actDelFromMy", "&Delete");
+    actonUpLoad = action("actonUpLoad", "Upload");
+    actonUpLoad->setToolTip(QStringLiteral("Upload to share database"));
+    actCopyNew = action("actCopyNew", "Copy to new");
+    actRenameMy = action("actRenameMy", "Rename Info.");
+    actEditMy = action("actEditMy", "Edit Code");
+    actnSaveTxt = action("actnSaveTxt", "Save to  IR File");
+    Action1 = action("Action1", "Save to  IR File");
+    MenuItem1 = action("MenuItem1", "&Delete");
+    MenuItem4 = action("MenuItem4", "Edit Code");
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({actDelFromMy, actonUpLoad, actCopyNew, actRenameMy, actEditMy, actnSaveTxt});
+    tsGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tsGrid1->addActions(PopupMenu1->actions());
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(Action1);
+    ListBox2->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ListBox2->addAction(Action1);
+    popAdmin = new QMenu(this);
+    popAdmin->setObjectName(QStringLiteral("popAdmin"));
+    popAdmin->addActions({MenuItem1, MenuItem4});
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(PageControl1, 1);
+    auto* search = new QVBoxLayout;
+    search->addWidget(btnOpenSearch);
+    search->addWidget(tcCodeSearch, 1);
+    top->addLayout(search);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(top, 1);
+    column->addWidget(Panel1);
+    resize(980, 600);
+    // Enter in a filter edit searches; it must not also press a button and close the chooser.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
+void CodeChooserDialog::connectInput() {
+    // Factory tab.
+    connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& t) {
+        factory_.setBrandFilter(ss(t));
+        showFactory();
+    });
+    auto factorySearch = [this] {
+        factory_.setModelFilter(ss(Edit2->text()));
+        factory_.search();
+        showFactory();
+    };
+    connect(Edit2, &QLineEdit::textChanged, this, [this, factorySearch] {
+        if (options_.AutoSearch) factorySearch();
+    });
+    connect(Edit2, &QLineEdit::returnPressed, this, factorySearch);
+    connect(BitBtn5, &QPushButton::clicked, this, factorySearch);
+    connect(BitBtn4, &QPushButton::clicked, this, [this] {
+        {
+            const QSignalBlocker block(Edit2);
+            Edit2->clear();
+        }
+        factory_.reset();
+        showFactory();
+    });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+        factory_.selectBrand(row);
+        showRows(tsGrid2, factory_.rows());
+        updateActions();
+    });
+    connect(CheckListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        factory_.clickDevice(CheckListBox1->row(item), item->checkState() == Qt::Checked);
+        showFactory();
+    });
+
+    // My Database tab.
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) {
+        my_.setBrandFilter(ss(t));
+        showMy();
+    });
+    auto mySearch = [this] {
+        my_.setModelFilter(ss(Edit4->text()));
+        my_.search();
+        showMy();
+    };
+    connect(Edit4, &QLineEdit::textChanged, this, [this, mySearch] {
+        if (options_.AutoSearch) mySearch();
+    });
+    connect(Edit4, &QLineEdit::returnPressed, this, mySearch);
+    connect(BitBtn1, &QPushButton::clicked, this, mySearch);
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        {
+            const QSignalBlocker block(Edit4);
+            Edit4->clear();
+        }
+        my_.reset();
+        showMy();
+    });
+    connect(ListBox2, &QListWidget::currentRowChanged, this, [this](int row) {
+        my_.selectBrand(row);
+        showRows(tsGrid1, my_.rows());
+        updateActions();
+    });
+    connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
+        std::vector<std::int32_t> rows;
+        for (int i = 0; i < ListBox2->count(); ++i)
+            if (ListBox2->item(i)->isSelected()) rows.push_back(i);
+        my_.setSelectedBrands(std::move(rows));
+        updateActions();
+    });
+    connect(CheckListBox2, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        my_.clickDevice(CheckListBox2->row(item), item->checkState() == Qt::Checked);
+        showMy();
+    });
+
+    // Internet shared tab.
+    connect(Edit6, &QLineEdit::textChanged, this, [this](const QString& t) {
+        public_.setBrandFilter(ss(t));
+        showPublic();
+    });
+    auto publicSearch = [this] {
+        public_.setModelFilter(ss(Edit5->text()));
+        public_.search();
+        showPublic();
+    };
+    connect(Edit5, &QLineEdit::textChanged, this, [this, publicSearch] {
+        if (options_.AutoSearch) publicSearch();
+    });
+    connect(Edit5, &QLineEdit::returnPressed, this, publicSearch);
+    connect(BitBtn7, &QPushButton::clicked, this, publicSearch);
+    connect(BitBtn9, &QPushButton::clicked, this, [this] {
+        {
+            const QSignalBlocker block(Edit5);
+            Edit5->clear();
+        }
+        public_.reset();
+        showPublic();
+    });
+    connect(ListBox3, &QListWidget::currentRowChanged, this, [this](int row) {
+        public_.selectBrand(row);
+        showRows(tsGrid3, public_.rows());
+        updateActions();
+    });
+    connect(CheckListBox3, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        public_.clickDevice(CheckListBox3->row(item), item->checkState() == Qt::Checked);
+        showPublic();
+    });
+
+    // Owner tab.
+    auto ownerSearch = [this] {
+        owner_.setFilter(ss(Edit7->text()));
+        owner_.fillGrid();
+        showOwner();
+    };
+    connect(Edit7, &QLineEdit::textChanged, this, [this, ownerSearch] {
+        if (options_.AutoSearch) ownerSearch();
+    });
+    connect(Edit7, &QLineEdit::returnPressed, this, ownerSearch);
+    connect(SpeedButton2, &QToolButton::clicked, this, ownerSearch);
+    connect(SpeedButton4, &QToolButton::clicked, this, [this, ownerSearch] {
+        {
+            const QSignalBlocker block(Edit7);
+            Edit7->clear();
+        }
+        ownerSearch();
+    });
+    connect(CheckListBox4, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        owner_.clickDevice(CheckListBox4->row(item), item->checkState() == Qt::Checked);
+        showOwner();
+    });
+
+    // Taking a code.
+    connect(Button1, &QPushButton::clicked, this, [this] { takeCode(TakenBy::OkButton); });
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    for (QTableWidget* grid : {tsGrid1, tsGrid2, tsGrid3, tsGrid4}) {
+        connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { takeCode(TakenBy::DoubleClick); });
+        connect(grid, &QTableWidget::itemSelectionChanged, this, &CodeChooserDialog::updateActions);
+    }
+    connect(PageControl1, &QTabWidget::currentChanged, this, &CodeChooserDialog::updateActions);
+
+    // Actions.
+    connect(BitBtn3, &QPushButton::clicked, actAddToMydata, &QAction::trigger);
+    connect(BitBtn12, &QPushButton::clicked, actAddToMydata, &QAction::trigger);
+    connect(BitBtn6, &QPushButton::clicked, actDelFromMy, &QAction::trigger);
+    connect(BitBtn8, &QPushButton::clicked, actonUpLoad, &QAction::trigger);
+    connect(BitBtn10, &QPushButton::clicked, actRenameMy, &QAction::trigger);
+    connect(BitBtn11, &QPushButton::clicked, actCopyNew, &QAction::trigger);
+    connect(actAddToMydata, &QAction::triggered, this, &CodeChooserDialog::addToMyDatabase);
+    connect(actDelFromMy, &QAction::triggered, this, &CodeChooserDialog::deleteFromMy);
+    connect(actonUpLoad, &QAction::triggered, this, &CodeChooserDialog::uploadMy);
+    connect(actCopyNew, &QAction::triggered, this, &CodeChooserDialog::copyToNew);
+    connect(actRenameMy, &QAction::triggered, this, &CodeChooserDialog::renameMy);
+    connect(actEditMy, &QAction::triggered, this, [this] {
+        const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+        if (r >= 0) emit editMyCodeRequested(r);
+    });
+    connect(actnSaveTxt, &QAction::triggered, this, &CodeChooserDialog::exportRows);
+    connect(Action1, &QAction::triggered, this, &CodeChooserDialog::exportBrands);
+    connect(MenuItem1, &QAction::triggered, this, &CodeChooserDialog::ownerDelete);
+    connect(MenuItem4, &QAction::triggered, this, &CodeChooserDialog::ownerEdit);
+    connect(Button3, &QPushButton::clicked, this, &CodeChooserDialog::searchOptions);
+    for (QToolButton* b : {SpeedButton1, SpeedButton3, SpeedButton11})
+        connect(b, &QToolButton::clicked, this, [this, b] { updateLists(b->property("Tag").toInt()); });
+    connect(btnOpenSearch, &QPushButton::clicked, this, &CodeChooserDialog::searchPanelRequested);
+    connect(runner_, &WebTaskRunner::busyChanged, this, &CodeChooserDialog::setBusy);
+}
+
+bool CodeChooserDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && !runner_->busy()) {
+        if (watched == labLogin) {
+            loginClicked();
+            return true;
+        }
+        if (watched == labTipWeb) {
+            manageUploads();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString CodeChooserDialog::text(int number) const {
+    return qs(core::GetLangMessage(ctx_.core(), number));
+}
+
+void CodeChooserDialog::say(const QString& message, const QString& caption) {
+    if (showMessage) showMessage(message, caption);
+}
+
+bool CodeChooserDialog::ask(const QString& message) {
+    return askQuestion && askQuestion(message, text(kTextQuestion));
+}
+
+void CodeChooserDialog::setBusy(bool busy) {
+    PageControl1->setEnabled(!busy);
+    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button3)}) w->setEnabled(!busy);
+    if (busy) {
+        setWindowTitle(text(kTextWait));
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+        core::forms::TranslateForm(this, ctx_.core());
+        if (windowTitle() == text(kTextWait)) setWindowTitle(QStringLiteral("Remote Database"));
+    }
+}
+
+void CodeChooserDialog::loadSharedLists() {
+    const std::string ignore = ctx_.factoryDb().SearchIgnoreChars;
+    shareListRead_ = web::LoadShareList();
+    if (!ignore.empty()) web::BuildShareModelKeys(ignore);
+    shareIndexRead_ = web::LoadShareIndexList();
+    if (!ignore.empty()) web::BuildShareIndexModelKeys(ignore);
+    web::LoadSysDownList();
+}
+
+void CodeChooserDialog::reloadFactoryTab() {
+    factory_.reload(ss(text(kTextAll)));
+    showFactory();
+    labsysCount->setText(qs(factory_.countText()));
+}
+
+void CodeChooserDialog::reloadMyTab() {
+    my_.reload(ss(text(kTextAll)));
+    showMy();
+}
+
+// A list that could not be read says so; an empty list alone would read as "no codes".
+void CodeChooserDialog::reloadInternetTab() {
+    public_.reload(ss(text(kTextAll)));
+    showPublic();
+    std::error_code ec;
+    const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
+    labShareInfo->setText(shareIndexRead_ ? qs(public_.countText())
+                                          : text(cached ? kTextListUnreadable : kTextListNotLoaded));
+}
+
+void CodeChooserDialog::reloadOwnerTab() {
+    owner_.ShowAll = ctx_.core().ShowAllShares || IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
+    owner_.setFilter(ss(Edit7->text()));
+    owner_.reload(ss(text(kTextAll)));
+    showOwner();
+    if (!shareListRead_) {
+        std::error_code ec;
+        const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareListCache), ec);
+        tsGrid4->setToolTip(text(cached ? kTextListUnreadable : kTextListNotLoaded));
+        labsysCount->setText(qs(factory_.countText()) + QStringLiteral("  ") +
+                             text(cached ? kTextListUnreadable : kTextListNotLoaded));
+    } else {
+        tsGrid4->setToolTip({});
+    }
+}
+
+void CodeChooserDialog::showFactory() {
+    showDevices(CheckListBox1, factory_.devices());
+    showBrands(ListBox1, factory_.brands(), factory_.selectedBrand());
+    showRows(tsGrid2, factory_.rows());
+    updateActions();
+}
+
+void CodeChooserDialog::showMy() {
+    showDevices(CheckListBox2, my_.devices());
+    showBrands(ListBox2, my_.brands(), my_.selectedBrand());
+    showRows(tsGrid1, my_.rows());
+    updateActions();
+}
+
+void CodeChooserDialog::showPublic() {
+    showDevices(CheckListBox3, public_.devices());
+    showBrands(ListBox3, public_.brands(), public_.selectedBrand());
+    showRows(tsGrid3, public_.rows());
+    updateActions();
+}
+
+void CodeChooserDialog::showOwner() {
+    showDevices(CheckListBox4, owner_.devices());
+    showRows(tsGrid4, owner_.rows());
+    updateActions();
+}
+
+void CodeChooserDialog::updateActions() {
+    const int tab = PageControl1->currentIndex();
+    QTableWidget* grids[] = {tsGrid1, tsGrid2, tsGrid4, tsGrid3};
+    const bool current = tab >= 0 && tab < 4 && grids[tab]->currentRow() >= 0;
+    actAddToMydata->setEnabled(tab >= 1 && current);
+    BitBtn3->setEnabled(actAddToMydata->isEnabled());
+    BitBtn12->setEnabled(actAddToMydata->isEnabled());
+    const bool myRow = tsGrid1->currentRow() >= 0;
+    for (QAction* a : {actDelFromMy, actonUpLoad, actCopyNew, actRenameMy, actEditMy}) a->setEnabled(myRow);
+    for (QPushButton* b : {BitBtn6, BitBtn8, BitBtn10, BitBtn11}) b->setEnabled(myRow);
+    const bool brandsSelected = !ListBox2->selectedItems().isEmpty();
+    actnSaveTxt->setEnabled((tsGrid1->rowCount() > 0 && !tsGrid1->selectionModel()->selectedRows().isEmpty()) ||
+                            brandsSelected);
+    Action1->setEnabled(brandsSelected);
+}
+
+std::int32_t CodeChooserDialog::currentRowId(QTableWidget* grid, int column) const {
+    const int row = grid->currentRow();
+    if (row < 0 || grid->item(row, column) == nullptr) return -1;
+    bool ok = false;
+    const int id = grid->item(row, column)->text().toInt(&ok);
+    return ok ? id : -1;
+}
+
+void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
+    if (!options_.TypeByPage) return;
+    factory_.tickDevicesOfPage(ss(pageName));
+    showFactory();
+    my_.tickDevicesOfPage(ss(pageName));
+    showMy();
+}
+
+void CodeChooserDialog::reloadMyDatabase() {
+    const QString brand = ListBox2->currentItem() != nullptr ? ListBox2->currentItem()->text() : QString();
+    const core::MyDatabaseResult loaded = core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
+    reloadMyTab();
+    // The user stays with the brand being worked on.
+    const QList<QListWidgetItem*> same = ListBox2->findItems(brand, Qt::MatchExactly);
+    if (!brand.isEmpty() && !same.isEmpty()) ListBox2->setCurrentItem(same.front());
+    if (loaded != core::MyDatabaseResult::Ok && isVisible()) offerSetAside();
+}
+
+void CodeChooserDialog::updateLoginLabel() {
+    const web::WebUser& user = ctx_.web().UserInfo;
+    labLogin->setText(qs(LoginCaption(user, ctx_.web().CustomerNumber)));
+    for (QAction* a : tsGrid4->actions()) tsGrid4->removeAction(a);
+    tsGrid4->setContextMenuPolicy(Qt::NoContextMenu);
+    if (IsOwner(user, ctx_.web().CustomerNumber)) {
+        tsGrid4->addActions(popAdmin->actions());
+        tsGrid4->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    const bool showAll = ctx_.core().ShowAllShares || IsOwner(user, ctx_.web().CustomerNumber);
+    if (showAll != owner_.ShowAll) {
+        owner_.ShowAll = showAll;
+        owner_.fillGrid();
+        showOwner();
+    }
+}
+
+void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
+    base::IniFile config;
+    config.load(ctx_.core().appFile("config.ini"));
+    const int s = config.readInteger("databse", "s", 2147483647);
+    const int owned = static_cast<int>(ctx_.web().ShareList.size());
+    const int shared = static_cast<int>(ctx_.web().ShareIndexList.size());
+    pnlNewer->setVisible(owned < upCount || s < sys);
+    pnlNewer2->setVisible(owned < upCount);
+    labNewCount->setText(owned < upCount ? QString::number(upCount - owned) + QLatin1Char(' ') + text(kTextNew)
+                                         : QString());
+    pnlNewPub->setVisible(shared < rawCount);
+    labNewCount2->setText(shared < rawCount ? QString::number(rawCount - shared) + QLatin1Char(' ') + text(kTextNew)
+                                            : QString());
+}
+
+void CodeChooserDialog::setSharedHidden(bool hidden) {
+    if (factory_.HideShared == hidden) return;
+    factory_.HideShared = hidden;
+    reloadFactoryTab();
+}
+
+void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>& codes) {
+    factory_.Filter = {on, codes};
+    my_.Filter = {on, codes};
+    factory_.setModelFilter(ss(Edit2->text()));
+    factory_.search();
+    showFactory();
+    my_.setModelFilter(ss(Edit4->text()));
+    my_.search();
+    showMy();
+}
+
+void CodeChooserDialog::startNewsCheck() {
+    if (news_ != nullptr) return;
+    news_ = new web::NewsCheckThread(this);
+    connect(news_, &web::NewsCheckThread::newsCounters, this, &CodeChooserDialog::showNewsCounters);
+}
+
+void CodeChooserDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    updateLoginLabel();
+    SpeedButton2->setText(BitBtn5->text());
+    SpeedButton4->setText(BitBtn4->text());
+    if (!damagedOffered_) {
+        damagedOffered_ = true;
+        core::UserCodeSets items;
+        if (!actions_.load(items).Ok) offerSetAside();
+    }
+}
+
+void CodeChooserDialog::done(int result) {
+    runner_->cancel();
+    QDialog::done(result);
+}
+
+// A damaged user database refuses every store; offer a way out that loses nothing.
+void CodeChooserDialog::offerSetAside() {
+    const QString name = QStringLiteral("MyDatabase.damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                         QStringLiteral(".dat");
+    if (!askQuestion ||
+        !askQuestion(qs(core::GetLangMessage(ctx_.core(), kTextSetAside, {ss(name)})), text(kTextQuestion)))
+        return;
+    const auto aside = actions_.setAsideDamaged(std::chrono::system_clock::now());
+    if (!aside) {
+        say(qs(std::string(core::kMyDatabaseDamagedText)), QStringLiteral("Error"));
+        return;
+    }
+    reloadMyDatabase();
+}
+
+bool CodeChooserDialog::failedAction(const ActionOutcome& outcome) {
+    if (outcome.Ok) return false;
+    say(qs(outcome.Error), QStringLiteral("Error"));
+    core::UserCodeSets items;
+    if (!actions_.load(items).Ok) offerSetAside();
+    return true;
+}
+
+bool CodeChooserDialog::webEntry(ChooserTab tab, std::int32_t row, web::SharedCodeItem& entry, std::string& path) const {
+    const web::WebState& web = ctx_.web();
+    const web::SharedCodeItems& list = tab == ChooserTab::Public ? web.ShareIndexList : web.ShareList;
+    if (row < 0 || static_cast<std::size_t>(row) >= list.size()) return false;
+    entry = list[static_cast<std::size_t>(row)];
+    path = tab == ChooserTab::Public ? web::PublicCodePath(entry.ID) : web::OwnerCodePath(entry.ID);
+    return true;
+}
+
+void CodeChooserDialog::takeCode(TakenBy how) {
+    if (runner_->busy()) return;
+    const auto tab = static_cast<ChooserTab>(PageControl1->currentIndex());
+    auto nothingTaken = [this, how] {
+        if (how == TakenBy::OkButton) reject();
+    };
+    if (tab == ChooserTab::MyDatabase) {
+        const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+        core::UserCodeSets items;
+        if (r < 0 || !actions_.load(items).Ok || static_cast<std::size_t>(r) >= items.size()) {
+            if (r >= 0) say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+            return nothingTaken();
+        }
+        result_ = ResultFromMyRecord(items[static_cast<std::size_t>(r)], r, ctx_.engine().ProtocolLib);
+        result_.How = how;
+        return accept();
+    }
+    std::int32_t row = -1;
+    bool shared = true;
+    if (tab == ChooserTab::Factory) {
+        row = currentRowId(tsGrid2, kFactoryId);
+        shared = tsGrid2->currentRow() >= 0 && tsGrid2->item(tsGrid2->currentRow(), kFactoryShared) != nullptr &&
+                 tsGrid2->item(tsGrid2->currentRow(), kFactoryShared)->text() == QLatin1String("1");
+        if (row >= 0 && !shared) {
+            auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, row);
+            if (!taken) {
+                // The model names a code set the factory database lacks: say so rather than
+                // close as if nothing had been asked.
+                say(text(kTextCodeMissing), QStringLiteral("Error"));
+                return nothingTaken();
+            }
+            result_ = std::move(*taken);
+            result_.How = how;
+            web::SendSysDownLog(result_.Brand, result_.Model, result_.Device);
+            return accept();
+        }
+    } else if (tab == ChooserTab::Owner) {
+        row = currentRowId(tsGrid4, kOwnerId);
+    } else {
+        row = currentRowId(tsGrid3, kPublicId);
+    }
+    web::SharedCodeItem entry;
+    std::string path;
+    if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path))
+        return nothingTaken();
+    ChooserResult pending = ResultForWebEntry(entry, tab);
+    pending.How = how;
+    pending.RowId = row;
+    const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
+    runner_->run([this, path, pending, library](const std::stop_token&) -> std::function<void()> {
+        std::string error;
+        core::CodeKeys keys;
+        const bool ok = web::DownloadServerCodes(path, error, keys, *library);
+        return [this, ok, error, keys = std::move(keys), pending]() mutable {
+            if (ok) {
+                result_ = std::move(pending);
+                result_.Keys = std::move(keys);
+                emit webActionFinished(true, {});
+                accept();
+                return;
+            }
+            const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
+            say(message, QStringLiteral("Error"));
+            emit webActionFinished(false, message);
+            if (pending.How == TakenBy::OkButton) reject();
+        };
+    });
+}
+
+void CodeChooserDialog::addToMyDatabase() {
+    const auto tab = static_cast<ChooserTab>(PageControl1->currentIndex());
+    if (tab == ChooserTab::MyDatabase) return;
+    const bool factoryRow = tab == ChooserTab::Factory && tsGrid2->currentRow() >= 0 &&
+                            tsGrid2->item(tsGrid2->currentRow(), kFactoryShared) != nullptr &&
+                            tsGrid2->item(tsGrid2->currentRow(), kFactoryShared)->text() != QLatin1String("1");
+    if (factoryRow) {
+        const std::int32_t m = currentRowId(tsGrid2, kFactoryId);
+        if (m < 0) return;
+        auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, m);
+        if (!taken) {
+            say(text(kTextCodeMissing), QStringLiteral("Error"));
+            return;
+        }
+        const std::int32_t j = actions_.findExisting(taken->Brand, taken->Device, taken->Model);
+        if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {taken->Model})))) return;
+        if (failedAction(actions_.addKeys(j, taken->Keys, taken->Brand, taken->Device, taken->Model))) return;
+        reloadMyDatabase();
+        web::SendSysDownLog(taken->Brand, taken->Model, taken->Device);
+        say(text(kTextSaved), text(kTextInfo));
+        return;
+    }
+    QTableWidget* grid = tab == ChooserTab::Factory ? tsGrid2 : tab == ChooserTab::Owner ? tsGrid4 : tsGrid3;
+    const std::int32_t row = currentRowId(grid, 0);
+    web::SharedCodeItem entry;
+    std::string path;
+    if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path)) return;
+    const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
+    if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {entry.pp + "/" + entry.xh})))) return;
+    const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
+    runner_->run([this, path, entry, j, library](const std::stop_token&) -> std::function<void()> {
+        std::string error;
+        core::CodeKeys keys;
+        const bool ok = web::DownloadServerCodes(path, error, keys, *library);
+        return [this, ok, error, keys = std::move(keys), entry, j] {
+            if (!ok) {
+                const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
+                say(message, QStringLiteral("Error"));
+                emit webActionFinished(false, message);
+                return;
+            }
+            const ActionOutcome stored = actions_.addKeys(j, keys, entry.pp, entry.dev, entry.xh);
+            if (!failedAction(stored)) {
+                reloadMyDatabase();
+                say(text(kTextSaved), text(kTextInfo));
+            }
+            emit webActionFinished(stored.Ok, qs(stored.Error));
+        };
+    });
+}
+
+void CodeChooserDialog::deleteFromMy() {
+    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    if (r < 0 || !ask(text(kTextDelete))) return;
+    if (failedAction(actions_.remove(r))) return;
+    reloadMyDatabase();
+}
+
+void CodeChooserDialog::copyToNew() {
+    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    if (r < 0) return;
+    core::UserCodeSets items;
+    if (failedAction(actions_.load(items))) return;
+    if (static_cast<std::size_t>(r) >= items.size()) {
+        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        return;
+    }
+    const core::UserCodeSet& record = items[static_cast<std::size_t>(r)];
+    std::string device = record.Device;
+    std::string brand = record.Brand;
+    std::string model = record.Model;
+    if (!editRemoteInfo || !editRemoteInfo(device, brand, model)) return;
+    std::int32_t existing = -1;
+    switch (actions_.checkCopy(r, device, brand, model, existing)) {
+    case CopyCheck::RecordGone:
+        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        return;
+    case CopyCheck::Unchanged:
+        say(text(kTextUnchanged), text(kTextInfo));
+        return;
+    case CopyCheck::ReplaceAsk:
+        if (!ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {model})))) return;
+        break;
+    case CopyCheck::NewRecord:
+        break;
+    }
+    if (failedAction(actions_.copyToNew(r, existing, device, brand, model))) return;
+    reloadMyDatabase();
+    say(text(kTextSaved), text(kTextInfo));
+}
+
+void CodeChooserDialog::renameMy() {
+    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    if (r < 0) return;
+    core::UserCodeSets items;
+    if (failedAction(actions_.load(items))) return;
+    if (static_cast<std::size_t>(r) >= items.size()) {
+        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        return;
+    }
+    std::string device = items[static_cast<std::size_t>(r)].Device;
+    std::string brand = items[static_cast<std::size_t>(r)].Brand;
+    std::string model = items[static_cast<std::size_t>(r)].Model;
+    if (!editRemoteInfo || !editRemoteInfo(device, brand, model)) return;
+    if (failedAction(actions_.rename(r, device, brand, model))) return;
+    reloadMyDatabase();
+}
+
+void CodeChooserDialog::exportRecords(const std::vector<std::int32_t>& records) {
+    if (records.empty() || !chooseFolder) return;
+    const QString folder = chooseFolder();
+    if (folder.isEmpty()) return;
+    const ExportOutcome out = actions_.exportRecords(records, std::filesystem::path(ss(folder)));
+    if (out.Refused.empty()) return;
+    QString names;
+    for (const std::string& n : out.Refused) names += QLatin1Char('\n') + qs(n);
+    say(text(kTextNotExported) + names, QStringLiteral("Error"));
+}
+
+void CodeChooserDialog::exportRows() {
+    std::vector<std::int32_t> records;
+    for (const QModelIndex& index : tsGrid1->selectionModel()->selectedRows()) {
+        const QTableWidgetItem* item = tsGrid1->item(index.row(), kMyRecord);
+        if (item != nullptr) records.push_back(item->text().toInt());
+    }
+    exportRecords(records);
+}
+
+void CodeChooserDialog::exportBrands() {
+    std::vector<std::int32_t> records;
+    for (const std::int32_t row : my_.selectedBrands())
+        for (const std::int32_t r : my_.recordsOfBrand(row)) records.push_back(r);
+    exportRecords(records);
+}
+
+void CodeChooserDialog::searchOptions() {
+    core::forms::SettingsDialog dialog(ctx_.core(), this);
+    dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.TabSheet1), false);
+    dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.TabSheet2), false);
+    dialog.PageControl1->setCurrentWidget(dialog.TabSheet3);
+    if (dialog.exec() == QDialog::Accepted) {
+        options_.AutoSearch = dialog.CheckBox1->isChecked();
+        core::FactoryDb& db = ctx_.factoryDb();
+        const std::string ignore = ss(dialog.Edit1->text());
+        if (ignore != db.SearchIgnoreChars) {
+            db.SearchIgnoreChars = ignore;
+            core::BuildModelSearchKeys(ignore, db.RemoteDb);
+            web::BuildShareModelKeys(ignore);
+            web::BuildShareIndexModelKeys(ignore);
+            my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, ignore);
+            owner_.attach(&ctx_.web().ShareList, ignore);
+        }
+    }
+    options_.BrandLeft = dialog.CheckBox2->isChecked();
+    options_.TypeByPage = dialog.CheckBox3->isChecked();
+}
+
+void CodeChooserDialog::updateLists(int tag) {
+    web::forms::ShareDownloadDialog dialog(ctx_.core(), this);
+    dialog.ListMode = tag == 1 ? 0 : 1;
+    if (dialog.exec() == web::forms::ShareDownloadDialog::kResultOk) {
+        loadSharedLists();
+        if (tag == 1) {
+            reloadFactoryTab();
+            reloadOwnerTab();
+        } else {
+            reloadInternetTab();
+            pnlNewPub->hide();
+        }
+    }
+    pnlNewer->hide();
+    pnlNewer2->hide();
+}
+
+void CodeChooserDialog::loginClicked() {
+    web::WebUser& user = ctx_.web().UserInfo;
+    if (user.Logged) {
+        user.Logged = false;
+        user.guestno = 0;
+        user.Cookie.clear();
+        updateLoginLabel();
+        return;
+    }
+    if (showLogin && showLogin()) {
+        updateLoginLabel();
+        if (ctx_.web().ShowTipsPage) emit tipsRequested();
+    }
+}
+
+// The browser logs in through a one-time link; the password never goes into an address.
+void CodeChooserDialog::manageUploads() {
+    runner_->run([this](const std::stop_token&) -> std::function<void()> {
+        std::string address;
+        std::string error;
+        const bool ok = web::UploadManagementAddress(address, error);
+        return [this, ok, address, error] {
+            if (ok && openAddress) openAddress(qs(address));
+            if (!ok) say(error.empty() ? QString::fromLatin1(kUnknownError) : qs(error), QStringLiteral("Error"));
+            emit webActionFinished(ok, ok ? QString() : qs(error));
+        };
+    });
+}
+
+void CodeChooserDialog::uploadMy() {
+    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    if (r < 0) return;
+    if (!ctx_.web().UserInfo.Logged && showLogin && showLogin()) updateLoginLabel();
+    if (!ctx_.web().UserInfo.Logged) return;
+    std::vector<std::uint8_t> deviceText = actions_.deviceText(r);
+    if (deviceText.empty()) {
+        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        return;
+    }
+    runner_->run([this, deviceText = std::move(deviceText)](const std::stop_token&) -> std::function<void()> {
+        std::string reply;
+        const bool ok = web::UploadToServer(deviceText, reply);
+        return [this, ok, reply] {
+            const QString message = reply.empty() ? QString::fromLatin1(kUnknownError) : qs(reply);
+            say(message, text(kTextInfo));
+            emit webActionFinished(ok, message);
+        };
+    });
+}
+
+void CodeChooserDialog::ownerDelete() {
+    if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
+    const std::int32_t i = currentRowId(tsGrid4, kOwnerId);
+    web::SharedCodeItem entry;
+    std::string path;
+    if (!webEntry(ChooserTab::Owner, i, entry, path) || !ask(text(kTextDelete))) return;
+    runner_->run([this, i, id = entry.ID](const std::stop_token&) -> std::function<void()> {
+        std::string error;
+        const bool ok = web::DeleteUploadInfo(id, error);
+        return [this, ok, error, i, id] {
+            if (ok) {
+                // The list may have changed while the request ran: remove the entry by its ID.
+                const web::SharedCodeItems& list = ctx_.web().ShareList;
+                if (static_cast<std::size_t>(i) < list.size() && list[static_cast<std::size_t>(i)].ID == id)
+                    web::DeleteShareItem(i);
+                reloadOwnerTab();
+                emit webActionFinished(true, {});
+                return;
+            }
+            // The service gives no text for a refusal; say it refused rather than nothing.
+            const QString message = error.empty() ? text(kTextRefused) : qs(error);
+            say(message, text(kTextInfo));
+            emit webActionFinished(false, message);
+        };
+    });
+}
+
+void CodeChooserDialog::ownerEdit() {
+    if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
+    const std::int32_t i = currentRowId(tsGrid4, kOwnerId);
+    web::SharedCodeItem entry;
+    std::string path;
+    if (!webEntry(ChooserTab::Owner, i, entry, path)) return;
+    runner_->run([this, id = entry.ID](const std::stop_token&) -> std::function<void()> {
+        std::string error;
+        std::string body;
+        const bool ok = web::GetUploadInfo(id, error, body);
+        return [this, ok, error, body, id] {
+            if (ok) {
+                emit webActionFinished(true, {});
+                emit editUploadRequested(id, qs(body));
+                return;
+            }
+            const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
+            say(message, QStringLiteral("Error"));
+            emit webActionFinished(false, message);
+        };
+    });
+}
+
+} // namespace ir::library::forms

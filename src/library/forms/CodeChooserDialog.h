@@ -1,0 +1,227 @@
+#pragma once
+// "Remote Database" (frmCodeList): the one code chooser, and the manager of the user's code
+// database. Four tabs (My Database, Factory Database, Owner Database, Internet Shared Database)
+// list code sets by device type, brand and model; the tab models decide what is listed. A caller
+// shows it modally and, after OK, reads result().
+//
+// The hidden tcCodeSearch at the right of PageControl1 is where a code-search panel docks.
+
+#include "library/models/ChooserResult.h"
+#include "library/models/ChooserRows.h"
+#include "library/models/FactoryTabModel.h"
+#include "library/models/MyDatabaseTabModel.h"
+#include "library/models/OwnerTabModel.h"
+#include "library/models/PublicTabModel.h"
+#include "library/models/UserDatabaseActions.h"
+#include "library/models/WebTaskRunner.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
+namespace ir::app {
+class AppContext;
+}
+namespace ir::web {
+class NewsCheckThread;
+}
+
+namespace ir::library::forms {
+
+class CodeChooserDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CodeChooserDialog(app::AppContext& context, QWidget* parent = nullptr);
+    ~CodeChooserDialog() override;
+
+    // Valid after the chooser closed with OK (Accepted).
+    const ChooserResult& chosen() const { return result_; }
+    ChooserOptions& options() { return options_; }
+    // With TypeByPage on: tick the device types named in the page name on the factory and My
+    // Database tabs.
+    void selectDevicesByPageName(const QString& pageName);
+    // The user database was changed elsewhere: its index and tab are rebuilt from the file.
+    void reloadMyDatabase();
+    void updateLoginLabel();
+    // The news counters of the web service (GUI thread).
+    void showNewsCounters(int upCount, int sys, int rawCount);
+    // Asks the web service once for its news; the creator calls it when the run starts.
+    void startNewsCheck();
+    // For a code-search panel docked in tcCodeSearch: shared codes stay out of the factory tab
+    // while it is open, and its result filter narrows the factory and My Database tabs.
+    void setSharedHidden(bool hidden);
+    void setResultFilter(bool on, const std::vector<std::int32_t>& codes);
+    // The chooser's own requests; tests wait on it.
+    WebTaskRunner* webRunner() const { return runner_; }
+
+    const FactoryTabModel& factoryTab() const { return factory_; }
+    const MyDatabaseTabModel& myTab() const { return my_; }
+    const OwnerTabModel& ownerTab() const { return owner_; }
+    const PublicTabModel& publicTab() const { return public_; }
+
+    // Seams for message boxes and sub-dialogs; the defaults show the real ones.
+    std::function<void(const QString& text, const QString& caption)> showMessage;
+    std::function<bool(const QString& text, const QString& caption)> askQuestion;
+    std::function<bool(std::string& device, std::string& brand, std::string& model)> editRemoteInfo;
+    std::function<QString()> chooseFolder;
+    std::function<bool()> showLogin;
+    std::function<void(const QString& address)> openAddress;
+
+    // "&Ok" (the chooser closes whatever happens) or a double click (stays open when nothing
+    // was taken).
+    void takeCode(TakenBy how);
+
+    // Widgets, named as the language file knows them.
+    QWidget* Panel1;
+    QLabel* labLogin;
+    QLabel* labTipWeb;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QTabWidget* PageControl1;
+    QTabWidget* tcCodeSearch;
+    QPushButton* btnOpenSearch;
+    QWidget* step1;
+    QWidget* step2;
+    QWidget* TabSheet2;
+    QWidget* TabSheet1;
+    QListWidget* CheckListBox1;
+    QListWidget* CheckListBox2;
+    QListWidget* CheckListBox3;
+    QListWidget* CheckListBox4;
+    QListWidget* ListBox1;
+    QListWidget* ListBox2;
+    QListWidget* ListBox3;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QLineEdit* Edit4;
+    QLineEdit* Edit5;
+    QLineEdit* Edit6;
+    QLineEdit* Edit7;
+    QTableWidget* tsGrid1;
+    QTableWidget* tsGrid2;
+    QTableWidget* tsGrid3;
+    QTableWidget* tsGrid4;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn4;
+    QPushButton* BitBtn5;
+    QPushButton* BitBtn6;
+    QPushButton* BitBtn7;
+    QPushButton* BitBtn8;
+    QPushButton* BitBtn9;
+    QPushButton* BitBtn10;
+    QPushButton* BitBtn11;
+    QPushButton* BitBtn12;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton11;
+    QLabel* labsysCount;
+    QLabel* labNewCount;
+    QLabel* labNewCount2;
+    QLabel* labShareInfo;
+    QWidget* pnlNewer;
+    QWidget* pnlNewer2;
+    QWidget* pnlNewPub;
+    QLabel* imgNew;
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QMenu* popAdmin;
+    QAction* actAddToMydata;
+    QAction* actDelFromMy;
+    QAction* actonUpLoad;
+    QAction* actCopyNew;
+    QAction* actRenameMy;
+    QAction* actEditMy;
+    QAction* actnSaveTxt;
+    QAction* Action1;
+    QAction* MenuItem1;
+    QAction* MenuItem4;
+
+  signals:
+    // For the forms others own: the tips page after a login, the uploaded-code editor, the code
+    // editor of a user-database record, and the code-search panel.
+    void tipsRequested();
+    void editUploadRequested(qint32 uploadId, const QString& deviceText);
+    void editMyCodeRequested(qint32 record);
+    void searchPanelRequested();
+    // A web action ended (after its message was shown).
+    void webActionFinished(bool ok, const QString& message);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildLayout();
+    void connectInput();
+    void loadSharedLists();
+    void reloadFactoryTab();
+    void reloadMyTab();
+    void reloadInternetTab();
+    void reloadOwnerTab();
+    void showFactory();
+    void showMy();
+    void showPublic();
+    void showOwner();
+    void updateActions();
+    std::int32_t currentRowId(QTableWidget* grid, int column) const;
+    QString text(int number) const;
+    void say(const QString& message, const QString& caption);
+    bool ask(const QString& message);
+    void setBusy(bool busy);
+    void offerSetAside();
+    bool failedAction(const ActionOutcome& outcome);
+
+    void addToMyDatabase();
+    void deleteFromMy();
+    void copyToNew();
+    void renameMy();
+    void uploadMy();
+    void exportRows();
+    void exportBrands();
+    void exportRecords(const std::vector<std::int32_t>& records);
+    void searchOptions();
+    void updateLists(int tag);
+    void loginClicked();
+    void manageUploads();
+    void ownerDelete();
+    void ownerEdit();
+    bool webEntry(ChooserTab tab, std::int32_t row, web::SharedCodeItem& entry, std::string& path) const;
+
+    app::AppContext& ctx_;
+    ChooserOptions options_;
+    FactoryTabModel factory_{options_};
+    MyDatabaseTabModel my_{options_};
+    PublicTabModel public_{options_};
+    OwnerTabModel owner_;
+    UserDatabaseActions actions_;
+    ChooserResult result_;
+    WebTaskRunner* runner_;
+    web::NewsCheckThread* news_ = nullptr;
+    bool shareListRead_ = false;
+    bool shareIndexRead_ = false;
+    bool damagedOffered_ = false;
+};
+
+} // namespace ir::library::forms

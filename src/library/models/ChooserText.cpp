@@ -1,0 +1,66 @@
+#include "library/models/ChooserText.h"
+
+#include "core/ModelSearchKey.h"
+
+#include <algorithm>
+
+namespace ir::library {
+
+namespace {
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || (static_cast<unsigned char>(c) < 32 && c != 0);
+}
+} // namespace
+
+std::string AsciiUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = upper(c);
+    return out;
+}
+
+std::string TrimAscii(std::string_view text) {
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && blank(text[b])) ++b;
+    while (e > b && blank(text[e - 1])) --e;
+    return std::string(text.substr(b, e - b));
+}
+
+std::string NormaliseFilter(std::string_view text) {
+    return AsciiUpper(TrimAscii(text));
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+bool BrandPasses(std::string_view filter, std::string_view brandName, bool brandLeft) {
+    if (filter.empty()) return true;
+    const std::string name = AsciiUpper(brandName);
+    return brandLeft ? std::string_view(name).starts_with(filter) : Contains(name, filter);
+}
+
+bool UpperModelMatches(std::string_view filter, std::string_view upperText, std::string_view ignoreChars) {
+    if (filter.empty()) return false;
+    if (Contains(upperText, filter)) return true;
+    if (ignoreChars.empty()) return false;
+    return Contains(core::ModelSearchKey(upperText, ignoreChars), filter);
+}
+
+bool LessNoCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) {
+                                            return static_cast<unsigned char>(upper(x)) <
+                                                   static_cast<unsigned char>(upper(y));
+                                        });
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return upper(x) == upper(y); });
+}
+
+} // namespace ir::library

@@ -1,0 +1,220 @@
+#include "library/models/FactoryTabModel.h"
+
+#include "core/CodeNumberForm.h"
+#include "library/models/ChooserText.h"
+#include "web/ShareLists.h"
+
+#include <unordered_set>
+
+namespace ir::library {
+
+namespace {
+constexpr std::size_t kFactoryAliasMax = 64;
+const web::SharedCodeItems kNoShares;
+const std::vector<std::string> kNoKeys;
+const web::DownloadCounts kNoCounts;
+const core::FactoryIndex kNoDb;
+} // namespace
+
+std::string FactoryTabModel::NormaliseModel(std::string_view text) {
+    return NormaliseFilter(text);
+}
+
+void FactoryTabModel::reload(const std::string& allText) {
+    const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
+    const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
+    aliases_.build(db);
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (const core::FactoryDevice& d : db.Devices) {
+        names.push_back(TrimAscii(d.Name));
+        seen.insert(names.back());
+    }
+    if (!HideShared)
+        for (const web::SharedCodeItem& e : share) {
+            std::string dev = AsciiUpper(TrimAscii(e.dev));
+            if (seen.insert(dev).second) names.push_back(std::move(dev));
+        }
+    devices_.rebuild(allText, std::move(names));
+    fillBrands();
+    selectFirst();
+}
+
+void FactoryTabModel::selectFirst() {
+    selected_ = brands_.empty() ? -1 : 0;
+    fillGrid();
+}
+
+void FactoryTabModel::setBrandFilter(std::string_view text) {
+    Filter.On = false;
+    brandFilter_ = NormaliseFilter(text);
+    fillBrands();
+    selectFirst();
+}
+
+void FactoryTabModel::search() {
+    if (!modelFilter_.empty() || Filter.On) fillBrandsByModel();
+    else fillBrands();
+    selectFirst();
+}
+
+void FactoryTabModel::reset() {
+    Filter.On = false;
+    modelFilter_.clear();
+    fillBrands();
+    selectFirst();
+}
+
+void FactoryTabModel::selectBrand(std::int32_t row) {
+    selected_ = (row >= 0 && static_cast<std::size_t>(row) < brands_.size()) ? row : -1;
+    fillGrid();
+}
+
+void FactoryTabModel::clickDevice(std::int32_t item, bool on) {
+    devices_.setTicked(item, on);
+    if (!modelFilter_.empty()) {
+        fillBrandsByModel();
+        selectFirst();
+    } else {
+        fillGrid();
+    }
+}
+
+void FactoryTabModel::tickDevicesOfPage(std::string_view pageName) {
+    const std::string page = AsciiUpper(pageName);
+    devices_.tickWhere([&](const std::string& name) { return !page.empty() && Contains(page, AsciiUpper(name)); });
+    fillGrid();
+}
+
+std::string FactoryTabModel::countText() const {
+    const std::size_t shared = src_.Share ? src_.Share->size() : 0;
+    return std::to_string(static_cast<std::int64_t>(shared) + src_.CodeCount) + " codes";
+}
+
+bool FactoryTabModel::factoryModelMatches(std::size_t m) const {
+    if (modelFilter_.empty()) return false;
+    const core::FactoryIndex& db = *src_.Db;
+    if (Contains(db.Models[m].Name, modelFilter_)) return true;
+    return m < db.SearchKeys.size() && Contains(db.SearchKeys[m], modelFilter_);
+}
+
+bool FactoryTabModel::shareModelMatches(std::size_t i) const {
+    if (modelFilter_.empty()) return false;
+    if (Contains(AsciiUpper((*src_.Share)[i].xh), modelFilter_)) return true;
+    const std::vector<std::string>& keys = src_.ShareKeys ? *src_.ShareKeys : kNoKeys;
+    return i < keys.size() && Contains(keys[i], modelFilter_);
+}
+
+std::vector<bool> FactoryTabModel::devicePassByIndex() const {
+    const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
+    std::vector<bool> pass(db.Devices.size());
+    for (std::size_t d = 0; d < pass.size(); ++d) pass[d] = devices_.passesName(db.Devices[d].Name);
+    return pass;
+}
+
+void FactoryTabModel::fillBrands() {
+    const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
+    const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
+    brands_.clear();
+    std::unordered_set<std::string> listed;
+    for (std::size_t b = 0; b < db.Brands.size(); ++b) {
+        if (!BrandPasses(brandFilter_, db.Brands[b].Name, options_.BrandLeft)) continue;
+        brands_.push_back({TrimAscii(db.Brands[b].Name), static_cast<std::int64_t>(b)});
+        listed.insert(brands_.back().Name);
+    }
+    if (!HideShared) {
+        std::string previous;
+        for (std::size_t i = 0; i < share.size(); ++i) {
+            std::string upper = AsciiUpper(share[i].pp);
+            if (i > 0 && upper == previous) continue;
+            previous = upper;
+            if (!BrandPasses(brandFilter_, upper, options_.BrandLeft)) continue;
+            if (listed.insert(upper).second)
+                brands_.push_back({upper, kSharedBrandBase + static_cast<std::int64_t>(i)});
+        }
+    }
+    SortBrandItems(brands_);
+}
+
+void FactoryTabModel::fillBrandsByModel() {
+    const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
+    const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
+    brands_.clear();
+    std::unordered_set<std::string> listed;
+    const std::vector<bool> devicePass = devicePassByIndex();
+    const bool byCodes = Filter.active();
+    std::int32_t lastGroupBrand = -1;
+    for (std::size_t m = 0; m < db.Models.size(); ++m) {
+        const core::FactoryModel& model = db.Models[m];
+        if (byCodes ? !Filter.admits(model.CodeNumber) : !factoryModelMatches(m)) continue;
+        if (model.BrandIndex == lastGroupBrand) continue;
+        if (model.DeviceIndex < devicePass.size() ? !devicePass[model.DeviceIndex]
+                                                   : !devices_.passesName(""))
+            continue;
+        if (model.BrandIndex < 0 || static_cast<std::size_t>(model.BrandIndex) >= db.Brands.size()) continue;
+        lastGroupBrand = model.BrandIndex;
+        for (const std::int32_t b : aliases_.groupOf(model.BrandIndex, kFactoryAliasMax)) {
+            std::string name = TrimAscii(db.Brands[static_cast<std::size_t>(b)].Name);
+            if (listed.count(name) != 0) continue;
+            if (!BrandPasses(brandFilter_, name, options_.BrandLeft)) continue;
+            listed.insert(name);
+            brands_.push_back({std::move(name), b});
+        }
+    }
+    if (!HideShared) {
+        std::string previous;
+        bool any = false;
+        for (std::size_t i = 0; i < share.size(); ++i) {
+            if (!shareModelMatches(i)) continue;
+            std::string upper = AsciiUpper(share[i].pp);
+            if (any && upper == previous) continue;
+            any = true;
+            previous = upper;
+            if (!BrandPasses(brandFilter_, upper, options_.BrandLeft)) continue;
+            if (listed.insert(upper).second)
+                brands_.push_back({upper, kSharedBrandBase + static_cast<std::int64_t>(i)});
+        }
+    }
+    SortBrandItems(brands_);
+}
+
+void FactoryTabModel::fillGrid() {
+    rows_.clear();
+    if (selected_ < 0 || static_cast<std::size_t>(selected_) >= brands_.size()) return;
+    const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
+    const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
+    const web::DownloadCounts& counts = src_.SysDown ? *src_.SysDown : kNoCounts;
+    const BrandItem& brand = brands_[static_cast<std::size_t>(selected_)];
+    const std::vector<bool> devicePass = devicePassByIndex();
+    if (brand.Object >= 0 && brand.Object < kSharedBrandBase) {
+        const auto [first, end] = ModelsOfBrand(db, brand.Object);
+        for (std::int32_t m = first; m < end; ++m) {
+            const core::FactoryModel& model = db.Models[static_cast<std::size_t>(m)];
+            if (model.DeviceIndex < devicePass.size() ? !devicePass[model.DeviceIndex] : !devices_.passesName(""))
+                continue;
+            if (Filter.active() && !Filter.admits(model.CodeNumber)) continue;
+            if (!modelFilter_.empty() && !factoryModelMatches(static_cast<std::size_t>(m))) continue;
+            const std::string device = model.DeviceIndex < db.Devices.size() ? TrimAscii(db.Devices[model.DeviceIndex].Name)
+                                                                            : std::string();
+            rows_.push_back({std::to_string(m), device, model.Name,
+                             core::FormatCodeNumber(model.CodeNumber, model.DeviceIndex), "factory",
+                             std::to_string(web::GetSysDownCount(counts, brand.Name, model.Name, device)), "0"});
+        }
+    }
+    if (HideShared) return;
+    bool shared = false;
+    for (std::size_t i = 0; i < share.size(); ++i) {
+        const web::SharedCodeItem& e = share[i];
+        if (!EqualNoCase(e.pp, brand.Name)) continue;
+        if (!devices_.passesName(e.dev)) continue;
+        if (!modelFilter_.empty() && !shareModelMatches(i)) continue;
+        rows_.push_back({std::to_string(i), e.dev, e.xh, "V" + std::to_string(e.ID), e.n, std::to_string(e.ct), "1"});
+        shared = true;
+    }
+    if (!shared) return;
+    for (std::size_t p = 0; p + 1 < rows_.size(); ++p)
+        for (std::size_t q = p + 1; q < rows_.size(); ++q)
+            if (LessNoCase(rows_[q][kFactoryModel], rows_[p][kFactoryModel])) std::swap(rows_[p], rows_[q]);
+}
+
+} // namespace ir::library

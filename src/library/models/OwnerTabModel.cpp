@@ -1,0 +1,48 @@
+#include "library/models/OwnerTabModel.h"
+
+#include "library/models/ChooserText.h"
+
+#include <unordered_set>
+
+namespace ir::library {
+
+namespace {
+constexpr std::size_t kShortestFilter = 3;
+} // namespace
+
+std::string OwnerTabModel::AsciiUpperOf(std::string_view text) {
+    return AsciiUpper(text);
+}
+
+void OwnerTabModel::reload(const std::string& allText) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    if (list_ != nullptr)
+        for (const web::SharedCodeItem& e : *list_) {
+            std::string dev = AsciiUpper(TrimAscii(e.dev));
+            if (seen.insert(dev).second) names.push_back(std::move(dev));
+        }
+    devices_.rebuild(allText, std::move(names));
+    fillGrid();
+}
+
+void OwnerTabModel::clickDevice(std::int32_t item, bool on) {
+    devices_.setTicked(item, on);
+    fillGrid();
+}
+
+void OwnerTabModel::fillGrid() {
+    rows_.clear();
+    if (list_ == nullptr) return;
+    if (!ShowAll && filter_.size() < kShortestFilter) return;
+    for (std::size_t i = 0; i < list_->size(); ++i) {
+        const web::SharedCodeItem& e = (*list_)[i];
+        if (!devices_.passesName(e.dev)) continue;
+        if (!filter_.empty() && !UpperModelMatches(filter_, AsciiUpper(e.pp), ignoreChars_) &&
+            !UpperModelMatches(filter_, AsciiUpper(e.xh), ignoreChars_))
+            continue;
+        rows_.push_back({std::to_string(i), e.pp, e.dev, e.xh, "V" + std::to_string(e.ID), std::to_string(e.ct)});
+    }
+}
+
+} // namespace ir::library

@@ -1,0 +1,99 @@
+#pragma once
+// A program folder of its own per test (the staged language files, a small factory database set
+// straight into the context, a user database of two records) and the chooser over it, with its
+// message boxes and questions caught.
+
+#include "app/AppContext.h"
+#include "core/UserDatabaseFile.h"
+#include "library/forms/CodeChooserDialog.h"
+
+#include <QApplication>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace ir::library::test {
+
+class ChooserFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "irchooserform-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        app::app().reset();
+        prepareFolder(dir / "app");
+    }
+    void TearDown() override {
+        chooser.reset();
+        app::app().reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    void prepareFolder(const std::filesystem::path& folder) {
+        namespace fs = std::filesystem;
+        fs::create_directories(folder / "data");
+        for (const char* name : {"Language.ini", "Language.sil"})
+            fs::copy_file(fs::path(IR_APP_DIR) / "data" / name, folder / "data" / name,
+                          fs::copy_options::overwrite_existing);
+        app::AppContext& ctx = app::app();
+        ctx.core().AppPath = folder;
+        ctx.core().LangIndex = 1;
+        core::FactoryDb& db = ctx.factoryDb();
+        db.RemoteDb.Devices = {{"TV"}, {"DVD"}};
+        db.RemoteDb.Brands = {{"Sony", 0}, {"Acme", 2}};
+        db.RemoteDb.Models = {{0, "KDL-32EX", 0, 12}, {0, "DVP-9", 1, 77}, {1, "A-1", 0, 13}};
+        db.CodeNumbers = {12, 13};
+        core::UserCodeSets items(2);
+        items[0] = {"1", "TV", "Sony", "KDL"};
+        items[1] = {"2", "DVD", "LG", "D1"};
+        writeMyDatabase(core::WriteMyDatabase(items, 1.0));
+    }
+
+    std::filesystem::path myDatabase() const { return app::app().core().appFile("data\\MyDatabase.dat"); }
+    void writeMyDatabase(const std::vector<std::uint8_t>& bytes) const {
+        const std::filesystem::path p = app::app().core().AppPath / "data" / "MyDatabase.dat";
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    }
+
+    forms::CodeChooserDialog& open() {
+        chooser = std::make_unique<forms::CodeChooserDialog>(app::app());
+        chooser->showMessage = [this](const QString& text, const QString& caption) {
+            messages.push_back(caption + ": " + text);
+        };
+        chooser->askQuestion = [this](const QString& text, const QString&) {
+            questions.push_back(text);
+            return answer;
+        };
+        chooser->openAddress = [this](const QString& a) { opened.push_back(a); };
+        return *chooser;
+    }
+
+    static bool processEventsUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<forms::CodeChooserDialog> chooser;
+    std::vector<QString> messages;
+    std::vector<QString> questions;
+    std::vector<QString> opened;
+    bool answer = true;
+};
+
+} // namespace ir::library::test

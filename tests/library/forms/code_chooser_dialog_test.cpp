@@ -1,0 +1,284 @@
+#include "ChooserFixture.h"
+
+#include "core/CodeNumberForm.h"
+#include "core/LanguageTexts.h"
+#include "web/WebState.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <fstream>
+
+namespace ir::library::test {
+namespace {
+
+using forms::CodeChooserDialog;
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void selectRow(QTableWidget* grid, int row) {
+    grid->setCurrentCell(row, 1);
+}
+
+class ChooserDialogTest : public ChooserFixture {};
+
+TEST_F(ChooserDialogTest, OpensOnTheFactoryTabWithItsListsAndNames) {
+    CodeChooserDialog& c = open();
+    EXPECT_EQ(c.objectName(), "frmCodeList");
+    EXPECT_EQ(c.PageControl1->currentIndex(), 1);
+    EXPECT_EQ(c.ListBox1->count(), 2);
+    EXPECT_EQ(c.ListBox1->item(0)->text(), "Acme");
+    EXPECT_EQ(c.CheckListBox1->count(), 3);
+    EXPECT_EQ(c.CheckListBox1->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(c.tsGrid2->rowCount(), 1);
+    EXPECT_EQ(c.ListBox2->count(), 2);
+    EXPECT_EQ(c.labLogin->text(), "Login");
+    // No shared list was ever fetched: the public tab says so instead of "0 codes".
+    EXPECT_NE(c.labShareInfo->text(), "0 codes");
+    EXPECT_FALSE(c.labShareInfo->text().isEmpty());
+}
+
+TEST_F(ChooserDialogTest, OkAndDoubleClickOnTheFactoryTab) {
+    struct Case {
+        int brandRow;
+        int gridRow;
+        TakenBy how;
+        int expectedResult; // -1: still open
+        const char* model;
+    } cases[] = {
+        {1, 0, TakenBy::OkButton, QDialog::Accepted, "KDL-32EX"},
+        {1, 0, TakenBy::DoubleClick, QDialog::Accepted, "KDL-32EX"},
+        {1, 1, TakenBy::DoubleClick, -1, ""},                // its code set is missing
+        {1, 1, TakenBy::OkButton, QDialog::Rejected, ""},    // missing, and Ok closes
+        {0, 0, TakenBy::OkButton, QDialog::Accepted, "A-1"},
+    };
+    for (const Case& k : cases) {
+        messages.clear();
+        CodeChooserDialog& c = open();
+        c.show();
+        c.ListBox1->setCurrentRow(k.brandRow);
+        selectRow(c.tsGrid2, k.gridRow);
+        if (k.how == TakenBy::OkButton) {
+            QTest::mouseClick(c.Button1, Qt::LeftButton);
+        } else {
+            emit c.tsGrid2->cellDoubleClicked(k.gridRow, 2);
+        }
+        if (k.expectedResult < 0) {
+            EXPECT_TRUE(c.isVisible());
+            EXPECT_EQ(messages.size(), 1u);
+            continue;
+        }
+        EXPECT_FALSE(c.isVisible());
+        EXPECT_EQ(c.result(), k.expectedResult);
+        if (k.expectedResult != QDialog::Accepted) {
+            EXPECT_EQ(messages.size(), 1u) << "the missing code set is reported";
+            continue;
+        }
+        const ChooserResult& r = c.chosen();
+        EXPECT_EQ(r.Model, k.model);
+        EXPECT_EQ(r.How, k.how);
+        EXPECT_EQ(r.Tab, ChooserTab::Factory);
+        EXPECT_FALSE(r.SharedRow);
+        EXPECT_EQ(r.CodeName, core::FormatCodeNumber(r.CodeNo, 0));
+    }
+}
+
+TEST_F(ChooserDialogTest, MyDatabaseRowAndNoRow) {
+    CodeChooserDialog& c = open();
+    c.show();
+    c.PageControl1->setCurrentIndex(0);
+    c.ListBox2->setCurrentRow(1); // Sony
+    ASSERT_EQ(c.tsGrid1->rowCount(), 1);
+    QTest::mouseClick(c.Button1, Qt::LeftButton);
+    EXPECT_EQ(c.result(), QDialog::Accepted);
+    EXPECT_EQ(c.chosen().Brand, "Sony");
+    EXPECT_EQ(c.chosen().CodeName, "M1");
+    EXPECT_EQ(c.chosen().CodeNo, 1);
+    EXPECT_EQ(c.chosen().Index, 0);
+
+    CodeChooserDialog& again = open();
+    again.show();
+    again.PageControl1->setCurrentIndex(3); // nothing listed there
+    QTest::mouseClick(again.Button1, Qt::LeftButton);
+    EXPECT_EQ(again.result(), QDialog::Rejected);
+}
+
+TEST_F(ChooserDialogTest, EscapeCloses) {
+    CodeChooserDialog& c = open();
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    QTest::keyClick(&c, Qt::Key_Escape);
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_EQ(c.result(), QDialog::Rejected);
+}
+
+TEST_F(ChooserDialogTest, EnterInAFilterSearchesAndKeepsTheChooserOpen) {
+    CodeChooserDialog& c = open();
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    c.Edit2->setFocus();
+    QTest::keyClicks(c.Edit2, "dvp");
+    QTest::keyClick(c.Edit2, Qt::Key_Return);
+    EXPECT_TRUE(c.isVisible());
+    ASSERT_EQ(c.ListBox1->count(), 1);
+    EXPECT_EQ(c.ListBox1->item(0)->text(), "Sony");
+    ASSERT_EQ(c.tsGrid2->rowCount(), 1);
+    EXPECT_EQ(c.tsGrid2->item(0, kFactoryModel)->text(), "DVP-9");
+}
+
+TEST_F(ChooserDialogTest, ResultFilterOfASearchPanel) {
+    CodeChooserDialog& c = open();
+    c.setResultFilter(true, {13});
+    ASSERT_EQ(c.ListBox1->count(), 1);
+    EXPECT_EQ(c.ListBox1->item(0)->text(), "Acme");
+    EXPECT_EQ(c.tsGrid2->rowCount(), 1);
+    QTest::mouseClick(c.BitBtn4, Qt::LeftButton); // Reset drops it
+    EXPECT_EQ(c.ListBox1->count(), 2);
+}
+
+TEST_F(ChooserDialogTest, OwnerMenuOnlyForTheOwner) {
+    web::WebState& web = app::app().web();
+    web.CustomerNumber = 7;
+    struct Case {
+        bool logged;
+        int guestno;
+        bool menu;
+        const char* caption;
+    } cases[] = {{false, 7, false, "Login"}, {true, 8, false, "Logout   ann"}, {true, 7, true, "Logout  >>ann[admin user]"}};
+    for (const Case& k : cases) {
+        web.UserInfo.Logged = k.logged;
+        web.UserInfo.guestno = k.guestno;
+        web.UserInfo.UserName = "ann";
+        CodeChooserDialog& c = open();
+        c.show();
+        EXPECT_EQ(c.labLogin->text(), k.caption);
+        EXPECT_EQ(c.tsGrid4->actions().contains(c.MenuItem1), k.menu);
+        EXPECT_EQ(c.tsGrid4->actions().contains(c.MenuItem4), k.menu);
+        EXPECT_EQ(c.tsGrid4->contextMenuPolicy() == Qt::ActionsContextMenu, k.menu);
+    }
+    // A click on the label logs the owner out and takes the menu away.
+    CodeChooserDialog& c = open();
+    c.show();
+    QTest::mouseClick(c.labLogin, Qt::LeftButton);
+    EXPECT_EQ(c.labLogin->text(), "Login");
+    EXPECT_TRUE(c.tsGrid4->actions().isEmpty());
+}
+
+TEST_F(ChooserDialogTest, ChineseTexts) {
+    app::app().core().LangIndex = 2;
+    CodeChooserDialog& c = open();
+    EXPECT_EQ(c.PageControl1->tabText(1), QStringLiteral("出厂数据库"));
+    EXPECT_EQ(c.Button1->text(), QStringLiteral("确定(&O)"));
+    EXPECT_EQ(c.tsGrid2->horizontalHeaderItem(2)->text(), QStringLiteral("型号"));
+}
+
+TEST_F(ChooserDialogTest, CopyRenameDeleteThroughTheTab) {
+    CodeChooserDialog& c = open();
+    c.show();
+    c.PageControl1->setCurrentIndex(0);
+    c.ListBox2->setCurrentRow(1); // Sony
+    std::string newModel = "KDL";
+    c.editRemoteInfo = [&](std::string&, std::string&, std::string& model) {
+        model = newModel;
+        return true;
+    };
+    const std::string before = readAll(myDatabase());
+    c.actCopyNew->trigger(); // unchanged names
+    EXPECT_EQ(readAll(myDatabase()), before);
+    ASSERT_EQ(messages.size(), 1u);
+    newModel = "KDL2";
+    c.actCopyNew->trigger();
+    EXPECT_EQ(c.tsGrid1->rowCount(), 2);
+    answer = false;
+    c.actDelFromMy->trigger();
+    EXPECT_EQ(c.tsGrid1->rowCount(), 2);
+    answer = true;
+    c.actDelFromMy->trigger();
+    EXPECT_EQ(c.tsGrid1->rowCount(), 1);
+}
+
+TEST_F(ChooserDialogTest, DamagedDatabaseSetAsideWhenTheUserAgrees) {
+    std::string bytes = readAll(myDatabase());
+    bytes.resize(bytes.size() - 1);
+    writeMyDatabase(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    answer = false;
+    CodeChooserDialog& c = open();
+    c.show();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(readAll(myDatabase()), bytes) << "refused: left alone";
+    c.PageControl1->setCurrentIndex(1);
+    c.ListBox1->setCurrentRow(1);
+    selectRow(c.tsGrid2, 0);
+    answer = true;
+    c.actAddToMydata->trigger(); // refused by the damaged file, then the way out is offered
+    EXPECT_FALSE(std::filesystem::exists(myDatabase()));
+    bool asideKept = false;
+    for (const auto& e : std::filesystem::directory_iterator(myDatabase().parent_path()))
+        asideKept = asideKept || (e.path().filename().string().starts_with("MyDatabase.damaged-") && readAll(e.path()) == bytes);
+    EXPECT_TRUE(asideKept);
+    c.actAddToMydata->trigger();
+    EXPECT_TRUE(std::filesystem::exists(myDatabase()));
+    EXPECT_EQ(c.ListBox2->count(), 1);
+}
+
+} // namespace
+} // namespace ir::library::test
+
+namespace ir::library::test {
+namespace {
+
+class ChooserListsTest : public ChooserFixture {};
+
+TEST_F(ChooserListsTest, AListThatCannotBeReadSaysSo) {
+    const std::filesystem::path cache = app::app().core().AppPath / "data" / "ShareIndex.dat";
+    struct Case {
+        const char* cache; // nullptr: no file
+        int text;
+    } cases[] = {{nullptr, 241}, {"not a cache at all", 240}};
+    for (const Case& k : cases) {
+        std::filesystem::remove(cache);
+        if (k.cache != nullptr) std::ofstream(cache, std::ios::binary) << k.cache;
+        forms::CodeChooserDialog& c = open();
+        EXPECT_EQ(c.labShareInfo->text().toStdString(), core::GetLangMessage(app::app().core(), k.text));
+        EXPECT_EQ(c.tsGrid3->rowCount(), 0);
+    }
+}
+
+TEST_F(ChooserListsTest, DeviceTypesTickedByThePageName) {
+    struct Case {
+        bool typeByPage;
+        const char* page;
+        std::vector<Qt::CheckState> factory; // (All), TV, DVD
+    } cases[] = {
+        {false, "TV/DVD", {Qt::Checked, Qt::Checked, Qt::Checked}},
+        {true, "tv/dvd", {Qt::Unchecked, Qt::Checked, Qt::Checked}},
+        {true, "SAT", {Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}},
+        {true, "", {Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}},
+    };
+    for (const Case& k : cases) {
+        forms::CodeChooserDialog& c = open();
+        c.options().TypeByPage = k.typeByPage;
+        c.selectDevicesByPageName(QString::fromLatin1(k.page));
+        ASSERT_EQ(c.CheckListBox1->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(c.CheckListBox1->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)]) << k.page << i;
+            EXPECT_EQ(c.CheckListBox2->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)]) << k.page << i;
+        }
+        // Only the ticked types stay in the grid.
+        c.ListBox1->setCurrentRow(1); // Sony: a TV and a DVD model
+        const int expected = k.factory[0] == Qt::Checked ? 2 : (k.factory[1] == Qt::Checked) + (k.factory[2] == Qt::Checked);
+        EXPECT_EQ(c.tsGrid2->rowCount(), expected) << k.page;
+    }
+}
+
+} // namespace
+} // namespace ir::library::test
