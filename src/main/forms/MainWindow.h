@@ -33,6 +33,7 @@ class AutoUpdater;
 
 namespace ir::main::forms {
 
+class KeyGridWidget;
 class RemotePictureWidget;
 
 class MainWindow : public QMainWindow {
@@ -81,6 +82,12 @@ class MainWindow : public QMainWindow {
     // Where the key grids go.
     QWidget* upperGridArea() const { return pnlPage1; }
     QWidget* lowerGridArea() const { return pnlPage2; }
+    // The key grids: the tab's code slot above, its learning slot below.
+    KeyGridWidget* upperGrid() const { return frmKeygridCode; }
+    KeyGridWidget* lowerGrid() const { return frmKeygridLearn; }
+    // Runs one device transfer through the transfer dialog (learning memory, work mode); true on
+    // success. Tests may put their own in place.
+    bool runTransfer(std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image);
 
     // A later start asked for this window.
     void bringToFront();
@@ -134,6 +141,8 @@ class MainWindow : public QMainWindow {
     QSplitter* Splitter1 = nullptr;
     QWidget* pnlPage1 = nullptr;
     QWidget* pnlPage2 = nullptr;
+    KeyGridWidget* frmKeygridCode = nullptr;
+    KeyGridWidget* frmKeygridLearn = nullptr;
 
     device::TransferDialog* transferDialog_ = nullptr;
     std::unique_ptr<web::AutoUpdater> updater_;
