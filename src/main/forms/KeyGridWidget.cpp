@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -226,8 +227,7 @@ void KeyGridWidget::buildGrid() {
     MyGrid->verticalHeader()->setVisible(false);
     MyGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     MyGrid->horizontalHeader()->setHighlightSections(false);
-    for (int c = 0; c < kColumns; ++c)
-        MyGrid->setColumnWidth(c, kWidths[static_cast<std::size_t>(c)]);
+    fitColumns();
     MyGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     MyGrid->installEventFilter(this);
     connect(delegate_, &KeyGridDelegate::buttonClicked, this, &KeyGridWidget::onButtonClicked);
@@ -334,13 +334,26 @@ void KeyGridWidget::SetAdminMode(bool on) {
 void KeyGridWidget::TranslateGrid() {
     core::forms::TranslateForm(this, RunContext::core());
     model_->retranslate();
+    fitColumns();
     ShowWorkModeLabel();
+}
+
+void KeyGridWidget::fitColumns() {
+    // The design widths suit a smaller font: no header and no protocol id is cut.
+    const QFontMetrics metrics(MyGrid->horizontalHeader()->font());
+    for (int c = 0; c < kColumns; ++c) {
+        int width = kWidths[static_cast<std::size_t>(c)];
+        if (c != kFixed)
+            width = std::max(width, metrics.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 14);
+        if (c == kProtocol) width = std::max(width, MyGrid->fontMetrics().horizontalAdvance(QLatin1String(kRawId)) + 14);
+        MyGrid->setColumnWidth(c, width);
+    }
 }
 
 void KeyGridWidget::UpdateParamColumns() {
     const int needed = model_->paramColumnsNeeded();
     for (int n = 1; n <= kParamCount; ++n)
-        MyGrid->setColumnHidden(kFirstParam + n - 1, !(model_->paramColumnShown(n) || n <= needed));
+        MyGrid->setColumnHidden(kFirstParam + n - 1, !model_->paramColumnShown(n, needed));
 }
 
 void KeyGridWidget::SetLearnFlags(bool nearOn, bool farOn) {

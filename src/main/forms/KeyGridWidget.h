@@ -147,6 +147,7 @@ class KeyGridWidget : public QWidget {
     void updateActions();
     GridSelection selection() const;
     bool editorOpen() const;
+    void fitColumns();
     void EditCopy1Execute();
     void EditCut1Execute();
     void EditPaste1Execute();

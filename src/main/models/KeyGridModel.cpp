@@ -31,11 +31,6 @@ const engine::ProtocolRecord* protocolAt(const engine::ProtocolList& library, st
     return format ? &format->root().protocol() : nullptr;
 }
 
-std::int32_t findProtocol(const engine::ProtocolList& library, const QString& id) {
-    if (id.isEmpty()) return -1;
-    return engine::FindProtocolIn(library, id.toStdString());
-}
-
 } // namespace
 
 std::optional<std::uint32_t> ParseHex32(const QString& text) {
@@ -95,6 +90,24 @@ std::int32_t KeyGridModel::keyOfRow(int row) const {
     return row >= 0 && static_cast<std::size_t>(row) < rowKeys_.size() ? rowKeys_[static_cast<std::size_t>(row)] : -1;
 }
 
+std::int32_t KeyGridModel::findProtocol(const QString& id) const {
+    if (id.isEmpty()) return -1;
+    // Ids are looked up for every row at every write-back: an index by upper-case id, the first
+    // entry of an id winning as in the library's own search, made again when the library grows.
+    if (idIndexSize_ != library_.size()) {
+        idIndex_.clear();
+        for (std::size_t i = 0; i < library_.size(); ++i) {
+            const auto& format = library_[i].format;
+            if (!format) continue;
+            const QString id = QString::fromStdString(format->root().protocol().protocolId).toUpper();
+            if (!idIndex_.contains(id)) idIndex_.insert(id, static_cast<std::int32_t>(i));
+        }
+        idIndexSize_ = library_.size();
+    }
+    const auto found = idIndex_.find(id.toUpper());
+    return found == idIndex_.end() ? -1 : found.value();
+}
+
 int KeyGridModel::paramCountOf(std::int32_t libIndex) const {
     if (libIndex < 0 || static_cast<std::size_t>(libIndex) >= library_.size()) return 0;
     if (paramCounts_.size() != library_.size()) paramCounts_.assign(library_.size(), -1);
@@ -108,7 +121,7 @@ int KeyGridModel::paramCountOf(std::int32_t libIndex) const {
 }
 
 int KeyGridModel::paramCountOfRow(int row) const {
-    return paramCountOf(findProtocol(library_, rows_[static_cast<std::size_t>(row)].cells[kProtocol]));
+    return paramCountOf(findProtocol(rows_[static_cast<std::size_t>(row)].cells[kProtocol]));
 }
 
 void KeyGridModel::pageToGrid() {
@@ -168,7 +181,7 @@ std::optional<GridMessage> KeyGridModel::writeBack() {
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const Row& row = rows_[r];
         Code code{rowKeys_[r], core::FitShortString(row.cells[kSource].toStdString(), core::kSourceCapacity),
-                  findProtocol(library_, row.cells[kProtocol].trimmed()), {}};
+                  findProtocol(row.cells[kProtocol].trimmed()), {}};
         const int count = paramCountOf(code.libIndex);
         for (int j = 0; j < count; ++j) {
             const QString cell = row.cells[static_cast<std::size_t>(kFirstParam + j)].trimmed();
@@ -215,8 +228,8 @@ int KeyGridModel::paramColumnsNeeded() const {
     return widest;
 }
 
-bool KeyGridModel::paramColumnShown(int n) const {
-    return allParamsShown_ || n <= paramColumnsNeeded();
+bool KeyGridModel::paramColumnShown(int n, int needed) const {
+    return allParamsShown_ || n <= needed;
 }
 
 bool KeyGridModel::canEdit(int row, int col) const {
@@ -249,7 +262,7 @@ std::optional<GridMessage> KeyGridModel::editCell(int row, int col, const QStrin
             r.cells[kDescription].clear();
             r.test = false;
         } else {
-            const std::int32_t libIndex = findProtocol(library_, CompleteProtocolId(typed));
+            const std::int32_t libIndex = findProtocol(CompleteProtocolId(typed));
             if (libIndex < 0) return GridMessage{kTextNoProtocol, {}};
             setProtocolCell(row, libIndex);
         }
@@ -317,7 +330,7 @@ QString KeyGridModel::cut(const GridSelection& selection) {
 }
 
 bool KeyGridModel::acceptsPaste(int col, const QString& text) const {
-    if (col == kProtocol) return findProtocol(library_, text) >= 0;
+    if (col == kProtocol) return findProtocol(text) >= 0;
     if (col == kSource) return true;
     if (isParamCol(col)) return text.trimmed().isEmpty() || ParseHex32(text).has_value();
     return false;
@@ -329,7 +342,7 @@ void KeyGridModel::paste(const QString& text, int row, int col) {
         if (!acceptsPaste(c, value)) return;
         Row& target = rows_[static_cast<std::size_t>(r)];
         if (c == kProtocol) {
-            setProtocolCell(r, findProtocol(library_, value));
+            setProtocolCell(r, findProtocol(value));
         } else if (c == kSource) {
             target.cells[kSource] = QString::fromStdString(core::FitShortString(value.toStdString(), core::kSourceCapacity));
         } else {
@@ -380,8 +393,8 @@ int KeyGridModel::moveRow(int row, int delta) {
     for (int c = kProtocol; c < kColumns; ++c)
         std::swap(a.cells[static_cast<std::size_t>(c)], b.cells[static_cast<std::size_t>(c)]);
     // Only the texts move; a raw wave stays with its key, so "PIDAUTO" loses the button.
-    a.test = findProtocol(library_, a.cells[kProtocol]) >= 0;
-    b.test = findProtocol(library_, b.cells[kProtocol]) >= 0;
+    a.test = findProtocol(a.cells[kProtocol]) >= 0;
+    b.test = findProtocol(b.cells[kProtocol]) >= 0;
     emitRow(row);
     emitRow(other);
     markEdited();

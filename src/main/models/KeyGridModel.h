@@ -14,6 +14,7 @@
 #include "main/models/GridRows.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
@@ -97,8 +98,9 @@ class KeyGridModel : public QAbstractTableModel {
 
     // Parameters the widest protocol among the rows' ids needs (0 .. 8).
     int paramColumnsNeeded() const;
-    // Parameter columns are all shown while a block is pasted.
-    bool paramColumnShown(int n) const;
+    // Parameter column n (1 .. 8) is shown: n within what the rows need (paramColumnsNeeded), or
+    // any while a block is pasted.
+    bool paramColumnShown(int n, int needed) const;
 
     bool canEdit(int row, int col) const;
     // A typed value for a cell; a refusal gives its message and leaves the cell and the slot.
@@ -164,6 +166,7 @@ class KeyGridModel : public QAbstractTableModel {
     const core::SlotKey* slotKey(std::int32_t k) const;
     const engine::RawWave* slotWave(std::int32_t k) const;
     std::int32_t keyOfRow(int row) const;
+    std::int32_t findProtocol(const QString& id) const;
     int paramCountOf(std::int32_t libIndex) const;
     int paramCountOfRow(int row) const;
     bool acceptsPaste(int col, const QString& text) const;
@@ -180,6 +183,8 @@ class KeyGridModel : public QAbstractTableModel {
     std::vector<std::int32_t> rowKeys_;
     std::vector<Row> rows_;
     mutable std::vector<std::int8_t> paramCounts_;
+    mutable QHash<QString, std::int32_t> idIndex_;
+    mutable std::size_t idIndexSize_ = 0;
     std::function<std::string(std::int32_t)> text_;
     std::optional<GridMessage> lastRefusal_;
     bool allParamsShown_ = false;

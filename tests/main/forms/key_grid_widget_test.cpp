@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPixmap>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -230,6 +232,37 @@ TEST_F(KeyGridWidgetTest, ChineseTextsReachTheGrid) {
     EXPECT_EQ(upper()->findChild<QAction*>(QStringLiteral("actMoveUp"))->toolTip(), QStringLiteral("将码值上移一行"));
     EXPECT_EQ(upper()->model().headerData(kNumber, Qt::Horizontal, Qt::DisplayRole).toString(),
               QString::fromStdString(text(36)));
+}
+
+// Pictures of a filled grid in both languages for the eye (IR_SHOTS_DIR names the folder); every
+// label and tool button of both grids shows its whole text.
+TEST_F(KeyGridWidgetTest, FilledGridsShowEveryTextWhole) {
+    const QByteArray folder = qgetenv("IR_SHOTS_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "IR_SHOTS_DIR not set";
+    window_->resize(1100, 760);
+    QApplication::processEvents();
+    // Room for the learning grid, as a user drags the splitter.
+    window_->findChild<QSplitter*>(QStringLiteral("Splitter1"))->setSizes({380, 260});
+    upper()->SetAdminMode(true);
+    lower()->SetAdminMode(true);
+    upper()->typeCode(QStringLiteral("s12"));
+    lower()->typeCode(QStringLiteral("kxqm"));
+    upper()->typeCode(QStringLiteral("s12"));
+    for (const auto& [index, name] : {std::pair{1, "english"}, std::pair{2, "chinese"}}) {
+        RunContext::core().LangIndex = static_cast<std::uint8_t>(index);
+        for (KeyGridWidget* grid : {upper(), lower()})
+            grid->TranslateGrid();
+        QApplication::processEvents();
+        for (KeyGridWidget* grid : {upper(), lower()})
+            for (QLabel* label : grid->findChildren<QLabel*>())
+                if (label->isVisible())
+                    EXPECT_GE(label->width(), label->sizeHint().width())
+                        << name << " " << label->objectName().toStdString() << " " << label->text().toStdString();
+        const QPixmap shot = window_->grab();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(QString::fromUtf8(folder) + QStringLiteral("/filled-grid-") + QLatin1String(name) +
+                              QStringLiteral(".png")));
+    }
 }
 
 } // namespace
