@@ -184,6 +184,28 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
         EXPECT_TRUE(messages.empty()) << row << ": " << (messages.empty() ? "" : messages[0]);
         EXPECT_EQ(lastPacket(), Hex(plan.packets[0])) << row;
     }
+
+    // A send the programmer does not answer is reported, not taken for sent.
+    ASSERT_EQ(sim_.Command("drop 20"), "ok");
+    messages.clear();
+    upper()->testSend(0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(240));
+}
+
+// Learning ended from outside the button (before the code chooser opens) frees the other grid too.
+TEST_F(KeyGridDeviceTest, EndingLearningAlwaysFreesTheOtherGrid) {
+    act(upper(), "actLearned")->trigger();
+    ASSERT_TRUE(upper()->nearLearning());
+    ASSERT_TRUE(lower()->peerLearning());
+    upper()->EndLearning();
+    EXPECT_FALSE(upper()->nearLearning());
+    EXPECT_FALSE(lower()->peerLearning());
+    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+    act(lower(), "actLearned")->trigger();
+    EXPECT_TRUE(lower()->nearLearning());
+    EXPECT_TRUE(upper()->peerLearning());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(KeyGridDeviceTest, TheLearningMemoryIsWrittenAndReadBack) {
