@@ -4,11 +4,14 @@
 
 #include "AppCopy.h"
 #include "app/AppContext.h"
+#include "core/DecodeRetries.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
+#include "device/image/KeyCodeReader.h"
+#include "device/image/SingleKeyPacket.h"
 #include "device/link/HidSocketBackend.h"
 #include "device/transfer/TransferState.h"
 #include "engine/EncodeFormatWave.h"
@@ -46,6 +49,26 @@ bool SpinUntil(const std::function<bool()>& done, int ms = 20000) {
         QThread::msleep(5);
     }
     return true;
+}
+
+// The wave a single-key packet makes the programmer send (us, spaces negative): the body's
+// template and the key's bytes.
+ir::engine::Int32List PacketWave(const std::string& hex, std::int32_t& carrierHz) {
+    ir::engine::ByteArray p;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        p.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    if (p.size() < ir::device::kSingleKeyHeadSize + 9) return {};
+    const std::span<const std::uint8_t> body(p.data() + ir::device::kSingleKeyHeadSize,
+                                             p.size() - ir::device::kSingleKeyHeadSize);
+    const std::size_t k = body[1] | (body[2] << 8);
+    const std::size_t templateAt = body[4] | (body[5] << 8);
+    const std::size_t templateLength = body[templateAt] + 1u;
+    const std::size_t n = body[k + 4];
+    if (k + 5 + n > body.size()) return {};
+    const ir::device::KeyCodeWave wave =
+        ir::device::KeyCodeToWave(body.subspan(k + 5, n), body.subspan(templateAt + 1, templateLength - 1));
+    carrierHz = wave.carrierHz;
+    return wave.waveUs;
 }
 
 std::string Hex(const ir::engine::ByteArray& bytes) {
@@ -184,6 +207,31 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
         EXPECT_TRUE(messages.empty()) << row << ": " << (messages.empty() ? "" : messages[0]);
         EXPECT_EQ(lastPacket(), Hex(plan.packets[0])) << row;
     }
+    // What the programmer received for the recognised row is that code again.
+    upper()->testSend(0);
+    std::int32_t carrierHz = 0;
+    const ir::engine::Int32List sentUs = PacketWave(lastPacket(), carrierHz);
+    ASSERT_FALSE(sentUs.empty());
+    ir::engine::Int32List sent01us;
+    // Runs of marks or of spaces are one duration on the air.
+    for (std::int32_t d : sentUs) {
+        if (!sent01us.empty() && (sent01us.back() < 0) == (d < 0))
+            sent01us.back() += 10 * d;
+        else
+            sent01us.push_back(10 * d);
+    }
+    ir::engine::EngineState& engine = RunContext::engine();
+    const auto results = ir::core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder, sent01us, carrierHz,
+                                                         true, RunContext::core(), RunContext::reporter());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].libIndex, learned.LibIndex);
+    std::vector<std::int64_t> values;
+    for (const auto& p : results[0].parameters)
+        if (!p.toggle) values.push_back(p.value);
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_EQ(values[0], 0x12);
+    EXPECT_EQ(values[1], 0x34);
+    EXPECT_EQ(values[2], 0x56);
 
     // A send the programmer does not answer is reported, not taken for sent.
     ASSERT_EQ(sim_.Command("drop 20"), "ok");
