@@ -234,6 +234,31 @@ TEST_F(KeyGridWidgetTest, ChineseTextsReachTheGrid) {
               QString::fromStdString(text(36)));
 }
 
+// A model with fixed code sets offers them in place of the code-number entry; a set chosen fills
+// slot 0 and names itself as the code number.
+TEST_F(KeyGridWidgetTest, FixedCodeSetsFillTheCodeSlot) {
+    ASSERT_TRUE(window_->SelectModel(0x0101, true, false)) << window_->lastLoadError();
+    ASSERT_GT(project().FixedCodeCount, 0);
+    EXPECT_FALSE(upper()->findChild<QWidget*>(QStringLiteral("cmbGD"))->isHidden());
+    EXPECT_TRUE(upper()->findChild<QWidget*>(QStringLiteral("Edit1"))->isHidden());
+    struct Case {
+        std::int32_t set;
+        std::int32_t power0; // first parameter of POWER
+        const char* code;
+    };
+    const Case cases[] = {{0, 4, "固定码1"}, {1, 2, "固定码2"}};
+    for (const Case& c : cases) {
+        upper()->LoadFixedCodeSet(project().ModelId, c.set, 0);
+        upper()->ReloadPage();
+        EXPECT_EQ(project().SlotState[0], ir::core::kSlotFixedSet) << c.set;
+        EXPECT_EQ(project().CodeNumber[0], c.code) << c.set;
+        EXPECT_GT(ir::core::CountSlotKeys(project(), 0), 0) << c.set;
+        EXPECT_EQ(upper()->model().cellText(0, kKeyName), "POWER");
+        EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(upper()->model().rowKeys()[0])].Params[0], c.power0)
+            << c.set;
+    }
+}
+
 // Pictures of a filled grid in both languages for the eye (IR_SHOTS_DIR names the folder); every
 // label and tool button of both grids shows its whole text.
 TEST_F(KeyGridWidgetTest, FilledGridsShowEveryTextWhole) {
