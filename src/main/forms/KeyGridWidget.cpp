@@ -101,6 +101,8 @@ KeyGridWidget::KeyGridWidget(GridPlace place, QWidget* parent)
     connect(model_.get(), &KeyGridModel::paramColumnsChanged, this,
             [this] { QTimer::singleShot(0, this, &KeyGridWidget::UpdateParamColumns); });
     connect(model_.get(), &KeyGridModel::slotEdited, this, [this] {
+        // Codes edited by hand are asked about again before an entry replaces them.
+        resolver_->endSession();
         RefreshKeyTicks();
         emit projectChanged();
     });
@@ -211,7 +213,10 @@ void KeyGridWidget::buildHeader() {
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Edit1, cmbGD, Label2, labPP, Label3, labxh})
         row->addWidget(w);
     row->addStretch(1);
-    connect(Edit1, &QLineEdit::textEdited, this, [this] { Edit1Change(false); });
+    connect(Edit1, &QLineEdit::textEdited, this, [this] {
+        codeDirty_ = true;
+        Edit1Change(false);
+    });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { Edit1Change(true); });
     connect(cmbGD, &QComboBox::activated, this, &KeyGridWidget::cmbGDChange);
 }
@@ -369,6 +374,7 @@ void KeyGridWidget::SetHeader(const QString& code, const QString& brand, const Q
     labPP->setText(brand);
     labxh->setText(modelName);
     updating_ = false;
+    codeDirty_ = false;
     resolver_->endSession();
 }
 
@@ -390,6 +396,9 @@ void KeyGridWidget::LoadFixedCodeSet(std::int64_t modelId, std::int32_t set, std
 
 void KeyGridWidget::cmbGDChange(int index) {
     if (updating_ || index < 0) return;
+    // A fixed set replaces slot 0's codes: hand-edited ones only when the user agrees.
+    const core::Project& p = RunContext::project();
+    if (p.SlotState[0] == core::kSlotEdited && core::CountSlotKeys(p, 0) > 0 && !ask(text(17), text(44))) return;
     LoadFixedCodeSet(RunContext::project().ModelId, index, kFixedSetCodeKeys);
     RefreshHeader();
     PageToGrid();
@@ -400,6 +409,7 @@ void KeyGridWidget::cmbGDChange(int index) {
 
 void KeyGridWidget::typeCode(const QString& typed) {
     Edit1->setText(typed);
+    codeDirty_ = true;
     Edit1Change(false);
 }
 
@@ -442,6 +452,7 @@ void KeyGridWidget::Edit1Change(bool committed) {
             SetHeader(qs(lookup.kind == CodeEntryKind::Found ? lookup.text : RunContext::project().CodeNumber[static_cast<std::size_t>(slot())]),
                       qs(out.brandLabel), qs(out.modelLabel));
             if (!committed) resolver_->confirmSession();
+            codeDirty_ = false;
         }
         PageToGrid();
         emit projectChanged();
@@ -451,7 +462,10 @@ void KeyGridWidget::Edit1Change(bool committed) {
         labPP->setText(qs(out.brandLabel));
         labxh->clear();
     }
-    if (committed) resolver_->endSession();
+    if (committed) {
+        resolver_->endSession();
+        codeDirty_ = false;
+    }
 }
 
 // ---- rows and the picture
@@ -470,9 +484,9 @@ void KeyGridWidget::setCurrentRow(int row) {
 void KeyGridWidget::onRowChanged() {
     const int row = currentRow();
     updateActions();
-    if (updating_ || row < 0) return;
+    if (row < 0) return;
     emit currentRowChanged(row);
-    if (picture_ == nullptr) return;
+    if (updating_ || picture_ == nullptr) return;
     const PictureSelection pick =
         SelectionForRow(RunContext::project(), place_, model_->rowKeys()[static_cast<std::size_t>(row)]);
     if (pick.shiftLayer) picture_->model().setShiftState(*pick.shiftLayer);
@@ -569,7 +583,11 @@ bool KeyGridWidget::eventFilter(QObject* watched, QEvent* event) {
         openWorkMode();
         return true;
     }
-    if (watched == Edit1 && event->type() == QEvent::FocusOut && !updating_) Edit1Change(true);
+    // Leaving the entry commits only what was typed since the last code was placed.
+    if (watched == Edit1 && event->type() == QEvent::FocusOut && !updating_) {
+        if (codeDirty_) Edit1Change(true);
+        resolver_->endSession();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -206,6 +206,7 @@ class KeyGridWidget : public QWidget {
     bool peerNear_ = false;
     bool peerFar_ = false;
     bool codeRed_ = false;
+    bool codeDirty_ = false; // the entry was typed in since a code was placed
 };
 
 } // namespace ir::main::forms

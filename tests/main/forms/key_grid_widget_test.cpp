@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
@@ -145,6 +146,25 @@ TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
     EXPECT_EQ(questions[0], text(17));
     EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
     EXPECT_EQ(lower()->codeText(), "");
+}
+
+// Leaving the entry commits what was typed, and only that.
+TEST_F(KeyGridWidgetTest, LeavingTheEntryCommitsOnlyATypedText) {
+    upper()->typeCode(QStringLiteral("s12"));
+    const std::int32_t k = upper()->model().rowKeys()[0];
+    ASSERT_FALSE(upper()->model().editCell(0, kFirstParam, QStringLiteral("7E")));
+    auto* entry = upper()->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(entry, &out);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
+
+    upper()->typeCode(QStringLiteral("99999"));
+    EXPECT_GT(ir::core::CountSlotKeys(project(), 0), 0);
+    QApplication::sendEvent(entry, &out);
+    ASSERT_EQ(questions.size(), 1u) << "the hand-edited codes are asked about";
+    EXPECT_EQ(ir::core::CountSlotKeys(project(), 0), 0);
+    EXPECT_EQ(upper()->brandLabel(), "????");
 }
 
 TEST_F(KeyGridWidgetTest, ABadParameterTypedIsRefusedWithItsMessage) {
