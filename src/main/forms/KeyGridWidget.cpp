@@ -247,7 +247,7 @@ void KeyGridWidget::buildGrid() {
 void KeyGridWidget::buildMenu() {
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    auto add = [this](const char* name, const char* caption, QKeySequence keys, void (KeyGridWidget::*slot)()) {
+    auto add = [this](const char* name, const char* caption, const QKeySequence& keys, void (KeyGridWidget::*slot)()) {
         auto* a = new QAction(QLatin1String(caption), this);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(keys);

@@ -31,6 +31,11 @@ const engine::ProtocolRecord* protocolAt(const engine::ProtocolList& library, st
     return format ? &format->root().protocol() : nullptr;
 }
 
+// Index of parameter j (0-based) among a row's cells.
+std::size_t paramCell(int j) {
+    return static_cast<std::size_t>(kFirstParam) + static_cast<std::size_t>(j);
+}
+
 } // namespace
 
 std::optional<std::uint32_t> ParseHex32(const QString& text) {
@@ -158,7 +163,7 @@ void KeyGridModel::fillRow(int row, std::int32_t k, bool full) {
         // Every value shows, 0x80000000 and above included, so writing back keeps it.
         const int count = paramCountOf(key->LibIndex);
         for (int j = 0; j < count; ++j)
-            r.cells[static_cast<std::size_t>(kFirstParam + j)] = FormatParam(key->Params[static_cast<std::size_t>(j)]);
+            r.cells[paramCell(j)] = FormatParam(key->Params[static_cast<std::size_t>(j)]);
         r.cells[kSource] = QString::fromStdString(key->Source);
     } else if (const engine::RawWave* wave = slotWave(k); wave != nullptr && !wave->durations01us.empty()) {
         r.cells[kProtocol] = QLatin1String(kRawId);
@@ -184,7 +189,7 @@ std::optional<GridMessage> KeyGridModel::writeBack() {
                   findProtocol(row.cells[kProtocol].trimmed()), {}};
         const int count = paramCountOf(code.libIndex);
         for (int j = 0; j < count; ++j) {
-            const QString cell = row.cells[static_cast<std::size_t>(kFirstParam + j)].trimmed();
+            const QString cell = row.cells[paramCell(j)].trimmed();
             if (cell.isEmpty()) continue;
             const auto value = ParseHex32(cell);
             if (!value) return GridMessage{kTextNotHex, cell.toStdString()};
@@ -309,7 +314,7 @@ QString KeyGridModel::copyText(const GridSelection& selection) const {
 }
 
 QString KeyGridModel::cut(const GridSelection& selection) {
-    const QString text = copyText(selection);
+    QString text = copyText(selection);
     const GridSelection s = widenForCopy(selection);
     for (int row = std::max(0, s.top); row <= s.bottom && static_cast<std::size_t>(row) < rows_.size(); ++row) {
         Row& r = rows_[static_cast<std::size_t>(row)];
@@ -416,7 +421,7 @@ void KeyGridModel::clearCodeCells(int row) {
     for (int c : {kProtocol, kDescription, kSource})
         r.cells[static_cast<std::size_t>(c)].clear();
     for (int j = 0; j < kParamCount; ++j)
-        r.cells[static_cast<std::size_t>(kFirstParam + j)].clear();
+        r.cells[paramCell(j)].clear();
     r.test = false;
 }
 
