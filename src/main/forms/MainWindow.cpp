@@ -8,6 +8,9 @@
 #include "device/link/DeviceManager.h"
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MacroKeysDialog.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/transfer/TransferState.h"
+#include "main/forms/KeyGridWidget.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/ModelLoader.h"
@@ -90,6 +93,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     mnuBatchProgram->setVisible(std::filesystem::exists(RunContext::core().appFile("batchProgram.exe")));
     updateActions();
     core::forms::TranslateForm(this, RunContext::core());
+    frmKeygridCode->SetAdminMode(ui.upperGridAdmin);
+    frmKeygridLearn->SetAdminMode(ui.lowerGridAdmin);
+    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
+        grid->TranslateGrid();
+    frmKeygridCode->SetGridTitle(QStringLiteral("BOX"));
+    frmKeygridLearn->SetGridTitle(QStringLiteral("LEARN"));
     resize(980, 720);
 }
 
@@ -226,6 +235,25 @@ void MainWindow::buildPages() {
         page->setPalette(pal);
         new QVBoxLayout(page);
     }
+    frmKeygridCode = new KeyGridWidget(GridPlace::Upper, pnlPage1);
+    frmKeygridLearn = new KeyGridWidget(GridPlace::Lower, pnlPage2);
+    frmKeygridCode->setObjectName(QStringLiteral("frmKeygrid"));
+    frmKeygridLearn->setObjectName(QStringLiteral("frmKeygrid"));
+    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn}) {
+        grid->parentWidget()->layout()->setContentsMargins(0, 0, 0, 0);
+        grid->parentWidget()->layout()->addWidget(grid);
+        grid->setPicture(Image1);
+        grid->setTransferRunner([this](std::uint8_t operation, const engine::UInt16List& addresses,
+                                       const engine::ByteArray& image) {
+            return runTransfer(operation, addresses, image);
+        });
+        KeyGridWidget* other = grid == frmKeygridCode ? frmKeygridLearn : frmKeygridCode;
+        connect(grid, &KeyGridWidget::learnStateChanged, other,
+                [other](int, bool nearOn, bool farOn) { other->SetLearnFlags(nearOn, farOn); });
+        connect(grid, &KeyGridWidget::refreshPeer, other, [other](std::int32_t) { other->ReloadPage(); });
+    }
+    connect(frmKeygridCode, &KeyGridWidget::currentRowChanged, this, [this](int row) { upperRow_ = row + 1; });
+    connect(frmKeygridLearn, &KeyGridWidget::currentRowChanged, this, [this](int row) { lowerRow_ = row + 1; });
     Splitter1->addWidget(pnlPage1);
     Splitter1->addWidget(pnlPage2);
     Splitter1->setStretchFactor(0, 1);
@@ -331,11 +359,56 @@ bool MainWindow::hasMacroGrid() const {
 }
 
 void MainWindow::refreshGrids() {
-    const core::Project& project = RunContext::project();
-    upperRowKeys_ = GridRowKeys(project, upperSlot_, GridPlace::Upper);
-    lowerRowKeys_ = GridRowKeys(project, lowerSlot_, GridPlace::Lower);
+    frmKeygridCode->setSlot(upperSlot_);
+    frmKeygridLearn->setSlot(lowerSlot_);
+    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn}) {
+        grid->SetAdminMode(grid->adminMode());
+        grid->ReloadPage();
+        if (grid->model().rowCount() > 0) grid->setCurrentRow(0);
+    }
+    upperRowKeys_ = frmKeygridCode->model().rowKeys();
+    lowerRowKeys_ = frmKeygridLearn->model().rowKeys();
     upperRow_ = upperRowKeys_.empty() ? 0 : 1;
     lowerRow_ = lowerRowKeys_.empty() ? 0 : 1;
+}
+
+bool MainWindow::runTransfer(std::uint8_t operation, const engine::UInt16List& addresses,
+                             const engine::ByteArray& image) {
+    device::TransferDialog::Hooks hooks;
+    hooks.settings = [] {
+        device::DownSettings settings;
+        settings.serialFamily = RunContext::core().UsbMode != 0;
+        const core::Project& p = RunContext::project();
+        const core::CoreState& core = RunContext::core();
+        settings.projectModelId = p.ModelId;
+        settings.projectModel = device::DownModelFacts{p.SlotCount, static_cast<std::int32_t>(p.Keys.size()),
+                                                       p.LearnableKeyCount, p.TabCount, core.LearnBaseAddress,
+                                                       core.LearnBlocksPerTab};
+        settings.configIni = RunContext::core().appFile("config.ini");
+        settings.text = [](std::int32_t n, const std::vector<std::string>& args) {
+            std::string text = core::GetLangMessage(RunContext::core(), n);
+            for (const std::string& arg : args) {
+                const auto at = text.find("%s");
+                if (at == std::string::npos) break;
+                text.replace(at, 2, arg);
+            }
+            return text;
+        };
+        return settings;
+    };
+    hooks.projectImage = [image] { return image; };
+    // These operations leave their bytes in the transfer state; the project's image stays.
+    hooks.setProjectImage = [](const engine::ByteArray&) {};
+    hooks.loadModel = [](std::int32_t) { return device::DownModelFacts{}; };
+    hooks.text = [](std::int32_t n) { return core::GetLangMessage(RunContext::core(), n); };
+    device::TransferDialog dialog(RunContext::bridge(), RunContext::transfer(), std::move(hooks), this);
+    dialog.Operation = operation;
+    dialog.Addresses = addresses;
+    dialog.Cancelled = false;
+    transferDialog_ = &dialog;
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    transferDialog_ = nullptr;
+    return ok;
 }
 
 std::int32_t MainWindow::currentTab() const {
@@ -348,6 +421,9 @@ void MainWindow::setCurrentTab(std::int32_t tab) {
 
 void MainWindow::TabControl1Change(int tab) {
     if (switchingTabs_ || tab < 0) return;
+    // Typed codes reach the slots before the grids show the next tab.
+    frmKeygridCode->GridToPage();
+    frmKeygridLearn->GridToPage();
     upperSlot_ = 2 * tab;
     lowerSlot_ = 2 * tab + 1;
     refreshGrids();
@@ -366,9 +442,11 @@ void MainWindow::Image1Click() {
     switch (target.grid) {
     case ClickTarget::Grid::Upper:
         upperRow_ = target.row;
+        frmKeygridCode->setCurrentRow(target.row - 1);
         break;
     case ClickTarget::Grid::Lower:
         lowerRow_ = target.row;
+        frmKeygridLearn->setCurrentRow(target.row - 1);
         break;
     case ClickTarget::Grid::MacroTab:
         macroTab_ = target.macroTab;
@@ -450,6 +528,10 @@ void MainWindow::shutDown() {
     base::IniFile config = core::LoadConfigIni(RunContext::core());
     UiSettings ui = ReadUiSettings(config);
     ui.lowerPanelHeight = pnlPage2->height();
+    ui.upperGridAdmin = frmKeygridCode->adminMode();
+    ui.lowerGridAdmin = frmKeygridLearn->adminMode();
+    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
+        grid->EndLearning();
     WriteUiSettings(config, ui);
     config.save();
     // The update check's thread is stopped and joined by its owner.
@@ -461,6 +543,7 @@ void MainWindow::refreshMacroGrid() {
     if (!modelLoaded_ || !hasMacroGrid()) {
         delete frmKeygridMac;
         frmKeygridMac = nullptr;
+        frmKeygridLearn->show();
         mnuMacButtons->setEnabled(false);
         return;
     }
@@ -469,6 +552,8 @@ void MainWindow::refreshMacroGrid() {
         frmKeygridMac->setPicture(Image1);
         pnlPage2->layout()->addWidget(frmKeygridMac);
     }
+    // The macro grid takes the lower area in place of the learning grid.
+    frmKeygridLearn->hide();
     frmKeygridMac->BuildMacroTabs();
     frmKeygridMac->PageToGrid();
     mnuMacButtons->setEnabled(true);

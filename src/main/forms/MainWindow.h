@@ -33,6 +33,7 @@ class AutoUpdater;
 
 namespace ir::main::forms {
 
+class KeyGridWidget;
 class RemotePictureWidget;
 class MacroGridWidget;
 
@@ -86,6 +87,12 @@ class MainWindow : public QMainWindow {
     MacroGridWidget* macroGrid() const { return frmKeygridMac; }
     // Configuration > Mac. Buttons Setting.
     void MacButtonsSetting1Click();
+    // The key grids: the tab's code slot above, its learning slot below.
+    KeyGridWidget* upperGrid() const { return frmKeygridCode; }
+    KeyGridWidget* lowerGrid() const { return frmKeygridLearn; }
+    // Runs one device transfer through the transfer dialog (learning memory, work mode); true on
+    // success. Tests may put their own in place.
+    bool runTransfer(std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image);
 
     // A later start asked for this window.
     void bringToFront();
@@ -143,6 +150,8 @@ class MainWindow : public QMainWindow {
     QWidget* pnlPage2 = nullptr;
     MacroGridWidget* frmKeygridMac = nullptr;
     QAction* mnuMacButtons = nullptr;
+    KeyGridWidget* frmKeygridCode = nullptr;
+    KeyGridWidget* frmKeygridLearn = nullptr;
 
     device::TransferDialog* transferDialog_ = nullptr;
     std::unique_ptr<web::AutoUpdater> updater_;

@@ -46,6 +46,19 @@ core::UserCodeIndex& RunContext::userDbIndex() {
     return app::app().userDatabaseIndex().MyDbIndex;
 }
 
+engine::EngineState& RunContext::engine() {
+    return app::app().engine();
+}
+core::MessageReporter& RunContext::reporter() {
+    return app::app().reporter();
+}
+device::TransferState& RunContext::transfer() {
+    return app::app().transfer();
+}
+core::UserDatabase RunContext::userDatabase() {
+    return app::app().userDatabase();
+}
+
 device::DeviceManager& RunContext::deviceManager() {
     app::AppContext& context = app::app();
     if (!context.hasDeviceManager()) {

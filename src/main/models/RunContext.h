@@ -15,9 +15,17 @@
 #include <string>
 #include <vector>
 
+namespace ir::core {
+class MessageReporter;
+class UserDatabase;
+}
+namespace ir::engine {
+class EngineState;
+}
 namespace ir::device {
 class DeviceManager;
 class DeviceLinkBridge;
+struct TransferState;
 }
 
 namespace ir::main {
@@ -31,6 +39,13 @@ class RunContext {
     static core::ModelStore& models();
     static core::KeyNameStore& keyNames();
     static core::UserCodeIndex& userDbIndex();
+    // The library with the shared decoder and the toggle state (GUI thread only).
+    static engine::EngineState& engine();
+    static core::MessageReporter& reporter();
+    // What the last transfer left: block modes, learning memory read.
+    static device::TransferState& transfer();
+    // data\MyDatabase.dat of the program folder.
+    static core::UserDatabase userDatabase();
 
     // The device manager, created on first use with the serial ports the program may probe
     // (ProbeablePorts): USB serial adapters and the ports named in the settings only.

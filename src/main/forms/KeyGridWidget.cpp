@@ -1,0 +1,794 @@
+#include "main/forms/KeyGridWidget.h"
+
+#include "core/DecodeRetries.h"
+#include "core/KeyNameStore.h"
+#include "core/LanguageTexts.h"
+#include "core/SlotEditing.h"
+#include "core/SlotQueries.h"
+#include "core/UserDatabase.h"
+#include "core/forms/FormTranslator.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/forms/DeviceWaitDialog.h"
+#include "device/forms/LearnClaim.h"
+#include "device/image/LearningBlocksSlots.h"
+#include "device/link/DeviceManager.h"
+#include "device/transfer/TransferState.h"
+#include "engine/EngineState.h"
+#include "main/forms/KeyGridDelegate.h"
+#include "main/forms/RemotePictureWidget.h"
+#include "main/forms/WorkModeDialog.h"
+#include "main/models/FixedCodeSets.h"
+#include "main/models/KeyGridPicture.h"
+#include "main/models/KeyTestSend.h"
+#include "main/models/RunContext.h"
+#include "main/models/WorkModeText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace ir::main::forms {
+
+using namespace grid;
+
+namespace {
+
+constexpr int kRowHeight = 21;
+// Language text of a test send the link did not take.
+constexpr std::int32_t kTextSendFailed = 246;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+template <typename W> W* make(QWidget* parent, const char* name) {
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QAction* action(QObject* owner, const char* name, const char* caption, QStyle::StandardPixmap icon) {
+    auto* a = new QAction(QLatin1String(caption), owner);
+    a->setObjectName(QLatin1String(name));
+    a->setIcon(QApplication::style()->standardIcon(icon));
+    return a;
+}
+
+device::ProgrammerLink& link() {
+    return RunContext::bridge().Link();
+}
+
+} // namespace
+
+KeyGridWidget::KeyGridWidget(GridPlace place, QWidget* parent)
+    : QWidget(parent), place_(place),
+      model_(std::make_unique<KeyGridModel>(RunContext::project(), RunContext::protocols(), place)) {
+    setObjectName(QStringLiteral("frmKeygrid"));
+    model_->setTextSource([](std::int32_t n) { return core::GetLangMessage(RunContext::core(), n); });
+    resolver_ = std::make_unique<CodeEntryResolver>(
+        RunContext::project(), RunContext::protocols(), RunContext::keyNames(), RunContext::factory(),
+        [](std::string_view id, core::CodeKeys& keys, std::string& brand, std::string& device, std::string& model) {
+            return RunContext::userDatabase().LoadMyDatabaseItemById(id, keys, brand, device, model);
+        });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    buildToolbar();
+    buildHeader();
+    buildGrid();
+    buildMenu();
+    column->addWidget(Panel1);
+    column->addWidget(Panel2);
+    column->addWidget(MyGrid, 1);
+
+    connect(model_.get(), &KeyGridModel::paramColumnsChanged, this,
+            [this] { QTimer::singleShot(0, this, &KeyGridWidget::UpdateParamColumns); });
+    connect(model_.get(), &KeyGridModel::slotEdited, this, [this] {
+        // Codes edited by hand are asked about again before an entry replaces them.
+        resolver_->endSession();
+        RefreshKeyTicks();
+        emit projectChanged();
+    });
+    // Whoever held learning let go: this grid may learn again.
+    connect(&RunContext::bridge(), &device::DeviceLinkBridge::learningReleased, this, [this] {
+        if (!claim_) SetLearnFlags(false, false);
+        updateActions();
+    });
+    updating_ = true;
+    labPP->clear();
+    labxh->clear();
+    Edit1->clear();
+    updating_ = false;
+    SetAdminMode(false);
+    pnlMode->setVisible(false);
+    updateActions();
+}
+
+KeyGridWidget::~KeyGridWidget() {
+    if (claim_) EndLearning();
+}
+
+void KeyGridWidget::buildToolbar() {
+    Panel1 = make<QWidget>(this, "Panel1");
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(2, 0, 2, 0);
+    Panel3 = make<QLabel>(Panel1, "Panel3");
+    QFont bold = Panel3->font();
+    bold.setBold(true);
+    Panel3->setFont(bold);
+    Panel3->setMinimumWidth(50);
+    RzToolbar1 = make<QToolBar>(Panel1, "RzToolbar1");
+    RzToolbar1->setIconSize(QSize(20, 20));
+    RzToolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    pnlMode = make<QLabel>(Panel1, "pnlMode");
+    pnlMode->setCursor(Qt::PointingHandCursor);
+    pnlMode->installEventFilter(this);
+
+    ToolButtonW = action(this, "ToolButtonW", "Code library", QStyle::SP_FileDialogContentsView);
+    ToolButtonWW = action(this, "actvSaveBase", "Add to my database", QStyle::SP_DialogSaveButton);
+    actPrint1 = action(this, "actvOpenRawFile", "Import", QStyle::SP_DialogOpenButton);
+    RzToolButton1 = action(this, "actvSaveRawFile", "Export", QStyle::SP_DriveFDIcon);
+    actMoveUp = action(this, "actMoveUp", "Move up", QStyle::SP_ArrowUp);
+    actMoveDown = action(this, "actMoveDown", "Move down", QStyle::SP_ArrowDown);
+    actMoveDel = action(this, "actMoveDel", "Delete", QStyle::SP_TrashIcon);
+    actRegrange = action(this, "actRegrange", "Rearrange", QStyle::SP_BrowserReload);
+    actLearned = action(this, "actLearned", "Learn", QStyle::SP_MediaPlay);
+    actFarLearn = action(this, "actFarLearn", "Far learn", QStyle::SP_MediaSeekForward);
+    actnRead = action(this, "actnRead", "Read learning memory", QStyle::SP_ArrowLeft);
+    actWrite = action(this, "actWrite", "Write learning memory", QStyle::SP_ArrowRight);
+    actUpload = action(this, "actUpload", "Upload", QStyle::SP_ComputerIcon);
+    RzToolButton9 = action(this, "RzToolButton9", "Hide the editing tools", QStyle::SP_TitleBarShadeButton);
+    RzToolButton10 = action(this, "RzToolButton10", "Show the editing tools", QStyle::SP_TitleBarUnshadeButton);
+    actLearned->setCheckable(true);
+    actFarLearn->setCheckable(true);
+
+    RzToolbar1->addAction(ToolButtonW);
+    RzToolbar1->addAction(ToolButtonWW);
+    RzToolbar1->addAction(actPrint1);
+    RzToolbar1->addAction(RzToolButton1);
+    spacers_.push_back(RzToolbar1->addSeparator());
+    for (QAction* a : {actMoveUp, actMoveDown, actMoveDel, actRegrange})
+        RzToolbar1->addAction(a);
+    spacers_.push_back(RzToolbar1->addSeparator());
+    for (QAction* a : {actLearned, actFarLearn, actnRead, actWrite, actUpload, RzToolButton9, RzToolButton10})
+        RzToolbar1->addAction(a);
+
+    for (QAction* a : {ToolButtonW, ToolButtonWW, actPrint1, RzToolButton1, actUpload})
+        connect(a, &QAction::triggered, this, [this, a] { emit codeSourceAction(a->objectName()); });
+    connect(actMoveUp, &QAction::triggered, this, [this] { moveRow(-1); });
+    connect(actMoveDown, &QAction::triggered, this, [this] { moveRow(1); });
+    connect(actMoveDel, &QAction::triggered, this, &KeyGridWidget::deleteRow);
+    connect(actRegrange, &QAction::triggered, this, &KeyGridWidget::rearrange);
+    connect(actLearned, &QAction::triggered, this, [this] { toggleLearning(false); });
+    connect(actFarLearn, &QAction::triggered, this, [this] { toggleLearning(true); });
+    connect(actnRead, &QAction::triggered, this, &KeyGridWidget::readLearningMemory);
+    connect(actWrite, &QAction::triggered, this, &KeyGridWidget::writeLearningMemory);
+    connect(RzToolButton9, &QAction::triggered, this, [this] { SetAdminMode(false); });
+    connect(RzToolButton10, &QAction::triggered, this, [this] { SetAdminMode(true); });
+
+    row->addWidget(Panel3);
+    row->addWidget(RzToolbar1, 1);
+    row->addWidget(pnlMode);
+}
+
+void KeyGridWidget::buildHeader() {
+    Panel2 = make<QWidget>(this, "Panel2");
+    auto* row = new QHBoxLayout(Panel2);
+    row->setContentsMargins(4, 1, 4, 1);
+    Label1 = make<QLabel>(Panel2, "Label1");
+    Label1->setText(QStringLiteral("Code No.:"));
+    Edit1 = make<QLineEdit>(Panel2, "Edit1");
+    Edit1->setFixedWidth(90);
+    Edit1->installEventFilter(this);
+    cmbGD = make<QComboBox>(Panel2, "cmbGD");
+    cmbGD->addItems({QStringLiteral("固定码1"), QStringLiteral("固定码2")});
+    cmbGD->setCurrentIndex(-1);
+    cmbGD->setFixedWidth(90);
+    cmbGD->setVisible(false);
+    Label2 = make<QLabel>(Panel2, "Label2");
+    Label2->setText(QStringLiteral("Brand:"));
+    labPP = make<QLabel>(Panel2, "labPP");
+    labPP->setMinimumWidth(100);
+    Label3 = make<QLabel>(Panel2, "Label3");
+    Label3->setText(QStringLiteral("Model:"));
+    labxh = make<QLabel>(Panel2, "labxh");
+    labxh->setMinimumWidth(100);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Edit1, cmbGD, Label2, labPP, Label3, labxh})
+        row->addWidget(w);
+    row->addStretch(1);
+    connect(Edit1, &QLineEdit::textEdited, this, [this] {
+        codeDirty_ = true;
+        Edit1Change(false);
+    });
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { Edit1Change(true); });
+    connect(cmbGD, &QComboBox::activated, this, &KeyGridWidget::cmbGDChange);
+}
+
+void KeyGridWidget::buildGrid() {
+    MyGrid = make<QTableView>(this, "MyGrid");
+    MyGrid->setModel(model_.get());
+    delegate_ = new KeyGridDelegate(MyGrid);
+    MyGrid->setItemDelegate(delegate_);
+    MyGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    MyGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    MyGrid->verticalHeader()->setVisible(false);
+    MyGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    MyGrid->horizontalHeader()->setHighlightSections(false);
+    fitColumns();
+    MyGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    MyGrid->installEventFilter(this);
+    connect(delegate_, &KeyGridDelegate::buttonClicked, this, &KeyGridWidget::onButtonClicked);
+    connect(delegate_, &KeyGridDelegate::editRefused, this, &KeyGridWidget::onEditRefused);
+    connect(MyGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { onRowChanged(); });
+    connect(MyGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!editorOpen()) PopupMenu2->popup(MyGrid->viewport()->mapToGlobal(at));
+    });
+}
+
+void KeyGridWidget::buildMenu() {
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    auto add = [this](const char* name, const char* caption, const QKeySequence& keys, void (KeyGridWidget::*slot)()) {
+        auto* a = new QAction(QLatin1String(caption), this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        MyGrid->addAction(a);
+        PopupMenu2->addAction(a);
+        return a;
+    };
+    add("EditCopy1", "Copy", QKeySequence::Copy, &KeyGridWidget::EditCopy1Execute);
+    add("EditPaste1", "Paste", QKeySequence::Paste, &KeyGridWidget::EditPaste1Execute);
+    add("EditCut1", "Cut", QKeySequence::Cut, &KeyGridWidget::EditCut1Execute);
+    PopupMenu2->addSeparator();
+    add("EditSelectAll1", "Select All", QKeySequence(QStringLiteral("Ctrl+A")), &KeyGridWidget::EditSelectAll1Execute);
+}
+
+std::string KeyGridWidget::text(std::int32_t n) const {
+    return core::GetLangMessage(RunContext::core(), n);
+}
+
+void KeyGridWidget::showMessage(const std::string& message, const std::string& caption) {
+    if (messageSink_) {
+        messageSink_(message, caption);
+        return;
+    }
+    QMessageBox::warning(this, qs(caption), qs(message));
+}
+
+bool KeyGridWidget::ask(const std::string& question, const std::string& caption) {
+    if (askQuestion_) return askQuestion_(question, caption);
+    return QMessageBox::question(this, qs(caption), qs(question), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+// ---- showing the slot
+
+void KeyGridWidget::PageToGrid() {
+    const int row = currentRow();
+    updating_ = true;
+    model_->pageToGrid();
+    updating_ = false;
+    UpdateParamColumns();
+    if (model_->rowCount() > 0) setCurrentRow(std::clamp(row, 0, model_->rowCount() - 1));
+    RefreshKeyTicks();
+    ShowWorkModeLabel();
+    updateActions();
+}
+
+bool KeyGridWidget::GridToPage() {
+    if (const auto message = model_->gridToPage()) {
+        showMessage(text(message->text) + message->suffix, text(kTextNotice));
+        return false;
+    }
+    return true;
+}
+
+void KeyGridWidget::RefreshHeader() {
+    const core::Project& p = RunContext::project();
+    if (!core::IsSlotIndex(slot())) return;
+    const auto s = static_cast<std::size_t>(slot());
+    SetHeader(qs(p.CodeNumber[s]).trimmed(), qs(p.Brand[s]), qs(p.Model[s]));
+    setCodeColour(false);
+}
+
+void KeyGridWidget::ReloadPage() {
+    RefreshHeader();
+    PageToGrid();
+}
+
+void KeyGridWidget::SetGridTitle(const QString& name) {
+    Panel3->setText(QStringLiteral(" ") + name);
+}
+
+void KeyGridWidget::SetAdminMode(bool on) {
+    adminMode_ = on;
+    for (QAction* a : {ToolButtonWW, RzToolButton1, actMoveUp, actMoveDown, actMoveDel, actRegrange, actLearned,
+                       actFarLearn, actUpload, RzToolButton9})
+        a->setVisible(on);
+    for (QAction* a : spacers_)
+        a->setVisible(on);
+    actnRead->setVisible(on && place_ == GridPlace::Lower);
+    actWrite->setVisible(on && place_ == GridPlace::Lower);
+    RzToolButton10->setVisible(!on);
+    const bool fixedSets = RunContext::project().FixedCodeCount > 0 && place_ == GridPlace::Upper;
+    cmbGD->setVisible(fixedSets);
+    Edit1->setVisible(!fixedSets);
+}
+
+void KeyGridWidget::TranslateGrid() {
+    core::forms::TranslateForm(this, RunContext::core());
+    model_->retranslate();
+    fitColumns();
+    ShowWorkModeLabel();
+}
+
+void KeyGridWidget::fitColumns() {
+    // The design widths suit a smaller font: no header and no protocol id is cut.
+    const QFontMetrics metrics(MyGrid->horizontalHeader()->font());
+    for (int c = 0; c < kColumns; ++c) {
+        int width = kWidths[static_cast<std::size_t>(c)];
+        if (c != kFixed)
+            width = std::max(width, metrics.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 14);
+        if (c == kProtocol) width = std::max(width, MyGrid->fontMetrics().horizontalAdvance(QLatin1String(kRawId)) + 14);
+        MyGrid->setColumnWidth(c, width);
+    }
+}
+
+void KeyGridWidget::UpdateParamColumns() {
+    const int needed = model_->paramColumnsNeeded();
+    for (int n = 1; n <= kParamCount; ++n)
+        MyGrid->setColumnHidden(kFirstParam + n - 1, !model_->paramColumnShown(n, needed));
+}
+
+void KeyGridWidget::SetLearnFlags(bool nearOn, bool farOn) {
+    peerNear_ = nearOn;
+    peerFar_ = farOn;
+    updateActions();
+}
+
+void KeyGridWidget::SetHeader(const QString& code, const QString& brand, const QString& modelName) {
+    updating_ = true;
+    Edit1->setText(code);
+    cmbGD->setEditText(code);
+    labPP->setText(brand);
+    labxh->setText(modelName);
+    updating_ = false;
+    codeDirty_ = false;
+    resolver_->endSession();
+}
+
+void KeyGridWidget::RefreshKeyTicks() {
+    if (picture_ == nullptr) return;
+    RemotePictureModel& picture = picture_->model();
+    picture.clearTicks(TickKind(place_));
+    for (const KeyTick& tick : GridKeyTicks(RunContext::project(), slot(), place_))
+        picture.setKeyTick(tick.keyIdx, tick.kind, tick.shiftLayer, tick.assigned);
+    picture_->redraw();
+}
+
+void KeyGridWidget::LoadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter) {
+    const core::CodeKeys keys =
+        ReadModelDefaultKeys(RunContext::models(), modelId, set, RunContext::protocols());
+    const QString item = set >= 0 && set < cmbGD->count() ? cmbGD->itemText(set) : QString();
+    main::LoadFixedCodeSet(RunContext::project(), keys, filter, item.toStdString(), RunContext::protocols());
+}
+
+void KeyGridWidget::cmbGDChange(int index) {
+    if (updating_ || index < 0) return;
+    // A fixed set replaces slot 0's codes: hand-edited ones only when the user agrees.
+    const core::Project& p = RunContext::project();
+    if (p.SlotState[0] == core::kSlotEdited && core::CountSlotKeys(p, 0) > 0 && !ask(text(17), text(44))) return;
+    LoadFixedCodeSet(RunContext::project().ModelId, index, kFixedSetCodeKeys);
+    RefreshHeader();
+    PageToGrid();
+    emit projectChanged();
+}
+
+// ---- the code-number entry
+
+void KeyGridWidget::typeCode(const QString& typed) {
+    Edit1->setText(typed);
+    codeDirty_ = true;
+    Edit1Change(false);
+}
+
+void KeyGridWidget::commitCode() {
+    Edit1Change(true);
+}
+
+QString KeyGridWidget::codeText() const {
+    return Edit1->text();
+}
+
+QString KeyGridWidget::brandLabel() const {
+    return labPP->text();
+}
+
+void KeyGridWidget::setCodeColour(bool red) {
+    codeRed_ = red;
+    const QString style = red ? QStringLiteral("color: rgb(255, 0, 0);") : QStringLiteral("color: rgb(0, 128, 0);");
+    Edit1->setStyleSheet(style);
+    cmbGD->setStyleSheet(style);
+}
+
+void KeyGridWidget::Edit1Change(bool committed) {
+    if (updating_ || model_->rowCount() == 0) return;
+    const CodeLookup lookup = resolver_->resolve(Edit1->text().toStdString());
+    if (resolver_->needsQuestion(slot(), lookup, committed)) {
+        if (!ask(text(17), text(44))) {
+            updating_ = true;
+            Edit1->clear();
+            updating_ = false;
+            return;
+        }
+        resolver_->confirmSession();
+    }
+    const CodeEntryOutcome out = resolver_->apply(slot(), lookup, committed);
+    if (!out.error.empty()) showMessage(out.error, "Error");
+    setCodeColour(out.red);
+    if (out.slotChanged) {
+        if (lookup.kind == CodeEntryKind::Found || out.allSlots) {
+            SetHeader(qs(lookup.kind == CodeEntryKind::Found ? lookup.text : RunContext::project().CodeNumber[static_cast<std::size_t>(slot())]),
+                      qs(out.brandLabel), qs(out.modelLabel));
+            if (!committed) resolver_->confirmSession();
+            codeDirty_ = false;
+        }
+        PageToGrid();
+        emit projectChanged();
+        if (out.allSlots) emit refreshPeer(slot());
+    }
+    if (lookup.kind != CodeEntryKind::Found && !out.allSlots) {
+        labPP->setText(qs(out.brandLabel));
+        labxh->clear();
+    }
+    if (committed) {
+        resolver_->endSession();
+        codeDirty_ = false;
+    }
+}
+
+// ---- rows and the picture
+
+int KeyGridWidget::currentRow() const {
+    const QModelIndex index = MyGrid->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+void KeyGridWidget::setCurrentRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    const int col = std::max(MyGrid->currentIndex().column(), kProtocol);
+    MyGrid->setCurrentIndex(model_->index(row, col));
+}
+
+void KeyGridWidget::onRowChanged() {
+    const int row = currentRow();
+    updateActions();
+    if (row < 0) return;
+    emit currentRowChanged(row);
+    if (updating_ || picture_ == nullptr) return;
+    const PictureSelection pick =
+        SelectionForRow(RunContext::project(), place_, model_->rowKeys()[static_cast<std::size_t>(row)]);
+    if (pick.shiftLayer) picture_->model().setShiftState(*pick.shiftLayer);
+    picture_->model().selectKey(pick.kind, pick.keyIdx);
+    picture_->redraw();
+}
+
+void KeyGridWidget::onEditRefused(const QModelIndex& index, const QString& typed) {
+    const auto& refusal = model_->lastRefusal();
+    if (!refusal) return;
+    showMessage(text(refusal->text) + refusal->suffix, text(kTextNotice));
+    // The cell stays in editing with what was typed, so the user can correct it.
+    QTimer::singleShot(0, this, [this, index, typed] {
+        MyGrid->setCurrentIndex(index);
+        MyGrid->edit(index);
+        if (auto* editor = MyGrid->viewport()->findChild<QLineEdit*>()) editor->setText(typed);
+    });
+}
+
+bool KeyGridWidget::editorOpen() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && focus != MyGrid && MyGrid->isAncestorOf(focus);
+}
+
+GridSelection KeyGridWidget::selection() const {
+    const QModelIndexList cells = MyGrid->selectionModel()->selectedIndexes();
+    const QModelIndex current = MyGrid->currentIndex();
+    if (cells.isEmpty()) {
+        const int r = current.isValid() ? current.row() : 0;
+        const int c = current.isValid() ? current.column() : kProtocol;
+        return {r, c, r, c};
+    }
+    GridSelection s{cells.front().row(), cells.front().column(), cells.front().row(), cells.front().column()};
+    for (const QModelIndex& i : cells) {
+        s.top = std::min(s.top, i.row());
+        s.bottom = std::max(s.bottom, i.row());
+        s.left = std::min(s.left, i.column());
+        s.right = std::max(s.right, i.column());
+    }
+    return s;
+}
+
+void KeyGridWidget::EditCopy1Execute() {
+    QApplication::clipboard()->setText(model_->copyText(selection()));
+}
+
+void KeyGridWidget::EditCut1Execute() {
+    if (editorOpen()) {
+        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) editor->cut();
+        return;
+    }
+    QApplication::clipboard()->setText(model_->cut(selection()));
+    afterClipboard();
+}
+
+void KeyGridWidget::EditPaste1Execute() {
+    const QModelIndex current = MyGrid->currentIndex();
+    if (!current.isValid()) return;
+    model_->paste(QApplication::clipboard()->text(), current.row(), current.column());
+    if (!KeyGridModel::isSingleCell(QApplication::clipboard()->text()))
+        MyGrid->setCurrentIndex(model_->index(current.row(), kProtocol));
+    afterClipboard();
+}
+
+void KeyGridWidget::afterClipboard() {
+    UpdateParamColumns();
+    GridToPage();
+    RefreshKeyTicks();
+}
+
+void KeyGridWidget::EditSelectAll1Execute() {
+    if (model_->rowCount() == 0) return;
+    MyGrid->selectionModel()->select(
+        QItemSelection(model_->index(0, kProtocol), model_->index(model_->rowCount() - 1, kColumns - 1)),
+        QItemSelectionModel::ClearAndSelect);
+}
+
+void KeyGridWidget::moveRow(int delta) {
+    const int to = model_->moveRow(currentRow(), delta);
+    if (to >= 0) setCurrentRow(to);
+}
+
+void KeyGridWidget::deleteRow() {
+    if (model_->canDelete(currentRow())) model_->deleteRow(currentRow());
+}
+
+void KeyGridWidget::rearrange() {
+    model_->rearrange(RunContext::keyNames());
+    PageToGrid();
+}
+
+bool KeyGridWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnlMode && event->type() == QEvent::MouseButtonRelease) {
+        openWorkMode();
+        return true;
+    }
+    // Leaving the entry commits only what was typed since the last code was placed.
+    if (watched == Edit1 && event->type() == QEvent::FocusOut && !updating_) {
+        if (codeDirty_) Edit1Change(true);
+        resolver_->endSession();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KeyGridWidget::updateActions() {
+    const int row = currentRow();
+    const bool rows = model_->rowCount() > 0;
+    Edit1->setEnabled(rows);
+    cmbGD->setEnabled(rows);
+    actMoveUp->setEnabled(model_->canMoveUp(row));
+    actMoveDown->setEnabled(model_->canMoveDown(row));
+    actMoveDel->setEnabled(model_->canDelete(row));
+    actRegrange->setEnabled(rows);
+    const bool connected = RunContext::hasDeviceManager() && link().Connected();
+    const bool hasSlots = RunContext::project().SlotCount > 0;
+    const bool base = rows && connected && hasSlots && !peerNear_ && !peerFar_;
+    actLearned->setEnabled(base && !actFarLearn->isChecked());
+    actFarLearn->setEnabled(base && !actLearned->isChecked() && connected && link().CanFarLearn());
+    actnRead->setEnabled(hasSlots && rows);
+    actWrite->setEnabled(hasSlots && rows);
+}
+
+// ---- learning
+
+bool KeyGridWidget::nearLearning() const {
+    return actLearned->isChecked();
+}
+
+bool KeyGridWidget::farLearning() const {
+    return actFarLearn->isChecked();
+}
+
+bool KeyGridWidget::learningOn() const {
+    return nearLearning() || farLearning() || peerNear_ || peerFar_;
+}
+
+bool KeyGridWidget::refuseWhileLearning() {
+    if (!learningOn() && !(RunContext::bridge().LearningClaimed() && !claim_)) return false;
+    showMessage(text(53), text(kTextNotice));
+    return true;
+}
+
+void KeyGridWidget::toggleLearning(bool farMode) {
+    QAction* own = farMode ? actFarLearn : actLearned;
+    device::ProgrammerLink& programmer = link();
+    if (!programmer.Connected()) {
+        own->setChecked(claim_ != nullptr && own->isChecked());
+        return;
+    }
+    // triggered() has already toggled the check state.
+    if (own->isChecked() && !claim_) {
+        auto claim = RunContext::bridge().claimLearning(
+            this, [this](const device::LearnedSignal& signal) { OnWaveLearned(signal); });
+        if (!claim) {
+            own->setChecked(false);
+            showMessage(text(53), text(kTextNotice));
+            return;
+        }
+        claim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
+        programmer.SetMode(farMode ? 2 : 1);
+        programmer.SetLearning(true);
+    } else {
+        own->setChecked(false);
+        claim_.reset();
+        programmer.SetLearning(false);
+        if (!farMode && !programmer.CanCancelLearn()) device::ShowUsbWait(RunContext::bridge(), this);
+    }
+    updateActions();
+    emit learnStateChanged(tag(), actLearned->isChecked(), actFarLearn->isChecked());
+}
+
+void KeyGridWidget::EndLearning() {
+    actLearned->setChecked(false);
+    actFarLearn->setChecked(false);
+    peerNear_ = false;
+    peerFar_ = false;
+    claim_.reset();
+    if (RunContext::hasDeviceManager()) link().SetLearning(false);
+    updateActions();
+    // The other grid hears of it too, through the claim's release.
+    emit learnStateChanged(tag(), false, false);
+}
+
+void KeyGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
+    if (model_->rowCount() == 0 || currentRow() < 0) return;
+    engine::EngineState& engine = RunContext::engine();
+    const engine::RecognitionResults results =
+        core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder, signal.durations01us, signal.carrierHz,
+                                    true, RunContext::core(), RunContext::reporter());
+    const int row = currentRow();
+    const int next = model_->storeLearned(results, engine::RawWave{signal.carrierHz, signal.durations01us}, row);
+    if (next < 0) return;
+    const auto s = static_cast<std::size_t>(slot());
+    SetHeader(QString(), qs(RunContext::project().Brand[s]), qs(RunContext::project().Model[s]));
+    // A recognised code moves on without the picture following; a raw one lets it follow.
+    updating_ = !results.empty();
+    setCurrentRow(next);
+    updating_ = false;
+    UpdateParamColumns();
+    RefreshKeyTicks();
+}
+
+// ---- test send
+
+void KeyGridWidget::onButtonClicked(int row, int column) {
+    if (column == kTest) {
+        testSend(row);
+        return;
+    }
+    emit rowSourceButton(row, column);
+}
+
+void KeyGridWidget::testSend(int row) {
+    if (refuseWhileLearning()) return;
+    if (row < 0 || row >= model_->rowCount()) return;
+    device::ProgrammerLink& programmer = link();
+    if (!programmer.Connected()) {
+        showMessage(text(RunContext::project().DeviceType == 0 ? 6 : 67), "Error");
+        return;
+    }
+    if (!programmer.CanTransmit()) {
+        showMessage(text(77), "Error");
+        return;
+    }
+    GridToPage();
+    const std::int32_t k = model_->rowKeys()[static_cast<std::size_t>(row)];
+    const TestSendPlan plan =
+        PlanTestSend(RunContext::project(), slot(), k, RunContext::engine(), programmer.DeviceIndex());
+    if (plan.errorText != 0) {
+        showMessage(text(plan.errorText), text(9));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool sent = true;
+    for (const engine::ByteArray& packet : plan.packets) {
+        if (plan.macro) QThread::msleep(kMacroStepPauseMs);
+        sent = programmer.SendBuffer(packet) && sent;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!sent) showMessage(text(kTextSendFailed), text(9));
+}
+
+// ---- learning memory and work mode
+
+void KeyGridWidget::readLearningMemory() {
+    if (refuseWhileLearning() || !runTransfer_ || !core::IsSlotIndex(slot())) return;
+    const core::CoreState& core = RunContext::core();
+    const auto page = static_cast<std::uint16_t>(slot() / 2);
+    const engine::UInt16List addresses{static_cast<std::uint16_t>(core.LearnBlocksPerTab * page),
+                                       static_cast<std::uint16_t>(core.LearnBlocksPerTab * (page + 1))};
+    link().SetLearning(false);
+    if (!runTransfer_(5, addresses, {})) return;
+    core::Project& project = RunContext::project();
+    core::ClearSlotKeys(project, slot(), false);
+    project.SlotPhoto[static_cast<std::size_t>(slot())].clear();
+    device::SplitLearnSlotImage(RunContext::transfer().LearnMemory, project, device::CurrentLearnLayout(core), slot(),
+                                page, RunContext::engine(), core, RunContext::reporter());
+    project.HistoryMark = -1;
+    SetHeader(QStringLiteral("file"), QString(), QString());
+    PageToGrid();
+    emit projectChanged();
+}
+
+void KeyGridWidget::writeLearningMemory() {
+    if (refuseWhileLearning() || !runTransfer_ || !GridToPage()) return;
+    core::Project& project = RunContext::project();
+    if (core::CountSlotKeys(project, slot()) == 0) {
+        showMessage(text(20), text(kTextNotice));
+        return;
+    }
+    link().SetLearning(false);
+    const device::LearnImage image =
+        device::BuildLearnSlotImage(project, device::CurrentLearnLayout(RunContext::core()), slot(), RunContext::engine());
+    project.Image = image.blocks;
+    if (runTransfer_(1, image.wordAddresses, image.blocks)) ShowWorkModeLabel();
+}
+
+void KeyGridWidget::ShowWorkModeLabel() {
+    const bool shown = slot() % 2 == 1;
+    pnlMode->setVisible(shown);
+    if (!shown) return;
+    const auto mode = WorkModeOfTab(RunContext::project(), RunContext::transfer().DeviceBlockModes, slot() / 2);
+    pnlMode->setText(qs(text(WorkModeTextNumber(mode))));
+}
+
+QString KeyGridWidget::workModeText() const {
+    return pnlMode->text();
+}
+
+bool KeyGridWidget::workModeShown() const {
+    return !pnlMode->isHidden();
+}
+
+void KeyGridWidget::openWorkMode() {
+    if (refuseWhileLearning()) return;
+    if (runWorkMode_) {
+        runWorkMode_(slot());
+    } else {
+        WorkModeDialog dialog(slot(), runTransfer_, this);
+        dialog.exec();
+    }
+    ShowWorkModeLabel();
+}
+
+} // namespace ir::main::forms

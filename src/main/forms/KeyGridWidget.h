@@ -1,0 +1,212 @@
+#pragma once
+// One key grid (frmKeygrid): the editor of one device slot. Above the rows the title, the editing
+// toolbar and the work-mode label, then the code-number entry (or the fixed-set combo) with the
+// brand and model; the rows are a KeyGridModel. Learning, test sends, the learning memory and the
+// work mode go through the device link. The main window makes two: the code slot above and the
+// learning slot below.
+
+#include "engine/IrTypes.h"
+#include "main/models/CodeEntryResolver.h"
+#include "main/models/GridRows.h"
+#include "main/models/KeyGridModel.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTableView;
+class QToolBar;
+
+namespace ir::device {
+class LearnClaim;
+struct LearnedSignal;
+} // namespace ir::device
+
+namespace ir::main::forms {
+
+class KeyGridDelegate;
+class RemotePictureWidget;
+
+class KeyGridWidget : public QWidget {
+    Q_OBJECT
+  public:
+    // The panel's Tag: where the grid sits.
+    explicit KeyGridWidget(GridPlace place, QWidget* parent = nullptr);
+    ~KeyGridWidget() override;
+
+    KeyGridModel& model() { return *model_; }
+    QTableView* table() const { return MyGrid; }
+    GridPlace place() const { return place_; }
+    int tag() const { return place_ == GridPlace::Upper ? 0 : 1; }
+
+    std::int32_t slot() const { return model_->slot(); }
+    void setSlot(std::int32_t slot) { model_->setSlot(slot); }
+    void setPicture(RemotePictureWidget* picture) { picture_ = picture; }
+
+    void PageToGrid();
+    // False (after the message) when a parameter does not convert; the slot is then unchanged.
+    bool GridToPage();
+    void RefreshHeader();
+    void ReloadPage();
+    void SetGridTitle(const QString& name);
+    void SetAdminMode(bool on);
+    bool adminMode() const { return adminMode_; }
+    void TranslateGrid();
+    void UpdateParamColumns();
+    void SetLearnFlags(bool nearOn, bool farOn);
+    void SetHeader(const QString& code, const QString& brand, const QString& modelName);
+    void RefreshKeyTicks();
+    void ShowWorkModeLabel();
+    // The model's fixed set `set` on slot 0 (filter: FixedCodeSets.h).
+    void LoadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter);
+    // Learning of this grid off; the claim goes back, so the other grid hears of it.
+    void EndLearning();
+
+    // 0-based row of the rows (-1 none).
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    // What the user types into the code-number entry, one keystroke's text at a time, and the
+    // entry committed (Enter, or the field left).
+    void typeCode(const QString& text);
+    void commitCode();
+    QString codeText() const;
+    bool codeShownRed() const { return codeRed_; }
+    QString brandLabel() const;
+
+    // Learning state of this grid and of its peer.
+    bool nearLearning() const;
+    bool farLearning() const;
+    bool learningOn() const;
+    bool peerLearning() const { return peerNear_ || peerFar_; }
+
+    // The test-send button of a row.
+    void testSend(int row);
+    // Learning memory of the tab (lower grid): read into the slot, write the slot.
+    void readLearningMemory();
+    void writeLearningMemory();
+    void openWorkMode();
+    QString workModeText() const;
+    bool workModeShown() const;
+
+    // Errors and notices go here instead of a message box when set (text, caption).
+    void setMessageSink(std::function<void(const std::string&, const std::string&)> sink) {
+        messageSink_ = std::move(sink);
+    }
+    // Yes/No questions (text, caption): true = Yes. A message box when unset.
+    void setQuestionAsker(std::function<bool(const std::string&, const std::string&)> asker) {
+        askQuestion_ = std::move(asker);
+    }
+    // Runs one device transfer (operation, addresses, image to send); true on success.
+    using TransferRunner =
+        std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image)>;
+    void setTransferRunner(TransferRunner runner) { runTransfer_ = std::move(runner); }
+    // The work-mode dialog in place of the modal one (tests).
+    void setWorkModeRunner(std::function<void(std::int32_t slot)> runner) { runWorkMode_ = std::move(runner); }
+
+  signals:
+    // This grid started or stopped learning (Tag, near, far): the other grid is told.
+    void learnStateChanged(int tag, bool nearOn, bool farOn);
+    // A test fill changed every slot: the other grid shows its slot again.
+    void refreshPeer(std::int32_t slot);
+    void currentRowChanged(int row);
+    // The slot's codes changed by hand here.
+    void projectChanged();
+    // The code-source actions of the toolbar (chooser, add to my database, import, export,
+    // upload); whoever provides them connects here.
+    void codeSourceAction(const QString& actionName);
+    // A row's code-library or copy-from-slot button.
+    void rowSourceButton(int row, int column);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildToolbar();
+    void buildHeader();
+    void buildGrid();
+    void buildMenu();
+    void showMessage(const std::string& text, const std::string& caption);
+    bool ask(const std::string& text, const std::string& caption);
+    std::string text(std::int32_t n) const;
+    void Edit1Change(bool committed);
+    void cmbGDChange(int index);
+    void onRowChanged();
+    void onButtonClicked(int row, int column);
+    void onEditRefused(const QModelIndex& index, const QString& typed);
+    bool refuseWhileLearning();
+    void toggleLearning(bool farMode);
+    void OnWaveLearned(const device::LearnedSignal& signal);
+    void updateActions();
+    GridSelection selection() const;
+    bool editorOpen() const;
+    void fitColumns();
+    void EditCopy1Execute();
+    void EditCut1Execute();
+    void EditPaste1Execute();
+    void EditSelectAll1Execute();
+    void afterClipboard();
+    void moveRow(int delta);
+    void deleteRow();
+    void rearrange();
+    void setCodeColour(bool red);
+
+    GridPlace place_;
+    std::unique_ptr<KeyGridModel> model_;
+    std::unique_ptr<CodeEntryResolver> resolver_;
+    std::unique_ptr<device::LearnClaim> claim_;
+    KeyGridDelegate* delegate_ = nullptr;
+    RemotePictureWidget* picture_ = nullptr;
+
+    QWidget* Panel1 = nullptr;
+    QLabel* Panel3 = nullptr;
+    QToolBar* RzToolbar1 = nullptr;
+    QLabel* pnlMode = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QComboBox* cmbGD = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* labPP = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* labxh = nullptr;
+    QTableView* MyGrid = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+
+    QAction* ToolButtonW = nullptr;
+    QAction* ToolButtonWW = nullptr;
+    QAction* actPrint1 = nullptr;
+    QAction* RzToolButton1 = nullptr;
+    QAction* actMoveUp = nullptr;
+    QAction* actMoveDown = nullptr;
+    QAction* actMoveDel = nullptr;
+    QAction* actRegrange = nullptr;
+    QAction* actLearned = nullptr;
+    QAction* actFarLearn = nullptr;
+    QAction* actnRead = nullptr;
+    QAction* actWrite = nullptr;
+    QAction* actUpload = nullptr;
+    QAction* RzToolButton9 = nullptr;
+    QAction* RzToolButton10 = nullptr;
+    std::vector<QAction*> spacers_;
+
+    std::function<void(const std::string&, const std::string&)> messageSink_;
+    std::function<bool(const std::string&, const std::string&)> askQuestion_;
+    TransferRunner runTransfer_;
+    std::function<void(std::int32_t)> runWorkMode_;
+    bool adminMode_ = false;
+    bool updating_ = false;
+    bool peerNear_ = false;
+    bool peerFar_ = false;
+    bool codeRed_ = false;
+    bool codeDirty_ = false; // the entry was typed in since a code was placed
+};
+
+} // namespace ir::main::forms

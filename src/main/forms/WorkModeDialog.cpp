@@ -1,0 +1,102 @@
+#include "main/forms/WorkModeDialog.h"
+
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/link/DeviceManager.h"
+#include "device/transfer/TransferState.h"
+#include "main/models/RunContext.h"
+#include "main/models/WorkModeText.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace ir::main::forms {
+
+namespace {
+
+// Operations of the transfer: write and read the block-mode bytes.
+constexpr std::uint8_t kWriteModeBytes = 7;
+constexpr std::uint8_t kReadModeBytes = 8;
+
+} // namespace
+
+WorkModeDialog::WorkModeDialog(std::int32_t slot, KeyGridWidget::TransferRunner runTransfer, QWidget* parent)
+    : QDialog(parent), slot_(slot), runTransfer_(std::move(runTransfer)) {
+    setObjectName(QStringLiteral("frmWorkMode"));
+    setWindowTitle(QStringLiteral("Working Mode Switch"));
+    auto* column = new QVBoxLayout(this);
+    RadioGroup1 = new QGroupBox(this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* radios = new QVBoxLayout(RadioGroup1);
+    items_ = new QButtonGroup(this);
+    int id = 0;
+    for (const char* caption : {"NVS Code", "Learning code"}) {
+        auto* radio = new QRadioButton(QLatin1String(caption), RadioGroup1);
+        items_->addButton(radio, id++);
+        radios->addWidget(radio);
+    }
+    auto* buttons = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Write"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button3 = new QPushButton(QStringLiteral("Read"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    for (QPushButton* b : {Button1, Button3, Button2})
+        buttons->addWidget(b);
+    column->addWidget(RadioGroup1);
+    column->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &WorkModeDialog::writeMode);
+    connect(Button3, &QPushButton::clicked, this, &WorkModeDialog::readMode);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    const auto index = WorkModeColumn(RunContext::project(), slot_ / 2, RunContext::transfer().BlockModes.size());
+    RunContext::transfer().WorkModeIndex = index ? static_cast<std::int32_t>(*index) : -1;
+    ShowMode();
+}
+
+int WorkModeDialog::chosenItem() const {
+    return items_->checkedId();
+}
+
+void WorkModeDialog::choose(int item) {
+    if (QAbstractButton* b = items_->button(item)) b->setChecked(true);
+}
+
+void WorkModeDialog::ShowMode() {
+    choose(WorkModeItem(WorkModeOfTab(RunContext::project(), RunContext::transfer().DeviceBlockModes, slot_ / 2)));
+}
+
+bool WorkModeDialog::transfer(std::uint8_t operation) {
+    // A tab whose byte the device does not have is refused rather than written past the bytes.
+    const auto index = WorkModeColumn(RunContext::project(), slot_ / 2, RunContext::transfer().BlockModes.size());
+    if (!index || !runTransfer_) {
+        const std::string message = "This page has no work mode on the device.";
+        if (messageSink_)
+            messageSink_(message);
+        else
+            QMessageBox::warning(this, windowTitle(), QString::fromStdString(message));
+        return false;
+    }
+    device::TransferState& state = RunContext::transfer();
+    state.WorkModeIndex = static_cast<std::int32_t>(*index);
+    if (operation == kWriteModeBytes && chosenItem() >= 0) state.BlockModes[*index] = WorkModeByte(chosenItem());
+    RunContext::bridge().Link().SetLearning(false);
+    if (!runTransfer_(operation, {}, {})) return false;
+    ShowMode();
+    return true;
+}
+
+bool WorkModeDialog::writeMode() {
+    return transfer(kWriteModeBytes);
+}
+
+bool WorkModeDialog::readMode() {
+    return transfer(kReadModeBytes);
+}
+
+} // namespace ir::main::forms

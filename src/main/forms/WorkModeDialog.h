@@ -1,0 +1,44 @@
+#pragma once
+// The work-mode dialog (frmWorkMode): reads or writes the block-mode byte of one tab's learning
+// memory. It stays open after a transfer, so the user can read and write several times.
+
+#include "main/forms/KeyGridWidget.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+namespace ir::main::forms {
+
+class WorkModeDialog : public QDialog {
+    Q_OBJECT
+  public:
+    WorkModeDialog(std::int32_t slot, KeyGridWidget::TransferRunner runTransfer, QWidget* parent = nullptr);
+
+    // 0 "NVS Code", 1 "Learning code", -1 none.
+    int chosenItem() const;
+    void choose(int item);
+    // Button1 and Button3; false when refused or the transfer failed.
+    bool writeMode();
+    bool readMode();
+    // Errors go here instead of a message box when set.
+    void setMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
+
+  private:
+    void ShowMode();
+    bool transfer(std::uint8_t operation);
+
+    std::int32_t slot_;
+    KeyGridWidget::TransferRunner runTransfer_;
+    std::function<void(const std::string&)> messageSink_;
+    QGroupBox* RadioGroup1 = nullptr;
+    QButtonGroup* items_ = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button2 = nullptr;
+};
+
+} // namespace ir::main::forms

@@ -1,0 +1,63 @@
+#include "main/models/FixedCodeSets.h"
+
+#include "core/DeviceTextReader.h"
+#include "core/ModelRecord.h"
+#include "core/ModelStore.h"
+#include "core/SlotEditing.h"
+
+namespace ir::main {
+
+namespace {
+
+bool passes(const core::ModelTableKey& key, std::int32_t filter) {
+    if (filter == kFixedSetCodeKeys) return key.Learnable == 0;
+    if (filter == kFixedSetLearnableKeys) return key.Learnable != 0;
+    return true;
+}
+
+} // namespace
+
+core::CodeKeys ReadModelDefaultKeys(const core::ModelStore& models, std::int64_t modelId, std::int64_t set,
+                                    const engine::ProtocolList& library) {
+    core::CodeKeys keys;
+    core::ModelRecord record;
+    if (models.FindModel(record, modelId, false, 0) < 0 || record.TableCount1 <= 0) return keys;
+    const auto start = static_cast<std::size_t>(std::max(record.PictureLength, 0));
+    const auto length = static_cast<std::size_t>(record.TableCount1);
+    if (start > record.Data.size() || length > record.Data.size() - start) return keys;
+    const std::span<const std::uint8_t> text(record.Data.data() + start, length);
+    if (core::ParseDeviceTextGroup(text, set, keys, library) != core::DeviceTextResult::Ok) keys.clear();
+    return keys;
+}
+
+void ApplyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
+                           const engine::ProtocolList& library) {
+    if (keys.empty()) return;
+    auto& slotKeys = project.SlotKeys[0];
+    auto& waves = project.SlotWaves[0];
+    for (std::size_t k = 0; k < project.Keys.size() && k < slotKeys.size(); ++k) {
+        if (!passes(project.Keys[k], filter)) continue;
+        slotKeys[k].LibIndex = -1;
+        if (k < waves.size()) waves[k] = engine::RawWave{};
+    }
+    for (const core::CodeKey& key : keys) {
+        for (std::size_t k = 0; k < project.Keys.size(); ++k) {
+            if (project.Keys[k].KeyId != key.KeyIndex) continue;
+            if (passes(project.Keys[k], filter)) core::StoreKeyInSlot(project, 0, static_cast<std::int64_t>(k), key, library);
+            break;
+        }
+    }
+}
+
+void LoadFixedCodeSet(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
+                      std::string_view itemText, const engine::ProtocolList& library) {
+    ApplyModelDefaultKeys(project, keys, filter, library);
+    project.SlotState[0] = core::kSlotFixedSet;
+    project.CodeNumber[0] = core::FitShortString(itemText, core::kSlotCodeNumberCapacity);
+    project.Brand[0].clear();
+    project.Model[0].clear();
+    project.CodeSetId[0] = -1;
+    project.HistoryMark = -1;
+}
+
+} // namespace ir::main

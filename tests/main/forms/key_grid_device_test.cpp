@@ -1,0 +1,313 @@
+// The key grids against the simulated programmer, through the real main window: learning keys
+// into rows (a recognised code and a raw wave), one grid learning at a time, test sends of the
+// learned rows, the learning memory written and read back, and the work mode.
+
+#include "AppCopy.h"
+#include "app/AppContext.h"
+#include "core/DecodeRetries.h"
+#include "core/LanguageTexts.h"
+#include "core/SlotEditing.h"
+#include "core/SlotQueries.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/link/DeviceManager.h"
+#include "device/image/KeyCodeReader.h"
+#include "device/image/SingleKeyPacket.h"
+#include "device/link/HidSocketBackend.h"
+#include "device/transfer/TransferState.h"
+#include "engine/EncodeFormatWave.h"
+#include "engine/EngineState.h"
+#include "main/forms/KeyGridWidget.h"
+#include "main/forms/MainWindow.h"
+#include "main/forms/WorkModeDialog.h"
+#include "main/models/KeyTestSend.h"
+#include "main/models/RunContext.h"
+#include "sim_support/SimProcess.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace ir::main;
+using namespace ir::main::grid;
+using ir::main::forms::KeyGridWidget;
+using ir::main::forms::MainWindow;
+using ir::main::forms::WorkModeDialog;
+
+namespace {
+
+constexpr std::int64_t kDuo2 = 0x0102; // two tabs of four slots, learnable keys below
+constexpr std::int32_t kDevice = 4;    // a HID programmer that learns, sends and cancels learning
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The wave a single-key packet makes the programmer send (us, spaces negative): the body's
+// template and the key's bytes.
+ir::engine::Int32List PacketWave(const std::string& hex, std::int32_t& carrierHz) {
+    ir::engine::ByteArray p;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        p.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    if (p.size() < ir::device::kSingleKeyHeadSize + 9) return {};
+    const std::span<const std::uint8_t> body(p.data() + ir::device::kSingleKeyHeadSize,
+                                             p.size() - ir::device::kSingleKeyHeadSize);
+    const std::size_t k = body[1] | (body[2] << 8);
+    const std::size_t templateAt = body[4] | (body[5] << 8);
+    const std::size_t templateLength = body[templateAt] + 1u;
+    const std::size_t n = body[k + 4];
+    if (k + 5 + n > body.size()) return {};
+    const ir::device::KeyCodeWave wave =
+        ir::device::KeyCodeToWave(body.subspan(k + 5, n), body.subspan(templateAt + 1, templateLength - 1));
+    carrierHz = wave.carrierHz;
+    return wave.waveUs;
+}
+
+std::string Hex(const ir::engine::ByteArray& bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+class KeyGridDeviceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(sim_.Start(100, 1.0, {"--hid", std::to_string(kDevice), "--chip", "09090000", "--report-length", "65"},
+                               error))
+            << error;
+        ir::main::test::LoadRun(app_.path());
+        ir::device::HidLinkParts parts;
+        parts.hid = std::make_unique<ir::device::HidSocketBackend>(std::vector<std::string>{sim_.PortPath()});
+        parts.serialPorts = [] { return std::vector<std::string>{}; };
+        ir::app::app().installDeviceManager(std::make_unique<ir::device::DeviceManager>(std::move(parts)));
+        window_ = std::make_unique<MainWindow>();
+        // The model's device type lets the programmer in.
+        ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
+        ASSERT_TRUE(SpinUntil([] { return RunContext::deviceManager().Connected(); }));
+        ASSERT_EQ(RunContext::deviceManager().DeviceIndex(), kDevice);
+        window_->SelectModel(kDuo2, false, false);
+        for (KeyGridWidget* grid : {upper(), lower()}) {
+            grid->SetAdminMode(true);
+            grid->setMessageSink([this](const std::string& text, const std::string&) { messages.push_back(text); });
+            grid->setQuestionAsker([](const std::string&, const std::string&) { return true; });
+        }
+    }
+    void TearDown() override {
+        window_.reset();
+        RunContext::reset();
+    }
+    KeyGridWidget* upper() const { return window_->upperGrid(); }
+    KeyGridWidget* lower() const { return window_->lowerGrid(); }
+    ir::core::Project& project() const { return RunContext::project(); }
+    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(RunContext::core(), n); }
+    QAction* act(KeyGridWidget* grid, const char* name) const {
+        return grid->findChild<QAction*>(QLatin1String(name));
+    }
+    std::string simField(const std::string& name) {
+        const std::string status = sim_.Command("status");
+        const auto at = status.find(" " + name + "=");
+        if (at == std::string::npos) return {};
+        const auto start = at + name.size() + 2;
+        return status.substr(start, status.find(' ', start) - start);
+    }
+    // The remote control in front of the programmer sends a wave (us).
+    void sendWave(std::int32_t carrierHz, const ir::engine::Int32List& us) {
+        std::string line = "learn " + std::to_string(carrierHz);
+        for (std::int32_t d : us)
+            line += " " + std::to_string(std::abs(d));
+        ASSERT_EQ(sim_.Command(line).rfind("ok", 0), 0u);
+    }
+    ir::engine::Int32List encoded(const char* id, const ir::engine::Int32List& values) {
+        ir::engine::EngineState& engine = RunContext::engine();
+        const std::int32_t index = ir::engine::FindProtocolIn(engine.ProtocolLib, id);
+        EXPECT_GE(index, 0);
+        ir::engine::Int32List us;
+        std::int32_t toggle = 0;
+        ir::engine::EncodeFormatWave(engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format,
+                                     values, us);
+        return us;
+    }
+    std::string lastPacket() {
+        const std::string answer = sim_.Command("packet");
+        return answer.size() > 3 ? answer.substr(3) : std::string();
+    }
+
+    ir::device::testing::SimProcess sim_;
+    ir::main::test::AppCopy app_;
+    std::unique_ptr<MainWindow> window_;
+    std::vector<std::string> messages;
+};
+
+TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
+    upper()->setCurrentRow(0);
+    act(upper(), "actLearned")->trigger();
+    ASSERT_TRUE(upper()->nearLearning());
+    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; })) << sim_.Command("status");
+    // The other grid refuses learning and the device actions while this one learns.
+    EXPECT_TRUE(lower()->peerLearning());
+    EXPECT_FALSE(act(lower(), "actLearned")->isEnabled());
+    lower()->testSend(0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(53));
+
+    // A wave the library knows becomes a protocol row; the row moves on.
+    sendWave(38000, encoded("PID0051", {0x12, 0x34, 0x56}));
+    ASSERT_TRUE(SpinUntil([&] { return !upper()->model().cellText(0, kProtocol).isEmpty(); }));
+    const std::int32_t k0 = upper()->model().rowKeys()[0];
+    const ir::core::SlotKey learned = project().SlotKeys[0][static_cast<std::size_t>(k0)];
+    EXPECT_EQ(upper()->model().cellText(0, kProtocol), "PID0051");
+    EXPECT_EQ(learned.Params[0], 0x12);
+    EXPECT_EQ(learned.Params[1], 0x34);
+    EXPECT_EQ(learned.Params[2], 0x56);
+    EXPECT_EQ(learned.Source, upper()->model().cellText(0, kKeyName).toStdString() + "(learned)");
+    EXPECT_EQ(upper()->currentRow(), 1);
+    EXPECT_EQ(project().Brand[0], "Learned");
+    EXPECT_EQ(project().SlotState[0], ir::core::kSlotEdited);
+
+    // A wave nothing recognises stays raw.
+    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; }));
+    const ir::engine::Int32List odd = {3100, 1300, 410, 2700, 1900, 620, 410, 410, 2300, 800, 410, 5100, 700};
+    sendWave(36000, odd);
+    ASSERT_TRUE(SpinUntil([&] { return !upper()->model().cellText(1, kProtocol).isEmpty(); }));
+    EXPECT_EQ(upper()->model().cellText(1, kProtocol), kRawId);
+    const std::int32_t k1 = upper()->model().rowKeys()[1];
+    EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k1)].LibIndex, -1);
+    EXPECT_FALSE(project().SlotWaves[0][static_cast<std::size_t>(k1)].durations01us.empty());
+    EXPECT_EQ(upper()->currentRow(), 2);
+
+    // Learning off: the other grid may learn again.
+    act(upper(), "actLearned")->trigger();
+    EXPECT_FALSE(upper()->nearLearning());
+    EXPECT_FALSE(lower()->peerLearning());
+    EXPECT_TRUE(act(lower(), "actLearned")->isEnabled());
+    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+
+    // Each learned row is sent as the packet of its code.
+    for (int row : {0, 1}) {
+        const std::int32_t k = upper()->model().rowKeys()[static_cast<std::size_t>(row)];
+        ir::core::Project copy = project();
+        const TestSendPlan plan = PlanTestSend(copy, 0, k, RunContext::engine(), kDevice);
+        ASSERT_EQ(plan.errorText, 0) << row;
+        ASSERT_EQ(plan.packets.size(), 1u) << row;
+        messages.clear();
+        upper()->testSend(row);
+        EXPECT_TRUE(messages.empty()) << row << ": " << (messages.empty() ? "" : messages[0]);
+        EXPECT_EQ(lastPacket(), Hex(plan.packets[0])) << row;
+    }
+    // What the programmer received for the recognised row is that code again.
+    upper()->testSend(0);
+    std::int32_t carrierHz = 0;
+    const ir::engine::Int32List sentUs = PacketWave(lastPacket(), carrierHz);
+    ASSERT_FALSE(sentUs.empty());
+    ir::engine::Int32List sent01us;
+    // Runs of marks or of spaces are one duration on the air.
+    for (std::int32_t d : sentUs) {
+        if (!sent01us.empty() && (sent01us.back() < 0) == (d < 0))
+            sent01us.back() += 10 * d;
+        else
+            sent01us.push_back(10 * d);
+    }
+    ir::engine::EngineState& engine = RunContext::engine();
+    const auto results = ir::core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder, sent01us, carrierHz,
+                                                         true, RunContext::core(), RunContext::reporter());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].libIndex, learned.LibIndex);
+    std::vector<std::int64_t> values;
+    for (const auto& p : results[0].parameters)
+        if (!p.toggle) values.push_back(p.value);
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_EQ(values[0], 0x12);
+    EXPECT_EQ(values[1], 0x34);
+    EXPECT_EQ(values[2], 0x56);
+
+    // A send the programmer does not answer is reported, not taken for sent.
+    ASSERT_EQ(sim_.Command("drop 20"), "ok");
+    messages.clear();
+    upper()->testSend(0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(246));
+}
+
+// Learning ended from outside the button (before the code chooser opens) frees the other grid too.
+TEST_F(KeyGridDeviceTest, EndingLearningAlwaysFreesTheOtherGrid) {
+    act(upper(), "actLearned")->trigger();
+    ASSERT_TRUE(upper()->nearLearning());
+    ASSERT_TRUE(lower()->peerLearning());
+    upper()->EndLearning();
+    EXPECT_FALSE(upper()->nearLearning());
+    EXPECT_FALSE(lower()->peerLearning());
+    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+    act(lower(), "actLearned")->trigger();
+    EXPECT_TRUE(lower()->nearLearning());
+    EXPECT_TRUE(upper()->peerLearning());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(KeyGridDeviceTest, TheLearningMemoryIsWrittenAndReadBack) {
+    lower()->typeCode(QStringLiteral("kxqm"));
+    // The learning memory holds the learnable keys: the lower grid's rows.
+    const std::vector<std::int32_t> rows = lower()->model().rowKeys();
+    ASSERT_FALSE(rows.empty());
+    const auto before = project().SlotKeys[1];
+    const std::string address = std::to_string(RunContext::core().LearnBaseAddress);
+    const auto memoryBefore = sim_.Command("peek " + address + " 64");
+    lower()->writeLearningMemory();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_NE(sim_.Command("peek " + address + " 64"), memoryBefore);
+
+    ir::core::ClearSlot(project(), 1, true);
+    lower()->PageToGrid();
+    ASSERT_EQ(ir::core::CountSlotKeys(project(), 1), 0);
+    lower()->readLearningMemory();
+    EXPECT_EQ(lower()->codeText(), "file");
+    for (std::int32_t k : rows) {
+        const ir::core::SlotKey& read = project().SlotKeys[1][static_cast<std::size_t>(k)];
+        EXPECT_EQ(read.LibIndex, before[static_cast<std::size_t>(k)].LibIndex) << k;
+        EXPECT_EQ(read.Params, before[static_cast<std::size_t>(k)].Params) << k;
+    }
+    EXPECT_EQ(lower()->model().cellText(0, kProtocol), "PID0051");
+    EXPECT_EQ(project().HistoryMark, -1);
+}
+
+TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
+    auto runner = [this](std::uint8_t op, const ir::engine::UInt16List& a, const ir::engine::ByteArray& i) {
+        return window_->runTransfer(op, a, i);
+    };
+    WorkModeDialog dialog(1, runner);
+    dialog.choose(1);
+    ASSERT_TRUE(dialog.writeMode());
+    // Tab 0 of a model of four slots is mode byte 2.
+    EXPECT_EQ(sim_.Command("peek 10 1"), "ok E1");
+    lower()->ShowWorkModeLabel();
+    EXPECT_EQ(lower()->workModeText().toStdString(), text(203));
+    dialog.choose(0);
+    ASSERT_TRUE(dialog.writeMode());
+    EXPECT_EQ(sim_.Command("peek 10 1"), "ok D2");
+    ASSERT_TRUE(dialog.readMode());
+    EXPECT_EQ(dialog.chosenItem(), 0);
+
+    // A tab whose mode byte the device lacks is refused, nothing written.
+    std::vector<std::string> refused;
+    WorkModeDialog beyond(5, runner);
+    beyond.setMessageSink([&](const std::string& t) { refused.push_back(t); });
+    const std::string bytes = sim_.Command("peek 8 4");
+    beyond.choose(1);
+    EXPECT_FALSE(beyond.writeMode());
+    EXPECT_EQ(refused.size(), 1u);
+    EXPECT_EQ(sim_.Command("peek 8 4"), bytes);
+}
+
+} // namespace

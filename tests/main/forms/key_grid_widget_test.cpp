@@ -1,0 +1,313 @@
+// The key grids in the main window over the shipped data set: the code-number entry and its test
+// fills, hand edits and the close question, the toolbar, the language.
+
+#include "AppCopy.h"
+#include "core/LanguageTexts.h"
+#include "core/SlotQueries.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/link/ProgrammerLink.h"
+#include "main/forms/KeyGridWidget.h"
+#include "main/forms/MainWindow.h"
+#include "main/models/RunContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QSplitter>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ir::main;
+using namespace ir::main::grid;
+using ir::main::forms::KeyGridWidget;
+using ir::main::forms::MainWindow;
+using ir::main::test::AppCopy;
+
+namespace {
+
+constexpr std::int64_t kDuo2 = 0x0102; // two tabs, learnable keys in the lower grid
+
+class KeyGridWidgetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ir::main::test::LoadRun(app_.path());
+        window_ = std::make_unique<MainWindow>();
+        ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
+        for (KeyGridWidget* grid : {upper(), lower()}) {
+            grid->setMessageSink([this](const std::string& text, const std::string&) { messages.push_back(text); });
+            grid->setQuestionAsker([this](const std::string& text, const std::string&) {
+                questions.push_back(text);
+                return answerYes;
+            });
+        }
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        window_->setDiscardAsker([this] {
+            ++discardQuestions;
+            return DiscardAnswer::Yes;
+        });
+    }
+    void TearDown() override {
+        window_.reset();
+        RunContext::reset();
+    }
+    KeyGridWidget* upper() const { return window_->upperGrid(); }
+    KeyGridWidget* lower() const { return window_->lowerGrid(); }
+    ir::core::Project& project() const { return RunContext::project(); }
+    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(RunContext::core(), n); }
+
+    AppCopy app_;
+    std::unique_ptr<MainWindow> window_;
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answerYes = true;
+    int discardQuestions = 0;
+};
+
+TEST_F(KeyGridWidgetTest, TheGridsShowTheTabsSlotsInTheWindowsAreas) {
+    EXPECT_EQ(upper()->parentWidget(), window_->upperGridArea());
+    EXPECT_EQ(lower()->parentWidget(), window_->lowerGridArea());
+    EXPECT_EQ(upper()->slot(), 0);
+    EXPECT_EQ(lower()->slot(), 1);
+    EXPECT_GT(upper()->model().rowCount(), 0);
+    EXPECT_GT(lower()->model().rowCount(), 0);
+    EXPECT_EQ(window_->upperRowKeys(), upper()->model().rowKeys());
+    QHeaderView* header = upper()->table()->horizontalHeader();
+    EXPECT_EQ(header->model()->headerData(kNumber, Qt::Horizontal).toString().toStdString(), text(36));
+    EXPECT_EQ(header->model()->headerData(kFirstParam + 1, Qt::Horizontal).toString().toStdString(), text(109) + "2");
+    window_->setCurrentTab(1);
+    EXPECT_EQ(upper()->slot(), 2);
+    EXPECT_EQ(lower()->slot(), 3);
+    EXPECT_TRUE(lower()->workModeShown());
+    EXPECT_FALSE(upper()->workModeShown());
+}
+
+TEST_F(KeyGridWidgetTest, ATestFillTypedInLowerCaseFillsEverySlotAndTheOtherGrid) {
+    lower()->typeCode(QStringLiteral("z"));
+    EXPECT_TRUE(lower()->codeShownRed());
+    upper()->typeCode(QStringLiteral("zuvr"));
+    for (std::int32_t s = 0; s < project().SlotCount; ++s)
+        EXPECT_EQ(project().CodeNumber[static_cast<std::size_t>(s)], "ZUVR") << s;
+    EXPECT_EQ(upper()->model().cellText(0, kProtocol), "PID0051");
+    // The other grid was shown again: its rows show the test codes, its entry the fill.
+    EXPECT_EQ(lower()->model().cellText(0, kProtocol), "PID0051");
+    EXPECT_EQ(lower()->codeText(), "ZUVR");
+    EXPECT_EQ(project().HistoryMark, -1);
+}
+
+TEST_F(KeyGridWidgetTest, KeystrokesThatFindNothingLeaveTheSlotUntilCommitted) {
+    upper()->typeCode(QStringLiteral("s12"));
+    const int codes = ir::core::CountSlotKeys(project(), 0);
+    ASSERT_GT(codes, 0);
+    EXPECT_FALSE(upper()->codeShownRed());
+    for (const char* typed : {"9", "99", "", "S", "s99999"}) {
+        upper()->typeCode(QString::fromLatin1(typed));
+        EXPECT_TRUE(upper()->codeShownRed()) << typed;
+        EXPECT_EQ(ir::core::CountSlotKeys(project(), 0), codes) << typed;
+    }
+    EXPECT_EQ(upper()->brandLabel(), "????");
+    upper()->commitCode();
+    EXPECT_EQ(ir::core::CountSlotKeys(project(), 0), 0);
+    EXPECT_EQ(upper()->model().cellText(0, kProtocol), "");
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
+    upper()->typeCode(QStringLiteral("s12"));
+    EXPECT_FALSE(window_->ConfirmDiscardEdits());
+    EXPECT_EQ(discardQuestions, 0) << "a loaded code set is no hand edit";
+    // A typed parameter through the table's own editing.
+    QTableView* table = upper()->table();
+    const QModelIndex cell = upper()->model().index(0, kFirstParam);
+    ASSERT_TRUE(upper()->model().flags(cell) & Qt::ItemIsEditable);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto* editor = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("7E"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits through a queued call
+    const std::int32_t k = upper()->model().rowKeys()[0];
+    EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
+    EXPECT_EQ(project().SlotState[0], ir::core::kSlotEdited);
+    window_->ConfirmDiscardEdits();
+    EXPECT_EQ(discardQuestions, 1);
+
+    // A test fill over hand-edited codes asks first; No keeps them and empties the entry.
+    answerYes = false;
+    lower()->typeCode(QStringLiteral("kxqm"));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], text(17));
+    EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
+    EXPECT_EQ(lower()->codeText(), "");
+}
+
+// Leaving the entry commits what was typed, and only that.
+TEST_F(KeyGridWidgetTest, LeavingTheEntryCommitsOnlyATypedText) {
+    upper()->typeCode(QStringLiteral("s12"));
+    const std::int32_t k = upper()->model().rowKeys()[0];
+    ASSERT_FALSE(upper()->model().editCell(0, kFirstParam, QStringLiteral("7E")));
+    auto* entry = upper()->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(entry, &out);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
+
+    upper()->typeCode(QStringLiteral("99999"));
+    EXPECT_GT(ir::core::CountSlotKeys(project(), 0), 0);
+    QApplication::sendEvent(entry, &out);
+    ASSERT_EQ(questions.size(), 1u) << "the hand-edited codes are asked about";
+    EXPECT_EQ(ir::core::CountSlotKeys(project(), 0), 0);
+    EXPECT_EQ(upper()->brandLabel(), "????");
+}
+
+TEST_F(KeyGridWidgetTest, ABadParameterTypedIsRefusedWithItsMessage) {
+    upper()->typeCode(QStringLiteral("zuvr"));
+    QTableView* table = upper()->table();
+    const QModelIndex cell = upper()->model().index(1, kFirstParam);
+    const QString before = upper()->model().cellText(1, kFirstParam);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto* editor = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("1G"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits through a queued call
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(115));
+    EXPECT_EQ(upper()->model().cellText(1, kFirstParam), before);
+}
+
+TEST_F(KeyGridWidgetTest, ClipboardShortcutsCopyAndPasteWholeCodes) {
+    upper()->typeCode(QStringLiteral("zuvr"));
+    QTableView* table = upper()->table();
+    table->selectionModel()->select(QItemSelection(upper()->model().index(0, kNumber), upper()->model().index(1, kKeyName)),
+                                    QItemSelectionModel::ClearAndSelect);
+    upper()->findChild<QAction*>(QStringLiteral("EditCopy1"))->trigger();
+    const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].split(QLatin1Char('\t')).size(), kCopyLast - kCopyFirst + 1);
+    const int last = upper()->model().rowCount() - 1;
+    table->setCurrentIndex(upper()->model().index(last - 1, kSource));
+    upper()->findChild<QAction*>(QStringLiteral("EditPaste1"))->trigger();
+    const auto& keys = upper()->model().rowKeys();
+    const auto& first = project().SlotKeys[0][static_cast<std::size_t>(keys[0])];
+    const auto& pasted = project().SlotKeys[0][static_cast<std::size_t>(keys[static_cast<std::size_t>(last - 1)])];
+    EXPECT_EQ(pasted.Params, first.Params);
+    EXPECT_EQ(pasted.Source, first.Source);
+    EXPECT_EQ(upper()->model().rowCount(), last + 1);
+    EXPECT_EQ(project().SlotState[0], ir::core::kSlotEdited);
+}
+
+TEST_F(KeyGridWidgetTest, TheEditingToolsFollowTheAdminMode) {
+    auto shown = [](KeyGridWidget* grid, const char* name) {
+        return grid->findChild<QAction*>(QLatin1String(name))->isVisible();
+    };
+    for (KeyGridWidget* grid : {upper(), lower()}) {
+        grid->SetAdminMode(false);
+        EXPECT_FALSE(shown(grid, "actMoveUp"));
+        EXPECT_FALSE(shown(grid, "actnRead"));
+        EXPECT_TRUE(shown(grid, "RzToolButton10"));
+        EXPECT_TRUE(shown(grid, "ToolButtonW"));
+        grid->SetAdminMode(true);
+        EXPECT_TRUE(shown(grid, "actMoveUp"));
+        EXPECT_EQ(shown(grid, "actnRead"), grid == lower());
+        EXPECT_FALSE(shown(grid, "RzToolButton10"));
+    }
+}
+
+TEST_F(KeyGridWidgetTest, MoveAndDeleteThroughTheToolbar) {
+    upper()->typeCode(QStringLiteral("zuvr"));
+    upper()->SetAdminMode(true);
+    upper()->setCurrentRow(0);
+    const auto& keys = upper()->model().rowKeys();
+    const auto second = project().SlotKeys[0][static_cast<std::size_t>(keys[1])];
+    upper()->findChild<QAction*>(QStringLiteral("actMoveDown"))->trigger();
+    EXPECT_EQ(upper()->currentRow(), 1);
+    EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(keys[0])].Params, second.Params);
+    upper()->findChild<QAction*>(QStringLiteral("actMoveDel"))->trigger();
+    EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(keys[1])].LibIndex, -1);
+    EXPECT_EQ(project().SlotState[0], ir::core::kSlotEdited);
+    EXPECT_EQ(project().HistoryMark, -1);
+}
+
+TEST_F(KeyGridWidgetTest, WithoutAProgrammerATestSendSaysSo) {
+    upper()->typeCode(QStringLiteral("zuvr"));
+    ASSERT_FALSE(RunContext::bridge().Link().Connected());
+    upper()->testSend(0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(project().DeviceType == 0 ? 6 : 67));
+}
+
+TEST_F(KeyGridWidgetTest, ChineseTextsReachTheGrid) {
+    RunContext::core().LangIndex = 2;
+    upper()->TranslateGrid();
+    EXPECT_EQ(upper()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("品牌："));
+    EXPECT_EQ(upper()->findChild<QAction*>(QStringLiteral("actMoveUp"))->toolTip(), QStringLiteral("将码值上移一行"));
+    EXPECT_EQ(upper()->model().headerData(kNumber, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QString::fromStdString(text(36)));
+}
+
+// A model with fixed code sets offers them in place of the code-number entry; a set chosen fills
+// slot 0 and names itself as the code number.
+TEST_F(KeyGridWidgetTest, FixedCodeSetsFillTheCodeSlot) {
+    ASSERT_TRUE(window_->SelectModel(0x0101, true, false)) << window_->lastLoadError();
+    ASSERT_GT(project().FixedCodeCount, 0);
+    EXPECT_FALSE(upper()->findChild<QWidget*>(QStringLiteral("cmbGD"))->isHidden());
+    EXPECT_TRUE(upper()->findChild<QWidget*>(QStringLiteral("Edit1"))->isHidden());
+    struct Case {
+        std::int32_t set;
+        std::int32_t power0; // first parameter of POWER
+        const char* code;
+    };
+    const Case cases[] = {{0, 4, "固定码1"}, {1, 2, "固定码2"}};
+    for (const Case& c : cases) {
+        upper()->LoadFixedCodeSet(project().ModelId, c.set, 0);
+        upper()->ReloadPage();
+        EXPECT_EQ(project().SlotState[0], ir::core::kSlotFixedSet) << c.set;
+        EXPECT_EQ(project().CodeNumber[0], c.code) << c.set;
+        EXPECT_GT(ir::core::CountSlotKeys(project(), 0), 0) << c.set;
+        EXPECT_EQ(upper()->model().cellText(0, kKeyName), "POWER");
+        EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(upper()->model().rowKeys()[0])].Params[0], c.power0)
+            << c.set;
+    }
+}
+
+// Pictures of a filled grid in both languages for the eye (IR_SHOTS_DIR names the folder); every
+// label and tool button of both grids shows its whole text.
+TEST_F(KeyGridWidgetTest, FilledGridsShowEveryTextWhole) {
+    const QByteArray folder = qgetenv("IR_SHOTS_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "IR_SHOTS_DIR not set";
+    window_->resize(1100, 760);
+    QApplication::processEvents();
+    // Room for the learning grid, as a user drags the splitter.
+    window_->findChild<QSplitter*>(QStringLiteral("Splitter1"))->setSizes({380, 260});
+    upper()->SetAdminMode(true);
+    lower()->SetAdminMode(true);
+    upper()->typeCode(QStringLiteral("s12"));
+    lower()->typeCode(QStringLiteral("kxqm"));
+    upper()->typeCode(QStringLiteral("s12"));
+    for (const auto& [index, name] : {std::pair{1, "english"}, std::pair{2, "chinese"}}) {
+        RunContext::core().LangIndex = static_cast<std::uint8_t>(index);
+        for (KeyGridWidget* grid : {upper(), lower()})
+            grid->TranslateGrid();
+        QApplication::processEvents();
+        for (KeyGridWidget* grid : {upper(), lower()})
+            for (QLabel* label : grid->findChildren<QLabel*>())
+                if (label->isVisible())
+                    EXPECT_GE(label->width(), label->sizeHint().width())
+                        << name << " " << label->objectName().toStdString() << " " << label->text().toStdString();
+        const QPixmap shot = window_->grab();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(QString::fromUtf8(folder) + QStringLiteral("/filled-grid-") + QLatin1String(name) +
+                              QStringLiteral(".png")));
+    }
+}
+
+} // namespace
