@@ -3,6 +3,7 @@
 #include "core/KeysDataFile.h"
 #include "device/link/HidSocketBackend.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -51,7 +52,13 @@ bool SearchRig::startDevice(std::int32_t index) {
     parts.watchDevices = true;
     link = std::make_unique<device::DeviceManager>(std::move(parts));
     bridge = std::make_unique<device::DeviceLinkBridge>(*link);
+    bool told = false;
+    const QMetaObject::Connection notice =
+        QObject::connect(bridge.get(), &device::DeviceLinkBridge::connectionChanged, [&told] { told = true; });
     link->SetWorkModeDevices(0xFF);
+    // The detection's own notice arrives first, as it does before any window can learn.
+    QTest::qWaitFor([&] { return told; }, 10000);
+    QObject::disconnect(notice);
     return link->Connected();
 }
 
