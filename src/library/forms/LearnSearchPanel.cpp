@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 namespace ir::library::forms {
@@ -28,7 +29,8 @@ LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
         context_.core.appFile(context_.deviceType != 0 ? "data\\usblearning.jpg" : "data\\irlearning.jpg");
     QPixmap device;
     if (std::filesystem::exists(picture) && device.load(QString::fromStdString(picture.string())))
-        image_->setPixmap(device);
+        // Shown within the narrow column beside the keys, its proportions kept.
+        image_->setPixmap(device.scaledToWidth(std::min(device.width(), 150), Qt::SmoothTransformation));
     guide_ = new QLabel(this);
     guide_->setObjectName("labPressGuide");
     guide_->setWordWrap(true);
@@ -37,6 +39,7 @@ LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
     near_->setText(tr("Learn Near Distance"));
     near_->setToolTip(tr("Learn Near Distance"));
     near_->setCheckable(true);
+    near_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     far_ = new QToolButton(this);
     far_->setObjectName("SpeedButton2");
     far_->setText(tr("Learn Far Distance"));
@@ -50,10 +53,10 @@ LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
     auto* left = new QVBoxLayout;
     left->addWidget(image_);
     left->addWidget(guide_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(near_);
-    buttons->addWidget(far_);
-    left->addLayout(buttons);
+    near_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    far_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    left->addWidget(near_);
+    left->addWidget(far_);
     left->addWidget(learnedCode_);
     left->addWidget(cancel_);
     left->addWidget(listLabel_);
