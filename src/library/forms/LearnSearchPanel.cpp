@@ -107,7 +107,8 @@ void LearnSearchPanel::codeListShown() {
 }
 
 void LearnSearchPanel::codeListClosed() {
-    setLearning(LearnSearchModel::Learning::Off);
+    // The chooser is going: learning ends without waiting on the programmer.
+    setLearning(LearnSearchModel::Learning::Off, false);
     notices_.Release();
 }
 
