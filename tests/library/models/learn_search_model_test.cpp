@@ -79,8 +79,15 @@ TEST_F(LearnSearchTest, ALearnedWaveIsRecognisedOntoTheActiveKey) {
     }
     wave.push_back(5600);
     wave.push_back(-400000);
-    ASSERT_TRUE(model.learnWave(wave, 38000, decoder, core, reporter));
-    EXPECT_EQ(listed(), (std::vector<std::int32_t>{3, 6}));
+    engine::Int32List repeated = wave; // as a held key sends it
+    for (const std::int32_t d : {90000, -22500, 5600, -960000})
+        repeated.push_back(d);
+    for (const engine::Int32List& learned : {wave, repeated}) {
+        model.picture().setKeyCode(0, {});
+        model.picture().setKeyChecked(0, false);
+        ASSERT_TRUE(model.learnWave(learned, 38000, decoder, core, reporter)) << learned.size();
+        EXPECT_EQ(listed(), (std::vector<std::int32_t>{3, 6})) << learned.size();
+    }
     // Noise changes nothing.
     EXPECT_FALSE(model.learnWave({100, -100}, 38000, decoder, core, reporter));
     EXPECT_EQ(listed(), (std::vector<std::int32_t>{3, 6}));
