@@ -55,6 +55,12 @@ void CodeSearchPanel::showResults() {
     filling_ = false;
 }
 
+void CodeSearchPanel::showSelection() {
+    filling_ = true;
+    list_->setCurrentRow(model().selectedLine());
+    filling_ = false;
+}
+
 void CodeSearchPanel::message(const std::string& text, const std::string& caption) {
     if (context_.showMessage) {
         context_.showMessage(text, caption);

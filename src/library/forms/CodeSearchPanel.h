@@ -47,6 +47,8 @@ class CodeSearchPanel : public QWidget {
     void buildCommon(const char* objectName);
     // The list refilled from the model, its selected line shown.
     void showResults();
+    // Only the model's selected line shown (the lines are the same).
+    void showSelection();
     void message(const std::string& text, const std::string& caption);
     std::string text(std::int32_t n) const;
     void showEvent(QShowEvent* event) override;
