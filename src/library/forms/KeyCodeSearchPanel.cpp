@@ -129,7 +129,8 @@ void KeyCodeSearchPanel::doubleClicked() {
 }
 
 void KeyCodeSearchPanel::updateActions() {
-    assign_->setEnabled(static_cast<bool>(reference_));
+    // Enabled while the chooser's list has a row to take.
+    assign_->setEnabled(reference_ && reference_().has_value());
     mark_->setEnabled(model_.canMark());
     apply_->setEnabled(model_.canApplyScope());
 }

@@ -41,8 +41,12 @@ class KeyCodePanelTest : public ::testing::Test {
 TEST_F(KeyCodePanelTest, MarkedKeysOfTheReferenceNarrowAndTheScopeGoesBack) {
     auto* assign = panel->findChild<QPushButton*>("BitBtn1");
     EXPECT_FALSE(assign->isEnabled()); // no chooser list yet
-    std::optional<SearchReference> reference = SearchReference{SearchSource::Factory, true, 5};
+    std::optional<SearchReference> reference;
     panel->setReferenceSource([&] { return reference; });
+    EXPECT_FALSE(assign->isEnabled()); // the chooser's grid has no rows
+    reference = SearchReference{SearchSource::Factory, true, 5};
+    panel->setReferenceSource([&] { return reference; });
+    EXPECT_TRUE(assign->isEnabled());
     QTest::mouseClick(assign, Qt::LeftButton);
     EXPECT_EQ(panel->findChild<QLabel*>("labModel")->text(), "TV-405");
     EXPECT_EQ(panel->resultList()->count(), 10);
