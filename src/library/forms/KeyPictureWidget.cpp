@@ -132,7 +132,10 @@ void KeyPictureWidget::mousePressEvent(QMouseEvent* event) {
 void KeyPictureWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!model_.editMode() || !(event->buttons() & Qt::LeftButton)) return;
     const QPoint at = event->position().toPoint();
-    if (model_.drag({at.x(), at.y()}, event->modifiers() & Qt::ControlModifier)) update();
+    if (const std::optional<KeyPoint> moved = model_.drag({at.x(), at.y()}, event->modifiers() & Qt::ControlModifier)) {
+        update();
+        emit keyMoved(model_.active(), QPoint(moved->x, moved->y));
+    }
 }
 
 void KeyPictureWidget::mouseReleaseEvent(QMouseEvent*) {
