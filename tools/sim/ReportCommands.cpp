@@ -94,6 +94,7 @@ std::optional<Bytes> ReportCommands::ContinueKeyPacket(const Bytes& payload, std
     keyPacket_.insert(keyPacket_.end(), payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(take));
     if (keyPacket_.size() < keyPacketSize_) return std::nullopt;
     lastKeyPacket_ = keyPacket_;
+    ++keyPacketCount_;
     keyPacket_.clear();
     keyPacketSize_ = 0;
     const auto count = static_cast<std::uint32_t>(lastKeyPacket_.size());

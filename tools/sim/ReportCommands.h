@@ -45,6 +45,8 @@ class ReportCommands {
     void SetLearning(bool on) { learning_ = on; }
     // The last complete single-key packet (head and body).
     const Bytes& LastKeyPacket() const { return lastKeyPacket_; }
+    // Complete single-key packets taken since the start.
+    std::uint64_t KeyPacketCount() const { return keyPacketCount_; }
     void Reset();
 
   private:
@@ -60,6 +62,7 @@ class ReportCommands {
     std::size_t keyPacketSize_ = 0;
     std::int64_t keyPacketAtMs_ = 0;
     Bytes lastKeyPacket_;
+    std::uint64_t keyPacketCount_ = 0;
     std::size_t bulkPackets_ = 0; // expected, 0 = no bulk write running
     std::size_t bulkNext_ = 0;    // next packet expected; bulkPackets_ + 1 once the image landed
     std::size_t bulkLast_ = 0;

@@ -1,0 +1,81 @@
+#include "library/forms/CodeSearchPanel.h"
+
+#include "core/LanguageTexts.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace ir::library::forms {
+
+CodeSearchPanel::CodeSearchPanel(SearchPanelContext context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)) {}
+
+void CodeSearchPanel::buildCommon(const char* objectName) {
+    setObjectName(objectName);
+    picture_ = new KeyPictureWidget(model().picture(), this);
+    picture_->setObjectName("IrFlashPicture1");
+    picture_->loadPictures(context_.core.appFile("data\\backdefault.png"), context_.core.appFile("data\\defaultbtn.png"));
+    // The keys sit on the background's width; keys are made once, the panel changes only codes.
+    model().buildKeys(picture_->backgroundWidth());
+    picture_->modelChanged();
+    list_ = new QListWidget(this);
+    list_->setObjectName("ListBox1");
+    listLabel_ = new QLabel(tr("Current Code Group List:"), this);
+    listLabel_->setObjectName("labCodeList");
+    countLabel_ = new QLabel(tr("Current Code Count:"), this);
+    countLabel_->setObjectName("Label6");
+    count_ = new QLabel("0", this);
+    count_->setObjectName("labCurrCounts");
+    apply_ = new QPushButton(tr("Apply scope"), this);
+    apply_->setObjectName("BitBtn15");
+    apply_->setEnabled(false);
+    connect(apply_, &QPushButton::clicked, this, &CodeSearchPanel::applyScope);
+}
+
+void CodeSearchPanel::setCandidates(SearchSource source, SearchCandidates candidates) {
+    model().setCandidates(source, std::move(candidates));
+}
+
+void CodeSearchPanel::applyScope() {
+    if (!model().canApplyScope()) return;
+    if (applyScope_) applyScope_(model().scope());
+}
+
+void CodeSearchPanel::showResults() {
+    filling_ = true;
+    list_->clear();
+    for (const ResultLine& line : model().results())
+        list_->addItem(QString::fromStdString(line.text));
+    list_->setCurrentRow(model().selectedLine());
+    count_->setText(QString::fromStdString(model().countText()));
+    apply_->setEnabled(model().canApplyScope());
+    filling_ = false;
+}
+
+void CodeSearchPanel::showSelection() {
+    filling_ = true;
+    list_->setCurrentRow(model().selectedLine());
+    filling_ = false;
+}
+
+void CodeSearchPanel::message(const std::string& text, const std::string& caption) {
+    if (context_.showMessage) {
+        context_.showMessage(text, caption);
+        return;
+    }
+    QMessageBox::information(this, QString::fromStdString(caption), QString::fromStdString(text));
+}
+
+std::string CodeSearchPanel::text(std::int32_t n) const { return core::GetLangMessage(context_.core, n); }
+
+void CodeSearchPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    refreshCandidates();
+    codeListShown();
+}
+
+} // namespace ir::library::forms

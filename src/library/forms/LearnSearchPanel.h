@@ -1,0 +1,61 @@
+#pragma once
+// The learning search: keys of the appliance's own remote learned through the programmer, near or
+// far, narrow the candidates.
+//
+// While shown in the chooser the panel holds the bridge's connection notices (the main window
+// hears none meanwhile); while a learning button is down it holds the learning claim. Both are
+// given back when the chooser closes, when the panel goes, and on a second showing only one of
+// each is ever held.
+
+#include "device/forms/ConnectionNoticeHold.h"
+#include "device/forms/LearnClaim.h"
+#include "library/forms/CodeSearchPanel.h"
+#include "library/models/LearnSearchModel.h"
+
+#include <optional>
+
+class QCheckBox;
+class QToolButton;
+
+namespace ir::library::forms {
+
+class LearnSearchPanel : public CodeSearchPanel {
+    Q_OBJECT
+  public:
+    explicit LearnSearchPanel(SearchPanelContext context, QWidget* parent = nullptr);
+    ~LearnSearchPanel() override;
+
+    LearnSearchModel& model() override { return model_; }
+    void refreshCandidates() override;
+    void codeListShown() override;
+    void codeListClosed() override;
+
+    // "Learn Near Distance" / "Learn Far Distance" down or up.
+    // Going off waits for a programmer that cannot end learning by itself, unless told not to.
+    void setLearning(LearnSearchModel::Learning learning, bool waitForDevice = true);
+    bool holdsNotices() const { return notices_.Held(); }
+    bool holdsClaim() const { return claim_ && claim_->Held(); }
+    // A learned signal as the bridge delivers it.
+    void learned(const device::LearnedSignal& signal);
+    // "Cancel the key filter".
+    void dropKey();
+
+  private:
+    void connectionChanged(bool connected);
+    void pressKey(int index);
+    void updateGuide();
+    void updateActions();
+    void showLearned();
+
+    LearnSearchModel model_;
+    std::optional<device::LearnClaim> claim_;
+    device::ConnectionNoticeHold notices_;
+    QLabel* image_ = nullptr;
+    QLabel* guide_ = nullptr;
+    QToolButton* near_ = nullptr;
+    QToolButton* far_ = nullptr;
+    QLabel* learnedCode_ = nullptr;
+    QCheckBox* cancel_ = nullptr;
+};
+
+} // namespace ir::library::forms

@@ -1,0 +1,21 @@
+#include "library/forms/SearchPanelContext.h"
+
+#include "app/AppContext.h"
+#include "core/UserDatabase.h"
+
+namespace ir::library::forms {
+
+SearchPanelContext AppSearchContext(device::DeviceLinkBridge& bridge) {
+    app::AppContext& context = app::app();
+    return SearchPanelContext{
+        SearchData{context.engine().ProtocolLib, context.factoryDb(), context.keyNames(),
+                   context.core().appFile(core::kMyDatabaseFileName)},
+        bridge,
+        context.core(),
+        context.reporter(),
+        context.engine().IRDecoder,
+        context.project().CurrCodeInfo.DeviceType,
+        {}};
+}
+
+} // namespace ir::library::forms

@@ -1,0 +1,33 @@
+#pragma once
+// What a search panel is given when the code chooser makes it: the data the search reads, the
+// device link's bridge, the core state (texts, program folder, device type), the message reporter
+// and the shared decoder.
+
+#include "core/CoreState.h"
+#include "core/MessageReporter.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "engine/FormatDecoder.h"
+#include "library/models/SearchData.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ir::library::forms {
+
+struct SearchPanelContext {
+    SearchData data;
+    device::DeviceLinkBridge& bridge;
+    const core::CoreState& core;
+    const core::MessageReporter& reporter;
+    engine::FormatDecoder& decoder;
+    // The current model's device type (0 = the USB programmer family).
+    std::uint8_t deviceType = 0;
+    // Where message boxes go; a box with an "Info"-style caption when empty.
+    std::function<void(const std::string& text, const std::string& caption)> showMessage;
+};
+
+// The run's context (app::app()) with this bridge.
+SearchPanelContext AppSearchContext(device::DeviceLinkBridge& bridge);
+
+} // namespace ir::library::forms

@@ -1,0 +1,7 @@
+#include "library/models/KeySender.h"
+
+namespace ir::library {
+
+KeySender::~KeySender() = default;
+
+} // namespace ir::library
