@@ -9,6 +9,7 @@
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/ModelLoader.h"
+#include "main/models/PrintActions.h"
 #include "main/models/RemoteModelText.h"
 #include "main/models/RunContext.h"
 #include "main/models/UiSettings.h"
@@ -130,7 +131,9 @@ void MainWindow::buildMenus() {
     tool->addAction(action(this, "readNVSInfo", "Read Remote Contrl Infomation"));
     mnuBatchProgram = action(this, "mnuBatchProgram", "Batch Program");
     tool->addAction(mnuBatchProgram);
-    tool->addAction(action(this, "mnuPrintEditor", "Print Template Editor"));
+    mnuPrintEditor = action(this, "mnuPrintEditor", "Print Template Editor", true);
+    connect(mnuPrintEditor, &QAction::triggered, this, &MainWindow::mnuPrtEditorClick);
+    tool->addAction(mnuPrintEditor);
     tool->addAction(action(this, "mnuUpdate", "Update"));
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
@@ -153,6 +156,7 @@ void MainWindow::buildToolbar() {
     actWrite->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     actPrint = action(this, "actPrint", "Print");
     actPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(actPrint, &QAction::triggered, this, &MainWindow::actPrintExecute);
     ToolBar1->addAction(actRead);
     ToolBar1->addAction(actWrite);
     ToolBar1->addSeparator();
@@ -374,10 +378,25 @@ void MainWindow::Image1Click() {
 }
 
 void MainWindow::updateActions() {
-    // Program, Print and the project files need the key grids and their dialogs, which are not
+    // Program and the project files need the key grids and their dialogs, which are not
     // part of the program yet; they stay off even with a model loaded.
-    for (QAction* a : {actRead, actWrite, actPrint, actSaveproject, actOpenproject})
+    for (QAction* a : {actRead, actWrite, actSaveproject, actOpenproject})
         a->setEnabled(false);
+    actPrint->setEnabled(modelLoaded_);
+}
+
+void MainWindow::actPrintExecute() {
+    if (!modelLoaded_) return;
+    PrintActionHooks hooks{this, printPdf_, [this](const std::string& t, const std::string& c) { showMessage(t, c); }, {}};
+    RunPrintAction(RunContext::core(), RunContext::project(), statusModel_->text().toStdString(),
+                   PrintModule(PrintModule::DefaultFile(RunContext::core())), hooks);
+}
+
+void MainWindow::mnuPrtEditorClick() {
+    PrintActionHooks hooks{this, {}, [this](const std::string& t, const std::string& c) { showMessage(t, c); },
+                           [](void* form) { core::forms::TranslateForm(static_cast<QWidget*>(form), RunContext::core()); }};
+    RunTemplateEditorAction(RunContext::core(), RunContext::project(),
+                            PrintModule(PrintModule::DefaultFile(RunContext::core())), hooks);
 }
 
 void MainWindow::OnDeviceStatus(bool connected) {

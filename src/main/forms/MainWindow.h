@@ -95,6 +95,12 @@ class MainWindow : public QMainWindow {
         chooseModel_ = std::move(chooser);
     }
 
+    // Print and the template editor through the print module; a set PDF file takes the print
+    // without the printer dialog (tests, the end-to-end run).
+    void actPrintExecute();
+    void mnuPrtEditorClick();
+    void setPrintToPdf(std::string pdfFile) { printPdf_ = std::move(pdfFile); }
+
     // Everything shutdown writes and stops, in order; runs once (close or destruction).
     void shutDown();
 
@@ -122,6 +128,7 @@ class MainWindow : public QMainWindow {
     QMenu* mnuHistory = nullptr;
     QAction* menuSetDesModel = nullptr;
     QAction* mnuBatchProgram = nullptr;
+    QAction* mnuPrintEditor = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QLabel* statusHint_ = nullptr;
     QLabel* statusModel_ = nullptr;
@@ -141,6 +148,7 @@ class MainWindow : public QMainWindow {
     std::function<void(const std::string&, const std::string&)> messageSink_;
     std::function<std::optional<std::int64_t>(std::int64_t)> chooseModel_;
     std::string lastLoadError_;
+    std::string printPdf_;
     std::vector<std::int32_t> upperRowKeys_;
     std::vector<std::int32_t> lowerRowKeys_;
     std::int32_t upperSlot_ = 0;
