@@ -9,6 +9,8 @@
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/ModelLoader.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "main/models/ImageHandOver.h"
 #include "main/models/PrintActions.h"
 #include "main/models/RemoteModelText.h"
 #include "main/models/RunContext.h"
@@ -22,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -86,7 +89,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     RunContext::hookConnectionChange([this](bool connected) { OnDeviceStatus(connected); });
     connected_ = RunContext::deviceManager().Connected();
     OnDeviceStatus(connected_);
-    mnuBatchProgram->setVisible(std::filesystem::exists(RunContext::core().appFile("batchProgram.exe")));
+    mnuBatchProgram->setVisible(std::filesystem::exists(RunContext::core().appFile("batchProgram")));
     updateActions();
     core::forms::TranslateForm(this, RunContext::core());
     resize(980, 720);
@@ -129,7 +132,8 @@ void MainWindow::buildMenus() {
     QMenu* tool = bar->addMenu(QStringLiteral("Tool"));
     tool->setObjectName(QStringLiteral("mnuTool"));
     tool->addAction(action(this, "readNVSInfo", "Read Remote Contrl Infomation"));
-    mnuBatchProgram = action(this, "mnuBatchProgram", "Batch Program");
+    mnuBatchProgram = action(this, "mnuBatchProgram", "Batch Program", true);
+    connect(mnuBatchProgram, &QAction::triggered, this, &MainWindow::BatchProgrammingClick);
     tool->addAction(mnuBatchProgram);
     mnuPrintEditor = action(this, "mnuPrintEditor", "Print Template Editor", true);
     connect(mnuPrintEditor, &QAction::triggered, this, &MainWindow::mnuPrtEditorClick);
@@ -390,6 +394,30 @@ void MainWindow::actPrintExecute() {
     PrintActionHooks hooks{this, printPdf_, [this](const std::string& t, const std::string& c) { showMessage(t, c); }, {}};
     RunPrintAction(RunContext::core(), RunContext::project(), statusModel_->text().toStdString(),
                    PrintModule(PrintModule::DefaultFile(RunContext::core())), hooks);
+}
+
+void MainWindow::BatchProgrammingClick() {
+    const core::CoreState& core = RunContext::core();
+    if (RunContext::hasDeviceManager() && RunContext::bridge().LearningClaimed()) {
+        showMessage(core::GetLangMessage(core, 53), core::GetLangMessage(core, 10));
+        return;
+    }
+    if (prepareTransfer_ && !prepareTransfer_(6)) return;
+    if (imageHandOver_ == nullptr)
+        imageHandOver_ = new ImageHandOver(
+            [] {
+                const core::Project& p = RunContext::project();
+                return HandedImage{p.DeviceType, p.ModelId, RunContext::core().LearnBaseAddress,
+                                   QByteArray(reinterpret_cast<const char*>(p.Image.data()),
+                                              static_cast<qsizetype>(p.Image.size()))};
+            },
+            this);
+    const std::optional<HandOverTicket> ticket = imageHandOver_->issueTicket();
+    if (!ticket) return;
+    QStringList arguments{QStringLiteral("--image-server"), ticket->serverName, QStringLiteral("--token"), ticket->token,
+                          QStringLiteral("--app-path"), qs(core.AppPath.string())};
+    if (core.UsbMode != 0) arguments << QStringLiteral("usb");
+    QProcess::startDetached(qs(core.appFile("batchProgram").string()), arguments, qs(core.AppPath.string()));
 }
 
 void MainWindow::mnuPrtEditorClick() {

@@ -31,6 +31,10 @@ namespace ir::web {
 class AutoUpdater;
 }
 
+namespace ir::main {
+class ImageHandOver;
+}
+
 namespace ir::main::forms {
 
 class RemotePictureWidget;
@@ -101,6 +105,12 @@ class MainWindow : public QMainWindow {
     void mnuPrtEditorClick();
     void setPrintToPdf(std::string pdfFile) { printPdf_ = std::move(pdfFile); }
 
+    // The batch tool: refused while a key grid learns; otherwise the image is prepared (the hook,
+    // when set, builds it and says whether to go on) and the tool is started with a ticket for it.
+    void BatchProgrammingClick();
+    void setPrepareTransfer(std::function<bool(std::int32_t operation)> prepare) { prepareTransfer_ = std::move(prepare); }
+    ImageHandOver* imageHandOver() const { return imageHandOver_; }
+
     // Everything shutdown writes and stops, in order; runs once (close or destruction).
     void shutDown();
 
@@ -149,6 +159,8 @@ class MainWindow : public QMainWindow {
     std::function<std::optional<std::int64_t>(std::int64_t)> chooseModel_;
     std::string lastLoadError_;
     std::string printPdf_;
+    std::function<bool(std::int32_t)> prepareTransfer_;
+    ImageHandOver* imageHandOver_ = nullptr;
     std::vector<std::int32_t> upperRowKeys_;
     std::vector<std::int32_t> lowerRowKeys_;
     std::int32_t upperSlot_ = 0;
