@@ -29,6 +29,13 @@ BatchProgramWindow::BatchProgramWindow(device::DeviceLinkBridge& bridge, device:
     setWindowTitle(QStringLiteral("Batch Program"));
     lblImage = named(new QLabel(this), "lblImage");
     lblImage->setWordWrap(true);
+    lblImage->hide();
+    lblDeviceType = named(new QLabel(QStringLiteral("Device type:"), this), "lblDeviceType");
+    lblDeviceTypeValue = named(new QLabel(this), "lblDeviceTypeValue");
+    lblModelId = named(new QLabel(QStringLiteral("Model ID:"), this), "lblModelId");
+    lblModelIdValue = named(new QLabel(this), "lblModelIdValue");
+    lblImageSize = named(new QLabel(QStringLiteral("Image bytes:"), this), "lblImageSize");
+    lblImageSizeValue = named(new QLabel(this), "lblImageSizeValue");
     memImage = named(new QPlainTextEdit(this), "memImage");
     memImage->setReadOnly(true);
     memImage->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -41,6 +48,15 @@ BatchProgramWindow::BatchProgramWindow(device::DeviceLinkBridge& bridge, device:
     btnClose = named(new QPushButton(QStringLiteral("&Close"), this), "btnClose");
     btnProgram->setEnabled(false);
 
+    auto* facts = new QGridLayout;
+    facts->addWidget(lblDeviceType, 0, 0);
+    facts->addWidget(lblDeviceTypeValue, 0, 1);
+    facts->addWidget(lblModelId, 0, 2);
+    facts->addWidget(lblModelIdValue, 0, 3);
+    facts->addWidget(lblImageSize, 0, 4);
+    facts->addWidget(lblImageSizeValue, 0, 5);
+    facts->setColumnStretch(6, 1);
+    facts->setHorizontalSpacing(10);
     auto* counts = new QGridLayout;
     counts->addWidget(lblSucceeded, 0, 0);
     counts->addWidget(lblSucceededCount, 0, 1);
@@ -53,6 +69,7 @@ BatchProgramWindow::BatchProgramWindow(device::DeviceLinkBridge& bridge, device:
     buttons->addWidget(btnClose);
     auto* column = new QVBoxLayout(this);
     column->addWidget(lblImage);
+    column->addLayout(facts);
     column->addWidget(memImage, 1);
     column->addLayout(counts);
     column->addLayout(buttons);
@@ -64,12 +81,10 @@ BatchProgramWindow::BatchProgramWindow(device::DeviceLinkBridge& bridge, device:
 
 void BatchProgramWindow::showImage(const main::HandedImage& image) {
     model_.setImage(image);
-    lblImage->setText(QStringLiteral("%1: %2 | %3: %4 | %5 bytes")
-                          .arg(QStringLiteral("Device type"))
-                          .arg(image.deviceType)
-                          .arg(QStringLiteral("Model"))
-                          .arg(image.modelId)
-                          .arg(image.bytes.size()));
+    lblImage->hide();
+    lblDeviceTypeValue->setText(QString::number(image.deviceType));
+    lblModelIdValue->setText(QStringLiteral("%1").arg(image.modelId, 4, 16, QLatin1Char('0')).toUpper());
+    lblImageSizeValue->setText(QString::number(image.bytes.size()));
     memImage->setPlainText(model_.imageDump());
     btnProgram->setEnabled(model_.canProgram());
     showCounts();
@@ -77,6 +92,7 @@ void BatchProgramWindow::showImage(const main::HandedImage& image) {
 
 void BatchProgramWindow::showFetchError(const QString& error) {
     lblImage->setText(error);
+    lblImage->show();
     btnProgram->setEnabled(false);
 }
 
@@ -90,7 +106,8 @@ void BatchProgramWindow::programNext() {
         std::tie(accepted, cancelled) = runner_(dialog);
     } else {
         accepted = dialog.exec() == QDialog::Accepted;
-        cancelled = dialog.Cancelled;
+        // A remote whose transfer failed counts as failed; one the user stopped, as neither.
+        cancelled = !accepted && !dialog.Failed();
     }
     model_.recordResult(accepted, cancelled);
     showCounts();

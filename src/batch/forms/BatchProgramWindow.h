@@ -41,7 +41,13 @@ class BatchProgramWindow : public QWidget {
     device::TransferState& transfer_;
     std::function<device::TransferDialog::Hooks(const main::HandedImage&)> makeHooks_;
     std::function<std::pair<bool, bool>(device::TransferDialog&)> runner_;
-    QLabel* lblImage = nullptr;
+    QLabel* lblImage = nullptr; // why there is no image
+    QLabel* lblDeviceType = nullptr;
+    QLabel* lblDeviceTypeValue = nullptr;
+    QLabel* lblModelId = nullptr;
+    QLabel* lblModelIdValue = nullptr;
+    QLabel* lblImageSize = nullptr;
+    QLabel* lblImageSizeValue = nullptr;
     QPlainTextEdit* memImage = nullptr;
     QLabel* lblSucceeded = nullptr;
     QLabel* lblSucceededCount = nullptr;
