@@ -104,6 +104,8 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
 
     lblStatus = named(new QLabel(this), "lblStatus");
     lblStatus->setWordWrap(true);
+    lblSaveQuestion = named(new QLabel(QStringLiteral("The template was changed. Save it?"), this), "lblSaveQuestion");
+    lblSaveQuestion->hide();
     imgPreview = named(new LabelPreviewWidget(this), "imgPreview");
 
     auto* buttons = new QHBoxLayout;
@@ -180,7 +182,7 @@ bool TemplateEditorDialog::saveTemplate() {
 
 void TemplateEditorDialog::reject() {
     if (model_.modified()) {
-        const auto answer = QMessageBox::question(this, windowTitle(), QStringLiteral("Save the changed template?"),
+        const auto answer = QMessageBox::question(this, windowTitle(), lblSaveQuestion->text(),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) return;
         if (answer == QMessageBox::Yes && !saveTemplate()) return;

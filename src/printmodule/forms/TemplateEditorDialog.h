@@ -47,6 +47,7 @@ class TemplateEditorDialog : public QDialog {
     QCheckBox* chkFrame = nullptr;
     QTableWidget* grdItems = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* lblSaveQuestion = nullptr; // never shown: holds the close question's translated text
     LabelPreviewWidget* imgPreview = nullptr;
     bool showing_ = false;
 };
