@@ -8,7 +8,10 @@
 #include "printmodule/TemplateWriter.h"
 #include "printmodule/api/PrintModuleApi.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <QWidget>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -173,6 +176,33 @@ TEST_F(PrintFolder, MissingModuleDoesNothingAndAModuleWithoutEntriesIsNamed) {
     ASSERT_EQ(shown_.size(), 2u);
     EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, kPrintEntryMissingText, {IR_PRINT_LABELS_ENTRY}));
     EXPECT_EQ(shown_[1].first, core::GetLangMessage(core_, kPrintEntryMissingText, {IR_EDIT_TEMPLATE_ENTRY}));
+}
+
+TEST_F(PrintFolder, TheEditorOpensThroughTheModuleOnTheChosenTemplateAndIsTranslatedFirst) {
+    writeTwoPageDefault();
+    const core::Project project = eightSlotProject(true);
+    // Copies: the module's own string data goes away with the module.
+    std::string formName;
+    std::string titleWhenTranslated;
+    PrintActionHooks hooks;
+    hooks.show = [this](const std::string& text, const std::string& caption) { shown_.emplace_back(text, caption); };
+    hooks.translate = [&](void* form) {
+        auto* widget = static_cast<QWidget*>(form);
+        formName = widget->objectName().toStdString();
+        titleWhenTranslated = widget->windowTitle().toStdString();
+    };
+    // The editor is modal: it is closed as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    closer.start(10);
+    const PrintModuleResult result = RunTemplateEditorAction(core_, project, PrintModule(IR_PRINT_MODULE), hooks);
+    EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
+    EXPECT_EQ(result.code, IrPrintCancelled);
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(formName, "frmPrintTemplate");
+    EXPECT_TRUE(titleWhenTranslated.ends_with("pmNV-T8.frf")) << titleWhenTranslated;
 }
 
 } // namespace
