@@ -417,7 +417,8 @@ void MainWindow::BatchProgrammingClick() {
     QStringList arguments{QStringLiteral("--image-server"), ticket->serverName, QStringLiteral("--token"), ticket->token,
                           QStringLiteral("--app-path"), qs(core.AppPath.string())};
     if (core.UsbMode != 0) arguments << QStringLiteral("usb");
-    QProcess::startDetached(qs(core.appFile("batchProgram").string()), arguments, qs(core.AppPath.string()));
+    QProcess::startDetached(qs(core.appFile("batchProgram").string()), arguments, qs(core.AppPath.string()),
+                            &batchToolPid_);
 }
 
 void MainWindow::mnuPrtEditorClick() {

@@ -110,6 +110,7 @@ class MainWindow : public QMainWindow {
     void BatchProgrammingClick();
     void setPrepareTransfer(std::function<bool(std::int32_t operation)> prepare) { prepareTransfer_ = std::move(prepare); }
     ImageHandOver* imageHandOver() const { return imageHandOver_; }
+    qint64 batchToolProcessId() const { return batchToolPid_; }
 
     // Everything shutdown writes and stops, in order; runs once (close or destruction).
     void shutDown();
@@ -161,6 +162,7 @@ class MainWindow : public QMainWindow {
     std::string printPdf_;
     std::function<bool(std::int32_t)> prepareTransfer_;
     ImageHandOver* imageHandOver_ = nullptr;
+    qint64 batchToolPid_ = 0;
     std::vector<std::int32_t> upperRowKeys_;
     std::vector<std::int32_t> lowerRowKeys_;
     std::int32_t upperSlot_ = 0;

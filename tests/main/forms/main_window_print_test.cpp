@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -72,6 +74,25 @@ TEST_F(MainWindowPrintTest, ATemplateMissingEverywhereIsSaidWithCaptionError) {
     ASSERT_FALSE(shown_.empty());
     EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(RunContext::core(), 100), std::string("Error")));
     EXPECT_FALSE(fs::exists(app_.path() / "labels.pdf"));
+}
+
+TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
+    fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
+    // The tool looks for programmers on a socket that is not there rather than on this machine.
+    qputenv("IR_HID_SOCKET", (app_.path() / "no-programmer").string().c_str());
+    MainWindow window;
+    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    RunContext::project().Image = {0x10, 0x20, 0x30};
+    window.BatchProgrammingClick();
+    ASSERT_NE(window.imageHandOver(), nullptr);
+    ASSERT_GT(window.batchToolProcessId(), 0);
+    // Only a limit for a tool that never asks; the tool asks once, at its start.
+    for (int i = 0; i < 6000 && window.imageHandOver()->handedOver() == 0; ++i)
+        QTest::qWait(10);
+    ::kill(static_cast<pid_t>(window.batchToolProcessId()), SIGTERM);
+    EXPECT_EQ(window.imageHandOver()->handedOver(), 1);
+    EXPECT_EQ(window.imageHandOver()->refused(), 0);
+    qunsetenv("IR_HID_SOCKET");
 }
 
 TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearning) {
