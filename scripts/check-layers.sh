@@ -20,14 +20,21 @@ allowed() {
     web/forms) echo "base engine core core/forms web web/forms" ;;
     app) echo "base engine core device/image device/link device/transfer web app" ;;
     library | library/*) echo "base engine core core/forms device/image device/link device/transfer device/forms web web/forms app library" ;;
-    main | main/*) echo "base engine core core/forms device/image device/link device/transfer device/forms web web/forms app library main" ;;
+    main | main/*) echo "base engine core core/forms device/image device/link device/transfer device/forms web web/forms app library main printmodule/api" ;;
+    # The batch tool: below it the same layers as the program, and the program's image hand-over.
+    batch/models) echo "base engine core device/image device/link device/transfer web app main/models batch/models" ;;
+    batch/forms) echo "base engine core core/forms device/image device/link device/transfer device/forms web app main/models batch/models batch/forms" ;;
+    # The print module stands apart: the program sees its C face (api/) only.
+    printmodule/api) echo "printmodule/api" ;;
+    printmodule) echo "printmodule printmodule/api" ;;
+    printmodule/forms) echo "printmodule printmodule/api printmodule/forms" ;;
     *) echo "" ;;
   esac
 }
 
 # Qt below the line: none in base and engine; no widget or GUI module outside forms and the GUI layers.
 no_qt='^(base|engine)$'
-no_widgets='^(core|device/image|device/link|device/transfer|web|app|library/models|main/models)$'
+no_widgets='^(core|device/image|device/link|device/transfer|web|app|library/models|main/models|batch/models|printmodule|printmodule/api)$'
 
 status=0
 while IFS= read -r file; do

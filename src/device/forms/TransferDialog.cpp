@@ -201,6 +201,7 @@ void TransferDialog::OnReply(bool good, const ByteArray& badBytes) {
 
 void TransferDialog::OnResult(std::int32_t value, const ByteArray& bytes) {
     if (value == 0) {
+        failed_ = true;
         QMetaObject::invokeMethod(
             this, [this] { close(); }, Qt::QueuedConnection);
         return;

@@ -36,6 +36,8 @@ class TransferDialog : public QDialog {
     std::uint8_t Operation = 0;
     UInt16List Addresses;
     bool Cancelled = false;
+    // The transfer ran and ended without success (Cancelled is then set too, as by a close).
+    bool Failed() const { return failed_; }
     bool Running() const { return controller_.Running(); }
 
     void StopTransfer() { StopDownThread(); }
@@ -77,6 +79,7 @@ class TransferDialog : public QDialog {
     QTimer* waitLink_ = nullptr;
     int animatorIndex_ = 0;
     bool transferRunning_ = false;
+    bool failed_ = false;
 };
 
 } // namespace ir::device

@@ -14,6 +14,9 @@
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/ModelLoader.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "main/models/ImageHandOver.h"
+#include "main/models/PrintActions.h"
 #include "main/models/RemoteModelText.h"
 #include "main/models/RunContext.h"
 #include "main/models/UiSettings.h"
@@ -26,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -90,7 +94,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     RunContext::hookConnectionChange([this](bool connected) { OnDeviceStatus(connected); });
     connected_ = RunContext::deviceManager().Connected();
     OnDeviceStatus(connected_);
-    mnuBatchProgram->setVisible(std::filesystem::exists(RunContext::core().appFile("batchProgram.exe")));
+    mnuBatchProgram->setVisible(std::filesystem::exists(RunContext::core().appFile("batchProgram")));
     updateActions();
     core::forms::TranslateForm(this, RunContext::core());
     frmKeygridCode->SetAdminMode(ui.upperGridAdmin);
@@ -141,9 +145,12 @@ void MainWindow::buildMenus() {
     QMenu* tool = bar->addMenu(QStringLiteral("Tool"));
     tool->setObjectName(QStringLiteral("mnuTool"));
     tool->addAction(action(this, "readNVSInfo", "Read Remote Contrl Infomation"));
-    mnuBatchProgram = action(this, "mnuBatchProgram", "Batch Program");
+    mnuBatchProgram = action(this, "mnuBatchProgram", "Batch Program", true);
+    connect(mnuBatchProgram, &QAction::triggered, this, &MainWindow::BatchProgrammingClick);
     tool->addAction(mnuBatchProgram);
-    tool->addAction(action(this, "mnuPrintEditor", "Print Template Editor"));
+    mnuPrintEditor = action(this, "mnuPrintEditor", "Print Template Editor", true);
+    connect(mnuPrintEditor, &QAction::triggered, this, &MainWindow::mnuPrtEditorClick);
+    tool->addAction(mnuPrintEditor);
     tool->addAction(action(this, "mnuUpdate", "Update"));
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
@@ -166,6 +173,7 @@ void MainWindow::buildToolbar() {
     actWrite->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     actPrint = action(this, "actPrint", "Print");
     actPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(actPrint, &QAction::triggered, this, &MainWindow::actPrintExecute);
     ToolBar1->addAction(actRead);
     ToolBar1->addAction(actWrite);
     ToolBar1->addSeparator();
@@ -459,10 +467,50 @@ void MainWindow::Image1Click() {
 }
 
 void MainWindow::updateActions() {
-    // Program, Print and the project files need the key grids and their dialogs, which are not
+    // Program and the project files need the key grids and their dialogs, which are not
     // part of the program yet; they stay off even with a model loaded.
-    for (QAction* a : {actRead, actWrite, actPrint, actSaveproject, actOpenproject})
+    for (QAction* a : {actRead, actWrite, actSaveproject, actOpenproject})
         a->setEnabled(false);
+    actPrint->setEnabled(modelLoaded_);
+}
+
+void MainWindow::actPrintExecute() {
+    if (!modelLoaded_) return;
+    PrintActionHooks hooks{this, printPdf_, [this](const std::string& t, const std::string& c) { showMessage(t, c); }, {}};
+    RunPrintAction(RunContext::core(), RunContext::project(), statusModel_->text().toStdString(),
+                   PrintModule(PrintModule::DefaultFile(RunContext::core())), hooks);
+}
+
+void MainWindow::BatchProgrammingClick() {
+    const core::CoreState& core = RunContext::core();
+    if (RunContext::hasDeviceManager() && RunContext::bridge().LearningClaimed()) {
+        showMessage(core::GetLangMessage(core, 53), core::GetLangMessage(core, 10));
+        return;
+    }
+    if (prepareTransfer_ && !prepareTransfer_(6)) return;
+    if (imageHandOver_ == nullptr)
+        imageHandOver_ = new ImageHandOver(
+            [] {
+                const core::Project& p = RunContext::project();
+                return HandedImage{p.DeviceType, p.ModelId, RunContext::core().LearnBaseAddress,
+                                   QByteArray(reinterpret_cast<const char*>(p.Image.data()),
+                                              static_cast<qsizetype>(p.Image.size()))};
+            },
+            this);
+    const std::optional<HandOverTicket> ticket = imageHandOver_->issueTicket();
+    if (!ticket) return;
+    QStringList arguments{QStringLiteral("--image-server"), ticket->serverName, QStringLiteral("--token"), ticket->token,
+                          QStringLiteral("--app-path"), qs(core.AppPath.string())};
+    if (core.UsbMode != 0) arguments << QStringLiteral("usb");
+    QProcess::startDetached(qs(core.appFile("batchProgram").string()), arguments, qs(core.AppPath.string()),
+                            &batchToolPid_);
+}
+
+void MainWindow::mnuPrtEditorClick() {
+    PrintActionHooks hooks{this, {}, [this](const std::string& t, const std::string& c) { showMessage(t, c); },
+                           [](void* form) { core::forms::TranslateForm(static_cast<QWidget*>(form), RunContext::core()); }};
+    RunTemplateEditorAction(RunContext::core(), RunContext::project(),
+                            PrintModule(PrintModule::DefaultFile(RunContext::core())), hooks);
 }
 
 void MainWindow::OnDeviceStatus(bool connected) {

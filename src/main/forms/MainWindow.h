@@ -31,6 +31,10 @@ namespace ir::web {
 class AutoUpdater;
 }
 
+namespace ir::main {
+class ImageHandOver;
+}
+
 namespace ir::main::forms {
 
 class KeyGridWidget;
@@ -107,6 +111,19 @@ class MainWindow : public QMainWindow {
         chooseModel_ = std::move(chooser);
     }
 
+    // Print and the template editor through the print module; a set PDF file takes the print
+    // without the printer dialog (tests, the end-to-end run).
+    void actPrintExecute();
+    void mnuPrtEditorClick();
+    void setPrintToPdf(std::string pdfFile) { printPdf_ = std::move(pdfFile); }
+
+    // The batch tool: refused while a key grid learns; otherwise the image is prepared (the hook,
+    // when set, builds it and says whether to go on) and the tool is started with a ticket for it.
+    void BatchProgrammingClick();
+    void setPrepareTransfer(std::function<bool(std::int32_t operation)> prepare) { prepareTransfer_ = std::move(prepare); }
+    ImageHandOver* imageHandOver() const { return imageHandOver_; }
+    qint64 batchToolProcessId() const { return batchToolPid_; }
+
     // Everything shutdown writes and stops, in order; runs once (close or destruction).
     void shutDown();
 
@@ -136,6 +153,7 @@ class MainWindow : public QMainWindow {
     QMenu* mnuHistory = nullptr;
     QAction* menuSetDesModel = nullptr;
     QAction* mnuBatchProgram = nullptr;
+    QAction* mnuPrintEditor = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QLabel* statusHint_ = nullptr;
     QLabel* statusModel_ = nullptr;
@@ -159,6 +177,10 @@ class MainWindow : public QMainWindow {
     std::function<void(const std::string&, const std::string&)> messageSink_;
     std::function<std::optional<std::int64_t>(std::int64_t)> chooseModel_;
     std::string lastLoadError_;
+    std::string printPdf_;
+    std::function<bool(std::int32_t)> prepareTransfer_;
+    ImageHandOver* imageHandOver_ = nullptr;
+    qint64 batchToolPid_ = 0;
     std::vector<std::int32_t> upperRowKeys_;
     std::vector<std::int32_t> lowerRowKeys_;
     std::int32_t upperSlot_ = 0;

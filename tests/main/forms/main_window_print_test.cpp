@@ -1,0 +1,117 @@
+// The main window's print, template editor entry and batch tool actions over a copy of the
+// staged program folder with its print module and batch tool.
+
+#include "AppCopy.h"
+#include "core/LanguageTexts.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "main/forms/MainWindow.h"
+#include "main/models/ImageHandOver.h"
+#include "main/models/RunContext.h"
+
+#include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace ir::main;
+using ir::main::forms::MainWindow;
+using ir::main::test::AppCopy;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindowPrintTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ir::main::test::LoadRun(app_.path()); }
+    void TearDown() override { RunContext::reset(); }
+    AppCopy app_;
+    std::vector<std::pair<std::string, std::string>> shown_;
+};
+
+int pdfPages(const QByteArray& pdf) {
+    int n = 0;
+    auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)")).globalMatch(QString::fromLatin1(pdf));
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
+    MainWindow window;
+    window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    const std::string printName = RunContext::project().PrintName;
+    ASSERT_FALSE(printName.empty());
+    ASSERT_LT(RunContext::project().SlotCount, 5);
+    const fs::path own = app_.path() / "data" / ("pm" + printName + ".frf");
+    ASSERT_FALSE(fs::exists(own));
+    const fs::path pdf = app_.path() / "labels.pdf";
+    window.setPrintToPdf(pdf.string());
+    window.actPrintExecute();
+    EXPECT_TRUE(shown_.empty()) << shown_.front().first;
+    EXPECT_TRUE(fs::exists(own));
+    QFile file(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdfPages(file.readAll()), 1);
+}
+
+TEST_F(MainWindowPrintTest, ATemplateMissingEverywhereIsSaidWithCaptionError) {
+    fs::remove(app_.path() / "data/pm4.frf");
+    fs::remove(app_.path() / "data/pm6.frf");
+    MainWindow window;
+    window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    window.setPrintToPdf((app_.path() / "labels.pdf").string());
+    window.actPrintExecute();
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(RunContext::core(), 100), std::string("Error")));
+    EXPECT_FALSE(fs::exists(app_.path() / "labels.pdf"));
+}
+
+TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
+    fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
+    // The tool looks for programmers on a socket that is not there rather than on this machine.
+    qputenv("IR_HID_SOCKET", (app_.path() / "no-programmer").string().c_str());
+    MainWindow window;
+    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    RunContext::project().Image = {0x10, 0x20, 0x30};
+    window.BatchProgrammingClick();
+    ASSERT_NE(window.imageHandOver(), nullptr);
+    ASSERT_GT(window.batchToolProcessId(), 0);
+    // Only a limit for a tool that never asks; the tool asks once, at its start.
+    for (int i = 0; i < 6000 && window.imageHandOver()->handedOver() == 0; ++i)
+        QTest::qWait(10);
+    ::kill(static_cast<pid_t>(window.batchToolProcessId()), SIGTERM);
+    EXPECT_EQ(window.imageHandOver()->handedOver(), 1);
+    EXPECT_EQ(window.imageHandOver()->refused(), 0);
+    qunsetenv("IR_HID_SOCKET");
+}
+
+TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearning) {
+    // The folder copy holds the data files only; the tool is put beside them as the build stages it.
+    fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
+    {
+        MainWindow window;
+        EXPECT_TRUE(window.findChild<QAction*>(QStringLiteral("mnuBatchProgram"))->isVisible());
+        window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        QObject learner;
+        auto claim = RunContext::bridge().claimLearning(&learner, [](const auto&...) {});
+        ASSERT_TRUE(claim);
+        window.BatchProgrammingClick();
+        ASSERT_EQ(shown_.size(), 1u);
+        EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(RunContext::core(), 53),
+                                            ir::core::GetLangMessage(RunContext::core(), 10)));
+        EXPECT_EQ(window.imageHandOver(), nullptr);
+    }
+    fs::remove(app_.path() / "batchProgram");
+    MainWindow without;
+    EXPECT_FALSE(without.findChild<QAction*>(QStringLiteral("mnuBatchProgram"))->isVisible());
+}
