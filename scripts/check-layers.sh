@@ -36,36 +36,48 @@ allowed() {
 no_qt='^(base|engine)$'
 no_widgets='^(core|device/image|device/link|device/transfer|web|app|library/models|main/models|batch/models|printmodule|printmodule/api)$'
 
+widget_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets|QtGui)?/?Q(Widget|Dialog|MainWindow|Label|PushButton|ToolButton|LineEdit|TableView|TableWidget|TreeView|TreeWidget|ListView|ListWidget|ComboBox|MessageBox|Application|Menu|Action|TabWidget|Splitter|[A-Z][a-z]*Layout|Frame|ScrollArea|CheckBox|RadioButton|SpinBox|ProgressBar|TextEdit|PlainTextEdit|TextBrowser|StatusBar|ToolBar|GroupBox)([^A-Za-z0-9_]|$)'
+project_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)"'
+qt_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q'
+
+# One pass over every include line; the rules of each folder are looked up once.
 status=0
+declare -A rules
 while IFS= read -r file; do
-  dir=$(dirname "$file")
+  dir=${file%/*}
   dir=${dir#./}
-  # library/ and main/ hold models/ and forms/ beneath them.
-  key=$dir
-  ok=" $(allowed "$key") "
-  if [ "$ok" = "  " ]; then
+  [ -n "${rules[$dir]+x}" ] && continue
+  rules[$dir]=" $(allowed "$dir") "
+  if [ "${rules[$dir]}" = "  " ]; then
     echo "$file: folder '$dir' has no layer rule" >&2
-    status=1
-    continue
-  fi
-  while IFS= read -r inc; do
-    # a file beside it (moc output)
-    case "$inc" in */*) ;; *) continue ;; esac
-    target=$(dirname "$inc")
-    top=${target%%/*}
-    # library and main may include their own subfolders freely
-    case "$ok" in *" $target "*) continue ;; esac
-    case "$dir" in library | library/*) [ "$top" = library ] && continue ;; main | main/*) [ "$top" = main ] && continue ;; esac
-    echo "$file: includes \"$inc\" from a layer above or beside it" >&2
-    status=1
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-  if [[ $dir =~ $no_qt ]] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then
-    echo "$file: Qt header in a layer that is free of Qt" >&2
-    status=1
-  fi
-  if [[ $dir =~ $no_widgets ]] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets|QtGui)?/?Q(Widget|Dialog|MainWindow|Label|PushButton|ToolButton|LineEdit|TableView|TableWidget|TreeView|TreeWidget|ListView|ListWidget|ComboBox|MessageBox|Application|Menu|Action|TabWidget|Splitter|[A-Z][a-z]*Layout|Frame|ScrollArea|CheckBox|RadioButton|SpinBox|ProgressBar|TextEdit|PlainTextEdit|TextBrowser|StatusBar|ToolBar|GroupBox)\b' "$file"; then
-    echo "$file: widget or GUI header outside a forms folder" >&2
     status=1
   fi
 done < <(find . -name '*.h' -o -name '*.cpp' | sort)
+
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  line=${hit#*:}
+  dir=${file%/*}
+  dir=${dir#./}
+  ok=${rules[$dir]}
+  [ "$ok" = "  " ] && continue
+  if [[ $line =~ $project_re ]]; then
+    inc=${BASH_REMATCH[1]}
+    # a file beside it (moc output)
+    case "$inc" in */*) ;; *) continue ;; esac
+    target=${inc%/*}
+    top=${target%%/*}
+    case "$ok" in *" $target "*) continue ;; esac
+    # library and main may include their own subfolders freely
+    case "$dir" in library | library/*) [ "$top" = library ] && continue ;; main | main/*) [ "$top" = main ] && continue ;; esac
+    echo "$file: includes \"$inc\" from a layer above or beside it" >&2
+    status=1
+  elif [[ $dir =~ $no_qt && $line =~ $qt_re ]]; then
+    echo "$file: Qt header in a layer that is free of Qt" >&2
+    status=1
+  elif [[ $dir =~ $no_widgets && $line =~ $widget_re ]]; then
+    echo "$file: widget or GUI header outside a forms folder" >&2
+    status=1
+  fi
+done < <(find . \( -name '*.h' -o -name '*.cpp' \) -exec grep -HE '^[[:space:]]*#[[:space:]]*include' {} + | sort)
 exit $status
