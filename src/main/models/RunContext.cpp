@@ -42,6 +42,18 @@ core::ModelStore& RunContext::models() {
 core::KeyNameStore& RunContext::keyNames() {
     return app::app().keyNames();
 }
+engine::EngineState& RunContext::engine() {
+    return app::app().engine();
+}
+core::MessageReporter& RunContext::reporter() {
+    return app::app().reporter();
+}
+device::TransferState& RunContext::transfer() {
+    return app::app().transfer();
+}
+core::DeviceTextLoader RunContext::deviceTextLoader() {
+    return app::app().deviceTextLoader();
+}
 core::UserCodeIndex& RunContext::userDbIndex() {
     return app::app().userDatabaseIndex().MyDbIndex;
 }

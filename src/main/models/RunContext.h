@@ -4,6 +4,9 @@
 // so moving these objects into one application context later changes this file only.
 
 #include "core/CoreState.h"
+#include "core/DeviceTextLoader.h"
+#include "core/MessageReporter.h"
+#include "engine/EngineState.h"
 #include "core/FactoryDb.h"
 #include "core/KeyNameStore.h"
 #include "core/ModelStore.h"
@@ -18,6 +21,7 @@
 namespace ir::device {
 class DeviceManager;
 class DeviceLinkBridge;
+struct TransferState;
 }
 
 namespace ir::main {
@@ -31,6 +35,10 @@ class RunContext {
     static core::ModelStore& models();
     static core::KeyNameStore& keyNames();
     static core::UserCodeIndex& userDbIndex();
+    static engine::EngineState& engine();
+    static core::MessageReporter& reporter();
+    static device::TransferState& transfer();
+    static core::DeviceTextLoader deviceTextLoader();
 
     // The device manager, created on first use with the serial ports the program may probe
     // (ProbeablePorts): USB serial adapters and the ports named in the settings only.
