@@ -659,7 +659,7 @@ void MainWindow::DecodeReadImage() {
     input.learnMemory = pub.LearnMemory;
     input.blockModes = pub.BlockModes;
     const ReadImageResult result = decoder.Decode(input);
-    if (!result.refusal.empty()) showMessage(result.refusal, "Infomation");
+    if (result.refused) showMessage(result.refusal, "Infomation");
     if (result.pickModelAfterwards) pickModelAfterTransfer_ = true;
     if (!result.decoded) return;
     upperSlot_ = 0;

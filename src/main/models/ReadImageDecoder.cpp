@@ -43,6 +43,24 @@ std::uint16_t word(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
+// The decoders leave tab t's keys in slot t; the window shows tab t in slots 2t (codes) and
+// 2t + 1 (learning or macros).
+void SpreadTabsToSlots(core::Project& project) {
+    for (std::int64_t n = project.TabCount - 1; n >= 1; --n) {
+        const auto from = static_cast<std::size_t>(n), to = static_cast<std::size_t>(2 * n);
+        for (std::size_t k = 0; k < project.SlotKeys[from].size(); ++k)
+            core::CopySlotKey(project, n, static_cast<std::int64_t>(k), 2 * n, static_cast<std::int64_t>(k));
+        project.SlotState[to] = project.SlotState[from];
+        project.CodeSetId[to] = project.CodeSetId[from];
+        project.CodeNumber[to] = project.CodeNumber[from];
+    }
+    if (project.TabCount > 1)
+        for (std::int64_t i = 0; i < project.TabCount; ++i) {
+            core::ClearSlotKeys(project, 2 * i + 1, true);
+            project.SlotState[static_cast<std::size_t>(2 * i + 1)] = core::kSlotFactoryOrEmpty;
+        }
+}
+
 std::span<const std::uint8_t> keyAreaOf(const ReadImageInput& input) {
     if (input.extKeyAreaPos <= 0 || static_cast<std::size_t>(input.extKeyAreaPos) > input.bytes.size()) return {};
     return input.bytes.subspan(static_cast<std::size_t>(input.extKeyAreaPos));
@@ -123,6 +141,7 @@ ReadImageResult ReadImageDecoder::Decode(const ReadImageInput& input) {
         ReadHeader(input.bytes, project_.DeviceType, project_.SlotCount, project_.SplitModel != 0, header);
     if (check != ReadImageCheck::Ok) {
         // Nothing of a damaged read is used, not even its model word.
+        result.refused = true;
         result.refusal = damagedText();
         return result;
     }
@@ -140,11 +159,16 @@ ReadImageResult ReadImageDecoder::Decode(const ReadImageInput& input) {
         if (device::VerifyDeviceHeader(device)) {
             if (project_.LearnableKeyCount > 0)
                 ok = decodeLearnPages(input, header);
-            else if (header.holdsCodes)
+            else if (header.holdsCodes) {
                 ok = decodeCodePages(input, header);
+                if (project_.HasMacroKeys == 0 && project_.HasLearnableSpecialKey == 0) SpreadTabsToSlots(project_);
+            }
         }
     }
-    if (!ok) result.refusal = damagedText();
+    if (!ok) {
+        result.refused = true;
+        result.refusal = damagedText();
+    }
     return result;
 }
 
@@ -165,6 +189,7 @@ bool ReadImageDecoder::chooseModel(const ReadImageHeader& header, ReadImageResul
     }
     char id[8];
     std::snprintf(id, sizeof id, "%04X", header.modelId);
+    result.refused = true;
     result.refusal = std::string("The remote holds model ") + id + ", which the model file does not know; nothing was read into the loaded model.";
     return false;
 }
@@ -241,12 +266,7 @@ bool ReadImageDecoder::decodeLearnPages(const ReadImageInput& input, const ReadI
             continue;
         device::SplitLearnSlotImage(input.learnMemory, project_, layout, tab, tab, engine_, core_, reporter_);
     }
-    for (std::int64_t n = project_.TabCount - 1; n >= 1; --n)
-        for (std::size_t k = 0; k < project_.SlotKeys[static_cast<std::size_t>(n)].size(); ++k)
-            core::CopySlotKey(project_, n, static_cast<std::int64_t>(k), 2 * n, static_cast<std::int64_t>(k));
-    if (project_.TabCount > 1)
-        for (std::int64_t i = 0; i < project_.TabCount; ++i)
-            core::ClearSlotKeys(project_, 2 * i + 1, true);
+    SpreadTabsToSlots(project_);
     device::ClearSplitLearnKeys(project_);
     return ok;
 }

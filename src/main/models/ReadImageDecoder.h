@@ -87,6 +87,7 @@ struct ReadImageInput {
 
 struct ReadImageResult {
     bool decoded = false;           // the slots were cleared and decoded (fully or in part)
+    bool refused = false;           // the image or its key area did not check; refusal says why
     bool pickModelAfterwards = false; // the named model did not load: open the selector
     std::string refusal;            // the message shown when nothing was decoded or a decoder failed
 };
