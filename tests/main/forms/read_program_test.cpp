@@ -14,7 +14,10 @@
 #include "main/models/RunContext.h"
 #include "sim_support/SimProcess.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QMenu>
+#include <fstream>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -167,5 +170,116 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
 INSTANTIATE_TEST_SUITE_P(Models, ReadProgramWindow, ::testing::Values(ModelCase{"NV_TV1", 0x0101}, ModelCase{"NV_TRIO3", 0x0103},
                                                                      ModelCase{"NV_DUO2", 0x0102}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved) {
+    fillProject();
+    const auto file = core::HistoryFileName(RunContext::core(), 0);
+    std::filesystem::create_directories(file); // a folder where the file should go: the save cannot replace it
+    ASSERT_TRUE(window_->PrepareTransfer(5));
+    window_->RunTransfer();
+    window_->waitForHistorySave();
+    EXPECT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Failed);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("History0.dat"), std::string::npos) << messages_[0];
+    EXPECT_EQ(RunContext::project().HistoryMark, -1);
+}
+
+// Entries and files made for another model: No keeps the loaded model and its slots, Yes loads the
+// recorded model and places the codes.
+class OtherModelWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::LoadRun(app_.path());
+        window_ = std::make_unique<MainWindow>();
+        window_->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
+        window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
+        window_->setQuestionAsker([this](const std::string& text, const std::string&) {
+            questions_.push_back(text);
+            return answer_;
+        });
+        ASSERT_TRUE(window_->SelectModel(0x0101, true, false));
+        core::Project& p = RunContext::project();
+        const std::int32_t nec = engine::FindProtocolIn(RunContext::protocols(), "PID0051");
+        p.SlotKeys[0][0].LibIndex = nec;
+        p.SlotKeys[0][0].Params = {1, 2, 3, 0, 0, 0, 0, 0};
+        p.SlotKeys[0][0].Source = p.Keys[0].Name;
+        p.HistoryMark = -1;
+        ASSERT_EQ(core::SaveCurrentToHistory(p, core::HistoryFileName(RunContext::core(), 0), RunContext::protocols()),
+                  core::HistorySaveResult::Saved);
+        file_ = std::filesystem::path(dir_.path().toStdString()) / "tv1.irp";
+        window_->setFileChooser([this](bool) { return std::optional<std::filesystem::path>(file_); });
+        window_->actSaveprojectExecute();
+        ASSERT_TRUE(std::filesystem::exists(file_));
+        ASSERT_TRUE(window_->SelectModel(0x0103, true, false));
+    }
+    void TearDown() override {
+        window_.reset();
+        RunContext::reset();
+    }
+
+    test::AppCopy app_;
+    QTemporaryDir dir_;
+    std::filesystem::path file_;
+    std::unique_ptr<MainWindow> window_;
+    std::vector<std::string> messages_;
+    std::vector<std::string> questions_;
+    bool answer_ = false;
+};
+
+TEST_F(OtherModelWindow, AskedBeforeCodesOfAnotherModelArePlaced) {
+    struct Case {
+        const char* what;
+        bool fromHistory;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"history, No", true, false},
+        {"history, Yes", true, true},
+        {"project file, No", false, false},
+        {"project file, Yes", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(window_->SelectModel(0x0103, true, false));
+        questions_.clear();
+        answer_ = c.answer;
+        if (c.fromHistory)
+            window_->OnHistoryClick(0);
+        else
+            window_->actOpenprojectExecute();
+        ASSERT_EQ(questions_.size(), 1u);
+        EXPECT_NE(questions_[0].find("NV-TV1"), std::string::npos) << questions_[0];
+        const core::Project& p = RunContext::project();
+        EXPECT_EQ(p.ModelId, c.answer ? 0x0101 : 0x0103);
+        EXPECT_EQ(core::CountAssignedKeys(p), c.answer ? 1 : 0);
+        if (c.answer) EXPECT_EQ(p.SlotKeys[0][0].Params[2], 3);
+    }
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+}
+
+TEST_F(OtherModelWindow, TheLanguageMenuTranslatesEveryOpenForm) {
+    QMenu* languages = window_->languageMenu();
+    ASSERT_GE(languages->actions().size(), 2);
+    QAction* read = window_->findChild<QAction*>(QStringLiteral("actRead"));
+    ASSERT_NE(read, nullptr);
+    const QString english = read->text();
+    window_->OnLanguageClick(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RunContext::core().LangIndex, 2);
+    EXPECT_NE(read->text(), english);
+    EXPECT_TRUE(languages->actions()[1]->isChecked());
+    window_->OnLanguageClick(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(read->text(), english);
+    const std::string config = [&] {
+        std::ifstream in(RunContext::core().appFile("config.ini"));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    EXPECT_NE(config.find("lang=1"), std::string::npos);
+}
 
 } // namespace
