@@ -190,7 +190,8 @@ bool ReadImageDecoder::chooseModel(const ReadImageHeader& header, ReadImageResul
     char id[8];
     std::snprintf(id, sizeof id, "%04X", header.modelId);
     result.refused = true;
-    result.refusal = std::string("The remote holds model ") + id + ", which the model file does not know; nothing was read into the loaded model.";
+    result.refusal = core::GetLangMessage(core_, 221, {id});
+    result.unknownModel = header.modelId;
     return false;
 }
 

@@ -90,6 +90,7 @@ struct ReadImageResult {
     bool refused = false;           // the image or its key area did not check; refusal says why
     bool pickModelAfterwards = false; // the named model did not load: open the selector
     std::string refusal;            // the message shown when nothing was decoded or a decoder failed
+    std::optional<std::uint16_t> unknownModel; // the model the read named, when it was refused for it
 };
 
 class ReadImageDecoder {

@@ -268,7 +268,8 @@ TEST_F(ReadImageDecoding, AnUnknownModelIsNamedAndNothingIsDecodedIntoTheLoadedO
         const ReadImageResult result = decode(into, bytes, 0);
         EXPECT_FALSE(result.decoded);
         EXPECT_TRUE(result.refused);
-        EXPECT_NE(result.refusal.find("1234"), std::string::npos) << result.refusal;
+        EXPECT_EQ(result.unknownModel, kModel);
+        EXPECT_EQ(result.refusal, core::GetLangMessage(core, 221, {"1234"}));
         EXPECT_EQ(asked, c.wantAsked);
         EXPECT_TRUE(selected.empty());
         EXPECT_EQ(into.SlotKeys, original.SlotKeys);
