@@ -15,6 +15,7 @@
 #include "sim_support/SimProcess.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QMenu>
 #include <fstream>
@@ -186,6 +187,25 @@ TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved)
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].find("History0.dat"), std::string::npos) << messages_[0];
     EXPECT_EQ(RunContext::project().HistoryMark, -1);
+}
+
+// The Read at start-up.
+TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
+    fillProject();
+    const core::Project programmed = RunContext::project();
+    ASSERT_TRUE(window_->PrepareTransfer(5));
+    window_->RunTransfer();
+    window_->waitForHistorySave();
+
+    core::ClearAllSlots(RunContext::project());
+    RunContext::core().AutoIdentify = true;
+    window_->setAutoRead(true);
+    window_->startUp(GetParam().modelId, false);
+    QDeadlineTimer deadline(30000);
+    while (core::CountAssignedKeys(RunContext::project()) == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(differences(RunContext::project(), programmed), "");
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
 
 // Entries and files made for another model: No keeps the loaded model and its slots, Yes loads the
