@@ -137,8 +137,10 @@ std::string ReadImageDecoder::damagedText() const {
 ReadImageResult ReadImageDecoder::Decode(const ReadImageInput& input) {
     ReadImageResult result;
     ReadImageHeader header;
+    // The layout is the one of the device type the read was made for, whatever model loads next.
+    const std::uint8_t layoutType = project_.DeviceType;
     const ReadImageCheck check =
-        ReadHeader(input.bytes, project_.DeviceType, project_.SlotCount, project_.SplitModel != 0, header);
+        ReadHeader(input.bytes, layoutType, project_.SlotCount, project_.SplitModel != 0, header);
     if (check != ReadImageCheck::Ok) {
         // Nothing of a damaged read is used, not even its model word.
         result.refused = true;
@@ -147,8 +149,7 @@ ReadImageResult ReadImageDecoder::Decode(const ReadImageInput& input) {
     }
     if (!chooseModel(header, result)) return result;
     // The model may have changed: the slots of the header follow the loaded one.
-    ReadHeader(input.bytes, project_.DeviceType == kShortImageDeviceType ? kShortImageDeviceType : 0,
-               project_.SlotCount, project_.SplitModel != 0, header);
+    ReadHeader(input.bytes, layoutType, project_.SlotCount, project_.SplitModel != 0, header);
     core::ClearAllSlots(project_);
     result.decoded = true;
     bool ok = true;
