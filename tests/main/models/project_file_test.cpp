@@ -3,7 +3,6 @@
 #include "ImageTestProject.h"
 #include "core/DeviceTextLoader.h"
 #include "engine/FormatDecoder.h"
-#include <unistd.h>
 #include "core/ProjectModelLine.h"
 #include "core/SlotQueries.h"
 #include "main/models/ProgramPreparation.h"
@@ -105,16 +104,20 @@ TEST_F(ProjectFileTest, SavedAndReadBackIntoAnEmptyProject) {
     EXPECT_EQ(core::CountAssignedKeys(loaded), 6);
 }
 
-TEST_F(ProjectFileTest, AFailedSaveLeavesTheOldFile) {
+TEST_F(ProjectFileTest, AFailedSaveReportsFailureAndLeavesWhatWasThere) {
     QTemporaryDir dir;
+    // A folder of that name: the new file cannot take its place.
     const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "tv.irp";
-    { std::ofstream(file) << "old"; }
-    std::filesystem::permissions(dir.path().toStdString(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const bool saved = SaveProjectFile(file, project, device::test::shippedLibrary());
-    std::filesystem::permissions(dir.path().toStdString(), std::filesystem::perms::owner_all);
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(asText(*ReadProjectFile(file)), "old");
+    std::filesystem::create_directories(file);
+    { std::ofstream(file / "kept") << "old"; }
+    EXPECT_FALSE(SaveProjectFile(file, project, device::test::shippedLibrary()));
+    EXPECT_EQ(asText(*ReadProjectFile(file / "kept")), "old");
+    EXPECT_FALSE(SaveProjectFile(file / "missing" / "tv.irp", project, device::test::shippedLibrary()));
+    EXPECT_FALSE(ReadProjectFile(file / "missing" / "tv.irp"));
+    std::size_t left = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
+        ++left;
+    EXPECT_EQ(left, 1u); // no temporary left behind
 }
 
 TEST(ProjectFileNames, SuffixAndModelMatch) {

@@ -296,3 +296,50 @@ TEST_F(ReadImageDecoding, AHeaderWithoutCodePagesClearsTheSlotsAndDecodesNothing
 }
 
 } // namespace
+
+namespace {
+
+// A device-type-1 read without a key area: the model choice, the slots cleared, and the slots
+// that hold codes but no factory set marked as coming from elsewhere.
+TEST_F(ReadImageDecoding, AShortHeaderMarksItsSlotsAndDecodesNoKeysWithoutAKeyArea) {
+    core.AutoIdentify = true;
+    core::Project into = original;
+    into.DeviceType = kShortImageDeviceType;
+    engine::ByteArray read = shortImage(63, 0, 0);
+    read[16 + 16] = 1;                       // slot 0: not a factory set
+    read[16 + 27] = 5;                       // slot 0 holds 5 keys
+    read[16 + 2] = 0x39, read[16 + 3] = 0x30; // slot 1: factory set 12345, which the database lacks
+    ReadImageHost host;
+    std::vector<std::int64_t> loads;
+    host.selectModel = [&loads](std::int64_t id, bool load, bool) {
+        if (load) loads.push_back(id);
+        return true;
+    };
+    host.countModels = [](std::int64_t) { return 1; };
+    ReadImageDecoder decoder(into, core, factory, names, engine, reporter, host);
+    ReadImageInput input;
+    input.bytes = read;
+    const ReadImageResult result = decoder.Decode(input);
+    EXPECT_TRUE(result.decoded);
+    EXPECT_FALSE(result.refused);
+    EXPECT_EQ(loads, (std::vector<std::int64_t>{kModel}));
+    EXPECT_EQ(core::CountAssignedKeys(into), 0);
+    EXPECT_EQ(into.SlotState[0], core::kSlotFromFile);
+    EXPECT_EQ(into.SlotState[1], core::kSlotFactoryOrEmpty);
+
+    // The same header with a wrong identification word asks first.
+    read[6] ^= 0xFF;
+    int asked = 0;
+    ReadImageHost asking = host;
+    asking.askAndPickModel = [&asked] {
+        ++asked;
+        return true;
+    };
+    loads.clear();
+    ReadImageDecoder again(into, core, factory, names, engine, reporter, asking);
+    EXPECT_TRUE(again.Decode(input).decoded);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(loads.empty());
+}
+
+} // namespace
