@@ -5,6 +5,7 @@
 #include "AppCopy.h"
 #include "app/AppContext.h"
 #include "core/History.h"
+#include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "device/link/DeviceManager.h"
@@ -17,7 +18,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <fstream>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -279,6 +282,17 @@ TEST_F(OtherModelWindow, AskedBeforeCodesOfAnotherModelArePlaced) {
         if (c.answer) EXPECT_EQ(p.SlotKeys[0][0].Params[2], 3);
     }
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+}
+
+// F9 is Program; an empty project is refused before the transfer dialog opens.
+TEST_F(OtherModelWindow, F9ProgramsAndAnEmptyProjectIsRefused) {
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_EQ(core::CountAssignedKeys(RunContext::project()), 0);
+    QTest::keyClick(window_.get(), Qt::Key_F9);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], core::GetLangMessage(RunContext::core(), 14));
 }
 
 TEST_F(OtherModelWindow, TheLanguageMenuTranslatesEveryOpenForm) {
