@@ -701,7 +701,7 @@ void MainWindow::onHistorySaved(core::HistorySaveResult result) {
         break;
     case core::HistorySaveResult::Failed:
         // The project stays unsaved, so the next Program tries again.
-        showMessage(core::GetLangMessage(RunContext::core(), 223, {historyFile().string()}), "Error");
+        showMessage(core::GetLangMessage(RunContext::core(), 273, {historyFile().string()}), "Error");
         break;
     }
 }
@@ -726,7 +726,7 @@ bool MainWindow::acceptProjectModel(std::int64_t recorded) {
     char id[8];
     std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(recorded & 0xFFFF));
     const std::string model = name.empty() ? std::string(id) : name + " (" + id + ")";
-    const std::string question = core::GetLangMessage(RunContext::core(), 222, {model});
+    const std::string question = core::GetLangMessage(RunContext::core(), 272, {model});
     if (!askYesNo(question, core::GetLangMessage(RunContext::core(), 44))) return false;
     if (SelectModel(recorded, true, false)) return true;
     showMessage(lastLoadError_.empty() ? UnknownRemoteModelText(recorded, {}) : lastLoadError_, "File Error");
@@ -740,7 +740,7 @@ void MainWindow::OnHistoryClick(std::int32_t entry) {
     core::Project& project = RunContext::project();
     const core::DeviceTextLoader loader = RunContext::deviceTextLoader();
     if (!core::LoadHistoryEntry(project, loader, file, entry)) {
-        showMessage(core::GetLangMessage(RunContext::core(), 226, {file.string()}), "Error");
+        showMessage(core::GetLangMessage(RunContext::core(), 276, {file.string()}), "Error");
         return;
     }
     refreshSlots();
@@ -756,7 +756,7 @@ void MainWindow::actSaveprojectExecute() {
     if (!chosen) return;
     const std::filesystem::path file = WithProjectSuffix(*chosen);
     if (!SaveProjectFile(file, project, RunContext::protocols()))
-        showMessage(core::GetLangMessage(RunContext::core(), 224, {file.string()}), "Error");
+        showMessage(core::GetLangMessage(RunContext::core(), 274, {file.string()}), "Error");
 }
 
 void MainWindow::actOpenprojectExecute() {
@@ -765,14 +765,14 @@ void MainWindow::actOpenprojectExecute() {
     if (!file) return;
     const auto bytes = ReadProjectFile(*file);
     if (!bytes) {
-        showMessage(core::GetLangMessage(RunContext::core(), 225, {file->string()}), "Error");
+        showMessage(core::GetLangMessage(RunContext::core(), 275, {file->string()}), "Error");
         return;
     }
     if (!acceptProjectModel(core::ProjectTextModel(*bytes))) return;
     const core::DeviceTextLoader loader = RunContext::deviceTextLoader();
     const core::DeviceTextResult loaded = loader.LoadProjectText(RunContext::project(), *bytes);
     if (loaded != core::DeviceTextResult::Ok && loaded != core::DeviceTextResult::NoKeys)
-        showMessage(core::GetLangMessage(RunContext::core(), 225, {file->string()}), "Error");
+        showMessage(core::GetLangMessage(RunContext::core(), 275, {file->string()}), "Error");
     refreshSlots();
 }
 

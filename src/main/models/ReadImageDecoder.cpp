@@ -191,7 +191,7 @@ bool ReadImageDecoder::chooseModel(const ReadImageHeader& header, ReadImageResul
     char id[8];
     std::snprintf(id, sizeof id, "%04X", header.modelId);
     result.refused = true;
-    result.refusal = core::GetLangMessage(core_, 221, {id});
+    result.refusal = core::GetLangMessage(core_, 271, {id});
     result.unknownModel = header.modelId;
     return false;
 }

@@ -269,7 +269,7 @@ TEST_F(ReadImageDecoding, AnUnknownModelIsNamedAndNothingIsDecodedIntoTheLoadedO
         EXPECT_FALSE(result.decoded);
         EXPECT_TRUE(result.refused);
         EXPECT_EQ(result.unknownModel, kModel);
-        EXPECT_EQ(result.refusal, core::GetLangMessage(core, 221, {"1234"}));
+        EXPECT_EQ(result.refusal, core::GetLangMessage(core, 271, {"1234"}));
         EXPECT_EQ(asked, c.wantAsked);
         EXPECT_TRUE(selected.empty());
         EXPECT_EQ(into.SlotKeys, original.SlotKeys);
