@@ -1,4 +1,5 @@
 #include "core/History.h"
+#include "core/ProjectModelLine.h"
 
 #include "base/FileIo.h"
 #include "base/TextCodec.h"
@@ -51,6 +52,7 @@ std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::fi
     job.File = std::move(file);
     job.Entry.Description = HistoryDescription(project);
     job.Entry.Body = BuildProjectText(project, {}, library);
+    AddProjectModelLine(job.Entry.Body, project.ModelId);
     return job;
 }
 
@@ -109,8 +111,10 @@ std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t
     return FillHistoryMenu(HistoryFileName(core, family));
 }
 
-std::int32_t ReadHistoryEntryModel(std::int64_t /*I*/, std::uint8_t /*Family*/) {
-    return 0;
+std::int64_t ReadHistoryEntryModel(const std::filesystem::path& file, std::int64_t i) {
+    HistoryEntry entry;
+    if (ReadHistoryEntry(file, i, entry) != HistoryEntryResult::Ok) return 0;
+    return ProjectTextModel(entry.Body);
 }
 
 } // namespace ir::core

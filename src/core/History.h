@@ -78,7 +78,8 @@ void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view cap
 std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& file);
 std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t family);
 
-// Entries record no remote model: always 0, so opening an entry keeps the loaded model.
-std::int32_t ReadHistoryEntryModel(std::int64_t i, std::uint8_t family);
+// The remote model entry i was made for (ProjectModelLine.h); 0 when the entry records none or
+// cannot be read.
+std::int64_t ReadHistoryEntryModel(const std::filesystem::path& file, std::int64_t i);
 
 } // namespace ir::core

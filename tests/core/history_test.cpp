@@ -2,6 +2,7 @@
 // entries at most, nothing for stored projects and test fills, failures reported as such),
 // loading an entry back and the background save.
 
+#include "core/ProjectModelLine.h"
 #include "DeviceTextFixture.h"
 #include "core/CoreState.h"
 #include "core/DeviceTextWriter.h"
@@ -128,7 +129,6 @@ TEST(HistoryFileTest, MenuItems) {
     AddHistoryMenuItem(menu, "", 3);
     AddHistoryMenuItem(menu, "Text", -1);
     EXPECT_EQ(menu, (std::vector<HistoryMenuItem>{{"3 NULL", 3, true}, {"Text", -1, false}}));
-    EXPECT_EQ(ReadHistoryEntryModel(0, 1), 0);
 }
 
 class HistoryTest : public DeviceTextProjectTest {
@@ -159,13 +159,18 @@ class HistoryTest : public DeviceTextProjectTest {
 };
 
 TEST_F(HistoryTest, TheFirstSaveMakesEntryZero) {
+    info.ModelId = 0x1234;
     EXPECT_EQ(HistoryDescription(info), "A |1234 |");
     ASSERT_EQ(Save(), HistorySaveResult::Saved);
     const std::vector<HistoryEntry> entries = Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Description, "A |1234 |");
     EXPECT_EQ(entries[0].StateBytes, HistoryStateBytes{});
-    EXPECT_EQ(entries[0].Body, BuildProjectText(info, {}, library));
+    std::vector<std::uint8_t> body = BuildProjectText(info, {}, library);
+    AddProjectModelLine(body, info.ModelId);
+    EXPECT_EQ(entries[0].Body, body);
+    EXPECT_EQ(ReadHistoryEntryModel(file, 0), info.ModelId);
+    EXPECT_EQ(ReadHistoryEntryModel(file, 1), 0);
     EXPECT_EQ(FillHistoryMenu(file), (std::vector<HistoryMenuItem>{{"0 A |1234 |", 0, true}}));
 
     info.SlotCount = 4;

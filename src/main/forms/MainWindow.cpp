@@ -1,6 +1,19 @@
 #include "main/forms/MainWindow.h"
 
 #include "core/ConfigFile.h"
+#include "core/ConfigureModel.h"
+#include "core/HistorySaveThread.h"
+#include "core/ProjectModelLine.h"
+#include "core/SlotEditing.h"
+#include "core/SlotQueries.h"
+#include "core/forms/SettingsDialog.h"
+#include "device/image/RemoteImageBuilder.h"
+#include "device/transfer/TransferJob.h"
+#include "device/transfer/TransferState.h"
+#include "main/models/ProgramPreparation.h"
+#include "main/models/ProjectFile.h"
+#include "main/models/ReadImageDecoder.h"
+#include "main/models/SettingsEffects.h"
 #include "core/LanguageTexts.h"
 #include "core/ModelStore.h"
 #include "core/forms/FormTranslator.h"
@@ -13,6 +26,7 @@
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
+#include "main/models/FixedCodeSets.h"
 #include "main/models/ModelLoader.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "main/models/ImageHandOver.h"
@@ -24,6 +38,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QMetaObject>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -96,13 +113,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     OnDeviceStatus(connected_);
     mnuBatchProgram->setVisible(std::filesystem::exists(RunContext::core().appFile("batchProgram")));
     updateActions();
-    core::forms::TranslateForm(this, RunContext::core());
+    historySaver_ = std::make_unique<core::HistorySaveThread>([this](core::HistorySaveResult result) {
+        QMetaObject::invokeMethod(this, [this, result] { onHistorySaved(result); }, Qt::QueuedConnection);
+    });
     frmKeygridCode->SetAdminMode(ui.upperGridAdmin);
     frmKeygridLearn->SetAdminMode(ui.lowerGridAdmin);
-    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
-        grid->TranslateGrid();
-    frmKeygridCode->SetGridTitle(QStringLiteral("BOX"));
-    frmKeygridLearn->SetGridTitle(QStringLiteral("LEARN"));
+    TranslateUI();
     resize(980, 720);
 }
 
@@ -122,6 +138,8 @@ void MainWindow::buildMenus() {
     actSaveproject->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     actOpenproject = action(this, "actOpenproject", "Open project file...");
     actOpenproject->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
+    connect(actSaveproject, &QAction::triggered, this, &MainWindow::actSaveprojectExecute);
+    connect(actOpenproject, &QAction::triggered, this, &MainWindow::actOpenprojectExecute);
     file->addAction(actSaveproject);
     file->addAction(actOpenproject);
     file->addSeparator();
@@ -134,8 +152,11 @@ void MainWindow::buildMenus() {
     menuSetDesModel = action(this, "menuSetDesModel", "Remote Control Model Set", true);
     connect(menuSetDesModel, &QAction::triggered, this, &MainWindow::menuSetDesModelClick);
     config->addAction(menuSetDesModel);
-    config->addAction(action(this, "mnuConfiguration", "Configuration"));
-    config->addAction(action(this, "mnuLanguage", "Language"));
+    mnuConfiguration = action(this, "mnuConfiguration", "Configuration", true);
+    connect(mnuConfiguration, &QAction::triggered, this, &MainWindow::Configuration2Click);
+    config->addAction(mnuConfiguration);
+    mnuLanguage = config->addMenu(QStringLiteral("Language"));
+    mnuLanguage->setObjectName(QStringLiteral("mnuLanguage"));
     config->addAction(action(this, "mnuKeyNames", "Similar key names management"));
     config->addAction(action(this, "mnuKeyIdManage", "KeyID management"));
     mnuMacButtons = action(this, "mnuMacButtons", "Mac. Buttons Setting");
@@ -144,7 +165,9 @@ void MainWindow::buildMenus() {
 
     QMenu* tool = bar->addMenu(QStringLiteral("Tool"));
     tool->setObjectName(QStringLiteral("mnuTool"));
-    tool->addAction(action(this, "readNVSInfo", "Read Remote Contrl Infomation"));
+    readNVSInfo = action(this, "readNVSInfo", "Read Remote Contrl Infomation", true);
+    connect(readNVSInfo, &QAction::triggered, this, &MainWindow::readNVSInfoClick);
+    tool->addAction(readNVSInfo);
     mnuBatchProgram = action(this, "mnuBatchProgram", "Batch Program", true);
     connect(mnuBatchProgram, &QAction::triggered, this, &MainWindow::BatchProgrammingClick);
     tool->addAction(mnuBatchProgram);
@@ -171,6 +194,8 @@ void MainWindow::buildToolbar() {
     actWrite = action(this, "actWrite", "Program");
     actWrite->setShortcut(QKeySequence(Qt::Key_F9));
     actWrite->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    connect(actRead, &QAction::triggered, this, [this] { actReadExecute(4); });
+    connect(actWrite, &QAction::triggered, this, [this] { actReadExecute(5); });
     actPrint = action(this, "actPrint", "Print");
     actPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     connect(actPrint, &QAction::triggered, this, &MainWindow::actPrintExecute);
@@ -296,6 +321,9 @@ void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
     if (RunContext::hasDeviceManager()) RunContext::deviceManager().SetAllowSerial(RunContext::core().UsbMode != 0);
     if (!SelectModel(configModelId, true, true) && !lastLoadError_.empty())
         showMessage(lastLoadError_, "File Error");
+    FillHistoryMenu();
+    if (autoRead_ && modelLoaded_ && (RunContext::project().DeviceType == 0 || connected_))
+        QTimer::singleShot(0, this, &MainWindow::WMAutoRead);
 }
 
 bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
@@ -356,6 +384,10 @@ std::optional<device::DownModelFacts> MainWindow::WMLoadModel(std::int64_t model
         showMessage(UnknownRemoteModelText(modelId, lastLoadError_), core::GetLangMessage(RunContext::core(), 44));
         return std::nullopt;
     }
+    return currentFacts();
+}
+
+device::DownModelFacts MainWindow::currentFacts() const {
     const core::Project& p = RunContext::project();
     const core::CoreState& core = RunContext::core();
     return device::DownModelFacts{p.SlotCount, static_cast<std::int32_t>(p.Keys.size()), p.LearnableKeyCount,
@@ -467,15 +499,14 @@ void MainWindow::Image1Click() {
 }
 
 void MainWindow::updateActions() {
-    // Program and the project files need the key grids and their dialogs, which are not
-    // part of the program yet; they stay off even with a model loaded.
     for (QAction* a : {actRead, actWrite, actSaveproject, actOpenproject})
-        a->setEnabled(false);
+        a->setEnabled(modelLoaded_);
     actPrint->setEnabled(modelLoaded_);
 }
 
 void MainWindow::actPrintExecute() {
     if (!modelLoaded_) return;
+    if (!frmKeygridCode->GridToPage() || !frmKeygridLearn->GridToPage()) return;
     PrintActionHooks hooks{this, printPdf_, [this](const std::string& t, const std::string& c) { showMessage(t, c); }, {}};
     RunPrintAction(RunContext::core(), RunContext::project(), statusModel_->text().toStdString(),
                    PrintModule(PrintModule::DefaultFile(RunContext::core())), hooks);
@@ -487,7 +518,7 @@ void MainWindow::BatchProgrammingClick() {
         showMessage(core::GetLangMessage(core, 53), core::GetLangMessage(core, 10));
         return;
     }
-    if (prepareTransfer_ && !prepareTransfer_(6)) return;
+    if (prepareTransfer_ ? !prepareTransfer_(6) : !PrepareTransfer(6)) return;
     if (imageHandOver_ == nullptr)
         imageHandOver_ = new ImageHandOver(
             [] {
@@ -543,6 +574,10 @@ bool MainWindow::ConfirmDiscardEdits() {
 
 void MainWindow::menuSetDesModelClick() {
     if (ConfirmDiscardEdits()) return;
+    pickAndLoadModel();
+}
+
+bool MainWindow::pickAndLoadModel() {
     const std::int64_t current = RunContext::project().ModelId;
     std::optional<std::int64_t> chosen;
     if (chooseModel_) {
@@ -552,8 +587,10 @@ void MainWindow::menuSetDesModelClick() {
         dialog.SelectModelById(static_cast<std::uint16_t>(current));
         if (dialog.exec() == QDialog::Accepted) chosen = dialog.chosenModelId();
     }
-    if (!chosen) return;
-    if (!SelectModel(*chosen, true, false)) showMessage(lastLoadError_, "File Error");
+    if (!chosen) return false;
+    if (SelectModel(*chosen, true, false)) return true;
+    showMessage(lastLoadError_, "File Error");
+    return false;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -584,6 +621,7 @@ void MainWindow::shutDown() {
     config.save();
     // The update check's thread is stopped and joined by its owner.
     updater_.reset();
+    if (historySaver_) historySaver_->Wait();
     RunContext::hookConnectionChange(nullptr);
 }
 
@@ -611,6 +649,345 @@ void MainWindow::MacButtonsSetting1Click() {
     if (!modelLoaded_) return;
     MacroKeysDialog dialog(this);
     if (dialog.exec() == QDialog::Accepted && frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
+}
+
+bool MainWindow::askYesNo(const std::string& text, const std::string& caption) {
+    if (askQuestion_) return askQuestion_(text, caption);
+    return QMessageBox::question(this, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<std::filesystem::path> MainWindow::chooseFile(bool save) {
+    if (chooseFile_) return chooseFile_(save);
+    QFileDialog dialog(this);
+    dialog.setNameFilter(QString::fromUtf8(kProjectFileFilter.data(), static_cast<int>(kProjectFileFilter.size())));
+    dialog.setDefaultSuffix(QStringLiteral("irp"));
+    // The save dialog asks before overwriting (the default of QFileDialog).
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+device::TransferDialog* MainWindow::transferDialog() {
+    if (transferDialog_ != nullptr) return transferDialog_;
+    if (!ownTransferDialog_) {
+        device::TransferDialog::Hooks hooks;
+        hooks.settings = [this] {
+            const core::CoreState& core = RunContext::core();
+            device::DownSettings settings;
+            settings.serialFamily = core.UsbMode != 0;
+            settings.projectModelId = RunContext::project().ModelId;
+            settings.projectModel = currentFacts();
+            core::ModelRecords records;
+            RunContext::models().LoadModelFile(records);
+            // The thread asks for names: it gets its own copy of the records.
+            settings.modelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 0); };
+            settings.serialModelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 2); };
+            settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
+                std::string text = core::GetLangMessage(core, n);
+                for (const std::string& arg : args) {
+                    const auto at = text.find("%s");
+                    if (at == std::string::npos) break;
+                    text.replace(at, 2, arg);
+                }
+                return text;
+            };
+            settings.configIni = core.appFile("config.ini");
+            return settings;
+        };
+        hooks.projectImage = [] { return RunContext::project().Image; };
+        hooks.setProjectImage = [](const device::ByteArray& bytes) { RunContext::project().Image = bytes; };
+        hooks.loadModel = [this](std::int32_t modelId) { return WMLoadModel(modelId).value_or(device::DownModelFacts{}); };
+        hooks.text = [](std::int32_t n) { return core::GetLangMessage(RunContext::core(), n); };
+        ownTransferDialog_ =
+            std::make_unique<device::TransferDialog>(RunContext::bridge(), RunContext::transfer(), std::move(hooks), this);
+    }
+    return ownTransferDialog_.get();
+}
+
+bool MainWindow::learningNow() const {
+    if (isLearning_) return isLearning_();
+    return RunContext::hasDeviceManager() && RunContext::bridge().LearningClaimed();
+}
+
+void MainWindow::actReadExecute(std::int32_t tag) {
+    // Typed codes reach the slots before a Program builds its image.
+    if (tag == 5 && (!frmKeygridCode->GridToPage() || !frmKeygridLearn->GridToPage())) return;
+    if (learningNow()) {
+        showMessage(core::GetLangMessage(RunContext::core(), 53), core::GetLangMessage(RunContext::core(), 10));
+        return;
+    }
+    if (PrepareTransfer(tag)) RunTransfer();
+}
+
+void MainWindow::WMAutoRead() {
+    if (PrepareTransfer(4)) RunTransfer();
+}
+
+bool MainWindow::PrepareTransfer(std::int32_t kind) {
+    const core::CoreState& core = RunContext::core();
+    device::TransferDialog* dialog = transferDialog();
+    if (kind == 1 || kind == 4) {
+        statusSlot_->setText(qs(core::GetLangMessage(core, 3)));
+        if (dialog->isVisible()) {
+            dialog->StopTransfer();
+            dialog->close();
+        }
+        dialog->Operation = device::DownReadBack;
+        return true;
+    }
+    if (kind != 5 && kind != 6) return false;
+    core::Project& project = RunContext::project();
+    ProgramBuildSteps steps;
+    steps.isCodePageDefault = [&project] {
+        const core::CodeKeys set0 = ReadModelDefaultKeys(RunContext::models(), project.ModelId, 0, RunContext::protocols());
+        return IsCodePageDefault(project, set0, RunContext::protocols());
+    };
+    steps.applyDefaultKeys = [&project](int set) {
+        const core::CodeKeys keys = ReadModelDefaultKeys(RunContext::models(), project.ModelId, set, RunContext::protocols());
+        ApplyModelDefaultKeys(project, keys, kFixedSetCodeKeys, RunContext::protocols());
+    };
+    steps.buildImage = [&core](core::Project& p) {
+        device::RemoteImageSettings settings;
+        settings.modelType = p.ModelType;
+        settings.learnBaseAddress = core.LearnBaseAddress;
+        settings.serialFamily = core.UsbMode != 0;
+        settings.stamp = device::LocalDateHourNow();
+        return device::BuildRemoteImage(p, RunContext::protocols(), RunContext::engine().IRDecoder, settings,
+                                        RunContext::reporter());
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    statusHint_->setText(qs(core::GetLangMessage(core, 15)));
+    const ProgramPrepared prepared = PrepareProgramImage(project, steps);
+    statusHint_->clear();
+    QApplication::restoreOverrideCursor();
+    switch (prepared) {
+    case ProgramPrepared::NothingAssigned:
+        showMessage(core::GetLangMessage(core, 14), "Error");
+        return false;
+    case ProgramPrepared::BuildFailed:
+        showMessage(core::GetLangMessage(core, 101), core::GetLangMessage(core, 44));
+        return false;
+    case ProgramPrepared::Ready:
+        break;
+    }
+    statusSlot_->setText(qs(core::GetLangMessage(core, 4)));
+    dialog->Operation = device::DownProgram;
+    return true;
+}
+
+void MainWindow::RunTransfer() {
+    device::TransferDialog* dialog = transferDialog();
+    pickModelAfterTransfer_ = false;
+    dialog->Cancelled = false;
+    // The dialog holds the link's change notices while it is shown.
+    const int result = dialog->exec();
+    if (result == QDialog::Accepted) {
+        if (dialog->Operation == device::DownProgram)
+            startHistorySave();
+        else if (dialog->Operation == device::DownReadBack)
+            DecodeReadImage();
+    }
+    if (pickModelAfterTransfer_) menuSetDesModelClick();
+}
+
+void MainWindow::readNVSInfoClick() {
+    const core::CoreState& core = RunContext::core();
+    if (learningNow()) {
+        showMessage(core::GetLangMessage(core, 53), core::GetLangMessage(core, 10));
+        return;
+    }
+    statusSlot_->setText(qs(core::GetLangMessage(core, 3)));
+    device::TransferDialog* dialog = transferDialog();
+    if (dialog->isVisible()) {
+        dialog->StopTransfer();
+        dialog->close();
+    }
+    dialog->Operation = device::DownDeviceInfo;
+    pickModelAfterTransfer_ = false;
+    dialog->Cancelled = false;
+    dialog->exec();
+}
+
+void MainWindow::DecodeReadImage() {
+    core::Project& project = RunContext::project();
+    const core::CoreState& core = RunContext::core();
+    ReadImageHost host;
+    host.selectModel = [this](std::int64_t id, bool load, bool fallback) { return SelectModel(id, load, fallback); };
+    host.askAndPickModel = [this, &core] {
+        if (!askYesNo(kUnidentifiedModelText, core::GetLangMessage(core, 44))) return false;
+        return pickAndLoadModel();
+    };
+    host.countModels = [](std::int64_t id) {
+        return RunContext::models().CountModels(id, true, RunContext::project().DeviceType);
+    };
+    ReadImageDecoder decoder(project, core, RunContext::factory(), RunContext::keyNames(), RunContext::engine(),
+                             RunContext::reporter(), std::move(host));
+    const engine::ByteArray bytes = project.Image;
+    const device::TransferState& pub = RunContext::transfer();
+    ReadImageInput input;
+    input.bytes = bytes;
+    input.extKeyAreaPos = pub.ExtKeyAreaPos;
+    input.chipType = pub.ChipType;
+    input.learnMemory = pub.LearnMemory;
+    input.blockModes = pub.BlockModes;
+    const ReadImageResult result = decoder.Decode(input);
+    if (result.refused) showMessage(result.refusal, "Infomation");
+    if (result.pickModelAfterwards) pickModelAfterTransfer_ = true;
+    if (!result.decoded) return;
+    upperSlot_ = 0;
+    lowerSlot_ = 1;
+    switchingTabs_ = true;
+    TabControl1->setCurrentIndex(0);
+    switchingTabs_ = false;
+    statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
+    refreshSlots();
+}
+
+void MainWindow::refreshSlots() {
+    refreshGrids();
+}
+
+std::filesystem::path MainWindow::historyFile() const {
+    const core::CoreState& core = RunContext::core();
+    return core::HistoryFileName(core, core.UsbMode);
+}
+
+void MainWindow::startHistorySave() {
+    lastHistorySave_.reset();
+    historySaver_->StartHistorySave(RunContext::project(), historyFile(), RunContext::protocols());
+}
+
+void MainWindow::waitForHistorySave() {
+    historySaver_->Wait();
+    QCoreApplication::sendPostedEvents(this);
+}
+
+void MainWindow::onHistorySaved(core::HistorySaveResult result) {
+    lastHistorySave_ = result;
+    switch (result) {
+    case core::HistorySaveResult::Saved:
+        RunContext::project().HistoryMark = 0;
+        FillHistoryMenu();
+        break;
+    case core::HistorySaveResult::NotNeeded:
+        break;
+    case core::HistorySaveResult::Failed:
+        // The project stays unsaved, so the next Program tries again.
+        showMessage(core::GetLangMessage(RunContext::core(), 273, {historyFile().string()}), "Error");
+        break;
+    }
+}
+
+void MainWindow::FillHistoryMenu() {
+    mnuHistory->clear();
+    for (const core::HistoryMenuItem& item : core::FillHistoryMenu(historyFile())) {
+        QAction* entry = mnuHistory->addAction(qs(item.Caption));
+        entry->setEnabled(item.Enabled);
+        if (item.Number >= 0) {
+            const std::int32_t number = item.Number;
+            connect(entry, &QAction::triggered, this, [this, number] { OnHistoryClick(number); });
+        }
+    }
+    mnuHistory->menuAction()->setVisible(true);
+}
+
+bool MainWindow::acceptProjectModel(std::int64_t recorded) {
+    const core::Project& project = RunContext::project();
+    if (MatchProjectModel(recorded, project.ModelId) == ProjectModelMatch::Same) return true;
+    const std::string name = RunContext::models().GetModelName(recorded, false, project.DeviceType);
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(recorded & 0xFFFF));
+    const std::string model = name.empty() ? std::string(id) : name + " (" + id + ")";
+    const std::string question = core::GetLangMessage(RunContext::core(), 272, {model});
+    if (!askYesNo(question, core::GetLangMessage(RunContext::core(), 44))) return false;
+    if (SelectModel(recorded, true, false)) return true;
+    showMessage(lastLoadError_.empty() ? UnknownRemoteModelText(recorded, {}) : lastLoadError_, "File Error");
+    return false;
+}
+
+void MainWindow::OnHistoryClick(std::int32_t entry) {
+    if (!modelLoaded_ || entry < 0) return;
+    const std::filesystem::path file = historyFile();
+    if (!acceptProjectModel(core::ReadHistoryEntryModel(file, entry))) return;
+    core::Project& project = RunContext::project();
+    const core::DeviceTextLoader loader = RunContext::deviceTextLoader();
+    if (!core::LoadHistoryEntry(project, loader, file, entry)) {
+        showMessage(core::GetLangMessage(RunContext::core(), 276, {file.string()}), "Error");
+        return;
+    }
+    refreshSlots();
+}
+
+void MainWindow::actSaveprojectExecute() {
+    const core::Project& project = RunContext::project();
+    if (core::CountAssignedKeys(project) == 0) {
+        showMessage(core::GetLangMessage(RunContext::core(), 122), core::GetLangMessage(RunContext::core(), 44));
+        return;
+    }
+    const auto chosen = chooseFile(true);
+    if (!chosen) return;
+    const std::filesystem::path file = WithProjectSuffix(*chosen);
+    if (!SaveProjectFile(file, project, RunContext::protocols()))
+        showMessage(core::GetLangMessage(RunContext::core(), 274, {file.string()}), "Error");
+}
+
+void MainWindow::actOpenprojectExecute() {
+    if (ConfirmDiscardEdits()) return;
+    const auto file = chooseFile(false);
+    if (!file) return;
+    const auto bytes = ReadProjectFile(*file);
+    if (!bytes) {
+        showMessage(core::GetLangMessage(RunContext::core(), 275, {file->string()}), "Error");
+        return;
+    }
+    if (!acceptProjectModel(core::ProjectTextModel(*bytes))) return;
+    const core::DeviceTextLoader loader = RunContext::deviceTextLoader();
+    const core::DeviceTextResult loaded = loader.LoadProjectText(RunContext::project(), *bytes);
+    if (loaded != core::DeviceTextResult::Ok && loaded != core::DeviceTextResult::NoKeys)
+        showMessage(core::GetLangMessage(RunContext::core(), 275, {file->string()}), "Error");
+    refreshSlots();
+}
+
+void MainWindow::Configuration2Click() {
+    core::forms::SettingsDialog dialog(RunContext::core(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    ApplySettings(dialog.settingsFromControls(), RunContext::core(), RunContext::factory(), RunContext::transfer());
+    TranslateUI();
+}
+
+void MainWindow::TranslateUI() {
+    const core::CoreState& core = RunContext::core();
+    // Every open form, this window included.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(widget) != nullptr || qobject_cast<QDialog*>(widget) != nullptr)
+            core::forms::TranslateForm(widget, core);
+    }
+    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
+        grid->TranslateGrid();
+    frmKeygridCode->SetGridTitle(QStringLiteral("BOX"));
+    frmKeygridLearn->SetGridTitle(QStringLiteral("LEARN"));
+    mnuLanguage->clear();
+    const std::vector<std::string> languages = core::FillLanguageList(core);
+    for (std::size_t i = 0; i < languages.size(); ++i) {
+        QAction* item = mnuLanguage->addAction(qs(languages[i]));
+        item->setObjectName(QStringLiteral("mnuLanguage%1").arg(i));
+        item->setCheckable(true);
+        item->setChecked(core.LangIndex == i + 1);
+        const auto tag = static_cast<std::int32_t>(i);
+        connect(item, &QAction::triggered, this, [this, tag] { OnLanguageClick(tag); });
+    }
+}
+
+void MainWindow::OnLanguageClick(std::int32_t tag) {
+    core::CoreState& core = RunContext::core();
+    if (tag < 0 || core.LangIndex == tag + 1) return;
+    core.LangIndex = static_cast<std::uint8_t>(tag + 1);
+    base::IniFile config = core::LoadConfigIni(core);
+    config.writeInteger("Config", "lang", core.LangIndex);
+    config.save();
+    // The menu is rebuilt once the click that came from it has been handled.
+    QTimer::singleShot(0, this, &MainWindow::TranslateUI);
 }
 
 } // namespace ir::main::forms

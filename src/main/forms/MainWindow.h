@@ -10,6 +10,9 @@
 #include "main/models/PictureClick.h"
 #include "device/transfer/TransferHost.h"
 
+#include "core/History.h"
+
+#include <filesystem>
 #include <optional>
 
 #include <QMainWindow>
@@ -24,6 +27,9 @@ class QSplitter;
 class QTabBar;
 class QToolBar;
 
+namespace ir::core {
+class HistorySaveThread;
+}
 namespace ir::device {
 class TransferDialog;
 }
@@ -127,6 +133,47 @@ class MainWindow : public QMainWindow {
     // Everything shutdown writes and stops, in order; runs once (close or destruction).
     void shutDown();
 
+    // Read (kind 1 or 4) and Program (5; 6 for the batch tool): what happens before the transfer
+    // dialog opens; false = nothing to transfer.
+    bool PrepareTransfer(std::int32_t kind);
+    // Shows the transfer dialog and handles its result (history save, read decoding).
+    void RunTransfer();
+    // The toolbar's Read (tag 4) and Program (tag 5).
+    void actReadExecute(std::int32_t tag);
+    void readNVSInfoClick();
+    // The automatic Read at start (the learning check is left out).
+    void WMAutoRead();
+    // Re-shows every slot after a Read or a project load; the key grids hook in here.
+    void refreshSlots();
+    // The key grids answer whether one of them is learning (Read and Program wait for it).
+    void setLearningCheck(std::function<bool()> check) { isLearning_ = std::move(check); }
+    // Tests answer Yes/No questions (true = Yes) and the file dialogs (nullopt = cancelled).
+    void setQuestionAsker(std::function<bool(const std::string& text, const std::string& caption)> asker) {
+        askQuestion_ = std::move(asker);
+    }
+    void setFileChooser(std::function<std::optional<std::filesystem::path>(bool save)> chooser) {
+        chooseFile_ = std::move(chooser);
+    }
+    // A Read's automatic start, off for tests.
+    void setAutoRead(bool on) { autoRead_ = on; }
+
+    // Project files and the history.
+    void actSaveprojectExecute();
+    void actOpenprojectExecute();
+    void FillHistoryMenu();
+    void OnHistoryClick(std::int32_t entry);
+    // The last history save's outcome; nullopt while none has ended.
+    std::optional<core::HistorySaveResult> lastHistorySave() const { return lastHistorySave_; }
+    // Waits for a history save still running and hands on its outcome.
+    void waitForHistorySave();
+    QMenu* historyMenu() const { return mnuHistory; }
+
+    // Settings and language.
+    void Configuration2Click();
+    void TranslateUI();
+    void OnLanguageClick(std::int32_t tag);
+    QMenu* languageMenu() const { return mnuLanguage; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -143,6 +190,19 @@ class MainWindow : public QMainWindow {
     void showMessage(const std::string& text, const std::string& caption);
     // Makes or frees the macro grid for the loaded model and shows its steps.
     void refreshMacroGrid();
+    bool askYesNo(const std::string& text, const std::string& caption);
+    bool pickAndLoadModel();
+    device::DownModelFacts currentFacts() const;
+    std::optional<std::filesystem::path> chooseFile(bool save);
+    // A grid (or any other learner) holds the learning claim.
+    bool learningNow() const;
+    device::TransferDialog* transferDialog();
+    void DecodeReadImage();
+    void startHistorySave();
+    void onHistorySaved(core::HistorySaveResult result);
+    // A project or history entry made for another model: load that model, or ask; false = stop.
+    bool acceptProjectModel(std::int64_t recorded);
+    std::filesystem::path historyFile() const;
 
     // Components named as the language file knows them.
     QAction* actRead = nullptr;
@@ -151,6 +211,9 @@ class MainWindow : public QMainWindow {
     QAction* actSaveproject = nullptr;
     QAction* actOpenproject = nullptr;
     QMenu* mnuHistory = nullptr;
+    QMenu* mnuLanguage = nullptr;
+    QAction* readNVSInfo = nullptr;
+    QAction* mnuConfiguration = nullptr;
     QAction* menuSetDesModel = nullptr;
     QAction* mnuBatchProgram = nullptr;
     QAction* mnuPrintEditor = nullptr;
@@ -172,6 +235,14 @@ class MainWindow : public QMainWindow {
     KeyGridWidget* frmKeygridLearn = nullptr;
 
     device::TransferDialog* transferDialog_ = nullptr;
+    std::unique_ptr<device::TransferDialog> ownTransferDialog_;
+    std::unique_ptr<core::HistorySaveThread> historySaver_;
+    std::optional<core::HistorySaveResult> lastHistorySave_;
+    std::function<bool()> isLearning_;
+    std::function<bool(const std::string&, const std::string&)> askQuestion_;
+    std::function<std::optional<std::filesystem::path>(bool)> chooseFile_;
+    bool pickModelAfterTransfer_ = false;
+    bool autoRead_ = false;
     std::unique_ptr<web::AutoUpdater> updater_;
     std::function<DiscardAnswer()> askDiscard_;
     std::function<void(const std::string&, const std::string&)> messageSink_;

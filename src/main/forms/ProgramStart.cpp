@@ -154,6 +154,7 @@ int RunProgram(int argc, char** argv) {
         });
     QObject::connect(&instance, &SingleInstance::wakeRequested, &window, &MainWindow::bringToFront);
     window.show();
+    window.setAutoRead(options.screenshot.isEmpty() && !options.quitAfterShow);
     window.startUp(config.readInteger("Config", "Model", core::kDefaultModel), options.updateCheck);
     splash.close();
 

@@ -1,9 +1,13 @@
 #include "main/models/FixedCodeSets.h"
 
+#include <algorithm>
+
 #include "core/DeviceTextReader.h"
 #include "core/ModelRecord.h"
 #include "core/ModelStore.h"
 #include "core/SlotEditing.h"
+#include "core/SlotQueries.h"
+#include "engine/FormatQueries.h"
 
 namespace ir::main {
 
@@ -47,6 +51,31 @@ void ApplyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, s
             break;
         }
     }
+}
+
+bool IsCodePageDefault(const core::Project& project, const core::CodeKeys& keys, const engine::ProtocolList& library) {
+    if (keys.empty()) return false;
+    if (core::CountSlotKeys(project, 0) == 0) return true;
+    const auto& slotKeys = project.SlotKeys[0];
+    for (std::size_t k = 0; k < project.Keys.size() && k < slotKeys.size(); ++k) {
+        if (project.Keys[k].Learnable != 0) continue;
+        const core::SlotKey& have = slotKeys[k];
+        const auto wanted = std::find_if(keys.begin(), keys.end(),
+                                         [&](const core::CodeKey& key) { return key.KeyIndex == project.Keys[k].KeyId; });
+        if (wanted == keys.end()) {
+            if (have.LibIndex >= 0) return false;
+            continue;
+        }
+        if (have.LibIndex != wanted->LibIndex) return false;
+        if (have.LibIndex < 0) continue;
+        const auto index = static_cast<std::size_t>(have.LibIndex);
+        if (index >= library.size() || !library[index].format) return false;
+        const auto count = static_cast<std::size_t>(std::max(engine::CountTrueParams(*library[index].format), 0));
+        // The slot keeps 32 bits; the set's values are compared with them sign-extended.
+        for (std::size_t i = 0; i < count && i < have.Params.size() && i < wanted->Params.size(); ++i)
+            if (static_cast<std::int64_t>(have.Params[i]) != wanted->Params[i]) return false;
+    }
+    return true;
 }
 
 void LoadFixedCodeSet(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,

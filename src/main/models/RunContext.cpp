@@ -42,10 +42,6 @@ core::ModelStore& RunContext::models() {
 core::KeyNameStore& RunContext::keyNames() {
     return app::app().keyNames();
 }
-core::UserCodeIndex& RunContext::userDbIndex() {
-    return app::app().userDatabaseIndex().MyDbIndex;
-}
-
 engine::EngineState& RunContext::engine() {
     return app::app().engine();
 }
@@ -54,6 +50,12 @@ core::MessageReporter& RunContext::reporter() {
 }
 device::TransferState& RunContext::transfer() {
     return app::app().transfer();
+}
+core::DeviceTextLoader RunContext::deviceTextLoader() {
+    return app::app().deviceTextLoader();
+}
+core::UserCodeIndex& RunContext::userDbIndex() {
+    return app::app().userDatabaseIndex().MyDbIndex;
 }
 core::UserDatabase RunContext::userDatabase() {
     return app::app().userDatabase();

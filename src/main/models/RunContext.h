@@ -4,6 +4,9 @@
 // so moving these objects into one application context later changes this file only.
 
 #include "core/CoreState.h"
+#include "core/DeviceTextLoader.h"
+#include "core/MessageReporter.h"
+#include "engine/EngineState.h"
 #include "core/FactoryDb.h"
 #include "core/KeyNameStore.h"
 #include "core/ModelStore.h"
@@ -46,6 +49,7 @@ class RunContext {
     static device::TransferState& transfer();
     // data\MyDatabase.dat of the program folder.
     static core::UserDatabase userDatabase();
+    static core::DeviceTextLoader deviceTextLoader();
 
     // The device manager, created on first use with the serial ports the program may probe
     // (ProbeablePorts): USB serial adapters and the ports named in the settings only.

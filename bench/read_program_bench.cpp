@@ -1,0 +1,165 @@
+// Program then Read of a full project through the real main window against the simulated
+// programmer (irsim over the local-socket HID backend; it answers every report at once, so the
+// figures are the program's own cost): NV-TRIO3, three tabs, every code key of every tab holding
+// a code. Each iteration programs the project (image build, transfer dialog, history save), then
+// reads it back into the emptied slots and decodes it.
+//
+// Counters per iteration: program_ms and read_ms (each step's wall time), program_reports and
+// read_reports (reports the program wrote; the device answers each with one reply), and
+// image_bytes. The protocol's minimum for a Program is one report per 6 image bytes plus the
+// identify, configuration and bulk header exchanges; for a Read one report per 4 bytes read.
+// Run on the offscreen platform: QT_QPA_PLATFORM=offscreen build/bench/read_program_bench
+//
+// Debug build with sanitizers (-O1), 8-core x86-64 VM shared by six builds, 2026-12-13, mean of
+// 5 iterations (ASAN_OPTIONS=detect_leaks=0 for fontconfig's own leaks):
+//   image 432 bytes; Program 573 ms, 102 reports (72 image packets at 6 bytes, the rest identify,
+//   configuration words and the bulk header); Read 730 ms, 139 reports (108 at 4 bytes for the
+//   image read, the rest identify and the configuration block). Both steps are dominated by the
+//   transfer dialog's own waits (its start delay and the link wait), not by the exchanges.
+
+#include "app/AppContext.h"
+#include "core/SlotEditing.h"
+#include "core/SlotQueries.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/HidSocketBackend.h"
+#include "main/forms/MainWindow.h"
+#include "main/models/DiscardQuestion.h"
+#include "main/models/RunContext.h"
+#include "main/models/StartupLoad.h"
+#include "sim_support/SimProcess.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+
+using namespace ir;
+using namespace ir::main;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint16_t kModel = 0x0103;
+
+QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "read_program_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+fs::path appCopy() {
+    const fs::path dir = fs::temp_directory_path() / ("irremote_rpbench_" + std::to_string(QCoreApplication::applicationPid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* part : {"config.ini", "data", "Binn", "Help"})
+        if (fs::exists(fs::path(IR_APP_DIR) / part)) fs::copy(fs::path(IR_APP_DIR) / part, dir / part, fs::copy_options::recursive);
+    return dir;
+}
+
+std::int64_t StatusCount(device::testing::SimProcess& sim, const std::string& name) {
+    const std::string status = sim.Command("status");
+    const auto at = status.find(" " + name + "=");
+    if (at == std::string::npos) return -1;
+    return std::stoll(status.substr(at + name.size() + 2));
+}
+
+void FillProject() {
+    core::Project& p = RunContext::project();
+    const auto& library = RunContext::protocols();
+    const std::int32_t nec = engine::FindProtocolIn(library, "PID0051");
+    for (std::size_t tab = 0; tab < p.TabCount; ++tab) {
+        const std::size_t slot = 2 * tab;
+        for (std::size_t k = 0; k < p.SlotKeys[slot].size(); ++k) {
+            if (p.Keys[k].Learnable != 0) continue;
+            core::SlotKey& key = p.SlotKeys[slot][k];
+            key.LibIndex = nec;
+            key.ProtocolId = library[static_cast<std::size_t>(nec)].format->root().protocol().protocolId;
+            key.Params.fill(0);
+            key.Params[0] = static_cast<std::int32_t>(0x20 + tab);
+            key.Params[1] = 0xDF;
+            key.Params[2] = static_cast<std::int32_t>(k);
+            key.Source = p.Keys[k].Name;
+        }
+        p.SlotState[slot] = core::kSlotFromFile;
+    }
+    p.HistoryMark = -1;
+}
+
+void BM_ProgramThenRead(benchmark::State& state) {
+    qtApp();
+    const fs::path folder = appCopy();
+    RunContext::reset();
+    RunContext::core().AppPath = folder;
+    if (LoadDataFiles(nullptr)) {
+        state.SkipWithError("the data files did not load");
+        return;
+    }
+    device::testing::SimProcess sim;
+    std::string error;
+    if (!sim.Start(100, 1.0, {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto id = kModel;
+    const auto complement = static_cast<std::uint16_t>(~id);
+    char poke[64];
+    std::snprintf(poke, sizeof poke, "poke 12 %02X%02X%02X%02X", id & 0xFF, id >> 8, complement & 0xFF, complement >> 8);
+    sim.Command(poke);
+    device::HidLinkParts parts;
+    parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim.PortPath()});
+    parts.serialPorts = [] { return std::vector<std::string>{}; };
+    app::app().installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
+    {
+        forms::MainWindow window;
+        std::string failure;
+        window.setMessageSink([&failure](const std::string& text, const std::string&) { failure = text; });
+        window.setDiscardAsker([] { return DiscardAnswer::Yes; });
+        window.setQuestionAsker([](const std::string&, const std::string&) { return true; });
+        window.show();
+        if (!window.SelectModel(kModel, true, false)) {
+            state.SkipWithError("the model did not load");
+            return;
+        }
+        double programMs = 0, readMs = 0, programReports = 0, readReports = 0, imageBytes = 0;
+        for (auto _ : state) {
+            FillProject();
+            const core::Project programmed = RunContext::project();
+            std::int64_t before = StatusCount(sim, "reports");
+            QElapsedTimer timer;
+            timer.start();
+            if (!window.PrepareTransfer(5)) break;
+            window.RunTransfer();
+            window.waitForHistorySave();
+            programMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            programReports += static_cast<double>(StatusCount(sim, "reports") - before);
+            imageBytes += static_cast<double>(programmed.Image.size());
+
+            core::ClearAllSlots(RunContext::project());
+            before = StatusCount(sim, "reports");
+            timer.restart();
+            window.actReadExecute(4);
+            readMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            readReports += static_cast<double>(StatusCount(sim, "reports") - before);
+            if (core::CountAssignedKeys(RunContext::project()) != core::CountAssignedKeys(programmed)) {
+                state.SkipWithError(("the read did not give the project back: " + failure).c_str());
+                break;
+            }
+        }
+        const double n = static_cast<double>(state.iterations());
+        if (n > 0) {
+            state.counters["program_ms"] = programMs / n;
+            state.counters["read_ms"] = readMs / n;
+            state.counters["program_reports"] = programReports / n;
+            state.counters["read_reports"] = readReports / n;
+            state.counters["image_bytes"] = imageBytes / n;
+        }
+    }
+    RunContext::reset();
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_ProgramThenRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace

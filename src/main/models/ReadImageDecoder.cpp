@@ -1,0 +1,276 @@
+#include "main/models/ReadImageDecoder.h"
+
+#include "core/KeyPlacement.h"
+#include "core/LanguageTexts.h"
+#include "core/SlotEditing.h"
+#include "core/SlotQueries.h"
+#include "device/image/ChipImageDecoder.h"
+#include "device/image/DeviceHeaderBlock.h"
+#include "device/image/LearningBlocksSlots.h"
+#include "device/image/ShortImageDecoder.h"
+#include "device/transfer/TransferState.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ir::main {
+namespace {
+
+constexpr std::uint16_t kNoCodeSet = 0xFFFF;
+// Short layout: header H, then block B at 16.
+constexpr std::size_t kH_KeyAreaLength = 2;
+constexpr std::size_t kH_Complement = 6;
+constexpr std::size_t kH_NoCodes = 10;
+constexpr std::size_t kB_SlotKinds = 16;
+constexpr std::size_t kB_TextLength = 26;
+constexpr std::size_t kB_KeyCounts = 27;
+constexpr std::size_t kB_SplitKeyCounts = 31;
+constexpr std::size_t kB_WordCount = 44;
+constexpr std::size_t kB_Sum = 46;
+// Config layout: block K.
+constexpr std::size_t kK_CodeSetIds = 4;
+constexpr std::size_t kK_SlotKinds = 12;
+constexpr std::size_t kK_TextLength = 18;
+constexpr std::size_t kK_KeyCounts = 19;
+constexpr std::size_t kK_NoCodes = 28;
+constexpr std::size_t kK_Sum = 31;
+constexpr std::size_t kK_WordCount = 33;
+constexpr std::size_t kK_RecordsEnd = 34;
+constexpr std::size_t kHeaderSlotsShort = 4;
+constexpr std::size_t kHeaderSlotsConfig = 4;
+
+std::uint16_t word(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// The decoders leave tab t's keys in slot t; the window shows tab t in slots 2t (codes) and
+// 2t + 1 (learning or macros).
+void SpreadTabsToSlots(core::Project& project) {
+    for (std::int64_t n = project.TabCount - 1; n >= 1; --n) {
+        const auto from = static_cast<std::size_t>(n), to = static_cast<std::size_t>(2 * n);
+        for (std::size_t k = 0; k < project.SlotKeys[from].size(); ++k)
+            core::CopySlotKey(project, n, static_cast<std::int64_t>(k), 2 * n, static_cast<std::int64_t>(k));
+        project.SlotState[to] = project.SlotState[from];
+        project.CodeSetId[to] = project.CodeSetId[from];
+        project.CodeNumber[to] = project.CodeNumber[from];
+    }
+    if (project.TabCount > 1)
+        for (std::int64_t i = 0; i < project.TabCount; ++i) {
+            core::ClearSlotKeys(project, 2 * i + 1, true);
+            project.SlotState[static_cast<std::size_t>(2 * i + 1)] = core::kSlotFactoryOrEmpty;
+        }
+}
+
+std::span<const std::uint8_t> keyAreaOf(const ReadImageInput& input) {
+    if (input.extKeyAreaPos <= 0 || static_cast<std::size_t>(input.extKeyAreaPos) > input.bytes.size()) return {};
+    return input.bytes.subspan(static_cast<std::size_t>(input.extKeyAreaPos));
+}
+
+} // namespace
+
+ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t deviceType, std::int32_t slotCount,
+                          bool splitModel, ReadImageHeader& header) {
+    header = ReadImageHeader{};
+    if (deviceType == kShortImageDeviceType) {
+        if (bytes.size() < kShortImageTextAt) return ReadImageCheck::TooShort;
+        const auto block = bytes.subspan(kShortImageHeader, kShortImageBlock);
+        header.layout = ReadImageLayout::Short;
+        header.modelId = word(bytes, 0);
+        header.complementMatches = word(bytes, kH_Complement) == static_cast<std::uint16_t>(~header.modelId);
+        header.holdsCodes = bytes[kH_NoCodes] == 0;
+        header.textAt = kShortImageTextAt;
+        header.textLength = block[kB_TextLength];
+        const std::size_t words = block[kB_WordCount];
+        if (header.textAt + header.textLength + 2 * words > bytes.size()) return ReadImageCheck::Overrun;
+        for (std::size_t i = 0; i < words; ++i)
+            header.protocolWords.push_back(word(bytes, header.textAt + header.textLength + 2 * i));
+        const std::size_t slots = std::min<std::size_t>(static_cast<std::size_t>(std::max(slotCount, 0)), kHeaderSlotsShort);
+        for (std::size_t p = 0; p < slots; ++p) {
+            header.codeSetIds.push_back(word(block, 2 * p));
+            header.slotKinds.push_back(block[kB_SlotKinds + p]);
+            header.keyCounts.push_back(block[kB_KeyCounts + p] + (splitModel ? block[kB_SplitKeyCounts + p] : 0));
+        }
+        return ReadImageCheck::Ok;
+    }
+    if (bytes.size() < kConfigImageBlock) return ReadImageCheck::TooShort;
+    header.layout = ReadImageLayout::Config;
+    header.modelId = word(bytes, 0);
+    header.holdsCodes = bytes[kK_NoCodes] == 0;
+    header.textAt = kConfigImageBlock;
+    header.textLength = bytes[kK_TextLength];
+    const std::size_t words = bytes[kK_WordCount];
+    if (header.textAt + header.textLength + 2 * words > bytes.size()) return ReadImageCheck::Overrun;
+    for (std::size_t i = 0; i < words; ++i)
+        header.protocolWords.push_back(word(bytes, header.textAt + header.textLength + 2 * i));
+    const std::size_t slots = std::min<std::size_t>(static_cast<std::size_t>(std::max(slotCount, 0)), kHeaderSlotsConfig);
+    for (std::size_t p = 0; p < slots; ++p) {
+        header.codeSetIds.push_back(word(bytes, kK_CodeSetIds + 2 * p));
+        header.slotKinds.push_back(bytes[kK_SlotKinds + p]);
+        header.keyCounts.push_back(bytes[kK_KeyCounts + p]);
+    }
+    return ReadImageCheck::Ok;
+}
+
+ReadModelChoice ChooseReadModel(bool autoIdentify, const ReadImageHeader& header, std::int32_t modelsOfId) {
+    if (autoIdentify) return header.complementMatches && modelsOfId > 0 ? ReadModelChoice::Load : ReadModelChoice::Ask;
+    return modelsOfId > 0 ? ReadModelChoice::Keep : ReadModelChoice::Unknown;
+}
+
+bool KeyAreaChecks(std::span<const std::uint8_t> keyArea, std::size_t needed, std::uint8_t sum) {
+    if (needed > keyArea.size()) return false;
+    std::uint8_t total = 0;
+    for (std::size_t i = 0; i < needed; ++i)
+        total = static_cast<std::uint8_t>(total + keyArea[i]);
+    return total == sum;
+}
+
+ReadImageDecoder::ReadImageDecoder(core::Project& project, const core::CoreState& core, const core::FactoryDb& factory,
+                                   const core::KeyNameStore& names, engine::EngineState& engine,
+                                   const core::MessageReporter& reporter, ReadImageHost host)
+    : project_(project), core_(core), factory_(factory), names_(names), engine_(engine), reporter_(reporter),
+      host_(std::move(host)) {}
+
+std::string ReadImageDecoder::damagedText() const {
+    return core::GetLangMessage(core_, 56);
+}
+
+ReadImageResult ReadImageDecoder::Decode(const ReadImageInput& input) {
+    ReadImageResult result;
+    ReadImageHeader header;
+    // The layout is the one of the device type the read was made for, whatever model loads next.
+    const std::uint8_t layoutType = project_.DeviceType;
+    const ReadImageCheck check =
+        ReadHeader(input.bytes, layoutType, project_.SlotCount, project_.SplitModel != 0, header);
+    if (check != ReadImageCheck::Ok) {
+        // Nothing of a damaged read is used, not even its model word.
+        result.refused = true;
+        result.refusal = damagedText();
+        return result;
+    }
+    if (!chooseModel(header, result)) return result;
+    // The model may have changed: the slots of the header follow the loaded one.
+    ReadHeader(input.bytes, layoutType, project_.SlotCount, project_.SplitModel != 0, header);
+    core::ClearAllSlots(project_);
+    result.decoded = true;
+    bool ok = true;
+    if (header.layout == ReadImageLayout::Short) {
+        if (header.holdsCodes) ok = decodeShort(input, header);
+    } else {
+        const auto device = input.bytes.subspan(4, device::kDeviceHeaderSize);
+        if (device::VerifyDeviceHeader(device)) {
+            if (project_.LearnableKeyCount > 0)
+                ok = decodeLearnPages(input, header);
+            else if (header.holdsCodes) {
+                ok = decodeCodePages(input, header);
+                if (project_.HasMacroKeys == 0 && project_.HasLearnableSpecialKey == 0) SpreadTabsToSlots(project_);
+            }
+        }
+    }
+    if (!ok) {
+        result.refused = true;
+        result.refusal = damagedText();
+    }
+    return result;
+}
+
+bool ReadImageDecoder::chooseModel(const ReadImageHeader& header, ReadImageResult& result) {
+    const std::int32_t known = host_.countModels ? host_.countModels(header.modelId) : 0;
+    switch (ChooseReadModel(core_.AutoIdentify, header, known)) {
+    case ReadModelChoice::Load:
+        if (!host_.selectModel(header.modelId, true, true)) result.pickModelAfterwards = true;
+        return true;
+    case ReadModelChoice::Ask:
+        if (host_.askAndPickModel && host_.askAndPickModel()) return true;
+        if (known > 0) return true; // the loaded model stays, as the user chose
+        break;
+    case ReadModelChoice::Keep:
+        return true;
+    case ReadModelChoice::Unknown:
+        break;
+    }
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", header.modelId);
+    result.refused = true;
+    result.refusal = core::GetLangMessage(core_, 271, {id});
+    result.unknownModel = header.modelId;
+    return false;
+}
+
+void ReadImageDecoder::assignFactorySets(const ReadImageHeader& header) {
+    for (std::size_t p = 0; p < header.codeSetIds.size(); ++p) {
+        bool assigned = false;
+        if (header.slotKinds[p] == 0 && header.codeSetIds[p] != kNoCodeSet) {
+            const std::int32_t index = factory_.IndexOfCodeNumber(header.codeSetIds[p]);
+            if (index >= 0) {
+                core::CodeKeys keys;
+                factory_.KeysOfCode(names_, engine_.ProtocolLib, {}, index, keys);
+                core::KeyPlacement(project_, names_, engine_.ProtocolLib).AssignKeysByName(keys, static_cast<std::int64_t>(p));
+                project_.CodeSetId[p] = static_cast<std::int16_t>(index);
+                project_.CodeNumber[p] = std::to_string(header.codeSetIds[p]);
+                project_.SlotState[p] = core::kSlotFactoryOrEmpty;
+                assigned = true;
+            }
+        }
+        if (!assigned && header.keyCounts[p] > 0) project_.SlotState[p] = core::kSlotFromFile;
+    }
+}
+
+bool ReadImageDecoder::decodeShort(const ReadImageInput& input, const ReadImageHeader& header) {
+    assignFactorySets(header);
+    const auto text = input.bytes.subspan(header.textAt, header.textLength);
+    core::SetSlotBrandModels(project_, std::string(text.begin(), text.end()));
+    const auto keyArea = keyAreaOf(input);
+    if (input.extKeyAreaPos <= 0) return true;
+    const auto block = input.bytes.subspan(kShortImageHeader, kShortImageBlock);
+    // At least the length the header names; the sum covers the whole key area.
+    if (keyArea.size() < word(input.bytes, kH_KeyAreaLength) || !KeyAreaChecks(keyArea, keyArea.size(), block[kB_Sum]))
+        return false;
+    if (project_.SplitCount > 0) project_.CodeSetId[0] = -1;
+    const bool ok = device::DecodeChipData(header.protocolWords, keyArea, block, project_, engine_.ProtocolLib,
+                                           engine_.IRDecoder);
+    if (ok && project_.SplitCount > 0) device::ClearSplitLearnKeys(project_);
+    return ok;
+}
+
+bool ReadImageDecoder::decodeCodePages(const ReadImageInput& input, const ReadImageHeader& header) {
+    if (!header.holdsCodes) return true;
+    if (project_.LearnableKeyCount == 0) assignFactorySets(header);
+    const auto text = input.bytes.subspan(header.textAt, header.textLength);
+    core::SetSlotBrandModels(project_, std::string(text.begin(), text.end()));
+    const std::uint8_t slotCount = project_.SlotCount;
+    if (project_.HasMacroKeys == 0 && project_.HasLearnableSpecialKey == 0) project_.SlotCount = project_.TabCount;
+    bool ok = true;
+    if (input.extKeyAreaPos > 0) {
+        const auto keyArea = keyAreaOf(input);
+        const std::size_t recordsEnd = word(input.bytes, kK_RecordsEnd);
+        if (recordsEnd < device::kDeviceHeaderSize ||
+            !KeyAreaChecks(keyArea, recordsEnd - device::kDeviceHeaderSize, input.bytes[kK_Sum])) {
+            ok = false;
+        } else {
+            if (project_.SplitCount > 0) project_.CodeSetId[0] = -1;
+            const auto device = input.bytes.subspan(4, device::kDeviceHeaderSize);
+            ok = device::DecodeChipImage(header.protocolWords, keyArea, device, project_, input.chipType,
+                                         engine_.ProtocolLib, engine_.IRDecoder);
+            if (ok && project_.SplitCount > 0) device::ClearSplitLearnKeys(project_);
+            project_.CodeNumber[0].clear();
+        }
+    }
+    project_.SlotCount = slotCount;
+    return ok;
+}
+
+bool ReadImageDecoder::decodeLearnPages(const ReadImageInput& input, const ReadImageHeader& header) {
+    const bool ok = decodeCodePages(input, header);
+    const device::LearnLayout layout = device::CurrentLearnLayout(core_);
+    for (std::int64_t tab = 0; tab < project_.TabCount; ++tab) {
+        const std::int32_t column = core::SlotColumnIndex(project_, tab);
+        if (column >= 0 && column < 4 && input.blockModes[static_cast<std::size_t>(column)] == device::kModeProgramProgram)
+            continue;
+        device::SplitLearnSlotImage(input.learnMemory, project_, layout, tab, tab, engine_, core_, reporter_);
+    }
+    SpreadTabsToSlots(project_);
+    device::ClearSplitLearnKeys(project_);
+    return ok;
+}
+
+} // namespace ir::main

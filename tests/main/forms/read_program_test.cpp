@@ -1,0 +1,319 @@
+// The whole loop through the real main window against the simulated programmer: a project is
+// programmed, read back into an empty window, found in the history, saved as a project file and
+// opened again; every slot compared each time.
+
+#include "AppCopy.h"
+#include "app/AppContext.h"
+#include "core/History.h"
+#include "core/LanguageTexts.h"
+#include "core/SlotEditing.h"
+#include "core/SlotQueries.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/HidSocketBackend.h"
+#include "device/link/SteadyLinkClock.h"
+#include "main/forms/MainWindow.h"
+#include "main/models/RunContext.h"
+#include "sim_support/SimProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <fstream>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace ir;
+using namespace ir::main;
+using ir::main::forms::MainWindow;
+
+namespace {
+
+constexpr double kTimeScale = 0.25;
+
+struct ModelCase {
+    const char* name;
+    std::uint16_t modelId;
+};
+
+class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
+  protected:
+    void SetUp() override {
+        test::LoadRun(app_.path());
+        std::string error;
+        ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
+            << error;
+        device::HidLinkParts parts;
+        parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim_.PortPath()});
+        parts.serialPorts = [] { return std::vector<std::string>{}; };
+        parts.clock = &clock_;
+        app::app().installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
+        RunContext::deviceManager().SetWorkModeDevices(0xFF);
+        ASSERT_TRUE(RunContext::deviceManager().Connected());
+        // A remote of the model, programmed before: the programming thread asks nothing.
+        const std::uint16_t id = GetParam().modelId;
+        const auto complement = static_cast<std::uint16_t>(~id);
+        std::ostringstream poke;
+        poke << "poke 12 " << hex2(id & 0xFF) << hex2(id >> 8) << hex2(complement & 0xFF) << hex2(complement >> 8);
+        ASSERT_EQ(sim_.Command(poke.str()), "ok");
+        window_ = std::make_unique<MainWindow>();
+        window_->setMessageSink([this](const std::string& text, const std::string& caption) {
+            messages_.push_back(caption + ": " + text);
+        });
+        window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
+        window_->setQuestionAsker([this](const std::string& text, const std::string&) {
+            questions_.push_back(text);
+            return true;
+        });
+        window_->show();
+        ASSERT_TRUE(window_->SelectModel(id, true, false)) << window_->lastLoadError();
+    }
+
+    void TearDown() override {
+        window_.reset();
+        RunContext::reset();
+    }
+
+    static std::string hex2(unsigned v) {
+        static const char* digits = "0123456789ABCDEF";
+        return {digits[(v >> 4) & 15], digits[v & 15]};
+    }
+
+    // Every key of every code slot gets a code of its own.
+    void fillProject() {
+        core::Project& p = RunContext::project();
+        const auto& library = RunContext::protocols();
+        const std::int32_t nec = engine::FindProtocolIn(library, "PID0051");
+        ASSERT_GE(nec, 0);
+        for (std::size_t tab = 0; tab < p.TabCount; ++tab) {
+            const std::size_t slot = 2 * tab;
+            for (std::size_t k = 0; k < p.SlotKeys[slot].size(); ++k) {
+                if (p.Keys[k].Learnable != 0) continue;
+                core::SlotKey& key = p.SlotKeys[slot][k];
+                key.LibIndex = nec;
+                key.ProtocolId = library[static_cast<std::size_t>(nec)].format->root().protocol().protocolId;
+                key.Params.fill(0);
+                key.Params[0] = static_cast<std::int32_t>(0x20 + tab);
+                key.Params[1] = 0xDF;
+                key.Params[2] = static_cast<std::int32_t>(k);
+                key.Source = p.Keys[k].Name;
+            }
+            p.SlotState[slot] = core::kSlotFromFile;
+        }
+        p.HistoryMark = -1;
+    }
+
+    // The slots differ: which key first.
+    static std::string differences(const core::Project& got, const core::Project& want) {
+        std::ostringstream out;
+        for (std::size_t s = 0; s < want.SlotCount; ++s)
+            for (std::size_t k = 0; k < want.SlotKeys[s].size(); ++k) {
+                const core::SlotKey& a = got.SlotKeys[s][k];
+                const core::SlotKey& b = want.SlotKeys[s][k];
+                if (a.LibIndex != b.LibIndex || (b.LibIndex >= 0 && a.Params != b.Params))
+                    out << "slot " << s << " key " << k << ": protocol " << a.LibIndex << " want " << b.LibIndex
+                        << ", value " << a.Params[2] << " want " << b.Params[2] << "\n";
+            }
+        return out.str();
+    }
+
+    test::AppCopy app_;
+    device::testing::SimProcess sim_;
+    device::SteadyLinkClock clock_{kTimeScale};
+    std::unique_ptr<MainWindow> window_;
+    std::vector<std::string> messages_;
+    std::vector<std::string> questions_;
+};
+
+TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
+    fillProject();
+    const core::Project programmed = RunContext::project();
+    ASSERT_GT(core::CountAssignedKeys(programmed), 0);
+
+    // Program: the image goes out and the history gains the project.
+    ASSERT_TRUE(window_->PrepareTransfer(5)) << ::testing::PrintToString(messages_);
+    window_->RunTransfer();
+    window_->waitForHistorySave();
+    ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved) << ::testing::PrintToString(messages_);
+    EXPECT_EQ(RunContext::project().HistoryMark, 0);
+    ASSERT_EQ(window_->historyMenu()->actions().size(), 1);
+    EXPECT_TRUE(window_->historyMenu()->actions()[0]->isEnabled());
+    EXPECT_EQ(core::ReadHistoryEntryModel(core::HistoryFileName(RunContext::core(), 0), 0), GetParam().modelId);
+
+    // Read into an empty window.
+    core::ClearAllSlots(RunContext::project());
+    ASSERT_EQ(core::CountAssignedKeys(RunContext::project()), 0);
+    RunContext::core().AutoIdentify = true;
+    window_->actReadExecute(4);
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+    EXPECT_EQ(differences(RunContext::project(), programmed), "");
+    EXPECT_EQ(window_->currentTab(), 0);
+
+    // The history entry restores the project.
+    core::ClearAllSlots(RunContext::project());
+    window_->OnHistoryClick(0);
+    EXPECT_EQ(differences(RunContext::project(), programmed), "");
+    EXPECT_TRUE(questions_.empty()) << "same model: no question";
+
+    // Saved as a project file and opened again.
+    QTemporaryDir dir;
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "remote";
+    window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file); });
+    window_->actSaveprojectExecute();
+    ASSERT_TRUE(std::filesystem::exists(file.string() + ".irp"));
+    core::ClearAllSlots(RunContext::project());
+    window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file.string() + ".irp"); });
+    window_->actOpenprojectExecute();
+    EXPECT_EQ(differences(RunContext::project(), programmed), "");
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ReadProgramWindow, ::testing::Values(ModelCase{"NV_TV1", 0x0101}, ModelCase{"NV_TRIO3", 0x0103},
+                                                                     ModelCase{"NV_DUO2", 0x0102}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved) {
+    fillProject();
+    const auto file = core::HistoryFileName(RunContext::core(), 0);
+    std::filesystem::create_directories(file); // a folder where the file should go: the save cannot replace it
+    ASSERT_TRUE(window_->PrepareTransfer(5));
+    window_->RunTransfer();
+    window_->waitForHistorySave();
+    EXPECT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Failed);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("History0.dat"), std::string::npos) << messages_[0];
+    EXPECT_EQ(RunContext::project().HistoryMark, -1);
+}
+
+// The Read at start-up.
+TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
+    fillProject();
+    const core::Project programmed = RunContext::project();
+    ASSERT_TRUE(window_->PrepareTransfer(5));
+    window_->RunTransfer();
+    window_->waitForHistorySave();
+
+    core::ClearAllSlots(RunContext::project());
+    RunContext::core().AutoIdentify = true;
+    window_->setAutoRead(true);
+    window_->startUp(GetParam().modelId, false);
+    QDeadlineTimer deadline(30000);
+    while (core::CountAssignedKeys(RunContext::project()) == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(differences(RunContext::project(), programmed), "");
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+}
+
+// Entries and files made for another model: No keeps the loaded model and its slots, Yes loads the
+// recorded model and places the codes.
+class OtherModelWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::LoadRun(app_.path());
+        window_ = std::make_unique<MainWindow>();
+        window_->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
+        window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
+        window_->setQuestionAsker([this](const std::string& text, const std::string&) {
+            questions_.push_back(text);
+            return answer_;
+        });
+        ASSERT_TRUE(window_->SelectModel(0x0101, true, false));
+        core::Project& p = RunContext::project();
+        const std::int32_t nec = engine::FindProtocolIn(RunContext::protocols(), "PID0051");
+        p.SlotKeys[0][0].LibIndex = nec;
+        p.SlotKeys[0][0].Params = {1, 2, 3, 0, 0, 0, 0, 0};
+        p.SlotKeys[0][0].Source = p.Keys[0].Name;
+        p.HistoryMark = -1;
+        ASSERT_EQ(core::SaveCurrentToHistory(p, core::HistoryFileName(RunContext::core(), 0), RunContext::protocols()),
+                  core::HistorySaveResult::Saved);
+        file_ = std::filesystem::path(dir_.path().toStdString()) / "tv1.irp";
+        window_->setFileChooser([this](bool) { return std::optional<std::filesystem::path>(file_); });
+        window_->actSaveprojectExecute();
+        ASSERT_TRUE(std::filesystem::exists(file_));
+        ASSERT_TRUE(window_->SelectModel(0x0103, true, false));
+    }
+    void TearDown() override {
+        window_.reset();
+        RunContext::reset();
+    }
+
+    test::AppCopy app_;
+    QTemporaryDir dir_;
+    std::filesystem::path file_;
+    std::unique_ptr<MainWindow> window_;
+    std::vector<std::string> messages_;
+    std::vector<std::string> questions_;
+    bool answer_ = false;
+};
+
+TEST_F(OtherModelWindow, AskedBeforeCodesOfAnotherModelArePlaced) {
+    struct Case {
+        const char* what;
+        bool fromHistory;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"history, No", true, false},
+        {"history, Yes", true, true},
+        {"project file, No", false, false},
+        {"project file, Yes", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(window_->SelectModel(0x0103, true, false));
+        questions_.clear();
+        answer_ = c.answer;
+        if (c.fromHistory)
+            window_->OnHistoryClick(0);
+        else
+            window_->actOpenprojectExecute();
+        ASSERT_EQ(questions_.size(), 1u);
+        EXPECT_NE(questions_[0].find("NV-TV1"), std::string::npos) << questions_[0];
+        const core::Project& p = RunContext::project();
+        EXPECT_EQ(p.ModelId, c.answer ? 0x0101 : 0x0103);
+        EXPECT_EQ(core::CountAssignedKeys(p), c.answer ? 1 : 0);
+        if (c.answer) EXPECT_EQ(p.SlotKeys[0][0].Params[2], 3);
+    }
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+}
+
+// F9 is Program; an empty project is refused before the transfer dialog opens.
+TEST_F(OtherModelWindow, F9ProgramsAndAnEmptyProjectIsRefused) {
+    window_->show();
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_EQ(core::CountAssignedKeys(RunContext::project()), 0);
+    QTest::keyClick(window_.get(), Qt::Key_F9);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], core::GetLangMessage(RunContext::core(), 14));
+}
+
+TEST_F(OtherModelWindow, TheLanguageMenuTranslatesEveryOpenForm) {
+    QMenu* languages = window_->languageMenu();
+    ASSERT_GE(languages->actions().size(), 2);
+    QAction* read = window_->findChild<QAction*>(QStringLiteral("actRead"));
+    ASSERT_NE(read, nullptr);
+    const QString english = read->text();
+    window_->OnLanguageClick(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RunContext::core().LangIndex, 2);
+    EXPECT_NE(read->text(), english);
+    EXPECT_TRUE(languages->actions()[1]->isChecked());
+    window_->OnLanguageClick(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(read->text(), english);
+    const std::string config = [&] {
+        std::ifstream in(RunContext::core().appFile("config.ini"));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    EXPECT_NE(config.find("lang=1"), std::string::npos);
+}
+
+} // namespace
