@@ -8,9 +8,12 @@
 #include "device/link/ProgrammerLink.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
+#include "main/models/FixedCodeSets.h"
 #include "main/models/RunContext.h"
 
 #include <QAction>
+#include <algorithm>
+#include <functional>
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -277,6 +280,43 @@ TEST_F(KeyGridWidgetTest, FixedCodeSetsFillTheCodeSlot) {
         EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(upper()->model().rowKeys()[0])].Params[0], c.power0)
             << c.set;
     }
+}
+
+// A Program writes default set 1 only over a code slot that still holds set 0 exactly.
+TEST_F(KeyGridWidgetTest, TheCodeSlotIsDefaultOnlyWhileItHoldsSetZero) {
+    using ir::main::IsCodePageDefault;
+    using ir::main::ReadModelDefaultKeys;
+    ASSERT_TRUE(window_->SelectModel(0x0101, true, false)) << window_->lastLoadError();
+    const auto& library = ir::main::RunContext::protocols();
+    const auto set0 = ReadModelDefaultKeys(ir::main::RunContext::models(), project().ModelId, 0, library);
+    ASSERT_FALSE(set0.empty());
+    const auto firstCoded = [&] {
+        const auto& keys = project().SlotKeys[0];
+        return static_cast<std::size_t>(std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k.LibIndex >= 0; }) - keys.begin());
+    };
+    struct Case {
+        const char* what;
+        std::int32_t set;                                  // loaded on slot 0, -1 = slot emptied
+        std::function<void(ir::core::Project&)> change;    // then applied
+        bool expected;
+    };
+    const Case cases[] = {
+        {"set 0 as loaded", 0, {}, true},
+        {"set 1", 1, {}, false},
+        {"an empty slot", -1, {}, true},
+        {"one parameter changed", 0, [&](ir::core::Project& p) { p.SlotKeys[0][firstCoded()].Params[0] ^= 1; }, false},
+        {"one code removed", 0, [&](ir::core::Project& p) { p.SlotKeys[0][firstCoded()].LibIndex = -1; }, false},
+    };
+    for (const Case& c : cases) {
+        if (c.set >= 0) {
+            upper()->LoadFixedCodeSet(project().ModelId, c.set, 0);
+        } else {
+            for (auto& key : project().SlotKeys[0]) key.LibIndex = -1;
+        }
+        if (c.change) c.change(project());
+        EXPECT_EQ(IsCodePageDefault(project(), set0, library), c.expected) << c.what;
+    }
+    EXPECT_FALSE(IsCodePageDefault(project(), {}, library)) << "a model without set 0";
 }
 
 // Pictures of a filled grid in both languages for the eye (IR_SHOTS_DIR names the folder); every
