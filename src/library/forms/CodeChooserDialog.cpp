@@ -61,6 +61,7 @@ constexpr int kTextAll = 49;
 constexpr int kTextDelete = 52;
 constexpr int kTextUnchanged = 60;
 constexpr int kTextOpenSearch = 74;
+constexpr int kTextCloseSearch = 75;
 constexpr int kTextFilteredBySearch = 81;
 constexpr int kTextNew = 149;
 constexpr int kTextListUnreadable = 240;
@@ -283,7 +284,9 @@ void CodeChooserDialog::buildLayout() {
     PageControl1->addTab(TabSheet2, QStringLiteral("Owner Database"));
     PageControl1->addTab(TabSheet1, QStringLiteral("Internet Shared Database"));
 
-    tcCodeSearch = new QTabWidget(this);
+    // Made without a parent, the layout makes it the chooser's last child: the chooser's own
+    // components then come first when the language file names one the docked search also has.
+    tcCodeSearch = new QTabWidget;
     tcCodeSearch->setObjectName(QStringLiteral("tcCodeSearch"));
     // One page per search, in SearchKind order; the docked panel fills the current one.
     for (const auto& [name, caption] : {std::pair{"tsKeySearch", "Key Code Search"},
@@ -683,6 +686,7 @@ void CodeChooserDialog::setBusy(bool busy) {
     } else {
         unsetCursor();
         core::forms::TranslateForm(this, ctx_.core());
+        btnOpenSearch->setText(text(dock_.open() ? kTextCloseSearch : kTextOpenSearch));
         if (windowTitle() == text(kTextWait)) setWindowTitle(QStringLiteral("Remote Database"));
     }
 }
@@ -1344,14 +1348,17 @@ void CodeChooserDialog::dockSearch() {
 void CodeChooserDialog::fitSearchArea() {
     int area = 0;
     if (dock_.open()) {
-        const int frame = tcCodeSearch->width() - tcCodeSearch->currentWidget()->width();
-        const int panel = docked_ != nullptr ? docked_->sizeHint().width() : 0;
-        area = SearchDock::areaWidth(panel + std::max(frame, 4));
+        // The new panel's size reaches the tab control through posted layout requests.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        area = SearchDock::areaWidth(tcCodeSearch->minimumSizeHint().width());
         tcCodeSearch->setFixedWidth(area);
     }
+    // The window's minimum follows the layout only once it is worked out again.
+    layout()->activate();
     const int target = area > 0 ? closedWidth_ + area + 20 : closedWidth_;
     if (target > 0) resize(std::max(target, minimumSizeHint().width()), height());
-    if (const QScreen* s = screen()) move(s->availableGeometry().x() + (s->availableGeometry().width() - width()) / 2, y());
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().x() + (s->availableGeometry().width() - frameGeometry().width()) / 2, y());
 }
 
 void CodeChooserDialog::tabChanged(int tab) {

@@ -10,6 +10,8 @@
 #include "library/forms/TransmitSearchPanel.h"
 
 #include <QLineEdit>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,6 +20,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <array>
+#include <map>
 #include <set>
 
 namespace ir::library::test {
@@ -198,6 +202,65 @@ TEST_F(ChooserSearchDockTest, TheLinksHandlersAreFreeAfterEachClosing) {
         ASSERT_EQ(rig.sim.Command("plug").rfind("ok", 0), 0u);
         ASSERT_TRUE(QTest::qWaitFor([&] { return mainHeard > heard + 1 && rig.link->Connected(); }, 30000))
             << showing;
+    }
+}
+
+} // namespace
+} // namespace ir::library::test
+
+namespace ir::library::test {
+namespace {
+
+// objectName -> caption of the panel's labels and buttons that carry one.
+std::map<QString, QString> captions(QWidget& panel) {
+    std::map<QString, QString> texts;
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        if (!label->text().isEmpty() && label->pixmap().isNull()) texts[label->objectName()] = label->text();
+    for (QAbstractButton* button : panel.findChildren<QAbstractButton*>())
+        texts[button->objectName()] = button->text();
+    return texts;
+}
+
+// Each search docked in English and Chinese: the panel gets the room it needs, keeps its own
+// captions when the chooser translates itself again, and is saved to IR_SHOTS_DIR when set.
+TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
+    const char* names[] = {"key_code_search", "transmitting_search", "learning_search"};
+    for (std::uint8_t language : {1, 2}) {
+        app::app().core().LangIndex = language;
+        rig.core.LangIndex = language;
+        CodeChooserDialog& c = openShown();
+        const int closedWidth = c.width();
+        QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+        for (int kind = 0; kind < 3; ++kind) {
+            c.tcCodeSearch->setCurrentIndex(kind);
+            forms::CodeSearchPanel* panel = c.dockedSearch();
+            ASSERT_NE(panel, nullptr);
+            settle();
+            const std::map<QString, QString> own = captions(*panel);
+            emit c.webRunner()->busyChanged(false); // the chooser translates itself again
+            EXPECT_EQ(captions(*panel), own) << names[kind] << " captions taken by the chooser's own";
+            EXPECT_EQ(c.Button1->text(), language == 1 ? "&Ok" : QString::fromUtf8("确定(&O)"));
+            EXPECT_EQ(c.btnOpenSearch->text(), language == 1 ? "Close Code Search" : QString::fromUtf8("关闭码值搜索"));
+            EXPECT_GE(c.tcCodeSearch->width(), SearchDock::kSlotWidth);
+            EXPECT_GE(panel->width(), panel->minimumSizeHint().width()) << names[kind];
+            EXPECT_GT(c.width(), closedWidth + panel->minimumSizeHint().width()) << names[kind];
+            for (const auto& [name, text] : own) {
+                QWidget* w = panel->findChild<QWidget*>(name);
+                if (!w->isVisible() || name == "labCurrCounts" || name == "labCurrCodeNo" || name == "labPressGuide")
+                    continue;
+                EXPECT_GE(w->width(), w->minimumSizeHint().width())
+                    << names[kind] << " " << name.toStdString() << " cut off in language " << int(language);
+            }
+            EXPECT_EQ(c.tcCodeSearch->tabText(kind),
+                      QString::fromUtf8(language == 1 ? std::array{"Key Code Search", "Transimitting Search",
+                                                                   "Learning Search"}[kind]
+                                                      : std::array{"键码搜索", "发射搜索", "学习搜索"}[kind]));
+            if (const QByteArray dir = qgetenv("IR_SHOTS_DIR"); !dir.isEmpty())
+                c.grab().save(QString("%1/chooser_%2_%3.png").arg(dir, names[kind], language == 1 ? "en" : "zh"));
+        }
+        QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+        EXPECT_EQ(c.width(), closedWidth);
+        chooser.reset();
     }
 }
 
