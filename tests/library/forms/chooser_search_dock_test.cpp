@@ -101,9 +101,20 @@ TEST_F(ChooserSearchDockTest, ADockedSearchHoldsTheTabAndItsResultNarrowsTheFact
     EXPECT_EQ(c.PageControl1->currentIndex(), 0) << "past the refused tabs to My Database";
     EXPECT_EQ(keys->model().source(), SearchSource::UserDatabase);
     EXPECT_EQ(c.searchCandidates().size(), 2u) << "the two user records";
+    // On My Database the result narrows the user's records by record number.
+    c.Edit4->setText("K");
+    c.applySearchScope({1});
+    EXPECT_TRUE(c.Edit4->text().isEmpty());
+    ASSERT_EQ(c.ListBox2->count(), 1);
+    EXPECT_EQ(c.ListBox2->item(0)->text(), "LG");
+    ASSERT_EQ(c.tsGrid1->rowCount(), 1);
+    EXPECT_EQ(c.tsGrid1->item(0, kMyModel)->text(), "D1");
+    EXPECT_EQ(c.tsGrid1->toolTip(), "Filtered by the code search");
     QTest::keyClick(tabBar(), Qt::Key_Right);
     EXPECT_EQ(c.PageControl1->currentIndex(), 1);
     EXPECT_EQ(keys->model().source(), SearchSource::Factory);
+    EXPECT_TRUE(c.tsGrid1->toolTip().isEmpty()) << "the tab change dropped it";
+    EXPECT_EQ(c.ListBox2->count(), 2);
     c.PageControl1->setCurrentIndex(3);
     EXPECT_EQ(c.PageControl1->currentIndex(), 1) << "sent back to the factory tab";
 
