@@ -8,6 +8,10 @@
 #include "core/forms/BrandInputDialog.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/SettingsDialog.h"
+#include "library/forms/KeyCodeSearchPanel.h"
+#include "library/forms/LearnSearchPanel.h"
+#include "library/forms/SearchPanelContext.h"
+#include "library/forms/TransmitSearchPanel.h"
 #include "library/models/LoginCaption.h"
 #include "web/NewsCheckThread.h"
 #include "web/ShareLists.h"
@@ -16,6 +20,7 @@
 #include "web/forms/WebLoginDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -23,12 +28,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -54,6 +61,8 @@ constexpr int kTextAll = 49;
 constexpr int kTextDelete = 52;
 constexpr int kTextUnchanged = 60;
 constexpr int kTextOpenSearch = 74;
+constexpr int kTextCloseSearch = 75;
+constexpr int kTextFilteredBySearch = 81;
 constexpr int kTextNew = 149;
 constexpr int kTextListUnreadable = 240;
 constexpr int kTextListNotLoaded = 241;
@@ -275,8 +284,20 @@ void CodeChooserDialog::buildLayout() {
     PageControl1->addTab(TabSheet2, QStringLiteral("Owner Database"));
     PageControl1->addTab(TabSheet1, QStringLiteral("Internet Shared Database"));
 
-    tcCodeSearch = new QTabWidget(this);
+    // Made without a parent, the layout makes it the chooser's last child: the chooser's own
+    // components then come first when the language file names one the docked search also has.
+    tcCodeSearch = new QTabWidget;
     tcCodeSearch->setObjectName(QStringLiteral("tcCodeSearch"));
+    // One page per search, in SearchKind order; the docked panel fills the current one.
+    for (const auto& [name, caption] : {std::pair{"tsKeySearch", "Key Code Search"},
+                                        std::pair{"tsRushSearch", "Transimitting Search"},
+                                        std::pair{"tsLearSearch", "Learning Search"}}) {
+        auto* page = new QWidget;
+        page->setObjectName(QLatin1String(name));
+        auto* fill = new QVBoxLayout(page);
+        fill->setContentsMargins(0, 0, 0, 0);
+        tcCodeSearch->addTab(page, QLatin1String(caption));
+    }
     btnOpenSearch = makeButton(this, "btnOpenSearch", "Open Code Search");
 
     // My Database.
@@ -595,7 +616,7 @@ void CodeChooserDialog::connectInput() {
         connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { takeCode(TakenBy::DoubleClick); });
         connect(grid, &QTableWidget::itemSelectionChanged, this, &CodeChooserDialog::updateActions);
     }
-    connect(PageControl1, &QTabWidget::currentChanged, this, &CodeChooserDialog::updateActions);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &CodeChooserDialog::tabChanged);
 
     // Actions.
     connect(BitBtn3, &QPushButton::clicked, actAddToMydata, &QAction::trigger);
@@ -620,7 +641,13 @@ void CodeChooserDialog::connectInput() {
     connect(Button3, &QPushButton::clicked, this, &CodeChooserDialog::searchOptions);
     for (QToolButton* b : {SpeedButton1, SpeedButton3, SpeedButton11})
         connect(b, &QToolButton::clicked, this, [this, b] { updateLists(b->property("Tag").toInt()); });
-    connect(btnOpenSearch, &QPushButton::clicked, this, &CodeChooserDialog::searchPanelRequested);
+    connect(btnOpenSearch, &QPushButton::clicked, this, &CodeChooserDialog::toggleSearchPanel);
+    connect(tcCodeSearch, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (!dock_.choose(tab) || !dock_.open()) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        dockSearch();
+        QApplication::restoreOverrideCursor();
+    });
     connect(runner_, &WebTaskRunner::busyChanged, this, &CodeChooserDialog::setBusy);
 }
 
@@ -659,6 +686,7 @@ void CodeChooserDialog::setBusy(bool busy) {
     } else {
         unsetCursor();
         core::forms::TranslateForm(this, ctx_.core());
+        btnOpenSearch->setText(text(dock_.open() ? kTextCloseSearch : kTextOpenSearch));
         if (windowTitle() == text(kTextWait)) setWindowTitle(QStringLiteral("Remote Database"));
     }
 }
@@ -713,14 +741,18 @@ void CodeChooserDialog::showFactory() {
     showDevices(CheckListBox1, factory_.devices());
     showBrands(ListBox1, factory_.brands(), factory_.selectedBrand());
     showRows(tsGrid2, factory_.rows());
+    showFilterMark(tsGrid2, factory_.Filter.On);
     updateActions();
+    candidatesChanged(ChooserTab::Factory);
 }
 
 void CodeChooserDialog::showMy() {
     showDevices(CheckListBox2, my_.devices());
     showBrands(ListBox2, my_.brands(), my_.selectedBrand());
     showRows(tsGrid1, my_.rows());
+    showFilterMark(tsGrid1, my_.Filter.On);
     updateActions();
+    candidatesChanged(ChooserTab::MyDatabase);
 }
 
 void CodeChooserDialog::showPublic() {
@@ -738,6 +770,7 @@ void CodeChooserDialog::showOwner() {
 
 void CodeChooserDialog::updateActions() {
     const int tab = PageControl1->currentIndex();
+    btnOpenSearch->setEnabled(SearchDock::canOpen(tab));
     QTableWidget* grids[] = {tsGrid1, tsGrid2, tsGrid4, tsGrid3};
     const bool current = tab >= 0 && tab < 4 && grids[tab]->currentRow() >= 0;
     actAddToMydata->setEnabled(tab >= 1 && current);
@@ -817,6 +850,7 @@ void CodeChooserDialog::setSharedHidden(bool hidden) {
 }
 
 void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>& codes) {
+    if (!on && !factory_.Filter.On && !my_.Filter.On) return;
     factory_.Filter = {on, codes};
     my_.Filter = {on, codes};
     factory_.setModelFilter(ss(Edit2->text()));
@@ -847,6 +881,9 @@ void CodeChooserDialog::showEvent(QShowEvent* event) {
 
 void CodeChooserDialog::done(int result) {
     runner_->cancel();
+    // A transmitting search stops here, before the chooser goes; learning ends and the link's
+    // handlers go back to their owners.
+    if (docked_ != nullptr) docked_->codeListClosed();
     QDialog::done(result);
 }
 
@@ -1224,6 +1261,164 @@ void CodeChooserDialog::ownerEdit() {
             emit webActionFinished(false, message);
         };
     });
+}
+
+void CodeChooserDialog::setDeviceBridge(device::DeviceLinkBridge* bridge) {
+    if (bridge == nullptr) {
+        searchContext = nullptr;
+        return;
+    }
+    searchContext = [this, bridge] {
+        SearchPanelContext context = AppSearchContext(*bridge);
+        context.showMessage = [this](const std::string& message, const std::string& caption) {
+            say(qs(message), qs(caption));
+        };
+        return context;
+    };
+}
+
+void CodeChooserDialog::toggleSearchPanel() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SearchDock::Toggled toggled = dock_.toggle();
+    candidates_.clear();
+    if (toggled.open) {
+        closedWidth_ = width();
+        tcCodeSearch->show();
+        dockSearch();
+    } else {
+        delete docked_;
+        docked_ = nullptr;
+        tcCodeSearch->hide();
+    }
+    const QString glyph = qs(ctx_.core().appFile("data\\" + toggled.glyph).string());
+    std::error_code ec;
+    if (std::filesystem::exists(glyph.toStdString(), ec)) btnOpenSearch->setIcon(QIcon(glyph));
+    btnOpenSearch->setText(text(toggled.captionText));
+    // The owner database and the shared list have no candidates to offer a search.
+    for (ChooserTab tab : {ChooserTab::Owner, ChooserTab::Public})
+        PageControl1->setTabEnabled(static_cast<int>(tab), !toggled.open);
+    setSharedHidden(toggled.hideShared);
+    candidatesChanged(static_cast<ChooserTab>(PageControl1->currentIndex()));
+    fitSearchArea();
+    QApplication::restoreOverrideCursor();
+    emit searchPanelRequested();
+}
+
+void CodeChooserDialog::dockSearch() {
+    delete docked_;
+    docked_ = nullptr;
+    if (!searchContext) return;
+    QWidget* page = tcCodeSearch->widget(static_cast<int>(dock_.kind()));
+    switch (dock_.kind()) {
+    case SearchKind::KeyCode: {
+        auto* keys = new KeyCodeSearchPanel(searchContext(), page);
+        keys->setReferenceSource([this]() -> std::optional<SearchReference> {
+            const int tab = PageControl1->currentIndex();
+            const GridRows& rows = tab == static_cast<int>(ChooserTab::Factory) ? factory_.rows() : my_.rows();
+            QTableWidget* grid = tab == static_cast<int>(ChooserTab::Factory) ? tsGrid2 : tsGrid1;
+            QListWidget* brands = tab == static_cast<int>(ChooserTab::Factory) ? ListBox1 : ListBox2;
+            const int row = grid->currentRow();
+            const GridRow* current = row >= 0 && static_cast<std::size_t>(row) < rows.size()
+                                         ? &rows[static_cast<std::size_t>(row)]
+                                         : nullptr;
+            return SearchDock::reference(tab, brands->currentRow() >= 0, current);
+        });
+        docked_ = keys;
+        break;
+    }
+    case SearchKind::Transmit:
+        docked_ = new TransmitSearchPanel(searchContext(), page);
+        break;
+    case SearchKind::Learn:
+        docked_ = new LearnSearchPanel(searchContext(), page);
+        break;
+    }
+    page->layout()->addWidget(docked_);
+    docked_->setApplyScope([this](const std::vector<std::int32_t>& indexes) { applySearchScope(indexes); });
+    if (const auto source = SearchDock::sourceOf(PageControl1->currentIndex())) {
+        candidates_ = *source == SearchSource::Factory ? factory_.candidates() : my_.candidates();
+        docked_->setCandidates(*source, candidates_);
+    }
+    docked_->show();
+    fitSearchArea();
+}
+
+// The panels are wider than the chooser's slot in some languages: the area grows to fit them and
+// the window with it, centred on the screen.
+void CodeChooserDialog::fitSearchArea() {
+    int area = 0;
+    if (dock_.open()) {
+        // The new panel's size reaches the tab control through posted layout requests.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        area = SearchDock::areaWidth(tcCodeSearch->minimumSizeHint().width());
+        tcCodeSearch->setFixedWidth(area);
+    }
+    // The window's minimum follows the layout only once it is worked out again.
+    layout()->activate();
+    const int target = area > 0 ? closedWidth_ + area + 20 : closedWidth_;
+    if (target > 0) resize(std::max(target, minimumSizeHint().width()), height());
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().x() + (s->availableGeometry().width() - frameGeometry().width()) / 2, y());
+}
+
+void CodeChooserDialog::tabChanged(int tab) {
+    setResultFilter(false, {});
+    const SearchDock::TabChange change = dock_.tabChanged(tab);
+    if (change.switchTo) {
+        PageControl1->setCurrentIndex(*change.switchTo);
+        return;
+    }
+    if (change.rebuildFrom) candidatesChanged(static_cast<ChooserTab>(tab));
+    updateActions();
+}
+
+void CodeChooserDialog::candidatesChanged(ChooserTab changed) {
+    if (docked_ == nullptr || static_cast<int>(changed) != PageControl1->currentIndex()) return;
+    const auto source = SearchDock::sourceOf(static_cast<int>(changed));
+    if (!source) return;
+    candidates_ = *source == SearchSource::Factory ? factory_.candidates() : my_.candidates();
+    docked_->setCandidates(*source, candidates_);
+    docked_->refreshCandidates();
+}
+
+void CodeChooserDialog::applySearchScope(const std::vector<std::int32_t>& candidateIndexes) {
+    const auto codes = dock_.scopeCodes(candidates_, candidateIndexes);
+    if (!codes || docked_ == nullptr) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (PageControl1->currentIndex() == static_cast<int>(ChooserTab::Factory)) {
+        {
+            const QSignalBlocker block(Edit2);
+            Edit2->clear();
+        }
+        factory_.setModelFilter("");
+        factory_.Filter = {true, *codes};
+        factory_.search();
+        showDevices(CheckListBox1, factory_.devices());
+        showBrands(ListBox1, factory_.brands(), factory_.selectedBrand());
+        showRows(tsGrid2, factory_.rows());
+        showFilterMark(tsGrid2, true);
+    } else {
+        {
+            const QSignalBlocker block(Edit4);
+            Edit4->clear();
+        }
+        my_.setModelFilter("");
+        my_.Filter = {true, *codes};
+        my_.search();
+        showDevices(CheckListBox2, my_.devices());
+        showBrands(ListBox2, my_.brands(), my_.selectedBrand());
+        showRows(tsGrid1, my_.rows());
+        showFilterMark(tsGrid1, true);
+    }
+    updateActions();
+    QApplication::restoreOverrideCursor();
+}
+
+void CodeChooserDialog::showFilterMark(QTableWidget* grid, bool on) {
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Base, on ? QColor(Qt::yellow) : QApplication::palette(grid).color(QPalette::Base));
+    grid->setPalette(palette);
+    grid->setToolTip(on ? text(kTextFilteredBySearch) : QString());
 }
 
 } // namespace ir::library::forms

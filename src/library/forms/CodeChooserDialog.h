@@ -4,7 +4,9 @@
 // list code sets by device type, brand and model; the tab models decide what is listed. A caller
 // shows it modally and, after OK, reads result().
 //
-// The hidden tcCodeSearch at the right of PageControl1 is where a code-search panel docks.
+// The hidden tcCodeSearch at the right of PageControl1 is where a code-search panel docks:
+// btnOpenSearch opens and closes it, its tabs choose the search, and the search's result narrows
+// the factory or My Database tab until the next filter or tab change.
 
 #include "library/models/ChooserResult.h"
 #include "library/models/ChooserRows.h"
@@ -12,6 +14,7 @@
 #include "library/models/MyDatabaseTabModel.h"
 #include "library/models/OwnerTabModel.h"
 #include "library/models/PublicTabModel.h"
+#include "library/models/SearchDock.h"
 #include "library/models/UserDatabaseActions.h"
 #include "library/models/WebTaskRunner.h"
 
@@ -40,8 +43,14 @@ class AppContext;
 namespace ir::web {
 class NewsCheckThread;
 }
+namespace ir::device {
+class DeviceLinkBridge;
+}
 
 namespace ir::library::forms {
+
+class CodeSearchPanel;
+struct SearchPanelContext;
 
 class CodeChooserDialog : public QDialog {
     Q_OBJECT
@@ -66,6 +75,20 @@ class CodeChooserDialog : public QDialog {
     // while it is open, and its result filter narrows the factory and My Database tabs.
     void setSharedHidden(bool hidden);
     void setResultFilter(bool on, const std::vector<std::int32_t>& codes);
+    // The device link the docked searches send and learn through (the run's data around it);
+    // without one the panel opens empty.
+    void setDeviceBridge(device::DeviceLinkBridge* bridge);
+    // What a docked search is made with; setDeviceBridge sets it.
+    std::function<SearchPanelContext()> searchContext;
+    CodeSearchPanel* dockedSearch() const { return docked_; }
+    const SearchDock& searchDock() const { return dock_; }
+    // The candidates last handed to the docked search.
+    const SearchCandidates& searchCandidates() const { return candidates_; }
+    // btnOpenSearch.
+    void toggleSearchPanel();
+    // The search's result list as candidate indexes: the active tab keeps only their codes.
+    void applySearchScope(const std::vector<std::int32_t>& candidateIndexes);
+
     // The chooser's own requests; tests wait on it.
     WebTaskRunner* webRunner() const { return runner_; }
 
@@ -163,6 +186,7 @@ class CodeChooserDialog : public QDialog {
     void tipsRequested();
     void editUploadRequested(qint32 uploadId, const QString& deviceText);
     void editMyCodeRequested(qint32 record);
+    // The search panel was opened or closed.
     void searchPanelRequested();
     // A web action ended (after its message was shown).
     void webActionFinished(bool ok, const QString& message);
@@ -185,6 +209,12 @@ class CodeChooserDialog : public QDialog {
     void showPublic();
     void showOwner();
     void updateActions();
+    void dockSearch();
+    void fitSearchArea();
+    void tabChanged(int tab);
+    // The docked search gets the candidates of the tab that changed, when it is the active one.
+    void candidatesChanged(ChooserTab changed);
+    void showFilterMark(QTableWidget* grid, bool on);
     std::int32_t currentRowId(QTableWidget* grid, int column) const;
     QString text(int number) const;
     void say(const QString& message, const QString& caption);
@@ -222,6 +252,10 @@ class CodeChooserDialog : public QDialog {
     bool shareListRead_ = false;
     bool shareIndexRead_ = false;
     bool damagedOffered_ = false;
+    SearchDock dock_;
+    CodeSearchPanel* docked_ = nullptr;
+    SearchCandidates candidates_;
+    int closedWidth_ = 0;
 };
 
 } // namespace ir::library::forms

@@ -217,4 +217,31 @@ void FactoryTabModel::fillGrid() {
             if (LessNoCase(rows_[q][kFactoryModel], rows_[p][kFactoryModel])) std::swap(rows_[p], rows_[q]);
 }
 
+SearchCandidates FactoryTabModel::candidates() const {
+    SearchCandidates out;
+    if (src_.Db == nullptr) return out;
+    const core::FactoryIndex& db = *src_.Db;
+    std::unordered_set<std::int32_t> listed;
+    for (std::size_t m = 0; m < db.Models.size(); ++m) {
+        const core::FactoryModel& model = db.Models[m];
+        if (listed.count(model.CodeNumber) != 0) continue;
+        if (Filter.active()) {
+            if (!Filter.admits(model.CodeNumber)) continue;
+        } else if (!modelFilter_.empty() && !factoryModelMatches(m)) {
+            continue;
+        }
+        if (!devices_.passesIndex(model.DeviceIndex)) continue;
+        if (model.BrandIndex < 0 || static_cast<std::size_t>(model.BrandIndex) >= db.Brands.size()) continue;
+        bool brandPasses = brandFilter_.empty();
+        for (const std::int32_t b : brandPasses ? std::vector<std::int32_t>{}
+                                                : aliases_.groupOf(model.BrandIndex, db.Brands.size()))
+            brandPasses = brandPasses ||
+                          BrandPasses(brandFilter_, db.Brands[static_cast<std::size_t>(b)].Name, options_.BrandLeft);
+        if (!brandPasses) continue;
+        listed.insert(model.CodeNumber);
+        out.push_back({static_cast<std::int32_t>(model.DeviceIndex), model.CodeNumber, 1});
+    }
+    return out;
+}
+
 } // namespace ir::library

@@ -7,6 +7,7 @@
 #include "library/models/BrandAliases.h"
 #include "library/models/ChooserRows.h"
 #include "library/models/DeviceCheckList.h"
+#include "library/models/SearchCandidate.h"
 #include "web/WebRecords.h"
 
 #include <cstdint>
@@ -56,6 +57,9 @@ class FactoryTabModel {
     std::int32_t selectedBrand() const { return selected_; }
     const GridRows& rows() const { return rows_; }
     const std::string& modelFilter() const { return modelFilter_; }
+    // The factory models a docked code search narrows, under the tab's filters: one candidate per
+    // code number (the first model that passes), index = device type, id = code number.
+    SearchCandidates candidates() const;
     // "<n> codes": the shared codes and the factory code count.
     std::string countText() const;
 

@@ -129,4 +129,26 @@ std::vector<std::int32_t> MyDatabaseTabModel::recordsOfBrand(std::int32_t row) c
     return records;
 }
 
+SearchCandidates MyDatabaseTabModel::candidates() const {
+    SearchCandidates out;
+    if (index_ == nullptr) return out;
+    const core::UserCodeIndex& db = *index_;
+    for (std::size_t m = 0; m < db.Models.size(); ++m) {
+        const core::FactoryModel& model = db.Models[m];
+        if (Filter.active()) {
+            if (!Filter.admits(model.CodeNumber)) continue;
+        } else if (!modelFilter_.empty() && !modelMatches(model.Name)) {
+            continue;
+        }
+        if (!devices_.passesIndex(model.DeviceIndex)) continue;
+        if (model.BrandIndex < 0 || static_cast<std::size_t>(model.BrandIndex) >= db.Brands.size()) continue;
+        if (!brandFilter_.empty() &&
+            !BrandPasses(brandFilter_, db.Brands[static_cast<std::size_t>(model.BrandIndex)].Name, options_.BrandLeft))
+            continue;
+        const std::int32_t record = m < db.ItemIndexes.size() ? db.ItemIndexes[m] : -1;
+        out.push_back({record, model.CodeNumber, 1});
+    }
+    return out;
+}
+
 } // namespace ir::library

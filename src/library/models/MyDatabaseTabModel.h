@@ -5,6 +5,7 @@
 #include "library/models/BrandAliases.h"
 #include "library/models/ChooserRows.h"
 #include "library/models/DeviceCheckList.h"
+#include "library/models/SearchCandidate.h"
 
 #include <cstdint>
 #include <string>
@@ -41,6 +42,9 @@ class MyDatabaseTabModel {
     const BrandItems& brands() const { return brands_; }
     std::int32_t selectedBrand() const { return selected_; }
     const GridRows& rows() const { return rows_; }
+    // The records a docked code search narrows, under the tab's filters, in index order
+    // (a repeated record number stays): index = record index, id = record number.
+    SearchCandidates candidates() const;
     // The record indexes of the models of brand-list row `row` (for exporting whole brands).
     std::vector<std::int32_t> recordsOfBrand(std::int32_t row) const;
     const std::vector<std::int32_t>& selectedBrands() const { return selectedBrands_; }

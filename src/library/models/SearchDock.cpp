@@ -1,0 +1,87 @@
+#include "library/models/SearchDock.h"
+
+#include "library/models/FactoryTabModel.h"
+#include "library/models/MyDatabaseTabModel.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace ir::library {
+
+namespace {
+constexpr std::int32_t kMyTab = 0;
+constexpr std::int32_t kFactoryTab = 1;
+constexpr std::int32_t kTextOpen = 74;
+constexpr std::int32_t kTextClose = 75;
+
+std::optional<std::int64_t> number(const std::string& text) {
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+} // namespace
+
+bool SearchDock::canOpen(std::int32_t chooserTab) {
+    return chooserTab == kMyTab || chooserTab == kFactoryTab;
+}
+
+SearchDock::Toggled SearchDock::toggle() {
+    open_ = !open_;
+    return open_ ? Toggled{true, kTextClose, "left.bmp", true} : Toggled{false, kTextOpen, "right.bmp", false};
+}
+
+bool SearchDock::choose(std::int32_t searchTab) {
+    if (searchTab < 0 || searchTab > static_cast<std::int32_t>(SearchKind::Learn)) return false;
+    kind_ = static_cast<SearchKind>(searchTab);
+    return true;
+}
+
+bool SearchDock::tabAllowed(std::int32_t chooserTab) const {
+    return !open_ || chooserTab < 2;
+}
+
+SearchDock::TabChange SearchDock::tabChanged(std::int32_t chooserTab) const {
+    TabChange change;
+    if (!open_) return change;
+    if (const auto source = sourceOf(chooserTab)) change.rebuildFrom = source;
+    else change.switchTo = kFactoryTab;
+    return change;
+}
+
+std::optional<SearchSource> SearchDock::sourceOf(std::int32_t chooserTab) {
+    if (chooserTab == kFactoryTab) return SearchSource::Factory;
+    if (chooserTab == kMyTab) return SearchSource::UserDatabase;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::int32_t>> SearchDock::scopeCodes(const SearchCandidates& candidates,
+                                                                const std::vector<std::int32_t>& indexes) const {
+    if (!open_) return std::nullopt;
+    std::vector<std::int32_t> codes;
+    codes.reserve(indexes.size());
+    for (const std::int32_t i : indexes)
+        if (i >= 0 && static_cast<std::size_t>(i) < candidates.size())
+            codes.push_back(candidates[static_cast<std::size_t>(i)].id);
+    return codes;
+}
+
+std::optional<SearchReference> SearchDock::reference(std::int32_t chooserTab, bool brandSelected, const GridRow* row) {
+    const auto source = sourceOf(chooserTab);
+    if (!source) return std::nullopt;
+    SearchReference ref{*source, brandSelected, std::nullopt};
+    if (row == nullptr) return ref;
+    if (*source == SearchSource::Factory) {
+        if (row->size() > kFactoryShared && (*row)[kFactoryShared] == "0") ref.row = number((*row)[kFactoryId]);
+    } else {
+        const auto record = row->size() > kMyRecord ? number((*row)[kMyRecord]) : std::nullopt;
+        ref.row = record && *record >= 0 ? *record : KeyCodeSearchModel::kNoRecord;
+    }
+    return ref;
+}
+
+std::int32_t SearchDock::areaWidth(std::int32_t panelWidth) {
+    return std::max(kSlotWidth, panelWidth);
+}
+
+} // namespace ir::library
