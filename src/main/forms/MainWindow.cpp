@@ -10,7 +10,9 @@
 #include "main/forms/MacroKeysDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/transfer/TransferState.h"
+#include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
+#include "library/forms/KeyIdMapDialog.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/ModelLoader.h"
@@ -86,6 +88,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildToolbar();
     buildPages();
     buildStatusBar();
+    wireCodeSources();
 
     const UiSettings ui = ReadUiSettings(core::LoadConfigIni(RunContext::core()));
     pnlPage2->resize(pnlPage2->width(), std::max(ui.lowerPanelHeight.value_or(kDefaultLowerHeight), kGridToolbarHeight));
@@ -294,6 +297,7 @@ void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
         updater_->Start();
     }
     if (RunContext::hasDeviceManager()) RunContext::deviceManager().SetAllowSerial(RunContext::core().UsbMode != 0);
+    codeSources_->startUp();
     if (!SelectModel(configModelId, true, true) && !lastLoadError_.empty())
         showMessage(lastLoadError_, "File Error");
 }
@@ -304,6 +308,7 @@ bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
     if (!result.model) return false;
     const PreparedModel& model = *result.model;
     CommitModelLoad(model);
+    library::forms::LoadKeyIdMaps(RunContext::core(), RunContext::project(), this);
     const core::Project& project = RunContext::project();
 
     switchingTabs_ = true;
@@ -472,6 +477,7 @@ void MainWindow::updateActions() {
     for (QAction* a : {actRead, actWrite, actSaveproject, actOpenproject})
         a->setEnabled(false);
     actPrint->setEnabled(modelLoaded_);
+    updateCodeSourceActions();
 }
 
 void MainWindow::actPrintExecute() {
@@ -598,6 +604,7 @@ void MainWindow::refreshMacroGrid() {
     if (frmKeygridMac == nullptr) {
         frmKeygridMac = new MacroGridWidget(pnlPage2);
         frmKeygridMac->setPicture(Image1);
+        wireMacroGridSources();
         pnlPage2->layout()->addWidget(frmKeygridMac);
     }
     // The macro grid takes the lower area in place of the learning grid.
@@ -611,6 +618,40 @@ void MainWindow::MacButtonsSetting1Click() {
     if (!modelLoaded_) return;
     MacroKeysDialog dialog(this);
     if (dialog.exec() == QDialog::Accepted && frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
+}
+
+// ---- code sources
+
+void MainWindow::wireCodeSources() {
+    codeSources_ = new CodeSourceActions(this, frmKeygridCode, frmKeygridLearn);
+    // Whatever a code source changed is a change of the project (closing asks, Program keeps it).
+    connect(codeSources_, &CodeSourceActions::projectChanged, this, [] { RunContext::project().HistoryMark = -1; });
+    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
+        connect(grid, &KeyGridWidget::projectChanged, this, [] { RunContext::project().HistoryMark = -1; });
+    mnuKeyNames = findChild<QAction*>(QStringLiteral("mnuKeyNames"));
+    mnuKeyIdManage = findChild<QAction*>(QStringLiteral("mnuKeyIdManage"));
+    connect(mnuKeyNames, &QAction::triggered, this, &MainWindow::mnuKeyNamesClick);
+    connect(mnuKeyIdManage, &QAction::triggered, this, &MainWindow::mnuKeyIdManageClick);
+}
+
+void MainWindow::wireMacroGridSources() {
+    frmKeygridMac->setCodeChooser([this] { return codeSources_->chooseCodeForMacro(); });
+    frmKeygridMac->setWholeCodeChooser([this] { return codeSources_->chooseWholeForMacro(); });
+}
+
+void MainWindow::updateCodeSourceActions() {
+    mnuKeyNames->setEnabled(modelLoaded_);
+    mnuKeyIdManage->setEnabled(modelLoaded_);
+}
+
+void MainWindow::mnuKeyIdManageClick() {
+    if (!modelLoaded_) return;
+    emit codeSources_->formOpened(QStringLiteral("frmModelEditor"));
+    library::forms::EditKeyIdMaps(RunContext::core(), RunContext::project(), RunContext::keyNames().KeyNameGroups, this);
+}
+
+void MainWindow::mnuKeyNamesClick() {
+    if (modelLoaded_) codeSources_->editKeyNames();
 }
 
 } // namespace ir::main::forms

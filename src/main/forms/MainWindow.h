@@ -37,6 +37,7 @@ class ImageHandOver;
 
 namespace ir::main::forms {
 
+class CodeSourceActions;
 class KeyGridWidget;
 class RemotePictureWidget;
 class MacroGridWidget;
@@ -124,6 +125,12 @@ class MainWindow : public QMainWindow {
     ImageHandOver* imageHandOver() const { return imageHandOver_; }
     qint64 batchToolProcessId() const { return batchToolPid_; }
 
+    // The code sources of the key grids and the one code chooser (made by startUp).
+    CodeSourceActions* codeSources() const { return codeSources_; }
+    // Configuration > KeyID management, Similar key names management.
+    void mnuKeyIdManageClick();
+    void mnuKeyNamesClick();
+
     // Everything shutdown writes and stops, in order; runs once (close or destruction).
     void shutDown();
 
@@ -143,6 +150,10 @@ class MainWindow : public QMainWindow {
     void showMessage(const std::string& text, const std::string& caption);
     // Makes or frees the macro grid for the loaded model and shows its steps.
     void refreshMacroGrid();
+    // Code sources: the grids' and the macro grid's choosers, the key-name and KeyID menus.
+    void wireCodeSources();
+    void wireMacroGridSources();
+    void updateCodeSourceActions();
 
     // Components named as the language file knows them.
     QAction* actRead = nullptr;
@@ -170,6 +181,9 @@ class MainWindow : public QMainWindow {
     QAction* mnuMacButtons = nullptr;
     KeyGridWidget* frmKeygridCode = nullptr;
     KeyGridWidget* frmKeygridLearn = nullptr;
+    CodeSourceActions* codeSources_ = nullptr;
+    QAction* mnuKeyNames = nullptr;
+    QAction* mnuKeyIdManage = nullptr;
 
     device::TransferDialog* transferDialog_ = nullptr;
     std::unique_ptr<web::AutoUpdater> updater_;

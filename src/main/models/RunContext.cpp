@@ -55,6 +55,14 @@ core::MessageReporter& RunContext::reporter() {
 device::TransferState& RunContext::transfer() {
     return app::app().transfer();
 }
+app::AppContext& RunContext::context() {
+    return app::app();
+}
+
+core::DeviceTextLoader RunContext::deviceTextLoader() {
+    return app::app().deviceTextLoader();
+}
+
 core::UserDatabase RunContext::userDatabase() {
     return app::app().userDatabase();
 }

@@ -4,6 +4,7 @@
 // so moving these objects into one application context later changes this file only.
 
 #include "core/CoreState.h"
+#include "core/DeviceTextLoader.h"
 #include "core/FactoryDb.h"
 #include "core/KeyNameStore.h"
 #include "core/ModelStore.h"
@@ -18,6 +19,9 @@
 namespace ir::core {
 class MessageReporter;
 class UserDatabase;
+}
+namespace ir::app {
+class AppContext;
 }
 namespace ir::engine {
 class EngineState;
@@ -46,6 +50,10 @@ class RunContext {
     static device::TransferState& transfer();
     // data\MyDatabase.dat of the program folder.
     static core::UserDatabase userDatabase();
+    // The run's whole context, for the shared forms that take it (the code chooser).
+    static app::AppContext& context();
+    // The loader of device texts over the run's library, decoder and key names.
+    static core::DeviceTextLoader deviceTextLoader();
 
     // The device manager, created on first use with the serial ports the program may probe
     // (ProbeablePorts): USB serial adapters and the ports named in the settings only.

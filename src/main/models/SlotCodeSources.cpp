@@ -105,13 +105,17 @@ bool TakeWholeCodeSet(core::Project& info, std::int64_t slot, WholeCodeSet code,
                       const engine::ProtocolList& library) {
     if (slot < 0 || index(slot) >= info.SlotKeys.size() || code.keys.empty()) return false;
     core::KeyPlacement(info, names, library).AssignKeysByName(code.keys, slot);
+    SetCodeSetHeader(info, slot, code);
+    return true;
+}
+
+void SetCodeSetHeader(core::Project& info, std::int64_t slot, const WholeCodeSet& code) {
     setHeader(info, slot, code.brand, code.model, code.device, code.codeName);
     if (code.factory) {
         info.CodeSetId[index(slot)] = static_cast<std::int16_t>(code.codeNo);
         info.SlotState[index(slot)] = 0;
     }
     info.HistoryMark = -1;
-    return true;
 }
 
 void FillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys keys, const core::KeyNameStore& names,

@@ -42,6 +42,8 @@ struct WholeCodeSet {
 };
 bool TakeWholeCodeSet(core::Project& info, std::int64_t slot, WholeCodeSet code, const core::KeyNameStore& names,
                       const engine::ProtocolList& library);
+// The same header without placing keys (the learning slot places its keys through the assignment).
+void SetCodeSetHeader(core::Project& info, std::int64_t slot, const WholeCodeSet& code);
 
 // The lower grid's assignment of a code set's keys to its learnable keys: the rows to show, and
 // the chosen rows stored after OK (the slot's keys cleared first).
