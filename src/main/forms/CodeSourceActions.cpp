@@ -363,7 +363,7 @@ std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro() {
 }
 
 void CodeSourceActions::showTips() {
-    emit formOpened(QStringLiteral("frmwebtips"));
+    emit formOpened(QStringLiteral("frtmwebtips"));
     library::forms::ShowTipsPage(RunContext::core(), chooser_ != nullptr ? static_cast<QWidget*>(chooser_) : window_);
 }
 
