@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -273,6 +275,61 @@ TEST_F(CodeSourcesTest, ASlotStoredInTheUserDatabaseComesBackThroughItsNumber) {
     upper()->commitCode();
     EXPECT_EQ(param0(0, 0, upper()), 0x30);
     EXPECT_EQ(param0(0, 2, upper()), 0x32);
+
+    // The chooser's "edit" of that record opens the code set editor on it.
+    sources()->startUp();
+    closeNextModal();
+    emit sources()->chooser()->editMyCodeRequested(static_cast<qint32>(items.size() - 1));
+    EXPECT_EQ(closed.value(0), QStringLiteral("frmCodeEditor"));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the main window with the chooser open from the upper grid, in English and Chinese;
+// runs only with IR_SHOTS_DIR.
+TEST_F(CodeSourcesTest, Screenshots) {
+    const char* folder = std::getenv("IR_SHOTS_DIR");
+    if (folder == nullptr) GTEST_SKIP() << "IR_SHOTS_DIR not set";
+    std::filesystem::create_directories(folder);
+    for (const int language : {1, 2}) {
+        window_.reset();
+        RunContext::core().LangIndex = static_cast<std::uint8_t>(language);
+        RunContext::core().LanguageTexts.reset();
+        window_ = std::make_unique<MainWindow>();
+        ASSERT_TRUE(window_->SelectModel(kDuo2, true, false));
+        window_->resize(1400, 920);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        fillUpper(0x40);
+        const QString file = QDir(QString::fromLocal8Bit(folder))
+                                 .filePath(language == 1 ? QStringLiteral("chooser_from_grid_en.png")
+                                                         : QStringLiteral("chooser_from_grid_zh.png"));
+        bool saved = false;
+        auto* timer = new QTimer(window_.get());
+        timer->setInterval(50);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (chooser == nullptr) return;
+            timer->stop();
+            QTest::qWait(300);
+            QPixmap picture = window_->grab();
+            const QPixmap over = chooser->grab();
+            QPainter painter(&picture);
+            const QPoint at(picture.width() - over.width() - 20, std::max(0, picture.height() - over.height() - 30));
+            painter.drawPixmap(at, over);
+            painter.setPen(Qt::darkGray);
+            painter.drawRect(QRect(at, over.size()).adjusted(-1, -1, 0, 0));
+            painter.end();
+            saved = picture.save(file);
+            chooser->reject();
+            timer->deleteLater();
+        });
+        timer->start();
+        emit upper()->rowSourceButton(0, ir::main::grid::kLibrary);
+        EXPECT_TRUE(saved) << file.toStdString();
+    }
 }
 
 } // namespace
