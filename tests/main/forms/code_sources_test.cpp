@@ -200,6 +200,53 @@ TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
     }
 }
 
+TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
+    ir::library::ChooserResult chosen;
+    chosen.Keys = {key51("Power", 0x51)};
+    chosen.Brand = "Other";
+    chosen.Tab = ir::library::ChooserTab::MyDatabase;
+    sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
+    sources()->askFileName = [](bool) { return QStringLiteral("/nonexistent/never.txt"); };
+    struct Case {
+        const char* what;
+        bool filled;       // the upper slot holds codes
+        std::uint8_t state; // the upper slot's state
+        bool answerYes;
+        const char* action;
+        std::int32_t message; // language text shown, 0 none
+        std::size_t questionsAsked;
+    };
+    const std::vector<Case> cases = {
+        {"export of an empty slot", false, 0, true, "actvSaveRawFile", 20, 0},
+        {"store of an empty slot", false, 0, true, "actvSaveBase", 20, 0},
+        {"upload of an empty slot", false, 0, true, "actUpload", 20, 0},
+        {"upload of a slot not edited by hand", true, 0, true, "actUpload", 23, 0},
+        {"whole slot over hand edits, answered No", true, 2, false, "ToolButtonW", 0, 1},
+        {"import over hand edits, answered No", true, 2, false, "actvOpenRawFile", 0, 1},
+    };
+    for (const Case& c : cases) {
+        ir::core::ClearSlot(project(), 0, true);
+        if (c.filled) fillUpper(0x60);
+        project().SlotState[0] = c.state;
+        project().HistoryMark = 0;
+        upper()->ReloadPage();
+        messages.clear();
+        questions.clear();
+        sources()->askQuestion = [&](const std::string& t, const std::string&) {
+            questions.push_back(t);
+            return c.answerYes;
+        };
+        const ir::core::Project before = project();
+        emit upper()->codeSourceAction(QString::fromLatin1(c.action));
+        EXPECT_TRUE(project() == before) << c.what;
+        EXPECT_EQ(questions.size(), c.questionsAsked) << c.what;
+        if (c.message == 0)
+            EXPECT_TRUE(messages.empty()) << c.what;
+        else
+            EXPECT_EQ(messages, std::vector<std::string>{text(c.message)}) << c.what;
+    }
+}
+
 TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
     fillUpper(0x10);
     std::string out = (dir / "out.txt").string();
