@@ -637,6 +637,8 @@ void MainWindow::wireCodeSources() {
 void MainWindow::wireMacroGridSources() {
     frmKeygridMac->setCodeChooser([this] { return codeSources_->chooseCodeForMacro(); });
     frmKeygridMac->setWholeCodeChooser([this] { return codeSources_->chooseWholeForMacro(); });
+    // The learning grid (hidden behind the macro grid) sends, so both refuse alike.
+    frmKeygridMac->setTestSender([this](std::int32_t slot, std::int32_t key) { frmKeygridLearn->testSendKey(slot, key); });
 }
 
 void MainWindow::updateCodeSourceActions() {

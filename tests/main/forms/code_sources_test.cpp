@@ -15,7 +15,10 @@
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/KeySelectorDialog.h"
+#include "main/forms/MacroGridWidget.h"
 #include "main/forms/MainWindow.h"
+#include "mkdata/ModelSource.h"
+#include "mkdata/SourceDocument.h"
 #include "main/models/RunContext.h"
 
 #include <QAction>
@@ -333,6 +336,35 @@ TEST_F(CodeSourcesTest, ASlotStoredInTheUserDatabaseComesBackThroughItsNumber) {
 } // namespace
 
 namespace {
+
+// The macro grid of a model with macro keys takes its codes from the window's chooser and sends
+// its tests through the learning grid (which refuses without a programmer, as the grids do).
+TEST_F(CodeSourcesTest, TheMacroGridUsesTheWindowsChooserAndTestSend) {
+    const auto source = std::filesystem::path(IR_DATA_SRC_DIR) / "models" / "nv-macro8.model";
+    const auto macroModel =
+        ir::mkdata::ReadModelSource(ir::mkdata::ReadSourceFile(source.string()), source.string()).modelId;
+    ASSERT_TRUE(window_->SelectModel(macroModel, true, false)) << window_->lastLoadError();
+    ir::main::forms::MacroGridWidget* grid = window_->macroGrid();
+    ASSERT_NE(grid, nullptr);
+    ir::library::ChooserResult chosen;
+    chosen.Keys = {key51("Power", 0x71), key51("Mute", 0x72)};
+    chosen.Brand = "Acme";
+    chosen.Model = "R1";
+    sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
+    grid->setSelectorRunner([](ir::main::forms::KeySelectorDialog& selector) {
+        selector.grid()->setCurrentCell(1, 1);
+        return true;
+    });
+    project().HistoryMark = 0;
+    grid->pressLibrary(2);
+    EXPECT_EQ(project().SlotKeys[1][8].Params[0], 0x72);
+    EXPECT_EQ(project().HistoryMark, -1);
+
+    lower()->setMessageSink([this](const std::string& t, const std::string&) { messages.push_back(t); });
+    grid->pressTest(2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(project().DeviceType == 0 ? 6 : 67));
+}
 
 // Pictures of the main window with the chooser open from the upper grid, in English and Chinese;
 // runs only with IR_SHOTS_DIR.
