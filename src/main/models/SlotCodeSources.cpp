@@ -223,9 +223,14 @@ std::int32_t AddSlotToMyDatabase(const core::Project& info, std::int64_t slot, s
 void SetSlotInfo(core::Project& info, std::int64_t slot, std::string_view device, std::string_view brand,
                  std::string_view model) {
     const std::size_t s = index(slot);
-    info.Device[s] = core::CutShortString(device, kDeviceCapacity);
-    info.Brand[s] = core::CutShortString(brand, kBrandCapacity);
-    info.Model[s] = core::CutShortString(model, kModelCapacity);
+    const std::string d = core::CutShortString(device, kDeviceCapacity);
+    const std::string b = core::CutShortString(brand, kBrandCapacity);
+    const std::string m = core::CutShortString(model, kModelCapacity);
+    if (d == info.Device[s] && b == info.Brand[s] && m == info.Model[s]) return;
+    info.Device[s] = d;
+    info.Brand[s] = b;
+    info.Model[s] = m;
+    info.HistoryMark = -1;
 }
 
 } // namespace ir::main

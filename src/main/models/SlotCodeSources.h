@@ -81,7 +81,8 @@ std::int32_t FindSlotRecord(const core::Project& info, std::int64_t slot, const 
 std::int32_t AddSlotToMyDatabase(const core::Project& info, std::int64_t slot, std::int32_t index,
                                  const core::UserDatabase& db);
 
-// The slot's device type, brand and model as typed in the slot-information dialog, cut to fit.
+// The slot's device type, brand and model as typed in the slot-information dialog, cut to fit;
+// a change marks the project as changed.
 void SetSlotInfo(core::Project& info, std::int64_t slot, std::string_view device, std::string_view brand,
                  std::string_view model);
 

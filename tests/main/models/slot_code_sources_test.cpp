@@ -130,6 +130,26 @@ TEST_F(SlotCodeSourcesTest, AWholeCodeSet) {
     }
 }
 
+TEST_F(SlotCodeSourcesTest, SlotInfoIsCutAndMarksOnlyAChange) {
+    struct Case {
+        std::string device, brand, model;
+        std::string wantDevice, wantModel;
+        std::int32_t mark;
+    };
+    const std::vector<Case> cases = {
+        {"TV", "Sony", "RM-1", "TV", "RM-1", -1},
+        {"TV", "Sony", "RM-1", "TV", "RM-1", 0}, // the same again: no change
+        {"TELEVISION", "Sony", "RM-1234567890ABCDEF", "TELEVISI", "RM-1234567890ABC", -1},
+    };
+    for (const Case& c : cases) {
+        project.HistoryMark = 0;
+        SetSlotInfo(project, 0, c.device, c.brand, c.model);
+        EXPECT_EQ(project.Device[0], c.wantDevice);
+        EXPECT_EQ(project.Model[0], c.wantModel);
+        EXPECT_EQ(project.HistoryMark, c.mark) << c.model;
+    }
+}
+
 TEST_F(SlotCodeSourcesTest, AnExportedFileImportsBackWithItsHeader) {
     give51(0, kPower, 1, 2, 3);
     give51(0, kMute, 0x7F, 0, 0x80);
