@@ -343,7 +343,9 @@ void CodeSourceActions::upload(KeyGridWidget* grid) {
     core::ExportSlotKeys(p, slot, keys, false);
     std::vector<std::uint8_t> text;
     core::WriteDeviceText(text, keys, p.Device[s], p.Brand[s], p.Model[s], RunContext::protocols());
-    chooser_->webRunner()->run([this, text = std::move(text)](const std::stop_token&) -> std::function<void()> {
+    // Its own runner: the chooser's requests (and its closing) would drop this answer.
+    if (uploads_ == nullptr) uploads_ = new library::WebTaskRunner(this);
+    uploads_->run([this, text = std::move(text)](const std::stop_token&) -> std::function<void()> {
         std::string reply;
         web::UploadToServer(text, reply);
         return [this, reply] { say(reply, kTextCaption); };

@@ -18,6 +18,9 @@
 class QDialog;
 class QWidget;
 
+namespace ir::library {
+class WebTaskRunner;
+}
 namespace ir::library::forms {
 class CodeChooserDialog;
 }
@@ -37,6 +40,8 @@ class CodeSourceActions : public QObject {
     // Makes the chooser and starts its news check (once).
     void startUp();
     library::forms::CodeChooserDialog* chooser() const { return chooser_; }
+    // The upload's request (tests wait on it).
+    library::WebTaskRunner* uploadRunner() const { return uploads_; }
 
     // The grids' toolbar actions and row buttons.
     void runAction(KeyGridWidget* grid, const QString& actionName);
@@ -92,6 +97,7 @@ class CodeSourceActions : public QObject {
     KeyGridWidget* upper_;
     KeyGridWidget* lower_;
     library::forms::CodeChooserDialog* chooser_ = nullptr;
+    library::WebTaskRunner* uploads_ = nullptr;
 };
 
 } // namespace ir::main::forms
