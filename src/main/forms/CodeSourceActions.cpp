@@ -347,7 +347,9 @@ void CodeSourceActions::upload(KeyGridWidget* grid) {
     if (uploads_ == nullptr) uploads_ = new library::WebTaskRunner(this);
     uploads_->run([this, text = std::move(text)](const std::stop_token&) -> std::function<void()> {
         std::string reply;
-        web::UploadToServer(text, reply);
+        const bool answered = web::UploadToServer(text, reply);
+        // A call that got no answer is said to have failed, never shown as an empty message.
+        if (!answered && reply.empty()) reply = "err:unknow err";
         return [this, reply] { say(reply, kTextCaption); };
     });
 }

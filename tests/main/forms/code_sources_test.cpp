@@ -20,6 +20,8 @@
 #include "mkdata/ModelSource.h"
 #include "mkdata/SourceDocument.h"
 #include "main/models/RunContext.h"
+#include "app/AppContext.h"
+#include "web/WebState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -248,6 +250,23 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
         else
             EXPECT_EQ(messages, std::vector<std::string>{text(c.message)}) << c.what;
     }
+}
+
+// An upload of a hand-edited slot by a logged-in user always ends in a message: the service's reply
+// or, with no service there, the failure.
+TEST_F(CodeSourcesTest, AnUploadAlwaysEndsInAMessage) {
+    fillUpper(0x70);
+    project().SlotState[0] = 2;
+    RunContext::context().web().UserInfo.Logged = true;
+    bool loginAsked = false;
+    sources()->showLogin = [&loginAsked] { return loginAsked = true; };
+    emit upper()->codeSourceAction(QStringLiteral("actUpload"));
+    EXPECT_FALSE(loginAsked);
+    ASSERT_NE(sources()->uploadRunner(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.empty(); }, 30000));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(messages[0].empty());
+    EXPECT_EQ(project().Brand[0], "Acme"); // the slot information typed for it
 }
 
 TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
