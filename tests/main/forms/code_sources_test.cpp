@@ -194,6 +194,12 @@ TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
              return project().SlotKeys[0][k].Params[0] == 0x42 && project().SlotKeys[0][k].Source == "Mute(Acme / RM-9)" &&
                     project().SlotState[0] == 2;
          }},
+        {"copy from another slot, learning grid",
+         [this] { emit lower()->rowSourceButton(0, ir::main::grid::kCopy); },
+         [this] {
+             const auto k = static_cast<std::size_t>(lower()->model().rowKeys()[0]);
+             return project().SlotKeys[1][k].LibIndex == pid51 && project().SlotState[1] == 2;
+         }},
         {"whole slot, learning grid", [this] { emit lower()->codeSourceAction(QStringLiteral("ToolButtonW")); },
          [this] { return ir::core::CountSlotKeys(project(), 1) > 0 && project().Brand[1] == "Acme"; }},
     };
