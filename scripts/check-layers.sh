@@ -20,7 +20,7 @@ allowed() {
     web/forms) echo "base engine core core/forms web web/forms" ;;
     app) echo "base engine core device/image device/link device/transfer web app" ;;
     library | library/*) echo "base engine core core/forms device/image device/link device/transfer device/forms web web/forms app library" ;;
-    main | main/*) echo "base engine core core/forms device/image device/link device/transfer device/forms web web/forms app library main printmodule/api" ;;
+    main | main/*) echo "base engine core core/forms device/image device/link device/transfer device/forms web web/forms app library library/models library/forms main printmodule/api" ;;
     # The batch tool: below it the same layers as the program, and the program's image hand-over.
     batch/models) echo "base engine core device/image device/link device/transfer web app main/models batch/models" ;;
     batch/forms) echo "base engine core core/forms device/image device/link device/transfer device/forms web app main/models batch/models batch/forms" ;;

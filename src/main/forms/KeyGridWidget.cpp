@@ -701,20 +701,33 @@ void KeyGridWidget::onButtonClicked(int row, int column) {
 
 void KeyGridWidget::testSend(int row) {
     if (refuseWhileLearning()) return;
-    if (row < 0 || row >= model_->rowCount()) return;
+    if (row < 0 || row >= model_->rowCount() || !canTestSend()) return;
+    GridToPage();
+    sendKey(slot(), model_->rowKeys()[static_cast<std::size_t>(row)]);
+}
+
+void KeyGridWidget::testSendKey(std::int32_t slot, std::int32_t k) {
+    if (refuseWhileLearning() || !canTestSend()) return;
+    sendKey(slot, k);
+}
+
+bool KeyGridWidget::canTestSend() {
     device::ProgrammerLink& programmer = link();
     if (!programmer.Connected()) {
         showMessage(text(RunContext::project().DeviceType == 0 ? 6 : 67), "Error");
-        return;
+        return false;
     }
     if (!programmer.CanTransmit()) {
         showMessage(text(77), "Error");
-        return;
+        return false;
     }
-    GridToPage();
-    const std::int32_t k = model_->rowKeys()[static_cast<std::size_t>(row)];
+    return true;
+}
+
+void KeyGridWidget::sendKey(std::int32_t slot, std::int32_t k) {
+    device::ProgrammerLink& programmer = link();
     const TestSendPlan plan =
-        PlanTestSend(RunContext::project(), slot(), k, RunContext::engine(), programmer.DeviceIndex());
+        PlanTestSend(RunContext::project(), slot, k, RunContext::engine(), programmer.DeviceIndex());
     if (plan.errorText != 0) {
         showMessage(text(plan.errorText), text(9));
         return;

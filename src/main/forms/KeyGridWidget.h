@@ -89,6 +89,8 @@ class KeyGridWidget : public QWidget {
 
     // The test-send button of a row.
     void testSend(int row);
+    // The same for key k of any slot as it stands in the project (the macro grid's test column).
+    void testSendKey(std::int32_t slot, std::int32_t k);
     // Learning memory of the tab (lower grid): read into the slot, write the slot.
     void readLearningMemory();
     void writeLearningMemory();
@@ -148,6 +150,8 @@ class KeyGridWidget : public QWidget {
     GridSelection selection() const;
     bool editorOpen() const;
     void fitColumns();
+    bool canTestSend();
+    void sendKey(std::int32_t slot, std::int32_t k);
     void EditCopy1Execute();
     void EditCut1Execute();
     void EditPaste1Execute();

@@ -23,7 +23,9 @@
 #include "main/forms/MacroKeysDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/transfer/TransferState.h"
+#include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
+#include "library/forms/KeyIdMapDialog.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/FixedCodeSets.h"
@@ -103,6 +105,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildToolbar();
     buildPages();
     buildStatusBar();
+    wireCodeSources();
 
     const UiSettings ui = ReadUiSettings(core::LoadConfigIni(RunContext::core()));
     pnlPage2->resize(pnlPage2->width(), std::max(ui.lowerPanelHeight.value_or(kDefaultLowerHeight), kGridToolbarHeight));
@@ -319,6 +322,7 @@ void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
         updater_->Start();
     }
     if (RunContext::hasDeviceManager()) RunContext::deviceManager().SetAllowSerial(RunContext::core().UsbMode != 0);
+    codeSources_->startUp();
     if (!SelectModel(configModelId, true, true) && !lastLoadError_.empty())
         showMessage(lastLoadError_, "File Error");
     FillHistoryMenu();
@@ -332,6 +336,7 @@ bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
     if (!result.model) return false;
     const PreparedModel& model = *result.model;
     CommitModelLoad(model);
+    library::forms::LoadKeyIdMaps(RunContext::core(), RunContext::project(), this);
     const core::Project& project = RunContext::project();
 
     switchingTabs_ = true;
@@ -502,6 +507,7 @@ void MainWindow::updateActions() {
     for (QAction* a : {actRead, actWrite, actSaveproject, actOpenproject})
         a->setEnabled(modelLoaded_);
     actPrint->setEnabled(modelLoaded_);
+    updateCodeSourceActions();
 }
 
 void MainWindow::actPrintExecute() {
@@ -636,6 +642,7 @@ void MainWindow::refreshMacroGrid() {
     if (frmKeygridMac == nullptr) {
         frmKeygridMac = new MacroGridWidget(pnlPage2);
         frmKeygridMac->setPicture(Image1);
+        wireMacroGridSources();
         pnlPage2->layout()->addWidget(frmKeygridMac);
     }
     // The macro grid takes the lower area in place of the learning grid.
@@ -988,6 +995,42 @@ void MainWindow::OnLanguageClick(std::int32_t tag) {
     config.save();
     // The menu is rebuilt once the click that came from it has been handled.
     QTimer::singleShot(0, this, &MainWindow::TranslateUI);
+}
+
+// ---- code sources
+
+void MainWindow::wireCodeSources() {
+    codeSources_ = new CodeSourceActions(this, frmKeygridCode, frmKeygridLearn);
+    // Whatever a code source changed is a change of the project (closing asks, Program keeps it).
+    connect(codeSources_, &CodeSourceActions::projectChanged, this, [] { RunContext::project().HistoryMark = -1; });
+    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
+        connect(grid, &KeyGridWidget::projectChanged, this, [] { RunContext::project().HistoryMark = -1; });
+    mnuKeyNames = findChild<QAction*>(QStringLiteral("mnuKeyNames"));
+    mnuKeyIdManage = findChild<QAction*>(QStringLiteral("mnuKeyIdManage"));
+    connect(mnuKeyNames, &QAction::triggered, this, &MainWindow::mnuKeyNamesClick);
+    connect(mnuKeyIdManage, &QAction::triggered, this, &MainWindow::mnuKeyIdManageClick);
+}
+
+void MainWindow::wireMacroGridSources() {
+    frmKeygridMac->setCodeChooser([this] { return codeSources_->chooseCodeForMacro(); });
+    frmKeygridMac->setWholeCodeChooser([this] { return codeSources_->chooseWholeForMacro(); });
+    // The learning grid (hidden behind the macro grid) sends, so both refuse alike.
+    frmKeygridMac->setTestSender([this](std::int32_t slot, std::int32_t key) { frmKeygridLearn->testSendKey(slot, key); });
+}
+
+void MainWindow::updateCodeSourceActions() {
+    mnuKeyNames->setEnabled(modelLoaded_);
+    mnuKeyIdManage->setEnabled(modelLoaded_);
+}
+
+void MainWindow::mnuKeyIdManageClick() {
+    if (!modelLoaded_) return;
+    emit codeSources_->formOpened(QStringLiteral("frmModelEditor"));
+    library::forms::EditKeyIdMaps(RunContext::core(), RunContext::project(), RunContext::keyNames().KeyNameGroups, this);
+}
+
+void MainWindow::mnuKeyNamesClick() {
+    if (modelLoaded_) codeSources_->editKeyNames();
 }
 
 } // namespace ir::main::forms

@@ -43,6 +43,7 @@ class ImageHandOver;
 
 namespace ir::main::forms {
 
+class CodeSourceActions;
 class KeyGridWidget;
 class RemotePictureWidget;
 class MacroGridWidget;
@@ -130,6 +131,12 @@ class MainWindow : public QMainWindow {
     ImageHandOver* imageHandOver() const { return imageHandOver_; }
     qint64 batchToolProcessId() const { return batchToolPid_; }
 
+    // The code sources of the key grids and the one code chooser (made by startUp).
+    CodeSourceActions* codeSources() const { return codeSources_; }
+    // Configuration > KeyID management, Similar key names management.
+    void mnuKeyIdManageClick();
+    void mnuKeyNamesClick();
+
     // Everything shutdown writes and stops, in order; runs once (close or destruction).
     void shutDown();
 
@@ -203,6 +210,10 @@ class MainWindow : public QMainWindow {
     // A project or history entry made for another model: load that model, or ask; false = stop.
     bool acceptProjectModel(std::int64_t recorded);
     std::filesystem::path historyFile() const;
+    // Code sources: the grids' and the macro grid's choosers, the key-name and KeyID menus.
+    void wireCodeSources();
+    void wireMacroGridSources();
+    void updateCodeSourceActions();
 
     // Components named as the language file knows them.
     QAction* actRead = nullptr;
@@ -233,6 +244,9 @@ class MainWindow : public QMainWindow {
     QAction* mnuMacButtons = nullptr;
     KeyGridWidget* frmKeygridCode = nullptr;
     KeyGridWidget* frmKeygridLearn = nullptr;
+    CodeSourceActions* codeSources_ = nullptr;
+    QAction* mnuKeyNames = nullptr;
+    QAction* mnuKeyIdManage = nullptr;
 
     device::TransferDialog* transferDialog_ = nullptr;
     std::unique_ptr<device::TransferDialog> ownTransferDialog_;

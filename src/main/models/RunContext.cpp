@@ -57,6 +57,10 @@ core::DeviceTextLoader RunContext::deviceTextLoader() {
 core::UserCodeIndex& RunContext::userDbIndex() {
     return app::app().userDatabaseIndex().MyDbIndex;
 }
+app::AppContext& RunContext::context() {
+    return app::app();
+}
+
 core::UserDatabase RunContext::userDatabase() {
     return app::app().userDatabase();
 }

@@ -22,6 +22,9 @@ namespace ir::core {
 class MessageReporter;
 class UserDatabase;
 }
+namespace ir::app {
+class AppContext;
+}
 namespace ir::engine {
 class EngineState;
 }
@@ -49,6 +52,9 @@ class RunContext {
     static device::TransferState& transfer();
     // data\MyDatabase.dat of the program folder.
     static core::UserDatabase userDatabase();
+    // The run's whole context, for the shared forms that take it (the code chooser).
+    static app::AppContext& context();
+    // The loader of device texts over the run's library, decoder and key names.
     static core::DeviceTextLoader deviceTextLoader();
 
     // The device manager, created on first use with the serial ports the program may probe

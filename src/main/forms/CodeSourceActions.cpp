@@ -1,0 +1,417 @@
+#include "main/forms/CodeSourceActions.h"
+
+#include "app/AppContext.h"
+#include "core/DeviceTextWriter.h"
+#include "core/LanguageTexts.h"
+#include "core/SlotExport.h"
+#include "core/SlotQueries.h"
+#include "core/UserDatabase.h"
+#include "core/UserDatabaseIndex.h"
+#include "core/forms/BrandInputDialog.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "library/forms/CodeChooserDialog.h"
+#include "library/forms/CodeEditorDialog.h"
+#include "library/forms/KeyCareDialog.h"
+#include "library/forms/ProtocolSelectorDialog.h"
+#include "library/forms/TextEditorDialog.h"
+#include "library/forms/TipsPageWindow.h"
+#include "library/models/WebTaskRunner.h"
+#include "main/forms/AssignSourceDialog.h"
+#include "main/forms/KeyGridWidget.h"
+#include "main/forms/KeySelectorDialog.h"
+#include "main/forms/MacroStepsDialog.h"
+#include "main/models/RunContext.h"
+#include "main/models/SlotCodeSources.h"
+#include "web/WebRequests.h"
+#include "web/forms/WebLoginDialog.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace ir::main::forms {
+
+namespace {
+
+// Language texts of this file.
+constexpr std::int32_t kTextWait = 15;
+constexpr std::int32_t kTextReplaceEdited = 17;
+constexpr std::int32_t kTextNoCodeSet = 18;
+constexpr std::int32_t kTextNoCodes = 20;
+constexpr std::int32_t kTextTooManyKeys = 22;
+constexpr std::int32_t kTextNotEdited = 23;
+constexpr std::int32_t kTextStored = 25;
+constexpr std::int32_t kTextReplaceRecord = 26;
+constexpr std::int32_t kTextCaption = 44;
+constexpr std::uint8_t kStateEdited = 2;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string lang(std::int32_t n) {
+    return core::GetLangMessage(RunContext::core(), n);
+}
+
+std::string label(const std::string& brand, const std::string& model) {
+    return brand + " / " + model;
+}
+
+WholeCodeSet wholeOf(const library::ChooserResult& r) {
+    return WholeCodeSet{r.Keys,
+                        r.Brand,
+                        r.Model,
+                        r.Device,
+                        r.CodeName,
+                        r.CodeNo,
+                        r.Tab == library::ChooserTab::Factory && !r.SharedRow};
+}
+
+} // namespace
+
+CodeSourceActions::CodeSourceActions(QWidget* window, KeyGridWidget* upper, KeyGridWidget* lower)
+    : QObject(window), window_(window), upper_(upper), lower_(lower) {
+    runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    askFileName = [this](bool save) {
+        const QString filter = save ? QStringLiteral("URC File (*.txt)")
+                                    : QStringLiteral("URC File (*.txt);;Pronto format file(*.txt);;UEI format file(*.txt)");
+        return save ? QFileDialog::getSaveFileName(window_, {}, {}, filter)
+                    : QFileDialog::getOpenFileName(window_, {}, {}, filter);
+    };
+    askQuestion = [this](const std::string& text, const std::string& caption) {
+        return QMessageBox::question(window_, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    editSlotInfo = [](std::string& device, std::string& brand, std::string& model) {
+        return core::forms::EditRemoteInfo(RunContext::core(), device, brand, model);
+    };
+    showMessage = [this](const std::string& text, const std::string& caption) {
+        QMessageBox::information(window_, qs(caption), qs(text));
+    };
+    showLogin = [this] {
+        web::forms::WebLoginDialog login(RunContext::core(), RunContext::reporter(), window_);
+        return run(login);
+    };
+    for (KeyGridWidget* grid : {upper_, lower_}) {
+        connect(grid, &KeyGridWidget::codeSourceAction, this, [this, grid](const QString& name) { runAction(grid, name); });
+        connect(grid, &KeyGridWidget::rowSourceButton, this,
+                [this, grid](int row, int column) { runRowButton(grid, row, column); });
+    }
+}
+
+CodeSourceActions::~CodeSourceActions() = default;
+
+void CodeSourceActions::startUp() {
+    if (chooser_ != nullptr) return;
+    chooser_ = new library::forms::CodeChooserDialog(RunContext::context(), window_);
+    connect(chooser_, &library::forms::CodeChooserDialog::tipsRequested, this, &CodeSourceActions::showTips);
+    connect(chooser_, &library::forms::CodeChooserDialog::editUploadRequested, this, &CodeSourceActions::editUpload);
+    connect(chooser_, &library::forms::CodeChooserDialog::editMyCodeRequested, this, &CodeSourceActions::editMyCode);
+    chooser_->startNewsCheck();
+}
+
+bool CodeSourceActions::run(QDialog& dialog) {
+    emit formOpened(dialog.objectName());
+    return runDialog(dialog);
+}
+
+bool CodeSourceActions::ask(std::int32_t text) {
+    return askQuestion(lang(text), lang(kTextCaption));
+}
+
+void CodeSourceActions::say(const std::string& text, std::int32_t caption) {
+    showMessage(text, lang(caption));
+}
+
+void CodeSourceActions::refresh(KeyGridWidget* grid, bool header) {
+    if (header)
+        grid->ReloadPage();
+    else
+        grid->PageToGrid();
+    grid->RefreshKeyTicks();
+    emit projectChanged();
+}
+
+std::optional<library::ChooserResult> CodeSourceActions::showChooser(KeyGridWidget* grid) {
+    startUp();
+    if (grid != nullptr) {
+        grid->EndLearning();
+        const core::Project& p = RunContext::project();
+        if (core::IsSlotIndex(grid->slot())) chooser_->selectDevicesByPageName(qs(p.SlotName[static_cast<std::size_t>(grid->slot())]));
+    }
+    chooser_->updateLoginLabel();
+    // A docked learning or transmitting search talks to the programmer through the bridge.
+    chooser_->setDeviceBridge(&RunContext::bridge());
+    emit formOpened(chooser_->objectName());
+    if (runChooser) return runChooser(*chooser_);
+    if (chooser_->exec() != QDialog::Accepted) return std::nullopt;
+    return chooser_->chosen();
+}
+
+void CodeSourceActions::runAction(KeyGridWidget* grid, const QString& name) {
+    if (name == QLatin1String("ToolButtonW"))
+        chooseWholeSlot(grid);
+    else if (name == QLatin1String("actvSaveBase"))
+        addToMyDatabase(grid);
+    else if (name == QLatin1String("actvOpenRawFile"))
+        importFile(grid);
+    else if (name == QLatin1String("actvSaveRawFile"))
+        exportFile(grid);
+    else if (name == QLatin1String("actUpload"))
+        upload(grid);
+}
+
+void CodeSourceActions::runRowButton(KeyGridWidget* grid, int row, int column) {
+    if (column == grid::kLibrary)
+        chooseKey(grid, row);
+    else if (column == grid::kCopy)
+        copyKey(grid, row);
+}
+
+bool CodeSourceActions::macroKeyOnSlot0(KeyGridWidget* grid, std::int32_t k) {
+    const core::Project& p = RunContext::project();
+    if (p.HasMacroKeys == 0 || grid->slot() != 0 || static_cast<std::size_t>(k) >= p.Keys.size() ||
+        p.Keys[static_cast<std::size_t>(k)].Kind != core::kKeyKindMacro)
+        return false;
+    MacroStepsDialog dialog(k, window_);
+    if (run(dialog)) refresh(grid, false);
+    return true;
+}
+
+void CodeSourceActions::chooseKey(KeyGridWidget* grid, int row) {
+    const std::vector<std::int32_t>& keys = grid->model().rowKeys();
+    if (row < 0 || static_cast<std::size_t>(row) >= keys.size()) return;
+    const std::int32_t k = keys[static_cast<std::size_t>(row)];
+    if (macroKeyOnSlot0(grid, k)) return;
+    const std::optional<library::ChooserResult> chosen = showChooser(grid);
+    if (!chosen || chosen->Keys.empty()) return;
+    const std::string shown = label(chosen->Brand, chosen->Model);
+    KeySelectorDialog selector(window_);
+    selector.setKeys(chosen->Keys, shown);
+    if (!run(selector)) return;
+    const std::optional<std::int32_t> x = selector.chosenIndex();
+    if (!x || static_cast<std::size_t>(*x) >= chosen->Keys.size()) return;
+    if (!TakeChosenKey(RunContext::project(), grid->slot(), k, chosen->Keys[static_cast<std::size_t>(*x)], shown,
+                       RunContext::protocols()))
+        return;
+    refresh(grid, false);
+    grid->setCurrentRow(row);
+}
+
+void CodeSourceActions::copyKey(KeyGridWidget* grid, int row) {
+    const std::vector<std::int32_t>& keys = grid->model().rowKeys();
+    if (row < 0 || static_cast<std::size_t>(row) >= keys.size()) return;
+    core::Project& p = RunContext::project();
+    KeySelectorDialog selector(window_);
+    selector.setCopyMode(p);
+    if (!run(selector)) return;
+    const std::optional<std::int32_t> i = selector.chosenIndex();
+    const std::int32_t from = selector.chosenSlot();
+    if (!i || !core::IsSlotIndex(from)) return;
+    const auto f = static_cast<std::size_t>(from);
+    if (!CopyKeyFromSlot(p, grid->slot(), keys[static_cast<std::size_t>(row)], from, *i, label(p.Brand[f], p.Model[f])))
+        return;
+    refresh(grid, false);
+    grid->setCurrentRow(row);
+}
+
+bool CodeSourceActions::placeLearnKeys(std::int32_t slot, const core::CodeKeys& keys) {
+    AssignSourceDialog dialog(window_);
+    FillLearnAssignment(RunContext::project(), slot, keys, RunContext::keyNames(), RunContext::protocols(),
+                        dialog.model());
+    dialog.refresh();
+    if (!run(dialog)) return false;
+    return StoreLearnAssignment(RunContext::project(), slot, keys, dialog.model(), RunContext::protocols());
+}
+
+void CodeSourceActions::chooseWholeSlot(KeyGridWidget* grid) {
+    const std::optional<library::ChooserResult> chosen = showChooser(grid);
+    if (!chosen || grid->model().rowCount() == 0) return;
+    core::Project& p = RunContext::project();
+    const std::int32_t slot = grid->slot();
+    if (!core::IsSlotIndex(slot)) return;
+    if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(kTextReplaceEdited)) return;
+    const WholeCodeSet code = wholeOf(*chosen);
+    if (code.keys.empty()) {
+        // A factory model whose code set is not in the code list.
+        if (code.factory) say(lang(kTextNoCodeSet), kTextCaption);
+        return;
+    }
+    if (grid->place() == GridPlace::Upper) {
+        TakeWholeCodeSet(p, slot, code, RunContext::keyNames(), RunContext::protocols());
+    } else {
+        if (!placeLearnKeys(slot, code.keys)) return;
+        SetCodeSetHeader(p, slot, code);
+    }
+    refresh(grid, true);
+}
+
+void CodeSourceActions::importFile(KeyGridWidget* grid) {
+    core::Project& p = RunContext::project();
+    const std::int32_t slot = grid->slot();
+    if (!core::IsSlotIndex(slot) || p.SlotCount == 0 || grid->model().rowCount() == 0) return;
+    if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(kTextReplaceEdited)) return;
+    const QString file = askFileName(false);
+    if (file.isEmpty()) return;
+    const SlotImport import =
+        ImportSlotFile(p, slot, file.toStdString(), RunContext::deviceTextLoader(), RunContext::protocols());
+    if (import.result != core::DeviceTextResult::Ok) {
+        say(ImportFailureText(import, lang(kTextTooManyKeys)), kTextCaption);
+        return;
+    }
+    if (!import.pronto) {
+        if (grid->place() == GridPlace::Upper)
+            PlaceImportedFile(p, slot, import, RunContext::keyNames(), RunContext::protocols());
+        else if (!placeLearnKeys(slot, import.keys))
+            return;
+    }
+    refresh(grid, true);
+}
+
+bool CodeSourceActions::slotInfo(std::int32_t slot) {
+    core::Project& p = RunContext::project();
+    const auto s = static_cast<std::size_t>(slot);
+    std::string device = p.Device[s], brand = p.Brand[s], model = p.Model[s];
+    if (!editSlotInfo(device, brand, model)) return false;
+    SetSlotInfo(p, slot, device, brand, model);
+    return true;
+}
+
+void CodeSourceActions::exportFile(KeyGridWidget* grid) {
+    const core::Project& p = RunContext::project();
+    const std::int32_t slot = grid->slot();
+    if (!core::IsSlotIndex(slot) || grid->model().rowCount() == 0 || !grid->GridToPage()) return;
+    if (core::CountSlotKeys(p, slot) == 0) {
+        say(lang(kTextNoCodes), kTextCaption);
+        return;
+    }
+    if (!slotInfo(slot)) return;
+    grid->RefreshHeader();
+    const QString file = askFileName(true);
+    if (file.isEmpty()) return;
+    if (!ExportSlotFile(p, slot, file.toStdString(), RunContext::protocols()))
+        say("The file could not be written: " + file.toStdString(), kTextCaption);
+}
+
+void CodeSourceActions::addToMyDatabase(KeyGridWidget* grid) {
+    const core::Project& p = RunContext::project();
+    const std::int32_t slot = grid->slot();
+    if (!core::IsSlotIndex(slot) || grid->model().rowCount() == 0 || !grid->GridToPage()) return;
+    if (core::CountSlotKeys(p, slot) == 0) {
+        say(lang(kTextNoCodes), kTextCaption);
+        return;
+    }
+    if (!slotInfo(slot)) return;
+    const core::UserDatabase db = RunContext::userDatabase();
+    const std::int32_t existing = FindSlotRecord(p, slot, db);
+    if (existing >= 0 &&
+        !askQuestion(core::GetLangMessage(RunContext::core(), kTextReplaceRecord, {p.Model[static_cast<std::size_t>(slot)]}),
+                     lang(kTextCaption)))
+        return;
+    grid->RefreshHeader();
+    if (AddSlotToMyDatabase(p, slot, existing, db) < 0) {
+        say("The user database could not be written: " + db.file().string(), kTextCaption);
+        return;
+    }
+    reloadMyDatabase();
+    say(lang(kTextStored), kTextCaption);
+}
+
+void CodeSourceActions::reloadMyDatabase() {
+    if (chooser_ != nullptr)
+        chooser_->reloadMyDatabase();
+    else
+        core::LoadMyDatabaseIndex(RunContext::userDatabase(), RunContext::userDbIndex());
+}
+
+void CodeSourceActions::upload(KeyGridWidget* grid) {
+    const core::Project& p = RunContext::project();
+    const std::int32_t slot = grid->slot();
+    if (!core::IsSlotIndex(slot) || grid->model().rowCount() == 0 || !grid->GridToPage()) return;
+    if (core::CountSlotKeys(p, slot) == 0) {
+        say(lang(kTextNoCodes), kTextCaption);
+        return;
+    }
+    const auto s = static_cast<std::size_t>(slot);
+    if (p.SlotState[s] != kStateEdited) {
+        say(lang(kTextNotEdited), kTextCaption);
+        return;
+    }
+    startUp();
+    web::WebUser& user = RunContext::context().web().UserInfo;
+    if (!user.Logged && showLogin()) chooser_->updateLoginLabel();
+    if (!user.Logged || !slotInfo(slot)) return;
+    grid->RefreshHeader();
+    core::CodeKeys keys;
+    core::ExportSlotKeys(p, slot, keys, false);
+    std::vector<std::uint8_t> text;
+    core::WriteDeviceText(text, keys, p.Device[s], p.Brand[s], p.Model[s], RunContext::protocols());
+    // Its own runner: the chooser's requests (and its closing) would drop this answer.
+    if (uploads_ == nullptr) uploads_ = new library::WebTaskRunner(this);
+    uploads_->run([this, text = std::move(text)](const std::stop_token&) -> std::function<void()> {
+        std::string reply;
+        const bool answered = web::UploadToServer(text, reply);
+        // A call that got no answer is said to have failed, never shown as an empty message.
+        if (!answered && reply.empty()) reply = "err:unknow err";
+        return [this, reply] { say(reply, kTextCaption); };
+    });
+}
+
+std::optional<ChosenCode> CodeSourceActions::chooseCodeForMacro() {
+    const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
+    if (!chosen) return std::nullopt;
+    return ChosenCode{chosen->Keys, label(chosen->Brand, chosen->Model)};
+}
+
+std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro() {
+    const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
+    if (!chosen) return std::nullopt;
+    return MacroSlotCode{chosen->Keys, chosen->Brand, chosen->Model, chosen->Device, chosen->CodeName, chosen->CodeNo};
+}
+
+void CodeSourceActions::showTips() {
+    emit formOpened(QStringLiteral("frtmwebtips"));
+    library::forms::ShowTipsPage(RunContext::core(), chooser_ != nullptr ? static_cast<QWidget*>(chooser_) : window_);
+}
+
+void CodeSourceActions::editUpload(qint32 uploadId, const QString& text) {
+    emit formOpened(QStringLiteral("frmTxtEditor"));
+    library::forms::EditUploadedText(RunContext::core(), uploadId, text, chooser_);
+}
+
+void CodeSourceActions::editMyCode(qint32 record) {
+    core::UserCodeSets items;
+    const core::UserDatabase db = RunContext::userDatabase();
+    if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok || record < 0 ||
+        static_cast<std::size_t>(record) >= items.size())
+        return;
+    const core::UserCodeSet& item = items[static_cast<std::size_t>(record)];
+    core::CodeKeys keys;
+    core::MyDatabaseItemToKeys(item, keys, RunContext::protocols());
+    library::forms::CodeEditorDialog editor(
+        RunContext::core(), RunContext::protocols(), RunContext::engine().IRDecoder, RunContext::reporter(),
+        &RunContext::bridge(), [](QWidget* parent) { return library::forms::ProtocolSelectorDialog::chooseProtocol(parent); },
+        chooser_);
+    editor.load(item.Device, item.Brand, item.Model, item.RecordId, keys, record);
+    run(editor);
+    reloadMyDatabase();
+}
+
+void CodeSourceActions::editKeyNames() {
+    const core::Project& p = RunContext::project();
+    core::ModelRecord record;
+    if (!RunContext::models().FindModelById(record, p.ModelId)) return;
+    const std::vector<core::ModelKeyEntry> entries(record.Keys.begin(), record.Keys.begin() + record.KeyEntryCount);
+    library::forms::KeyCareDialog dialog(
+        RunContext::core(), RunContext::keyNames(), p.ModelId, entries,
+        [this](QWidget*) -> std::optional<std::vector<std::pair<std::int32_t, std::string>>> {
+            const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
+            if (!chosen) return std::nullopt;
+            std::vector<std::pair<std::int32_t, std::string>> keys;
+            for (const core::CodeKey& key : chosen->Keys) keys.emplace_back(key.KeyIndex, key.Name);
+            return keys;
+        },
+        window_);
+    run(dialog);
+}
+
+} // namespace ir::main::forms
