@@ -17,7 +17,8 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
-(cd "$build" && ctest --output-on-failure -j "$jobs" -LE fuzz)
+# A test that hangs (a modal box nobody answers) fails after ten minutes instead of holding CI.
+(cd "$build" && ctest --output-on-failure --timeout 600 -j "$jobs" -LE fuzz)
 # clang-tidy over the sources changed since the last full clean run (scripts/tidy.sh --all).
 scripts/tidy.sh "$build"
 cd "$build"

@@ -82,8 +82,12 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
     qputenv("IR_HID_SOCKET", (app_.path() / "no-programmer").string().c_str());
     MainWindow window;
     ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+    // The image as a Program would have built it; building one is the transfer's own test.
     RunContext::project().Image = {0x10, 0x20, 0x30};
+    window.setPrepareTransfer([](std::int32_t) { return true; });
     window.BatchProgrammingClick();
+    EXPECT_TRUE(shown_.empty());
     ASSERT_NE(window.imageHandOver(), nullptr);
     ASSERT_GT(window.batchToolProcessId(), 0);
     // Only a limit for a tool that never asks; the tool asks once, at its start.
@@ -93,6 +97,18 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
     EXPECT_EQ(window.imageHandOver()->handedOver(), 1);
     EXPECT_EQ(window.imageHandOver()->refused(), 0);
     qunsetenv("IR_HID_SOCKET");
+}
+
+// The tool is handed what a Program would write: with no code assigned there is nothing to hand.
+TEST_F(MainWindowPrintTest, TheBatchToolIsNotStartedForAProjectWithoutCodes) {
+    fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
+    MainWindow window;
+    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+    window.BatchProgrammingClick();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(RunContext::core(), 14), std::string("Error")));
+    EXPECT_EQ(window.imageHandOver(), nullptr);
 }
 
 TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearning) {
