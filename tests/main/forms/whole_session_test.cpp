@@ -199,14 +199,19 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     const int typed = core::CountSlotKeys(project(), 2);
     ASSERT_GT(typed, 0);
     upper()->setCurrentRow(0);
+    const auto k0 = static_cast<std::size_t>(upper()->model().rowKeys()[0]);
+    const std::string typedSource = project().SlotKeys[2][k0].Source;
     upper()->findChild<QAction*>(QStringLiteral("actLearned"))->trigger();
     ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; })) << sim_.Command("status");
     sendWave("PID0051", {0x12, 0x34, 0x56});
-    const auto k0 = static_cast<std::size_t>(upper()->model().rowKeys()[0]);
     ASSERT_TRUE(SpinUntil([&] { return project().SlotKeys[2][k0].Params[2] == 0x56; }));
     upper()->findChild<QAction*>(QStringLiteral("actLearned"))->trigger();
     ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
     EXPECT_EQ(project().SlotKeys[2][k0].LibIndex, engine::FindProtocolIn(RunContext::protocols(), "PID0051"));
+    // A key learned over a typed code keeps the source it had.
+    EXPECT_EQ(project().SlotKeys[2][k0].Source, typedSource);
+    EXPECT_EQ(upper()->model().cellText(0, grid::kSource).toStdString(), typedSource);
+    EXPECT_EQ(project().SlotKeys[2][k0].Params[0], 0x12);
     shot("2_typed_and_learned_en.png");
     const core::Project made = project();
 
