@@ -251,6 +251,9 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     QFile printed(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_GE(PdfPages(printed.readAll()), 1);
+    if (const char* folder = std::getenv("IR_SHOTS_DIR"))
+        std::filesystem::copy_file(pdf, std::filesystem::path(folder) / "labels.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
 
     // Chinese and back through the language menu; the project stays.
     QMenu* languages = window_->languageMenu();
