@@ -1,0 +1,275 @@
+// A person's whole session through the real main window against the simulated programmer: from a
+// fresh program folder a model is chosen, slots get a factory code set through the chooser, a typed
+// code number and a learned key; the remote is programmed and read back into an emptied window, the
+// history entry and a project file bring the project back, the labels print to PDF, and the
+// language goes to Chinese and back. With IR_SHOTS_DIR set, each step leaves a picture there.
+
+#include "AppCopy.h"
+#include "app/AppContext.h"
+#include "core/History.h"
+#include "core/SlotEditing.h"
+#include "core/SlotQueries.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/HidSocketBackend.h"
+#include "device/link/SteadyLinkClock.h"
+#include "engine/FormatQueries.h"
+#include "engine/EncodeFormatWave.h"
+#include "engine/EngineState.h"
+#include "library/forms/CodeChooserDialog.h"
+#include "main/forms/CodeSourceActions.h"
+#include "main/forms/KeyGridWidget.h"
+#include "main/forms/MainWindow.h"
+#include "main/models/RunContext.h"
+#include "sim_support/SimProcess.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace ir;
+using namespace ir::main;
+using ir::main::forms::KeyGridWidget;
+using ir::main::forms::MainWindow;
+
+namespace {
+
+constexpr std::uint16_t kDuo2 = 0x0102; // two tabs; the upper grids hold slots 0 and 2
+constexpr double kTimeScale = 0.25;
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 30000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+std::string Hex2(unsigned v) {
+    static const char* digits = "0123456789ABCDEF";
+    return {digits[(v >> 4) & 15], digits[v & 15]};
+}
+
+int PdfPages(const QByteArray& pdf) {
+    int n = 0;
+    auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)")).globalMatch(QString::fromLatin1(pdf));
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+// Slot by slot, key by key: where the two projects differ.
+std::string Differences(const core::Project& got, const core::Project& want) {
+    std::ostringstream out;
+    for (std::size_t s = 0; s < want.SlotCount; ++s)
+        for (std::size_t k = 0; k < want.SlotKeys[s].size(); ++k) {
+            const core::SlotKey& a = got.SlotKeys[s][k];
+            const core::SlotKey& b = want.SlotKeys[s][k];
+            if (a.LibIndex != b.LibIndex || (b.LibIndex >= 0 && a.Params != b.Params))
+                out << "slot " << s << " key " << k << ": protocol " << a.LibIndex << " want " << b.LibIndex << "\n";
+        }
+    return out.str();
+}
+
+class WholeSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::LoadRun(app_.path());
+        std::string error;
+        ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "4", "--chip", "09090000", "--report-length", "65"}, error))
+            << error;
+        device::HidLinkParts parts;
+        parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim_.PortPath()});
+        parts.serialPorts = [] { return std::vector<std::string>{}; };
+        parts.clock = &clock_;
+        app::app().installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
+        // The remote on the programmer is of the model: programming asks nothing about it.
+        const auto complement = static_cast<std::uint16_t>(~kDuo2);
+        ASSERT_EQ(sim_.Command("poke 12 " + Hex2(kDuo2 & 0xFF) + Hex2(kDuo2 >> 8) + Hex2(complement & 0xFF) +
+                               Hex2(complement >> 8)),
+                  "ok");
+        window_ = std::make_unique<MainWindow>();
+        window_->setMessageSink([this](const std::string& text, const std::string& caption) {
+            messages_.push_back(caption + ": " + text);
+        });
+        window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
+        window_->setQuestionAsker([this](const std::string& text, const std::string&) {
+            questions_.push_back(text);
+            return true;
+        });
+        window_->resize(1400, 920);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void TearDown() override {
+        window_.reset();
+        RunContext::reset();
+    }
+    KeyGridWidget* upper() const { return window_->upperGrid(); }
+    core::Project& project() const { return RunContext::project(); }
+    void shot(const char* name) {
+        const char* folder = std::getenv("IR_SHOTS_DIR");
+        if (folder == nullptr) return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window_->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name))));
+    }
+    // The remote in front of the programmer sends this code.
+    void sendWave(const char* protocol, const engine::Int32List& values) {
+        engine::EngineState& engine = RunContext::engine();
+        const std::int32_t index = engine::FindProtocolIn(engine.ProtocolLib, protocol);
+        ASSERT_GE(index, 0);
+        engine::Int32List us;
+        std::int32_t toggle = 0;
+        engine::EncodeFormatWave(engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format,
+                                 values, us);
+        std::string line = "learn 38000";
+        for (std::int32_t d : us)
+            line += " " + std::to_string(std::abs(d));
+        ASSERT_EQ(sim_.Command(line).rfind("ok", 0), 0u);
+    }
+    std::string simField(const std::string& name) {
+        const std::string status = sim_.Command("status");
+        const auto at = status.find(" " + name + "=");
+        if (at == std::string::npos) return {};
+        const auto start = at + name.size() + 2;
+        return status.substr(start, status.find(' ', start) - start);
+    }
+
+    test::AppCopy app_;
+    device::testing::SimProcess sim_;
+    device::SteadyLinkClock clock_{kTimeScale};
+    std::unique_ptr<MainWindow> window_;
+    std::vector<std::string> messages_;
+    std::vector<std::string> questions_;
+};
+
+TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
+    // A fresh folder has no history; the model is chosen.
+    ASSERT_TRUE(window_->historyMenu()->actions().isEmpty() || !window_->historyMenu()->actions()[0]->isEnabled());
+    ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
+    ASSERT_TRUE(SpinUntil([] { return RunContext::deviceManager().Connected(); }));
+    RunContext::deviceManager().SetWorkModeDevices(0xFF);
+
+    // Slot 0: a factory code set taken in the code chooser.
+    const core::FactoryDb& factory = RunContext::factory();
+    const std::int32_t typedIndex = factory.IndexOfCodeNumber(12);
+    ASSERT_GE(typedIndex, 0);
+    library::ChooserResult chosen;
+    for (std::int32_t i = 0; i < factory.CodeCount() && chosen.Keys.size() < 3; ++i) {
+        if (i == typedIndex) continue;
+        chosen.Keys.clear();
+        factory.KeysOfCode(RunContext::keyNames(), RunContext::protocols(), "", i, chosen.Keys);
+        chosen.Index = i;
+    }
+    ASSERT_GE(chosen.Keys.size(), 3u);
+    chosen.Brand = "Acme";
+    chosen.Model = "RM-9";
+    chosen.Device = "TV";
+    chosen.Tab = library::ChooserTab::Factory;
+    window_->codeSources()->runChooser = [&chosen](library::forms::CodeChooserDialog&) { return chosen; };
+    for (KeyGridWidget* grid : {window_->upperGrid(), window_->lowerGrid()}) {
+        grid->SetAdminMode(true);
+        grid->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
+        grid->setQuestionAsker([](const std::string&, const std::string&) { return true; });
+    }
+    emit upper()->codeSourceAction(QStringLiteral("ToolButtonW"));
+    const int fromChooser = core::CountSlotKeys(project(), 0);
+    EXPECT_GT(fromChooser, 0);
+    EXPECT_EQ(project().Brand[0], "Acme");
+    shot("1_factory_code_en.png");
+
+    // Slot 2: a typed code number, then one key learned from a remote over it.
+    window_->setCurrentTab(1);
+    ASSERT_EQ(upper()->slot(), 2);
+    upper()->typeCode(QStringLiteral("S12"));
+    upper()->commitCode();
+    const int typed = core::CountSlotKeys(project(), 2);
+    ASSERT_GT(typed, 0);
+    upper()->setCurrentRow(0);
+    const auto k0 = static_cast<std::size_t>(upper()->model().rowKeys()[0]);
+    const std::string typedSource = project().SlotKeys[2][k0].Source;
+    upper()->findChild<QAction*>(QStringLiteral("actLearned"))->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; })) << sim_.Command("status");
+    sendWave("PID0051", {0x12, 0x34, 0x56});
+    ASSERT_TRUE(SpinUntil([&] { return project().SlotKeys[2][k0].Params[2] == 0x56; }));
+    upper()->findChild<QAction*>(QStringLiteral("actLearned"))->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+    EXPECT_EQ(project().SlotKeys[2][k0].LibIndex, engine::FindProtocolIn(RunContext::protocols(), "PID0051"));
+    // A key learned over a typed code keeps the source it had.
+    EXPECT_EQ(project().SlotKeys[2][k0].Source, typedSource);
+    EXPECT_EQ(upper()->model().cellText(0, grid::kSource).toStdString(), typedSource);
+    EXPECT_EQ(project().SlotKeys[2][k0].Params[0], 0x12);
+    shot("2_typed_and_learned_en.png");
+    const core::Project made = project();
+
+    // Program: the image goes out and the history gains the project.
+    ASSERT_TRUE(window_->PrepareTransfer(5)) << ::testing::PrintToString(messages_);
+    window_->RunTransfer();
+    window_->waitForHistorySave();
+    ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved) << ::testing::PrintToString(messages_);
+    ASSERT_EQ(window_->historyMenu()->actions().size(), 1);
+
+    // Read back into an emptied window: every slot as made.
+    core::ClearAllSlots(project());
+    RunContext::core().AutoIdentify = true;
+    window_->actReadExecute(4);
+    EXPECT_EQ(Differences(project(), made), "");
+    shot("3_read_back_en.png");
+
+    // The history entry restores the project.
+    core::ClearAllSlots(project());
+    window_->OnHistoryClick(0);
+    EXPECT_EQ(Differences(project(), made), "");
+
+    // Saved as a project file and opened again.
+    QTemporaryDir dir;
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "living room.irp";
+    window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file); });
+    window_->actSaveprojectExecute();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    core::ClearAllSlots(project());
+    window_->actOpenprojectExecute();
+    EXPECT_EQ(Differences(project(), made), "");
+
+    // The labels print to a PDF with pages.
+    const std::filesystem::path pdf = std::filesystem::path(dir.path().toStdString()) / "labels.pdf";
+    window_->setPrintToPdf(pdf.string());
+    window_->actPrintExecute();
+    QFile printed(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_GE(PdfPages(printed.readAll()), 1);
+    if (const char* folder = std::getenv("IR_SHOTS_DIR"))
+        std::filesystem::copy_file(pdf, std::filesystem::path(folder) / "labels.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
+
+    // Chinese and back through the language menu; the project stays.
+    QMenu* languages = window_->languageMenu();
+    ASSERT_GE(languages->actions().size(), 2);
+    QAction* read = window_->findChild<QAction*>(QStringLiteral("actRead"));
+    ASSERT_NE(read, nullptr);
+    const QString english = read->text();
+    languages->actions()[1]->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_NE(read->text(), english);
+    shot("4_session_zh.png");
+    languages->actions()[0]->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(read->text(), english);
+    EXPECT_EQ(Differences(project(), made), "");
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+}
+
+} // namespace
