@@ -1078,7 +1078,6 @@ void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {
     const engine::RecognitionResults results = DecodeLearnedWave(signal);
     frmKeygridMac->storeLearned(LearnedCodeKey(RunContext::engine().ProtocolLib, results,
                                                engine::RawWave{signal.carrierHz, signal.durations01us}, "(learned)"));
-    RunContext::project().HistoryMark = -1;
 }
 
 void MainWindow::updateCodeSourceActions() {

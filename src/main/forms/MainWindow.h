@@ -215,7 +215,8 @@ class MainWindow : public QMainWindow {
     // Code sources: the grids' and the macro grid's choosers, the key-name and KeyID menus.
     void wireCodeSources();
     void wireMacroGridSources();
-    // The macro grid's learn button: claims learning for it, or refuses while another learns.
+    // The macro grid's learn button: claims learning for it, or refuses while another learns. A
+    // stored step marks the project changed through the grid's model.
     void wireMacroGridLearning();
     void toggleMacroLearning(bool on);
     void endMacroLearning();

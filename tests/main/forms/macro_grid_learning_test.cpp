@@ -188,13 +188,26 @@ TEST_F(MacroGridLearningTest, RefusedWhileAKeyGridLearns) {
     EXPECT_TRUE(claimed());
 }
 
-TEST_F(MacroGridLearningTest, AModelWithoutMacroKeysEndsTheMacroGridsLearning) {
-    learn(true);
-    ASSERT_TRUE(claimed());
-    ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
-    EXPECT_EQ(grid(), nullptr);
-    EXPECT_FALSE(claimed());
-    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+// Whatever takes the macro grid away ends its learning on the programmer and frees the claim.
+TEST_F(MacroGridLearningTest, TheMacroGridsLearningEndsWithTheGridOrTheWindow) {
+    const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+        {"a model without macro keys",
+         [this] {
+             ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
+             EXPECT_EQ(grid(), nullptr);
+         }},
+        {"the window shut down", [this] { window_->shutDown(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        if (grid() == nullptr) ASSERT_TRUE(window_->SelectModel(MacroModelId(), true, false));
+        learn(true);
+        ASSERT_TRUE(claimed());
+        ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; }));
+        end();
+        EXPECT_FALSE(claimed());
+        EXPECT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+    }
 }
 
 } // namespace
