@@ -15,6 +15,7 @@
 #include "device/transfer/TransferState.h"
 #include "engine/EngineState.h"
 #include "main/forms/KeyGridDelegate.h"
+#include "main/forms/LearnedWaveDecoder.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/forms/WorkModeDialog.h"
 #include "main/models/FixedCodeSets.h"
@@ -672,10 +673,7 @@ void KeyGridWidget::EndLearning() {
 
 void KeyGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
     if (model_->rowCount() == 0 || currentRow() < 0) return;
-    engine::EngineState& engine = RunContext::engine();
-    const engine::RecognitionResults results =
-        core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder, signal.durations01us, signal.carrierHz,
-                                    true, RunContext::core(), RunContext::reporter());
+    const engine::RecognitionResults results = DecodeLearnedWave(signal);
     const int row = currentRow();
     const int next = model_->storeLearned(results, engine::RawWave{signal.carrierHz, signal.durations01us}, row);
     if (next < 0) return;

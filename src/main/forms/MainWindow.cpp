@@ -25,6 +25,12 @@
 #include "device/transfer/TransferState.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
+#include "main/forms/LearnedWaveDecoder.h"
+#include "device/forms/DeviceWaitDialog.h"
+#include "device/forms/LearnClaim.h"
+#include "device/link/LearnedUploads.h"
+#include "engine/EngineState.h"
+#include "main/models/LearnedCodeKey.h"
 #include "library/forms/KeyIdMapDialog.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
@@ -40,6 +46,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QSignalBlocker>
 #include <QFileDialog>
 #include <QMetaObject>
 #include <QTimer>
@@ -623,6 +630,7 @@ void MainWindow::shutDown() {
     ui.lowerGridAdmin = frmKeygridLearn->adminMode();
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
         grid->EndLearning();
+    endMacroLearning();
     WriteUiSettings(config, ui);
     config.save();
     // The update check's thread is stopped and joined by its owner.
@@ -633,6 +641,7 @@ void MainWindow::shutDown() {
 
 void MainWindow::refreshMacroGrid() {
     if (!modelLoaded_ || !hasMacroGrid()) {
+        endMacroLearning();
         delete frmKeygridMac;
         frmKeygridMac = nullptr;
         frmKeygridLearn->show();
@@ -643,6 +652,7 @@ void MainWindow::refreshMacroGrid() {
         frmKeygridMac = new MacroGridWidget(pnlPage2);
         frmKeygridMac->setPicture(Image1);
         wireMacroGridSources();
+        wireMacroGridLearning();
         pnlPage2->layout()->addWidget(frmKeygridMac);
     }
     // The macro grid takes the lower area in place of the learning grid.
@@ -1016,6 +1026,58 @@ void MainWindow::wireMacroGridSources() {
     frmKeygridMac->setWholeCodeChooser([this] { return codeSources_->chooseWholeForMacro(); });
     // The learning grid (hidden behind the macro grid) sends, so both refuse alike.
     frmKeygridMac->setTestSender([this](std::int32_t slot, std::int32_t key) { frmKeygridLearn->testSendKey(slot, key); });
+}
+
+void MainWindow::wireMacroGridLearning() {
+    connect(frmKeygridMac, &MacroGridWidget::learnToggled, this, &MainWindow::toggleMacroLearning);
+}
+
+void MainWindow::toggleMacroLearning(bool on) {
+    if (on == (macroClaim_ != nullptr)) return;
+    if (!on) {
+        endMacroLearning();
+        return;
+    }
+    QAction* button = frmKeygridMac->learnAction();
+    const auto uncheck = [button] {
+        const QSignalBlocker quiet(button);
+        button->setChecked(false);
+    };
+    if (!RunContext::hasDeviceManager() || !RunContext::bridge().Link().Connected()) {
+        uncheck();
+        return;
+    }
+    auto claim = RunContext::bridge().claimLearning(
+        frmKeygridMac, [this](const device::LearnedSignal& signal) { onMacroWaveLearned(signal); });
+    if (!claim) {
+        uncheck();
+        showMessage(core::GetLangMessage(RunContext::core(), 53), core::GetLangMessage(RunContext::core(), 10));
+        return;
+    }
+    macroClaim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
+    device::ProgrammerLink& programmer = RunContext::bridge().Link();
+    programmer.SetMode(1);
+    programmer.SetLearning(true);
+}
+
+void MainWindow::endMacroLearning() {
+    if (frmKeygridMac != nullptr) {
+        const QSignalBlocker quiet(frmKeygridMac->learnAction());
+        frmKeygridMac->learnAction()->setChecked(false);
+    }
+    if (!macroClaim_) return;
+    macroClaim_.reset();
+    if (!RunContext::hasDeviceManager()) return;
+    device::ProgrammerLink& programmer = RunContext::bridge().Link();
+    programmer.SetLearning(false);
+    if (!shutDown_ && !programmer.CanCancelLearn()) device::ShowUsbWait(RunContext::bridge(), this);
+}
+
+void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {
+    if (frmKeygridMac == nullptr) return;
+    const engine::RecognitionResults results = DecodeLearnedWave(signal);
+    frmKeygridMac->storeLearned(LearnedCodeKey(RunContext::engine().ProtocolLib, results,
+                                               engine::RawWave{signal.carrierHz, signal.durations01us}, "(learned)"));
 }
 
 void MainWindow::updateCodeSourceActions() {

@@ -31,6 +31,8 @@ namespace ir::core {
 class HistorySaveThread;
 }
 namespace ir::device {
+class LearnClaim;
+struct LearnedSignal;
 class TransferDialog;
 }
 namespace ir::web {
@@ -213,6 +215,12 @@ class MainWindow : public QMainWindow {
     // Code sources: the grids' and the macro grid's choosers, the key-name and KeyID menus.
     void wireCodeSources();
     void wireMacroGridSources();
+    // The macro grid's learn button: claims learning for it, or refuses while another learns. A
+    // stored step marks the project changed through the grid's model.
+    void wireMacroGridLearning();
+    void toggleMacroLearning(bool on);
+    void endMacroLearning();
+    void onMacroWaveLearned(const device::LearnedSignal& signal);
     void updateCodeSourceActions();
 
     // Components named as the language file knows them.
@@ -253,6 +261,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<core::HistorySaveThread> historySaver_;
     std::optional<core::HistorySaveResult> lastHistorySave_;
     std::function<bool()> isLearning_;
+    std::unique_ptr<device::LearnClaim> macroClaim_;
     std::function<bool(const std::string&, const std::string&)> askQuestion_;
     std::function<std::optional<std::filesystem::path>(bool)> chooseFile_;
     bool pickModelAfterTransfer_ = false;

@@ -1,0 +1,213 @@
+// The macro grid learning against the simulated programmer, through the real main window: learned
+// waves stored into the current step (a recognised code and a raw wave), one learner at a time,
+// and the learning claim given back when learning stops or the macro grid goes away.
+
+#include "AppCopy.h"
+#include "app/AppContext.h"
+#include "core/LanguageTexts.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/HidSocketBackend.h"
+#include "engine/EncodeFormatWave.h"
+#include "engine/EngineState.h"
+#include "main/forms/KeyGridWidget.h"
+#include "main/forms/MacroGridWidget.h"
+#include "main/forms/MainWindow.h"
+#include "main/models/MacroGridModel.h"
+#include "main/models/RunContext.h"
+#include "mkdata/ModelSource.h"
+#include "mkdata/SourceDocument.h"
+#include "sim_support/SimProcess.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace ir::main;
+using ir::main::forms::KeyGridWidget;
+using ir::main::forms::MacroGridWidget;
+using ir::main::forms::MainWindow;
+
+namespace {
+
+constexpr std::int64_t kDuo2 = 0x0102; // no macro keys: the learning grid comes back
+constexpr std::int32_t kDevice = 4;    // a HID programmer that learns, sends and cancels learning
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+std::int64_t MacroModelId() {
+    const auto source = std::filesystem::path(IR_DATA_SRC_DIR) / "models" / "nv-macro8.model";
+    return ir::mkdata::ReadModelSource(ir::mkdata::ReadSourceFile(source.string()), source.string()).modelId;
+}
+
+class MacroGridLearningTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(sim_.Start(100, 1.0, {"--hid", std::to_string(kDevice), "--chip", "09090000", "--report-length", "65"},
+                               error))
+            << error;
+        ir::main::test::LoadRun(app_.path());
+        ir::device::HidLinkParts parts;
+        parts.hid = std::make_unique<ir::device::HidSocketBackend>(std::vector<std::string>{sim_.PortPath()});
+        parts.serialPorts = [] { return std::vector<std::string>{}; };
+        ir::app::app().installDeviceManager(std::make_unique<ir::device::DeviceManager>(std::move(parts)));
+        window_ = std::make_unique<MainWindow>();
+        ASSERT_TRUE(window_->SelectModel(MacroModelId(), true, false)) << window_->lastLoadError();
+        ASSERT_TRUE(SpinUntil([] { return RunContext::deviceManager().Connected(); }));
+        window_->SelectModel(MacroModelId(), false, false);
+        ASSERT_NE(grid(), nullptr);
+        const auto sink = [this](const std::string& text, const std::string& caption) {
+            messages.push_back(text);
+            captions.push_back(caption);
+        };
+        window_->setMessageSink(sink);
+        grid()->setMessageSink(sink);
+        for (KeyGridWidget* g : {window_->upperGrid(), window_->lowerGrid()}) g->setMessageSink(sink);
+    }
+    void TearDown() override {
+        window_.reset();
+        RunContext::reset();
+    }
+    MacroGridWidget* grid() const { return window_->macroGrid(); }
+    ir::core::Project& project() const { return RunContext::project(); }
+    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(RunContext::core(), n); }
+    QAction* upperLearn() const { return window_->upperGrid()->findChild<QAction*>(QStringLiteral("actLearned")); }
+    bool claimed() const { return RunContext::bridge().LearningClaimed(); }
+    std::string simField(const std::string& name) {
+        const std::string status = sim_.Command("status");
+        const auto at = status.find(" " + name + "=");
+        if (at == std::string::npos) return {};
+        const auto start = at + name.size() + 2;
+        return status.substr(start, status.find(' ', start) - start);
+    }
+    void sendWave(std::int32_t carrierHz, const ir::engine::Int32List& us) {
+        std::string line = "learn " + std::to_string(carrierHz);
+        for (std::int32_t d : us)
+            line += " " + std::to_string(std::abs(d));
+        ASSERT_EQ(sim_.Command(line).rfind("ok", 0), 0u);
+    }
+    ir::engine::Int32List encoded(const char* id, const ir::engine::Int32List& values) {
+        ir::engine::EngineState& engine = RunContext::engine();
+        const std::int32_t index = ir::engine::FindProtocolIn(engine.ProtocolLib, id);
+        EXPECT_GE(index, 0);
+        ir::engine::Int32List us;
+        std::int32_t toggle = 0;
+        ir::engine::EncodeFormatWave(engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format,
+                                     values, us);
+        return us;
+    }
+    // The first editable step of the current tab followed by another editable one; 0 when none.
+    std::int32_t twoEditableSteps() const {
+        const MacroGridModel& model = grid()->model();
+        for (std::int32_t r = 1; r < kMacroStepCount; ++r)
+            if (model.row(r).editable && model.row(r).slotKey >= 0 && model.row(r + 1).editable &&
+                model.row(r + 1).slotKey >= 0)
+                return r;
+        return 0;
+    }
+    void learn(bool on) {
+        QAction* button = grid()->learnAction();
+        if (button->isChecked() != on) button->trigger();
+    }
+
+    ir::device::testing::SimProcess sim_;
+    ir::main::test::AppCopy app_;
+    std::unique_ptr<MainWindow> window_;
+    std::vector<std::string> messages;
+    std::vector<std::string> captions;
+};
+
+TEST_F(MacroGridLearningTest, LearnedWavesFillTheStepsAndTheClaimIsGivenBack) {
+    const std::int32_t r = twoEditableSteps();
+    ASSERT_GT(r, 0);
+    grid()->setCurrentRow(r);
+    project().HistoryMark = 0;
+    learn(true);
+    ASSERT_TRUE(grid()->learnAction()->isChecked());
+    EXPECT_TRUE(claimed());
+    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; })) << sim_.Command("status");
+
+    // Another learner is refused while the macro grid learns.
+    upperLearn()->trigger();
+    EXPECT_FALSE(window_->upperGrid()->nearLearning());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(53));
+
+    // An NEC wave becomes a protocol step; the row moves on.
+    sendWave(38000, encoded("PID0051", {0x12, 0x34, 0x56}));
+    ASSERT_TRUE(SpinUntil([&] { return grid()->model().row(r).hasProtocol; }));
+    const MacroGridRow& step = grid()->model().row(r);
+    EXPECT_EQ(step.protocolId, "PID0051");
+    EXPECT_FALSE(step.rawWave);
+    const ir::core::SlotKey& key = project().SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(step.slotKey)];
+    EXPECT_EQ(key.Params[0], 0x12);
+    EXPECT_EQ(key.Params[1], 0x34);
+    EXPECT_EQ(key.Params[2], 0x56);
+    EXPECT_EQ(grid()->currentRow(), r + 1);
+    EXPECT_EQ(project().HistoryMark, -1);
+
+    // A wave nothing recognises is kept raw in the next step.
+    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; }));
+    sendWave(36000, {3100, 1300, 410, 2700, 1900, 620, 410, 410, 2300, 800, 410, 5100, 700});
+    ASSERT_TRUE(SpinUntil([&] { return grid()->model().row(r + 1).rawWave; }));
+    EXPECT_EQ(grid()->model().row(r + 1).protocolId, kRawProtocolId);
+    EXPECT_EQ(grid()->model().row(r).protocolId, "PID0051");
+
+    // Learning off: the claim is free and the key grid may learn.
+    learn(false);
+    EXPECT_FALSE(claimed());
+    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+    upperLearn()->trigger();
+    EXPECT_TRUE(window_->upperGrid()->nearLearning());
+    EXPECT_EQ(messages.size(), 1u);
+    upperLearn()->trigger();
+    EXPECT_FALSE(claimed());
+}
+
+TEST_F(MacroGridLearningTest, RefusedWhileAKeyGridLearns) {
+    upperLearn()->trigger();
+    ASSERT_TRUE(window_->upperGrid()->nearLearning());
+    learn(true);
+    EXPECT_FALSE(grid()->learnAction()->isChecked());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(53));
+    EXPECT_EQ(captions[0], text(10));
+    // The key grid keeps its claim.
+    EXPECT_TRUE(window_->upperGrid()->nearLearning());
+    EXPECT_TRUE(claimed());
+}
+
+// Whatever takes the macro grid away ends its learning on the programmer and frees the claim.
+TEST_F(MacroGridLearningTest, TheMacroGridsLearningEndsWithTheGridOrTheWindow) {
+    const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+        {"a model without macro keys",
+         [this] {
+             ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
+             EXPECT_EQ(grid(), nullptr);
+         }},
+        {"the window shut down", [this] { window_->shutDown(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        if (grid() == nullptr) ASSERT_TRUE(window_->SelectModel(MacroModelId(), true, false));
+        learn(true);
+        ASSERT_TRUE(claimed());
+        ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; }));
+        end();
+        EXPECT_FALSE(claimed());
+        EXPECT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+    }
+}
+
+} // namespace
