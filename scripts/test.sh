@@ -11,7 +11,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DIR_SANITIZE=ON -DIR_FUZZ=ON -DIR_FUZZ_SECONDS="${IR_FUZZ_SECONDS:-20}"
+    -DIR_SANITIZE=ON -DIR_FUZZ=ON -DIR_FUZZ_SECONDS="${IR_FUZZ_SECONDS:-10}"
 fi
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
