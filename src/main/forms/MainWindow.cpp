@@ -42,9 +42,18 @@
 #include "main/models/RemoteModelText.h"
 #include "main/models/RunContext.h"
 #include "main/models/UiSettings.h"
+#include "main/forms/AboutDialog.h"
+#include "main/models/AboutText.h"
+#include "main/models/HelpPage.h"
 #include "web/AutoUpdater.h"
+#include "web/SignedProgramStarter.h"
+#include "web/UpdateCheck.h"
+#include "web/UpdatePaths.h"
+#include "web/forms/UpdateDialog.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QCloseEvent>
 #include <QSignalBlocker>
 #include <QFileDialog>
@@ -184,12 +193,18 @@ void MainWindow::buildMenus() {
     mnuPrintEditor = action(this, "mnuPrintEditor", "Print Template Editor", true);
     connect(mnuPrintEditor, &QAction::triggered, this, &MainWindow::mnuPrtEditorClick);
     tool->addAction(mnuPrintEditor);
-    tool->addAction(action(this, "mnuUpdate", "Update"));
+    QAction* update = action(this, "mnuUpdate", "Update", true);
+    connect(update, &QAction::triggered, this, &MainWindow::UpdateCatlogure1Click);
+    tool->addAction(update);
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    help->addAction(action(this, "mnuHelpContents", "Help"));
-    help->addAction(action(this, "mnuAbout", "About"));
+    QAction* helpContents = action(this, "mnuHelpContents", "Help", true);
+    connect(helpContents, &QAction::triggered, this, &MainWindow::Help2Click);
+    help->addAction(helpContents);
+    QAction* about = action(this, "mnuAbout", "About", true);
+    connect(about, &QAction::triggered, this, &MainWindow::AboutClick);
+    help->addAction(about);
 }
 
 void MainWindow::buildToolbar() {
@@ -321,10 +336,7 @@ void MainWindow::showMessage(const std::string& message, const std::string& capt
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
     if (startUpdateCheck) {
         updater_ = std::make_unique<web::AutoUpdater>();
-        // The update dialog is not part of the program yet: the result is only noted.
-        updater_->OnUpdateChecked = [this](std::uint8_t result) {
-            if (result != 0) statusHint_->setText(qs(core::GetLangMessage(RunContext::core(), 44)));
-        };
+        updater_->OnUpdateChecked = [this](std::uint8_t result) { OnUpdateFound(result); };
         updater_->QueryInactive = [this] { return !isActiveWindow(); };
         updater_->Start();
     }
@@ -1093,6 +1105,79 @@ void MainWindow::mnuKeyIdManageClick() {
 
 void MainWindow::mnuKeyNamesClick() {
     if (modelLoaded_) codeSources_->editKeyNames();
+}
+
+} // namespace ir::main::forms
+
+namespace ir::main::forms {
+
+void MainWindow::UpdateCatlogure1Click() {
+    updater_.reset();
+    const std::uint8_t result = web::CheckForUpdate();
+    if (result != web::kNothingNewer) {
+        postUpdateFound(result);
+        return;
+    }
+    const core::CoreState& core = RunContext::core();
+    showMessage(core::GetLangMessage(core, 29), core::GetLangMessage(core, 44));
+}
+
+void MainWindow::OnUpdateFound(std::uint8_t result) {
+    if (result == web::kNothingNewer) return;
+    const core::CoreState& core = RunContext::core();
+    if (askYesNo(core::GetLangMessage(core, 27), core::GetLangMessage(core, 44))) postUpdateFound(result);
+}
+
+void MainWindow::postUpdateFound(std::uint8_t result) {
+    // Queued, so the check (and the component that reported it) is gone before the dialog runs.
+    QMetaObject::invokeMethod(this, [this, result] { WMUpdateFound(result); }, Qt::QueuedConnection);
+}
+
+void MainWindow::WMUpdateFound(std::uint8_t result) {
+    updater_.reset();
+    if (result != web::kNewSetupOrUpdater) {
+        RunUpdater();
+        return;
+    }
+    web::forms::UpdateDialog dialog(RunContext::core(), this);
+    dialog.exec();
+    if (dialog.UpdateResult() == 1)
+        close();
+    else if (dialog.UpdateResult() == 2)
+        RunUpdater();
+}
+
+void MainWindow::RunUpdater() {
+    updater_.reset();
+    const core::CoreState& core = RunContext::core();
+    const std::string argument = UpdaterArgument(web::RunningProgramPath().string(), core.UsbMode);
+    web::SignedProgramStarter starter;
+    if (starter.Start(core.appFile(web::kUpdaterProgramName), {argument}) != web::SignedStartResult::Started)
+        showMessage(core::GetLangMessage(core, 279), "Error");
+}
+
+void MainWindow::Help2Click() {
+    const core::CoreState& core = RunContext::core();
+    const std::string name = core::GetLangMessage(core, core.UsbMode == 1 ? 69 : 50);
+    const HelpPage page = ResolveHelpPage(core.appFile("Help"), name);
+    if (page.check == HelpPageCheck::Outside) {
+        showMessage(core::GetLangMessage(core, 278, {name}), core::GetLangMessage(core, 44));
+        return;
+    }
+    if (page.check == HelpPageCheck::Missing) {
+        showMessage(core::GetLangMessage(core, 277, {name}), core::GetLangMessage(core, 44));
+        return;
+    }
+    if (openHelp_)
+        openHelp_(page.file);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.file.string())));
+}
+
+void MainWindow::AboutClick() {
+    AboutDialog about;
+    if (aboutHook_) aboutHook_(&about);
+    about.exec();
 }
 
 } // namespace ir::main::forms

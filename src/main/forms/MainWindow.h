@@ -21,6 +21,7 @@
 #include <string>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -100,6 +101,22 @@ class MainWindow : public QMainWindow {
     MacroGridWidget* macroGrid() const { return frmKeygridMac; }
     // Configuration > Mac. Buttons Setting.
     void MacButtonsSetting1Click();
+    // Tool > Update: checks now; nothing newer says so.
+    void UpdateCatlogure1Click();
+    // The start-up check's result: asks whether to update.
+    void OnUpdateFound(std::uint8_t result);
+    // 1: the update dialog, then close or the updater; anything else: the updater.
+    void WMUpdateFound(std::uint8_t result);
+    // Starts the signed updater program with the program path and family.
+    void RunUpdater();
+    // Help > Help: the language's help page from the Help folder.
+    void Help2Click();
+    // Help > About.
+    void AboutClick();
+    // Help pages go here instead of the desktop's viewer when set (tests).
+    void setHelpOpener(std::function<void(const std::filesystem::path&)> opener) { openHelp_ = std::move(opener); }
+    // The about box is handed here before it runs modally (tests close it).
+    void setAboutHook(std::function<void(QDialog*)> hook) { aboutHook_ = std::move(hook); }
     // The key grids: the tab's code slot above, its learning slot below.
     KeyGridWidget* upperGrid() const { return frmKeygridCode; }
     KeyGridWidget* lowerGrid() const { return frmKeygridLearn; }
@@ -187,6 +204,7 @@ class MainWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void postUpdateFound(std::uint8_t result);
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
@@ -273,6 +291,8 @@ class MainWindow : public QMainWindow {
     std::string lastLoadError_;
     std::string printPdf_;
     std::function<bool(std::int32_t)> prepareTransfer_;
+    std::function<void(const std::filesystem::path&)> openHelp_;
+    std::function<void(QDialog*)> aboutHook_;
     ImageHandOver* imageHandOver_ = nullptr;
     qint64 batchToolPid_ = 0;
     std::vector<std::int32_t> upperRowKeys_;

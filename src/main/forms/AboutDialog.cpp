@@ -1,0 +1,111 @@
+#include "main/forms/AboutDialog.h"
+
+#include "base/IniFile.h"
+#include "core/AppInfo.h"
+#include "core/FileVersion.h"
+#include "core/LanguageTexts.h"
+#include "core/forms/FormTranslator.h"
+#include "main/models/AboutText.h"
+#include "main/models/RunContext.h"
+#include "web/UpdatePaths.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
+#include <QUrl>
+
+namespace ir::main::forms {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {}) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+} // namespace
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmAbout"));
+    setWindowTitle(QStringLiteral("About"));
+    Image1 = makeLabel(this, "Image1");
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Version:"));
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Data:"));
+    Label3 = makeLabel(this, "Label3");
+    labVersions = makeLabel(this, "labVersions");
+    labUpdate = makeLabel(this, "labUpdate");
+    labNetAddress = makeLabel(this, "labNetAddress");
+    labemail = makeLabel(this, "labemail");
+    for (QLabel* link : {labNetAddress, labemail}) {
+        link->setTextFormat(Qt::PlainText);
+        link->setCursor(Qt::PointingHandCursor);
+    }
+
+    const core::CoreState& core = RunContext::core();
+    core::forms::TranslateForm(this, core);
+
+    const base::IniFile config(core.appFile("config.ini"));
+    labUpdate->setText(qs(AboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
+                                        core::GetLangMessage(core, 91),
+                                        RunContext::factory().CodeCount())));
+    std::string appDate = core::ReadAppInfo(core, "AppDate");
+    if (appDate.empty()) appDate = "19/09/2020";
+    labVersions->setText(qs(AboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
+                                             core::GetLangMessage(core, 90), appDate)));
+
+    const struct {
+        QLabel* label;
+        const char* key;
+    } lines[] = {{Label3, "Maker"}, {labNetAddress, "Web"}, {labemail, "Email"}};
+    for (const auto& line : lines) {
+        line.label->setText(qs(config.readString("About", line.key)).trimmed());
+        line.label->setVisible(!line.label->text().isEmpty());
+    }
+    labNetAddress->installEventFilter(this);
+    labemail->installEventFilter(this);
+
+    resize(420, 260);
+    QImageReader reader(QString::fromStdString(core.appFile("Help\\images\\about.jpg").string()), "jpeg");
+    const QImage picture = reader.read();
+    if (!picture.isNull()) {
+        Image1->setPixmap(QPixmap::fromImage(picture));
+        Image1->setGeometry(0, 0, picture.width(), picture.height());
+        setFixedSize(picture.size());
+        pictureShown_ = true;
+    } else {
+        Image1->hide();
+    }
+    Image1->lower();
+    placeLabels();
+}
+
+void AboutDialog::placeLabels() {
+    const int left = 16;
+    int y = height() - 110;
+    for (QLabel* label : {Label1, Label2, Label3, labNetAddress, labemail}) {
+        label->adjustSize();
+        label->move(left, y);
+        y += 20;
+    }
+    labVersions->adjustSize();
+    labUpdate->adjustSize();
+    labVersions->move(Label1->x() + Label1->width() + 4, Label1->y());
+    labUpdate->move(Label2->x() + Label2->width() + 4, Label2->y());
+}
+
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QString text = static_cast<QLabel*>(watched)->text();
+        const QString url = qs(AboutLinkUrl(text.toStdString(), watched == labemail));
+        if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace ir::main::forms

@@ -1,0 +1,34 @@
+#pragma once
+// The about box: program version, data date and code set count over the about picture, and the
+// maker's line, web address and e-mail address of config.ini [About].
+#include <QDialog>
+
+class QLabel;
+
+namespace ir::main::forms {
+
+class AboutDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+
+    QLabel* Image1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* labVersions;
+    QLabel* labUpdate;
+    QLabel* labNetAddress;
+    QLabel* labemail;
+
+    bool pictureShown() const { return pictureShown_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void placeLabels();
+    bool pictureShown_ = false;
+};
+
+} // namespace ir::main::forms

@@ -1,0 +1,115 @@
+// The main window's Help, About and Update menu items over a copy of the staged program folder.
+
+#include "AppCopy.h"
+#include "core/LanguageTexts.h"
+#include "main/forms/AboutDialog.h"
+#include "main/forms/MainWindow.h"
+#include "main/models/RunContext.h"
+#include "web/WebState.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMetaObject>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace ir::main;
+using ir::main::forms::AboutDialog;
+using ir::main::forms::MainWindow;
+using ir::main::test::AppCopy;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindowHelpTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ir::main::test::LoadRun(app_.path());
+        RunContext::core().UsbMode = 0;
+        window_.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        window_.setHelpOpener([this](const fs::path& file) { opened_.push_back(file); });
+    }
+    void TearDown() override { RunContext::reset(); }
+    void trigger(const char* name) {
+        QAction* action = window_.findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    }
+    std::string text(std::int32_t n, std::initializer_list<std::string_view> args = {}) {
+        return ir::core::GetLangMessage(RunContext::core(), n, args);
+    }
+    AppCopy app_;
+    MainWindow window_;
+    std::vector<std::pair<std::string, std::string>> shown_;
+    std::vector<fs::path> opened_;
+};
+
+} // namespace
+
+TEST_F(MainWindowHelpTest, HelpOpensTheFamilysPageFromTheHelpFolder) {
+    for (std::int32_t usbMode : {0, 1}) {
+        RunContext::core().UsbMode = usbMode;
+        opened_.clear();
+        trigger("mnuHelpContents");
+        const std::string name = text(usbMode == 1 ? 69 : 50);
+        ASSERT_EQ(opened_.size(), 1u) << usbMode;
+        EXPECT_EQ(opened_[0], fs::canonical(app_.path() / "Help" / name));
+    }
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(MainWindowHelpTest, HelpRefusesAPageLinkedOutsideTheHelpFolderAndNamesAMissingOne) {
+    const std::string name = text(50);
+    const fs::path page = app_.path() / "Help" / name;
+    fs::remove(page);
+    trigger("mnuHelpContents");
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].first, text(277, {name}));
+
+    fs::create_symlink(app_.path() / "config.ini", page);
+    trigger("mnuHelpContents");
+    ASSERT_EQ(shown_.size(), 2u);
+    EXPECT_EQ(shown_[1].first, text(278, {name}));
+    EXPECT_TRUE(opened_.empty());
+}
+
+TEST_F(MainWindowHelpTest, AboutShowsTheDataLineAndPictureAndEscapeClosesIt) {
+    bool seen = false;
+    window_.setAboutHook([&](QDialog* dialog) {
+        seen = true;
+        auto* about = qobject_cast<AboutDialog*>(dialog);
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->objectName(), QStringLiteral("FrmAbout"));
+        EXPECT_EQ(about->labUpdate->text().toStdString(),
+                  "19/09/2020" + text(91) + std::to_string(RunContext::factory().CodeCount()));
+        EXPECT_TRUE(about->pictureShown());
+        EXPECT_GE(about->labUpdate->x(), about->Label2->x() + about->Label2->width() + 4);
+        QMetaObject::invokeMethod(dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
+    });
+    trigger("mnuAbout");
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(MainWindowHelpTest, AboutDropsAPictureThatDoesNotLoad) {
+    const fs::path picture = app_.path() / "Help" / "images" / "about.jpg";
+    fs::resize_file(picture, 10);
+    bool seen = false;
+    window_.setAboutHook([&](QDialog* dialog) {
+        seen = true;
+        EXPECT_FALSE(static_cast<AboutDialog*>(dialog)->pictureShown());
+        QMetaObject::invokeMethod(dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
+    });
+    trigger("mnuAbout");
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(MainWindowHelpTest, UpdateWithNothingNewSaysSo) {
+    // Nothing listens there: a failed check counts as nothing newer.
+    ir::web::webState().core().UpdateBaseUrl = "http://127.0.0.1:9/update/";
+    trigger("mnuUpdate");
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], std::make_pair(text(29), text(44)));
+}
