@@ -479,68 +479,45 @@ void CodeChooserDialog::buildLayout() {
     }
 }
 
-void CodeChooserDialog::connectInput() {
-    // Factory tab.
-    connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& t) {
-        factory_.setBrandFilter(ss(t));
-        showFactory();
+template <typename Tab>
+void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChooserDialog::*show)()) {
+    connect(in.brandFilter, &QLineEdit::textChanged, this, [this, &tab, show](const QString& t) {
+        tab.setBrandFilter(ss(t));
+        (this->*show)();
     });
-    auto factorySearch = [this] {
-        factory_.setModelFilter(ss(Edit2->text()));
-        factory_.search();
-        showFactory();
+    auto search = [this, &tab, show, edit = in.modelFilter] {
+        tab.setModelFilter(ss(edit->text()));
+        tab.search();
+        (this->*show)();
     };
-    connect(Edit2, &QLineEdit::textChanged, this, [this, factorySearch] {
-        if (options_.AutoSearch) factorySearch();
+    connect(in.modelFilter, &QLineEdit::textChanged, this, [this, search] {
+        if (options_.AutoSearch) search();
     });
-    connect(Edit2, &QLineEdit::returnPressed, this, factorySearch);
-    connect(BitBtn5, &QPushButton::clicked, this, factorySearch);
-    connect(BitBtn4, &QPushButton::clicked, this, [this] {
+    connect(in.modelFilter, &QLineEdit::returnPressed, this, search);
+    connect(in.search, &QPushButton::clicked, this, search);
+    connect(in.reset, &QPushButton::clicked, this, [this, &tab, show, edit = in.modelFilter] {
         {
-            const QSignalBlocker block(Edit2);
-            Edit2->clear();
+            const QSignalBlocker block(edit);
+            edit->clear();
         }
-        factory_.reset();
-        showFactory();
+        tab.reset();
+        (this->*show)();
     });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
-        factory_.selectBrand(row);
-        showRows(tsGrid2, factory_.rows());
+    connect(in.brands, &QListWidget::currentRowChanged, this, [this, &tab, grid = in.grid](int row) {
+        tab.selectBrand(row);
+        showRows(grid, tab.rows());
         updateActions();
     });
-    connect(CheckListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        factory_.clickDevice(CheckListBox1->row(item), item->checkState() == Qt::Checked);
-        showFactory();
+    connect(in.devices, &QListWidget::itemChanged, this, [this, &tab, show, list = in.devices](QListWidgetItem* item) {
+        tab.clickDevice(list->row(item), item->checkState() == Qt::Checked);
+        (this->*show)();
     });
+}
 
-    // My Database tab.
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) {
-        my_.setBrandFilter(ss(t));
-        showMy();
-    });
-    auto mySearch = [this] {
-        my_.setModelFilter(ss(Edit4->text()));
-        my_.search();
-        showMy();
-    };
-    connect(Edit4, &QLineEdit::textChanged, this, [this, mySearch] {
-        if (options_.AutoSearch) mySearch();
-    });
-    connect(Edit4, &QLineEdit::returnPressed, this, mySearch);
-    connect(BitBtn1, &QPushButton::clicked, this, mySearch);
-    connect(BitBtn2, &QPushButton::clicked, this, [this] {
-        {
-            const QSignalBlocker block(Edit4);
-            Edit4->clear();
-        }
-        my_.reset();
-        showMy();
-    });
-    connect(ListBox2, &QListWidget::currentRowChanged, this, [this](int row) {
-        my_.selectBrand(row);
-        showRows(tsGrid1, my_.rows());
-        updateActions();
-    });
+void CodeChooserDialog::connectInput() {
+    connectTab(factory_, {Edit3, Edit2, BitBtn5, BitBtn4, ListBox1, CheckListBox1, tsGrid2}, &CodeChooserDialog::showFactory);
+    connectTab(my_, {Edit1, Edit4, BitBtn1, BitBtn2, ListBox2, CheckListBox2, tsGrid1}, &CodeChooserDialog::showMy);
+    // My Database takes several brands at once for its actions.
     connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
         std::vector<std::int32_t> rows;
         for (int i = 0; i < ListBox2->count(); ++i)
@@ -548,43 +525,7 @@ void CodeChooserDialog::connectInput() {
         my_.setSelectedBrands(std::move(rows));
         updateActions();
     });
-    connect(CheckListBox2, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        my_.clickDevice(CheckListBox2->row(item), item->checkState() == Qt::Checked);
-        showMy();
-    });
-
-    // Internet shared tab.
-    connect(Edit6, &QLineEdit::textChanged, this, [this](const QString& t) {
-        public_.setBrandFilter(ss(t));
-        showPublic();
-    });
-    auto publicSearch = [this] {
-        public_.setModelFilter(ss(Edit5->text()));
-        public_.search();
-        showPublic();
-    };
-    connect(Edit5, &QLineEdit::textChanged, this, [this, publicSearch] {
-        if (options_.AutoSearch) publicSearch();
-    });
-    connect(Edit5, &QLineEdit::returnPressed, this, publicSearch);
-    connect(BitBtn7, &QPushButton::clicked, this, publicSearch);
-    connect(BitBtn9, &QPushButton::clicked, this, [this] {
-        {
-            const QSignalBlocker block(Edit5);
-            Edit5->clear();
-        }
-        public_.reset();
-        showPublic();
-    });
-    connect(ListBox3, &QListWidget::currentRowChanged, this, [this](int row) {
-        public_.selectBrand(row);
-        showRows(tsGrid3, public_.rows());
-        updateActions();
-    });
-    connect(CheckListBox3, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        public_.clickDevice(CheckListBox3->row(item), item->checkState() == Qt::Checked);
-        showPublic();
-    });
+    connectTab(public_, {Edit6, Edit5, BitBtn7, BitBtn9, ListBox3, CheckListBox3, tsGrid3}, &CodeChooserDialog::showPublic);
 
     // Owner tab.
     auto ownerSearch = [this] {

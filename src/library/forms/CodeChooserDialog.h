@@ -199,6 +199,18 @@ class CodeChooserDialog : public QDialog {
   private:
     void buildLayout();
     void connectInput();
+    // One list tab's inputs: brand and model filters, search and reset, brand and device lists.
+    struct TabInputs {
+        QLineEdit* brandFilter;
+        QLineEdit* modelFilter;
+        QPushButton* search;
+        QPushButton* reset;
+        QListWidget* brands;
+        QListWidget* devices;
+        QTableWidget* grid;
+    };
+    template <typename Tab>
+    void connectTab(Tab& tab, const TabInputs& inputs, void (CodeChooserDialog::*show)());
     void loadSharedLists();
     void reloadFactoryTab();
     void reloadMyTab();
