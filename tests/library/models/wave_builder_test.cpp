@@ -36,14 +36,14 @@ struct FlaggedFormat {
 };
 
 // One frame per letter; a letter followed by "*" has the repeat flag.
-engine::ProtocolFormat framesFormat(const std::string& spec) {
+engine::ProtocolFormat framesFormat(const std::string& layout) {
     engine::ProtocolFormat f;
     test::setBinarySymbols(f);
     std::int32_t id = 0;
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-        if (spec[i] == '*') continue;
-        engine::FormatNode& fr = addFrame(f, ++id, std::string(1, spec[i]));
-        fr.frameData().repeatFrame = i + 1 < spec.size() && spec[i + 1] == '*' ? 1 : 0;
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        if (layout[i] == '*') continue;
+        engine::FormatNode& fr = addFrame(f, ++id, std::string(1, layout[i]));
+        fr.frameData().repeatFrame = i + 1 < layout.size() && layout[i + 1] == '*' ? 1 : 0;
     }
     return f;
 }
