@@ -436,8 +436,7 @@ FrameSequence ProtocolFormat::BuildFrameSequence(std::int32_t repeats, bool skip
 void ProtocolFormat::ExpandSegments(std::int32_t repeats, FrameSequence& sequence, ExpandedSegments& segmentsOut,
                                 bool skipAfter) {
     sequence = BuildFrameSequence(repeats, skipAfter);
-    ExpandedSegments out;
-    ExpandSequenceSegments(*this, sequence, out);
+    ExpandedSegments out = ExpandSequenceSegments(*root_, sequence);
     segments = out;
     segmentsOut = std::move(out);
 }
@@ -559,10 +558,10 @@ const SegmentExpansion* ProtocolFormat::CachedLeadingExpansion() {
     CachedIdIndex();
     if (!cache_->leadingKnown) {
         cache_->leadingKnown = true;
-        FrameSequence sequence = LeadingFramesAlone(*this);
+        FrameSequence sequence = LeadingFramesAlone(*root_);
         if (!sequence.empty()) {
             auto expansion = std::make_unique<SegmentExpansion>();
-            ExpandSequenceSegments(*this, sequence, expansion->segments);
+            expansion->segments = ExpandSequenceSegments(*root_, sequence);
             expansion->sequence = std::move(sequence);
             cache_->leading = std::move(expansion);
         }

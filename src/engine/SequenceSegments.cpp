@@ -9,9 +9,9 @@
 
 namespace ir::engine {
 
-void ExpandSequenceSegments(const ProtocolFormat& format, const FrameSequence& sequence, ExpandedSegments& out) {
-    const FormatIdIndex index(format.root());
-    out.clear();
+ExpandedSegments ExpandSequenceSegments(const FormatNode& root, const FrameSequence& sequence) {
+    const FormatIdIndex index(root);
+    ExpandedSegments out;
     for (const FrameSequenceItem& entry : sequence) {
         const bool own = !IsBlankText(entry.frame->frameData().digit0List);
         const ResolvedFrame source = ResolveFrame(index, *entry.frame);
@@ -55,13 +55,14 @@ void ExpandSequenceSegments(const ProtocolFormat& format, const FrameSequence& s
     }
     for (ExpandedSegment& segment : out)
         if (!segment.data) segment.waveformUs = MergeSameSign(segment.waveformUs);
+    return out;
 }
 
-FrameSequence LeadingFramesAlone(const ProtocolFormat& format) {
-    const FormatIdIndex index(format.root());
+FrameSequence LeadingFramesAlone(const FormatNode& root) {
+    const FormatIdIndex index(root);
     FrameSequence leading;
     bool repeatSeen = false;
-    for (const auto& frame : format.root().children()) {
+    for (const auto& frame : root.children()) {
         if (!frame->frameData().isRepeat()) {
             if (repeatSeen) return {};
             leading.push_back({frame.get(), false, false});
