@@ -36,11 +36,18 @@ const fs::path& appCopy() {
     return folder;
 }
 
-void loadRun() {
-    RunContext::reset();
-    RunContext::core().AppPath = appCopy();
-    if (LoadDataFiles(nullptr)) std::abort();
-}
+// The run's objects loaded over the copy, and let go again before the statics are destroyed at
+// exit (the program does the same): the device link's bridge must not outlive the link.
+struct LoadedRun {
+    LoadedRun() {
+        RunContext::reset();
+        RunContext::core().AppPath = appCopy();
+        if (LoadDataFiles(nullptr)) std::abort();
+    }
+    ~LoadedRun() { RunContext::reset(); }
+    LoadedRun(const LoadedRun&) = delete;
+    LoadedRun& operator=(const LoadedRun&) = delete;
+};
 
 void BM_StartToShown(benchmark::State& state) {
     ir::bench::BenchApplication("main_window_bench");
@@ -59,7 +66,7 @@ BENCHMARK(BM_StartToShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 void BM_SwitchModel(benchmark::State& state) {
     ir::bench::BenchApplication("main_window_bench");
-    loadRun();
+    const LoadedRun run;
     forms::MainWindow window;
     window.show();
     const std::int64_t models[] = {0x0102, 0x0401};
@@ -73,7 +80,7 @@ BENCHMARK(BM_SwitchModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClickToRow(benchmark::State& state) {
     ir::bench::BenchApplication("main_window_bench");
-    loadRun();
+    const LoadedRun run;
     forms::MainWindow window;
     window.show();
     window.SelectModel(0x0102, true, false);
