@@ -6,14 +6,12 @@
 #include "core/RemoteDbFile.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "library/models/FactoryTabModel.h"
+#include "support/GuiBench.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 
@@ -98,26 +96,12 @@ void BM_ModelFilterKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelFilterKeystroke)->Unit(benchmark::kMillisecond);
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char arg0[] = "code_chooser_bench";
-    static char* argv[] = {arg0, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 // A program folder with the staged language files and no user database.
 app::AppContext& context() {
-    static app::AppContext& ctx = [] () -> app::AppContext& {
-        namespace fs = std::filesystem;
-        std::string tmpl = (fs::temp_directory_path() / "irchooserbench-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        fs::create_directories(fs::path(tmpl) / "data");
-        for (const char* n : {"Language.ini", "Language.sil"})
-            fs::copy_file(fs::path(IR_APP_DIR) / "data" / n, fs::path(tmpl) / "data" / n);
+    static app::AppContext& ctx = []() -> app::AppContext& {
         app::AppContext& c = app::app();
-        c.core().AppPath = tmpl;
+        c.core().AppPath = bench::CopyProgramFolder(IR_APP_DIR, "irchooserbench-",
+                                                    {"data/Language.ini", "data/Language.sil"});
         c.core().LangIndex = 1;
         c.factoryDb().RemoteDb = index();
         return c;
@@ -126,7 +110,7 @@ app::AppContext& context() {
 }
 
 void BM_OpenOnFactoryTab(benchmark::State& state) {
-    qtApp();
+    bench::BenchApplication("code_chooser_bench");
     app::AppContext& ctx = context();
     for (auto _ : state) {
         library::forms::CodeChooserDialog dialog(ctx);
@@ -138,7 +122,7 @@ void BM_OpenOnFactoryTab(benchmark::State& state) {
 BENCHMARK(BM_OpenOnFactoryTab)->Unit(benchmark::kMillisecond);
 
 void BM_DialogBrandKeystroke(benchmark::State& state) {
-    qtApp();
+    bench::BenchApplication("code_chooser_bench");
     library::forms::CodeChooserDialog dialog(context());
     dialog.show();
     const char* texts[] = {"S", "SO", "SOK", "SO"};

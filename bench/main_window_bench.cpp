@@ -15,6 +15,7 @@
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/RunContext.h"
 #include "main/models/StartupLoad.h"
+#include "support/GuiBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,37 +30,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "main_window_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: widgets of other statics may outlive it at exit.
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 // A copy of the staged program folder that lives for the whole benchmark run.
 const fs::path& appCopy() {
-    static const fs::path folder = [] {
-        const fs::path dir = fs::temp_directory_path() / ("irremote_bench_" + std::to_string(QCoreApplication::applicationPid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (const char* part : {"config.ini", "data", "Binn", "Help"})
-            fs::copy(fs::path(IR_APP_DIR) / part, dir / part, fs::copy_options::recursive);
-        return dir;
-    }();
+    static const fs::path folder = ir::bench::CopyProgramFolder(IR_APP_DIR, "irremote_bench_");
     return folder;
 }
 
-void loadRun() {
-    RunContext::reset();
-    RunContext::core().AppPath = appCopy();
-    if (LoadDataFiles(nullptr)) std::abort();
-}
+// The run's objects loaded over the copy, and let go again before the statics are destroyed at
+// exit (the program does the same): the device link's bridge must not outlive the link.
+struct LoadedRun {
+    LoadedRun() {
+        RunContext::reset();
+        RunContext::core().AppPath = appCopy();
+        if (LoadDataFiles(nullptr)) std::abort();
+    }
+    ~LoadedRun() { RunContext::reset(); }
+    LoadedRun(const LoadedRun&) = delete;
+    LoadedRun& operator=(const LoadedRun&) = delete;
+};
 
 void BM_StartToShown(benchmark::State& state) {
-    app();
+    ir::bench::BenchApplication("main_window_bench");
     QTemporaryDir instanceDir;
     for (auto _ : state) {
         QProcess process;
@@ -74,8 +65,8 @@ void BM_StartToShown(benchmark::State& state) {
 BENCHMARK(BM_StartToShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_SwitchModel(benchmark::State& state) {
-    app();
-    loadRun();
+    ir::bench::BenchApplication("main_window_bench");
+    const LoadedRun run;
     forms::MainWindow window;
     window.show();
     const std::int64_t models[] = {0x0102, 0x0401};
@@ -88,8 +79,8 @@ void BM_SwitchModel(benchmark::State& state) {
 BENCHMARK(BM_SwitchModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClickToRow(benchmark::State& state) {
-    app();
-    loadRun();
+    ir::bench::BenchApplication("main_window_bench");
+    const LoadedRun run;
     forms::MainWindow window;
     window.show();
     window.SelectModel(0x0102, true, false);

@@ -27,6 +27,7 @@
 #include "main/models/RunContext.h"
 #include "main/models/StartupLoad.h"
 #include "sim_support/SimProcess.h"
+#include "support/GuiBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,24 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint16_t kModel = 0x0103;
-
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "read_program_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
-fs::path appCopy() {
-    const fs::path dir = fs::temp_directory_path() / ("irremote_rpbench_" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const char* part : {"config.ini", "data", "Binn", "Help"})
-        if (fs::exists(fs::path(IR_APP_DIR) / part)) fs::copy(fs::path(IR_APP_DIR) / part, dir / part, fs::copy_options::recursive);
-    return dir;
-}
 
 std::int64_t StatusCount(device::testing::SimProcess& sim, const std::string& name) {
     const std::string status = sim.Command("status");
@@ -89,8 +72,8 @@ void FillProject() {
 }
 
 void BM_ProgramThenRead(benchmark::State& state) {
-    qtApp();
-    const fs::path folder = appCopy();
+    bench::BenchApplication("read_program_bench");
+    const fs::path folder = bench::CopyProgramFolder(IR_APP_DIR, "irremote_rpbench_");
     RunContext::reset();
     RunContext::core().AppPath = folder;
     if (LoadDataFiles(nullptr)) {

@@ -8,24 +8,15 @@
 #include "library/forms/WaveformWidget.h"
 #include "library/models/ProtocolSelectorModel.h"
 #include "library/models/WaveScale.h"
+#include "support/GuiBench.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 using namespace ir;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "waveform_view_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 // Four frames of a 32-bit code with short symbols, each filled to 30 ms: 120 ms, ~280 durations.
 void denseFormat(engine::ProtocolFormat& f) {
@@ -56,7 +47,7 @@ void denseFormat(engine::ProtocolFormat& f) {
 }
 
 void BM_WaveformFrame(benchmark::State& state) {
-    app();
+    bench::BenchApplication("waveform_view_bench");
     engine::ProtocolFormat format;
     denseFormat(format);
     engine::FormatDecoder decoder;

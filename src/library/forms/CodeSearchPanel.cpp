@@ -2,11 +2,13 @@
 
 #include "core/LanguageTexts.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 namespace ir::library::forms {
 
@@ -33,6 +35,23 @@ void CodeSearchPanel::buildCommon(const char* objectName) {
     apply_->setObjectName("BitBtn15");
     apply_->setEnabled(false);
     connect(apply_, &QPushButton::clicked, this, &CodeSearchPanel::applyScope);
+}
+
+void CodeSearchPanel::layOut(QVBoxLayout* controls) {
+    controls->addWidget(listLabel_);
+    controls->addWidget(list_, 1);
+    controls->addLayout(row(countLabel_, count_, 0, 1));
+    controls->addWidget(apply_);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(controls, 1);
+    layout->addWidget(picture_, 0, Qt::AlignTop);
+}
+
+QHBoxLayout* CodeSearchPanel::row(QWidget* left, QWidget* right, int leftStretch, int rightStretch) {
+    auto* r = new QHBoxLayout;
+    r->addWidget(left, leftStretch);
+    r->addWidget(right, rightStretch);
+    return r;
 }
 
 void CodeSearchPanel::setCandidates(SearchSource source, SearchCandidates candidates) {

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 
 namespace ir::library::forms {
 
@@ -45,6 +47,11 @@ class CodeSearchPanel : public QWidget {
     // The key picture, the result list with its count, and "Apply scope", made once the
     // subclass's model exists.
     void buildCommon(const char* objectName);
+    // The panel's own controls above the result list, its count and "Apply scope"; the key
+    // picture on the right.
+    void layOut(QVBoxLayout* controls);
+    // Two widgets side by side with their stretch factors.
+    static QHBoxLayout* row(QWidget* left, QWidget* right, int leftStretch = 0, int rightStretch = 0);
     // The list refilled from the model, its selected line shown.
     void showResults();
     // Only the model's selected line shown (the lines are the same).

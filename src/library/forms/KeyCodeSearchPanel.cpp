@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -48,16 +47,7 @@ KeyCodeSearchPanel::KeyCodeSearchPanel(SearchPanelContext context, QWidget* pare
     left->addLayout(reference);
     left->addWidget(assign_);
     left->addWidget(mark_);
-    left->addWidget(listLabel_);
-    left->addWidget(list_, 1);
-    auto* countRow = new QHBoxLayout;
-    countRow->addWidget(countLabel_);
-    countRow->addWidget(count_, 1);
-    left->addLayout(countRow);
-    left->addWidget(apply_);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addWidget(picture_, 0, Qt::AlignTop);
+    layOut(left);
 
     connect(assign_, &QPushButton::clicked, this, &KeyCodeSearchPanel::assignCode);
     connect(mark_, &QCheckBox::clicked, this, &KeyCodeSearchPanel::markClicked);

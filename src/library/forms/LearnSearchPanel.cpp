@@ -4,7 +4,6 @@
 #include "device/forms/DeviceWaitDialog.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -59,16 +58,7 @@ LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
     left->addWidget(far_);
     left->addWidget(learnedCode_);
     left->addWidget(cancel_);
-    left->addWidget(listLabel_);
-    left->addWidget(list_, 1);
-    auto* countRow = new QHBoxLayout;
-    countRow->addWidget(countLabel_);
-    countRow->addWidget(count_, 1);
-    left->addLayout(countRow);
-    left->addWidget(apply_);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addWidget(picture_, 0, Qt::AlignTop);
+    layOut(left);
 
     connect(near_, &QToolButton::clicked, this, [this](bool down) {
         setLearning(down ? LearnSearchModel::Learning::Near : LearnSearchModel::Learning::Off);

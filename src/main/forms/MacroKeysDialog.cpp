@@ -6,7 +6,6 @@
 #include "main/models/RunContext.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -32,21 +31,6 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    return b;
-}
-
-QTabBar* tabBar(QWidget* parent, const char* name) {
-    auto* t = new QTabBar(parent);
-    t->setObjectName(QLatin1String(name));
-    t->setExpanding(false);
-    t->setUsesScrollButtons(true);
-    return t;
-}
-
 } // namespace
 
 MacroKeysDialog::MacroKeysDialog(QWidget* parent)
@@ -54,57 +38,30 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
       model_(std::make_unique<MacroKeysModel>(RunContext::project(), RunContext::protocols())) {
     setObjectName(QStringLiteral("frmMacKeySet"));
     setWindowTitle(QStringLiteral("Mac Key Setting"));
-    TabControl2 = tabBar(this, "TabControl2");
-    TabControl1 = tabBar(this, "TabControl1");
-    ListBox2 = new QListWidget(this);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    SpeedButton1 =
-        button(this, "SpeedButton1", QStringLiteral(">>"), QStringLiteral("Copy the key into the step"));
-    SpeedButton3 = button(this, "SpeedButton3", QStringLiteral("Up"), QStringLiteral("Move the step up"));
-    SpeedButton4 = button(this, "SpeedButton4", QStringLiteral("Down"), QStringLiteral("Move the step down"));
-    SpeedButton5 = button(this, "SpeedButton5", QStringLiteral("Clear"), QStringLiteral("Clear the step"));
-    tsGrid1 = new QTableWidget(kMacroStepCount, kColumns, this);
-    tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
+    TabControl2 = new QTabBar(this);
+    TabControl2->setObjectName(QStringLiteral("TabControl2"));
+    TabControl2->setExpanding(false);
+    TabControl2->setUsesScrollButtons(true);
     QStringList headers{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("PID"),
                         qs(core::GetLangMessage(RunContext::core(), kLibraryText)),
                         qs(core::GetLangMessage(RunContext::core(), kCopyText))};
     for (int i = 0; i < 8; ++i)
         headers << QStringLiteral("Code%1").arg(i);
-    tsGrid1->setHorizontalHeaderLabels(headers);
-    tsGrid1->verticalHeader()->setVisible(false);
-    tsGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    const int widths[kColumns] = {36, 170, 72, 64, 64, 56, 56, 56, 56, 56, 56, 56, 56};
-    for (int c = 0; c < kColumns; ++c)
-        tsGrid1->setColumnWidth(c, widths[c]);
+    steps_ = MacroStepWidgets::Make(
+        this, kMacroStepCount, headers, {36, 170, 72, 64, 64, 56, 56, 56, 56, 56, 56, 56, 56},
+        QStringLiteral("Copy the key into the step"), QStringLiteral("Clear the step"));
     btnOk = new QPushButton(QStringLiteral("Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    auto* tools = new QVBoxLayout;
-    tools->addStretch();
-    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5})
-        tools->addWidget(b);
-    tools->addStretch();
-    auto* source = new QVBoxLayout;
-    source->setSpacing(0);
-    source->addWidget(TabControl1);
-    source->addWidget(ListBox2, 1);
-    auto* steps = new QVBoxLayout;
-    steps->setSpacing(0);
-    steps->addWidget(TabControl2);
-    steps->addWidget(tsGrid1, 1);
-    auto* lists = new QHBoxLayout;
-    lists->addLayout(source, 1);
-    lists->addLayout(tools);
-    lists->addLayout(steps, 4);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     auto* column = new QVBoxLayout(this);
-    column->addLayout(lists, 1);
+    column->addLayout(steps_.layOut(TabControl2, 1, 4), 1);
     column->addLayout(buttons);
     resize(1040, 330);
 
@@ -113,33 +70,33 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     for (const MacroKeyTab& tab : model_->tabs())
         TabControl2->addTab(qs(tab.name));
     for (const std::string& name : model_->slotNames())
-        TabControl1->addTab(qs(name));
+        steps_.TabControl1->addTab(qs(name));
     for (const SourceKeyItem& item : model_->sourceItems())
-        ListBox2->addItem(qs(item.text));
+        steps_.ListBox2->addItem(qs(item.text));
     fillGrid(1);
 
     connect(TabControl2, &QTabBar::currentChanged, this, [this](int tab) {
         model_->setCurrentTab(tab);
         fillGrid(1);
     });
-    connect(TabControl1, &QTabBar::currentChanged, this, [this](int tab) {
+    connect(steps_.TabControl1, &QTabBar::currentChanged, this, [this](int tab) {
         model_->chooseSourceSlot(tab);
-        ListBox2->clear();
+        steps_.ListBox2->clear();
         for (const SourceKeyItem& item : model_->sourceItems())
-            ListBox2->addItem(qs(item.text));
+            steps_.ListBox2->addItem(qs(item.text));
         updateActions();
     });
-    connect(SpeedButton1, &QPushButton::clicked, this, &MacroKeysDialog::copyFromList);
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this, &MacroKeysDialog::copyFromList);
-    connect(SpeedButton3, &QPushButton::clicked, this, &MacroKeysDialog::moveUp);
-    connect(SpeedButton4, &QPushButton::clicked, this, &MacroKeysDialog::moveDown);
-    connect(SpeedButton5, &QPushButton::clicked, this, &MacroKeysDialog::clearStep);
-    connect(ListBox2, &QListWidget::currentRowChanged, this, &MacroKeysDialog::updateActions);
-    connect(tsGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connect(steps_.SpeedButton1, &QPushButton::clicked, this, &MacroKeysDialog::copyFromList);
+    connect(steps_.ListBox2, &QListWidget::itemDoubleClicked, this, &MacroKeysDialog::copyFromList);
+    connect(steps_.SpeedButton3, &QPushButton::clicked, this, &MacroKeysDialog::moveUp);
+    connect(steps_.SpeedButton4, &QPushButton::clicked, this, &MacroKeysDialog::moveDown);
+    connect(steps_.SpeedButton5, &QPushButton::clicked, this, &MacroKeysDialog::clearStep);
+    connect(steps_.ListBox2, &QListWidget::currentRowChanged, this, &MacroKeysDialog::updateActions);
+    connect(steps_.tsGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
         showParamColumns(row + 1);
         updateActions();
     });
-    connect(tsGrid1, &QTableWidget::cellChanged, this, &MacroKeysDialog::cellEdited);
+    connect(steps_.tsGrid1, &QTableWidget::cellChanged, this, &MacroKeysDialog::cellEdited);
     connect(btnOk, &QPushButton::clicked, this, [this] {
         model_->commit(RunContext::project());
         accept();
@@ -165,21 +122,18 @@ void MacroKeysDialog::fillGrid(int currentRow) {
                 text = qs(row.protocolId);
             else if (c >= kColFirstParam && static_cast<std::size_t>(c - kColFirstParam) < row.params.size())
                 text = qs(row.params[static_cast<std::size_t>(c - kColFirstParam)]);
-            auto* item = new QTableWidgetItem(text);
             const bool editable =
                 hasSteps &&
                 (c == kColSource || c == kColProtocol ||
                  (c >= kColFirstParam && static_cast<std::size_t>(c - kColFirstParam) < row.params.size()));
-            if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            if (c == kColNumber) item->setTextAlignment(Qt::AlignCenter);
-            tsGrid1->setItem(gridRow, c, item);
+            steps_.setCell(gridRow, c, text, editable);
         }
         for (const int c : {kColCode, kColSlot}) {
             if (!hasSteps) {
-                tsGrid1->removeCellWidget(gridRow, c);
+                steps_.tsGrid1->removeCellWidget(gridRow, c);
                 continue;
             }
-            auto* b = new QPushButton(QStringLiteral("..."), tsGrid1);
+            auto* b = new QPushButton(QStringLiteral("..."), steps_.tsGrid1);
             b->setObjectName(QStringLiteral("%1_%2")
                                  .arg(c == kColCode ? QStringLiteral("btnCode") : QStringLiteral("btnSlot"))
                                  .arg(r));
@@ -189,10 +143,10 @@ void MacroKeysDialog::fillGrid(int currentRow) {
                 else
                     chooseFromSlot(r);
             });
-            tsGrid1->setCellWidget(gridRow, c, b);
+            steps_.tsGrid1->setCellWidget(gridRow, c, b);
         }
     }
-    tsGrid1->setCurrentCell(currentRow - 1, kColSource);
+    steps_.tsGrid1->setCurrentCell(currentRow - 1, kColSource);
     filling_ = false;
     showParamColumns(currentRow);
     updateActions();
@@ -201,21 +155,21 @@ void MacroKeysDialog::fillGrid(int currentRow) {
 void MacroKeysDialog::showParamColumns(int row) {
     const auto count = static_cast<int>(model_->row(row).params.size());
     for (int i = 0; i < 8; ++i)
-        tsGrid1->setColumnHidden(kColFirstParam + i, i >= count);
+        steps_.tsGrid1->setColumnHidden(kColFirstParam + i, i >= count);
 }
 
 void MacroKeysDialog::updateActions() {
-    const int r = tsGrid1->currentRow() + 1;
-    SpeedButton1->setEnabled(model_->canCopyFromList(ListBox2->currentRow(), r));
-    SpeedButton3->setEnabled(model_->canMoveUp(r));
-    SpeedButton4->setEnabled(model_->canMoveDown(r));
-    SpeedButton5->setEnabled(model_->step(r) != nullptr);
+    const int r = steps_.tsGrid1->currentRow() + 1;
+    steps_.SpeedButton1->setEnabled(model_->canCopyFromList(steps_.ListBox2->currentRow(), r));
+    steps_.SpeedButton3->setEnabled(model_->canMoveUp(r));
+    steps_.SpeedButton4->setEnabled(model_->canMoveDown(r));
+    steps_.SpeedButton5->setEnabled(model_->step(r) != nullptr);
 }
 
 void MacroKeysDialog::cellEdited(int gridRow, int column) {
     if (filling_) return;
     const int r = gridRow + 1;
-    const std::string text = tsGrid1->item(gridRow, column)->text().toStdString();
+    const std::string text = steps_.tsGrid1->item(gridRow, column)->text().toStdString();
     if (column == kColSource)
         model_->setSourceText(r, text);
     else if (column == kColProtocol)
@@ -224,25 +178,25 @@ void MacroKeysDialog::cellEdited(int gridRow, int column) {
         model_->setParamText(r, column - kColFirstParam + 1, text);
     // A refused text goes back to the step's value.
     fillGrid(r);
-    tsGrid1->setCurrentCell(gridRow, column);
+    steps_.tsGrid1->setCurrentCell(gridRow, column);
 }
 
 void MacroKeysDialog::copyFromList() {
-    const int r = tsGrid1->currentRow() + 1;
-    if (!model_->canCopyFromList(ListBox2->currentRow(), r)) return;
-    fillGrid(model_->copyFromList(ListBox2->currentRow(), r));
+    const int r = steps_.tsGrid1->currentRow() + 1;
+    if (!model_->canCopyFromList(steps_.ListBox2->currentRow(), r)) return;
+    fillGrid(model_->copyFromList(steps_.ListBox2->currentRow(), r));
 }
 
 void MacroKeysDialog::moveUp() {
-    fillGrid(model_->moveUp(tsGrid1->currentRow() + 1));
+    fillGrid(model_->moveUp(steps_.tsGrid1->currentRow() + 1));
 }
 
 void MacroKeysDialog::moveDown() {
-    fillGrid(model_->moveDown(tsGrid1->currentRow() + 1));
+    fillGrid(model_->moveDown(steps_.tsGrid1->currentRow() + 1));
 }
 
 void MacroKeysDialog::clearStep() {
-    const int r = tsGrid1->currentRow() + 1;
+    const int r = steps_.tsGrid1->currentRow() + 1;
     if (model_->clearStep(r)) fillGrid(r);
 }
 

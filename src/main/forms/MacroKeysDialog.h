@@ -3,6 +3,7 @@
 // key of a project slot or of a code, moved or cleared. Works on MacroKeysModel's copy of the
 // project; OK writes the macro slot back, Cancel and Escape leave it as it was.
 
+#include "main/forms/MacroStepWidgets.h"
 #include "main/models/ChosenCode.h"
 #include "main/models/MacroKeysModel.h"
 
@@ -45,9 +46,9 @@ class MacroKeysDialog : public QDialog {
     void chooseFromSlot(int row);
 
     QTabBar* macroTabs() const { return TabControl2; }
-    QTabBar* slotTabs() const { return TabControl1; }
-    QListWidget* sourceList() const { return ListBox2; }
-    QTableWidget* grid() const { return tsGrid1; }
+    QTabBar* slotTabs() const { return steps_.TabControl1; }
+    QListWidget* sourceList() const { return steps_.ListBox2; }
+    QTableWidget* grid() const { return steps_.tsGrid1; }
 
   private:
     void fillGrid(int currentRow);
@@ -61,13 +62,7 @@ class MacroKeysDialog : public QDialog {
     std::function<bool(KeySelectorDialog&)> runSelector_;
     bool filling_ = false;
     QTabBar* TabControl2 = nullptr;
-    QTabBar* TabControl1 = nullptr;
-    QListWidget* ListBox2 = nullptr;
-    QPushButton* SpeedButton1 = nullptr;
-    QPushButton* SpeedButton3 = nullptr;
-    QPushButton* SpeedButton4 = nullptr;
-    QPushButton* SpeedButton5 = nullptr;
-    QTableWidget* tsGrid1 = nullptr;
+    MacroStepWidgets steps_;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 };

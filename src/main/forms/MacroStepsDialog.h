@@ -3,6 +3,7 @@
 // slots, each with a delay. Works on MacroStepsModel's copy; OK writes the project, Cancel and
 // Escape leave it as it was.
 
+#include "main/forms/MacroStepWidgets.h"
 #include "main/models/MacroStepsModel.h"
 
 #include <QDialog>
@@ -38,9 +39,9 @@ class MacroStepsDialog : public QDialog {
     void tryAccept();
 
     QCheckBox* enabledBox() const { return CheckBox1; }
-    QTabBar* slotTabs() const { return TabControl1; }
-    QListWidget* sourceList() const { return ListBox2; }
-    QTableWidget* grid() const { return tsGrid1; }
+    QTabBar* slotTabs() const { return steps_.TabControl1; }
+    QListWidget* sourceList() const { return steps_.ListBox2; }
+    QTableWidget* grid() const { return steps_.tsGrid1; }
 
   private:
     void enableControls();
@@ -53,14 +54,8 @@ class MacroStepsDialog : public QDialog {
     std::function<void(const std::string&, const std::string&)> messageSink_;
     bool filling_ = false;
     QCheckBox* CheckBox1 = nullptr;
-    QTabBar* TabControl1 = nullptr;
-    QListWidget* ListBox2 = nullptr;
-    QPushButton* SpeedButton1 = nullptr;
-    QPushButton* SpeedButton3 = nullptr;
-    QPushButton* SpeedButton4 = nullptr;
-    QPushButton* SpeedButton5 = nullptr;
+    MacroStepWidgets steps_;
     QLabel* Label2 = nullptr;
-    QTableWidget* tsGrid1 = nullptr;
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
 };

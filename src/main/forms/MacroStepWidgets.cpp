@@ -1,0 +1,81 @@
+#include "main/forms/MacroStepWidgets.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace ir::main::forms {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    return b;
+}
+
+} // namespace
+
+MacroStepWidgets MacroStepWidgets::Make(QWidget* dialog, int steps, const QStringList& headers,
+                                        const std::vector<int>& widths, const QString& takeHint,
+                                        const QString& clearHint) {
+    MacroStepWidgets w;
+    w.TabControl1 = new QTabBar(dialog);
+    w.TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    w.TabControl1->setExpanding(false);
+    w.TabControl1->setUsesScrollButtons(true);
+    w.ListBox2 = new QListWidget(dialog);
+    w.ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    w.SpeedButton1 = button(dialog, "SpeedButton1", QStringLiteral(">>"), takeHint);
+    w.SpeedButton3 = button(dialog, "SpeedButton3", QStringLiteral("Up"), QStringLiteral("Move the step up"));
+    w.SpeedButton4 = button(dialog, "SpeedButton4", QStringLiteral("Down"), QStringLiteral("Move the step down"));
+    w.SpeedButton5 = button(dialog, "SpeedButton5", QStringLiteral("Clear"), clearHint);
+    w.tsGrid1 = new QTableWidget(steps, static_cast<int>(headers.size()), dialog);
+    w.tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
+    w.tsGrid1->setHorizontalHeaderLabels(headers);
+    w.tsGrid1->verticalHeader()->setVisible(false);
+    w.tsGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        if (widths[c] > 0)
+            w.tsGrid1->setColumnWidth(static_cast<int>(c), widths[c]);
+        else
+            w.tsGrid1->horizontalHeader()->setSectionResizeMode(static_cast<int>(c), QHeaderView::Stretch);
+    }
+    return w;
+}
+
+QHBoxLayout* MacroStepWidgets::layOut(QWidget* heading, int listStretch, int stepsStretch) const {
+    auto* source = new QVBoxLayout;
+    source->setSpacing(0);
+    source->addWidget(TabControl1);
+    source->addWidget(ListBox2, 1);
+    auto* tools = new QVBoxLayout;
+    tools->addStretch();
+    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5})
+        tools->addWidget(b);
+    tools->addStretch();
+    auto* steps = new QVBoxLayout;
+    // Tabs sit flush on what they switch, as the slot tabs do on their list.
+    if (qobject_cast<QTabBar*>(heading) != nullptr) steps->setSpacing(0);
+    steps->addWidget(heading);
+    steps->addWidget(tsGrid1, 1);
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(source, listStretch);
+    lists->addLayout(tools);
+    lists->addLayout(steps, stepsStretch);
+    return lists;
+}
+
+void MacroStepWidgets::setCell(int row, int column, const QString& text, bool editable) const {
+    auto* item = new QTableWidgetItem(text);
+    if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    if (column == 0) item->setTextAlignment(Qt::AlignCenter);
+    tsGrid1->setItem(row, column, item);
+}
+
+} // namespace ir::main::forms
