@@ -2,8 +2,13 @@
 // without the raw flag), and packets of real protocols read back into the encoder's waveform.
 
 #include "DeviceTestFormats.h"
+#include "ImageTestProject.h"
+#include "core/CoreState.h"
+#include "core/DecodeRetries.h"
+#include "core/MessageReporter.h"
 #include "device/image/KeyCodeReader.h"
 #include "device/image/SingleKeyPacket.h"
+#include "engine/Recognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +208,50 @@ INSTANTIATE_TEST_SUITE_P(Formats, MakeUsbAKeyFormats,
                          [](const ::testing::TestParamInfo<PacketCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A test send of the shipped NEC read back as the programmer emits it (frame, ditto, open gaps):
+// the best-only reading is the one result PickBestResult takes from all readings, and it is NEC
+// with the values sent, also where another protocol reads the same wave.
+TEST(MakeUsbAKey, TheBestOnlyReadingOfASentNecKeyIsTheBestOfAllReadings) {
+    ProtocolList& library = shippedLibrary();
+    ASSERT_FALSE(library.empty());
+    const std::int32_t nec = FindProtocolIn(library, "PID0051");
+    ASSERT_GE(nec, 0);
+    core::CoreState core;
+    core::MessageReporter reporter;
+    for (const Int32List& values : {Int32List{0, 0, 16}, Int32List{1, 0, 17}, Int32List{0x20, 0xDF, 5},
+                                    Int32List{255, 255, 255}}) {
+        SingleKey key;
+        key.protocolIndex = nec;
+        key.params = values;
+        ASSERT_TRUE(MakeUsbAKey(library, key));
+        const ByteArray& p = key.packet;
+        const std::span<const std::uint8_t> body(p.data() + kSingleKeyHeadSize, p.size() - kSingleKeyHeadSize);
+        const std::size_t k = body[1] | (body[2] << 8);
+        const std::size_t templateAt = body[4] | (body[5] << 8);
+        const KeyCodeWave sent = KeyCodeToWave(body.subspan(k + 5, body[k + 4]),
+                                               body.subspan(templateAt + 1, body[templateAt]));
+        Int32List wave01us = merged(sent.waveUs);
+        for (std::int32_t& d : wave01us)
+            d *= 10;
+        ASSERT_GT(wave01us.size(), 68u) << "frame and ditto";
+
+        FormatDecoder decoder;
+        const RecognitionResults all =
+            core::DecodeWaveWithRetries(library, decoder, wave01us, sent.carrierHz, false, core, reporter);
+        const RecognitionResults best =
+            core::DecodeWaveWithRetries(library, decoder, wave01us, sent.carrierHz, true, core, reporter);
+        const std::int32_t pick = PickBestResult(library, all, sent.carrierHz);
+        ASSERT_GE(pick, 0) << values[2];
+        ASSERT_EQ(best.size(), 1u) << values[2];
+        EXPECT_EQ(best[0].libIndex, all[static_cast<std::size_t>(pick)].libIndex) << values[2];
+        EXPECT_EQ(best[0].libIndex, nec) << values[2];
+        Int32List read;
+        for (const UserParameter& param : best[0].parameters)
+            if (!param.toggle) read.push_back(static_cast<std::int32_t>(param.value));
+        EXPECT_EQ(read, values);
+    }
+}
 
 } // namespace
 } // namespace ir::device::test
