@@ -7,23 +7,13 @@ namespace ir::app {
 
 AppContext::AppContext() {
     factoryDb_.setReporter(reporter_);
-    // The web client still reaches its state through its own owner; it reads this context's
-    // settings and factory database.
-    web::webState().attach(core_, factoryDb_);
+    web_.attach(core_, factoryDb_, jobs_);
 }
 
 AppContext::~AppContext() {
-    jobs().stopAll();
+    jobs_.stopAll();
     const std::lock_guard lock(deviceMutex_);
     resetDeviceManagerLocked();
-}
-
-web::WebState& AppContext::web() {
-    return web::webState();
-}
-
-web::BackgroundJobs& AppContext::jobs() {
-    return web::backgroundJobs();
 }
 
 core::UserDatabase AppContext::userDatabase() const {
@@ -63,12 +53,12 @@ void AppContext::resetDeviceManagerLocked() {
 
 void AppContext::reset() {
     // Threads first: they may still read the states below.
-    jobs().stopAll();
+    jobs_.stopAll();
     {
         const std::lock_guard lock(deviceMutex_);
         resetDeviceManagerLocked();
     }
-    web().reset();
+    web_.reset();
     engine_.reset();
     core_.reset();
     project_.reset();
@@ -78,7 +68,8 @@ void AppContext::reset() {
     userDatabaseIndex_.reset();
     reporter_.reset();
     transfer_ = device::TransferState{};
-    web::webState().attach(core_, factoryDb_);
+    // A test may have pointed the web state elsewhere: it reads this context's objects again.
+    web_.attach(core_, factoryDb_, jobs_);
 }
 
 AppContext& app() {

@@ -41,8 +41,8 @@ class AppContext {
     core::UserDatabaseIndex& userDatabaseIndex() { return userDatabaseIndex_; }
     core::MessageReporter& reporter() { return reporter_; }
     device::TransferState& transfer() { return transfer_; }
-    web::WebState& web();
-    web::BackgroundJobs& jobs();
+    web::WebState& web() { return web_; }
+    web::BackgroundJobs& jobs() { return jobs_; }
 
     // data\MyDatabase.dat of the program folder with the run's library and reporter.
     core::UserDatabase userDatabase() const;
@@ -73,6 +73,9 @@ class AppContext {
     core::UserDatabaseIndex userDatabaseIndex_;
     core::MessageReporter reporter_;
     device::TransferState transfer_;
+    web::WebState web_;
+    // After the web state: the jobs read it, so they are stopped (destroyed) first.
+    web::BackgroundJobs jobs_;
 
     mutable std::mutex deviceMutex_;
     std::unique_ptr<device::DeviceManager> deviceManager_;

@@ -19,7 +19,7 @@ struct InactiveAnswer {
 
 } // namespace
 
-AutoUpdater::AutoUpdater(QObject* owner) : QObject(owner) {}
+AutoUpdater::AutoUpdater(const WebState& web, QObject* owner) : QObject(owner), web_(web) {}
 
 AutoUpdater::~AutoUpdater() {
     Destroying = true;
@@ -36,8 +36,8 @@ void AutoUpdater::stopThread() {
 
 void AutoUpdater::Start() {
     stopThread();
-    thread_ = std::make_unique<UpdateCheckThread>(static_cast<UpdateCheckThread::Owner&>(*this),
-                                                  webState().core().UpdateBaseUrl, startDelay_);
+    thread_ =
+        std::make_unique<UpdateCheckThread>(static_cast<UpdateCheckThread::Owner&>(*this), web_, startDelay_);
     thread_->Resume();
 }
 

@@ -22,8 +22,8 @@ namespace ir::web {
 class AutoUpdater : public QObject, private UpdateCheckThread::Owner {
     Q_OBJECT
   public:
-    // Lives in the owner's thread (the GUI thread).
-    explicit AutoUpdater(QObject* owner = nullptr);
+    // Lives in the owner's thread (the GUI thread); web outlives it.
+    explicit AutoUpdater(const WebState& web, QObject* owner = nullptr);
     ~AutoUpdater() override;
 
     // Runs the check (a check still running is stopped first).
@@ -46,6 +46,7 @@ class AutoUpdater : public QObject, private UpdateCheckThread::Owner {
     void HandOverResult(std::uint8_t result) override;
     void stopThread();
 
+    const WebState& web_;
     std::chrono::milliseconds startDelay_ = UpdateCheckThread::kStartDelay;
     std::unique_ptr<UpdateCheckThread> thread_;
 };

@@ -55,13 +55,4 @@ std::size_t BackgroundJobs::running() {
     return jobs_.size();
 }
 
-BackgroundJobs& backgroundJobs() {
-    static BackgroundJobs jobs;
-    return jobs;
-}
-
-void StopWebThreads() {
-    backgroundJobs().stopAll();
-}
-
 } // namespace ir::web

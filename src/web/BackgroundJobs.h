@@ -1,8 +1,8 @@
 #pragma once
 // The web client's fire-and-forget threads (download logs, binding the PC, background uploads).
 // Nobody waits for them while they run, and each is reaped once it has finished, but none
-// outlives the program: stopAll() at shutdown asks every one to stop, which ends its transfer,
-// and waits for it.
+// outlives its owner: stopAll() (at shutdown, and in the destructor) asks every one to stop, which ends its
+// transfer, and waits for it.
 
 #include <atomic>
 #include <functional>
@@ -43,11 +43,5 @@ class BackgroundJobs {
     std::mutex mutex_;
     std::list<Running> jobs_;
 };
-
-// The run's jobs.
-BackgroundJobs& backgroundJobs();
-
-// Shutdown: every web thread stopped and awaited.
-void StopWebThreads();
 
 } // namespace ir::web

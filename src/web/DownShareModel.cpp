@@ -28,18 +28,19 @@ class DownShareModel::Relay : public QObject, public DownShareListener {
     void runFinished(bool success);
 };
 
-DownShareModel::DownShareModel(QObject* parent) : QObject(parent), status_(initialStatus()) {}
+DownShareModel::DownShareModel(WebState& web, QObject* parent)
+    : QObject(parent), web_(web), status_(initialStatus()) {}
 
 DownShareModel::~DownShareModel() {
     stop();
 }
 
-QString DownShareModel::initialStatus() {
-    return QString::fromStdString(ir::core::GetLangMessage(webState().core(), kTextPleaseWait));
+QString DownShareModel::initialStatus() const {
+    return QString::fromStdString(ir::core::GetLangMessage(web_.core(), kTextPleaseWait));
 }
 
-QString DownShareModel::failedButtonCaption() {
-    return QString::fromStdString(ir::core::GetLangMessage(webState().core(), kTextRunFailed));
+QString DownShareModel::failedButtonCaption() const {
+    return QString::fromStdString(ir::core::GetLangMessage(web_.core(), kTextRunFailed));
 }
 
 void DownShareModel::start(std::uint8_t listMode) {
@@ -54,7 +55,7 @@ void DownShareModel::start(std::uint8_t listMode) {
     connect(relay_, &Relay::progressBytes, relay_,
             [this](qint64 done, qint64 total) { emit progressChanged(done, total); });
     connect(relay_, &Relay::runFinished, relay_, [this](bool success) { onFinished(success); });
-    run_ = std::make_unique<ShareDownloadThread>(ShareDownloadThread::SetupOfRun(listMode), *relay_);
+    run_ = std::make_unique<ShareDownloadThread>(ShareDownloadThread::SetupOfRun(web_, listMode), *relay_);
     thread_ = std::jthread([run = run_.get()](const std::stop_token& stop) { run->Execute(stop); });
 }
 
@@ -65,7 +66,7 @@ void DownShareModel::abort() {
 void DownShareModel::endRun() {
     if (!run_) return;
     if (thread_.joinable()) thread_.join();
-    run_->result().apply();
+    run_->result().apply(web_);
     run_.reset();
     // Whatever the ended run still had on its way is dropped. This may be inside one of the
     // relay's own slots, so it goes once control is back in the event loop.

@@ -15,12 +15,13 @@ namespace ir::web {
 class DownShareModel : public QObject {
     Q_OBJECT
   public:
-    explicit DownShareModel(QObject* parent = nullptr);
+    // Runs are set up from web and what they read goes back into it; web outlives the model.
+    explicit DownShareModel(WebState& web, QObject* parent = nullptr);
     ~DownShareModel() override;
     // The status before the run starts (language text 71).
-    static QString initialStatus();
+    QString initialStatus() const;
     // The button's caption after a failed run (language text 42).
-    static QString failedButtonCaption();
+    QString failedButtonCaption() const;
 
     // Starts a run (an older one is stopped first). listMode 0: owner list with download counts,
     // news and database files; 1: public list.
@@ -46,6 +47,7 @@ class DownShareModel : public QObject {
     // Waits for the thread and applies what the run read.
     void endRun();
 
+    WebState& web_;
     QString status_;
     // Child of this model; one per run, so signals of an ended run never reach a later one.
     Relay* relay_ = nullptr;

@@ -1,6 +1,5 @@
 #include "web/DownloadReportThread.h"
 
-#include "web/BackgroundJobs.h"
 #include "web/HttpClient.h"
 #include "web/WebState.h"
 
@@ -8,6 +7,7 @@ namespace ir::web {
 
 void DownloadReportThread::Execute(std::stop_token stop) const {
     HttpClient client;
+    client.setCaFile(caFile_);
     client.setTimeoutMs(HttpClient::kDefaultTimeoutMs);
     client.setKeepAlive(false);
     client.setProxy({}, {});
@@ -15,9 +15,9 @@ void DownloadReportThread::Execute(std::stop_token stop) const {
     client.httpMethod("GET", url_);
 }
 
-void DownloadReportThread::Start(const std::string& path) {
-    backgroundJobs().start([thread = DownloadReportThread(webState().WebServiceRoot + path)](
-                               std::stop_token stop) { thread.Execute(std::move(stop)); });
+void DownloadReportThread::Start(const WebState& web, const std::string& path) {
+    web.jobs().start([thread = DownloadReportThread(web.WebServiceRoot + path, web.CaFile)](
+                         std::stop_token stop) { thread.Execute(std::move(stop)); });
 }
 
 } // namespace ir::web

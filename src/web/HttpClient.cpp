@@ -6,6 +6,7 @@
 #include "web/WebState.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <curl/curl.h>
 #include <mutex>
@@ -47,7 +48,11 @@ class HeaderList {
 HttpClient::HttpClient() {
     initCurlOnce();
     curl_ = curl_easy_init();
-    caFile_ = webState().CaFile;
+}
+
+HttpClient::HttpClient(const WebState& web) : HttpClient() {
+    caFile_ = web.CaFile;
+    web_ = &web;
 }
 
 HttpClient::~HttpClient() {
@@ -67,7 +72,8 @@ void HttpClient::setProxy(std::string host, std::string_view port) {
 }
 
 void HttpClient::useConfiguredProxy() {
-    const ir::base::IniFile config = ir::core::LoadConfigIni(webState().core());
+    assert(web_ != nullptr);
+    const ir::base::IniFile config = ir::core::LoadConfigIni(web_->core());
     setProxy(config.readString(ir::core::kConfigSection, "proxySvr"),
              config.readString(ir::core::kConfigSection, "proxtPort", ir::core::kDefaultProxyPort));
 }

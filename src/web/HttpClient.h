@@ -18,6 +18,8 @@
 
 namespace ir::web {
 
+class WebState;
+
 class HttpClient {
   public:
     static constexpr int kDefaultTimeoutMs = 60000;
@@ -29,7 +31,10 @@ class HttpClient {
     // (bytes received so far, total bytes announced; 0 when not announced)
     using Progress = std::function<void(std::int64_t doneBytes, std::int64_t totalBytes)>;
 
+    // The system's CA store, no proxy settings.
     HttpClient();
+    // The CA file of web's settings; useConfiguredProxy() reads web's core settings.
+    explicit HttpClient(const WebState& web);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -42,7 +47,8 @@ class HttpClient {
     void setKeepAlive(bool keepAlive) { keepAlive_ = keepAlive; }
     // host empty = no proxy at all (proxy variables of the environment are not used either).
     void setProxy(std::string host, std::string_view port);
-    // config.ini [Config] proxySvr and proxtPort ("8000" when absent), read now.
+    // config.ini [Config] proxySvr and proxtPort ("8000" when absent), read now. Only on a client
+    // made with a web state.
     void useConfiguredProxy();
     void setMimeType(std::string mimeType) { mimeType_ = std::move(mimeType); }
     void setMaxReplyBytes(std::size_t maxBytes) { maxReplyBytes_ = maxBytes; }
@@ -90,6 +96,7 @@ class HttpClient {
     std::string mimeType_ = "text/plain; charset=utf-8";
     std::size_t maxReplyBytes_ = kDefaultMaxReplyBytes;
     std::string caFile_;
+    const WebState* web_ = nullptr;
     Progress progress_;
     std::stop_token stop_;
     std::vector<std::string> headers_;

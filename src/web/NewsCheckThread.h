@@ -14,8 +14,9 @@ namespace ir::web {
 class NewsCheckThread : public QObject {
     Q_OBJECT
   public:
-    // Starts at once. Signals arrive on the thread this object lives in (the GUI thread).
-    explicit NewsCheckThread(QObject* parent = nullptr);
+    // Starts at once. Signals arrive on the thread this object lives in (the GUI thread), where
+    // the flags are applied to web; web outlives this object.
+    explicit NewsCheckThread(WebState& web, QObject* parent = nullptr);
     ~NewsCheckThread() override;
 
     // Ends the transfer; from any thread.
@@ -33,6 +34,7 @@ class NewsCheckThread : public QObject {
   private:
     void Execute(const std::stop_token& stop);
 
+    WebState& web_;
     HttpClient client_;
     std::jthread thread_;
 };

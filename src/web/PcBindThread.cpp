@@ -1,7 +1,6 @@
 #include "web/PcBindThread.h"
 
 #include "core/CoreState.h"
-#include "web/BackgroundJobs.h"
 #include "web/HttpClient.h"
 #include "web/WebState.h"
 #include "web/WebText.h"
@@ -21,6 +20,7 @@ std::string PcBindThread::Path(std::string_view pcIdentifier, std::int32_t userI
 void PcBindThread::Execute(std::stop_token stop) const {
     if (stop.stop_requested()) return;
     HttpClient client;
+    client.setCaFile(caFile_);
     client.setTimeoutMs(kSpiderTimeoutMs);
     client.setKeepAlive(false);
     client.setProxy({}, {});
@@ -29,12 +29,10 @@ void PcBindThread::Execute(std::stop_token stop) const {
     client.httpMethod("GET", url_);
 }
 
-void StartSpiderUser(std::int32_t userId) {
-    const WebState& web = webState();
-    PcBindThread thread(web.WebServiceRoot + PcBindThread::Path(webState().core().PcIdentifier, userId),
-                        web.UserInfo.Cookie);
-    backgroundJobs().start(
-        [thread = std::move(thread)](std::stop_token stop) { thread.Execute(std::move(stop)); });
+void StartSpiderUser(const WebState& web, std::int32_t userId) {
+    PcBindThread thread(web.WebServiceRoot + PcBindThread::Path(web.core().PcIdentifier, userId),
+                        web.UserInfo.Cookie, web.CaFile);
+    web.jobs().start([thread = std::move(thread)](std::stop_token stop) { thread.Execute(std::move(stop)); });
 }
 
 } // namespace ir::web

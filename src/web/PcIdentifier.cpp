@@ -1,9 +1,9 @@
 #include "web/PcIdentifier.h"
 
 #include "core/ConfigFile.h"
+#include "core/CoreState.h"
 #include "core/UserRegistry.h"
 #include "web/DiskSerial.h"
-#include "web/WebState.h"
 
 #include <array>
 #include <cstdio>
@@ -58,9 +58,8 @@ std::string GetPcIdentifier(std::string_view key, const std::filesystem::path& r
     return source.empty() ? std::string() : PcIdHash(key, source);
 }
 
-std::string PcIdKeySetting() {
-    const std::string key =
-        ir::core::LoadConfigIni(webState().core()).readString(ir::core::kConfigSection, "PcIdKey");
+std::string PcIdKeySetting(const ir::core::CoreState& core) {
+    const std::string key = ir::core::LoadConfigIni(core).readString(ir::core::kConfigSection, "PcIdKey");
     return key.empty() ? std::string(kDefaultPcIdKey) : key;
 }
 
@@ -80,18 +79,18 @@ std::string NewGuidText() {
     return text;
 }
 
-std::string PcGuidFallback() {
-    std::string kept = ir::core::RegReadString(webState().core(), kPcGuidKey, kPcGuidName);
+std::string PcGuidFallback(const ir::core::CoreState& core) {
+    std::string kept = ir::core::RegReadString(core, kPcGuidKey, kPcGuidName);
     if (isGuidText(kept)) return kept;
     std::string guid = NewGuidText();
-    ir::core::RegWriteString(webState().core(), kPcGuidKey, kPcGuidName, guid);
+    ir::core::RegWriteString(core, kPcGuidKey, kPcGuidName, guid);
     return guid;
 }
 
-std::string MakePcIdentifier(const std::filesystem::path& root) {
-    const std::string key = PcIdKeySetting();
+std::string MakePcIdentifier(const ir::core::CoreState& core, const std::filesystem::path& root) {
+    const std::string key = PcIdKeySetting(core);
     std::string id = GetPcIdentifier(key, root);
-    return id.empty() ? PcIdHash(key, PcGuidFallback()) : id;
+    return id.empty() ? PcIdHash(key, PcGuidFallback(core)) : id;
 }
 
 } // namespace ir::web

@@ -6,6 +6,8 @@
 // digits. Sources in order: the disk serial, the machine id (DiskSerial.h), and, when neither
 // answers, a GUID made once and kept in the per-user settings so the PC keeps its identity.
 
+#include "core/CoreState.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,7 +26,7 @@ std::string PcIdHash(std::string_view key, std::string_view text);
 std::string GetPcIdentifier(std::string_view key, const std::filesystem::path& root = "/");
 
 // config.ini [Config] PcIdKey, or kDefaultPcIdKey when it is absent or empty.
-std::string PcIdKeySetting();
+std::string PcIdKeySetting(const core::CoreState& core);
 
 // A GUID as text without its opening brace ("XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case
 // hexadecimal, random version 4).
@@ -32,10 +34,10 @@ std::string NewGuidText();
 
 // The GUID kept in the per-user settings; a new one is made and stored when there is none or it
 // is damaged. Without a settings file to keep it in, a new one each call.
-std::string PcGuidFallback();
+std::string PcGuidFallback(const core::CoreState& core);
 
 // What start-up puts into the core state's PcIdentifier: GetPcIdentifier with the configured key, or
 // the hashed GUID fallback.
-std::string MakePcIdentifier(const std::filesystem::path& root = "/");
+std::string MakePcIdentifier(const core::CoreState& core, const std::filesystem::path& root = "/");
 
 } // namespace ir::web

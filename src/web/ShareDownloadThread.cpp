@@ -26,14 +26,13 @@ constexpr std::string_view kEmptyListMarker = "rowCount";
 
 } // namespace
 
-void DownShareResult::apply() const {
-    WebState& web = webState();
+void DownShareResult::apply(WebState& web) const {
     if (ShareList) web.ShareList = *ShareList;
     if (ShareModelKeys) web.ShareModelKeys = *ShareModelKeys;
     if (ShareIndexList) web.ShareIndexList = *ShareIndexList;
     if (ShareIndexModelKeys) web.ShareIndexModelKeys = *ShareIndexModelKeys;
     if (SysDownList) web.SysDownList = *SysDownList;
-    if (NewsFlags) ApplyNewsFlags(*NewsFlags);
+    if (NewsFlags) ApplyNewsFlags(web, *NewsFlags);
 }
 
 std::string TodayText() {
@@ -45,27 +44,27 @@ std::string TodayText() {
     return text;
 }
 
-ShareDownloadThread::Setup ShareDownloadThread::SetupOfRun(std::uint8_t listMode) {
-    const WebState& web = webState();
-    const ir::core::FactoryDb& db = webState().factoryDb();
+ShareDownloadThread::Setup ShareDownloadThread::SetupOfRun(const WebState& web, std::uint8_t listMode) {
+    const ir::core::FactoryDb& db = web.factoryDb();
     Setup s;
+    s.Web = &web;
     s.ListMode = listMode;
     s.WebServiceRoot = web.WebServiceRoot;
     s.CustomerNumber = web.CustomerNumber;
     s.CacheKeyText = web.CacheKeyText;
-    s.AppPath = webState().core().AppPath;
+    s.AppPath = web.core().AppPath;
     s.CodeDbVersion = static_cast<std::int32_t>(db.CodeDbVersion);
     s.SearchIgnoreChars = db.SearchIgnoreChars;
-    s.ShowAllShares = webState().core().ShowAllShares;
-    s.TextAsking = ir::core::GetLangMessage(webState().core(), kTextAsking);
-    s.TextReading = ir::core::GetLangMessage(webState().core(), kTextReading);
-    s.TextNoNews = ir::core::GetLangMessage(webState().core(), kTextNoNews);
-    s.TextDbNotReplaced = ir::core::GetLangMessage(webState().core(), kDbNotReplacedText);
+    s.ShowAllShares = web.core().ShowAllShares;
+    s.TextAsking = ir::core::GetLangMessage(web.core(), kTextAsking);
+    s.TextReading = ir::core::GetLangMessage(web.core(), kTextReading);
+    s.TextNoNews = ir::core::GetLangMessage(web.core(), kTextNoNews);
+    s.TextDbNotReplaced = ir::core::GetLangMessage(web.core(), kDbNotReplacedText);
     return s;
 }
 
 ShareDownloadThread::ShareDownloadThread(Setup setup, DownShareListener& listener)
-    : setup_(std::move(setup)), listener_(listener) {
+    : setup_(std::move(setup)), listener_(listener), client_(*setup_.Web) {
     client_.useConfiguredProxy();
     client_.setTimeoutMs(HttpClient::kDefaultTimeoutMs);
     client_.setKeepAlive(true);
@@ -192,7 +191,7 @@ bool ShareDownloadThread::UpdateFactoryDatabase(std::int32_t sys) {
         setStatus(setup_.TextDbNotReplaced);
         return false;
     }
-    ir::base::IniFile config = ir::core::LoadConfigIni(webState().core());
+    ir::base::IniFile config = ir::core::LoadConfigIni(setup_.Web->core());
     config.writeInteger("databse", "s", sys);
     config.save();
     return true;
@@ -207,13 +206,13 @@ void ShareDownloadThread::ownerRun() {
     if (stopped()) return;
 
     NewsCounters counters;
-    const bool news = CheckServerNewInfo(client_, counters, false, result_.NewsFlags);
+    const bool news = CheckServerNewInfo(*setup_.Web, client_, counters, false, result_.NewsFlags);
     if (!news) {
         setStatus(setup_.TextNoNews);
         return;
     }
     const bool newer = setup_.CodeDbVersion < counters.sys;
-    ir::base::IniFile config = ir::core::LoadConfigIni(webState().core());
+    ir::base::IniFile config = ir::core::LoadConfigIni(setup_.Web->core());
     config.writeString("updateinfo", "keysData.rif", TodayText());
     config.save();
     if (newer && !UpdateFactoryDatabase(counters.sys)) return;

@@ -10,13 +10,15 @@
 //
 // Every list reply that reads is stored in its cache (ShareLists.h); "rowCount" in a reply means
 // an empty list and deletes the cache; an empty array empties the list but keeps the old cache.
-// The thread touches no run state: what it read is kept in result() for the GUI thread to apply
+// The thread changes no run state (it reads the web settings and config.ini through Setup::Web):
+// what it read is kept in result() for the GUI thread to apply
 // once the thread has ended. Status texts, progress and the end of the run go to a listener,
 // called on the thread.
 
 #include "web/HttpClient.h"
 #include "web/WebRecords.h"
 #include "web/WebRequests.h"
+#include "web/WebState.h"
 
 #include <atomic>
 #include <cstdint>
@@ -50,14 +52,16 @@ struct DownShareResult {
     std::optional<DownloadCounts> SysDownList;
     std::optional<NewsAnswerFlags> NewsFlags;
 
-    // Into webState() and the news flags (GUI thread).
-    void apply() const;
+    // Into web and the news flags (GUI thread).
+    void apply(WebState& web) const;
 };
 
 class ShareDownloadThread {
   public:
     // Everything the run needs from the run state, taken on the GUI thread.
     struct Setup {
+        // The web state the run was set up from (its settings, config.ini); it outlives the run.
+        const WebState* Web = nullptr;
         std::uint8_t ListMode = 0;
         std::string WebServiceRoot;
         std::uint16_t CustomerNumber = 0;
@@ -74,7 +78,7 @@ class ShareDownloadThread {
         std::string TextNoNews;
         std::string TextDbNotReplaced;
     };
-    static Setup SetupOfRun(std::uint8_t listMode);
+    static Setup SetupOfRun(const WebState& web, std::uint8_t listMode);
 
     ShareDownloadThread(Setup setup, DownShareListener& listener);
 

@@ -12,11 +12,11 @@ namespace ir::web {
 
 namespace {
 
-std::string readCache(const char* name) {
+std::string readCache(const WebState& web, const char* name) {
     try {
-        const ir::core::CoreState& core = webState().core();
+        const ir::core::CoreState& core = web.core();
         if (core.AppPath.empty()) return {};
-        return ReadCacheFile(core.appFile(name), webState().CacheKeyText);
+        return ReadCacheFile(core.appFile(name), web.CacheKeyText);
     } catch (const std::exception&) {
         return {};
     }
@@ -24,29 +24,29 @@ std::string readCache(const char* name) {
 
 } // namespace
 
-bool LoadShareList() {
-    SharedCodeItems& list = webState().ShareList;
+bool LoadShareList(WebState& web) {
+    SharedCodeItems& list = web.ShareList;
     list.clear();
-    std::string text = readCache(kShareListCache);
+    std::string text = readCache(web, kShareListCache);
     if (text.empty()) return false;
     if (text.front() == '0' || text.front() == '1') {
-        webState().core().ShowAllShares = text.front() == '1';
+        web.core().ShowAllShares = text.front() == '1';
         text.erase(0, 1);
     }
     return ParseShareItems(text, list);
 }
 
-bool LoadShareIndexList() {
-    SharedCodeItems& list = webState().ShareIndexList;
+bool LoadShareIndexList(WebState& web) {
+    SharedCodeItems& list = web.ShareIndexList;
     list.clear();
-    const std::string text = readCache(kShareIndexCache);
+    const std::string text = readCache(web, kShareIndexCache);
     return !text.empty() && ParseShareItems(text, list);
 }
 
-void LoadSysDownList() {
-    DownloadCounts& list = webState().SysDownList;
+void LoadSysDownList(WebState& web) {
+    DownloadCounts& list = web.SysDownList;
     list.clear();
-    const std::string text = readCache(kSysDownCache);
+    const std::string text = readCache(web, kSysDownCache);
     if (!text.empty()) ParseSysItems(text, list);
 }
 
@@ -56,12 +56,12 @@ std::vector<std::string> ShareModelKeysOf(const SharedCodeItems& list, std::stri
     return keys;
 }
 
-void BuildShareModelKeys(std::string_view ignoreChars) {
-    webState().ShareModelKeys = ShareModelKeysOf(webState().ShareList, ignoreChars);
+void BuildShareModelKeys(WebState& web, std::string_view ignoreChars) {
+    web.ShareModelKeys = ShareModelKeysOf(web.ShareList, ignoreChars);
 }
 
-void BuildShareIndexModelKeys(std::string_view ignoreChars) {
-    webState().ShareIndexModelKeys = ShareModelKeysOf(webState().ShareIndexList, ignoreChars);
+void BuildShareIndexModelKeys(WebState& web, std::string_view ignoreChars) {
+    web.ShareIndexModelKeys = ShareModelKeysOf(web.ShareIndexList, ignoreChars);
 }
 
 std::int32_t GetSysDownCount(const DownloadCounts& list, std::string_view brand, std::string_view model,
@@ -80,12 +80,7 @@ std::int32_t GetSysDownCount(const DownloadCounts& list, std::string_view brand,
     return count;
 }
 
-std::int32_t GetSysDownCount(std::string_view brand, std::string_view model, std::string_view device) {
-    return GetSysDownCount(webState().SysDownList, brand, model, device);
-}
-
-void DeleteShareItem(std::int64_t i) {
-    WebState& web = webState();
+void DeleteShareItem(WebState& web, std::int64_t i) {
     if (i < 0 || static_cast<std::size_t>(i) >= web.ShareList.size()) return;
     web.ShareList.erase(web.ShareList.begin() + i);
     if (static_cast<std::size_t>(i) < web.ShareModelKeys.size())

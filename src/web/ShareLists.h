@@ -1,5 +1,5 @@
 #pragma once
-// The shared-code lists of webState(): read from their enciphered caches when the code chooser
+// The shared-code lists of the web state: read from their enciphered caches when the code chooser
 // is made, looked up by the chooser, and searched by model.
 //
 //   data\share.item       "1" or "0" (ShowAllShares when written), then the owner list's JSON
@@ -9,6 +9,7 @@
 // The JSON is kept as the web service sent it (UTF-8, inflated). Cipher: CacheCipher.h.
 
 #include "web/WebRecords.h"
+#include "web/WebState.h"
 
 #include <cstdint>
 #include <string>
@@ -24,23 +25,22 @@ inline constexpr const char* kSysDownCache = "data\\sysdown.item";
 // The list emptied, then filled from its cache; false (list empty) when the file is missing,
 // cannot be deciphered or does not parse. LoadShareList also takes ShowAllShares from the
 // cache's first character when that is "0" or "1".
-bool LoadShareList();
-bool LoadShareIndexList();
-void LoadSysDownList();
+bool LoadShareList(WebState& web);
+bool LoadShareIndexList(WebState& web);
+void LoadSysDownList(WebState& web);
 
 // Entry i: the model in ASCII upper case without every character that occurs in ignoreChars.
 std::vector<std::string> ShareModelKeysOf(const SharedCodeItems& list, std::string_view ignoreChars);
-void BuildShareModelKeys(std::string_view ignoreChars);
-void BuildShareIndexModelKeys(std::string_view ignoreChars);
+void BuildShareModelKeys(WebState& web, std::string_view ignoreChars);
+void BuildShareIndexModelKeys(WebState& web, std::string_view ignoreChars);
 
 // The download count of a factory code set: the last entry of the brand's run (brands compared
 // ignoring ASCII case; the list comes grouped by brand) whose model and device also match; 0
 // when none does.
-std::int32_t GetSysDownCount(std::string_view brand, std::string_view model, std::string_view device);
 std::int32_t GetSysDownCount(const DownloadCounts& list, std::string_view brand, std::string_view model,
                              std::string_view device);
 
-// Removes entry i of ShareList (and of its keys when they are built); nothing for an i out of range.
-void DeleteShareItem(std::int64_t i);
+// Removes entry i of web.ShareList (and of its keys when they are built); nothing for an i out of range.
+void DeleteShareItem(WebState& web, std::int64_t i);
 
 } // namespace ir::web

@@ -23,7 +23,8 @@ std::string FetchText(const std::string& address, HttpClient& client) {
     }
 }
 
-std::uint8_t CheckUpdateList(HttpClient& client, UpdateList& list, std::string_view updateBaseUrl) {
+std::uint8_t CheckUpdateList(const ir::core::CoreState& core, HttpClient& client, UpdateList& list,
+                             std::string_view updateBaseUrl) {
     list.Clear();
     client.setMaxReplyBytes(kMaxUpdateListBytes);
     const std::string text = FetchText(std::string(updateBaseUrl) + std::string(kUpdateListName), client);
@@ -38,12 +39,12 @@ std::uint8_t CheckUpdateList(HttpClient& client, UpdateList& list, std::string_v
 
     std::uint8_t result = kNothingNewer;
     try {
-        const std::filesystem::path& app = webState().core().AppPath;
+        const std::filesystem::path& app = core.AppPath;
         for (const std::int32_t i : list.ListedEntries()) {
             const std::string name = list.filename(i);
             if (name.empty() || ir::core::IsUpdateExcludedFile(name) || !UpdateTargetPath(app, name))
                 continue;
-            if (!ir::core::RemoteDateIsNewer(webState().core(), name, list.filedate(i))) continue;
+            if (!ir::core::RemoteDateIsNewer(core, name, list.filedate(i))) continue;
             if (ir::base::equalsIgnoreAsciiCase(UpdateFileName(name), kUpdaterProgramName)) {
                 result = kNewSetupOrUpdater;
                 break;
@@ -57,13 +58,13 @@ std::uint8_t CheckUpdateList(HttpClient& client, UpdateList& list, std::string_v
     return result;
 }
 
-std::uint8_t CheckForUpdate() {
-    HttpClient client;
+std::uint8_t CheckForUpdate(const WebState& web) {
+    HttpClient client(web);
     client.useConfiguredProxy();
     client.setTimeoutMs(kCheckTimeoutMs);
     client.setKeepAlive(false);
     UpdateList list;
-    return CheckUpdateList(client, list, webState().core().UpdateBaseUrl);
+    return CheckUpdateList(web.core(), client, list, web.core().UpdateBaseUrl);
 }
 
 } // namespace ir::web

@@ -6,8 +6,10 @@
 // RUpdate.exe); kNewerFiles (other listed files are newer, or the list is for a newer generation
 // while no newer setup exists). Every network failure gives kNothingNewer and shows nothing.
 
+#include "core/CoreState.h"
 #include "web/HttpClient.h"
 #include "web/UpdateList.h"
+#include "web/WebState.h"
 
 #include <cstdint>
 #include <string>
@@ -30,10 +32,11 @@ std::string FetchText(const std::string& address, HttpClient& client);
 
 // Reads updateBaseUrl + "up.txt" with client into list and classifies it. Entries whose path the
 // update run would refuse (UpdatePaths.h) and the two databases are passed over. Any thread.
-std::uint8_t CheckUpdateList(HttpClient& client, UpdateList& list, std::string_view updateBaseUrl);
+std::uint8_t CheckUpdateList(const core::CoreState& core, HttpClient& client, UpdateList& list,
+                             std::string_view updateBaseUrl);
 
 // CheckUpdateList with a client of its own (proxy of config.ini, 6 s, keep-alive off) at
-// the core state's UpdateBaseUrl. Blocks.
-std::uint8_t CheckForUpdate();
+// the UpdateBaseUrl of web's core state. Blocks.
+std::uint8_t CheckForUpdate(const WebState& web);
 
 } // namespace ir::web

@@ -1,5 +1,6 @@
 #include "web/UpdateCheckThread.h"
 
+#include "core/CoreState.h"
 #include "web/UpdateCheck.h"
 
 #include <condition_variable>
@@ -15,9 +16,9 @@ bool SleepUnlessStopped(const std::stop_token& stop, std::chrono::milliseconds d
     return !stop.stop_requested();
 }
 
-UpdateCheckThread::UpdateCheckThread(Owner& owner, std::string updateBaseUrl,
-                                     std::chrono::milliseconds startDelay)
-    : owner_(owner), updateBaseUrl_(std::move(updateBaseUrl)), startDelay_(startDelay) {
+UpdateCheckThread::UpdateCheckThread(Owner& owner, const WebState& web, std::chrono::milliseconds startDelay)
+    : owner_(owner), web_(web), updateBaseUrl_(web.core().UpdateBaseUrl), startDelay_(startDelay),
+      client_(web) {
     client_.useConfiguredProxy();
     client_.setTimeoutMs(kTimeoutMs);
     client_.setKeepAlive(false);
@@ -43,7 +44,7 @@ void UpdateCheckThread::Execute(const std::stop_token& stop) {
     for (auto waited = std::chrono::milliseconds(0); waited < startDelay_; waited += kDelayStep)
         if (!SleepUnlessStopped(stop, std::min(kDelayStep, startDelay_ - waited))) return;
 
-    result_ = CheckUpdateList(client_, list_, updateBaseUrl_);
+    result_ = CheckUpdateList(web_.core(), client_, list_, updateBaseUrl_);
     if (stop.stop_requested()) return;
 
     // The answer waits until the user is in the owner window.

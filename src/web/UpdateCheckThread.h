@@ -5,6 +5,7 @@
 
 #include "web/HttpClient.h"
 #include "web/UpdateList.h"
+#include "web/WebState.h"
 
 #include <chrono>
 #include <cstdint>
@@ -33,9 +34,9 @@ class UpdateCheckThread {
         virtual void HandOverResult(std::uint8_t result) = 0;
     };
 
-    // The client gets the proxy of config.ini, 15 s and keep-alive off.
-    UpdateCheckThread(Owner& owner, std::string updateBaseUrl,
-                      std::chrono::milliseconds startDelay = kStartDelay);
+    // The client gets the proxy of config.ini, 15 s and keep-alive off; the check reads web's
+    // UpdateBaseUrl of now and its core settings' file dates. web outlives the thread.
+    UpdateCheckThread(Owner& owner, const WebState& web, std::chrono::milliseconds startDelay = kStartDelay);
     // Abort, Terminate, WaitFor.
     ~UpdateCheckThread();
     UpdateCheckThread(const UpdateCheckThread&) = delete;
@@ -55,6 +56,7 @@ class UpdateCheckThread {
     void Execute(const std::stop_token& stop);
 
     Owner& owner_;
+    const WebState& web_;
     const std::string updateBaseUrl_;
     const std::chrono::milliseconds startDelay_;
     HttpClient client_;

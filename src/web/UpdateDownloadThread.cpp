@@ -25,21 +25,22 @@ constexpr std::int32_t kNewProgramText = 210;
 
 } // namespace
 
-UpdateDownloadThread::Setup UpdateDownloadThread::SetupOfRun() {
-    const ir::core::CoreState& core = webState().core();
+UpdateDownloadThread::Setup UpdateDownloadThread::SetupOfRun(const WebState& web) {
+    const ir::core::CoreState& core = web.core();
     Setup s;
+    s.Web = &web;
     s.UpdateBaseUrl = core.UpdateBaseUrl;
     s.AppPath = core.AppPath;
     s.RunningProgram = RunningProgramPath();
-    s.TextConnecting = ir::core::GetLangMessage(webState().core(), kConnectingText);
-    s.TextDownloading = ir::core::GetLangMessage(webState().core(), kDownloadingText);
-    s.TextDamaged = ir::core::GetLangMessage(webState().core(), kDamagedText);
-    s.TextNewProgram = ir::core::GetLangMessage(webState().core(), kNewProgramText);
+    s.TextConnecting = ir::core::GetLangMessage(core, kConnectingText);
+    s.TextDownloading = ir::core::GetLangMessage(core, kDownloadingText);
+    s.TextDamaged = ir::core::GetLangMessage(core, kDamagedText);
+    s.TextNewProgram = ir::core::GetLangMessage(core, kNewProgramText);
     return s;
 }
 
 UpdateDownloadThread::UpdateDownloadThread(Setup setup, UpdateListener& listener)
-    : setup_(std::move(setup)), listener_(listener) {
+    : setup_(std::move(setup)), listener_(listener), client_(*setup_.Web) {
     client_.useConfiguredProxy();
     client_.setTimeoutMs(kTimeoutMs);
     client_.setKeepAlive(true);
@@ -134,7 +135,7 @@ bool UpdateDownloadThread::downloadListed(const UpdateList& list, bool& restart)
                 restart = true;
                 continue;
             }
-            if (ir::core::RemoteDateIsNewer(webState().core(), name, list.filedate(i)))
+            if (ir::core::RemoteDateIsNewer(setup_.Web->core(), name, list.filedate(i)))
                 DownloadFile(name, &*target, nullptr);
         }
     } catch (const std::exception&) {
@@ -155,7 +156,7 @@ void UpdateDownloadThread::Execute(const std::stop_token& stop) {
             allOk_ = false;
         } else if (downloadList(text)) {
             const UpdateList list(text);
-            if (list.softidIsInteger()) ir::core::WriteAppInfo(webState().core(), "AppDate", list.AppDate());
+            if (list.softidIsInteger()) ir::core::WriteAppInfo(setup_.Web->core(), "AppDate", list.AppDate());
             bool restart = false;
             if (list.softid() > kProgramSoftId) {
                 // A new setup program is for the user to install; it is never fetched or run here.

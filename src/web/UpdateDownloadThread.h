@@ -16,6 +16,7 @@
 #include "web/HttpClient.h"
 #include "web/UpdateContainer.h"
 #include "web/UpdateList.h"
+#include "web/WebState.h"
 
 #include <atomic>
 #include <chrono>
@@ -49,6 +50,9 @@ class UpdateDownloadThread {
 
     // Everything the run needs from the run state, taken on the GUI thread.
     struct Setup {
+        // The web state the run was set up from (CA file, config.ini, file dates, AppInfo.ini);
+        // it outlives the run.
+        const WebState* Web = nullptr;
         std::string UpdateBaseUrl;
         std::filesystem::path AppPath;
         // The running executable; a listed entry naming it asks for the updater instead.
@@ -62,7 +66,7 @@ class UpdateDownloadThread {
         // The pause after the first status, before the list is asked for.
         std::chrono::milliseconds StartPause{1000};
     };
-    static Setup SetupOfRun();
+    static Setup SetupOfRun(const WebState& web);
 
     // The client gets the proxy of config.ini, 60 s, keep-alive on and the progress callback.
     UpdateDownloadThread(Setup setup, UpdateListener& listener);

@@ -1,7 +1,7 @@
 #include "web/UpdateModel.h"
 
+#include "core/CoreState.h"
 #include "core/LanguageTexts.h"
-#include "web/WebState.h"
 
 #include <QCoreApplication>
 
@@ -41,8 +41,8 @@ UpdateModel::~UpdateModel() {
     stop();
 }
 
-QString UpdateModel::failedButtonCaption() {
-    return QString::fromStdString(ir::core::GetLangMessage(webState().core(), kRunFailedText));
+QString UpdateModel::failedButtonCaption(const ir::core::CoreState& core) {
+    return QString::fromStdString(ir::core::GetLangMessage(core, kRunFailedText));
 }
 
 void UpdateModel::start(UpdateDownloadThread::Setup setup) {

@@ -27,9 +27,9 @@ class UpdateModel : public QObject {
     explicit UpdateModel(QObject* parent = nullptr);
     ~UpdateModel() override;
     // The button's caption after a failed run (language text 42).
-    static QString failedButtonCaption();
+    static QString failedButtonCaption(const core::CoreState& core);
 
-    // Starts a run (an older one is stopped first). setup: UpdateDownloadThread::SetupOfRun().
+    // Starts a run (an older one is stopped first). setup: UpdateDownloadThread::SetupOfRun(web).
     void start(UpdateDownloadThread::Setup setup);
     // The user's Abort: the file loop stops before the next file.
     void requestAbort() { abortRequested_ = true; }

@@ -5,17 +5,17 @@
 #include "core/DeviceTextFormat.h"
 #include "core/DeviceTextWriter.h"
 #include "core/UserDatabase.h"
-#include "web/BackgroundJobs.h"
 #include "web/HttpClient.h"
 #include "web/WebState.h"
 #include "web/WebText.h"
 
 namespace ir::web {
 
-UserCodesUploadThread::UserCodesUploadThread(std::vector<SpiderMyRecord> records, std::string url, std::string cookie,
-                                 std::filesystem::path tempMyFile)
+UserCodesUploadThread::UserCodesUploadThread(std::vector<SpiderMyRecord> records, std::string url,
+                                             std::string cookie, std::filesystem::path tempMyFile,
+                                             std::string caFile)
     : records_(std::move(records)), url_(std::move(url)), cookie_(std::move(cookie)),
-      tempMyFile_(std::move(tempMyFile)) {}
+      tempMyFile_(std::move(tempMyFile)), caFile_(std::move(caFile)) {}
 
 std::string UserCodesUploadThread::Path(std::string_view pcIdentifier, std::int32_t userId) {
     return "SpiderUpload?PCID=" + UrlEncode(pcIdentifier) + "&DIR=my&USERID=" + std::to_string(userId);
@@ -34,6 +34,7 @@ bool UserCodesUploadThread::sendRecord(const SpiderMyRecord& record, const std::
     const std::vector<std::uint8_t> gzip = GzipMember(record.DeviceText);
     for (int attempt = 0; attempt < kAttempts && !stop.stop_requested(); ++attempt) {
         HttpClient client;
+        client.setCaFile(caFile_);
         client.setTimeoutMs(kTimeoutMs);
         client.setKeepAlive(false);
         client.setProxy({}, {});
@@ -72,21 +73,23 @@ std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items,
     return records;
 }
 
-void StartSpiderMy(const core::UserCodeSets& items, const engine::ProtocolList& library) {
-    WebState& web = webState();
+void StartSpiderMy(WebState& web, const core::UserCodeSets& items, const engine::ProtocolList& library) {
     bool idle = false;
     if (!web.SpiderMyRunning.compare_exchange_strong(idle, true)) return;
-    UserCodesUploadThread thread(
-        SpiderMyRecords(items, library),
-        web.WebServiceRoot + UserCodesUploadThread::Path(webState().core().PcIdentifier, web.UserInfo.ID),
-        web.UserInfo.Cookie, webState().core().appFile(kTempMyFileName));
+    UserCodesUploadThread thread(SpiderMyRecords(items, library),
+                                 web.WebServiceRoot +
+                                     UserCodesUploadThread::Path(web.core().PcIdentifier, web.UserInfo.ID),
+                                 web.UserInfo.Cookie, web.core().appFile(kTempMyFileName), web.CaFile);
     try {
-        backgroundJobs().start([thread = std::move(thread)](const std::stop_token& stop) {
-            struct Running {
-                ~Running() { webState().SpiderMyRunning = false; }
-            } running;
-            thread.Execute(stop);
-        });
+        // The state's owner stops its jobs before it frees the state.
+        web.jobs().start(
+            [thread = std::move(thread), &running = web.SpiderMyRunning](const std::stop_token& stop) {
+                struct Done {
+                    std::atomic<bool>& flag;
+                    ~Done() { flag = false; }
+                } done{running};
+                thread.Execute(stop);
+            });
     } catch (const std::exception&) {
         // No thread could be made: the next edit tries again.
         web.SpiderMyRunning = false;

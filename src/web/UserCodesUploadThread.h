@@ -11,6 +11,7 @@
 
 #include "core/UserDatabaseFile.h"
 #include "engine/ProtocolLibrary.h"
+#include "web/WebState.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,9 +34,10 @@ class UserCodesUploadThread {
     static constexpr int kTimeoutMs = 3000;
     static constexpr int kAttempts = 3;
 
-    // url: the whole SpiderUpload address; tempMyFile: data\tempmy of the program folder.
+    // url: the whole SpiderUpload address; tempMyFile: data\tempmy of the program folder;
+    // caFile: the web settings' CA file.
     UserCodesUploadThread(std::vector<SpiderMyRecord> records, std::string url, std::string cookie,
-                    std::filesystem::path tempMyFile);
+                          std::filesystem::path tempMyFile, std::string caFile);
     void Execute(const std::stop_token& stop) const;
 
     static std::string Path(std::string_view pcIdentifier, std::int32_t userId);
@@ -49,6 +51,7 @@ class UserCodesUploadThread {
     std::string url_;
     std::string cookie_;
     std::filesystem::path tempMyFile_;
+    std::string caFile_;
 };
 
 // The records in array order as the thread sends them: each whose trimmed number text is a
@@ -57,9 +60,9 @@ class UserCodesUploadThread {
 std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items,
                                             const engine::ProtocolList& library);
 
-// Starts a run for the records unless one is running (webState().SpiderMyRunning); the records of
+// Starts a run on web's background jobs unless one is running (web.SpiderMyRunning); the records of
 // a call made meanwhile are not queued. The run uses the login cookie, user id and PC identifier
 // of now (USERID -1 and an empty cookie before any login).
-void StartSpiderMy(const core::UserCodeSets& items, const engine::ProtocolList& library);
+void StartSpiderMy(WebState& web, const core::UserCodeSets& items, const engine::ProtocolList& library);
 
 } // namespace ir::web

@@ -26,22 +26,22 @@ constexpr std::string_view kPasswordValue = "KastrelPswd";
 
 } // namespace
 
-WebLoginModel::Remembered WebLoginModel::LoadRemembered() {
+WebLoginModel::Remembered WebLoginModel::LoadRemembered() const {
     Remembered r;
-    const std::string flag = ir::core::RegReadString(webState().core(), kLoginSettingsKey, kRememberValue);
+    const std::string flag = ir::core::RegReadString(web_.core(), kLoginSettingsKey, kRememberValue);
     r.Remember = flag.empty() || flag == "1";
-    if (r.Remember) r.UserName = ir::core::RegReadString(webState().core(), kLoginSettingsKey, kUserValue);
+    if (r.Remember) r.UserName = ir::core::RegReadString(web_.core(), kLoginSettingsKey, kUserValue);
     return r;
 }
 
 std::optional<WebLoginModel::Problem> WebLoginModel::CheckInput(std::string_view userName,
-                                                                std::string_view password) {
+                                                                std::string_view password) const {
     if (TrimText(userName).empty())
-        return Problem{ir::core::GetLangMessage(webState().core(), kTextNoUserName),
-                       ir::core::GetLangMessage(webState().core(), kTextInfoCaption)};
+        return Problem{ir::core::GetLangMessage(web_.core(), kTextNoUserName),
+                       ir::core::GetLangMessage(web_.core(), kTextInfoCaption)};
     if (TrimText(password).empty())
-        return Problem{ir::core::GetLangMessage(webState().core(), kTextNoPassword),
-                       ir::core::GetLangMessage(webState().core(), kTextInfoCaption)};
+        return Problem{ir::core::GetLangMessage(web_.core(), kTextNoPassword),
+                       ir::core::GetLangMessage(web_.core(), kTextInfoCaption)};
     return std::nullopt;
 }
 
@@ -49,27 +49,27 @@ std::string WebLoginModel::LoginQuery(std::string_view userName, std::string_vie
     return "LOGONNAME=" + UrlEncode(TrimText(userName)) + "&PASSWORD=" + UrlEncode(TrimText(password));
 }
 
-std::string WebLoginModel::WaitText() {
-    return ir::core::GetLangMessage(webState().core(), kTextWait);
+std::string WebLoginModel::WaitText() const {
+    return ir::core::GetLangMessage(web_.core(), kTextWait);
 }
 
 bool WebLoginModel::Login(std::string_view userName, std::string_view password, bool remember,
                           std::string& errorText) {
     std::string query = LoginQuery(userName, password);
-    ClientLoginRequest(query, errorText);
+    ClientLoginRequest(web_, query, errorText);
     OPENSSL_cleanse(query.data(), query.size());
 
-    WebUser& user = webState().UserInfo;
+    WebUser& user = web_.UserInfo;
     if (!user.Logged) {
-        if (errorText.empty()) errorText = ir::core::GetLangMessage(webState().core(), kTextLoginFailed);
+        if (errorText.empty()) errorText = ir::core::GetLangMessage(web_.core(), kTextLoginFailed);
         return false;
     }
     user.UserName = std::string(TrimText(userName));
-    ir::core::RegWriteString(webState().core(), kLoginSettingsKey, kRememberValue, remember ? "1" : "0");
-    ir::core::RegWriteString(webState().core(), kLoginSettingsKey, kUserValue,
+    ir::core::RegWriteString(web_.core(), kLoginSettingsKey, kRememberValue, remember ? "1" : "0");
+    ir::core::RegWriteString(web_.core(), kLoginSettingsKey, kUserValue,
                              remember ? userName : std::string_view());
-    ir::core::RegWriteString(webState().core(), kLoginSettingsKey, kPasswordValue, {});
-    StartSpiderUser(user.ID);
+    ir::core::RegWriteString(web_.core(), kLoginSettingsKey, kPasswordValue, {});
+    StartSpiderUser(web_, user.ID);
     return true;
 }
 

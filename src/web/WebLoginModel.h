@@ -6,6 +6,8 @@
 // KastrelUser (the user name as typed). The password is never stored, logged or put into an
 // address that a browser opens; it lives only for the request.
 
+#include "web/WebState.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,9 @@ inline constexpr std::string_view kLoginSettingsKey = "SOFTWARE\\Tessal";
 
 class WebLoginModel {
   public:
+    // Logs in to web's service, into its login record; web outlives the model.
+    explicit WebLoginModel(WebState& web) : web_(web) {}
+
     // Longest user name and password the edits take.
     static constexpr int kMaxFieldChars = 20;
 
@@ -25,14 +30,14 @@ class WebLoginModel {
         std::string UserName;
     };
     // FormShow: the tick and, when ticked, the remembered user name.
-    static Remembered LoadRemembered();
+    Remembered LoadRemembered() const;
 
     struct Problem {
         std::string Text;
         std::string Caption;
     };
     // An empty trimmed user name (language text 57) or password (58), captioned with text 10.
-    static std::optional<Problem> CheckInput(std::string_view userName, std::string_view password);
+    std::optional<Problem> CheckInput(std::string_view userName, std::string_view password) const;
 
     // "LOGONNAME=" + URL-encoded trimmed user name + "&PASSWORD=" + URL-encoded trimmed password.
     static std::string LoginQuery(std::string_view userName, std::string_view password);
@@ -41,11 +46,13 @@ class WebLoginModel {
     // settings are written (the tick; the user name as typed when ticked, else empty), the PC
     // binding starts, and the result is true. Otherwise errorText is the request's error text, or
     // language text 144 when that is empty.
-    static bool Login(std::string_view userName, std::string_view password, bool remember,
-                      std::string& errorText);
+    bool Login(std::string_view userName, std::string_view password, bool remember, std::string& errorText);
 
     // The wait window's text during the request (language text 15).
-    static std::string WaitText();
+    std::string WaitText() const;
+
+  private:
+    WebState& web_;
 };
 
 } // namespace ir::web

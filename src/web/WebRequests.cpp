@@ -5,9 +5,8 @@
 #include "core/DeviceTextReader.h"
 #include "core/FileVersion.h"
 #include "core/LanguageTexts.h"
-#include "web/BackgroundJobs.h"
-#include "web/JsonFields.h"
 #include "web/DownloadReportThread.h"
+#include "web/JsonFields.h"
 #include "web/WebState.h"
 #include "web/WebText.h"
 
@@ -21,8 +20,8 @@ namespace {
 // Language text of an upload answered with an empty body.
 constexpr std::int32_t kEmptyUploadReplyText = 24;
 
-std::string addressOf(std::string_view path) {
-    return webState().WebServiceRoot + std::string(path);
+std::string addressOf(const WebState& web, std::string_view path) {
+    return web.WebServiceRoot + std::string(path);
 }
 
 // A client as the blocking requests use it.
@@ -32,8 +31,8 @@ void prepareBlocking(HttpClient& client) {
     client.useConfiguredProxy();
 }
 
-void addCookie(HttpClient& client) {
-    client.addHeader("Cookie: " + webState().UserInfo.Cookie);
+void addCookie(const WebState& web, HttpClient& client) {
+    client.addHeader("Cookie: " + web.UserInfo.Cookie);
 }
 
 // The value of the first "Set-Cookie:" line without its first 12 characters, up to its ";".
@@ -53,7 +52,7 @@ bool cookieOf(const std::vector<std::string>& headers, std::string& cookie) {
 
 } // namespace
 
-bool CheckServerNewInfo(HttpClient& client, NewsCounters& counters, bool withVersion,
+bool CheckServerNewInfo(const WebState& web, HttpClient& client, NewsCounters& counters, bool withVersion,
                         std::optional<NewsAnswerFlags>& flags) {
     flags.reset();
     try {
@@ -61,9 +60,9 @@ bool CheckServerNewInfo(HttpClient& client, NewsCounters& counters, bool withVer
         client.setTimeoutMs(HttpClient::kDefaultTimeoutMs);
         client.setKeepAlive(false);
         client.addHeader("Accept-Encoding: gzip");
-        std::string path = "ClientNewInfo?data=1&guestid=" + std::to_string(webState().CustomerNumber);
+        std::string path = "ClientNewInfo?data=1&guestid=" + std::to_string(web.CustomerNumber);
         if (withVersion) path += "&SOFTV=" + ir::core::ProgramVersionStr();
-        if (!client.httpMethod("GET", addressOf(path)) || client.resultCode() != 200) return false;
+        if (!client.httpMethod("GET", addressOf(web, path)) || client.resultCode() != 200) return false;
         std::string body = std::move(client.document());
         if (client.replyIsGzip()) {
             body = GunzipReply(body, kMaxInflatedReplyBytes);
@@ -92,18 +91,18 @@ bool CheckServerNewInfo(HttpClient& client, NewsCounters& counters, bool withVer
     }
 }
 
-void ApplyNewsFlags(const NewsAnswerFlags& flags) {
-    webState().ShowTipsPage = flags.ShowTipsPage;
-    webState().core().ShowAllShares = flags.ShowAllShares;
+void ApplyNewsFlags(WebState& web, const NewsAnswerFlags& flags) {
+    web.ShowTipsPage = flags.ShowTipsPage;
+    web.core().ShowAllShares = flags.ShowAllShares;
 }
 
-void ClientLoginRequest(std::string_view query, std::string& errorText) {
+void ClientLoginRequest(WebState& web, std::string_view query, std::string& errorText) {
     errorText.clear();
     std::string url;
     try {
-        HttpClient client;
+        HttpClient client(web);
         prepareBlocking(client);
-        url = addressOf("ClientLogin?") + std::string(query) + "&SOFTV=" + ir::core::ProgramVersionStr();
+        url = addressOf(web, "ClientLogin?") + std::string(query) + "&SOFTV=" + ir::core::ProgramVersionStr();
         const bool done = client.httpMethod("GET", url);
         // The address holds the password: not left lying in memory.
         OPENSSL_cleanse(url.data(), url.size());
@@ -115,7 +114,7 @@ void ClientLoginRequest(std::string_view query, std::string& errorText) {
         const nlohmann::json reply = nlohmann::json::parse(client.document());
         std::int32_t id = 0;
         if (!ReadJsonInt32(reply, "id", id)) return;
-        WebUser& user = webState().UserInfo;
+        WebUser& user = web.UserInfo;
         user.ID = id;
         if (id >= 1) {
             std::int32_t type = 0;
@@ -134,19 +133,19 @@ void ClientLoginRequest(std::string_view query, std::string& errorText) {
     }
 }
 
-bool UploadToServer(std::span<const std::uint8_t> stream, std::string& text) {
+bool UploadToServer(const WebState& web, std::span<const std::uint8_t> stream, std::string& text) {
     try {
-        HttpClient client;
+        HttpClient client(web);
         prepareBlocking(client);
-        addCookie(client);
+        addCookie(web, client);
         client.document() =
             ir::base::gbToUtf8(std::string_view(reinterpret_cast<const char*>(stream.data()), stream.size()));
-        const std::string path = "ClientUpload?USERID=" + std::to_string(webState().UserInfo.ID);
-        if (!client.httpMethod("POST", addressOf(path))) {
+        const std::string path = "ClientUpload?USERID=" + std::to_string(web.UserInfo.ID);
+        if (!client.httpMethod("POST", addressOf(web, path))) {
             text = SocketErrorText(client.resultCode());
             return false;
         }
-        text = client.document().empty() ? ir::core::GetLangMessage(webState().core(), kEmptyUploadReplyText)
+        text = client.document().empty() ? ir::core::GetLangMessage(web.core(), kEmptyUploadReplyText)
                                          : client.document();
         return true;
     } catch (const std::exception& e) {
@@ -155,12 +154,12 @@ bool UploadToServer(std::span<const std::uint8_t> stream, std::string& text) {
     }
 }
 
-bool GetUploadInfo(std::int64_t id, std::string& errorText, std::string& text) {
+bool GetUploadInfo(const WebState& web, std::int64_t id, std::string& errorText, std::string& text) {
     try {
-        HttpClient client;
+        HttpClient client(web);
         prepareBlocking(client);
-        addCookie(client);
-        if (!client.httpMethod("GET", addressOf("upinfo/data/" + std::to_string(id)))) return false;
+        addCookie(web, client);
+        if (!client.httpMethod("GET", addressOf(web, "upinfo/data/" + std::to_string(id)))) return false;
         if (client.resultCode() != 200) {
             errorText = SocketErrorText(client.resultCode());
             return false;
@@ -173,12 +172,12 @@ bool GetUploadInfo(std::int64_t id, std::string& errorText, std::string& text) {
     }
 }
 
-bool DeleteUploadInfo(std::int64_t id, std::string& errorText) {
+bool DeleteUploadInfo(const WebState& web, std::int64_t id, std::string& errorText) {
     try {
-        HttpClient client;
+        HttpClient client(web);
         prepareBlocking(client);
-        addCookie(client);
-        return client.httpMethod("DELETE", addressOf("Upinfo/" + std::to_string(id))) &&
+        addCookie(web, client);
+        return client.httpMethod("DELETE", addressOf(web, "Upinfo/" + std::to_string(id))) &&
                client.resultCode() == 200;
     } catch (const std::exception& e) {
         errorText = e.what();
@@ -186,14 +185,14 @@ bool DeleteUploadInfo(std::int64_t id, std::string& errorText) {
     }
 }
 
-bool EditUploadInfo(std::int64_t id, std::string& text) {
+bool EditUploadInfo(const WebState& web, std::int64_t id, std::string& text) {
     try {
-        HttpClient client;
+        HttpClient client(web);
         prepareBlocking(client);
-        addCookie(client);
+        addCookie(web, client);
         client.document() = text;
         const std::string path = "ClientEditUpload?rmtid=" + std::to_string(id) + "&vip=1";
-        if (!client.httpMethod("POST", addressOf(path))) {
+        if (!client.httpMethod("POST", addressOf(web, path))) {
             text = SocketErrorText(client.resultCode());
             return false;
         }
@@ -216,12 +215,12 @@ std::string PublicCodePath(std::int32_t id) {
     return "rawcodelist?id=" + std::to_string(id) + "&NOJSON=1";
 }
 
-bool DownloadServerCodes(std::string_view path, std::string& errorText, core::CodeKeys& keys,
-                         const engine::ProtocolList& library) {
+bool DownloadServerCodes(const WebState& web, std::string_view path, std::string& errorText,
+                         core::CodeKeys& keys, const engine::ProtocolList& library) {
     try {
-        HttpClient client;
+        HttpClient client(web);
         prepareBlocking(client);
-        const std::string url = addressOf(path) + "&vid=" + webState().core().PcIdentifier +
+        const std::string url = addressOf(web, path) + "&vid=" + web.core().PcIdentifier +
                                 "&SOFTV=" + ir::core::ProgramVersionStr();
         if (!client.httpMethod("GET", url)) return false;
         if (client.resultCode() != 200) {
@@ -246,33 +245,34 @@ std::string SysDownLogPath(std::string_view brand, std::string_view model, std::
            "&dev=" + UrlEncode(device);
 }
 
-void SendSysDownLog(std::string_view brand, std::string_view model, std::string_view device) {
-    DownloadReportThread::Start(SysDownLogPath(brand, model, device));
+void SendSysDownLog(const WebState& web, std::string_view brand, std::string_view model,
+                    std::string_view device) {
+    DownloadReportThread::Start(web, SysDownLogPath(brand, model, device));
 }
 
-std::string RegisterAddress() {
-    return addressOf("default");
+std::string RegisterAddress(const WebState& web) {
+    return addressOf(web, "default");
 }
 
-std::string TipsPageAddress() {
-    return addressOf("static/tips.html");
+std::string TipsPageAddress(const WebState& web) {
+    return addressOf(web, "static/tips.html");
 }
 
-bool UploadManagementAddress(std::string& address, std::string& errorText) {
-    if (!webState().UserInfo.Logged) {
-        address = RegisterAddress();
+bool UploadManagementAddress(const WebState& web, std::string& address, std::string& errorText) {
+    if (!web.UserInfo.Logged) {
+        address = RegisterAddress(web);
         return true;
     }
     try {
-        HttpClient client;
+        HttpClient client(web);
         prepareBlocking(client);
-        addCookie(client);
-        if (!client.httpMethod("POST", addressOf("ClientLoginToken")) || client.resultCode() != 200 ||
+        addCookie(web, client);
+        if (!client.httpMethod("POST", addressOf(web, "ClientLoginToken")) || client.resultCode() != 200 ||
             TrimText(client.document()).empty()) {
             errorText = SocketErrorText(client.resultCode());
             return false;
         }
-        address = addressOf("TokenLogin?token=") + UrlEncode(TrimText(client.document()));
+        address = addressOf(web, "TokenLogin?token=") + UrlEncode(TrimText(client.document()));
         return true;
     } catch (const std::exception& e) {
         errorText = e.what();

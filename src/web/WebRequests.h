@@ -1,6 +1,6 @@
 #pragma once
 // The requests of the web service that callers wait for, and the fire-and-forget download log.
-// Every address is webState().WebServiceRoot followed by the path below; each call makes its own
+// Every address is the web state's WebServiceRoot followed by the path below; each call makes its own
 // client (60 s time-out, keep-alive off, the proxy of config.ini) unless it says otherwise.
 //
 //   GET    ClientNewInfo?data=1&guestid=N[&SOFTV=v]     news counters (gzip)
@@ -21,6 +21,7 @@
 #include "core/CodeKey.h"
 #include "engine/ProtocolLibrary.h"
 #include "web/HttpClient.h"
+#include "web/WebState.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,28 +48,28 @@ struct NewsAnswerFlags {
 // counters); flags are set from "tips" and "ShowAll" whatever else the reply holds, as long as it
 // is a JSON object, and left empty otherwise. A failed call, another status or an unreadable
 // reply gives false.
-bool CheckServerNewInfo(HttpClient& client, NewsCounters& counters, bool withVersion,
+bool CheckServerNewInfo(const WebState& web, HttpClient& client, NewsCounters& counters, bool withVersion,
                         std::optional<NewsAnswerFlags>& flags);
-// webState().ShowTipsPage and the core state's ShowAllShares := flags.
-void ApplyNewsFlags(const NewsAnswerFlags& flags);
+// web.ShowTipsPage and the core state's ShowAllShares := flags.
+void ApplyNewsFlags(WebState& web, const NewsAnswerFlags& flags);
 
-// query "LOGONNAME=...&PASSWORD=..." (URL-encoded). Fills webState().UserInfo from the answer:
+// query "LOGONNAME=...&PASSWORD=..." (URL-encoded). Fills web.UserInfo from the answer:
 // ID always, the rest and Logged only for an id of 1 or more, the cookie from the first
 // Set-Cookie line up to its ";". errorText: empty after a failed call, another status and any
 // answer read; " Socket err:200" for an empty body; the message of an exception.
-void ClientLoginRequest(std::string_view query, std::string& errorText);
+void ClientLoginRequest(WebState& web, std::string_view query, std::string& errorText);
 
 // stream: a device text in GB18030, sent as UTF-8. True with the reply body (language text 24 for
 // an empty one) whenever a reply came, whatever its status.
-bool UploadToServer(std::span<const std::uint8_t> stream, std::string& text);
+bool UploadToServer(const WebState& web, std::span<const std::uint8_t> stream, std::string& text);
 // Status 200: text := body, true when it is not empty. Another status: errorText, false. A failed
 // call: false, errorText untouched.
-bool GetUploadInfo(std::int64_t id, std::string& errorText, std::string& text);
+bool GetUploadInfo(const WebState& web, std::int64_t id, std::string& errorText, std::string& text);
 // True exactly for status 200; errorText written only by an exception.
-bool DeleteUploadInfo(std::int64_t id, std::string& errorText);
+bool DeleteUploadInfo(const WebState& web, std::int64_t id, std::string& errorText);
 // text (UTF-8) is the body. Status 200: true, text unchanged. Another status: text := the reply
 // body, or "Socket err:" + status for an empty one. A failed call: " Socket err:" + status.
-bool EditUploadInfo(std::int64_t id, std::string& text);
+bool EditUploadInfo(const WebState& web, std::int64_t id, std::string& text);
 
 // "ulcodelist?id=N&NOJSON=1" and "rawcodelist?id=N&NOJSON=1".
 std::string OwnerCodePath(std::int32_t id);
@@ -76,22 +77,23 @@ std::string PublicCodePath(std::int32_t id);
 // Status 200: the device text parsed into keys with the protocol library; false with
 // "The codes cannt be founded in ther server!" when it holds none. Another status: " Socket
 // err:" + status. A failed call: false, errorText untouched.
-bool DownloadServerCodes(std::string_view path, std::string& errorText, core::CodeKeys& keys,
-                         const engine::ProtocolList& library);
+bool DownloadServerCodes(const WebState& web, std::string_view path, std::string& errorText,
+                         core::CodeKeys& keys, const engine::ProtocolList& library);
 
 inline constexpr std::string_view kCodesNotFoundText = "The codes cannt be founded in ther server!";
 
-// Counts a factory code download on the web service, in the background; returns at once.
-void SendSysDownLog(std::string_view brand, std::string_view model, std::string_view device);
+// Counts a factory code download on the web service, on web's background jobs; returns at once.
+void SendSysDownLog(const WebState& web, std::string_view brand, std::string_view model,
+                    std::string_view device);
 // "ClientDownSysLog?pp=...&xh=...&dev=..." with the three values URL-encoded.
 std::string SysDownLogPath(std::string_view brand, std::string_view model, std::string_view device);
 
 // Addresses opened in the web browser.
-std::string RegisterAddress(); // "default"
-std::string TipsPageAddress(); // "static/tips.html"
+std::string RegisterAddress(const WebState& web); // "default"
+std::string TipsPageAddress(const WebState& web); // "static/tips.html"
 // The upload management page: "default" when nobody is logged in; otherwise a one-time login
 // link ("TokenLogin?token=...") asked for with the login cookie, so the browser is logged in
 // without the password ever reaching an address. False with the error text when no link came.
-bool UploadManagementAddress(std::string& address, std::string& errorText);
+bool UploadManagementAddress(const WebState& web, std::string& address, std::string& errorText);
 
 } // namespace ir::web

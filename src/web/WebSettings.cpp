@@ -30,14 +30,13 @@ WebSettings ReadWebSettings(const ir::base::IniFile& config) {
     return s;
 }
 
-void LoadWebSettings() {
-    const WebSettings s = ReadWebSettings(ir::core::LoadConfigIni(webState().core()));
-    WebState& web = webState();
+void LoadWebSettings(WebState& web) {
+    const WebSettings s = ReadWebSettings(ir::core::LoadConfigIni(web.core()));
     web.WebServiceRoot = s.WebServiceRoot;
     web.CustomerNumber = s.CustomerNumber;
     web.CacheKeyText = s.CacheKeyText;
     web.CaFile = s.CaFile;
-    webState().core().UpdateBaseUrl = s.UpdateBaseUrl;
+    web.core().UpdateBaseUrl = s.UpdateBaseUrl;
 }
 
 } // namespace ir::web

@@ -18,6 +18,8 @@
 
 namespace ir::web {
 
+class WebState;
+
 inline constexpr int kDefaultWebPort = 8765;
 inline constexpr std::string_view kDefaultWebServiceRoot = "http://127.0.0.1:8765/root/";
 inline constexpr std::string_view kDefaultUpdateBaseUrl = "http://127.0.0.1:8765/update/";
@@ -34,8 +36,8 @@ struct WebSettings {
 // The settings of config (defaults for entries that are absent, empty or out of range).
 WebSettings ReadWebSettings(const ir::base::IniFile& config);
 
-// Start-up: config.ini's settings into webState() and the core state's UpdateBaseUrl.
-void LoadWebSettings();
+// Start-up: config.ini's settings into web and the core state's UpdateBaseUrl.
+void LoadWebSettings(WebState& web);
 
 // The text with a "/" at its end.
 std::string WithTrailingSlash(std::string_view address);

@@ -22,9 +22,10 @@ void WebState::reset() {
     SpiderMyRunning = false;
 }
 
-void WebState::attach(core::CoreState& core, const core::FactoryDb& factoryDb) {
+void WebState::attach(core::CoreState& core, const core::FactoryDb& factoryDb, BackgroundJobs& jobs) {
     core_ = &core;
     factoryDb_ = &factoryDb;
+    jobs_ = &jobs;
 }
 
 core::CoreState& WebState::core() const {
@@ -37,9 +38,9 @@ const core::FactoryDb& WebState::factoryDb() const {
     return *factoryDb_;
 }
 
-WebState& webState() {
-    static WebState state;
-    return state;
+BackgroundJobs& WebState::jobs() const {
+    assert(jobs_ != nullptr);
+    return *jobs_;
 }
 
 } // namespace ir::web

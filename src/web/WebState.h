@@ -1,7 +1,7 @@
 #pragma once
 // The run-wide values of the web client: where the web service is, the login record, the news
-// flag of the tips page, the shared-code lists and their search keys. One owner object so tests
-// can reset it. (ShowAllShares lives in the core state.)
+// flag of the tips page, the shared-code lists and their search keys. The application context
+// owns the run's one; tests make their own. (ShowAllShares lives in the core state.)
 //
 // WebServiceRoot, CustomerNumber, CacheKeyText and CaFile are set at start-up (WebSettings.h)
 // before any web thread runs and only read afterwards, so threads may read them. The login
@@ -9,6 +9,7 @@
 
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
+#include "web/BackgroundJobs.h"
 #include "web/WebRecords.h"
 
 #include <atomic>
@@ -52,17 +53,18 @@ class WebState {
     // objects stay attached.
     void reset();
 
-    // The core settings and factory database the web client reads and writes; their owner
-    // attaches them before any web call.
-    void attach(core::CoreState& core, const core::FactoryDb& factoryDb);
+    // The core settings and factory database the web client reads and writes, and the jobs its
+    // fire-and-forget threads run on; their owner attaches them before any web call and stops
+    // the jobs before it resets or frees this state.
+    void attach(core::CoreState& core, const core::FactoryDb& factoryDb, BackgroundJobs& jobs);
     core::CoreState& core() const;
     const core::FactoryDb& factoryDb() const;
+    BackgroundJobs& jobs() const;
 
   private:
     core::CoreState* core_ = nullptr;
     const core::FactoryDb* factoryDb_ = nullptr;
+    BackgroundJobs* jobs_ = nullptr;
 };
-
-WebState& webState();
 
 } // namespace ir::web

@@ -1,8 +1,11 @@
 #include "app/AppContext.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ir::app {
@@ -56,8 +59,35 @@ TEST(AppContext, StoresAndWebClientFollowTheContextsProgramFolder) {
     EXPECT_EQ(context.keyNames().appFolder(), "/opt/remote");
     EXPECT_EQ(&context.web().core(), &context.core());
     EXPECT_EQ(&context.web().factoryDb(), &context.factoryDb());
+    EXPECT_EQ(&context.web().jobs(), &context.jobs());
     context.reset();
     EXPECT_EQ(&context.web().core(), &context.core());
+    EXPECT_EQ(&context.web().jobs(), &context.jobs());
+
+    // Each context has a web client of its own.
+    AppContext other;
+    other.web().UserInfo.Logged = true;
+    EXPECT_FALSE(context.web().UserInfo.Logged);
+}
+
+TEST(AppContext, ResetStopsTheWebJobsBeforeTheWebStateStartsOver) {
+    AppContext context;
+    std::atomic<bool> started{false};
+    std::atomic<bool> sawStateAfterStop{false};
+    context.web().SpiderMyRunning = true;
+    context.jobs().start([&](const std::stop_token& stop) {
+        started = true;
+        while (!stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Still the run's state: reset() waits for this job before it clears the state.
+        sawStateAfterStop = context.web().SpiderMyRunning.load();
+    });
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    context.reset();
+    EXPECT_EQ(context.jobs().running(), 0u);
+    EXPECT_TRUE(sawStateAfterStop);
+    EXPECT_FALSE(context.web().SpiderMyRunning);
 }
 
 TEST(AppContext, AnInstalledDeviceManagerIsTheOneHandedOutUntilReset) {

@@ -1,8 +1,8 @@
 #pragma once
 // Each test case gets its own program folder (with the language texts the web client shows), a
 // small protocol library, fresh core and web state, and the real web service on 127.0.0.1 at a
-// free port with a fresh database; webState().WebServiceRoot points at it, and the web state reads the
-// fixture's core state.
+// free port with a fresh database; web().WebServiceRoot points at it, and the web state reads the
+// fixture's core state and runs its threads on jobs().
 
 #include "../engine/TestFormats.h"
 #include "../engine/TestLibrary.h"
@@ -98,24 +98,34 @@ class WebFixture : public ::testing::Test {
         core_.LangIndex = 1;
         core_.PcIdentifier = "pc 1/a";
         put("data/Language.ini", kWebLanguageIni);
-        webState().reset();
-        webState().attach(core_, factoryDb_);
+        web().reset();
+        web().attach(core_, factoryDb_, jobs());
         AddParamsProtocol(engine_.ProtocolLib, "PID0051", 3);
 
         server_ = std::make_unique<server::IrServer>(dir_ / "server", serverLimits());
         server_->setLog(&serverLog_);
         port_ = server_->start("127.0.0.1", 0);
         ASSERT_GT(port_, 0);
-        webState().WebServiceRoot = root();
+        web().WebServiceRoot = root();
     }
     virtual server::ServerLimits serverLimits() const { return {}; }
     void TearDown() override {
-        backgroundJobs().stopAll();
+        jobs().stopAll();
         if (server_) server_->stop();
         server_.reset();
-        webState().reset();
+        web().reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
+    }
+
+    // The web state and jobs the test drives: the fixture's own, unless a test of a whole window
+    // hands over its application context's with useWeb() before SetUp.
+    WebState& web() { return *web_; }
+    const WebState& web() const { return *web_; }
+    BackgroundJobs& jobs() { return *jobs_; }
+    void useWeb(WebState& web, BackgroundJobs& jobs) {
+        web_ = &web;
+        jobs_ = &jobs;
     }
 
     std::filesystem::path app() const { return dir_ / "app"; }
@@ -169,6 +179,13 @@ class WebFixture : public ::testing::Test {
     std::unique_ptr<server::IrServer> server_;
     LockedLog serverLog_;
     int port_ = -1;
+
+  private:
+    // The jobs after the state: they are stopped before the state goes.
+    WebState ownWeb_;
+    BackgroundJobs ownJobs_;
+    WebState* web_ = &ownWeb_;
+    BackgroundJobs* jobs_ = &ownJobs_;
 };
 
 // An address where nothing listens: a port that was free a moment ago.

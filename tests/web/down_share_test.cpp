@@ -56,7 +56,7 @@ class DownShareTest : public WebFixture {
   protected:
     void SetUp() override {
         WebFixture::SetUp();
-        webState().CustomerNumber = kCustomer;
+        web().CustomerNumber = kCustomer;
         factoryDb_.reset();
         put("data/Language.ini", kWebLanguageIni + "con_str220=" + kDbNotReplacedText + "\r\n");
     }
@@ -67,14 +67,14 @@ class DownShareTest : public WebFixture {
 
     // One run on this thread.
     DownShareResult run(std::uint8_t listMode) {
-        ShareDownloadThread thread(ShareDownloadThread::SetupOfRun(listMode), listener_);
+        ShareDownloadThread thread(ShareDownloadThread::SetupOfRun(web(), listMode), listener_);
         thread.Execute({});
         status_ = thread.statusText();
         return thread.result();
     }
 
     std::string cacheText(const char* name) const {
-        return ReadCacheFile(core_.appFile(name), webState().CacheKeyText);
+        return ReadCacheFile(core_.appFile(name), web().CacheKeyText);
     }
     bool cacheExists(const char* name) const { return std::filesystem::exists(core_.appFile(name)); }
 
@@ -143,15 +143,15 @@ TEST_F(DownShareTest, APublicRunReadsTheListAndCachesIt) {
 
     // The cache holds the JSON as it came, and the next start reads it back.
     EXPECT_EQ(cacheText(kShareIndexCache).front(), '[');
-    result.apply();
-    EXPECT_EQ(webState().ShareIndexList, *result.ShareIndexList);
-    webState().ShareIndexList.clear();
-    ASSERT_TRUE(LoadShareIndexList());
-    EXPECT_EQ(webState().ShareIndexList, *result.ShareIndexList);
+    result.apply(web());
+    EXPECT_EQ(web().ShareIndexList, *result.ShareIndexList);
+    web().ShareIndexList.clear();
+    ASSERT_TRUE(LoadShareIndexList(web()));
+    EXPECT_EQ(web().ShareIndexList, *result.ShareIndexList);
 }
 
 TEST_F(DownShareTest, AnEmptyListDeletesItsCache) {
-    ASSERT_TRUE(WriteCacheFile(core_.appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
+    ASSERT_TRUE(WriteCacheFile(core_.appFile(kShareIndexCache), "[{\"ID\":1}]", web().CacheKeyText));
     const DownShareResult result = run(1);
     EXPECT_EQ(listener_.finishes, std::vector<bool>{true});
     ASSERT_TRUE(result.ShareIndexList.has_value());
@@ -194,9 +194,9 @@ TEST_F(DownShareTest, AnOwnerRunFetchesCountsListNewsAndANewerFactoryDatabase) {
     EXPECT_EQ(config().readString("updateinfo", "keysData.rif"), TodayText());
     EXPECT_GT(listener_.progressCalls, 0);
 
-    result.apply();
+    result.apply(web());
     EXPECT_TRUE(core_.ShowAllShares);
-    EXPECT_EQ(GetSysDownCount("sony", "rm-1", "tv"), 5);
+    EXPECT_EQ(GetSysDownCount(web().SysDownList, "sony", "rm-1", "tv"), 5);
 }
 
 TEST_F(DownShareTest, AnUpToDateFactoryDatabaseIsNotDownloadedButTheDateIsWritten) {
@@ -324,8 +324,8 @@ TEST_F(DownShareTest, ListRepliesTheServiceNeverGives) {
         }
     });
     local_.start();
-    webState().WebServiceRoot = local_.root();
-    ASSERT_TRUE(WriteCacheFile(core_.appFile(kShareIndexCache), "[{\"ID\":1}]", webState().CacheKeyText));
+    web().WebServiceRoot = local_.root();
+    ASSERT_TRUE(WriteCacheFile(core_.appFile(kShareIndexCache), "[{\"ID\":1}]", web().CacheKeyText));
 
     // Another status: its body is the status text, and the run has failed.
     DownShareResult result = run(1);
@@ -354,13 +354,13 @@ TEST_F(DownShareTest, FailedDownloadCountsEndTheOwnerRunWithoutTheFinishingStep)
     local_.server().Get("/root/ClientSysDownInfo",
                         [&](const httplib::Request&, httplib::Response& res) { res.status = 500; });
     local_.start();
-    webState().WebServiceRoot = local_.root();
+    web().WebServiceRoot = local_.root();
     const DownShareResult result = run(0);
     EXPECT_EQ(status_, " Socket err:500");
     EXPECT_TRUE(listener_.finishes.empty());
     EXPECT_FALSE(result.ShareList.has_value());
 
-    webState().WebServiceRoot = DeadRoot();
+    web().WebServiceRoot = DeadRoot();
     listener_ = {};
     run(1);
     EXPECT_EQ(status_, " Socket err:0");
@@ -373,8 +373,8 @@ TEST_F(DownShareTest, AbortWhileTheCountsAreFetchedEndsTheRunWithoutTheFinishing
         res.set_content("[]", "application/json; charset=utf-8");
     });
     local_.start();
-    webState().WebServiceRoot = local_.root();
-    ShareDownloadThread thread(ShareDownloadThread::SetupOfRun(0), listener_);
+    web().WebServiceRoot = local_.root();
+    ShareDownloadThread thread(ShareDownloadThread::SetupOfRun(web(), 0), listener_);
     std::jthread worker([&](std::stop_token stop) { thread.Execute(stop); });
     local_.waitUntilHeld();
     thread.Abort();
@@ -386,7 +386,7 @@ TEST_F(DownShareTest, AbortWhileTheCountsAreFetchedEndsTheRunWithoutTheFinishing
 
 TEST_F(DownShareTest, TheModelRunsOnAThreadAndPutsTheListsInPlace) {
     share("a", "LG", "A1");
-    DownShareModel model;
+    DownShareModel model(web());
     std::vector<bool> finished;
     std::vector<QString> statuses;
     QObject::connect(&model, &DownShareModel::finished, [&](bool success) { finished.push_back(success); });
@@ -399,8 +399,8 @@ TEST_F(DownShareTest, TheModelRunsOnAThreadAndPutsTheListsInPlace) {
     EXPECT_EQ(model.status(), "Reading the answer...");
     EXPECT_EQ(statuses.front(), "Asking the service...");
     // In place by the time the finishing step is told.
-    ASSERT_EQ(webState().ShareIndexList.size(), 1u);
-    EXPECT_EQ(webState().ShareIndexList[0].xh, "A1");
+    ASSERT_EQ(web().ShareIndexList.size(), 1u);
+    EXPECT_EQ(web().ShareIndexList[0].xh, "A1");
 }
 
 TEST_F(DownShareTest, DestroyingTheModelStopsAWaitingRun) {
@@ -409,31 +409,31 @@ TEST_F(DownShareTest, DestroyingTheModelStopsAWaitingRun) {
         res.set_content("[]", "application/json; charset=utf-8");
     });
     local_.start();
-    webState().WebServiceRoot = local_.root();
+    web().WebServiceRoot = local_.root();
     {
-        DownShareModel model;
+        DownShareModel model(web());
         model.start(0);
         local_.waitUntilHeld();
     }
     local_.release();
-    EXPECT_TRUE(webState().SysDownList.empty());
+    EXPECT_TRUE(web().SysDownList.empty());
 }
 
 TEST_F(DownShareTest, TheNewsThreadHandsItsCountersToTheGuiThread) {
     server_->codeLists().setSetting(ir::server::CodeLists::kTips, 1);
-    webState().ShowTipsPage = false;
+    web().ShowTipsPage = false;
     ir::server::UserRecord user;
     user.id = addUser("owner", "pass-owner", kCustomer);
     user.guestno = kCustomer;
     server_->uploads().add(user, {"NUVASTO", "TV", "Sony", "X"}, deviceText("Sony", "X", "TV"));
-    NewsCheckThread news;
+    NewsCheckThread news(web());
     std::vector<int> counters;
     QObject::connect(&news, &NewsCheckThread::newsCounters, &news, [&](int up, int sys, int raw) {
         counters = {up, sys, raw};
     });
     ASSERT_TRUE(processEventsUntil([&] { return !counters.empty(); }));
     EXPECT_EQ(counters, (std::vector<int>{1, 0, 0}));
-    EXPECT_TRUE(webState().ShowTipsPage);
+    EXPECT_TRUE(web().ShowTipsPage);
 }
 
 TEST_F(DownShareTest, TheNewsThreadIsAbortedWithItsOwner) {
@@ -442,14 +442,14 @@ TEST_F(DownShareTest, TheNewsThreadIsAbortedWithItsOwner) {
         res.set_content(R"({"UpCount":1,"RawCount":1,"sys":1,"tips":1})", "application/json; charset=utf-8");
     });
     local_.start();
-    webState().WebServiceRoot = local_.root();
+    web().WebServiceRoot = local_.root();
     {
-        NewsCheckThread news;
+        NewsCheckThread news(web());
         local_.waitUntilHeld();
     }
     local_.release();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(webState().ShowTipsPage);
+    EXPECT_FALSE(web().ShowTipsPage);
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(HttpClientTest, TheProxyOfConfigIniCarriesTheRequest) {
     local_.start();
     put("config.ini",
         "[Config]\r\nproxySvr=127.0.0.1\r\nproxtPort=" + std::to_string(local_.port()) + "\r\n");
-    HttpClient client;
+    HttpClient client(web());
     client.useConfiguredProxy();
     ASSERT_TRUE(client.httpMethod("GET", "http://irservice.invalid/root/ClientNewInfo?data=1"));
     EXPECT_EQ(client.document(), "via proxy");
@@ -233,8 +233,8 @@ TEST_F(HttpClientTest, HttpsVerifiesTheServersCertificate) {
     HttpClient untrusting;
     EXPECT_FALSE(untrusting.httpMethod("GET", url)) << "a certificate no CA vouches for is refused";
 
-    webState().CaFile = certFile.string();
-    HttpClient trusting;
+    web().CaFile = certFile.string();
+    HttpClient trusting(web());
     ASSERT_TRUE(trusting.httpMethod("GET", url));
     EXPECT_EQ(trusting.document(), "secret");
 }

@@ -141,9 +141,9 @@ class LoadTest : public WebFixture {
   protected:
     // The owner's uploads join the installation's list; the same account sends the uploads.
     void seed() {
-        const std::int64_t ownerId = addUser("owner", "owner-password", webState().CustomerNumber);
+        const std::int64_t ownerId = addUser("owner", "owner-password", web().CustomerNumber);
         ASSERT_GT(ownerId, 0);
-        owner_ = {ownerId, "owner", 0, webState().CustomerNumber};
+        owner_ = {ownerId, "owner", 0, web().CustomerNumber};
         cookie_ = std::string(server::Accounts::kCookieName) + "=" + server_->accounts().openSession(ownerId);
         for (int i = 0; i < kSharedCodes; ++i) {
             const server::DeviceTextHeader header{"NUVASTO", "TV", "Brand" + std::to_string(i % 7),
@@ -225,7 +225,7 @@ class LoadTest : public WebFixture {
 TEST_F(LoadTest, ListDownloadsAndUploadsAtOnceAreAllAnsweredAndEachUploadStoredOnce) {
     ASSERT_NO_FATAL_FAILURE(seed());
     const std::string rootUrl = root();
-    const std::uint16_t customer = webState().CustomerNumber;
+    const std::uint16_t customer = web().CustomerNumber;
 
     // The lists of a quiet service, read with the same requests.
     Lists expected;

@@ -16,7 +16,7 @@ class LoginModelTest : public WebFixture {
 };
 
 TEST_F(LoginModelTest, ANewInstallationTicksRememberMeWithEmptyEdits) {
-    const auto remembered = WebLoginModel::LoadRemembered();
+    const auto remembered = WebLoginModel(web()).LoadRemembered();
     EXPECT_TRUE(remembered.Remember);
     EXPECT_EQ(remembered.UserName, "");
 }
@@ -24,22 +24,22 @@ TEST_F(LoginModelTest, ANewInstallationTicksRememberMeWithEmptyEdits) {
 TEST_F(LoginModelTest, TheRememberedNameShowsOnlyWhileRememberMeIsOn) {
     ASSERT_TRUE(RegWriteString(core_, kLoginSettingsKey, "KastrelUser", "alice"));
     ASSERT_TRUE(RegWriteString(core_, kLoginSettingsKey, "KastrelMormot", "1"));
-    EXPECT_EQ(WebLoginModel::LoadRemembered().UserName, "alice");
+    EXPECT_EQ(WebLoginModel(web()).LoadRemembered().UserName, "alice");
     ASSERT_TRUE(RegWriteString(core_, kLoginSettingsKey, "KastrelMormot", "0"));
-    const auto remembered = WebLoginModel::LoadRemembered();
+    const auto remembered = WebLoginModel(web()).LoadRemembered();
     EXPECT_FALSE(remembered.Remember);
     EXPECT_EQ(remembered.UserName, "");
 }
 
 TEST_F(LoginModelTest, BlankFieldsAreRefusedBeforeAnyRequest) {
-    auto problem = WebLoginModel::CheckInput(" \t", "pw");
+    auto problem = WebLoginModel(web()).CheckInput(" \t", "pw");
     ASSERT_TRUE(problem.has_value());
     EXPECT_EQ(problem->Text, "Please enter the user name!");
     EXPECT_EQ(problem->Caption, "Info");
-    problem = WebLoginModel::CheckInput("alice", "  ");
+    problem = WebLoginModel(web()).CheckInput("alice", "  ");
     ASSERT_TRUE(problem.has_value());
     EXPECT_EQ(problem->Text, "Please enter the password!");
-    EXPECT_FALSE(WebLoginModel::CheckInput(" alice ", "pw").has_value());
+    EXPECT_FALSE(WebLoginModel(web()).CheckInput(" alice ", "pw").has_value());
 }
 
 TEST_F(LoginModelTest, TheQueryHoldsTheTrimmedEncodedValues) {
@@ -52,9 +52,9 @@ TEST_F(LoginModelTest, ALoginRemembersTheNameButNeverThePassword) {
     std::ofstream(core_.UserSettingsFile) << "[SOFTWARE\\Tessal]\nKastrelPswd=old-secret\n";
     const std::int64_t id = addUser("alice", "secret-pw-1");
     std::string error;
-    ASSERT_TRUE(WebLoginModel::Login(" alice", "secret-pw-1 ", true, error)) << error;
-    EXPECT_EQ(webState().UserInfo.UserName, "alice");
-    EXPECT_EQ(webState().UserInfo.ID, id);
+    ASSERT_TRUE(WebLoginModel(web()).Login(" alice", "secret-pw-1 ", true, error)) << error;
+    EXPECT_EQ(web().UserInfo.UserName, "alice");
+    EXPECT_EQ(web().UserInfo.ID, id);
     EXPECT_EQ(RegReadString(core_, kLoginSettingsKey, "KastrelMormot"), "1");
     EXPECT_EQ(RegReadString(core_, kLoginSettingsKey, "KastrelUser"), "alice");
     const std::string settings = settingsText();
@@ -62,7 +62,7 @@ TEST_F(LoginModelTest, ALoginRemembersTheNameButNeverThePassword) {
     EXPECT_EQ(settings.find("old-secret"), std::string::npos);
     EXPECT_EQ(settings.find("KastrelPswd"), std::string::npos);
     // The PC is bound to the user in the background.
-    backgroundJobs().waitAll();
+    jobs().waitAll();
     EXPECT_EQ(server_->accounts().pcCount(id), 1);
 }
 
@@ -70,7 +70,7 @@ TEST_F(LoginModelTest, WithoutRememberMeTheNameIsForgotten) {
     ASSERT_TRUE(RegWriteString(core_, kLoginSettingsKey, "KastrelUser", "bob"));
     addUser("bob", "secret-pw-2");
     std::string error;
-    ASSERT_TRUE(WebLoginModel::Login("bob", "secret-pw-2", false, error));
+    ASSERT_TRUE(WebLoginModel(web()).Login("bob", "secret-pw-2", false, error));
     EXPECT_EQ(RegReadString(core_, kLoginSettingsKey, "KastrelMormot"), "0");
     EXPECT_EQ(RegReadString(core_, kLoginSettingsKey, "KastrelUser"), "");
 }
@@ -78,12 +78,12 @@ TEST_F(LoginModelTest, WithoutRememberMeTheNameIsForgotten) {
 TEST_F(LoginModelTest, AFailedLoginSaysWhyAndRemembersNothing) {
     addUser("carol", "secret-pw-3");
     std::string error;
-    EXPECT_FALSE(WebLoginModel::Login("carol", "wrong-pw", true, error));
+    EXPECT_FALSE(WebLoginModel(web()).Login("carol", "wrong-pw", true, error));
     EXPECT_EQ(error, "Login failed!");
     EXPECT_FALSE(std::filesystem::exists(core_.UserSettingsFile));
 
-    webState().WebServiceRoot = DeadRoot();
-    EXPECT_FALSE(WebLoginModel::Login("carol", "secret-pw-3", true, error));
+    web().WebServiceRoot = DeadRoot();
+    EXPECT_FALSE(WebLoginModel(web()).Login("carol", "secret-pw-3", true, error));
     EXPECT_EQ(error, "Login failed!");
 
     LocalHttpServer local;
@@ -91,10 +91,10 @@ TEST_F(LoginModelTest, AFailedLoginSaysWhyAndRemembersNothing) {
         res.set_content("", "text/plain");
     });
     local.start();
-    webState().WebServiceRoot = local.root();
-    EXPECT_FALSE(WebLoginModel::Login("carol", "secret-pw-3", true, error));
+    web().WebServiceRoot = local.root();
+    EXPECT_FALSE(WebLoginModel(web()).Login("carol", "secret-pw-3", true, error));
     EXPECT_EQ(error, " Socket err:200");
-    EXPECT_FALSE(webState().UserInfo.Logged);
+    EXPECT_FALSE(web().UserInfo.Logged);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "core/CoreState.h"
 #include "web/DiskSerial.h"
 #include "web/PcIdentifier.h"
-#include "web/WebState.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -29,7 +28,6 @@ class PcIdentifierTest : public ::testing::Test {
         std::filesystem::create_directories(root_ / "sys" / "block");
         std::filesystem::create_directories(dir_ / "app");
         core_.reset();
-        webState().attach(core_, factoryDb_);
         core_.AppPath = dir_ / "app";
         core_.UserSettingsFile = dir_ / "home" / ".config" / "irremote" / "settings.ini";
     }
@@ -56,7 +54,6 @@ class PcIdentifierTest : public ::testing::Test {
     std::filesystem::path dir_;
     std::filesystem::path root_;
     ir::core::CoreState core_;
-    ir::core::FactoryDb factoryDb_;
 };
 
 TEST_F(PcIdentifierTest, HashIsHmacSha256InLowerCaseHex) {
@@ -175,39 +172,39 @@ TEST_F(PcIdentifierTest, AFifoInPlaceOfASourceIsPassedOverWithoutWaiting) {
 }
 
 TEST_F(PcIdentifierTest, TheGuidFallbackIsKeptAcrossStarts) {
-    const std::string guid = PcGuidFallback();
+    const std::string guid = PcGuidFallback(core_);
     ASSERT_EQ(guid.size(), 37u) << guid;
     EXPECT_EQ(guid.back(), '}') << "a GUID text without its opening brace";
     EXPECT_EQ(guid[14], '4') << "a random (version 4) GUID";
     EXPECT_EQ(guid.find_first_not_of("0123456789ABCDEF-}"), std::string::npos) << guid;
     EXPECT_NE(readFile(core_.UserSettingsFile).find(guid), std::string::npos);
 
-    EXPECT_EQ(PcGuidFallback(), guid) << "the next start finds the same GUID";
-    const std::string id = MakePcIdentifier(root_);
+    EXPECT_EQ(PcGuidFallback(core_), guid) << "the next start finds the same GUID";
+    const std::string id = MakePcIdentifier(core_, root_);
     EXPECT_EQ(id, PcIdHash(kDefaultPcIdKey, guid));
-    EXPECT_EQ(MakePcIdentifier(root_), id);
+    EXPECT_EQ(MakePcIdentifier(core_, root_), id);
 
     // A damaged value is replaced by a new GUID, which is kept from then on.
     std::ofstream(core_.UserSettingsFile, std::ios::binary) << "[SOFTWARE\\Tessal]\r\nPcGuid=not-a-guid\r\n";
-    const std::string replaced = PcGuidFallback();
+    const std::string replaced = PcGuidFallback(core_);
     EXPECT_NE(replaced, "not-a-guid");
     EXPECT_EQ(replaced.size(), 37u);
-    EXPECT_EQ(PcGuidFallback(), replaced);
+    EXPECT_EQ(PcGuidFallback(core_), replaced);
 }
 
 TEST_F(PcIdentifierTest, WithoutASettingsFileEachStartMakesANewGuid) {
     core_.UserSettingsFile.clear();
-    EXPECT_NE(PcGuidFallback(), PcGuidFallback());
+    EXPECT_NE(PcGuidFallback(core_), PcGuidFallback(core_));
 }
 
 TEST_F(PcIdentifierTest, TheKeyIsASetting) {
     put("etc/machine-id", "feedfacefeedfacefeedfacefeedface\n");
-    EXPECT_EQ(PcIdKeySetting(), kDefaultPcIdKey);
-    EXPECT_EQ(MakePcIdentifier(root_), PcIdHash(kDefaultPcIdKey, "feedfacefeedfacefeedfacefeedface"));
+    EXPECT_EQ(PcIdKeySetting(core_), kDefaultPcIdKey);
+    EXPECT_EQ(MakePcIdentifier(core_, root_), PcIdHash(kDefaultPcIdKey, "feedfacefeedfacefeedfacefeedface"));
 
     std::ofstream(dir_ / "app" / "config.ini", std::ios::binary) << "[Config]\r\nPcIdKey=site-key\r\n";
-    EXPECT_EQ(PcIdKeySetting(), "site-key");
-    EXPECT_EQ(MakePcIdentifier(root_), PcIdHash("site-key", "feedfacefeedfacefeedfacefeedface"));
+    EXPECT_EQ(PcIdKeySetting(core_), "site-key");
+    EXPECT_EQ(MakePcIdentifier(core_, root_), PcIdHash("site-key", "feedfacefeedfacefeedfacefeedface"));
     EXPECT_FALSE(std::filesystem::exists(core_.UserSettingsFile)) << "no GUID made while a source answers";
 }
 

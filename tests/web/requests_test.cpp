@@ -21,7 +21,7 @@ class RequestsTest : public WebFixture {
   protected:
     void SetUp() override {
         WebFixture::SetUp();
-        webState().CustomerNumber = kCustomer;
+        web().CustomerNumber = kCustomer;
         core_.PcIdentifier = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
     }
 
@@ -29,9 +29,9 @@ class RequestsTest : public WebFixture {
     std::int64_t loginAs(const std::string& name, std::int64_t guestno = kCustomer) {
         const std::int64_t id = addUser(name, "pass-" + name, guestno);
         std::string error;
-        ClientLoginRequest(WebLoginModel::LoginQuery(name, "pass-" + name), error);
+        ClientLoginRequest(web(), WebLoginModel::LoginQuery(name, "pass-" + name), error);
         EXPECT_EQ(error, "");
-        EXPECT_TRUE(webState().UserInfo.Logged);
+        EXPECT_TRUE(web().UserInfo.Logged);
         return id;
     }
 
@@ -48,7 +48,7 @@ class RequestsTest : public WebFixture {
     // Points the client at a local server with the handlers a test gives.
     void useLocal() {
         local_.start();
-        webState().WebServiceRoot = local_.root();
+        web().WebServiceRoot = local_.root();
     }
 
     LocalHttpServer local_;
@@ -73,7 +73,7 @@ TEST_F(RequestsTest, NewsCountsTheCustomersCodesAndCarriesTheFlags) {
     HttpClient client;
     NewsCounters counters;
     std::optional<NewsAnswerFlags> flags;
-    ASSERT_TRUE(CheckServerNewInfo(client, counters, true, flags));
+    ASSERT_TRUE(CheckServerNewInfo(web(), client, counters, true, flags));
     EXPECT_EQ(counters.UpCount, 2);
     EXPECT_EQ(counters.RawCount, 1);
     EXPECT_EQ(counters.sys, 0x01020304);
@@ -108,7 +108,7 @@ TEST_F(RequestsTest, NewsRepliesAreReadAsThePartsOfTheAnswerSay) {
         HttpClient client;
         NewsCounters counters{-5, -5, -5};
         std::optional<NewsAnswerFlags> flags;
-        EXPECT_EQ(CheckServerNewInfo(client, counters, false, flags), c.result) << c.reply;
+        EXPECT_EQ(CheckServerNewInfo(web(), client, counters, false, flags), c.result) << c.reply;
         ASSERT_TRUE(flags.has_value()) << c.reply;
         EXPECT_EQ(flags->ShowTipsPage, c.tips) << c.reply;
         EXPECT_EQ(flags->ShowAllShares, c.showAll) << c.reply;
@@ -135,7 +135,7 @@ TEST_F(RequestsTest, NewsWithTheVersionSaysWhichProgramAsks) {
     HttpClient client;
     NewsCounters counters;
     std::optional<NewsAnswerFlags> flags;
-    EXPECT_FALSE(CheckServerNewInfo(client, counters, true, flags));
+    EXPECT_FALSE(CheckServerNewInfo(web(), client, counters, true, flags));
     ASSERT_EQ(local_.seen().size(), 1u);
     EXPECT_EQ(local_.seen()[0].target,
               "/root/ClientNewInfo?data=1&guestid=7&SOFTV=" + ir::core::ProgramVersionStr());
@@ -178,17 +178,17 @@ TEST_F(RequestsTest, BrokenNewsRepliesGiveFalseAndNoFlags) {
         HttpClient client;
         NewsCounters counters;
         std::optional<NewsAnswerFlags> flags;
-        EXPECT_FALSE(CheckServerNewInfo(client, counters, false, flags)) << variant;
+        EXPECT_FALSE(CheckServerNewInfo(web(), client, counters, false, flags)) << variant;
         EXPECT_FALSE(flags.has_value()) << variant;
     }
 }
 
 TEST_F(RequestsTest, ApplyingNewsFlagsSetsTheRunsFlags) {
-    ApplyNewsFlags({true, true});
-    EXPECT_TRUE(webState().ShowTipsPage);
+    ApplyNewsFlags(web(), {true, true});
+    EXPECT_TRUE(web().ShowTipsPage);
     EXPECT_TRUE(core_.ShowAllShares);
-    ApplyNewsFlags({false, false});
-    EXPECT_FALSE(webState().ShowTipsPage);
+    ApplyNewsFlags(web(), {false, false});
+    EXPECT_FALSE(web().ShowTipsPage);
     EXPECT_FALSE(core_.ShowAllShares);
 }
 
@@ -197,9 +197,9 @@ TEST_F(RequestsTest, ApplyingNewsFlagsSetsTheRunsFlags) {
 TEST_F(RequestsTest, LoginFillsTheLoginRecordAndKeepsTheCookieUpToItsSemicolon) {
     const std::int64_t id = addUser("alice b", "secret & more", kCustomer);
     std::string error = "stale";
-    ClientLoginRequest(WebLoginModel::LoginQuery(" alice b ", "secret & more"), error);
+    ClientLoginRequest(web(), WebLoginModel::LoginQuery(" alice b ", "secret & more"), error);
     EXPECT_EQ(error, "");
-    const WebUser& user = webState().UserInfo;
+    const WebUser& user = web().UserInfo;
     EXPECT_TRUE(user.Logged);
     EXPECT_EQ(user.ID, id);
     EXPECT_EQ(user.guestno, kCustomer);
@@ -215,21 +215,21 @@ TEST_F(RequestsTest, LoginFillsTheLoginRecordAndKeepsTheCookieUpToItsSemicolon) 
 TEST_F(RequestsTest, ARefusedLoginSetsTheIdOnly) {
     addUser("alice", "right-password");
     std::string error = "stale";
-    ClientLoginRequest(WebLoginModel::LoginQuery("alice", "wrong-password"), error);
+    ClientLoginRequest(web(), WebLoginModel::LoginQuery("alice", "wrong-password"), error);
     EXPECT_EQ(error, "");
-    const WebUser& user = webState().UserInfo;
+    const WebUser& user = web().UserInfo;
     EXPECT_EQ(user.ID, 0);
     EXPECT_FALSE(user.Logged);
     EXPECT_EQ(user.Cookie, "");
 }
 
 TEST_F(RequestsTest, ALoginWithoutAnAnswerLeavesEverythingAsItWas) {
-    webState().WebServiceRoot = DeadRoot();
+    web().WebServiceRoot = DeadRoot();
     std::string error = "stale";
-    ClientLoginRequest(WebLoginModel::LoginQuery("alice", "pw"), error);
+    ClientLoginRequest(web(), WebLoginModel::LoginQuery("alice", "pw"), error);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(webState().UserInfo.ID, -1);
-    EXPECT_FALSE(webState().UserInfo.Logged);
+    EXPECT_EQ(web().UserInfo.ID, -1);
+    EXPECT_FALSE(web().UserInfo.Logged);
 }
 
 TEST_F(RequestsTest, LoginRepliesTheServiceNeverGivesAreReadSafely) {
@@ -246,37 +246,37 @@ TEST_F(RequestsTest, LoginRepliesTheServiceNeverGivesAreReadSafely) {
     std::string error;
 
     body = "";
-    ClientLoginRequest("LOGONNAME=a&PASSWORD=b", error);
+    ClientLoginRequest(web(), "LOGONNAME=a&PASSWORD=b", error);
     EXPECT_EQ(error, " Socket err:200");
-    EXPECT_EQ(webState().UserInfo.ID, -1);
+    EXPECT_EQ(web().UserInfo.ID, -1);
 
     status = 500;
     body = R"({"id":5})";
-    ClientLoginRequest("LOGONNAME=a&PASSWORD=b", error);
+    ClientLoginRequest(web(), "LOGONNAME=a&PASSWORD=b", error);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(webState().UserInfo.ID, -1);
+    EXPECT_EQ(web().UserInfo.ID, -1);
 
     status = 200;
     body = R"({"id":"five"})";
-    ClientLoginRequest("LOGONNAME=a&PASSWORD=b", error);
+    ClientLoginRequest(web(), "LOGONNAME=a&PASSWORD=b", error);
     EXPECT_NE(error, "") << "an exception's message";
-    EXPECT_FALSE(webState().UserInfo.Logged);
+    EXPECT_FALSE(web().UserInfo.Logged);
 
     body = R"({"type":1})";
-    ClientLoginRequest("LOGONNAME=a&PASSWORD=b", error);
+    ClientLoginRequest(web(), "LOGONNAME=a&PASSWORD=b", error);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(webState().UserInfo.ID, -1);
+    EXPECT_EQ(web().UserInfo.ID, -1);
 
     // The header's name in any case; its value up to the first ";".
     body = R"({"id":5,"type":2,"guestno":null})";
     cookieLine = "sid=123; path=/";
-    ClientLoginRequest("LOGONNAME=a&PASSWORD=b", error);
+    ClientLoginRequest(web(), "LOGONNAME=a&PASSWORD=b", error);
     EXPECT_EQ(error, "");
-    EXPECT_TRUE(webState().UserInfo.Logged);
-    EXPECT_EQ(webState().UserInfo.ID, 5);
-    EXPECT_EQ(webState().UserInfo.type, 2);
-    EXPECT_EQ(webState().UserInfo.guestno, 0);
-    EXPECT_EQ(webState().UserInfo.Cookie, "sid=123");
+    EXPECT_TRUE(web().UserInfo.Logged);
+    EXPECT_EQ(web().UserInfo.ID, 5);
+    EXPECT_EQ(web().UserInfo.type, 2);
+    EXPECT_EQ(web().UserInfo.guestno, 0);
+    EXPECT_EQ(web().UserInfo.Cookie, "sid=123");
 
     const auto seen = local_.seen();
     ASSERT_FALSE(seen.empty());
@@ -290,12 +290,12 @@ TEST_F(RequestsTest, ThePasswordReachesNoBrowserAddressAndNoLog) {
     std::string error;
     std::string address;
     // Before a login the management page is the registration page.
-    ASSERT_TRUE(UploadManagementAddress(address, error));
+    ASSERT_TRUE(UploadManagementAddress(web(), address, error));
     EXPECT_EQ(address, root() + "default");
 
-    ClientLoginRequest(WebLoginModel::LoginQuery("carol", password), error);
-    ASSERT_TRUE(webState().UserInfo.Logged);
-    ASSERT_TRUE(UploadManagementAddress(address, error)) << error;
+    ClientLoginRequest(web(), WebLoginModel::LoginQuery("carol", password), error);
+    ASSERT_TRUE(web().UserInfo.Logged);
+    ASSERT_TRUE(UploadManagementAddress(web(), address, error)) << error;
     EXPECT_TRUE(address.starts_with(root() + "TokenLogin?token=")) << address;
     for (const std::string& secret : {password, UrlEncode(password), std::string("carol")})
         EXPECT_EQ(address.find(secret), std::string::npos) << secret;
@@ -335,11 +335,11 @@ TEST_F(RequestsTest, UploadSendsTheDeviceTextAsUtf8WithTheCookie) {
     const std::string gb = ir::base::utf8ToGb(text);
     std::string reply;
     ASSERT_TRUE(
-        UploadToServer(std::span(reinterpret_cast<const std::uint8_t*>(gb.data()), gb.size()), reply));
+        UploadToServer(web(), std::span(reinterpret_cast<const std::uint8_t*>(gb.data()), gb.size()), reply));
     EXPECT_EQ(reply, "Upload succeeded: code V1.");
     std::string error;
     std::string stored;
-    ASSERT_TRUE(GetUploadInfo(1, error, stored)) << error;
+    ASSERT_TRUE(GetUploadInfo(web(), 1, error, stored)) << error;
     EXPECT_EQ(stored, text);
 }
 
@@ -348,11 +348,11 @@ TEST_F(RequestsTest, UploadCountsAnyAnswerAsDoneAndShowsIt) {
     const std::span stream(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     std::string reply;
     // Nobody logged in: the service says so, and that is the text shown.
-    EXPECT_TRUE(UploadToServer(stream, reply));
+    EXPECT_TRUE(UploadToServer(web(), stream, reply));
     EXPECT_EQ(reply, "Please log in first.");
 
-    webState().WebServiceRoot = DeadRoot();
-    EXPECT_FALSE(UploadToServer(stream, reply));
+    web().WebServiceRoot = DeadRoot();
+    EXPECT_FALSE(UploadToServer(web(), stream, reply));
     EXPECT_EQ(reply, " Socket err:0");
 
     int status = 500;
@@ -363,11 +363,11 @@ TEST_F(RequestsTest, UploadCountsAnyAnswerAsDoneAndShowsIt) {
         res.set_content(body, "text/plain; charset=utf-8");
     });
     useLocal();
-    EXPECT_TRUE(UploadToServer(stream, reply));
+    EXPECT_TRUE(UploadToServer(web(), stream, reply));
     EXPECT_EQ(reply, "server trouble");
     status = 200;
     body = "";
-    EXPECT_TRUE(UploadToServer(stream, reply));
+    EXPECT_TRUE(UploadToServer(web(), stream, reply));
     EXPECT_EQ(reply, "Uploaded."); // language text 24
     EXPECT_EQ(local_.seen().back().target, "/root/ClientUpload?USERID=-1");
 }
@@ -376,52 +376,52 @@ TEST_F(RequestsTest, ReadingDeletingAndEditingOnesOwnUpload) {
     const std::int64_t other = addUser("other", "pass-other", kCustomer);
     const std::int64_t foreign = uploadAs(other, deviceText("LG", "A", "TV"));
     loginAs("erin");
-    const std::int64_t own = uploadAs(webState().UserInfo.ID, deviceText("Sony", "B", "TV"));
+    const std::int64_t own = uploadAs(web().UserInfo.ID, deviceText("Sony", "B", "TV"));
 
     std::string error = "untouched";
     std::string text;
-    ASSERT_TRUE(GetUploadInfo(own, error, text));
+    ASSERT_TRUE(GetUploadInfo(web(), own, error, text));
     EXPECT_EQ(text, deviceText("Sony", "B", "TV"));
-    EXPECT_FALSE(GetUploadInfo(foreign, error, text));
+    EXPECT_FALSE(GetUploadInfo(web(), foreign, error, text));
     EXPECT_EQ(error, " Socket err:403");
-    EXPECT_FALSE(GetUploadInfo(999, error, text));
+    EXPECT_FALSE(GetUploadInfo(web(), 999, error, text));
     EXPECT_EQ(error, " Socket err:404");
 
     std::string edited = deviceText("Sony", "B2", "TV");
-    EXPECT_TRUE(EditUploadInfo(own, edited));
+    EXPECT_TRUE(EditUploadInfo(web(), own, edited));
     EXPECT_EQ(edited, deviceText("Sony", "B2", "TV"));
-    ASSERT_TRUE(GetUploadInfo(own, error, text));
+    ASSERT_TRUE(GetUploadInfo(web(), own, error, text));
     EXPECT_EQ(text, edited);
     std::string bad = "no device text";
-    EXPECT_FALSE(EditUploadInfo(own, bad));
+    EXPECT_FALSE(EditUploadInfo(web(), own, bad));
     EXPECT_EQ(bad, "This is not a device text.");
     std::string notMine = deviceText("LG", "A2", "TV");
-    EXPECT_FALSE(EditUploadInfo(foreign, notMine));
+    EXPECT_FALSE(EditUploadInfo(web(), foreign, notMine));
     EXPECT_EQ(notMine, "This code belongs to another user.");
 
     error = "untouched";
-    EXPECT_FALSE(DeleteUploadInfo(foreign, error));
-    EXPECT_TRUE(DeleteUploadInfo(own, error));
-    EXPECT_FALSE(DeleteUploadInfo(own, error));
+    EXPECT_FALSE(DeleteUploadInfo(web(), foreign, error));
+    EXPECT_TRUE(DeleteUploadInfo(web(), own, error));
+    EXPECT_FALSE(DeleteUploadInfo(web(), own, error));
     EXPECT_EQ(error, "untouched");
 
     // Without the cookie the service does not tell.
-    webState().UserInfo.Cookie.clear();
-    EXPECT_FALSE(GetUploadInfo(foreign, error, text));
+    web().UserInfo.Cookie.clear();
+    EXPECT_FALSE(GetUploadInfo(web(), foreign, error, text));
     EXPECT_EQ(error, " Socket err:401");
 }
 
 TEST_F(RequestsTest, UploadRequestsWithoutAnAnswer) {
-    webState().WebServiceRoot = DeadRoot();
+    web().WebServiceRoot = DeadRoot();
     std::string error = "untouched";
     std::string text = "kept";
-    EXPECT_FALSE(GetUploadInfo(1, error, text));
+    EXPECT_FALSE(GetUploadInfo(web(), 1, error, text));
     EXPECT_EQ(error, "untouched");
     EXPECT_EQ(text, "kept");
-    EXPECT_FALSE(DeleteUploadInfo(1, error));
+    EXPECT_FALSE(DeleteUploadInfo(web(), 1, error));
     EXPECT_EQ(error, "untouched");
     std::string edited = "text";
-    EXPECT_FALSE(EditUploadInfo(1, edited));
+    EXPECT_FALSE(EditUploadInfo(web(), 1, edited));
     EXPECT_EQ(edited, " Socket err:0");
 }
 
@@ -431,9 +431,9 @@ TEST_F(RequestsTest, EditAnsweredWithAnEmptyErrorHasNoLeadingBlank) {
         res.status = 404;
     });
     useLocal();
-    webState().UserInfo.Cookie = "sid=abc";
+    web().UserInfo.Cookie = "sid=abc";
     std::string text = "FileFormat=NUVASTO";
-    EXPECT_FALSE(EditUploadInfo(12, text));
+    EXPECT_FALSE(EditUploadInfo(web(), 12, text));
     EXPECT_EQ(text, "Socket err:404");
     const auto seen = local_.seen();
     ASSERT_EQ(seen.size(), 1u);
@@ -453,7 +453,7 @@ TEST_F(RequestsTest, DownloadedCodesAreParsedIntoKeys) {
 
     std::string error;
     ir::core::CodeKeys keys;
-    ASSERT_TRUE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(owned)), error, keys,
+    ASSERT_TRUE(DownloadServerCodes(web(), OwnerCodePath(static_cast<std::int32_t>(owned)), error, keys,
                                     engine_.ProtocolLib))
         << error;
     ASSERT_EQ(keys.size(), 1u);
@@ -461,22 +461,22 @@ TEST_F(RequestsTest, DownloadedCodesAreParsedIntoKeys) {
     EXPECT_EQ(keys[0].Params[0], 4);
     EXPECT_EQ(keys[0].Params[1], 0xFB);
     EXPECT_EQ(keys[0].Params[2], 8);
-    ASSERT_TRUE(DownloadServerCodes(PublicCodePath(static_cast<std::int32_t>(shared)), error, keys,
+    ASSERT_TRUE(DownloadServerCodes(web(), PublicCodePath(static_cast<std::int32_t>(shared)), error, keys,
                                     engine_.ProtocolLib))
         << error;
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].Params[2], 3);
 
-    EXPECT_FALSE(DownloadServerCodes(PublicCodePath(9999), error, keys, engine_.ProtocolLib));
+    EXPECT_FALSE(DownloadServerCodes(web(), PublicCodePath(9999), error, keys, engine_.ProtocolLib));
     EXPECT_EQ(error, " Socket err:404");
     const std::int64_t unknown = uploadAs(user, deviceText("Sony", "RM-2", "TV", "1,Power=0999 1\r\n"));
-    EXPECT_FALSE(DownloadServerCodes(OwnerCodePath(static_cast<std::int32_t>(unknown)), error, keys,
+    EXPECT_FALSE(DownloadServerCodes(web(), OwnerCodePath(static_cast<std::int32_t>(unknown)), error, keys,
                                      engine_.ProtocolLib));
     EXPECT_EQ(error, kCodesNotFoundText);
 
-    webState().WebServiceRoot = DeadRoot();
+    web().WebServiceRoot = DeadRoot();
     error = "untouched";
-    EXPECT_FALSE(DownloadServerCodes(OwnerCodePath(1), error, keys, engine_.ProtocolLib));
+    EXPECT_FALSE(DownloadServerCodes(web(), OwnerCodePath(1), error, keys, engine_.ProtocolLib));
     EXPECT_EQ(error, "untouched");
 }
 
@@ -488,7 +488,7 @@ TEST_F(RequestsTest, DownloadedCodesAskWithThePcAndTheVersion) {
     useLocal();
     std::string error;
     ir::core::CodeKeys keys;
-    ASSERT_TRUE(DownloadServerCodes(PublicCodePath(42), error, keys, engine_.ProtocolLib));
+    ASSERT_TRUE(DownloadServerCodes(web(), PublicCodePath(42), error, keys, engine_.ProtocolLib));
     ASSERT_EQ(local_.seen().size(), 1u);
     EXPECT_EQ(local_.seen()[0].target, "/root/rawcodelist?id=42&NOJSON=1&vid=" + core_.PcIdentifier +
                                            "&SOFTV=" + ir::core::ProgramVersionStr());
@@ -496,9 +496,9 @@ TEST_F(RequestsTest, DownloadedCodesAskWithThePcAndTheVersion) {
 
 TEST_F(RequestsTest, TheDownloadLogCountsAFactoryCodeInTheBackground) {
     EXPECT_EQ(SysDownLogPath("A&B Co", "X 1/2", "TV"), "ClientDownSysLog?pp=A%26B+Co&xh=X+1%2F2&dev=TV");
-    SendSysDownLog("A&B Co", "X 1/2", "TV");
-    SendSysDownLog("A&B Co", "X 1/2", "TV");
-    backgroundJobs().waitAll();
+    SendSysDownLog(web(), "A&B Co", "X 1/2", "TV");
+    SendSysDownLog(web(), "A&B Co", "X 1/2", "TV");
+    jobs().waitAll();
     const auto list = server_->codeLists().sysDownList();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].brand, "A&B Co");
@@ -511,8 +511,8 @@ TEST_F(RequestsTest, BindingThePcTellsTheServiceWhoWorksHere) {
     EXPECT_EQ(PcBindThread::Path("pc 1/a", 5), "SpiderSetUser?PCID=pc+1%2Fa&USERID=5");
     core_.PcIdentifier = "pc 1/a";
     const std::int64_t id = loginAs("gina");
-    StartSpiderUser(static_cast<std::int32_t>(id));
-    backgroundJobs().waitAll();
+    StartSpiderUser(web(), static_cast<std::int32_t>(id));
+    jobs().waitAll();
     EXPECT_EQ(server_->accounts().pcCount(id), 1);
 }
 
@@ -522,11 +522,11 @@ TEST_F(RequestsTest, ShutdownEndsBackgroundRequestsThatWait) {
         res.set_content("OK", "text/plain");
     });
     useLocal();
-    SendSysDownLog("a", "b", "c");
+    SendSysDownLog(web(), "a", "b", "c");
     local_.waitUntilHeld();
-    EXPECT_EQ(backgroundJobs().running(), 1u);
-    StopWebThreads();
-    EXPECT_EQ(backgroundJobs().running(), 0u);
+    EXPECT_EQ(jobs().running(), 1u);
+    jobs().stopAll();
+    EXPECT_EQ(jobs().running(), 0u);
     local_.release();
 }
 

@@ -10,45 +10,45 @@ namespace {
 class ShareListsTest : public WebFixture {
   protected:
     void putCache(const char* name, const std::string& plain) {
-        ASSERT_TRUE(WriteCacheFile(core_.appFile(name), plain, webState().CacheKeyText));
+        ASSERT_TRUE(WriteCacheFile(core_.appFile(name), plain, web().CacheKeyText));
     }
 };
 
 TEST_F(ShareListsTest, TheOwnerCacheBringsBackTheListAndTheShowAllFlag) {
     putCache(kShareListCache, R"(1[{"ID":3,"pp":"Sony","xh":"RM-1","dev":"TV","ct":9,"n":"amy"}])");
-    ASSERT_TRUE(LoadShareList());
-    ASSERT_EQ(webState().ShareList.size(), 1u);
-    EXPECT_EQ(webState().ShareList[0], (SharedCodeItem{3, "Sony", "RM-1", "TV", 9, "amy"}));
+    ASSERT_TRUE(LoadShareList(web()));
+    ASSERT_EQ(web().ShareList.size(), 1u);
+    EXPECT_EQ(web().ShareList[0], (SharedCodeItem{3, "Sony", "RM-1", "TV", 9, "amy"}));
     EXPECT_TRUE(core_.ShowAllShares);
 
     putCache(kShareListCache, R"(0[])");
-    EXPECT_TRUE(LoadShareList());
-    EXPECT_TRUE(webState().ShareList.empty());
+    EXPECT_TRUE(LoadShareList(web()));
+    EXPECT_TRUE(web().ShareList.empty());
     EXPECT_FALSE(core_.ShowAllShares);
 }
 
 TEST_F(ShareListsTest, ACacheThatIsMissingOrBrokenLeavesTheListEmpty) {
-    webState().ShareIndexList = {SharedCodeItem{1}};
-    EXPECT_FALSE(LoadShareIndexList());
-    EXPECT_TRUE(webState().ShareIndexList.empty());
+    web().ShareIndexList = {SharedCodeItem{1}};
+    EXPECT_FALSE(LoadShareIndexList(web()));
+    EXPECT_TRUE(web().ShareIndexList.empty());
 
     put("data/ShareIndex.dat", "plain text, not enciphered");
-    webState().ShareIndexList = {SharedCodeItem{1}};
-    EXPECT_FALSE(LoadShareIndexList());
-    EXPECT_TRUE(webState().ShareIndexList.empty());
+    web().ShareIndexList = {SharedCodeItem{1}};
+    EXPECT_FALSE(LoadShareIndexList(web()));
+    EXPECT_TRUE(web().ShareIndexList.empty());
 
     // Enciphered under another key.
     ASSERT_TRUE(WriteCacheFile(core_.appFile(kShareIndexCache), R"([{"ID":1}])", "another key"));
-    EXPECT_FALSE(LoadShareIndexList());
+    EXPECT_FALSE(LoadShareIndexList(web()));
 
     putCache(kShareIndexCache, R"([{"ID":1},)");
-    EXPECT_FALSE(LoadShareIndexList());
-    EXPECT_TRUE(webState().ShareIndexList.empty());
+    EXPECT_FALSE(LoadShareIndexList(web()));
+    EXPECT_TRUE(web().ShareIndexList.empty());
 
     putCache(kSysDownCache, R"([{"pp":"LG","xh":"A","dev":"TV","code":12,"ct":"many"}])");
-    webState().SysDownList = {DownloadCount{}};
-    LoadSysDownList();
-    EXPECT_TRUE(webState().SysDownList.empty());
+    web().SysDownList = {DownloadCount{}};
+    LoadSysDownList(web());
+    EXPECT_TRUE(web().SysDownList.empty());
 }
 
 TEST(ParseShareItems, TakesMissingFieldsAsEmptyAndRefusesWrongTypes) {
@@ -103,15 +103,15 @@ TEST(ShareModelKeys, AreUpperCaseModelsWithoutTheIgnoredCharacters) {
 }
 
 TEST_F(ShareListsTest, DeletingAnEntryMovesTheLaterOnesDown) {
-    webState().ShareList = {SharedCodeItem{1}, SharedCodeItem{2}, SharedCodeItem{3}};
-    BuildShareModelKeys("");
-    DeleteShareItem(1);
-    ASSERT_EQ(webState().ShareList.size(), 2u);
-    EXPECT_EQ(webState().ShareList[1].ID, 3);
-    EXPECT_EQ(webState().ShareModelKeys.size(), 2u);
-    DeleteShareItem(2);
-    DeleteShareItem(-1);
-    EXPECT_EQ(webState().ShareList.size(), 2u);
+    web().ShareList = {SharedCodeItem{1}, SharedCodeItem{2}, SharedCodeItem{3}};
+    BuildShareModelKeys(web(), "");
+    DeleteShareItem(web(), 1);
+    ASSERT_EQ(web().ShareList.size(), 2u);
+    EXPECT_EQ(web().ShareList[1].ID, 3);
+    EXPECT_EQ(web().ShareModelKeys.size(), 2u);
+    DeleteShareItem(web(), 2);
+    DeleteShareItem(web(), -1);
+    EXPECT_EQ(web().ShareList.size(), 2u);
 }
 
 } // namespace

@@ -31,9 +31,9 @@ class SpiderMyTest : public WebFixture {
     }
     std::filesystem::path tempMy() const { return app() / "data" / "tempmy"; }
     void runToEnd(const ir::core::UserCodeSets& items) {
-        StartSpiderMy(items, engine_.ProtocolLib);
-        backgroundJobs().waitAll();
-        EXPECT_FALSE(webState().SpiderMyRunning);
+        StartSpiderMy(web(), items, engine_.ProtocolLib);
+        jobs().waitAll();
+        EXPECT_FALSE(web().SpiderMyRunning);
     }
 
     LocalHttpServer local_;
@@ -57,7 +57,7 @@ TEST_F(SpiderMyTest, WithoutTempMyEveryNumberedRecordGoesInArrayOrder) {
         res.set_content("OK", "text/plain");
     });
     local_.start();
-    webState().WebServiceRoot = local_.root();
+    web().WebServiceRoot = local_.root();
     runToEnd({record(" 2 ", "A"), record("x", "B"), record("1", "C"), record("", "D")});
     const auto seen = local_.seen();
     ASSERT_EQ(seen.size(), 2u);
@@ -85,9 +85,9 @@ TEST_F(SpiderMyTest, AnyAnswerCountsAsSentAndTheLoginGoesAlong) {
         res.status = 500;
     });
     local_.start();
-    webState().WebServiceRoot = local_.root();
-    webState().UserInfo.ID = 12;
-    webState().UserInfo.Cookie = "sid=77";
+    web().WebServiceRoot = local_.root();
+    web().UserInfo.ID = 12;
+    web().UserInfo.Cookie = "sid=77";
     runToEnd({record("8", "A"), record("9", "B")});
     EXPECT_EQ(readFile(tempMy()), "9");
     const auto seen = local_.seen();
@@ -97,7 +97,7 @@ TEST_F(SpiderMyTest, AnyAnswerCountsAsSentAndTheLoginGoesAlong) {
 }
 
 TEST_F(SpiderMyTest, WithoutTheServiceNothingCountsAsSent) {
-    webState().WebServiceRoot = DeadRoot();
+    web().WebServiceRoot = DeadRoot();
     put("data/tempmy", "garbage");
     runToEnd({record("1", "A")});
     EXPECT_EQ(readFile(tempMy()), "garbage");
@@ -111,17 +111,17 @@ TEST_F(SpiderMyTest, ASecondStartWhileARunIsActiveDoesNothing) {
         res.set_content("OK", "text/plain");
     });
     local_.start();
-    webState().WebServiceRoot = local_.root();
-    StartSpiderMy({record("1", "A")}, engine_.ProtocolLib);
+    web().WebServiceRoot = local_.root();
+    StartSpiderMy(web(), {record("1", "A")}, engine_.ProtocolLib);
     local_.waitUntilHeld();
-    EXPECT_TRUE(webState().SpiderMyRunning);
-    StartSpiderMy({record("2", "B")}, engine_.ProtocolLib);
-    EXPECT_EQ(backgroundJobs().running(), 1u);
+    EXPECT_TRUE(web().SpiderMyRunning);
+    StartSpiderMy(web(), {record("2", "B")}, engine_.ProtocolLib);
+    EXPECT_EQ(jobs().running(), 1u);
     local_.release();
-    backgroundJobs().waitAll();
+    jobs().waitAll();
     EXPECT_EQ(local_.seen().size(), 1u);
     EXPECT_EQ(readFile(tempMy()), "1");
-    EXPECT_FALSE(webState().SpiderMyRunning);
+    EXPECT_FALSE(web().SpiderMyRunning);
 }
 
 TEST_F(SpiderMyTest, ShutdownStopsARunAndKeepsWhatWasSent) {
@@ -131,12 +131,12 @@ TEST_F(SpiderMyTest, ShutdownStopsARunAndKeepsWhatWasSent) {
         res.set_content("OK", "text/plain");
     });
     local_.start();
-    webState().WebServiceRoot = local_.root();
-    StartSpiderMy({record("1", "A"), record("2", "B"), record("3", "C")}, engine_.ProtocolLib);
+    web().WebServiceRoot = local_.root();
+    StartSpiderMy(web(), {record("1", "A"), record("2", "B"), record("3", "C")}, engine_.ProtocolLib);
     local_.waitUntilHeld();
-    StopWebThreads();
+    jobs().stopAll();
     local_.release();
-    EXPECT_FALSE(webState().SpiderMyRunning);
+    EXPECT_FALSE(web().SpiderMyRunning);
     EXPECT_EQ(readFile(tempMy()), "1");
 }
 

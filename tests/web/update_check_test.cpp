@@ -90,7 +90,7 @@ TEST_F(UpdateCheckTest, ClassifiesTheUpdateList) {
     };
     for (const auto& c : cases) {
         list(c.lines);
-        EXPECT_EQ(CheckForUpdate(), c.expected) << c.what;
+        EXPECT_EQ(CheckForUpdate(web()), c.expected) << c.what;
     }
     // The check reads only the list.
     EXPECT_EQ(serverLog_.text().find("/update/a.bin"), std::string::npos);
@@ -124,20 +124,20 @@ TEST_F(UpdateCheckTest, NetworkFailuresMeanNothingNewer) {
     const std::string base = "http://127.0.0.1:" + std::to_string(local_.port()) + "/";
     for (const char* kind : {"missing", "failing", "empty", "cut", "huge"}) {
         core_.UpdateBaseUrl = base + kind + "/";
-        EXPECT_EQ(CheckForUpdate(), 0) << kind;
+        EXPECT_EQ(CheckForUpdate(web()), 0) << kind;
     }
     core_.UpdateBaseUrl = DeadRoot();
-    EXPECT_EQ(CheckForUpdate(), 0) << "no server";
+    EXPECT_EQ(CheckForUpdate(web()), 0) << "no server";
     // The same server answers a readable list.
     core_.UpdateBaseUrl = base + "good/";
-    EXPECT_EQ(CheckForUpdate(), 1);
+    EXPECT_EQ(CheckForUpdate(web()), 1);
 }
 
 TEST_F(UpdateCheckTest, TheResultWaitsUntilTheOwnerIsActive) {
     list({"filecount=1", "filename0=a.bin", "filedate0=" + kNewer});
     std::vector<std::uint8_t> results;
     int asked = 0;
-    AutoUpdater updater;
+    AutoUpdater updater(web());
     updater.setStartDelay(std::chrono::milliseconds(0));
     updater.QueryInactive = [&] { return ++asked < 3; };
     updater.OnUpdateChecked = [&](std::uint8_t result) { results.push_back(result); };
@@ -151,7 +151,7 @@ TEST_F(UpdateCheckTest, NothingNewerIsReportedWithoutAskingTheOwner) {
     list({"filecount=1", "filename0=a.bin", "filedate0=" + kCurrent});
     std::vector<std::uint8_t> results;
     int asked = 0;
-    AutoUpdater updater;
+    AutoUpdater updater(web());
     updater.setStartDelay(std::chrono::milliseconds(0));
     updater.QueryInactive = [&] { return ++asked > 0; };
     updater.OnUpdateChecked = [&](std::uint8_t result) { results.push_back(result); };
@@ -165,7 +165,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentWhileTheThreadWaitsForAnAnswerEndsItW
     list({"filecount=1", "filename0=a.bin", "filedate0=" + kNewer});
     std::atomic<int> asked = 0;
     bool fired = false;
-    auto* updater = new AutoUpdater;
+    auto* updater = new AutoUpdater(web());
     updater->setStartDelay(std::chrono::milliseconds(0));
     updater->QueryInactive = [&] {
         ++asked;
@@ -188,7 +188,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentDuringTheStartWaitAsksNothing) {
     list({"filecount=1", "filename0=a.bin", "filedate0=" + kNewer});
     bool fired = false;
     {
-        AutoUpdater updater; // the full 6 s wait
+        AutoUpdater updater(web()); // the full 6 s wait
         updater.OnUpdateChecked = [&](std::uint8_t) { fired = true; };
         updater.Start();
     }
@@ -206,7 +206,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentDuringTheRequestAbortsIt) {
     core_.UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local_.port()) + "/update/";
     bool fired = false;
     {
-        AutoUpdater updater;
+        AutoUpdater updater(web());
         updater.setStartDelay(std::chrono::milliseconds(0));
         updater.OnUpdateChecked = [&](std::uint8_t) { fired = true; };
         updater.Start();
@@ -219,7 +219,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentDuringTheRequestAbortsIt) {
 
 TEST_F(UpdateCheckTest, TheHandlerMayFreeTheComponent) {
     list({"softid=26", "last_setupid=26"});
-    QPointer<AutoUpdater> updater = new AutoUpdater;
+    QPointer<AutoUpdater> updater = new AutoUpdater(web());
     std::vector<std::uint8_t> results;
     updater->setStartDelay(std::chrono::milliseconds(0));
     updater->OnUpdateChecked = [&](std::uint8_t result) {

@@ -57,7 +57,7 @@ const std::string kHelloContainer("\x05\x00\x00\x00\x00\x00\x00\x00\x15\x02\x2C\
 class UpdateRunTest : public UpdateFixture {
   protected:
     UpdateDownloadThread::Setup setup() const {
-        UpdateDownloadThread::Setup s = UpdateDownloadThread::SetupOfRun();
+        UpdateDownloadThread::Setup s = UpdateDownloadThread::SetupOfRun(web());
         s.StartPause = std::chrono::milliseconds(0);
         return s;
     }
@@ -369,7 +369,7 @@ TEST_F(UpdateModelTest, AFailedRunStaysOpenOnItsStatus) {
     EXPECT_FALSE(success_);
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(model.status(), "Get Fileup.txt: Socket err:0");
-    EXPECT_EQ(UpdateModel::failedButtonCaption(), "Close");
+    EXPECT_EQ(UpdateModel::failedButtonCaption(core_), "Close");
 }
 
 } // namespace

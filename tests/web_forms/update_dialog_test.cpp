@@ -22,7 +22,7 @@ using UpdateDialogTest = UpdateFixture;
 TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
     serve("a.bin", "new a");
     list({"softid=25", "filecount=1", "filename0=Binn\\a.bin", "filedate0=" + kNewer});
-    UpdateDialog dialog(core_);
+    UpdateDialog dialog(web());
     EXPECT_EQ(dialog.windowTitle(), "Update data");
     EXPECT_EQ(dialog.Label1->text(), "Please wait...");
     EXPECT_EQ(dialog.BitBtn1->text(), "&Abort");
@@ -40,7 +40,7 @@ TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
 
 TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
     core_.UpdateBaseUrl = DeadRoot();
-    UpdateDialog dialog(core_);
+    UpdateDialog dialog(web());
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
     EXPECT_TRUE(dialog.isVisible());
@@ -56,7 +56,7 @@ TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
 TEST_F(UpdateDialogTest, ANewerSetupProgramKeepsItOpenOnTheNotice) {
     serve("setup.exe", "MZ");
     list({"softid=26", "last_setupid=26", "filecount=0"});
-    UpdateDialog dialog(core_);
+    UpdateDialog dialog(web());
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; }));
     EXPECT_TRUE(dialog.isVisible());
@@ -80,7 +80,7 @@ TEST_F(UpdateDialogTest, FreeingTheDialogDuringADownloadEndsTheRun) {
     local.start();
     core_.UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local.port()) + "/update/";
     {
-        UpdateDialog dialog(core_);
+        UpdateDialog dialog(web());
         dialog.show();
         ASSERT_TRUE(processEventsUntil([&] { return dialog.Label1->text() == "Downloading:a.bin"; }));
         local.waitUntilHeld();

@@ -40,7 +40,7 @@ class WebDialogsTest : public WebFixture {
 TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
     server_->codeLists().putShared("a", {"NUVASTO", "TV", "LG", "A1"}, "irremote", 2,
                                    deviceText("LG", "A1", "TV"));
-    ShareDownloadDialog dialog(core_);
+    ShareDownloadDialog dialog(web());
     dialog.ListMode = 1;
     EXPECT_EQ(dialog.windowTitle(), "Downloading share database");
     EXPECT_EQ(dialog.labStatus->text(), "Please wait...");
@@ -49,13 +49,13 @@ TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
     ASSERT_TRUE(processEventsUntil([&] { return dialog.result() == ShareDownloadDialog::kResultOk; }));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.BitBtn1->isVisible());
-    ASSERT_EQ(webState().ShareIndexList.size(), 1u);
-    EXPECT_EQ(webState().ShareIndexList[0].xh, "A1");
+    ASSERT_EQ(web().ShareIndexList.size(), 1u);
+    EXPECT_EQ(web().ShareIndexList[0].xh, "A1");
 }
 
 TEST_F(WebDialogsTest, AFailedRunKeepsTheShareDialogOpenUntilTheButton) {
-    webState().WebServiceRoot = DeadRoot();
-    ShareDownloadDialog dialog(core_);
+    web().WebServiceRoot = DeadRoot();
+    ShareDownloadDialog dialog(web());
     dialog.ListMode = 1;
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
@@ -68,7 +68,7 @@ TEST_F(WebDialogsTest, AFailedRunKeepsTheShareDialogOpenUntilTheButton) {
 
 TEST_F(WebDialogsTest, TheLoginDialogChecksItsFieldsAndLogsIn) {
     addUser("alice", "secret-pw-1");
-    WebLoginDialog dialog(core_, reporter_);
+    WebLoginDialog dialog(web(), reporter_);
     dialog.show();
     EXPECT_TRUE(dialog.CheckBox1->isChecked());
     EXPECT_EQ(dialog.edtUserName->text(), "");
@@ -91,7 +91,7 @@ TEST_F(WebDialogsTest, TheLoginDialogChecksItsFieldsAndLogsIn) {
     dialog.btnOk->click();
     EXPECT_EQ(messages_.size(), 2u);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(webState().UserInfo.Logged);
+    EXPECT_TRUE(web().UserInfo.Logged);
     EXPECT_EQ(dialog.edtPasswd->text(), "");
 }
 

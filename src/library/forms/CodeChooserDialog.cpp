@@ -210,9 +210,9 @@ void layoutTab(QWidget* page, const TabParts& p) {
 } // namespace
 
 CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
-    : QDialog(parent), ctx_(context), actions_(context.core().appFile(core::kMyDatabaseFileName),
-                                               context.engine().ProtocolLib),
-      runner_(new WebTaskRunner(this)) {
+    : QDialog(parent), ctx_(context),
+      actions_(context.core().appFile(core::kMyDatabaseFileName), context.engine().ProtocolLib),
+      runner_(new WebTaskRunner(context.jobs(), this)) {
     setObjectName(QStringLiteral("frmCodeList"));
     setWindowTitle(QStringLiteral("Remote Database"));
     buildLayout();
@@ -229,7 +229,7 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     };
     chooseFolder = [this] { return QFileDialog::getExistingDirectory(this); };
     showLogin = [this] {
-        web::forms::WebLoginDialog login(ctx_.core(), ctx_.reporter(), this);
+        web::forms::WebLoginDialog login(ctx_.web(), ctx_.reporter(), this);
         return login.exec() == QDialog::Accepted;
     };
     openAddress = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
@@ -634,11 +634,12 @@ void CodeChooserDialog::setBusy(bool busy) {
 
 void CodeChooserDialog::loadSharedLists() {
     const std::string ignore = ctx_.factoryDb().SearchIgnoreChars;
-    shareListRead_ = web::LoadShareList();
-    if (!ignore.empty()) web::BuildShareModelKeys(ignore);
-    shareIndexRead_ = web::LoadShareIndexList();
-    if (!ignore.empty()) web::BuildShareIndexModelKeys(ignore);
-    web::LoadSysDownList();
+    web::WebState& web = ctx_.web();
+    shareListRead_ = web::LoadShareList(web);
+    if (!ignore.empty()) web::BuildShareModelKeys(web, ignore);
+    shareIndexRead_ = web::LoadShareIndexList(web);
+    if (!ignore.empty()) web::BuildShareIndexModelKeys(web, ignore);
+    web::LoadSysDownList(web);
 }
 
 void CodeChooserDialog::reloadFactoryTab() {
@@ -804,7 +805,7 @@ void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>
 
 void CodeChooserDialog::startNewsCheck() {
     if (news_ != nullptr) return;
-    news_ = new web::NewsCheckThread(this);
+    news_ = new web::NewsCheckThread(ctx_.web(), this);
     connect(news_, &web::NewsCheckThread::newsCounters, this, &CodeChooserDialog::showNewsCounters);
 }
 
@@ -894,7 +895,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
             }
             result_ = std::move(*taken);
             result_.How = how;
-            web::SendSysDownLog(result_.Brand, result_.Model, result_.Device);
+            web::SendSysDownLog(ctx_.web(), result_.Brand, result_.Model, result_.Device);
             return accept();
         }
     } else if (tab == ChooserTab::Owner) {
@@ -910,10 +911,11 @@ void CodeChooserDialog::takeCode(TakenBy how) {
     pending.How = how;
     pending.RowId = row;
     const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
-    runner_->run([this, path, pending, library](const std::stop_token&) -> std::function<void()> {
+    const web::WebState* web = &ctx_.web();
+    runner_->run([this, web, path, pending, library](const std::stop_token&) -> std::function<void()> {
         std::string error;
         core::CodeKeys keys;
-        const bool ok = web::DownloadServerCodes(path, error, keys, *library);
+        const bool ok = web::DownloadServerCodes(*web, path, error, keys, *library);
         return [this, ok, error, keys = std::move(keys), pending]() mutable {
             if (ok) {
                 result_ = std::move(pending);
@@ -948,7 +950,7 @@ void CodeChooserDialog::addToMyDatabase() {
         if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {taken->Model})))) return;
         if (failedAction(actions_.addKeys(j, taken->Keys, taken->Brand, taken->Device, taken->Model))) return;
         reloadMyDatabase();
-        web::SendSysDownLog(taken->Brand, taken->Model, taken->Device);
+        web::SendSysDownLog(ctx_.web(), taken->Brand, taken->Model, taken->Device);
         say(text(kTextSaved), text(kTextInfo));
         return;
     }
@@ -960,10 +962,11 @@ void CodeChooserDialog::addToMyDatabase() {
     const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
     if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {entry.pp + "/" + entry.xh})))) return;
     const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
-    runner_->run([this, path, entry, j, library](const std::stop_token&) -> std::function<void()> {
+    const web::WebState* web = &ctx_.web();
+    runner_->run([this, web, path, entry, j, library](const std::stop_token&) -> std::function<void()> {
         std::string error;
         core::CodeKeys keys;
-        const bool ok = web::DownloadServerCodes(path, error, keys, *library);
+        const bool ok = web::DownloadServerCodes(*web, path, error, keys, *library);
         return [this, ok, error, keys = std::move(keys), entry, j] {
             if (!ok) {
                 const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
@@ -1077,8 +1080,8 @@ void CodeChooserDialog::searchOptions() {
         if (ignore != db.SearchIgnoreChars) {
             db.SearchIgnoreChars = ignore;
             core::BuildModelSearchKeys(ignore, db.RemoteDb);
-            web::BuildShareModelKeys(ignore);
-            web::BuildShareIndexModelKeys(ignore);
+            web::BuildShareModelKeys(ctx_.web(), ignore);
+            web::BuildShareIndexModelKeys(ctx_.web(), ignore);
             my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, ignore);
             owner_.attach(&ctx_.web().ShareList, ignore);
         }
@@ -1088,7 +1091,7 @@ void CodeChooserDialog::searchOptions() {
 }
 
 void CodeChooserDialog::updateLists(int tag) {
-    web::forms::ShareDownloadDialog dialog(ctx_.core(), this);
+    web::forms::ShareDownloadDialog dialog(ctx_.web(), this);
     dialog.ListMode = tag == 1 ? 0 : 1;
     if (dialog.exec() == web::forms::ShareDownloadDialog::kResultOk) {
         loadSharedLists();
@@ -1121,10 +1124,12 @@ void CodeChooserDialog::loginClicked() {
 
 // The browser logs in through a one-time link; the password never goes into an address.
 void CodeChooserDialog::manageUploads() {
-    runner_->run([this](const std::stop_token&) -> std::function<void()> {
+    // A cancelled request runs on after the chooser closed: the worker never reads through it.
+    const web::WebState* web = &ctx_.web();
+    runner_->run([this, web](const std::stop_token&) -> std::function<void()> {
         std::string address;
         std::string error;
-        const bool ok = web::UploadManagementAddress(address, error);
+        const bool ok = web::UploadManagementAddress(*web, address, error);
         return [this, ok, address, error] {
             if (ok && openAddress) openAddress(qs(address));
             if (!ok) say(error.empty() ? QString::fromLatin1(kUnknownError) : qs(error), QStringLiteral("Error"));
@@ -1143,9 +1148,11 @@ void CodeChooserDialog::uploadMy() {
         say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
         return;
     }
-    runner_->run([this, deviceText = std::move(deviceText)](const std::stop_token&) -> std::function<void()> {
+    const web::WebState* web = &ctx_.web();
+    runner_->run([this, web,
+                  deviceText = std::move(deviceText)](const std::stop_token&) -> std::function<void()> {
         std::string reply;
-        const bool ok = web::UploadToServer(deviceText, reply);
+        const bool ok = web::UploadToServer(*web, deviceText, reply);
         return [this, ok, reply] {
             const QString message = reply.empty() ? QString::fromLatin1(kUnknownError) : qs(reply);
             say(message, text(kTextInfo));
@@ -1160,15 +1167,16 @@ void CodeChooserDialog::ownerDelete() {
     web::SharedCodeItem entry;
     std::string path;
     if (!webEntry(ChooserTab::Owner, i, entry, path) || !ask(text(kTextDelete))) return;
-    runner_->run([this, i, id = entry.ID](const std::stop_token&) -> std::function<void()> {
+    const web::WebState* web = &ctx_.web();
+    runner_->run([this, web, i, id = entry.ID](const std::stop_token&) -> std::function<void()> {
         std::string error;
-        const bool ok = web::DeleteUploadInfo(id, error);
+        const bool ok = web::DeleteUploadInfo(*web, id, error);
         return [this, ok, error, i, id] {
             if (ok) {
                 // The list may have changed while the request ran: remove the entry by its ID.
                 const web::SharedCodeItems& list = ctx_.web().ShareList;
                 if (static_cast<std::size_t>(i) < list.size() && list[static_cast<std::size_t>(i)].ID == id)
-                    web::DeleteShareItem(i);
+                    web::DeleteShareItem(ctx_.web(), i);
                 reloadOwnerTab();
                 emit webActionFinished(true, {});
                 return;
@@ -1187,10 +1195,11 @@ void CodeChooserDialog::ownerEdit() {
     web::SharedCodeItem entry;
     std::string path;
     if (!webEntry(ChooserTab::Owner, i, entry, path)) return;
-    runner_->run([this, id = entry.ID](const std::stop_token&) -> std::function<void()> {
+    const web::WebState* web = &ctx_.web();
+    runner_->run([this, web, id = entry.ID](const std::stop_token&) -> std::function<void()> {
         std::string error;
         std::string body;
-        const bool ok = web::GetUploadInfo(id, error, body);
+        const bool ok = web::GetUploadInfo(*web, id, error, body);
         return [this, ok, error, body, id] {
             if (ok) {
                 emit webActionFinished(true, {});

@@ -20,7 +20,8 @@ constexpr std::int32_t kPleaseWait = 15;
 constexpr std::int32_t kSavedOnServer = 43;
 } // namespace
 
-TextEditorDialog::TextEditorDialog(const core::CoreState& core, QWidget* parent) : QDialog(parent), core_(core) {
+TextEditorDialog::TextEditorDialog(const web::WebState& web, QWidget* parent)
+    : QDialog(parent), core_(web.core()) {
     setObjectName(QStringLiteral("frmTxtEditor"));
     setWindowTitle(QStringLiteral("Edit uploaded code"));
     Memo1 = new QPlainTextEdit(this);
@@ -41,7 +42,7 @@ TextEditorDialog::TextEditorDialog(const core::CoreState& core, QWidget* parent)
     layout->addWidget(Memo1, 1);
     layout->addWidget(Panel1);
 
-    send = [](std::int64_t id, std::string& text) { return web::EditUploadInfo(id, text); };
+    send = [&web](std::int64_t id, std::string& text) { return web::EditUploadInfo(web, id, text); };
     showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
     connect(Button1, &QPushButton::clicked, this, &TextEditorDialog::save);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -73,8 +74,8 @@ bool TextEditorDialog::save() {
     return ok;
 }
 
-void EditUploadedText(const core::CoreState& core, std::int64_t uploadId, const QString& text, QWidget* parent) {
-    TextEditorDialog dialog(core, parent);
+void EditUploadedText(const web::WebState& web, std::int64_t uploadId, const QString& text, QWidget* parent) {
+    TextEditorDialog dialog(web, parent);
     dialog.UploadId = uploadId;
     dialog.setText(text);
     dialog.exec();

@@ -3,6 +3,7 @@
 // runs off the GUI thread while the wait window shows; the editor stays open either way.
 
 #include "core/CoreState.h"
+#include "web/WebState.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -20,7 +21,8 @@ class TextEditorDialog : public QDialog {
     // Sends the text for the upload id; true on success, otherwise text holds the error.
     using Sender = std::function<bool(std::int64_t id, std::string& text)>;
 
-    explicit TextEditorDialog(const core::CoreState& core, QWidget* parent = nullptr);
+    // Saves through web's service; its core settings translate the dialog.
+    explicit TextEditorDialog(const web::WebState& web, QWidget* parent = nullptr);
 
     QPlainTextEdit* Memo1;
     QPushButton* Button1; // "Save"
@@ -39,7 +41,7 @@ class TextEditorDialog : public QDialog {
 };
 
 // Opens the editor modally on text for the upload id.
-void EditUploadedText(const core::CoreState& core, std::int64_t uploadId, const QString& text,
+void EditUploadedText(const web::WebState& web, std::int64_t uploadId, const QString& text,
                       QWidget* parent = nullptr);
 
 } // namespace ir::library::forms

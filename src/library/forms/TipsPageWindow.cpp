@@ -13,7 +13,7 @@
 
 namespace ir::library::forms {
 
-TipsPageWindow::TipsPageWindow(const core::CoreState& core, QWidget* parent) : QDialog(parent) {
+TipsPageWindow::TipsPageWindow(const web::WebState& web, QWidget* parent) : QDialog(parent), web_(web) {
     setObjectName(QStringLiteral("frtmwebtips"));
     setWindowTitle(QStringLiteral("Tips"));
     WebBrowser1 = new TipsBrowser(this);
@@ -25,7 +25,7 @@ TipsPageWindow::TipsPageWindow(const core::CoreState& core, QWidget* parent) : Q
     connect(WebBrowser1, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         if (IsWebLink(url.toString().toStdString())) QDesktopServices::openUrl(url);
     });
-    core::forms::TranslateForm(this, core);
+    core::forms::TranslateForm(this, web.core());
 }
 
 TipsPageWindow::~TipsPageWindow() {
@@ -33,11 +33,11 @@ TipsPageWindow::~TipsPageWindow() {
 }
 
 void TipsPageWindow::load(const QString& url) {
-    const std::string address = url.isEmpty() ? web::TipsPageAddress() : url.toStdString();
+    const std::string address = url.isEmpty() ? web::TipsPageAddress(web_) : url.toStdString();
     WebBrowser1->setPlainText(QStringLiteral("..."));
     QPointer<TipsPageWindow> self(this);
-    fetch_ = std::jthread([self, address](const std::stop_token& stop) {
-        const TipsPage page = FetchTipsPage(address, stop);
+    fetch_ = std::jthread([self, web = &web_, address](const std::stop_token& stop) {
+        const TipsPage page = FetchTipsPage(*web, address, stop);
         if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [self, page] {
@@ -57,8 +57,8 @@ void TipsPageWindow::showResult(bool ok, const QString& html, const QString& err
     emit pageLoaded(ok);
 }
 
-void ShowTipsPage(const core::CoreState& core, QWidget* parent, const QString& url) {
-    TipsPageWindow window(core, parent);
+void ShowTipsPage(const web::WebState& web, QWidget* parent, const QString& url) {
+    TipsPageWindow window(web, parent);
     window.load(url);
     window.exec();
 }

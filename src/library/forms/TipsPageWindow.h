@@ -2,7 +2,7 @@
 // "Tips": the web service's tips page, fetched through the web client off the GUI thread and shown
 // in a viewer that loads nothing from the network. Links open in the desktop browser.
 
-#include "core/CoreState.h"
+#include "web/WebState.h"
 
 #include <QDialog>
 #include <memory>
@@ -18,7 +18,8 @@ class TipsBrowser;
 class TipsPageWindow : public QDialog {
     Q_OBJECT
   public:
-    explicit TipsPageWindow(const core::CoreState& core, QWidget* parent = nullptr);
+    // Fetches from web's service; its core settings translate the window. web outlives it.
+    explicit TipsPageWindow(const web::WebState& web, QWidget* parent = nullptr);
     ~TipsPageWindow() override;
 
     TipsBrowser* WebBrowser1;
@@ -33,10 +34,11 @@ class TipsPageWindow : public QDialog {
 
   private:
     void showResult(bool ok, const QString& html, const QString& error);
+    const web::WebState& web_;
     std::jthread fetch_;
 };
 
 // Shows the tips page modally.
-void ShowTipsPage(const core::CoreState& core, QWidget* parent = nullptr, const QString& url = {});
+void ShowTipsPage(const web::WebState& web, QWidget* parent = nullptr, const QString& url = {});
 
 } // namespace ir::library::forms

@@ -16,10 +16,10 @@ std::string schemeOf(std::string_view url) {
 }
 } // namespace
 
-TipsPage FetchTipsPage(const std::string& url, std::stop_token stop) {
+TipsPage FetchTipsPage(const web::WebState& web, const std::string& url, std::stop_token stop) {
     TipsPage page;
     try {
-        web::HttpClient client;
+        web::HttpClient client(web);
         client.setKeepAlive(false);
         client.useConfiguredProxy();
         client.setStopToken(std::move(stop));

@@ -2,6 +2,8 @@
 // Where the tips page comes from and what it may load: the page is fetched through the web
 // client (never by the viewer), and the viewer loads nothing but what the page carries inline.
 
+#include "web/WebState.h"
+
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -14,9 +16,9 @@ struct TipsPage {
     std::string error; // why not, when !ok
 };
 
-// GET url through the web client; a status other than 200, an empty page or a failed exchange
-// gives !ok with the reason. A stop request aborts it.
-TipsPage FetchTipsPage(const std::string& url, std::stop_token stop = {});
+// GET url through the web client (web's CA file and proxy); a status other than 200, an empty page or a
+// failed exchange gives !ok with the reason. A stop request aborts it.
+TipsPage FetchTipsPage(const web::WebState& web, const std::string& url, std::stop_token stop = {});
 
 // Only resources held in the page itself ("data:" addresses) may be loaded; a network, file or
 // any other address is refused.

@@ -1,16 +1,13 @@
 #include "library/models/WebTaskRunner.h"
 
-#include "web/BackgroundJobs.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-
 #include <utility>
 
 namespace ir::library {
 
-WebTaskRunner::WebTaskRunner(QObject* parent) : QObject(parent) {}
+WebTaskRunner::WebTaskRunner(web::BackgroundJobs& jobs, QObject* parent) : QObject(parent), jobs_(jobs) {}
 
 WebTaskRunner::~WebTaskRunner() {
     if (live_) *live_ = false;
@@ -32,7 +29,7 @@ void WebTaskRunner::run(Work work) {
     busy_ = true;
     emit busyChanged(true);
     QPointer<WebTaskRunner> self(this);
-    web::backgroundJobs().start([work = std::move(work), live, self](std::stop_token stop) {
+    jobs_.start([work = std::move(work), live, self](std::stop_token stop) {
         std::function<void()> apply = work(std::move(stop));
         // Posted to the application object, which outlives the runner; the flag is read on the
         // GUI thread, where it is cleared.

@@ -4,8 +4,9 @@
 // (the chooser closed, or another request replaced it). A cancelled request finishes in the
 // background and its answer is dropped.
 
-#include <QObject>
+#include "web/BackgroundJobs.h"
 
+#include <QObject>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -19,7 +20,8 @@ class WebTaskRunner : public QObject {
     // Runs on the worker; returns what to do with the answer on the GUI thread.
     using Work = std::function<std::function<void()>(std::stop_token)>;
 
-    explicit WebTaskRunner(QObject* parent = nullptr);
+    // The work runs among jobs, which outlive the runner.
+    explicit WebTaskRunner(web::BackgroundJobs& jobs, QObject* parent = nullptr);
     ~WebTaskRunner() override;
 
     void run(Work work);
@@ -30,6 +32,7 @@ class WebTaskRunner : public QObject {
     void busyChanged(bool busy);
 
   private:
+    web::BackgroundJobs& jobs_;
     std::shared_ptr<std::atomic<bool>> live_;
     bool busy_ = false;
 };

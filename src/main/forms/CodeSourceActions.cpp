@@ -88,7 +88,7 @@ CodeSourceActions::CodeSourceActions(QWidget* window, KeyGridWidget* upper, KeyG
         QMessageBox::information(window_, qs(caption), qs(text));
     };
     showLogin = [this] {
-        web::forms::WebLoginDialog login(RunContext::core(), RunContext::reporter(), window_);
+        web::forms::WebLoginDialog login(RunContext::web(), RunContext::reporter(), window_);
         return run(login);
     };
     for (KeyGridWidget* grid : {upper_, lower_}) {
@@ -337,7 +337,7 @@ void CodeSourceActions::upload(KeyGridWidget* grid) {
         return;
     }
     startUp();
-    web::WebUser& user = RunContext::context().web().UserInfo;
+    web::WebUser& user = RunContext::web().UserInfo;
     if (!user.Logged && showLogin()) chooser_->updateLoginLabel();
     if (!user.Logged || !slotInfo(slot)) return;
     grid->RefreshHeader();
@@ -346,10 +346,11 @@ void CodeSourceActions::upload(KeyGridWidget* grid) {
     std::vector<std::uint8_t> text;
     core::WriteDeviceText(text, keys, p.Device[s], p.Brand[s], p.Model[s], RunContext::protocols());
     // Its own runner: the chooser's requests (and its closing) would drop this answer.
-    if (uploads_ == nullptr) uploads_ = new library::WebTaskRunner(this);
-    uploads_->run([this, text = std::move(text)](const std::stop_token&) -> std::function<void()> {
+    if (uploads_ == nullptr) uploads_ = new library::WebTaskRunner(RunContext::jobs(), this);
+    const web::WebState* web = &RunContext::web();
+    uploads_->run([this, web, text = std::move(text)](const std::stop_token&) -> std::function<void()> {
         std::string reply;
-        const bool answered = web::UploadToServer(text, reply);
+        const bool answered = web::UploadToServer(*web, text, reply);
         // A call that got no answer is said to have failed, never shown as an empty message.
         if (!answered && reply.empty()) reply = "err:unknow err";
         return [this, reply] { say(reply, kTextCaption); };
@@ -370,12 +371,13 @@ std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro() {
 
 void CodeSourceActions::showTips() {
     emit formOpened(QStringLiteral("frtmwebtips"));
-    library::forms::ShowTipsPage(RunContext::core(), chooser_ != nullptr ? static_cast<QWidget*>(chooser_) : window_);
+    library::forms::ShowTipsPage(RunContext::web(),
+                                 chooser_ != nullptr ? static_cast<QWidget*>(chooser_) : window_);
 }
 
 void CodeSourceActions::editUpload(qint32 uploadId, const QString& text) {
     emit formOpened(QStringLiteral("frmTxtEditor"));
-    library::forms::EditUploadedText(RunContext::core(), uploadId, text, chooser_);
+    library::forms::EditUploadedText(RunContext::web(), uploadId, text, chooser_);
 }
 
 void CodeSourceActions::editMyCode(qint32 record) {

@@ -335,7 +335,7 @@ void MainWindow::showMessage(const std::string& message, const std::string& capt
 
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
     if (startUpdateCheck) {
-        updater_ = std::make_unique<web::AutoUpdater>();
+        updater_ = std::make_unique<web::AutoUpdater>(RunContext::web());
         updater_->OnUpdateChecked = [this](std::uint8_t result) { OnUpdateFound(result); };
         updater_->QueryInactive = [this] { return !isActiveWindow(); };
         updater_->Start();
@@ -1113,7 +1113,7 @@ namespace ir::main::forms {
 
 void MainWindow::UpdateCatlogure1Click() {
     updater_.reset();
-    const std::uint8_t result = web::CheckForUpdate();
+    const std::uint8_t result = web::CheckForUpdate(RunContext::web());
     if (result != web::kNothingNewer) {
         postUpdateFound(result);
         return;
@@ -1139,7 +1139,7 @@ void MainWindow::WMUpdateFound(std::uint8_t result) {
         RunUpdater();
         return;
     }
-    web::forms::UpdateDialog dialog(RunContext::core(), this);
+    web::forms::UpdateDialog dialog(RunContext::web(), this);
     dialog.exec();
     if (dialog.UpdateResult() == 1)
         close();

@@ -116,7 +116,7 @@ int RunProgram(int argc, char** argv) {
     base::removeStaleTempFiles(core.appFile("data"));
     core::EnsureConfigFile(core);
     core::InitLangIndex(core);
-    web::LoadWebSettings();
+    web::LoadWebSettings(RunContext::web());
 
     core::forms::SplashWindow splash(core);
     auto* loading = new QLabel(&splash);
@@ -145,7 +145,7 @@ int RunProgram(int argc, char** argv) {
     if (!factory.SearchIgnoreChars.empty()) core::BuildModelSearchKeys(factory.SearchIgnoreChars, factory.RemoteDb);
     core.AutoIdentify = config.readBool("Config", "AutoIdentify", false);
     core.UsbMode = usbModeOf(positional);
-    core.PcIdentifier = web::MakePcIdentifier();
+    core.PcIdentifier = web::MakePcIdentifier(core);
 
     MainWindow window;
     if (!options.guiBoxes)

@@ -51,6 +51,14 @@ core::MessageReporter& RunContext::reporter() {
 device::TransferState& RunContext::transfer() {
     return app::app().transfer();
 }
+
+web::WebState& RunContext::web() {
+    return app::app().web();
+}
+
+web::BackgroundJobs& RunContext::jobs() {
+    return app::app().jobs();
+}
 core::DeviceTextLoader RunContext::deviceTextLoader() {
     return app::app().deviceTextLoader();
 }

@@ -5,14 +5,16 @@
 
 #include "core/CoreState.h"
 #include "core/DeviceTextLoader.h"
-#include "core/MessageReporter.h"
-#include "engine/EngineState.h"
 #include "core/FactoryDb.h"
 #include "core/KeyNameStore.h"
+#include "core/MessageReporter.h"
 #include "core/ModelStore.h"
 #include "core/Project.h"
 #include "core/UserDatabaseIndex.h"
+#include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
+#include "web/BackgroundJobs.h"
+#include "web/WebState.h"
 
 #include <functional>
 #include <string>
@@ -50,6 +52,9 @@ class RunContext {
     static core::MessageReporter& reporter();
     // What the last transfer left: block modes, learning memory read.
     static device::TransferState& transfer();
+    // The web client's state (settings, login, shared lists) and the jobs its threads run on.
+    static web::WebState& web();
+    static web::BackgroundJobs& jobs();
     // data\MyDatabase.dat of the program folder.
     static core::UserDatabase userDatabase();
     // The run's whole context, for the shared forms that take it (the code chooser).

@@ -12,9 +12,9 @@
 
 namespace ir::web::forms {
 
-ShareDownloadDialog::ShareDownloadDialog(const ir::core::CoreState& core, QWidget* parent)
+ShareDownloadDialog::ShareDownloadDialog(WebState& web, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      core_(core) {
+      core_(web.core()) {
     setObjectName("frmDownShare");
     setWindowTitle("Downloading share database");
     setModal(true);
@@ -51,8 +51,8 @@ ShareDownloadDialog::ShareDownloadDialog(const ir::core::CoreState& core, QWidge
 
     ir::core::forms::TranslateForm(this, core_);
 
-    model_ = new DownShareModel(this);
-    labStatus->setText(DownShareModel::initialStatus());
+    model_ = new DownShareModel(web, this);
+    labStatus->setText(model_->initialStatus());
     connect(Timer1, &QTimer::timeout, this, &ShareDownloadDialog::Timer1Timer);
     connect(BitBtn1, &QPushButton::clicked, this, &ShareDownloadDialog::BitBtn1Click);
     connect(model_, &DownShareModel::statusChanged, labStatus, &QLabel::setText);
@@ -91,7 +91,7 @@ void ShareDownloadDialog::RunFinished(bool success) {
         BitBtn1->hide();
         done(kResultOk);
     } else {
-        BitBtn1->setText(DownShareModel::failedButtonCaption());
+        BitBtn1->setText(model_->failedButtonCaption());
     }
 }
 

@@ -23,7 +23,8 @@ class ShareDownloadDialog : public QDialog {
     static constexpr int kResultOk = 1;
     static constexpr int kResultAbort = 3;
 
-    explicit ShareDownloadDialog(const ir::core::CoreState& core, QWidget* parent = nullptr);
+    // The run reads and fills web; its core settings translate the dialog.
+    explicit ShareDownloadDialog(WebState& web, QWidget* parent = nullptr);
     ~ShareDownloadDialog() override;
 
     // 0 = owner list with download counts, news and database files; 1 = public list.

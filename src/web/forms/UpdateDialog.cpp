@@ -15,9 +15,9 @@
 
 namespace ir::web::forms {
 
-UpdateDialog::UpdateDialog(const ir::core::CoreState& core, QWidget* parent)
+UpdateDialog::UpdateDialog(const WebState& web, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      core_(core) {
+      web_(web), core_(web.core()) {
     setObjectName("frmUpdate");
     setWindowTitle("Update data");
     setModal(true);
@@ -74,7 +74,7 @@ void UpdateDialog::showEvent(QShowEvent* event) {
 
 void UpdateDialog::Timer1Timer() {
     Timer1->stop();
-    model_->start(UpdateDownloadThread::SetupOfRun());
+    model_->start(UpdateDownloadThread::SetupOfRun(web_));
 }
 
 void UpdateDialog::BitBtn1Click() {
@@ -91,7 +91,7 @@ void UpdateDialog::RunFinished(bool success) {
     if (success)
         BitBtn1->hide();
     else
-        BitBtn1->setText(UpdateModel::failedButtonCaption());
+        BitBtn1->setText(UpdateModel::failedButtonCaption(core_));
 }
 
 void UpdateDialog::ShowProgress(qint64 currentBytes, qint64 totalBytes) {

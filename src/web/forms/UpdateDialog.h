@@ -23,7 +23,8 @@ class UpdateDialog : public QDialog {
   public:
     static constexpr int kResultAbort = 3;
 
-    explicit UpdateDialog(const ir::core::CoreState& core, QWidget* parent = nullptr);
+    // The run is set up from web; its core settings translate the dialog.
+    explicit UpdateDialog(const WebState& web, QWidget* parent = nullptr);
     ~UpdateDialog() override;
 
     // 0 nothing to do, 2 the updater program must run (UpdateModel).
@@ -43,6 +44,7 @@ class UpdateDialog : public QDialog {
     void reject() override;
 
   private:
+    const WebState& web_;
     const ir::core::CoreState& core_;
     void Timer1Timer();
     void BitBtn1Click();

@@ -21,11 +21,10 @@
 
 namespace ir::web::forms {
 
-WebLoginDialog::WebLoginDialog(const ir::core::CoreState& core, const ir::core::MessageReporter& reporter,
-                               QWidget* parent)
+WebLoginDialog::WebLoginDialog(WebState& web, const ir::core::MessageReporter& reporter, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      core_(core), reporter_(reporter) {
+      web_(web), core_(web.core()), reporter_(reporter), model_(web) {
     setObjectName("frmInputWebInfo");
     setWindowTitle("IR Code Library");
 
@@ -83,7 +82,7 @@ void WebLoginDialog::showEvent(QShowEvent* event) {
 }
 
 void WebLoginDialog::FormShow() {
-    const WebLoginModel::Remembered remembered = WebLoginModel::LoadRemembered();
+    const WebLoginModel::Remembered remembered = model_.LoadRemembered();
     CheckBox1->setChecked(remembered.Remember);
     if (remembered.Remember) edtUserName->setText(QString::fromStdString(remembered.UserName));
 }
@@ -98,19 +97,19 @@ bool WebLoginDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WebLoginDialog::Label3Click() {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(RegisterAddress())));
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(RegisterAddress(web_))));
 }
 
 void WebLoginDialog::btnOkClick() {
     const std::string user = edtUserName->text().toStdString();
     std::string password = edtPasswd->text().toStdString();
-    if (const auto problem = WebLoginModel::CheckInput(user, password)) {
+    if (const auto problem = model_.CheckInput(user, password)) {
         reporter_.show(problem->Text, problem->Caption);
         return;
     }
-    ir::core::forms::ShowWaitMessage(WebLoginModel::WaitText());
+    ir::core::forms::ShowWaitMessage(model_.WaitText());
     std::string errorText;
-    const bool logged = WebLoginModel::Login(user, password, CheckBox1->isChecked(), errorText);
+    const bool logged = model_.Login(user, password, CheckBox1->isChecked(), errorText);
     std::fill(password.begin(), password.end(), '\0');
     ir::core::forms::HideWaitMessage();
     if (!logged) {

@@ -3,8 +3,8 @@
 // page. OK (1) means the run is now logged in; the work is WebLoginModel's. Its message boxes go
 // through the core's message reporter.
 
-#include "core/CoreState.h"
 #include "core/MessageReporter.h"
+#include "web/WebLoginModel.h"
 
 #include <QDialog>
 
@@ -19,8 +19,8 @@ namespace ir::web::forms {
 class WebLoginDialog : public QDialog {
     Q_OBJECT
   public:
-    WebLoginDialog(const ir::core::CoreState& core, const ir::core::MessageReporter& reporter,
-                   QWidget* parent = nullptr);
+    // Logs in to web's service; its core settings translate the dialog.
+    WebLoginDialog(WebState& web, const ir::core::MessageReporter& reporter, QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1; // "Login"
     QLabel* Label1;       // "Username"
@@ -37,8 +37,10 @@ class WebLoginDialog : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    WebState& web_;
     const ir::core::CoreState& core_;
     const ir::core::MessageReporter& reporter_;
+    WebLoginModel model_;
     void FormShow();
     void btnOkClick();
     void Label3Click();

@@ -32,6 +32,8 @@ class ChooserWebTest : public WebFixture {
   protected:
     void SetUp() override {
         ir::app::app().reset();
+        // The chooser works on the program's context: the fixture sets up its web state.
+        useWeb(ir::app::app().web(), ir::app::app().jobs());
         WebFixture::SetUp();
         ir::app::AppContext& ctx = ir::app::app();
         ctx.core().AppPath = app();
@@ -42,8 +44,8 @@ class ChooserWebTest : public WebFixture {
             std::filesystem::copy_file(std::filesystem::path(IR_APP_DIR) / "data" / name, app() / "data" / name,
                                        std::filesystem::copy_options::overwrite_existing);
         ctx.factoryDb().CodeDbVersion = 1000000; // the service offers no newer factory database
-        web::webState().attach(ctx.core(), ctx.factoryDb());
-        web::webState().CustomerNumber = kCustomer;
+        web().attach(ctx.core(), ctx.factoryDb(), ctx.jobs());
+        web().CustomerNumber = kCustomer;
         AddParamsProtocol(ctx.engine().ProtocolLib, "PID0051", 3);
         core::UserCodeSets items(1);
         items[0] = {"1", "TV", "Sony", "RM-9"};
@@ -70,9 +72,9 @@ class ChooserWebTest : public WebFixture {
         };
         chooser_->askQuestion = [](const QString&, const QString&) { return true; };
         chooser_->openAddress = [this](const QString& a) { opened.push_back(a); };
-        chooser_->showLogin = [] {
+        chooser_->showLogin = [this] {
             std::string error;
-            return web::WebLoginModel::Login("erin", "pass-erin", false, error);
+            return web::WebLoginModel(web()).Login("erin", "pass-erin", false, error);
         };
         return *chooser_;
     }
@@ -228,7 +230,7 @@ TEST_F(ChooserWebTest, AFailedDownloadAfterOkClosesWithCancel) {
     c.PageControl1->setCurrentIndex(3);
     refresh(c.SpeedButton11);
     ASSERT_EQ(c.tsGrid3->rowCount(), 1);
-    web::webState().WebServiceRoot = DeadRoot();
+    web().WebServiceRoot = DeadRoot();
     c.tsGrid3->setCurrentCell(0, 2);
     emit c.tsGrid3->cellDoubleClicked(0, 2);
     ASSERT_TRUE(processEventsUntil([&] { return !c.webRunner()->busy(); }));

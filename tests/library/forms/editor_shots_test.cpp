@@ -3,6 +3,7 @@
 // temporary folder).
 
 #include "core/CoreState.h"
+#include "core/FactoryDb.h"
 #include "engine/EngineState.h"
 #include "library/forms/CodeEditorDialog.h"
 #include "library/forms/KeyCareDialog.h"
@@ -10,6 +11,7 @@
 #include "library/forms/TextEditorDialog.h"
 #include "library/forms/TipsBrowser.h"
 #include "library/forms/TipsPageWindow.h"
+#include "web/WebState.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -83,6 +85,10 @@ TEST(EditorShots, EditorsInBothLanguages) {
         core::CoreState core;
         core.AppPath = IR_APP_DIR;
         core.LangIndex = lang;
+        core::FactoryDb factoryDb;
+        web::BackgroundJobs jobs;
+        web::WebState web;
+        web.attach(core, factoryDb, jobs);
         const QString suffix = lang == 1 ? QStringLiteral("en") : QStringLiteral("zh");
         {
             CodeEditorDialog dialog(core, engine.ProtocolLib, engine.IRDecoder, reporter, nullptr,
@@ -120,7 +126,7 @@ TEST(EditorShots, EditorsInBothLanguages) {
             EXPECT_TRUE(dialog.grab().save(ShotsDir() + QStringLiteral("/key_names_%1.png").arg(suffix)));
         }
         {
-            TextEditorDialog dialog(core);
+            TextEditorDialog dialog(web);
             dialog.setText(QStringLiteral("Device=TV\nBrand=Acme\n1,POWER=0051 4 FB 8\n"));
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -128,7 +134,7 @@ TEST(EditorShots, EditorsInBothLanguages) {
             EXPECT_TRUE(dialog.grab().save(ShotsDir() + QStringLiteral("/text_editor_%1.png").arg(suffix)));
         }
         {
-            TipsPageWindow window(core);
+            TipsPageWindow window(web);
             window.setPage(QStringLiteral("<h3>Tips</h3><ul><li>Upload a code set from <i>My Database</i>.</li></ul>"));
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

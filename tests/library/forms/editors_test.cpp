@@ -4,6 +4,7 @@
 // remote resources and the uploaded-text editor's refused save.
 
 #include "core/CoreState.h"
+#include "core/FactoryDb.h"
 #include "core/UserDatabase.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
@@ -262,8 +263,12 @@ TEST(TipsBrowser, LoadsOnlyWhatThePageCarries) {
 }
 
 TEST(TextEditorDialog, EmptyTextIsNotSentAndARefusalIsShown) {
-    const auto core = Core();
-    TextEditorDialog dialog(core);
+    auto core = Core();
+    core::FactoryDb factoryDb;
+    web::BackgroundJobs jobs;
+    web::WebState web;
+    web.attach(core, factoryDb, jobs);
+    TextEditorDialog dialog(web);
     dialog.UploadId = 42;
     QStringList seen;
     std::vector<std::pair<std::int64_t, std::string>> sent;

@@ -35,13 +35,12 @@ class TipsPageTest : public ::testing::Test {
         std::filesystem::create_directories(dir_ / "app" / "data");
         core_.AppPath = dir_ / "app";
         core_.LangIndex = 1;
-        web::webState().reset();
-        web::webState().attach(core_, factoryDb_);
+        web_.attach(core_, factoryDb_, jobs_);
         server_ = std::make_unique<server::IrServer>(dir_ / "server", server::ServerLimits{});
         port_ = server_->start("127.0.0.1", 0);
         ASSERT_GT(port_, 0);
-        web::webState().WebServiceRoot = "http://127.0.0.1:" + std::to_string(port_) + "/root/";
-        web::webState().CustomerNumber = kCustomer;
+        web_.WebServiceRoot = "http://127.0.0.1:" + std::to_string(port_) + "/root/";
+        web_.CustomerNumber = kCustomer;
         std::ofstream(dir_ / "app" / "data" / "Language.ini", std::ios::binary)
             << "[1]\r\ncon_str015=Please wait...\r\ncon_str043=Saved on the server.\r\n";
     }
@@ -68,13 +67,14 @@ class TipsPageTest : public ::testing::Test {
     void TearDown() override {
         server_->stop();
         server_.reset();
-        web::webState().reset();
         std::filesystem::remove_all(dir_);
     }
 
     std::filesystem::path dir_;
     core::CoreState core_;
     core::FactoryDb factoryDb_;
+    web::WebState web_;
+    web::BackgroundJobs jobs_;
     std::unique_ptr<server::IrServer> server_;
     int port_ = -1;
 };
@@ -82,7 +82,7 @@ class TipsPageTest : public ::testing::Test {
 } // namespace
 
 TEST_F(TipsPageTest, TheServicesTipsPageIsShown) {
-    TipsPageWindow window(core_);
+    TipsPageWindow window(web_);
     QSignalSpy loaded(&window, &TipsPageWindow::pageLoaded);
     window.load();
     ASSERT_TRUE(loaded.wait(20000));
@@ -92,9 +92,9 @@ TEST_F(TipsPageTest, TheServicesTipsPageIsShown) {
 }
 
 TEST_F(TipsPageTest, AMissingPageShowsWhyNotAnEmptyWindow) {
-    TipsPageWindow window(core_);
+    TipsPageWindow window(web_);
     QSignalSpy loaded(&window, &TipsPageWindow::pageLoaded);
-    window.load(QString::fromStdString(web::webState().WebServiceRoot + "static/none.html"));
+    window.load(QString::fromStdString(web_.WebServiceRoot + "static/none.html"));
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_FALSE(loaded.front().front().toBool());
     EXPECT_TRUE(window.WebBrowser1->toPlainText().contains(QStringLiteral("404")))
@@ -105,11 +105,11 @@ TEST_F(TipsPageTest, TheTextEditorSavesOwnCodesAndShowsARefusal) {
     const std::int64_t foreign = upload(addUser("other"), deviceText("A"));
     const std::int64_t me = addUser("erin");
     std::string error;
-    web::ClientLoginRequest(web::WebLoginModel::LoginQuery("erin", "pass-erin"), error);
-    ASSERT_TRUE(web::webState().UserInfo.Logged) << error;
+    web::ClientLoginRequest(web_, web::WebLoginModel::LoginQuery("erin", "pass-erin"), error);
+    ASSERT_TRUE(web_.UserInfo.Logged) << error;
     const std::int64_t own = upload(me, deviceText("B"));
 
-    TextEditorDialog dialog(core_);
+    TextEditorDialog dialog(web_);
     QStringList seen;
     dialog.showMessage = [&seen](const QString& text) { seen << text; };
     dialog.UploadId = own;
@@ -118,7 +118,7 @@ TEST_F(TipsPageTest, TheTextEditorSavesOwnCodesAndShowsARefusal) {
     EXPECT_EQ(seen.back(), QStringLiteral("Saved on the server."));
     EXPECT_TRUE(dialog.save()); // unchanged: sent again
     std::string text;
-    ASSERT_TRUE(web::GetUploadInfo(own, error, text));
+    ASSERT_TRUE(web::GetUploadInfo(web_, own, error, text));
     EXPECT_NE(text.find("Model=B2"), std::string::npos) << text;
 
     dialog.UploadId = foreign;
