@@ -348,6 +348,21 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     QCoreApplication::processEvents();
     EXPECT_NE(read->text(), english);
     shot("4_session_zh.png");
+    // The forms of the shared code step, in Chinese.
+    library::forms::CodeChooserDialog* chooser = window_->codeSources()->chooser();
+    ASSERT_NE(chooser, nullptr);
+    chooser->PageControl1->setCurrentIndex(3);
+    chooser->show();
+    shot("4b_chooser_shared_zh.png", chooser);
+    chooser->hide();
+    {
+        ir::main::forms::AssignSourceDialog assign(window_.get());
+        assign.model().setSourceKeys({"Mute"});
+        assign.model().addRow(assigned, 0, "Mute", 0);
+        assign.refresh();
+        assign.show();
+        shot("4c_assign_shared_zh.png", &assign);
+    }
     languages->actions()[0]->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(read->text(), english);
