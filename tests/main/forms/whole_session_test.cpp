@@ -139,22 +139,36 @@ class WholeSessionTest : public web::testing::WebFixture {
         QWidget* shown = widget != nullptr ? widget : window_.get();
         EXPECT_TRUE(shown->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name))));
     }
-    // The chooser as the user works it: the public list's tab, its Update button, a double click
-    // on the code set's row; the chooser's answer, or nothing when it was not taken.
-    std::optional<library::ChooserResult> takeSharedCode(library::forms::CodeChooserDialog& c, const char* picture) {
-        c.setWindowModality(Qt::ApplicationModal);
-        c.show();
-        c.PageControl1->setCurrentIndex(3);
-        // The list refresh runs its own modal dialog; one that does not end by itself is closed.
+    // The public list's Update button; its download dialog runs modally, is pictured, and is
+    // closed should it not end by itself.
+    void refreshShared(library::forms::CodeChooserDialog& c, const char* picture) {
+        bool seen = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (seen || modal == nullptr || modal->objectName() != QLatin1String("frmDownShare")) return;
+            seen = true;
+            shot(picture, modal);
+        });
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] {
             if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->objectName() != "frmCodeList")
                 modal->close();
         });
+        watch.start();
         guard.start(20000);
         QTest::mouseClick(c.SpeedButton11, Qt::LeftButton);
-        guard.stop();
+        EXPECT_TRUE(seen);
+    }
+    // The chooser as the user works it: the public list's tab, its Update button, a double click
+    // on the code set's row; the chooser's answer, or nothing when it was not taken.
+    std::optional<library::ChooserResult> takeSharedCode(library::forms::CodeChooserDialog& c, const char* picture) {
+        c.setWindowModality(Qt::ApplicationModal);
+        c.show();
+        c.PageControl1->setCurrentIndex(3);
+        refreshShared(c, "1a_share_download_en.png");
         if (c.tsGrid3->rowCount() != 1) {
             ADD_FAILURE() << "shared codes listed: " << c.tsGrid3->rowCount();
             c.reject();
@@ -353,6 +367,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     ASSERT_NE(chooser, nullptr);
     chooser->PageControl1->setCurrentIndex(3);
     chooser->show();
+    refreshShared(*chooser, "4a_share_download_zh.png");
     shot("4b_chooser_shared_zh.png", chooser);
     chooser->hide();
     {
