@@ -5,6 +5,7 @@
 #include "../../web/SigningKey.h"
 #include "../../web/UpdateFixture.h"
 #include "AppCopy.h"
+#include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/RunContext.h"
@@ -14,6 +15,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -205,5 +207,60 @@ INSTANTIATE_TEST_SUITE_P(
         UpdateCase{"NewerDataFilesRunTheUpdaterAtOnce", Offer::NewerDataFiles, UserStep::WaitsForTheDialog, false,
                    false, true, 0, nullptr}),
     [](const ::testing::TestParamInfo<UpdateCase>& info) { return std::string(info.param.name); });
+
+// At start the check runs by itself once its wait is over and the window is the active one; the
+// question it asks decides whether the update dialog and then the updater follow.
+TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
+    offer(Offer::NewerUpdater);
+    serveTo(RunContext::context().web());
+    struct Answer {
+        bool yes;
+        bool chinese;
+        const char* picture;
+    };
+    for (const Answer a : {Answer{false, true, "5b_update_question_zh.png"}, Answer{true, false, "5b_update_question_en.png"}}) {
+        SCOPED_TRACE(a.yes ? "Yes" : "No");
+        window_ = std::make_unique<MainWindow>();
+        window_->setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        window_->setUpdaterKey(key_.publicPem());
+        window_->setAutoRead(false);
+        QMenu* languages = window_->languageMenu();
+        ASSERT_GE(languages->actions().size(), 2);
+        languages->actions()[a.chinese ? 1 : 0]->trigger();
+        window_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+
+        QString question;
+        bool dialogSeen = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal); box != nullptr && question.isEmpty()) {
+                question = box->text();
+                shot(box, a.picture);
+                QTest::mouseClick(box->button(a.yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+            } else if (modal != nullptr && modal->objectName() == QLatin1String("frmUpdate")) {
+                dialogSeen = true;
+            }
+        });
+        watch.start();
+        window_->startUp(-1, true);
+        ASSERT_TRUE(processEventsUntil([&] { return !question.isEmpty(); }));
+        EXPECT_EQ(question.toStdString(), text(27));
+        if (a.yes) {
+            ASSERT_TRUE(waitForMarker());
+            EXPECT_TRUE(dialogSeen);
+            EXPECT_TRUE(fs::exists(app_.path() / "RUpdate.exe"));
+        } else {
+            QTest::qWait(300);
+            EXPECT_FALSE(dialogSeen);
+            EXPECT_FALSE(fs::exists(app_.path() / "RUpdate.exe"));
+            EXPECT_TRUE(fs::is_empty(copies()));
+        }
+        EXPECT_TRUE(shown_.empty()) << shown_[0].first;
+    }
+}
 
 } // namespace
