@@ -7,6 +7,7 @@
 #include "AppCopy.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
+#include "core/forms/StandardButtonTranslator.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/RunContext.h"
 
@@ -211,6 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
 // At start the check runs by itself once its wait is over and the window is the active one; the
 // question it asks decides whether the update dialog and then the updater follow.
 TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
+    // The question's buttons in the window's language, as start-up sets them.
+    ir::core::forms::StandardButtonTranslator buttons(RunContext::core());
+    QCoreApplication::installTranslator(&buttons);
     offer(Offer::NewerUpdater);
     serveTo(RunContext::context().web());
     struct Answer {
@@ -261,6 +265,7 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
         }
         EXPECT_TRUE(shown_.empty()) << shown_[0].first;
     }
+    QCoreApplication::removeTranslator(&buttons);
 }
 
 } // namespace
