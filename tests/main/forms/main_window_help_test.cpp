@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QTest>
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace ir::main;
@@ -28,12 +29,17 @@ class MainWindowHelpTest : public ::testing::Test {
     void SetUp() override {
         ir::main::test::LoadRun(app_.path());
         RunContext::core().UsbMode = 0;
-        window_.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
-        window_.setHelpOpener([this](const fs::path& file) { opened_.push_back(file); });
+        window_ = std::make_unique<MainWindow>();
+        window_->setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        window_->setHelpOpener([this](const fs::path& file) { opened_.push_back(file); });
     }
-    void TearDown() override { RunContext::reset(); }
+    void TearDown() override {
+        // The window writes its layout into the program folder's config.ini as it closes.
+        window_.reset();
+        RunContext::reset();
+    }
     void trigger(const char* name) {
-        QAction* action = window_.findChild<QAction*>(QLatin1String(name));
+        QAction* action = window_->findChild<QAction*>(QLatin1String(name));
         ASSERT_NE(action, nullptr) << name;
         ASSERT_TRUE(action->isEnabled()) << name;
         action->trigger();
@@ -42,7 +48,7 @@ class MainWindowHelpTest : public ::testing::Test {
         return ir::core::GetLangMessage(RunContext::core(), n, args);
     }
     AppCopy app_;
-    MainWindow window_;
+    std::unique_ptr<MainWindow> window_;
     std::vector<std::pair<std::string, std::string>> shown_;
     std::vector<fs::path> opened_;
 };
@@ -78,7 +84,7 @@ TEST_F(MainWindowHelpTest, HelpRefusesAPageLinkedOutsideTheHelpFolderAndNamesAMi
 
 TEST_F(MainWindowHelpTest, AboutShowsTheDataLineAndPictureAndEscapeClosesIt) {
     bool seen = false;
-    window_.setAboutHook([&](QDialog* dialog) {
+    window_->setAboutHook([&](QDialog* dialog) {
         seen = true;
         auto* about = qobject_cast<AboutDialog*>(dialog);
         ASSERT_NE(about, nullptr);
@@ -97,7 +103,7 @@ TEST_F(MainWindowHelpTest, AboutDropsAPictureThatDoesNotLoad) {
     const fs::path picture = app_.path() / "Help" / "images" / "about.jpg";
     fs::resize_file(picture, 10);
     bool seen = false;
-    window_.setAboutHook([&](QDialog* dialog) {
+    window_->setAboutHook([&](QDialog* dialog) {
         seen = true;
         EXPECT_FALSE(static_cast<AboutDialog*>(dialog)->pictureShown());
         QMetaObject::invokeMethod(dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
