@@ -209,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false, true, 0, nullptr}),
     [](const ::testing::TestParamInfo<UpdateCase>& info) { return std::string(info.param.name); });
 
-// At start the check runs by itself once its wait is over and the window is the active one; the
-// question it asks decides whether the update dialog and then the updater follow.
+// At start the check runs by itself once its wait is over, and asks only while the window is the
+// active one; the answer decides whether the update dialog and then the updater follow.
 TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
     // The question's buttons in the window's language, as start-up sets them.
     ir::core::forms::StandardButtonTranslator buttons(RunContext::core());
@@ -232,8 +232,13 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
         ASSERT_GE(languages->actions().size(), 2);
         languages->actions()[a.chinese ? 1 : 0]->trigger();
         window_->show();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        // In the first round another window has the focus while the check finds the update.
+        QWidget other;
+        other.resize(200, 100);
+        QWidget* active = a.yes ? static_cast<QWidget*>(window_.get()) : &other;
+        active->show();
+        active->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(active));
 
         QString question;
         bool dialogSeen = false;
@@ -251,6 +256,12 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
         });
         watch.start();
         window_->startUp(-1, true);
+        if (active == &other) {
+            ASSERT_TRUE(processEventsUntil([&] { return requested("up.txt"); }));
+            QTest::qWait(1200);
+            EXPECT_TRUE(question.isEmpty()) << "asked while another window was active";
+            window_->activateWindow();
+        }
         ASSERT_TRUE(processEventsUntil([&] { return !question.isEmpty(); }));
         EXPECT_EQ(question.toStdString(), text(27));
         if (a.yes) {
