@@ -130,6 +130,9 @@ class WebFixture : public ::testing::Test {
 
     std::filesystem::path app() const { return dir_ / "app"; }
     std::string root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/root/"; }
+    // Points a web state other than the fixture's own (the program's, in main window tests) at
+    // this service.
+    void serveTo(WebState& web) const { web.WebServiceRoot = root(); }
 
     void put(const std::string& relative, const std::string& bytes) const {
         const std::filesystem::path p = app() / relative;

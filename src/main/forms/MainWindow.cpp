@@ -1151,7 +1151,7 @@ void MainWindow::RunUpdater() {
     updater_.reset();
     const core::CoreState& core = RunContext::core();
     const std::string argument = UpdaterArgument(web::RunningProgramPath().string(), core.UsbMode);
-    web::SignedProgramStarter starter;
+    web::SignedProgramStarter starter = updaterKey_ ? web::SignedProgramStarter(*updaterKey_) : web::SignedProgramStarter();
     if (starter.Start(core.appFile(web::kUpdaterProgramName), {argument}) != web::SignedStartResult::Started)
         showMessage(core::GetLangMessage(core, 279), "Error");
 }

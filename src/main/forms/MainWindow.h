@@ -109,6 +109,8 @@ class MainWindow : public QMainWindow {
     void WMUpdateFound(std::uint8_t result);
     // Starts the signed updater program with the program path and family.
     void RunUpdater();
+    // The public key the updater's signature must verify with, in place of the built-in one (tests).
+    void setUpdaterKey(std::string publicKeyPem) { updaterKey_ = std::move(publicKeyPem); }
     // Help > Help: the language's help page from the Help folder.
     void Help2Click();
     // Help > About.
@@ -293,6 +295,7 @@ class MainWindow : public QMainWindow {
     std::function<bool(std::int32_t)> prepareTransfer_;
     std::function<void(const std::filesystem::path&)> openHelp_;
     std::function<void(QDialog*)> aboutHook_;
+    std::optional<std::string> updaterKey_;
     ImageHandOver* imageHandOver_ = nullptr;
     qint64 batchToolPid_ = 0;
     std::vector<std::int32_t> upperRowKeys_;

@@ -6,6 +6,7 @@
 #include "core/HexText.h"
 #include "core/RemoteDbFile.h"
 #include "core/LanguageTexts.h"
+#include "core/forms/StandardButtonTranslator.h"
 #include "core/forms/SplashWindow.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/RemotePictureWidget.h"
@@ -116,6 +117,8 @@ int RunProgram(int argc, char** argv) {
     base::removeStaleTempFiles(core.appFile("data"));
     core::EnsureConfigFile(core);
     core::InitLangIndex(core);
+    // Message boxes' Yes, No, OK and Cancel in the chosen language.
+    QCoreApplication::installTranslator(new core::forms::StandardButtonTranslator(core, &app));
     web::LoadWebSettings(RunContext::web());
 
     core::forms::SplashWindow splash(core);

@@ -12,9 +12,8 @@
 #include <QMetaObject>
 #include <QTest>
 #include <filesystem>
-#include <gtest/gtest.h>
-
 #include <memory>
+#include <gtest/gtest.h>
 
 using namespace ir::main;
 using ir::main::forms::AboutDialog;
@@ -30,11 +29,12 @@ class MainWindowHelpTest : public ::testing::Test {
     void SetUp() override {
         ir::main::test::LoadRun(app_.path());
         RunContext::core().UsbMode = 0;
+        window_ = std::make_unique<MainWindow>();
         window_->setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         window_->setHelpOpener([this](const fs::path& file) { opened_.push_back(file); });
     }
-    // The window writes its layout when it goes: before the run forgets its program folder.
     void TearDown() override {
+        // The window writes its layout into the program folder's config.ini as it closes.
         window_.reset();
         RunContext::reset();
     }
@@ -48,7 +48,7 @@ class MainWindowHelpTest : public ::testing::Test {
         return ir::core::GetLangMessage(RunContext::core(), n, args);
     }
     AppCopy app_;
-    std::unique_ptr<MainWindow> window_ = std::make_unique<MainWindow>();
+    std::unique_ptr<MainWindow> window_;
     std::vector<std::pair<std::string, std::string>> shown_;
     std::vector<fs::path> opened_;
 };
@@ -114,7 +114,7 @@ TEST_F(MainWindowHelpTest, AboutDropsAPictureThatDoesNotLoad) {
 
 TEST_F(MainWindowHelpTest, UpdateWithNothingNewSaysSo) {
     // Nothing listens there: a failed check counts as nothing newer.
-    RunContext::web().core().UpdateBaseUrl = "http://127.0.0.1:9/update/";
+    ir::web::webState().core().UpdateBaseUrl = "http://127.0.0.1:9/update/";
     trigger("mnuUpdate");
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0], std::make_pair(text(29), text(44)));

@@ -1,9 +1,11 @@
-// A person's whole session through the real main window against the simulated programmer: from a
-// fresh program folder a model is chosen, slots get a factory code set through the chooser, a typed
-// code number and a learned key; the remote is programmed and read back into an emptied window, the
-// history entry and a project file bring the project back, the labels print to PDF, and the
-// language goes to Chinese and back. With IR_SHOTS_DIR set, each step leaves a picture there.
+// A person's whole session through the real main window against the simulated programmer and the
+// web service: from a fresh program folder a model is chosen, slots get a factory code set through
+// the chooser, a shared code from the service's public list, a typed code number and a learned key;
+// the remote is programmed and read back into an emptied window, the history entry and a project
+// file bring the project back, the labels print to PDF, and the language goes to Chinese and back.
+// With IR_SHOTS_DIR set, each step leaves a picture there.
 
+#include "../../web/WebFixture.h"
 #include "AppCopy.h"
 #include "app/AppContext.h"
 #include "core/History.h"
@@ -16,6 +18,7 @@
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
 #include "library/forms/CodeChooserDialog.h"
+#include "main/forms/AssignSourceDialog.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
@@ -24,6 +27,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -83,10 +92,12 @@ std::string Differences(const core::Project& got, const core::Project& want) {
     return out.str();
 }
 
-class WholeSessionTest : public ::testing::Test {
+class WholeSessionTest : public web::testing::WebFixture {
   protected:
     void SetUp() override {
+        WebFixture::SetUp();
         test::LoadRun(app_.path());
+        serveTo(RunContext::context().web());
         std::string error;
         ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "4", "--chip", "09090000", "--report-length", "65"}, error))
             << error;
@@ -115,16 +126,65 @@ class WholeSessionTest : public ::testing::Test {
     }
     void TearDown() override {
         window_.reset();
+        WebFixture::TearDown();
         RunContext::reset();
     }
     KeyGridWidget* upper() const { return window_->upperGrid(); }
     core::Project& project() const { return RunContext::project(); }
-    void shot(const char* name) {
+    void shot(const char* name, QWidget* widget = nullptr) {
         const char* folder = std::getenv("IR_SHOTS_DIR");
         if (folder == nullptr) return;
         QDir().mkpath(QString::fromLocal8Bit(folder));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(window_->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name))));
+        QWidget* shown = widget != nullptr ? widget : window_.get();
+        EXPECT_TRUE(shown->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name))));
+    }
+    // The public list's Update button; its download dialog runs modally, is pictured, and is
+    // closed should it not end by itself.
+    void refreshShared(library::forms::CodeChooserDialog& c, const char* picture) {
+        bool seen = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (seen || modal == nullptr || modal->objectName() != QLatin1String("frmDownShare")) return;
+            seen = true;
+            shot(picture, modal);
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->objectName() != "frmCodeList")
+                modal->close();
+        });
+        watch.start();
+        guard.start(20000);
+        QTest::mouseClick(c.SpeedButton11, Qt::LeftButton);
+        EXPECT_TRUE(seen);
+    }
+    // The chooser as the user works it: the public list's tab, its Update button, a double click
+    // on the code set's row; the chooser's answer, or nothing when it was not taken.
+    std::optional<library::ChooserResult> takeSharedCode(library::forms::CodeChooserDialog& c, const char* picture) {
+        c.setWindowModality(Qt::ApplicationModal);
+        c.show();
+        c.PageControl1->setCurrentIndex(3);
+        refreshShared(c, "1a_share_download_en.png");
+        if (c.tsGrid3->rowCount() != 1) {
+            ADD_FAILURE() << "shared codes listed: " << c.tsGrid3->rowCount();
+            c.reject();
+            return std::nullopt;
+        }
+        c.tsGrid3->setCurrentCell(0, 2);
+        shot(picture, &c);
+        const QRect cell = c.tsGrid3->visualItemRect(c.tsGrid3->item(0, 2));
+        QTest::mouseClick(c.tsGrid3->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(c.tsGrid3->viewport(), Qt::LeftButton, {}, cell.center());
+        if (!SpinUntil([&] { return !c.isVisible(); })) {
+            ADD_FAILURE() << "the chooser stayed open";
+            c.reject();
+        }
+        if (c.result() != QDialog::Accepted) return std::nullopt;
+        return c.chosen();
     }
     // The remote in front of the programmer sends this code.
     void sendWave(const char* protocol, const engine::Int32List& values) {
@@ -191,6 +251,40 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     EXPECT_EQ(project().Brand[0], "Acme");
     shot("1_factory_code_en.png");
 
+    // Slot 1: a shared code from the service's public list, its key placed on a learnable key.
+    server_->codeLists().putShared("s1", {"NUVASTO", "TV", "Zenith", "Z-1"}, "irremote", 0,
+                                   deviceText("Zenith", "Z-1", "TV", "1,Mute=0051 1 2 3\r\n"));
+    window_->codeSources()->runChooser = [this](library::forms::CodeChooserDialog& c) {
+        return takeSharedCode(c, "1b_chooser_shared_en.png");
+    };
+    std::string assigned;
+    window_->codeSources()->runDialog = [&](QDialog& dialog) {
+        auto* assign = qobject_cast<ir::main::forms::AssignSourceDialog*>(&dialog);
+        if (assign == nullptr) return false;
+        assign->show();
+        assign->grid()->setCurrentCell(0, 1);
+        assign->sourceList()->setCurrentRow(0);
+        QTest::mouseClick(assign->findChild<QPushButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+        assigned = assign->model().rows()[0].learnableKey;
+        shot("1c_assign_shared_en.png", assign);
+        QTest::mouseClick(assign->findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+        return assign->result() == QDialog::Accepted;
+    };
+    ASSERT_EQ(window_->lowerGrid()->slot(), 1);
+    emit window_->lowerGrid()->codeSourceAction(QStringLiteral("ToolButtonW"));
+    ASSERT_EQ(core::CountSlotKeys(project(), 1), 1) << ::testing::PrintToString(messages_);
+    EXPECT_EQ(project().Brand[1], "Zenith");
+    EXPECT_EQ(project().Model[1], "Z-1");
+    std::size_t sharedKey = 0;
+    while (sharedKey < project().SlotKeys[1].size() && project().SlotKeys[1][sharedKey].LibIndex < 0)
+        ++sharedKey;
+    ASSERT_LT(sharedKey, project().SlotKeys[1].size());
+    const core::SlotKey shared = project().SlotKeys[1][sharedKey];
+    EXPECT_EQ(shared.LibIndex, engine::FindProtocolIn(RunContext::protocols(), "PID0051"));
+    EXPECT_EQ(shared.Params[0], 1);
+    EXPECT_EQ(shared.Params[2], 3);
+    shot("1d_shared_code_en.png");
+
     // Slot 2: a typed code number, then one key learned from a remote over it.
     window_->setCurrentTab(1);
     ASSERT_EQ(upper()->slot(), 2);
@@ -227,6 +321,9 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     RunContext::core().AutoIdentify = true;
     window_->actReadExecute(4);
     EXPECT_EQ(Differences(project(), made), "");
+    // The shared code came back from the remote on the key it was placed on.
+    EXPECT_EQ(project().SlotKeys[1][sharedKey].LibIndex, shared.LibIndex);
+    EXPECT_EQ(project().SlotKeys[1][sharedKey].Params, shared.Params);
     shot("3_read_back_en.png");
 
     // The history entry restores the project.
@@ -265,6 +362,22 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     QCoreApplication::processEvents();
     EXPECT_NE(read->text(), english);
     shot("4_session_zh.png");
+    // The forms of the shared code step, in Chinese.
+    library::forms::CodeChooserDialog* chooser = window_->codeSources()->chooser();
+    ASSERT_NE(chooser, nullptr);
+    chooser->PageControl1->setCurrentIndex(3);
+    chooser->show();
+    refreshShared(*chooser, "4a_share_download_zh.png");
+    shot("4b_chooser_shared_zh.png", chooser);
+    chooser->hide();
+    {
+        ir::main::forms::AssignSourceDialog assign(window_.get());
+        assign.model().setSourceKeys({"Mute"});
+        assign.model().addRow(assigned, 0, "Mute", 0);
+        assign.refresh();
+        assign.show();
+        shot("4c_assign_shared_zh.png", &assign);
+    }
     languages->actions()[0]->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(read->text(), english);
