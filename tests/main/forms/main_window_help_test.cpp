@@ -114,7 +114,7 @@ TEST_F(MainWindowHelpTest, AboutDropsAPictureThatDoesNotLoad) {
 
 TEST_F(MainWindowHelpTest, UpdateWithNothingNewSaysSo) {
     // Nothing listens there: a failed check counts as nothing newer.
-    ir::web::webState().core().UpdateBaseUrl = "http://127.0.0.1:9/update/";
+    RunContext::web().core().UpdateBaseUrl = "http://127.0.0.1:9/update/";
     trigger("mnuUpdate");
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0], std::make_pair(text(29), text(44)));
