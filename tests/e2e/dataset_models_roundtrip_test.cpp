@@ -136,7 +136,6 @@ ByteArray ReadBytesOf(const ByteArray& memory, std::int32_t& extKeyAreaPos) {
 
 enum class Outcome {
     RoundTrip,   // programmed, read back and decoded key for key
-    NotBuilt,    // more key lists than a memory image holds: no image, nothing sent
     ReadRefused, // programmed; the Read answers "not supported" (text 121)
 };
 
@@ -152,7 +151,7 @@ void PrintTo(const ModelCase& c, std::ostream* os) {
 // What each shipped model gets, and why when it is not a round trip.
 const ModelCase kModelCases[] = {
     {"NV-DUO2", Outcome::RoundTrip},
-    {"NV-HOME5", Outcome::NotBuilt}, // five pages, five key lists
+    {"NV-HOME4", Outcome::RoundTrip},
     {"NV-LEARN18", Outcome::RoundTrip},
     {"NV-MACRO8", Outcome::RoundTrip},
     {"NV-SPECIAL", Outcome::RoundTrip},
@@ -190,11 +189,6 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
     ASSERT_GT(core::CountAssignedKeys(project), 0);
     test::ReportedMessages messages;
     const bool built = test::buildImage(project, Library(), messages);
-    if (GetParam().outcome == Outcome::NotBuilt) {
-        EXPECT_FALSE(built);
-        EXPECT_EQ(messages.texts.size(), 1u);
-        return;
-    }
     ASSERT_TRUE(built) << ::testing::PrintToString(messages.texts);
     const ByteArray image = project.Image;
 

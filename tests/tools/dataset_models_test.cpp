@@ -199,7 +199,8 @@ TEST_F(ShippedModelsTest, TheSetCoversEveryKindOfModel) {
     }
     EXPECT_EQ(deviceTypes, (std::set<int>{0, 1, 2}));
     EXPECT_TRUE(modelTypes.count(0) && modelTypes.count(1) && modelTypes.count(4) && modelTypes.count(5));
-    EXPECT_TRUE(pageCounts.count(1) && pageCounts.count(2) && pageCounts.count(5));
+    // Four pages is the most a memory image holds (four key lists).
+    EXPECT_TRUE(pageCounts.count(1) && pageCounts.count(2) && pageCounts.count(4));
     EXPECT_EQ(familiesOfBoth, (std::set<int>{0, 1})); // device type 2 both with and without model type 1
     EXPECT_TRUE(split);
     EXPECT_TRUE(splitCount);

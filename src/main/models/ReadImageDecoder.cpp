@@ -266,6 +266,11 @@ bool ReadImageDecoder::decodeLearnPages(const ReadImageInput& input, const ReadI
         const std::int32_t column = core::SlotColumnIndex(project_, tab);
         if (column >= 0 && column < 4 && input.blockModes[static_cast<std::size_t>(column)] == device::kModeProgramProgram)
             continue;
+        // The page holds learned codes: its learnable keys come from the learning memory or stay
+        // empty, never from the image, also when the memory ends before their blocks.
+        const auto slot = static_cast<std::size_t>(tab);
+        for (std::size_t k = 0; k < project_.Keys.size() && k < project_.SlotKeys[slot].size(); ++k)
+            if (project_.Keys[k].Learnable != 0) project_.SlotKeys[slot][k].LibIndex = -1;
         device::SplitLearnSlotImage(input.learnMemory, project_, layout, tab, tab, engine_, core_, reporter_);
     }
     SpreadTabsToSlots(project_);

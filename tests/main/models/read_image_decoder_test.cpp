@@ -6,6 +6,7 @@
 #include "core/SlotQueries.h"
 #include "device/image/ChipImageDecoder.h"
 #include "device/image/DeviceHeaderBlock.h"
+#include "device/image/LearningBlocks.h"
 #include "main/models/ReadImageDecoder.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,21 @@ TEST(ReadImageKeyArea, LengthAndSum) {
         EXPECT_EQ(KeyAreaChecks(area, c.needed, c.sum), c.want) << c.needed << "/" << int(c.sum);
 }
 
+// What a Read hands over for a built image: model word, device header, name block, key area.
+bool readBytesOf(const engine::ByteArray& image, engine::ByteArray& bytes, std::int32_t& keyAreaAt) {
+    device::ChipImageParts parts;
+    if (!device::SplitMemoryImage(image, parts)) return false;
+    bytes = {kModel & 0xFF, kModel >> 8, static_cast<std::uint8_t>(~kModel & 0xFF), static_cast<std::uint8_t>(~kModel >> 8)};
+    bytes.insert(bytes.end(), parts.header.begin(), parts.header.end());
+    const std::size_t nameAt = device::ImageWord(image, device::kHeaderNameOffset);
+    const std::size_t nameBytes = image[device::kHeaderNameLength] + 2u * image[device::kHeaderProtocolCount];
+    bytes.insert(bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(nameAt),
+                 image.begin() + static_cast<std::ptrdiff_t>(nameAt + nameBytes));
+    keyAreaAt = static_cast<std::int32_t>(bytes.size());
+    bytes.insert(bytes.end(), parts.keyArea.begin(), parts.keyArea.end());
+    return true;
+}
+
 // A project of model 0x1234 with three tabs of codes, built into an image, and the bytes a Read
 // of it hands over: model word, device header, name block, key area.
 class ReadImageDecoding : public ::testing::Test {
@@ -160,17 +176,7 @@ class ReadImageDecoding : public ::testing::Test {
         original.SlotState[0] = original.SlotState[2] = core::kSlotFromFile;
         device::test::ReportedMessages messages;
         ASSERT_TRUE(device::test::buildImage(original, library, messages));
-        device::ChipImageParts parts;
-        ASSERT_TRUE(device::SplitMemoryImage(original.Image, parts));
-        const auto& image = original.Image;
-        bytes = {kModel & 0xFF, kModel >> 8, static_cast<std::uint8_t>(~kModel & 0xFF), static_cast<std::uint8_t>(~kModel >> 8)};
-        bytes.insert(bytes.end(), parts.header.begin(), parts.header.end());
-        const std::size_t nameAt = device::ImageWord(image, device::kHeaderNameOffset);
-        const std::size_t nameBytes = image[device::kHeaderNameLength] + 2u * image[device::kHeaderProtocolCount];
-        bytes.insert(bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(nameAt),
-                     image.begin() + static_cast<std::ptrdiff_t>(nameAt + nameBytes));
-        keyAreaAt = static_cast<std::int32_t>(bytes.size());
-        bytes.insert(bytes.end(), parts.keyArea.begin(), parts.keyArea.end());
+        ASSERT_TRUE(readBytesOf(original.Image, bytes, keyAreaAt));
         empty = device::test::makeProject(device::test::numberedKeys(12), 3, 0, kModel);
     }
 
@@ -340,6 +346,73 @@ TEST_F(ReadImageDecoding, AShortHeaderMarksItsSlotsAndDecodesNoKeysWithoutAKeyAr
     EXPECT_TRUE(again.Decode(input).decoded);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(loads.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A four-page model whose last three keys are learnable (learning blocks 1 .. 3 of their page).
+// A page whose block-mode byte is not D2 holds learned codes: its learnable keys come from the
+// learning memory, never from the image, even where the memory ends before their blocks.
+TEST_F(ReadImageDecoding, APageOfLearnedCodesTakesNoLearnableKeyFromTheImage) {
+    std::vector<device::test::ModelKey> keys = device::test::numberedKeys(9);
+    for (const std::uint8_t id : {56, 16, 19})
+        keys.push_back({id, true});
+    core::Project four = device::test::makeProject(keys, 4, 0, kModel);
+    ASSERT_EQ(four.SlotCount, 8);
+    const std::int32_t nec = engine::FindProtocolIn(engine.ProtocolLib, "PID0051");
+    for (std::size_t slot = 0; slot < 8; ++slot)
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (keys[k].learnable == (slot % 2 == 1))
+                device::test::setKey(four, slot, k, engine.ProtocolLib, nec,
+                                     {0x20 + static_cast<std::int32_t>(slot), 0xDF, static_cast<std::int32_t>(k + 1)});
+    std::fill(std::begin(four.SlotState), std::end(four.SlotState), core::kSlotFromFile);
+    device::test::ReportedMessages messages;
+    ASSERT_TRUE(device::test::buildImage(four, engine.ProtocolLib, messages));
+    engine::ByteArray read;
+    std::int32_t keyAreaPos = 0;
+    ASSERT_TRUE(readBytesOf(four.Image, read, keyAreaPos));
+
+    constexpr std::uint8_t D2 = 0xD2;
+    constexpr std::uint8_t FF = 0xFF;
+    struct Case {
+        const char* what;
+        std::array<std::uint8_t, 4> modes;
+        std::size_t memoryBlocks; // zero blocks, which hold no code
+        std::array<bool, 4> learnedFromImage;
+    };
+    const Case cases[] = {
+        {"every page programmed", {D2, D2, D2, D2}, 0, {true, true, true, true}},
+        {"pages 3 and 4 erased, no memory read", {D2, D2, FF, FF}, 0, {true, true, false, false}},
+        {"page 2 learned, memory ends before its blocks", {D2, 0xE1, D2, D2}, 9, {true, false, true, true}},
+    };
+    core.AutoIdentify = true;
+    core.LearnBlocksPerTab = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::Project into = device::test::makeProject(keys, 4, 0, kModel);
+        const engine::ByteArray memory(c.memoryBlocks * device::kLearnBlockSize, 0);
+        ReadImageHost host;
+        host.selectModel = [](std::int64_t, bool, bool) { return true; };
+        host.countModels = [](std::int64_t) { return 1; };
+        ReadImageDecoder decoder(into, core, factory, names, engine, reporter, host);
+        ReadImageInput input;
+        input.bytes = read;
+        input.extKeyAreaPos = keyAreaPos;
+        input.blockModes = c.modes;
+        input.learnMemory = memory;
+        const ReadImageResult result = decoder.Decode(input);
+        ASSERT_TRUE(result.decoded);
+        EXPECT_FALSE(result.refused) << result.refusal;
+        for (std::size_t slot = 0; slot < 8; ++slot)
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const bool fromImage = !keys[k].learnable || c.learnedFromImage[slot / 2];
+                const std::int32_t want = fromImage ? four.SlotKeys[slot][k].LibIndex : -1;
+                EXPECT_EQ(into.SlotKeys[slot][k].LibIndex, want) << "slot " << slot << " key " << k;
+                if (want >= 0) EXPECT_EQ(into.SlotKeys[slot][k].Params, four.SlotKeys[slot][k].Params);
+            }
+    }
 }
 
 } // namespace
