@@ -1,6 +1,7 @@
 #include "device/link/SerialPortSession.h"
 
 #include "device/link/ProductTable.h"
+#include "device/link/ProgrammerProfile.h"
 #include "device/link/SerialFrames.h"
 
 #include <algorithm>
@@ -210,7 +211,8 @@ bool SerialPortSession::ReadReport(ByteArray& reply) noexcept {
 
 std::int32_t SerialPortSession::TransactFor(std::int32_t deviceIndex, ByteArray& bytes,
                                   std::int32_t wanted) noexcept {
-    if (deviceIndex == kSerialKind38400) return Transact(bytes, wanted);
+    // Only the 55-frame family wants the run of zeros ahead of each transaction.
+    if (ProfileFor(deviceIndex).frameKind != FrameKind::ZeroPrefixed55) return Transact(bytes, wanted);
     try {
         ByteArray prefixed = WithZeroPrefix(bytes);
         const std::int32_t result = Transact(prefixed, wanted);
