@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -97,14 +98,12 @@ void BM_EncodeProtocolToDevice(benchmark::State& state) {
     FormatDecoder decoder;
     std::int32_t toggle = 0;
     std::int64_t encoded = 0;
-    ByteArray code;
     for (auto _ : state) {
         for (std::size_t i = 0; i < f.library.size(); ++i) {
-            encoded += EncodeProtocolToDevice(f.library, decoder, toggle, static_cast<std::int32_t>(i),
-                                              f.keyValues[i], code)
-                           ? 1
-                           : 0;
-            benchmark::DoNotOptimize(code.data());
+            const std::optional<ByteArray> code = EncodeProtocolToDevice(
+                f.library, decoder, toggle, static_cast<std::int32_t>(i), f.keyValues[i]);
+            encoded += code ? 1 : 0;
+            benchmark::DoNotOptimize(code);
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.library.size()));
@@ -117,14 +116,13 @@ void BM_WaveToUserProtocol(benchmark::State& state) {
     const bool reuse = state.range(0) != 0;
     FormatDecoder decoder;
     ProtocolList list;
-    Int64List values;
-    std::int32_t index = -1;
+    std::optional<ProtocolCode> code;
     for (auto _ : state) {
         if (!reuse) FreeProtocolLibrary(list);
-        index = WaveToUserProtocol(decoder, wave, 38000, list, values);
-        benchmark::DoNotOptimize(values.data());
+        code = WaveToUserProtocol(decoder, wave, 38000, list);
+        benchmark::DoNotOptimize(code);
     }
-    if (index != 0) state.SkipWithError("the learned key made no run-time protocol");
+    if (!code || code->libIndex != 0) state.SkipWithError("the learned key made no run-time protocol");
     FreeProtocolLibrary(list);
 }
 
@@ -141,15 +139,14 @@ void BM_WaveToUserProtocolEx(benchmark::State& state) {
                      f.keyValues[static_cast<std::size_t>(lib)], waveUs);
     waveUs = MergeSameSign(waveUs);
     ProtocolList list;
-    Int64List values;
-    std::int32_t index = -1;
+    std::optional<ProtocolCode> code;
     for (auto _ : state) {
         FreeProtocolLibrary(list);
-        index = WaveToUserProtocolEx(decoder, waveUs, 38000, list, values);
-        benchmark::DoNotOptimize(values.data());
+        code = WaveToUserProtocolEx(decoder, waveUs, 38000, list);
+        benchmark::DoNotOptimize(code);
     }
     state.SetLabel(id);
-    if (index != 0) state.SkipWithError("the encoded key made no run-time protocol");
+    if (!code || code->libIndex != 0) state.SkipWithError("the encoded key made no run-time protocol");
     FreeProtocolLibrary(list);
 }
 
@@ -159,15 +156,13 @@ void BM_ImportProntoCode(benchmark::State& state) {
     if (!f.error.empty()) return state.SkipWithError(f.error.c_str());
     const std::string text = state.range(0) == 0 ? learnedPronto() : "900A 006D 0000 0002 00E3 00A7";
     FormatDecoder decoder;
-    std::int32_t libIndex = -1;
-    Int64List values;
-    bool imported = false;
+    std::optional<ProtocolCode> code;
     for (auto _ : state) {
-        imported = ImportProntoCode(f.library, decoder, text, libIndex, values);
-        benchmark::DoNotOptimize(values.data());
+        code = ImportProntoCode(f.library, decoder, text);
+        benchmark::DoNotOptimize(code);
     }
-    if (!imported || libIndex < 0) return state.SkipWithError("the Pronto code was not recognised");
-    state.SetLabel(f.library[static_cast<std::size_t>(libIndex)].format->root().protocol().protocolId);
+    if (!code || code->libIndex < 0) return state.SkipWithError("the Pronto code was not recognised");
+    state.SetLabel(f.library[static_cast<std::size_t>(code->libIndex)].format->root().protocol().protocolId);
 }
 
 } // namespace
