@@ -9,6 +9,12 @@
 //                            list (a protocol the chip cannot express moved to a run-time one).
 //   ImportProntoCode:        a learned Pronto code (recognised against the library) and a
 //                            predefined NEC one.
+//
+// Last measured on this machine (Release, pinned to one core, machine shared with other builds,
+// best of 24 runs): EncodeProtocolToDevice 275 us over the 94 formats (2.9 us a format);
+// WaveToUserProtocol 6.3 us building the format, 2.5 us reusing it; WaveToUserProtocolEx 3.9 to
+// 7.5 us; ImportProntoCode 19 us learned, 1.4 us predefined. The same before the conversions
+// returned their results instead of filling out-parameters.
 
 #include "engine/DeviceRawCode.h"
 #include "engine/DigitHelpers.h"
