@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace ir::core {
@@ -160,16 +161,14 @@ DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(Project& info,
     if (!IsSlotIndex(slot)) return DeviceTextResult::NoKeys;
     const DeviceTextLines lines = DecodeDeviceTextLines(*bytes);
     const auto readValue = [this](std::string_view value, CodeKey& key) {
-        std::int32_t libIndex = -1;
-        engine::Int64List values;
-        if (!engine::ImportProntoCode(library_, decoder_, value, libIndex, values))
-            return ValueOutcome::Skipped;
-        const std::int32_t paramCount = ParamCountOf(library_, libIndex);
+        const std::optional<engine::ProtocolCode> code = engine::ImportProntoCode(library_, decoder_, value);
+        if (!code) return ValueOutcome::Skipped;
+        const std::int32_t paramCount = ParamCountOf(library_, code->libIndex);
         if (paramCount < 0 || paramCount > static_cast<std::int32_t>(kKeyParamCount))
             return ValueOutcome::Skipped;
-        key.LibIndex = libIndex;
-        for (std::size_t i = 0; i < values.size() && i < kKeyParamCount; ++i)
-            key.Params[i] = values[i];
+        key.LibIndex = code->libIndex;
+        for (std::size_t i = 0; i < code->values.size() && i < kKeyParamCount; ++i)
+            key.Params[i] = code->values[i];
         return ValueOutcome::Taken;
     };
     CodeKeys keys;

@@ -149,14 +149,12 @@ bool RawWaveToDeviceCode(const RawWave& wave, ByteArray& out) {
     return WriteDeviceRawCode(wave.carrierHz, pairsUs, indices, out);
 }
 
-bool EncodeToPairs(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
-                   std::int32_t libIndex, const Int32List& values, ByteArray& indices,
-                   DurationPairs& pairs) {
-    indices.clear();
-    pairs.clear();
+std::optional<PairedWave> EncodeToPairs(ProtocolList& library, FormatDecoder& decoder,
+                                        std::int32_t& toggleState, std::int32_t libIndex,
+                                        const Int32List& values) {
     if (libIndex < 0 || static_cast<std::size_t>(libIndex) >= library.size() ||
         library[static_cast<std::size_t>(libIndex)].format == nullptr)
-        return false;
+        return std::nullopt;
     decoder.SetFormat(library[static_cast<std::size_t>(libIndex)].format.get());
     decoder.repeatCount = 1;
     decoder.SetValuesToggle(values, static_cast<std::uint8_t>(toggleState & 0xFF));
@@ -168,12 +166,14 @@ bool EncodeToPairs(ProtocolList& library, FormatDecoder& decoder, std::int32_t& 
     decoder.Encode(repeatStart, repeatEnd, encodedUs);
 
     Int32List waveUs = MergeSameSign(encodedUs);
-    if (waveUs.size() < 3) return false;
+    if (waveUs.size() < 3) return std::nullopt;
     // The last mark needs a space to make a pair; the first space of the wave stands in for the gap.
     if (waveUs.back() > 0) {
         const auto space = std::find_if(waveUs.begin(), waveUs.end(), [](std::int32_t d) { return d < 0; });
         if (space != waveUs.end()) waveUs.push_back(*space);
     }
+    PairedWave out;
+    DurationPairs& pairs = out.pairsUs;
     for (std::size_t i = 0; i + 1 < waveUs.size(); i += 2) {
         const std::int32_t markUs = waveUs[i];
         const std::int32_t spaceUs = waveUs[i + 1];
@@ -184,29 +184,26 @@ bool EncodeToPairs(ProtocolList& library, FormatDecoder& decoder, std::int32_t& 
                                    kSpaceTolerance);
         });
         if (found != pairs.end()) {
-            indices.push_back(static_cast<std::uint8_t>(found - pairs.begin()));
+            out.indices.push_back(static_cast<std::uint8_t>(found - pairs.begin()));
             continue;
         }
-        if (pairs.size() > std::numeric_limits<std::uint8_t>::max()) {
-            indices.clear();
-            pairs.clear();
-            return false;
-        }
-        indices.push_back(static_cast<std::uint8_t>(pairs.size()));
+        if (pairs.size() > std::numeric_limits<std::uint8_t>::max()) return std::nullopt;
+        out.indices.push_back(static_cast<std::uint8_t>(pairs.size()));
         pairs.push_back({markUs, spaceUs});
     }
-    return true;
+    return out;
 }
 
-bool EncodeProtocolToDevice(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
-                            std::int32_t libIndex, const Int32List& values, ByteArray& out) {
-    out.clear();
-    ByteArray indices;
-    DurationPairs pairs;
-    if (!EncodeToPairs(library, decoder, toggleState, libIndex, values, indices, pairs)) return false;
+std::optional<ByteArray> EncodeProtocolToDevice(ProtocolList& library, FormatDecoder& decoder,
+                                                std::int32_t& toggleState, std::int32_t libIndex,
+                                                const Int32List& values) {
+    const std::optional<PairedWave> encoded = EncodeToPairs(library, decoder, toggleState, libIndex, values);
+    if (!encoded) return std::nullopt;
     const std::int32_t carrierHz =
         library[static_cast<std::size_t>(libIndex)].format->root().protocol().carrierHz;
-    return WriteDeviceRawCode(carrierHz, pairs, indices, out);
+    ByteArray out;
+    if (!WriteDeviceRawCode(carrierHz, encoded->pairsUs, encoded->indices, out)) return std::nullopt;
+    return out;
 }
 
 } // namespace ir::engine

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace ir::engine {
@@ -59,15 +60,23 @@ bool ReadDeviceRawCode(std::span<const std::uint8_t> bytes, DeviceRawCode& code)
 // for fewer than 3 durations and for a waveform the code cannot hold (see WriteDeviceRawCode).
 bool RawWaveToDeviceCode(const RawWave& wave, ByteArray& out);
 
+// One transmission reduced to its distinct (mark, space) pairs and one pair index per pair.
+struct PairedWave {
+    DurationPairs pairsUs; // in order of first use, spaces negative
+    ByteArray indices;
+};
+
 // Encodes one transmission of library entry libIndex with the values (the low byte of
 // toggleState as toggle; toggleState then increases by 1) and reduces it to distinct pairs (us,
-// mark within 15 %, space within 12 %) and one index per pair. False for an index outside the
-// library, a waveform of fewer than 3 durations, or more distinct pairs than a byte can index.
-bool EncodeToPairs(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
-                   std::int32_t libIndex, const Int32List& values, ByteArray& indices, DurationPairs& pairs);
+// mark within 15 %, space within 12 %). None for an index outside the library, a waveform of
+// fewer than 3 durations, or more distinct pairs than a byte can index.
+std::optional<PairedWave> EncodeToPairs(ProtocolList& library, FormatDecoder& decoder,
+                                        std::int32_t& toggleState, std::int32_t libIndex,
+                                        const Int32List& values);
 
-// EncodeToPairs, then the device raw code with the format's carrier.
-bool EncodeProtocolToDevice(ProtocolList& library, FormatDecoder& decoder, std::int32_t& toggleState,
-                            std::int32_t libIndex, const Int32List& values, ByteArray& out);
+// EncodeToPairs, then the device raw code with the format's carrier; none when either fails.
+std::optional<ByteArray> EncodeProtocolToDevice(ProtocolList& library, FormatDecoder& decoder,
+                                                std::int32_t& toggleState, std::int32_t libIndex,
+                                                const Int32List& values);
 
 } // namespace ir::engine

@@ -115,16 +115,6 @@ std::int64_t mergedCount(const Int32List& wave) {
     return static_cast<std::int64_t>(wave.size()) + (!wave.empty() && wave.back() > 0 ? 1 : 0);
 }
 
-// n = |a| div |unit|, raised when |a| is strictly nearer to the next multiple.
-std::int64_t nearestMultiple(std::int64_t a, std::int64_t unit) {
-    const std::int64_t ma = magnitude(a);
-    const std::int64_t mu = magnitude(unit);
-    const std::int64_t n = ma / mu;
-    const std::int64_t below = ma - mu * n;
-    const std::int64_t above = mu * (n + 1) - ma;
-    return above < below ? n + 1 : n;
-}
-
 // Every digit of v over n digits becomes base - 1 - d.
 std::int64_t invertDigits(std::int64_t v, std::int32_t n, std::int32_t base) {
     if (base < 2) return v;
@@ -237,22 +227,8 @@ void FormatDecoder::SetFormat(ProtocolFormat* boundFormat) {
     leadingMark = leadingMarkOf(symbols, markFirst);
 }
 
-std::int32_t FormatDecoder::UnitCount(std::int64_t a, std::int64_t unit) {
-    if (unit == 0) return 1;
-    return clampToInt32(std::max<std::int64_t>(nearestMultiple(a, unit), 1));
-}
-
-std::int32_t FormatDecoder::RoundCount(std::int64_t a, std::int64_t b) {
-    if (b == 0) return 0;
-    return clampToInt32(nearestMultiple(a, b));
-}
-
 bool FormatDecoder::ResolveRefs(std::string& text) const {
     return ::ir::engine::ResolveRefs(format, text);
-}
-
-std::int32_t FormatDecoder::EvalField(const FieldRecord& field) {
-    return EvalFieldExpression(format, parser, field);
 }
 
 std::int32_t FormatDecoder::SetValues(const Int32List& values, bool withToggle) {

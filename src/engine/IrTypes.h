@@ -56,6 +56,13 @@ struct UserParameter {
 };
 using UserParameters = std::vector<UserParameter>;
 
+// A key's code: an entry of a protocol list and the values of its user parameters, toggles left
+// out, in the order the encoder takes them.
+struct ProtocolCode {
+    std::int32_t libIndex = -1;
+    Int64List values;
+};
+
 // One labelled segment of an encoded or decoded waveform.
 struct WaveSegment {
     enum Kind : std::uint8_t { Frame = 0, Field = 1, Digit = 2 };

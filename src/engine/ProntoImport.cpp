@@ -66,15 +66,15 @@ std::vector<std::string_view> splitWords(std::string_view text) {
     return words;
 }
 
-bool importPredefined(const ProtocolList& library, const PredefinedFormat& format,
-                      const std::vector<std::string_view>& words, std::int32_t& libIndex, Int64List& values) {
-    if (words.size() != format.wordCount) return false;
+std::optional<ProtocolCode> importPredefined(const ProtocolList& library, const PredefinedFormat& format,
+                                             const std::vector<std::string_view>& words) {
+    if (words.size() != format.wordCount) return std::nullopt;
     // Words 5 to 7 (as far as the format has them) carry the code.
     std::array<std::int64_t, 3> high{};
     std::array<std::int64_t, 3> low{};
     for (std::size_t i = 4; i < std::min<std::size_t>(words.size(), 7); ++i) {
         std::uint16_t word = 0;
-        if (!parseHexWord(words[i], word)) return false;
+        if (!parseHexWord(words[i], word)) return std::nullopt;
         high[i - 4] = word >> 8;
         low[i - 4] = word & 0xFF;
     }
@@ -105,19 +105,17 @@ bool importPredefined(const ProtocolList& library, const PredefinedFormat& forma
         break;
     }
     const std::int32_t index = FindProtocolIn(library, format.protocolId);
-    if (index < 0) return false;
-    libIndex = index;
-    values = std::move(v);
-    return true;
+    if (index < 0) return std::nullopt;
+    return ProtocolCode{index, std::move(v)};
 }
 
-bool importLearned(ProtocolList& library, FormatDecoder& decoder, const std::vector<std::string_view>& words,
-                   std::int32_t& libIndex, Int64List& values) {
+std::optional<ProtocolCode> importLearned(ProtocolList& library, FormatDecoder& decoder,
+                                          const std::vector<std::string_view>& words) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(words.size() * 2);
     for (const std::string_view text : words) {
         std::uint16_t word = 0;
-        if (!parseHexWord(text, word)) return false;
+        if (!parseHexWord(text, word)) return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(word >> 8));
         bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
     }
@@ -125,7 +123,7 @@ bool importLearned(ProtocolList& library, FormatDecoder& decoder, const std::vec
     std::int32_t onceEnd = 0;
     std::int32_t carrierHz = 0;
     std::int32_t repeatEnd = 0;
-    if (!ProntoToWave(bytes, waveUs, onceEnd, carrierHz, repeatEnd)) return false;
+    if (!ProntoToWave(bytes, waveUs, onceEnd, carrierHz, repeatEnd)) return std::nullopt;
     Int32List wave01us;
     BuildProntoWave(waveUs, onceEnd, repeatEnd, wave01us);
 
@@ -153,9 +151,7 @@ bool importLearned(ProtocolList& library, FormatDecoder& decoder, const std::vec
         for (std::size_t i = 0; i < std::min(params.size(), kProntoValueCount); ++i)
             v[i] = params[i].value;
     }
-    libIndex = index;
-    values = std::move(v);
-    return true;
+    return ProtocolCode{index, std::move(v)};
 }
 
 std::int32_t scaledTo01us(std::int32_t us) {
@@ -165,18 +161,17 @@ std::int32_t scaledTo01us(std::int32_t us) {
 
 } // namespace
 
-bool ImportProntoCode(ProtocolList& library, FormatDecoder& decoder, std::string_view text,
-                      std::int32_t& libIndex, Int64List& values) {
+std::optional<ProtocolCode> ImportProntoCode(ProtocolList& library, FormatDecoder& decoder,
+                                             std::string_view text) {
     const std::string trimmed = TrimAscii(text);
     std::uint16_t formatWord = 0;
-    if (!parseHexWord(std::string_view(trimmed).substr(0, 4), formatWord)) return false;
+    if (!parseHexWord(std::string_view(trimmed).substr(0, 4), formatWord)) return std::nullopt;
     const std::vector<std::string_view> words = splitWords(trimmed);
     if (formatWord == kLearnedModulated || formatWord == kLearnedUnmodulated)
-        return importLearned(library, decoder, words, libIndex, values);
+        return importLearned(library, decoder, words);
     for (const PredefinedFormat& format : kPredefined)
-        if (format.formatWord == formatWord)
-            return importPredefined(library, format, words, libIndex, values);
-    return false;
+        if (format.formatWord == formatWord) return importPredefined(library, format, words);
+    return std::nullopt;
 }
 
 bool ProntoToWave(std::span<const std::uint8_t> bytes, Int32List& waveUs, std::int32_t& onceEnd,

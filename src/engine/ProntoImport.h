@@ -15,6 +15,7 @@
 #include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -25,13 +26,13 @@ class FormatDecoder;
 inline constexpr std::size_t kProntoValueCount = 8;
 inline constexpr double kProntoPeriodUsPerUnit = 0.241246;
 
-// The protocol code of a Pronto text: true with the library index and 8 values. A learned code
-// that converts is true also when no protocol recognises it (index -1, values 0). False for any
-// text that is not a usable code; libIndex and values are then left as they were.
+// The protocol code of a Pronto text: the library index and 8 values. A learned code that
+// converts gives a code also when no protocol recognises it (index -1, values 0). None for any
+// text that is not a usable code.
 // Learned codes are recognised with tolerances 0.15, 0.15, 0.55, then 0.23, 0.23, 0.60 when the
 // first pass finds nothing; the decoder keeps the last ones.
-bool ImportProntoCode(ProtocolList& library, FormatDecoder& decoder, std::string_view text,
-                      std::int32_t& libIndex, Int64List& values);
+std::optional<ProtocolCode> ImportProntoCode(ProtocolList& library, FormatDecoder& decoder,
+                                             std::string_view text);
 
 // A learned code's bytes (two per word, high byte first) as durations in us, marks positive.
 // onceEnd = 2 x once pairs + 1; repeatEnd = 2 x all pairs, 0 without repeat pairs; carrier 0 for

@@ -37,33 +37,33 @@ std::int64_t proportionalPart(std::int64_t measured, std::int64_t part, std::int
     return part < 0 ? -share : share;
 }
 
-// The decoder's symbol set, swapped for the format's alternative pair while a segment of a frame
+// The codec's symbol set, swapped for the format's alternative pair while a segment of a frame
 // with its own lists is read, and put back however the read ends.
 class SymbolSetSwap {
   public:
-    SymbolSetSwap(FormatDecoder& decoder, bool swap) : decoder_(decoder), active_(swap) {
+    SymbolSetSwap(CodecState& state, bool swap) : state_(state), active_(swap) {
         if (active_) {
-            saved_ = std::move(decoder_.symbols);
-            decoder_.symbols = decoder_.format->alternativePair;
+            saved_ = std::move(state_.symbols);
+            state_.symbols = state_.format->alternativePair;
         }
     }
     ~SymbolSetSwap() {
-        if (active_) decoder_.symbols = std::move(saved_);
+        if (active_) state_.symbols = std::move(saved_);
     }
     SymbolSetSwap(const SymbolSetSwap&) = delete;
     SymbolSetSwap& operator=(const SymbolSetSwap&) = delete;
 
   private:
-    FormatDecoder& decoder_;
+    CodecState& state_;
     bool active_;
     DurationGroups saved_;
 };
 
 } // namespace
 
-SegmentMatcher::SegmentMatcher(FormatDecoder& decoder, const Int32List& waveUs, Int32List& buffer,
+SegmentMatcher::SegmentMatcher(CodecState& state, const Int32List& waveUs, Int32List& buffer,
                                const ExpandedSegments& codeLists)
-    : d_(decoder), w_(buffer), codeLists_(codeLists) {
+    : d_(state), w_(buffer), codeLists_(codeLists) {
     w_.assign(waveUs.begin(), waveUs.end());
 }
 
@@ -492,7 +492,7 @@ std::int32_t SegmentMatcher::matchUnitDigits(std::size_t s, DecodedDigits& digit
         const std::int32_t digit = digitFor(w);
         if (digit < 0) return -1;
         const std::int32_t missing = n - read;
-        std::int32_t m = FormatDecoder::UnitCount(w, unit);
+        std::int32_t m = CodecState::UnitCount(w, unit);
         bool leftForNext = false;
         bool openTook = false;
         std::int64_t taken = w;
@@ -581,7 +581,7 @@ std::int32_t SegmentMatcher::LeadSearch(std::int32_t digitCount, const Int32List
                 candidate = SameSign(w, q);
             } else if (w > q) {
                 // Longer than the pattern: whole units of a neighbouring digit merged in.
-                const std::int64_t extra = FormatDecoder::RoundCount(w - q, q);
+                const std::int64_t extra = CodecState::RoundCount(w - q, q);
                 candidate = extra == 0 ? d_.LongMatch(w, q) : d_.ShortMatch(magnitude((w - q) / extra), unit);
                 if (t == 0) extraFirst = extra;
             } else {
@@ -598,7 +598,7 @@ std::int32_t SegmentMatcher::LeadSearch(std::int32_t digitCount, const Int32List
         }
     }
     if (!found) return 0;
-    return digitCount - FormatDecoder::RoundCount(bestStart, unit);
+    return digitCount - CodecState::RoundCount(bestStart, unit);
 }
 
 } // namespace ir::engine

@@ -1,16 +1,16 @@
 #pragma once
-// Reads a measured waveform (us) against the expanded segments of the decoder's bound format:
+// Reads a measured waveform (us) against the expanded segments of the codec's bound format:
 // every data digit by finding the symbol the next durations fit, every fixed waveform by matching
 // it. This is where real captures are coped with: a symbol's last duration merged with the next
 // one of the same sign, a gap that swallowed a trailing space, a capture that lost its leading
 // space or the start of its first field, several symbols that fit within tolerance.
 //
 // Works on a copy of the waveform (in a buffer the caller lends, so that repeated reads reuse its
-// storage) and on the decoder's state (symbols, tolerances, score, fail position, alternative
-// index). One matcher reads once.
+// storage) and on the codec state (symbols, tolerances, score, fail position, alternative
+// index) that FormatDecoder lends it. One matcher reads once.
 
+#include "engine/CodecState.h"
 #include "engine/IrTypes.h"
-#include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
 
 #include <cstddef>
@@ -21,7 +21,7 @@ namespace ir::engine {
 class SegmentMatcher {
   public:
     // buffer receives the copy of waveUs the matcher consumes.
-    SegmentMatcher(FormatDecoder& decoder, const Int32List& waveUs, Int32List& buffer,
+    SegmentMatcher(CodecState& state, const Int32List& waveUs, Int32List& buffer,
                    const ExpandedSegments& codeLists);
 
     // Mark-first strategy: symbols start with a mark; a segment of a frame with its own lists is
@@ -72,7 +72,7 @@ class SegmentMatcher {
     std::int32_t matchUnitDigits(std::size_t s, DecodedDigits& digits);
     bool matchUnitFixed(std::size_t s);
 
-    FormatDecoder& d_;
+    CodecState& d_;
     Int32List& w_;
     std::size_t pos_ = 0;
     const ExpandedSegments& codeLists_;

@@ -130,10 +130,9 @@ bool BuildUserFormat(ProtocolFormat& format, const DurationPairs& pairsUs,
 }
 
 // Appends the entry, names it and keeps it only when it decodes the waveform it was made from.
-std::int32_t AddUserProtocol(FormatDecoder& decoder, ProtocolList& list, LibraryEntry entry,
-                             std::int32_t carrierHz, const Int32List& wave01us, float tolerance,
-                             Int64List& values) {
-    values.clear();
+std::optional<ProtocolCode> AddUserProtocol(FormatDecoder& decoder, ProtocolList& list, LibraryEntry entry,
+                                            std::int32_t carrierHz, const Int32List& wave01us,
+                                            float tolerance) {
     list.push_back(std::move(entry));
     const auto index = static_cast<std::int32_t>(list.size() - 1);
     LibraryEntry& added = list.back();
@@ -147,15 +146,15 @@ std::int32_t AddUserProtocol(FormatDecoder& decoder, ProtocolList& list, Library
         added.category = kCategoryRunTime;
         added.format->Prepare();
         added.singleDuration = HasSingleDurationSymbol(*added.format);
-        if (MatchUserProtocol(decoder, wave01us, added, tolerance, tolerance, kMatchLongTolerance, values))
-            return index;
+        if (auto values =
+                MatchUserProtocol(decoder, wave01us, added, tolerance, tolerance, kMatchLongTolerance))
+            return ProtocolCode{index, std::move(*values)};
     }
     // A format that cannot give its own waveform back describes nothing; the decoder must not
     // stay bound to it once it is gone.
     if (decoder.format == added.format.get()) decoder.SetFormat(nullptr);
     list.pop_back();
-    values.clear();
-    return -1;
+    return std::nullopt;
 }
 
 } // namespace
@@ -209,10 +208,10 @@ std::int32_t NextUserPid(const ProtocolList& list) {
     return next;
 }
 
-bool MatchUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, LibraryEntry& entry,
-                       float spaceTolerance, float markTolerance, float longTolerance, Int64List& values) {
-    values.clear();
-    if (entry.format == nullptr) return false;
+std::optional<Int64List> MatchUserProtocol(FormatDecoder& decoder, const Int32List& wave01us,
+                                           LibraryEntry& entry, float spaceTolerance, float markTolerance,
+                                           float longTolerance) {
+    if (entry.format == nullptr) return std::nullopt;
     decoder.spaceTolerance = spaceTolerance;
     decoder.markTolerance = markTolerance;
     decoder.longTolerance = longTolerance;
@@ -222,23 +221,22 @@ bool MatchUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, Librar
         waveUs.push_back(d / 10);
     decoder.SetFormat(entry.format.get());
     UserParameters params;
-    if (!decoder.Decode(waveUs, params)) return false;
+    if (!decoder.Decode(waveUs, params)) return std::nullopt;
+    Int64List values;
     for (const UserParameter& p : params)
         if (!p.toggle) values.push_back(p.value);
-    return true;
+    return values;
 }
 
-std::int32_t WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, std::int32_t carrierHz,
-                                ProtocolList& list, Int64List& values) {
-    values.clear();
+std::optional<ProtocolCode> WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01us,
+                                               std::int32_t carrierHz, ProtocolList& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         LibraryEntry& entry = list[i];
-        if (entry.category == kCategoryRunTime && carrierMatches(carrierHz, entry) &&
-            MatchUserProtocol(decoder, wave01us, entry, kRawMatchTolerance, kRawMatchTolerance,
-                              kMatchLongTolerance, values))
-            return static_cast<std::int32_t>(i);
+        if (entry.category != kCategoryRunTime || !carrierMatches(carrierHz, entry)) continue;
+        if (auto values = MatchUserProtocol(decoder, wave01us, entry, kRawMatchTolerance, kRawMatchTolerance,
+                                            kMatchLongTolerance))
+            return ProtocolCode{static_cast<std::int32_t>(i), std::move(*values)};
     }
-    values.clear();
 
     Int32List waveUs = wave01us;
     closeLastPair(waveUs);
@@ -246,7 +244,8 @@ std::int32_t WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01u
         d /= 10;
     DurationPairs pairsUs;
     ByteArray tableIndices;
-    if (!ReadPairTable(BuildPairTable(waveUs), pairsUs, tableIndices) || pairsUs.size() < 2) return -1;
+    if (!ReadPairTable(BuildPairTable(waveUs), pairsUs, tableIndices) || pairsUs.size() < 2)
+        return std::nullopt;
 
     std::vector<std::int32_t> indices(tableIndices.begin(), tableIndices.end());
     std::vector<std::int32_t> uses(pairsUs.size(), 0);
@@ -262,14 +261,13 @@ std::int32_t WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01u
     if (!rebuilt01us.empty()) rebuilt01us.pop_back();
 
     LibraryEntry entry;
-    if (!BuildUserFormat(*entry.format, pairsUs, indices, RankPairsByUse(uses), 2, false, false)) return -1;
-    return AddUserProtocol(decoder, list, std::move(entry), carrierHz, rebuilt01us, kRawMatchTolerance,
-                           values);
+    if (!BuildUserFormat(*entry.format, pairsUs, indices, RankPairsByUse(uses), 2, false, false))
+        return std::nullopt;
+    return AddUserProtocol(decoder, list, std::move(entry), carrierHz, rebuilt01us, kRawMatchTolerance);
 }
 
-std::int32_t WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveUs, std::int32_t carrierHz,
-                                  ProtocolList& list, Int64List& values) {
-    values.clear();
+std::optional<ProtocolCode> WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveUs,
+                                                 std::int32_t carrierHz, ProtocolList& list) {
     const bool endsWithSpace = !waveUs.empty() && waveUs.back() < 0;
     const std::size_t matched = endsWithSpace ? waveUs.size() - 1 : waveUs.size();
     Int32List match01us;
@@ -278,7 +276,7 @@ std::int32_t WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveU
         const std::int64_t d01us = std::int64_t{waveUs[i]} * 10;
         if (d01us > std::numeric_limits<std::int32_t>::max() ||
             d01us < std::numeric_limits<std::int32_t>::min())
-            return -1;
+            return std::nullopt;
         match01us.push_back(static_cast<std::int32_t>(d01us));
     }
     Int32List pairWaveUs = waveUs;
@@ -286,22 +284,20 @@ std::int32_t WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveU
 
     for (std::size_t i = 0; i < list.size(); ++i) {
         LibraryEntry& entry = list[i];
-        if (carrierMatches(carrierHz, entry) &&
-            MatchUserProtocol(decoder, match01us, entry, kEncodedMatchTolerance, kEncodedMatchTolerance,
-                              kMatchLongTolerance, values))
-            return static_cast<std::int32_t>(i);
+        if (!carrierMatches(carrierHz, entry)) continue;
+        if (auto values = MatchUserProtocol(decoder, match01us, entry, kEncodedMatchTolerance,
+                                            kEncodedMatchTolerance, kMatchLongTolerance))
+            return ProtocolCode{static_cast<std::int32_t>(i), std::move(*values)};
     }
-    values.clear();
 
     WavePairs pairs;
-    if (!CollectWavePairs(pairWaveUs, pairs) || pairs.pairsUs.size() < 2) return -1;
+    if (!CollectWavePairs(pairWaveUs, pairs) || pairs.pairsUs.size() < 2) return std::nullopt;
     const std::size_t symbolCount = pairs.pairsUs.size() > 3 ? 4 : 2;
     LibraryEntry entry;
     if (!BuildUserFormat(*entry.format, pairs.pairsUs, pairs.indices, RankPairsByUse(pairs.uses), symbolCount,
                          true, true))
-        return -1;
-    return AddUserProtocol(decoder, list, std::move(entry), carrierHz, match01us, kEncodedMatchTolerance,
-                           values);
+        return std::nullopt;
+    return AddUserProtocol(decoder, list, std::move(entry), carrierHz, match01us, kEncodedMatchTolerance);
 }
 
 } // namespace ir::engine

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ir::engine {
@@ -46,22 +47,24 @@ std::vector<std::int32_t> RankPairsByUse(const std::vector<std::int32_t>& uses);
 std::int32_t NextUserPid(const ProtocolList& list);
 
 // Sets the decoder's tolerances, binds it to the entry's format and decodes the waveform
-// (0.1 us, divided by 10 toward zero). values = the decoded parameters that are not toggles.
-bool MatchUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, LibraryEntry& entry,
-                       float spaceTolerance, float markTolerance, float longTolerance, Int64List& values);
+// (0.1 us, divided by 10 toward zero): the decoded parameters that are not toggles, none when the
+// entry has no format or does not decode the waveform.
+std::optional<Int64List> MatchUserProtocol(FormatDecoder& decoder, const Int32List& wave01us,
+                                           LibraryEntry& entry, float spaceTolerance, float markTolerance,
+                                           float longTolerance);
 
-// A raw learned waveform (0.1 us): the index of the first category-3 entry of the list that
-// decodes it, else of a new entry built from its pair table (two symbols). -1 when the waveform
-// has fewer than two distinct pairs, its pairs do not fit a pair table, the format would not fit
-// its records or no id is left, or the built format does not decode the waveform; the list is
-// then as it was.
-std::int32_t WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01us, std::int32_t carrierHz,
-                                ProtocolList& list, Int64List& values);
+// A raw learned waveform (0.1 us) as a code of the list: the first category-3 entry of the list
+// that decodes it, else a new entry built from its pair table (two symbols), with the decoded
+// values. None when the waveform has fewer than two distinct pairs, its pairs do not fit a pair
+// table, the format would not fit its records or no id is left, or the built format does not
+// decode the waveform; the list is then as it was.
+std::optional<ProtocolCode> WaveToUserProtocol(FormatDecoder& decoder, const Int32List& wave01us,
+                                               std::int32_t carrierHz, ProtocolList& list);
 
 // The same for an encoded waveform (us): any entry of the list may be reused; the new format has
 // four symbols when the waveform has more than three distinct pairs, else two, and is a repeat
-// frame. Also -1 when a duration times 10 leaves Int32.
-std::int32_t WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveUs, std::int32_t carrierHz,
-                                  ProtocolList& list, Int64List& values);
+// frame. Also none when a duration times 10 leaves Int32.
+std::optional<ProtocolCode> WaveToUserProtocolEx(FormatDecoder& decoder, const Int32List& waveUs,
+                                                 std::int32_t carrierHz, ProtocolList& list);
 
 } // namespace ir::engine

@@ -1,9 +1,9 @@
 #include "engine/WaveEncoder.h"
 
 #include "base/TextCodec.h"
+#include "engine/CodecState.h"
 #include "engine/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
-#include "engine/FormatDecoder.h"
 #include "engine/TextHelpers.h"
 
 #include <algorithm>
@@ -59,20 +59,20 @@ std::int32_t pairAfter(std::size_t count) {
 // Leaves the merge flag off however the emission ends (a check expression may throw).
 class MergeGuard {
   public:
-    explicit MergeGuard(FormatDecoder& decoder, bool on) : d_(decoder) { d_.mergeFlag = on; }
+    explicit MergeGuard(CodecState& state, bool on) : d_(state) { d_.mergeFlag = on; }
     ~MergeGuard() { d_.mergeFlag = false; }
     MergeGuard(const MergeGuard&) = delete;
     MergeGuard& operator=(const MergeGuard&) = delete;
 
   private:
-    FormatDecoder& d_;
+    CodecState& d_;
 };
 
 } // namespace
 
-WaveEncoder::WaveEncoder(FormatDecoder& decoder) : d_(decoder) {}
+WaveEncoder::WaveEncoder(CodecState& state) : d_(state) {}
 
-WaveEncoder::WaveEncoder(FormatDecoder& decoder, const FormatIdIndex* index) : d_(decoder), givenIndex_(index) {}
+WaveEncoder::WaveEncoder(CodecState& state, const FormatIdIndex* index) : d_(state), givenIndex_(index) {}
 
 WaveEncoder::~WaveEncoder() = default;
 
@@ -281,7 +281,7 @@ WaveSegment* WaveEncoder::pushSegment(std::size_t first, std::uint8_t kind, std:
 
 void WaveEncoder::emitFrame(const FrameSequenceItem& entry, std::size_t position) {
     const FormatNode& frame = *entry.frame;
-    FrameRecord& record = FormatDecoder::Writable(frame).frameData();
+    FrameRecord& record = CodecState::Writable(frame).frameData();
     const ResolvedFrame source = ResolveFrame(*index_, frame);
 
     // The entry's own record gives the period and the last-digit lists, also for a copied frame,
@@ -308,8 +308,8 @@ void WaveEncoder::emitFrame(const FrameSequenceItem& entry, std::size_t position
 void WaveEncoder::emitField(const FormatNode& field, bool frameInverted, bool lastField,
                             FrameContext& frame) {
     const ResolvedField resolved = ResolveField(*index_, field);
-    FieldRecord& own = FormatDecoder::Writable(field).fieldData();
-    FieldRecord& sent = FormatDecoder::Writable(*resolved.node).fieldData();
+    FieldRecord& own = CodecState::Writable(field).fieldData();
+    FieldRecord& sent = CodecState::Writable(*resolved.node).fieldData();
     // An inverted copy inside an inverted-copy frame is sent plain again.
     const bool inverted = frameInverted != resolved.inverted;
     std::string label = own.name;

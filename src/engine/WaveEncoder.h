@@ -1,9 +1,9 @@
 #pragma once
-// Turns the bound format of a decoder and the current values of its fields into a waveform in us,
+// Turns the bound format of a codec state and the current values of its fields into a waveform in us,
 // with the labelled segments the waveform view and the chip-code compiler read.
 //
 // Three entry points share one field emitter:
-//   Encode          merged waveform of the decoder's repeat count, and the repeat pair positions;
+//   Encode          merged waveform of the state's repeat count, and the repeat pair positions;
 //   BuildSegments   raw durations and segments only;
 //   EncodeSequence  merged waveform of a given frame sequence, with the outside and repeat lengths
 //                   the decoder checks a transmission against.
@@ -23,7 +23,7 @@
 namespace ir::engine {
 
 class FormatIdIndex;
-class FormatDecoder;
+class CodecState;
 struct ResolvedField;
 
 class WaveEncoder {
@@ -35,10 +35,10 @@ class WaveEncoder {
     // Labels are stored in 12 bytes (GB18030) and cut on a character boundary.
     static constexpr std::size_t kLabelBytes = 12;
 
-    explicit WaveEncoder(FormatDecoder& decoder);
-    // With the id index of the decoder's bound format, current for its tree (the decoder keeps
-    // one); the encoder then builds none of its own.
-    WaveEncoder(FormatDecoder& decoder, const FormatIdIndex* index);
+    explicit WaveEncoder(CodecState& state);
+    // With the id index of the bound format, current for its tree (FormatDecoder keeps one);
+    // the encoder then builds none of its own.
+    WaveEncoder(CodecState& state, const FormatIdIndex* index);
     ~WaveEncoder();
 
     // Assigns values in tree order to the user parameters (data, user flag, not a copy, not
@@ -98,7 +98,7 @@ class WaveEncoder {
     std::size_t alternativeFor(std::size_t count);
     std::int32_t writerBase() const;
 
-    FormatDecoder& d_;
+    CodecState& d_;
     Mode mode_ = Mode::Encode;
     Writer writer_ = Writer::Binary;
     const FormatIdIndex* givenIndex_ = nullptr;

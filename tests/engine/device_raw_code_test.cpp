@@ -2,10 +2,11 @@
 #include "TestFormats.h"
 #include "engine/DeviceRawCode.h"
 #include "engine/EngineState.h"
-#include "engine/PairTable.h"
 #include "engine/FormatDecoder.h"
+#include "engine/PairTable.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace ir::engine {
 namespace {
@@ -258,9 +259,9 @@ class EncodedPairs : public ::testing::Test {
 };
 
 TEST_F(EncodedPairs, PairsInOrderOfFirstUse) {
-    ByteArray indices;
-    DurationPairs pairs;
-    ASSERT_TRUE(EncodeToPairs(library_, decoder_, toggle_, 0, {0xA5}, indices, pairs));
+    const std::optional<PairedWave> encoded = EncodeToPairs(library_, decoder_, toggle_, 0, {0xA5});
+    ASSERT_TRUE(encoded);
+    const DurationPairs& pairs = encoded->pairsUs;
     // 0xA5 = 1010 0101: the one pair comes first.
     ASSERT_EQ(pairs.size(), 4u);
     EXPECT_EQ(pairs[0].mark, 9000);
@@ -268,28 +269,24 @@ TEST_F(EncodedPairs, PairsInOrderOfFirstUse) {
     EXPECT_EQ(pairs[1].space, -1690);
     EXPECT_EQ(pairs[2].space, -560);
     EXPECT_EQ(pairs[3].space, -20000);
-    EXPECT_EQ(indices, (ByteArray{0, 1, 2, 1, 2, 2, 1, 2, 1, 3}));
+    EXPECT_EQ(encoded->indices, (ByteArray{0, 1, 2, 1, 2, 2, 1, 2, 1, 3}));
     EXPECT_EQ(toggle_, 1);
-    ASSERT_TRUE(EncodeToPairs(library_, decoder_, toggle_, 0, {0xA5}, indices, pairs));
+    ASSERT_TRUE(EncodeToPairs(library_, decoder_, toggle_, 0, {0xA5}));
     EXPECT_EQ(toggle_, 2);
 }
 
 TEST_F(EncodedPairs, IndexOutsideLibrary) {
-    ByteArray indices{7};
-    DurationPairs pairs{{1, -1}};
-    EXPECT_FALSE(EncodeToPairs(library_, decoder_, toggle_, 1, {0xA5}, indices, pairs));
-    EXPECT_FALSE(EncodeToPairs(library_, decoder_, toggle_, -1, {0xA5}, indices, pairs));
-    EXPECT_TRUE(indices.empty());
-    EXPECT_TRUE(pairs.empty());
+    EXPECT_FALSE(EncodeToPairs(library_, decoder_, toggle_, 1, {0xA5}));
+    EXPECT_FALSE(EncodeToPairs(library_, decoder_, toggle_, -1, {0xA5}));
 }
 
 TEST_F(EncodedPairs, DeviceCodeCarriesFormatCarrier) {
-    ByteArray code;
-    ASSERT_TRUE(EncodeProtocolToDevice(library_, decoder_, toggle_, 0, {0xA5}, code));
-    ASSERT_EQ(code.size(), 10u + 24 + 5 + 1);
-    EXPECT_EQ(code[5], 25);
+    const std::optional<ByteArray> code = EncodeProtocolToDevice(library_, decoder_, toggle_, 0, {0xA5});
+    ASSERT_TRUE(code);
+    ASSERT_EQ(code->size(), 10u + 24 + 5 + 1);
+    EXPECT_EQ((*code)[5], 25);
     DeviceRawCode read;
-    ASSERT_TRUE(ReadDeviceRawCode(code, read));
+    ASSERT_TRUE(ReadDeviceRawCode(*code, read));
     EXPECT_EQ(read.indices, (ByteArray{0, 1, 2, 1, 2, 2, 1, 2, 1, 3}));
     EXPECT_EQ(read.pairsUs[3].space, -20000);
 }
@@ -299,12 +296,9 @@ TEST(EncodedPairsShared, UsesEngineState) {
     state.ProtocolLib.emplace_back();
     buildEightBit(*state.ProtocolLib.back().format);
     state.ToggleState = 255;
-    ByteArray code;
-    EXPECT_TRUE(
-        EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, 0, {0x01}, code));
+    EXPECT_TRUE(EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, 0, {0x01}));
     EXPECT_EQ(state.ToggleState, 256);
-    EXPECT_FALSE(
-        EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, 1, {0x01}, code));
+    EXPECT_FALSE(EncodeProtocolToDevice(state.ProtocolLib, state.IRDecoder, state.ToggleState, 1, {0x01}));
     state.reset();
 }
 

@@ -3,11 +3,12 @@
 
 #include "DecoderFormats.h"
 #include "TestLibrary.h"
-#include "engine/ProntoImport.h"
 #include "engine/FormatDecoder.h"
+#include "engine/ProntoImport.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,16 +43,11 @@ TEST_P(ProntoPredefined, MapsToTheFixedProtocol) {
     const PredefinedCase& c = GetParam();
     ProtocolList library = predefinedLibrary();
     FormatDecoder decoder;
-    std::int32_t libIndex = 99;
-    Int64List values{7};
-    EXPECT_EQ(ImportProntoCode(library, decoder, c.text, libIndex, values), c.ok) << c.text;
-    if (c.ok) {
-        EXPECT_EQ(libIndex, c.libIndex);
-        EXPECT_EQ(values, c.values);
-    } else {
-        // A refused code leaves the outputs alone.
-        EXPECT_EQ(libIndex, 99);
-        EXPECT_EQ(values, Int64List{7});
+    const std::optional<ProtocolCode> code = ImportProntoCode(library, decoder, c.text);
+    EXPECT_EQ(code.has_value(), c.ok) << c.text;
+    if (c.ok && code) {
+        EXPECT_EQ(code->libIndex, c.libIndex);
+        EXPECT_EQ(code->values, c.values);
     }
 }
 
@@ -79,11 +75,11 @@ TEST(ProntoImport, Rc6MapsToItsProtocol) {
     ProtocolList library;
     addEntry(library, buildBiphase, "PID0176", 36000);
     FormatDecoder decoder;
-    std::int32_t libIndex = -5;
-    Int64List values;
-    ASSERT_TRUE(ImportProntoCode(library, decoder, "6000 0073 0000 0002 0001 00FF", libIndex, values));
-    EXPECT_EQ(libIndex, 0);
-    EXPECT_EQ(values, (Int64List{1, 0, 0x01, 0xFF, 0, 0, 0, 0}));
+    const std::optional<ProtocolCode> code =
+        ImportProntoCode(library, decoder, "6000 0073 0000 0002 0001 00FF");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->libIndex, 0);
+    EXPECT_EQ(code->values, (Int64List{1, 0, 0x01, 0xFF, 0, 0, 0, 0}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -195,11 +191,10 @@ TEST(ProntoImport, LearnedCodeIsRecognised) {
     addEntry(library, buildPulseWidth, "PID0003", 38000);
     const std::int32_t nec = addEntry(library, buildNec, "PID0051", 38000);
     FormatDecoder decoder;
-    std::int32_t libIndex = -5;
-    Int64List values;
-    ASSERT_TRUE(ImportProntoCode(library, decoder, necPronto(0xA7, 0x1C), libIndex, values));
-    EXPECT_EQ(libIndex, nec);
-    EXPECT_EQ(values, (Int64List{0xA7, 0x1C, 0, 0, 0, 0, 0, 0}));
+    const std::optional<ProtocolCode> code = ImportProntoCode(library, decoder, necPronto(0xA7, 0x1C));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->libIndex, nec);
+    EXPECT_EQ(code->values, (Int64List{0xA7, 0x1C, 0, 0, 0, 0, 0, 0}));
     // Found in the first pass: the tight tolerances stay.
     EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.15f);
     EXPECT_FLOAT_EQ(decoder.markTolerance, 0.15f);
@@ -210,12 +205,12 @@ TEST(ProntoImport, LooserTolerancesWhenTheFirstPassFindsNothing) {
     ProtocolList library;
     const std::int32_t nec = addEntry(library, buildNec, "PID0051", 38000);
     FormatDecoder decoder;
-    std::int32_t libIndex = -5;
-    Int64List values;
     // Every duration 19 % long: beyond 0.15, within 0.23.
-    ASSERT_TRUE(ImportProntoCode(library, decoder, necPronto(0x01, 0x80, "0000", 119), libIndex, values));
-    EXPECT_EQ(libIndex, nec);
-    EXPECT_EQ(values, (Int64List{0x01, 0x80, 0, 0, 0, 0, 0, 0}));
+    const std::optional<ProtocolCode> code =
+        ImportProntoCode(library, decoder, necPronto(0x01, 0x80, "0000", 119));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->libIndex, nec);
+    EXPECT_EQ(code->values, (Int64List{0x01, 0x80, 0, 0, 0, 0, 0, 0}));
     EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.23f);
     EXPECT_FLOAT_EQ(decoder.markTolerance, 0.23f);
     EXPECT_FLOAT_EQ(decoder.longTolerance, 0.60f);
@@ -225,27 +220,26 @@ TEST(ProntoImport, UnmodulatedCodeTriesOnlyUnmodulatedFormats) {
     ProtocolList library;
     addEntry(library, buildNec, "PID0051", 38000);
     FormatDecoder decoder;
-    std::int32_t libIndex = 5;
-    Int64List values;
-    ASSERT_TRUE(ImportProntoCode(library, decoder, necPronto(0x10, 0x20, "0100"), libIndex, values));
-    EXPECT_EQ(libIndex, -1);
+    std::optional<ProtocolCode> code = ImportProntoCode(library, decoder, necPronto(0x10, 0x20, "0100"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->libIndex, -1);
 
     const std::int32_t flat = addEntry(library, buildNec, "PID0099", 0);
-    ASSERT_TRUE(ImportProntoCode(library, decoder, necPronto(0x10, 0x20, "0100"), libIndex, values));
-    EXPECT_EQ(libIndex, flat);
-    EXPECT_EQ(values, (Int64List{0x10, 0x20, 0, 0, 0, 0, 0, 0}));
+    code = ImportProntoCode(library, decoder, necPronto(0x10, 0x20, "0100"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->libIndex, flat);
+    EXPECT_EQ(code->values, (Int64List{0x10, 0x20, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(ProntoImport, LearnedCodeMatchingNothingIsStillTrue) {
     ProtocolList library;
     addEntry(library, buildNec, "PID0051", 38000);
     FormatDecoder decoder;
-    std::int32_t libIndex = 5;
-    Int64List values{1, 2};
-    ASSERT_TRUE(
-        ImportProntoCode(library, decoder, "0000 006D 0002 0000 0010 0010 0030 0200", libIndex, values));
-    EXPECT_EQ(libIndex, -1);
-    EXPECT_EQ(values, Int64List(8, 0));
+    const std::optional<ProtocolCode> code =
+        ImportProntoCode(library, decoder, "0000 006D 0002 0000 0010 0010 0030 0200");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->libIndex, -1);
+    EXPECT_EQ(code->values, Int64List(8, 0));
     EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.23f);
     EXPECT_FLOAT_EQ(decoder.longTolerance, 0.60f);
 }
@@ -263,11 +257,7 @@ TEST(ProntoImport, LearnedCodesThatDoNotConvertAreFalse) {
              "0000 006D FFFF FFFF 0010 0010 0020", // counts beyond the data
              "0000 006D 0001",                     // too short
          }) {
-        std::int32_t libIndex = 42;
-        Int64List values{3};
-        EXPECT_FALSE(ImportProntoCode(library, decoder, text, libIndex, values)) << text;
-        EXPECT_EQ(libIndex, 42);
-        EXPECT_EQ(values, Int64List{3});
+        EXPECT_FALSE(ImportProntoCode(library, decoder, text)) << text;
     }
 }
 

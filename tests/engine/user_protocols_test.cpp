@@ -1,10 +1,11 @@
 #include "TestFormats.h"
 #include "engine/EngineState.h"
-#include "engine/FormatQueries.h"
 #include "engine/FormatDecoder.h"
+#include "engine/FormatQueries.h"
 #include "engine/UserProtocols.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace ir::engine {
 namespace {
@@ -48,6 +49,12 @@ std::vector<FieldView> fieldsOf(const ProtocolFormat& format) {
 
 class UserProtocols : public ::testing::Test {
   protected:
+    // The list index of a code, -1 for none; values_ = the code's values.
+    std::int32_t matched(std::optional<ProtocolCode> code) {
+        values_ = code ? std::move(code->values) : Int64List{};
+        return code ? code->libIndex : -1;
+    }
+
     FormatDecoder decoder_;
     ProtocolList list_;
     Int64List values_;
@@ -96,7 +103,7 @@ TEST(WavePairs, MarkWithinFifteenSpaceWithinTwelvePercent) {
 
 TEST_F(UserProtocols, FortyDataPairsGiveThreeDataFields) {
     const Int32List wave = learnedWave({{0x00F1, 16}, {0x1200, 16}, {0x35, 8}});
-    ASSERT_EQ(WaveToUserProtocol(decoder_, wave, 38000, list_, values_), 0);
+    ASSERT_EQ(matched(WaveToUserProtocol(decoder_, wave, 38000, list_)), 0);
     ASSERT_EQ(list_.size(), 1u);
     const LibraryEntry& entry = list_[0];
     EXPECT_EQ(entry.category, kCategoryRunTime);
@@ -139,11 +146,11 @@ TEST_F(UserProtocols, FortyDataPairsGiveThreeDataFields) {
 
 TEST_F(UserProtocols, SameShapeIsReusedWithItsOwnValues) {
     const Int32List first = learnedWave({{0x00F1, 16}, {0x1200, 16}, {0x35, 8}});
-    ASSERT_EQ(WaveToUserProtocol(decoder_, first, 38000, list_, values_), 0);
-    EXPECT_EQ(WaveToUserProtocol(decoder_, first, 38000, list_, values_), 0);
+    ASSERT_EQ(matched(WaveToUserProtocol(decoder_, first, 38000, list_)), 0);
+    EXPECT_EQ(matched(WaveToUserProtocol(decoder_, first, 38000, list_)), 0);
     EXPECT_EQ(values_, (Int64List{0x00F1, 0x1200, 0x35}));
-    EXPECT_EQ(WaveToUserProtocol(decoder_, learnedWave({{0x0102, 16}, {0x8000, 16}, {0x11, 8}}), 40000, list_,
-                                 values_),
+    EXPECT_EQ(matched(WaveToUserProtocol(decoder_, learnedWave({{0x0102, 16}, {0x8000, 16}, {0x11, 8}}),
+                                         40000, list_)),
               0);
     EXPECT_EQ(values_, (Int64List{0x0102, 0x8000, 0x11}));
     EXPECT_EQ(list_.size(), 1u);
@@ -153,10 +160,10 @@ TEST_F(UserProtocols, SameShapeIsReusedWithItsOwnValues) {
 
 TEST_F(UserProtocols, CarrierBeyondThirtyPercentGetsNewEntry) {
     const Int32List wave = learnedWave({{0x00F1, 16}});
-    ASSERT_EQ(WaveToUserProtocol(decoder_, wave, 38000, list_, values_), 0);
-    ASSERT_EQ(WaveToUserProtocol(decoder_, wave, 56000, list_, values_), 1);
+    ASSERT_EQ(matched(WaveToUserProtocol(decoder_, wave, 38000, list_)), 0);
+    ASSERT_EQ(matched(WaveToUserProtocol(decoder_, wave, 56000, list_)), 1);
     EXPECT_EQ(list_[1].format->root().protocol().protocolId, "PID5001");
-    EXPECT_EQ(WaveToUserProtocol(decoder_, wave, 0, list_, values_), 2);
+    EXPECT_EQ(matched(WaveToUserProtocol(decoder_, wave, 0, list_)), 2);
     EXPECT_EQ(list_[2].format->root().protocol().protocolId, "PID5002");
 }
 
@@ -172,7 +179,7 @@ TEST_F(UserProtocols, LibraryEntriesAreNotReusedForRawWaves) {
     test::addFixed(format, frame, 2, "560,-40000");
     list_.back().category = kCategorySystem;
     const Int32List wave = learnedWave({{0x00F1, 16}});
-    EXPECT_EQ(WaveToUserProtocol(decoder_, wave, 38000, list_, values_), 1);
+    EXPECT_EQ(matched(WaveToUserProtocol(decoder_, wave, 38000, list_)), 1);
 }
 
 TEST_F(UserProtocols, FewerThanTwoPairsLeaveListUnchanged) {
@@ -184,10 +191,8 @@ TEST_F(UserProtocols, FewerThanTwoPairsLeaveListUnchanged) {
         {5600, -5600, 5700, -5500, 5600},
     };
     for (const Int32List& wave : waves) {
-        values_ = {1};
-        EXPECT_EQ(WaveToUserProtocol(decoder_, wave, 38000, list_, values_), -1);
+        EXPECT_FALSE(WaveToUserProtocol(decoder_, wave, 38000, list_));
         EXPECT_EQ(list_.size(), 1u);
-        EXPECT_TRUE(values_.empty());
     }
 }
 
@@ -195,16 +200,14 @@ TEST_F(UserProtocols, FailedBuildIsTakenOut) {
     // A trailing mark under 1 us becomes a 0 us mark: the format skips it, the waveform does not.
     list_.push_back(entryWithId("PID5000", kCategoryRunTime));
     const Int32List wave = learnedWave({{0x00F1, 16}}, 5, -400000);
-    values_ = {1};
-    EXPECT_EQ(WaveToUserProtocol(decoder_, wave, 38000, list_, values_), -1);
+    EXPECT_FALSE(WaveToUserProtocol(decoder_, wave, 38000, list_));
     EXPECT_EQ(list_.size(), 1u);
-    EXPECT_TRUE(values_.empty());
     EXPECT_EQ(decoder_.format, nullptr);
 }
 
 TEST_F(UserProtocols, NoIdLeftAfterPid9999) {
     list_.push_back(entryWithId("PID9999", kCategoryRunTime));
-    EXPECT_EQ(WaveToUserProtocol(decoder_, learnedWave({{0x00F1, 16}}), 38000, list_, values_), -1);
+    EXPECT_FALSE(WaveToUserProtocol(decoder_, learnedWave({{0x00F1, 16}}), 38000, list_));
     EXPECT_EQ(list_.size(), 1u);
 }
 
@@ -221,17 +224,17 @@ Int32List alternatingWave(int n) {
 }
 
 TEST_F(UserProtocols, FieldsKeptWithinOneByteOfIds) {
-    ASSERT_EQ(WaveToUserProtocol(decoder_, alternatingWave(85), 38000, list_, values_), 0);
+    ASSERT_EQ(matched(WaveToUserProtocol(decoder_, alternatingWave(85), 38000, list_)), 0);
     EXPECT_EQ(list_[0].format->root().GetChild(0)->childCount(), 255u);
     EXPECT_EQ(values_, Int64List(85, 2));
     list_.clear();
-    EXPECT_EQ(WaveToUserProtocol(decoder_, alternatingWave(86), 38000, list_, values_), -1);
+    EXPECT_FALSE(WaveToUserProtocol(decoder_, alternatingWave(86), 38000, list_));
     EXPECT_TRUE(list_.empty());
 }
 
 TEST_F(UserProtocols, SharedDecoderByDefault) {
     EngineState state;
-    ASSERT_EQ(WaveToUserProtocol(state.IRDecoder, learnedWave({{0x00F1, 16}}), 38000, list_, values_), 0);
+    ASSERT_EQ(matched(WaveToUserProtocol(state.IRDecoder, learnedWave({{0x00F1, 16}}), 38000, list_)), 0);
     EXPECT_EQ(state.IRDecoder.markTolerance, 0.1f);
     EXPECT_EQ(state.IRDecoder.format, list_[0].format.get());
     state.reset();
@@ -245,7 +248,7 @@ TEST_F(UserProtocols, EncodedWaveWithFivePairsGetsFourSymbols) {
         wave.push_back(560);
         wave.push_back(spaces[digit]);
     }
-    ASSERT_EQ(WaveToUserProtocolEx(decoder_, wave, 38000, list_, values_), 0);
+    ASSERT_EQ(matched(WaveToUserProtocolEx(decoder_, wave, 38000, list_)), 0);
     const ProtocolRecord& protocol = list_[0].format->root().protocol();
     EXPECT_EQ(protocol.symbolLists[0], "560,-560");
     EXPECT_EQ(protocol.symbolLists[1], "560,-1120");
@@ -269,7 +272,7 @@ TEST_F(UserProtocols, EncodedWaveWithFivePairsGetsFourSymbols) {
 TEST_F(UserProtocols, EncodedWaveEndingInMarkIsClosedWithItsFirstSpace) {
     // A B A B A A and a final mark: the appended -560 makes the last pair A again, kept fixed.
     const Int32List wave = {560, -560, 560, -1120, 560, -560, 560, -1120, 560, -560, 560, -560, 560};
-    ASSERT_EQ(WaveToUserProtocolEx(decoder_, wave, 38000, list_, values_), 0);
+    ASSERT_EQ(matched(WaveToUserProtocolEx(decoder_, wave, 38000, list_)), 0);
     EXPECT_EQ(list_[0].format->root().protocol().symbolLists[2], "");
     const std::vector<FieldView> fields = fieldsOf(*list_[0].format);
     ASSERT_EQ(fields.size(), 2u);
@@ -296,7 +299,7 @@ TEST_F(UserProtocols, EncodedWaveReusesAnyEntry) {
     }
     waveUs.push_back(560);
     waveUs.push_back(-40000);
-    EXPECT_EQ(WaveToUserProtocolEx(decoder_, waveUs, 38000, list_, values_), 0);
+    EXPECT_EQ(matched(WaveToUserProtocolEx(decoder_, waveUs, 38000, list_)), 0);
     EXPECT_EQ(values_, (Int64List{0x35}));
     EXPECT_EQ(list_.size(), 1u);
 }
@@ -313,10 +316,8 @@ TEST_F(UserProtocols, EncodedWavesRefusedLeaveListUnchanged) {
         {"pairs of two spaces", {-200000000, -200000000, -200000000, -200000000, 560, -560, 560, -560}},
     };
     for (const auto& c : cases) {
-        values_ = {1};
-        EXPECT_EQ(WaveToUserProtocolEx(decoder_, c.waveUs, 38000, list_, values_), -1) << c.what;
+        EXPECT_FALSE(WaveToUserProtocolEx(decoder_, c.waveUs, 38000, list_)) << c.what;
         EXPECT_EQ(list_.size(), 1u) << c.what;
-        EXPECT_TRUE(values_.empty()) << c.what;
     }
 }
 

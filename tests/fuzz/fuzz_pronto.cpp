@@ -3,13 +3,14 @@
 // and learned codes go through the conversion and recognition.
 
 #include "../engine/TestFormats.h"
+#include "engine/FormatDecoder.h"
 #include "engine/FormatQueries.h"
 #include "engine/ProntoImport.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/FormatDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 using namespace ir::engine;
@@ -58,11 +59,10 @@ ProtocolList& library() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FormatDecoder decoder;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::int32_t libIndex = -2;
-    Int64List values;
-    if (ImportProntoCode(library(), decoder, text, libIndex, values)) {
-        if (values.size() != kProntoValueCount) __builtin_trap();
-        if (libIndex < -1 || libIndex >= static_cast<std::int32_t>(library().size())) __builtin_trap();
+    if (const std::optional<ProtocolCode> code = ImportProntoCode(library(), decoder, text)) {
+        if (code->values.size() != kProntoValueCount) __builtin_trap();
+        if (code->libIndex < -1 || code->libIndex >= static_cast<std::int32_t>(library().size()))
+            __builtin_trap();
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 using namespace ir::engine;
 
@@ -34,18 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     FormatDecoder decoder;
-    Int64List values;
     {
         ProtocolList list;
-        const std::int32_t index = WaveToUserProtocol(decoder, durations, 38000, list, values);
-        check(index == -1 ? list.empty() : index == 0 && list.size() == 1);
-        check(index >= 0 || values.empty());
-        if (index >= 0) (void)WaveToUserProtocol(decoder, durations, 38000, list, values);
+        const std::optional<ProtocolCode> code = WaveToUserProtocol(decoder, durations, 38000, list);
+        check(!code ? list.empty() : code->libIndex == 0 && list.size() == 1);
+        if (code) (void)WaveToUserProtocol(decoder, durations, 38000, list);
     }
     {
         ProtocolList list;
-        const std::int32_t index = WaveToUserProtocolEx(decoder, durations, 38000, list, values);
-        check(index == -1 ? list.empty() : index == 0 && list.size() == 1);
+        const std::optional<ProtocolCode> code = WaveToUserProtocolEx(decoder, durations, 38000, list);
+        check(!code ? list.empty() : code->libIndex == 0 && list.size() == 1);
     }
     ByteArray code;
     if (RawWaveToDeviceCode({38000, durations}, code)) {

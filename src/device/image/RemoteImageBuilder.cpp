@@ -14,6 +14,7 @@
 #include "engine/WaveHelpers.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace ir::device {
@@ -168,15 +169,14 @@ ImageKeyLists CollectImageKeys(const Project& info, const ProtocolList& library,
                 key.protocol = index;
                 key.params = firstParams(item, paramCount(static_cast<std::size_t>(index)));
             } else if (learned) {
-                Int64List values;
-                const std::int32_t index =
-                    WaveToUserProtocol(decoder, waves[i].durations01us, waves[i].carrierHz, workList, values);
-                if (index < 0) {
+                const std::optional<ProtocolCode> code =
+                    WaveToUserProtocol(decoder, waves[i].durations01us, waves[i].carrierHz, workList);
+                if (!code) {
                     unplaced();
                     continue;
                 }
-                key.protocol = index;
-                key.params = toParams(values);
+                key.protocol = code->libIndex;
+                key.params = toParams(code->values);
             }
         }
     }
@@ -233,15 +233,14 @@ bool ReplaceUnusableProtocols(ImageKeyLists& keys, ProtocolList& workList, Forma
             std::int32_t toggle = 0;
             EncodeFormatWave(decoder, toggle, copy, key->params, waveUs);
             decoder.SetFormat(nullptr);
-            Int64List values;
-            const std::int32_t index =
-                WaveToUserProtocolEx(decoder, MergeSameSign(waveUs), carrierHz, workList, values);
-            if (index < 0) {
+            const std::optional<ProtocolCode> code =
+                WaveToUserProtocolEx(decoder, MergeSameSign(waveUs), carrierHz, workList);
+            if (!code) {
                 failedId = copy.root().protocol().protocolId;
                 return false;
             }
-            key->protocol = index;
-            key->params = toParams(values);
+            key->protocol = code->libIndex;
+            key->params = toParams(code->values);
         }
     }
     return true;

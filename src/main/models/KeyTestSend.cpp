@@ -6,6 +6,9 @@
 #include "engine/EngineState.h"
 #include "engine/UserProtocols.h"
 
+#include <optional>
+#include <utility>
+
 namespace ir::main {
 
 namespace {
@@ -34,9 +37,11 @@ std::int32_t protocolKey(core::Project& project, const core::SlotKey& key, engin
                          std::int32_t deviceIndex, std::vector<engine::ByteArray>& packets) {
     const engine::Int32List values(key.Params.begin(), key.Params.end());
     if (deviceIndex == kDeviceCodeProgrammer) {
-        if (!engine::EncodeProtocolToDevice(engine.ProtocolLib, engine.IRDecoder, engine.ToggleState, key.LibIndex,
-                                            values, project.Image))
-            return 105;
+        std::optional<engine::ByteArray> code = engine::EncodeProtocolToDevice(
+            engine.ProtocolLib, engine.IRDecoder, engine.ToggleState, key.LibIndex, values);
+        // Image holds the last packet built, so nothing after a failure.
+        project.Image = code ? std::move(*code) : engine::ByteArray{};
+        if (!code) return 105;
         packets.push_back(project.Image);
         return 0;
     }
@@ -55,15 +60,14 @@ std::int32_t rawKey(core::Project& project, std::int32_t slot, std::int32_t k, e
         return 0;
     }
     engine::ProtocolList temporary;
-    engine::Int64List values;
-    const std::int32_t index =
-        engine::WaveToUserProtocol(engine.IRDecoder, wave.durations01us, wave.carrierHz, temporary, values);
+    const std::optional<engine::ProtocolCode> code =
+        engine::WaveToUserProtocol(engine.IRDecoder, wave.durations01us, wave.carrierHz, temporary);
     std::int32_t result = 105;
-    if (index >= 0) {
+    if (code) {
         engine::Int32List params;
-        for (std::int64_t v : values)
+        for (std::int64_t v : code->values)
             params.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
-        result = packetOf(temporary, index, params, packets);
+        result = packetOf(temporary, code->libIndex, params, packets);
     }
     engine::FreeProtocolLibrary(temporary);
     return result;
