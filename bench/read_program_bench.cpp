@@ -23,6 +23,7 @@
 #include "device/link/DeviceManager.h"
 #include "device/link/HidSocketBackend.h"
 #include "fixtures/CodeKeyFill.h"
+#include "fixtures/ModelIdPoke.h"
 #include "fixtures/ProgramFolderCopy.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/DiscardQuestion.h"
@@ -66,11 +67,7 @@ void BM_ProgramThenRead(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const auto id = kModel;
-    const auto complement = static_cast<std::uint16_t>(~id);
-    char poke[64];
-    std::snprintf(poke, sizeof poke, "poke 12 %02X%02X%02X%02X", id & 0xFF, id >> 8, complement & 0xFF, complement >> 8);
-    sim.Command(poke);
+    sim.Command(fixtures::ModelIdPoke(kModel));
     device::HidLinkParts parts;
     parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim.PortPath()});
     parts.serialPorts = [] { return std::vector<std::string>{}; };

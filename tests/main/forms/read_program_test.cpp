@@ -9,6 +9,7 @@
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "fixtures/CodeKeyFill.h"
+#include "fixtures/ModelIdPoke.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/HidSocketBackend.h"
 #include "device/link/SteadyLinkClock.h"
@@ -56,10 +57,7 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
         ASSERT_TRUE(RunContext::deviceManager().Connected());
         // A remote of the model, programmed before: the programming thread asks nothing.
         const std::uint16_t id = GetParam().modelId;
-        const auto complement = static_cast<std::uint16_t>(~id);
-        std::ostringstream poke;
-        poke << "poke 12 " << hex2(id & 0xFF) << hex2(id >> 8) << hex2(complement & 0xFF) << hex2(complement >> 8);
-        ASSERT_EQ(sim_.Command(poke.str()), "ok");
+        ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(id)), "ok");
         window_ = std::make_unique<MainWindow>();
         window_->setMessageSink([this](const std::string& text, const std::string& caption) {
             messages_.push_back(caption + ": " + text);
@@ -76,11 +74,6 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
     void TearDown() override {
         window_.reset();
         RunContext::reset();
-    }
-
-    static std::string hex2(unsigned v) {
-        static const char* digits = "0123456789ABCDEF";
-        return {digits[(v >> 4) & 15], digits[v & 15]};
     }
 
     // The slots differ: which key first.
