@@ -6,6 +6,7 @@
 #include "core/RemoteDbFile.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "library/models/FactoryTabModel.h"
+#include "fixtures/ProgramFolderCopy.h"
 #include "support/GuiBench.h"
 
 #include <QApplication>
@@ -100,8 +101,8 @@ BENCHMARK(BM_ModelFilterKeystroke)->Unit(benchmark::kMillisecond);
 app::AppContext& context() {
     static app::AppContext& ctx = []() -> app::AppContext& {
         app::AppContext& c = app::app();
-        c.core().AppPath = bench::CopyProgramFolder(IR_APP_DIR, "irchooserbench-",
-                                                    {"data/Language.ini", "data/Language.sil"});
+        c.core().AppPath = fixtures::CopyProgramFolder(IR_APP_DIR, "irchooserbench-",
+                                                       {"data/Language.ini", "data/Language.sil"});
         c.core().LangIndex = 1;
         c.factoryDb().RemoteDb = index();
         return c;

@@ -15,6 +15,7 @@
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/RunContext.h"
 #include "main/models/StartupLoad.h"
+#include "fixtures/ProgramFolderCopy.h"
 #include "support/GuiBench.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ namespace {
 
 // A copy of the staged program folder that lives for the whole benchmark run.
 const fs::path& appCopy() {
-    static const fs::path folder = ir::bench::CopyProgramFolder(IR_APP_DIR, "irremote_bench_");
+    static const fs::path folder = ir::fixtures::CopyProgramFolder(IR_APP_DIR, "irremote_bench_");
     return folder;
 }
 

@@ -22,6 +22,9 @@
 #include "core/SlotQueries.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/HidSocketBackend.h"
+#include "fixtures/CodeKeyFill.h"
+#include "fixtures/ModelIdPoke.h"
+#include "fixtures/ProgramFolderCopy.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/DiscardQuestion.h"
 #include "main/models/RunContext.h"
@@ -49,31 +52,9 @@ std::int64_t StatusCount(device::testing::SimProcess& sim, const std::string& na
     return std::stoll(status.substr(at + name.size() + 2));
 }
 
-void FillProject() {
-    core::Project& p = RunContext::project();
-    const auto& library = RunContext::protocols();
-    const std::int32_t nec = engine::FindProtocolIn(library, "PID0051");
-    for (std::size_t tab = 0; tab < p.TabCount; ++tab) {
-        const std::size_t slot = 2 * tab;
-        for (std::size_t k = 0; k < p.SlotKeys[slot].size(); ++k) {
-            if (p.Keys[k].Learnable != 0) continue;
-            core::SlotKey& key = p.SlotKeys[slot][k];
-            key.LibIndex = nec;
-            key.ProtocolId = library[static_cast<std::size_t>(nec)].format->root().protocol().protocolId;
-            key.Params.fill(0);
-            key.Params[0] = static_cast<std::int32_t>(0x20 + tab);
-            key.Params[1] = 0xDF;
-            key.Params[2] = static_cast<std::int32_t>(k);
-            key.Source = p.Keys[k].Name;
-        }
-        p.SlotState[slot] = core::kSlotFromFile;
-    }
-    p.HistoryMark = -1;
-}
-
 void BM_ProgramThenRead(benchmark::State& state) {
     bench::BenchApplication("read_program_bench");
-    const fs::path folder = bench::CopyProgramFolder(IR_APP_DIR, "irremote_rpbench_");
+    const fs::path folder = fixtures::CopyProgramFolder(IR_APP_DIR, "irremote_rpbench_");
     RunContext::reset();
     RunContext::core().AppPath = folder;
     if (LoadDataFiles(nullptr)) {
@@ -86,11 +67,7 @@ void BM_ProgramThenRead(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const auto id = kModel;
-    const auto complement = static_cast<std::uint16_t>(~id);
-    char poke[64];
-    std::snprintf(poke, sizeof poke, "poke 12 %02X%02X%02X%02X", id & 0xFF, id >> 8, complement & 0xFF, complement >> 8);
-    sim.Command(poke);
+    sim.Command(fixtures::ModelIdPoke(kModel));
     device::HidLinkParts parts;
     parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim.PortPath()});
     parts.serialPorts = [] { return std::vector<std::string>{}; };
@@ -108,7 +85,10 @@ void BM_ProgramThenRead(benchmark::State& state) {
         }
         double programMs = 0, readMs = 0, programReports = 0, readReports = 0, imageBytes = 0;
         for (auto _ : state) {
-            FillProject();
+            if (!fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols())) {
+                state.SkipWithError("the protocol library has no NEC");
+                break;
+            }
             const core::Project programmed = RunContext::project();
             std::int64_t before = StatusCount(sim, "reports");
             QElapsedTimer timer;

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace ir::library::forms {
@@ -35,6 +36,17 @@ void CodeSearchPanel::buildCommon(const char* objectName) {
     apply_->setObjectName("BitBtn15");
     apply_->setEnabled(false);
     connect(apply_, &QPushButton::clicked, this, &CodeSearchPanel::applyScope);
+}
+
+void CodeSearchPanel::showModel() {
+    showResults();
+    picture_->modelChanged();
+    updateActions();
+}
+
+void CodeSearchPanel::tickQuietly(QAbstractButton* box, bool ticked) {
+    const QSignalBlocker quiet(box);
+    box->setChecked(ticked);
 }
 
 void CodeSearchPanel::layOut(QVBoxLayout* controls) {

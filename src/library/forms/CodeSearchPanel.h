@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QListWidget;
@@ -54,6 +55,12 @@ class CodeSearchPanel : public QWidget {
     static QHBoxLayout* row(QWidget* left, QWidget* right, int leftStretch = 0, int rightStretch = 0);
     // The list refilled from the model, its selected line shown.
     void showResults();
+    // The panel's buttons enabled as the model allows.
+    virtual void updateActions() = 0;
+    // The list, the key picture and the buttons shown anew after the model changed.
+    void showModel();
+    // The box ticked as the model already has it, without its signals answering back to the model.
+    static void tickQuietly(QAbstractButton* box, bool ticked);
     // Only the model's selected line shown (the lines are the same).
     void showSelection();
     void message(const std::string& text, const std::string& caption);

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace ir::library::forms {
@@ -59,9 +58,7 @@ KeyCodeSearchPanel::KeyCodeSearchPanel(SearchPanelContext context, QWidget* pare
 
 void KeyCodeSearchPanel::refreshCandidates() {
     model_.refreshCandidates();
-    showResults();
-    picture_->modelChanged();
-    updateActions();
+    showModel();
 }
 
 void KeyCodeSearchPanel::setReferenceSource(ReferenceSource source) {
@@ -70,10 +67,7 @@ void KeyCodeSearchPanel::setReferenceSource(ReferenceSource source) {
 }
 
 void KeyCodeSearchPanel::assignCode() {
-    {
-        const QSignalBlocker quiet(mark_);
-        mark_->setChecked(false);
-    }
+    tickQuietly(mark_, false);
     const std::optional<SearchReference> reference = reference_ ? reference_() : std::nullopt;
     if (!reference || !model_.assign(*reference)) {
         updateActions();
@@ -82,40 +76,27 @@ void KeyCodeSearchPanel::assignCode() {
     code_->setText(QString::fromStdString(model_.codeText()));
     brand_->setText(QString::fromStdString(model_.brandText()));
     modelName_->setText(QString::fromStdString(model_.modelText()));
-    showResults();
-    picture_->modelChanged();
-    updateActions();
+    showModel();
 }
 
 void KeyCodeSearchPanel::markClicked(bool checked) {
     if (!model_.markActive(checked)) {
-        const QSignalBlocker quiet(mark_);
-        mark_->setChecked(model_.picture().keyChecked(model_.picture().active()));
+        tickQuietly(mark_, model_.picture().keyChecked(model_.picture().active()));
         return;
     }
-    showResults();
-    picture_->modelChanged();
-    updateActions();
+    showModel();
 }
 
 void KeyCodeSearchPanel::pressKey(int index) {
-    {
-        const QSignalBlocker quiet(mark_);
-        mark_->setChecked(model_.pressKey(index));
-    }
+    tickQuietly(mark_, model_.pressKey(index));
     updateActions();
 }
 
 void KeyCodeSearchPanel::doubleClicked() {
     const std::optional<bool> marked = model_.toggleActive();
     if (!marked) return;
-    {
-        const QSignalBlocker quiet(mark_);
-        mark_->setChecked(*marked);
-    }
-    showResults();
-    picture_->modelChanged();
-    updateActions();
+    tickQuietly(mark_, *marked);
+    showModel();
 }
 
 void KeyCodeSearchPanel::updateActions() {

@@ -31,7 +31,7 @@ class KeyCodeSearchPanel : public CodeSearchPanel {
   private:
     void pressKey(int index);
     void doubleClicked();
-    void updateActions();
+    void updateActions() override;
 
     KeyCodeSearchModel model_;
     ReferenceSource reference_;

@@ -8,7 +8,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -82,9 +81,7 @@ LearnSearchPanel::~LearnSearchPanel() { codeListClosed(); }
 
 void LearnSearchPanel::refreshCandidates() {
     model_.refreshCandidates();
-    showResults();
-    picture_->modelChanged();
-    updateActions();
+    showModel();
 }
 
 void LearnSearchPanel::codeListShown() {
@@ -135,31 +132,20 @@ void LearnSearchPanel::learned(const device::LearnedSignal& signal) {
 }
 
 void LearnSearchPanel::showLearned() {
-    {
-        const QSignalBlocker quiet(cancel_);
-        cancel_->setChecked(true);
-    }
+    tickQuietly(cancel_, true);
     learnedCode_->setText(QString::fromStdString(model_.lastLearnedText()));
-    showResults();
-    picture_->modelChanged();
-    updateActions();
+    showModel();
 }
 
 void LearnSearchPanel::dropKey() {
     if (!model_.picture().hasActive()) return;
     model_.dropActiveKey();
-    {
-        const QSignalBlocker quiet(cancel_);
-        cancel_->setChecked(false);
-    }
-    showResults();
-    picture_->modelChanged();
-    updateActions();
+    tickQuietly(cancel_, false);
+    showModel();
 }
 
 void LearnSearchPanel::pressKey(int index) {
-    const QSignalBlocker quiet(cancel_);
-    cancel_->setChecked(model_.pressKey(index));
+    tickQuietly(cancel_, model_.pressKey(index));
     updateGuide();
     updateActions();
 }

@@ -44,7 +44,7 @@ class LearnSearchPanel : public CodeSearchPanel {
     void connectionChanged(bool connected);
     void pressKey(int index);
     void updateGuide();
-    void updateActions();
+    void updateActions() override;
     void showLearned();
 
     LearnSearchModel model_;

@@ -45,7 +45,7 @@ class TransmitSearchPanel : public CodeSearchPanel {
     // Tells the user why a send did not happen; true when it was sent.
     bool report(SendResult result);
     void showCandidate();
-    void updateActions();
+    void updateActions() override;
 
     LinkKeySender linkSender_;
     TransmitSearchModel model_;

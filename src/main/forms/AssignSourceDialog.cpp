@@ -2,6 +2,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
+#include "main/forms/OkCancelRow.h"
 #include "main/models/RunContext.h"
 
 #include <QHBoxLayout>
@@ -44,11 +45,9 @@ AssignSourceDialog::AssignSourceDialog(QWidget* parent) : QDialog(parent) {
     tsGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tsGrid1->verticalHeader()->setVisible(false);
     tsGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Button3 = new QPushButton(QStringLiteral("Ok"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setDefault(true);
-    Button4 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button4->setObjectName(QStringLiteral("Button4"));
+    const OkCancelRow okCancel = OkCancelRow::Make(this, "Button3", "Button4");
+    Button3 = okCancel.ok;
+    Button4 = okCancel.cancel;
 
     auto* left = new QVBoxLayout;
     left->addWidget(Label1);
@@ -61,13 +60,9 @@ AssignSourceDialog::AssignSourceDialog(QWidget* parent) : QDialog(parent) {
     lists->addLayout(left, 2);
     lists->addLayout(middle);
     lists->addWidget(tsGrid1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button4);
     auto* column = new QVBoxLayout(this);
     column->addLayout(lists, 1);
-    column->addLayout(buttons);
+    column->addLayout(okCancel.layout);
     resize(560, 400);
 
     connect(SpeedButton1, &QPushButton::clicked, this, &AssignSourceDialog::assignCurrent);
@@ -75,7 +70,6 @@ AssignSourceDialog::AssignSourceDialog(QWidget* parent) : QDialog(parent) {
     connect(ListBox2, &QListWidget::currentRowChanged, this, &AssignSourceDialog::updateActions);
     connect(tsGrid1, &QTableWidget::currentCellChanged, this, &AssignSourceDialog::updateActions);
     connect(Button3, &QPushButton::clicked, this, &AssignSourceDialog::tryAccept);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
     core::forms::TranslateForm(this, RunContext::core());
 }
 

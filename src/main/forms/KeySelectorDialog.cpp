@@ -1,6 +1,7 @@
 #include "main/forms/KeySelectorDialog.h"
 
 #include "core/forms/FormTranslator.h"
+#include "main/forms/OkCancelRow.h"
 #include "main/models/RunContext.h"
 
 #include <QComboBox>
@@ -43,11 +44,9 @@ KeySelectorDialog::KeySelectorDialog(QWidget* parent) : QDialog(parent) {
     Label1->setObjectName(QStringLiteral("Label1"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    Button3 = new QPushButton(QStringLiteral("Ok"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setDefault(true);
-    Button4 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button4->setObjectName(QStringLiteral("Button4"));
+    const OkCancelRow okCancel = OkCancelRow::Make(this, "Button3", "Button4");
+    Button3 = okCancel.ok;
+    Button4 = okCancel.cancel;
 
     auto* top = new QHBoxLayout;
     top->addWidget(Label2);
@@ -55,21 +54,16 @@ KeySelectorDialog::KeySelectorDialog(QWidget* parent) : QDialog(parent) {
     auto* page = new QHBoxLayout;
     page->addWidget(Label1);
     page->addWidget(ComboBox1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button4);
     auto* column = new QVBoxLayout(this);
     column->addLayout(top);
     column->addLayout(page);
     column->addWidget(tsGrid2, 1);
-    column->addLayout(buttons);
+    column->addLayout(okCancel.layout);
     Label1->setVisible(false);
     ComboBox1->setVisible(false);
     resize(340, 420);
 
     connect(Button3, &QPushButton::clicked, this, &KeySelectorDialog::tryAccept);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
     connect(tsGrid2, &QTableWidget::cellDoubleClicked, this, &KeySelectorDialog::tryAccept);
     connect(tsGrid2, &QTableWidget::currentCellChanged, this,
             [this](int row) { Button3->setEnabled(model_.canAccept(row)); });

@@ -3,6 +3,7 @@
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
 #include "main/forms/KeySelectorDialog.h"
+#include "main/forms/OkCancelRow.h"
 #include "main/models/RunContext.h"
 
 #include <QHBoxLayout>
@@ -50,19 +51,13 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     steps_ = MacroStepWidgets::Make(
         this, kMacroStepCount, headers, {36, 170, 72, 64, 64, 56, 56, 56, 56, 56, 56, 56, 56},
         QStringLiteral("Copy the key into the step"), QStringLiteral("Clear the step"));
-    btnOk = new QPushButton(QStringLiteral("Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    const OkCancelRow okCancel = OkCancelRow::Make(this, "btnOk", "btnCancel");
+    btnOk = okCancel.ok;
+    btnCancel = okCancel.cancel;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* column = new QVBoxLayout(this);
     column->addLayout(steps_.layOut(TabControl2, 1, 4), 1);
-    column->addLayout(buttons);
+    column->addLayout(okCancel.layout);
     resize(1040, 330);
 
     core::forms::TranslateForm(this, RunContext::core());
@@ -101,7 +96,6 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
         model_->commit(RunContext::project());
         accept();
     });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 MacroKeysDialog::~MacroKeysDialog() = default;

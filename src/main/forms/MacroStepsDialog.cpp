@@ -2,6 +2,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
+#include "main/forms/OkCancelRow.h"
 #include "main/models/RunContext.h"
 
 #include <QCheckBox>
@@ -38,20 +39,14 @@ MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     steps_.tsGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::AnyKeyPressed);
-    Button3 = new QPushButton(QStringLiteral("Ok"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setDefault(true);
-    Button4 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button4->setObjectName(QStringLiteral("Button4"));
+    const OkCancelRow okCancel = OkCancelRow::Make(this, "Button3", "Button4");
+    Button3 = okCancel.ok;
+    Button4 = okCancel.cancel;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button3);
-    buttons->addWidget(Button4);
     auto* column = new QVBoxLayout(this);
     column->addWidget(CheckBox1);
     column->addLayout(steps_.layOut(Label2, 2, 3), 1);
-    column->addLayout(buttons);
+    column->addLayout(okCancel.layout);
     resize(640, 360);
 
     core::forms::TranslateForm(this, RunContext::core());
@@ -87,7 +82,6 @@ MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
         refreshSteps(r);
     });
     connect(Button3, &QPushButton::clicked, this, &MacroStepsDialog::tryAccept);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void MacroStepsDialog::enableControls() {

@@ -1,27 +1,18 @@
 #include "AppCopy.h"
 
 #include "base/FileIo.h"
+#include "fixtures/ProgramFolderCopy.h"
 #include "main/models/RunContext.h"
 #include "main/models/StartupLoad.h"
 
-#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace ir::main::test {
 
 namespace fs = std::filesystem;
 
-AppCopy::AppCopy() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("irremote_app_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    for (const char* part : {"config.ini", "data", "Binn", "Help"})
-        fs::copy(fs::path(IR_APP_DIR) / part, path_ / part, fs::copy_options::recursive);
-}
+AppCopy::AppCopy() : path_(fixtures::CopyProgramFolder(IR_APP_DIR, "irremote_app_")) {}
 
 AppCopy::~AppCopy() {
     std::error_code ec;

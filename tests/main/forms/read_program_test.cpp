@@ -8,6 +8,8 @@
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
+#include "fixtures/CodeKeyFill.h"
+#include "fixtures/ModelIdPoke.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/HidSocketBackend.h"
 #include "device/link/SteadyLinkClock.h"
@@ -55,10 +57,7 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
         ASSERT_TRUE(RunContext::deviceManager().Connected());
         // A remote of the model, programmed before: the programming thread asks nothing.
         const std::uint16_t id = GetParam().modelId;
-        const auto complement = static_cast<std::uint16_t>(~id);
-        std::ostringstream poke;
-        poke << "poke 12 " << hex2(id & 0xFF) << hex2(id >> 8) << hex2(complement & 0xFF) << hex2(complement >> 8);
-        ASSERT_EQ(sim_.Command(poke.str()), "ok");
+        ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(id)), "ok");
         window_ = std::make_unique<MainWindow>();
         window_->setMessageSink([this](const std::string& text, const std::string& caption) {
             messages_.push_back(caption + ": " + text);
@@ -75,35 +74,6 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
     void TearDown() override {
         window_.reset();
         RunContext::reset();
-    }
-
-    static std::string hex2(unsigned v) {
-        static const char* digits = "0123456789ABCDEF";
-        return {digits[(v >> 4) & 15], digits[v & 15]};
-    }
-
-    // Every key of every code slot gets a code of its own.
-    void fillProject() {
-        core::Project& p = RunContext::project();
-        const auto& library = RunContext::protocols();
-        const std::int32_t nec = engine::FindProtocolIn(library, "PID0051");
-        ASSERT_GE(nec, 0);
-        for (std::size_t tab = 0; tab < p.TabCount; ++tab) {
-            const std::size_t slot = 2 * tab;
-            for (std::size_t k = 0; k < p.SlotKeys[slot].size(); ++k) {
-                if (p.Keys[k].Learnable != 0) continue;
-                core::SlotKey& key = p.SlotKeys[slot][k];
-                key.LibIndex = nec;
-                key.ProtocolId = library[static_cast<std::size_t>(nec)].format->root().protocol().protocolId;
-                key.Params.fill(0);
-                key.Params[0] = static_cast<std::int32_t>(0x20 + tab);
-                key.Params[1] = 0xDF;
-                key.Params[2] = static_cast<std::int32_t>(k);
-                key.Source = p.Keys[k].Name;
-            }
-            p.SlotState[slot] = core::kSlotFromFile;
-        }
-        p.HistoryMark = -1;
     }
 
     // The slots differ: which key first.
@@ -129,7 +99,7 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
 };
 
 TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
-    fillProject();
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols()));
     const core::Project programmed = RunContext::project();
     ASSERT_GT(core::CountAssignedKeys(programmed), 0);
 
@@ -180,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Models, ReadProgramWindow, ::testing::Values(ModelCase{
 namespace {
 
 TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved) {
-    fillProject();
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols()));
     const auto file = core::HistoryFileName(RunContext::core(), 0);
     std::filesystem::create_directories(file); // a folder where the file should go: the save cannot replace it
     ASSERT_TRUE(window_->PrepareTransfer(5));
@@ -194,7 +164,7 @@ TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved)
 
 // The Read at start-up.
 TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
-    fillProject();
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols()));
     const core::Project programmed = RunContext::project();
     ASSERT_TRUE(window_->PrepareTransfer(5));
     window_->RunTransfer();

@@ -17,6 +17,7 @@
 #include "engine/FormatQueries.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
+#include "fixtures/ModelIdPoke.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "main/forms/AssignSourceDialog.h"
 #include "main/forms/CodeSourceActions.h"
@@ -64,11 +65,6 @@ bool SpinUntil(const std::function<bool()>& done, int ms = 30000) {
     return true;
 }
 
-std::string Hex2(unsigned v) {
-    static const char* digits = "0123456789ABCDEF";
-    return {digits[(v >> 4) & 15], digits[v & 15]};
-}
-
 int PdfPages(const QByteArray& pdf) {
     int n = 0;
     auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)")).globalMatch(QString::fromLatin1(pdf));
@@ -107,10 +103,7 @@ class WholeSessionTest : public web::testing::WebFixture {
         parts.clock = &clock_;
         app::app().installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
         // The remote on the programmer is of the model: programming asks nothing about it.
-        const auto complement = static_cast<std::uint16_t>(~kDuo2);
-        ASSERT_EQ(sim_.Command("poke 12 " + Hex2(kDuo2 & 0xFF) + Hex2(kDuo2 >> 8) + Hex2(complement & 0xFF) +
-                               Hex2(complement >> 8)),
-                  "ok");
+        ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
         window_ = std::make_unique<MainWindow>();
         window_->setMessageSink([this](const std::string& text, const std::string& caption) {
             messages_.push_back(caption + ": " + text);
