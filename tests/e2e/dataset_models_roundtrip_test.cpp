@@ -8,12 +8,12 @@
 #include "core/ModelStore.h"
 #include "core/ProjectModel.h"
 #include "core/SlotQueries.h"
+#include "fixtures/SlotDifferences.h"
 #include "main/models/ReadImageDecoder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace ir::device::e2e {
 namespace {
@@ -100,20 +100,6 @@ ReadOutcome DecodeAsTheWindow(const core::ModelRecord& rec, const ByteArray& byt
     out.result = decoder.Decode(input);
     engine.ProtocolLib.swap(Library());
     return out;
-}
-
-// The slots of read against those of original; empty when every key came back.
-std::string SlotDifferences(const core::Project& read, const core::Project& original) {
-    std::ostringstream out;
-    for (std::size_t slot = 0; slot < original.SlotCount; ++slot)
-        for (std::size_t k = 0; k < original.SlotKeys[slot].size(); ++k) {
-            const core::SlotKey& got = read.SlotKeys[slot][k];
-            const core::SlotKey& want = original.SlotKeys[slot][k];
-            if (got.LibIndex != want.LibIndex || (want.LibIndex >= 0 && got.Params != want.Params))
-                out << "slot " << slot << " key " << k << ": protocol " << got.LibIndex << " (want " << want.LibIndex
-                    << ")\n";
-        }
-    return out.str();
 }
 
 // What a HID Read hands over for the image in the remote's memory: the configuration block, the
@@ -218,7 +204,7 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
             DecodeAsTheWindow(rec, read.Log().bytes, rig.pub.ExtKeyAreaPos, rig.pub.ChipType, rig.pub.BlockModes);
         EXPECT_TRUE(outcome.result.decoded);
         EXPECT_FALSE(outcome.result.refused) << outcome.result.refusal;
-        EXPECT_EQ(SlotDifferences(outcome.project, project), "");
+        EXPECT_EQ(fixtures::SlotDifferences(outcome.project, project), "");
         return;
     }
     EXPECT_EQ(read.Log().value, 0);
@@ -230,7 +216,7 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
     const ByteArray bytes = ReadBytesOf(rig.Memory(), keyAreaAt);
     const ReadOutcome own = DecodeAsTheWindow(rec, bytes, keyAreaAt, kind.chipType, {});
     EXPECT_FALSE(own.result.refused) << own.result.refusal;
-    EXPECT_EQ(SlotDifferences(own.project, project), "");
+    EXPECT_EQ(fixtures::SlotDifferences(own.project, project), "");
     const ReadOutcome other = DecodeAsTheWindow(rec, bytes, keyAreaAt, 3, {});
     EXPECT_TRUE(other.result.refused);
     EXPECT_EQ(core::CountAssignedKeys(other.project), 0);

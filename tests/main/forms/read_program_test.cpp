@@ -10,6 +10,7 @@
 #include "core/SlotQueries.h"
 #include "fixtures/CodeKeyFill.h"
 #include "fixtures/ModelIdPoke.h"
+#include "fixtures/SlotDifferences.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/HidSocketBackend.h"
 #include "device/link/SteadyLinkClock.h"
@@ -26,7 +27,6 @@
 #include <fstream>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace ir;
 using namespace ir::main;
@@ -76,20 +76,6 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
         RunContext::reset();
     }
 
-    // The slots differ: which key first.
-    static std::string differences(const core::Project& got, const core::Project& want) {
-        std::ostringstream out;
-        for (std::size_t s = 0; s < want.SlotCount; ++s)
-            for (std::size_t k = 0; k < want.SlotKeys[s].size(); ++k) {
-                const core::SlotKey& a = got.SlotKeys[s][k];
-                const core::SlotKey& b = want.SlotKeys[s][k];
-                if (a.LibIndex != b.LibIndex || (b.LibIndex >= 0 && a.Params != b.Params))
-                    out << "slot " << s << " key " << k << ": protocol " << a.LibIndex << " want " << b.LibIndex
-                        << ", value " << a.Params[2] << " want " << b.Params[2] << "\n";
-            }
-        return out.str();
-    }
-
     test::AppCopy app_;
     device::testing::SimProcess sim_;
     device::SteadyLinkClock clock_{kTimeScale};
@@ -119,13 +105,13 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     RunContext::core().AutoIdentify = true;
     window_->actReadExecute(4);
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
-    EXPECT_EQ(differences(RunContext::project(), programmed), "");
+    EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), programmed), "");
     EXPECT_EQ(window_->currentTab(), 0);
 
     // The history entry restores the project.
     core::ClearAllSlots(RunContext::project());
     window_->OnHistoryClick(0);
-    EXPECT_EQ(differences(RunContext::project(), programmed), "");
+    EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), programmed), "");
     EXPECT_TRUE(questions_.empty()) << "same model: no question";
 
     // Saved as a project file and opened again.
@@ -137,7 +123,7 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     core::ClearAllSlots(RunContext::project());
     window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file.string() + ".irp"); });
     window_->actOpenprojectExecute();
-    EXPECT_EQ(differences(RunContext::project(), programmed), "");
+    EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), programmed), "");
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
 
@@ -177,7 +163,7 @@ TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
     QDeadlineTimer deadline(30000);
     while (core::CountAssignedKeys(RunContext::project()) == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(differences(RunContext::project(), programmed), "");
+    EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), programmed), "");
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
 

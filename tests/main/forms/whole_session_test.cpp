@@ -18,6 +18,7 @@
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
 #include "fixtures/ModelIdPoke.h"
+#include "fixtures/SlotDifferences.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "main/forms/AssignSourceDialog.h"
 #include "main/forms/CodeSourceActions.h"
@@ -43,7 +44,6 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace ir;
 using namespace ir::main;
@@ -73,19 +73,6 @@ int PdfPages(const QByteArray& pdf) {
         ++n;
     }
     return n;
-}
-
-// Slot by slot, key by key: where the two projects differ.
-std::string Differences(const core::Project& got, const core::Project& want) {
-    std::ostringstream out;
-    for (std::size_t s = 0; s < want.SlotCount; ++s)
-        for (std::size_t k = 0; k < want.SlotKeys[s].size(); ++k) {
-            const core::SlotKey& a = got.SlotKeys[s][k];
-            const core::SlotKey& b = want.SlotKeys[s][k];
-            if (a.LibIndex != b.LibIndex || (b.LibIndex >= 0 && a.Params != b.Params))
-                out << "slot " << s << " key " << k << ": protocol " << a.LibIndex << " want " << b.LibIndex << "\n";
-        }
-    return out.str();
 }
 
 class WholeSessionTest : public web::testing::WebFixture {
@@ -313,7 +300,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     core::ClearAllSlots(project());
     RunContext::core().AutoIdentify = true;
     window_->actReadExecute(4);
-    EXPECT_EQ(Differences(project(), made), "");
+    EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
     // The shared code came back from the remote on the key it was placed on.
     EXPECT_EQ(project().SlotKeys[1][sharedKey].LibIndex, shared.LibIndex);
     EXPECT_EQ(project().SlotKeys[1][sharedKey].Params, shared.Params);
@@ -322,7 +309,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // The history entry restores the project.
     core::ClearAllSlots(project());
     window_->OnHistoryClick(0);
-    EXPECT_EQ(Differences(project(), made), "");
+    EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
 
     // Saved as a project file and opened again.
     QTemporaryDir dir;
@@ -332,7 +319,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     ASSERT_TRUE(std::filesystem::exists(file));
     core::ClearAllSlots(project());
     window_->actOpenprojectExecute();
-    EXPECT_EQ(Differences(project(), made), "");
+    EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
 
     // The labels print to a PDF with pages.
     const std::filesystem::path pdf = std::filesystem::path(dir.path().toStdString()) / "labels.pdf";
@@ -374,7 +361,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     languages->actions()[0]->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(read->text(), english);
-    EXPECT_EQ(Differences(project(), made), "");
+    EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
 
