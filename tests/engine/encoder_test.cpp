@@ -307,14 +307,11 @@ TEST(WaveEncoder, EncodeFormatWaveFlipsTheToggleStateBetweenSends) {
     buildToggling(format, 1);
     FormatDecoder decoder;
     std::int32_t toggleState = 0;
-    Int32List first;
-    Int32List second;
-    Int32List third;
     decoder.repeatCount = 7;
-    EncodeFormatWave(decoder, toggleState, format, {3, 12}, first);
+    const Int32List first = EncodeFormatWave(decoder, toggleState, format, {3, 12});
     EXPECT_EQ(toggleState, 1);
     EXPECT_EQ(decoder.repeatCount, 1);
-    EncodeFormatWave(decoder, toggleState, format, {3, 12}, second);
+    const Int32List second = EncodeFormatWave(decoder, toggleState, format, {3, 12});
     EXPECT_EQ(toggleState, 0);
     EXPECT_EQ(first, bits("0011"
                           "0"
@@ -324,7 +321,7 @@ TEST(WaveEncoder, EncodeFormatWaveFlipsTheToggleStateBetweenSends) {
                            "1100"));
     // Any state other than 0 becomes 0; only its low byte is the toggle.
     toggleState = 0x101;
-    EncodeFormatWave(decoder, toggleState, format, {3, 12}, third);
+    const Int32List third = EncodeFormatWave(decoder, toggleState, format, {3, 12});
     EXPECT_EQ(toggleState, 0);
     EXPECT_EQ(third, second);
 }
@@ -333,12 +330,10 @@ TEST(WaveEncoder, EncodeFormatWaveUsesTheSharedDecoderAndToggleState) {
     EngineState state;
     ProtocolFormat format;
     buildToggling(format, 1);
-    Int32List first;
-    Int32List second;
-    EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12}, first);
+    const Int32List first = EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12});
     EXPECT_EQ(state.ToggleState, 1);
     EXPECT_EQ(state.IRDecoder.format, &format);
-    EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12}, second);
+    const Int32List second = EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12});
     EXPECT_EQ(state.ToggleState, 0);
     EXPECT_EQ(first, bits("0011"
                           "0"
