@@ -155,12 +155,7 @@ std::optional<PairedWave> EncodeToPairs(ProtocolList& library, FormatDecoder& de
     decoder.SetValuesToggle(values, static_cast<std::uint8_t>(toggleState & 0xFF));
     // Wraps instead of overflowing; only the low byte is ever used.
     toggleState = static_cast<std::int32_t>(static_cast<std::uint32_t>(toggleState) + 1u);
-    std::int32_t repeatStart = 0;
-    std::int32_t repeatEnd = 0;
-    Int32List encodedUs;
-    decoder.Encode(repeatStart, repeatEnd, encodedUs);
-
-    Int32List waveUs = MergeSameSign(encodedUs);
+    Int32List waveUs = MergeSameSign(decoder.Encode().waveUs);
     if (waveUs.size() < 3) return std::nullopt;
     // The last mark needs a space to make a pair; the first space of the wave stands in for the gap.
     if (waveUs.back() > 0) {

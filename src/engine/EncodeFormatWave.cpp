@@ -11,11 +11,7 @@ Int32List EncodeFormatWave(FormatDecoder& decoder, std::int32_t& toggleState, Pr
     decoder.SetValuesToggle(values, static_cast<std::uint8_t>(toggleState & 0xFF));
     // Consecutive sends of a format with a toggle field differ.
     toggleState = toggleState == 0 ? 1 : 0;
-    std::int32_t repeatStart = 0;
-    std::int32_t repeatEnd = 0;
-    Int32List waveformUs;
-    decoder.Encode(repeatStart, repeatEnd, waveformUs);
-    return waveformUs;
+    return decoder.Encode().waveUs;
 }
 
 } // namespace ir::engine

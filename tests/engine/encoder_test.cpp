@@ -28,9 +28,8 @@ struct Encoded {
 };
 
 Encoded encode(FormatDecoder& decoder) {
-    Encoded e;
-    decoder.Encode(e.repeatStart, e.repeatEnd, e.wave);
-    return e;
+    EncodedWave w = decoder.Encode();
+    return {w.repeatStart, w.repeatEnd, std::move(w.waveUs)};
 }
 
 Int32List join(std::initializer_list<Int32List> parts) {
@@ -709,10 +708,7 @@ TEST(WaveEncoder, ExpressionErrorPassesAndLeavesMergingOff) {
     addData(format, frame, 2, 4, "K").fieldData().expression = "(1+";
     FormatDecoder decoder;
     decoder.SetFormat(&format);
-    std::int32_t start = 0;
-    std::int32_t end = 0;
-    Int32List wave;
-    EXPECT_THROW(decoder.Encode(start, end, wave), ExpressionError);
+    EXPECT_THROW(decoder.Encode(), ExpressionError);
     EXPECT_FALSE(decoder.mergeFlag);
 }
 
