@@ -139,11 +139,10 @@ void BM_WaveToUserProtocolEx(benchmark::State& state) {
     const std::int32_t lib = FindProtocolIn(f.library, id);
     if (lib < 0) return state.SkipWithError("a protocol is not in the library");
     FormatDecoder decoder;
-    Int32List waveUs;
     std::int32_t toggle = 0;
-    EncodeFormatWave(decoder, toggle, *f.library[static_cast<std::size_t>(lib)].format,
-                     f.keyValues[static_cast<std::size_t>(lib)], waveUs);
-    waveUs = MergeSameSign(waveUs);
+    const Int32List waveUs =
+        MergeSameSign(EncodeFormatWave(decoder, toggle, *f.library[static_cast<std::size_t>(lib)].format,
+                                       f.keyValues[static_cast<std::size_t>(lib)]));
     ProtocolList list;
     std::optional<ProtocolCode> code;
     for (auto _ : state) {

@@ -153,8 +153,7 @@ struct Fixture {
                 const std::int64_t top = MaxDigitValue(p.digitCount, p.digitBase > 1 ? p.digitBase : 2);
                 values.push_back(static_cast<std::int32_t>((0x5A + 7 * k++) % (top + 1)));
             }
-            Int32List waveUs;
-            EncodeFormatWave(encoder, toggle, format, values, waveUs);
+            Int32List waveUs = EncodeFormatWave(encoder, toggle, format, values);
             if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
             if (waveUs.size() < 4) continue;
             Signal s;

@@ -61,37 +61,35 @@ std::size_t codeLength(std::size_t pairCount, std::size_t indexCount) {
 
 } // namespace
 
-bool CarrierPeriodByte(std::int32_t carrierHz, std::uint8_t& period) {
-    period = 0;
-    if (carrierHz == 0) return true;
-    if (carrierHz < 0) return false;
+std::optional<std::uint8_t> CarrierPeriodByte(std::int32_t carrierHz) {
+    if (carrierHz == 0) return std::uint8_t{0};
+    if (carrierHz < 0) return std::nullopt;
     const double periodUs = std::nearbyint(1000000.0 / static_cast<double>(carrierHz)) - 1.0;
-    if (periodUs < 0.0 || periodUs > 255.0) return false;
-    period = static_cast<std::uint8_t>(periodUs);
-    return true;
+    if (periodUs < 0.0 || periodUs > 255.0) return std::nullopt;
+    return static_cast<std::uint8_t>(periodUs);
 }
 
-bool WriteDeviceRawCode(std::int32_t carrierHz, const DurationPairs& pairsUs, const ByteArray& indices,
-                        ByteArray& out) {
-    out.clear();
-    std::uint8_t period = 0;
-    if (!CarrierPeriodByte(carrierHz, period)) return false;
-    if (pairsUs.size() > kMaxDevicePairs || indices.size() > kMaxIndexCount) return false;
+std::optional<ByteArray> WriteDeviceRawCode(std::int32_t carrierHz, const DurationPairs& pairsUs,
+                                            const ByteArray& indices) {
+    const std::optional<std::uint8_t> period = CarrierPeriodByte(carrierHz);
+    if (!period) return std::nullopt;
+    if (pairsUs.size() > kMaxDevicePairs || indices.size() > kMaxIndexCount) return std::nullopt;
     for (const DurationPair& pair : pairsUs) {
         if (pair.mark < 0 || pair.mark > kMaxPairMarkUs || pair.space < -kMaxPairSpaceUs ||
             pair.space > kMaxPairSpaceUs)
-            return false;
+            return std::nullopt;
     }
     if (std::any_of(indices.begin(), indices.end(), [&](std::uint8_t i) { return i >= pairsUs.size(); }))
-        return false;
+        return std::nullopt;
 
     const std::size_t length = codeLength(pairsUs.size(), indices.size());
+    ByteArray out;
     out.reserve(length);
     out.push_back(kDeviceRawCodeTag);
     put16(out, static_cast<std::uint32_t>(length));
     out.push_back(kDeviceRawCodeKind);
     out.push_back(static_cast<std::uint8_t>(pairsUs.size()));
-    out.push_back(period);
+    out.push_back(*period);
     put16(out, static_cast<std::uint32_t>(indices.size()));
     out.push_back(0);
     out.push_back(0);
@@ -104,20 +102,19 @@ bool WriteDeviceRawCode(std::int32_t carrierHz, const DurationPairs& pairsUs, co
         out.push_back(static_cast<std::uint8_t>(indices[i] | (high << 4)));
     }
     out.push_back(checksum(out));
-    return true;
+    return out;
 }
 
-bool ReadDeviceRawCode(std::span<const std::uint8_t> bytes, DeviceRawCode& code) {
-    code = DeviceRawCode{};
-    if (bytes.size() < kDeviceRawCodeHeaderSize + 1) return false;
+std::optional<DeviceRawCode> ReadDeviceRawCode(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kDeviceRawCodeHeaderSize + 1) return std::nullopt;
     if (bytes[0] != kDeviceRawCodeTag || bytes[3] != kDeviceRawCodeKind || bytes[8] != 0 || bytes[9] != 0)
-        return false;
+        return std::nullopt;
     const std::size_t pairCount = bytes[4];
     const std::size_t indexCount = get16(bytes, 6);
     if (get16(bytes, 1) != bytes.size() || pairCount > kMaxDevicePairs ||
         codeLength(pairCount, indexCount) != bytes.size())
-        return false;
-    if (checksum(bytes.first(bytes.size() - 1)) != bytes.back()) return false;
+        return std::nullopt;
+    if (checksum(bytes.first(bytes.size() - 1)) != bytes.back()) return std::nullopt;
 
     DeviceRawCode read;
     read.carrierPeriod = bytes[5];
@@ -129,24 +126,22 @@ bool ReadDeviceRawCode(std::span<const std::uint8_t> bytes, DeviceRawCode& code)
     for (std::size_t i = 0; i < indexCount; ++i) {
         const std::uint8_t packed = bytes[indexStart + i / 2];
         const auto index = static_cast<std::uint8_t>(i % 2 == 0 ? packed & 0x0F : packed >> 4);
-        if (index >= pairCount) return false;
+        if (index >= pairCount) return std::nullopt;
         read.indices.push_back(index);
     }
-    code = std::move(read);
-    return true;
+    return read;
 }
 
-bool RawWaveToDeviceCode(const RawWave& wave, ByteArray& out) {
-    out.clear();
-    if (wave.durations01us.size() < 3) return false;
+std::optional<ByteArray> RawWaveToDeviceCode(const RawWave& wave) {
+    if (wave.durations01us.size() < 3) return std::nullopt;
     Int32List waveUs;
     waveUs.reserve(wave.durations01us.size());
     for (const std::int32_t d : wave.durations01us)
         waveUs.push_back(static_cast<std::int32_t>(std::nearbyint(static_cast<double>(d) / 10.0)));
     DurationPairs pairsUs;
     ByteArray indices;
-    if (!ReadPairTable(BuildPairTable(waveUs), pairsUs, indices)) return false;
-    return WriteDeviceRawCode(wave.carrierHz, pairsUs, indices, out);
+    if (!ReadPairTable(BuildPairTable(waveUs), pairsUs, indices)) return std::nullopt;
+    return WriteDeviceRawCode(wave.carrierHz, pairsUs, indices);
 }
 
 std::optional<PairedWave> EncodeToPairs(ProtocolList& library, FormatDecoder& decoder,
@@ -160,12 +155,7 @@ std::optional<PairedWave> EncodeToPairs(ProtocolList& library, FormatDecoder& de
     decoder.SetValuesToggle(values, static_cast<std::uint8_t>(toggleState & 0xFF));
     // Wraps instead of overflowing; only the low byte is ever used.
     toggleState = static_cast<std::int32_t>(static_cast<std::uint32_t>(toggleState) + 1u);
-    std::int32_t repeatStart = 0;
-    std::int32_t repeatEnd = 0;
-    Int32List encodedUs;
-    decoder.Encode(repeatStart, repeatEnd, encodedUs);
-
-    Int32List waveUs = MergeSameSign(encodedUs);
+    Int32List waveUs = MergeSameSign(decoder.Encode().waveUs);
     if (waveUs.size() < 3) return std::nullopt;
     // The last mark needs a space to make a pair; the first space of the wave stands in for the gap.
     if (waveUs.back() > 0) {
@@ -201,9 +191,7 @@ std::optional<ByteArray> EncodeProtocolToDevice(ProtocolList& library, FormatDec
     if (!encoded) return std::nullopt;
     const std::int32_t carrierHz =
         library[static_cast<std::size_t>(libIndex)].format->root().protocol().carrierHz;
-    ByteArray out;
-    if (!WriteDeviceRawCode(carrierHz, encoded->pairsUs, encoded->indices, out)) return std::nullopt;
-    return out;
+    return WriteDeviceRawCode(carrierHz, encoded->pairsUs, encoded->indices);
 }
 
 } // namespace ir::engine

@@ -40,25 +40,25 @@ struct DeviceRawCode {
     ByteArray indices;
 };
 
-// round(1000000 / carrierHz) - 1 (halves to even), 0 for carrier 0. False for a carrier whose
+// round(1000000 / carrierHz) - 1 (halves to even), 0 for carrier 0. None for a carrier whose
 // period does not fit the byte: negative, below 3899 Hz, or 2 MHz and above (which takes in the
 // "not measured" carrier).
-bool CarrierPeriodByte(std::int32_t carrierHz, std::uint8_t& period);
+std::optional<std::uint8_t> CarrierPeriodByte(std::int32_t carrierHz);
 
-// Writes the code of pairs (us; a space may carry either sign) and pair indices. False, out
-// empty, when anything does not fit its field instead of being cut: more than 16 pairs, a
-// negative mark or one above 16 bits, a space above 24 bits, more than 65535 indices, an index
-// naming no pair, or a carrier without a period byte.
-bool WriteDeviceRawCode(std::int32_t carrierHz, const DurationPairs& pairsUs, const ByteArray& indices,
-                        ByteArray& out);
+// The code of pairs (us; a space may carry either sign) and pair indices. None when anything
+// does not fit its field instead of being cut: more than 16 pairs, a negative mark or one above
+// 16 bits, a space above 24 bits, more than 65535 indices, an index naming no pair, or a carrier
+// without a period byte.
+std::optional<ByteArray> WriteDeviceRawCode(std::int32_t carrierHz, const DurationPairs& pairsUs,
+                                            const ByteArray& indices);
 
-// False when the bytes are not one whole code: tags, length, checksum, counts or an index that
+// None when the bytes are not one whole code: tags, length, checksum, counts or an index that
 // names no pair.
-bool ReadDeviceRawCode(std::span<const std::uint8_t> bytes, DeviceRawCode& code);
+std::optional<DeviceRawCode> ReadDeviceRawCode(std::span<const std::uint8_t> bytes);
 
-// The code of a learned waveform (0.1 us, rounded to us with halves to even). False, out empty,
-// for fewer than 3 durations and for a waveform the code cannot hold (see WriteDeviceRawCode).
-bool RawWaveToDeviceCode(const RawWave& wave, ByteArray& out);
+// The code of a learned waveform (0.1 us, rounded to us with halves to even). None for fewer
+// than 3 durations and for a waveform the code cannot hold (see WriteDeviceRawCode).
+std::optional<ByteArray> RawWaveToDeviceCode(const RawWave& wave);
 
 // One transmission reduced to its distinct (mark, space) pairs and one pair index per pair.
 struct PairedWave {

@@ -4,16 +4,14 @@
 
 namespace ir::engine {
 
-void EncodeFormatWave(FormatDecoder& decoder, std::int32_t& toggleState, ProtocolFormat& format,
-                      const Int32List& values, Int32List& waveformUs) {
+Int32List EncodeFormatWave(FormatDecoder& decoder, std::int32_t& toggleState, ProtocolFormat& format,
+                           const Int32List& values) {
     decoder.SetFormat(&format);
     decoder.repeatCount = 1;
     decoder.SetValuesToggle(values, static_cast<std::uint8_t>(toggleState & 0xFF));
     // Consecutive sends of a format with a toggle field differ.
     toggleState = toggleState == 0 ? 1 : 0;
-    std::int32_t repeatStart = 0;
-    std::int32_t repeatEnd = 0;
-    decoder.Encode(repeatStart, repeatEnd, waveformUs);
+    return decoder.Encode().waveUs;
 }
 
 } // namespace ir::engine

@@ -239,8 +239,8 @@ std::int32_t FormatDecoder::SetValuesToggle(const Int32List& values, std::uint8_
     return WaveEncoder(*this).SetValuesToggle(values, toggle);
 }
 
-void FormatDecoder::Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, Int32List& waveformUs) {
-    WaveEncoder(*this).Encode(repeatStart, repeatEnd, waveformUs);
+EncodedWave FormatDecoder::Encode() {
+    return WaveEncoder(*this).Encode();
 }
 
 void FormatDecoder::BuildSegments() {

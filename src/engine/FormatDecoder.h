@@ -58,7 +58,7 @@ class FormatDecoder : public CodecState {
     // alternativeIndex = toggle; toggle fields get toggle mod their digit range; others as above.
     std::int32_t SetValuesToggle(const Int32List& values, std::uint8_t toggle);
     // The merged waveform of repeatCount repeats; repeat positions 255 when there is no repeat.
-    void Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, Int32List& waveformUs);
+    EncodedWave Encode();
     // Raw output and segments only.
     void BuildSegments();
     // Merged output of the given sequence; sets outsideLength and repeatLength.

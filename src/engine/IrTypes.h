@@ -63,6 +63,14 @@ struct ProtocolCode {
     Int64List values;
 };
 
+// An encoded transmission in us and its repeat part as 1-based pair positions (255 without a
+// repeat part).
+struct EncodedWave {
+    Int32List waveUs;
+    std::int32_t repeatStart = 255;
+    std::int32_t repeatEnd = 255;
+};
+
 // One labelled segment of an encoded or decoded waveform.
 struct WaveSegment {
     enum Kind : std::uint8_t { Frame = 0, Field = 1, Digit = 2 };

@@ -119,13 +119,10 @@ std::optional<ProtocolCode> importLearned(ProtocolList& library, FormatDecoder& 
         bytes.push_back(static_cast<std::uint8_t>(word >> 8));
         bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
     }
-    Int32List waveUs;
-    std::int32_t onceEnd = 0;
-    std::int32_t carrierHz = 0;
-    std::int32_t repeatEnd = 0;
-    if (!ProntoToWave(bytes, waveUs, onceEnd, carrierHz, repeatEnd)) return std::nullopt;
-    Int32List wave01us;
-    BuildProntoWave(waveUs, onceEnd, repeatEnd, wave01us);
+    const std::optional<ProntoWave> wave = ProntoToWave(bytes);
+    if (!wave) return std::nullopt;
+    const std::int32_t carrierHz = wave->carrierHz;
+    const Int32List wave01us = BuildProntoWave(wave->waveUs, wave->onceEnd, wave->repeatEnd);
 
     // Lenient gaps stay as the decoder has them.
     DecodeOptions options = DecodeOptions::of(decoder);
@@ -174,39 +171,38 @@ std::optional<ProtocolCode> ImportProntoCode(ProtocolList& library, FormatDecode
     return std::nullopt;
 }
 
-bool ProntoToWave(std::span<const std::uint8_t> bytes, Int32List& waveUs, std::int32_t& onceEnd,
-                  std::int32_t& carrierHz, std::int32_t& repeatEnd) {
-    if (bytes.size() < kMinimumBytes) return false;
+std::optional<ProntoWave> ProntoToWave(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kMinimumBytes) return std::nullopt;
     const auto word = [&](std::size_t i) -> std::uint32_t { return (bytes[2 * i] << 8) | bytes[2 * i + 1]; };
     const std::uint32_t formatWord = word(0);
-    if (formatWord != kLearnedModulated && formatWord != kLearnedUnmodulated) return false;
+    if (formatWord != kLearnedModulated && formatWord != kLearnedUnmodulated) return std::nullopt;
     // A frequency code of 0 gives a period of 0: no carrier and no durations.
     const std::uint32_t frequencyCode = word(1);
-    if (frequencyCode == 0) return false;
+    if (frequencyCode == 0) return std::nullopt;
     const std::size_t oncePairs = word(2);
     const std::size_t repeatPairs = word(3);
     const std::size_t pairs = oncePairs + repeatPairs;
     // The counts are checked against the bytes present, never trusted on their own.
-    if (pairs == 0 || (bytes.size() - kHeaderBytes) / 4 < pairs) return false;
+    if (pairs == 0 || (bytes.size() - kHeaderBytes) / 4 < pairs) return std::nullopt;
 
     const double periodUs = frequencyCode * kProntoPeriodUsPerUnit;
-    Int32List wave(2 * pairs);
+    ProntoWave out;
+    Int32List& wave = out.waveUs;
+    wave.resize(2 * pairs);
     for (std::size_t i = 0; i < wave.size(); ++i) {
         // At most 65535 x 15810 us: within Int32.
         const auto d = static_cast<std::int32_t>(std::nearbyint(word(4 + i) * periodUs));
         wave[i] = i % 2 == 0 ? d : -d;
     }
-    waveUs = std::move(wave);
-    carrierHz =
+    out.carrierHz =
         formatWord == kLearnedModulated ? static_cast<std::int32_t>(std::nearbyint(1000000.0 / periodUs)) : 0;
-    onceEnd = static_cast<std::int32_t>(2 * oncePairs + 1);
-    repeatEnd = repeatPairs > 0 ? static_cast<std::int32_t>(2 * pairs) : 0;
-    return true;
+    out.onceEnd = static_cast<std::int32_t>(2 * oncePairs + 1);
+    out.repeatEnd = repeatPairs > 0 ? static_cast<std::int32_t>(2 * pairs) : 0;
+    return out;
 }
 
-void BuildProntoWave(const Int32List& waveUs, std::int32_t onceEnd, std::int32_t repeatEnd,
-                     Int32List& wave01us) {
-    wave01us.clear();
+Int32List BuildProntoWave(const Int32List& waveUs, std::int32_t onceEnd, std::int32_t repeatEnd) {
+    Int32List wave01us;
     const auto size = static_cast<std::int64_t>(waveUs.size());
     const std::int64_t onceCount = std::clamp<std::int64_t>(std::int64_t{onceEnd} - 1, 0, size);
     const std::int64_t end = repeatEnd > 0 ? std::clamp<std::int64_t>(repeatEnd, onceCount, size) : onceCount;
@@ -214,6 +210,7 @@ void BuildProntoWave(const Int32List& waveUs, std::int32_t onceEnd, std::int32_t
     for (std::int64_t i = 0; i < end; ++i)
         wave01us.push_back(scaledTo01us(waveUs[static_cast<std::size_t>(i)]));
     if (!wave01us.empty() && wave01us.back() < 0) wave01us.pop_back();
+    return wave01us;
 }
 
 } // namespace ir::engine

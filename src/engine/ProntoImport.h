@@ -34,13 +34,19 @@ inline constexpr double kProntoPeriodUsPerUnit = 0.241246;
 std::optional<ProtocolCode> ImportProntoCode(ProtocolList& library, FormatDecoder& decoder,
                                              std::string_view text);
 
-// A learned code's bytes (two per word, high byte first) as durations in us, marks positive.
-// onceEnd = 2 x once pairs + 1; repeatEnd = 2 x all pairs, 0 without repeat pairs; carrier 0 for
-// format 0100. False for another format, no pairs, a frequency code of 0 or too few bytes.
-bool ProntoToWave(std::span<const std::uint8_t> bytes, Int32List& waveUs, std::int32_t& onceEnd,
-                  std::int32_t& carrierHz, std::int32_t& repeatEnd);
+// A learned code's durations in us, marks positive. onceEnd = 2 x once pairs + 1; repeatEnd =
+// 2 x all pairs, 0 without repeat pairs; carrier 0 for format 0100.
+struct ProntoWave {
+    Int32List waveUs;
+    std::int32_t onceEnd = 0;
+    std::int32_t carrierHz = 0;
+    std::int32_t repeatEnd = 0;
+};
+
+// A learned code's bytes (two per word, high byte first) as its waveform. None for another
+// format, no pairs, a frequency code of 0 or too few bytes.
+std::optional<ProntoWave> ProntoToWave(std::span<const std::uint8_t> bytes);
 // The once part, then the repeat part sent once, in 0.1 us; a final space is dropped.
-void BuildProntoWave(const Int32List& waveUs, std::int32_t onceEnd, std::int32_t repeatEnd,
-                     Int32List& wave01us);
+Int32List BuildProntoWave(const Int32List& waveUs, std::int32_t onceEnd, std::int32_t repeatEnd);
 
 } // namespace ir::engine

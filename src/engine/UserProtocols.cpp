@@ -159,8 +159,8 @@ std::optional<ProtocolCode> AddUserProtocol(FormatDecoder& decoder, ProtocolList
 
 } // namespace
 
-bool CollectWavePairs(const Int32List& waveUs, WavePairs& out) {
-    out = WavePairs{};
+std::optional<WavePairs> CollectWavePairs(const Int32List& waveUs) {
+    WavePairs out;
     for (std::size_t i = 0; i + 1 < waveUs.size(); i += 2) {
         const std::int32_t markUs = waveUs[i];
         const std::int32_t spaceUs = waveUs[i + 1];
@@ -177,15 +177,12 @@ bool CollectWavePairs(const Int32List& waveUs, WavePairs& out) {
             continue;
         }
         // Bounds the search too: every pair is compared with the ones collected so far.
-        if (out.pairsUs.size() >= kMaxTablePairs) {
-            out = WavePairs{};
-            return false;
-        }
+        if (out.pairsUs.size() >= kMaxTablePairs) return std::nullopt;
         out.indices.push_back(static_cast<std::int32_t>(out.pairsUs.size()));
         out.pairsUs.push_back({markUs, spaceUs});
         out.uses.push_back(1);
     }
-    return true;
+    return out;
 }
 
 std::vector<std::int32_t> RankPairsByUse(const std::vector<std::int32_t>& uses) {
@@ -290,12 +287,12 @@ std::optional<ProtocolCode> WaveToUserProtocolEx(FormatDecoder& decoder, const I
             return ProtocolCode{static_cast<std::int32_t>(i), std::move(*values)};
     }
 
-    WavePairs pairs;
-    if (!CollectWavePairs(pairWaveUs, pairs) || pairs.pairsUs.size() < 2) return std::nullopt;
-    const std::size_t symbolCount = pairs.pairsUs.size() > 3 ? 4 : 2;
+    const std::optional<WavePairs> pairs = CollectWavePairs(pairWaveUs);
+    if (!pairs || pairs->pairsUs.size() < 2) return std::nullopt;
+    const std::size_t symbolCount = pairs->pairsUs.size() > 3 ? 4 : 2;
     LibraryEntry entry;
-    if (!BuildUserFormat(*entry.format, pairs.pairsUs, pairs.indices, RankPairsByUse(pairs.uses), symbolCount,
-                         true, true))
+    if (!BuildUserFormat(*entry.format, pairs->pairsUs, pairs->indices, RankPairsByUse(pairs->uses),
+                         symbolCount, true, true))
         return std::nullopt;
     return AddUserProtocol(decoder, list, std::move(entry), carrierHz, match01us, kEncodedMatchTolerance);
 }

@@ -35,9 +35,9 @@ struct WavePairs {
 };
 
 // Cuts a waveform (us) into pairs (durations 2k, 2k + 1; a final lone mark is ignored); a pair
-// joins the first collected pair whose mark is within 15 % and whose space is within 12 %. False
+// joins the first collected pair whose mark is within 15 % and whose space is within 12 %. None
 // when more distinct pairs turn up than a pair table holds (255).
-bool CollectWavePairs(const Int32List& waveUs, WavePairs& out);
+std::optional<WavePairs> CollectWavePairs(const Int32List& waveUs);
 
 // Positions of the distinct pairs, most used first; on equal use the earlier pair stays first.
 std::vector<std::int32_t> RankPairsByUse(const std::vector<std::int32_t>& uses);

@@ -151,10 +151,12 @@ void WaveEncoder::finish() {
     index_ = nullptr;
 }
 
-void WaveEncoder::Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, Int32List& waveformUs) {
+EncodedWave WaveEncoder::Encode() {
+    EncodedWave out;
+    std::int32_t& repeatStart = out.repeatStart;
+    std::int32_t& repeatEnd = out.repeatEnd;
     repeatStart = kNoRepeatPosition;
     repeatEnd = kNoRepeatPosition;
-    waveformUs.clear();
     d_.mergedOutput.clear();
     d_.rawOutput.clear();
     d_.segments.clear();
@@ -162,7 +164,7 @@ void WaveEncoder::Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, Int
     bool endSet = false;
     {
         MergeGuard merging(d_, true);
-        if (!begin(Mode::Encode)) return;
+        if (!begin(Mode::Encode)) return out;
         const FrameSequence sequence =
             d_.format->BuildFrameSequence(std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
         for (std::size_t i = 0; i < sequence.size() && !full(); ++i) {
@@ -181,7 +183,8 @@ void WaveEncoder::Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, Int
     finish();
     if (startSet && !endSet) repeatEnd = pairAfter(d_.mergedOutput.size());
     if (startSet) ++repeatStart;
-    waveformUs = d_.mergedOutput;
+    out.waveUs = d_.mergedOutput;
+    return out;
 }
 
 void WaveEncoder::BuildSegments() {

@@ -48,7 +48,7 @@ class WaveEncoder {
     // parameters take the values in order.
     std::int32_t SetValuesToggle(const Int32List& values, std::uint8_t toggle);
 
-    void Encode(std::int32_t& repeatStart, std::int32_t& repeatEnd, Int32List& waveformUs);
+    EncodedWave Encode();
     void BuildSegments();
     void EncodeSequence(const FrameSequence& sequence);
 

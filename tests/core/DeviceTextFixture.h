@@ -50,8 +50,7 @@ inline engine::Int32List NecWaveUs(std::int32_t address, std::int32_t command) {
     BuildNec(format);
     engine::FormatDecoder encoder;
     std::int32_t toggle = 0;
-    engine::Int32List waveUs;
-    engine::EncodeFormatWave(encoder, toggle, format, {address, command}, waveUs);
+    engine::Int32List waveUs = engine::EncodeFormatWave(encoder, toggle, format, {address, command});
     if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
     return waveUs;
 }

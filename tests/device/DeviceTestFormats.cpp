@@ -192,11 +192,7 @@ Int32List encodeOnce(ProtocolFormat& format, const Int32List& values, std::uint8
     encoder.SetFormat(&format);
     encoder.repeatCount = 1;
     encoder.SetValuesToggle(values, toggle);
-    std::int32_t repeatStart = 0;
-    std::int32_t repeatEnd = 0;
-    Int32List wave;
-    encoder.Encode(repeatStart, repeatEnd, wave);
-    return wave;
+    return encoder.Encode().waveUs;
 }
 
 Int32List merged(const Int32List& wave) {

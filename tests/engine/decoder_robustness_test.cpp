@@ -88,10 +88,7 @@ TEST(DecoderRobustness, DamagedCapturesOfRealTransmissions) {
         d.SetFormat(&format);
         d.repeatCount = 3;
         d.SetValues({0x5A, 0x33, 0x0F}, false);
-        std::int32_t repeatStart = 0;
-        std::int32_t repeatEnd = 0;
-        Int32List sent;
-        d.Encode(repeatStart, repeatEnd, sent);
+        const Int32List sent = d.Encode().waveUs;
         for (int i = 0; i < 200 && !sent.empty(); ++i) {
             Int32List wave = sent;
             std::uniform_int_distribution<std::size_t> at(0, wave.size() - 1);

@@ -28,10 +28,7 @@ TEST_P(DecoderRoundTrip, ReadsBackWhatWasEncoded) {
         encoder.SetFormat(&format);
         encoder.repeatCount = sentRepeats;
         encoder.SetValues(c.values, false);
-        std::int32_t repeatStart = 0;
-        std::int32_t repeatEnd = 0;
-        Int32List wave;
-        encoder.Encode(repeatStart, repeatEnd, wave);
+        Int32List wave = encoder.Encode().waveUs;
         ASSERT_FALSE(wave.empty());
         if (wave.back() < 0) wave.pop_back(); // a capture ends with the last mark
 

@@ -96,21 +96,21 @@ TEST(PairTable, ReaderRefusesDamagedTables) {
 }
 
 TEST(DeviceRawCode, SmallWaveGivesHandComputedBytes) {
-    ByteArray code;
-    ASSERT_TRUE(RawWaveToDeviceCode({38000, kSmallWave01us}, code));
-    EXPECT_EQ(code, kSmallWaveCode);
+    const std::optional<ByteArray> code = RawWaveToDeviceCode({38000, kSmallWave01us});
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, kSmallWaveCode);
 }
 
 TEST(DeviceRawCode, ReadsHandMadeCode) {
-    DeviceRawCode code;
-    ASSERT_TRUE(ReadDeviceRawCode(kSmallWaveCode, code));
-    EXPECT_EQ(code.carrierPeriod, 25);
-    ASSERT_EQ(code.pairsUs.size(), 3u);
-    EXPECT_EQ(code.pairsUs[0].mark, 9000);
-    EXPECT_EQ(code.pairsUs[0].space, -4500);
-    EXPECT_EQ(code.pairsUs[2].mark, 562);
-    EXPECT_EQ(code.pairsUs[2].space, -1690);
-    EXPECT_EQ(code.indices, (ByteArray{0, 1, 2, 1, 2}));
+    const std::optional<DeviceRawCode> code = ReadDeviceRawCode(kSmallWaveCode);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->carrierPeriod, 25);
+    ASSERT_EQ(code->pairsUs.size(), 3u);
+    EXPECT_EQ(code->pairsUs[0].mark, 9000);
+    EXPECT_EQ(code->pairsUs[0].space, -4500);
+    EXPECT_EQ(code->pairsUs[2].mark, 562);
+    EXPECT_EQ(code->pairsUs[2].space, -1690);
+    EXPECT_EQ(code->indices, (ByteArray{0, 1, 2, 1, 2}));
 }
 
 TEST(DeviceRawCode, ReaderRefusesDamagedCodes) {
@@ -125,14 +125,12 @@ TEST(DeviceRawCode, ReaderRefusesDamagedCodes) {
         }
         return bytes;
     };
-    DeviceRawCode code;
-    EXPECT_FALSE(ReadDeviceRawCode(damaged(31, 0x22, false), code)); // checksum
-    EXPECT_FALSE(ReadDeviceRawCode(damaged(0, 0x89, true), code));   // tag
-    EXPECT_FALSE(ReadDeviceRawCode(damaged(1, 0x21, true), code));   // length
-    EXPECT_FALSE(ReadDeviceRawCode(damaged(6, 0x07, true), code));   // I beyond the bytes
-    EXPECT_FALSE(ReadDeviceRawCode(damaged(30, 0x03, true), code));  // index 3 of 3 pairs
-    EXPECT_FALSE(ReadDeviceRawCode(Bytes(kSmallWaveCode.begin(), kSmallWaveCode.end() - 1), code));
-    EXPECT_TRUE(code.pairsUs.empty());
+    EXPECT_FALSE(ReadDeviceRawCode(damaged(31, 0x22, false))); // checksum
+    EXPECT_FALSE(ReadDeviceRawCode(damaged(0, 0x89, true)));   // tag
+    EXPECT_FALSE(ReadDeviceRawCode(damaged(1, 0x21, true)));   // length
+    EXPECT_FALSE(ReadDeviceRawCode(damaged(6, 0x07, true)));   // I beyond the bytes
+    EXPECT_FALSE(ReadDeviceRawCode(damaged(30, 0x03, true)));  // index 3 of 3 pairs
+    EXPECT_FALSE(ReadDeviceRawCode(Bytes(kSmallWaveCode.begin(), kSmallWaveCode.end() - 1)));
 }
 
 TEST(DeviceRawCode, LengthFollowsPairsAndIndices) {
@@ -140,8 +138,9 @@ TEST(DeviceRawCode, LengthFollowsPairsAndIndices) {
     Int32List wave01us = {90000, -45000, 5600, -5600};
     const Int32List data = repeatedPairs({{5600, -5600}, {5600, -16900}}, 16);
     wave01us.insert(wave01us.end(), data.begin(), data.end());
-    ByteArray code;
-    ASSERT_TRUE(RawWaveToDeviceCode({38000, wave01us}, code));
+    const std::optional<ByteArray> read = RawWaveToDeviceCode({38000, wave01us});
+    ASSERT_TRUE(read);
+    const ByteArray& code = *read;
     ASSERT_EQ(code.size(), 46u);
     EXPECT_EQ(code[1], 46);
     EXPECT_EQ(code[4], 3);
@@ -173,15 +172,14 @@ TEST(DeviceRawCode, CarrierPeriodByte) {
         {kCarrierNotMeasured, false, 0},
     };
     for (const auto& c : cases) {
-        std::uint8_t period = 99;
-        EXPECT_EQ(CarrierPeriodByte(c.carrierHz, period), c.fits) << c.carrierHz;
-        if (c.fits) EXPECT_EQ(period, c.period) << c.carrierHz;
+        const std::optional<std::uint8_t> period = CarrierPeriodByte(c.carrierHz);
+        EXPECT_EQ(period.has_value(), c.fits) << c.carrierHz;
+        if (c.fits && period) EXPECT_EQ(*period, c.period) << c.carrierHz;
     }
-    ByteArray code;
-    EXPECT_TRUE(RawWaveToDeviceCode({0, kSmallWave01us}, code));
-    EXPECT_EQ(code.at(5), 0);
-    EXPECT_FALSE(RawWaveToDeviceCode({2000, kSmallWave01us}, code));
-    EXPECT_TRUE(code.empty());
+    const std::optional<ByteArray> code = RawWaveToDeviceCode({0, kSmallWave01us});
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->at(5), 0);
+    EXPECT_FALSE(RawWaveToDeviceCode({2000, kSmallWave01us}));
 }
 
 TEST(DeviceRawCode, RefusesWhatItCannotHold) {
@@ -211,29 +209,26 @@ TEST(DeviceRawCode, RefusesWhatItCannotHold) {
         {"three durations", {5000, -5000, 5000}, true},
     };
     for (const auto& c : cases) {
-        ByteArray code = {1, 2, 3};
-        EXPECT_EQ(RawWaveToDeviceCode({38000, c.wave01us}, code), c.ok) << c.what;
-        EXPECT_EQ(code.empty(), !c.ok) << c.what;
+        const std::optional<ByteArray> code = RawWaveToDeviceCode({38000, c.wave01us});
+        EXPECT_EQ(code.has_value(), c.ok) << c.what;
+        if (code) EXPECT_FALSE(code->empty()) << c.what;
     }
 }
 
 TEST(DeviceRawCode, RefusesMoreIndicesThanItsCountHolds) {
     const Int32List wave01us = repeatedPairs({{5600, -5600}}, 65536);
-    ByteArray code;
-    EXPECT_FALSE(RawWaveToDeviceCode({38000, wave01us}, code));
-    EXPECT_TRUE(code.empty());
+    EXPECT_FALSE(RawWaveToDeviceCode({38000, wave01us}));
     ByteArray indices(65535, 0);
-    EXPECT_TRUE(WriteDeviceRawCode(38000, {{560, -560}}, indices, code));
-    EXPECT_EQ(code.size(), 10u + 6 + 32768 + 1);
+    const std::optional<ByteArray> code = WriteDeviceRawCode(38000, {{560, -560}}, indices);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->size(), 10u + 6 + 32768 + 1);
     indices.push_back(0);
-    EXPECT_FALSE(WriteDeviceRawCode(38000, {{560, -560}}, indices, code));
+    EXPECT_FALSE(WriteDeviceRawCode(38000, {{560, -560}}, indices));
 }
 
 TEST(DeviceRawCode, WriterRefusesIndexWithoutPair) {
-    ByteArray code;
-    EXPECT_FALSE(WriteDeviceRawCode(38000, {{560, -560}}, {0, 1}, code));
-    EXPECT_FALSE(WriteDeviceRawCode(38000, {{-560, -560}}, {0}, code));
-    EXPECT_TRUE(code.empty());
+    EXPECT_FALSE(WriteDeviceRawCode(38000, {{560, -560}}, {0, 1}));
+    EXPECT_FALSE(WriteDeviceRawCode(38000, {{-560, -560}}, {0}));
 }
 
 // Leader, 8 data digits most significant first, trailer.
@@ -285,10 +280,10 @@ TEST_F(EncodedPairs, DeviceCodeCarriesFormatCarrier) {
     ASSERT_TRUE(code);
     ASSERT_EQ(code->size(), 10u + 24 + 5 + 1);
     EXPECT_EQ((*code)[5], 25);
-    DeviceRawCode read;
-    ASSERT_TRUE(ReadDeviceRawCode(*code, read));
-    EXPECT_EQ(read.indices, (ByteArray{0, 1, 2, 1, 2, 2, 1, 2, 1, 3}));
-    EXPECT_EQ(read.pairsUs[3].space, -20000);
+    const std::optional<DeviceRawCode> read = ReadDeviceRawCode(*code);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->indices, (ByteArray{0, 1, 2, 1, 2, 2, 1, 2, 1, 3}));
+    EXPECT_EQ(read->pairsUs[3].space, -20000);
 }
 
 TEST(EncodedPairsShared, UsesEngineState) {

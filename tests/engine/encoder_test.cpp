@@ -28,9 +28,8 @@ struct Encoded {
 };
 
 Encoded encode(FormatDecoder& decoder) {
-    Encoded e;
-    decoder.Encode(e.repeatStart, e.repeatEnd, e.wave);
-    return e;
+    EncodedWave w = decoder.Encode();
+    return {w.repeatStart, w.repeatEnd, std::move(w.waveUs)};
 }
 
 Int32List join(std::initializer_list<Int32List> parts) {
@@ -307,14 +306,11 @@ TEST(WaveEncoder, EncodeFormatWaveFlipsTheToggleStateBetweenSends) {
     buildToggling(format, 1);
     FormatDecoder decoder;
     std::int32_t toggleState = 0;
-    Int32List first;
-    Int32List second;
-    Int32List third;
     decoder.repeatCount = 7;
-    EncodeFormatWave(decoder, toggleState, format, {3, 12}, first);
+    const Int32List first = EncodeFormatWave(decoder, toggleState, format, {3, 12});
     EXPECT_EQ(toggleState, 1);
     EXPECT_EQ(decoder.repeatCount, 1);
-    EncodeFormatWave(decoder, toggleState, format, {3, 12}, second);
+    const Int32List second = EncodeFormatWave(decoder, toggleState, format, {3, 12});
     EXPECT_EQ(toggleState, 0);
     EXPECT_EQ(first, bits("0011"
                           "0"
@@ -324,7 +320,7 @@ TEST(WaveEncoder, EncodeFormatWaveFlipsTheToggleStateBetweenSends) {
                            "1100"));
     // Any state other than 0 becomes 0; only its low byte is the toggle.
     toggleState = 0x101;
-    EncodeFormatWave(decoder, toggleState, format, {3, 12}, third);
+    const Int32List third = EncodeFormatWave(decoder, toggleState, format, {3, 12});
     EXPECT_EQ(toggleState, 0);
     EXPECT_EQ(third, second);
 }
@@ -333,12 +329,10 @@ TEST(WaveEncoder, EncodeFormatWaveUsesTheSharedDecoderAndToggleState) {
     EngineState state;
     ProtocolFormat format;
     buildToggling(format, 1);
-    Int32List first;
-    Int32List second;
-    EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12}, first);
+    const Int32List first = EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12});
     EXPECT_EQ(state.ToggleState, 1);
     EXPECT_EQ(state.IRDecoder.format, &format);
-    EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12}, second);
+    const Int32List second = EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12});
     EXPECT_EQ(state.ToggleState, 0);
     EXPECT_EQ(first, bits("0011"
                           "0"
@@ -714,10 +708,7 @@ TEST(WaveEncoder, ExpressionErrorPassesAndLeavesMergingOff) {
     addData(format, frame, 2, 4, "K").fieldData().expression = "(1+";
     FormatDecoder decoder;
     decoder.SetFormat(&format);
-    std::int32_t start = 0;
-    std::int32_t end = 0;
-    Int32List wave;
-    EXPECT_THROW(decoder.Encode(start, end, wave), ExpressionError);
+    EXPECT_THROW(decoder.Encode(), ExpressionError);
     EXPECT_FALSE(decoder.mergeFlag);
 }
 

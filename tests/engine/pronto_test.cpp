@@ -98,24 +98,22 @@ TEST(ProntoToWave, ConvertsPeriodsToMicroseconds) {
     // 0x6D: period 26.295814 us. 16, 32, 48 and 64 periods are 420.7, 841.5, 1262.2, 1682.9 us.
     const std::vector<std::uint8_t> bytes = {0x00, 0x00, 0x00, 0x6D, 0x00, 0x01, 0x00, 0x01,
                                              0x00, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40};
-    Int32List wave;
-    std::int32_t onceEnd = 0;
-    std::int32_t carrierHz = 0;
-    std::int32_t repeatEnd = 0;
-    ASSERT_TRUE(ProntoToWave(bytes, wave, onceEnd, carrierHz, repeatEnd));
-    EXPECT_EQ(wave, (Int32List{421, -841, 1262, -1683}));
-    EXPECT_EQ(carrierHz, 38029);
-    EXPECT_EQ(onceEnd, 3);
-    EXPECT_EQ(repeatEnd, 4);
+    std::optional<ProntoWave> wave = ProntoToWave(bytes);
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->waveUs, (Int32List{421, -841, 1262, -1683}));
+    EXPECT_EQ(wave->carrierHz, 38029);
+    EXPECT_EQ(wave->onceEnd, 3);
+    EXPECT_EQ(wave->repeatEnd, 4);
 
     // Unmodulated; bytes past the pairs are not read.
     std::vector<std::uint8_t> unmodulated = {0x01, 0x00, 0x00, 0x6D, 0x00, 0x02, 0x00, 0x00, 0x00,
                                              0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40, 0xFF, 0xFF};
-    ASSERT_TRUE(ProntoToWave(unmodulated, wave, onceEnd, carrierHz, repeatEnd));
-    EXPECT_EQ(wave, (Int32List{421, -841, 1262, -1683}));
-    EXPECT_EQ(carrierHz, 0);
-    EXPECT_EQ(onceEnd, 5);
-    EXPECT_EQ(repeatEnd, 0);
+    wave = ProntoToWave(unmodulated);
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->waveUs, (Int32List{421, -841, 1262, -1683}));
+    EXPECT_EQ(wave->carrierHz, 0);
+    EXPECT_EQ(wave->onceEnd, 5);
+    EXPECT_EQ(wave->repeatEnd, 0);
 }
 
 TEST(ProntoToWave, RefusesCodesThatDoNotFit) {
@@ -129,27 +127,19 @@ TEST(ProntoToWave, RefusesCodesThatDoNotFit) {
         {0x0000, 0x006D, 0xFFFF, 0xFFFF, 0x0010, 0x0020, 0x0030, 0x0040}, // counts far beyond the data
     };
     for (const auto& words : refused) {
-        Int32List wave{5};
-        std::int32_t onceEnd = -7;
-        std::int32_t carrierHz = -7;
-        std::int32_t repeatEnd = -7;
-        EXPECT_FALSE(ProntoToWave(bytesOf(words), wave, onceEnd, carrierHz, repeatEnd))
-            << words[0] << " " << words[2];
-        EXPECT_EQ(wave, Int32List{5});
+        EXPECT_FALSE(ProntoToWave(bytesOf(words))) << words[0] << " " << words[2];
     }
 }
 
 TEST(BuildProntoWave, OncePartThenOneRepeatWithoutTheFinalSpace) {
     const Int32List wave = {100, -200, 300, -400, 500, -600};
-    Int32List out;
-    BuildProntoWave(wave, 5, 6, out); // two once pairs, one repeat pair
-    EXPECT_EQ(out, (Int32List{1000, -2000, 3000, -4000, 5000}));
-    BuildProntoWave(wave, 5, 0, out); // the repeat pair is not sent
-    EXPECT_EQ(out, (Int32List{1000, -2000, 3000}));
-    BuildProntoWave(wave, 1, 6, out); // repeat pairs only
-    EXPECT_EQ(out, (Int32List{1000, -2000, 3000, -4000, 5000}));
-    BuildProntoWave({1000000000, -1000000000}, 3, 0, out);
-    EXPECT_EQ(out, (Int32List{2147483646}));
+    // two once pairs, one repeat pair
+    EXPECT_EQ(BuildProntoWave(wave, 5, 6), (Int32List{1000, -2000, 3000, -4000, 5000}));
+    // the repeat pair is not sent
+    EXPECT_EQ(BuildProntoWave(wave, 5, 0), (Int32List{1000, -2000, 3000}));
+    // repeat pairs only
+    EXPECT_EQ(BuildProntoWave(wave, 1, 6), (Int32List{1000, -2000, 3000, -4000, 5000}));
+    EXPECT_EQ(BuildProntoWave({1000000000, -1000000000}, 3, 0), (Int32List{2147483646}));
 }
 
 // An NEC-like code at 38 kHz (frequency code 0x6D, period 26.296 us) in periods: 9000 us = 0x156,

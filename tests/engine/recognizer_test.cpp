@@ -30,8 +30,7 @@ Int32List necCapture(std::int32_t address, std::int32_t command, std::int32_t ex
     buildPulseDistance(format);
     FormatDecoder encoder;
     std::int32_t toggle = 0;
-    Int32List waveUs;
-    EncodeFormatWave(encoder, toggle, format, {address, command}, waveUs);
+    Int32List waveUs = EncodeFormatWave(encoder, toggle, format, {address, command});
     if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
     Int32List wave;
     for (const std::int32_t d : waveUs)

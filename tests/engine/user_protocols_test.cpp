@@ -95,10 +95,11 @@ TEST(WavePairs, RankedByUseEarlierFirstOnTies) {
 }
 
 TEST(WavePairs, MarkWithinFifteenSpaceWithinTwelvePercent) {
-    WavePairs pairs;
     // 640 joins 560 (up to 644); -620 does not join -560 (up to 627 would be 12 %: 560 + 67).
-    ASSERT_TRUE(CollectWavePairs({560, -560, 640, -620, 650, -560, 560, -630, 560}, pairs));
-    EXPECT_EQ(pairs.indices, (std::vector<std::int32_t>{0, 0, 1, 2}));
+    const std::optional<WavePairs> pairs =
+        CollectWavePairs({560, -560, 640, -620, 650, -560, 560, -630, 560});
+    ASSERT_TRUE(pairs);
+    EXPECT_EQ(pairs->indices, (std::vector<std::int32_t>{0, 0, 1, 2}));
 }
 
 TEST_F(UserProtocols, FortyDataPairsGiveThreeDataFields) {

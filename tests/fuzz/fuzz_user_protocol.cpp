@@ -46,10 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::optional<ProtocolCode> code = WaveToUserProtocolEx(decoder, durations, 38000, list);
         check(!code ? list.empty() : code->libIndex == 0 && list.size() == 1);
     }
-    ByteArray code;
-    if (RawWaveToDeviceCode({38000, durations}, code)) {
-        DeviceRawCode read;
-        check(ReadDeviceRawCode(code, read));
-    }
+    if (const std::optional<ByteArray> code = RawWaveToDeviceCode({38000, durations}))
+        check(ReadDeviceRawCode(*code).has_value());
     return 0;
 }

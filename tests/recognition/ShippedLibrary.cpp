@@ -84,10 +84,9 @@ bool ShippedLibrary::encode(const std::string& protocolId, const engine::Int32Li
     const std::int32_t index = engine::FindProtocolIn(library_, protocolId);
     if (index < 0) return false;
     engine::ProtocolFormat& format = *library_[static_cast<std::size_t>(index)].format;
-    engine::Int32List waveUs;
     std::int32_t toggle = 0;
     engine::FormatDecoder encoder;
-    engine::EncodeFormatWave(encoder, toggle, format, values, waveUs);
+    const engine::Int32List waveUs = engine::EncodeFormatWave(encoder, toggle, format, values);
     wave01us.clear();
     for (const std::int32_t d : waveUs) {
         if (d > std::numeric_limits<std::int32_t>::max() / 10 ||

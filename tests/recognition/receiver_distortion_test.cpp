@@ -68,11 +68,7 @@ Int32List encodeUs(engine::ProtocolFormat& format, const Int32List& values, std:
     encoder.SetFormat(&format);
     encoder.repeatCount = repeats;
     encoder.SetValuesToggle(values, 0);
-    std::int32_t repeatStart = 0;
-    std::int32_t repeatEnd = 0;
-    Int32List waveUs;
-    encoder.Encode(repeatStart, repeatEnd, waveUs);
-    return waveUs;
+    return encoder.Encode().waveUs;
 }
 
 // The wave up to its first frame gap, without it.

@@ -611,8 +611,7 @@ TEST_F(MkdataCommandsTest, EveryShippedProtocolDecodesWhatItEncodes) {
         }
         engine::FormatDecoder encoder;
         std::int32_t toggle = 0;
-        engine::Int32List wave;
-        engine::EncodeFormatWave(encoder, toggle, format, values, wave);
+        engine::Int32List wave = engine::EncodeFormatWave(encoder, toggle, format, values);
         ASSERT_FALSE(wave.empty());
         // A capture ends with the last mark: the silence after it is never measured.
         if (wave.back() < 0) wave.pop_back();
@@ -669,9 +668,7 @@ TEST_F(MkdataCommandsTest, StartersSendThePublishedWaveforms) {
         EXPECT_EQ(format.root().protocol().carrierHz, s.carrierHz);
         engine::FormatDecoder encoder;
         std::int32_t toggle = 0;
-        engine::Int32List wave;
-        engine::EncodeFormatWave(encoder, toggle, format, s.values, wave);
-        EXPECT_EQ(wave, s.wave);
+        EXPECT_EQ(engine::EncodeFormatWave(encoder, toggle, format, s.values), s.wave);
     }
 }
 

@@ -53,9 +53,7 @@ class SpecialProtocolsTest : public ::testing::Test {
 
     static Int32List encode(engine::ProtocolFormat& f, const Int32List& values, std::int32_t toggle = 0) {
         engine::FormatDecoder encoder;
-        Int32List wave;
-        engine::EncodeFormatWave(encoder, toggle, f, values, wave);
-        return wave;
+        return engine::EncodeFormatWave(encoder, toggle, f, values);
     }
 
     static TempFolder* folder_;

@@ -29,21 +29,19 @@ std::string RecognisedKey::text() const {
 
 engine::Int32List FactoryRoundTrip::encode(std::string_view protocolId,
                                                const std::vector<std::uint32_t>& values) {
-    engine::Int32List waveUs;
     const std::int32_t index = engine::FindProtocolIn(library_, protocolId);
-    if (index < 0) return waveUs;
+    if (index < 0) return {};
     // The encoder holds values in Int32; the bit pattern is what is sent.
     engine::Int32List encoded;
     for (const std::uint32_t v : values)
         encoded.push_back(static_cast<std::int32_t>(v));
     std::int32_t toggle = 0;
     try {
-        engine::EncodeFormatWave(encoder_, toggle, *library_[static_cast<std::size_t>(index)].format, encoded,
-                                 waveUs);
+        return engine::EncodeFormatWave(encoder_, toggle, *library_[static_cast<std::size_t>(index)].format,
+                                        encoded);
     } catch (const std::exception&) {
-        waveUs.clear();
+        return {};
     }
-    return waveUs;
 }
 
 RecognisedKey FactoryRoundTrip::recognise(std::string_view protocolId,

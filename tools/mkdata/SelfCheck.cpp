@@ -196,11 +196,9 @@ class FormatCheck {
         engine::FormatDecoder encoder;
         encoder.SetFormat(&format_);
         encoder.repeatCount = repeats;
-        std::int32_t repeatStart = 0;
-        std::int32_t repeatEnd = 0;
         try {
             encoder.SetValuesToggle(values, toggle);
-            encoder.Encode(repeatStart, repeatEnd, waveUs);
+            waveUs = encoder.Encode().waveUs;
         } catch (const std::exception&) {
             return false;
         }

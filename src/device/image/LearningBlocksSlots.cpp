@@ -110,10 +110,8 @@ bool EncodeKeyWave(engine::ProtocolList& library, engine::FormatDecoder& decoder
     toggleState = static_cast<std::int32_t>(static_cast<std::uint32_t>(toggleState) + 1u);
     waveUs.carrierHz = format->root().protocol().carrierHz;
     waveUs.durations01us.clear();
-    std::int32_t repeatStart = 0;
-    std::int32_t repeatEnd = 0;
     try {
-        decoder.Encode(repeatStart, repeatEnd, waveUs.durations01us);
+        waveUs.durations01us = decoder.Encode().waveUs;
     } catch (const engine::ExpressionError&) {
         // A check field that cannot be computed: the key is written as no code.
         waveUs.durations01us.clear();

@@ -229,9 +229,8 @@ bool ReplaceUnusableProtocols(ImageKeyLists& keys, ProtocolList& workList, Forma
                 --key.protocol;
         });
         for (ImageKey* key : moved) {
-            Int32List waveUs;
             std::int32_t toggle = 0;
-            EncodeFormatWave(decoder, toggle, copy, key->params, waveUs);
+            const Int32List waveUs = EncodeFormatWave(decoder, toggle, copy, key->params);
             decoder.SetFormat(nullptr);
             const std::optional<ProtocolCode> code =
                 WaveToUserProtocolEx(decoder, MergeSameSign(waveUs), carrierHz, workList);

@@ -55,7 +55,10 @@ std::int32_t rawKey(core::Project& project, std::int32_t slot, std::int32_t k, e
     const engine::RawWave& wave = waves[static_cast<std::size_t>(k)];
     if (wave.durations01us.empty()) return 0;
     if (deviceIndex == kDeviceCodeProgrammer) {
-        if (!engine::RawWaveToDeviceCode(wave, project.Image)) return 105;
+        std::optional<engine::ByteArray> code = engine::RawWaveToDeviceCode(wave);
+        // Image holds the last packet built, so nothing after a failure.
+        project.Image = code ? std::move(*code) : engine::ByteArray{};
+        if (!code) return 105;
         packets.push_back(project.Image);
         return 0;
     }

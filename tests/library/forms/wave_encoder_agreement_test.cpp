@@ -60,11 +60,8 @@ TEST(WaveEncoderAgreementTest, TheViewsDurationsAreTheEncodersWaveformForEverySh
                 options.repeats = repeats;
                 const WaveModel view = WaveBuilder(viewDecoder, viewFormat).build(options);
 
-                std::int32_t repeatStart = 0;
-                std::int32_t repeatEnd = 0;
-                engine::Int32List wave;
-                encoder.Encode(repeatStart, repeatEnd, wave);
-                ASSERT_EQ(merged(view.durations), wave) << id << " repeats " << int(repeats);
+                ASSERT_EQ(merged(view.durations), encoder.Encode().waveUs)
+                    << id << " repeats " << int(repeats);
                 encoder.BuildSegments();
                 ASSERT_EQ(raw(view.durations), encoder.rawOutput) << id << " repeats " << int(repeats);
                 ++compared;

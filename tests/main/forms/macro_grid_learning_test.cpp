@@ -101,11 +101,9 @@ class MacroGridLearningTest : public ::testing::Test {
         ir::engine::EngineState& engine = RunContext::engine();
         const std::int32_t index = ir::engine::FindProtocolIn(engine.ProtocolLib, id);
         EXPECT_GE(index, 0);
-        ir::engine::Int32List us;
         std::int32_t toggle = 0;
-        ir::engine::EncodeFormatWave(engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format,
-                                     values, us);
-        return us;
+        return ir::engine::EncodeFormatWave(
+            engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format, values);
     }
     // The first editable step of the current tab followed by another editable one; 0 when none.
     std::int32_t twoEditableSteps() const {

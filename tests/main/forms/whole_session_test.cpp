@@ -171,10 +171,9 @@ class WholeSessionTest : public web::testing::WebFixture {
         engine::EngineState& engine = RunContext::engine();
         const std::int32_t index = engine::FindProtocolIn(engine.ProtocolLib, protocol);
         ASSERT_GE(index, 0);
-        engine::Int32List us;
         std::int32_t toggle = 0;
-        engine::EncodeFormatWave(engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format,
-                                 values, us);
+        const engine::Int32List us = engine::EncodeFormatWave(
+            engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format, values);
         std::string line = "learn 38000";
         for (std::int32_t d : us)
             line += " " + std::to_string(std::abs(d));
