@@ -276,15 +276,20 @@ bool CodeSourceActions::slotInfo(std::int32_t slot) {
     return true;
 }
 
+std::int32_t CodeSourceActions::slotToSave(KeyGridWidget* grid) {
+    const std::int32_t slot = grid->slot();
+    if (!core::IsSlotIndex(slot) || grid->model().rowCount() == 0 || !grid->GridToPage()) return -1;
+    if (core::CountSlotKeys(RunContext::project(), slot) == 0) {
+        say(lang(kTextNoCodes), kTextCaption);
+        return -1;
+    }
+    return slotInfo(slot) ? slot : -1;
+}
+
 void CodeSourceActions::exportFile(KeyGridWidget* grid) {
     const core::Project& p = RunContext::project();
-    const std::int32_t slot = grid->slot();
-    if (!core::IsSlotIndex(slot) || grid->model().rowCount() == 0 || !grid->GridToPage()) return;
-    if (core::CountSlotKeys(p, slot) == 0) {
-        say(lang(kTextNoCodes), kTextCaption);
-        return;
-    }
-    if (!slotInfo(slot)) return;
+    const std::int32_t slot = slotToSave(grid);
+    if (slot < 0) return;
     grid->RefreshHeader();
     const QString file = askFileName(true);
     if (file.isEmpty()) return;
@@ -294,13 +299,8 @@ void CodeSourceActions::exportFile(KeyGridWidget* grid) {
 
 void CodeSourceActions::addToMyDatabase(KeyGridWidget* grid) {
     const core::Project& p = RunContext::project();
-    const std::int32_t slot = grid->slot();
-    if (!core::IsSlotIndex(slot) || grid->model().rowCount() == 0 || !grid->GridToPage()) return;
-    if (core::CountSlotKeys(p, slot) == 0) {
-        say(lang(kTextNoCodes), kTextCaption);
-        return;
-    }
-    if (!slotInfo(slot)) return;
+    const std::int32_t slot = slotToSave(grid);
+    if (slot < 0) return;
     const core::UserDatabase db = RunContext::userDatabase();
     const std::int32_t existing = FindSlotRecord(p, slot, db);
     if (existing >= 0 &&

@@ -88,6 +88,8 @@ class CodeSourceActions : public QObject {
     void say(const std::string& text, std::int32_t caption);
     void refresh(KeyGridWidget* grid, bool header);
     bool slotInfo(std::int32_t slot);
+    // The grid's slot written back, holding codes and described by the user; -1 when not.
+    std::int32_t slotToSave(KeyGridWidget* grid);
     bool placeLearnKeys(std::int32_t slot, const core::CodeKeys& keys);
     bool macroKeyOnSlot0(KeyGridWidget* grid, std::int32_t k);
     // The user database changed: the code entry's index and the chooser's tab follow.
