@@ -66,6 +66,18 @@ std::span<const std::uint8_t> keyAreaOf(const ReadImageInput& input) {
     return input.bytes.subspan(static_cast<std::size_t>(input.extKeyAreaPos));
 }
 
+// The protocol words after the model text; false when they reach past the image.
+bool readProtocolWords(std::span<const std::uint8_t> bytes, std::size_t words, ReadImageHeader& header) {
+    const std::size_t at = header.textAt + header.textLength;
+    if (at + 2 * words > bytes.size()) return false;
+    for (std::size_t i = 0; i < words; ++i) header.protocolWords.push_back(word(bytes, at + 2 * i));
+    return true;
+}
+
+std::size_t headerSlots(std::int32_t slotCount, std::size_t held) {
+    return std::min<std::size_t>(static_cast<std::size_t>(std::max(slotCount, 0)), held);
+}
+
 } // namespace
 
 ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t deviceType, std::int32_t slotCount,
@@ -81,10 +93,8 @@ ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t devi
         header.textAt = kShortImageTextAt;
         header.textLength = block[kB_TextLength];
         const std::size_t words = block[kB_WordCount];
-        if (header.textAt + header.textLength + 2 * words > bytes.size()) return ReadImageCheck::Overrun;
-        for (std::size_t i = 0; i < words; ++i)
-            header.protocolWords.push_back(word(bytes, header.textAt + header.textLength + 2 * i));
-        const std::size_t slots = std::min<std::size_t>(static_cast<std::size_t>(std::max(slotCount, 0)), kHeaderSlotsShort);
+        if (!readProtocolWords(bytes, words, header)) return ReadImageCheck::Overrun;
+        const std::size_t slots = headerSlots(slotCount, kHeaderSlotsShort);
         for (std::size_t p = 0; p < slots; ++p) {
             header.codeSetIds.push_back(word(block, 2 * p));
             header.slotKinds.push_back(block[kB_SlotKinds + p]);
@@ -99,10 +109,8 @@ ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t devi
     header.textAt = kConfigImageBlock;
     header.textLength = bytes[kK_TextLength];
     const std::size_t words = bytes[kK_WordCount];
-    if (header.textAt + header.textLength + 2 * words > bytes.size()) return ReadImageCheck::Overrun;
-    for (std::size_t i = 0; i < words; ++i)
-        header.protocolWords.push_back(word(bytes, header.textAt + header.textLength + 2 * i));
-    const std::size_t slots = std::min<std::size_t>(static_cast<std::size_t>(std::max(slotCount, 0)), kHeaderSlotsConfig);
+    if (!readProtocolWords(bytes, words, header)) return ReadImageCheck::Overrun;
+    const std::size_t slots = headerSlots(slotCount, kHeaderSlotsConfig);
     for (std::size_t p = 0; p < slots; ++p) {
         header.codeSetIds.push_back(word(bytes, kK_CodeSetIds + 2 * p));
         header.slotKinds.push_back(bytes[kK_SlotKinds + p]);
