@@ -3,6 +3,7 @@
 // learned rows, the learning memory written and read back, and the work mode.
 
 #include "AppCopy.h"
+#include "EventSpin.h"
 #include "app/AppContext.h"
 #include "core/DecodeRetries.h"
 #include "core/LanguageTexts.h"
@@ -25,9 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace ir::main;
@@ -36,20 +35,12 @@ using ir::main::forms::KeyGridWidget;
 using ir::main::forms::MainWindow;
 using ir::main::forms::WorkModeDialog;
 
+using ir::main::test::SpinUntil;
+
 namespace {
 
 constexpr std::int64_t kDuo2 = 0x0102; // two tabs of four slots, learnable keys below
 constexpr std::int32_t kDevice = 4;    // a HID programmer that learns, sends and cancels learning
-
-bool SpinUntil(const std::function<bool()>& done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // The wave a single-key packet makes the programmer send (us, spaces negative): the body's
 // template and the key's bytes.

@@ -3,6 +3,7 @@
 // and the learning claim given back when learning stops or the macro grid goes away.
 
 #include "AppCopy.h"
+#include "EventSpin.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "device/forms/DeviceLinkBridge.h"
@@ -21,8 +22,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace ir::main;
@@ -30,20 +29,12 @@ using ir::main::forms::KeyGridWidget;
 using ir::main::forms::MacroGridWidget;
 using ir::main::forms::MainWindow;
 
+using ir::main::test::SpinUntil;
+
 namespace {
 
 constexpr std::int64_t kDuo2 = 0x0102; // no macro keys: the learning grid comes back
 constexpr std::int32_t kDevice = 4;    // a HID programmer that learns, sends and cancels learning
-
-bool SpinUntil(const std::function<bool()>& done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 std::int64_t MacroModelId() {
     const auto source = std::filesystem::path(IR_DATA_SRC_DIR) / "models" / "nv-macro8.model";

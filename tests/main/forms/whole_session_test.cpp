@@ -7,6 +7,7 @@
 
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
+#include "EventSpin.h"
 #include "app/AppContext.h"
 #include "core/History.h"
 #include "core/SlotEditing.h"
@@ -35,14 +36,12 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace ir;
@@ -50,20 +49,12 @@ using namespace ir::main;
 using ir::main::forms::KeyGridWidget;
 using ir::main::forms::MainWindow;
 
+using ir::main::test::SpinUntil;
+
 namespace {
 
 constexpr std::uint16_t kDuo2 = 0x0102; // two tabs; the upper grids hold slots 0 and 2
 constexpr double kTimeScale = 0.25;
-
-bool SpinUntil(const std::function<bool()>& done, int ms = 30000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 int PdfPages(const QByteArray& pdf) {
     int n = 0;
