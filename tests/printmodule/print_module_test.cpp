@@ -1,6 +1,7 @@
 // Printing through the built print module, loaded the way the program loads it.
 
 #include "core/LanguageTexts.h"
+#include "fixtures/PdfPages.h"
 #include "main/models/PrintActions.h"
 #include "printmodule/LabelPainter.h"
 #include "printmodule/LabelPrinter.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -50,17 +50,6 @@ core::Project eightSlotProject(bool filled) {
         }
     }
     return p;
-}
-
-// Page objects of the PDF ("/Type /Page", not the "/Type /Pages" tree).
-int pdfPages(const QByteArray& pdf) {
-    int n = 0;
-    auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)")).globalMatch(QString::fromLatin1(pdf));
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
 }
 
 class PrintFolder : public ::testing::Test {
@@ -108,7 +97,7 @@ TEST_F(PrintFolder, TwoPageSheetGoesToAPdfWithTheProjectsTexts) {
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
-    EXPECT_EQ(pdfPages(bytes), 2);
+    EXPECT_EQ(fixtures::PdfPages(bytes), 2);
 
     // The same sheet without codes, names or brands draws less: the answers reached the paper.
     ASSERT_EQ(printTo(root_ / "empty.pdf", eightSlotProject(false)).code, IrPrintDone);

@@ -4,6 +4,7 @@
 
 #include "AppCopy.h"
 #include "EventSpin.h"
+#include "SimDriving.h"
 #include "app/AppContext.h"
 #include "core/DecodeRetries.h"
 #include "core/LanguageTexts.h"
@@ -15,7 +16,6 @@
 #include "device/image/SingleKeyPacket.h"
 #include "device/link/HidSocketBackend.h"
 #include "device/transfer/TransferState.h"
-#include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
@@ -35,6 +35,9 @@ using ir::main::forms::KeyGridWidget;
 using ir::main::forms::MainWindow;
 using ir::main::forms::WorkModeDialog;
 
+using ir::main::test::EncodedWave;
+using ir::main::test::SendLearnedWave;
+using ir::main::test::SimField;
 using ir::main::test::SpinUntil;
 
 namespace {
@@ -107,28 +110,6 @@ class KeyGridDeviceTest : public ::testing::Test {
     QAction* act(KeyGridWidget* grid, const char* name) const {
         return grid->findChild<QAction*>(QLatin1String(name));
     }
-    std::string simField(const std::string& name) {
-        const std::string status = sim_.Command("status");
-        const auto at = status.find(" " + name + "=");
-        if (at == std::string::npos) return {};
-        const auto start = at + name.size() + 2;
-        return status.substr(start, status.find(' ', start) - start);
-    }
-    // The remote control in front of the programmer sends a wave (us).
-    void sendWave(std::int32_t carrierHz, const ir::engine::Int32List& us) {
-        std::string line = "learn " + std::to_string(carrierHz);
-        for (std::int32_t d : us)
-            line += " " + std::to_string(std::abs(d));
-        ASSERT_EQ(sim_.Command(line).rfind("ok", 0), 0u);
-    }
-    ir::engine::Int32List encoded(const char* id, const ir::engine::Int32List& values) {
-        ir::engine::EngineState& engine = RunContext::engine();
-        const std::int32_t index = ir::engine::FindProtocolIn(engine.ProtocolLib, id);
-        EXPECT_GE(index, 0);
-        std::int32_t toggle = 0;
-        return ir::engine::EncodeFormatWave(
-            engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format, values);
-    }
     std::string lastPacket() {
         const std::string answer = sim_.Command("packet");
         return answer.size() > 3 ? answer.substr(3) : std::string();
@@ -144,7 +125,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     upper()->setCurrentRow(0);
     act(upper(), "actLearned")->trigger();
     ASSERT_TRUE(upper()->nearLearning());
-    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; })) << sim_.Command("status");
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; })) << sim_.Command("status");
     // The other grid refuses learning and the device actions while this one learns.
     EXPECT_TRUE(lower()->peerLearning());
     EXPECT_FALSE(act(lower(), "actLearned")->isEnabled());
@@ -153,7 +134,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     EXPECT_EQ(messages[0], text(53));
 
     // A wave the library knows becomes a protocol row; the row moves on.
-    sendWave(38000, encoded("PID0051", {0x12, 0x34, 0x56}));
+    SendLearnedWave(sim_, 38000, EncodedWave("PID0051", {0x12, 0x34, 0x56}));
     ASSERT_TRUE(SpinUntil([&] { return !upper()->model().cellText(0, kProtocol).isEmpty(); }));
     const std::int32_t k0 = upper()->model().rowKeys()[0];
     const ir::core::SlotKey learned = project().SlotKeys[0][static_cast<std::size_t>(k0)];
@@ -167,9 +148,9 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     EXPECT_EQ(project().SlotState[0], ir::core::kSlotEdited);
 
     // A wave nothing recognises stays raw.
-    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; }));
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; }));
     const ir::engine::Int32List odd = {3100, 1300, 410, 2700, 1900, 620, 410, 410, 2300, 800, 410, 5100, 700};
-    sendWave(36000, odd);
+    SendLearnedWave(sim_, 36000, odd);
     ASSERT_TRUE(SpinUntil([&] { return !upper()->model().cellText(1, kProtocol).isEmpty(); }));
     EXPECT_EQ(upper()->model().cellText(1, kProtocol), kRawId);
     const std::int32_t k1 = upper()->model().rowKeys()[1];
@@ -182,7 +163,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     EXPECT_FALSE(upper()->nearLearning());
     EXPECT_FALSE(lower()->peerLearning());
     EXPECT_TRUE(act(lower(), "actLearned")->isEnabled());
-    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
 
     // Each learned row is sent as the packet of its code.
     for (int row : {0, 1}) {
@@ -238,7 +219,7 @@ TEST_F(KeyGridDeviceTest, EndingLearningAlwaysFreesTheOtherGrid) {
     upper()->EndLearning();
     EXPECT_FALSE(upper()->nearLearning());
     EXPECT_FALSE(lower()->peerLearning());
-    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
     act(lower(), "actLearned")->trigger();
     EXPECT_TRUE(lower()->nearLearning());
     EXPECT_TRUE(upper()->peerLearning());

@@ -4,13 +4,12 @@
 
 #include "AppCopy.h"
 #include "EventSpin.h"
+#include "SimDriving.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/HidSocketBackend.h"
-#include "engine/EncodeFormatWave.h"
-#include "engine/EngineState.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MainWindow.h"
@@ -29,6 +28,9 @@ using ir::main::forms::KeyGridWidget;
 using ir::main::forms::MacroGridWidget;
 using ir::main::forms::MainWindow;
 
+using ir::main::test::EncodedWave;
+using ir::main::test::SendLearnedWave;
+using ir::main::test::SimField;
 using ir::main::test::SpinUntil;
 
 namespace {
@@ -75,27 +77,6 @@ class MacroGridLearningTest : public ::testing::Test {
     std::string text(std::int32_t n) const { return ir::core::GetLangMessage(RunContext::core(), n); }
     QAction* upperLearn() const { return window_->upperGrid()->findChild<QAction*>(QStringLiteral("actLearned")); }
     bool claimed() const { return RunContext::bridge().LearningClaimed(); }
-    std::string simField(const std::string& name) {
-        const std::string status = sim_.Command("status");
-        const auto at = status.find(" " + name + "=");
-        if (at == std::string::npos) return {};
-        const auto start = at + name.size() + 2;
-        return status.substr(start, status.find(' ', start) - start);
-    }
-    void sendWave(std::int32_t carrierHz, const ir::engine::Int32List& us) {
-        std::string line = "learn " + std::to_string(carrierHz);
-        for (std::int32_t d : us)
-            line += " " + std::to_string(std::abs(d));
-        ASSERT_EQ(sim_.Command(line).rfind("ok", 0), 0u);
-    }
-    ir::engine::Int32List encoded(const char* id, const ir::engine::Int32List& values) {
-        ir::engine::EngineState& engine = RunContext::engine();
-        const std::int32_t index = ir::engine::FindProtocolIn(engine.ProtocolLib, id);
-        EXPECT_GE(index, 0);
-        std::int32_t toggle = 0;
-        return ir::engine::EncodeFormatWave(
-            engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format, values);
-    }
     // The first editable step of the current tab followed by another editable one; 0 when none.
     std::int32_t twoEditableSteps() const {
         const MacroGridModel& model = grid()->model();
@@ -125,7 +106,7 @@ TEST_F(MacroGridLearningTest, LearnedWavesFillTheStepsAndTheClaimIsGivenBack) {
     learn(true);
     ASSERT_TRUE(grid()->learnAction()->isChecked());
     EXPECT_TRUE(claimed());
-    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; })) << sim_.Command("status");
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; })) << sim_.Command("status");
 
     // Another learner is refused while the macro grid learns.
     upperLearn()->trigger();
@@ -134,7 +115,7 @@ TEST_F(MacroGridLearningTest, LearnedWavesFillTheStepsAndTheClaimIsGivenBack) {
     EXPECT_EQ(messages[0], text(53));
 
     // An NEC wave becomes a protocol step; the row moves on.
-    sendWave(38000, encoded("PID0051", {0x12, 0x34, 0x56}));
+    SendLearnedWave(sim_, 38000, EncodedWave("PID0051", {0x12, 0x34, 0x56}));
     ASSERT_TRUE(SpinUntil([&] { return grid()->model().row(r).hasProtocol; }));
     const MacroGridRow& step = grid()->model().row(r);
     EXPECT_EQ(step.protocolId, "PID0051");
@@ -147,8 +128,8 @@ TEST_F(MacroGridLearningTest, LearnedWavesFillTheStepsAndTheClaimIsGivenBack) {
     EXPECT_EQ(project().HistoryMark, -1);
 
     // A wave nothing recognises is kept raw in the next step.
-    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; }));
-    sendWave(36000, {3100, 1300, 410, 2700, 1900, 620, 410, 410, 2300, 800, 410, 5100, 700});
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; }));
+    SendLearnedWave(sim_, 36000, {3100, 1300, 410, 2700, 1900, 620, 410, 410, 2300, 800, 410, 5100, 700});
     ASSERT_TRUE(SpinUntil([&] { return grid()->model().row(r + 1).rawWave; }));
     EXPECT_EQ(grid()->model().row(r + 1).protocolId, kRawProtocolId);
     EXPECT_EQ(grid()->model().row(r).protocolId, "PID0051");
@@ -156,7 +137,7 @@ TEST_F(MacroGridLearningTest, LearnedWavesFillTheStepsAndTheClaimIsGivenBack) {
     // Learning off: the claim is free and the key grid may learn.
     learn(false);
     EXPECT_FALSE(claimed());
-    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
     upperLearn()->trigger();
     EXPECT_TRUE(window_->upperGrid()->nearLearning());
     EXPECT_EQ(messages.size(), 1u);
@@ -192,10 +173,10 @@ TEST_F(MacroGridLearningTest, TheMacroGridsLearningEndsWithTheGridOrTheWindow) {
         if (grid() == nullptr) ASSERT_TRUE(window_->SelectModel(MacroModelId(), true, false));
         learn(true);
         ASSERT_TRUE(claimed());
-        ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; }));
+        ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; }));
         end();
         EXPECT_FALSE(claimed());
-        EXPECT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+        EXPECT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
     }
 }
 

@@ -4,13 +4,13 @@
 #include "AppCopy.h"
 #include "core/LanguageTexts.h"
 #include "device/forms/DeviceLinkBridge.h"
+#include "fixtures/PdfPages.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/ImageHandOver.h"
 #include "main/models/RunContext.h"
 
 #include <QAction>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 #include <filesystem>
@@ -32,16 +32,6 @@ class MainWindowPrintTest : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> shown_;
 };
 
-int pdfPages(const QByteArray& pdf) {
-    int n = 0;
-    auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)")).globalMatch(QString::fromLatin1(pdf));
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
-}
-
 } // namespace
 
 TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
@@ -60,7 +50,7 @@ TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
     EXPECT_TRUE(fs::exists(own));
     QFile file(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(pdfPages(file.readAll()), 1);
+    EXPECT_EQ(ir::fixtures::PdfPages(file.readAll()), 1);
 }
 
 TEST_F(MainWindowPrintTest, ATemplateMissingEverywhereIsSaidWithCaptionError) {

@@ -8,6 +8,7 @@
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
 #include "EventSpin.h"
+#include "SimDriving.h"
 #include "app/AppContext.h"
 #include "core/History.h"
 #include "core/SlotEditing.h"
@@ -16,9 +17,9 @@
 #include "device/link/HidSocketBackend.h"
 #include "device/link/SteadyLinkClock.h"
 #include "engine/FormatQueries.h"
-#include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
 #include "fixtures/ModelIdPoke.h"
+#include "fixtures/PdfPages.h"
 #include "fixtures/SlotDifferences.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "main/forms/AssignSourceDialog.h"
@@ -39,7 +40,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -49,22 +49,15 @@ using namespace ir::main;
 using ir::main::forms::KeyGridWidget;
 using ir::main::forms::MainWindow;
 
+using ir::main::test::EncodedWave;
+using ir::main::test::SendLearnedWave;
+using ir::main::test::SimField;
 using ir::main::test::SpinUntil;
 
 namespace {
 
 constexpr std::uint16_t kDuo2 = 0x0102; // two tabs; the upper grids hold slots 0 and 2
 constexpr double kTimeScale = 0.25;
-
-int PdfPages(const QByteArray& pdf) {
-    int n = 0;
-    auto it = QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)")).globalMatch(QString::fromLatin1(pdf));
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
-}
 
 class WholeSessionTest : public web::testing::WebFixture {
   protected:
@@ -159,23 +152,7 @@ class WholeSessionTest : public web::testing::WebFixture {
     }
     // The remote in front of the programmer sends this code.
     void sendWave(const char* protocol, const engine::Int32List& values) {
-        engine::EngineState& engine = RunContext::engine();
-        const std::int32_t index = engine::FindProtocolIn(engine.ProtocolLib, protocol);
-        ASSERT_GE(index, 0);
-        std::int32_t toggle = 0;
-        const engine::Int32List us = engine::EncodeFormatWave(
-            engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format, values);
-        std::string line = "learn 38000";
-        for (std::int32_t d : us)
-            line += " " + std::to_string(std::abs(d));
-        ASSERT_EQ(sim_.Command(line).rfind("ok", 0), 0u);
-    }
-    std::string simField(const std::string& name) {
-        const std::string status = sim_.Command("status");
-        const auto at = status.find(" " + name + "=");
-        if (at == std::string::npos) return {};
-        const auto start = at + name.size() + 2;
-        return status.substr(start, status.find(' ', start) - start);
+        SendLearnedWave(sim_, 38000, EncodedWave(protocol, values));
     }
 
     test::AppCopy app_;
@@ -266,11 +243,11 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     const auto k0 = static_cast<std::size_t>(upper()->model().rowKeys()[0]);
     const std::string typedSource = project().SlotKeys[2][k0].Source;
     upper()->findChild<QAction*>(QStringLiteral("actLearned"))->trigger();
-    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "1"; })) << sim_.Command("status");
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; })) << sim_.Command("status");
     sendWave("PID0051", {0x12, 0x34, 0x56});
     ASSERT_TRUE(SpinUntil([&] { return project().SlotKeys[2][k0].Params[2] == 0x56; }));
     upper()->findChild<QAction*>(QStringLiteral("actLearned"))->trigger();
-    ASSERT_TRUE(SpinUntil([&] { return simField("learning") == "0"; }));
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
     EXPECT_EQ(project().SlotKeys[2][k0].LibIndex, engine::FindProtocolIn(RunContext::protocols(), "PID0051"));
     // A key learned over a typed code keeps the source it had.
     EXPECT_EQ(project().SlotKeys[2][k0].Source, typedSource);
@@ -317,7 +294,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     window_->actPrintExecute();
     QFile printed(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
-    EXPECT_GE(PdfPages(printed.readAll()), 1);
+    EXPECT_GE(fixtures::PdfPages(printed.readAll()), 1);
     if (const char* folder = std::getenv("IR_SHOTS_DIR"))
         std::filesystem::copy_file(pdf, std::filesystem::path(folder) / "labels.pdf",
                                    std::filesystem::copy_options::overwrite_existing);
