@@ -1,14 +1,27 @@
 #include "SimDriving.h"
 
+#include "app/AppContext.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/HidSocketBackend.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 #include "main/models/RunContext.h"
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace ir::main::test {
+
+void InstallSimProgrammer(device::testing::SimProcess& sim, device::LinkClock* clock) {
+    device::HidLinkParts parts;
+    parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim.PortPath()});
+    parts.serialPorts = [] { return std::vector<std::string>{}; };
+    parts.clock = clock;
+    app::app().installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
+}
 
 std::string SimField(device::testing::SimProcess& sim, const std::string& name) {
     const std::string status = sim.Command("status");

@@ -1,7 +1,8 @@
 #pragma once
-// What the tests do to the simulated programmer beside the window: read its status, and have the
-// remote in front of it send a wave to learn.
+// What the tests do to the simulated programmer beside the window: plug it in, read its status,
+// and have the remote in front of it send a wave to learn.
 
+#include "device/link/LinkClock.h"
 #include "engine/IrTypes.h"
 #include "sim_support/SimProcess.h"
 
@@ -10,6 +11,9 @@
 
 namespace ir::main::test {
 
+// The run's device manager finds the simulator as its only HID programmer and no serial port;
+// clock null: the real one.
+void InstallSimProgrammer(device::testing::SimProcess& sim, device::LinkClock* clock = nullptr);
 // One "name=value" field of the simulator's status line; empty when it has none.
 std::string SimField(device::testing::SimProcess& sim, const std::string& name);
 // The remote in front of the programmer sends these durations (us) on carrierHz.

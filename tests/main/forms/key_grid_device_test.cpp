@@ -5,7 +5,6 @@
 #include "AppCopy.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
-#include "app/AppContext.h"
 #include "core/DecodeRetries.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
@@ -14,7 +13,6 @@
 #include "device/link/DeviceManager.h"
 #include "device/image/KeyCodeReader.h"
 #include "device/image/SingleKeyPacket.h"
-#include "device/link/HidSocketBackend.h"
 #include "device/transfer/TransferState.h"
 #include "engine/EngineState.h"
 #include "main/forms/KeyGridWidget.h"
@@ -83,10 +81,7 @@ class KeyGridDeviceTest : public ::testing::Test {
                                error))
             << error;
         ir::main::test::LoadRun(app_.path());
-        ir::device::HidLinkParts parts;
-        parts.hid = std::make_unique<ir::device::HidSocketBackend>(std::vector<std::string>{sim_.PortPath()});
-        parts.serialPorts = [] { return std::vector<std::string>{}; };
-        ir::app::app().installDeviceManager(std::make_unique<ir::device::DeviceManager>(std::move(parts)));
+        ir::main::test::InstallSimProgrammer(sim_);
         window_ = std::make_unique<MainWindow>();
         // The model's device type lets the programmer in.
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();

@@ -5,11 +5,9 @@
 #include "AppCopy.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
-#include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
-#include "device/link/HidSocketBackend.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MainWindow.h"
@@ -51,10 +49,7 @@ class MacroGridLearningTest : public ::testing::Test {
                                error))
             << error;
         ir::main::test::LoadRun(app_.path());
-        ir::device::HidLinkParts parts;
-        parts.hid = std::make_unique<ir::device::HidSocketBackend>(std::vector<std::string>{sim_.PortPath()});
-        parts.serialPorts = [] { return std::vector<std::string>{}; };
-        ir::app::app().installDeviceManager(std::make_unique<ir::device::DeviceManager>(std::move(parts)));
+        ir::main::test::InstallSimProgrammer(sim_);
         window_ = std::make_unique<MainWindow>();
         ASSERT_TRUE(window_->SelectModel(MacroModelId(), true, false)) << window_->lastLoadError();
         ASSERT_TRUE(SpinUntil([] { return RunContext::deviceManager().Connected(); }));

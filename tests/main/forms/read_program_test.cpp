@@ -3,7 +3,7 @@
 // opened again; every slot compared each time.
 
 #include "AppCopy.h"
-#include "app/AppContext.h"
+#include "SimDriving.h"
 #include "core/History.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
@@ -12,7 +12,6 @@
 #include "fixtures/ModelIdPoke.h"
 #include "fixtures/SlotDifferences.h"
 #include "device/link/DeviceManager.h"
-#include "device/link/HidSocketBackend.h"
 #include "device/link/SteadyLinkClock.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/RunContext.h"
@@ -48,11 +47,7 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
         std::string error;
         ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
             << error;
-        device::HidLinkParts parts;
-        parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim_.PortPath()});
-        parts.serialPorts = [] { return std::vector<std::string>{}; };
-        parts.clock = &clock_;
-        app::app().installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
+        ir::main::test::InstallSimProgrammer(sim_, &clock_);
         RunContext::deviceManager().SetWorkModeDevices(0xFF);
         ASSERT_TRUE(RunContext::deviceManager().Connected());
         // A remote of the model, programmed before: the programming thread asks nothing.

@@ -14,7 +14,6 @@
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "device/link/DeviceManager.h"
-#include "device/link/HidSocketBackend.h"
 #include "device/link/SteadyLinkClock.h"
 #include "engine/FormatQueries.h"
 #include "engine/EngineState.h"
@@ -68,11 +67,7 @@ class WholeSessionTest : public web::testing::WebFixture {
         std::string error;
         ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "4", "--chip", "09090000", "--report-length", "65"}, error))
             << error;
-        device::HidLinkParts parts;
-        parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim_.PortPath()});
-        parts.serialPorts = [] { return std::vector<std::string>{}; };
-        parts.clock = &clock_;
-        app::app().installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
+        ir::main::test::InstallSimProgrammer(sim_, &clock_);
         // The remote on the programmer is of the model: programming asks nothing about it.
         ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
         window_ = std::make_unique<MainWindow>();
