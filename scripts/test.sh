@@ -10,7 +10,7 @@ if [ ! -f "$build/build.ninja" ]; then
   # -O1 with line tables only: sanitizer reports keep file:line, and the build stays fast on 2 cores.
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
     -DIR_SANITIZE=ON -DIR_FUZZ=ON -DIR_FUZZ_SECONDS="${IR_FUZZ_SECONDS:-10}"
 fi
 cmake --build "$build" -j "$jobs"
