@@ -10,6 +10,9 @@
 #include "web/UpdatePaths.h"
 
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QImageReader>
 #include <QLabel>
@@ -69,33 +72,46 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     labNetAddress->installEventFilter(this);
     labemail->installEventFilter(this);
 
-    resize(420, 260);
     QImageReader reader(QString::fromStdString(core.appFile("Help\\images\\about.jpg").string()), "jpeg");
     const QImage picture = reader.read();
     if (!picture.isNull()) {
         Image1->setPixmap(QPixmap::fromImage(picture));
-        Image1->setGeometry(0, 0, picture.width(), picture.height());
-        setFixedSize(picture.size());
+        Image1->setFixedSize(picture.size());
         pictureShown_ = true;
     } else {
         Image1->hide();
     }
-    Image1->lower();
-    placeLabels();
+    layOut();
 }
 
-void AboutDialog::placeLabels() {
-    const int left = 16;
-    int y = height() - 110;
-    for (QLabel* label : {Label1, Label2, Label3, labNetAddress, labemail}) {
-        label->adjustSize();
-        label->move(left, y);
-        y += 20;
-    }
-    labVersions->adjustSize();
-    labUpdate->adjustSize();
-    labVersions->move(Label1->x() + Label1->width() + 4, Label1->y());
-    labUpdate->move(Label2->x() + Label2->width() + 4, Label2->y());
+void AboutDialog::layOut() {
+    // The lines sit under the picture, never over it, and the box has a button to close it.
+    auto* lines = new QGridLayout;
+    lines->setContentsMargins(16, 8, 16, 0);
+    lines->setHorizontalSpacing(4);
+    lines->addWidget(Label1, 0, 0);
+    lines->addWidget(labVersions, 0, 1);
+    lines->addWidget(Label2, 1, 0);
+    lines->addWidget(labUpdate, 1, 1);
+    lines->addWidget(Label3, 2, 0, 1, 2);
+    lines->addWidget(labNetAddress, 3, 0, 1, 2);
+    lines->addWidget(labemail, 4, 0, 1, 2);
+    lines->setColumnStretch(1, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->setObjectName(QStringLiteral("btnClose"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 12);
+    box->addWidget(Image1, 0, Qt::AlignHCenter);
+    box->addLayout(lines);
+    box->addSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 0, 16, 0);
+    row->addWidget(buttons);
+    box->addLayout(row);
+    if (!pictureShown_) setMinimumWidth(420);
+    box->setSizeConstraint(QLayout::SetFixedSize);
+    box->activate();
 }
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {

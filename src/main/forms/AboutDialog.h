@@ -1,6 +1,6 @@
 #pragma once
-// The about box: program version, data date and code set count over the about picture, and the
-// maker's line, web address and e-mail address of config.ini [About].
+// The about box: the about picture, under it the program version, data date and code set count,
+// the maker's line, web address and e-mail address of config.ini [About], and an OK button.
 #include <QDialog>
 
 class QLabel;
@@ -27,7 +27,7 @@ class AboutDialog : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void placeLabels();
+    void layOut();
     bool pictureShown_ = false;
 };
 

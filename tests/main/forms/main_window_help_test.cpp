@@ -8,6 +8,7 @@
 #include "web/WebState.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMetaObject>
 #include <QTest>
@@ -93,6 +94,10 @@ TEST_F(MainWindowHelpTest, AboutShowsTheDataLineAndPictureAndEscapeClosesIt) {
                   "19/09/2020" + text(91) + std::to_string(RunContext::factory().CodeCount()));
         EXPECT_TRUE(about->pictureShown());
         EXPECT_GE(about->labUpdate->x(), about->Label2->x() + about->Label2->width() + 4);
+        // The lines stand under the picture, and a button closes the box.
+        EXPECT_GE(about->labVersions->y(), about->Image1->y() + about->Image1->height());
+        EXPECT_GE(about->height(), about->labemail->y());
+        EXPECT_NE(about->findChild<QDialogButtonBox*>(QStringLiteral("btnClose")), nullptr);
         QMetaObject::invokeMethod(dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
     });
     trigger("mnuAbout");
