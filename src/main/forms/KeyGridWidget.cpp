@@ -236,6 +236,7 @@ void KeyGridWidget::buildGrid() {
     fitColumns();
     MyGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     MyGrid->installEventFilter(this);
+    MyGrid->viewport()->installEventFilter(this);
     connect(delegate_, &KeyGridDelegate::buttonClicked, this, &KeyGridWidget::onButtonClicked);
     connect(delegate_, &KeyGridDelegate::editRefused, this, &KeyGridWidget::onEditRefused);
     connect(MyGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -354,12 +355,25 @@ void KeyGridWidget::fitColumns() {
         if (c == kProtocol) width = std::max(width, MyGrid->fontMetrics().horizontalAdvance(QLatin1String(kRawId)) + 14);
         MyGrid->setColumnWidth(c, width);
     }
+    sourceWidth_ = MyGrid->columnWidth(kSource);
+    stretchSource();
 }
+
+void KeyGridWidget::stretchSource() {
+    // The source names a brand and model: it takes the room a wider window gives, never less
+    // than its fitted width.
+    int others = 0;
+    for (int c = 0; c < kColumns; ++c)
+        if (c != kSource && !MyGrid->isColumnHidden(c)) others += MyGrid->columnWidth(c);
+    MyGrid->setColumnWidth(kSource, std::max(sourceWidth_, MyGrid->viewport()->width() - others));
+}
+
 
 void KeyGridWidget::UpdateParamColumns() {
     const int needed = model_->paramColumnsNeeded();
     for (int n = 1; n <= kParamCount; ++n)
         MyGrid->setColumnHidden(kFirstParam + n - 1, !model_->paramColumnShown(n, needed));
+    stretchSource();
 }
 
 void KeyGridWidget::SetLearnFlags(bool nearOn, bool farOn) {
@@ -584,6 +598,7 @@ bool KeyGridWidget::eventFilter(QObject* watched, QEvent* event) {
         openWorkMode();
         return true;
     }
+    if (watched == MyGrid->viewport() && event->type() == QEvent::Resize) stretchSource();
     // Leaving the entry commits only what was typed since the last code was placed.
     if (watched == Edit1 && event->type() == QEvent::FocusOut && !updating_) {
         if (codeDirty_) Edit1Change(true);

@@ -150,6 +150,7 @@ class KeyGridWidget : public QWidget {
     GridSelection selection() const;
     bool editorOpen() const;
     void fitColumns();
+    void stretchSource();
     bool canTestSend();
     void sendKey(std::int32_t slot, std::int32_t k);
     void EditCopy1Execute();
@@ -210,6 +211,7 @@ class KeyGridWidget : public QWidget {
     bool peerNear_ = false;
     bool peerFar_ = false;
     bool codeRed_ = false;
+    int sourceWidth_ = 0;   // the source column's fitted width
     bool codeDirty_ = false; // the entry was typed in since a code was placed
 };
 

@@ -321,6 +321,23 @@ TEST_F(KeyGridWidgetTest, TheCodeSlotIsDefaultOnlyWhileItHoldsSetZero) {
 
 // Pictures of a filled grid in both languages for the eye (IR_SHOTS_DIR names the folder); every
 // label and tool button of both grids shows its whole text.
+TEST_F(KeyGridWidgetTest, AWiderWindowGivesTheSourceColumnTheRoomAndANarrowOneKeepsItsWidth) {
+    QTableView* table = upper()->table();
+    window_->resize(900, 700);
+    QApplication::processEvents();
+    const int narrow = table->columnWidth(kSource);
+    window_->resize(1600, 900);
+    QApplication::processEvents();
+    const int wide = table->columnWidth(kSource);
+    EXPECT_GE(wide, narrow + 500);
+    // The columns then fill the grid: no blank band after the last one.
+    const int last = table->horizontalHeader()->logicalIndexAt(table->viewport()->width() - 1);
+    EXPECT_NE(last, -1);
+    window_->resize(700, 600);
+    QApplication::processEvents();
+    EXPECT_GE(table->columnWidth(kSource), kWidths[kSource]);
+}
+
 TEST_F(KeyGridWidgetTest, FilledGridsShowEveryTextWhole) {
     const QByteArray folder = qgetenv("IR_SHOTS_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "IR_SHOTS_DIR not set";
