@@ -6,7 +6,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build ccache clang-19 libclang-rt-19-dev clang-tidy pkg-config git
       libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
       nlohmann-json3-dev libhidapi-dev libsqlite3-dev libcpp-httplib-dev
-      qt6-base-dev qt6-serialport-dev libgl1-mesa-dev xvfb xauth fonts-wqy-microhei)
+      qt6-base-dev qt6-serialport-dev qt6-translations-l10n libgl1-mesa-dev xvfb xauth fonts-wqy-microhei)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -57,9 +57,14 @@ TEST_F(StandardButtonTranslatorTest, ButtonsFollowTheLanguageOfTheMomentTheBoxIs
 }
 
 TEST_F(StandardButtonTranslatorTest, OtherTextsAndAMissingLanguageFileAreLeftToQt) {
-    core_.LangIndex = 2;
-    EXPECT_TRUE(translator_.translate("QMessageBox", "&Yes").isNull());
+    core_.LangIndex = 1;
+    EXPECT_TRUE(translator_.translate("QFileDialog", "Look in:").isNull());
     EXPECT_TRUE(translator_.translate("QPlatformTheme", "Apply").isNull());
+    core_.LangIndex = 2;
+    // In Chinese, Qt's own dialogs speak Chinese too (Qt's translation, installed with the program).
+    EXPECT_FALSE(translator_.translate("QFileDialog", "Look in:").isEmpty());
+    EXPECT_NE(translator_.translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    EXPECT_FALSE(translator_.translate("QPlatformTheme", "Apply").isEmpty());
     EXPECT_EQ(translator_.translate("QPlatformTheme", "&Yes"), QStringLiteral("是(&Y)"));
     // Without a language file Qt's own caption stays.
     CoreState bare;

@@ -2,6 +2,8 @@
 
 #include "core/LanguageTexts.h"
 
+#include <QLibraryInfo>
+
 #include <cstring>
 
 namespace ir::core::forms {
@@ -13,6 +15,8 @@ struct ButtonText {
     std::int32_t text;  // language text
 };
 
+constexpr std::uint8_t kChinese = 2; // language 2 of the language files
+
 constexpr ButtonText kButtons[] = {{"&Yes", 280}, {"&No", 281}, {"OK", 282}, {"Cancel", 283}};
 
 } // namespace
@@ -20,15 +24,30 @@ constexpr ButtonText kButtons[] = {{"&Yes", 280}, {"&No", 281}, {"OK", 282}, {"C
 StandardButtonTranslator::StandardButtonTranslator(const CoreState& core, QObject* parent)
     : QTranslator(parent), core_(core) {}
 
-QString StandardButtonTranslator::translate(const char* context, const char* sourceText, const char*, int) const {
-    if (context == nullptr || sourceText == nullptr || std::strcmp(context, "QPlatformTheme") != 0) return {};
-    for (const ButtonText& b : kButtons) {
-        if (std::strcmp(sourceText, b.qtText) != 0) continue;
-        const std::string text = GetLangMessage(core_, b.text);
-        if (text.empty() || text == kMissingLanguageIni) return {};
-        return QString::fromStdString(text);
+QString StandardButtonTranslator::translate(const char* context, const char* sourceText, const char* disambiguation,
+                                            int n) const {
+    if (context == nullptr || sourceText == nullptr) return {};
+    if (std::strcmp(context, "QPlatformTheme") == 0) {
+        for (const ButtonText& b : kButtons) {
+            if (std::strcmp(sourceText, b.qtText) != 0) continue;
+            const std::string text = GetLangMessage(core_, b.text);
+            if (text.empty() || text == kMissingLanguageIni) return {};
+            return QString::fromStdString(text);
+        }
     }
-    return {};
+    if (core_.LangIndex != kChinese) return {};
+    const QTranslator* qt = qtChinese();
+    return qt != nullptr ? qt->translate(context, sourceText, disambiguation, n) : QString();
+}
+
+const QTranslator* StandardButtonTranslator::qtChinese() const {
+    if (!qtChineseTried_) {
+        qtChineseTried_ = true;
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            qtChinese_ = std::move(translator);
+    }
+    return qtChinese_.get();
 }
 
 } // namespace ir::core::forms
