@@ -5,6 +5,7 @@
 #include "core/ProjectState.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
+#include "engine/TextHelpers.h"
 
 #include <algorithm>
 #include <limits>
@@ -74,12 +75,20 @@ const KeyCareEntry* KeyCareRecord(const KeyNameStore& names, std::int64_t k) {
     return &names.KeyCareItems[static_cast<std::size_t>(k)];
 }
 
+// Some key-name group names the column of this KeyID.
+bool IsNamedColumn(const KeyNameStore& names, std::int64_t keyId) {
+    if (keyId < 0 || keyId >= static_cast<std::int64_t>(kKeyNameColumns)) return false;
+    for (const KeyNameGroup& group : names.KeyNameGroups)
+        if (!engine::TrimAscii(group.KeyNames[static_cast<std::size_t>(keyId)]).empty()) return true;
+    return false;
+}
+
 // Passes 5 to 8 of the placement: the list keys still unplaced, in list order, each to the first
-// usable target with the same name, then by alias record, then by key-name column, then any
-// usable target. take(t, l) places list key l on target t.
-template <typename Usable, typename ColumnOf, typename Take>
+// usable target with the same name, then by alias record, then by key-name column, then, when
+// anyTarget(l) allows it, any usable target. take(t, l) places list key l on target t.
+template <typename Usable, typename ColumnOf, typename AnyTarget, typename Take>
 void NamePasses(CodeKeys& keys, std::size_t listCount, std::size_t targetCount, PlacementNames& names,
-                Usable usable, ColumnOf columnOf, Take take) {
+                Usable usable, ColumnOf columnOf, AnyTarget anyTarget, Take take) {
     const auto pass = [&](auto find) {
         for (std::size_t l = 0; l < listCount; ++l) {
             if (keys[l].Placed != 0) continue;
@@ -90,7 +99,8 @@ void NamePasses(CodeKeys& keys, std::size_t listCount, std::size_t targetCount, 
     pass([&](std::size_t l) { return names.FirstTargetNamed(l, usable); });
     pass([&](std::size_t l) { return names.FirstTargetByAlias(l, usable); });
     pass([&](std::size_t l) { return names.FirstTargetInColumn(l, usable, columnOf); });
-    pass([&](std::size_t) {
+    pass([&](std::size_t l) {
+        if (!anyTarget(l)) return -1;
         for (std::size_t t = 0; t < targetCount; ++t)
             if (usable(t)) return static_cast<std::int32_t>(t);
         return -1;
@@ -143,10 +153,16 @@ void KeyPlacement::AssignKeysByName(CodeKeys& keys, std::int64_t Slot) {
         const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, keys) : -1;
         if (l >= 0) store(k, static_cast<std::size_t>(l));
     }
+    // A key whose KeyID or name the key-name tables know stands for one function. When no free
+    // key of that function took it, the first free key would give it another function (a volume
+    // code on the input key), so it is left out; only keys of unknown function fill free keys.
+    const auto ofUnknownFunction = [&](std::size_t l) {
+        return !IsNamedColumn(names_, keys[l].KeyIndex) && !names.IsKnownName(l);
+    };
     NamePasses(
         keys, keys.size(), count, names,
         [&](std::size_t k) { return isFree(k) && PassesSlotRule(info_, Slot, k); },
-        [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, store);
+        [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, ofUnknownFunction, store);
 }
 
 void KeyPlacement::ArrangeSlotKeys(CodeKeys& keys, std::int64_t Slot) {
@@ -174,7 +190,7 @@ void KeyPlacement::ArrangeSlotKeys(CodeKeys& keys, std::int64_t Slot) {
     NamePasses(
         keys, keys.size(), count, names,
         [&](std::size_t k) { return isFree(k) && PassesSlotRule(info_, Slot, k); },
-        [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, store);
+        [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, [](std::size_t) { return true; }, store);
 }
 
 void KeyPlacement::AssignKeysByIndex(const CodeKeys& keys, std::int64_t slot) {
@@ -242,7 +258,7 @@ void KeyPlacement::MatchKeysToTable(CodeKeys& Keys, std::int64_t slot, ModelTabl
     }
     NamePasses(
         Keys, listCount, table.size(), names, isFree, [&](std::size_t e) { return table[e].DefaultKeyId; },
-        take);
+        [](std::size_t) { return true; }, take);
 }
 
 } // namespace ir::core

@@ -3,8 +3,11 @@
 // sends its KeyID (under the slot's KeyID map, then by default KeyID), else to the model key that
 // lists its name as an alias, that has its name, whose alias record holds its name, whose
 // key-name column holds its name, and finally to the first free key; list keys left over are
-// dropped. A list key without a KeyID (KeyIndex -1 or 65535) takes no part in the KeyID passes,
-// and a model key without one is never found by KeyID, so such keys never all land on one key.
+// dropped. AssignKeysByName gives the first free key only to keys of unknown function: a key
+// whose KeyID names a key-name column, or whose name is a key name or alias, is left out rather
+// than put on a key that does something else. A list key without a KeyID (KeyIndex -1 or 65535)
+// takes no part in the KeyID passes, and a model key without one is never found by KeyID, so such
+// keys never all land on one key.
 //
 // "Free" means the key has no code in the slot at that moment. The KeyID passes and the pass over
 // the model keys' own alias records take any key; the passes after them keep to the slot's kind
@@ -33,7 +36,7 @@ class KeyPlacement {
     KeyPlacement(Project& info, const KeyNameStore& names, const engine::ProtocolList& library);
 
     // Clears the slot (macro keys keep their codes) and places the list by KeyID, then by name.
-    // Sets each list key's Placed flag.
+    // Sets each list key's Placed flag; keys of a known function the model lacks stay unplaced.
     void AssignKeysByName(CodeKeys& keys, std::int64_t slot);
     // The same without the KeyID passes; the alias pass visits only the slot parity's keys (not
     // learnable on even slots, learnable on odd ones).

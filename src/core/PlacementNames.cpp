@@ -100,6 +100,11 @@ std::vector<std::int32_t> PlacementNames::RecordsHolding(std::size_t listKey) {
     return holders;
 }
 
+bool PlacementNames::IsKnownName(std::size_t listKey) {
+    if (listNames_[listKey].empty()) return false;
+    return ColumnsHolding(listKey).any() || !RecordsHolding(listKey).empty();
+}
+
 PlacementNames::ColumnSet PlacementNames::ColumnsHolding(std::size_t listKey) {
     if (!columnTableBuilt_) {
         columnTableBuilt_ = true;

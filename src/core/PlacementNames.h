@@ -40,6 +40,9 @@ class PlacementNames {
     template <typename Usable, typename ColumnOf>
     std::int32_t FirstTargetInColumn(std::size_t listKey, Usable usable, ColumnOf columnOf);
 
+    // The list key's trimmed name is a name of some key-name column or of some alias record.
+    bool IsKnownName(std::size_t listKey);
+
   private:
     using ColumnSet = std::bitset<kKeyNameColumns>;
 

@@ -130,10 +130,11 @@ TEST_F(Placement, AliasOfTheModelKeyPlacesATrimmedName) {
     CodeKeys keys{ProtocolKey(" vol+ ", -1), ProtocolKey("Vol+", -1)};
     placement().AssignKeysByName(keys, 2);
     EXPECT_EQ(RowOf(2, " vol+ "), kVolUp);
-    EXPECT_EQ(RowOf(2, "Vol+"), kPower); // the alias is taken; first free key
-    EXPECT_EQ(placement().FindKeyForModelKey(keys, kVolUp), -1);
-    keys[1].Placed = 0;
+    EXPECT_EQ(RowOf(2, "Vol+"), -1); // its key is taken: a second Vol+ goes on no other key
+    EXPECT_EQ(keys[1].Placed, 0);
     EXPECT_EQ(placement().FindKeyForModelKey(keys, kVolUp), 1);
+    keys[1].Placed = 1;
+    EXPECT_EQ(placement().FindKeyForModelKey(keys, kVolUp), -1);
     EXPECT_EQ(placement().FindKeyForModelKey(keys, 99), -1);
 }
 
@@ -145,19 +146,37 @@ TEST_F(Placement, AliasRecordFoundByTheModelKeysName) {
     CodeKeys keys{ProtocolKey("Quiet", -1), ProtocolKey("silence", -1)};
     placement().AssignKeysByName(keys, 2);
     EXPECT_EQ(RowOf(2, "silence"), kMute);
-    EXPECT_EQ(RowOf(2, "Quiet"), kPower);
+    EXPECT_EQ(RowOf(2, "Quiet"), -1); // a known name: left out rather than put on another key
 }
 
 TEST_F(Placement, KeyNameColumnPlacesByDefaultKeyId) {
     SetColumn(22, "MUTING");
     SetColumn(30, "Rec");
     for (const auto& [slot, recRow] :
-         std::vector<std::pair<std::int32_t, std::int32_t>>{{2, kLearnB}, {0, kPower}}) {
+         std::vector<std::pair<std::int32_t, std::int32_t>>{{2, kLearnB}, {0, -1}}) {
         CodeKeys keys{ProtocolKey("muting", -1), ProtocolKey("REC", -1)};
         placement().AssignKeysByName(keys, slot);
         EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "muting"), kMute) << slot;
         EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "REC"), recRow) << slot;
     }
+}
+
+TEST_F(Placement, KeysOfAFunctionTheModelLacksAreLeftOut) {
+    // Known through its KeyID's column, through a column holding its name, through the alias
+    // record of a key already taken; a key of unknown function still takes the first free key.
+    SetColumn(36, "EPG");
+    SetColumn(2, "SLEEP");
+    AddAliasRecord(kVolUp, {"Volume Up", "Vol+"});
+    CodeKeys keys{ProtocolKey("Guide", 36), ProtocolKey("sleep", -1), ProtocolKey("Vol+", 20),
+                  ProtocolKey("VOL+", -1), ProtocolKey("Key A", -1)};
+    placement().AssignKeysByName(keys, 2);
+    const std::vector<std::pair<std::string, std::int32_t>> expected{
+        {"Guide", -1}, {"sleep", -1}, {"Vol+", kVolUp}, {"VOL+", -1}, {"Key A", kPower}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(RowOf(2, expected[i].first), expected[i].second) << expected[i].first;
+        EXPECT_EQ(keys[i].Placed, expected[i].second >= 0 ? 1 : 0) << expected[i].first;
+    }
+    EXPECT_EQ(CountSlotKeys(info, 2), 2);
 }
 
 TEST_F(Placement, PassesTakeTurnsInOrder) {

@@ -4,6 +4,7 @@
 #include "DataSetCommands.h"
 #include "FactoryCommand.h"
 #include "MkdataCommands.h"
+#include "PlacementCheck.h"
 
 #include <iostream>
 #include <string_view>
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         return RunTextsCommand(argv[2], argv[3], argc == 5 ? argv[4] : "", std::cout, std::cerr);
     if (command == "appfiles" && argc == 4) return RunAppFilesCommand(argv[2], argv[3], std::cout, std::cerr);
     if (command == "factory" && argc == 4) return RunFactoryCommand(argv[2], argv[3], std::cout, std::cerr);
+    if (command == "placement" && argc == 5)
+        return RunPlacementCommand(argv[2], argv[3], argv[4], std::cout, std::cerr);
     if (command == "all" && (argc == 4 || argc == 5))
         return RunAllCommand(argv[2], argv[3], argc == 5 ? argv[4] : "", std::cout, std::cerr);
     std::cerr << "usage: mkdata protocols [--no-selfcheck] <src-dir> <out-data-dir>\n"
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
                  "       mkdata texts <data-src> <app-dir> [<src-dir>]\n"
                  "       mkdata appfiles <data-src> <app-dir>\n"
                  "       mkdata all <data-src> <app-dir> [<src-dir>]\n"
-                 "       mkdata factory <data-src> <out-data-dir>\n";
+                 "       mkdata factory <data-src> <out-data-dir>\n"
+                 "       mkdata placement <data-src> <app-dir> <seed-dir>\n";
     return kExitUsage;
 }

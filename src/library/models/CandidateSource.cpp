@@ -83,17 +83,44 @@ bool CandidateSource::groupHasKeyCode(const PreparedCode& code, std::string_view
         const core::FactoryKeys& items = groups_[static_cast<std::size_t>(group)].Items;
         const auto item = std::find_if(items.begin(), items.end(),
                                        [&](const core::FactoryKey& k) { return k.KeyIndex == keyId; });
-        if (item == items.end() || trimmed(item->ProtocolId) != code.protocolId) return false;
-        for (std::size_t i = 0; i < n; ++i)
-            if (item->Params[i] != static_cast<std::uint32_t>(code.code.params[i])) return false;
-        return true;
+        if (item == items.end()) return false;
+        if (trimmed(item->ProtocolId) == code.protocolId) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (item->Params[i] != static_cast<std::uint32_t>(code.code.params[i])) return false;
+            return true;
+        }
+        if (!compareFirstFrames_) return false;
+        return sameFirstFrame(code, trimmed(item->ProtocolId),
+                              engine::Int32List(item->Params.begin(), item->Params.end()));
     }
     if (static_cast<std::size_t>(group) >= records_.size()) return false;
     const core::UserCodeKey* key = FindUserKey(records_[static_cast<std::size_t>(group)], name, keyId, *keyNames_);
-    if (key == nullptr || trimmed(key->ProtocolId) != code.protocolId) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (!StoredParamEquals(key->Params[i], code.code.params[i])) return false;
-    return true;
+    if (key == nullptr) return false;
+    if (trimmed(key->ProtocolId) == code.protocolId) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!StoredParamEquals(key->Params[i], code.code.params[i])) return false;
+        return true;
+    }
+    if (!compareFirstFrames_) return false;
+    engine::Int32List values;
+    for (const std::int64_t value : key->Params)
+        values.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
+    return sameFirstFrame(code, trimmed(key->ProtocolId), values);
+}
+
+bool CandidateSource::sameFirstFrame(const PreparedCode& code, std::string_view protocolId,
+                                     const engine::Int32List& values) const {
+    const std::int32_t libIndex = engine::FindProtocolIn(*library_, protocolId);
+    if (libIndex < 0) return false;
+    // Only the user parameters a format takes count; the values beyond them are not sent.
+    const auto count = static_cast<std::size_t>(std::clamp<std::int32_t>(
+        engine::CountTrueParams(*(*library_)[static_cast<std::size_t>(libIndex)].format), 0,
+        static_cast<std::int32_t>(values.size())));
+    const engine::Int32List keyValues(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count));
+    const engine::Int32List learnedValues(code.code.params.begin(),
+                                          code.code.params.begin() + static_cast<std::ptrdiff_t>(code.paramCount));
+    const engine::Int32List learned = frames_->frameOf(*library_, code.code.libIndex, learnedValues);
+    return FirstFrames::same(learned, frames_->frameOf(*library_, libIndex, keyValues));
 }
 
 } // namespace ir::library

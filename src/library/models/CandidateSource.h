@@ -6,11 +6,13 @@
 #include "core/KeyNameStore.h"
 #include "core/UserDatabaseFile.h"
 #include "engine/ProtocolLibrary.h"
+#include "library/models/FirstFrames.h"
 #include "library/models/SearchCandidate.h"
 #include "library/models/SearchKeys.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,7 +37,8 @@ class CandidateSource {
     std::int32_t groupOf(const SearchCandidate& candidate) const;
     // Whether code set group holds the key (factory: by key id; user records: by name, alias or
     // key id) with this code. A key without a code or a protocol outside the library is found in
-    // no code set.
+    // no code set. With first frames compared, a key of another protocol holds the code when it
+    // sends the same first frame (a key of the same protocol compares its values).
     bool groupHasKeyCode(const SearchKeyCode& code, std::string_view name, std::int32_t keyId,
                          std::int32_t group) const;
 
@@ -52,9 +55,15 @@ class CandidateSource {
 
     const core::UserCodeSets& records() const { return records_; }
 
+    // A learned code is one captured frame: compare what the keys send first, not their protocols.
+    void setCompareFirstFrames(bool on) { compareFirstFrames_ = on; }
+
   private:
     CandidateSource(SearchSource source, const engine::ProtocolList& library, const core::KeyNameStore& keyNames)
-        : source_(source), library_(&library), keyNames_(&keyNames) {}
+        : source_(source), library_(&library), keyNames_(&keyNames), frames_(std::make_unique<FirstFrames>()) {}
+
+    // The key's protocol and values send the same first frame as the code.
+    bool sameFirstFrame(const PreparedCode& code, std::string_view protocolId, const engine::Int32List& values) const;
 
     SearchSource source_;
     const engine::ProtocolList* library_;
@@ -62,6 +71,8 @@ class CandidateSource {
     core::FactoryCodeSets groups_;
     std::unordered_map<std::int32_t, std::int32_t> firstGroup_; // code number -> group
     core::UserCodeSets records_;
+    bool compareFirstFrames_ = false;
+    std::unique_ptr<FirstFrames> frames_; // a cache: filled by const questions
 };
 
 } // namespace ir::library

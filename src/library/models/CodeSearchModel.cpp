@@ -53,6 +53,7 @@ void CodeSearchModel::filter(bool useCheckedList) {
                       : CandidateSource::userDatabase(data_.myDatabaseFile, data_.library, data_.keyNames);
     }
     if (loaded_) {
+        loaded_->setCompareFirstFrames(compareFirstFrames_);
         FilterCodeGroups(candidates_, compared, *loaded_);
     } else {
         for (SearchCandidate& candidate : candidates_)

@@ -73,6 +73,8 @@ class CodeSearchModel {
     std::optional<CandidateSource> loaded_;
     std::vector<ResultLine> results_;
     std::int32_t selectedLine_ = -1;
+    // Codes read from a capture are compared by the first frame each key sends.
+    bool compareFirstFrames_ = false;
 };
 
 } // namespace ir::library

@@ -7,7 +7,11 @@
 
 namespace ir::library {
 
-LearnSearchModel::LearnSearchModel(SearchData data) : CodeSearchModel(std::move(data)) {}
+LearnSearchModel::LearnSearchModel(SearchData data) : CodeSearchModel(std::move(data)) {
+    // A learned key may hold a single frame, which cannot tell apart protocols that differ only
+    // in their repeat part.
+    compareFirstFrames_ = true;
+}
 
 void LearnSearchModel::buildLearnKeys(std::int32_t pictureWidth) {
     buildKeys(pictureWidth);

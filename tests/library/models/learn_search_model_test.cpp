@@ -2,6 +2,7 @@
 #include "core/CoreState.h"
 #include "core/MessageReporter.h"
 #include "engine/FormatDecoder.h"
+#include "engine/ProtocolLibrary.h"
 #include "library/models/LearnSearchModel.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,63 @@ TEST_F(LearnSearchTest, ALearnedWaveIsRecognisedOntoTheActiveKey) {
     // Noise changes nothing.
     EXPECT_FALSE(model.learnWave({100, -100}, 38000, decoder, core, reporter));
     EXPECT_EQ(listed(), (std::vector<std::int32_t>{3, 6}));
+}
+
+// Samsung's frame: NECx1 and Samsung32 send it once and then repeat frames, NECx2 repeats it
+// whole; a single captured frame is all three.
+TEST(LearnSearchFirstFrameTest, ASingleFrameMatchesEveryProtocolSendingItFirst) {
+    SearchFixture fx;
+    const auto index = [&](const char* id) { return engine::FindProtocolIn(fx.library, id); };
+    fx.setFactory({
+        {201, {SearchFixture::factoryKey("PID0202", 0, {7, 7, 2})}},       // NECx1
+        {202, {SearchFixture::factoryKey("PID0202", 0, {7, 7, 3})}},       // NECx1, another key
+        {203, {SearchFixture::factoryKey("PID0203", 0, {7, 7, 2, 0xFD})}}, // Samsung32
+        {204, {SearchFixture::factoryKey("PID0200", 0, {7, 7, 2})}},       // NECx2
+        {205, {SearchFixture::factoryKey("PID0051", 0, {7, 7, 2})}},       // NEC: another leader
+        {206, {SearchFixture::factoryKey("PID0202", 9, {7, 7, 2})}},       // NECx1 on MUTE
+    });
+    LearnSearchModel model{fx.data()};
+    model.buildLearnKeys();
+    const auto listed = [&] {
+        std::vector<std::int32_t> ids;
+        for (const ResultLine& line : model.results())
+            ids.push_back(model.candidates()[static_cast<std::size_t>(line.candidate)].id);
+        return ids;
+    };
+    const std::vector<std::int32_t> samsung{201, 203, 204};
+    for (const char* id : {"PID0200", "PID0202", "PID0203"}) {
+        ASSERT_GE(index(id), 0) << id;
+        model.setCandidates(SearchSource::Factory, SearchFixture::factoryCandidates({201, 202, 203, 204, 205, 206}));
+        model.picture().setActive(0);
+        model.applyLearnedCode(index(id), engine::Int32List{7, 7, 2, 0xFD});
+        EXPECT_EQ(listed(), samsung) << id;
+    }
+
+    // The frame as a programmer reads it (0.1 us), once, without repeats.
+    core::CoreState core;
+    core::MessageReporter reporter;
+    engine::FormatDecoder decoder;
+    engine::Int32List wave = {45120, -45120};
+    const std::uint32_t bits = 7u | (7u << 8) | (2u << 16) | (0xFDu << 24);
+    for (int b = 0; b < 32; ++b) {
+        wave.push_back(5640);
+        wave.push_back((bits >> b) & 1u ? -16920 : -5640);
+    }
+    wave.push_back(5640);
+    wave.push_back(-500000);
+    model.setCandidates(SearchSource::Factory, SearchFixture::factoryCandidates({201, 202, 203, 204, 205, 206}));
+    model.dropActiveKey();
+    ASSERT_TRUE(model.learnWave(wave, 38400, decoder, core, reporter));
+    EXPECT_EQ(listed(), samsung) << model.lastLearnedText();
+
+    // The user database compares the same way.
+    core::UserCodeSets records(2);
+    records[0].Keys = {SearchFixture::userKey("POWER", 0, "PID0202", {7, 7, 2})};
+    records[1].Keys = {SearchFixture::userKey("POWER", 0, "PID0202", {7, 7, 4})};
+    fx.setUserRecords(records);
+    model.setCandidates(SearchSource::UserDatabase, SearchFixture::userCandidates(2));
+    model.applyLearnedCode(index("PID0200"), engine::Int32List{7, 7, 2});
+    EXPECT_EQ(listed(), (std::vector<std::int32_t>{1}));
 }
 
 TEST_F(LearnSearchTest, LearningIsEndedByAReconnectionAndTheActionsExcludeEachOther) {

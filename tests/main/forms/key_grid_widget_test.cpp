@@ -64,6 +64,13 @@ class KeyGridWidgetTest : public ::testing::Test {
     KeyGridWidget* lower() const { return window_->lowerGrid(); }
     ir::core::Project& project() const { return RunContext::project(); }
     std::string text(std::int32_t n) const { return ir::core::GetLangMessage(RunContext::core(), n); }
+    // The first row of the upper grid whose key holds a code; a code set fills only the keys of
+    // its own functions. -1 when none.
+    int firstCodedRow() const {
+        for (int row = 0; row < upper()->model().rowCount(); ++row)
+            if (!upper()->model().cellText(row, kProtocol).isEmpty()) return row;
+        return -1;
+    }
 
     AppCopy app_;
     std::unique_ptr<MainWindow> window_;
@@ -127,7 +134,9 @@ TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
     EXPECT_EQ(discardQuestions, 0) << "a loaded code set is no hand edit";
     // A typed parameter through the table's own editing.
     QTableView* table = upper()->table();
-    const QModelIndex cell = upper()->model().index(0, kFirstParam);
+    const int row = firstCodedRow();
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = upper()->model().index(row, kFirstParam);
     ASSERT_TRUE(upper()->model().flags(cell) & Qt::ItemIsEditable);
     table->setCurrentIndex(cell);
     table->edit(cell);
@@ -136,7 +145,7 @@ TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
     editor->setText(QStringLiteral("7E"));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the editor commits through a queued call
-    const std::int32_t k = upper()->model().rowKeys()[0];
+    const std::int32_t k = upper()->model().rowKeys()[static_cast<std::size_t>(row)];
     EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
     EXPECT_EQ(project().SlotState[0], ir::core::kSlotEdited);
     window_->ConfirmDiscardEdits();
@@ -154,8 +163,10 @@ TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
 // Leaving the entry commits what was typed, and only that.
 TEST_F(KeyGridWidgetTest, LeavingTheEntryCommitsOnlyATypedText) {
     upper()->typeCode(QStringLiteral("s12"));
-    const std::int32_t k = upper()->model().rowKeys()[0];
-    ASSERT_FALSE(upper()->model().editCell(0, kFirstParam, QStringLiteral("7E")));
+    const int row = firstCodedRow();
+    ASSERT_GE(row, 0);
+    const std::int32_t k = upper()->model().rowKeys()[static_cast<std::size_t>(row)];
+    ASSERT_FALSE(upper()->model().editCell(row, kFirstParam, QStringLiteral("7E")));
     auto* entry = upper()->findChild<QLineEdit*>(QStringLiteral("Edit1"));
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(entry, &out);

@@ -234,8 +234,13 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     upper()->commitCode();
     const int typed = core::CountSlotKeys(project(), 2);
     ASSERT_GT(typed, 0);
-    upper()->setCurrentRow(0);
-    const auto k0 = static_cast<std::size_t>(upper()->model().rowKeys()[0]);
+    // The first key the set filled (it fills only keys of its own functions).
+    int row = 0;
+    while (row < upper()->model().rowCount() && upper()->model().cellText(row, grid::kProtocol).isEmpty())
+        ++row;
+    ASSERT_LT(row, upper()->model().rowCount());
+    upper()->setCurrentRow(row);
+    const auto k0 = static_cast<std::size_t>(upper()->model().rowKeys()[static_cast<std::size_t>(row)]);
     const std::string typedSource = project().SlotKeys[2][k0].Source;
     upper()->findChild<QAction*>(QStringLiteral("actLearned"))->trigger();
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; })) << sim_.Command("status");
@@ -246,7 +251,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     EXPECT_EQ(project().SlotKeys[2][k0].LibIndex, engine::FindProtocolIn(RunContext::protocols(), "PID0051"));
     // A key learned over a typed code keeps the source it had.
     EXPECT_EQ(project().SlotKeys[2][k0].Source, typedSource);
-    EXPECT_EQ(upper()->model().cellText(0, grid::kSource).toStdString(), typedSource);
+    EXPECT_EQ(upper()->model().cellText(row, grid::kSource).toStdString(), typedSource);
     EXPECT_EQ(project().SlotKeys[2][k0].Params[0], 0x12);
     shot("2_typed_and_learned_en.png");
     const core::Project made = project();
