@@ -63,6 +63,32 @@ TEST_F(ImageDecode, ProtocolNumber338TakesItsParameterFromTheTwoKeyBytes) {
     EXPECT_EQ(info_.SlotKeys[0][1].LibIndex, -1); // bit clear
 }
 
+// A list that also holds longer keys pads every record after its key bytes.
+TEST_F(ImageDecode, ProtocolNumber338ReadsItsTwoBytesWhateverTheRecordLength) {
+    struct Case {
+        const char* recordLength;
+        const char* record;
+        std::int32_t want; // -1: no code
+    };
+    const Case cases[] = {{"03", "00 34 41", 0x0134},
+                          {"04", "00 34 41 00", 0x0134},
+                          {"09", "00 FF 7F 00 00 00 00 00 00", 0x3FFF},
+                          {"02", "00 34", -1}};
+    for (const Case& c : cases) {
+        std::string area = kOneKeyArea;
+        area.replace(area.find("4E 00 03"), 8, std::string("4E 00 ") + c.recordLength);
+        info_.SlotKeys[0][0] = {};
+        EXPECT_TRUE(decode({338}, hexBytes(area + " " + c.record), headerOf(1))) << c.record;
+        const core::SlotKey& key = info_.SlotKeys[0][0];
+        if (c.want < 0) {
+            EXPECT_EQ(key.LibIndex, -1) << c.record;
+            continue;
+        }
+        EXPECT_EQ(key.LibIndex, FindProtocolIn(*library_, "PID0338")) << c.record;
+        EXPECT_EQ(key.Params[0], c.want) << c.record;
+    }
+}
+
 TEST_F(ImageDecode, RecordsNamingNoUsableProtocolGiveNoCode) {
     struct Case {
         const char* record;
