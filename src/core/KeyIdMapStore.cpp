@@ -50,7 +50,8 @@ KeyIdMapResult KeyIdMapStore::save(const Project& info) const {
     std::error_code ec;
     // Other models' records are never thrown away for want of reading them.
     if (!bytes && std::filesystem::exists(file(), ec)) return KeyIdMapResult::Unreadable;
-    if (bytes && !ReadKeyIdMapFile(*bytes, records)) records.clear();
+    // A damaged file keeps every whole record it holds; only the stray tail goes.
+    if (bytes) records = ReadWholeKeyIdMapRecords(*bytes);
     const auto same = std::find_if(records.begin(), records.end(),
                                    [&](const KeyIdMapRecord& r) { return r.ModelId == info.ModelId; });
     if (same != records.end())

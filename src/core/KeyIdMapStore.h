@@ -1,7 +1,7 @@
 #pragma once
 // Loads and saves the KeyID maps of the project's model in the program folder's data/keyid.map.
 // A file that is not a whole number of records is never changed by a load; the next save
-// replaces it, atomically, with the saved model's record alone.
+// rewrites it, atomically, with every whole record it held and the saved model's.
 
 #include "core/KeyIdMapFile.h"
 #include "core/Project.h"
