@@ -6,6 +6,7 @@
 #include "ImageTestProject.h"
 #include "device/image/ChipCodeReader.h"
 #include "device/image/ChipImageDecoder.h"
+#include "device/image/ChipUnits.h"
 #include "device/image/DeviceHeaderBlock.h"
 #include "engine/FormatDecoder.h"
 
@@ -205,6 +206,29 @@ TEST_F(ImageDecode, DamagedImagesAreReadWithinTheirBytes) {
                                    static_cast<std::ptrdiff_t>(random() % (parts.keyArea.size() + 1)));
         DecodeChipImage(parts.protocolNumbers, cut, parts.header, copy, 0, *library_, decoder);
     }
+}
+
+} // namespace
+} // namespace ir::device::test
+
+namespace ir::device::test {
+namespace {
+
+// A raw wave read back takes the carrier its code byte stands for: one that gives the same byte,
+// near the one programmed.
+TEST(ChipCarrierHz, GivesBackACarrierOfTheSameCode) {
+    struct Chip {
+        std::int32_t modelType;
+        std::int32_t modelId;
+    };
+    for (const Chip chip : {Chip{0, 0x1234}, Chip{3, 0x1234}, Chip{100, 0x1234}, Chip{10, 0x1234}, Chip{4, kModelId0707}})
+        for (const std::int32_t hz : {30000, 36000, 38000, 40000, 56000}) {
+            const std::uint8_t code = ChipCarrierCode(hz, chip.modelType, chip.modelId);
+            const std::int32_t back = ChipCarrierHz(code, chip.modelType, chip.modelId);
+            EXPECT_EQ(ChipCarrierCode(back, chip.modelType, chip.modelId), code) << chip.modelType << " " << hz;
+            EXPECT_NEAR(back, hz, hz / 40) << chip.modelType << " " << hz;
+        }
+    EXPECT_EQ(ChipCarrierHz(0, 3, 0x1234), 0);
 }
 
 } // namespace

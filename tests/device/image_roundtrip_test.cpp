@@ -98,7 +98,7 @@ TEST_P(ImageRoundTrip, EveryChipCodableProtocolComesBackOnEveryKey) {
 
 TEST_P(ImageRoundTrip, ProtocolsTheChipCannotExpressGoThroughRunTimeProtocols) {
     // Their keys reach the remote as run-time protocols (ids from 5000 up), which no library
-    // holds: a read-back gives those keys no code, and that is no failure to recognise.
+    // holds: a read-back gives those keys back as raw waves, and that is no failure to recognise.
     std::mt19937 random(37);
     std::size_t checked = 0;
     for (std::size_t i = 0; i < library_->size(); ++i) {
@@ -116,8 +116,11 @@ TEST_P(ImageRoundTrip, ProtocolsTheChipCannotExpressGoThroughRunTimeProtocols) {
         for (const std::uint16_t number : parts.protocolNumbers)
             EXPECT_GE(number, kFirstUserPid) << id;
         EXPECT_TRUE(readBack(info.Image, info, GetParam().chipType, *library_)) << id;
-        for (std::size_t k = 0; k < kKeys; ++k)
+        for (std::size_t k = 0; k < kKeys; ++k) {
             EXPECT_EQ(info.SlotKeys[0][k].LibIndex, -1) << id << " key " << k;
+            ASSERT_EQ(info.SlotWaves[0].size(), info.SlotKeys[0].size()) << id;
+            EXPECT_GE(info.SlotWaves[0][k].durations01us.size(), 2u) << id << " key " << k;
+        }
     }
     EXPECT_GT(checked, 0u);
 }

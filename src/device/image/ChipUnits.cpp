@@ -57,13 +57,13 @@ std::int32_t ChipCarrierHz(std::uint8_t carrierCode, std::int32_t modelType, std
     if (modelType == 100) return static_cast<std::int32_t>(std::lround(4000000.0 / (code + 1)));
     if (modelType == 10) return static_cast<std::int32_t>(std::lround(3000000.0 / (code + 1)));
     if (!is0707Chip(modelType, modelId)) return static_cast<std::int32_t>(std::lround(3580000.0 / (code + 1)));
-    // That chip keeps only the low byte of its code: the remote carriers (20 to 80 kHz) that give
-    // this byte, nearest 38 kHz.
+    // That chip keeps only the low byte of its code: of the codes with this low byte, the one
+    // whose carrier lies nearest 38 kHz.
     std::int32_t best = 0;
-    for (std::int32_t hz = 20000; hz <= 80000; hz += 10)
-        if (ChipCarrierCode(hz, modelType, modelId) == carrierCode &&
-            (best == 0 || std::abs(hz - 38000) < std::abs(best - 38000)))
-            best = hz;
+    for (std::int32_t full = carrierCode; full < 4097; full += 256) {
+        const auto hz = static_cast<std::int32_t>(std::lround(4000000.0 / (3.0 * (4097 - full))));
+        if (best == 0 || std::abs(hz - 38000) < std::abs(best - 38000)) best = hz;
+    }
     return best;
 }
 
