@@ -154,7 +154,7 @@ TEST_F(KeyIdMapStoreTest, SavingKeepsOneRecordPerModelAndRoundTrips) {
     EXPECT_EQ(back, a);
 }
 
-TEST_F(KeyIdMapStoreTest, DamagedFileIsRefusedUntouchedUntilTheNextSave) {
+TEST_F(KeyIdMapStoreTest, DamagedFileIsToldAboutAndLeftUntouchedUntilTheNextSave) {
     std::vector<std::uint8_t> damaged = Fixture();
     damaged.push_back(0x00); // 18093 bytes
     putBytes(damaged);
@@ -162,8 +162,13 @@ TEST_F(KeyIdMapStoreTest, DamagedFileIsRefusedUntouchedUntilTheNextSave) {
     Project p = Model(0x0102, 4);
     p.KeyIdMap[1] = 1;
     EXPECT_EQ(store.load(p), KeyIdMapResult::Damaged);
-    EXPECT_EQ(p, Model(0x0102, 4));
+    // The whole record still gives the model its maps.
+    EXPECT_EQ(p.KeyIdMap[1], 2);
+    EXPECT_EQ(p.Keys[3].KeyIdMaps[1][2], 5);
     EXPECT_EQ(fileBytes(), damaged);
+    Project other = Model(0x0777, 4);
+    EXPECT_EQ(store.load(other), KeyIdMapResult::Damaged);
+    EXPECT_EQ(other, Model(0x0777, 4));
 
     p.Keys[1].KeyIdMaps[0][0] = 8;
     ASSERT_EQ(store.save(p), KeyIdMapResult::Ok);
