@@ -58,13 +58,10 @@ std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::fi
 
 HistorySaveResult WriteHistorySave(const HistorySaveJob& job) {
     std::vector<HistoryEntry> entries{job.Entry};
-    // A file that is missing, unreadable or invalid has no entries to carry.
+    // A damaged file still hands on every entry it holds whole; a missing or unreadable one none.
     if (const auto old = base::readFileBytes(job.File, kMaxHistoryBytes)) {
-        const std::optional<HistoryHeader> header = ReadHistoryHeader(*old);
-        const std::size_t count = header ? header->UsableCount(old->size()) : 0;
-        for (std::size_t j = 0; j < count && entries.size() < kHistoryMaxEntries; ++j) {
-            HistoryEntry entry;
-            if (ReadHistoryEntry(*old, static_cast<std::int64_t>(j), entry) != HistoryEntryResult::Ok) break;
+        for (HistoryEntry& entry : ReadWholeHistoryEntries(*old)) {
+            if (entries.size() >= kHistoryMaxEntries) break;
             entries.push_back(std::move(entry));
         }
     }

@@ -50,8 +50,8 @@ struct HistorySaveJob {
 // The job for the project's entry; nullopt when nothing is to be stored.
 std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::filesystem::path file,
                                                  const engine::ProtocolList& library);
-// The entry becomes entry 0, followed by the file's old entries while they read (at most nine; an
-// entry that cannot be read ends the list). A file with an invalid header counts as empty.
+// The entry becomes entry 0, followed by the old entries the file holds whole (at most nine), also
+// when its header or another entry is damaged. A file without a history header counts as empty.
 HistorySaveResult WriteHistorySave(const HistorySaveJob& job);
 // Both steps at once.
 HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesystem::path& file,

@@ -75,6 +75,29 @@ HistoryEntryResult ReadHistoryEntry(const std::filesystem::path& fileName, std::
     return ReadHistoryEntry(*bytes, i, entry);
 }
 
+std::vector<HistoryEntry> ReadWholeHistoryEntries(std::span<const std::uint8_t> file) {
+    std::vector<HistoryEntry> entries;
+    const std::optional<HistoryHeader> header = ReadHistoryHeader(file);
+    if (!header || header->Magic != kHistoryMagic) return entries;
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(header->Count, 0)),
+                                                    kHistoryMaxEntries);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t offset = header->Offsets[i];
+        const std::int64_t length = header->Lengths[i];
+        // Bodies lie after the header; one that does not, or is cut off, is lost alone.
+        if (offset < static_cast<std::int64_t>(kHistoryHeaderSize) || length < 0 ||
+            offset + length > static_cast<std::int64_t>(file.size()))
+            continue;
+        const auto body = file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+        HistoryEntry entry;
+        entry.Description = header->Descriptions[i];
+        entry.StateBytes = header->StateBytes[i];
+        entry.Body.assign(body.begin(), body.end());
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
 std::vector<std::uint8_t> WriteHistoryFile(std::span<const HistoryEntry> entries) {
     const std::size_t count = std::min(entries.size(), kHistoryMaxEntries);
     base::BinaryWriter w(kHistoryHeaderSize);

@@ -67,6 +67,11 @@ HistoryEntryResult ReadHistoryEntry(std::span<const std::uint8_t> file, std::int
 HistoryEntryResult ReadHistoryEntry(const std::filesystem::path& fileName, std::int64_t i,
                                     HistoryEntry& entry);
 
+// Every entry of a history file whose body lies whole inside it, in order, also when the header's
+// size field or count is wrong or an entry between is damaged: what a save carries on. None
+// when the file has no header or its magic is wrong.
+std::vector<HistoryEntry> ReadWholeHistoryEntries(std::span<const std::uint8_t> file);
+
 // A history file holding the first ten entries, in order.
 std::vector<std::uint8_t> WriteHistoryFile(std::span<const HistoryEntry> entries);
 

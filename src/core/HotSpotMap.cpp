@@ -22,6 +22,14 @@ std::span<const std::uint8_t> asBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+bool inBounds(std::int32_t v) {
+    return v >= -kMaxSpotCoordinate && v <= kMaxSpotCoordinate;
+}
+
+bool inBounds(const HotSpotPoint& p) {
+    return inBounds(p.x) && inBounds(p.y);
+}
+
 bool tagAt(const base::BinaryReader& in, std::size_t offset, std::string_view tag) {
     if (!in.has(offset, tag.size())) return false;
     const auto bytes = in.bytes(offset, tag.size());
@@ -140,6 +148,14 @@ std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::ui
                 r.bottom = in.i32(pos + 12);
                 pos += 16;
             }
+            const bool bounded = r.shape == kSpotPolygon
+                                     ? std::all_of(r.points.begin(), r.points.end(),
+                                                   [](const HotSpotPoint& p) { return inBounds(p); })
+                                     : inBounds(r.left) && inBounds(r.top) && inBounds(r.right) && inBounds(r.bottom);
+            if (!bounded) {
+                error = "region " + std::to_string(i) + " has a coordinate beyond the picture";
+                return std::nullopt;
+            }
             regions.push_back(std::move(r));
         }
         if (tagAt(in, pos, kMaskTag)) {
@@ -165,6 +181,10 @@ std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::ui
                     coords[c] = in.i32(pos + 1 + 4 * c);
                 mask.first = {coords[0], coords[1]};
                 mask.second = {coords[2], coords[3]};
+                if (!inBounds(mask.first) || !inBounds(mask.second)) {
+                    error = "mask item " + std::to_string(i) + " has a coordinate beyond the picture";
+                    return std::nullopt;
+                }
                 pos += 1 + static_cast<std::size_t>(itemSize);
                 if (static_cast<std::size_t>(region) >= regions.size()) continue;
                 if (mask.flags == 0)

@@ -39,6 +39,10 @@ inline constexpr std::int32_t kSpotKindMark = 3;
 inline constexpr std::uint32_t kSpotColorLime = 0x0000FF00;
 inline constexpr std::uint32_t kSpotColorFuchsia = 0x00FF00FF;
 
+// Coordinates a map may hold, either sign: far beyond any picture, small enough that the hit
+// tests' doubled products cannot overflow.
+inline constexpr std::int32_t kMaxSpotCoordinate = 1 << 16;
+
 struct HotSpotPoint {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -73,8 +77,8 @@ struct HotSpotRegion {
 
 std::vector<std::uint8_t> WriteHotSpotMap(const std::vector<HotSpotRegion>& regions);
 
-// nullopt, with the reason in error, for a wrong signature, a count or length beyond the data, or
-// an unknown shape: nothing of a damaged map is handed out. Mask items of regions the map does
+// nullopt, with the reason in error, for a wrong signature, a count or length beyond the data, an
+// unknown shape or a coordinate beyond kMaxSpotCoordinate: nothing of a damaged map is handed out. Mask items of regions the map does
 // not hold are dropped; an item with flags 0 removes its region's mask.
 std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::uint8_t> file,
                                                          std::string& error);

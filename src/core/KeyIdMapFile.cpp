@@ -19,6 +19,11 @@ KeyIdMapRecord::KeyIdMapRecord() {
 
 bool ReadKeyIdMapFile(std::span<const std::uint8_t> file, KeyIdMapRecords& records) {
     if (file.size() % kKeyIdMapRecordSize != 0) return false;
+    records = ReadWholeKeyIdMapRecords(file);
+    return true;
+}
+
+KeyIdMapRecords ReadWholeKeyIdMapRecords(std::span<const std::uint8_t> file) {
     const base::BinaryReader r(file);
     KeyIdMapRecords read(file.size() / kKeyIdMapRecordSize);
     for (std::size_t i = 0; i < read.size(); ++i) {
@@ -31,8 +36,7 @@ bool ReadKeyIdMapFile(std::span<const std::uint8_t> file, KeyIdMapRecords& recor
                 for (std::size_t k = 0; k < kKeyIdMapKeys; ++k) rec.Maps[s][m][k] = r.i16(at + entryOffset(s, m, k));
         }
     }
-    records = std::move(read);
-    return true;
+    return read;
 }
 
 std::vector<std::uint8_t> WriteKeyIdMapFile(const KeyIdMapRecords& records) {

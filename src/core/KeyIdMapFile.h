@@ -31,6 +31,8 @@ using KeyIdMapRecords = std::vector<KeyIdMapRecord>;
 
 // False (Records untouched) when the length is not a whole number of records.
 bool ReadKeyIdMapFile(std::span<const std::uint8_t> file, KeyIdMapRecords& records);
+// The whole records the file holds, whatever follows the last of them.
+KeyIdMapRecords ReadWholeKeyIdMapRecords(std::span<const std::uint8_t> file);
 std::vector<std::uint8_t> WriteKeyIdMapFile(const KeyIdMapRecords& records);
 
 } // namespace ir::core

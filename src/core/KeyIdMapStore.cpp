@@ -22,18 +22,20 @@ KeyIdMapResult KeyIdMapStore::load(Project& info) const {
     const auto bytes = base::readFileBytes(file());
     std::error_code ec;
     if (!bytes) return std::filesystem::exists(file(), ec) ? KeyIdMapResult::Unreadable : KeyIdMapResult::Ok;
-    KeyIdMapRecords records;
-    if (!ReadKeyIdMapFile(*bytes, records)) return KeyIdMapResult::Damaged;
+    // A damaged file still gives the model's maps from the whole records it holds.
+    const bool whole = bytes->size() % kKeyIdMapRecordSize == 0;
+    const KeyIdMapRecords records = ReadWholeKeyIdMapRecords(*bytes);
+    const KeyIdMapResult result = whole ? KeyIdMapResult::Ok : KeyIdMapResult::Damaged;
     const auto last = std::find_if(records.rbegin(), records.rend(),
                                    [&](const KeyIdMapRecord& r) { return r.ModelId == info.ModelId; });
-    if (last == records.rend()) return KeyIdMapResult::Ok;
+    if (last == records.rend()) return result;
     const std::size_t keys = std::min(info.Keys.size(), kKeyIdMapKeys);
     for (std::size_t s = 0; s < slots; ++s) {
         info.KeyIdMap[s] = last->ActiveMap[s];
         for (std::size_t k = 0; k < keys; ++k)
             for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m) info.Keys[k].KeyIdMaps[s][m] = last->Maps[s][m][k];
     }
-    return KeyIdMapResult::Ok;
+    return result;
 }
 
 KeyIdMapResult KeyIdMapStore::save(const Project& info) const {
@@ -50,7 +52,8 @@ KeyIdMapResult KeyIdMapStore::save(const Project& info) const {
     std::error_code ec;
     // Other models' records are never thrown away for want of reading them.
     if (!bytes && std::filesystem::exists(file(), ec)) return KeyIdMapResult::Unreadable;
-    if (bytes && !ReadKeyIdMapFile(*bytes, records)) records.clear();
+    // A damaged file keeps every whole record it holds; only the stray tail goes.
+    if (bytes) records = ReadWholeKeyIdMapRecords(*bytes);
     const auto same = std::find_if(records.begin(), records.end(),
                                    [&](const KeyIdMapRecord& r) { return r.ModelId == info.ModelId; });
     if (same != records.end())

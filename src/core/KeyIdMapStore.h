@@ -1,7 +1,8 @@
 #pragma once
 // Loads and saves the KeyID maps of the project's model in the program folder's data/keyid.map.
-// A file that is not a whole number of records is never changed by a load; the next save
-// replaces it, atomically, with the saved model's record alone.
+// A file that is not a whole number of records is never changed by a load, which takes the
+// model's maps from the whole records it holds and says the file is damaged; the next save
+// rewrites it, atomically, with every whole record it held and the saved model's.
 
 #include "core/KeyIdMapFile.h"
 #include "core/Project.h"
@@ -14,7 +15,7 @@ inline constexpr const char* kKeyIdMapFile = "data\\keyid.map";
 
 enum class KeyIdMapResult : std::uint8_t {
     Ok = 0,
-    Damaged = 1,     // load: not a whole number of records; the maps are left empty
+    Damaged = 1,     // load: not a whole number of records; the maps come from the whole ones
     TooManyKeys = 2, // save: the model has more keys than a record holds; nothing written
     WriteFailed = 3, // save: the file could not be written; the old one is untouched
     Unreadable = 4,  // there is a file but it cannot be read; a save leaves it alone

@@ -222,6 +222,36 @@ TEST_F(HistoryTest, OldEntriesAreCarriedUpToADamagedOne) {
     EXPECT_EQ(Entries().size(), 1u);
 }
 
+// Whatever is damaged in an old file, the next save carries every entry it holds whole.
+TEST_F(HistoryTest, ASaveKeepsEveryWholeEntryOfADamagedFile) {
+    const std::vector<HistoryEntry> three{HistoryEntry{"A |", {}, Bytes("abc")},
+                                          HistoryEntry{"B |", {1, 2, 3, 4, 5, 6}, Bytes("de")},
+                                          HistoryEntry{"C |", {}, Bytes("fghi")}};
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::vector<std::size_t> kept;
+    };
+    const Case cases[] = {
+        {"size field one too large", [](auto& b) { Put32(b, 24, static_cast<std::uint32_t>(b.size() + 1)); }, {0, 1, 2}},
+        {"one stray byte at the end", [](auto& b) { b.push_back(0); }, {0, 1, 2}},
+        {"count too large", [](auto& b) { Put32(b, 16, 11); }, {0, 1, 2}},
+        {"middle body past the end", [](auto& b) { Put32(b, 32, static_cast<std::uint32_t>(b.size())); }, {0, 2}},
+        {"first body inside the header", [](auto& b) { Put32(b, 28, 100); }, {1, 2}},
+        {"last body cut short", [](auto& b) { b.pop_back(); }, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> old = WriteHistoryFile(three);
+        c.damage(old);
+        dir.put("History0.dat", Text(old));
+        ASSERT_EQ(Save(), HistorySaveResult::Saved);
+        const std::vector<HistoryEntry> entries = Entries();
+        ASSERT_EQ(entries.size(), 1 + c.kept.size());
+        for (std::size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(entries[1 + i], three[c.kept[i]]);
+    }
+}
+
 TEST_F(HistoryTest, ASaveThatCannotBeWrittenIsReportedAsFailed) {
     dir.put("plain", "a file where a folder should be");
     EXPECT_EQ(SaveCurrentToHistory(info, dir / "plain" / "History0.dat", library), HistorySaveResult::Failed);

@@ -2,7 +2,9 @@
 
 #include "core/HotSpotMap.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace ir::core;
 
@@ -81,4 +83,36 @@ TEST(HotSpotMapMask, WrittenOnlyWhenARegionHasOneAndReadBackTheSame) {
     const auto back = ReadHotSpotMap(masked, error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(*back, (std::vector<HotSpotRegion>{a, b}));
+}
+
+// The picture's hit tests work in doubled 64-bit products: a map whose coordinates could overflow
+// them is refused whole.
+TEST(HotSpotMapBounds, CoordinatesBeyondThePictureAreRefused) {
+    constexpr std::int32_t big = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t small = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t edge = kMaxSpotCoordinate;
+    struct Case {
+        const char* what;
+        std::function<void(HotSpotRegion&)> set;
+        bool read;
+    };
+    const Case cases[] = {
+        {"rectangle at the bounds", [](HotSpotRegion& r) { r.left = -edge, r.top = -edge, r.right = edge, r.bottom = edge; }, true},
+        {"rectangle right at 2^31 - 1", [](HotSpotRegion& r) { r.right = big; }, false},
+        {"ellipse top at -2^31", [](HotSpotRegion& r) { r.shape = kSpotEllipse, r.top = small; }, false},
+        {"rectangle one past the bound", [](HotSpotRegion& r) { r.bottom = edge + 1; }, false},
+        {"polygon at the bounds", [](HotSpotRegion& r) { r.shape = kSpotPolygon, r.points = {{0, 0}, {edge, -edge}, {-edge, edge}}; }, true},
+        {"polygon point near 2^31", [](HotSpotRegion& r) { r.shape = kSpotPolygon, r.points = {{0, 0}, {big - 1, 5}, {5, small + 1}}; }, false},
+        {"mask point beyond", [](HotSpotRegion& r) { r.mask = HotSpotMask{1, {0, 0}, {big, 0}}; }, false},
+    };
+    for (const Case& c : cases) {
+        HotSpotRegion ok;
+        ok.left = 1, ok.top = 2, ok.right = 30, ok.bottom = 40;
+        HotSpotRegion region = ok;
+        c.set(region);
+        std::string error;
+        const auto back = ReadHotSpotMap(WriteHotSpotMap({ok, region}), error);
+        EXPECT_EQ(back.has_value(), c.read) << c.what;
+        if (!c.read) EXPECT_FALSE(error.empty()) << c.what;
+    }
 }

@@ -154,7 +154,7 @@ TEST_F(KeyIdMapStoreTest, SavingKeepsOneRecordPerModelAndRoundTrips) {
     EXPECT_EQ(back, a);
 }
 
-TEST_F(KeyIdMapStoreTest, DamagedFileIsRefusedUntouchedAndReplacedWholeByTheNextSave) {
+TEST_F(KeyIdMapStoreTest, DamagedFileIsToldAboutAndLeftUntouchedUntilTheNextSave) {
     std::vector<std::uint8_t> damaged = Fixture();
     damaged.push_back(0x00); // 18093 bytes
     putBytes(damaged);
@@ -162,8 +162,13 @@ TEST_F(KeyIdMapStoreTest, DamagedFileIsRefusedUntouchedAndReplacedWholeByTheNext
     Project p = Model(0x0102, 4);
     p.KeyIdMap[1] = 1;
     EXPECT_EQ(store.load(p), KeyIdMapResult::Damaged);
-    EXPECT_EQ(p, Model(0x0102, 4));
+    // The whole record still gives the model its maps.
+    EXPECT_EQ(p.KeyIdMap[1], 2);
+    EXPECT_EQ(p.Keys[3].KeyIdMaps[1][2], 5);
     EXPECT_EQ(fileBytes(), damaged);
+    Project other = Model(0x0777, 4);
+    EXPECT_EQ(store.load(other), KeyIdMapResult::Damaged);
+    EXPECT_EQ(other, Model(0x0777, 4));
 
     p.Keys[1].KeyIdMaps[0][0] = 8;
     ASSERT_EQ(store.save(p), KeyIdMapResult::Ok);
@@ -171,6 +176,28 @@ TEST_F(KeyIdMapStoreTest, DamagedFileIsRefusedUntouchedAndReplacedWholeByTheNext
     ASSERT_TRUE(ReadKeyIdMapFile(fileBytes(), recs));
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].Maps[0][0][1], 8);
+}
+
+// Ten models' maps and one stray byte: a save of an eleventh keeps the ten.
+TEST_F(KeyIdMapStoreTest, ASaveKeepsEveryWholeRecordOfADamagedFile) {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint16_t id = 1; id <= 10; ++id)
+        bytes = Join(bytes, Record({{0, id == 1 ? "01 00" : (id == 10 ? "0A 00" : "05 00")},
+                                    {12, id == 10 ? "2A 00" : "07 00"}}));
+    bytes.push_back(0x00);
+    putBytes(bytes);
+    KeyIdMapStore store(app());
+    Project p = Model(0x0102, 4);
+    p.Keys[1].KeyIdMaps[0][0] = 8;
+    ASSERT_EQ(store.save(p), KeyIdMapResult::Ok);
+    ASSERT_EQ(fileBytes().size(), 11 * kKeyIdMapRecordSize);
+    KeyIdMapRecords recs;
+    ASSERT_TRUE(ReadKeyIdMapFile(fileBytes(), recs));
+    EXPECT_EQ(recs[0].ModelId, 1);
+    EXPECT_EQ(recs[9].ModelId, 10);
+    EXPECT_EQ(recs[9].Maps[0][0][0], 42);
+    EXPECT_EQ(recs[10].ModelId, 0x0102);
+    EXPECT_EQ(recs[10].Maps[0][0][1], 8);
 }
 
 TEST_F(KeyIdMapStoreTest, ModelWithMoreKeysThanARecordHoldsIsRefused) {

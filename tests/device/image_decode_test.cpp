@@ -6,6 +6,7 @@
 #include "ImageTestProject.h"
 #include "device/image/ChipCodeReader.h"
 #include "device/image/ChipImageDecoder.h"
+#include "device/image/ChipUnits.h"
 #include "device/image/DeviceHeaderBlock.h"
 #include "engine/FormatDecoder.h"
 
@@ -61,6 +62,32 @@ TEST_F(ImageDecode, ProtocolNumber338TakesItsParameterFromTheTwoKeyBytes) {
     EXPECT_EQ(key.Params[0], 0x0134);
     EXPECT_EQ(info_.CodeNumber[0], "null");
     EXPECT_EQ(info_.SlotKeys[0][1].LibIndex, -1); // bit clear
+}
+
+// A list that also holds longer keys pads every record after its key bytes.
+TEST_F(ImageDecode, ProtocolNumber338ReadsItsTwoBytesWhateverTheRecordLength) {
+    struct Case {
+        const char* recordLength;
+        const char* record;
+        std::int32_t want; // -1: no code
+    };
+    const Case cases[] = {{"03", "00 34 41", 0x0134},
+                          {"04", "00 34 41 00", 0x0134},
+                          {"09", "00 FF 7F 00 00 00 00 00 00", 0x3FFF},
+                          {"02", "00 34", -1}};
+    for (const Case& c : cases) {
+        std::string area = kOneKeyArea;
+        area.replace(area.find("4E 00 03"), 8, std::string("4E 00 ") + c.recordLength);
+        info_.SlotKeys[0][0] = {};
+        EXPECT_TRUE(decode({338}, hexBytes(area + " " + c.record), headerOf(1))) << c.record;
+        const core::SlotKey& key = info_.SlotKeys[0][0];
+        if (c.want < 0) {
+            EXPECT_EQ(key.LibIndex, -1) << c.record;
+            continue;
+        }
+        EXPECT_EQ(key.LibIndex, FindProtocolIn(*library_, "PID0338")) << c.record;
+        EXPECT_EQ(key.Params[0], c.want) << c.record;
+    }
 }
 
 TEST_F(ImageDecode, RecordsNamingNoUsableProtocolGiveNoCode) {
@@ -179,6 +206,29 @@ TEST_F(ImageDecode, DamagedImagesAreReadWithinTheirBytes) {
                                    static_cast<std::ptrdiff_t>(random() % (parts.keyArea.size() + 1)));
         DecodeChipImage(parts.protocolNumbers, cut, parts.header, copy, 0, *library_, decoder);
     }
+}
+
+} // namespace
+} // namespace ir::device::test
+
+namespace ir::device::test {
+namespace {
+
+// A raw wave read back takes the carrier its code byte stands for: one that gives the same byte,
+// near the one programmed.
+TEST(ChipCarrierHz, GivesBackACarrierOfTheSameCode) {
+    struct Chip {
+        std::int32_t modelType;
+        std::int32_t modelId;
+    };
+    for (const Chip chip : {Chip{0, 0x1234}, Chip{3, 0x1234}, Chip{100, 0x1234}, Chip{10, 0x1234}, Chip{4, kModelId0707}})
+        for (const std::int32_t hz : {30000, 36000, 38000, 40000, 56000}) {
+            const std::uint8_t code = ChipCarrierCode(hz, chip.modelType, chip.modelId);
+            const std::int32_t back = ChipCarrierHz(code, chip.modelType, chip.modelId);
+            EXPECT_EQ(ChipCarrierCode(back, chip.modelType, chip.modelId), code) << chip.modelType << " " << hz;
+            EXPECT_NEAR(back, hz, hz / 40) << chip.modelType << " " << hz;
+        }
+    EXPECT_EQ(ChipCarrierHz(0, 3, 0x1234), 0);
 }
 
 } // namespace

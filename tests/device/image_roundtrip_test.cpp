@@ -10,6 +10,13 @@
 #include "device/image/RemoteImageBuilder.h"
 #include "engine/FormatQueries.h"
 #include "engine/UserProtocols.h"
+#include "core/ProjectModel.h"
+#include "device/image/RemoteImageLayout.h"
+#include "mkdata/ModelBuilder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -91,7 +98,7 @@ TEST_P(ImageRoundTrip, EveryChipCodableProtocolComesBackOnEveryKey) {
 
 TEST_P(ImageRoundTrip, ProtocolsTheChipCannotExpressGoThroughRunTimeProtocols) {
     // Their keys reach the remote as run-time protocols (ids from 5000 up), which no library
-    // holds: a read-back gives those keys no code, and that is no failure to recognise.
+    // holds: a read-back gives those keys back as raw waves, and that is no failure to recognise.
     std::mt19937 random(37);
     std::size_t checked = 0;
     for (std::size_t i = 0; i < library_->size(); ++i) {
@@ -109,8 +116,11 @@ TEST_P(ImageRoundTrip, ProtocolsTheChipCannotExpressGoThroughRunTimeProtocols) {
         for (const std::uint16_t number : parts.protocolNumbers)
             EXPECT_GE(number, kFirstUserPid) << id;
         EXPECT_TRUE(readBack(info.Image, info, GetParam().chipType, *library_)) << id;
-        for (std::size_t k = 0; k < kKeys; ++k)
+        for (std::size_t k = 0; k < kKeys; ++k) {
             EXPECT_EQ(info.SlotKeys[0][k].LibIndex, -1) << id << " key " << k;
+            ASSERT_EQ(info.SlotWaves[0].size(), info.SlotKeys[0].size()) << id;
+            EXPECT_GE(info.SlotWaves[0][k].durations01us.size(), 2u) << id << " key " << k;
+        }
     }
     EXPECT_GT(checked, 0u);
 }
@@ -165,6 +175,29 @@ TEST_F(ProjectRoundTrip, FourTabsWithLearnableKeysComeBackTabByTab) {
     }
 }
 
+TEST_F(ProjectRoundTrip, KeysReadFromTheirBytesShareAListWithLongerKeys) {
+    // NEC keys with three varying bytes make the list's records 4 bytes long.
+    core::Project info = makeProject(numberedKeys(12), 1);
+    const std::int32_t sharp = lib("PID0338");
+    const std::int32_t nec = lib("PID0051");
+    for (std::size_t k = 0; k < 12; ++k) {
+        const auto n = static_cast<std::int32_t>(k);
+        if (k % 2 == 0)
+            setKey(info, 0, k, *library_, sharp, {0x1234 + 97 * n});
+        else
+            setKey(info, 0, k, *library_, nec, {n, 0x80 + n, 3 * n});
+    }
+    info.SlotState.fill(core::kSlotFromFile);
+    const core::Project original = info;
+    ReportedMessages messages;
+    ASSERT_TRUE(buildImage(info, *library_, messages)) << ::testing::PrintToString(messages.texts);
+    ASSERT_TRUE(readBack(info.Image, info, 0, *library_));
+    for (std::size_t k = 0; k < 12; ++k) {
+        EXPECT_EQ(info.SlotKeys[0][k].LibIndex, original.SlotKeys[0][k].LibIndex) << k;
+        EXPECT_EQ(info.SlotKeys[0][k].Params, original.SlotKeys[0][k].Params) << k;
+    }
+}
+
 TEST_F(ProjectRoundTrip, MacroModelKeepsItsMacroSlotInListOne) {
     // Model type 3 with macro keys: slot 1's keys 0..39 are key numbers 1..40 of list 1.
     std::vector<ModelKey> keys = numberedKeys(48);
@@ -186,6 +219,56 @@ TEST_F(ProjectRoundTrip, MacroModelKeepsItsMacroSlotInListOne) {
         EXPECT_EQ(info.SlotKeys[0][k].Params, original.SlotKeys[0][k].Params) << k;
         if (k < 40) EXPECT_EQ(info.SlotKeys[1][k].Params, original.SlotKeys[1][k].Params) << k;
     }
+}
+
+// The shipped models (data-src/models) loaded as the main window loads them.
+std::vector<core::Project> ShippedModelProjects(const ProtocolList& library) {
+    std::vector<core::Project> projects;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(IR_DATA_SRC_DIR) / "models")) {
+        if (entry.path().extension() != ".model") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const mkdata::BuiltModel built =
+            mkdata::BuildModel(mkdata::ReadModelSource(text.str(), entry.path().string()), library);
+        core::Project info;
+        EXPECT_TRUE(core::FillModelPart(info, built.record)) << entry.path();
+        projects.push_back(std::move(info));
+    }
+    return projects;
+}
+
+// Every key a shipped macro model's image holds comes back: the macro slot's keys (the macro
+// steps) and the code slot's keys.
+TEST_F(ProjectRoundTrip, EveryMacroKeyOfEveryShippedMacroModelComesBack) {
+    const std::int32_t nec = lib("PID0051");
+    std::size_t macroModels = 0;
+    for (core::Project info : ShippedModelProjects(*library_)) {
+        if (info.HasMacroKeys == 0) continue;
+        ++macroModels;
+        SCOPED_TRACE(info.ModelId);
+        const std::size_t slots = std::min<std::size_t>(info.SlotCount, info.TabCount + 1u);
+        std::size_t placed = 0;
+        for (std::size_t slot = 0; slot < slots; ++slot)
+            for (std::size_t k = 0; k < info.SlotKeys[slot].size(); ++k) {
+                if (PlaceSlotKey(info, slot, k).list < 0) continue;
+                ++placed;
+                const auto n = static_cast<std::int32_t>(k);
+                setKey(info, slot, k, *library_, nec, {static_cast<std::int32_t>(slot), 0x40 + n, n});
+            }
+        ASSERT_GT(placed, 40u);
+        info.SlotState.fill(core::kSlotFromFile);
+        const core::Project original = info;
+        ReportedMessages messages;
+        ASSERT_TRUE(buildImage(info, *library_, messages)) << ::testing::PrintToString(messages.texts);
+        ASSERT_TRUE(readBack(info.Image, info, 0, *library_));
+        for (std::size_t slot = 0; slot < slots; ++slot)
+            for (std::size_t k = 0; k < info.SlotKeys[slot].size(); ++k) {
+                EXPECT_EQ(info.SlotKeys[slot][k].LibIndex, original.SlotKeys[slot][k].LibIndex) << slot << "/" << k;
+                EXPECT_EQ(info.SlotKeys[slot][k].Params, original.SlotKeys[slot][k].Params) << slot << "/" << k;
+            }
+    }
+    EXPECT_GT(macroModels, 0u);
 }
 
 } // namespace

@@ -34,6 +34,11 @@ void exercise(std::span<const std::uint8_t> file) {
         again.push_back(entry);
     }
     if (WriteHistoryFile(again) != written) __builtin_trap();
+    // What a save carries on from a damaged file: bodies inside it, at most ten.
+    const std::vector<HistoryEntry> whole = ReadWholeHistoryEntries(file);
+    if (whole.size() > kHistoryMaxEntries) __builtin_trap();
+    for (const HistoryEntry& entry : whole)
+        if (entry.Body.size() + kHistoryHeaderSize > file.size()) __builtin_trap();
 }
 
 void put32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t v) {

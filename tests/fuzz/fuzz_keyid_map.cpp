@@ -13,6 +13,11 @@ using namespace ir::core;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     KeyIdMapRecords records;
     const std::span<const std::uint8_t> file(data, size);
+    // A damaged file gives its whole records, which write back to its leading bytes.
+    const KeyIdMapRecords whole = ReadWholeKeyIdMapRecords(file);
+    if (whole.size() != size / kKeyIdMapRecordSize) __builtin_trap();
+    const auto leading = WriteKeyIdMapFile(whole);
+    if (!std::equal(leading.begin(), leading.end(), data)) __builtin_trap();
     if (!ReadKeyIdMapFile(file, records)) {
         if (size % kKeyIdMapRecordSize == 0 || !records.empty()) __builtin_trap();
         return 0;

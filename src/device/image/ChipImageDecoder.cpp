@@ -9,6 +9,7 @@
 #include "device/image/RemoteImageLayout.h"
 #include "engine/EngineState.h"
 #include "engine/Recognizer.h"
+#include "engine/WaveHelpers.h"
 
 #include <algorithm>
 #include <bit>
@@ -26,25 +27,24 @@ namespace {
 // Offsets of a chip protocol code without its length byte.
 constexpr std::size_t kCodeStreamLength = kChipStreamLengthOffset - 1;
 constexpr std::size_t kCodeStream = kChipStreamOffset - 1;
+constexpr std::size_t kCodeCarrier = 1; // byte 2 of the code with its length byte
 
 constexpr std::size_t kKeyAreaListTable = kImageKeyListTable - kDeviceHeaderSize;
 constexpr std::size_t kKeyAreaCodeAddresses = kImageCodeAddresses - kDeviceHeaderSize;
-constexpr std::int32_t kMacroSlotKeys = 40;
-constexpr std::int32_t kFirstLearnKeyId = 57;
-constexpr std::uint8_t kModelTypeWithKeyPages = 3;
 
 // Keys that a list does not hold: left as they are.
 constexpr std::int32_t kNotRead = std::numeric_limits<std::int32_t>::min();
 
 // Where the key's bit lies in the list's bitmap (a key outside it has no code), or kNotRead.
+// Lists of their own per slot hold each key where the builder put it; the others hold a tab's
+// keys of both its slots by key id.
 std::int32_t bitmapPosition(const Project& info, std::size_t slot, std::size_t d) {
-    const bool keyPages = info.ModelType == kModelTypeWithKeyPages && slot > 0;
-    if (keyPages && info.HasMacroKeys != 0) return static_cast<std::int32_t>(d);
+    if (HasSplitKeyLists(info)) {
+        const SlotKeyPlace place = PlaceSlotKey(info, slot, d);
+        return place.list < 0 ? kNotRead : place.keyNumber - 1;
+    }
     if (d >= info.Keys.size()) return -1;
-    const core::ModelTableKey& key = info.Keys[d];
-    if (keyPages && info.HasLearnableSpecialKey != 0)
-        return key.Learnable != 0 ? std::int32_t{key.KeyId} - kFirstLearnKeyId : kNotRead;
-    return std::int32_t{key.KeyId} - 1;
+    return std::int32_t{info.Keys[d].KeyId} - 1;
 }
 
 // Recognises read-back waves against library entries. An unmodulated protocol reaches the chip
@@ -163,29 +163,35 @@ std::optional<Int32List> DecodePid0292Keys(std::span<const std::uint8_t> record,
 
 namespace {
 
-enum class KeyResult : std::uint8_t { NoCode, Decoded, NotRecognised };
+enum class KeyResult : std::uint8_t { NoCode, Decoded, NotRecognised, Raw };
 
 // The protocols of one image and what turns a key record back into a key code.
 class ImageKeyReader {
   public:
     ImageKeyReader(std::span<const std::uint16_t> protocolNumbers, std::span<const std::uint8_t> keyArea,
-                   std::size_t protocolCount, double tickUs, ProtocolList& library, FormatDecoder& decoder)
+                   std::size_t protocolCount, double tickUs, const Project& info, ProtocolList& library,
+                   FormatDecoder& decoder)
         : numbers_(protocolNumbers), codes_(SplitImageTemplates(keyArea, protocolCount)),
-          libIndex_(protocolCount, -1), tickUs_(tickUs), library_(library), recogniser_(library, decoder) {
+          libIndex_(protocolCount, -1), tickUs_(tickUs), modelType_(info.ModelType), modelId_(info.ModelId),
+          library_(library), recogniser_(library, decoder) {
         for (std::size_t p = 0; p < protocolCount; ++p)
             libIndex_[p] = FindProtocolIn(library, ProtocolIdOfNumber(protocolNumbers[p]));
     }
 
-    // record: byte 0 the protocol's index in the image, then the key bytes.
-    KeyResult Decode(std::span<const std::uint8_t> record, core::SlotKey& key) {
+    // record: byte 0 the protocol's index in the image, then the key bytes. Raw: the key's code
+    // names no library protocol (a learned wave programmed through a run-time protocol) and comes
+    // back as its wave.
+    KeyResult Decode(std::span<const std::uint8_t> record, core::SlotKey& key, RawWave& raw) {
         const std::size_t p = record[0];
-        if (p >= libIndex_.size() || libIndex_[p] < 0) return KeyResult::NoCode;
+        if (p >= libIndex_.size()) return KeyResult::NoCode;
+        if (libIndex_[p] < 0) return rawWave(record, p, raw) ? KeyResult::Raw : KeyResult::NoCode;
         const std::int32_t lib = libIndex_[p];
         const ProtocolFormat& format = *library_[static_cast<std::size_t>(lib)].format;
         const ProtocolRecord& protocol = format.root().protocol();
         if (numbers_[p] == kPidFromTwoBytes) {
-            Int32List params;
-            if (record.size() == 3) params.push_back(record[1] + 256 * (record[2] % 64));
+            // The two key bytes lead the record; a list holding longer keys pads it after them.
+            if (record.size() < 3) return KeyResult::NoCode;
+            const Int32List params{record[1] + 256 * (record[2] % 64)};
             SetKeyCode(key, lib, protocol.protocolId, protocol.description, params);
             return KeyResult::Decoded;
         }
@@ -204,10 +210,25 @@ class ImageKeyReader {
     }
 
   private:
+    // Codes of two or four symbols carry their whole timing; others need the library's format.
+    bool rawWave(std::span<const std::uint8_t> record, std::size_t p, RawWave& raw) const {
+        const std::span<const std::uint8_t> code = codes_[p];
+        const Int32List wave = ChipCodeToWave(record, code, nullptr, tickUs_);
+        if (wave.size() < 2) return false;
+        // As learned: same-sign durations merged, in 0.1 us, the closing gap kept.
+        constexpr std::int32_t kLimit = std::numeric_limits<std::int32_t>::max() / 10;
+        raw.durations01us = MergeSameSign(wave);
+        for (std::int32_t& d : raw.durations01us) d = std::clamp(d, -kLimit, kLimit) * 10;
+        raw.carrierHz = ChipCarrierHz(code.size() > kCodeCarrier ? code[kCodeCarrier] : 0, modelType_, modelId_);
+        return true;
+    }
+
     std::span<const std::uint16_t> numbers_;
     std::vector<std::span<const std::uint8_t>> codes_;
     std::vector<std::int32_t> libIndex_;
     double tickUs_;
+    std::int32_t modelType_;
+    std::int32_t modelId_;
     ProtocolList& library_;
     KeyRecogniser recogniser_;
 };
@@ -233,7 +254,7 @@ bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<c
     decoder.spaceTolerance = kImageSpaceTolerance;
     decoder.markTolerance = kImageMarkTolerance;
     decoder.longTolerance = kImageLongTolerance;
-    ImageKeyReader reader(protocolNumbers, keyArea, protocolCount, ChipTypeTickUs(chipType, info.ModelId),
+    ImageKeyReader reader(protocolNumbers, keyArea, protocolCount, ChipTypeTickUs(chipType, info.ModelId), info,
                           library, decoder);
     bool allRecognised = true;
     const std::size_t slots = std::min<std::size_t>(info.SlotCount, kMaxKeyLists);
@@ -251,10 +272,7 @@ bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<c
         info.CodeNumber[s] = kReadBackCodeNumber;
 
         std::vector<core::SlotKey>& keys = info.SlotKeys[s];
-        std::size_t keyCount = keys.size();
-        if (info.ModelType == kModelTypeWithKeyPages && info.HasMacroKeys != 0 && s > 0)
-            keyCount = std::min<std::size_t>(keyCount, kMacroSlotKeys);
-        for (std::size_t d = 0; d < keyCount; ++d) {
+        for (std::size_t d = 0; d < keys.size(); ++d) {
             core::SlotKey& key = keys[d];
             const std::int32_t position = bitmapPosition(info, s, d);
             if (position == kNotRead) continue;
@@ -264,11 +282,17 @@ bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<c
                 continue;
             }
             const std::size_t at = first + recordLength * recordOrdinal(bitmap, position);
+            RawWave raw;
             const KeyResult result = at + recordLength <= keyArea.size()
-                                         ? reader.Decode(keyArea.subspan(at, recordLength), key)
+                                         ? reader.Decode(keyArea.subspan(at, recordLength), key, raw)
                                          : KeyResult::NoCode;
             if (result != KeyResult::Decoded) key.LibIndex = -1;
             if (result == KeyResult::NotRecognised) allRecognised = false;
+            if (result == KeyResult::Raw) {
+                // The wave list stays exactly as long as the slot's keys.
+                info.SlotWaves[s].resize(keys.size());
+                info.SlotWaves[s][d] = std::move(raw);
+            }
         }
     }
     return allRecognised;

@@ -25,4 +25,8 @@ std::int64_t UsToTicks(double us, double tickUs);
 // Carrier code of byte 2 of a chip protocol code (low 8 bits); 0 without a carrier.
 std::uint8_t ChipCarrierCode(std::int32_t carrierHz, std::int32_t modelType, std::int32_t modelId);
 
+// A carrier the carrier code stands for: one whose code it is, as near the programmed one as the
+// code's step allows (a few per cent); 0 for code 0.
+std::int32_t ChipCarrierHz(std::uint8_t carrierCode, std::int32_t modelType, std::int32_t modelId);
+
 } // namespace ir::device

@@ -24,43 +24,10 @@ using core::Project;
 
 namespace {
 
-// Macro keys and learnable keys of the tab's learning slot have key numbers of their own.
-constexpr std::int32_t kMacroSlotKeys = 40;
-constexpr std::int32_t kLearnKeyIdOffset = 56;
 constexpr std::int32_t kFactoryTestFirstParam = 191;
 
-bool hasSplitLists(const Project& info) {
-    return info.HasMacroKeys != 0 || info.HasLearnableSpecialKey != 0;
-}
-
 std::int32_t keyListCount(const Project& info) {
-    return info.TabCount + (hasSplitLists(info) ? 1 : 0);
-}
-
-struct Placement {
-    std::int32_t list = -1; // -1: the slot does not hand this key to the image
-    std::int32_t keyNumber = 0;
-};
-
-// Where model key i of the slot goes. Models with macro keys or a learnable special key have one
-// list per slot; the others one per tab, the code slot giving the keys that are not learnable
-// and the learning slot the learnable ones.
-Placement placeKey(const Project& info, std::size_t slot, std::size_t i) {
-    const bool odd = slot % 2 == 1;
-    const bool learnable = i < info.Keys.size() && info.Keys[i].Learnable != 0;
-    const std::int32_t keyId = i < info.Keys.size() ? info.Keys[i].KeyId : 0;
-    if (hasSplitLists(info)) {
-        const auto list = static_cast<std::int32_t>(slot);
-        if (!odd) return learnable ? Placement{} : Placement{list, keyId};
-        if (info.HasMacroKeys != 0)
-            return static_cast<std::int32_t>(i) < kMacroSlotKeys
-                       ? Placement{list, static_cast<std::int32_t>(i) + 1}
-                       : Placement{};
-        // The learning slot holds the learnable keys only, as the read-back takes them.
-        return learnable ? Placement{list, keyId - kLearnKeyIdOffset} : Placement{};
-    }
-    if (learnable != odd) return {};
-    return {static_cast<std::int32_t>(slot / 2), keyId};
+    return info.TabCount + (HasSplitKeyLists(info) ? 1 : 0);
 }
 
 Int32List firstParams(const core::SlotKey& item, std::int32_t count) {
@@ -153,7 +120,7 @@ ImageKeyLists CollectImageKeys(const Project& info, const ProtocolList& library,
                 if (fromLibrary || learned) unplaced();
                 continue;
             }
-            const Placement place = placeKey(info, slot, i);
+            const SlotKeyPlace place = PlaceSlotKey(info, slot, i);
             if (place.list < 0 || place.list >= src.listCount) continue;
             ImageKey& key = src.lists[static_cast<std::size_t>(place.list)][i];
             key.keyNumber = place.keyNumber;
@@ -342,7 +309,7 @@ bool BuildRemoteImage(Project& info, const ProtocolList& library, FormatDecoder&
 
     ImageLayoutInput layout;
     layout.keyListCount = lists;
-    layout.keyListCountByte = static_cast<std::uint8_t>(hasSplitLists(info) ? 2 : info.TabCount);
+    layout.keyListCountByte = static_cast<std::uint8_t>(HasSplitKeyLists(info) ? 2 : info.TabCount);
     layout.stamp = settings.stamp;
     ByteArray image;
     const std::size_t length = LayoutRemoteImage(info, layout, used, image);

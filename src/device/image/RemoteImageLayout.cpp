@@ -65,6 +65,34 @@ std::string nameBlock(const core::Project& info) {
 
 } // namespace
 
+namespace {
+// Macro keys and learnable keys of the tab's learning slot have key numbers of their own.
+constexpr std::int32_t kMacroSlotKeys = 40;
+constexpr std::int32_t kLearnKeyIdOffset = 56;
+} // namespace
+
+bool HasSplitKeyLists(const core::Project& info) {
+    return info.HasMacroKeys != 0 || info.HasLearnableSpecialKey != 0;
+}
+
+SlotKeyPlace PlaceSlotKey(const core::Project& info, std::size_t slot, std::size_t i) {
+    const bool odd = slot % 2 == 1;
+    const bool learnable = i < info.Keys.size() && info.Keys[i].Learnable != 0;
+    const std::int32_t keyId = i < info.Keys.size() ? info.Keys[i].KeyId : 0;
+    if (HasSplitKeyLists(info)) {
+        const auto list = static_cast<std::int32_t>(slot);
+        if (!odd) return learnable ? SlotKeyPlace{} : SlotKeyPlace{list, keyId};
+        if (info.HasMacroKeys != 0)
+            return static_cast<std::int32_t>(i) < kMacroSlotKeys
+                       ? SlotKeyPlace{list, static_cast<std::int32_t>(i) + 1}
+                       : SlotKeyPlace{};
+        // The learning slot holds the learnable keys only, as the read-back takes them.
+        return learnable ? SlotKeyPlace{list, keyId - kLearnKeyIdOffset} : SlotKeyPlace{};
+    }
+    if (learnable != odd) return {};
+    return {static_cast<std::int32_t>(slot / 2), keyId};
+}
+
 KeyCodeRef FindKeyCode(const UsedProtocols& used, std::int32_t keyList, std::int32_t keyNumber) {
     for (std::size_t p = 0; p < used.size(); ++p)
         for (std::size_t j = 0; j < used[p].keys.size(); ++j)

@@ -61,6 +61,18 @@ struct KeyCodeRef {
     std::int32_t position = -1; // index into that protocol's keys
 };
 
+// Models with macro keys or a learnable special key have one key list per slot; the others one
+// per tab, the code slot giving the keys that are not learnable and the learning slot the
+// learnable ones.
+bool HasSplitKeyLists(const core::Project& info);
+
+// Where model key i of the slot goes in the image; the read-back finds each key there.
+struct SlotKeyPlace {
+    std::int32_t list = -1; // -1: the slot does not hand this key to the image
+    std::int32_t keyNumber = 0;
+};
+SlotKeyPlace PlaceSlotKey(const core::Project& info, std::size_t slot, std::size_t i);
+
 // The first used protocol holding the key of that list and number.
 KeyCodeRef FindKeyCode(const UsedProtocols& used, std::int32_t keyList, std::int32_t keyNumber);
 

@@ -1,5 +1,6 @@
 #include "main/models/ReadImageDecoder.h"
 
+#include "base/TextCodec.h"
 #include "core/KeyPlacement.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
@@ -138,6 +139,13 @@ ReadImageDecoder::ReadImageDecoder(core::Project& project, const core::CoreState
     : project_(project), core_(core), factory_(factory), names_(names), engine_(engine), reporter_(reporter),
       host_(std::move(host)) {}
 
+void ReadImageDecoder::setBrandModels(const ReadImageInput& input, const ReadImageHeader& header) {
+    // The remote keeps the names as the image builder wrote them, in GB18030.
+    const auto text = input.bytes.subspan(header.textAt, header.textLength);
+    core::SetSlotBrandModels(project_,
+                             base::gbToUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+}
+
 std::string ReadImageDecoder::damagedText() const {
     return core::GetLangMessage(core_, 56);
 }
@@ -213,7 +221,8 @@ void ReadImageDecoder::assignFactorySets(const ReadImageHeader& header) {
                 core::CodeKeys keys;
                 factory_.KeysOfCode(names_, engine_.ProtocolLib, {}, index, keys);
                 core::KeyPlacement(project_, names_, engine_.ProtocolLib).AssignKeysByName(keys, static_cast<std::int64_t>(p));
-                project_.CodeSetId[p] = static_cast<std::int16_t>(index);
+                // The set's own number, which the next Program writes back into the header.
+                project_.CodeSetId[p] = static_cast<std::int16_t>(header.codeSetIds[p]);
                 project_.CodeNumber[p] = std::to_string(header.codeSetIds[p]);
                 project_.SlotState[p] = core::kSlotFactoryOrEmpty;
                 assigned = true;
@@ -225,8 +234,7 @@ void ReadImageDecoder::assignFactorySets(const ReadImageHeader& header) {
 
 bool ReadImageDecoder::decodeShort(const ReadImageInput& input, const ReadImageHeader& header) {
     assignFactorySets(header);
-    const auto text = input.bytes.subspan(header.textAt, header.textLength);
-    core::SetSlotBrandModels(project_, std::string(text.begin(), text.end()));
+    setBrandModels(input, header);
     const auto keyArea = keyAreaOf(input);
     if (input.extKeyAreaPos <= 0) return true;
     const auto block = input.bytes.subspan(kShortImageHeader, kShortImageBlock);
@@ -243,8 +251,7 @@ bool ReadImageDecoder::decodeShort(const ReadImageInput& input, const ReadImageH
 bool ReadImageDecoder::decodeCodePages(const ReadImageInput& input, const ReadImageHeader& header) {
     if (!header.holdsCodes) return true;
     if (project_.LearnableKeyCount == 0) assignFactorySets(header);
-    const auto text = input.bytes.subspan(header.textAt, header.textLength);
-    core::SetSlotBrandModels(project_, std::string(text.begin(), text.end()));
+    setBrandModels(input, header);
     const std::uint8_t slotCount = project_.SlotCount;
     if (project_.HasMacroKeys == 0 && project_.HasLearnableSpecialKey == 0) project_.SlotCount = project_.TabCount;
     bool ok = true;

@@ -107,6 +107,7 @@ class ReadImageDecoder {
     bool decodeShort(const ReadImageInput& input, const ReadImageHeader& header);
     bool decodeCodePages(const ReadImageInput& input, const ReadImageHeader& header);
     bool decodeLearnPages(const ReadImageInput& input, const ReadImageHeader& header);
+    void setBrandModels(const ReadImageInput& input, const ReadImageHeader& header);
     std::string damagedText() const;
 
     core::Project& project_;

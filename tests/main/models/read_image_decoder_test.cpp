@@ -2,7 +2,9 @@
 // model choice, and a full image of a programmed project decoded into an empty one.
 
 #include "ImageTestProject.h"
+#include "base/TextCodec.h"
 #include "core/LanguageTexts.h"
+#include "core/ModelRecord.h"
 #include "core/SlotQueries.h"
 #include "device/image/ChipImageDecoder.h"
 #include "device/image/DeviceHeaderBlock.h"
@@ -413,6 +415,107 @@ TEST_F(ReadImageDecoding, APageOfLearnedCodesTakesNoLearnableKeyFromTheImage) {
                 if (want >= 0) EXPECT_EQ(into.SlotKeys[slot][k].Params, four.SlotKeys[slot][k].Params);
             }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A project of the fixture's model rebuilt after `change`, and the bytes a Read of it hands over.
+engine::ByteArray rebuiltRead(core::Project& project, const engine::ProtocolList& library, std::int32_t& keyAreaAt) {
+    device::test::ReportedMessages messages;
+    EXPECT_TRUE(device::test::buildImage(project, library, messages));
+    engine::ByteArray read;
+    EXPECT_TRUE(readBytesOf(project.Image, read, keyAreaAt));
+    return read;
+}
+
+// Names leave as GB18030 and come back as the same text.
+TEST_F(ReadImageDecoding, NamesOutsideAsciiComeBackAsWritten) {
+    original.Brand[0] = "三星";
+    original.Model[0] = "长虹 LED";
+    original.Brand[2] = "Sony";
+    const engine::ByteArray read = rebuiltRead(original, engine.ProtocolLib, keyAreaAt);
+    const std::string gb = base::utf8ToGb("三星\r长虹 LED\r");
+    const std::size_t textAt = kConfigImageBlock;
+    ASSERT_GE(read.size(), textAt + gb.size());
+    EXPECT_EQ(std::string(read.begin() + textAt, read.begin() + static_cast<std::ptrdiff_t>(textAt + gb.size())), gb);
+
+    core.AutoIdentify = true;
+    const ReadImageResult result = decode(empty, read);
+    ASSERT_TRUE(result.decoded);
+    EXPECT_FALSE(result.refused) << result.refusal;
+    EXPECT_EQ(empty.Brand[0], "三星");
+    EXPECT_EQ(empty.Model[0], "长虹 LED");
+    EXPECT_EQ(empty.Brand[2], "Sony");
+}
+
+// A factory set read back keeps its own number, not its place among the database's sets.
+TEST_F(ReadImageDecoding, AFactorySetKeepsItsNumber) {
+    factory.CodeNumbers = {100, 200, 300};
+    original.SlotState[0] = core::kSlotFactoryOrEmpty;
+    original.CodeSetId[0] = 300;
+    const engine::ByteArray read = rebuiltRead(original, engine.ProtocolLib, keyAreaAt);
+    core.AutoIdentify = true;
+    const ReadImageResult result = decode(empty, read);
+    ASSERT_TRUE(result.decoded);
+    EXPECT_FALSE(result.refused) << result.refusal;
+    EXPECT_EQ(empty.CodeSetId[0], 300);
+    EXPECT_EQ(empty.SlotState[0], core::kSlotFactoryOrEmpty);
+}
+
+} // namespace
+
+namespace {
+
+// A one-tab model whose last two keys are learnable special keys (key ids 57 and 58): its learning
+// slot is a key list of its own. A code learned as a protocol and one learned as a raw wave come
+// back on the keys they were learned on.
+TEST_F(ReadImageDecoding, LearnedSpecialKeysComeBackOnTheirKeys) {
+    std::vector<device::test::ModelKey> keys = device::test::numberedKeys(8);
+    keys.push_back({57, true, core::kKeyKindSpecial});
+    keys.push_back({58, true, core::kKeyKindSpecial});
+    core::Project special = device::test::makeProject(keys, 1, 0, kModel);
+    ASSERT_EQ(special.HasLearnableSpecialKey, 1);
+    const std::int32_t nec = engine::FindProtocolIn(engine.ProtocolLib, "PID0051");
+    device::test::setKey(special, 0, 0, engine.ProtocolLib, nec, {0x20, 0xDF, 0x10});
+    device::test::setKey(special, 1, 8, engine.ProtocolLib, nec, {0x10, 0xEF, 0x2A});
+    // A raw wave (0.1 us): header, 12 data bits, stop mark and gap.
+    engine::RawWave wave{38000, {24000, -6000}};
+    for (int bit = 0; bit < 12; ++bit) {
+        wave.durations01us.push_back(6000);
+        wave.durations01us.push_back((0x9A5 >> bit) & 1 ? -18000 : -6000);
+    }
+    wave.durations01us.push_back(6000);
+    wave.durations01us.push_back(-250000);
+    special.SlotWaves[1].resize(special.SlotKeys[1].size());
+    special.SlotWaves[1][9] = wave;
+    std::fill(std::begin(special.SlotState), std::end(special.SlotState), core::kSlotFromFile);
+    std::int32_t keyAreaPos = 0;
+    const engine::ByteArray read = rebuiltRead(special, engine.ProtocolLib, keyAreaPos);
+
+    core::Project into = device::test::makeProject(keys, 1, 0, kModel);
+    ReadImageHost host;
+    host.selectModel = [](std::int64_t, bool, bool) { return true; };
+    host.countModels = [](std::int64_t) { return 1; };
+    ReadImageDecoder decoder(into, core, factory, names, engine, reporter, host);
+    ReadImageInput input;
+    input.bytes = read;
+    input.extKeyAreaPos = keyAreaPos;
+    const ReadImageResult result = decoder.Decode(input);
+    ASSERT_TRUE(result.decoded);
+    EXPECT_FALSE(result.refused) << result.refusal;
+    EXPECT_EQ(into.SlotKeys[0][0].Params, special.SlotKeys[0][0].Params);
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(into.SlotKeys[1][k].LibIndex, -1) << k;
+    EXPECT_EQ(into.SlotKeys[1][8].LibIndex, nec);
+    EXPECT_EQ(into.SlotKeys[1][8].Params, special.SlotKeys[1][8].Params);
+    EXPECT_EQ(into.SlotKeys[1][9].LibIndex, -1);
+    ASSERT_EQ(into.SlotWaves[1].size(), into.SlotKeys[1].size());
+    const engine::RawWave& back = into.SlotWaves[1][9];
+    EXPECT_NEAR(back.carrierHz, 38000, 500);
+    ASSERT_EQ(back.durations01us.size(), wave.durations01us.size()) << ::testing::PrintToString(back.durations01us);
+    for (std::size_t i = 0; i < wave.durations01us.size(); ++i)
+        EXPECT_NEAR(back.durations01us[i], wave.durations01us[i], 0.02 * std::abs(wave.durations01us[i]) + 70) << i;
 }
 
 } // namespace
