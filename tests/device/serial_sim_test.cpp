@@ -319,5 +319,33 @@ TEST_F(SerialSimTest, Kind100LearnsUntilStopped) {
     EXPECT_EQ(sim.Command("learn 0 900 -450"), "error not learning");
 }
 
+// A remote leaves the factory with its model id: the simulator stands in for one of the model
+// named on its command line, where the program reads the id on that chip.
+TEST(SimModelOption, TheRemoteHoldsTheNamedModelWhereItsChipKeepsIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* peek;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"serial", {"--model", "0402"}, "peek 8 8", "ok FFFFFFFF0204FDFB"},
+        {"HID chip type 3", {"--hid", "0", "--chip", "09090000", "--model", "0103"}, "peek 8 8", "ok FFFFFFFF0301FCFE"},
+        {"HID chip type 1", {"--hid", "0", "--chip", "08080000", "--model", "0103"}, "peek 8 8", "ok 0103FFFFFFFFFFFF"},
+        {"none", {}, "peek 8 8", "ok FFFFFFFFFFFFFFFF"},
+    };
+    for (const Case& c : cases) {
+        SimProcess sim;
+        std::string error;
+        ASSERT_TRUE(sim.Start(100, kTimeScale, c.args, error)) << c.what << ": " << error;
+        EXPECT_EQ(sim.Command(c.peek), c.bytes) << c.what;
+    }
+    for (const char* bad : {"402", "04020", "FFFF", "NV-X"}) {
+        SimProcess sim;
+        std::string error;
+        EXPECT_FALSE(sim.Start(100, kTimeScale, {"--model", bad}, error)) << bad;
+    }
+}
+
 } // namespace
 } // namespace ir::device

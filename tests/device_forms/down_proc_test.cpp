@@ -7,7 +7,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QApplication>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QThread>
 #include <array>
 #include <atomic>
@@ -73,9 +77,12 @@ class SmallRemote : public ProgrammerLink {
     std::deque<ByteArray> pending_;
 };
 
-// Model 0x0102 with a valid header, block modes all D2 and no name or key area to read.
-void PutRemote(SmallRemote& remote) {
-    std::array<std::uint8_t, kConfigBlockSize> block{0x02, 0x01, 0xFD, 0xFE};
+// Model 0x0102 (or another) with a valid header, block modes all D2 and no name or key area to read.
+void PutRemote(SmallRemote& remote, std::uint16_t modelId = 0x0102) {
+    const auto low = static_cast<std::uint8_t>(modelId & 0xFF);
+    const auto high = static_cast<std::uint8_t>(modelId >> 8);
+    std::array<std::uint8_t, kConfigBlockSize> block{low, high, static_cast<std::uint8_t>(~low),
+                                                     static_cast<std::uint8_t>(~high)};
     std::span<std::uint8_t> header(block.data() + 4, kDeviceHeaderSize);
     header[kHeaderZero] = 1; // no key area
     SetDeviceHeaderChecksum(header);
@@ -207,6 +214,72 @@ TEST(DownProcDialog, ConnectionChangesAreHeardByNobodyElseWhileTheTransferRuns) 
     remote.Change(true);
     ASSERT_TRUE(SpinUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<bool>{true});
+}
+
+// Every exchange reports progress; the bar takes a new value only now and then. The GUI thread is
+// kept busy while the whole Read runs, so every report waits in the queue at once.
+TEST(DownProcDialog, TheBarFollowsTheExchangesAtItsOwnPace) {
+    SmallRemote remote;
+    remote.Plug(true);
+    PutRemote(remote);
+    TransferState pub;
+    Project project;
+    DeviceLinkBridge bridge(remote);
+    TransferDialog dialog(bridge, pub, MakeHooks(project));
+    auto* bar = dialog.findChild<QProgressBar*>("ProgressBar1");
+    ASSERT_NE(bar, nullptr);
+    dialog.Operation = DownReadBack;
+    dialog.open();
+    ASSERT_TRUE(SpinUntil([&] { return dialog.Running(); }));
+    int changes = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&changes] { ++changes; });
+    QThread::msleep(1500);
+    ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_LE(changes, 3);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// A Read the remote's model stops: the box names the model id found, the bar shows no share of
+// the work done and the dialog keeps the reason for the window's status bar.
+TEST(DownProcDialog, AFailedReadKeepsItsReasonAndAnEmptyBar) {
+    SmallRemote remote;
+    remote.Plug(true);
+    PutRemote(remote, 0x0777);
+    TransferState pub;
+    Project project;
+    DeviceLinkBridge bridge(remote);
+    TransferDialog::Hooks hooks = MakeHooks(project);
+    hooks.settings = [] {
+        DownSettings s;
+        s.modelName = [](std::int64_t id) { return id == 0x0102 ? std::string("RC-102") : std::string(); };
+        s.text = [](std::int32_t n, const std::vector<std::string>& args) {
+            return "T" + std::to_string(n) + (args.empty() ? "" : ":" + args[0]);
+        };
+        return s;
+    };
+    TransferDialog dialog(bridge, pub, std::move(hooks));
+    auto* bar = dialog.findChild<QProgressBar*>("ProgressBar1");
+    QString boxText;
+    int barUnderBox = -1;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        boxText = box->text();
+        barUnderBox = bar->value();
+        box->accept();
+    });
+    closer.start(10);
+    dialog.Operation = DownReadBack;
+    dialog.open();
+    ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(boxText, "T361:0777");
+    EXPECT_EQ(barUnderBox, 0);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(dialog.Failed());
+    EXPECT_EQ(dialog.FailureReason(), "T361:0777");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
 } // namespace

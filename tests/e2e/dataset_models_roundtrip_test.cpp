@@ -13,13 +13,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace ir::device::e2e {
 namespace {
 
 constexpr std::uint16_t kPreviousCounter = 5;
-constexpr std::int32_t kTextUnsupported = 121;
+// The Read's refusals name what the remote holds: a model id without a record, a chip it cannot read.
+constexpr std::int32_t kTextUnknownModelId = 361;
+constexpr std::int32_t kTextChipNotRead = 362;
 
 core::ModelRecords ShippedModels() {
     core::ModelStore store;
@@ -122,7 +125,7 @@ ByteArray ReadBytesOf(const ByteArray& memory, std::int32_t& extKeyAreaPos) {
 
 enum class Outcome {
     RoundTrip,   // programmed, read back and decoded key for key
-    ReadRefused, // programmed; the Read answers "not supported" (text 121)
+    ReadRefused, // programmed; the Read answers "not supported", naming what the remote holds
 };
 
 struct ModelCase {
@@ -208,7 +211,11 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
         return;
     }
     EXPECT_EQ(read.Log().value, 0);
-    EXPECT_EQ(read.Log().messages, std::vector<std::string>{TestText(kTextUnsupported, {})});
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(rec.ModelId & 0xFFFF));
+    const std::string refusal =
+        serial ? TestText(kTextUnknownModelId, {id}) : TestText(kTextChipNotRead, {rec.ModelName});
+    EXPECT_EQ(read.Log().messages, std::vector<std::string>{refusal});
     if (serial) return;
     // What the remote holds decodes with the timing of its own chip, and with no other: on a
     // remote that says it has the type-3 chip every key of this model comes back unrecognised.

@@ -35,6 +35,13 @@ bool RemoteMemory::Write(std::uint32_t address, const Bytes& data) {
     return Save();
 }
 
+bool RemoteMemory::SetModelId(std::uint16_t modelId, bool atAddress8) {
+    const auto low = static_cast<std::uint8_t>(modelId & 0xFF);
+    const auto high = static_cast<std::uint8_t>(modelId >> 8);
+    if (atAddress8) return Write(8, Bytes{high, low});
+    return Write(12, Bytes{low, high, static_cast<std::uint8_t>(~low), static_cast<std::uint8_t>(~high)});
+}
+
 bool RemoteMemory::Save() {
     if (path_.empty()) return true;
     const std::string temp = path_ + ".tmp";

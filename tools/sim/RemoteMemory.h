@@ -21,6 +21,9 @@ class RemoteMemory {
     // Bytes beyond the end are ignored.
     bool Write(std::uint32_t address, const Bytes& data);
     const std::string& Path() const { return path_; }
+    // A remote leaves the factory with its model id: low byte first at address 12 with its
+    // complement after it; chips that keep it at address 8 hold it high byte first there.
+    bool SetModelId(std::uint16_t modelId, bool atAddress8);
 
   private:
     bool Save();

@@ -28,8 +28,10 @@ struct SimOptions {
 inline constexpr const char* kSimUsage =
     "usage: irsim [--kind 100|101] [--port-file FILE] [--link PATH] [--memory FILE]\n"
     "             [--control SOCKET] [--time-scale X] [--byte-us N] [--any-baud]\n"
-    "             [--device-number N] [--chip HEX8]\n"
+    "             [--device-number N] [--chip HEX8] [--model HEX4]\n"
     "       irsim --hid 0..12 [--hid-socket SOCKET | --link SOCKET] [--uhid] [--report-length N] ...\n"
+    "--model HEX4: the remote is of this model (a model id, e.g. 0402), as a real remote is from\n"
+    "             the factory: the id and its complement are put in its memory at start\n"
     "control lines (answer: one line, \"ok ...\" or \"error ...\"):\n"
     "  drop N | corrupt N [POS] | delay MS [N] | clear faults for the replies that follow\n"
     "  random DROP% CORRUPT% [SEED]                  drop or corrupt a share of all later replies\n"

@@ -312,11 +312,23 @@ std::string SimRunner::Command(const std::string& line) {
     return "error unknown command " + verb;
 }
 
+bool SimRunner::ModelIdAtAddress8() const {
+    if (!Hid()) return false;
+    const auto& info = options_.identity.chipInfo;
+    return (info[0] == 0x08 && info[1] == 0x08) || (info[0] == 0x09 && info[1] == 0x0A) ||
+           (info[0] == 0x0B && info[1] == 0x0B);
+}
+
 int SimRunner::Run(std::ostream& out, std::ostream& err) {
     out_ = &out;
     std::string error;
     if (!memory_.Load(options_.memoryFile, error)) {
         err << "irsim: " << error << "\n";
+        return 1;
+    }
+    if (options_.identity.modelId >= 0 &&
+        !memory_.SetModelId(static_cast<std::uint16_t>(options_.identity.modelId), ModelIdAtAddress8())) {
+        err << "irsim: cannot save the model id in " << options_.memoryFile << "\n";
         return 1;
     }
     if (Hid())

@@ -34,6 +34,8 @@ class SimRunner {
 
   private:
     bool Hid() const { return options_.hidIndex >= 0; }
+    // HID chips of types 1, 2 and 4 (by their identify bytes) keep the model id at address 8.
+    bool ModelIdAtAddress8() const;
     bool Plugged() const { return Hid() ? hidPlugged_ : pty_.IsOpen(); }
     bool Plug(std::string& error);
     bool PlugHid(std::string& error);

@@ -71,6 +71,11 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
     timer2_->setInterval(800);
     waitLink_ = new QTimer(this);
     waitLink_->setInterval(20);
+    // Every exchange reports progress; the bar follows at a pace the eye can see.
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setSingleShot(true);
+    progressTimer_->setInterval(kProgressIntervalMs);
+    connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
 
     connect(timer1_, &QTimer::timeout, this, [this] {
         timer2_->start();
@@ -95,11 +100,17 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
     events.status = [this](const std::string& text) { label4_->setText(Q(text)); };
     events.reply = [this](bool good, const ByteArray& bad) { OnReply(good, bad); };
     events.progress = [this](std::int32_t position, std::int32_t maximum) {
-        progressBar1_->setMaximum(std::max(maximum, 1));
-        progressBar1_->setValue(std::clamp(position, 0, std::max(maximum, 1)));
+        progressMaximum_ = std::max(maximum, 1);
+        progressValue_ = std::clamp(position, 0, progressMaximum_);
+        if (!progressTimer_->isActive()) progressTimer_->start();
     };
     events.result = [this](std::int32_t value, const ByteArray& bytes, bool) { OnResult(value, bytes); };
     events.message = [this](const std::string& text) {
+        // Every box but the device information ends the transfer without success.
+        if (Operation != DownDeviceInfo) {
+            failureReason_ = text;
+            ClearProgress();
+        }
         QMessageBox::information(this, Q(Text(kTextCaption)), Q(text));
         controller_.MessageClosed();
     };
@@ -136,8 +147,25 @@ void TransferDialog::SetAnimator(int index) {
     animator_->setProperty("imageIndex", index);
 }
 
+void TransferDialog::ShowProgress() {
+    if (progressBar1_->maximum() != progressMaximum_) progressBar1_->setMaximum(progressMaximum_);
+    if (progressBar1_->value() == progressValue_) return;
+    progressBar1_->setValue(progressValue_);
+    ++progressUpdates_;
+}
+
+void TransferDialog::ClearProgress() {
+    progressTimer_->stop();
+    progressValue_ = 0;
+    progressBar1_->setValue(0);
+}
+
 void TransferDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    failed_ = false;
+    failureReason_.clear();
+    progressUpdates_ = 0;
+    progressTimer_->stop();
     timer2_->stop();
     label4_->setFixedWidth(SerialFamily() ? 394 : 186);
     if (controller_.Link().Connected()) {
@@ -197,17 +225,23 @@ void TransferDialog::OnReply(bool good, const ByteArray& badBytes) {
     for (const std::uint8_t b : badBytes)
         text += QString("%1 ").arg(b, 2, 16, QChar('0')).toUpper();
     label3_->setText(text);
+    if (failureReason_.empty() || failureReason_.rfind("Error Code:", 0) == 0)
+        failureReason_ = text.trimmed().toStdString();
 }
 
 void TransferDialog::OnResult(std::int32_t value, const ByteArray& bytes) {
     if (value == 0) {
         failed_ = true;
+        ClearProgress();
         QMetaObject::invokeMethod(
             this, [this] { close(); }, Qt::QueuedConnection);
         return;
     }
     SetAnimator(3);
     timer2_->stop();
+    failureReason_.clear();
+    progressValue_ = progressMaximum_;
+    ShowProgress();
     if (Operation == DownProgram) label4_->setText(Q(Text(kTextProgrammed)));
     if ((Operation == DownReadBack || Operation == 3) && hooks_.setProjectImage)
         hooks_.setProjectImage(bytes);
@@ -220,6 +254,7 @@ void TransferDialog::done(int result) {
     timer1_->stop();
     timer2_->stop();
     waitLink_->stop();
+    progressTimer_->stop();
     QDialog::done(result);
 }
 
@@ -233,6 +268,7 @@ void TransferDialog::closeEvent(QCloseEvent* event) {
     timer1_->stop();
     timer2_->stop();
     waitLink_->stop();
+    progressTimer_->stop();
     QDialog::closeEvent(event);
 }
 

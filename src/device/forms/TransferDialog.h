@@ -38,6 +38,13 @@ class TransferDialog : public QDialog {
     bool Cancelled = false;
     // The transfer ran and ended without success (Cancelled is then set too, as by a close).
     bool Failed() const { return failed_; }
+    // Why the last transfer failed as far as the dialog knows it: the box the transfer ended
+    // with, or the programmer's last bad reply; empty when it gave no reason.
+    std::string FailureReason() const { return failureReason_; }
+    // How often the progress bar took a new value in the last transfer (it is updated at most
+    // once per kProgressIntervalMs, not on every exchange).
+    int ProgressUpdates() const { return progressUpdates_; }
+    static constexpr int kProgressIntervalMs = 40;
     bool Running() const { return controller_.Running(); }
 
     void StopTransfer() { StopDownThread(); }
@@ -62,6 +69,9 @@ class TransferDialog : public QDialog {
     void OnResult(std::int32_t value, const ByteArray& bytes);
     void OnReply(bool good, const ByteArray& badBytes);
     void Timer2Tick();
+    void ShowProgress();
+    // A failed end: the bar no longer claims a share of the work done.
+    void ClearProgress();
 
     Hooks hooks_;
     DeviceLinkBridge& bridge_;
@@ -77,6 +87,11 @@ class TransferDialog : public QDialog {
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;
     QTimer* waitLink_ = nullptr;
+    QTimer* progressTimer_ = nullptr;
+    std::int32_t progressValue_ = 0;
+    std::int32_t progressMaximum_ = 1;
+    int progressUpdates_ = 0;
+    std::string failureReason_;
     int animatorIndex_ = 0;
     bool transferRunning_ = false;
     bool failed_ = false;

@@ -8,6 +8,7 @@
 #include "device/link/SerialFrames.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace ir::device {
 
@@ -30,7 +31,9 @@ constexpr std::int32_t kTextHidWaiting = 5;
 constexpr std::int32_t kTextSerialWaiting = 15;
 constexpr std::int32_t kTextOtherModel = 108;
 constexpr std::int32_t kTextBadHeader = 117;
-constexpr std::int32_t kTextUnknownModel = 121;
+constexpr std::int32_t kTextNoModelId = 360;
+constexpr std::int32_t kTextUnknownModelId = 361;
+constexpr std::int32_t kTextChipNotRead = 362;
 constexpr std::int32_t kTextDeviceNumber = 126;
 
 // Chips that keep the model id (not block-mode bytes) in the word at device address 8.
@@ -222,9 +225,9 @@ void TransferJob::Fail() {
     host_.Result(0, {}, false);
 }
 
-void TransferJob::EndWithMessage(std::int32_t textId) {
+void TransferJob::EndWithMessage(std::int32_t textId, const std::vector<std::string>& args) {
     EndCommand();
-    host_.ShowMessage(Text(textId), stop_);
+    host_.ShowMessage(Text(textId, args), stop_);
     if (!Stopped()) host_.Result(0, {}, false);
 }
 
@@ -397,9 +400,20 @@ void TransferJob::ReadRemote() {
             EndWithMessage(kTextBadHeader);
             return;
         }
+        // The answer names what the remote holds and what the user can do instead.
         const std::int32_t modelId = ImageWord(config_, 0);
-        if (ModelName(modelId).empty() || (!Serial() && pub_.ChipType != 3)) {
-            EndWithMessage(kTextUnknownModel);
+        const std::string name = ModelName(modelId);
+        if (name.empty()) {
+            char id[8];
+            std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(modelId & 0xFFFF));
+            if (IsComplementWord(config_))
+                EndWithMessage(kTextUnknownModelId, {id});
+            else
+                EndWithMessage(kTextNoModelId);
+            return;
+        }
+        if (!Serial() && pub_.ChipType != 3) {
+            EndWithMessage(kTextChipNotRead, {name, std::to_string(pub_.ChipType)});
             return;
         }
         // HID loads the remote's model; the serial family reads into the model loaded before.

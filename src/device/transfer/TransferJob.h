@@ -114,7 +114,7 @@ class TransferJob {
     // Unless stopped: the end command and the failure result.
     void Fail();
     // The end command, a message box with language text textId, and the failure result.
-    void EndWithMessage(std::int32_t textId);
+    void EndWithMessage(std::int32_t textId, const std::vector<std::string>& args = {});
     void ShowNotIdentified();
 
     // Both families.

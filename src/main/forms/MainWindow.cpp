@@ -757,6 +757,9 @@ bool MainWindow::PrepareTransfer(std::int32_t kind) {
     const core::CoreState& core = RunContext::core();
     device::TransferDialog* dialog = transferDialog();
     if (kind == 1 || kind == 4) {
+        // A Read replaces every slot: the same question as before anything else replaces them.
+        if (ConfirmDiscardEdits()) return false;
+        statusHint_->clear();
         statusSlot_->setText(qs(core::GetLangMessage(core, 3)));
         if (dialog->isVisible()) {
             dialog->StopTransfer();
@@ -800,6 +803,7 @@ bool MainWindow::PrepareTransfer(std::int32_t kind) {
     case ProgramPrepared::Ready:
         break;
     }
+    statusHint_->clear();
     statusSlot_->setText(qs(core::GetLangMessage(core, 4)));
     dialog->Operation = device::DownProgram;
     return true;
@@ -809,15 +813,49 @@ void MainWindow::RunTransfer() {
     device::TransferDialog* dialog = transferDialog();
     pickModelAfterTransfer_ = false;
     dialog->Cancelled = false;
+    const bool reading = dialog->Operation == device::DownReadBack;
+    // A HID Read loads the remote's model (and so empties the slots) before it knows it will end
+    // well: what was there comes back unless the Read's codes replace it.
+    std::optional<core::Project> before;
+    if (reading) before = RunContext::project();
+    const bool hadModel = modelLoaded_;
     // The dialog holds the link's change notices while it is shown.
     const int result = dialog->exec();
-    if (result == QDialog::Accepted) {
-        if (dialog->Operation == device::DownProgram)
+    bool done = result == QDialog::Accepted;
+    std::string refusal;
+    if (done) {
+        if (dialog->Operation == device::DownProgram) {
             startHistorySave();
-        else if (dialog->Operation == device::DownReadBack)
-            DecodeReadImage();
+        } else if (reading) {
+            const ReadImageResult read = DecodeReadImage();
+            done = read.decoded;
+            refusal = read.refusal;
+        }
     }
+    if (reading && !done && before) {
+        if (hadModel && RunContext::project().ModelId != before->ModelId) SelectModel(before->ModelId, true, false);
+        RunContext::project() = std::move(*before);
+        refreshSlots();
+    }
+    showTransferEnd(dialog->Operation, done, dialog->Failed() || !refusal.empty(),
+                    refusal.empty() ? dialog->FailureReason() : refusal);
     if (pickModelAfterTransfer_) menuSetDesModelClick();
+}
+
+void MainWindow::showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason) {
+    const core::CoreState& core = RunContext::core();
+    const core::Project& project = RunContext::project();
+    statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
+    const bool program = operation == device::DownProgram;
+    std::string text;
+    if (done)
+        text = core::GetLangMessage(core, program ? 41 : 363);
+    else if (failed)
+        text = core::GetLangMessage(core, program ? 364 : 365,
+                                    {reason.empty() ? core::GetLangMessage(core, 368) : reason});
+    else
+        text = core::GetLangMessage(core, program ? 366 : 367);
+    statusHint_->setText(qs(text));
 }
 
 void MainWindow::readNVSInfoClick() {
@@ -836,9 +874,11 @@ void MainWindow::readNVSInfoClick() {
     pickModelAfterTransfer_ = false;
     dialog->Cancelled = false;
     dialog->exec();
+    const core::Project& project = RunContext::project();
+    statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
 }
 
-void MainWindow::DecodeReadImage() {
+ReadImageResult MainWindow::DecodeReadImage() {
     core::Project& project = RunContext::project();
     const core::CoreState& core = RunContext::core();
     ReadImageHost host;
@@ -863,7 +903,7 @@ void MainWindow::DecodeReadImage() {
     const ReadImageResult result = decoder.Decode(input);
     if (result.refused) showMessage(result.refusal, "Infomation");
     if (result.pickModelAfterwards) pickModelAfterTransfer_ = true;
-    if (!result.decoded) return;
+    if (!result.decoded) return result;
     upperSlot_ = 0;
     lowerSlot_ = 1;
     switchingTabs_ = true;
@@ -871,6 +911,7 @@ void MainWindow::DecodeReadImage() {
     switchingTabs_ = false;
     statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
     refreshSlots();
+    return result;
 }
 
 void MainWindow::refreshSlots() {

@@ -8,6 +8,7 @@
 #include "main/models/GridRows.h"
 #include "main/models/ModelLayout.h"
 #include "main/models/PictureClick.h"
+#include "main/models/ReadImageDecoder.h"
 #include "device/transfer/TransferHost.h"
 
 #include "core/History.h"
@@ -226,7 +227,9 @@ class MainWindow : public QMainWindow {
     // A grid (or any other learner) holds the learning claim.
     bool learningNow() const;
     device::TransferDialog* transferDialog();
-    void DecodeReadImage();
+    ReadImageResult DecodeReadImage();
+    // The status bar after a transfer: done, failed and why, or cancelled.
+    void showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason);
     void startHistorySave();
     void onHistorySaved(core::HistorySaveResult result);
     // A project or history entry made for another model: load that model, or ask; false = stop.

@@ -9,6 +9,7 @@
 #include "core/forms/StandardButtonTranslator.h"
 #include "core/forms/SplashWindow.h"
 #include "main/forms/MainWindow.h"
+#include "main/forms/ReporterBoxes.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/RunContext.h"
 #include "main/models/SingleInstance.h"
@@ -92,10 +93,15 @@ void fatalBox(const StartOptions& options, const std::string& text) {
 } // namespace
 
 int RunProgram(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // A test that drives the program in its own process has made the application already.
+    std::optional<QApplication> ownApp;
+    if (QCoreApplication::instance() == nullptr) ownApp.emplace(argc, argv);
+    QCoreApplication* app = QCoreApplication::instance();
     QApplication::setApplicationName(QLatin1String(kProgramName));
     QApplication::setApplicationVersion(QLatin1String(IR_VERSION));
     const StartOptions options = parseOptions(argc, argv);
+    // The lower layers report through this from the first data file on.
+    InstallReporterBoxes(RunContext::reporter(), QLatin1String(kProgramName), options.guiBoxes);
 
     SingleInstance instance(QLatin1String(kInstanceName), options.instanceDir);
     switch (instance.claim(QString())) {
@@ -118,7 +124,8 @@ int RunProgram(int argc, char** argv) {
     core::EnsureConfigFile(core);
     core::InitLangIndex(core);
     // Message boxes' Yes, No, OK and Cancel in the chosen language.
-    QCoreApplication::installTranslator(new core::forms::StandardButtonTranslator(core, &app));
+    auto* buttons = new core::forms::StandardButtonTranslator(core, app);
+    QCoreApplication::installTranslator(buttons);
     web::LoadWebSettings(RunContext::web());
 
     core::forms::SplashWindow splash(core);
@@ -139,6 +146,8 @@ int RunProgram(int argc, char** argv) {
     if (auto failure = LoadDataFiles(showStep)) {
         splash.close();
         fatalBox(options, *failure);
+        QCoreApplication::removeTranslator(buttons);
+        delete buttons;
         return 1;
     }
 
@@ -174,6 +183,8 @@ int RunProgram(int argc, char** argv) {
     const int code = QApplication::exec();
     window.shutDown();
     RunContext::releaseDeviceManager();
+    QCoreApplication::removeTranslator(buttons);
+    delete buttons;
     return code;
 }
 

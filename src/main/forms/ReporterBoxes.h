@@ -1,0 +1,14 @@
+#pragma once
+// The program's handler for the messages the lower layers report: a warning box over the active
+// window, or a line on stderr when the run shows no boxes. A message reported from a worker
+// thread is shown on the GUI thread.
+
+#include "core/MessageReporter.h"
+
+#include <QString>
+
+namespace ir::main::forms {
+
+void InstallReporterBoxes(core::MessageReporter& reporter, const QString& programTitle, bool guiBoxes);
+
+} // namespace ir::main::forms

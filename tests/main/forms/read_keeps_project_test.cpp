@@ -1,0 +1,169 @@
+// A Read replaces every slot only when it ends well: it asks the question before anything replaces
+// edited slots, and a HID Read that loaded the remote's model and was then cancelled leaves the
+// model, the slots and the image as they were; the status bar says how each transfer ended.
+
+#include "AppCopy.h"
+#include "EventSpin.h"
+#include "SimDriving.h"
+#include "core/LanguageTexts.h"
+#include "core/SlotQueries.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/SteadyLinkClock.h"
+#include "fixtures/CodeKeyFill.h"
+#include "fixtures/ModelIdPoke.h"
+#include "fixtures/SlotDifferences.h"
+#include "main/forms/MainWindow.h"
+#include "main/models/RunContext.h"
+#include "sim_support/SimProcess.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace ir;
+using namespace ir::main;
+using ir::main::forms::MainWindow;
+using ir::main::test::SpinUntil;
+
+namespace {
+
+constexpr double kTimeScale = 0.25;
+constexpr std::uint16_t kTv1 = 0x0101;
+constexpr std::uint16_t kDuo2 = 0x0102;
+
+class ReadKeepsProject : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::LoadRun(app_.path());
+        std::string error;
+        ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
+            << error;
+        test::InstallSimProgrammer(sim_, &clock_);
+        RunContext::deviceManager().SetWorkModeDevices(0xFF);
+        ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
+        window_ = std::make_unique<MainWindow>();
+        window_->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
+        window_->setDiscardAsker([this] {
+            ++asked_;
+            return answer_;
+        });
+        window_->setQuestionAsker([](const std::string&, const std::string&) { return true; });
+        window_->show();
+        // The remote holds a programmed DUO2.
+        ASSERT_TRUE(window_->SelectModel(kDuo2, true, false));
+        ASSERT_TRUE(fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols()));
+        ASSERT_TRUE(window_->PrepareTransfer(5));
+        window_->RunTransfer();
+        window_->waitForHistorySave();
+        // The user now works on a TV1 with codes edited by hand.
+        ASSERT_TRUE(window_->SelectModel(kTv1, true, false));
+        ASSERT_TRUE(fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols()));
+        core::Project& p = RunContext::project();
+        for (std::int32_t s = 0; s < p.SlotCount; ++s)
+            p.SlotState[static_cast<std::size_t>(s)] = core::kSlotEdited;
+        p.Image = {1, 2, 3};
+        asked_ = 0;
+        messages_.clear();
+        // The transfer dialog's own boxes are read and closed.
+        QObject::connect(&boxes_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box->property("seen").toBool()) return;
+            box->setProperty("seen", true);
+            boxTexts_.push_back(box->text().toStdString());
+            QTimer::singleShot(0, box, [box] { box->accept(); });
+        });
+        boxes_.start(10);
+    }
+    void TearDown() override {
+        window_.reset();
+        RunContext::reset();
+    }
+    QString statusHint() const { return window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text(); }
+    std::string text(std::int32_t n) const { return core::GetLangMessage(RunContext::core(), n); }
+
+    test::AppCopy app_;
+    device::testing::SimProcess sim_;
+    device::SteadyLinkClock clock_{kTimeScale};
+    std::unique_ptr<MainWindow> window_;
+    std::vector<std::string> messages_;
+    std::vector<std::string> boxTexts_;
+    QTimer boxes_;
+    int asked_ = 0;
+    DiscardAnswer answer_ = DiscardAnswer::Yes;
+};
+
+TEST_F(ReadKeepsProject, NoToTheQuestionStartsNoRead) {
+    ASSERT_TRUE(main::NeedsDiscardQuestion(RunContext::project()));
+    const core::Project before = RunContext::project();
+    for (DiscardAnswer answer : {DiscardAnswer::No, DiscardAnswer::Cancel}) {
+        answer_ = answer;
+        asked_ = 0;
+        window_->actReadExecute(4);
+        EXPECT_EQ(asked_, 1);
+        EXPECT_EQ(RunContext::project().ModelId, kTv1);
+        EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), before), "");
+        EXPECT_EQ(RunContext::project().Image, before.Image);
+    }
+}
+
+TEST_F(ReadKeepsProject, AReadCancelledAfterTheRemotesModelLoadedLeavesTheProjectAsItWas) {
+    const core::Project before = RunContext::project();
+    // Cancel as soon as the Read has loaded the remote's model.
+    QTimer cancel;
+    bool cancelled = false;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (cancelled || RunContext::project().ModelId != kDuo2) return;
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->objectName() != QLatin1String("frmDownProc")) return;
+        cancelled = true;
+        dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    cancel.start(1);
+    window_->actReadExecute(4);
+    ASSERT_TRUE(cancelled) << "the Read ended before its model loaded";
+    EXPECT_EQ(asked_, 1);
+    EXPECT_EQ(RunContext::project().ModelId, kTv1);
+    EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), before), "");
+    EXPECT_EQ(RunContext::project().Image, before.Image);
+    EXPECT_EQ(RunContext::project().SlotState, before.SlotState);
+    EXPECT_EQ(statusHint().toStdString(), text(367));
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+}
+
+TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
+    // Done: the remote's DUO2 comes back.
+    window_->actReadExecute(4);
+    EXPECT_EQ(RunContext::project().ModelId, kDuo2);
+    EXPECT_EQ(statusHint().toStdString(), text(363));
+    const QString slot = window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text();
+    EXPECT_EQ(slot.toStdString(), RunContext::project().SlotName[0]);
+    // Failed, and why: the remote holds a model the list does not have.
+    ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(0x0777)), "ok");
+    window_->actReadExecute(4);
+    EXPECT_EQ(RunContext::project().ModelId, kDuo2);
+    const std::string reason = core::GetLangMessage(RunContext::core(), 361, {"0777"});
+    EXPECT_EQ(boxTexts_, std::vector<std::string>{reason});
+    EXPECT_EQ(statusHint().toStdString(), core::GetLangMessage(RunContext::core(), 365, {reason}));
+    EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text(), slot);
+    // Programming done.
+    ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
+    ASSERT_TRUE(window_->PrepareTransfer(5));
+    window_->RunTransfer();
+    EXPECT_EQ(statusHint().toStdString(), text(41));
+    EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text(), slot);
+    // And in Chinese.
+    const std::string english = text(41);
+    ASSERT_GE(window_->languageMenu()->actions().size(), 2);
+    window_->languageMenu()->actions()[1]->trigger();
+    ASSERT_NE(text(41), english);
+    ASSERT_TRUE(window_->PrepareTransfer(5));
+    window_->RunTransfer();
+    EXPECT_EQ(statusHint().toStdString(), text(41));
+    window_->languageMenu()->actions()[0]->trigger();
+}
+
+} // namespace
