@@ -153,6 +153,26 @@ TEST_F(ConnectionLimitsTest, OversizedBodiesAreRefusedWhileTheyArrive) {
     EXPECT_TRUE(server_->uploads().listForUser(1).empty());
 }
 
+TEST_F(ConnectionLimitsTest, ATooLongDeclaredBodyIsRefusedBeforeItArrives) {
+    ServerLimits limits;
+    // Far beyond the wait below: only an answer given on the head alone passes.
+    limits.bodyTime = std::chrono::seconds(120);
+    restart(limits);
+    const std::string cookie = newUser("sender");
+    for (const char* length : {"1073741824", "99999999999999999999999", "1048577"}) {
+        RawConnection conn(port_);
+        ASSERT_TRUE(conn.connected());
+        ASSERT_TRUE(conn.send("POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                              "\r\nContent-Length: " + length + "\r\n\r\n"));
+        ASSERT_TRUE(conn.serverSpoke(20s)) << length << ": still waiting for the body";
+        EXPECT_EQ(RawConnection::StatusOf(conn.readAll()), 413) << length;
+    }
+    // At the limit the body is still read, and the route itself judges it.
+    auto res = post("/root/ClientUpload", std::string(ServerLimits{}.maxBodyBytes, 'a'), withCookie(cookie));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "The code set is too large.");
+}
+
 std::string gzipOfZeros(std::size_t count) {
     const std::string zeros(count, '\0');
     z_stream z{};
