@@ -1,5 +1,6 @@
 #include "server/ConnectionThreads.h"
 
+#include <malloc.h>
 #include <system_error>
 
 namespace ir::server {
@@ -82,6 +83,10 @@ void ConnectionThreads::work(std::list<std::thread>::iterator self) {
             // Idle too long and not one of the few kept: hand our handle over to be joined.
             ended_.push_back(std::move(*self));
             threads_.erase(self);
+            const bool lastToGo = threads_.size() == keepIdle_;
+            lock.unlock();
+            // The burst is over: hand what the heaps hold free back to the system.
+            if (lastToGo) ::malloc_trim(0);
             return;
         }
         if (jobs_.empty()) {

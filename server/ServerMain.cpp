@@ -5,6 +5,7 @@
 #include "server/Seeder.h"
 
 #include <fstream>
+#include <malloc.h>
 #include <ostream>
 
 namespace ir::server {
@@ -12,6 +13,10 @@ namespace ir::server {
 namespace {
 
 constexpr std::uintmax_t kMaxDemoAccountFileBytes = 4096;
+// glibc gives threads malloc arenas of their own, up to eight per core, and keeps what each arena
+// once held: with a thread per connection a burst of requests leaves that many heaps behind. The
+// service spends its time waiting on sockets, not in malloc; two arenas are plenty.
+constexpr int kMallocArenas = 2;
 
 } // namespace
 
@@ -67,6 +72,7 @@ int ServerMain::makeDemoAccount(const ServerOptions& options, std::ostream& err)
 }
 
 int ServerMain::start(const ServerOptions& options, std::ostream& out, std::ostream& err) {
+    ::mallopt(M_ARENA_MAX, kMallocArenas);
     try {
         server_ = std::make_unique<IrServer>(options.dataDir);
         if (options.seedDir) {
