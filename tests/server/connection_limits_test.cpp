@@ -300,7 +300,11 @@ TEST_F(ConnectionLimitsTest, ManyIdleConnectionsDoNotHoldUpOthers) {
     // Far longer than a probe waits: a probe queued behind the idle connections is not answered.
     limits.headTime = std::chrono::seconds(120);
     restart(limits);
-    // More than the threads a fixed pool would have, each address under its own cap.
+    // More than the threads a fixed pool would have, each address under its own cap; both ends
+    // of each connection are files of this process.
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 1600) GTEST_SKIP() << "too few open files allowed for 600 connections";
     auto held = idleConnections(port_, 600, 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(probe(port_), 200) << i;
 }
