@@ -93,9 +93,13 @@ void AccountRoutes::registerUser(const httplib::Request& req, httplib::Response&
             return ReplyHtml(res, 400, HtmlPages::Default("The customer number must be 0 to 65535."));
         guestno = *parsed;
     }
-    RegisterResult result{};
+    RegisterResult result = Accounts::checkRegistration(name, password, guestno);
+    // Only attempts that would hash a password are counted: a typo in the form costs nothing.
+    if (result == RegisterResult::Ok && !ctx_.registrations.take(AddressKey(req.remote_addr)))
+        return ReplyHtml(res, 429, HtmlPages::Default("Too many registrations from your address. "
+                                                      "Please try again later."));
     try {
-        result = ctx_.accounts.registerUser(name, password, guestno);
+        if (result == RegisterResult::Ok) result = ctx_.accounts.registerUser(name, password, guestno);
     } catch (const HashingBusy&) {
         return ReplyHtml(res, 503, HtmlPages::Default(kBusy));
     }

@@ -37,16 +37,23 @@ std::vector<std::uint8_t> tokenHash(std::string_view token) {
 
 } // namespace
 
-RegisterResult Accounts::registerUser(std::string_view name, std::string_view password,
-                                      std::int64_t guestno) {
+RegisterResult Accounts::checkRegistration(std::string_view name, std::string_view password,
+                                           std::int64_t guestno) {
     if (name.empty() || utf8Chars(name) > kMaxNameChars || hasControlChars(name) || !IsValidUtf8(name))
         return RegisterResult::BadName;
     if (utf8Chars(password) < kMinPasswordChars || password.size() > kMaxPasswordBytes)
         return RegisterResult::BadPassword;
     if (guestno < 0 || guestno > 65535) return RegisterResult::BadCustomerNumber;
+    return RegisterResult::Ok;
+}
+
+RegisterResult Accounts::registerUser(std::string_view name, std::string_view password,
+                                      std::int64_t guestno) {
+    if (const auto checked = checkRegistration(name, password, guestno); checked != RegisterResult::Ok)
+        return checked;
 
     const PasswordHash stored = [&] {
-        const auto slot = hashing_.acquire();
+        const auto slot = hashing_.acquire(HashSlots::Use::Registration);
         return Passwords::hash(password);
     }();
     auto lock = db_.lock();

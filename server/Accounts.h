@@ -36,6 +36,9 @@ class Accounts {
     // Every password hash waits for one of hashing's slots.
     Accounts(Database& db, HashSlots& hashing) : db_(db), hashing_(hashing) {}
 
+    // Whether the form's values would do, without looking at the accounts (NameTaken never).
+    static RegisterResult checkRegistration(std::string_view name, std::string_view password,
+                                            std::int64_t guestno);
     // name: 1 to 20 characters without control characters, trimmed of blanks by the caller;
     // guestno: 0 to 65535. Throws HashingBusy.
     RegisterResult registerUser(std::string_view name, std::string_view password, std::int64_t guestno);

@@ -65,14 +65,15 @@ std::vector<SysDownEntry> CodeLists::sysDownList() {
     return entries;
 }
 
-void CodeLists::countSysDownload(std::string_view brand, std::string_view model, std::string_view device) {
+bool CodeLists::countSysDownload(std::string_view brand, std::string_view model, std::string_view device) {
     auto lock = db_.lock();
-    db_.prepare("INSERT INTO sys_downloads(brand, model, device, downloads) VALUES(?1, ?2, ?3, 1) "
-                "ON CONFLICT(brand, model, device) DO UPDATE SET downloads = downloads + 1")
+    db_.prepare("UPDATE sys_downloads SET downloads = downloads + 1 "
+                "WHERE brand = ?1 AND model = ?2 AND device = ?3")
         .bind(1, brand)
         .bind(2, model)
         .bind(3, device)
         .run();
+    return db_.changes() > 0;
 }
 
 void CodeLists::putSysDown(const SysDownEntry& entry) {

@@ -41,8 +41,9 @@ class CodeLists {
 
     // Grouped by brand ignoring case: the client's count lookup relies on it.
     std::vector<SysDownEntry> sysDownList();
-    // One more download of a factory code set; the first one creates the entry with code 0.
-    void countSysDownload(std::string_view brand, std::string_view model, std::string_view device);
+    // One more download of a factory code set the list holds (seeded); false, and nothing
+    // counted, for any other. Anyone may report, so reports alone never add entries.
+    bool countSysDownload(std::string_view brand, std::string_view model, std::string_view device);
     void putSysDown(const SysDownEntry& entry);
 
     std::int64_t setting(std::string_view name, std::int64_t defaultValue);

@@ -1,5 +1,6 @@
 #include "server/ConnectionThreads.h"
 
+#include <malloc.h>
 #include <system_error>
 
 namespace ir::server {
@@ -10,8 +11,8 @@ thread_local ConnectionThreads::Clock::time_point tQueuedAt{};
 
 } // namespace
 
-ConnectionThreads::ConnectionThreads(std::size_t maxThreads, std::function<void()> beforeShutdown)
-    : maxThreads_(maxThreads == 0 ? 1 : maxThreads), beforeShutdown_(std::move(beforeShutdown)) {}
+ConnectionThreads::ConnectionThreads(std::size_t maxThreads, std::size_t keepIdle, std::chrono::milliseconds idleTime)
+    : maxThreads_(maxThreads == 0 ? 1 : maxThreads), keepIdle_(keepIdle), idleTime_(idleTime) {}
 
 ConnectionThreads::~ConnectionThreads() {
     shutdown();
@@ -21,14 +22,27 @@ ConnectionThreads::Clock::time_point ConnectionThreads::queuedAt() {
     return tQueuedAt == Clock::time_point{} ? Clock::now() : tQueuedAt;
 }
 
+void ConnectionThreads::joinEnded() {
+    std::vector<std::thread> ended;
+    {
+        const std::lock_guard lock(mutex_);
+        ended.swap(ended_);
+    }
+    for (auto& thread : ended) thread.join();
+}
+
 void ConnectionThreads::enqueue(std::function<void()> fn) {
+    joinEnded();
     {
         const std::lock_guard lock(mutex_);
         jobs_.push_back({std::move(fn), Clock::now()});
         if (idle_ < jobs_.size() && threads_.size() < maxThreads_) {
             try {
-                threads_.emplace_back([this] { work(); });
+                threads_.emplace_front();
+                const auto self = threads_.begin();
+                *self = std::thread([this, self] { work(self); });
             } catch (const std::system_error&) {
+                threads_.pop_front();
                 // Out of threads for now: the job waits for one that is running.
                 if (threads_.empty()) throw;
             }
@@ -41,24 +55,44 @@ void ConnectionThreads::shutdown() {
     {
         const std::lock_guard lock(mutex_);
         if (stopping_) return;
-    }
-    if (beforeShutdown_) beforeShutdown_();
-    {
-        const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     ready_.notify_all();
-    for (auto& thread : threads_) thread.join();
-    threads_.clear();
+    std::list<std::thread> running;
+    {
+        const std::lock_guard lock(mutex_);
+        // Threads still running stay in the list until joined here; none can end on its own now.
+        running.swap(threads_);
+    }
+    for (auto& thread : running) thread.join();
+    joinEnded();
 }
 
-void ConnectionThreads::work() {
+std::size_t ConnectionThreads::threadCount() {
+    const std::lock_guard lock(mutex_);
+    return threads_.size();
+}
+
+void ConnectionThreads::work(std::list<std::thread>::iterator self) {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
-        ready_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
+        const bool woken = ready_.wait_for(lock, idleTime_, [this] { return !jobs_.empty() || stopping_; });
         --idle_;
-        if (jobs_.empty()) return;
+        if (!woken && !stopping_ && threads_.size() > keepIdle_) {
+            // Idle too long and not one of the few kept: hand our handle over to be joined.
+            ended_.push_back(std::move(*self));
+            threads_.erase(self);
+            const bool lastToGo = threads_.size() == keepIdle_;
+            lock.unlock();
+            // The burst is over: hand what the heaps hold free back to the system.
+            if (lastToGo) ::malloc_trim(0);
+            return;
+        }
+        if (jobs_.empty()) {
+            if (stopping_) return;
+            continue;
+        }
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();

@@ -1,35 +1,38 @@
 #pragma once
-// The HTTP library's task queue: a thread per connection, made when a connection finds no idle
+// The connections' threads: a thread per connection, made when a connection finds no idle
 // thread, up to a maximum; beyond that connections wait in turn. A fixed small pool lets a few
 // slow clients hold every thread while everyone else waits; with a thread each they only hold
-// their own, and the connection deadlines end them.
+// their own, and the connection deadlines end them. Threads idle for a while end, all but a few,
+// so a burst does not leave its threads (their stacks and malloc arenas) behind for good.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <httplib.h>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace ir::server {
 
-class ConnectionThreads : public httplib::TaskQueue {
+class ConnectionThreads {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // beforeShutdown runs first thing in shutdown(): it ends the connections still open, so
-    // shutting down does not wait for their deadlines.
-    ConnectionThreads(std::size_t maxThreads, std::function<void()> beforeShutdown);
-    ~ConnectionThreads() override;
+    // keepIdle threads stay however long they idle; the others end after idleTime without work.
+    ConnectionThreads(std::size_t maxThreads, std::size_t keepIdle, std::chrono::milliseconds idleTime);
+    ~ConnectionThreads();
     ConnectionThreads(const ConnectionThreads&) = delete;
     ConnectionThreads& operator=(const ConnectionThreads&) = delete;
 
-    void enqueue(std::function<void()> fn) override;
+    void enqueue(std::function<void()> fn);
     // Runs what is queued, then joins every thread.
-    void shutdown() override;
+    void shutdown();
+
+    // Threads alive now.
+    std::size_t threadCount();
 
     // When the job the calling thread runs was queued (about when its connection was accepted).
     static Clock::time_point queuedAt();
@@ -39,14 +42,18 @@ class ConnectionThreads : public httplib::TaskQueue {
         std::function<void()> fn;
         Clock::time_point queued;
     };
-    void work();
+    void work(std::list<std::thread>::iterator self);
+    // Joins the threads that have ended; called without the lock.
+    void joinEnded();
 
     const std::size_t maxThreads_;
-    std::function<void()> beforeShutdown_;
+    const std::size_t keepIdle_;
+    const std::chrono::milliseconds idleTime_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Job> jobs_;
-    std::vector<std::thread> threads_;
+    std::list<std::thread> threads_;
+    std::vector<std::thread> ended_;
     std::size_t idle_ = 0;
     bool stopping_ = false;
 };

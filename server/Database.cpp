@@ -88,6 +88,11 @@ CREATE INDEX pc_uploads_by_pc ON pc_uploads(pcid, received);
 CREATE INDEX pc_uploads_by_address ON pc_uploads(address, received);
 )sql";
 
+// Version 3: each user's uploads are counted against the user's quota.
+constexpr std::string_view kSchemaV3 = R"sql(
+CREATE INDEX uploads_by_user ON uploads(user_id, created);
+)sql";
+
 } // namespace
 
 namespace {
@@ -146,11 +151,12 @@ Database::~Database() {
 void Database::createSchema() {
     Statement version(db_, "PRAGMA user_version");
     const std::int64_t current = version.step() ? version.columnInt(0) : 0;
-    if (current >= 2) return;
+    if (current >= 3) return;
     Transaction tx(*this);
     if (current < 1) exec(kSchemaV1);
-    exec(kSchemaV2);
-    exec("PRAGMA user_version = 2");
+    if (current < 2) exec(kSchemaV2);
+    exec(kSchemaV3);
+    exec("PRAGMA user_version = 3");
     tx.commit();
 }
 

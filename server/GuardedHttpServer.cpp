@@ -3,11 +3,16 @@
 #include "server/ClientAddress.h"
 #include "server/ConnectionStream.h"
 #include "server/ConnectionThreads.h"
+#include "server/OpenFileLimit.h"
 #include "server/Replies.h"
+#include "server/WireText.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace ir::server {
@@ -18,6 +23,48 @@ constexpr std::string_view kTooManyConnections =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
     "Content-Length: 22\r\nConnection: close\r\n\r\nToo many connections.\n";
 
+// Files the service keeps open besides its connections: the database and its log, the listening
+// socket, files being served, the log stream.
+constexpr std::size_t kFilesBesidesConnections = 128;
+// Threads kept however long they idle.
+constexpr std::size_t kIdleThreadsKept = 8;
+
+} // namespace
+
+// The library's task queue. Its enqueue() runs the library's job at once, which is
+// process_and_close_socket() on the accepting thread: the admission. Admitted connections are
+// queued on the ConnectionThreads.
+class GuardedHttpServer::AdmittingQueue : public httplib::TaskQueue {
+  public:
+    AdmittingQueue(GuardedHttpServer& server, std::size_t maxThreads)
+        : server_(server), threads_(maxThreads, kIdleThreadsKept, server.limits_.idleThreadTime) {
+        const std::lock_guard lock(server_.mutex_);
+        server_.threads_ = &threads_;
+    }
+    ~AdmittingQueue() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {
+        server_.abortConnections();
+        threads_.shutdown();
+        const std::lock_guard lock(server_.mutex_);
+        server_.threads_ = nullptr;
+    }
+    ConnectionThreads& threads() { return threads_; }
+
+  private:
+    GuardedHttpServer& server_;
+    ConnectionThreads threads_;
+};
+
+namespace {
+
+std::size_t connectionCap(const ServerLimits& limits) {
+    const std::size_t files = OpenFileLimit();
+    const std::size_t room = files > kFilesBesidesConnections + 16 ? files - kFilesBesidesConnections : 16;
+    return std::max<std::size_t>(1, std::min(limits.maxConnections, room));
+}
+
 } // namespace
 
 GuardedHttpServer::GuardedHttpServer(const ServerLimits& limits) : limits_(limits) {
@@ -25,13 +72,22 @@ GuardedHttpServer::GuardedHttpServer(const ServerLimits& limits) : limits_(limit
     std::signal(SIGPIPE, SIG_IGN);
     set_payload_max_length(limits_.maxBodyBytes);
     new_task_queue = [this] {
+        // Every admitted connection finds a thread: none waits behind idle ones.
+        const std::size_t cap = connectionCap(limits_);
         {
             const std::lock_guard lock(mutex_);
             stopping_ = false;
+            maxConnections_ = cap;
         }
-        return new ConnectionThreads(limits_.maxThreads, [this] { abortConnections(); });
+        return new AdmittingQueue(*this, cap);
     };
-    set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // The library would read (and throw away) a body it is told is too long before answering,
+        // which holds the connection until the body deadline; its length alone is reason enough.
+        if (declaresTooLongBody(req)) {
+            ReplyText(res, 413, "The request body is too large.");
+            return HandlerResponse::Handled;
+        }
         // No route takes an encoded body; inflating one first would buffer whatever it unpacks to.
         const std::string encoding = req.get_header_value("Content-Encoding");
         if (encoding.empty() || encoding == "identity") return HandlerResponse::Unhandled;
@@ -42,6 +98,17 @@ GuardedHttpServer::GuardedHttpServer(const ServerLimits& limits) : limits_(limit
 
 GuardedHttpServer::~GuardedHttpServer() = default;
 
+bool GuardedHttpServer::declaresTooLongBody(const httplib::Request& req) const {
+    for (std::size_t i = 0, n = req.get_header_value_count("Content-Length"); i < n; ++i) {
+        const std::string value(TrimBlanks(req.get_header_value("Content-Length", i)));
+        // Digits only: more of them than any limit has is too long as well.
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto length = value.size() > 18 ? std::nullopt : ParseDecimal(value, 0, INT64_MAX);
+        if (!length || static_cast<std::uint64_t>(*length) > limits_.maxBodyBytes) return true;
+    }
+    return false;
+}
+
 void GuardedHttpServer::useTls(const std::filesystem::path& certificateChain,
                                const std::filesystem::path& privateKey) {
     tls_ = std::make_unique<TlsContext>(certificateChain, privateKey);
@@ -49,8 +116,9 @@ void GuardedHttpServer::useTls(const std::filesystem::path& certificateChain,
 
 bool GuardedHttpServer::admit(int socket, const std::string& address) {
     const std::lock_guard lock(mutex_);
+    if (stopping_ || openSockets_.size() >= maxConnections_) return false;
     std::size_t& open = openPerAddress_[address];
-    if (stopping_ || open >= limits_.maxConnectionsPerAddress) {
+    if (open >= limits_.maxConnectionsPerAddress) {
         if (open == 0) openPerAddress_.erase(address);
         return false;
     }
@@ -73,27 +141,64 @@ void GuardedHttpServer::abortConnections() {
     for (const int socket : openSockets_) ::shutdown(socket, SHUT_RDWR);
 }
 
+std::size_t GuardedHttpServer::threadCount() {
+    const std::lock_guard lock(mutex_);
+    return threads_ ? threads_->threadCount() : 0;
+}
+
+void GuardedHttpServer::refuse(int socket) {
+    ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+    // What the client sent already is read off, so closing does not reset the connection and
+    // lose the answer with it.
+    char sink[4096];
+    const auto drain = [&] {
+        for (int i = 0; i < 16 && ::recv(socket, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+        }
+    };
+    drain();
+    // A TLS client cannot read a plain answer; it only sees the connection close.
+    if (!tls_) ::send(socket, kTooManyConnections.data(), kTooManyConnections.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::shutdown(socket, SHUT_WR);
+    drain();
+    ::close(socket);
+}
+
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
+    std::string ip;
+    int port = 0;
+    ConnectionStream(sock, limits_, ConnectionStream::Clock::now()).get_remote_ip_and_port(ip, port);
+    std::string address = AddressKey(ip);
+    ConnectionThreads* threads = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        threads = threads_;
+    }
+    if (!threads || !admit(sock, address)) {
+        refuse(sock);
+        return false;
+    }
+    try {
+        threads->enqueue([this, sock, address = std::move(address)] { serve(sock, address); });
+    } catch (const std::system_error&) {
+        release(sock, AddressKey(ip));
+        refuse(sock);
+        return false;
+    }
+    return true;
+}
+
+bool GuardedHttpServer::serve(int sock, const std::string& address) {
     ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
     bool answered = false;
     {
         ConnectionStream stream(sock, limits_, ConnectionThreads::queuedAt());
-        std::string ip;
-        int port = 0;
-        stream.get_remote_ip_and_port(ip, port);
-        const std::string address = AddressKey(ip);
-        if (admit(sock, address)) {
-            if (!tls_ || stream.acceptTls(tls_->get())) {
-                bool closed = false;
-                answered = process_request(stream, true, closed,
-                                           [&stream](httplib::Request& req) { req.ssl = stream.tls(); });
-            }
-            stream.finish();
-            release(sock, address);
-        } else if (!tls_) {
-            stream.write(kTooManyConnections.data(), kTooManyConnections.size());
-            stream.finish();
+        if (!tls_ || stream.acceptTls(tls_->get())) {
+            bool closed = false;
+            answered = process_request(stream, true, closed,
+                                       [&stream](httplib::Request& req) { req.ssl = stream.tls(); });
         }
+        stream.finish();
+        release(sock, address);
     }
     ::close(sock);
     return answered;

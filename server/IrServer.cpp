@@ -8,11 +8,15 @@
 #include "server/ListRoutes.h"
 #include "server/LoginThrottle.h"
 #include "server/LoginTokenRoutes.h"
+#include "server/OpenFileLimit.h"
+#include "server/RateLimiter.h"
 #include "server/Replies.h"
 #include "server/RequestLog.h"
 #include "server/UploadRoutes.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <httplib.h>
 #include <ostream>
@@ -34,7 +38,8 @@ IrServer::IrServer(const std::filesystem::path& dataDir, const ServerLimits& lim
     std::filesystem::create_directories(dataDir_ / "static");
     std::filesystem::create_directories(dataDir_ / "update");
     db_ = std::make_unique<Database>(dataDir_ / kDatabaseName);
-    hashing_ = std::make_unique<HashSlots>(limits_.hashSlots, limits_.hashWaiters);
+    hashing_ = std::make_unique<HashSlots>(limits_.hashSlots, limits_.hashWaiters, limits_.registrationHashWaiters);
+    registrations_ = std::make_unique<RateLimiter>(limits_.registrationsPerAddress, limits_.registrationWindow);
     logins_ = std::make_unique<LoginThrottle>(limits_.failedLoginsPerAccount, limits_.failedLoginsPerAddress,
                                               limits_.loginWindow);
     log_ = std::make_unique<RequestLog>();
@@ -44,11 +49,16 @@ IrServer::IrServer(const std::filesystem::path& dataDir, const ServerLimits& lim
     staticFiles_ = std::make_unique<ServedFolder>(dataDir_ / "static");
     updateFiles_ = std::make_unique<UpdateFolder>(dataDir_ / "update");
     context_ = std::make_unique<RouteContext>(
-        RouteContext{*accounts_, *uploads_, *lists_, *staticFiles_, *updateFiles_, *logins_, limits_});
+        RouteContext{*accounts_, *uploads_, *lists_, *staticFiles_, *updateFiles_, *logins_, *registrations_,
+                     limits_});
 
     http_ = std::make_unique<GuardedHttpServer>(limits_);
     http_->set_socket_options([this](int socket) {
-        httplib::default_socket_options(socket);
+        // Not the library's SO_REUSEPORT: with it a second service binds a port another one
+        // listens on, and the two share its connections without either knowing. SO_REUSEADDR
+        // alone still lets a restart bind past the old connections' TIME_WAIT.
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         // The last socket made is the one that got bound.
         listenSocket_ = socket;
     });
@@ -83,12 +93,18 @@ void IrServer::useTls(const std::filesystem::path& certificateChain, const std::
 
 int IrServer::start(const std::string& host, int port) {
     if (thread_.joinable()) return -1;
+    // Each connection holds a file; the cap on connections is set below what this allows.
+    RaiseOpenFileLimit();
     int bound = -1;
+    errno = 0;
     if (port == 0)
         bound = http_->bind_to_any_port(host);
     else if (http_->bind_to_port(host, port))
         bound = port;
-    if (bound <= 0) return -1;
+    if (bound <= 0) {
+        startError_ = errno != 0 ? std::strerror(errno) : "the address cannot be bound";
+        return -1;
+    }
     // Listening again on a listening socket only deepens its queue; should it fail, the library's
     // short queue still serves.
     ::listen(listenSocket_, kListenBacklog);
@@ -102,9 +118,14 @@ int IrServer::start(const std::string& host, int port) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (*finished) {
         thread_.join();
+        startError_ = "the server stopped at once";
         return -1;
     }
     return bound;
+}
+
+std::size_t IrServer::connectionThreads() {
+    return http_->threadCount();
 }
 
 void IrServer::stop() {

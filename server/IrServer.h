@@ -31,6 +31,7 @@ class LoginTokenRoutes;
 class GuardedHttpServer;
 class HashSlots;
 class LoginThrottle;
+class RateLimiter;
 class RequestLog;
 
 class IrServer {
@@ -50,9 +51,13 @@ class IrServer {
     // Serves HTTPS instead of HTTP once started; PEM files. Throws std::runtime_error.
     void useTls(const std::filesystem::path& certificateChain, const std::filesystem::path& privateKey);
 
-    // Binds host:port (port 0: any free port) and serves in a background thread. The bound
-    // port, or -1 when binding failed.
+    // Raises the open-file limit to its hard limit, binds host:port (port 0: any free port) and
+    // serves in a background thread. The bound port, or -1 when binding failed.
     int start(const std::string& host, int port);
+    // Why the last start() failed.
+    const std::string& startError() const { return startError_; }
+    // Threads serving connections now, busy or idle.
+    std::size_t connectionThreads();
     // Stops serving and waits for the thread; safe to call twice.
     void stop();
 
@@ -67,6 +72,7 @@ class IrServer {
     std::unique_ptr<Database> db_;
     std::unique_ptr<HashSlots> hashing_;
     std::unique_ptr<LoginThrottle> logins_;
+    std::unique_ptr<RateLimiter> registrations_;
     std::unique_ptr<RequestLog> log_;
     std::unique_ptr<Accounts> accounts_;
     std::unique_ptr<Uploads> uploads_;
@@ -83,6 +89,7 @@ class IrServer {
     std::thread thread_;
     // The bound socket, as the library made it.
     int listenSocket_ = -1;
+    std::string startError_;
 };
 
 } // namespace ir::server

@@ -12,11 +12,14 @@ constexpr std::size_t kSweepAbove = 10000;
 LoginThrottle::LoginThrottle(int perAccount, int perAddress, std::chrono::milliseconds window)
     : perAccount_(perAccount), perAddress_(perAddress), window_(window) {}
 
-std::string LoginThrottle::accountKey(std::string_view account) {
+std::string LoginThrottle::accountKey(std::string_view account, std::string_view address) {
     // Names are unique without regard to ASCII case, as the users table compares them.
     std::string key(account);
     for (char& ch : key)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    // Names hold no control characters, so the pair cannot be spelt two ways.
+    key += '\n';
+    key += address;
     return key;
 }
 
@@ -49,7 +52,7 @@ void LoginThrottle::sweep(Entries& entries, Clock::time_point now) {
 }
 
 bool LoginThrottle::begin(std::string_view account, std::string_view address) {
-    const std::string accountName = accountKey(account);
+    const std::string accountName = accountKey(account, address);
     const std::string addressName(address);
     const auto now = Clock::now();
     const std::lock_guard lock(mutex_);
@@ -66,7 +69,7 @@ void LoginThrottle::end(std::string_view account, std::string_view address, Outc
     const auto now = Clock::now();
     const bool failed = outcome == Outcome::Failed;
     const std::lock_guard lock(mutex_);
-    settle(accounts_, accountKey(account), failed, outcome == Outcome::Succeeded, now);
+    settle(accounts_, accountKey(account, address), failed, outcome == Outcome::Succeeded, now);
     settle(addresses_, std::string(address), failed, false, now);
 }
 

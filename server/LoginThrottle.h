@@ -1,8 +1,10 @@
 #pragma once
-// Failed logins per account and per address over a sliding window. Once either has failed its
-// limit, further attempts are refused without hashing until the oldest failure leaves the window;
-// attempts still being checked count as failures, so a burst sent at once is held to the limit
-// too. A successful login forgets its account's failures (not its address's).
+// Failed logins per account from one address, and per address, over a sliding window. Once either
+// has failed its limit, further attempts are refused without hashing until the oldest failure
+// leaves the window; attempts still being checked count as failures, so a burst sent at once is
+// held to the limit too. An account is counted per address: otherwise anyone could lock its owner
+// out with a few wrong passwords sent from elsewhere. A successful login forgets the failures of
+// its account from its address (not the address's own).
 
 #include <chrono>
 #include <deque>
@@ -36,12 +38,13 @@ class LoginThrottle {
     bool allows(Entries& entries, const std::string& key, int limit, Clock::time_point now);
     void settle(Entries& entries, const std::string& key, bool failed, bool forget, Clock::time_point now);
     void sweep(Entries& entries, Clock::time_point now);
-    static std::string accountKey(std::string_view account);
+    static std::string accountKey(std::string_view account, std::string_view address);
 
     const int perAccount_;
     const int perAddress_;
     const std::chrono::milliseconds window_;
     std::mutex mutex_;
+    // By account and address together.
     Entries accounts_;
     Entries addresses_;
 };

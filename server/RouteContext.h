@@ -4,6 +4,7 @@
 #include "server/Accounts.h"
 #include "server/CodeLists.h"
 #include "server/LoginThrottle.h"
+#include "server/RateLimiter.h"
 #include "server/ServedFolder.h"
 #include "server/ServerLimits.h"
 #include "server/UpdateFolder.h"
@@ -25,6 +26,8 @@ struct RouteContext {
     ServedFolder& staticFiles;
     UpdateFolder& updateFiles;
     LoginThrottle& logins;
+    // Registrations per address.
+    RateLimiter& registrations;
     const ServerLimits& limits;
 
     // The user of the request's login cookie; nothing without a live session. Whatever the

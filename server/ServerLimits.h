@@ -22,20 +22,34 @@ struct ServerLimits {
     // Request bodies as they arrive (chunk framing included).
     std::size_t maxBodyBytes = std::size_t{1} << 20;
 
-    // Each connection has a thread of its own, so slow ones cannot starve the rest; beyond this
-    // many, connections wait for a thread.
-    std::size_t maxThreads = 512;
-    // Open connections of one address (IPv6: one /64) beyond this are answered 503 at once.
+    // Open connections in all, and of one address (IPv6: one /64); beyond either, a connection
+    // is answered 503 and closed as it is accepted. Each open connection has a thread of its own,
+    // so slow ones cannot starve the rest. The cap in all is held below the open-file limit.
+    std::size_t maxConnections = 4096;
     std::size_t maxConnectionsPerAddress = 256;
+    // Threads left idle this long end, all but a few.
+    std::chrono::milliseconds idleThreadTime{10'000};
 
-    // Failed logins in the window after which an account, or an address, is refused until the
-    // oldest failure has left the window.
+    // Failed logins in the window after which an account from one address, or an address, is
+    // refused until the oldest failure has left the window.
     int failedLoginsPerAccount = 10;
     int failedLoginsPerAddress = 30;
     std::chrono::milliseconds loginWindow{15 * 60 * 1000};
-    // Password hashes computed at once; requests beyond hashWaiters waiting are answered 503.
+    // Password hashes computed at once; logins beyond hashWaiters waiting are answered 503, and
+    // registrations beyond registrationHashWaiters (they wait behind every login).
     std::size_t hashSlots = 2;
     std::size_t hashWaiters = 64;
+    std::size_t registrationHashWaiters = 4;
+    // Registrations one address may try within the window (429 beyond).
+    int registrationsPerAddress = 5;
+    std::chrono::milliseconds registrationWindow{60 * 60 * 1000};
+
+    // Uploads a user makes over the last 24 hours, and what a user may store in all (429 beyond);
+    // an upload is at most 512 KiB.
+    std::int64_t userUploadsPerDay = 100;
+    std::int64_t userUploadBytesPerDay = std::int64_t{4} << 20;
+    std::int64_t userStoredUploads = 1000;
+    std::int64_t userStoredBytes = std::int64_t{32} << 20;
 
     // Background uploads over the last 24 hours, per PC identifier and per address.
     std::int64_t pcRecordsPerDay = 500;

@@ -4,6 +4,14 @@
 
 namespace ir::server {
 
+std::optional<DemoAccount> ParseDemoAccount(std::string_view text) {
+    const std::size_t lineEnd = text.find_first_of("\r\n");
+    if (lineEnd != std::string_view::npos) text = text.substr(0, lineEnd);
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    return DemoAccount{std::string(TrimBlanks(text.substr(0, colon))), std::string(text.substr(colon + 1))};
+}
+
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
     ServerOptions options;
     bool haveData = false;
@@ -23,6 +31,14 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             options.certificateChain = value;
         } else if (arg == "--key") {
             options.privateKey = value;
+        } else if (arg == "--demo-account") {
+            if (!ParseDemoAccount(value)) {
+                error = "--demo-account needs NAME:PASSWORD";
+                return std::nullopt;
+            }
+            options.demoAccount = value;
+        } else if (arg == "--demo-account-file") {
+            options.demoAccountFile = value;
         } else if (arg == "--host") {
             options.host = value;
         } else if (arg == "--port") {
@@ -39,6 +55,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     }
     if (options.certificateChain.has_value() != options.privateKey.has_value()) {
         error = "--cert and --key go together";
+        return std::nullopt;
+    }
+    if (options.demoAccount && options.demoAccountFile) {
+        error = "--demo-account and --demo-account-file exclude each other";
         return std::nullopt;
     }
     if (!haveData) {

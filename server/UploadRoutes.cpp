@@ -16,6 +16,13 @@ constexpr std::size_t kMaxDirBytes = 32;
 
 constexpr std::string_view kLogInFirst = "Please log in first.";
 
+void ReplyQuotaUsed(httplib::Response& res, UserQuota quota) {
+    ReplyText(res, 429,
+              quota == UserQuota::DayUsed ? "You have uploaded as much as one day allows. Please try again tomorrow."
+                                          : "You have stored as many codes as an account may hold. "
+                                            "Please delete some first.");
+}
+
 } // namespace
 
 std::optional<CheckedText> CheckDeviceText(std::string_view body, httplib::Response& res) {
@@ -57,7 +64,9 @@ void UploadRoutes::upload(const httplib::Request& req, httplib::Response& res) {
     if (!user) return ReplyText(res, 401, kLogInFirst);
     const auto checked = CheckDeviceText(req.body, res);
     if (!checked) return;
-    const std::int64_t id = ctx_.uploads.add(*user, checked->header, checked->text);
+    UserQuota quota = UserQuota::Fits;
+    const std::int64_t id = ctx_.uploads.addWithinQuota(*user, checked->header, checked->text, ctx_.limits, quota);
+    if (quota != UserQuota::Fits) return ReplyQuotaUsed(res, quota);
     ReplyText(res, 200, "Upload succeeded: code V" + std::to_string(id) + ".");
 }
 
@@ -100,8 +109,9 @@ void UploadRoutes::edit(const httplib::Request& req, httplib::Response& res) {
     if (!record) return;
     const auto checked = CheckDeviceText(req.body, res);
     if (!checked) return;
-    if (!ctx_.uploads.replace(record->entry.id, checked->header, checked->text))
-        return ReplyText(res, 404, "No such code.");
+    UserQuota quota = UserQuota::Fits;
+    if (!ctx_.uploads.replaceWithinQuota(record->entry.id, checked->header, checked->text, ctx_.limits, quota))
+        return quota != UserQuota::Fits ? ReplyQuotaUsed(res, quota) : ReplyText(res, 404, "No such code.");
     ReplyText(res, 200, "OK");
 }
 

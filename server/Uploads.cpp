@@ -6,6 +6,42 @@ namespace ir::server {
 
 std::int64_t Uploads::add(const UserRecord& uploader, const DeviceTextHeader& header, std::string_view body) {
     auto lock = db_.lock();
+    return insert(uploader, header, body);
+}
+
+std::pair<std::int64_t, std::int64_t> Uploads::usage(std::int64_t userId, bool lastDay, std::int64_t except) {
+    Statement query = db_.prepare(
+        lastDay ? "SELECT COUNT(*), COALESCE(SUM(length(CAST(body AS BLOB))), 0) FROM uploads "
+                  "WHERE user_id = ?1 AND id <> ?2 AND created > datetime('now', '-1 day')"
+                : "SELECT COUNT(*), COALESCE(SUM(length(CAST(body AS BLOB))), 0) FROM uploads "
+                  "WHERE user_id = ?1 AND id <> ?2");
+    query.bind(1, userId).bind(2, except);
+    if (!query.step()) return {0, 0};
+    return {query.columnInt(0), query.columnInt(1)};
+}
+
+std::int64_t Uploads::addWithinQuota(const UserRecord& uploader, const DeviceTextHeader& header,
+                                     std::string_view body, const ServerLimits& limits, UserQuota& quota) {
+    const auto size = static_cast<std::int64_t>(body.size());
+    auto lock = db_.lock();
+    Transaction tx(db_);
+    const auto [dayCount, dayBytes] = usage(uploader.id, true);
+    if (dayCount + 1 > limits.userUploadsPerDay || dayBytes + size > limits.userUploadBytesPerDay) {
+        quota = UserQuota::DayUsed;
+        return 0;
+    }
+    const auto [count, bytes] = usage(uploader.id, false);
+    if (count + 1 > limits.userStoredUploads || bytes + size > limits.userStoredBytes) {
+        quota = UserQuota::StoreFull;
+        return 0;
+    }
+    const std::int64_t id = insert(uploader, header, body);
+    tx.commit();
+    quota = UserQuota::Fits;
+    return id;
+}
+
+std::int64_t Uploads::insert(const UserRecord& uploader, const DeviceTextHeader& header, std::string_view body) {
     db_.prepare("INSERT INTO uploads(user_id, guestno, brand, model, device, provider, body) "
                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
         .bind(1, uploader.id)
@@ -37,6 +73,28 @@ std::optional<UploadRecord> Uploads::find(std::int64_t id) {
 
 bool Uploads::replace(std::int64_t id, const DeviceTextHeader& header, std::string_view body) {
     auto lock = db_.lock();
+    return update(id, header, body);
+}
+
+bool Uploads::replaceWithinQuota(std::int64_t id, const DeviceTextHeader& header, std::string_view body,
+                                 const ServerLimits& limits, UserQuota& quota) {
+    auto lock = db_.lock();
+    Transaction tx(db_);
+    Statement owner = db_.prepare("SELECT user_id FROM uploads WHERE id = ?1");
+    owner.bind(1, id);
+    if (!owner.step()) return false;
+    const std::int64_t bytes = usage(owner.columnInt(0), false, id).second;
+    if (bytes + static_cast<std::int64_t>(body.size()) > limits.userStoredBytes) {
+        quota = UserQuota::StoreFull;
+        return false;
+    }
+    quota = UserQuota::Fits;
+    const bool done = update(id, header, body);
+    tx.commit();
+    return done;
+}
+
+bool Uploads::update(std::int64_t id, const DeviceTextHeader& header, std::string_view body) {
     db_.prepare(
            "UPDATE uploads SET brand = ?2, model = ?3, device = ?4, body = ?5, changed = datetime('now') "
            "WHERE id = ?1")

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ir::server {
@@ -34,6 +35,9 @@ struct UploadRecord {
 
 enum class PcUploadResult { Stored, PcQuotaUsed, AddressQuotaUsed };
 
+// Whether an upload fits what its user may send per day and store in all (ServerLimits).
+enum class UserQuota { Fits, DayUsed, StoreFull };
+
 class Uploads {
   public:
     explicit Uploads(Database& db) : db_(db) {}
@@ -41,8 +45,15 @@ class Uploads {
     // Stores the text under the uploader's customer number; the new id.
     std::int64_t add(const UserRecord& uploader, const DeviceTextHeader& header, std::string_view body);
     std::optional<UploadRecord> find(std::int64_t id);
+    // As add(), unless the uploader has sent the day's uploads or bytes or filled the store; 0
+    // then, and quota says which.
+    std::int64_t addWithinQuota(const UserRecord& uploader, const DeviceTextHeader& header, std::string_view body,
+                                const ServerLimits& limits, UserQuota& quota);
     // False when there is no such upload.
     bool replace(std::int64_t id, const DeviceTextHeader& header, std::string_view body);
+    // As replace(), unless the new text would overfill its owner's store (quota then StoreFull).
+    bool replaceWithinQuota(std::int64_t id, const DeviceTextHeader& header, std::string_view body,
+                            const ServerLimits& limits, UserQuota& quota);
     bool remove(std::int64_t id);
 
     // Grouped by brand (ignoring case), then model.
@@ -61,6 +72,13 @@ class Uploads {
     std::int64_t pcUploadCount(std::string_view pcid);
 
   private:
+    // The caller holds the lock.
+    std::int64_t insert(const UserRecord& uploader, const DeviceTextHeader& header, std::string_view body);
+    bool update(std::int64_t id, const DeviceTextHeader& header, std::string_view body);
+    // Uploads and bytes of the user, of the last day only when lastDay; the one upload left out
+    // (it is being replaced). The caller holds the lock.
+    std::pair<std::int64_t, std::int64_t> usage(std::int64_t userId, bool lastDay, std::int64_t except = 0);
+
     std::vector<CodeListEntry> list(std::string_view sql, std::int64_t key);
 
     Database& db_;

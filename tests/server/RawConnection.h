@@ -11,7 +11,8 @@ namespace ir::server::testing {
 
 class RawConnection {
   public:
-    explicit RawConnection(int port);
+    // from: the loopback address to connect from (127.0.0.1 unless given).
+    explicit RawConnection(int port, const char* from = nullptr);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -153,6 +154,26 @@ TEST_F(ConnectionLimitsTest, OversizedBodiesAreRefusedWhileTheyArrive) {
     EXPECT_TRUE(server_->uploads().listForUser(1).empty());
 }
 
+TEST_F(ConnectionLimitsTest, ATooLongDeclaredBodyIsRefusedBeforeItArrives) {
+    ServerLimits limits;
+    // Far beyond the wait below: only an answer given on the head alone passes.
+    limits.bodyTime = std::chrono::seconds(120);
+    restart(limits);
+    const std::string cookie = newUser("sender");
+    for (const char* length : {"1073741824", "99999999999999999999999", "1048577"}) {
+        RawConnection conn(port_);
+        ASSERT_TRUE(conn.connected());
+        ASSERT_TRUE(conn.send("POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                              "\r\nContent-Length: " + length + "\r\n\r\n"));
+        ASSERT_TRUE(conn.serverSpoke(20s)) << length << ": still waiting for the body";
+        EXPECT_EQ(RawConnection::StatusOf(conn.readAll()), 413) << length;
+    }
+    // At the limit the body is still read, and the route itself judges it.
+    auto res = post("/root/ClientUpload", std::string(ServerLimits{}.maxBodyBytes, 'a'), withCookie(cookie));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "The code set is too large.");
+}
+
 std::string gzipOfZeros(std::size_t count) {
     const std::string zeros(count, '\0');
     z_stream z{};
@@ -208,6 +229,102 @@ TEST_F(ConnectionLimitsTest, OneAddressHoldsOnlySoManyConnections) {
         status = res ? res->status : -1;
     }
     EXPECT_EQ(status, 200) << "closed connections no longer count";
+}
+
+} // namespace
+
+namespace {
+
+// Connections from the given loopback addresses in turn that send part of a head and then wait.
+std::vector<std::unique_ptr<RawConnection>> idleConnections(int port, int count, int addresses) {
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < count; ++i) {
+        const std::string from = "127.0.0." + std::to_string(2 + i % addresses);
+        held.push_back(std::make_unique<RawConnection>(port, from.c_str()));
+        EXPECT_TRUE(held.back()->connected()) << i;
+        held.back()->send("GET /root/ClientNewInfo HTTP/1.1\r\n");
+    }
+    return held;
+}
+
+// A request from an address none of the idle connections use; its status, -1 without answer.
+int probe(int port) {
+    httplib::Client cli("127.0.0.1", port);
+    cli.set_interface("127.0.1.1");
+    cli.set_read_timeout(20, 0);
+    auto res = cli.Get("/root/ClientNewInfo?data=1&guestid=1");
+    return res ? res->status : -1;
+}
+
+TEST_F(ConnectionLimitsTest, TheOpenFileLimitIsRaisedToTheHardLimit) {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    if (before.rlim_max <= 256) GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    rlimit lowered = before;
+    lowered.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    restart({});
+    rlimit after{};
+    ::getrlimit(RLIMIT_NOFILE, &after);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(after.rlim_cur, before.rlim_max);
+}
+
+TEST_F(ConnectionLimitsTest, ConnectionsBeyondTheCapInAllAreRefusedAtOnce) {
+    ServerLimits limits;
+    limits.maxConnections = 12;
+    limits.maxConnectionsPerAddress = 8;
+    // The held connections outlast the test; only the cap can answer the probe.
+    limits.headTime = std::chrono::seconds(120);
+    restart(limits);
+    auto held = idleConnections(port_, 12, 3);
+    // Held connections are counted as they are accepted, so the cap is full once they are all
+    // connected; a probe is answered at once.
+    int status = 0;
+    for (int i = 0; i < 100 && status != 503; ++i) {
+        status = probe(port_);
+        if (status != 503) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(status, 503);
+    for (auto& conn : held) EXPECT_FALSE(conn->serverSpoke()) << "the held ones are not cut for it";
+    held.clear();
+    for (int i = 0; i < 100 && status != 200; ++i) {
+        std::this_thread::sleep_for(50ms);
+        status = probe(port_);
+    }
+    EXPECT_EQ(status, 200) << "closed connections no longer count";
+}
+
+TEST_F(ConnectionLimitsTest, ManyIdleConnectionsDoNotHoldUpOthers) {
+    ServerLimits limits;
+    // Far longer than a probe waits: a probe queued behind the idle connections is not answered.
+    limits.headTime = std::chrono::seconds(120);
+    restart(limits);
+    // More than the threads a fixed pool would have, each address under its own cap; both ends
+    // of each connection are files of this process.
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 1600) GTEST_SKIP() << "too few open files allowed for 600 connections";
+    auto held = idleConnections(port_, 600, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(probe(port_), 200) << i;
+}
+
+TEST_F(ConnectionLimitsTest, IdleThreadsEnd) {
+    ServerLimits limits;
+    limits.idleThreadTime = 200ms;
+    restart(limits);
+    {
+        auto held = idleConnections(port_, 40, 2);
+        EXPECT_EQ(probe(port_), 200);
+        EXPECT_GE(server_->connectionThreads(), 40u);
+    }
+    std::size_t threads = server_->connectionThreads();
+    for (int i = 0; i < 200 && threads > 8; ++i) {
+        std::this_thread::sleep_for(50ms);
+        threads = server_->connectionThreads();
+    }
+    EXPECT_LE(threads, 8u) << "a few are kept";
+    EXPECT_EQ(probe(port_), 200) << "and serve on";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "server/CodeLists.h"
 #include "server/Uploads.h"
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,10 @@ const std::vector<std::string> kAttacks = {
 };
 
 TEST_F(InjectionTest, UserNamesAreOnlyEverNames) {
+    ServerLimits limits;
+    // More registrations from one address than a real one makes.
+    limits.registrationsPerAddress = 100;
+    restart(limits);
     int n = 0;
     for (const auto& attack : kAttacks) {
         const std::string name = attack.substr(0, 20);
@@ -90,6 +95,9 @@ TEST_F(InjectionTest, UploadedTextsComeBackVerbatim) {
 }
 
 TEST_F(InjectionTest, DownloadLogNamesComeBackVerbatim) {
+    // Reports count only factory codes the list knows.
+    for (const auto& attack : kAttacks)
+        server_->codeLists().putSysDown({attack, attack + "-m", attack + "-d", 1, 0});
     for (const auto& attack : kAttacks) {
         auto res = get("/root/ClientDownSysLog?pp=" + urlEncode(attack) + "&xh=" + urlEncode(attack + "-m") +
                        "&dev=" + urlEncode(attack + "-d"));

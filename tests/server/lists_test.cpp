@@ -151,6 +151,7 @@ TEST_F(ListsTest, BadListQueriesAre400) {
 
 TEST_F(ListsTest, FactoryDownloadsAreCountedPerBrandModelAndDevice) {
     server_->codeLists().putSysDown({"Sony", "RM-ED009", "TV", 1234, 5});
+    server_->codeLists().putSysDown({"A&B Co", "M1", "TV", 77, 0});
     // The brand "A&B Co" as the client encodes it.
     for (const char* path : {"/root/ClientDownSysLog?pp=A%26B+Co&xh=M1&dev=TV",
                              "/root/ClientDownSysLog?pp=a%26b+co&xh=m1&dev=tv",
@@ -162,15 +163,27 @@ TEST_F(ListsTest, FactoryDownloadsAreCountedPerBrandModelAndDevice) {
     }
     const json list = gzipJson("/root/ClientSysDownInfo");
     EXPECT_EQ(list, json::parse(R"([
-        {"pp":"A&B Co","xh":"M1","dev":"TV","code":0,"ct":2},
-        {"pp":"Beko","xh":"Z","dev":"AC","code":0,"ct":1},
-        {"pp":"Sony","xh":"RM-ED009","dev":"TV","code":1234,"ct":6}])"));
+        {"pp":"A&B Co","xh":"M1","dev":"TV","code":77,"ct":2},
+        {"pp":"Sony","xh":"RM-ED009","dev":"TV","code":1234,"ct":6}])"))
+        << "Beko is no factory code the list knows";
 
     for (const char* path : {"/root/ClientDownSysLog?xh=M1&dev=TV", "/root/ClientDownSysLog?pp=A&dev=TV"}) {
         auto res = get(path);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 400) << path;
     }
+}
+
+TEST_F(ListsTest, AnonymousReportsDoNotGrowThePublicCountList) {
+    server_->codeLists().putSysDown({"Sony", "RM-ED009", "TV", 1234, 5});
+    const std::string before = get("/root/ClientSysDownInfo")->body;
+    for (int i = 0; i < 300; ++i) {
+        auto res = get("/root/ClientDownSysLog?pp=Brand" + std::to_string(i) + "&xh=" + std::string(200, 'm') +
+                       "&dev=TV");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << "the client ignores the reply; it learns nothing from it";
+    }
+    EXPECT_EQ(get("/root/ClientSysDownInfo")->body, before);
 }
 
 TEST_F(ListsTest, CodeTextsAreServedAndCounted) {

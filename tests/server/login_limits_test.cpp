@@ -70,6 +70,40 @@ TEST_F(LoginLimitsTest, FailuresArePerAccountAndPerAddress) {
     }
 }
 
+TEST_F(LoginLimitsTest, WrongPasswordsFromElsewhereDoNotLockTheOwnerOut) {
+    ASSERT_EQ(registerUser("owner", "owner-pw"), 200);
+    // From another loopback address, as far past the limit as it lets anyone go.
+    auto attacker = client();
+    attacker->set_interface("127.0.0.2");
+    for (int i = 0; i < ServerLimits{}.failedLoginsPerAccount + 2; ++i) {
+        auto res = attacker->Get("/root/ClientLogin?LOGONNAME=owner&PASSWORD=guess" + std::to_string(i));
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+    }
+    auto refused = attacker->Get("/root/ClientLogin?LOGONNAME=owner&PASSWORD=owner-pw");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429) << "the guessing address itself is held";
+    EXPECT_FALSE(login("owner", "owner-pw").empty()) << "the owner, from 127.0.0.1, still logs in";
+}
+
+TEST_F(LoginLimitsTest, RegistrationsAreLimitedPerAddress) {
+    ServerLimits limits;
+    limits.registrationsPerAddress = 3;
+    restart(limits);
+    const auto registerFrom = [&](const char* address, const std::string& name, const char* password) {
+        auto cli = client();
+        cli->set_interface(address);
+        auto res = cli->Post("/root/Register", "LogonName=" + name + "&Password=" + password + "&guestno=0",
+                             "application/x-www-form-urlencoded");
+        return res ? res->status : -1;
+    };
+    EXPECT_EQ(registerFrom("127.0.0.1", "typo", "short"), 400) << "a form that hashes nothing is not counted";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(registerFrom("127.0.0.1", "user" + std::to_string(i), "pass-word"), 200);
+    EXPECT_EQ(registerFrom("127.0.0.1", "user3", "pass-word"), 429);
+    EXPECT_EQ(registerFrom("127.0.0.1", "user4", "pass-word"), 429);
+    EXPECT_EQ(registerFrom("127.0.0.2", "user5", "pass-word"), 200) << "another address has its own count";
+    EXPECT_FALSE(login("user0", "pass-word").empty()) << "logins are not held to it";
+}
+
 TEST(LoginThrottleTest, TheLimitEndsWithTheWindow) {
     // Without hashing in between, so the failures surely fall inside the window.
     LoginThrottle throttle(2, 100, 300ms);
@@ -77,9 +111,11 @@ TEST(LoginThrottleTest, TheLimitEndsWithTheWindow) {
         ASSERT_TRUE(throttle.begin("Victim", "10.0.0.1"));
         throttle.end("Victim", "10.0.0.1", LoginThrottle::Outcome::Failed);
     }
-    EXPECT_FALSE(throttle.begin("VICTIM", "10.0.0.2")) << "names count without regard to case";
+    EXPECT_FALSE(throttle.begin("VICTIM", "10.0.0.1")) << "names count without regard to case";
     EXPECT_TRUE(throttle.begin("other", "10.0.0.1"));
     throttle.end("other", "10.0.0.1", LoginThrottle::Outcome::Unchecked);
+    EXPECT_TRUE(throttle.begin("victim", "10.0.0.2")) << "another address is not held to those failures";
+    throttle.end("victim", "10.0.0.2", LoginThrottle::Outcome::Unchecked);
     std::this_thread::sleep_for(400ms);
     EXPECT_TRUE(throttle.begin("victim", "10.0.0.1"));
 }
@@ -117,5 +153,70 @@ TEST(HashSlotsTest, OnlySoManyHashAtOnceAndTheRestWaitOrAreTurnedAway) {
     const auto held = full.acquire();
     EXPECT_THROW((void)full.acquire(), HashingBusy);
 }
+
+// Polls (bounded) until the condition holds; whether it did.
+template <typename Condition>
+bool eventually(Condition condition) {
+    for (int i = 0; i < 2000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return condition();
+}
+
+// Takes a slot on a thread of its own and holds it until let go (or 20 s have passed).
+class SlotHolder {
+  public:
+    SlotHolder(HashSlots& slots, HashSlots::Use use)
+        : thread_([this, &slots, use] {
+              const auto slot = slots.acquire(use);
+              got = true;
+              for (int i = 0; i < 4000 && !letGo_; ++i) std::this_thread::sleep_for(5ms);
+          }) {}
+    ~SlotHolder() { release(); }
+    void release() {
+        letGo_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::atomic<bool> got = false;
+
+  private:
+    std::atomic<bool> letGo_ = false;
+    std::thread thread_;
+};
+
+TEST(HashSlotsTest, LoginsGoBeforeRegistrations) {
+    using Use = HashSlots::Use;
+    {
+        // A waiting login takes the slot freed next, although a registration waited longer.
+        HashSlots slots(2, 64, 4);
+        SlotHolder first(slots, Use::Login), second(slots, Use::Login);
+        ASSERT_TRUE(eventually([&] { return first.got && second.got; }));
+        SlotHolder registration(slots, Use::Registration);
+        ASSERT_TRUE(eventually([&] { return slots.waiting(Use::Registration) == 1; }));
+        SlotHolder login(slots, Use::Login);
+        ASSERT_TRUE(eventually([&] { return slots.waiting(Use::Login) == 1; }));
+        first.release();
+        EXPECT_TRUE(eventually([&] { return login.got.load(); }));
+        EXPECT_FALSE(registration.got);
+        second.release();
+        EXPECT_TRUE(eventually([&] { return registration.got.load(); }));
+    }
+    {
+        // Registrations never take the last free slot, and wait in a small room of their own.
+        HashSlots slots(2, 64, 1);
+        SlotHolder registration(slots, Use::Registration);
+        ASSERT_TRUE(eventually([&] { return registration.got.load(); }));
+        SlotHolder waiting(slots, Use::Registration);
+        ASSERT_TRUE(eventually([&] { return slots.waiting(Use::Registration) == 1; }));
+        EXPECT_THROW((void)slots.acquire(Use::Registration), HashingBusy);
+        SlotHolder login(slots, Use::Login);
+        EXPECT_TRUE(eventually([&] { return login.got.load(); })) << "the last slot was kept for it";
+        EXPECT_FALSE(waiting.got);
+        registration.release();
+        EXPECT_TRUE(eventually([&] { return waiting.got.load(); }));
+    }
+}
+
 
 } // namespace

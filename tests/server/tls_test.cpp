@@ -3,9 +3,14 @@
 #include "RawConnection.h"
 #include "ServerFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace ir::server;
 using ir::server::testing::RawConnection;
@@ -16,9 +21,10 @@ namespace {
 
 class TlsTest : public ServerFixture {
   protected:
-    // A throw-away self-signed certificate for 127.0.0.1, made for the test.
-    void makeCertificate() {
-        EVP_PKEY* key = EVP_EC_gen("P-256");
+    // A throw-away self-signed certificate for 127.0.0.1, made for the test; an EC key unless
+    // rsa.
+    void makeCertificate(bool rsa = false) {
+        EVP_PKEY* key = rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
         ASSERT_NE(key, nullptr);
         X509* cert = X509_new();
         ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
@@ -74,6 +80,66 @@ TEST_F(TlsTest, TheServiceSpeaksHttpsWhenGivenACertificate) {
     RawConnection silent(port_);
     ASSERT_TRUE(silent.connected());
     EXPECT_TRUE(silent.serverSpoke(5s));
+}
+
+// Whether a TLS 1.2 handshake offering only the one suite succeeds.
+bool handshakeWith(int port, const char* suite) {
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
+    // The legacy suites sit below the default security level; the client must still be able to ask.
+    SSL_CTX_set_security_level(context, 0);
+    const bool offered = SSL_CTX_set_cipher_list(context, suite) == 1;
+    bool done = false;
+    if (offered) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        timeval wait{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            SSL* ssl = SSL_new(context);
+            SSL_set_fd(ssl, fd);
+            done = SSL_connect(ssl) == 1;
+            SSL_free(ssl);
+        }
+        ::close(fd);
+    }
+    SSL_CTX_free(context);
+    EXPECT_TRUE(offered) << suite << ": this OpenSSL does not know the suite";
+    return done;
+}
+
+TEST_F(TlsTest, Tls12OffersOnlyForwardSecretAeadSuites) {
+    struct Case {
+        bool rsaKey;
+        const char* suite;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {false, "ECDHE-ECDSA-AES128-GCM-SHA256", true},
+        {false, "ECDHE-ECDSA-CHACHA20-POLY1305", true},
+        {false, "ECDHE-ECDSA-AES128-SHA", false},
+        {false, "ECDHE-ECDSA-AES256-SHA384", false},
+        {true, "ECDHE-RSA-AES256-GCM-SHA384", true},
+        {true, "AES128-GCM-SHA256", false},
+        {true, "DHE-RSA-AES128-GCM-SHA256", false},
+        {true, "ECDHE-RSA-AES128-SHA", false},
+        {true, "AES256-SHA", false},
+    };
+    for (const bool rsa : {false, true}) {
+        makeCertificate(rsa);
+        restart({}, [&](IrServer& server) { server.useTls(certFile_, keyFile_); });
+        for (const auto& c : cases)
+            if (c.rsaKey == rsa) EXPECT_EQ(handshakeWith(port_, c.suite), c.accepted) << c.suite;
+    }
+    // TLS 1.3 as it comes.
+    auto cli = tlsClient();
+    auto res = cli->Get("/root/ClientNewInfo?data=1&guestid=1");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
 }
 
 TEST_F(TlsTest, AMissingOrMismatchedKeyIsRefusedAtStart) {

@@ -312,6 +312,50 @@ TEST_F(UploadsTest, BackgroundUploadsAreLimitedPerPcAndAddressPerDay) {
     }
 }
 
+TEST_F(UploadsTest, AUsersUploadsAreLimitedPerDayAndInAll) {
+    const std::string text = deviceText("Sony", "RM-1", "TV");
+    const std::string twice = deviceText("Sony", "RM-1", "TV", "0,Power=0051 4 FB 8\r\n" + std::string(text.size(), ' '));
+    const auto size = static_cast<std::int64_t>(text.size());
+    const auto big = std::int64_t{1} << 30;
+    struct Case {
+        const char* what;
+        std::int64_t dayUploads, dayBytes, storedUploads, storedBytes;
+        // u: upload the text, d: delete the newest upload, e: edit the first into a text twice as long.
+        std::string steps;
+        std::vector<int> statuses;
+    };
+    const Case cases[] = {
+        {"uploads per day", 2, big, 100, big, "uuu", {200, 200, 429}},
+        {"bytes per day", 100, 2 * size, 100, big, "uuu", {200, 200, 429}},
+        {"uploads stored", 100, big, 2, big, "uuudu", {200, 200, 429, 200, 200}},
+        {"bytes stored, by an edit too", 100, big, 100, 2 * size + 8, "uue", {200, 200, 429}},
+        {"within every limit", 100, big, 100, big, "uuue", {200, 200, 200, 200}},
+    };
+    for (const auto& c : cases) {
+        ServerLimits limits;
+        limits.userUploadsPerDay = c.dayUploads;
+        limits.userUploadBytesPerDay = c.dayBytes;
+        limits.userStoredUploads = c.storedUploads;
+        limits.userStoredBytes = c.storedBytes;
+        restart(limits, {}, true);
+        const std::string cookie = newUser("uploader");
+        std::vector<std::int64_t> ids;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const char step = c.steps[i];
+            auto res = step == 'u'   ? post("/root/ClientUpload?USERID=1", text, withCookie(cookie))
+                       : step == 'd' ? del("/root/Upinfo/" + std::to_string(ids.back()), withCookie(cookie))
+                                     : post("/root/ClientEditUpload?rmtid=" + std::to_string(ids.front()) + "&vip=1",
+                                            twice, withCookie(cookie));
+            if (step == 'u' && res && res->status == 200)
+                ids.push_back(std::atoll(res->body.c_str() + res->body.find('V') + 1));
+            if (step == 'd') ids.pop_back();
+            ASSERT_TRUE(res) << c.what;
+            EXPECT_EQ(res->status, c.statuses[i]) << c.what << " step " << i << ": " << res->body;
+        }
+        EXPECT_EQ(server_->uploads().listForUser(1).size(), ids.size()) << c.what;
+    }
+}
+
 TEST_F(UploadsTest, EveryGzipMemberOfABackgroundUploadIsKept) {
     const std::string first = deviceText("Sony", "RM-1", "TV");
     const std::string second = "0,Mute=0051 4 FB 9\r\n";
