@@ -298,6 +298,9 @@ void KeyGridWidget::PageToGrid() {
 }
 
 bool KeyGridWidget::GridToPage() {
+    // A grid put aside (the learning grid behind the macro grid) still holds rows of a slot that
+    // others edit meanwhile: writing them back would undo those edits.
+    if (isHidden()) return true;
     if (const auto message = model_->gridToPage()) {
         showMessage(text(message->text) + message->suffix, text(kTextNotice));
         return false;
