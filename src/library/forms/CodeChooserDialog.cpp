@@ -59,6 +59,7 @@ constexpr int kTextReplace = 26;
 constexpr int kTextQuestion = 44;
 constexpr int kTextAll = 49;
 constexpr int kTextDelete = 52;
+constexpr int kTextListChanged = 400;
 constexpr int kTextUnchanged = 60;
 constexpr int kTextOpenSearch = 74;
 constexpr int kTextCloseSearch = 75;
@@ -862,6 +863,27 @@ bool CodeChooserDialog::webEntry(ChooserTab tab, std::int32_t row, web::SharedCo
     return true;
 }
 
+void CodeChooserDialog::reloadWebTabs() {
+    reloadFactoryTab();
+    reloadOwnerTab();
+    reloadInternetTab();
+}
+
+bool CodeChooserDialog::rowStillShows(ChooserTab tab, const web::SharedCodeItem& entry) {
+    QTableWidget* grid = tab == ChooserTab::Factory ? tsGrid2 : tab == ChooserTab::Owner ? tsGrid4 : tsGrid3;
+    const int column = tab == ChooserTab::Factory ? static_cast<int>(kFactoryCodeNo)
+                       : tab == ChooserTab::Owner ? static_cast<int>(kOwnerCodeNo)
+                                                  : static_cast<int>(kPublicCodeNo);
+    const int row = grid->currentRow();
+    if (row >= 0 && grid->item(row, column) != nullptr &&
+        grid->item(row, column)->text().toStdString() == WebRowCodeText(entry, tab))
+        return true;
+    // The list changed under the row (a record deleted): never hand over another code set.
+    reloadWebTabs();
+    say(text(kTextListChanged), text(kTextInfo));
+    return false;
+}
+
 void CodeChooserDialog::takeCode(TakenBy how) {
     if (runner_->busy()) return;
     const auto tab = static_cast<ChooserTab>(PageControl1->currentIndex());
@@ -907,6 +929,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
     std::string path;
     if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path))
         return nothingTaken();
+    if (!rowStillShows(tab, entry)) return nothingTaken();
     ChooserResult pending = ResultForWebEntry(entry, tab);
     pending.How = how;
     pending.RowId = row;
@@ -959,6 +982,7 @@ void CodeChooserDialog::addToMyDatabase() {
     web::SharedCodeItem entry;
     std::string path;
     if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path)) return;
+    if (!rowStillShows(tab, entry)) return;
     const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
     if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {entry.pp + "/" + entry.xh})))) return;
     const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
@@ -1177,7 +1201,8 @@ void CodeChooserDialog::ownerDelete() {
                 const web::SharedCodeItems& list = ctx_.web().ShareList;
                 if (static_cast<std::size_t>(i) < list.size() && list[static_cast<std::size_t>(i)].ID == id)
                     web::DeleteShareItem(ctx_.web(), i);
-                reloadOwnerTab();
+                // The factory tab lists the same entries by index: it is shown again too.
+                reloadWebTabs();
                 emit webActionFinished(true, {});
                 return;
             }

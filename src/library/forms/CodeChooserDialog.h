@@ -250,9 +250,13 @@ class CodeChooserDialog : public QDialog {
     void ownerDelete();
     void ownerEdit();
     bool webEntry(ChooserTab tab, std::int32_t row, web::SharedCodeItem& entry, std::string& path) const;
+    // The current row of a web tab still shows entry; otherwise the web tabs are shown again.
+    bool rowStillShows(ChooserTab tab, const web::SharedCodeItem& entry);
+    void reloadWebTabs();
 
     app::AppContext& ctx_;
     ChooserOptions options_;
+    std::string ignoreChars_; // the ignored characters the lists' search keys were built with
     FactoryTabModel factory_{options_};
     MyDatabaseTabModel my_{options_};
     PublicTabModel public_{options_};
