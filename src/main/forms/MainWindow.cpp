@@ -334,6 +334,8 @@ void MainWindow::showMessage(const std::string& message, const std::string& capt
 }
 
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
+    ApplyStartupConfig(core::LoadConfigIni(RunContext::core()), RunContext::core(), RunContext::factory(),
+                       RunContext::transfer());
     if (startUpdateCheck) {
         updater_ = std::make_unique<web::AutoUpdater>(RunContext::web());
         updater_->OnUpdateChecked = [this](std::uint8_t result) { OnUpdateFound(result); };
