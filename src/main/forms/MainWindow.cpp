@@ -574,6 +574,18 @@ void MainWindow::mnuPrtEditorClick() {
 void MainWindow::OnDeviceStatus(bool connected) {
     connected_ = connected;
     statusLink_->setPixmap(linkIcon(connected));
+    // A programmer plugged in again has forgotten any learning: whichever grid was learning lets
+    // go, or Read and Program would refuse for as long as it stays ticked. A connection notice
+    // without a loss before it (the first detection, a late notice) leaves learning alone.
+    if (!connected) {
+        unpluggedWhileLearning_ = unpluggedWhileLearning_ || learningNow();
+        return;
+    }
+    if (!unpluggedWhileLearning_) return;
+    unpluggedWhileLearning_ = false;
+    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
+        if (grid != nullptr && grid->learningOn()) grid->EndLearning();
+    if (macroClaim_) endMacroLearning(false);
 }
 
 void MainWindow::bringToFront() {
@@ -1074,7 +1086,7 @@ void MainWindow::toggleMacroLearning(bool on) {
     programmer.SetLearning(true);
 }
 
-void MainWindow::endMacroLearning() {
+void MainWindow::endMacroLearning(bool waitForProgrammer) {
     if (frmKeygridMac != nullptr) {
         const QSignalBlocker quiet(frmKeygridMac->learnAction());
         frmKeygridMac->learnAction()->setChecked(false);
@@ -1084,7 +1096,7 @@ void MainWindow::endMacroLearning() {
     if (!RunContext::hasDeviceManager()) return;
     device::ProgrammerLink& programmer = RunContext::bridge().Link();
     programmer.SetLearning(false);
-    if (!shutDown_ && !programmer.CanCancelLearn()) device::ShowUsbWait(RunContext::bridge(), this);
+    if (waitForProgrammer && !shutDown_ && !programmer.CanCancelLearn()) device::ShowUsbWait(RunContext::bridge(), this);
 }
 
 void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {

@@ -239,7 +239,8 @@ class MainWindow : public QMainWindow {
     // stored step marks the project changed through the grid's model.
     void wireMacroGridLearning();
     void toggleMacroLearning(bool on);
-    void endMacroLearning();
+    // waitForProgrammer: a programmer that cannot cancel learning is waited for (not after a replug).
+    void endMacroLearning(bool waitForProgrammer = true);
     void onMacroWaveLearned(const device::LearnedSignal& signal);
     void updateCodeSourceActions();
 
@@ -307,6 +308,7 @@ class MainWindow : public QMainWindow {
     std::int32_t macroTab_ = 0;
     bool modelLoaded_ = false;
     bool connected_ = false;
+    bool unpluggedWhileLearning_ = false; // the programmer went while a grid learned
     bool shutDown_ = false;
     bool switchingTabs_ = false;
 };

@@ -175,4 +175,27 @@ TEST_F(MacroGridLearningTest, TheMacroGridsLearningEndsWithTheGridOrTheWindow) {
     }
 }
 
+// Unplugged and plugged in again, the programmer has forgotten learning: the grid that learned is
+// unticked and gives its claim back, so Read and Program are not refused.
+TEST_F(MacroGridLearningTest, APlugInAgainEndsLearningOfTheGridThatLearned) {
+    const std::vector<std::pair<const char*, QAction*>> learners = {
+        {"macro grid", grid()->learnAction()},
+        {"code grid", upperLearn()},
+    };
+    for (const auto& [name, button] : learners) {
+        SCOPED_TRACE(name);
+        button->trigger();
+        ASSERT_TRUE(button->isChecked());
+        ASSERT_TRUE(claimed());
+        ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; }));
+        ASSERT_EQ(sim_.Command("unplug"), "ok");
+        ASSERT_TRUE(SpinUntil([] { return !RunContext::deviceManager().Connected(); }));
+        ASSERT_EQ(sim_.Command("plug").rfind("ok", 0), 0u);
+        ASSERT_TRUE(SpinUntil([] { return RunContext::deviceManager().Connected(); }));
+        EXPECT_TRUE(SpinUntil([&] { return !claimed(); }));
+        EXPECT_FALSE(button->isChecked());
+    }
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+}
+
 } // namespace
