@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "base/IniFile.h"
+#include "core/ConfigFile.h"
 #include "core/LanguageTexts.h"
 #include "core/RemoteDbFile.h"
 #include "core/UserDatabaseIndex.h"
@@ -235,12 +236,11 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     };
     openAddress = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
 
-    base::IniFile config;
-    if (config.load(ctx_.core().appFile("config.ini"))) {
-        options_.AutoSearch = config.readBool("Config", "AutoSearch", false);
-        options_.BrandLeft = config.readBool("Config", "BrandLeft", false);
-        options_.TypeByPage = config.readBool("Config", "TypeByPage", false);
-    }
+    // Missing keys take the settings dialog's defaults.
+    const base::IniFile config = core::LoadConfigIni(ctx_.core());
+    options_.AutoSearch = config.readBool(core::kConfigSection, "AutoSearch", core::kDefaultAutoSearch);
+    options_.BrandLeft = config.readBool(core::kConfigSection, "BrandLeft", core::kDefaultBrandLeft);
+    options_.TypeByPage = config.readBool(core::kConfigSection, "TypeByPage", core::kDefaultTypeByPage);
 
     core::FactoryDb& db = ctx_.factoryDb();
     if (db.RemoteDb.SearchKeys.size() != db.RemoteDb.Models.size())
@@ -252,6 +252,7 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     owner_.attach(&web.ShareList, db.SearchIgnoreChars);
     core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
     my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, db.SearchIgnoreChars);
+    ignoreChars_ = db.SearchIgnoreChars;
 
     PageControl1->setCurrentIndex(static_cast<int>(ChooserTab::Factory));
     reloadFactoryTab();
@@ -1097,21 +1098,38 @@ void CodeChooserDialog::searchOptions() {
     dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.TabSheet1), false);
     dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.TabSheet2), false);
     dialog.PageControl1->setCurrentWidget(dialog.TabSheet3);
+    ChooserOptions options = options_;
     if (dialog.exec() == QDialog::Accepted) {
-        options_.AutoSearch = dialog.CheckBox1->isChecked();
+        options.AutoSearch = dialog.CheckBox1->isChecked();
         core::FactoryDb& db = ctx_.factoryDb();
         const std::string ignore = ss(dialog.Edit1->text());
         if (ignore != db.SearchIgnoreChars) {
             db.SearchIgnoreChars = ignore;
             core::BuildModelSearchKeys(ignore, db.RemoteDb);
-            web::BuildShareModelKeys(ctx_.web(), ignore);
-            web::BuildShareIndexModelKeys(ctx_.web(), ignore);
-            my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, ignore);
-            owner_.attach(&ctx_.web().ShareList, ignore);
         }
     }
-    options_.BrandLeft = dialog.CheckBox2->isChecked();
-    options_.TypeByPage = dialog.CheckBox3->isChecked();
+    options.BrandLeft = dialog.CheckBox2->isChecked();
+    options.TypeByPage = dialog.CheckBox3->isChecked();
+    applySettings(options);
+}
+
+void CodeChooserDialog::applySettings(const ChooserOptions& options) {
+    const bool brandLeftChanged = options.BrandLeft != options_.BrandLeft;
+    options_ = options;
+    const std::string& ignore = ctx_.factoryDb().SearchIgnoreChars;
+    const bool ignoreChanged = ignore != ignoreChars_;
+    if (ignoreChanged) {
+        ignoreChars_ = ignore;
+        web::BuildShareModelKeys(ctx_.web(), ignore);
+        web::BuildShareIndexModelKeys(ctx_.web(), ignore);
+        my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, ignore);
+        owner_.attach(&ctx_.web().ShareList, ignore);
+    }
+    if (!brandLeftChanged && !ignoreChanged) return;
+    reloadFactoryTab();
+    reloadMyTab();
+    reloadInternetTab();
+    reloadOwnerTab();
 }
 
 void CodeChooserDialog::updateLists(int tag) {

@@ -61,6 +61,10 @@ class CodeChooserDialog : public QDialog {
     // Valid after the chooser closed with OK (Accepted).
     const ChooserResult& chosen() const { return result_; }
     ChooserOptions& options() { return options_; }
+    // Settings the settings dialog changed (the chooser's own or the main window's): the lists
+    // follow them at once. The ignored characters are the factory database's; the shared lists
+    // and the user database build their search keys with them again when they changed.
+    void applySettings(const ChooserOptions& options);
     // With TypeByPage on: tick the device types named in the page name on the factory and My
     // Database tabs.
     void selectDevicesByPageName(const QString& pageName);

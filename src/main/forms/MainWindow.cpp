@@ -23,6 +23,7 @@
 #include "main/forms/MacroKeysDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/transfer/TransferState.h"
+#include "library/forms/CodeChooserDialog.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/LearnedWaveDecoder.h"
@@ -995,7 +996,13 @@ void MainWindow::actOpenprojectExecute() {
 void MainWindow::Configuration2Click() {
     core::forms::SettingsDialog dialog(RunContext::core(), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    ApplySettings(dialog.settingsFromControls(), RunContext::core(), RunContext::factory(), RunContext::transfer());
+    const core::ConfigureSettings settings = dialog.settingsFromControls();
+    ApplySettings(settings, RunContext::core(), RunContext::factory(), RunContext::transfer());
+    // An open code chooser follows at once, not from the next start.
+    if (library::forms::CodeChooserDialog* chooser = codeSources_->chooser())
+        chooser->applySettings(library::ChooserOptions{.BrandLeft = settings.BrandLeft,
+                                                       .TypeByPage = settings.TypeByPage,
+                                                       .AutoSearch = settings.AutoSearch});
     TranslateUI();
 }
 
