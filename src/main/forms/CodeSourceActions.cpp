@@ -22,6 +22,7 @@
 #include "main/forms/MacroStepsDialog.h"
 #include "main/models/RunContext.h"
 #include "main/models/SlotCodeSources.h"
+#include "web/UserCodesUploadThread.h"
 #include "web/WebRequests.h"
 #include "web/forms/WebLoginDialog.h"
 
@@ -396,6 +397,10 @@ void CodeSourceActions::editMyCode(qint32 record) {
     editor.load(item.Device, item.Brand, item.Model, item.RecordId, keys, record);
     run(editor);
     reloadMyDatabase();
+    // The user's new records go to the web service in the background; nothing is shown.
+    core::UserCodeSets edited;
+    if (db.LoadMyDatabase(edited) == core::MyDatabaseResult::Ok)
+        web::StartSpiderMy(RunContext::web(), edited, RunContext::protocols());
 }
 
 void CodeSourceActions::editKeyNames() {
