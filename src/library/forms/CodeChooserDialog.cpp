@@ -1310,6 +1310,8 @@ void CodeChooserDialog::dockSearch() {
             const GridRows& rows = tab == static_cast<int>(ChooserTab::Factory) ? factory_.rows() : my_.rows();
             QTableWidget* grid = tab == static_cast<int>(ChooserTab::Factory) ? tsGrid2 : tsGrid1;
             QListWidget* brands = tab == static_cast<int>(ChooserTab::Factory) ? ListBox1 : ListBox2;
+            // An empty grid has no code to take as the reference: "Assign Code" is disabled.
+            if (rows.empty()) return std::nullopt;
             const int row = grid->currentRow();
             const GridRow* current = row >= 0 && static_cast<std::size_t>(row) < rows.size()
                                          ? &rows[static_cast<std::size_t>(row)]

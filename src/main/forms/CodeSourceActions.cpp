@@ -15,6 +15,7 @@
 #include "library/forms/ProtocolSelectorDialog.h"
 #include "library/forms/TextEditorDialog.h"
 #include "library/forms/TipsPageWindow.h"
+#include "library/models/UserDatabaseActions.h"
 #include "library/models/WebTaskRunner.h"
 #include "main/forms/AssignSourceDialog.h"
 #include "main/forms/KeyGridWidget.h"
@@ -385,8 +386,11 @@ void CodeSourceActions::editMyCode(qint32 record) {
     core::UserCodeSets items;
     const core::UserDatabase db = RunContext::userDatabase();
     if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok || record < 0 ||
-        static_cast<std::size_t>(record) >= items.size())
+        static_cast<std::size_t>(record) >= items.size()) {
+        // The row outlived its record (the database changed meanwhile): say so rather than nothing.
+        say(std::string(library::kRecordGoneText), kTextCaption);
         return;
+    }
     const core::UserCodeSet& item = items[static_cast<std::size_t>(record)];
     core::CodeKeys keys;
     core::MyDatabaseItemToKeys(item, keys, RunContext::protocols());

@@ -84,6 +84,7 @@ namespace {
 constexpr int kGridToolbarHeight = 60;
 constexpr int kDefaultLowerHeight = 255;
 constexpr int kPicturePanelWidth = 185;
+constexpr std::int32_t kTextBatchToolFailed = 401;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -561,8 +562,9 @@ void MainWindow::BatchProgrammingClick() {
     QStringList arguments{QStringLiteral("--image-server"), ticket->serverName, QStringLiteral("--token"), ticket->token,
                           QStringLiteral("--app-path"), qs(core.AppPath.string())};
     if (core.UsbMode != 0) arguments << QStringLiteral("usb");
-    QProcess::startDetached(qs(core.appFile("batchProgram").string()), arguments, qs(core.AppPath.string()),
-                            &batchToolPid_);
+    const std::filesystem::path tool = core.appFile("batchProgram");
+    if (!QProcess::startDetached(qs(tool.string()), arguments, qs(core.AppPath.string()), &batchToolPid_))
+        showMessage(core::GetLangMessage(core, kTextBatchToolFailed, {tool.string()}), core::GetLangMessage(core, 44));
 }
 
 void MainWindow::mnuPrtEditorClick() {

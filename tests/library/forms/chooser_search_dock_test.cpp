@@ -216,6 +216,25 @@ TEST_F(ChooserSearchDockTest, TheLinksHandlersAreFreeAfterEachClosing) {
     }
 }
 
+// "Assign Code" takes the row the chooser's grid stands on: with no rows it has nothing to take.
+TEST_F(ChooserSearchDockTest, AssignCodeNeedsRowsInTheChoosersGrid) {
+    CodeChooserDialog& c = openShown();
+    QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+    auto* keys = qobject_cast<forms::KeyCodeSearchPanel*>(c.dockedSearch());
+    ASSERT_NE(keys, nullptr);
+    auto* assign = keys->findChild<QPushButton*>("BitBtn1");
+    ASSERT_NE(assign, nullptr);
+    c.ListBox1->setCurrentItem(c.ListBox1->findItems("Sony", Qt::MatchExactly).front());
+    ASSERT_GT(c.tsGrid2->rowCount(), 0);
+    EXPECT_TRUE(assign->isEnabled());
+    c.setResultFilter(true, {9999}); // no code set has that number
+    ASSERT_EQ(c.tsGrid2->rowCount(), 0);
+    EXPECT_FALSE(assign->isEnabled());
+    c.setResultFilter(false, {});
+    c.ListBox1->setCurrentItem(c.ListBox1->findItems("Sony", Qt::MatchExactly).front());
+    EXPECT_TRUE(assign->isEnabled());
+}
+
 } // namespace
 } // namespace ir::library::test
 

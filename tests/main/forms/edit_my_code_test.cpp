@@ -1,5 +1,6 @@
 // "Edit Code" of the chooser's My Database tab through the real main window and the web service:
-// after the code editor closes, the user's records go to the service in the background.
+// after the code editor closes, the user's records go to the service in the background; a row
+// whose record is gone says so.
 
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
@@ -7,6 +8,7 @@
 #include "core/LanguageTexts.h"
 #include "core/UserDatabaseFile.h"
 #include "library/forms/CodeChooserDialog.h"
+#include "library/models/UserDatabaseActions.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/RunContext.h"
@@ -88,6 +90,13 @@ TEST_F(EditMyCodeTest, ClosingTheEditorSendsTheRecordsInTheBackground) {
     EXPECT_EQ(readFile(tempMy), "2");
     EXPECT_EQ(server_->uploads().pcUploadCount("pc edit"), 2);
     EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+}
+
+TEST_F(EditMyCodeTest, ARowWhoseRecordIsGoneSaysSo) {
+    emit window_->codeSources()->chooser()->editMyCodeRequested(5);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::string(library::kRecordGoneText));
+    EXPECT_EQ(server_->uploads().pcUploadCount("pc edit"), 0);
 }
 
 } // namespace
