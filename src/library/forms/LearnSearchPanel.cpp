@@ -74,7 +74,7 @@ LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
 
 LearnSearchPanel::~LearnSearchPanel() { codeListClosed(); }
 
-void LearnSearchPanel::refreshCandidates() {
+void LearnSearchPanel::refreshList() {
     model_.refreshCandidates();
     showModel();
 }

@@ -26,7 +26,7 @@ class LearnSearchPanel : public CodeSearchPanel {
     ~LearnSearchPanel() override;
 
     LearnSearchModel& model() override { return model_; }
-    void refreshCandidates() override;
+    void refreshList() override;
     void codeListShown() override;
     void codeListClosed() override;
 
