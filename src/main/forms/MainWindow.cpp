@@ -682,10 +682,13 @@ void MainWindow::refreshMacroGrid() {
         frmKeygridMac->setPicture(Image1);
         wireMacroGridSources();
         wireMacroGridLearning();
+        connect(frmKeygridMac, &MacroGridWidget::codeSourceAction, this,
+                [this](const QString& name) { codeSources_->runMacroAction(frmKeygridMac, name); });
         pnlPage2->layout()->addWidget(frmKeygridMac);
     }
-    // The macro grid takes the lower area in place of the learning grid.
+    // The macro grid takes the lower area in place of the learning grid, in its editing mode.
     frmKeygridLearn->hide();
+    frmKeygridMac->SetAdminMode(frmKeygridLearn->adminMode());
     frmKeygridMac->BuildMacroTabs();
     frmKeygridMac->PageToGrid();
     mnuMacButtons->setEnabled(true);
@@ -1064,21 +1067,42 @@ void MainWindow::wireMacroGridSources() {
 }
 
 void MainWindow::wireMacroGridLearning() {
-    connect(frmKeygridMac, &MacroGridWidget::learnToggled, this, &MainWindow::toggleMacroLearning);
+    connect(frmKeygridMac, &MacroGridWidget::learnToggled, this, [this](bool on) { toggleMacroLearning(on, false); });
+    connect(frmKeygridMac, &MacroGridWidget::farLearnToggled, this, [this](bool on) { toggleMacroLearning(on, true); });
+    frmKeygridMac->setLearningCheck([this] { return learningNow(); });
+    frmKeygridMac->setTransferRunner(
+        [this](std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image) {
+            return runTransfer(operation, addresses, image);
+        });
 }
 
-void MainWindow::toggleMacroLearning(bool on) {
-    if (on == (macroClaim_ != nullptr)) return;
+void MainWindow::toggleMacroLearning(bool on, bool far) {
+    QAction* button = far ? frmKeygridMac->farLearnAction() : frmKeygridMac->learnAction();
+    QAction* other = far ? frmKeygridMac->learnAction() : frmKeygridMac->farLearnAction();
     if (!on) {
-        endMacroLearning();
+        // The other button may still hold the learning this one handed over to it.
+        // Far learning ends without waiting on the programmer, as on a key grid.
+        if (!other->isChecked()) endMacroLearning(!far);
         return;
     }
-    QAction* button = frmKeygridMac->learnAction();
-    const auto uncheck = [button] {
-        const QSignalBlocker quiet(button);
-        button->setChecked(false);
+    if (macroClaim_ != nullptr) {
+        // From near to far learning or back: the claim stays, the mode changes.
+        {
+            const QSignalBlocker quiet(other);
+            other->setChecked(false);
+        }
+        RunContext::bridge().Link().SetMode(far ? 2 : 1);
+        return;
+    }
+    const auto uncheck = [this, button] {
+        {
+            const QSignalBlocker quiet(button);
+            button->setChecked(false);
+        }
+        frmKeygridMac->updateActions();
     };
-    if (!RunContext::hasDeviceManager() || !RunContext::bridge().Link().Connected()) {
+    if (!RunContext::hasDeviceManager() || !RunContext::bridge().Link().Connected() ||
+        (far && !RunContext::bridge().Link().CanFarLearn())) {
         uncheck();
         return;
     }
@@ -1091,14 +1115,17 @@ void MainWindow::toggleMacroLearning(bool on) {
     }
     macroClaim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
     device::ProgrammerLink& programmer = RunContext::bridge().Link();
-    programmer.SetMode(1);
+    programmer.SetMode(far ? 2 : 1);
     programmer.SetLearning(true);
 }
 
 void MainWindow::endMacroLearning(bool waitForProgrammer) {
     if (frmKeygridMac != nullptr) {
-        const QSignalBlocker quiet(frmKeygridMac->learnAction());
-        frmKeygridMac->learnAction()->setChecked(false);
+        for (QAction* button : {frmKeygridMac->learnAction(), frmKeygridMac->farLearnAction()}) {
+            const QSignalBlocker quiet(button);
+            button->setChecked(false);
+        }
+        frmKeygridMac->updateActions();
     }
     if (!macroClaim_) return;
     macroClaim_.reset();

@@ -238,7 +238,7 @@ class MainWindow : public QMainWindow {
     // The macro grid's learn button: claims learning for it, or refuses while another learns. A
     // stored step marks the project changed through the grid's model.
     void wireMacroGridLearning();
-    void toggleMacroLearning(bool on);
+    void toggleMacroLearning(bool on, bool far);
     // waitForProgrammer: a programmer that cannot cancel learning is waited for (not after a replug).
     void endMacroLearning(bool waitForProgrammer = true);
     void onMacroWaveLearned(const device::LearnedSignal& signal);
