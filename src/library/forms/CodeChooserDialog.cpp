@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "base/IniFile.h"
+#include "core/ConfigFile.h"
 #include "core/LanguageTexts.h"
 #include "core/RemoteDbFile.h"
 #include "core/UserDatabaseIndex.h"
@@ -59,6 +60,7 @@ constexpr int kTextReplace = 26;
 constexpr int kTextQuestion = 44;
 constexpr int kTextAll = 49;
 constexpr int kTextDelete = 52;
+constexpr int kTextListChanged = 400;
 constexpr int kTextUnchanged = 60;
 constexpr int kTextOpenSearch = 74;
 constexpr int kTextCloseSearch = 75;
@@ -234,12 +236,11 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     };
     openAddress = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
 
-    base::IniFile config;
-    if (config.load(ctx_.core().appFile("config.ini"))) {
-        options_.AutoSearch = config.readBool("Config", "AutoSearch", false);
-        options_.BrandLeft = config.readBool("Config", "BrandLeft", false);
-        options_.TypeByPage = config.readBool("Config", "TypeByPage", false);
-    }
+    // Missing keys take the settings dialog's defaults.
+    const base::IniFile config = core::LoadConfigIni(ctx_.core());
+    options_.AutoSearch = config.readBool(core::kConfigSection, "AutoSearch", core::kDefaultAutoSearch);
+    options_.BrandLeft = config.readBool(core::kConfigSection, "BrandLeft", core::kDefaultBrandLeft);
+    options_.TypeByPage = config.readBool(core::kConfigSection, "TypeByPage", core::kDefaultTypeByPage);
 
     core::FactoryDb& db = ctx_.factoryDb();
     if (db.RemoteDb.SearchKeys.size() != db.RemoteDb.Models.size())
@@ -251,6 +252,7 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     owner_.attach(&web.ShareList, db.SearchIgnoreChars);
     core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
     my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, db.SearchIgnoreChars);
+    ignoreChars_ = db.SearchIgnoreChars;
 
     PageControl1->setCurrentIndex(static_cast<int>(ChooserTab::Factory));
     reloadFactoryTab();
@@ -862,6 +864,27 @@ bool CodeChooserDialog::webEntry(ChooserTab tab, std::int32_t row, web::SharedCo
     return true;
 }
 
+void CodeChooserDialog::reloadWebTabs() {
+    reloadFactoryTab();
+    reloadOwnerTab();
+    reloadInternetTab();
+}
+
+bool CodeChooserDialog::rowStillShows(ChooserTab tab, const web::SharedCodeItem& entry) {
+    QTableWidget* grid = tab == ChooserTab::Factory ? tsGrid2 : tab == ChooserTab::Owner ? tsGrid4 : tsGrid3;
+    const int column = tab == ChooserTab::Factory ? static_cast<int>(kFactoryCodeNo)
+                       : tab == ChooserTab::Owner ? static_cast<int>(kOwnerCodeNo)
+                                                  : static_cast<int>(kPublicCodeNo);
+    const int row = grid->currentRow();
+    if (row >= 0 && grid->item(row, column) != nullptr &&
+        grid->item(row, column)->text().toStdString() == WebRowCodeText(entry, tab))
+        return true;
+    // The list changed under the row (a record deleted): never hand over another code set.
+    reloadWebTabs();
+    say(text(kTextListChanged), text(kTextInfo));
+    return false;
+}
+
 void CodeChooserDialog::takeCode(TakenBy how) {
     if (runner_->busy()) return;
     const auto tab = static_cast<ChooserTab>(PageControl1->currentIndex());
@@ -907,6 +930,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
     std::string path;
     if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path))
         return nothingTaken();
+    if (!rowStillShows(tab, entry)) return nothingTaken();
     ChooserResult pending = ResultForWebEntry(entry, tab);
     pending.How = how;
     pending.RowId = row;
@@ -959,6 +983,7 @@ void CodeChooserDialog::addToMyDatabase() {
     web::SharedCodeItem entry;
     std::string path;
     if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path)) return;
+    if (!rowStillShows(tab, entry)) return;
     const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
     if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {entry.pp + "/" + entry.xh})))) return;
     const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
@@ -1073,21 +1098,38 @@ void CodeChooserDialog::searchOptions() {
     dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.TabSheet1), false);
     dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.TabSheet2), false);
     dialog.PageControl1->setCurrentWidget(dialog.TabSheet3);
+    ChooserOptions options = options_;
     if (dialog.exec() == QDialog::Accepted) {
-        options_.AutoSearch = dialog.CheckBox1->isChecked();
+        options.AutoSearch = dialog.CheckBox1->isChecked();
         core::FactoryDb& db = ctx_.factoryDb();
         const std::string ignore = ss(dialog.Edit1->text());
         if (ignore != db.SearchIgnoreChars) {
             db.SearchIgnoreChars = ignore;
             core::BuildModelSearchKeys(ignore, db.RemoteDb);
-            web::BuildShareModelKeys(ctx_.web(), ignore);
-            web::BuildShareIndexModelKeys(ctx_.web(), ignore);
-            my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, ignore);
-            owner_.attach(&ctx_.web().ShareList, ignore);
         }
     }
-    options_.BrandLeft = dialog.CheckBox2->isChecked();
-    options_.TypeByPage = dialog.CheckBox3->isChecked();
+    options.BrandLeft = dialog.CheckBox2->isChecked();
+    options.TypeByPage = dialog.CheckBox3->isChecked();
+    applySettings(options);
+}
+
+void CodeChooserDialog::applySettings(const ChooserOptions& options) {
+    const bool brandLeftChanged = options.BrandLeft != options_.BrandLeft;
+    options_ = options;
+    const std::string& ignore = ctx_.factoryDb().SearchIgnoreChars;
+    const bool ignoreChanged = ignore != ignoreChars_;
+    if (ignoreChanged) {
+        ignoreChars_ = ignore;
+        web::BuildShareModelKeys(ctx_.web(), ignore);
+        web::BuildShareIndexModelKeys(ctx_.web(), ignore);
+        my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, ignore);
+        owner_.attach(&ctx_.web().ShareList, ignore);
+    }
+    if (!brandLeftChanged && !ignoreChanged) return;
+    reloadFactoryTab();
+    reloadMyTab();
+    reloadInternetTab();
+    reloadOwnerTab();
 }
 
 void CodeChooserDialog::updateLists(int tag) {
@@ -1177,7 +1219,8 @@ void CodeChooserDialog::ownerDelete() {
                 const web::SharedCodeItems& list = ctx_.web().ShareList;
                 if (static_cast<std::size_t>(i) < list.size() && list[static_cast<std::size_t>(i)].ID == id)
                     web::DeleteShareItem(ctx_.web(), i);
-                reloadOwnerTab();
+                // The factory tab lists the same entries by index: it is shown again too.
+                reloadWebTabs();
                 emit webActionFinished(true, {});
                 return;
             }
@@ -1267,6 +1310,8 @@ void CodeChooserDialog::dockSearch() {
             const GridRows& rows = tab == static_cast<int>(ChooserTab::Factory) ? factory_.rows() : my_.rows();
             QTableWidget* grid = tab == static_cast<int>(ChooserTab::Factory) ? tsGrid2 : tsGrid1;
             QListWidget* brands = tab == static_cast<int>(ChooserTab::Factory) ? ListBox1 : ListBox2;
+            // An empty grid has no code to take as the reference: "Assign Code" is disabled.
+            if (rows.empty()) return std::nullopt;
             const int row = grid->currentRow();
             const GridRow* current = row >= 0 && static_cast<std::size_t>(row) < rows.size()
                                          ? &rows[static_cast<std::size_t>(row)]

@@ -61,6 +61,10 @@ class CodeChooserDialog : public QDialog {
     // Valid after the chooser closed with OK (Accepted).
     const ChooserResult& chosen() const { return result_; }
     ChooserOptions& options() { return options_; }
+    // Settings the settings dialog changed (the chooser's own or the main window's): the lists
+    // follow them at once. The ignored characters are the factory database's; the shared lists
+    // and the user database build their search keys with them again when they changed.
+    void applySettings(const ChooserOptions& options);
     // With TypeByPage on: tick the device types named in the page name on the factory and My
     // Database tabs.
     void selectDevicesByPageName(const QString& pageName);
@@ -250,9 +254,13 @@ class CodeChooserDialog : public QDialog {
     void ownerDelete();
     void ownerEdit();
     bool webEntry(ChooserTab tab, std::int32_t row, web::SharedCodeItem& entry, std::string& path) const;
+    // The current row of a web tab still shows entry; otherwise the web tabs are shown again.
+    bool rowStillShows(ChooserTab tab, const web::SharedCodeItem& entry);
+    void reloadWebTabs();
 
     app::AppContext& ctx_;
     ChooserOptions options_;
+    std::string ignoreChars_; // the ignored characters the lists' search keys were built with
     FactoryTabModel factory_{options_};
     MyDatabaseTabModel my_{options_};
     PublicTabModel public_{options_};

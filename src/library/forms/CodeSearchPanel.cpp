@@ -68,6 +68,12 @@ QHBoxLayout* CodeSearchPanel::row(QWidget* left, QWidget* right, int leftStretch
 
 void CodeSearchPanel::setCandidates(SearchSource source, SearchCandidates candidates) {
     model().setCandidates(source, std::move(candidates));
+    candidatesPending_ = true;
+}
+
+void CodeSearchPanel::refreshCandidates() {
+    candidatesPending_ = false;
+    refreshList();
 }
 
 void CodeSearchPanel::applyScope() {
@@ -105,7 +111,7 @@ std::string CodeSearchPanel::text(std::int32_t n) const { return core::GetLangMe
 void CodeSearchPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
-    refreshCandidates();
+    if (candidatesPending_) refreshCandidates();
     codeListShown();
 }
 

@@ -35,9 +35,11 @@ class CodeSearchPanel : public QWidget {
     KeyPictureWidget* picture() const { return picture_; }
     QListWidget* resultList() const { return list_; }
 
-    // The chooser's candidates; refreshCandidates filters them and refills the list.
+    // The chooser's candidates; refreshCandidates filters them and refills the list. A showing
+    // refreshes only when candidates came since the last refresh: closing and opening the chooser
+    // again keeps a search's progress.
     void setCandidates(SearchSource source, SearchCandidates candidates);
-    virtual void refreshCandidates() = 0;
+    void refreshCandidates();
     virtual void codeListShown() {}
     virtual void codeListClosed() {}
     void setApplyScope(ApplyScope apply) { applyScope_ = std::move(apply); }
@@ -45,6 +47,8 @@ class CodeSearchPanel : public QWidget {
     void applyScope();
 
   protected:
+    // Filters the candidates the model holds and refills the list.
+    virtual void refreshList() = 0;
     // The key picture, the result list with its count, and "Apply scope", made once the
     // subclass's model exists.
     void buildCommon(const char* objectName);
@@ -68,6 +72,7 @@ class CodeSearchPanel : public QWidget {
     void showEvent(QShowEvent* event) override;
 
     SearchPanelContext context_;
+    bool candidatesPending_ = false; // set since the last refresh
     KeyPictureWidget* picture_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* listLabel_ = nullptr;

@@ -56,7 +56,7 @@ KeyCodeSearchPanel::KeyCodeSearchPanel(SearchPanelContext context, QWidget* pare
     updateActions();
 }
 
-void KeyCodeSearchPanel::refreshCandidates() {
+void KeyCodeSearchPanel::refreshList() {
     model_.refreshCandidates();
     showModel();
 }

@@ -21,7 +21,7 @@ class KeyCodeSearchPanel : public CodeSearchPanel {
     explicit KeyCodeSearchPanel(SearchPanelContext context, QWidget* parent = nullptr);
 
     KeyCodeSearchModel& model() override { return model_; }
-    void refreshCandidates() override;
+    void refreshList() override;
     void setReferenceSource(ReferenceSource source);
     // "Assign Code".
     void assignCode();

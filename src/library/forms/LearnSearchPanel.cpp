@@ -23,12 +23,7 @@ LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
     image_ = new QLabel(this);
     image_->setObjectName("Image1");
     image_->setAlignment(Qt::AlignCenter);
-    const std::filesystem::path picture =
-        context_.core.appFile(context_.deviceType != 0 ? "data\\usblearning.jpg" : "data\\irlearning.jpg");
-    QPixmap device;
-    if (std::filesystem::exists(picture) && device.load(QString::fromStdString(picture.string())))
-        // Shown within the narrow column beside the keys, its proportions kept.
-        image_->setPixmap(device.scaledToWidth(std::min(device.width(), 150), Qt::SmoothTransformation));
+    showDevicePicture();
     guide_ = new QLabel(this);
     guide_->setObjectName("labPressGuide");
     guide_->setWordWrap(true);
@@ -79,9 +74,27 @@ LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
 
 LearnSearchPanel::~LearnSearchPanel() { codeListClosed(); }
 
-void LearnSearchPanel::refreshCandidates() {
+void LearnSearchPanel::refreshList() {
     model_.refreshCandidates();
     showModel();
+}
+
+bool LearnSearchPanel::serialModel() const {
+    return context_.deviceType && context_.deviceType() != 0;
+}
+
+void LearnSearchPanel::showDevicePicture() {
+    const bool serial = serialModel();
+    if (shownSerial_ && *shownSerial_ == serial) return;
+    shownSerial_ = serial;
+    const std::filesystem::path picture =
+        context_.core.appFile(serial ? "data\\usblearning.jpg" : "data\\irlearning.jpg");
+    QPixmap device;
+    if (std::filesystem::exists(picture) && device.load(QString::fromStdString(picture.string())))
+        // Shown within the narrow column beside the keys, its proportions kept.
+        image_->setPixmap(device.scaledToWidth(std::min(device.width(), 150), Qt::SmoothTransformation));
+    else
+        image_->clear();
 }
 
 void LearnSearchPanel::codeListShown() {
@@ -89,6 +102,8 @@ void LearnSearchPanel::codeListShown() {
     // are its own.
     if (!notices_.Held())
         notices_ = context_.bridge.holdConnectionNotices([this](bool connected) { connectionChanged(connected); });
+    // Another model may have been loaded since the last showing.
+    showDevicePicture();
     updateGuide();
     updateActions();
 }
@@ -159,7 +174,7 @@ void LearnSearchPanel::connectionChanged(bool connected) {
 
 void LearnSearchPanel::updateGuide() {
     const LearnSearchModel::Guide guide =
-        model_.guide(context_.bridge.Link().Connected(), context_.deviceType != 0, context_.core);
+        model_.guide(context_.bridge.Link().Connected(), serialModel(), context_.core);
     if (!guide.text.empty() || guide.warning) guide_->setText(QString::fromStdString(guide.text));
     guide_->setStyleSheet(guide.warning ? "color: red;" : "color: rgb(0, 0, 128);");
 }

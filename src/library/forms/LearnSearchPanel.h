@@ -26,7 +26,7 @@ class LearnSearchPanel : public CodeSearchPanel {
     ~LearnSearchPanel() override;
 
     LearnSearchModel& model() override { return model_; }
-    void refreshCandidates() override;
+    void refreshList() override;
     void codeListShown() override;
     void codeListClosed() override;
 
@@ -44,6 +44,10 @@ class LearnSearchPanel : public CodeSearchPanel {
     void connectionChanged(bool connected);
     void pressKey(int index);
     void updateGuide();
+    // The loaded model is of the serial family (device type not 0).
+    bool serialModel() const;
+    // The programmer's picture of the loaded model's family.
+    void showDevicePicture();
     void updateActions() override;
     void showLearned();
 
@@ -51,6 +55,7 @@ class LearnSearchPanel : public CodeSearchPanel {
     std::optional<device::LearnClaim> claim_;
     device::ConnectionNoticeHold notices_;
     QLabel* image_ = nullptr;
+    std::optional<bool> shownSerial_; // the family whose picture image_ shows
     QLabel* guide_ = nullptr;
     QToolButton* near_ = nullptr;
     QToolButton* far_ = nullptr;

@@ -14,7 +14,7 @@ SearchPanelContext AppSearchContext(device::DeviceLinkBridge& bridge) {
         context.core(),
         context.reporter(),
         context.engine().IRDecoder,
-        context.project().CurrCodeInfo.DeviceType,
+        [&context] { return context.project().CurrCodeInfo.DeviceType; },
         {}};
 }
 

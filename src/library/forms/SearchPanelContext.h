@@ -21,8 +21,9 @@ struct SearchPanelContext {
     const core::CoreState& core;
     const core::MessageReporter& reporter;
     engine::FormatDecoder& decoder;
-    // The current model's device type (0 = the USB programmer family).
-    std::uint8_t deviceType = 0;
+    // The device type of the model loaded now (0 = the USB programmer family); read at each use,
+    // since a docked search outlives a model change. Empty: 0.
+    std::function<std::uint8_t()> deviceType;
     // Where message boxes go; a box with an "Info"-style caption when empty.
     std::function<void(const std::string& text, const std::string& caption)> showMessage;
 };

@@ -26,7 +26,7 @@ class TransmitSearchPanel : public CodeSearchPanel {
     ~TransmitSearchPanel() override;
 
     TransmitSearchModel& model() override { return model_; }
-    void refreshCandidates() override;
+    void refreshList() override;
     void codeListClosed() override { stop(); }
 
     void next();

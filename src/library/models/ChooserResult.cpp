@@ -56,4 +56,8 @@ ChooserResult ResultForWebEntry(const web::SharedCodeItem& entry, ChooserTab tab
     return r;
 }
 
+std::string WebRowCodeText(const web::SharedCodeItem& entry, ChooserTab tab) {
+    return (tab == ChooserTab::Public ? "" : "V") + std::to_string(entry.ID);
+}
+
 } // namespace ir::library

@@ -15,13 +15,16 @@
 #include "library/forms/ProtocolSelectorDialog.h"
 #include "library/forms/TextEditorDialog.h"
 #include "library/forms/TipsPageWindow.h"
+#include "library/models/UserDatabaseActions.h"
 #include "library/models/WebTaskRunner.h"
 #include "main/forms/AssignSourceDialog.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/KeySelectorDialog.h"
+#include "main/forms/MacroGridWidget.h"
 #include "main/forms/MacroStepsDialog.h"
 #include "main/models/RunContext.h"
 #include "main/models/SlotCodeSources.h"
+#include "web/UserCodesUploadThread.h"
 #include "web/WebRequests.h"
 #include "web/forms/WebLoginDialog.h"
 
@@ -276,9 +279,19 @@ bool CodeSourceActions::slotInfo(std::int32_t slot) {
     return true;
 }
 
-std::int32_t CodeSourceActions::slotToSave(KeyGridWidget* grid) {
-    const std::int32_t slot = grid->slot();
-    if (!core::IsSlotIndex(slot) || grid->model().rowCount() == 0 || !grid->GridToPage()) return -1;
+CodeSourceActions::SavedSlot CodeSourceActions::savedSlotOf(KeyGridWidget* grid) {
+    return SavedSlot{grid->slot(), grid->model().rowCount() > 0, [grid] { return grid->GridToPage(); },
+                     [grid] { grid->RefreshHeader(); }, false};
+}
+
+CodeSourceActions::SavedSlot CodeSourceActions::savedSlotOf(MacroGridWidget* grid) {
+    // The macro grid writes each edit into the slot at once and shows no header.
+    return SavedSlot{MacroGridModel::kSlot, !grid->model().tabs().empty(), [] { return true; }, [] {}, true};
+}
+
+std::int32_t CodeSourceActions::slotToSave(const SavedSlot& saved) {
+    const std::int32_t slot = saved.slot;
+    if (!core::IsSlotIndex(slot) || !saved.hasRows || !saved.writeBack()) return -1;
     if (core::CountSlotKeys(RunContext::project(), slot) == 0) {
         say(lang(kTextNoCodes), kTextCaption);
         return -1;
@@ -287,19 +300,27 @@ std::int32_t CodeSourceActions::slotToSave(KeyGridWidget* grid) {
 }
 
 void CodeSourceActions::exportFile(KeyGridWidget* grid) {
+    exportSlot(savedSlotOf(grid));
+}
+
+void CodeSourceActions::exportSlot(const SavedSlot& saved) {
     const core::Project& p = RunContext::project();
-    const std::int32_t slot = slotToSave(grid);
+    const std::int32_t slot = slotToSave(saved);
     if (slot < 0) return;
-    grid->RefreshHeader();
+    saved.refreshHeader();
     const QString file = askFileName(true);
     if (file.isEmpty()) return;
-    if (!ExportSlotFile(p, slot, file.toStdString(), RunContext::protocols()))
+    if (!ExportSlotFile(p, slot, file.toStdString(), RunContext::protocols(), saved.macroSteps))
         say("The file could not be written: " + file.toStdString(), kTextCaption);
 }
 
 void CodeSourceActions::addToMyDatabase(KeyGridWidget* grid) {
+    addSlotToMyDatabase(savedSlotOf(grid));
+}
+
+void CodeSourceActions::addSlotToMyDatabase(const SavedSlot& saved) {
     const core::Project& p = RunContext::project();
-    const std::int32_t slot = slotToSave(grid);
+    const std::int32_t slot = slotToSave(saved);
     if (slot < 0) return;
     const core::UserDatabase db = RunContext::userDatabase();
     const std::int32_t existing = FindSlotRecord(p, slot, db);
@@ -307,7 +328,7 @@ void CodeSourceActions::addToMyDatabase(KeyGridWidget* grid) {
         !askQuestion(core::GetLangMessage(RunContext::core(), kTextReplaceRecord, {p.Model[static_cast<std::size_t>(slot)]}),
                      lang(kTextCaption)))
         return;
-    grid->RefreshHeader();
+    saved.refreshHeader();
     if (AddSlotToMyDatabase(p, slot, existing, db) < 0) {
         say("The user database could not be written: " + db.file().string(), kTextCaption);
         return;
@@ -324,9 +345,13 @@ void CodeSourceActions::reloadMyDatabase() {
 }
 
 void CodeSourceActions::upload(KeyGridWidget* grid) {
+    uploadSlot(savedSlotOf(grid));
+}
+
+void CodeSourceActions::uploadSlot(const SavedSlot& saved) {
     const core::Project& p = RunContext::project();
-    const std::int32_t slot = grid->slot();
-    if (!core::IsSlotIndex(slot) || grid->model().rowCount() == 0 || !grid->GridToPage()) return;
+    const std::int32_t slot = saved.slot;
+    if (!core::IsSlotIndex(slot) || !saved.hasRows || !saved.writeBack()) return;
     if (core::CountSlotKeys(p, slot) == 0) {
         say(lang(kTextNoCodes), kTextCaption);
         return;
@@ -340,9 +365,12 @@ void CodeSourceActions::upload(KeyGridWidget* grid) {
     web::WebUser& user = RunContext::web().UserInfo;
     if (!user.Logged && showLogin()) chooser_->updateLoginLabel();
     if (!user.Logged || !slotInfo(slot)) return;
-    grid->RefreshHeader();
+    saved.refreshHeader();
     core::CodeKeys keys;
-    core::ExportSlotKeys(p, slot, keys, false);
+    if (saved.macroSteps)
+        core::ExportSlotKeys40(p, slot, keys);
+    else
+        core::ExportSlotKeys(p, slot, keys, false);
     std::vector<std::uint8_t> text;
     core::WriteDeviceText(text, keys, p.Device[s], p.Brand[s], p.Model[s], RunContext::protocols());
     // Its own runner: the chooser's requests (and its closing) would drop this answer.
@@ -357,6 +385,15 @@ void CodeSourceActions::upload(KeyGridWidget* grid) {
     });
 }
 
+void CodeSourceActions::runMacroAction(MacroGridWidget* grid, const QString& name) {
+    if (name == QLatin1String("actvSaveBase"))
+        addSlotToMyDatabase(savedSlotOf(grid));
+    else if (name == QLatin1String("actvSaveRawFile"))
+        exportSlot(savedSlotOf(grid));
+    else if (name == QLatin1String("actUpload"))
+        uploadSlot(savedSlotOf(grid));
+}
+
 std::optional<ChosenCode> CodeSourceActions::chooseCodeForMacro() {
     const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
     if (!chosen) return std::nullopt;
@@ -366,7 +403,8 @@ std::optional<ChosenCode> CodeSourceActions::chooseCodeForMacro() {
 std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro() {
     const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
     if (!chosen) return std::nullopt;
-    return MacroSlotCode{chosen->Keys, chosen->Brand, chosen->Model, chosen->Device, chosen->CodeName, chosen->CodeNo};
+    return MacroSlotCode{chosen->Keys,    chosen->Brand,  chosen->Model,         chosen->Device,
+                         chosen->CodeName, chosen->CodeNo, wholeOf(*chosen).factory};
 }
 
 void CodeSourceActions::showTips() {
@@ -384,8 +422,11 @@ void CodeSourceActions::editMyCode(qint32 record) {
     core::UserCodeSets items;
     const core::UserDatabase db = RunContext::userDatabase();
     if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok || record < 0 ||
-        static_cast<std::size_t>(record) >= items.size())
+        static_cast<std::size_t>(record) >= items.size()) {
+        // The row outlived its record (the database changed meanwhile): say so rather than nothing.
+        say(std::string(library::kRecordGoneText), kTextCaption);
         return;
+    }
     const core::UserCodeSet& item = items[static_cast<std::size_t>(record)];
     core::CodeKeys keys;
     core::MyDatabaseItemToKeys(item, keys, RunContext::protocols());
@@ -396,6 +437,10 @@ void CodeSourceActions::editMyCode(qint32 record) {
     editor.load(item.Device, item.Brand, item.Model, item.RecordId, keys, record);
     run(editor);
     reloadMyDatabase();
+    // The user's new records go to the web service in the background; nothing is shown.
+    core::UserCodeSets edited;
+    if (db.LoadMyDatabase(edited) == core::MyDatabaseResult::Ok)
+        web::StartSpiderMy(RunContext::web(), edited, RunContext::protocols());
 }
 
 void CodeSourceActions::editKeyNames() {

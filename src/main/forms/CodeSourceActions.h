@@ -30,6 +30,7 @@ namespace ir::main::forms {
 class AssignSourceDialog;
 class KeyGridWidget;
 class KeySelectorDialog;
+class MacroGridWidget;
 
 class CodeSourceActions : public QObject {
     Q_OBJECT
@@ -54,6 +55,10 @@ class CodeSourceActions : public QObject {
     void exportFile(KeyGridWidget* grid);
     void addToMyDatabase(KeyGridWidget* grid);
     void upload(KeyGridWidget* grid);
+
+    // The macro grid's save actions (export, add to my database, upload), done as for a key grid
+    // over the steps' slot.
+    void runMacroAction(MacroGridWidget* grid, const QString& actionName);
 
     // The macro grid's choosers.
     std::optional<ChosenCode> chooseCodeForMacro();
@@ -88,8 +93,21 @@ class CodeSourceActions : public QObject {
     void say(const std::string& text, std::int32_t caption);
     void refresh(KeyGridWidget* grid, bool header);
     bool slotInfo(std::int32_t slot);
-    // The grid's slot written back, holding codes and described by the user; -1 when not.
-    std::int32_t slotToSave(KeyGridWidget* grid);
+    // What the save actions work on: a key grid's slot or the macro grid's steps.
+    struct SavedSlot {
+        std::int32_t slot = -1;
+        bool hasRows = false;
+        std::function<bool()> writeBack;     // the shown rows into the slot; false after its message
+        std::function<void()> refreshHeader; // after the slot information changed
+        bool macroSteps = false;             // keys 0 to 39 under their own index
+    };
+    static SavedSlot savedSlotOf(KeyGridWidget* grid);
+    static SavedSlot savedSlotOf(MacroGridWidget* grid);
+    // The slot written back, holding codes and described by the user; -1 when not.
+    std::int32_t slotToSave(const SavedSlot& saved);
+    void exportSlot(const SavedSlot& saved);
+    void addSlotToMyDatabase(const SavedSlot& saved);
+    void uploadSlot(const SavedSlot& saved);
     bool placeLearnKeys(std::int32_t slot, const core::CodeKeys& keys);
     bool macroKeyOnSlot0(KeyGridWidget* grid, std::int32_t k);
     // The user database changed: the code entry's index and the chooser's tab follow.

@@ -8,6 +8,7 @@
 #include "core/UserDatabase.h"
 #include "core/forms/FormTranslator.h"
 #include "device/forms/DeviceLinkBridge.h"
+#include "core/forms/WaitDialog.h"
 #include "device/forms/DeviceWaitDialog.h"
 #include "device/forms/LearnClaim.h"
 #include "device/image/LearningBlocksSlots.h"
@@ -54,6 +55,7 @@ namespace {
 constexpr int kRowHeight = 21;
 // Language text of a test send the link did not take.
 constexpr std::int32_t kTextSendFailed = 246;
+constexpr std::int32_t kTextSending = 78;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -299,6 +301,9 @@ void KeyGridWidget::PageToGrid() {
 }
 
 bool KeyGridWidget::GridToPage() {
+    // A grid put aside (the learning grid behind the macro grid) still holds rows of a slot that
+    // others edit meanwhile: writing them back would undo those edits.
+    if (isHidden()) return true;
     if (const auto message = model_->gridToPage()) {
         showMessage(text(message->text) + message->suffix, text(kTextNotice));
         return false;
@@ -745,13 +750,13 @@ void KeyGridWidget::sendKey(std::int32_t slot, std::int32_t k) {
         showMessage(text(plan.errorText), text(9));
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    core::forms::ShowWaitMessage(text(kTextSending));
     bool sent = true;
     for (const engine::ByteArray& packet : plan.packets) {
         if (plan.macro) QThread::msleep(kMacroStepPauseMs);
         sent = programmer.SendBuffer(packet) && sent;
     }
-    QApplication::restoreOverrideCursor();
+    core::forms::HideWaitMessage();
     if (!sent) showMessage(text(kTextSendFailed), text(9));
 }
 

@@ -1,9 +1,10 @@
 #include "main/forms/MacroGridWidget.h"
 
-#include "core/DeviceTextWriter.h"
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
 #include "main/forms/KeySelectorDialog.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/transfer/TransferState.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/RunContext.h"
 
@@ -31,6 +32,10 @@ constexpr int kNoticeCaption = 10;
 constexpr int kBadParameterText = 115;
 constexpr int kNoCodesText = 20;
 constexpr int kTooManyParamsText = 22;
+constexpr int kLearningText = 53;
+// Device transfers of the learning memory.
+constexpr std::uint8_t kReadLearnMemory = 5;
+constexpr std::uint8_t kWriteLearnMemory = 1;
 // Picture tick and selection kind of the macro grid.
 constexpr int kMacroKind = 2;
 
@@ -75,28 +80,45 @@ MacroGridWidget::MacroGridWidget(QWidget* parent)
     actLearned = action(RzToolbar1, "actLearned", QStringLiteral("Learn"),
                         QStringLiteral("Learn codes into the steps"));
     actLearned->setCheckable(true);
-    RzToolbar1->addSeparator();
+    actFarLearn = action(RzToolbar1, "actFarLearn", QStringLiteral("Far learn"),
+                         QStringLiteral("Learn codes from a distant remote control"));
+    actFarLearn->setCheckable(true);
+    RzToolButton6 = action(RzToolbar1, "RzToolButton6", QStringLiteral("Read"),
+                           QStringLiteral("Read the steps from the learning memory"));
+    RzToolButton7 = action(RzToolbar1, "RzToolButton7", QStringLiteral("Write"),
+                           QStringLiteral("Write the steps into the learning memory"));
+    spacers_.push_back(RzToolbar1->addSeparator());
     actMoveUp = action(RzToolbar1, "actMoveUp", QStringLiteral("Up"), QStringLiteral("Move the step up"));
     actMoveDown =
         action(RzToolbar1, "actMoveDown", QStringLiteral("Down"), QStringLiteral("Move the step down"));
     actMoveDel =
         action(RzToolbar1, "actMoveDel", QStringLiteral("Delete"), QStringLiteral("Delete the step's code"));
-    RzToolbar1->addSeparator();
+    spacers_.push_back(RzToolbar1->addSeparator());
     EditCopy1 = action(RzToolbar1, "EditCopy1", QStringLiteral("Copy"), QStringLiteral("Copy"));
     EditCut1 = action(RzToolbar1, "EditCut1", QStringLiteral("Cut"), QStringLiteral("Cut"));
     EditPaste1 = action(RzToolbar1, "EditPaste1", QStringLiteral("Paste"), QStringLiteral("Paste"));
+    EditSelectAll1 =
+        action(RzToolbar1, "EditSelectAll1", QStringLiteral("Select All"), QStringLiteral("Select every step"));
     EditCopy1->setShortcut(QKeySequence::Copy);
     EditCut1->setShortcut(QKeySequence::Cut);
     EditPaste1->setShortcut(QKeySequence::Paste);
-    for (QAction* a : {EditCopy1, EditCut1, EditPaste1})
+    EditSelectAll1->setShortcut(QKeySequence::SelectAll);
+    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, EditSelectAll1})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     RzToolbar1->addSeparator();
     ToolButtonW = action(RzToolbar1, "ToolButtonW", QStringLiteral("Code set"),
                          QStringLiteral("Take the steps of a whole code"));
+    ToolButtonWW = action(RzToolbar1, "actvSaveBase", QStringLiteral("Add to my database"),
+                          QStringLiteral("Add the steps to my database"));
     actPrint1 = action(RzToolbar1, "actPrint1", QStringLiteral("Import"),
                        QStringLiteral("Import the steps from a file"));
     RzToolButton1 = action(RzToolbar1, "RzToolButton1", QStringLiteral("Export"),
                            QStringLiteral("Export the steps to a file"));
+    actUpload = action(RzToolbar1, "actUpload", QStringLiteral("Upload"), QStringLiteral("Share the steps"));
+    RzToolButton9 = action(RzToolbar1, "RzToolButton9", QStringLiteral("Hide tools"),
+                           QStringLiteral("Hide the editing tools"));
+    RzToolButton10 = action(RzToolbar1, "RzToolButton10", QStringLiteral("Show tools"),
+                            QStringLiteral("Show the editing tools"));
 
     TabControl1 = new QTabBar(pnlMain);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
@@ -130,6 +152,20 @@ MacroGridWidget::MacroGridWidget(QWidget* parent)
     TranslateGrid();
 
     connect(actLearned, &QAction::toggled, this, &MacroGridWidget::learnToggled);
+    connect(actFarLearn, &QAction::toggled, this, &MacroGridWidget::farLearnToggled);
+    for (QAction* a : {actLearned, actFarLearn})
+        connect(a, &QAction::toggled, this, &MacroGridWidget::updateActions);
+    connect(RzToolButton6, &QAction::triggered, this, &MacroGridWidget::readLearningMemory);
+    connect(RzToolButton7, &QAction::triggered, this, &MacroGridWidget::writeLearningMemory);
+    connect(EditSelectAll1, &QAction::triggered, this, &MacroGridWidget::selectAll);
+    connect(ToolButtonWW, &QAction::triggered, this, [this] {
+        if (!model_->tabs().empty()) emit codeSourceAction(QStringLiteral("actvSaveBase"));
+    });
+    connect(actUpload, &QAction::triggered, this, [this] {
+        if (!model_->tabs().empty()) emit codeSourceAction(QStringLiteral("actUpload"));
+    });
+    connect(RzToolButton9, &QAction::triggered, this, [this] { SetAdminMode(false); });
+    connect(RzToolButton10, &QAction::triggered, this, [this] { SetAdminMode(true); });
     connect(actMoveUp, &QAction::triggered, this, &MacroGridWidget::moveUp);
     connect(actMoveDown, &QAction::triggered, this, &MacroGridWidget::moveDown);
     connect(actMoveDel, &QAction::triggered, this, &MacroGridWidget::deleteStep);
@@ -147,7 +183,20 @@ MacroGridWidget::MacroGridWidget(QWidget* parent)
     });
     connect(MyGrid, &QTableWidget::cellChanged, this, &MacroGridWidget::cellEdited);
     connect(MyGrid, &QTableWidget::currentCellChanged, this, &MacroGridWidget::updateActions);
+    SetAdminMode(true);
     fillGrid();
+}
+
+void MacroGridWidget::SetAdminMode(bool on) {
+    adminMode_ = on;
+    // As the key grid's editing mode; the read and write buttons are the lower grid's, which this
+    // grid always is.
+    for (QAction* a : {ToolButtonWW, RzToolButton1, actMoveUp, actMoveDown, actMoveDel, actLearned, actFarLearn,
+                       actUpload, RzToolButton9, RzToolButton6, RzToolButton7})
+        a->setVisible(on);
+    for (QAction* a : spacers_)
+        a->setVisible(on);
+    RzToolButton10->setVisible(!on);
 }
 
 MacroGridWidget::~MacroGridWidget() = default;
@@ -270,8 +319,12 @@ void MacroGridWidget::updateActions() {
     actMoveDown->setEnabled(model_->canMoveDown(r));
     actMoveDel->setEnabled(model_->canDelete(r));
     const bool any = !model_->tabs().empty();
-    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, actLearned, ToolButtonW, actPrint1, RzToolButton1})
+    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, EditSelectAll1, RzToolButton6, RzToolButton7, ToolButtonW,
+                       ToolButtonWW, actPrint1, RzToolButton1, actUpload})
         a->setEnabled(any);
+    // Near and far learning exclude each other, as on a key grid.
+    actLearned->setEnabled(any && !actFarLearn->isChecked());
+    actFarLearn->setEnabled(any && !actLearned->isChecked());
 }
 
 void MacroGridWidget::cellEdited(int gridRow, int column) {
@@ -434,22 +487,43 @@ void MacroGridWidget::importFile() {
 }
 
 void MacroGridWidget::exportFile() {
+    // The slot-information dialog and the file go as for a key grid's export.
+    if (!model_->tabs().empty()) emit codeSourceAction(QStringLiteral("actvSaveRawFile"));
+}
+
+void MacroGridWidget::selectAll() {
     if (model_->tabs().empty()) return;
-    const core::CodeKeys keys = model_->exportKeys();
-    if (keys.empty()) {
+    MyGrid->clearSelection();
+    MyGrid->setRangeSelected(QTableWidgetSelectionRange(0, kMacColStep, kMacroStepCount - 1, kMacColCount - 1), true);
+}
+
+bool MacroGridWidget::refuseWhileLearning() {
+    if (!isLearning_ || !isLearning_()) return false;
+    showMessage(lang(kLearningText), lang(kNoticeCaption));
+    return true;
+}
+
+void MacroGridWidget::readLearningMemory() {
+    if (model_->tabs().empty() || !runTransfer_ || refuseWhileLearning()) return;
+    const core::CoreState& core = RunContext::core();
+    const engine::UInt16List addresses{0, static_cast<std::uint16_t>(core.LearnBlocksPerTab)};
+    if (RunContext::hasDeviceManager()) RunContext::bridge().Link().SetLearning(false);
+    if (!runTransfer_(kReadLearnMemory, addresses, {})) return;
+    model_->readLearnMemory(RunContext::transfer().LearnMemory, RunContext::engine(), core, RunContext::reporter());
+    fillGrid();
+    emit projectChanged();
+}
+
+void MacroGridWidget::writeLearningMemory() {
+    if (model_->tabs().empty() || !runTransfer_ || refuseWhileLearning()) return;
+    const device::LearnImage image = model_->learnImage(RunContext::engine(), RunContext::core());
+    if (image.filledBlocks == 0) {
         showMessage(lang(kNoCodesText), lang(kNoticeCaption));
         return;
     }
-    const std::string file = askFileName_ ? askFileName_(true)
-                                          : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                                         QStringLiteral("URC File (*.txt)"))
-                                                .toStdString();
-    if (file.empty()) return;
-    const core::Project& project = RunContext::project();
-    const auto s = static_cast<std::size_t>(MacroGridModel::kSlot);
-    if (!core::SaveDeviceFile(keys, std::filesystem::u8path(file), project.Device[s], project.Brand[s],
-                              project.Model[s], RunContext::protocols()))
-        showMessage("File error: " + file, lang(kNoticeCaption));
+    if (RunContext::hasDeviceManager()) RunContext::bridge().Link().SetLearning(false);
+    RunContext::project().Image = image.blocks;
+    runTransfer_(kWriteLearnMemory, image.wordAddresses, image.blocks);
 }
 
 } // namespace ir::main::forms

@@ -1,8 +1,10 @@
 #pragma once
 // The macro key grid (frmKeygridMac) in the main window's lower area: one tab per macro key of
 // the model, one row per step. Shows MacroGridModel and forwards input to it. Test send, the code
-// chooser and learning belong to the key grids' owners: they come in through the hooks below.
+// chooser, learning, the device transfers and the save actions (export, my database, upload) are
+// the key grids' own, done by their owners: they come in through the hooks and signals below.
 
+#include "engine/IrTypes.h"
 #include "main/models/ChosenCode.h"
 #include "main/models/MacroGridModel.h"
 
@@ -11,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -65,6 +68,15 @@ class MacroGridWidget : public QWidget {
     void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
         messageSink_ = std::move(sink);
     }
+    // Runs one device transfer (operation, addresses, image to send); true on success.
+    using TransferRunner = std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses,
+                                              const engine::ByteArray& image)>;
+    void setTransferRunner(TransferRunner runner) { runTransfer_ = std::move(runner); }
+    // True while any grid learns: the learning-memory transfers are refused then.
+    void setLearningCheck(std::function<bool()> check) { isLearning_ = std::move(check); }
+    // The editing tools shown (the lower grid's editing mode) or hidden.
+    void SetAdminMode(bool on);
+    bool adminMode() const { return adminMode_; }
     // A learned code for the current step: stored when the step is editable; the current row then
     // moves on (not past the last).
     void storeLearned(const core::CodeKey& key);
@@ -79,6 +91,10 @@ class MacroGridWidget : public QWidget {
     void chooseWholeCode();
     void importFile();
     void exportFile();
+    void selectAll();
+    // The learning memory of the steps: read into the slot, the slot written.
+    void readLearningMemory();
+    void writeLearningMemory();
     void pressTest(std::int32_t row);
     void pressLibrary(std::int32_t row);
     void pressCopy(std::int32_t row);
@@ -86,19 +102,29 @@ class MacroGridWidget : public QWidget {
     QTableWidget* grid() const { return MyGrid; }
     QTabBar* tabs() const { return TabControl1; }
     QAction* learnAction() const { return actLearned; }
+    QAction* farLearnAction() const { return actFarLearn; }
+    // The buttons enabled as the steps and the learning buttons allow (after the learning owner
+    // changed a button's state quietly).
+    void updateActions();
 
   signals:
-    // The learn button: the learning owner starts or stops learning for this grid.
+    // The learn buttons: the learning owner starts or stops learning for this grid (far: mode 2).
     void learnToggled(bool on);
+    void farLearnToggled(bool on);
+    // The save actions, under the key grid's action names (actvSaveBase, actvSaveRawFile,
+    // actUpload); whoever provides them connects here.
+    void codeSourceAction(const QString& actionName);
+    // The steps changed through a device transfer.
+    void projectChanged();
 
   private:
     void fillGrid();
     void fillRow(std::int32_t r);
-    void updateActions();
     void cellEdited(int gridRow, int column);
     void refreshTicks();
     void showMessage(const std::string& text, const std::string& caption);
     bool runSelector(KeySelectorDialog& dialog);
+    bool refuseWhileLearning();
     std::pair<int, int> selectedRows() const;
 
     std::unique_ptr<MacroGridModel> model_;
@@ -109,13 +135,25 @@ class MacroGridWidget : public QWidget {
     std::function<std::string(bool)> askFileName_;
     std::function<bool(KeySelectorDialog&)> runSelector_;
     std::function<void(const std::string&, const std::string&)> messageSink_;
+    TransferRunner runTransfer_;
+    std::function<bool()> isLearning_;
     bool filling_ = false;
+    bool adminMode_ = true;
+    std::vector<QAction*> spacers_;
 
     QWidget* pnlMain = nullptr;
     QWidget* Panel1 = nullptr;
     QLabel* Panel3 = nullptr;
     QToolBar* RzToolbar1 = nullptr;
     QAction* actLearned = nullptr;
+    QAction* actFarLearn = nullptr;
+    QAction* RzToolButton6 = nullptr; // read the learning memory
+    QAction* RzToolButton7 = nullptr; // write the learning memory
+    QAction* ToolButtonWW = nullptr;  // add to my database
+    QAction* actUpload = nullptr;
+    QAction* EditSelectAll1 = nullptr;
+    QAction* RzToolButton9 = nullptr;  // hide the editing tools
+    QAction* RzToolButton10 = nullptr; // show them
     QAction* actMoveUp = nullptr;
     QAction* actMoveDown = nullptr;
     QAction* actMoveDel = nullptr;

@@ -23,6 +23,7 @@
 #include "main/forms/MacroKeysDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/transfer/TransferState.h"
+#include "library/forms/CodeChooserDialog.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/LearnedWaveDecoder.h"
@@ -83,6 +84,7 @@ namespace {
 constexpr int kGridToolbarHeight = 60;
 constexpr int kDefaultLowerHeight = 255;
 constexpr int kPicturePanelWidth = 185;
+constexpr std::int32_t kTextBatchToolFailed = 401;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -334,6 +336,8 @@ void MainWindow::showMessage(const std::string& message, const std::string& capt
 }
 
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
+    ApplyStartupConfig(core::LoadConfigIni(RunContext::core()), RunContext::core(), RunContext::factory(),
+                       RunContext::transfer());
     if (startUpdateCheck) {
         updater_ = std::make_unique<web::AutoUpdater>(RunContext::web());
         updater_->OnUpdateChecked = [this](std::uint8_t result) { OnUpdateFound(result); };
@@ -558,8 +562,9 @@ void MainWindow::BatchProgrammingClick() {
     QStringList arguments{QStringLiteral("--image-server"), ticket->serverName, QStringLiteral("--token"), ticket->token,
                           QStringLiteral("--app-path"), qs(core.AppPath.string())};
     if (core.UsbMode != 0) arguments << QStringLiteral("usb");
-    QProcess::startDetached(qs(core.appFile("batchProgram").string()), arguments, qs(core.AppPath.string()),
-                            &batchToolPid_);
+    const std::filesystem::path tool = core.appFile("batchProgram");
+    if (!QProcess::startDetached(qs(tool.string()), arguments, qs(core.AppPath.string()), &batchToolPid_))
+        showMessage(core::GetLangMessage(core, kTextBatchToolFailed, {tool.string()}), core::GetLangMessage(core, 44));
 }
 
 void MainWindow::mnuPrtEditorClick() {
@@ -572,6 +577,18 @@ void MainWindow::mnuPrtEditorClick() {
 void MainWindow::OnDeviceStatus(bool connected) {
     connected_ = connected;
     statusLink_->setPixmap(linkIcon(connected));
+    // A programmer plugged in again has forgotten any learning: whichever grid was learning lets
+    // go, or Read and Program would refuse for as long as it stays ticked. A connection notice
+    // without a loss before it (the first detection, a late notice) leaves learning alone.
+    if (!connected) {
+        unpluggedWhileLearning_ = unpluggedWhileLearning_ || learningNow();
+        return;
+    }
+    if (!unpluggedWhileLearning_) return;
+    unpluggedWhileLearning_ = false;
+    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
+        if (grid != nullptr && grid->learningOn()) grid->EndLearning();
+    if (macroClaim_) endMacroLearning(false);
 }
 
 void MainWindow::bringToFront() {
@@ -665,10 +682,13 @@ void MainWindow::refreshMacroGrid() {
         frmKeygridMac->setPicture(Image1);
         wireMacroGridSources();
         wireMacroGridLearning();
+        connect(frmKeygridMac, &MacroGridWidget::codeSourceAction, this,
+                [this](const QString& name) { codeSources_->runMacroAction(frmKeygridMac, name); });
         pnlPage2->layout()->addWidget(frmKeygridMac);
     }
-    // The macro grid takes the lower area in place of the learning grid.
+    // The macro grid takes the lower area in place of the learning grid, in its editing mode.
     frmKeygridLearn->hide();
+    frmKeygridMac->SetAdminMode(frmKeygridLearn->adminMode());
     frmKeygridMac->BuildMacroTabs();
     frmKeygridMac->PageToGrid();
     mnuMacButtons->setEnabled(true);
@@ -1022,7 +1042,13 @@ void MainWindow::actOpenprojectExecute() {
 void MainWindow::Configuration2Click() {
     core::forms::SettingsDialog dialog(RunContext::core(), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    ApplySettings(dialog.settingsFromControls(), RunContext::core(), RunContext::factory(), RunContext::transfer());
+    const core::ConfigureSettings settings = dialog.settingsFromControls();
+    ApplySettings(settings, RunContext::core(), RunContext::factory(), RunContext::transfer());
+    // An open code chooser follows at once, not from the next start.
+    if (library::forms::CodeChooserDialog* chooser = codeSources_->chooser())
+        chooser->applySettings(library::ChooserOptions{.BrandLeft = settings.BrandLeft,
+                                                       .TypeByPage = settings.TypeByPage,
+                                                       .AutoSearch = settings.AutoSearch});
     TranslateUI();
 }
 
@@ -1082,21 +1108,42 @@ void MainWindow::wireMacroGridSources() {
 }
 
 void MainWindow::wireMacroGridLearning() {
-    connect(frmKeygridMac, &MacroGridWidget::learnToggled, this, &MainWindow::toggleMacroLearning);
+    connect(frmKeygridMac, &MacroGridWidget::learnToggled, this, [this](bool on) { toggleMacroLearning(on, false); });
+    connect(frmKeygridMac, &MacroGridWidget::farLearnToggled, this, [this](bool on) { toggleMacroLearning(on, true); });
+    frmKeygridMac->setLearningCheck([this] { return learningNow(); });
+    frmKeygridMac->setTransferRunner(
+        [this](std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image) {
+            return runTransfer(operation, addresses, image);
+        });
 }
 
-void MainWindow::toggleMacroLearning(bool on) {
-    if (on == (macroClaim_ != nullptr)) return;
+void MainWindow::toggleMacroLearning(bool on, bool far) {
+    QAction* button = far ? frmKeygridMac->farLearnAction() : frmKeygridMac->learnAction();
+    QAction* other = far ? frmKeygridMac->learnAction() : frmKeygridMac->farLearnAction();
     if (!on) {
-        endMacroLearning();
+        // The other button may still hold the learning this one handed over to it.
+        // Far learning ends without waiting on the programmer, as on a key grid.
+        if (!other->isChecked()) endMacroLearning(!far);
         return;
     }
-    QAction* button = frmKeygridMac->learnAction();
-    const auto uncheck = [button] {
-        const QSignalBlocker quiet(button);
-        button->setChecked(false);
+    if (macroClaim_ != nullptr) {
+        // From near to far learning or back: the claim stays, the mode changes.
+        {
+            const QSignalBlocker quiet(other);
+            other->setChecked(false);
+        }
+        RunContext::bridge().Link().SetMode(far ? 2 : 1);
+        return;
+    }
+    const auto uncheck = [this, button] {
+        {
+            const QSignalBlocker quiet(button);
+            button->setChecked(false);
+        }
+        frmKeygridMac->updateActions();
     };
-    if (!RunContext::hasDeviceManager() || !RunContext::bridge().Link().Connected()) {
+    if (!RunContext::hasDeviceManager() || !RunContext::bridge().Link().Connected() ||
+        (far && !RunContext::bridge().Link().CanFarLearn())) {
         uncheck();
         return;
     }
@@ -1109,21 +1156,24 @@ void MainWindow::toggleMacroLearning(bool on) {
     }
     macroClaim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
     device::ProgrammerLink& programmer = RunContext::bridge().Link();
-    programmer.SetMode(1);
+    programmer.SetMode(far ? 2 : 1);
     programmer.SetLearning(true);
 }
 
-void MainWindow::endMacroLearning() {
+void MainWindow::endMacroLearning(bool waitForProgrammer) {
     if (frmKeygridMac != nullptr) {
-        const QSignalBlocker quiet(frmKeygridMac->learnAction());
-        frmKeygridMac->learnAction()->setChecked(false);
+        for (QAction* button : {frmKeygridMac->learnAction(), frmKeygridMac->farLearnAction()}) {
+            const QSignalBlocker quiet(button);
+            button->setChecked(false);
+        }
+        frmKeygridMac->updateActions();
     }
     if (!macroClaim_) return;
     macroClaim_.reset();
     if (!RunContext::hasDeviceManager()) return;
     device::ProgrammerLink& programmer = RunContext::bridge().Link();
     programmer.SetLearning(false);
-    if (!shutDown_ && !programmer.CanCancelLearn()) device::ShowUsbWait(RunContext::bridge(), this);
+    if (waitForProgrammer && !shutDown_ && !programmer.CanCancelLearn()) device::ShowUsbWait(RunContext::bridge(), this);
 }
 
 void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {

@@ -241,8 +241,9 @@ class MainWindow : public QMainWindow {
     // The macro grid's learn button: claims learning for it, or refuses while another learns. A
     // stored step marks the project changed through the grid's model.
     void wireMacroGridLearning();
-    void toggleMacroLearning(bool on);
-    void endMacroLearning();
+    void toggleMacroLearning(bool on, bool far);
+    // waitForProgrammer: a programmer that cannot cancel learning is waited for (not after a replug).
+    void endMacroLearning(bool waitForProgrammer = true);
     void onMacroWaveLearned(const device::LearnedSignal& signal);
     void updateCodeSourceActions();
 
@@ -310,6 +311,7 @@ class MainWindow : public QMainWindow {
     std::int32_t macroTab_ = 0;
     bool modelLoaded_ = false;
     bool connected_ = false;
+    bool unpluggedWhileLearning_ = false; // the programmer went while a grid learned
     bool shutDown_ = false;
     bool switchingTabs_ = false;
 };

@@ -3,8 +3,6 @@
 #include "base/FileIo.h"
 #include "core/AppFolder.h"
 #include "core/ConfigFile.h"
-#include "core/HexText.h"
-#include "core/RemoteDbFile.h"
 #include "core/LanguageTexts.h"
 #include "core/forms/StandardButtonTranslator.h"
 #include "core/forms/SplashWindow.h"
@@ -152,10 +150,6 @@ int RunProgram(int argc, char** argv) {
     }
 
     const base::IniFile config = core::LoadConfigIni(RunContext::core());
-    core::FactoryDb& factory = RunContext::factory();
-    factory.SearchIgnoreChars = core::HexStrToStr(config.readString("Config", "ignore", "202D2E"));
-    if (!factory.SearchIgnoreChars.empty()) core::BuildModelSearchKeys(factory.SearchIgnoreChars, factory.RemoteDb);
-    core.AutoIdentify = config.readBool("Config", "AutoIdentify", false);
     core.UsbMode = usbModeOf(positional);
     core.PcIdentifier = web::MakePcIdentifier(core);
 

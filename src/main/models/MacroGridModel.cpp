@@ -341,7 +341,8 @@ void MacroGridModel::assignWholeCode(const MacroSlotCode& code) {
     project_.Device[kSlot] = core::FitShortString(code.device, core::kSlotDeviceCapacity);
     project_.CodeNumber[kSlot] = core::FitShortString(code.codeName, core::kSlotCodeNumberCapacity);
     project_.CodeSetId[kSlot] = static_cast<std::int16_t>(static_cast<std::uint16_t>(code.codeNo & 0xFFFF));
-    project_.SlotState[kSlot] = core::kSlotFactoryOrEmpty;
+    // Only a factory code set makes the slot unedited; other sources keep what it was.
+    if (code.factory) project_.SlotState[kSlot] = core::kSlotFactoryOrEmpty;
     project_.HistoryMark = -1;
     PageToGrid();
 }
@@ -363,6 +364,19 @@ core::DeviceTextResult MacroGridModel::importFile(const std::filesystem::path& f
     project_.HistoryMark = -1;
     PageToGrid();
     return result;
+}
+
+void MacroGridModel::readLearnMemory(std::span<const std::uint8_t> memory, engine::EngineState& engine,
+                                     const core::CoreState& core, const core::MessageReporter& reporter) {
+    core::ClearSlotKeys(project_, kSlot, true);
+    project_.SlotPhoto[kSlot].clear();
+    device::SplitMacroLearnImage(memory, project_, device::CurrentLearnLayout(core), kSlot, engine, core, reporter);
+    project_.HistoryMark = -1;
+    PageToGrid();
+}
+
+device::LearnImage MacroGridModel::learnImage(engine::EngineState& engine, const core::CoreState& core) const {
+    return device::BuildMacroLearnImage(project_, device::CurrentLearnLayout(core), kSlot, engine);
 }
 
 core::CodeKeys MacroGridModel::exportKeys() const {

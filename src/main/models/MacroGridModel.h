@@ -6,6 +6,10 @@
 // straight into the project; each marks the slot as edited and the project as changed.
 
 #include "core/CodeKey.h"
+#include "core/CoreState.h"
+#include "core/MessageReporter.h"
+#include "device/image/LearningBlocksSlots.h"
+#include "engine/EngineState.h"
 #include "core/DeviceTextFormat.h"
 #include "core/KeyNameStore.h"
 #include "core/Project.h"
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <span>
 #include <vector>
 
 namespace ir::main {
@@ -62,6 +67,7 @@ struct MacroSlotCode {
     core::CodeKeys keys;
     std::string brand, model, device, codeName;
     std::int64_t codeNo = -1;
+    bool factory = false; // a code set of the factory database: the slot is unedited again
 };
 
 // The fixed steps of the program folder's data/macfixed.cod; none when it is missing or damaged.
@@ -125,6 +131,13 @@ class MacroGridModel {
     core::DeviceTextResult importFile(const std::filesystem::path& file);
     // Keys 0 .. 39 of the slot, each with its own index as KeyIndex (export and upload).
     core::CodeKeys exportKeys() const;
+
+    // The learning memory read back: the slot emptied (its photo too), each step given the block
+    // of its key, then the current tab shown again.
+    void readLearnMemory(std::span<const std::uint8_t> memory, engine::EngineState& engine,
+                         const core::CoreState& core, const core::MessageReporter& reporter);
+    // The steps as learning blocks with their word addresses (filledBlocks 0: no step holds a code).
+    device::LearnImage learnImage(engine::EngineState& engine, const core::CoreState& core) const;
 
     // Per shown learnable model key below KeysPerGrid, in order: its macro holds a first step.
     std::vector<bool> keyTicks() const;

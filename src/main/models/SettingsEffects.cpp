@@ -1,5 +1,7 @@
 #include "main/models/SettingsEffects.h"
 
+#include "core/ConfigFile.h"
+#include "core/HexText.h"
 #include "core/RemoteDbFile.h"
 
 namespace ir::main {
@@ -19,6 +21,15 @@ SettingsEffects ApplySettings(const core::ConfigureSettings& settings, core::Cor
     transfer.IgnoreExtKeys = settings.IgnoreKey;
     core.AutoIdentify = settings.AutoIdentify;
     return effects;
+}
+
+void ApplyStartupConfig(const base::IniFile& config, core::CoreState& core, core::FactoryDb& factory,
+                        device::TransferState& transfer) {
+    factory.SearchIgnoreChars =
+        core::HexStrToStr(config.readString(core::kConfigSection, "ignore", core::kDefaultIgnoreHex));
+    if (!factory.SearchIgnoreChars.empty()) core::BuildModelSearchKeys(factory.SearchIgnoreChars, factory.RemoteDb);
+    transfer.IgnoreExtKeys = config.readBool(core::kConfigSection, "IgnoreKey", core::kDefaultIgnoreKey);
+    core.AutoIdentify = config.readBool(core::kConfigSection, "AutoIdentify", core::kDefaultAutoIdentify);
 }
 
 } // namespace ir::main

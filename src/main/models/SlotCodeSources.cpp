@@ -198,9 +198,12 @@ std::string ImportFailureText(const SlotImport& import, std::string_view tooMany
 }
 
 bool ExportSlotFile(const core::Project& info, std::int64_t slot, const std::filesystem::path& file,
-                    const engine::ProtocolList& library) {
+                    const engine::ProtocolList& library, bool macroSteps) {
     core::CodeKeys keys;
-    core::ExportSlotKeys(info, slot, keys, false);
+    if (macroSteps)
+        core::ExportSlotKeys40(info, slot, keys);
+    else
+        core::ExportSlotKeys(info, slot, keys, false);
     const std::size_t s = index(slot);
     return core::SaveDeviceFile(keys, file, info.Device[s], info.Brand[s], info.Model[s], library);
 }

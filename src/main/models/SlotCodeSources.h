@@ -71,9 +71,10 @@ void PlaceImportedFile(core::Project& info, std::int64_t slot, SlotImport import
 // The message of a failed import, naming the line at fault when there is one.
 std::string ImportFailureText(const SlotImport& import, std::string_view tooManyText);
 
-// The slot as a device text file (its device type, brand and model in the header).
+// The slot as a device text file (its device type, brand and model in the header); macroSteps:
+// keys 0 to 39 under their own index, as the macro steps are kept.
 bool ExportSlotFile(const core::Project& info, std::int64_t slot, const std::filesystem::path& file,
-                    const engine::ProtocolList& library);
+                    const engine::ProtocolList& library, bool macroSteps = false);
 
 // The slot into the user database: replaces the record of the same device type, brand and model
 // (index), or appends. The record's index, or -1 when the file could not be written.

@@ -92,7 +92,7 @@ forms::SearchPanelContext SearchRig::context() {
                                      core,
                                      reporter,
                                      decoder,
-                                     0,
+                                     [this] { return deviceType; },
                                      [this](const std::string& text, const std::string& caption) {
                                          messages.emplace_back(text, caption);
                                      }};

@@ -45,6 +45,7 @@ class SearchRig {
     core::FactoryDb factory;
     core::KeyNameStore names;
     std::int32_t necIndex = -1;
+    std::uint8_t deviceType = 0; // of the model loaded now, as the searches read it
     std::vector<std::pair<std::string, std::string>> messages; // text, caption
 
     device::SteadyLinkClock clock{0.25};

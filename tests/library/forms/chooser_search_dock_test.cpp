@@ -216,6 +216,38 @@ TEST_F(ChooserSearchDockTest, TheLinksHandlersAreFreeAfterEachClosing) {
     }
 }
 
+// Closing the chooser and opening it again leaves a transmitting search where the user left it:
+// the confirmed key, the narrowed list and the selected line.
+TEST_F(ChooserSearchDockTest, ReopeningTheChooserKeepsTheTransmittingSearchsProgress) {
+    CodeChooserDialog& c = openShown();
+    c.tcCodeSearch->setCurrentIndex(1);
+    QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+    auto* rush = qobject_cast<forms::TransmitSearchPanel*>(c.dockedSearch());
+    ASSERT_NE(rush, nullptr);
+    ASSERT_EQ(rush->resultList()->count(), 10);
+    rush->model().picture().setActive(1); // OK: the odd code sets share theirs
+    rush->resultList()->setCurrentRow(3);
+    auto* confirm = rush->findChild<QAbstractButton*>("CheckBox1");
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(confirm->isEnabled());
+    confirm->click();
+    const int narrowed = rush->resultList()->count();
+    ASSERT_LT(narrowed, 10);
+    rush->resultList()->setCurrentRow(1);
+    const std::int32_t line = rush->model().selectedLine();
+    ASSERT_GE(line, 0);
+
+    c.reject();
+    settle();
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    EXPECT_EQ(c.dockedSearch(), rush);
+    EXPECT_EQ(rush->resultList()->count(), narrowed);
+    EXPECT_EQ(rush->model().selectedLine(), line);
+    EXPECT_TRUE(rush->model().picture().keyChecked(1));
+    EXPECT_EQ(rush->resultList()->currentRow(), line);
+}
+
 } // namespace
 } // namespace ir::library::test
 
@@ -273,6 +305,25 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
         EXPECT_EQ(c.width(), closedWidth);
         chooser.reset();
     }
+}
+
+// "Assign Code" takes the row the chooser's grid stands on: with no rows it has nothing to take.
+TEST_F(ChooserSearchDockTest, AssignCodeNeedsRowsInTheChoosersGrid) {
+    CodeChooserDialog& c = openShown();
+    QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+    auto* keys = qobject_cast<forms::KeyCodeSearchPanel*>(c.dockedSearch());
+    ASSERT_NE(keys, nullptr);
+    auto* assign = keys->findChild<QPushButton*>("BitBtn1");
+    ASSERT_NE(assign, nullptr);
+    c.ListBox1->setCurrentItem(c.ListBox1->findItems("Sony", Qt::MatchExactly).front());
+    ASSERT_GT(c.tsGrid2->rowCount(), 0);
+    EXPECT_TRUE(assign->isEnabled());
+    c.setResultFilter(true, {9999}); // no code set has that number
+    ASSERT_EQ(c.tsGrid2->rowCount(), 0);
+    EXPECT_FALSE(assign->isEnabled());
+    c.setResultFilter(false, {});
+    c.ListBox1->setCurrentItem(c.ListBox1->findItems("Sony", Qt::MatchExactly).front());
+    EXPECT_TRUE(assign->isEnabled());
 }
 
 } // namespace

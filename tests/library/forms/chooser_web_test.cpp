@@ -8,7 +8,10 @@
 #include "library/forms/CodeChooserDialog.h"
 #include "server/DeviceTextHeader.h"
 #include "web/WebLoginModel.h"
+#include "web/ShareLists.h"
 #include "web/WebState.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -241,6 +244,68 @@ TEST_F(ChooserWebTest, AFailedDownloadAfterOkClosesWithCancel) {
     ASSERT_TRUE(processEventsUntil([&] { return !c.isVisible(); }));
     EXPECT_EQ(c.result(), QDialog::Rejected);
     EXPECT_EQ(messages.size(), 2u);
+}
+
+// The factory tab lists the owner's uploads by their place in the shared list: a deleted one leaves
+// it at once, and a row whose list entry changed under it is never taken for another code set.
+TEST_F(ChooserWebTest, ADeletedUploadLeavesTheFactoryTabAndAStaleRowTakesNothing) {
+    const std::int64_t erin = addUser("erin", "pass-erin", kCustomer);
+    uploadAs(erin, deviceText("Sony", "RM-1", "TV", "1,Mute=0051 1 2 3\r\n"));
+    uploadAs(erin, deviceText("Sony", "RM-2", "TV", "1,Mute=0051 4 5 6\r\n"));
+    uploadAs(erin, deviceText("Sony", "RM-3", "TV", "1,Mute=0051 7 8 9\r\n"));
+    forms::CodeChooserDialog& c = open();
+    c.show();
+    QTest::mouseClick(c.labLogin, Qt::LeftButton);
+    c.PageControl1->setCurrentIndex(2);
+    refresh(c.SpeedButton3);
+    ASSERT_EQ(c.tsGrid4->rowCount(), 3);
+    const auto rowOf = [](QTableWidget* grid, int column, const QString& model) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, column)->text() == model) return r;
+        return -1;
+    };
+    const auto showSony = [&] {
+        c.PageControl1->setCurrentIndex(1);
+        const auto found = c.ListBox1->findItems(QStringLiteral("SONY"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        c.ListBox1->setCurrentItem(found.front());
+    };
+    showSony();
+    ASSERT_EQ(c.tsGrid2->rowCount(), 3);
+
+    // The owner deletes RM-1: no tab shows it any more.
+    c.PageControl1->setCurrentIndex(2);
+    c.tsGrid4->setCurrentCell(rowOf(c.tsGrid4, kOwnerModel, "RM-1"), 1);
+    ASSERT_TRUE(waitFor(c, [&] { c.MenuItem1->trigger(); }));
+    EXPECT_EQ(rowOf(c.tsGrid4, kOwnerModel, "RM-1"), -1);
+    showSony();
+    EXPECT_EQ(c.tsGrid2->rowCount(), 2);
+    EXPECT_EQ(rowOf(c.tsGrid2, kFactoryModel, "RM-1"), -1);
+
+    // The list loses an entry without the tab being shown again: the row under the cursor no
+    // longer names its entry, so nothing is taken and the tabs are brought up to date.
+    const int rm2 = rowOf(c.tsGrid2, kFactoryModel, "RM-2");
+    ASSERT_GE(rm2, 0);
+    const auto listed = std::find_if(web().ShareList.begin(), web().ShareList.end(),
+                                     [](const web::SharedCodeItem& e) { return e.xh == "RM-2"; });
+    ASSERT_NE(listed, web().ShareList.end());
+    web::DeleteShareItem(web(), listed - web().ShareList.begin());
+    messages.clear();
+    c.tsGrid2->setCurrentCell(rm2, kFactoryModel);
+    emit c.tsGrid2->cellDoubleClicked(rm2, kFactoryModel);
+    processEventsUntil([&] { return !c.webRunner()->busy(); });
+    EXPECT_TRUE(c.isVisible());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("no longer")) << messages[0].toStdString();
+    EXPECT_EQ(rowOf(c.tsGrid2, kFactoryModel, "RM-2"), -1);
+
+    // The remaining row is taken as itself.
+    const int rm3 = rowOf(c.tsGrid2, kFactoryModel, "RM-3");
+    ASSERT_GE(rm3, 0);
+    c.tsGrid2->setCurrentCell(rm3, kFactoryModel);
+    emit c.tsGrid2->cellDoubleClicked(rm3, kFactoryModel);
+    ASSERT_TRUE(processEventsUntil([&] { return !c.isVisible(); }));
+    EXPECT_EQ(c.chosen().Model, "RM-3");
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // dropping it restores them, and the bridge's notices and learning claim are given back.
 
 #include "SearchRig.h"
+#include "core/LanguageTexts.h"
 #include "library/forms/LearnSearchPanel.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,6 +106,22 @@ TEST_F(LearnPanelTest, AReconnectionEndsLearning) {
     EXPECT_EQ(panel->model().learning(), LearnSearchModel::Learning::Off);
     EXPECT_FALSE(rig.link->Learning());
     EXPECT_TRUE(panel->holdsNotices());
+}
+
+// The panel stays docked while another model is loaded: each showing guides for the model's family.
+TEST_F(LearnPanelTest, EachShowingGuidesForTheModelLoadedNow) {
+    ASSERT_EQ(rig.sim.Command("unplug"), "ok");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.link->Connected(); }, 30000));
+    auto* guide = panel->findChild<QLabel*>("labPressGuide");
+    ASSERT_NE(guide, nullptr);
+    const std::pair<std::uint8_t, std::int32_t> cases[] = {{0, 6}, {2, 67}, {0, 6}};
+    for (const auto& [deviceType, text] : cases) {
+        SCOPED_TRACE(deviceType);
+        rig.deviceType = deviceType;
+        panel->codeListShown();
+        EXPECT_EQ(guide->text().toStdString(), core::GetLangMessage(rig.core, text));
+        panel->codeListClosed();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "core/UserDatabase.h"
+#include "core/forms/SettingsDialog.h"
 #include "engine/FormatQueries.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "main/forms/AssignSourceDialog.h"
@@ -24,6 +25,9 @@
 #include "web/WebState.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -31,6 +35,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace ir::main;
@@ -437,3 +442,34 @@ TEST_F(CodeSourcesTest, Screenshots) {
 }
 
 } // namespace
+
+// The settings dialog of the main window reaches a chooser that is already open; a config.ini
+// without the chooser's keys gives the settings dialog's defaults.
+TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
+    std::ofstream(app_.path() / "config.ini") << "[Config]\nModel=258\n";
+    sources()->startUp();
+    ir::library::forms::CodeChooserDialog* chooser = sources()->chooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->options().BrandLeft);
+    EXPECT_FALSE(chooser->options().AutoSearch);
+    EXPECT_FALSE(chooser->options().TypeByPage);
+
+    auto* timer = new QTimer(window_.get());
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* dialog = qobject_cast<ir::core::forms::SettingsDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->CheckBox1->setChecked(true);
+        dialog->CheckBox2->setChecked(false);
+        dialog->CheckBox3->setChecked(true);
+        dialog->Edit1->setText(QStringLiteral("-"));
+        timer->deleteLater();
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
+    timer->start();
+    window_->Configuration2Click();
+    EXPECT_FALSE(chooser->options().BrandLeft);
+    EXPECT_TRUE(chooser->options().AutoSearch);
+    EXPECT_TRUE(chooser->options().TypeByPage);
+    EXPECT_EQ(RunContext::factory().SearchIgnoreChars, "-");
+}

@@ -9,6 +9,7 @@
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
+#include "core/forms/WaitDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "device/image/KeyCodeReader.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -160,7 +162,8 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     EXPECT_TRUE(act(lower(), "actLearned")->isEnabled());
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
 
-    // Each learned row is sent as the packet of its code.
+    // Each learned row is sent as the packet of its code, under the wait window.
+    ir::core::forms::ResetWaitWindow();
     for (int row : {0, 1}) {
         const std::int32_t k = upper()->model().rowKeys()[static_cast<std::size_t>(row)];
         ir::core::Project copy = project();
@@ -171,6 +174,9 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
         upper()->testSend(row);
         EXPECT_TRUE(messages.empty()) << row << ": " << (messages.empty() ? "" : messages[0]);
         EXPECT_EQ(lastPacket(), Hex(plan.packets[0])) << row;
+        ASSERT_NE(ir::core::forms::WaitWindow(), nullptr);
+        EXPECT_EQ(ir::core::forms::WaitWindow()->Label1->text().toStdString(), text(78));
+        EXPECT_FALSE(ir::core::forms::WaitWindow()->isVisible());
     }
     // What the programmer received for the recognised row is that code again.
     upper()->testSend(0);

@@ -5,7 +5,10 @@
 #include "AppCopy.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
+#include "core/UserDatabase.h"
 #include "main/forms/AssignSourceDialog.h"
+#include "main/forms/CodeSourceActions.h"
+#include "main/forms/KeyGridWidget.h"
 #include "main/forms/KeySelectorDialog.h"
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MacroKeysDialog.h"
@@ -24,6 +27,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -179,6 +183,11 @@ TEST_F(MacroFormsTest, ExportImportAndWholeCodeThroughTheToolbar) {
     grid->setMessageSink([&](const std::string& text, const std::string&) { messages.push_back(text); });
     const auto file = app_.path() / "steps.txt";
     grid->setFileNameAsker([&](bool) { return file.string(); });
+    // The export is the key grids': the slot information first, then the file.
+    CodeSourceActions* sources = window_->codeSources();
+    sources->askFileName = [&](bool) { return QString::fromStdString(file.string()); };
+    sources->editSlotInfo = [](std::string&, std::string&, std::string&) { return true; };
+    sources->showMessage = [&](const std::string& text, const std::string&) { messages.push_back(text); };
     putCode(1, 0, "PID0051", "first", 0x12);
     grid->exportFile();
     ASSERT_TRUE(fs::exists(file));
@@ -216,6 +225,79 @@ TEST_F(MacroFormsTest, ExportImportAndWholeCodeThroughTheToolbar) {
     EXPECT_EQ(project().SlotKeys[1][0].LibIndex, -1);
     EXPECT_EQ(cell(grid->grid(), 1, kMacColSource), "WHOLE");
     EXPECT_EQ(project().Brand[1], "Acme");
+}
+
+// The macro grid's toolbar is the key grid's: the lower grid's editing mode and its switch, Select
+// All, and export, "Add to my database" and upload done over the steps' slot as for a key grid.
+TEST_F(MacroFormsTest, TheToolbarIsTheKeyGridsOverTheSteps) {
+    MacroGridWidget* grid = window_->macroGrid();
+    ASSERT_NE(grid, nullptr);
+    const auto act = [grid](const char* name) { return grid->findChild<QAction*>(QLatin1String(name)); };
+    for (const char* name : {"actFarLearn", "RzToolButton6", "RzToolButton7", "actvSaveBase", "actUpload",
+                             "EditSelectAll1", "RzToolButton9", "RzToolButton10"})
+        ASSERT_NE(act(name), nullptr) << name;
+
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        window_->lowerGrid()->SetAdminMode(on);
+        ASSERT_TRUE(window_->SelectModel(ModelIdOf("nv-macro8.model"), false, false));
+        EXPECT_EQ(grid->adminMode(), on);
+        for (const char* name : {"actvSaveBase", "actUpload", "actMoveUp", "actLearned", "RzToolButton7"})
+            EXPECT_EQ(act(name)->isVisible(), on) << name;
+        EXPECT_EQ(act("RzToolButton10")->isVisible(), !on);
+    }
+    act("RzToolButton9")->trigger();
+    EXPECT_FALSE(grid->adminMode());
+    act("RzToolButton10")->trigger();
+    EXPECT_TRUE(grid->adminMode());
+
+    act("EditSelectAll1")->trigger();
+    const auto ranges = grid->grid()->selectedRanges();
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(ranges[0].topRow(), 0);
+    EXPECT_EQ(ranges[0].bottomRow(), kMacroStepCount - 1);
+    EXPECT_EQ(ranges[0].leftColumn(), kMacColStep);
+    EXPECT_EQ(ranges[0].rightColumn(), kMacColCount - 1);
+
+    CodeSourceActions* sources = window_->codeSources();
+    std::vector<std::string> messages;
+    sources->showMessage = [&](const std::string& text, const std::string&) { messages.push_back(text); };
+    sources->askQuestion = [](const std::string&, const std::string&) { return true; };
+    sources->editSlotInfo = [](std::string& device, std::string& brand, std::string& model) {
+        device = "TV";
+        brand = "Acme";
+        model = "MAC-1";
+        return true;
+    };
+    const auto file = app_.path() / "macro.txt";
+    sources->askFileName = [&](bool) { return QString::fromStdString(file.string()); };
+    putCode(1, 35, "PID0051", "last of M4", 0x21);
+    act("RzToolButton1")->trigger();
+    EXPECT_EQ(project().Brand[1], "Acme");
+    EXPECT_EQ(project().Model[1], "MAC-1");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // Keys 0 to 39 go out under their own index: the step comes back in its place.
+    project().SlotKeys[1][35] = {};
+    grid->setFileNameAsker([&](bool) { return file.string(); });
+    grid->importFile();
+    EXPECT_EQ(project().SlotKeys[1][35].Source, "last of M4");
+    EXPECT_EQ(project().SlotKeys[1][35].Params[0], 0x21);
+
+    act("actvSaveBase")->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], core::GetLangMessage(RunContext::core(), 25));
+    core::UserCodeSets items;
+    ASSERT_EQ(RunContext::userDatabase().LoadMyDatabase(items), core::MyDatabaseResult::Ok);
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const core::UserCodeSet& item) {
+        return item.Brand == "Acme" && item.Model == "MAC-1";
+    }));
+
+    // An upload is only for steps edited by hand.
+    project().SlotState[1] = core::kSlotFactoryOrEmpty;
+    act("actUpload")->trigger();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], core::GetLangMessage(RunContext::core(), 23));
 }
 
 TEST_F(MacroFormsTest, ALearnedCodeGoesOnlyIntoAnEditableStepAndTheRowMovesOn) {

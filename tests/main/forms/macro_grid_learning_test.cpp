@@ -6,6 +6,7 @@
 #include "EventSpin.h"
 #include "SimDriving.h"
 #include "core/LanguageTexts.h"
+#include "core/SlotEditing.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "main/forms/KeyGridWidget.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace ir::main;
@@ -43,9 +45,11 @@ std::int64_t MacroModelId() {
 
 class MacroGridLearningTest : public ::testing::Test {
   protected:
+    // The programmer's product index.
+    virtual std::int32_t device() const { return kDevice; }
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(sim_.Start(100, 1.0, {"--hid", std::to_string(kDevice), "--chip", "09090000", "--report-length", "65"},
+        ASSERT_TRUE(sim_.Start(100, 1.0, {"--hid", std::to_string(device()), "--chip", "09090000", "--report-length", "65"},
                                error))
             << error;
         ir::main::test::LoadRun(app_.path());
@@ -173,6 +177,90 @@ TEST_F(MacroGridLearningTest, TheMacroGridsLearningEndsWithTheGridOrTheWindow) {
         EXPECT_FALSE(claimed());
         EXPECT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
     }
+}
+
+// Unplugged and plugged in again, the programmer has forgotten learning: the grid that learned is
+// unticked and gives its claim back, so Read and Program are not refused.
+TEST_F(MacroGridLearningTest, APlugInAgainEndsLearningOfTheGridThatLearned) {
+    const std::vector<std::pair<const char*, QAction*>> learners = {
+        {"macro grid", grid()->learnAction()},
+        {"code grid", upperLearn()},
+    };
+    for (const auto& [name, button] : learners) {
+        SCOPED_TRACE(name);
+        button->trigger();
+        ASSERT_TRUE(button->isChecked());
+        ASSERT_TRUE(claimed());
+        ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; }));
+        ASSERT_EQ(sim_.Command("unplug"), "ok");
+        ASSERT_TRUE(SpinUntil([] { return !RunContext::deviceManager().Connected(); }));
+        ASSERT_EQ(sim_.Command("plug").rfind("ok", 0), 0u);
+        ASSERT_TRUE(SpinUntil([] { return RunContext::deviceManager().Connected(); }));
+        EXPECT_TRUE(SpinUntil([&] { return !claimed(); }));
+        EXPECT_FALSE(button->isChecked());
+    }
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+}
+
+// The steps go into the remote's learning memory and come back from it through the macro grid's
+// read and write buttons.
+TEST_F(MacroGridLearningTest, TheStepsAreWrittenToTheLearningMemoryAndReadBack) {
+    const std::int32_t r = twoEditableSteps();
+    ASSERT_GT(r, 0);
+    grid()->grid()->item(r - 1, kMacColProtocol)->setText(QStringLiteral("0051"));
+    grid()->grid()->item(r - 1, kMacColFirstParam)->setText(QStringLiteral("12"));
+    const std::int32_t k = grid()->model().row(r).slotKey;
+    ASSERT_GE(k, 0);
+    const std::string address = std::to_string(RunContext::core().LearnBaseAddress);
+    const std::string memoryBefore = sim_.Command("peek " + address + " 64");
+    grid()->findChild<QAction*>(QStringLiteral("RzToolButton7"))->trigger();
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    EXPECT_NE(sim_.Command("peek " + address + " 64"), memoryBefore);
+
+    ir::core::ClearSlotKeys(project(), MacroGridModel::kSlot, true);
+    ASSERT_EQ(project().SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(k)].LibIndex, -1);
+    project().HistoryMark = 0;
+    grid()->findChild<QAction*>(QStringLiteral("RzToolButton6"))->trigger();
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    const ir::core::SlotKey& read = project().SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(k)];
+    EXPECT_EQ(read.ProtocolId, "PID0051");
+    EXPECT_EQ(read.Params[0], 0x12);
+    EXPECT_EQ(grid()->model().row(r).protocolId, "PID0051");
+    EXPECT_EQ(project().HistoryMark, -1);
+
+    // Refused while learning, as on a key grid.
+    learn(true);
+    ASSERT_TRUE(claimed());
+    grid()->findChild<QAction*>(QStringLiteral("RzToolButton6"))->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(53));
+    learn(false);
+}
+
+// A programmer that learns from afar (product 7): the far button asks for mode 2, and a wave
+// learned so fills the step like a near one.
+class MacroGridFarLearningTest : public MacroGridLearningTest {
+  protected:
+    std::int32_t device() const override { return 7; }
+};
+
+TEST_F(MacroGridFarLearningTest, FarLearningFillsTheSteps) {
+    const std::int32_t r = twoEditableSteps();
+    ASSERT_GT(r, 0);
+    grid()->setCurrentRow(r);
+    QAction* far = grid()->farLearnAction();
+    far->trigger();
+    ASSERT_TRUE(far->isChecked());
+    EXPECT_TRUE(claimed());
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "far") == "1"; })) << sim_.Command("status");
+    SendLearnedWave(sim_, 38000, EncodedWave("PID0051", {0x21, 0x43, 0x65}));
+    ASSERT_TRUE(SpinUntil([&] { return grid()->model().row(r).hasProtocol; }));
+    EXPECT_EQ(grid()->model().row(r).protocolId, "PID0051");
+    far->trigger();
+    EXPECT_FALSE(claimed());
+    EXPECT_FALSE(far->isChecked());
+    EXPECT_FALSE(grid()->learnAction()->isChecked());
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
 }
 
 } // namespace

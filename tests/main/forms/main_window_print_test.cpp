@@ -14,6 +14,7 @@
 #include <QTest>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace ir::main;
@@ -120,4 +121,19 @@ TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearni
     fs::remove(app_.path() / "batchProgram");
     MainWindow without;
     EXPECT_FALSE(without.findChild<QAction*>(QStringLiteral("mnuBatchProgram"))->isVisible());
+}
+
+// A tool that does not start (here: not executable) is reported, not passed over in silence.
+TEST_F(MainWindowPrintTest, ABatchToolThatDoesNotStartIsReported) {
+    std::ofstream(app_.path() / "batchProgram") << "not a program";
+    fs::permissions(app_.path() / "batchProgram", fs::perms::owner_read | fs::perms::owner_write);
+    MainWindow window;
+    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+    window.setPrepareTransfer([](std::int32_t) { return true; });
+    window.BatchProgrammingClick();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_NE(shown_[0].first.find((app_.path() / "batchProgram").string()), std::string::npos) << shown_[0].first;
+    EXPECT_EQ(shown_[0].first.rfind(ir::core::GetLangMessage(RunContext::core(), 401).substr(0, 20), 0), 0u)
+        << shown_[0].first;
 }

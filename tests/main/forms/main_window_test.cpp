@@ -3,6 +3,7 @@
 #include "AppCopy.h"
 #include "core/HotSpotMap.h"
 #include "core/ModelStore.h"
+#include "device/transfer/TransferState.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
@@ -203,4 +204,29 @@ TEST_F(MainWindowTest, AReadModelTheFileLacksIsNamedNotReplaced) {
     EXPECT_EQ(facts->tabCount, 1);
     EXPECT_EQ(facts->learnBaseAddress, 0x700);
     EXPECT_EQ(shown.size(), 1u);
+}
+
+// The start reads config.ini [Config] before anything transfers: the reading of extra keys and
+// the identification after a Read follow it from the first Read on, not from the first OK of the
+// settings dialog.
+TEST_F(MainWindowTest, TheStartTakesTheTransferSettingsFromConfigIni) {
+    struct Case {
+        const char* lines; // [Config] lines beside Model
+        bool ignoreKeys;
+        bool autoIdentify;
+    } cases[] = {
+        {"", true, false},
+        {"IgnoreKey=0\nAutoIdentify=1\n", false, true},
+        {"IgnoreKey=1\nAutoIdentify=0\n", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::ofstream(app_.path() / "config.ini") << "[Config]\nModel=257\n" << c.lines;
+        RunContext::transfer().IgnoreExtKeys = !c.ignoreKeys;
+        RunContext::core().AutoIdentify = !c.autoIdentify;
+        MainWindow window;
+        window.startUp(257, false);
+        EXPECT_EQ(RunContext::transfer().IgnoreExtKeys, c.ignoreKeys);
+        EXPECT_EQ(RunContext::core().AutoIdentify, c.autoIdentify);
+    }
 }

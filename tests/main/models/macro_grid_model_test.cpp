@@ -389,6 +389,20 @@ TEST_F(MacroGridTest, AWholeCodeReplacesEveryStep) {
     EXPECT_EQ(grid->row(2).source, "B");
 }
 
+// Only a factory code set makes the slot unedited again; a code set of another source keeps the
+// slot's state.
+TEST_F(MacroGridTest, AWholeCodeMakesTheSlotUneditedOnlyFromTheFactory) {
+    for (const bool factory : {false, true}) {
+        SCOPED_TRACE(factory);
+        project.SlotState[1] = core::kSlotEdited;
+        MacroSlotCode code;
+        code.keys = {protocolKey("A", "PID0003", 3, {0x15, 1})};
+        code.factory = factory;
+        grid->assignWholeCode(code);
+        EXPECT_EQ(project.SlotState[1], factory ? core::kSlotFactoryOrEmpty : core::kSlotEdited);
+    }
+}
+
 TEST_F(MacroGridTest, ExportedStepsImportBackAndAFailedImportChangesNothing) {
     putCode(1, 0, "PID0003", "first", 0x15);
     putCode(1, 35, "PID0051", "last of M4", static_cast<std::int32_t>(0x80000001u));

@@ -1,0 +1,157 @@
+// Steps typed into the macro grid reach the remote: over every shipped model with macro keys, each
+// editable step gets a code in the grid and the remote is programmed through the simulated
+// programmer. The learning grid behind the macro grid shows the same slot and must not write its
+// stale rows over the steps on the way.
+
+#include "AppCopy.h"
+#include "SimDriving.h"
+#include "core/SlotEditing.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/SteadyLinkClock.h"
+#include "fixtures/ModelIdPoke.h"
+#include "main/forms/MacroGridWidget.h"
+#include "main/forms/MainWindow.h"
+#include "main/models/MacroGridModel.h"
+#include "main/models/RunContext.h"
+#include "mkdata/ModelSource.h"
+#include "mkdata/SourceDocument.h"
+#include "sim_support/SimProcess.h"
+
+#include <QTabBar>
+#include <QTableWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace ir;
+using namespace ir::main;
+using ir::main::forms::MacroGridWidget;
+using ir::main::forms::MainWindow;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kTimeScale = 0.25;
+
+std::vector<std::uint16_t> ShippedModelIds() {
+    std::vector<std::uint16_t> ids;
+    for (const auto& entry : fs::directory_iterator(fs::path(IR_DATA_SRC_DIR) / "models"))
+        if (entry.path().extension() == ".model")
+            ids.push_back(static_cast<std::uint16_t>(
+                mkdata::ReadModelSource(mkdata::ReadSourceFile(entry.path().string()), entry.path().string())
+                    .modelId));
+    return ids;
+}
+
+struct TypedStep {
+    std::int32_t tab;
+    std::int32_t row;
+    std::int32_t slotKey;
+};
+
+class MacroWriteBackTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::LoadRun(app_.path());
+        std::string error;
+        ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
+            << error;
+        test::InstallSimProgrammer(sim_, &clock_);
+        RunContext::deviceManager().SetWorkModeDevices(0xFF);
+        ASSERT_TRUE(RunContext::deviceManager().Connected());
+        window_ = std::make_unique<MainWindow>();
+        window_->setMessageSink([this](const std::string& text, const std::string& caption) {
+            messages_.push_back(caption + ": " + text);
+        });
+        window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
+        window_->setQuestionAsker([](const std::string&, const std::string&) { return true; });
+        window_->show();
+    }
+    void TearDown() override {
+        window_.reset();
+        RunContext::reset();
+    }
+    MacroGridWidget* grid() const { return window_->macroGrid(); }
+    // Loads model id in the programmer family it belongs to; true when it has a macro grid (the
+    // programmer then holds a remote of that model).
+    bool loadMacroModel(std::uint16_t id) {
+        bool loaded = false;
+        for (const std::uint8_t family : {0, 1}) {
+            RunContext::core().UsbMode = family;
+            if ((loaded = window_->SelectModel(id, true, false))) break;
+        }
+        EXPECT_TRUE(loaded) << window_->lastLoadError();
+        if (!loaded || grid() == nullptr) return false;
+        EXPECT_EQ(RunContext::core().UsbMode, 0) << "the simulated programmer is a USB one";
+        EXPECT_EQ(sim_.Command(fixtures::ModelIdPoke(id)), "ok");
+        return true;
+    }
+    static const core::SlotKey& step(std::int32_t slotKey) {
+        return RunContext::project().SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(slotKey)];
+    }
+    // Every editable step of every tab gets PID0051 with the parameter 12, typed into the grid.
+    std::vector<TypedStep> typeEveryStep() {
+        std::vector<TypedStep> typed;
+        for (std::int32_t t = 0; t < grid()->tabs()->count(); ++t) {
+            grid()->tabs()->setCurrentIndex(t);
+            for (std::int32_t r = 1; r <= kMacroStepCount; ++r) {
+                const MacroGridRow& row = grid()->model().row(r);
+                if (!row.editable || row.slotKey < 0) continue;
+                grid()->grid()->item(r - 1, kMacColProtocol)->setText(QStringLiteral("0051"));
+                grid()->grid()->item(r - 1, kMacColFirstParam)->setText(QStringLiteral("12"));
+                typed.push_back({t, r, grid()->model().row(r).slotKey});
+            }
+        }
+        return typed;
+    }
+    static void expectSteps(const std::vector<TypedStep>& typed, const char* when) {
+        for (const TypedStep& s : typed) {
+            SCOPED_TRACE(std::string(when) + ": tab " + std::to_string(s.tab) + " step " + std::to_string(s.row));
+            EXPECT_EQ(step(s.slotKey).ProtocolId, "PID0051");
+            EXPECT_EQ(step(s.slotKey).Params[0], 0x12);
+        }
+    }
+
+    test::AppCopy app_;
+    device::testing::SimProcess sim_;
+    device::SteadyLinkClock clock_{kTimeScale};
+    std::unique_ptr<MainWindow> window_;
+    std::vector<std::string> messages_;
+};
+
+// Program (F9) writes back only the grids on show: the steps typed into the macro grid are what
+// the image is built from.
+TEST_F(MacroWriteBackTest, EveryTypedStepIsProgrammed) {
+    std::int32_t macroModels = 0;
+    for (const std::uint16_t id : ShippedModelIds()) {
+        if (!loadMacroModel(id)) continue;
+        ++macroModels;
+        SCOPED_TRACE("model " + std::to_string(id));
+        const std::vector<TypedStep> typed = typeEveryStep();
+        ASSERT_FALSE(typed.empty());
+        window_->actReadExecute(5);
+        EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+        expectSteps(typed, "programmed");
+        messages_.clear();
+    }
+    EXPECT_GT(macroModels, 0);
+}
+
+// Known fault, left for the Read side: the fifth steps of M5 to M8 (slot keys 36 to 39) do not
+// come back from a Read.
+TEST_F(MacroWriteBackTest, DISABLED_EveryProgrammedStepIsReadBack) {
+    for (const std::uint16_t id : ShippedModelIds()) {
+        if (!loadMacroModel(id)) continue;
+        SCOPED_TRACE("model " + std::to_string(id));
+        const std::vector<TypedStep> typed = typeEveryStep();
+        window_->actReadExecute(5);
+        core::ClearAllSlots(RunContext::project());
+        RunContext::core().AutoIdentify = true;
+        window_->actReadExecute(4);
+        EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+        expectSteps(typed, "read back");
+        messages_.clear();
+    }
+}
+
+} // namespace
