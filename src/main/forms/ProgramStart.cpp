@@ -11,12 +11,15 @@
 #include "main/forms/MainWindow.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/RunContext.h"
+#include "main/models/PluginFolders.h"
 #include "main/models/SingleInstance.h"
+#include "main/models/TempLeftovers.h"
 #include "main/models/StartupLoad.h"
 #include "web/PcIdentifier.h"
 #include "web/WebSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -92,6 +95,7 @@ void fatalBox(const StartOptions& options, const std::string& text) {
 } // namespace
 
 int RunProgram(int argc, char** argv) {
+    KeepPluginsToQtsOwnFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(kProgramName));
     QApplication::setApplicationVersion(QLatin1String(IR_VERSION));
@@ -115,6 +119,7 @@ int RunProgram(int argc, char** argv) {
     // Saves cut short by a kill leave their temporaries behind; ours are cleared at every start.
     base::removeStaleTempFiles(core.AppPath);
     base::removeStaleTempFiles(core.appFile("data"));
+    SweepTempLeftovers(QDir::tempPath().toStdString());
     core::EnsureConfigFile(core);
     core::InitLangIndex(core);
     // Message boxes' Yes, No, OK and Cancel in the chosen language.
