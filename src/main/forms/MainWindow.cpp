@@ -336,6 +336,7 @@ void MainWindow::showMessage(const std::string& message, const std::string& capt
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
     if (startUpdateCheck) {
         updater_ = std::make_unique<web::AutoUpdater>(RunContext::web());
+        if (updaterKey_) updater_->setPublicKey(*updaterKey_);
         updater_->OnUpdateChecked = [this](std::uint8_t result) { OnUpdateFound(result); };
         updater_->QueryInactive = [this] { return !isActiveWindow(); };
         updater_->Start();
@@ -1140,6 +1141,7 @@ void MainWindow::WMUpdateFound(std::uint8_t result) {
         return;
     }
     web::forms::UpdateDialog dialog(RunContext::web(), this);
+    if (updaterKey_) dialog.setPublicKey(*updaterKey_);
     dialog.exec();
     if (dialog.UpdateResult() == 1)
         close();
