@@ -1114,7 +1114,8 @@ namespace ir::main::forms {
 
 void MainWindow::UpdateCatlogure1Click() {
     updater_.reset();
-    const std::uint8_t result = web::CheckForUpdate(RunContext::web());
+    const std::uint8_t result =
+        updaterKey_ ? web::CheckForUpdate(RunContext::web(), *updaterKey_) : web::CheckForUpdate(RunContext::web());
     if (result != web::kNothingNewer) {
         postUpdateFound(result);
         return;
