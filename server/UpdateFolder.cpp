@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <openssl/evp.h>
 #include <span>
 #include <sys/stat.h>
 
@@ -31,6 +32,19 @@ std::string fileDateText(const std::filesystem::path& file, std::time_t* seconds
     return text;
 }
 
+std::string sha256Hex(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
 } // namespace
 
 std::optional<std::string> UpdateFolder::read(std::string_view name) const {
@@ -44,13 +58,18 @@ std::string UpdateFolder::makeUpdateList() const {
     int count = 0;
     std::time_t newest = 0;
     for (const std::string& name : folder_.names()) {
-        if (ir::base::equalsIgnoreAsciiCase(name, kListName)) continue;
+        if (ir::base::equalsIgnoreAsciiCase(name, kListName) ||
+            ir::base::equalsIgnoreAsciiCase(name, kListSignatureName))
+            continue;
         std::time_t seconds = 0;
         const std::string date = fileDateText(folder_.dir() / name, &seconds);
         if (date.empty()) continue;
+        const std::optional<std::string> bytes = folder_.read(name);
+        if (!bytes) continue;
         if (seconds > newest) newest = seconds;
         files += "filename" + std::to_string(count) + "=" + name + "\r\n";
         files += "filedate" + std::to_string(count) + "=" + date + "\r\n";
+        files += "filehash" + std::to_string(count) + "=" + sha256Hex(*bytes) + "\r\n";
         ++count;
     }
     std::string appDate;

@@ -9,7 +9,13 @@
 //
 // up.txt is the folder's own when it has one; otherwise it is made from the folder's files:
 //   softid=25, AppDate=<date of the newest file>, last_setupid=25, filecount=N,
-//   filename<i>=<name>, filedate<i>=<yyyy-mm-dd-hh-nn-ss, the file's local modification time>
+//   filename<i>=<name>, filedate<i>=<yyyy-mm-dd-hh-nn-ss, the file's local modification time>,
+//   filehash<i>=<the file's SHA-256, lower-case hex>
+//
+// Clients take nothing from a list without up.txt.sig, the detached Ed25519 signature of the
+// list's bytes by the release key; the service holds no key, so a release stores both in the
+// folder (README "Updates" has the commands). up.txt.sig is served like any file and is never
+// listed.
 
 #include "server/ServedFolder.h"
 
@@ -23,6 +29,7 @@ namespace ir::server {
 class UpdateFolder {
   public:
     static constexpr std::string_view kListName = "up.txt";
+    static constexpr std::string_view kListSignatureName = "up.txt.sig";
     // The generation of the program a made-up list is for.
     static constexpr int kSoftId = 25;
 

@@ -151,6 +151,28 @@ std::filesystem::path resolveLinks(const std::filesystem::path& path) {
     return {};
 }
 
+// The process's umask, read without changing it (umask() would, for a moment, for every thread).
+mode_t currentUmask() {
+    Fd fd(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    if (fd.ok()) {
+        char buf[4096];
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf - 1);
+        if (n > 0) {
+            const std::string_view text(buf, static_cast<std::size_t>(n));
+            const std::size_t at = text.find("Umask:");
+            if (at != std::string_view::npos) {
+                std::size_t i = at + 6;
+                while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+                    ++i;
+                unsigned value = 0;
+                const auto parsed = std::from_chars(text.data() + i, text.data() + text.size(), value, 8);
+                if (parsed.ec == std::errc()) return static_cast<mode_t>(value & 0777);
+            }
+        }
+    }
+    return 022;
+}
+
 // Read-only by its mode bits, not only by access(): root may write anything, but a file the
 // user marked read-only is not replaced.
 bool isReadOnly(const std::filesystem::path& file, const struct stat& st) {
@@ -192,7 +214,9 @@ bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uin
     if (target.empty() || target.filename().empty()) return false;
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISREG(old.st_mode) && isReadOnly(target, old)) return false;
+    // A save never replaces a device, FIFO, socket or folder by a regular file.
+    if (exists && !S_ISREG(old.st_mode)) return false;
+    if (exists && isReadOnly(target, old)) return false;
     const std::filesystem::path dir =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     removeStaleTemps(dir, target.filename().string());
@@ -202,7 +226,9 @@ bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uin
     for (int attempt = 0; attempt < 16 && rawFd < 0; ++attempt) {
         temp = dir / tempNameFor(target);
         tempsInFlight().add(temp.string());
-        rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Private until it is whole: the old file's mode (or the umask's) is given just before
+        // the rename, so no other user can open the new contents through a wider mode meanwhile.
+        rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (rawFd < 0) tempsInFlight().remove(temp.string());
         if (rawFd < 0 && errno != EEXIST) return false;
     }
@@ -211,7 +237,7 @@ bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uin
 
     bool ok = writeAll(fd.get(), bytes.data(), bytes.size());
     // Keep the permissions of the file being replaced (new files get the umask default).
-    if (ok && exists && S_ISREG(old.st_mode)) ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+    if (ok) ok = ::fchmod(fd.get(), exists ? (old.st_mode & 07777) : (0666 & ~currentUmask())) == 0;
     ok = ok && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;

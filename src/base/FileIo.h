@@ -19,8 +19,10 @@ namespace ir::base {
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::path& path,
                                                        std::size_t maxBytes = 256u << 20);
 
-// False (and the old file untouched) when any step fails or the file is read-only. A symbolic
-// link is written through: its target is replaced, the link stays.
+// False (and the old file untouched) when any step fails, the file is read-only or what it names
+// is there but no regular file (a device, FIFO or socket, through a link too). A symbolic link is
+// written through: its target is replaced, the link stays. The new file keeps the old one's mode
+// (a new file gets the umask's); until the rename it is readable by its owner only.
 bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 

@@ -1,6 +1,10 @@
 #include "printmodule/TemplateReader.h"
 
 #include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -144,10 +148,39 @@ TemplateReadResult ReadTemplate(const QByteArray& json) {
 }
 
 TemplateReadResult ReadTemplateFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, "cannot open " + path.toStdString()};
-    if (file.size() > kMaxTemplateBytes) return {std::nullopt, "template larger than 1 MiB"};
-    return ReadTemplate(file.read(kMaxTemplateBytes + 1));
+    // Regular files only, opened without waiting: a FIFO or a device named as the template is
+    // refused, not read.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {std::nullopt, "cannot open " + path.toStdString()};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {std::nullopt, "not a regular file: " + path.toStdString()};
+    }
+    if (st.st_size > kMaxTemplateBytes) {
+        ::close(fd);
+        return {std::nullopt, "template larger than 1 MiB"};
+    }
+    // The size may change while the file is read: the cap holds whatever it becomes.
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return {std::nullopt, "cannot read " + path.toStdString()};
+        }
+        if (n == 0) break;
+        bytes.append(buffer, n);
+        if (bytes.size() > kMaxTemplateBytes) {
+            ::close(fd);
+            return {std::nullopt, "template larger than 1 MiB"};
+        }
+    }
+    ::close(fd);
+    return ReadTemplate(bytes);
 }
 
 } // namespace ir::print

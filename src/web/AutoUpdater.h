@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace ir::web {
 
@@ -40,6 +41,8 @@ class AutoUpdater : public QObject, private UpdateCheckThread::Owner {
 
     // The wait before the list is read (6 s); tests shorten it.
     void setStartDelay(std::chrono::milliseconds delay) { startDelay_ = delay; }
+    // The key the list must be signed with, instead of the release key.
+    void setPublicKey(std::string publicKeyPem) { publicKeyPem_ = std::move(publicKeyPem); }
 
   private:
     std::optional<bool> AskOwnerInactive(const std::stop_token& stop) override;
@@ -48,6 +51,7 @@ class AutoUpdater : public QObject, private UpdateCheckThread::Owner {
 
     const WebState& web_;
     std::chrono::milliseconds startDelay_ = UpdateCheckThread::kStartDelay;
+    std::string publicKeyPem_{kUpdatePublicKeyPem};
     std::unique_ptr<UpdateCheckThread> thread_;
 };
 

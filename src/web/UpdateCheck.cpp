@@ -6,6 +6,8 @@
 #include "web/UpdatePaths.h"
 #include "web/WebState.h"
 
+#include <span>
+
 namespace ir::web {
 
 namespace {
@@ -24,11 +26,17 @@ std::string FetchText(const std::string& address, HttpClient& client) {
 }
 
 std::uint8_t CheckUpdateList(const ir::core::CoreState& core, HttpClient& client, UpdateList& list,
-                             std::string_view updateBaseUrl) {
+                             std::string_view updateBaseUrl, std::string_view publicKeyPem) {
     list.Clear();
     client.setMaxReplyBytes(kMaxUpdateListBytes);
-    const std::string text = FetchText(std::string(updateBaseUrl) + std::string(kUpdateListName), client);
+    const std::string listUrl = std::string(updateBaseUrl) + std::string(kUpdateListName);
+    const std::string text = FetchText(listUrl, client);
     if (text.empty()) return kNothingNewer;
+    const std::string signature = FetchText(listUrl + ".sig", client);
+    const auto asBytes = [](const std::string& s) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    };
+    if (!VerifySignatureBytes(asBytes(text), asBytes(signature), publicKeyPem)) return kNothingNewer;
     list.LoadText(text);
 
     bool newerGeneration = false;
@@ -42,7 +50,8 @@ std::uint8_t CheckUpdateList(const ir::core::CoreState& core, HttpClient& client
         const std::filesystem::path& app = core.AppPath;
         for (const std::int32_t i : list.ListedEntries()) {
             const std::string name = list.filename(i);
-            if (name.empty() || ir::core::IsUpdateExcludedFile(name) || !UpdateTargetPath(app, name))
+            if (name.empty() || ir::core::IsUpdateExcludedFile(name) || IsUserOwnedFile(name) ||
+                !UpdateTargetPath(app, name))
                 continue;
             if (!ir::core::RemoteDateIsNewer(core, name, list.filedate(i))) continue;
             if (ir::base::equalsIgnoreAsciiCase(UpdateFileName(name), kUpdaterProgramName)) {
@@ -58,13 +67,13 @@ std::uint8_t CheckUpdateList(const ir::core::CoreState& core, HttpClient& client
     return result;
 }
 
-std::uint8_t CheckForUpdate(const WebState& web) {
+std::uint8_t CheckForUpdate(const WebState& web, std::string_view publicKeyPem) {
     HttpClient client(web);
     client.useConfiguredProxy();
     client.setTimeoutMs(kCheckTimeoutMs);
     client.setKeepAlive(false);
     UpdateList list;
-    return CheckUpdateList(web.core(), client, list, web.core().UpdateBaseUrl);
+    return CheckUpdateList(web.core(), client, list, web.core().UpdateBaseUrl, publicKeyPem);
 }
 
 } // namespace ir::web

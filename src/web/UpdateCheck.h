@@ -9,6 +9,7 @@
 #include "core/CoreState.h"
 #include "web/HttpClient.h"
 #include "web/UpdateList.h"
+#include "web/UpdateSignature.h"
 #include "web/WebState.h"
 
 #include <cstdint>
@@ -30,13 +31,16 @@ inline constexpr std::size_t kMaxUpdateListBytes = std::size_t{4} << 20;
 // The body of a 200 reply to a GET of address; empty for anything else. Never throws.
 std::string FetchText(const std::string& address, HttpClient& client);
 
-// Reads updateBaseUrl + "up.txt" with client into list and classifies it. Entries whose path the
-// update run would refuse (UpdatePaths.h) and the two databases are passed over. Any thread.
+// Reads updateBaseUrl + "up.txt" with client into list and classifies it. A list whose signature
+// (up.txt.sig) does not verify with publicKeyPem counts as no list: nothing newer. Entries whose
+// path the update run would refuse (UpdatePaths.h), the two databases and the user's own files are
+// passed over. Any thread.
 std::uint8_t CheckUpdateList(const core::CoreState& core, HttpClient& client, UpdateList& list,
-                             std::string_view updateBaseUrl);
+                             std::string_view updateBaseUrl,
+                             std::string_view publicKeyPem = kUpdatePublicKeyPem);
 
 // CheckUpdateList with a client of its own (proxy of config.ini, 6 s, keep-alive off) at
 // the UpdateBaseUrl of web's core state. Blocks.
-std::uint8_t CheckForUpdate(const WebState& web);
+std::uint8_t CheckForUpdate(const WebState& web, std::string_view publicKeyPem = kUpdatePublicKeyPem);
 
 } // namespace ir::web

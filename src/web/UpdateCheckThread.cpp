@@ -16,8 +16,10 @@ bool SleepUnlessStopped(const std::stop_token& stop, std::chrono::milliseconds d
     return !stop.stop_requested();
 }
 
-UpdateCheckThread::UpdateCheckThread(Owner& owner, const WebState& web, std::chrono::milliseconds startDelay)
-    : owner_(owner), web_(web), updateBaseUrl_(web.core().UpdateBaseUrl), startDelay_(startDelay),
+UpdateCheckThread::UpdateCheckThread(Owner& owner, const WebState& web, std::chrono::milliseconds startDelay,
+                                     std::string publicKeyPem)
+    : owner_(owner), web_(web), updateBaseUrl_(web.core().UpdateBaseUrl), publicKeyPem_(std::move(publicKeyPem)),
+      startDelay_(startDelay),
       client_(web) {
     client_.useConfiguredProxy();
     client_.setTimeoutMs(kTimeoutMs);
@@ -44,7 +46,7 @@ void UpdateCheckThread::Execute(const std::stop_token& stop) {
     for (auto waited = std::chrono::milliseconds(0); waited < startDelay_; waited += kDelayStep)
         if (!SleepUnlessStopped(stop, std::min(kDelayStep, startDelay_ - waited))) return;
 
-    result_ = CheckUpdateList(web_.core(), client_, list_, updateBaseUrl_);
+    result_ = CheckUpdateList(web_.core(), client_, list_, updateBaseUrl_, publicKeyPem_);
     if (stop.stop_requested()) return;
 
     // The answer waits until the user is in the owner window.

@@ -5,6 +5,7 @@
 
 #include "web/HttpClient.h"
 #include "web/UpdateList.h"
+#include "web/UpdateSignature.h"
 #include "web/WebState.h"
 
 #include <chrono>
@@ -36,7 +37,9 @@ class UpdateCheckThread {
 
     // The client gets the proxy of config.ini, 15 s and keep-alive off; the check reads web's
     // UpdateBaseUrl of now and its core settings' file dates. web outlives the thread.
-    UpdateCheckThread(Owner& owner, const WebState& web, std::chrono::milliseconds startDelay = kStartDelay);
+    // The list must be signed with publicKeyPem.
+    UpdateCheckThread(Owner& owner, const WebState& web, std::chrono::milliseconds startDelay = kStartDelay,
+                      std::string publicKeyPem = std::string(kUpdatePublicKeyPem));
     // Abort, Terminate, WaitFor.
     ~UpdateCheckThread();
     UpdateCheckThread(const UpdateCheckThread&) = delete;
@@ -58,6 +61,7 @@ class UpdateCheckThread {
     Owner& owner_;
     const WebState& web_;
     const std::string updateBaseUrl_;
+    const std::string publicKeyPem_;
     const std::chrono::milliseconds startDelay_;
     HttpClient client_;
     UpdateList list_;

@@ -10,8 +10,10 @@
 #include "web/UpdateCheckThread.h"
 #include "web/UpdateContainer.h"
 #include "web/UpdatePaths.h"
+#include "web/UpdateSignature.h"
 #include "web/WebState.h"
 
+#include <span>
 #include <system_error>
 
 namespace ir::web {
@@ -22,6 +24,14 @@ constexpr std::int32_t kConnectingText = 143;
 constexpr std::int32_t kDownloadingText = 147;
 constexpr std::int32_t kDamagedText = 31;
 constexpr std::int32_t kNewProgramText = 210;
+constexpr std::int32_t kUnsignedListText = 300;
+constexpr std::int32_t kNotSignedText = 301;
+// A raw signature, or the container of one.
+constexpr std::size_t kMaxSignatureReplyBytes = 4096;
+
+bool isSha256Hex(std::string_view text) {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
 
 } // namespace
 
@@ -36,6 +46,8 @@ UpdateDownloadThread::Setup UpdateDownloadThread::SetupOfRun(const WebState& web
     s.TextDownloading = ir::core::GetLangMessage(core, kDownloadingText);
     s.TextDamaged = ir::core::GetLangMessage(core, kDamagedText);
     s.TextNewProgram = ir::core::GetLangMessage(core, kNewProgramText);
+    s.TextUnsignedList = ir::core::GetLangMessage(core, kUnsignedListText);
+    s.TextNotSigned = ir::core::GetLangMessage(core, kNotSignedText);
     return s;
 }
 
@@ -70,7 +82,7 @@ void UpdateDownloadThread::fail(std::string text) {
 }
 
 bool UpdateDownloadThread::DownloadFile(std::string_view listedPath, const std::filesystem::path* target,
-                                      std::string* bytes) {
+                                        std::string* bytes, std::string_view sha256Hex) {
     const std::string fileName(UpdateFileName(listedPath));
     try {
         setStatus(setup_.TextDownloading + fileName);
@@ -88,6 +100,12 @@ bool UpdateDownloadThread::DownloadFile(std::string_view listedPath, const std::
             // A container that gives no file is a failed file, not a finished one.
             if (file.empty()) {
                 fail(setup_.TextDamaged);
+                return false;
+            }
+        }
+        if (!sha256Hex.empty() || target) {
+            if (!isSha256Hex(sha256Hex) || Sha256Hex(file) != sha256Hex) {
+                fail(setup_.TextNotSigned + fileName);
                 return false;
             }
         }
@@ -110,7 +128,22 @@ bool UpdateDownloadThread::DownloadFile(std::string_view listedPath, const std::
 bool UpdateDownloadThread::downloadList(std::string& text) {
     client_.setMaxReplyBytes(kMaxUpdateListBytes);
     maxFileBytes_ = kMaxUpdateListBytes;
-    const bool done = DownloadFile(kUpdateListName, nullptr, &text);
+    bool done = DownloadFile(kUpdateListName, nullptr, &text);
+    std::string signature;
+    if (done) {
+        client_.setMaxReplyBytes(kMaxSignatureReplyBytes);
+        maxFileBytes_ = kEd25519SignatureBytes;
+        const std::string signatureName = std::string(kUpdateListName) + ".sig";
+        const bool fetched = DownloadFile(signatureName, nullptr, &signature);
+        const auto asBytes = [](const std::string& s) {
+            return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+        };
+        done = fetched && VerifySignatureBytes(asBytes(text), asBytes(signature), setup_.PublicKeyPem);
+        if (!done) {
+            text.clear();
+            fail(setup_.TextUnsignedList);
+        }
+    }
     client_.setMaxReplyBytes(kMaxUpdateFileBytes);
     maxFileBytes_ = kMaxUpdateFileBytes;
     return done;
@@ -128,15 +161,20 @@ bool UpdateDownloadThread::downloadListed(const UpdateList& list, bool& restart)
                 fail("Refused file name: " + name);
                 continue;
             }
-            if (ir::core::IsUpdateExcludedFile(name)) continue;
+            if (ir::core::IsUpdateExcludedFile(name) || IsUserOwnedFile(name)) continue;
             // The running program is replaced by the updater program once it has ended.
             if (ir::base::equalsIgnoreAsciiCase(name, kProgramFileName) ||
                 IsRunningProgram(name, *target, setup_.RunningProgram)) {
                 restart = true;
                 continue;
             }
-            if (ir::core::RemoteDateIsNewer(setup_.Web->core(), name, list.filedate(i)))
-                DownloadFile(name, &*target, nullptr);
+            if (!ir::core::RemoteDateIsNewer(setup_.Web->core(), name, list.filedate(i))) continue;
+            const std::string hash = list.filehash(i);
+            if (!isSha256Hex(hash)) {
+                fail(setup_.TextNotSigned + std::string(UpdateFileName(name)));
+                continue;
+            }
+            DownloadFile(name, &*target, nullptr, hash);
         }
     } catch (const std::exception&) {
         // The loop just ends.

@@ -4,10 +4,15 @@
 // program must run afterwards (the running program file itself is never overwritten).
 //
 // Files are fetched by file name from UpdateBaseUrl with "Accept-Encoding: gzip"; a reply whose
-// headers say "gzip" is an UpdateContainer, any other is the file as it stands. Every file is
-// written to a temporary file beside its target and renamed over it once it is whole and checked.
-// Listed paths that could leave the program folder are refused (UpdatePaths.h), and count as
-// failed files. A newer setup program is never fetched or started here: the run says that a new
+// headers say "gzip" is an UpdateContainer, any other is the file as it stands. The list comes
+// with up.txt.sig, the detached Ed25519 signature of its bytes by the release key (as for the
+// updater, UpdateSignature.h); a list whose signature does not verify is not used at all, so the
+// address the list comes from, plain HTTP included, is not trusted for anything. Each listed file
+// is written only when its bytes have the SHA-256 the signed list gives for it (filehash<i>); an
+// entry without one is refused unfetched. Every file is written to a temporary file beside its
+// target and renamed over it once it is whole and checked. Listed paths that could leave the
+// program folder are refused (UpdatePaths.h), and count as failed files. The user's own files
+// (IsUserOwnedFile) are passed over, however the list is signed. A newer setup program is never fetched or started here: the run says that a new
 // version of the program exists and stays open on that.
 //
 // Status texts, progress, the restart request and the end of the run go to a listener, called on
@@ -16,6 +21,7 @@
 #include "web/HttpClient.h"
 #include "web/UpdateContainer.h"
 #include "web/UpdateList.h"
+#include "web/UpdateSignature.h"
 #include "web/WebState.h"
 
 #include <atomic>
@@ -55,14 +61,19 @@ class UpdateDownloadThread {
         const WebState* Web = nullptr;
         std::string UpdateBaseUrl;
         std::filesystem::path AppPath;
+        // The key the update list must be signed with (Ed25519, PEM).
+        std::string PublicKeyPem{kUpdatePublicKeyPem};
         // The running executable; a listed entry naming it asks for the updater instead.
         std::filesystem::path RunningProgram;
-        // Language texts 143 (asking), 147 (before a file name), 31 (damaged container) and 210
-        // (a new version of the program exists).
+        // Language texts 143 (asking), 147 (before a file name), 31 (damaged container), 210
+        // (a new version of the program exists), 300 (the list's signature fails) and 301 (before
+        // the name of a file that does not match its signed hash).
         std::string TextConnecting;
         std::string TextDownloading;
         std::string TextDamaged;
         std::string TextNewProgram;
+        std::string TextUnsignedList;
+        std::string TextNotSigned;
         // The pause after the first status, before the list is asked for.
         std::chrono::milliseconds StartPause{1000};
     };
@@ -76,9 +87,11 @@ class UpdateDownloadThread {
     void Abort();
 
     // Fetches the listed path's file name; the file (decoded when packed) in bytes. With a
-    // target the file is written there. False, with the status saying why, when the request
-    // failed, the reply was empty or damaged, or the file could not be written.
-    bool DownloadFile(std::string_view listedPath, const std::filesystem::path* target, std::string* bytes);
+    // target the file is written there, and only when its SHA-256 is sha256Hex. False, with the
+    // status saying why, when the request failed, the reply was empty or damaged, the hash does
+    // not match (or none was given for a target), or the file could not be written.
+    bool DownloadFile(std::string_view listedPath, const std::filesystem::path* target, std::string* bytes,
+                      std::string_view sha256Hex = {});
 
     bool AllOk() const { return allOk_; }
     const std::string& statusText() const { return status_; }
@@ -88,7 +101,7 @@ class UpdateDownloadThread {
     void setStatus(std::string text);
     // A failed file: AllOk false, and its status kept for the end of the run.
     void fail(std::string text);
-    // The update list, with the smaller cap of a list.
+    // The update list, with the smaller cap of a list, and only when its signature verifies.
     bool downloadList(std::string& text);
     // Step 5: the listed files; whether the restart request may be posted.
     bool downloadListed(const UpdateList& list, bool& restart);

@@ -96,6 +96,13 @@ std::string UpdateList::filedate(std::int32_t i) const {
     return RawValue("filedate" + std::to_string(i));
 }
 
+std::string UpdateList::filehash(std::int32_t i) const {
+    std::string hash = Value("filehash" + std::to_string(i));
+    for (char& c : hash)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return hash;
+}
+
 std::int32_t UpdateList::EntryCount() const {
     const std::int32_t count = filecount();
     if (count <= 0) return 0;

@@ -9,6 +9,8 @@
 //   filecount     number of listed files
 //   filename<i>   path relative to the program folder, i = 0 .. filecount - 1
 //   filedate<i>   the file's date, y-m-d-h-n-s or y-m-d
+//   filehash<i>   the file's SHA-256, 64 hex digits; the list itself is signed (up.txt.sig), so
+//                 these bind each listed name to the bytes the release put there
 
 #include <cstdint>
 #include <set>
@@ -45,6 +47,8 @@ class UpdateList {
 
     std::string filename(std::int32_t i) const;
     std::string filedate(std::int32_t i) const;
+    // Lower-cased; empty when the entry has none.
+    std::string filehash(std::int32_t i) const;
 
     // How many entries to walk: filecount, but never past the highest filename<i> or filedate<i>
     // the list holds, so a huge filecount costs nothing (the entries beyond are empty anyway).

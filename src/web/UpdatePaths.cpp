@@ -85,4 +85,17 @@ bool IsRunningProgram(std::string_view listedPath, const fs::path& target, const
     return fs::equivalent(target, runningProgram, ec) && !ec;
 }
 
+bool IsUserOwnedFile(std::string_view listedPath) {
+    const std::string_view name = UpdateFileName(listedPath);
+    using ir::base::equalsIgnoreAsciiCase;
+    for (const std::string_view own : {"MyDatabase.dat", "keyid.map", "keynameLib.dat", "config.ini", "ColorItems.clr"})
+        if (equalsIgnoreAsciiCase(name, own)) return true;
+    // History.dat and its numbered siblings.
+    constexpr std::string_view kHistory = "History";
+    constexpr std::string_view kDat = ".dat";
+    return name.size() >= kHistory.size() + kDat.size() &&
+           equalsIgnoreAsciiCase(name.substr(0, kHistory.size()), kHistory) &&
+           equalsIgnoreAsciiCase(name.substr(name.size() - kDat.size()), kDat);
+}
+
 } // namespace ir::web

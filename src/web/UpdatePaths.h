@@ -25,6 +25,10 @@ std::optional<std::filesystem::path> UpdateTargetPath(const std::filesystem::pat
 // written as %XX.
 std::string UpdateFileUrl(std::string_view baseUrl, std::string_view listedPath);
 
+// Whether a listed path names one of the user's own files (the user database, the history, the
+// key maps, config.ini, the wave colours), which an update never takes, signed or not.
+bool IsUserOwnedFile(std::string_view listedPath);
+
 // The running executable (/proc/self/exe); empty when it cannot be told.
 std::filesystem::path RunningProgramPath();
 

@@ -35,6 +35,24 @@ std::unique_ptr<EVP_PKEY, KeyDeleter> readEd25519PublicKey(std::string_view pem)
 
 } // namespace
 
+std::string Sha256Hex(std::span<const std::uint8_t> data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr) != 1) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(size * 2);
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
+std::string Sha256Hex(std::string_view data) {
+    return Sha256Hex(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+}
+
 std::filesystem::path SignatureFileOf(const std::filesystem::path& file) {
     std::filesystem::path signature = file;
     signature += ".sig";

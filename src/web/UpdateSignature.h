@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace ir::web {
@@ -21,6 +22,10 @@ inline constexpr std::string_view kUpdatePublicKeyPem =
 inline constexpr std::size_t kEd25519SignatureBytes = 64;
 // Signed files are not read past this.
 inline constexpr std::size_t kMaxSignedFileBytes = std::size_t{256} << 20;
+
+// The SHA-256 of data as 64 lower-case hex digits.
+std::string Sha256Hex(std::span<const std::uint8_t> data);
+std::string Sha256Hex(std::string_view data);
 
 // The detached signature's file beside a file: "<file>.sig".
 std::filesystem::path SignatureFileOf(const std::filesystem::path& file);

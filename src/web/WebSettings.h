@@ -4,7 +4,7 @@
 //
 //   WebServiceRoot   base address of the web service       "http://127.0.0.1:8765/root/"
 //   CustomerNumber   the installation's customer number    0 .. 65535, default 1
-//   UpdateBaseUrl    base address of the update files      "http://127.0.0.1:8765/update/"
+//   UpdateBaseUrl    base address of the update files      "https://127.0.0.1:8765/update/"
 //   CacheKeyText     key text of the list caches           kDefaultCacheKeyText
 //   CaFile           CA certificates for HTTPS             empty = the system's store
 //
@@ -22,7 +22,7 @@ class WebState;
 
 inline constexpr int kDefaultWebPort = 8765;
 inline constexpr std::string_view kDefaultWebServiceRoot = "http://127.0.0.1:8765/root/";
-inline constexpr std::string_view kDefaultUpdateBaseUrl = "http://127.0.0.1:8765/update/";
+inline constexpr std::string_view kDefaultUpdateBaseUrl = "https://127.0.0.1:8765/update/";
 inline constexpr std::uint16_t kDefaultCustomerNumber = 1;
 
 struct WebSettings {

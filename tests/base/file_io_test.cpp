@@ -7,7 +7,10 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -248,6 +251,72 @@ TEST_F(FileIoTest, ReadRefusesWhatIsNoRegularFileWithoutWaiting) {
         }
         EXPECT_FALSE(read.get().has_value()) << path;
     }
+}
+
+// A save through a link to a device-like node must not turn it into a regular file. A FIFO and a
+// Unix socket of the test's own folder stand in for devices.
+TEST_F(FileIoTest, SaveRefusesATargetThatIsNoRegularFile) {
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (dir_ / "sock").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_directories(dir_ / "folder");
+    fs::create_symlink("fifo", dir_ / "to-fifo.dat");
+    fs::create_symlink(dir_ / "sock", dir_ / "to-sock.dat");
+    fs::create_symlink("to-fifo.dat", dir_ / "chain.dat");
+    for (const char* name : {"to-fifo.dat", "to-sock.dat", "chain.dat", "fifo", "sock"}) {
+        EXPECT_FALSE(writeFileAtomic(dir_ / name, std::string_view("replaced"))) << name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir_ / "fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat((dir_ / "sock").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "to-fifo.dat"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"chain.dat", "fifo", "folder", "sock", "to-fifo.dat", "to-sock.dat"}));
+    ::close(sock);
+}
+
+// The temporary of a save is its owner's alone while it is written, whatever the umask; the saved
+// file then has the old file's mode. Seen through inotify as the temporary appears.
+TEST_F(FileIoTest, ASavesTemporaryIsPrivateWhileItIsWritten) {
+    const fs::path target = dir_ / "MyDatabase.dat";
+    put(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
+    const mode_t oldMask = ::umask(0);
+    // Large enough that the write outlasts the look at the temporary's mode.
+    const std::string bytes(std::size_t{64} << 20, 'x');
+    auto save = std::async(std::launch::async, [&] { return writeFileAtomic(target, std::string_view(bytes)); });
+    alignas(inotify_event) char events[4096];
+    mode_t seen = 0;
+    bool looked = false;
+    while (!looked) {
+        const ssize_t n = ::read(watch, events, sizeof events);
+        ASSERT_GT(n, 0);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->len == 0 || std::string_view(event->name).find(".tmp") == std::string_view::npos) continue;
+            struct stat st {};
+            if (::lstat((dir_ / event->name).c_str(), &st) == 0) seen = st.st_mode & 07777;
+            looked = true;
+        }
+    }
+    ::umask(oldMask);
+    ::close(watch);
+    EXPECT_TRUE(save.get());
+    EXPECT_EQ(seen, 0600u);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 } // namespace

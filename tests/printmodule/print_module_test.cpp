@@ -3,6 +3,7 @@
 #include "core/LanguageTexts.h"
 #include "fixtures/PdfPages.h"
 #include "main/models/PrintActions.h"
+#include "main/models/PrintModule.h"
 #include "printmodule/LabelPainter.h"
 #include "printmodule/LabelPrinter.h"
 #include "printmodule/TemplateReader.h"
@@ -17,9 +18,17 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace ir::main {
 namespace {
@@ -165,6 +174,98 @@ TEST_F(PrintFolder, MissingModuleDoesNothingAndAModuleWithoutEntriesIsNamed) {
     ASSERT_EQ(shown_.size(), 2u);
     EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, kPrintEntryMissingText, {IR_PRINT_LABELS_ENTRY}));
     EXPECT_EQ(shown_[1].first, core::GetLangMessage(core_, kPrintEntryMissingText, {IR_EDIT_TEMPLATE_ENTRY}));
+}
+
+// The print module in the program folder is loaded only when no one but its user (or root) could
+// have changed it and it is whole; a cut-off copy used to fault inside the loader.
+TEST_F(PrintFolder, AModuleOthersCouldChangeOrACutOffOneIsRefusedUnloaded) {
+    writeTwoPageDefault();
+    const fs::path module = root_ / "data/NVSPrint.so";
+    const fs::path sound = root_ / "sound.so";
+    fs::copy_file(IR_PRINT_MODULE, sound);
+    ASSERT_EQ(::chmod(sound.c_str(), 0755), 0);
+    ASSERT_GT(fs::file_size(sound), 4096u);
+    enum class Make : std::uint8_t { Copy, GroupWritable, OthersWritable, Link, CutOff, CutInHeaders, OtherOwner };
+    struct Case {
+        const char* name;
+        Make make;
+        const char* reason; // nullptr: it prints
+    };
+    const Case cases[] = {
+        {"a sound copy", Make::Copy, nullptr},
+        {"group-writable", Make::GroupWritable, "writable by other users"},
+        {"writable by others", Make::OthersWritable, "writable by other users"},
+        {"a link to a sound copy", Make::Link, "a symbolic link"},
+        {"cut off in its segments", Make::CutOff, "cut off: a segment lies beyond the end of the file"},
+        {"cut off in its headers", Make::CutInHeaders, "not an ELF file"},
+        {"owned by another user", Make::OtherOwner, "owned by another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(module);
+        fs::remove(root_ / "x.pdf");
+        shown_.clear();
+        if (c.make == Make::Link) {
+            fs::create_symlink(sound, module);
+        } else {
+            fs::copy_file(sound, module);
+            // Past its headers, short of its segments.
+            if (c.make == Make::CutOff) fs::resize_file(module, 4096);
+            if (c.make == Make::CutInHeaders) fs::resize_file(module, 40);
+            const mode_t mode = c.make == Make::GroupWritable ? 0775 : c.make == Make::OthersWritable ? 0757 : 0755;
+            ASSERT_EQ(::chmod(module.c_str(), mode), 0);
+            if (c.make == Make::OtherOwner) {
+                if (::geteuid() != 0) continue; // only root can give a file away
+                ASSERT_EQ(::chown(module.c_str(), 65534, 65534), 0);
+            }
+        }
+        PrintActionHooks hooks;
+        hooks.pdfFile = (root_ / "x.pdf").string();
+        hooks.show = [this](const std::string& text, const std::string& caption) { shown_.emplace_back(text, caption); };
+        const PrintModuleResult result =
+            RunPrintAction(core_, eightSlotProject(true), "NV-T8", PrintModule(PrintModule::DefaultFile(core_)), hooks);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
+            EXPECT_EQ(result.code, IrPrintDone) << result.error;
+            EXPECT_TRUE(fs::exists(root_ / "x.pdf"));
+            continue;
+        }
+        EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Refused);
+        EXPECT_EQ(result.error, c.reason);
+        EXPECT_FALSE(fs::exists(root_ / "x.pdf"));
+        ASSERT_EQ(shown_.size(), 1u);
+        EXPECT_EQ(shown_[0], std::make_pair(core::GetLangMessage(core_, kPrintModuleRefusedText, {c.reason}),
+                                            std::string("Error")));
+    }
+}
+
+// A template that is a FIFO is refused like any unreadable template, without waiting for a writer.
+TEST_F(PrintFolder, ATemplateThatIsAFifoIsRefusedWithoutWaiting) {
+    const fs::path fifo = root_ / "data/pm6.frf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<bool> hadToFree{false};
+    // Frees a reader that waits on the FIFO, so a failing test ends instead of hanging.
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) return;
+        hadToFree = true;
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    const PrintModuleResult result = printTo(root_ / "fifo.pdf", eightSlotProject(true));
+    {
+        const std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(hadToFree) << "Print waited on a FIFO";
+    EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
+    EXPECT_EQ(result.code, IrPrintBadTemplate);
+    EXPECT_FALSE(fs::exists(root_ / "fifo.pdf"));
 }
 
 TEST_F(PrintFolder, TheEditorOpensThroughTheModuleOnTheChosenTemplateAndIsTranslatedFirst) {

@@ -76,6 +76,7 @@ TEST_F(FilesTest, ABinaryUpdateFileRoundTrips) {
 TEST_F(FilesTest, UpTxtIsTheFoldersOwnOrMadeFromItsFiles) {
     put("update", "nuvasto.exe", "program");
     put("update", "data.bin", "data");
+    put("update", "up.txt.sig", "a signature is served, never listed");
     auto made = get("/update/up.txt");
     ASSERT_TRUE(made);
     EXPECT_EQ(made->status, 200);
@@ -85,6 +86,12 @@ TEST_F(FilesTest, UpTxtIsTheFoldersOwnOrMadeFromItsFiles) {
               std::string::npos)
         << list;
     EXPECT_NE(list.find("\r\nfilename1=nuvasto.exe\r\nfiledate1="), std::string::npos) << list;
+    // Each file's SHA-256 follows its date: what the release signs along with the list.
+    EXPECT_NE(list.find("\r\nfilehash0=3a6eb0790f39ac87c94f3856b2dd2c5d110e6811602261a9a923d3bb23adc8b7\r\n"),
+              std::string::npos)
+        << list;
+    EXPECT_EQ(list.find("up.txt.sig"), std::string::npos) << list;
+    EXPECT_EQ(get("/update/up.txt.sig")->body, "a signature is served, never listed");
     // yyyy-mm-dd-hh-nn-ss
     const auto date = list.find("filedate0=") + 10;
     const std::string value = list.substr(date, list.find("\r\n", date) - date);

@@ -1,8 +1,11 @@
 #pragma once
 // The web fixture with the update folder of the real web service as the update server: tests put
-// files and an up.txt into it and files with chosen dates into the program folder.
+// files and an up.txt into it and files with chosen dates into the program folder. The list is
+// signed with the fixture's key, as a release signs it with the release key.
 
+#include "SigningKey.h"
 #include "WebFixture.h"
+#include "web/UpdateSignature.h"
 
 #include <ctime>
 #include <string>
@@ -13,7 +16,9 @@ namespace ir::web::testing {
 // The texts the update run shows besides those of the web fixture (language 1).
 inline const std::string kUpdateLanguageIni = kWebLanguageIni + "con_str031=Damaged file.\r\n"
                                                                 "con_str147=Downloading:\r\n"
-                                                                "con_str210=A new version exists.\r\n";
+                                                                "con_str210=A new version exists.\r\n"
+                                                                "con_str300=The list is not signed.\r\n"
+                                                                "con_str301=Not signed:\r\n";
 
 // A local time as the update list writes it and as file dates are compared.
 struct LocalTime {
@@ -46,12 +51,30 @@ class UpdateFixture : public WebFixture {
     void serve(const std::string& name, const std::string& bytes) const {
         std::ofstream(updateDir() / name, std::ios::binary) << bytes;
     }
-    // up.txt from Name=Value lines.
+    // up.txt from Name=Value lines, signed into up.txt.sig. Each filename<i> of a file the server
+    // holds gets the filehash<i> of that file unless the lines give one.
     void list(const std::vector<std::string>& lines) const {
         std::string text;
-        for (const std::string& line : lines)
+        for (const std::string& line : lines) {
             text += line + "\r\n";
+            if (!line.starts_with("filename")) continue;
+            const std::size_t equals = line.find('=');
+            const std::string index = line.substr(8, equals - 8);
+            std::string name = line.substr(equals + 1);
+            name = name.substr(name.find_last_of("\\/") == std::string::npos ? 0 : name.find_last_of("\\/") + 1);
+            const bool given = std::any_of(lines.begin(), lines.end(),
+                                           [&](const std::string& l) { return l.starts_with("filehash" + index + "="); });
+            const std::filesystem::path file = updateDir() / name;
+            if (!given && std::filesystem::is_regular_file(file))
+                text += "filehash" + index + "=" + ir::web::Sha256Hex(ReadText(file)) + "\r\n";
+        }
         serve("up.txt", text);
+        signList(text);
+    }
+    // up.txt.sig: text signed with the fixture's key.
+    void signList(const std::string& text) const {
+        const std::vector<std::uint8_t> signature = key_.sign(text);
+        serve("up.txt.sig", std::string(signature.begin(), signature.end()));
     }
     // A file of the program folder dated kFileTime.
     void local(const std::string& relative, const std::string& bytes, LocalTime when = kFileTime) const {
@@ -67,6 +90,22 @@ class UpdateFixture : public WebFixture {
         const timeval times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
         ASSERT_EQ(::utimes((app() / relative).c_str(), times), 0);
     }
+    // Routes up.txt and its signature on a test's own HTTP server (LocalHttpServer).
+    template <class Server>
+    void routeSignedList(Server& server, const std::string& text) const {
+        const std::vector<std::uint8_t> signature = key_.sign(text);
+        const std::string sig(signature.begin(), signature.end());
+        server.server().Get("/update/up.txt", [text](const auto&, auto& res) {
+            res.set_content(text, "application/octet-stream");
+        });
+        server.server().Get("/update/up.txt.sig", [sig](const auto&, auto& res) {
+            res.set_content(sig, "application/octet-stream");
+        });
+    }
+
+    // The key the update list is signed with; runs are told to trust it.
+    SigningKey key_;
+
     // Whether the web service was asked for /update/<name>.
     bool requested(const std::string& name) {
         return serverLog_.text().find("/update/" + name + " ") != std::string::npos;

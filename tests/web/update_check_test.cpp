@@ -90,13 +90,13 @@ TEST_F(UpdateCheckTest, ClassifiesTheUpdateList) {
     };
     for (const auto& c : cases) {
         list(c.lines);
-        EXPECT_EQ(CheckForUpdate(web()), c.expected) << c.what;
+        EXPECT_EQ(CheckForUpdate(web(), key_.publicPem()), c.expected) << c.what;
     }
     // The check reads only the list.
     EXPECT_EQ(serverLog_.text().find("/update/a.bin"), std::string::npos);
 }
 
-TEST_F(UpdateCheckTest, NetworkFailuresMeanNothingNewer) {
+TEST_F(UpdateCheckTest, NetworkFailuresAndUnsignedListsMeanNothingNewer) {
     const std::string newerList = "softid=26\r\nlast_setupid=26\r\n";
     local_.server().Get(R"(/(\w+)/up\.txt)", [&](const httplib::Request& req, httplib::Response& res) {
         const std::string kind = req.matches[1].str();
@@ -120,17 +120,29 @@ TEST_F(UpdateCheckTest, NetworkFailuresMeanNothingNewer) {
             res.set_content(newerList, "text/plain");
         }
     });
+    // A list is only a list with its signature: none, or one by another key, is nothing newer.
+    const std::vector<std::uint8_t> good = key_.sign(newerList);
+    const std::vector<std::uint8_t> forged = SigningKey().sign(newerList);
+    local_.server().Get(R"(/(\w+)/up\.txt\.sig)", [&](const httplib::Request& req, httplib::Response& res) {
+        const std::string kind = req.matches[1].str();
+        if (kind == "unsigned") {
+            res.status = 404;
+            return;
+        }
+        const std::vector<std::uint8_t>& signature = kind == "forged" ? forged : good;
+        res.set_content(std::string(signature.begin(), signature.end()), "application/octet-stream");
+    });
     local_.start();
     const std::string base = "http://127.0.0.1:" + std::to_string(local_.port()) + "/";
-    for (const char* kind : {"missing", "failing", "empty", "cut", "huge"}) {
+    for (const char* kind : {"missing", "failing", "empty", "cut", "huge", "unsigned", "forged"}) {
         core_.UpdateBaseUrl = base + kind + "/";
-        EXPECT_EQ(CheckForUpdate(web()), 0) << kind;
+        EXPECT_EQ(CheckForUpdate(web(), key_.publicPem()), 0) << kind;
     }
     core_.UpdateBaseUrl = DeadRoot();
-    EXPECT_EQ(CheckForUpdate(web()), 0) << "no server";
+    EXPECT_EQ(CheckForUpdate(web(), key_.publicPem()), 0) << "no server";
     // The same server answers a readable list.
     core_.UpdateBaseUrl = base + "good/";
-    EXPECT_EQ(CheckForUpdate(web()), 1);
+    EXPECT_EQ(CheckForUpdate(web(), key_.publicPem()), 1);
 }
 
 TEST_F(UpdateCheckTest, TheResultWaitsUntilTheOwnerIsActive) {
@@ -138,6 +150,7 @@ TEST_F(UpdateCheckTest, TheResultWaitsUntilTheOwnerIsActive) {
     std::vector<std::uint8_t> results;
     int asked = 0;
     AutoUpdater updater(web());
+    updater.setPublicKey(key_.publicPem());
     updater.setStartDelay(std::chrono::milliseconds(0));
     updater.QueryInactive = [&] { return ++asked < 3; };
     updater.OnUpdateChecked = [&](std::uint8_t result) { results.push_back(result); };
@@ -152,6 +165,7 @@ TEST_F(UpdateCheckTest, NothingNewerIsReportedWithoutAskingTheOwner) {
     std::vector<std::uint8_t> results;
     int asked = 0;
     AutoUpdater updater(web());
+    updater.setPublicKey(key_.publicPem());
     updater.setStartDelay(std::chrono::milliseconds(0));
     updater.QueryInactive = [&] { return ++asked > 0; };
     updater.OnUpdateChecked = [&](std::uint8_t result) { results.push_back(result); };
@@ -166,6 +180,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentWhileTheThreadWaitsForAnAnswerEndsItW
     std::atomic<int> asked = 0;
     bool fired = false;
     auto* updater = new AutoUpdater(web());
+    updater->setPublicKey(key_.publicPem());
     updater->setStartDelay(std::chrono::milliseconds(0));
     updater->QueryInactive = [&] {
         ++asked;
@@ -189,6 +204,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentDuringTheStartWaitAsksNothing) {
     bool fired = false;
     {
         AutoUpdater updater(web()); // the full 6 s wait
+        updater.setPublicKey(key_.publicPem());
         updater.OnUpdateChecked = [&](std::uint8_t) { fired = true; };
         updater.Start();
     }
@@ -207,6 +223,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentDuringTheRequestAbortsIt) {
     bool fired = false;
     {
         AutoUpdater updater(web());
+        updater.setPublicKey(key_.publicPem());
         updater.setStartDelay(std::chrono::milliseconds(0));
         updater.OnUpdateChecked = [&](std::uint8_t) { fired = true; };
         updater.Start();
@@ -220,6 +237,7 @@ TEST_F(UpdateCheckTest, FreeingTheComponentDuringTheRequestAbortsIt) {
 TEST_F(UpdateCheckTest, TheHandlerMayFreeTheComponent) {
     list({"softid=26", "last_setupid=26"});
     QPointer<AutoUpdater> updater = new AutoUpdater(web());
+    updater->setPublicKey(key_.publicPem());
     std::vector<std::uint8_t> results;
     updater->setStartDelay(std::chrono::milliseconds(0));
     updater->OnUpdateChecked = [&](std::uint8_t result) {

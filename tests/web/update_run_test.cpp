@@ -59,6 +59,7 @@ class UpdateRunTest : public UpdateFixture {
     UpdateDownloadThread::Setup setup() const {
         UpdateDownloadThread::Setup s = UpdateDownloadThread::SetupOfRun(web());
         s.StartPause = std::chrono::milliseconds(0);
+        s.PublicKeyPem = key_.publicPem();
         return s;
     }
     // One run on this thread.
@@ -169,11 +170,9 @@ TEST_F(UpdateRunTest, PathsLeavingTheProgramFolderAreRefusedAndFail) {
 // The test servers send lists as octet streams: the HTTP library would compress a text type for a
 // client that accepts gzip, and "gzip" in the headers marks a container.
 TEST_F(UpdateRunTest, AConnectionDroppedMidwayLeavesTheOldFile) {
-    local_.server().Get("/update/up.txt", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer + "\r\n",
-                        "application/octet-stream");
-    });
     const std::string half = pattern(50000, 3);
+    routeSignedList(local_, "filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer + "\r\nfilehash0=" +
+                                Sha256Hex(pattern(100000, 3)) + "\r\n");
     local_.server().Get("/update/a.bin", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(100000, "application/octet-stream",
                                  [&](std::size_t, std::size_t, httplib::DataSink& sink) {
@@ -194,16 +193,14 @@ TEST_F(UpdateRunTest, RepliesArePackedOnlyWhenTheirHeadersSaySo) {
     const std::string raw = "\x1F\x8B not a container, just bytes";
     std::string badAdler = kHelloContainer;
     badAdler[9] = 0x03;
-    local_.server().Get("/update/up.txt", [&](const httplib::Request& req, httplib::Response& res) {
-        local_.see(req);
-        std::string text = "filecount=6\r\n";
-        const char* names[] = {"Binn\\raw.bin", "packed.bin", "damaged.bin",
-                               "empty.bin",     "gone.bin",   "last.bin"};
-        for (int i = 0; i < 6; ++i)
-            text += "filename" + std::to_string(i) + "=" + names[i] + "\r\nfiledate" + std::to_string(i) +
-                    "=" + kNewer + "\r\n";
-        res.set_content(text, "application/octet-stream");
-    });
+    std::string text = "filecount=6\r\n";
+    const char* names[] = {"Binn\\raw.bin", "packed.bin", "damaged.bin", "empty.bin", "gone.bin", "last.bin"};
+    const std::string hashes[] = {Sha256Hex(raw),     Sha256Hex("hello"), Sha256Hex("hello"),
+                                  Sha256Hex("empty"), Sha256Hex("gone"),  Sha256Hex(raw)};
+    for (int i = 0; i < 6; ++i)
+        text += "filename" + std::to_string(i) + "=" + names[i] + "\r\nfiledate" + std::to_string(i) + "=" +
+                kNewer + "\r\nfilehash" + std::to_string(i) + "=" + hashes[i] + "\r\n";
+    routeSignedList(local_, text);
     local_.server().Get(R"(/update/(\w+)\.bin)", [&](const httplib::Request& req, httplib::Response& res) {
         local_.see(req);
         const std::string name = req.matches[1].str();
@@ -235,8 +232,8 @@ TEST_F(UpdateRunTest, RepliesArePackedOnlyWhenTheirHeadersSaySo) {
     EXPECT_EQ(status_, "Get Filegone.bin: Socket err:404");
 
     const auto seen = local_.seen();
-    ASSERT_EQ(seen.size(), 7u);
-    EXPECT_EQ(seen[1].target, "/update/raw.bin"); // the folder is not sent
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0].target, "/update/raw.bin"); // the folder is not sent
     for (const SeenRequest& request : seen)
         EXPECT_EQ(request.headers.count("Accept-Encoding") == 1
                       ? request.headers.find("Accept-Encoding")->second
@@ -248,10 +245,8 @@ TEST_F(UpdateRunTest, RepliesArePackedOnlyWhenTheirHeadersSaySo) {
 TEST_F(UpdateRunTest, ADamagedContainerAloneFailsTheRun) {
     std::string badAdler = kHelloContainer;
     badAdler[9] = 0x03;
-    local_.server().Get("/update/up.txt", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer + "\r\n",
-                        "application/octet-stream");
-    });
+    routeSignedList(local_, "filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer + "\r\nfilehash0=" +
+                                Sha256Hex("hello") + "\r\n");
     local_.server().Get("/update/a.bin", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(badAdler, "application/x-gzip");
     });
@@ -299,6 +294,100 @@ TEST_F(UpdateRunTest, WithoutTheListTheRunFails) {
     EXPECT_FALSE(run());
     EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
     EXPECT_EQ(status_, "Get Fileup.txt: Socket err:0");
+}
+
+// What an update may bring. The list is signed, so its filehash<i> lines are the release's word on
+// each file: a file served with other bytes, or listed without a hash, is refused unwritten, and
+// the user's own files are never taken, even with a hash.
+struct CarriedFile {
+    const char* listed;
+    const char* local;  // where it lands, relative to the program folder
+    enum Hash : std::uint8_t { OfServedBytes, OfOtherBytes, None } hash;
+    bool taken;
+};
+
+TEST_F(UpdateRunTest, OnlyFilesMatchingTheSignedListAreWrittenAndNeverTheUsersOwn) {
+    const CarriedFile files[] = {
+        {"imageformats\\libqevil.so", "imageformats/libqevil.so", CarriedFile::OfOtherBytes, false},
+        {"platforms\\libqxcb.so", "platforms/libqxcb.so", CarriedFile::None, false},
+        {"data\\NVSPrint.so", "data/NVSPrint.so", CarriedFile::OfOtherBytes, false},
+        {"batchProgram", "batchProgram", CarriedFile::None, false},
+        {"data\\MyDatabase.dat", "data/MyDatabase.dat", CarriedFile::OfServedBytes, false},
+        {"data\\History3.dat", "data/History3.dat", CarriedFile::OfServedBytes, false},
+        {"config.ini", "config.ini", CarriedFile::OfServedBytes, false},
+        {"Binn\\ColorItems.clr", "Binn/ColorItems.clr", CarriedFile::OfServedBytes, false},
+        {"data\\keyid.map", "data/keyid.map", CarriedFile::OfServedBytes, false},
+        {"Binn\\colors.dat", "Binn/colors.dat", CarriedFile::OfServedBytes, true},
+    };
+    std::vector<std::string> lines{"softid=25", "AppDate=2021-03-20",
+                                   "filecount=" + std::to_string(std::size(files))};
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        const CarriedFile& f = files[i];
+        const std::string name = std::filesystem::path(f.local).filename().string();
+        const std::string served = "server " + name;
+        serve(name, served);
+        local(f.local, "local " + name);
+        const std::string index = std::to_string(i);
+        lines.push_back("filename" + index + "=" + f.listed);
+        lines.push_back("filedate" + index + "=" + kNewer);
+        if (f.hash == CarriedFile::OfServedBytes) lines.push_back("filehash" + index + "=" + Sha256Hex(served));
+        if (f.hash == CarriedFile::OfOtherBytes) lines.push_back("filehash" + index + "=" + Sha256Hex("release"));
+        if (f.hash == CarriedFile::None) lines.push_back("filehash" + index + "=");
+    }
+    list(lines);
+
+    EXPECT_FALSE(run());
+    for (const CarriedFile& f : files) {
+        const std::string name = std::filesystem::path(f.local).filename().string();
+        SCOPED_TRACE(f.listed);
+        EXPECT_EQ(readFile(app() / f.local), (f.taken ? "server " : "local ") + name);
+        // The user's own files and entries without a hash are not even asked for.
+        const bool own = f.hash == CarriedFile::OfServedBytes && !f.taken;
+        if (own || f.hash == CarriedFile::None) EXPECT_FALSE(requested(name));
+        if (!own && !f.taken) EXPECT_TRUE(listener_.saw("Not signed:" + name));
+    }
+    // No temporary stays behind in any folder the refused files were meant for.
+    for (const char* folder : {"imageformats", "platforms", "data", "Binn"})
+        for (const std::string& name : filesIn(app() / folder))
+            EXPECT_FALSE(name.starts_with(".")) << folder << "/" << name;
+}
+
+// A list that is not signed by the trusted key is not used at all: nothing is fetched, written or
+// stored, whatever it names.
+TEST_F(UpdateRunTest, AListWithoutAValidSignatureChangesNothing) {
+    enum class Fault : std::uint8_t { NoSignature, OtherKey, ListChangedAfterSigning, ShortSignature };
+    for (const Fault fault :
+         {Fault::NoSignature, Fault::OtherKey, Fault::ListChangedAfterSigning, Fault::ShortSignature}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        serve("colors.dat", "server colours");
+        local("Binn/colors.dat", "local colours");
+        list({"softid=25", "AppDate=2021-03-20", "filecount=1", "filename0=Binn\\colors.dat",
+              "filedate0=" + kNewer});
+        const std::string text = readFile(updateDir() / "up.txt");
+        switch (fault) {
+        case Fault::NoSignature: std::filesystem::remove(updateDir() / "up.txt.sig"); break;
+        case Fault::OtherKey: {
+            const std::vector<std::uint8_t> other = SigningKey().sign(text);
+            serve("up.txt.sig", std::string(other.begin(), other.end()));
+            break;
+        }
+        case Fault::ListChangedAfterSigning: serve("up.txt", text + "filename1=batchProgram\r\n"); break;
+        case Fault::ShortSignature: serve("up.txt.sig", readFile(updateDir() / "up.txt.sig").substr(0, 63)); break;
+        }
+        listener_ = RecordingListener{};
+        EXPECT_FALSE(run());
+        EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
+        EXPECT_EQ(status_, "The list is not signed.");
+        EXPECT_EQ(readFile(app() / "Binn" / "colors.dat"), "local colours");
+        EXPECT_FALSE(requested("colors.dat"));
+        EXPECT_EQ(ir::core::ReadAppInfo(core_, "AppDate"), "");
+    }
+    // The same list, signed, is taken.
+    list({"softid=25", "AppDate=2021-03-20", "filecount=1", "filename0=Binn\\colors.dat", "filedate0=" + kNewer});
+    listener_ = RecordingListener{};
+    EXPECT_TRUE(run());
+    EXPECT_EQ(readFile(app() / "Binn" / "colors.dat"), "server colours");
+    EXPECT_EQ(ir::core::ReadAppInfo(core_, "AppDate"), "2021-03-20");
 }
 
 // The dialog's model: messages, result and the run on a thread of its own.

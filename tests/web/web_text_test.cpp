@@ -66,7 +66,9 @@ TEST(GunzipReply, RefusesWhatInflatesBeyondTheCapOrIsBroken) {
 TEST(WebSettings, DefaultsPointAtTheLocalService) {
     const WebSettings s = ReadWebSettings(ir::base::IniFile());
     EXPECT_EQ(s.WebServiceRoot, "http://127.0.0.1:8765/root/");
-    EXPECT_EQ(s.UpdateBaseUrl, "http://127.0.0.1:8765/update/");
+    // Updates come over HTTPS unless config.ini says otherwise (the run script points it at the
+    // local plain-HTTP service).
+    EXPECT_EQ(s.UpdateBaseUrl, "https://127.0.0.1:8765/update/");
     EXPECT_EQ(s.CustomerNumber, 1);
     EXPECT_EQ(s.CacheKeyText, "5D3A9C71E08B4F26A1C7D95E3B0F8246C2E7194AD05B8F3361A9E4C7D2B0F518");
     EXPECT_EQ(s.CaFile, "");

@@ -23,6 +23,7 @@ TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
     serve("a.bin", "new a");
     list({"softid=25", "filecount=1", "filename0=Binn\\a.bin", "filedate0=" + kNewer});
     UpdateDialog dialog(web());
+    dialog.setPublicKey(key_.publicPem());
     EXPECT_EQ(dialog.windowTitle(), "Update data");
     EXPECT_EQ(dialog.Label1->text(), "Please wait...");
     EXPECT_EQ(dialog.BitBtn1->text(), "&Abort");
@@ -41,6 +42,7 @@ TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
 TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
     core_.UpdateBaseUrl = DeadRoot();
     UpdateDialog dialog(web());
+    dialog.setPublicKey(key_.publicPem());
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
     EXPECT_TRUE(dialog.isVisible());
@@ -57,6 +59,7 @@ TEST_F(UpdateDialogTest, ANewerSetupProgramKeepsItOpenOnTheNotice) {
     serve("setup.exe", "MZ");
     list({"softid=26", "last_setupid=26", "filecount=0"});
     UpdateDialog dialog(web());
+    dialog.setPublicKey(key_.publicPem());
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; }));
     EXPECT_TRUE(dialog.isVisible());
@@ -69,10 +72,8 @@ TEST_F(UpdateDialogTest, ANewerSetupProgramKeepsItOpenOnTheNotice) {
 
 TEST_F(UpdateDialogTest, FreeingTheDialogDuringADownloadEndsTheRun) {
     LocalHttpServer local;
-    local.server().Get("/update/up.txt", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer + "\r\n",
-                        "application/octet-stream");
-    });
+    routeSignedList(local, "filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer +
+                               "\r\nfilehash0=" + ir::web::Sha256Hex("late") + "\r\n");
     local.server().Get("/update/a.bin", [&](const httplib::Request&, httplib::Response& res) {
         local.holdUntilReleased();
         res.set_content("late", "application/octet-stream");
@@ -81,6 +82,7 @@ TEST_F(UpdateDialogTest, FreeingTheDialogDuringADownloadEndsTheRun) {
     core_.UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(local.port()) + "/update/";
     {
         UpdateDialog dialog(web());
+        dialog.setPublicKey(key_.publicPem());
         dialog.show();
         ASSERT_TRUE(processEventsUntil([&] { return dialog.Label1->text() == "Downloading:a.bin"; }));
         local.waitUntilHeld();

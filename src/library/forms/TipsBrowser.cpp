@@ -2,6 +2,10 @@
 
 #include "library/models/TipsPageSource.h"
 
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace ir::library::forms {
@@ -14,7 +18,21 @@ TipsBrowser::TipsBrowser(QWidget* parent) : QTextBrowser(parent) {
 QVariant TipsBrowser::loadResource(int type, const QUrl& name) {
     if (IsInlineResource(name.toString().toStdString())) return QTextBrowser::loadResource(type, name);
     if (!refused_.contains(name.toString())) refused_ << name.toString();
-    return {};
+    // An empty resource, not a null QVariant: for a null one QTextDocument reads the address
+    // from disk itself (a FIFO, /dev/zero, any local file).
+    switch (type) {
+    case QTextDocument::ImageResource: {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    case QTextDocument::HtmlResource:
+    case QTextDocument::StyleSheetResource:
+    case QTextDocument::MarkdownResource:
+        return QString();
+    default:
+        return QByteArray();
+    }
 }
 
 } // namespace ir::library::forms

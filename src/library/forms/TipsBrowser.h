@@ -1,6 +1,7 @@
 #pragma once
 // A rich-text viewer that loads no resource of its own: images and style sheets the page names
-// by address are refused, only "data:" resources inside the page are shown. No scripts run.
+// by address are refused (an empty resource stands in for them, so nothing is read from disk or
+// the network), only "data:" resources inside the page are shown. No scripts run.
 
 #include <QStringList>
 #include <QTextBrowser>

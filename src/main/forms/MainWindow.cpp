@@ -340,6 +340,7 @@ void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
                        RunContext::transfer());
     if (startUpdateCheck) {
         updater_ = std::make_unique<web::AutoUpdater>(RunContext::web());
+        if (updaterKey_) updater_->setPublicKey(*updaterKey_);
         updater_->OnUpdateChecked = [this](std::uint8_t result) { OnUpdateFound(result); };
         updater_->QueryInactive = [this] { return !isActiveWindow(); };
         updater_->Start();
@@ -1204,7 +1205,8 @@ namespace ir::main::forms {
 
 void MainWindow::UpdateCatlogure1Click() {
     updater_.reset();
-    const std::uint8_t result = web::CheckForUpdate(RunContext::web());
+    const std::uint8_t result =
+        updaterKey_ ? web::CheckForUpdate(RunContext::web(), *updaterKey_) : web::CheckForUpdate(RunContext::web());
     if (result != web::kNothingNewer) {
         postUpdateFound(result);
         return;
@@ -1231,6 +1233,7 @@ void MainWindow::WMUpdateFound(std::uint8_t result) {
         return;
     }
     web::forms::UpdateDialog dialog(RunContext::web(), this);
+    if (updaterKey_) dialog.setPublicKey(*updaterKey_);
     dialog.exec();
     if (dialog.UpdateResult() == 1)
         close();

@@ -110,7 +110,8 @@ class MainWindow : public QMainWindow {
     void WMUpdateFound(std::uint8_t result);
     // Starts the signed updater program with the program path and family.
     void RunUpdater();
-    // The public key the updater's signature must verify with, in place of the built-in one (tests).
+    // The public key the updater's signature and the update list's must verify with, in place of
+    // the built-in one (tests).
     void setUpdaterKey(std::string publicKeyPem) { updaterKey_ = std::move(publicKeyPem); }
     // Help > Help: the language's help page from the Help folder.
     void Help2Click();

@@ -10,12 +10,15 @@
 #include "main/forms/ReporterBoxes.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/RunContext.h"
+#include "main/models/PluginFolders.h"
 #include "main/models/SingleInstance.h"
+#include "main/models/TempLeftovers.h"
 #include "main/models/StartupLoad.h"
 #include "web/PcIdentifier.h"
 #include "web/WebSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -93,7 +96,10 @@ void fatalBox(const StartOptions& options, const std::string& text) {
 int RunProgram(int argc, char** argv) {
     // A test that drives the program in its own process has made the application already.
     std::optional<QApplication> ownApp;
-    if (QCoreApplication::instance() == nullptr) ownApp.emplace(argc, argv);
+    if (QCoreApplication::instance() == nullptr) {
+        KeepPluginsToQtsOwnFolder();
+        ownApp.emplace(argc, argv);
+    }
     QCoreApplication* app = QCoreApplication::instance();
     QApplication::setApplicationName(QLatin1String(kProgramName));
     QApplication::setApplicationVersion(QLatin1String(IR_VERSION));
@@ -119,6 +125,7 @@ int RunProgram(int argc, char** argv) {
     // Saves cut short by a kill leave their temporaries behind; ours are cleared at every start.
     base::removeStaleTempFiles(core.AppPath);
     base::removeStaleTempFiles(core.appFile("data"));
+    SweepTempLeftovers(QDir::tempPath().toStdString());
     core::EnsureConfigFile(core);
     core::InitLangIndex(core);
     // Message boxes' Yes, No, OK and Cancel in the chosen language.

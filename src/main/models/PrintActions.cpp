@@ -26,6 +26,8 @@ std::string PrintResultMessage(const core::CoreState& core, const PrintModuleRes
     switch (result.outcome) {
     case PrintModuleResult::Outcome::NoModule:
         return {};
+    case PrintModuleResult::Outcome::Refused:
+        return core::GetLangMessage(core, kPrintModuleRefusedText, {result.error});
     case PrintModuleResult::Outcome::MissingEntry:
         return core::GetLangMessage(core, kPrintEntryMissingText, {result.error});
     case PrintModuleResult::Outcome::Ran:

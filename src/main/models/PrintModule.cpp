@@ -2,10 +2,10 @@
 
 #include "printmodule/api/PrintModuleApi.h"
 
-#include <QLibrary>
-#include <QString>
+#include "main/models/LoadableModuleCheck.h"
+
 #include <cstring>
-#include <system_error>
+#include <dlfcn.h>
 
 namespace ir::main {
 
@@ -34,24 +34,29 @@ void translateForm(void* context, void* form) noexcept {
     }
 }
 
-// The library stays loaded exactly as long as the call.
+// The library stays loaded exactly as long as the call. It is loaded from the file it was checked
+// on (LoadableModuleCheck.h), so a file swapped after the check is never what runs.
 class LoadedModule {
   public:
-    explicit LoadedModule(const std::filesystem::path& file) : library_(QString::fromStdString(file.string())) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) loaded_ = library_.load();
+    explicit LoadedModule(const std::filesystem::path& file) : file_(OpenedModuleFile::Open(file)) {
+        if (file_.accepted()) handle_ = ::dlopen(file_.loadPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     ~LoadedModule() {
-        if (loaded_) library_.unload();
+        if (handle_ != nullptr) ::dlclose(handle_);
     }
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
-    bool loaded() const { return loaded_; }
-    template <typename Fn> Fn entry(const char* name) { return reinterpret_cast<Fn>(library_.resolve(name)); }
+    bool loaded() const { return handle_ != nullptr; }
+    // The result of a call that could not load the module.
+    PrintModuleResult notLoaded() const {
+        if (file_.reason().empty()) return {};
+        return {PrintModuleResult::Outcome::Refused, 0, file_.reason()};
+    }
+    template <typename Fn> Fn entry(const char* name) { return reinterpret_cast<Fn>(::dlsym(handle_, name)); }
 
   private:
-    QLibrary library_;
-    bool loaded_ = false;
+    OpenedModuleFile file_;
+    void* handle_ = nullptr;
 };
 
 } // namespace
@@ -63,7 +68,7 @@ std::filesystem::path PrintModule::DefaultFile(const core::CoreState& core) {
 PrintModuleResult PrintModule::print(const std::filesystem::path& templateFile, void* parentWindow,
                                      const PrintFieldSource& fields, const std::string& pdfFile) const {
     LoadedModule module(file_);
-    if (!module.loaded()) return {};
+    if (!module.loaded()) return module.notLoaded();
     const auto entry = module.entry<IrPrintLabelsFn>(IR_PRINT_LABELS_ENTRY);
     if (entry == nullptr) return {PrintModuleResult::Outcome::MissingEntry, 0, IR_PRINT_LABELS_ENTRY};
     char error[512] = {};
@@ -77,7 +82,7 @@ PrintModuleResult PrintModule::print(const std::filesystem::path& templateFile, 
 PrintModuleResult PrintModule::editTemplate(const std::filesystem::path& templateFile, void* parentWindow,
                                             std::function<void(void* form)> translate) const {
     LoadedModule module(file_);
-    if (!module.loaded()) return {};
+    if (!module.loaded()) return module.notLoaded();
     const auto entry = module.entry<IrEditTemplateFn>(IR_EDIT_TEMPLATE_ENTRY);
     if (entry == nullptr) return {PrintModuleResult::Outcome::MissingEntry, 0, IR_EDIT_TEMPLATE_ENTRY};
     const int code = entry(templateFile.string().c_str(), parentWindow, translate ? &translateForm : nullptr,

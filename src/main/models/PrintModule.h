@@ -1,7 +1,8 @@
 #pragma once
 // Loads the print module (data/NVSPrint.so in the program folder) for one call and frees it
 // again, whatever the call did: print a template through the field answers, or open the
-// template editor.
+// template editor. A module other users could have changed, or a damaged one, is refused
+// unloaded (LoadableModuleCheck.h).
 
 #include "main/models/PrintFieldSource.h"
 
@@ -12,10 +13,10 @@
 namespace ir::main {
 
 struct PrintModuleResult {
-    enum class Outcome { NoModule, MissingEntry, Ran };
+    enum class Outcome { NoModule, Refused, MissingEntry, Ran };
     Outcome outcome = Outcome::NoModule;
     int code = 0;         // IrPrintResult of the entry point when it ran
-    std::string error;    // the module's reason of a failure; the missing entry's name
+    std::string error;    // the module's reason of a failure; the missing entry's name; why refused
 };
 
 class PrintModule {

@@ -34,6 +34,11 @@ class SingleInstance : public QObject {
 
     // The per-user folder the lock and socket live in.
     static QString defaultFolder();
+    // The folder of defaultFolder() from its places: the runtime folder when there is one;
+    // otherwise tempRoot/irremote-<uid>, made 0700 and used only while it is a real folder of this
+    // user that no one else may enter (one of ours with a wider mode is narrowed); otherwise
+    // home/.irremote-run, under the same rules. Empty when none of them will do.
+    static QString folderFrom(const QString& runtime, const QString& tempRoot, const QString& home);
 
   signals:
     // A later start asked this run to come to the front.

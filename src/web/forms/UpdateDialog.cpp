@@ -74,7 +74,9 @@ void UpdateDialog::showEvent(QShowEvent* event) {
 
 void UpdateDialog::Timer1Timer() {
     Timer1->stop();
-    model_->start(UpdateDownloadThread::SetupOfRun(web_));
+    UpdateDownloadThread::Setup setup = UpdateDownloadThread::SetupOfRun(web_);
+    if (publicKeyPem_) setup.PublicKeyPem = *publicKeyPem_;
+    model_->start(std::move(setup));
 }
 
 void UpdateDialog::BitBtn1Click() {

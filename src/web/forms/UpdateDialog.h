@@ -7,6 +7,9 @@
 #include "core/CoreState.h"
 #include "web/UpdateModel.h"
 
+#include <optional>
+#include <string>
+
 #include <QDialog>
 #include <cstdint>
 
@@ -27,6 +30,9 @@ class UpdateDialog : public QDialog {
     explicit UpdateDialog(const WebState& web, QWidget* parent = nullptr);
     ~UpdateDialog() override;
 
+    // The key the update list must be signed with, instead of the release key.
+    void setPublicKey(std::string publicKeyPem) { publicKeyPem_ = std::move(publicKeyPem); }
+
     // 0 nothing to do, 2 the updater program must run (UpdateModel).
     std::int32_t UpdateResult() const { return model_->UpdateResult(); }
     bool AbortRequested() const { return model_->AbortRequested(); }
@@ -44,6 +50,7 @@ class UpdateDialog : public QDialog {
     void reject() override;
 
   private:
+    std::optional<std::string> publicKeyPem_;
     const WebState& web_;
     const ir::core::CoreState& core_;
     void Timer1Timer();

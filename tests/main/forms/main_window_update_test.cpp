@@ -137,7 +137,6 @@ class MainWindowUpdateTest : public UpdateFixture {
     }
 
     ir::main::test::AppCopy app_;
-    SigningKey key_;
     std::optional<std::string> oldTmp_;
     std::unique_ptr<MainWindow> window_;
     std::vector<std::pair<std::string, std::string>> shown_;

@@ -1,0 +1,11 @@
+#pragma once
+// Qt loads its plugins (platforms, image formats, styles, ...) only from its own plugin folder:
+// QCoreApplication would add the program's folder too, and a file placed there would run inside
+// the program at its next start. Called before the application object is made, so the platform
+// plugin is found the same way.
+
+namespace ir::main {
+
+void KeepPluginsToQtsOwnFolder();
+
+} // namespace ir::main
