@@ -428,6 +428,10 @@ void KeyGridModel::clearCodeCells(int row) {
 void KeyGridModel::deleteRow(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return;
     clearCodeCells(row);
+    // A learned raw wave is the key's code as much as a protocol is: it goes too, or Program
+    // would still write it.
+    const std::int32_t k = keyOfRow(row);
+    if (slotWave(k) != nullptr) project_.SlotWaves[static_cast<std::size_t>(slot_)][static_cast<std::size_t>(k)] = {};
     emitRow(row);
     markEdited();
     writeBack();

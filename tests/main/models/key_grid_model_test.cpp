@@ -234,19 +234,30 @@ TEST_F(KeyGridModelTest, MovesCarryTheTextsAndLeaveRawWavesWithTheirKeys) {
     EXPECT_EQ(project.SlotWaves[0][kVolDown].durations01us.size(), 4u);
 }
 
-TEST_F(KeyGridModelTest, DeleteEmptiesTheRowAndARawWaveShowsAgain) {
+TEST_F(KeyGridModelTest, DeleteEmptiesTheRowAndTheKeysRawWave) {
     project.SlotWaves[0].assign(project.SlotKeys[0].size(), {});
     project.SlotWaves[0][kPower] = {38000, {9000, 4500}};
+    project.SlotWaves[0][kVolDown] = {38000, {9000, 4500, 560, 560}};
+    key(0, kVolDown).LibIndex = -1;
     grid.pageToGrid();
     EXPECT_TRUE(grid.canDelete(0));
     EXPECT_FALSE(grid.canDelete(rowOf(kMute)));
-    grid.deleteRow(0);
-    EXPECT_EQ(grid.cellText(0, kProtocol), "");
+    // A key with a protocol and a wave left over, and a key with only its learned wave.
+    for (const int row : {0, rowOf(kVolDown)}) {
+        SCOPED_TRACE(row);
+        grid.deleteRow(row);
+        EXPECT_EQ(grid.cellText(row, kProtocol), "");
+        EXPECT_FALSE(grid.canDelete(row));
+    }
     EXPECT_EQ(key(0, kPower).LibIndex, -1);
+    EXPECT_TRUE(project.SlotWaves[0][kPower].durations01us.empty());
+    EXPECT_TRUE(project.SlotWaves[0][kVolDown].durations01us.empty());
+    EXPECT_TRUE(project.SlotWaves[0][kVolUp].durations01us.empty());
     EXPECT_TRUE(marked());
     grid.pageToGrid();
-    EXPECT_EQ(grid.cellText(0, kProtocol), kRawId);
-    EXPECT_EQ(grid.cellText(0, kDescription), kRawDescription);
+    EXPECT_EQ(grid.cellText(0, kProtocol), "");
+    EXPECT_EQ(grid.cellText(rowOf(kVolDown), kProtocol), "");
+    EXPECT_FALSE(grid.hasTestButton(rowOf(kVolDown)));
 }
 
 TEST_F(KeyGridModelTest, LearnedCodesFillTheRowAndMoveOn) {
