@@ -269,6 +269,12 @@ std::string KeyGridWidget::text(std::int32_t n) const {
     return core::GetLangMessage(RunContext::core(), n);
 }
 
+std::string KeyGridWidget::text(const GridMessage& message) const {
+    const std::string head = message.arg.empty() ? text(message.text)
+                                                 : core::GetLangMessage(RunContext::core(), message.text, {message.arg});
+    return head + message.suffix;
+}
+
 void KeyGridWidget::showMessage(const std::string& message, const std::string& caption) {
     if (messageSink_) {
         messageSink_(message, caption);
@@ -299,7 +305,7 @@ void KeyGridWidget::PageToGrid() {
 
 bool KeyGridWidget::GridToPage() {
     if (const auto message = model_->gridToPage()) {
-        showMessage(text(message->text) + message->suffix, text(kTextNotice));
+        showMessage(text(*message), text(kTextNotice));
         return false;
     }
     return true;
@@ -498,7 +504,7 @@ void KeyGridWidget::onRowChanged() {
 void KeyGridWidget::onEditRefused(const QModelIndex& index, const QString& typed) {
     const auto& refusal = model_->lastRefusal();
     if (!refusal) return;
-    showMessage(text(refusal->text) + refusal->suffix, text(kTextNotice));
+    showMessage(text(*refusal), text(kTextNotice));
     // The cell stays in editing with what was typed, so the user can correct it.
     QTimer::singleShot(0, this, [this, index, typed] {
         MyGrid->setCurrentIndex(index);

@@ -89,18 +89,21 @@ TEST_F(KeyGridModelTest, TypedParameters) {
         const char* typed;
         bool accepted;
         std::int32_t stored; // Params[0] afterwards
-        std::string suffix;  // of the refusal
+        GridMessage refusal;
     };
+    // NEC's first parameter is 8 bits: 0 to FF. A refusal names what was typed.
     const Case cases[] = {
-        {"1A", true, 0x1A, ""},
-        {"  ff ", true, 0xFF, ""},
-        {"80000001", true, static_cast<std::int32_t>(0x80000001u), ""},
-        {"FFFFFFFF", true, -1, ""},
-        {"0000000012", true, 0x12, ""},
-        {"", true, 0, ""},
-        {"1G", false, 0x10, ""},
-        {"-1", false, 0x10, ""},
-        {"123456789", false, 0x10, "123456789"},
+        {"1A", true, 0x1A, {}},
+        {"  ff ", true, 0xFF, {}},
+        {"0000000012", true, 0x12, {}},
+        {"", true, 0, {}},
+        {"1G", false, 0x10, {kTextNotHex, "1G", ""}},
+        {"-1", false, 0x10, {kTextNotHex, "-1", ""}},
+        {" ZZ", false, 0x10, {kTextNotHex, "ZZ", ""}},
+        {"123456789", false, 0x10, {kTextNotHex, "123456789", ""}},
+        {"100", false, 0x10, {kTextOutOfRange, "100", "0-FF"}},
+        {"1FF", false, 0x10, {kTextOutOfRange, "1FF", "0-FF"}},
+        {"FFFFFFFF", false, 0x10, {kTextOutOfRange, "FFFFFFFF", "0-FF"}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -108,7 +111,7 @@ TEST_F(KeyGridModelTest, TypedParameters) {
         const auto refusal = grid.editCell(row, kFirstParam, QString::fromLatin1(c.typed));
         EXPECT_EQ(!refusal.has_value(), c.accepted) << c.typed;
         if (refusal) {
-            EXPECT_EQ(*refusal, (GridMessage{kTextNotHex, c.suffix})) << c.typed;
+            EXPECT_EQ(*refusal, c.refusal) << c.typed;
             EXPECT_EQ(grid.cellText(row, kFirstParam), "10") << "the old value stays: " << c.typed;
         }
         EXPECT_EQ(key(0, kVolUp).Params[0], c.stored) << c.typed;
