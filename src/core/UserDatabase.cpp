@@ -33,6 +33,17 @@ bool IsItemIndex(std::int64_t index, const UserCodeSets& items) {
 
 } // namespace
 
+std::optional<MyDatabaseNameRefusal> CheckMyDatabaseNames(std::string_view device, std::string_view brand,
+                                                          std::string_view model) {
+    const auto fits = [](std::string_view name, std::size_t capacity) {
+        return FitShortString(name, capacity).size() == name.size();
+    };
+    if (!fits(device, kMyDbDeviceCapacity)) return MyDatabaseNameRefusal{kMyDbDeviceTooLongText, kMyDbDeviceCapacity};
+    if (!fits(brand, kMyDbBrandCapacity)) return MyDatabaseNameRefusal{kMyDbBrandTooLongText, kMyDbBrandCapacity};
+    if (!fits(model, kMyDbModelCapacity)) return MyDatabaseNameRefusal{kMyDbModelTooLongText, kMyDbModelCapacity};
+    return std::nullopt;
+}
+
 std::string NextMyDatabaseId(const UserCodeSets& items) {
     std::int64_t largest = 0;
     for (const UserCodeSet& item : items)
@@ -99,9 +110,10 @@ UserCodeKey UserDatabase::KeyRecord(std::int32_t keyId, std::string_view name, s
 
 std::int32_t UserDatabase::Commit(std::int64_t index, UserCodeSet item, UserCodeSets& items) const {
     if (index >= 0 && !IsItemIndex(index, items)) return -1;
-    item.Device = FitShortString(item.Device, kMyDbDeviceCapacity);
-    item.Brand = FitShortString(item.Brand, kMyDbBrandCapacity);
-    item.Model = FitShortString(item.Model, kMyDbModelCapacity);
+    if (CheckMyDatabaseNames(item.Device, item.Brand, item.Model)) {
+        reporter_.show(kMyDatabaseNameTooLongText);
+        return -1;
+    }
     if (item.Keys.size() > kMyDbMaxKeys) item.Keys.resize(kMyDbMaxKeys);
     item.StoredAt = engine::LocalDateTimeNow();
 
@@ -126,18 +138,28 @@ std::int32_t UserDatabase::Commit(std::int64_t index, UserCodeSet item, UserCode
 std::int32_t UserDatabase::StoreKeysInMyDatabase(std::int64_t index, const CodeKeys& keys,
                                                  std::string_view brand, UserCodeSets& items,
                                                  std::string_view device, std::string_view model) const {
+    std::vector<UserCodeKey> records;
+    for (std::size_t k = 0; k < keys.size() && k < kMyDbMaxKeys; ++k)
+        records.push_back(KeyRecordOf(keys[k]));
+    return StoreRecordsInMyDatabase(index, std::move(records), brand, items, device, model);
+}
+
+std::int32_t UserDatabase::StoreRecordsInMyDatabase(std::int64_t index, std::vector<UserCodeKey> records,
+                                                    std::string_view brand, UserCodeSets& items,
+                                                    std::string_view device, std::string_view model) const {
     UserCodeSet item;
     item.Device = device;
     item.Brand = brand;
     item.Model = model;
     item.Edited = 0;
-    for (std::size_t k = 0; k < keys.size() && k < kMyDbMaxKeys; ++k) {
-        const CodeKey& key = keys[k];
-        UserCodeKey record = KeyRecord(key.KeyIndex, key.Name, key.LibIndex);
-        if (record.LibIndex >= 0) std::copy(key.Params.begin(), key.Params.end(), record.Params.begin());
-        item.Keys.push_back(std::move(record));
-    }
+    item.Keys = std::move(records);
     return Commit(index, std::move(item), items);
+}
+
+UserCodeKey UserDatabase::KeyRecordOf(const CodeKey& key) const {
+    UserCodeKey record = KeyRecord(key.KeyIndex, key.Name, key.LibIndex);
+    if (record.LibIndex >= 0) std::copy(key.Params.begin(), key.Params.end(), record.Params.begin());
+    return record;
 }
 
 std::int32_t UserDatabase::StoreSlotInMyDatabase(const Project& info, std::int64_t slot,

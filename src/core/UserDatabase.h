@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,20 @@
 namespace ir::core {
 
 inline constexpr std::string_view kMyDatabaseFileName = "data\\MyDatabase.dat";
+
+// Language texts of a device type, brand or model that the file cannot hold whole; "%s" is the
+// field's size in bytes.
+inline constexpr std::int32_t kMyDbDeviceTooLongText = 340;
+inline constexpr std::int32_t kMyDbBrandTooLongText = 341;
+inline constexpr std::int32_t kMyDbModelTooLongText = 342;
+struct MyDatabaseNameRefusal {
+    std::int32_t text = 0;
+    std::size_t capacity = 0;
+};
+// The first of device, brand and model longer than its field once encoded; nothing when all
+// three fit. Names are stored whole or not at all: a cut name would be another code set.
+std::optional<MyDatabaseNameRefusal> CheckMyDatabaseNames(std::string_view device, std::string_view brand,
+                                                          std::string_view model);
 
 // One more than the largest record number (1 for an empty list), as decimal text.
 std::string NextMyDatabaseId(const UserCodeSets& items);
@@ -42,10 +57,17 @@ class UserDatabase {
 
     // The Store operations write item Index (keeping its record number and unused bytes), or a new
     // item with the next record number when Index is below 0, then save. They return the item's
-    // index, or -1 when Index names no item or the save failed (Items then unchanged).
+    // index, or -1 when Index names no item, a name does not fit the file (reported) or the save
+    // failed (Items then unchanged).
     std::int32_t StoreKeysInMyDatabase(std::int64_t index, const CodeKeys& keys, std::string_view brand,
                                        UserCodeSets& items, std::string_view device,
                                        std::string_view model) const;
+    // The records as they are, keys of protocols outside the library included.
+    std::int32_t StoreRecordsInMyDatabase(std::int64_t index, std::vector<UserCodeKey> records,
+                                          std::string_view brand, UserCodeSets& items, std::string_view device,
+                                          std::string_view model) const;
+    // The record a key is stored as.
+    UserCodeKey KeyRecordOf(const CodeKey& key) const;
     // One key record per model key of the slot.
     std::int32_t StoreSlotInMyDatabase(const Project& info, std::int64_t slot, std::int64_t index,
                                        UserCodeSets& items) const;

@@ -100,6 +100,9 @@ MyDatabaseSaveResult SaveMyDatabase(const UserCodeSets& items, const std::filesy
 inline constexpr std::string_view kMyDatabaseDamagedText =
     "The code database data\\MyDatabase.dat is damaged and was not changed. Move it aside to store codes "
     "again.";
+inline constexpr std::string_view kMyDatabaseNameTooLongText =
+    "The device type, brand or model is too long for the code database data\\MyDatabase.dat; nothing "
+    "was stored.";
 inline constexpr std::string_view kMyDatabaseWriteFailedText =
     "The code database data\\MyDatabase.dat could not be written; it was not changed.";
 

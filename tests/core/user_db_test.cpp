@@ -229,7 +229,7 @@ TEST_F(UserDbTest, StoringAKeyList) {
                    WaveKey("Learned", 43, {900, -450, 560}), ProtocolKey("Gone", 44, 99)};
     keys[0].Params[2] = -9;
     UserCodeSets items;
-    ASSERT_EQ(db().StoreKeysInMyDatabase(-1, keys, std::string(40, 'b'), items, "A long device type", "M"),
+    ASSERT_EQ(db().StoreKeysInMyDatabase(-1, keys, std::string(32, 'b'), items, "A long device ty", "M"),
               0);
     const UserCodeSet& item = items[0];
     EXPECT_EQ(item.Device, "A long device ty");
@@ -251,6 +251,48 @@ TEST_F(UserDbTest, StoringAKeyList) {
     }
     EXPECT_EQ(item.Keys[1].Name, "Learned");
     EXPECT_EQ(reload(), items);
+}
+
+TEST_F(UserDbTest, NamesTheFileCannotHoldWholeAreRefusedNotCut) {
+    struct Case {
+        const char* what;
+        std::string device, brand, model;
+        std::int32_t refusal; // 0: fits
+    };
+    const std::string wide = "\xE6\x9D\xBE"; // two bytes once encoded
+    const Case cases[] = {
+        {"all at their sizes", std::string(16, 'd'), std::string(32, 'b'), std::string(32, 'm'), 0},
+        {"device", std::string(17, 'd'), "B", "M", kMyDbDeviceTooLongText},
+        {"brand", "TV", std::string(33, 'b'), "M", kMyDbBrandTooLongText},
+        {"model", "TV", "B", std::string(33, 'm'), kMyDbModelTooLongText},
+        {"wide characters that fit", "TV", wide + wide + wide + wide + wide + wide + wide + wide, "M", 0},
+        {"wide characters over the size", "TV", "B", std::string(31, 'm') + wide, kMyDbModelTooLongText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto refusal = CheckMyDatabaseNames(c.device, c.brand, c.model);
+        EXPECT_EQ(refusal ? refusal->text : 0, c.refusal);
+        std::filesystem::remove(file);
+        messages.clear();
+        UserCodeSets items;
+        UserCodeSet record;
+        record.Device = c.device;
+        record.Brand = c.brand;
+        record.Model = c.model;
+        const std::int32_t stored[] = {
+            db().StoreKeysInMyDatabase(-1, {ProtocolKey("On", 1, kThree)}, c.brand, items, c.device, c.model),
+            db().StoreRecordInMyDatabase(-1, record, items)};
+        for (const std::int32_t index : stored) EXPECT_EQ(index < 0, c.refusal != 0);
+        if (c.refusal == 0) {
+            EXPECT_EQ(reload()[0].Brand, c.brand);
+            EXPECT_EQ(reload()[0].Model, c.model);
+            continue;
+        }
+        EXPECT_TRUE(items.empty());
+        EXPECT_FALSE(std::filesystem::exists(file));
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), kMyDatabaseNameTooLongText);
+    }
 }
 
 TEST_F(UserDbTest, StoringASlotGivesOneRecordPerModelKey) {

@@ -5,6 +5,7 @@
 #include "core/forms/WaitDialog.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -210,6 +211,27 @@ TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
     });
     EXPECT_FALSE(EditRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(model, "X");
+}
+
+TEST_F(InputBrandTest, StoredNamesComeBackWholeAndTypingKeepsTheLimit) {
+    // Longer than the 20 characters a user may type: OK with nothing changed hands them back as
+    // they were, so the caller sees the names unchanged.
+    std::string device = "TV", brand = "Bang and Olufsen Danmark A/S", model = "BeoSound Century 2500 RC";
+    const std::string brandBefore = brand, modelBefore = model;
+    onModal([](BrandInputDialog& d) { d.btnOk->click(); });
+    EXPECT_TRUE(EditRemoteInfo(core_, device, brand, model));
+    EXPECT_EQ(brand, brandBefore);
+    EXPECT_EQ(model, modelBefore);
+
+    onModal([](BrandInputDialog& d) {
+        d.iptedtModel->clear();
+        QTest::keyClicks(d.iptedtModel, QString(30, QLatin1Char('m')));
+        QTest::keyClicks(d.iptcmbDev, QString(30, QLatin1Char('d')));
+        d.btnOk->click();
+    });
+    EXPECT_TRUE(EditRemoteInfo(core_, device, brand, model));
+    EXPECT_EQ(model.size(), 24u) << "a loaded longer name is the limit of its edit";
+    EXPECT_EQ(device, "TV" + std::string(18, 'd'));
 }
 
 TEST_F(DialogsTest, WaitWindow) {

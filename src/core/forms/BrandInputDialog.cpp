@@ -3,6 +3,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RemoteInfoCheck.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/TypedLengthLimit.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -77,9 +78,9 @@ void BrandInputDialog::btnOkClick() {
 
 bool EditRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model) {
     BrandInputDialog dialog(core);
-    dialog.iptcmbDev->setText(QString::fromStdString(device));
-    dialog.iptedtBrand->setText(QString::fromStdString(brand));
-    dialog.iptedtModel->setText(QString::fromStdString(model));
+    SetTextWithTypedLimit(*dialog.iptcmbDev, QString::fromStdString(device), kRemoteInfoMaxLength);
+    SetTextWithTypedLimit(*dialog.iptedtBrand, QString::fromStdString(brand), kRemoteInfoMaxLength);
+    SetTextWithTypedLimit(*dialog.iptedtModel, QString::fromStdString(model), kRemoteInfoMaxLength);
     if (dialog.exec() != QDialog::Accepted) return false;
     device = dialog.iptcmbDev->text().toStdString();
     brand = dialog.iptedtBrand->text().toStdString();

@@ -31,8 +31,9 @@ class BrandInputDialog : public QDialog {
     void btnOkClick();
 };
 
-// Shows the dialog modally with the three values; on OK they take the edits' texts as typed
-// and the result is true; otherwise they are left as they were.
+// Shows the dialog modally with the three values, each whole however long (the length limit is
+// for typing); on OK they take the edits' texts as typed and the result is true; otherwise they
+// are left as they were.
 bool EditRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model);
 
 } // namespace ir::core::forms

@@ -1016,6 +1016,13 @@ void CodeChooserDialog::deleteFromMy() {
     reloadMyDatabase();
 }
 
+bool CodeChooserDialog::namesRefused(const std::string& device, const std::string& brand, const std::string& model) {
+    const auto refusal = core::CheckMyDatabaseNames(device, brand, model);
+    if (!refusal) return false;
+    say(qs(core::GetLangMessage(ctx_.core(), refusal->text, {std::to_string(refusal->capacity)})), text(kTextInfo));
+    return true;
+}
+
 void CodeChooserDialog::copyToNew() {
     const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
     if (r < 0) return;
@@ -1029,7 +1036,7 @@ void CodeChooserDialog::copyToNew() {
     std::string device = record.Device;
     std::string brand = record.Brand;
     std::string model = record.Model;
-    if (!editRemoteInfo || !editRemoteInfo(device, brand, model)) return;
+    if (!editRemoteInfo || !editRemoteInfo(device, brand, model) || namesRefused(device, brand, model)) return;
     std::int32_t existing = -1;
     switch (actions_.checkCopy(r, device, brand, model, existing)) {
     case CopyCheck::RecordGone:
@@ -1061,7 +1068,7 @@ void CodeChooserDialog::renameMy() {
     std::string device = items[static_cast<std::size_t>(r)].Device;
     std::string brand = items[static_cast<std::size_t>(r)].Brand;
     std::string model = items[static_cast<std::size_t>(r)].Model;
-    if (!editRemoteInfo || !editRemoteInfo(device, brand, model)) return;
+    if (!editRemoteInfo || !editRemoteInfo(device, brand, model) || namesRefused(device, brand, model)) return;
     if (failedAction(actions_.rename(r, device, brand, model))) return;
     reloadMyDatabase();
 }

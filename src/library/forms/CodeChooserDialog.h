@@ -243,6 +243,8 @@ class CodeChooserDialog : public QDialog {
     void deleteFromMy();
     void copyToNew();
     void renameMy();
+    // Names My Database cannot hold whole: says which and how long it may be; true then.
+    bool namesRefused(const std::string& device, const std::string& brand, const std::string& model);
     void uploadMy();
     void exportRows();
     void exportBrands();

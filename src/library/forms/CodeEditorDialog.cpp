@@ -5,6 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "core/UserDatabase.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/TypedLengthLimit.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/forms/DeviceWaitDialog.h"
 
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,9 +34,11 @@ constexpr std::int32_t kNoticeCaption = 10;
 constexpr std::int32_t kReplaceQuestion = 26;
 constexpr std::int32_t kInformationCaption = 44;
 constexpr std::int32_t kTitleText = 63;
-constexpr std::int32_t kNotHexCell = 64;
 constexpr std::int32_t kUnsavedQuestion = 253;
 constexpr std::int32_t kUserDatabaseUnreadable = 254;
+constexpr std::int32_t kFileExistsQuestion = 343;
+constexpr int kTypeTypedLimit = 4;
+constexpr int kNameTypedLimit = 20;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
@@ -74,14 +78,14 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     cmbEditDev = new QComboBox(Panel1);
     cmbEditDev->setObjectName(QStringLiteral("cmbEditDev"));
     cmbEditDev->setEditable(true);
-    cmbEditDev->lineEdit()->setMaxLength(4);
+    cmbEditDev->lineEdit()->setMaxLength(kTypeTypedLimit);
     cmbEditDev->setMinimumContentsLength(6);
     edtEdtBrand = new QLineEdit(Panel1);
     edtEdtBrand->setObjectName(QStringLiteral("edtEdtBrand"));
-    edtEdtBrand->setMaxLength(20);
+    edtEdtBrand->setMaxLength(kNameTypedLimit);
     edtEdtModel = new QLineEdit(Panel1);
     edtEdtModel->setObjectName(QStringLiteral("edtEdtModel"));
-    edtEdtModel->setMaxLength(20);
+    edtEdtModel->setMaxLength(kNameTypedLimit);
     auto label = [Panel1](const char* name, const char* text, QWidget* buddy) {
         auto* l = new QLabel(QString::fromLatin1(text), Panel1);
         l->setObjectName(QLatin1String(name));
@@ -130,7 +134,16 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
         return QMessageBox::question(this, caption, text, buttons);
     };
     chooseSaveFile = [this] {
-        return QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("URC File (*.txt)"));
+        // The extension is part of the name before the dialog asks about replacing a file. Qt's
+        // own dialog adds it first; a native one may ask about the name as typed.
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("SaveDialog1"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("URC File (*.txt)"));
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().constFirst();
     };
 
     connect(actMySave, &QAction::triggered, this, [this] { saveIntoDatabase(false); });
@@ -184,10 +197,20 @@ CodeEditorDialog::~CodeEditorDialog() { stopLearning(); }
 void CodeEditorDialog::load(const std::string& device, const std::string& brand, const std::string& model,
                             const std::string& codeNumber, const core::CodeKeys& keys, std::int32_t recordIndex) {
     model_.load(device, brand, model, codeNumber, keys, recordIndex);
+    showLoaded();
+}
+
+void CodeEditorDialog::load(const core::UserCodeSet& item, std::int32_t recordIndex) {
+    model_.load(item, recordIndex);
+    showLoaded();
+}
+
+void CodeEditorDialog::showLoaded() {
+    // The names are shown whole: the length limits are for typing, and a save stores what is shown.
     filling_ = true;
-    cmbEditDev->setEditText(qs(device));
-    edtEdtBrand->setText(qs(brand));
-    edtEdtModel->setText(qs(model));
+    core::forms::SetTextWithTypedLimit(*cmbEditDev->lineEdit(), qs(model_.device), kTypeTypedLimit);
+    core::forms::SetTextWithTypedLimit(*edtEdtBrand, qs(model_.brand), kNameTypedLimit);
+    core::forms::SetTextWithTypedLimit(*edtEdtModel, qs(model_.model), kNameTypedLimit);
     filling_ = false;
     fillGrid();
     if (tsGrid3->rowCount() > 0) tsGrid3->setCurrentCell(0, 1);
@@ -228,9 +251,13 @@ void CodeEditorDialog::showCodeColumns() {
 void CodeEditorDialog::cellChanged(int row, int column) {
     if (filling_ || column < 1) return;
     const QString text = tsGrid3->item(row, column)->text();
-    if (!model_.setCell(static_cast<std::size_t>(row), column - 1, text.toStdString())) {
+    if (const auto refusal = model_.setCell(static_cast<std::size_t>(row), column - 1, text.toStdString())) {
         fillRow(row);
-        showMessage(qs(core::GetLangMessage(core_, kNotHexCell)), QStringLiteral("Error"));
+        if (refusal->text != 0) {
+            QString message = qs(core::GetLangMessage(core_, refusal->text, {refusal->arg}));
+            if (!refusal->detail.empty()) message += QLatin1Char(' ') + qs(refusal->detail);
+            showMessage(message, QStringLiteral("Error"));
+        }
     }
     if (column == 3) showCodeColumns();
     updateActions();
@@ -294,10 +321,10 @@ void CodeEditorDialog::syncEdits() {
     model_.model = edtEdtModel->text().toStdString();
 }
 
-std::optional<core::CodeKeys> CodeEditorDialog::collect() {
+std::optional<core::CodeKeys> CodeEditorDialog::collect(std::vector<std::optional<core::UserCodeKey>>* carried) {
     syncEdits();
     core::CodeKeys keys;
-    if (const auto refusal = model_.collectKeys(keys)) {
+    if (const auto refusal = model_.collectKeys(keys, carried)) {
         QString text = qs(core::GetLangMessage(core_, refusal->text));
         if (!refusal->detail.empty()) text += QLatin1Char(' ') + qs(refusal->detail);
         showMessage(text, qs(core::GetLangMessage(core_, kNoticeCaption)));
@@ -307,8 +334,14 @@ std::optional<core::CodeKeys> CodeEditorDialog::collect() {
 }
 
 bool CodeEditorDialog::saveIntoDatabase(bool addNew) {
-    const auto keys = collect();
+    std::vector<std::optional<core::UserCodeKey>> carried;
+    const auto keys = collect(&carried);
     if (!keys) return false;
+    if (const auto refusal = core::CheckMyDatabaseNames(model_.device, model_.brand, model_.model)) {
+        showMessage(qs(core::GetLangMessage(core_, refusal->text, {std::to_string(refusal->capacity)})),
+                    qs(core::GetLangMessage(core_, kNoticeCaption)));
+        return false;
+    }
     core::UserDatabase db(core_.appFile(core::kMyDatabaseFileName), library_, reporter_);
     core::UserCodeSets items;
     if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok) {
@@ -321,8 +354,12 @@ bool CodeEditorDialog::saveIntoDatabase(bool addNew) {
         ask(qs(core::GetLangMessage(core_, kReplaceQuestion, {model_.brand + " " + model_.model})),
             qs(core::GetLangMessage(core_, kInformationCaption)), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
+    std::vector<core::UserCodeKey> records;
+    for (std::size_t k = 0; k < keys->size(); ++k)
+        records.push_back(carried[k] ? *carried[k] : db.KeyRecordOf((*keys)[k]));
+    if (records.size() > core::kMyDbMaxKeys) records.resize(core::kMyDbMaxKeys);
     const std::int32_t index =
-        db.StoreKeysInMyDatabase(target.index, *keys, model_.brand, items, model_.device, model_.model);
+        db.StoreRecordsInMyDatabase(target.index, std::move(records), model_.brand, items, model_.device, model_.model);
     if (index < 0) return false; // the store reported why
     model_.stored(index, items[static_cast<std::size_t>(index)].RecordId, *keys);
     updateCaption();
@@ -335,7 +372,14 @@ bool CodeEditorDialog::saveToFile() {
     if (!keys) return false;
     QString file = chooseSaveFile();
     if (file.isEmpty()) return false;
-    if (!file.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) file += QStringLiteral(".txt");
+    if (!file.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+        // The dialog asked about the name without the extension, not about this one.
+        file += QStringLiteral(".txt");
+        if (QFileInfo::exists(file) &&
+            ask(qs(core::GetLangMessage(core_, kFileExistsQuestion, {file.toStdString()})),
+                qs(core::GetLangMessage(core_, kInformationCaption)), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
     if (!core::SaveDeviceFile(*keys, file.toStdString(), model_.device, model_.brand, model_.model, library_)) {
         showMessage(file, QStringLiteral("Error"));
         return false;

@@ -44,6 +44,9 @@ class CodeEditorDialog : public QDialog {
     // recordIndex: the record in the user database, -1 for a new code set.
     void load(const std::string& device, const std::string& brand, const std::string& model,
               const std::string& codeNumber, const core::CodeKeys& keys, std::int32_t recordIndex);
+    // A record of the user database as it is stored: keys of protocols the library does not
+    // hold are kept and saved back unchanged.
+    void load(const core::UserCodeSet& item, std::int32_t recordIndex);
 
     CodeSetEditorModel& model() { return model_; }
 
@@ -61,7 +64,8 @@ class CodeEditorDialog : public QDialog {
     QAction* actSetLearning;
     QAction* actProtocol;
 
-    // Replaceable in tests: message boxes, the save-file dialog.
+    // Replaceable in tests: message boxes, the save-file dialog (by default one that adds ".txt"
+    // before it asks about replacing a file).
     std::function<void(const QString& text, const QString& caption)> showMessage;
     std::function<QMessageBox::StandardButton(const QString& text, const QString& caption,
                                               QMessageBox::StandardButtons buttons)>
@@ -92,7 +96,8 @@ class CodeEditorDialog : public QDialog {
     void updateCaption();
     void syncEdits();
     bool confirmClose();
-    std::optional<core::CodeKeys> collect();
+    void showLoaded();
+    std::optional<core::CodeKeys> collect(std::vector<std::optional<core::UserCodeKey>>* carried = nullptr);
 
     const core::CoreState& core_;
     engine::ProtocolList& library_;

@@ -1,8 +1,10 @@
 #include "library/models/CodeSetEditorModel.h"
 
+#include "core/ParameterRange.h"
 #include "core/UserDatabase.h"
 #include "engine/DigitHelpers.h"
 #include "engine/FormatQueries.h"
+#include "engine/TextHelpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -97,14 +99,55 @@ void CodeSetEditorModel::load(std::string dev, std::string br, std::string mo, s
     modified_ = false;
 }
 
-bool CodeSetEditorModel::setCell(std::size_t row, int column, std::string_view text) {
-    if (row >= rows_.size()) return false;
+void CodeSetEditorModel::load(const core::UserCodeSet& item, std::int32_t recordIndex) {
+    core::CodeKeys keys;
+    core::MyDatabaseItemToKeys(item, keys, library_);
+    load(item.Device, item.Brand, item.Model, item.RecordId, keys, recordIndex);
+    // Keys of protocols the library does not hold take their place among the others.
+    rows_.clear();
+    std::size_t known = 0;
+    for (const core::UserCodeKey& record : item.Keys) {
+        if (engine::FindProtocolIn(library_, engine::TrimAscii(record.ProtocolId)) >= 0) {
+            Row row;
+            const core::CodeKey& key = keys[known++];
+            row.keyId = std::to_string(key.KeyIndex);
+            row.name = key.Name;
+            fillCodes(row, key.LibIndex, key.Params);
+            rows_.push_back(std::move(row));
+            continue;
+        }
+        Row row;
+        row.keyId = std::to_string(record.KeyId);
+        row.name = record.Name;
+        row.protocolId = engine::TrimAscii(record.ProtocolId);
+        if (!row.protocolId.empty()) row.carried = record;
+        rows_.push_back(std::move(row));
+    }
+}
+
+bool CodeSetEditorModel::carries(const Row& row) const {
+    return row.carried && libIndexOf(row.protocolId) < 0 &&
+           trimmed(row.protocolId) == engine::TrimAscii(row.carried->ProtocolId);
+}
+
+std::optional<CodeSetEditorModel::Refusal> CodeSetEditorModel::setCell(std::size_t row, int column,
+                                                                       std::string_view text) {
+    if (row >= rows_.size()) return Refusal{};
     Row& r = rows_[row];
     if (column >= FirstCodeColumn && column < FirstCodeColumn + kCodeColumns) {
-        std::string& cell = r.codes[static_cast<std::size_t>(column - FirstCodeColumn)];
+        const auto p = static_cast<std::size_t>(column - FirstCodeColumn);
+        std::string& cell = r.codes[p];
         if (!trimmed(text).empty() && !allHex(text)) {
             cell.clear();
-            return false;
+            return Refusal{kNotHexCellText, {}, {}};
+        }
+        // A value the field cannot send would be cut to it when programmed.
+        const std::int32_t lib = libIndexOf(r.protocolId);
+        if (!trimmed(text).empty() && lib >= 0) {
+            const auto max = core::UserParameterMax(*library_[static_cast<std::size_t>(lib)].format, p);
+            const auto value = parseParam(text);
+            if (max && (!value || *value > static_cast<std::int64_t>(*max)))
+                return Refusal{kOutOfRangeText, std::string(trimmed(text)), core::ParameterRangeText(*max)};
         }
         cell = std::string(text);
     } else if (column == KeyIdColumn) {
@@ -114,10 +157,10 @@ bool CodeSetEditorModel::setCell(std::size_t row, int column, std::string_view t
     } else if (column == ProtocolColumn) {
         r.protocolId = std::string(text);
     } else {
-        return false;
+        return Refusal{};
     }
     modified_ = true;
-    return true;
+    return std::nullopt;
 }
 
 int CodeSetEditorModel::codeColumnCount(std::size_t row) const {
@@ -157,14 +200,17 @@ std::optional<std::size_t> CodeSetEditorModel::applyLearned(std::size_t row, con
 }
 
 bool CodeSetEditorModel::hasProtocolKeys() const {
-    return std::any_of(rows_.begin(), rows_.end(), [this](const Row& r) { return libIndexOf(r.protocolId) >= 0; });
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [this](const Row& r) { return libIndexOf(r.protocolId) >= 0 || carries(r); });
 }
 
-std::optional<CodeSetEditorModel::Refusal> CodeSetEditorModel::collectKeys(core::CodeKeys& keys) const {
+std::optional<CodeSetEditorModel::Refusal>
+CodeSetEditorModel::collectKeys(core::CodeKeys& keys, std::vector<std::optional<core::UserCodeKey>>* carried) const {
     if (trimmed(device).empty()) return Refusal{kDeviceMissing, {}};
     if (trimmed(brand).empty()) return Refusal{kBrandMissing, {}};
     if (trimmed(model).empty()) return Refusal{kModelMissing, {}};
     core::CodeKeys out;
+    std::vector<std::optional<core::UserCodeKey>> outCarried;
     for (const Row& r : rows_) {
         if (trimmed(r.keyId).empty() && trimmed(r.name).empty() && trimmed(r.protocolId).empty()) continue;
         core::CodeKey key;
@@ -188,9 +234,17 @@ std::optional<CodeSetEditorModel::Refusal> CodeSetEditorModel::collectKeys(core:
                 key.Params[static_cast<std::size_t>(p)] = *v;
             }
         }
+        std::optional<core::UserCodeKey> record;
+        if (carries(r)) {
+            record = *r.carried;
+            record->KeyId = key.KeyIndex;
+            if (r.name != r.carried->Name) record->Name = key.Name;
+        }
+        outCarried.push_back(std::move(record));
         out.push_back(std::move(key));
     }
     keys = std::move(out);
+    if (carried != nullptr) *carried = std::move(outCarried);
     return std::nullopt;
 }
 

@@ -32,13 +32,20 @@ class CodeSetEditorModel {
         std::string name;
         std::string protocolId;
         std::array<std::string, kCodeColumns> codes{};
+        // A stored key whose protocol the library does not hold (a run-time protocol of an
+        // earlier session): carried through a save as it was read while the row names it.
+        std::optional<core::UserCodeKey> carried;
         bool operator==(const Row&) const = default;
     };
-    // A refused save: the language text to show and what follows it.
+    // A refusal: the language text to show (its "%s" filled with arg) and what follows it.
     struct Refusal {
         std::int32_t text = 0;
         std::string detail;
+        std::string arg;
+        bool operator==(const Refusal&) const = default;
     };
+    static constexpr std::int32_t kNotHexCellText = 64;
+    static constexpr std::int32_t kOutOfRangeText = 345;
     struct SaveTarget {
         std::int32_t index = -1;   // -1 appends
         bool askReplace = false;   // an existing record of the same brand, device and model
@@ -50,6 +57,9 @@ class CodeSetEditorModel {
     void load(std::string device, std::string brand, std::string model, std::string codeNumber,
               const core::CodeKeys& keys, std::int32_t recordIndex);
 
+    // A record of the user database, every key record a row.
+    void load(const core::UserCodeSet& item, std::int32_t recordIndex);
+
     const std::vector<Row>& rows() const { return rows_; }
     std::string device, brand, model; // the three edits
     const std::string& codeNumber() const { return codeNumber_; }
@@ -58,8 +68,10 @@ class CodeSetEditorModel {
     bool modified() const { return modified_; }
     void setModified() { modified_ = true; }
 
-    // False for a code cell that is neither empty nor hexadecimal: the cell is emptied.
-    bool setCell(std::size_t row, int column, std::string_view text);
+    // A typed cell. A code cell that is neither empty nor hexadecimal is refused and emptied; a
+    // value beyond the range of its protocol's field is refused and the cell keeps its value
+    // (values read from a code set are shown and saved as they are, whatever their range).
+    std::optional<Refusal> setCell(std::size_t row, int column, std::string_view text);
     // How many code columns the row's protocol has (0 without a known protocol).
     int codeColumnCount(std::size_t row) const;
     void chooseProtocol(std::size_t row, std::int32_t libIndex);
@@ -70,15 +82,18 @@ class CodeSetEditorModel {
     // last row.
     std::optional<std::size_t> applyLearned(std::size_t row, const engine::RecognitionResult& result);
 
-    // Some row names a protocol of the library: there is something to save.
+    // Some row names a protocol of the library or carries a stored key: there is something to save.
     bool hasProtocolKeys() const;
     bool canSave() const { return hasProtocolKeys() && modified_; }
     bool canAdd() const { return hasProtocolKeys(); }
     bool canExport() const { return hasProtocolKeys(); }
     bool closeNeedsQuestion() const { return modified_; }
 
-    // The edits and rows as keys (rows left wholly empty are skipped), or why not.
-    std::optional<Refusal> collectKeys(core::CodeKeys& keys) const;
+    // The edits and rows as keys (rows left wholly empty are skipped), or why not. carried, when
+    // given, gets one entry per key: the stored record of a carried row (with the row's KeyID and
+    // name), else nothing; such a key is a key without protocol in keys.
+    std::optional<Refusal> collectKeys(core::CodeKeys& keys,
+                                       std::vector<std::optional<core::UserCodeKey>>* carried = nullptr) const;
     // Where a save goes: the edited record, else a record of the same brand, device and model
     // (asking first), else a new one. addNew ignores the edited record.
     SaveTarget saveTarget(bool addNew, const core::UserCodeSets& items) const;
@@ -97,6 +112,7 @@ class CodeSetEditorModel {
 
   private:
     std::int32_t libIndexOf(std::string_view protocolId) const;
+    bool carries(const Row& row) const;
     void fillCodes(Row& row, std::int32_t libIndex, const std::array<std::int64_t, core::kKeyParamCount>& params) const;
 
     const engine::ProtocolList& library_;

@@ -91,6 +91,11 @@ ActionOutcome UserDatabaseActions::rename(std::int32_t record, std::string_view 
         out.Error = std::string(kRecordGoneText);
         return out;
     }
+    if (core::CheckMyDatabaseNames(device, brand, model)) {
+        out.Ok = false;
+        out.Error = std::string(core::kMyDatabaseNameTooLongText);
+        return out;
+    }
     core::UserCodeSet& item = items[static_cast<std::size_t>(record)];
     item.Device = std::string(device);
     item.Brand = std::string(brand);

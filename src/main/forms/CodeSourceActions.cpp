@@ -43,6 +43,7 @@ constexpr std::int32_t kTextNoCodes = 20;
 constexpr std::int32_t kTextTooManyKeys = 22;
 constexpr std::int32_t kTextNotEdited = 23;
 constexpr std::int32_t kTextStored = 25;
+constexpr std::int32_t kTextRawKeysLeftOut = 344;
 constexpr std::int32_t kTextReplaceRecord = 26;
 constexpr std::int32_t kTextCaption = 44;
 constexpr std::uint8_t kStateEdited = 2;
@@ -334,7 +335,13 @@ void CodeSourceActions::addSlotToMyDatabase(const SavedSlot& saved) {
         return;
     }
     reloadMyDatabase();
-    say(lang(kTextStored), kTextCaption);
+    std::string stored = lang(kTextStored);
+    const std::vector<std::string> raw = RawKeysLeftOut(p, slot);
+    if (!raw.empty()) {
+        stored += "\n\n" + lang(kTextRawKeysLeftOut);
+        for (const std::string& name : raw) stored += "\n" + name;
+    }
+    say(stored, kTextCaption);
 }
 
 void CodeSourceActions::reloadMyDatabase() {
@@ -428,13 +435,11 @@ void CodeSourceActions::editMyCode(qint32 record) {
         return;
     }
     const core::UserCodeSet& item = items[static_cast<std::size_t>(record)];
-    core::CodeKeys keys;
-    core::MyDatabaseItemToKeys(item, keys, RunContext::protocols());
     library::forms::CodeEditorDialog editor(
         RunContext::core(), RunContext::protocols(), RunContext::engine().IRDecoder, RunContext::reporter(),
         &RunContext::bridge(), [](QWidget* parent) { return library::forms::ProtocolSelectorDialog::chooseProtocol(parent); },
         chooser_);
-    editor.load(item.Device, item.Brand, item.Model, item.RecordId, keys, record);
+    editor.load(item, record);
     run(editor);
     reloadMyDatabase();
     // The user's new records go to the web service in the background; nothing is shown.

@@ -272,6 +272,12 @@ std::string KeyGridWidget::text(std::int32_t n) const {
     return core::GetLangMessage(RunContext::core(), n);
 }
 
+std::string KeyGridWidget::text(const GridMessage& message) const {
+    const std::string head = message.arg.empty() ? text(message.text)
+                                                 : core::GetLangMessage(RunContext::core(), message.text, {message.arg});
+    return head + message.suffix;
+}
+
 void KeyGridWidget::showMessage(const std::string& message, const std::string& caption) {
     if (messageSink_) {
         messageSink_(message, caption);
@@ -305,7 +311,7 @@ bool KeyGridWidget::GridToPage() {
     // others edit meanwhile: writing them back would undo those edits.
     if (isHidden()) return true;
     if (const auto message = model_->gridToPage()) {
-        showMessage(text(message->text) + message->suffix, text(kTextNotice));
+        showMessage(text(*message), text(kTextNotice));
         return false;
     }
     return true;
@@ -517,7 +523,7 @@ void KeyGridWidget::onRowChanged() {
 void KeyGridWidget::onEditRefused(const QModelIndex& index, const QString& typed) {
     const auto& refusal = model_->lastRefusal();
     if (!refusal) return;
-    showMessage(text(refusal->text) + refusal->suffix, text(kTextNotice));
+    showMessage(text(*refusal), text(kTextNotice));
     // The cell stays in editing with what was typed, so the user can correct it.
     QTimer::singleShot(0, this, [this, index, typed] {
         MyGrid->setCurrentIndex(index);

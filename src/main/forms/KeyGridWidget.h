@@ -138,6 +138,7 @@ class KeyGridWidget : public QWidget {
     void showMessage(const std::string& text, const std::string& caption);
     bool ask(const std::string& text, const std::string& caption);
     std::string text(std::int32_t n) const;
+    std::string text(const GridMessage& message) const;
     void Edit1Change(bool committed);
     void cmbGDChange(int index);
     void onRowChanged();

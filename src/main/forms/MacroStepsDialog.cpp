@@ -140,8 +140,8 @@ void MacroStepsDialog::clearAll() {
 }
 
 void MacroStepsDialog::tryAccept() {
-    if (!model_->anyProtocol()) {
-        showMessage(core::GetLangMessage(RunContext::core(), MacroStepsModel::kNoStepText), "Info");
+    if (const auto refusal = model_->okRefusal()) {
+        showMessage(core::GetLangMessage(RunContext::core(), *refusal), "Info");
         return;
     }
     model_->commit(RunContext::project());

@@ -1,6 +1,7 @@
 #include "main/models/KeyGridModel.h"
 
 #include "core/KeyPlacement.h"
+#include "core/ParameterRange.h"
 #include "core/SlotExport.h"
 #include "core/SlotQueries.h"
 #include "engine/FormatQueries.h"
@@ -286,10 +287,19 @@ std::optional<GridMessage> KeyGridModel::editCell(int row, int col, const QStrin
         }
         return std::nullopt;
     }
-    // A parameter: the cell keeps the trimmed text.
+    // A parameter: the cell keeps the trimmed text. A value the field cannot send is refused, not
+    // cut to the field when it is programmed.
     const QString value = text.trimmed();
-    if (!value.isEmpty() && !isHexDigits(value)) return GridMessage{kTextNotHex, {}};
-    if (!value.isEmpty() && !ParseHex32(value)) return GridMessage{kTextNotHex, value.toStdString()};
+    if (!value.isEmpty()) {
+        const auto parsed = ParseHex32(value);
+        if (!parsed) return GridMessage{kTextNotHex, value.toStdString(), {}};
+        const std::int32_t libIndex = findProtocol(r.cells[kProtocol].trimmed());
+        if (libIndex >= 0) {
+            const auto max = core::UserParameterMax(*library_[static_cast<std::size_t>(libIndex)].format,
+                                                    static_cast<std::size_t>(col - kFirstParam));
+            if (max && *parsed > *max) return GridMessage{kTextOutOfRange, value.toStdString(), core::ParameterRangeText(*max)};
+        }
+    }
     r.cells[static_cast<std::size_t>(col)] = value;
     emitRow(row);
     return writeBack();
@@ -428,6 +438,10 @@ void KeyGridModel::clearCodeCells(int row) {
 void KeyGridModel::deleteRow(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return;
     clearCodeCells(row);
+    // A learned raw wave is the key's code as much as a protocol is: it goes too, or Program
+    // would still write it.
+    const std::int32_t k = keyOfRow(row);
+    if (slotWave(k) != nullptr) project_.SlotWaves[static_cast<std::size_t>(slot_)][static_cast<std::size_t>(k)] = {};
     emitRow(row);
     markEdited();
     writeBack();

@@ -51,13 +51,16 @@ inline constexpr const char* kRawDescription = "unknow";
 // Language texts of the grid's messages.
 inline constexpr std::int32_t kTextNoProtocol = 114;
 inline constexpr std::int32_t kTextNotHex = 115;
+inline constexpr std::int32_t kTextOutOfRange = 345; // "%s" is the field's range
 inline constexpr std::int32_t kTextNotice = 10;
 } // namespace grid
 
-// A refusal or error for the form to show: language text `text` followed by `suffix`.
+// A refusal or error for the form to show: language text `text` (its "%s" filled with `arg`)
+// followed by `suffix`.
 struct GridMessage {
     std::int32_t text = 0;
     std::string suffix;
+    std::string arg;
     bool operator==(const GridMessage&) const = default;
 };
 

@@ -26,6 +26,7 @@ MacroStepsModel::MacroStepsModel(const core::Project& project, std::int32_t macr
             HasKey(project, n - 1, macroKey)
                 ? project.SlotKeys[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(macroKey)]
                 : core::SlotKey{};
+    heldSteps_ = anyProtocol();
 }
 
 void MacroStepsModel::chooseSourceSlot(std::int32_t slot) {
@@ -101,6 +102,11 @@ bool MacroStepsModel::anyProtocol() const {
     return std::any_of(steps_.begin(), steps_.end(), [](const core::SlotKey& s) { return s.LibIndex >= 0; });
 }
 
+std::optional<std::int32_t> MacroStepsModel::okRefusal() const {
+    if (anyProtocol() || heldSteps_ || !enabled_) return std::nullopt;
+    return kNoStepText;
+}
+
 void MacroStepsModel::commit(core::Project& project) const {
     bool changed = false;
     const auto write = [&](std::int64_t slot, std::int64_t key, const core::SlotKey& step) {
@@ -112,15 +118,17 @@ void MacroStepsModel::commit(core::Project& project) const {
         MarkSlotEdited(project, slot);
         changed = true;
     };
+    // Without any code every step's own slot is emptied, so no old step is left to show again.
+    const bool clearing = !anyProtocol();
     std::int64_t j = 0;
     for (const core::SlotKey& step : steps_) {
         write(j, macroKey_, step);
         write(j, static_cast<std::int64_t>(project.KeysPerGrid) + macroKey_, step);
-        if (step.LibIndex >= 0) ++j;
+        if (step.LibIndex >= 0 || clearing) ++j;
     }
     if (HasKey(project, 0, macroKey_)) {
         std::uint8_t& flag = project.SlotKeys[0][static_cast<std::size_t>(macroKey_)].MacroEnabled;
-        const std::uint8_t wanted = enabled_ ? 1 : 0;
+        const std::uint8_t wanted = enabled_ && anyProtocol() ? 1 : 0;
         if (flag != wanted) {
             flag = wanted;
             changed = true;

@@ -9,6 +9,7 @@
 #include "main/models/MacroSteps.h"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,16 +54,20 @@ class MacroStepsModel {
     // A decimal delay of 0 .. 65535 ms; false (step unchanged) for anything else.
     bool setDelayText(std::int32_t r, std::string_view text);
 
-    // OK is allowed only when a step holds a protocol; otherwise this language text says so.
     bool anyProtocol() const;
+    // OK refuses only a switched-on macro that never held a step and holds none now: the language
+    // text that says so. Emptying a macro that held steps is allowed; OK then clears it.
+    std::optional<std::int32_t> okRefusal() const;
     static constexpr std::int32_t kNoStepText = 68;
-    // Writes the steps and the switch into the project; marks what changed.
+    // Writes the steps and the switch into the project; marks what changed. With no step holding
+    // a code the macro is cleared: its steps emptied and its switch off.
     void commit(core::Project& project) const;
 
   private:
     const core::Project& project_;
     std::int32_t macroKey_ = 0;
     bool enabled_ = false;
+    bool heldSteps_ = false; // the project's macro had a step with a code
     std::vector<std::string> slotNames_;
     std::int32_t sourceSlot_ = 0;
     std::vector<SourceKeyItem> sourceItems_;

@@ -1,9 +1,16 @@
 #include "main/models/PrintTemplatePicker.h"
 
+#include "base/FileIo.h"
+
 #include <string>
 #include <system_error>
 
 namespace ir::main {
+
+namespace {
+// Templates are read up to 1 MiB; a larger default is handed over as it is, never copied.
+constexpr std::size_t kMaxCopiedTemplateBytes = 1u << 20;
+} // namespace
 
 bool IsSafePrintName(std::string_view printName) {
     if (printName.empty() || printName.find("..") != std::string_view::npos) return false;
@@ -29,9 +36,11 @@ PrintTemplateChoice PickPrintTemplate(const core::CoreState& core, std::string_v
         if (fs::is_regular_file(own, ec)) return {own, false};
     }
     if (!fs::is_regular_file(fallback, ec)) return {fallback, true};
+    // Written whole or not at all: a copy cut short by a crash would be a template every later
+    // print refuses. The copy is the user's to edit, whatever the default's permissions.
     if (safe) {
-        fs::copy_file(fallback, own, fs::copy_options::overwrite_existing, ec);
-        if (!ec && fs::is_regular_file(own, ec)) return {own, false};
+        const auto bytes = base::readFileBytes(fallback, kMaxCopiedTemplateBytes);
+        if (bytes && base::writeFileAtomic(own, *bytes)) return {own, false};
     }
     return {fallback, false};
 }

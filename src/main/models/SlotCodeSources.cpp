@@ -8,6 +8,7 @@
 #include "core/SlotEditing.h"
 #include "core/SlotExport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -221,6 +222,20 @@ std::int32_t AddSlotToMyDatabase(const core::Project& info, std::int64_t slot, s
     // A damaged file is never written over; a missing one starts empty.
     if (loaded != core::MyDatabaseResult::Ok) return -1;
     return db.StoreSlotInMyDatabase(info, slot, index, items);
+}
+
+std::vector<std::string> RawKeysLeftOut(const core::Project& info, std::int64_t slot) {
+    std::vector<std::string> names;
+    if (!core::IsSlotIndex(slot)) return names;
+    const std::size_t s = index(slot);
+    const auto& waves = info.SlotWaves[s];
+    const std::size_t count = std::min(core::PlaceableKeyCount(info, slot), core::kMyDbMaxKeys);
+    for (std::size_t k = 0; k < count && k < waves.size(); ++k) {
+        const core::SlotKey& key = info.SlotKeys[s][k];
+        if (key.LibIndex >= 0 || waves[k].durations01us.empty()) continue;
+        names.push_back(key.Source.empty() ? info.Keys[k].Name : key.Source);
+    }
+    return names;
 }
 
 void SetSlotInfo(core::Project& info, std::int64_t slot, std::string_view device, std::string_view brand,

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ir::main {
 
@@ -81,6 +82,9 @@ bool ExportSlotFile(const core::Project& info, std::int64_t slot, const std::fil
 std::int32_t FindSlotRecord(const core::Project& info, std::int64_t slot, const core::UserDatabase& db);
 std::int32_t AddSlotToMyDatabase(const core::Project& info, std::int64_t slot, std::int32_t index,
                                  const core::UserDatabase& db);
+// The names of the slot's keys whose code is a learned raw wave: the user database holds protocol
+// codes only, so AddSlotToMyDatabase stores these keys without a code.
+std::vector<std::string> RawKeysLeftOut(const core::Project& info, std::int64_t slot);
 
 // The slot's device type, brand and model as typed in the slot-information dialog, cut to fit;
 // a change marks the project as changed.

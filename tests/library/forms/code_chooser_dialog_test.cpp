@@ -206,6 +206,28 @@ TEST_F(ChooserDialogTest, CopyRenameDeleteThroughTheTab) {
     EXPECT_EQ(c.tsGrid1->rowCount(), 1);
 }
 
+TEST_F(ChooserDialogTest, CopyAndRenameRefuseNamesMyDatabaseCannotHold) {
+    CodeChooserDialog& c = open();
+    c.show();
+    c.PageControl1->setCurrentIndex(0);
+    c.ListBox2->setCurrentRow(1); // Sony
+    c.editRemoteInfo = [&](std::string&, std::string& brand, std::string&) {
+        brand = std::string(33, 'S');
+        return true;
+    };
+    const std::string before = readAll(myDatabase());
+    const QString refusal =
+        QString::fromStdString(core::GetLangMessage(app::app().core(), core::kMyDbBrandTooLongText, {"32"}));
+    for (QAction* action : {c.actCopyNew, c.actRenameMy}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        messages.clear();
+        action->trigger();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].endsWith(refusal)) << messages[0].toStdString();
+        EXPECT_EQ(readAll(myDatabase()), before);
+    }
+}
+
 TEST_F(ChooserDialogTest, DamagedDatabaseSetAsideWhenTheUserAgrees) {
     std::string bytes = readAll(myDatabase());
     bytes.resize(bytes.size() - 1);

@@ -5,6 +5,7 @@
 
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
+#include "core/LanguageTexts.h"
 #include "core/UserDatabase.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
@@ -18,6 +19,10 @@
 #include "sim_support/SimProcess.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -300,6 +305,9 @@ class CodeEditorSaveTest : public CodeEditorTest {
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("code_editor_save_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "data");
+        // The language texts, so that messages can be told apart.
+        std::filesystem::copy_file(std::filesystem::path(IR_APP_DIR) / "data" / "Language.ini",
+                                   dir_ / "data" / "Language.ini");
         core_.AppPath = dir_;
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -311,7 +319,7 @@ class CodeEditorSaveTest : public CodeEditorTest {
 TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
     CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    Edit(dialog.tsGrid3, 0, 5, QStringLiteral("FFFFFFFF"));
+    Edit(dialog.tsGrid3, 0, 5, QStringLiteral("FB"));
     ASSERT_TRUE(dialog.saveIntoDatabase(false));
     EXPECT_EQ(dialog.model().recordIndex(), 0);
     EXPECT_TRUE(dialog.windowTitle().endsWith(QStringLiteral("[Acme X1 M1]"))) << dialog.windowTitle().toStdString();
@@ -325,7 +333,7 @@ TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
     db.MyDatabaseItemToKeys(items[0], back);
     CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
     again.load(items[0].Device, items[0].Brand, items[0].Model, items[0].RecordId, back, 0);
-    EXPECT_EQ(again.tsGrid3->item(0, 5)->text(), QStringLiteral("FFFFFFFF"));
+    EXPECT_EQ(again.tsGrid3->item(0, 5)->text(), QStringLiteral("FB"));
 
     // A new set under the same device, brand and model: asked, and No stores nothing.
     CodeEditorDialog other(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
@@ -371,4 +379,179 @@ TEST_F(CodeEditorSaveTest, ExportWritesADeviceTextFile) {
     EXPECT_EQ(text.find("MUTE"), std::string::npos) << "a key without code is not written";
     dialog.chooseSaveFile = [] { return QString(); };
     EXPECT_FALSE(dialog.saveToFile()); // cancelled
+}
+
+TEST_F(CodeEditorSaveTest, LoadedNamesAreSavedWholeAndTypingKeepsItsLimits) {
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    const std::string brand = "Bang and Olufsen Danmark"; // 24 characters
+    const std::string model = "BeoSound Century 2500 RC"; // 24 characters
+    dialog.load("AUDIO", brand, model, "", keys(), -1);
+    EXPECT_EQ(dialog.cmbEditDev->currentText(), QStringLiteral("AUDIO"));
+    EXPECT_EQ(dialog.edtEdtBrand->text().toStdString(), brand);
+    ASSERT_TRUE(dialog.saveIntoDatabase(false));
+
+    core::UserDatabase db(dir_ / "data" / "MyDatabase.dat", engine_->ProtocolLib, reporter_);
+    core::UserCodeSets items;
+    ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].Device, "AUDIO");
+    EXPECT_EQ(items[0].Brand, brand);
+    EXPECT_EQ(items[0].Model, model);
+
+    // What the user types still stops at the limits.
+    CodeEditorDialog typed(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    typed.load("TV", "Acme", "X1", "", keys(), -1);
+    typed.show();
+    QTest::keyClicks(typed.cmbEditDev->lineEdit(), QStringLiteral("ABCDEFG"));
+    QTest::keyClicks(typed.edtEdtBrand, QString(30, QLatin1Char('b')));
+    EXPECT_EQ(typed.cmbEditDev->currentText(), QStringLiteral("TVAB"));
+    EXPECT_EQ(typed.edtEdtBrand->text().size(), 20);
+}
+
+TEST_F(CodeEditorSaveTest, NamesTheDatabaseCannotHoldAreRefusedWithAMessage) {
+    struct Case {
+        const char* device;
+        std::string brand;
+        std::string model;
+        std::int32_t text;
+        const char* capacity;
+    };
+    const std::string chinese = "\xE6\x9D\xBE\xE4\xB8\x8B\xE7\x94\xB5\xE5\x99\xA8"; // 4 characters, 8 bytes in GB18030
+    for (const Case& c : {Case{"TELEVISIONSET-XL", "Acme", "X1", 0, ""},
+                          Case{"TELEVISIONSET-XL2", "Acme", "X1", core::kMyDbDeviceTooLongText, "16"},
+                          Case{"TV", std::string(33, 'b'), "X1", core::kMyDbBrandTooLongText, "32"},
+                          Case{"TV", chinese + chinese + chinese + chinese, "X1", 0, ""},
+                          Case{"TV", chinese + chinese + chinese + chinese + "b", "X1", core::kMyDbBrandTooLongText, "32"},
+                          Case{"TV", "Acme", std::string(40, 'm'), core::kMyDbModelTooLongText, "32"}}) {
+        SCOPED_TRACE(c.device + (" " + c.brand) + " " + c.model);
+        std::filesystem::remove(dir_ / "data" / "MyDatabase.dat");
+        CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+        dialog.load(c.device, c.brand, c.model, "", keys(), -1);
+        QStringList seen;
+        dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
+        const bool saved = dialog.saveIntoDatabase(true);
+        EXPECT_EQ(saved, c.text == 0);
+        EXPECT_EQ(std::filesystem::exists(dir_ / "data" / "MyDatabase.dat"), saved);
+        if (c.text != 0) {
+            ASSERT_EQ(seen.size(), 1);
+            EXPECT_EQ(seen[0].toStdString(), core::GetLangMessage(core_, c.text, {c.capacity}));
+        }
+    }
+}
+
+TEST_F(CodeEditorSaveTest, KeysOfProtocolsOutsideTheLibraryAreCarriedThrough) {
+    const std::int32_t nec = engine::FindProtocolIn(engine_->ProtocolLib, "PID0051");
+    ASSERT_GE(nec, 0);
+    ASSERT_LT(engine::FindProtocolIn(engine_->ProtocolLib, "RUN0007"), 0);
+    core::UserCodeSet item;
+    item.RecordId = "1";
+    item.Device = "TV";
+    item.Brand = "Acme";
+    item.Model = "X1";
+    core::UserCodeKey power;
+    power.KeyId = 1;
+    power.Name = "POWER";
+    power.LibIndex = nec;
+    power.ProtocolId = "PID0051";
+    power.Params = {1, 2, 3};
+    core::UserCodeKey runTime;
+    runTime.KeyId = 7;
+    runTime.Name = "INPUT";
+    runTime.LibIndex = 9999;
+    runTime.ProtocolId = "RUN0007";
+    runTime.Description = "learned this session";
+    runTime.Params = {0x11, -5, 0x7FFFFFFF, 4, 5, 6, 7, 8};
+    core::UserCodeKey mute = power;
+    mute.KeyId = 2;
+    mute.Name = "MUTE";
+    mute.Params = {1, 2, 9};
+    item.Keys = {power, runTime, mute};
+    core::UserDatabase db(dir_ / "data" / "MyDatabase.dat", engine_->ProtocolLib, reporter_);
+    ASSERT_EQ(db.SaveMyDatabase({item}), core::MyDatabaseSaveResult::Saved);
+
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load(item, 0);
+    ASSERT_EQ(dialog.tsGrid3->rowCount(), 3);
+    EXPECT_EQ(dialog.tsGrid3->item(1, 3)->text(), QStringLiteral("RUN0007"));
+    EXPECT_EQ(dialog.tsGrid3->item(2, 2)->text(), QStringLiteral("MUTE"));
+    Edit(dialog.tsGrid3, 0, 6, QStringLiteral("04"));
+    ASSERT_TRUE(dialog.saveIntoDatabase(false));
+
+    core::UserCodeSets items;
+    ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items[0].Keys.size(), 3u);
+    EXPECT_EQ(items[0].Keys[0].Params[2], 4);
+    EXPECT_EQ(items[0].Keys[1], runTime);
+    EXPECT_EQ(items[0].Keys[2].Name, "MUTE");
+    EXPECT_EQ(items[0].Keys[2].Params[2], 9);
+
+    // A renamed key keeps its code; a row whose protocol is replaced by hand no longer carries it.
+    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    again.load(items[0], 0);
+    Edit(again.tsGrid3, 1, 2, QStringLiteral("AV"));
+    ASSERT_TRUE(again.saveIntoDatabase(false));
+    ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
+    EXPECT_EQ(items[0].Keys[1].Name, "AV");
+    EXPECT_EQ(items[0].Keys[1].ProtocolId, "RUN0007");
+    EXPECT_EQ(items[0].Keys[1].Params, runTime.Params);
+    Edit(again.tsGrid3, 1, 3, QStringLiteral("RUN0008"));
+    ASSERT_TRUE(again.saveIntoDatabase(false));
+    ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
+    EXPECT_EQ(items[0].Keys[1].ProtocolId, "");
+    EXPECT_EQ(items[0].Keys[1].Params[0], 0);
+}
+
+TEST_F(CodeEditorSaveTest, SavingToAFileAsksBeforeReplacingTheNameWithItsExtension) {
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    {
+        std::ofstream(dir_ / "codes.txt", std::ios::binary) << "kept";
+    }
+    const QString file = QString::fromStdString((dir_ / "codes").string());
+    dialog.chooseSaveFile = [file] { return file; };
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    dialog.ask = [&](const QString& text, const QString&, QMessageBox::StandardButtons) {
+        asked << text;
+        return answer;
+    };
+    EXPECT_FALSE(dialog.saveToFile());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(file + QStringLiteral(".txt"))) << asked[0].toStdString();
+    auto read = [this] {
+        std::ifstream in(dir_ / "codes.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(), "kept");
+    answer = QMessageBox::Yes;
+    EXPECT_TRUE(dialog.saveToFile());
+    EXPECT_NE(read().find("1,POWER=0051 1 2 3"), std::string::npos);
+
+    // The program's own save dialog adds the extension itself, so its own question is about the
+    // file that is written.
+    CodeEditorDialog real(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    real.load("TV", "Acme", "X1", "", keys(), -1);
+    QString suffix = QStringLiteral("none shown");
+    QTimer::singleShot(0, [&suffix] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (shown == nullptr) return;
+        suffix = shown->defaultSuffix();
+        EXPECT_TRUE(shown->testOption(QFileDialog::DontUseNativeDialog));
+        shown->reject();
+    });
+    EXPECT_FALSE(real.saveToFile());
+    EXPECT_EQ(suffix, QStringLiteral("txt"));
+}
+
+TEST_F(CodeEditorTest, AValueBeyondItsFieldIsRefusedWithTheRange) {
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    QStringList seen;
+    dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
+    Edit(dialog.tsGrid3, 0, 5, QStringLiteral("1FF")); // NEC's subdevice is 8 bits
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].toStdString(), core::GetLangMessage(core_, 345, {"0-FF"}) + " 1FF");
+    EXPECT_EQ(dialog.tsGrid3->item(0, 5)->text(), QStringLiteral("02")) << "the value before stays";
+    EXPECT_FALSE(dialog.model().modified());
 }

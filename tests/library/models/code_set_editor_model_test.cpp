@@ -1,5 +1,5 @@
 // The code set editor's table on the shipped protocol library: loading keys into rows, what code
-// cells accept, the keys a save collects (32-bit values kept non-negative, "FFFFFFFF" as typed),
+// cells accept, the keys a save collects (32-bit values kept non-negative, a stored "FFFFFFFF" kept),
 // which record a save goes to, learned codes advancing the row, and when closing asks.
 
 #include "core/UserDatabase.h"
@@ -67,21 +67,37 @@ TEST_F(CodeSetEditorModelTest, KeysLoadIntoRowsWithTheirProtocolsParameters) {
     EXPECT_EQ(fresh.caption("Code set editor"), "Code set editor[New]");
 }
 
-TEST_F(CodeSetEditorModelTest, CodeCellsTakeHexDigitsOnly) {
+TEST_F(CodeSetEditorModelTest, CodeCellsTakeHexDigitsWithinTheFieldsRange) {
+    using Refusal = CodeSetEditorModel::Refusal;
+    const Refusal notHex{CodeSetEditorModel::kNotHexCellText, "", ""};
     struct Case {
         const char* text;
-        bool accepted;
+        std::optional<Refusal> refusal;
         const char* kept;
     };
-    const Case cases[] = {{"1F", true, "1F"},   {"ff", true, "ff"},     {"", true, ""},  {"  ", true, "  "},
-                          {"FFFFFFFF", true, "FFFFFFFF"}, {"1G", false, ""}, {"0x1F", false, ""}, {" 1F", false, ""}};
+    // NEC's first parameter is 8 bits: 0 to FF.
+    const Case cases[] = {{"1F", std::nullopt, "1F"},
+                          {"ff", std::nullopt, "ff"},
+                          {"00FF", std::nullopt, "00FF"},
+                          {"", std::nullopt, ""},
+                          {"  ", std::nullopt, "  "},
+                          {"1G", notHex, ""},
+                          {"0x1F", notHex, ""},
+                          {" 1F", notHex, ""},
+                          {"1FF", Refusal{CodeSetEditorModel::kOutOfRangeText, "1FF", "0-FF"}, "01"},
+                          {"FFFFFFFF", Refusal{CodeSetEditorModel::kOutOfRangeText, "FFFFFFFF", "0-FF"}, "01"},
+                          {"123456789", Refusal{CodeSetEditorModel::kOutOfRangeText, "123456789", "0-FF"}, "01"}};
     for (const Case& c : cases) {
         CodeSetEditorModel m(*library_);
         m.load("TV", "Acme", "X1", "1", {key(3, "POWER", nec(), 1, 2, 3)}, 0);
-        EXPECT_EQ(m.setCell(0, CodeSetEditorModel::FirstCodeColumn, c.text), c.accepted) << c.text;
+        EXPECT_EQ(m.setCell(0, CodeSetEditorModel::FirstCodeColumn, c.text), c.refusal) << c.text;
         EXPECT_EQ(m.rows()[0].codes[0], c.kept) << c.text;
-        EXPECT_EQ(m.modified(), c.accepted) << c.text;
+        EXPECT_EQ(m.modified(), !c.refusal) << c.text;
     }
+    // Without a protocol there is no range yet.
+    CodeSetEditorModel m(*library_);
+    m.load("TV", "Acme", "X1", "1", {key(3, "POWER", -1, 0, 0, 0)}, 0);
+    EXPECT_FALSE(m.setCell(0, CodeSetEditorModel::FirstCodeColumn, "1FF"));
 }
 
 TEST_F(CodeSetEditorModelTest, ParametersAreReadAsUnsigned32BitValues) {
@@ -98,13 +114,13 @@ TEST_F(CodeSetEditorModelTest, ParametersAreReadAsUnsigned32BitValues) {
 TEST_F(CodeSetEditorModelTest, CollectedKeysAndRefusals) {
     CodeSetEditorModel m(*library_);
     m.load("TV", "Acme", "X1", "1", {key(3, "POWER", nec(), 1, 2, 3), key(4, "MUTE", -1, 0, 0, 0)}, 0);
-    m.setCell(0, CodeSetEditorModel::FirstCodeColumn, "FFFFFFFF");
+    m.setCell(0, CodeSetEditorModel::FirstCodeColumn, "FF");
     m.setCell(0, CodeSetEditorModel::FirstCodeColumn + 2, "");
     m.appendRow(); // left empty: skipped
     core::CodeKeys keys;
     ASSERT_FALSE(m.collectKeys(keys).has_value());
     ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0].Params[0], 0xFFFFFFFFLL);
+    EXPECT_EQ(keys[0].Params[0], 0xFFLL);
     EXPECT_EQ(keys[0].Params[1], 2);
     EXPECT_EQ(keys[0].Params[2], 0);
     EXPECT_EQ(keys[0].LibIndex, nec());
@@ -119,8 +135,7 @@ TEST_F(CodeSetEditorModelTest, CollectedKeysAndRefusals) {
         std::int32_t text;
     };
     const Case cases[] = {{" ", "Acme", "X1", "3", "1", 11},   {"TV", "", "X1", "3", "1", 12},
-                          {"TV", "Acme", " ", "3", "1", 13},   {"TV", "Acme", "X1", "3x", "1", 123},
-                          {"TV", "Acme", "X1", "3", "123456789", 115}};
+                          {"TV", "Acme", " ", "3", "1", 13},   {"TV", "Acme", "X1", "3x", "1", 123}};
     for (const Case& c : cases) {
         CodeSetEditorModel r(*library_);
         r.load(c.device, c.brand, c.model, "1", {key(3, "POWER", nec(), 1, 2, 3)}, 0);
@@ -132,6 +147,16 @@ TEST_F(CodeSetEditorModelTest, CollectedKeysAndRefusals) {
         EXPECT_EQ(refusal->text, c.text);
         EXPECT_EQ(out.size(), 1u) << "a refused collect leaves the keys";
     }
+    // A value typed before the row's protocol was chosen is read when collected.
+    CodeSetEditorModel late(*library_);
+    late.load("TV", "Acme", "X1", "1", {key(3, "POWER", -1, 0, 0, 0)}, 0);
+    late.setCell(0, CodeSetEditorModel::FirstCodeColumn, "123456789");
+    late.chooseProtocol(0, nec());
+    core::CodeKeys out;
+    const auto refusal = late.collectKeys(out);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->text, 115);
+    EXPECT_EQ(refusal->detail, "123456789");
 }
 
 TEST_F(CodeSetEditorModelTest, ValuesStoredNegativeByOlderSavesShowTheir32BitPattern) {
@@ -150,8 +175,7 @@ TEST_F(CodeSetEditorModelTest, FFFFFFFFSurvivesAUserDatabaseSaveAndReload) {
     core::MessageReporter reporter;
     core::UserDatabase db(dir / "MyDatabase.dat", *library_, reporter);
     CodeSetEditorModel m(*library_);
-    m.load("TV", "Acme", "X1", "", {key(3, "POWER", nec(), 1, 2, 3)}, -1);
-    m.setCell(0, CodeSetEditorModel::FirstCodeColumn + 1, "FFFFFFFF");
+    m.load("TV", "Acme", "X1", "", {key(3, "POWER", nec(), 1, -1, 3)}, -1); // stored by an older save
     core::CodeKeys keys;
     ASSERT_FALSE(m.collectKeys(keys).has_value());
     core::UserCodeSets items;

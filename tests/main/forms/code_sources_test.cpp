@@ -330,6 +330,26 @@ TEST_F(CodeSourcesTest, AFailedImportLeavesTheSlotAndNamesTheLine) {
     EXPECT_EQ(param0(0, 1, upper()), 0x21);
 }
 
+TEST_F(CodeSourcesTest, StoringAPageNamesTheLearnedRawKeysItCannotHold) {
+    fillUpper(0x40);
+    const std::int32_t raw = upper()->model().rowKeys()[1];
+    auto& key = project().SlotKeys[0][static_cast<std::size_t>(raw)];
+    key.LibIndex = -1;
+    key.Source = "VOL+ learned";
+    project().SlotWaves[0].assign(project().SlotKeys[0].size(), {});
+    project().SlotWaves[0][static_cast<std::size_t>(raw)] = {38000, {9000, 4500, 560, 560}};
+    upper()->ReloadPage();
+    emit upper()->codeSourceAction(QStringLiteral("actvSaveBase"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(25) + "\n\n" + text(344) + "\nVOL+ learned");
+
+    // Without raw keys only the confirmation.
+    project().SlotWaves[0].clear();
+    messages.clear();
+    emit upper()->codeSourceAction(QStringLiteral("actvSaveBase"));
+    EXPECT_EQ(messages, std::vector<std::string>{text(25)});
+}
+
 TEST_F(CodeSourcesTest, ASlotStoredInTheUserDatabaseComesBackThroughItsNumber) {
     fillUpper(0x30);
     emit upper()->codeSourceAction(QStringLiteral("actvSaveBase"));

@@ -194,7 +194,21 @@ TEST_F(KeyGridWidgetTest, ABadParameterTypedIsRefusedWithItsMessage) {
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the editor commits through a queued call
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(115));
+    EXPECT_EQ(messages[0], text(115) + "1G") << "the message names what was typed";
+    EXPECT_EQ(upper()->model().cellText(1, kFirstParam), before);
+
+    // No shipped field takes 32 bits: the value is refused with the field's range.
+    QApplication::processEvents(); // the refused text is put back into an editor
+    table->edit(cell);
+    editor = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("FFFFFFFF"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.size(), 2u);
+    const std::string range = ir::core::GetLangMessage(RunContext::core(), 345, {"0-"});
+    EXPECT_EQ(messages[1].rfind(range.substr(0, range.find("0-") + 2), 0), 0u) << messages[1];
+    EXPECT_TRUE(messages[1].ends_with(":FFFFFFFF") || messages[1].ends_with("\xEF\xBC\x9A" "FFFFFFFF")) << messages[1];
     EXPECT_EQ(upper()->model().cellText(1, kFirstParam), before);
 }
 

@@ -475,6 +475,25 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
     EXPECT_EQ(project().HistoryMark, -1);
 }
 
+TEST_F(MacroFormsTest, MacroStepsDialogClearsAMacroWhenEveryStepIsCleared) {
+    const std::int32_t macroKey = 37; // M1
+    putCode(0, macroKey, "PID0003", "TV\\Power", 0x15);
+    putCode(1, macroKey, "PID0003", "TV\\Mute", 0x16);
+    project().SlotKeys[0][macroKey].MacroEnabled = 1;
+    MacroStepsDialog dialog(macroKey);
+    std::vector<std::string> messages;
+    dialog.setMessageSink([&](const std::string& t, const std::string&) { messages.push_back(t); });
+    dialog.open();
+    ASSERT_EQ(cell(dialog.grid(), 1, 1), "TV\\Mute");
+    dialog.clearAll();
+    dialog.findChild<QPushButton*>("Button3")->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(project().SlotKeys[0][macroKey].LibIndex, -1);
+    EXPECT_EQ(project().SlotKeys[1][macroKey].LibIndex, -1);
+    EXPECT_EQ(project().SlotKeys[0][macroKey].MacroEnabled, 0);
+}
+
 TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
     putCode(0, 0, "PID0003", "Power", 0x15);
     const core::Project before = project();

@@ -89,18 +89,21 @@ TEST_F(KeyGridModelTest, TypedParameters) {
         const char* typed;
         bool accepted;
         std::int32_t stored; // Params[0] afterwards
-        std::string suffix;  // of the refusal
+        GridMessage refusal;
     };
+    // NEC's first parameter is 8 bits: 0 to FF. A refusal names what was typed.
     const Case cases[] = {
-        {"1A", true, 0x1A, ""},
-        {"  ff ", true, 0xFF, ""},
-        {"80000001", true, static_cast<std::int32_t>(0x80000001u), ""},
-        {"FFFFFFFF", true, -1, ""},
-        {"0000000012", true, 0x12, ""},
-        {"", true, 0, ""},
-        {"1G", false, 0x10, ""},
-        {"-1", false, 0x10, ""},
-        {"123456789", false, 0x10, "123456789"},
+        {"1A", true, 0x1A, {}},
+        {"  ff ", true, 0xFF, {}},
+        {"0000000012", true, 0x12, {}},
+        {"", true, 0, {}},
+        {"1G", false, 0x10, {kTextNotHex, "1G", ""}},
+        {"-1", false, 0x10, {kTextNotHex, "-1", ""}},
+        {" ZZ", false, 0x10, {kTextNotHex, "ZZ", ""}},
+        {"123456789", false, 0x10, {kTextNotHex, "123456789", ""}},
+        {"100", false, 0x10, {kTextOutOfRange, "100", "0-FF"}},
+        {"1FF", false, 0x10, {kTextOutOfRange, "1FF", "0-FF"}},
+        {"FFFFFFFF", false, 0x10, {kTextOutOfRange, "FFFFFFFF", "0-FF"}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -108,7 +111,7 @@ TEST_F(KeyGridModelTest, TypedParameters) {
         const auto refusal = grid.editCell(row, kFirstParam, QString::fromLatin1(c.typed));
         EXPECT_EQ(!refusal.has_value(), c.accepted) << c.typed;
         if (refusal) {
-            EXPECT_EQ(*refusal, (GridMessage{kTextNotHex, c.suffix})) << c.typed;
+            EXPECT_EQ(*refusal, c.refusal) << c.typed;
             EXPECT_EQ(grid.cellText(row, kFirstParam), "10") << "the old value stays: " << c.typed;
         }
         EXPECT_EQ(key(0, kVolUp).Params[0], c.stored) << c.typed;
@@ -234,19 +237,30 @@ TEST_F(KeyGridModelTest, MovesCarryTheTextsAndLeaveRawWavesWithTheirKeys) {
     EXPECT_EQ(project.SlotWaves[0][kVolDown].durations01us.size(), 4u);
 }
 
-TEST_F(KeyGridModelTest, DeleteEmptiesTheRowAndARawWaveShowsAgain) {
+TEST_F(KeyGridModelTest, DeleteEmptiesTheRowAndTheKeysRawWave) {
     project.SlotWaves[0].assign(project.SlotKeys[0].size(), {});
     project.SlotWaves[0][kPower] = {38000, {9000, 4500}};
+    project.SlotWaves[0][kVolDown] = {38000, {9000, 4500, 560, 560}};
+    key(0, kVolDown).LibIndex = -1;
     grid.pageToGrid();
     EXPECT_TRUE(grid.canDelete(0));
     EXPECT_FALSE(grid.canDelete(rowOf(kMute)));
-    grid.deleteRow(0);
-    EXPECT_EQ(grid.cellText(0, kProtocol), "");
+    // A key with a protocol and a wave left over, and a key with only its learned wave.
+    for (const int row : {0, rowOf(kVolDown)}) {
+        SCOPED_TRACE(row);
+        grid.deleteRow(row);
+        EXPECT_EQ(grid.cellText(row, kProtocol), "");
+        EXPECT_FALSE(grid.canDelete(row));
+    }
     EXPECT_EQ(key(0, kPower).LibIndex, -1);
+    EXPECT_TRUE(project.SlotWaves[0][kPower].durations01us.empty());
+    EXPECT_TRUE(project.SlotWaves[0][kVolDown].durations01us.empty());
+    EXPECT_TRUE(project.SlotWaves[0][kVolUp].durations01us.empty());
     EXPECT_TRUE(marked());
     grid.pageToGrid();
-    EXPECT_EQ(grid.cellText(0, kProtocol), kRawId);
-    EXPECT_EQ(grid.cellText(0, kDescription), kRawDescription);
+    EXPECT_EQ(grid.cellText(0, kProtocol), "");
+    EXPECT_EQ(grid.cellText(rowOf(kVolDown), kProtocol), "");
+    EXPECT_FALSE(grid.hasTestButton(rowOf(kVolDown)));
 }
 
 TEST_F(KeyGridModelTest, LearnedCodesFillTheRowAndMoveOn) {

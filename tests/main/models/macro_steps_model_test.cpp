@@ -143,6 +143,53 @@ TEST_F(MacroStepsTest, OkNeedsAStepWithACode) {
     EXPECT_EQ(model.row(4).text, "");
 }
 
+TEST_F(MacroStepsTest, OkRefusesOnlyASwitchedOnMacroThatNeverHeldAStep) {
+    struct Case {
+        const char* what;
+        bool heldSteps;
+        bool enabled;
+        bool takeOne;
+        bool refused;
+    };
+    const core::Project clean = project;
+    for (const Case& c : {Case{"empty, switched on", false, true, false, true},
+                          Case{"empty, switched off", false, false, false, false},
+                          Case{"empty, a step taken", false, true, true, false},
+                          Case{"held steps, all cleared", true, true, false, false},
+                          Case{"held steps, switched off and cleared", true, false, false, false}}) {
+        project = clean;
+        if (c.heldSteps) {
+            putCode(0, kKey, "PID0003", "TV\\Power", 0x15);
+            putCode(1, kKey, "PID0051", "LEARN\\Learned", 0x7);
+            project.SlotKeys[0][kKey].MacroEnabled = 1;
+        }
+        MacroStepsModel model(project, kKey);
+        model.clearAll();
+        model.setEnabled(c.enabled);
+        if (c.takeOne) model.take(0, 1);
+        EXPECT_EQ(model.okRefusal(), c.refused ? std::optional<std::int32_t>(MacroStepsModel::kNoStepText)
+                                               : std::nullopt)
+            << c.what;
+    }
+}
+
+TEST_F(MacroStepsTest, OkWithEveryStepClearedClearsTheMacro) {
+    putCode(0, kKey, "PID0003", "TV\\Power", 0x15);
+    putCode(1, kKey, "PID0051", "LEARN\\Learned", 0x7);
+    project.SlotKeys[0][kKey].MacroEnabled = 1;
+    MacroStepsModel model(project, kKey);
+    ASSERT_TRUE(model.enabled());
+    model.clearAll();
+    ASSERT_FALSE(model.okRefusal());
+    model.commit(project);
+    for (std::size_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(project.SlotKeys[s][kKey].LibIndex, -1) << s;
+        EXPECT_EQ(project.SlotKeys[s][kKey].Source, "") << s;
+    }
+    EXPECT_EQ(project.SlotKeys[0][kKey].MacroEnabled, 0) << "a macro without steps is switched off";
+    EXPECT_EQ(project.HistoryMark, -1);
+}
+
 TEST_F(MacroStepsTest, ASplitModelListsTheSecondHalfBySourceText) {
     core::ModelRecord rec = test::MacroModel(1);
     rec.SplitModel = 1;

@@ -105,5 +105,24 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"EmptyName", "", 6, false, false, true, "data/pm6.frf", false, "six", {"data/pm6.frf"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PrintTemplateCopy, IsAWritableCopyOfAReadOnlyDefault) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path root = dir.path().toStdString();
+    const std::string text(70000, 'x'); // more than one buffer of a copy
+    writeFile(root / "data/pm4.frf", text);
+    fs::permissions(root / "data/pm4.frf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    core::CoreState core;
+    core.AppPath = root;
+
+    const PrintTemplateChoice choice = PickPrintTemplate(core, "NV-T4", 4);
+
+    ASSERT_EQ(fs::relative(choice.file, root), fs::path("data/pmNV-T4.frf"));
+    EXPECT_EQ(readFile(choice.file), text);
+    // The template editor saves the model's own template later.
+    EXPECT_NE(fs::status(choice.file).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(filesUnder(root), (std::set<fs::path>{"data/pm4.frf", "data/pmNV-T4.frf"}));
+}
+
 } // namespace
 } // namespace ir::main

@@ -1,0 +1,13 @@
+#include "core/forms/TypedLengthLimit.h"
+
+#include <QLineEdit>
+#include <algorithm>
+
+namespace ir::core::forms {
+
+void SetTextWithTypedLimit(QLineEdit& edit, const QString& text, int typedLimit) {
+    edit.setMaxLength(std::max(typedLimit, static_cast<int>(text.size())));
+    edit.setText(text);
+}
+
+} // namespace ir::core::forms
