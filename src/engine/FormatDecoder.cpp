@@ -164,6 +164,26 @@ class DigitCursor {
     bool lastOpen_ = false;
 };
 
+// Whether a frame after the repeat section sends a user parameter no frame before it sends.
+bool closingFramesCarryParameters(const FormatIdIndex& index, const ProtocolFormat& format) {
+    bool repeatSeen = false;
+    for (const auto& frame : format.root().children()) {
+        if (frame->frameData().isRepeat()) {
+            repeatSeen = true;
+            continue;
+        }
+        if (!repeatSeen) continue;
+        const ResolvedFrame source = ResolveFrame(index, *frame);
+        if (source.isCopy) continue;
+        for (const auto& node : frame->children()) {
+            const FieldRecord& own = node->fieldData();
+            if (own.copyOfId != kNoReference || own.invertedCopyId != kNoReference) continue;
+            if (own.isData() && own.isUserParam()) return true;
+        }
+    }
+    return false;
+}
+
 // A learned key press that sent the frames before a required repeat section once and stopped:
 // read with those frames alone when they carry every user parameter. The repeat count stays 1,
 // the least the encoder sends. The expansion read, or nullptr.
@@ -495,9 +515,36 @@ bool FormatDecoder::DecodeTrailingFrames(const Int32List& wave, UserParameters& 
     scoreUs = 0;
     const SegmentExpansion& expansion = expand(repeatCount, false);
     DecodedDigits digits;
-    if (ReadSegments(wave, expansion.segments, digits) != 0) return false;
-    if (!assembleFields(idIndex(), expansion.sequence, digits, params)) return false;
-    encodeSequence(expansion.sequence);
+    if (ReadSegments(wave, expansion.segments, digits) == 0 &&
+        assembleFields(idIndex(), expansion.sequence, digits, params)) {
+        encodeSequence(expansion.sequence);
+        return true;
+    }
+    return readWithoutClosingFrames(wave, gaps - plainFrames, frames - plainFrames, params);
+}
+
+bool FormatDecoder::readWithoutClosingFrames(const Int32List& wave, std::int64_t gapsLeft, std::int64_t repeatFrames,
+                                             UserParameters& params) {
+    // Learning stops while the key is still held, before the closing frames are sent: the frames
+    // that came are the reading when the closing ones carry no parameter of their own.
+    if (closingFramesCarryParameters(idIndex(), *format)) return false;
+    std::int64_t before = 0;
+    for (const auto& frame : format->root().children()) {
+        if (frame->frameData().isRepeat()) break;
+        ++before;
+    }
+    // The frames before the repeat section and each repeat frame but the last end in a gap.
+    const std::int64_t closing = static_cast<std::int64_t>(format->root().childCount()) - before - repeatFrames;
+    const std::int64_t count = (gapsLeft + closing) /
+                               repeatFrames;
+    if (count < 1 || count > kMaxRepeatCount) return false;
+    repeatCount = static_cast<std::int32_t>(count);
+    scoreUs = 0;
+    const SegmentExpansion& present = expand(repeatCount, true);
+    DecodedDigits digits;
+    if (ReadSegments(wave, present.segments, digits) != 0) return false;
+    if (!assembleFields(idIndex(), present.sequence, digits, params)) return false;
+    encodeSequence(present.sequence);
     return true;
 }
 

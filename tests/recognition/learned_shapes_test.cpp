@@ -1,0 +1,133 @@
+// Learned codes as real learning leaves them, recognised with the shipped library: a key held
+// while learning stops (the closing frame of a format that has one never comes), and signals of
+// protocols the library lacks, which must not be read as a shipped format.
+
+#include "engine/FormatDecoder.h"
+#include "engine/IrTypes.h"
+#include "engine/ProtocolLibrary.h"
+#include "recognition/ReceiverModel.h"
+#include "recognition/ShippedLibrary.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ir::recognition {
+namespace {
+
+using engine::Int32List;
+
+constexpr std::int32_t kFrameGapUs = 10000;
+constexpr double kJitter = 0.04;
+const std::filesystem::path kSource = IR_SOURCE_DIR;
+
+class LearnedShapesTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        shipped_ = new ShippedLibrary;
+        foreign_ = new ShippedLibrary;
+        ASSERT_TRUE(shipped_->build(kSource / "data-src" / "protocols", buildError_)) << buildError_;
+        ASSERT_TRUE(foreign_->build(kSource / "tests" / "recognition" / "foreign", buildError_)) << buildError_;
+    }
+    static void TearDownTestSuite() {
+        delete shipped_;
+        delete foreign_;
+    }
+    void SetUp() override {
+        ASSERT_FALSE(shipped_->library().empty()) << buildError_;
+        ASSERT_FALSE(foreign_->library().empty()) << buildError_;
+    }
+
+    // repeats transmissions of the format's repeat section with these values, in us.
+    static Int32List encodeUs(ShippedLibrary& from, const std::string& id, const Int32List& values,
+                              std::int32_t repeats) {
+        const std::int32_t index = engine::FindProtocolIn(from.library(), id);
+        if (index < 0) return {};
+        engine::FormatDecoder encoder;
+        encoder.SetFormat(from.library()[static_cast<std::size_t>(index)].format.get());
+        encoder.repeatCount = repeats;
+        encoder.SetValuesToggle(values, 0);
+        return encoder.Encode().waveUs;
+    }
+
+    static ShippedLibrary* shipped_;
+    static ShippedLibrary* foreign_;
+    static std::string buildError_;
+};
+ShippedLibrary* LearnedShapesTest::shipped_ = nullptr;
+ShippedLibrary* LearnedShapesTest::foreign_ = nullptr;
+std::string LearnedShapesTest::buildError_;
+
+// The wave without its last frame: up to the frame gap before it.
+Int32List withoutLastFrame(Int32List waveUs) {
+    while (!waveUs.empty() && waveUs.back() < 0)
+        waveUs.pop_back();
+    for (std::size_t i = waveUs.size(); i-- > 0;)
+        if (waveUs[i] <= -kFrameGapUs) return Int32List(waveUs.begin(), waveUs.begin() + static_cast<std::ptrdiff_t>(i));
+    return {};
+}
+
+struct ClosingFrameCase {
+    const char* id;
+    Int32List values;
+};
+
+// The frames of the key carry every parameter; the closing frame repeats a fixed code.
+TEST_F(LearnedShapesTest, AKeyLearnedBeforeItsClosingFrameIsRead) {
+    const std::vector<ClosingFrameCase> cases = {
+        {"PID0255", {0x3C, 0xA5}}, // NRC17: F, D
+        {"PID0280", {0x81, 0x2A}}, // NRC16: F, D
+        {"PID0256", {0x2D, 0x5}},  // Blaupunkt: F, D
+    };
+    std::uint32_t seed = 7;
+    for (const ClosingFrameCase& c : cases) {
+        for (const std::int32_t repeats : {1, 2, 3}) {
+            const Int32List clean = withoutLastFrame(encodeUs(*shipped_, c.id, c.values, repeats));
+            ASSERT_FALSE(clean.empty()) << c.id;
+            for (const std::int32_t stretch : {0, 60, 110}) {
+                ReceiverModel receiver(stretch, kJitter, seed++);
+                const engine::RecognitionResults best =
+                    shipped_->recognise(receiver.capture(clean), engine::kCarrierNotMeasured);
+                const std::string label = std::string(c.id) + " x" + std::to_string(repeats) + " +" +
+                                          std::to_string(stretch) + " us";
+                ASSERT_EQ(best.size(), 1u) << label;
+                EXPECT_EQ(best.front().protocolId, c.id) << label;
+                Int32List read;
+                for (const engine::UserParameter& p : best.front().parameters)
+                    read.push_back(static_cast<std::int32_t>(p.value));
+                EXPECT_EQ(read, c.values) << label;
+            }
+        }
+    }
+}
+
+// A protocol the library lacks whose timing lies near a shipped format's: Lumagen's data spaces
+// (6 and 12 units of 416 us) against Pace MSS's leader (5 units of 630 us) and data.
+TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
+    std::uint32_t seed = 11;
+    int asPace = 0;
+    int cases = 0;
+    std::string readAs;
+    for (std::int32_t device = 0; device < 16; device += 3) {
+        for (std::int32_t function = 0; function < 128; function += 9) {
+            const Int32List values = {device, (function + 1) & 1, function};
+            for (const std::int32_t repeats : {1, 2}) {
+                Int32List clean = encodeUs(*foreign_, "PID9001", values, repeats);
+                for (const std::int32_t stretch : {0, 80}) {
+                    ReceiverModel receiver(stretch, kJitter, seed++);
+                    const engine::RecognitionResults best =
+                        shipped_->recognise(receiver.capture(clean), 38400);
+                    ++cases;
+                    if (best.empty()) continue;
+                    if (best.front().protocolId == "PID0279") ++asPace;
+                    if (readAs.size() < 400) readAs += " " + best.front().protocolId;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(asPace, 0) << asPace << " of " << cases << " Lumagen codes read as Pace MSS; all read as:" << readAs;
+}
+
+} // namespace
+} // namespace ir::recognition
