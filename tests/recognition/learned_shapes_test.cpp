@@ -129,5 +129,22 @@ TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
     EXPECT_EQ(asPace, 0) << asPace << " of " << cases << " Lumagen codes read as Pace MSS; all read as:" << readAs;
 }
 
+// A leader space that lies among a format's own data spaces tells that format from others only when
+// it is held to the tolerance of a space: Pace MSS's 5-unit leader spaces sent as 8 units are
+// another remote's code, whatever the long tolerance for leaders lets pass.
+TEST_F(LearnedShapesTest, ALeaderAmongTheDataDurationsIsHeldToItsKindsTolerance) {
+    constexpr std::int32_t kPaceLeaderSpaceUs = 3150;
+    for (const std::int32_t sentUs : {4992, 5400}) {
+        Int32List wave = encodeUs(*shipped_, "PID0279", {1, 0, 0x5A}, 1);
+        ASSERT_GT(wave.size(), 4u);
+        ASSERT_EQ(wave[1], -kPaceLeaderSpaceUs);
+        ASSERT_EQ(wave[3], -kPaceLeaderSpaceUs);
+        wave[1] = wave[3] = -sentUs;
+        ReceiverModel receiver(0, 0.0, 1);
+        const engine::RecognitionResults best = shipped_->recognise(receiver.capture(wave), 38000);
+        EXPECT_TRUE(best.empty() || best.front().protocolId != "PID0279") << sentUs << " us read as Pace MSS";
+    }
+}
+
 } // namespace
 } // namespace ir::recognition
