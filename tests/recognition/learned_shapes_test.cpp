@@ -146,5 +146,43 @@ TEST_F(LearnedShapesTest, ALeaderAmongTheDataDurationsIsHeldToItsKindsTolerance)
     }
 }
 
+struct CutLeaderCase {
+    const char* id;
+    Int32List values;
+    std::size_t position; // of the shortened duration
+    std::int32_t sentUs;  // what is left of it
+    bool readAsSent;      // recognised as the format and values, or not as that format
+};
+
+// A learner that starts late cuts the first mark short, to a quarter of it at worst; a later duration
+// far short, or a cut mark that leaves another format's leader, is another signal.
+TEST_F(LearnedShapesTest, ALeaderCutShortByTheLearnerIsReadUnlessItIsAnotherFormatsLeader) {
+    const std::vector<CutLeaderCase> cases = {
+        {"PID0218", {0x5, 0x3C}, 0, 2592, true},        // Kathrein, 8640 us mark at 30 %
+        {"PID0218", {0x9, 0xC3}, 0, 2246, true},        // at 26 %
+        {"PID0235", {0x21, 0x7E}, 0, 3000, true},       // JVC, 8432 us mark at 36 %
+        {"PID0218", {0x5, 0x3C}, 1, 1728, false},       // Kathrein's leader space at 40 %
+        {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false}, // 48-bit NEC2 after Samsung's 4.5 ms leader
+    };
+    for (const CutLeaderCase& c : cases) {
+        Int32List wave = encodeUs(*shipped_, c.id, c.values, 1);
+        ASSERT_GT(wave.size(), c.position + 1) << c.id;
+        wave[c.position] = wave[c.position] > 0 ? c.sentUs : -c.sentUs;
+        ReceiverModel receiver(40, 0.02, 3);
+        const engine::RecognitionResults best = shipped_->recognise(receiver.capture(wave), engine::kCarrierNotMeasured);
+        const std::string label = std::string(c.id) + " at " + std::to_string(c.position) + ": " + std::to_string(c.sentUs);
+        if (!c.readAsSent) {
+            EXPECT_TRUE(best.empty() || best.front().protocolId != c.id) << label;
+            continue;
+        }
+        ASSERT_EQ(best.size(), 1u) << label;
+        EXPECT_EQ(best.front().protocolId, c.id) << label;
+        Int32List read;
+        for (const engine::UserParameter& p : best.front().parameters)
+            read.push_back(static_cast<std::int32_t>(p.value));
+        EXPECT_EQ(read, c.values) << label;
+    }
+}
+
 } // namespace
 } // namespace ir::recognition
