@@ -184,22 +184,26 @@ bool closingFramesCarryParameters(const FormatIdIndex& index, const ProtocolForm
     return false;
 }
 
-// A learned key press that sent the frames before a required repeat section once and stopped:
-// read with those frames alone when they carry every user parameter. The repeat count stays 1,
-// the least the encoder sends. The expansion read, or nullptr.
-const SegmentExpansion* readLeadingFrames(FormatDecoder& decoder, Int32List& buffer, const Int32List& wave,
-                                          UserParameters& params, bool markFirst) {
-    const auto& frames = decoder.format->root().children();
-    if (frames.empty() || frames.front()->frameData().isRepeat() || decoder.format->framesAfterRepeat)
-        return nullptr;
-    const SegmentExpansion* leading = decoder.format->CachedLeadingExpansion();
-    if (leading == nullptr) return nullptr;
-    DecodedDigits digits;
-    SegmentMatcher reader(decoder, wave, buffer, leading->segments);
-    const bool read = markFirst ? reader.MatchMarkFirst(digits) : reader.MatchSegments(digits) == 0;
-    if (!read || !decoder.AssembleFields(leading->sequence, digits, params)) return nullptr;
-    decoder.repeatCount = 1;
-    return leading;
+// A learned key press that stopped before the transmission was whole (the frames before a required
+// repeat section once, or the first of the repeat section's frames): read with the frames that came
+// when they carry every user parameter. The repeat count stays 1, the least the encoder sends. The
+// expansion read, or nullptr.
+const SegmentExpansion* readPartialTransmission(FormatDecoder& decoder, Int32List& buffer, const Int32List& wave,
+                                                UserParameters& params, bool markFirst) {
+    if (decoder.format->framesAfterRepeat) return nullptr;
+    const std::int32_t scoreBefore = decoder.scoreUs;
+    for (const SegmentExpansion& partial : decoder.format->CachedPartialExpansions()) {
+        decoder.scoreUs = scoreBefore;
+        DecodedDigits digits;
+        SegmentMatcher reader(decoder, wave, buffer, partial.segments);
+        // All of the capture: the first frames of a longer one are not that capture.
+        const bool read = markFirst ? reader.MatchMarkFirst(digits) && reader.remaining() == 0
+                                    : reader.MatchSegments(digits) == 0;
+        if (!read || !decoder.AssembleFields(partial.sequence, digits, params)) continue;
+        decoder.repeatCount = 1;
+        return &partial;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -436,12 +440,12 @@ bool FormatDecoder::DecodeMarkFirst(const Int32List& wave, UserParameters& param
         return true;
     }
     const std::int32_t repeats = format->RepeatsForLength(clampToInt32(n));
-    if (repeats == 0 && format->hasRepeat) {
+    if (repeats < 1 && format->hasRepeat) {
         scoreUs = 0;
         checkStructure();
-        const SegmentExpansion* leading = readLeadingFrames(*this, matchBuffer_, wave, params, true);
-        if (leading == nullptr) return false;
-        encodeSequence(leading->sequence);
+        const SegmentExpansion* partial = readPartialTransmission(*this, matchBuffer_, wave, params, true);
+        if (partial == nullptr) return false;
+        encodeSequence(partial->sequence);
         return true;
     }
     if (repeats < 1 || repeats > kMaxRepeatCount) return false;
@@ -462,9 +466,9 @@ bool FormatDecoder::DecodeTwoSymbol(const Int32List& wave, UserParameters& param
         // Shorter than the frames before the repeat section and one repeat: perhaps those alone.
         if (!format->hasRepeat || n >= std::int64_t{format->outsideCount} + format->repeatPeriod) return false;
         scoreUs = scoreBefore;
-        const SegmentExpansion* leading = readLeadingFrames(*this, matchBuffer_, wave, params, false);
-        if (leading == nullptr) return false;
-        encodeSequence(leading->sequence);
+        const SegmentExpansion* partial = readPartialTransmission(*this, matchBuffer_, wave, params, false);
+        if (partial == nullptr) return false;
+        encodeSequence(partial->sequence);
         return true;
     }
     if (!assembleFields(idIndex(), single.sequence, digits, params)) return false;

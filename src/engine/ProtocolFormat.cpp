@@ -166,8 +166,8 @@ struct ProtocolFormat::StructureCache {
     std::vector<FieldStamp> fields;
     std::unique_ptr<FormatIdIndex> index;
     std::vector<FrameItems> items; // empty until needed
-    bool leadingKnown = false;
-    std::unique_ptr<SegmentExpansion> leading; // null when the format has no such reading
+    bool partialKnown = false;
+    std::vector<SegmentExpansion> partial;
     bool largestFixedKnown = false;
     std::int32_t largestFixedUs = 0;
     // Slot (repeats - 1) * 2 + skipAfter.
@@ -554,19 +554,17 @@ std::int32_t ProtocolFormat::CachedLargestFixedDuration() {
     return cache_->largestFixedUs;
 }
 
-const SegmentExpansion* ProtocolFormat::CachedLeadingExpansion() {
+const std::vector<SegmentExpansion>& ProtocolFormat::CachedPartialExpansions() {
     CachedIdIndex();
-    if (!cache_->leadingKnown) {
-        cache_->leadingKnown = true;
-        FrameSequence sequence = LeadingFramesAlone(*root_);
-        if (!sequence.empty()) {
-            auto expansion = std::make_unique<SegmentExpansion>();
-            expansion->segments = ExpandSequenceSegments(*root_, sequence);
-            expansion->sequence = std::move(sequence);
-            cache_->leading = std::move(expansion);
+    if (!cache_->partialKnown) {
+        cache_->partialKnown = true;
+        for (FrameSequence& sequence : PartialTransmissions(*root_)) {
+            SegmentExpansion& expansion = cache_->partial.emplace_back();
+            expansion.segments = ExpandSequenceSegments(*root_, sequence);
+            expansion.sequence = std::move(sequence);
         }
     }
-    return cache_->leading.get();
+    return cache_->partial;
 }
 
 const SegmentExpansion* ProtocolFormat::CachedExpansion(std::int32_t repeats, bool skipAfter) {

@@ -80,9 +80,9 @@ class ProtocolFormat {
     void CachedExpand(std::int32_t repeats, bool skipAfter, SegmentExpansion& out);
     // LargestFixedDuration of the format. Valid as CachedIdIndex.
     std::int32_t CachedLargestFixedDuration();
-    // The frames before the repeat section alone and their segments (LeadingFramesAlone); nullptr
-    // when the format cannot be read so. Valid as CachedIdIndex.
-    const SegmentExpansion* CachedLeadingExpansion();
+    // The first frames of a transmission that carry every parameter, and their segments
+    // (PartialTransmissions), longest first. Valid as CachedIdIndex.
+    const std::vector<SegmentExpansion>& CachedPartialExpansions();
 
     // Results of Prepare (and ExpandSegments for `segments`).
     bool startsWithMark = false;

@@ -71,18 +71,22 @@ Int32List withoutLastFrame(Int32List waveUs) {
 struct ClosingFrameCase {
     const char* id;
     Int32List values;
+    std::int32_t mostRepeats; // of the repeat section before the last frame
 };
 
-// The frames of the key carry every parameter; the closing frame repeats a fixed code.
-TEST_F(LearnedShapesTest, AKeyLearnedBeforeItsClosingFrameIsRead) {
+// The frames that came carry every parameter; the last one, which did not, repeats a fixed code
+// (a closing frame) or copies, inverts or repeats a frame before it.
+TEST_F(LearnedShapesTest, AKeyLearnedBeforeItsLastFrameIsRead) {
     const std::vector<ClosingFrameCase> cases = {
-        {"PID0255", {0x3C, 0xA5}}, // NRC17: F, D
-        {"PID0280", {0x81, 0x2A}}, // NRC16: F, D
-        {"PID0256", {0x2D, 0x5}},  // Blaupunkt: F, D
+        {"PID0255", {0x3C, 0xA5}, 3},   // NRC17: F, D
+        {"PID0280", {0x81, 0x2A}, 3},   // NRC16: F, D
+        {"PID0256", {0x2D, 0x5}, 3},    // Blaupunkt: F, D
+        {"PID0281", {0x5, 1, 0xA7}, 1}, // F12: D, S, F; the copy of the frame missing
+        {"PID0238", {0x11, 0x5C}, 1},   // Sharp: D, F; first and inverted half, not the first again
     };
     std::uint32_t seed = 7;
     for (const ClosingFrameCase& c : cases) {
-        for (const std::int32_t repeats : {1, 2, 3}) {
+        for (std::int32_t repeats = 1; repeats <= c.mostRepeats; ++repeats) {
             const Int32List clean = withoutLastFrame(encodeUs(*shipped_, c.id, c.values, repeats));
             ASSERT_FALSE(clean.empty()) << c.id;
             for (const std::int32_t stretch : {0, 60, 110}) {
