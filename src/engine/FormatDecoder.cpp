@@ -192,7 +192,11 @@ const SegmentExpansion* readPartialTransmission(FormatDecoder& decoder, Int32Lis
                                                 UserParameters& params, bool markFirst) {
     if (decoder.format->framesAfterRepeat) return nullptr;
     const std::int32_t scoreBefore = decoder.scoreUs;
-    for (const SegmentExpansion& partial : decoder.format->CachedPartialExpansions()) {
+    const std::int64_t n = mergedCount(wave);
+    for (const ProtocolFormat::PartialExpansion& candidate : decoder.format->CachedPartialExpansions()) {
+        // Mark-first symbols all have one length, so a capture of these frames has their count.
+        if (markFirst && n != candidate.mergedCount) continue;
+        const SegmentExpansion& partial = candidate.expansion;
         decoder.scoreUs = scoreBefore;
         DecodedDigits digits;
         SegmentMatcher reader(decoder, wave, buffer, partial.segments);
@@ -441,6 +445,9 @@ bool FormatDecoder::DecodeMarkFirst(const Int32List& wave, UserParameters& param
     }
     const std::int32_t repeats = format->RepeatsForLength(clampToInt32(n));
     if (repeats < 1 && format->hasRepeat) {
+        // Most waves that fit no repeat count fit no partial transmission either.
+        const auto& counts = format->partialCounts;
+        if (std::find(counts.begin(), counts.end(), n) == counts.end()) return false;
         scoreUs = 0;
         checkStructure();
         const SegmentExpansion* partial = readPartialTransmission(*this, matchBuffer_, wave, params, true);

@@ -82,7 +82,12 @@ class ProtocolFormat {
     std::int32_t CachedLargestFixedDuration();
     // The first frames of a transmission that carry every parameter, and their segments
     // (PartialTransmissions), longest first. Valid as CachedIdIndex.
-    const std::vector<SegmentExpansion>& CachedPartialExpansions();
+    struct PartialExpansion {
+        SegmentExpansion expansion;
+        // Durations of its merged encoding with the final gap, as RepeatsForLength counts them.
+        std::int64_t mergedCount = 0;
+    };
+    const std::vector<PartialExpansion>& CachedPartialExpansions();
 
     // Results of Prepare (and ExpandSegments for `segments`).
     bool startsWithMark = false;
@@ -93,6 +98,8 @@ class ProtocolFormat {
     bool singleDurationSymbols = false;
     bool symbolLengthsDiffer = false;
     bool copiesAfterRepeatOnly = false;
+    // Merged counts (RepeatsForLength's) of the partial transmissions a capture may hold alone.
+    Int32List partialCounts;
     DurationGroups symbols;         // index = digit value, us, multiplied
     DurationGroups alternativePair; // empty or (digit 0, digit 1) from a frame's own lists
     ExpandedSegments segments;
