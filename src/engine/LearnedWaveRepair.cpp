@@ -20,6 +20,8 @@ constexpr std::int32_t kMostFixedSkew01us = 1600;
 // share of the unit's.
 constexpr double kMostStretch = 0.45;
 constexpr double kMostMarkToSpace = 1.45 / 0.55;
+// Skews tried at most: each is a recognition of the whole library.
+constexpr std::size_t kMostCandidates = 4;
 
 // Mean of the durations (magnitudes) within kClusterShare of the shortest; 0 without any.
 double shortCluster(const Int32List& wave01us, bool marks, std::size_t endIndex) {
@@ -62,8 +64,9 @@ Int32List LearnedWaveRepair::SkewCandidates(const ProtocolList& library, const I
         if (skew >= kLeastSkew01us) candidates.push_back(skew);
     }
 
-    // Short marks stretched by a fixed amount: the nearest shorter mark any format sends.
-    std::int32_t best = 0;
+    // Short marks stretched by a fixed amount: each format's own mark unit gives its skew, nearest
+    // first (a nearby format's unit must not hide the stretch of the format that sent the wave).
+    Int32List fixed;
     for (const LibraryEntry& entry : library) {
         if (!entry.format) continue;
         for (const Int32List& symbol : entry.format->symbols) {
@@ -71,12 +74,16 @@ Int32List LearnedWaveRepair::SkewCandidates(const ProtocolList& library, const I
             const double unit = 10.0 * symbol.front();
             const double skew = mark - unit;
             if (skew < kLeastSkew01us || skew > std::max<double>(kMostFixedSkew01us, kMostStretch * unit)) continue;
-            if (best == 0 || skew < best) best = static_cast<std::int32_t>(skew);
+            fixed.push_back(static_cast<std::int32_t>(skew));
         }
     }
-    if (best != 0 && std::none_of(candidates.begin(), candidates.end(),
-                                  [&](std::int32_t c) { return std::abs(c - best) < kLeastSkew01us; }))
-        candidates.push_back(best);
+    std::sort(fixed.begin(), fixed.end());
+    for (const std::int32_t skew : fixed) {
+        if (candidates.size() >= kMostCandidates) break;
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [&](std::int32_t c) { return std::abs(c - skew) < kLeastSkew01us; }))
+            candidates.push_back(skew);
+    }
     return candidates;
 }
 

@@ -150,6 +150,37 @@ TEST_F(LearnedShapesTest, ALeaderAmongTheDataDurationsIsHeldToItsKindsTolerance)
     }
 }
 
+struct StretchCase {
+    const char* id;
+    const char* sameFirstFrame; // a format whose first frame is this one's: as right a reading
+    Int32List values;
+    std::int32_t stretchUs; // every mark longer and every space shorter by this
+    std::int32_t carrierHz;
+};
+
+// A receiver that stretches marks far beyond the format's unit: the skew of the format's own unit
+// is undone, not only that of the nearest unit another format sends.
+TEST_F(LearnedShapesTest, MarksStretchedFarBeyondTheUnitAreMendedWithTheFormatsOwnUnit) {
+    const std::vector<StretchCase> cases = {
+        {"PID0279", "PID0279", {1, 0, 0x5A}, 250, 38000}, // Pace MSS: T, D, F; 630 us marks 40 % long
+        {"PID0239", "PID0237", {0x13, 0xA6}, 150, 38000}, // Denon{1}: D, F; 264 us marks 57 % long
+        {"PID0242", "PID0242", {0x9, 0x3C}, 200, 38700},  // RCA-38: D, F; 460 us marks 43 % long
+    };
+    for (const StretchCase& c : cases) {
+        const Int32List clean = encodeUs(*shipped_, c.id, c.values, 1);
+        ASSERT_FALSE(clean.empty()) << c.id;
+        ReceiverModel receiver(c.stretchUs, 0.02, 5);
+        const engine::RecognitionResults best = shipped_->recognise(receiver.capture(clean), c.carrierHz);
+        ASSERT_EQ(best.size(), 1u) << c.id;
+        EXPECT_TRUE(best.front().protocolId == c.id || best.front().protocolId == c.sameFirstFrame)
+            << c.id << " read as " << best.front().protocolId;
+        Int32List read;
+        for (const engine::UserParameter& p : best.front().parameters)
+            read.push_back(static_cast<std::int32_t>(p.value));
+        EXPECT_EQ(read, c.values) << c.id;
+    }
+}
+
 struct CutLeaderCase {
     const char* id;
     Int32List values;
