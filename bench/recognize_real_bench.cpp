@@ -6,11 +6,12 @@
 //
 // The library is built from data-src/protocols with the data builder, as the program ships it.
 //
-// Last measured on this machine (Release, clang-19, one core, machine shared with other builds,
-// 94 formats, 403 hits and 170 misses): hits median 18.7 us (p95 46.7 us), misses median 28.7 us
-// (p95 88 us). Before reading keys learned without their last frame, holding leader durations
-// among the symbols to their kind's tolerance and the rule for cut leaders: hits 17.9 us (p95
-// 44.6 us), misses 27.4 us (p95 80 us).
+// Last measured on this machine (Release, clang-19, one core, machine shared with other builds at a
+// load of about 17, 94 formats, 403 hits and 170 misses; runs vary by 10-50 %): hits median 19.4 us
+// (p95 49 us), misses median 33 us (p95 115 us). Before reading keys learned without their last
+// frame, holding leader durations among the symbols to their kind's tolerance, the rule for cut
+// leaders and the skew of each format's own unit: hits 18.2 us (p95 45 us), misses 27.5 us (p95
+// 80 us).
 
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"
