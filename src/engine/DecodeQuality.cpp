@@ -14,8 +14,8 @@ namespace {
 // Spaces this long are gaps between frames; lenient gaps do not compare them.
 constexpr std::int64_t kFrameGapUs = 10000;
 // A receiver stretches a mark by 100-200 us and jitter adds a few percent: a duration short by
-// more than this and by more than kFarShare of itself is not the duration the format sends (the
-// loosest tolerance lets leaders that came out too long pass on purpose, not halved ones).
+// more than this and by more than kFarShare of itself was shortened by more than the receiver
+// (learners cut leaders short as well, so this alone does not refuse a reading).
 constexpr std::int64_t kFarUs = 400;
 constexpr double kFarShare = 0.45;
 // A symbol read off by more than this (or kScoreShare of the format's longest symbol duration)
@@ -65,7 +65,8 @@ std::int32_t EncodingDeviationUs(const Int32List& waveUs, const Int32List& encod
     return static_cast<std::int32_t>(std::min<std::int64_t>(worst, 0x7FFFFFFF));
 }
 
-bool ImplausiblyFar(const Int32List& waveUs, const Int32List& encodedUs) {
+Int32List FarShortPositions(const Int32List& waveUs, const Int32List& encodedUs) {
+    Int32List far;
     // The first frame lies side by side with its encoding whatever follows it; the last measured
     // duration may hold the rest of a cut transmission.
     const std::size_t n = std::min(encodedUs.size(), waveUs.empty() ? 0 : waveUs.size() - 1);
@@ -73,9 +74,20 @@ bool ImplausiblyFar(const Int32List& waveUs, const Int32List& encodedUs) {
         const std::int64_t e = encodedUs[i];
         if (e <= -kFrameGapUs || (e > 0) != (waveUs[i] > 0)) break;
         const std::int64_t off = std::llabs(e) - std::llabs(waveUs[i]);
-        if (off > kFarUs && static_cast<double>(off) > kFarShare * static_cast<double>(std::llabs(e))) return true;
+        if (off > kFarUs && static_cast<double>(off) > kFarShare * static_cast<double>(std::llabs(e)))
+            far.push_back(static_cast<std::int32_t>(i));
     }
-    return false;
+    return far;
+}
+
+Int32List LeaderDurations(const ProtocolFormat& format) {
+    Int32List leader;
+    const FormatNode* frame = format.root().GetChild(0);
+    const FormatNode* field = frame != nullptr ? frame->GetChild(0) : nullptr;
+    if (field == nullptr || field->fieldData().isData()) return leader;
+    for (const std::int32_t d : FixedFieldWaveform(field->fieldData().text))
+        if (std::llabs(static_cast<std::int64_t>(d)) != kOpenLength) leader.push_back(d);
+    return leader;
 }
 
 std::int32_t PlausibleScoreUs(const DurationGroups& symbols) {

@@ -21,9 +21,13 @@ std::int32_t CheckedDigitCount(ProtocolFormat& format);
 // in length so that they cannot be laid side by side.
 std::int32_t EncodingDeviationUs(const Int32List& waveUs, const Int32List& encodedUs);
 
-// Whether a measured duration is shorter than the one encoded in its place by more than any
-// receiver explains: another protocol's timing that a loose tolerance let pass.
-bool ImplausiblyFar(const Int32List& waveUs, const Int32List& encodedUs);
+// Positions of the first frame's measured durations that are shorter than the one encoded in their
+// place by more than a receiver's stretch and jitter explain.
+Int32List FarShortPositions(const Int32List& waveUs, const Int32List& encodedUs);
+
+// The fixed durations (us, marks positive) of a format's leader: the first field of its first
+// frame when that field is fixed, open lengths left out.
+Int32List LeaderDurations(const ProtocolFormat& format);
 
 // The largest symbol deviation (the decoder's score) a decode with these symbols may show and
 // still be believed.

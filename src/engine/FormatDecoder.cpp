@@ -164,22 +164,50 @@ class DigitCursor {
     bool lastOpen_ = false;
 };
 
-// A learned key press that sent the frames before a required repeat section once and stopped:
-// read with those frames alone when they carry every user parameter. The repeat count stays 1,
-// the least the encoder sends. The expansion read, or nullptr.
-const SegmentExpansion* readLeadingFrames(FormatDecoder& decoder, Int32List& buffer, const Int32List& wave,
-                                          UserParameters& params, bool markFirst) {
-    const auto& frames = decoder.format->root().children();
-    if (frames.empty() || frames.front()->frameData().isRepeat() || decoder.format->framesAfterRepeat)
-        return nullptr;
-    const SegmentExpansion* leading = decoder.format->CachedLeadingExpansion();
-    if (leading == nullptr) return nullptr;
-    DecodedDigits digits;
-    SegmentMatcher reader(decoder, wave, buffer, leading->segments);
-    const bool read = markFirst ? reader.MatchMarkFirst(digits) : reader.MatchSegments(digits) == 0;
-    if (!read || !decoder.AssembleFields(leading->sequence, digits, params)) return nullptr;
-    decoder.repeatCount = 1;
-    return leading;
+// Whether a frame after the repeat section sends a user parameter no frame before it sends.
+bool closingFramesCarryParameters(const FormatIdIndex& index, const ProtocolFormat& format) {
+    bool repeatSeen = false;
+    for (const auto& frame : format.root().children()) {
+        if (frame->frameData().isRepeat()) {
+            repeatSeen = true;
+            continue;
+        }
+        if (!repeatSeen) continue;
+        const ResolvedFrame source = ResolveFrame(index, *frame);
+        if (source.isCopy) continue;
+        for (const auto& node : frame->children()) {
+            const FieldRecord& own = node->fieldData();
+            if (own.copyOfId != kNoReference || own.invertedCopyId != kNoReference) continue;
+            if (own.isData() && own.isUserParam()) return true;
+        }
+    }
+    return false;
+}
+
+// A learned key press that stopped before the transmission was whole (the frames before a required
+// repeat section once, or the first of the repeat section's frames): read with the frames that came
+// when they carry every user parameter. The repeat count stays 1, the least the encoder sends. The
+// expansion read, or nullptr.
+const SegmentExpansion* readPartialTransmission(FormatDecoder& decoder, Int32List& buffer, const Int32List& wave,
+                                                UserParameters& params, bool markFirst) {
+    if (decoder.format->framesAfterRepeat) return nullptr;
+    const std::int32_t scoreBefore = decoder.scoreUs;
+    const std::int64_t n = mergedCount(wave);
+    for (const ProtocolFormat::PartialExpansion& candidate : decoder.format->CachedPartialExpansions()) {
+        // Mark-first symbols all have one length, so a capture of these frames has their count.
+        if (markFirst && n != candidate.mergedCount) continue;
+        const SegmentExpansion& partial = candidate.expansion;
+        decoder.scoreUs = scoreBefore;
+        DecodedDigits digits;
+        SegmentMatcher reader(decoder, wave, buffer, partial.segments);
+        // All of the capture: the first frames of a longer one are not that capture.
+        const bool read = markFirst ? reader.MatchMarkFirst(digits) && reader.remaining() == 0
+                                    : reader.MatchSegments(digits) == 0;
+        if (!read || !decoder.AssembleFields(partial.sequence, digits, params)) continue;
+        decoder.repeatCount = 1;
+        return &partial;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -416,12 +444,15 @@ bool FormatDecoder::DecodeMarkFirst(const Int32List& wave, UserParameters& param
         return true;
     }
     const std::int32_t repeats = format->RepeatsForLength(clampToInt32(n));
-    if (repeats == 0 && format->hasRepeat) {
+    if (repeats < 1 && format->hasRepeat) {
+        // Most waves that fit no repeat count fit no partial transmission either.
+        const auto& counts = format->partialCounts;
+        if (std::find(counts.begin(), counts.end(), n) == counts.end()) return false;
         scoreUs = 0;
         checkStructure();
-        const SegmentExpansion* leading = readLeadingFrames(*this, matchBuffer_, wave, params, true);
-        if (leading == nullptr) return false;
-        encodeSequence(leading->sequence);
+        const SegmentExpansion* partial = readPartialTransmission(*this, matchBuffer_, wave, params, true);
+        if (partial == nullptr) return false;
+        encodeSequence(partial->sequence);
         return true;
     }
     if (repeats < 1 || repeats > kMaxRepeatCount) return false;
@@ -442,9 +473,9 @@ bool FormatDecoder::DecodeTwoSymbol(const Int32List& wave, UserParameters& param
         // Shorter than the frames before the repeat section and one repeat: perhaps those alone.
         if (!format->hasRepeat || n >= std::int64_t{format->outsideCount} + format->repeatPeriod) return false;
         scoreUs = scoreBefore;
-        const SegmentExpansion* leading = readLeadingFrames(*this, matchBuffer_, wave, params, false);
-        if (leading == nullptr) return false;
-        encodeSequence(leading->sequence);
+        const SegmentExpansion* partial = readPartialTransmission(*this, matchBuffer_, wave, params, false);
+        if (partial == nullptr) return false;
+        encodeSequence(partial->sequence);
         return true;
     }
     if (!assembleFields(idIndex(), single.sequence, digits, params)) return false;
@@ -495,9 +526,36 @@ bool FormatDecoder::DecodeTrailingFrames(const Int32List& wave, UserParameters& 
     scoreUs = 0;
     const SegmentExpansion& expansion = expand(repeatCount, false);
     DecodedDigits digits;
-    if (ReadSegments(wave, expansion.segments, digits) != 0) return false;
-    if (!assembleFields(idIndex(), expansion.sequence, digits, params)) return false;
-    encodeSequence(expansion.sequence);
+    if (ReadSegments(wave, expansion.segments, digits) == 0 &&
+        assembleFields(idIndex(), expansion.sequence, digits, params)) {
+        encodeSequence(expansion.sequence);
+        return true;
+    }
+    return readWithoutClosingFrames(wave, gaps - plainFrames, frames - plainFrames, params);
+}
+
+bool FormatDecoder::readWithoutClosingFrames(const Int32List& wave, std::int64_t gapsLeft, std::int64_t repeatFrames,
+                                             UserParameters& params) {
+    // Learning stops while the key is still held, before the closing frames are sent: the frames
+    // that came are the reading when the closing ones carry no parameter of their own.
+    if (closingFramesCarryParameters(idIndex(), *format)) return false;
+    std::int64_t before = 0;
+    for (const auto& frame : format->root().children()) {
+        if (frame->frameData().isRepeat()) break;
+        ++before;
+    }
+    // The frames before the repeat section and each repeat frame but the last end in a gap.
+    const std::int64_t closing = static_cast<std::int64_t>(format->root().childCount()) - before - repeatFrames;
+    const std::int64_t count = (gapsLeft + closing) /
+                               repeatFrames;
+    if (count < 1 || count > kMaxRepeatCount) return false;
+    repeatCount = static_cast<std::int32_t>(count);
+    scoreUs = 0;
+    const SegmentExpansion& present = expand(repeatCount, true);
+    DecodedDigits digits;
+    if (ReadSegments(wave, present.segments, digits) != 0) return false;
+    if (!assembleFields(idIndex(), present.sequence, digits, params)) return false;
+    encodeSequence(present.sequence);
     return true;
 }
 

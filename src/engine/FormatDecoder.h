@@ -93,6 +93,10 @@ class FormatDecoder : public CodecState {
     bool DecodeMarkFirst(const Int32List& wave, UserParameters& params);
     bool DecodeTwoSymbol(const Int32List& wave, UserParameters& params);
     bool DecodeTrailingFrames(const Int32List& wave, UserParameters& params);
+    // The frames before the closing ones alone (gapsLeft: the wave's frame count less the format's
+    // plain frames, as DecodeTrailingFrames counts them).
+    bool readWithoutClosingFrames(const Int32List& wave, std::int64_t gapsLeft, std::int64_t repeatFrames,
+                                  UserParameters& params);
     bool DecodeMulti(const Int32List& wave, UserParameters& params);
     bool DecodeStrategy(const Int32List& wave, UserParameters& params);
 

@@ -20,6 +20,10 @@ constexpr std::int32_t kMostFixedSkew01us = 1600;
 // share of the unit's.
 constexpr double kMostStretch = 0.45;
 constexpr double kMostMarkToSpace = 1.45 / 0.55;
+// A mended short space agrees with a format's space within this share of it.
+constexpr double kSpaceAgreement = 0.15;
+// Skews tried at most: each is a recognition of the whole library.
+constexpr std::size_t kMostCandidates = 4;
 
 // Mean of the durations (magnitudes) within kClusterShare of the shortest; 0 without any.
 double shortCluster(const Int32List& wave01us, bool marks, std::size_t endIndex) {
@@ -62,21 +66,45 @@ Int32List LearnedWaveRepair::SkewCandidates(const ProtocolList& library, const I
         if (skew >= kLeastSkew01us) candidates.push_back(skew);
     }
 
-    // Short marks stretched by a fixed amount: the nearest shorter mark any format sends.
-    std::int32_t best = 0;
+    // Short marks stretched by a fixed amount: each format's own mark unit gives its skew, nearest
+    // first (a nearby format's unit must not hide the stretch of the format that sent the wave).
+    // The receiver shortened the spaces by as much, so the middle space of the wave with the skew
+    // added back must be one of that format's symbol spaces (leader spaces are too few to be it).
+    Int32List spaces;
+    for (std::size_t i = 0; i + 1 < end; ++i)
+        if (wave01us[i] < 0 && wave01us[i] > -kFrameGap01us) spaces.push_back(-wave01us[i]);
+    double middleSpace = 0.0;
+    if (!spaces.empty()) {
+        std::nth_element(spaces.begin(), spaces.begin() + static_cast<std::ptrdiff_t>(spaces.size() / 2), spaces.end());
+        middleSpace = spaces[spaces.size() / 2];
+    }
+    Int32List fixed;
     for (const LibraryEntry& entry : library) {
         if (!entry.format) continue;
-        for (const Int32List& symbol : entry.format->symbols) {
+        const DurationGroups& symbols = entry.format->symbols;
+        const auto spaceFits = [&](double skew) {
+            if (middleSpace <= 0.0) return true;
+            const double mended = middleSpace + skew;
+            for (const Int32List& symbol : symbols)
+                for (const std::int32_t d : symbol)
+                    if (d < 0 && std::abs(mended + 10.0 * d) <= kSpaceAgreement * -10.0 * d) return true;
+            return false;
+        };
+        for (const Int32List& symbol : symbols) {
             if (symbol.empty() || symbol.front() <= 0) continue;
             const double unit = 10.0 * symbol.front();
             const double skew = mark - unit;
             if (skew < kLeastSkew01us || skew > std::max<double>(kMostFixedSkew01us, kMostStretch * unit)) continue;
-            if (best == 0 || skew < best) best = static_cast<std::int32_t>(skew);
+            if (spaceFits(skew)) fixed.push_back(static_cast<std::int32_t>(skew));
         }
     }
-    if (best != 0 && std::none_of(candidates.begin(), candidates.end(),
-                                  [&](std::int32_t c) { return std::abs(c - best) < kLeastSkew01us; }))
-        candidates.push_back(best);
+    std::sort(fixed.begin(), fixed.end());
+    for (const std::int32_t skew : fixed) {
+        if (candidates.size() >= kMostCandidates) break;
+        if (std::none_of(candidates.begin(), candidates.end(),
+                         [&](std::int32_t c) { return std::abs(c - skew) < kLeastSkew01us; }))
+            candidates.push_back(skew);
+    }
     return candidates;
 }
 

@@ -14,7 +14,7 @@ namespace ir::engine {
 
 class LearnedWaveRepair {
   public:
-    // Mark excesses in 0.1 us worth correcting, most likely first (at most two); empty when the
+    // Mark excesses in 0.1 us worth correcting, most likely first (at most four); empty when the
     // short marks are not longer than a unit the library knows. A receiver stretches every mark
     // by about the same amount and shortens every space by it, so that the periods stay.
     static Int32List SkewCandidates(const ProtocolList& library, const Int32List& wave01us);

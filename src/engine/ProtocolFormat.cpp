@@ -88,6 +88,32 @@ void mergeSameSignInPlace(Int32List& wave) {
     wave.resize(n);
 }
 
+// Durations of the merged encoding of a frame sequence with its final gap, counted as Prepare
+// counts a transmission.
+std::int64_t MergedCountOf(const FormatIdIndex& index, const FrameSequence& sequence, const Int32List& symbol0) {
+    MergedCounter counter;
+    for (const FrameSequenceItem& item : sequence) {
+        const FrameRecord& fd = item.frame->frameData();
+        const Int32List own0 = StrToIntList(fd.digit0List, ',');
+        const auto& fields = ResolveFrame(index, *item.frame).fieldsOf->children();
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const ResolvedField field = ResolveField(index, *fields[k]);
+            if (!field.data().isData()) {
+                counter.add(FixedFieldWaveform(field.data().text));
+                continue;
+            }
+            const bool lastDigitOwn = k + 1 == fields.size() && fd.lastDigitWithSymbols == 0 && !own0.empty();
+            if (lastDigitOwn && field.digitCount > 0) {
+                counter.addRepeated(symbol0, field.digitCount - 1);
+                counter.add(own0);
+            } else {
+                counter.addRepeated(symbol0, field.digitCount);
+            }
+        }
+    }
+    return counter.count();
+}
+
 } // namespace
 
 // What the id index and the expansions were built from: every record value they read.
@@ -166,8 +192,8 @@ struct ProtocolFormat::StructureCache {
     std::vector<FieldStamp> fields;
     std::unique_ptr<FormatIdIndex> index;
     std::vector<FrameItems> items; // empty until needed
-    bool leadingKnown = false;
-    std::unique_ptr<SegmentExpansion> leading; // null when the format has no such reading
+    bool partialKnown = false;
+    std::vector<ProtocolFormat::PartialExpansion> partial;
     bool largestFixedKnown = false;
     std::int32_t largestFixedUs = 0;
     // Slot (repeats - 1) * 2 + skipAfter.
@@ -408,6 +434,9 @@ void ProtocolFormat::Prepare() {
             repeatPeriod = 0;
         }
     }
+    partialCounts.clear();
+    for (const FrameSequence& sequence : PartialTransmissions(*root_))
+        partialCounts.push_back(saturate(MergedCountOf(index, sequence, symbol0)));
 }
 
 FrameSequence ProtocolFormat::BuildFrameSequence(std::int32_t repeats, bool skipAfter) const {
@@ -554,19 +583,19 @@ std::int32_t ProtocolFormat::CachedLargestFixedDuration() {
     return cache_->largestFixedUs;
 }
 
-const SegmentExpansion* ProtocolFormat::CachedLeadingExpansion() {
-    CachedIdIndex();
-    if (!cache_->leadingKnown) {
-        cache_->leadingKnown = true;
-        FrameSequence sequence = LeadingFramesAlone(*root_);
-        if (!sequence.empty()) {
-            auto expansion = std::make_unique<SegmentExpansion>();
-            expansion->segments = ExpandSequenceSegments(*root_, sequence);
-            expansion->sequence = std::move(sequence);
-            cache_->leading = std::move(expansion);
+const std::vector<ProtocolFormat::PartialExpansion>& ProtocolFormat::CachedPartialExpansions() {
+    const FormatIdIndex& index = CachedIdIndex();
+    if (!cache_->partialKnown) {
+        cache_->partialKnown = true;
+        const Int32List symbol0 = StrToIntList(root_->protocol().symbolLists[0], ',');
+        for (FrameSequence& sequence : PartialTransmissions(*root_)) {
+            PartialExpansion& partial = cache_->partial.emplace_back();
+            partial.mergedCount = MergedCountOf(index, sequence, symbol0);
+            partial.expansion.segments = ExpandSequenceSegments(*root_, sequence);
+            partial.expansion.sequence = std::move(sequence);
         }
     }
-    return cache_->leading.get();
+    return cache_->partial;
 }
 
 const SegmentExpansion* ProtocolFormat::CachedExpansion(std::int32_t repeats, bool skipAfter) {

@@ -80,9 +80,14 @@ class ProtocolFormat {
     void CachedExpand(std::int32_t repeats, bool skipAfter, SegmentExpansion& out);
     // LargestFixedDuration of the format. Valid as CachedIdIndex.
     std::int32_t CachedLargestFixedDuration();
-    // The frames before the repeat section alone and their segments (LeadingFramesAlone); nullptr
-    // when the format cannot be read so. Valid as CachedIdIndex.
-    const SegmentExpansion* CachedLeadingExpansion();
+    // The first frames of a transmission that carry every parameter, and their segments
+    // (PartialTransmissions), longest first. Valid as CachedIdIndex.
+    struct PartialExpansion {
+        SegmentExpansion expansion;
+        // Durations of its merged encoding with the final gap, as RepeatsForLength counts them.
+        std::int64_t mergedCount = 0;
+    };
+    const std::vector<PartialExpansion>& CachedPartialExpansions();
 
     // Results of Prepare (and ExpandSegments for `segments`).
     bool startsWithMark = false;
@@ -93,6 +98,8 @@ class ProtocolFormat {
     bool singleDurationSymbols = false;
     bool symbolLengthsDiffer = false;
     bool copiesAfterRepeatOnly = false;
+    // Merged counts (RepeatsForLength's) of the partial transmissions a capture may hold alone.
+    Int32List partialCounts;
     DurationGroups symbols;         // index = digit value, us, multiplied
     DurationGroups alternativePair; // empty or (digit 0, digit 1) from a frame's own lists
     ExpandedSegments segments;

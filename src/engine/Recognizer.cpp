@@ -25,6 +25,8 @@ constexpr std::int64_t kPreferredWindow = 25;
 constexpr std::int64_t kCloseScores = 5;
 constexpr std::int64_t kNearerCarrierHz = 1001;
 constexpr std::string_view kPreferredProtocol = "PID0051";
+// Another format's leader is one the cut leader fits as closely as a capture first gets tried.
+constexpr float kLeaderTolerance = 0.15f;
 
 bool isModulated(std::int32_t carrierHz) {
     return carrierHz == kCarrierNotMeasured || carrierHz > kUnmodulatedLimitHz;
@@ -62,6 +64,25 @@ RecognitionResult makeResult(const LibraryEntry& entry, std::int32_t libIndex, s
     result.flag = 0;
     result.parameters = params;
     return result;
+}
+
+// A learner that starts recording late cuts the first mark short, often to a half or a quarter;
+// nothing shortens a later duration that far. A reading is refused when a later duration lies far
+// short, or when the cut first mark and the space after it are the leader of another format of
+// the library: a 4.5 ms leader taken for a 9 ms one.
+bool implausiblyShortened(const ProtocolList& library, std::size_t self, const Int32List& waveUs,
+                          const Int32List& encodedUs) {
+    const Int32List far = FarShortPositions(waveUs, encodedUs);
+    if (far.empty()) return false;
+    if (far.size() > 1 || far.front() != 0 || waveUs.size() < 2 || waveUs[0] <= 0) return true;
+    for (std::size_t k = 0; k < library.size(); ++k) {
+        if (k == self || !library[k].format || library[k].category == kCategoryRunTime) continue;
+        const Int32List leader = LeaderDurations(*library[k].format);
+        if (leader.size() >= 2 && DurationMatches(waveUs[0], leader[0], kLeaderTolerance, kLeaderTolerance) &&
+            DurationMatches(waveUs[1], leader[1], kLeaderTolerance, kLeaderTolerance))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -110,8 +131,8 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         decoder.SetFormat(entry.format.get());
         if (!decoder.Decode(waveUs, params)) continue;
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.
-        if (decoder.scoreUs > PlausibleScoreUs(decoder.symbols) || ImplausiblyFar(waveUs, decoder.mergedOutput))
-            continue;
+        if (decoder.scoreUs > PlausibleScoreUs(decoder.symbols)) continue;
+        if (implausiblyShortened(library, i, waveUs, decoder.mergedOutput)) continue;
         RecognitionResult result =
             makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);
         result.scoreUs = decoder.scoreUs;

@@ -65,6 +65,17 @@ SegmentMatcher::SegmentMatcher(CodecState& state, const Int32List& waveUs, Int32
                                const ExpandedSegments& codeLists)
     : d_(state), w_(buffer), codeLists_(codeLists) {
     w_.assign(waveUs.begin(), waveUs.end());
+    for (const Int32List& sym : d_.symbols) {
+        for (const std::int32_t d : sym) {
+            if (d > 0) longestMarkUs_ = std::max<std::int64_t>(longestMarkUs_, d);
+            else longestSpaceUs_ = std::max<std::int64_t>(longestSpaceUs_, -std::int64_t{d});
+        }
+    }
+}
+
+bool SegmentMatcher::fixedMatch(std::int64_t measured, std::int64_t fixed) const {
+    const std::int64_t longestOfKind = fixed > 0 ? longestMarkUs_ : longestSpaceUs_;
+    return magnitude(fixed) <= longestOfKind ? d_.ShortMatch(measured, fixed) : d_.LongMatch(measured, fixed);
 }
 
 void SegmentMatcher::consume(std::int64_t amount) {
@@ -270,7 +281,7 @@ bool SegmentMatcher::matchFixedOfSymbols(std::size_t s, bool markFirst) {
         if (d > 0 && d_.leadingMark != 0)
             ok = true;
         else
-            ok = d_.LongMatch(w, d);
+            ok = fixedMatch(w, d);
         if (markFirst) {
             if (!ok && lastD && d > 0 && d_.LongMatch(w, first0 + d)) {
                 // The mark merged with the next digit's leading mark.
@@ -400,7 +411,7 @@ bool SegmentMatcher::matchFixedList(std::size_t s, const Int32List& list) {
             continue;
         }
         std::int64_t partial = 0;
-        if (!d_.LongMatch(at(0), d)) {
+        if (!fixedMatch(at(0), d)) {
             if (lastD) {
                 // The last duration merged with the next segment's first.
                 if (!d_.ShortMatch(at(0), d + sameSignFirst(d))) return false;

@@ -66,6 +66,11 @@ class SegmentMatcher {
     std::int32_t sameSignFirst(std::int64_t x) const;
     std::int32_t symbol0First() const;
 
+    // A measured duration against a fixed one of the format: at the long tolerance, except a fixed
+    // duration no longer than the format's longest symbol duration of its sign, which another
+    // format's symbol could pass for and which is therefore held to its own kind's tolerance.
+    bool fixedMatch(std::int64_t measured, std::int64_t fixed) const;
+
     bool matchSymbolSegments(DecodedDigits& digits, bool markFirst);
     bool matchFixedOfSymbols(std::size_t s, bool markFirst);
     bool matchFixedList(std::size_t s, const Int32List& list);
@@ -76,6 +81,8 @@ class SegmentMatcher {
     Int32List& w_;
     std::size_t pos_ = 0;
     const ExpandedSegments& codeLists_;
+    std::int64_t longestMarkUs_ = 0;
+    std::int64_t longestSpaceUs_ = 0;
 };
 
 } // namespace ir::engine

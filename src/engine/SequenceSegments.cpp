@@ -58,27 +58,30 @@ ExpandedSegments ExpandSequenceSegments(const FormatNode& root, const FrameSeque
     return out;
 }
 
-FrameSequence LeadingFramesAlone(const FormatNode& root) {
+std::vector<FrameSequence> PartialTransmissions(const FormatNode& root) {
     const FormatIdIndex index(root);
-    FrameSequence leading;
+    FrameSequence whole;
     bool repeatSeen = false;
     for (const auto& frame : root.children()) {
-        if (!frame->frameData().isRepeat()) {
-            if (repeatSeen) return {};
-            leading.push_back({frame.get(), false, false});
-            continue;
-        }
-        repeatSeen = true;
-        const ResolvedFrame source = ResolveFrame(index, *frame);
-        if (source.isCopy) continue;
-        for (const auto& node : frame->children()) {
-            const FieldRecord& own = node->fieldData();
-            const bool refers = own.copyOfId != kNoReference || own.invertedCopyId != kNoReference;
-            if (own.isData() && own.isUserParam() && !refers) return {};
-        }
+        const bool repeat = frame->frameData().isRepeat();
+        if (!repeat && repeatSeen) return {};
+        repeatSeen = repeatSeen || repeat;
+        whole.push_back({frame.get(), false, false});
     }
     if (!repeatSeen) return {};
-    return leading;
+    const auto sendsNothingNew = [&](const FormatNode& frame) {
+        if (ResolveFrame(index, frame).isCopy) return true;
+        for (const auto& node : frame.children()) {
+            const FieldRecord& own = node->fieldData();
+            const bool refers = own.copyOfId != kNoReference || own.invertedCopyId != kNoReference;
+            if (own.isData() && own.isUserParam() && !refers) return false;
+        }
+        return true;
+    };
+    std::vector<FrameSequence> partial;
+    for (std::size_t m = whole.size() - 1; m >= 1 && sendsNothingNew(*whole[m].frame); --m)
+        partial.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(m));
+    return partial;
 }
 
 } // namespace ir::engine

@@ -5,13 +5,16 @@
 #include "engine/FormatNode.h"
 #include "engine/FrameSegments.h"
 
+#include <vector>
+
 namespace ir::engine {
 
 ExpandedSegments ExpandSequenceSegments(const FormatNode& root, const FrameSequence& sequence);
 
-// The plain frames before the repeat section, when they carry every user parameter: the repeat
-// section's frames then only copy, invert or fix what those sent. Empty otherwise (also without a
-// repeat section or with frames after it).
-FrameSequence LeadingFramesAlone(const FormatNode& root);
+// The first frames of one transmission (the repeat section sent once) that a capture may hold alone
+// because every frame after them only copies, inverts or fixes what they sent: a learned key press
+// that stopped early. Longest first; the whole transmission is not among them. Empty with frames
+// after the repeat section or without one.
+std::vector<FrameSequence> PartialTransmissions(const FormatNode& root);
 
 } // namespace ir::engine

@@ -273,24 +273,40 @@ TEST(Recognizer, TheFormatCheckingMoreWinsBeforeTheSmallerDeviation) {
     }
 }
 
-// A loose long tolerance lets a leader through that is far shorter than the format's: another
-// protocol's leader, so no result; a leader that came out longer stays a result.
+// The NEC-like format after a 4.5 ms leader, which 32-bit codes of that leader carry.
+void buildHalfLeader(ProtocolFormat& format) {
+    buildPulseDistance(format);
+    format.root().GetChild(0)->GetChild(0)->fieldData().text = "4500,-4500";
+}
+
+// A loose long tolerance lets a leader through that is far shorter than the format's. A learner
+// that starts late cuts the first mark, so that alone stays a result; a later duration far short,
+// or a cut mark that leaves another format's leader, is no result. A leader that came out longer
+// stays a result.
 TEST(Recognizer, AReadingFarFromTheFormatIsNoResult) {
     struct Case {
         const char* name;
-        std::int32_t leaderPercent;
+        std::size_t position;
+        std::int32_t percent;
+        bool otherLeaderInLibrary;
         bool recognised;
     };
-    for (const Case& c : {Case{"as sent", 100, true}, Case{"leader 70 % long", 170, true},
-                          Case{"leader halved", 50, false}, Case{"leader a quarter", 25, false}}) {
+    for (const Case& c : {Case{"as sent", 0, 100, false, true}, Case{"leader 70 % long", 0, 170, false, true},
+                          Case{"first mark halved", 0, 50, false, true},
+                          Case{"first mark a quarter", 0, 25, false, true},
+                          Case{"first mark halved to another leader", 0, 50, true, false},
+                          Case{"leader space halved", 1, 50, false, false},
+                          Case{"leader space a quarter", 1, 25, false, false}}) {
         ProtocolList library;
         addEntry(library, buildNec, "PID0300", 38000);
+        // At another carrier: the wave is not tried against it, its leader is still the library's.
+        if (c.otherLeaderInLibrary) addEntry(library, buildHalfLeader, "PID0301", 56000);
         FormatDecoder decoder;
         decoder.spaceTolerance = decoder.markTolerance = 0.30f;
         decoder.longTolerance = 0.80f;
         decoder.lenientGaps = true;
         Int32List wave = necCapture(0x12, 0x56);
-        wave[0] = wave[0] * c.leaderPercent / 100;
+        wave[c.position] = wave[c.position] * c.percent / 100;
         const RecognitionResults results = RecognizeAll(library, decoder, wave, 38000, DecodeOptions::of(decoder));
         EXPECT_EQ(!results.empty(), c.recognised) << c.name;
     }

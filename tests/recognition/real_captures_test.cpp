@@ -51,6 +51,15 @@ std::string rowName(const std::string& protocol, const std::vector<ExpectedDecod
     return protocol;
 }
 
+// Captures split by a hash of their file and name into a half that mends are studied on and a half
+// that is only measured: a mend that helps the studied half alone is tuned to it.
+std::string halfOf(const std::string& label) {
+    std::uint32_t h = 2166136261u;
+    for (const unsigned char c : label)
+        h = (h ^ c) * 16777619u;
+    return (h & 1u) != 0 ? "held out" : "studied";
+}
+
 bool sameReading(const engine::RecognitionResult& a, const engine::RecognitionResult& b) {
     if (a.protocolId != b.protocolId || a.parameters.size() != b.parameters.size()) return false;
     for (std::size_t i = 0; i < a.parameters.size(); ++i)
@@ -95,6 +104,7 @@ class RealCapturesTest : public ::testing::Test {
             outcome = testsupport::matchesExpected(expected, best.front()) ? Outcome::AsStated
                                                                            : Outcome::SomethingElse;
         table_.add(collection, rowLabel, outcome, amongAll);
+        halves_.add(collection, halfOf(label), outcome, amongAll);
         if (outcome != Outcome::AsStated)
             misses_ << "  " << rowLabel << " | " << label << " | expected " << describeExpected(expected)
                     << " | " << missReason(*shipped_, wave01us, expected, row, outcome, best, amongAll)
@@ -117,7 +127,7 @@ class RealCapturesTest : public ::testing::Test {
     }
 
     void report(const std::string& collection) {
-        std::cout << "\n" << table_.markdown();
+        std::cout << "\n" << table_.markdown() << "\nBy half of the captures:\n\n" << halves_.markdown();
         if (!misses_.str().empty()) std::cout << "\nMisses (" << collection << "):\n" << misses_.str();
         if (!unstated_.str().empty())
             std::cout << "\nNo protocol stated (" << collection << "):\n" << unstated_.str();
@@ -131,6 +141,7 @@ class RealCapturesTest : public ::testing::Test {
     static ShippedLibrary* shipped_;
     static std::string buildError_;
     RateTable table_;
+    RateTable halves_;
     std::ostringstream misses_;
     std::ostringstream unstated_;
 };

@@ -59,8 +59,8 @@ const std::map<std::string, int> kFloorPercent = {
     {"PID0263", 100}, {"PID0264", 100}, {"PID0266", 100}, {"PID0267", 100},
     {"PID0268", 100}, {"PID0269", 100}, {"PID0270", 100}, {"PID0271", 100}, {"PID0272", 100},
     {"PID0273", 100}, {"PID0274", 100}, {"PID0275", 100}, {"PID0276", 80}, {"PID0277", 100},
-    {"PID0278", 80}, {"PID0279", 100}, {"PID0280", 80}, {"PID0281", 80}, {"PID0282", 100},
-    {"PID0292", 90}, {"PID0295", 100}, {"PID0338", 100}, {"PID6667", 100}
+    {"PID0278", 80}, {"PID0279", 100}, {"PID0280", 80}, {"PID0281", 100}, {"PID0282", 100},
+    {"PID0292", 100}, {"PID0295", 100}, {"PID0338", 100}, {"PID6667", 100}
 };
 
 Int32List encodeUs(engine::ProtocolFormat& format, const Int32List& values, std::int32_t repeats) {

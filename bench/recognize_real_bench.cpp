@@ -1,0 +1,126 @@
+// Recognition of real learned signals the way the program reads a learned key (the tolerance
+// ladder, then the mends), over every capture of the public collections in data-src/irdata:
+// IRremote receiver logs, sigrok key presses and transmissions, Flipper raw signals. Each capture
+// is timed alone; hits (a result) and misses (none) are reported apart as the median and the
+// 95th percentile over the captures of the fastest of the rounds.
+//
+// The library is built from data-src/protocols with the data builder, as the program ships it.
+//
+// Last measured on this machine (Release, clang-19, one core, machine shared with other builds at a
+// load of about 17, 94 formats, 403 hits and 170 misses; runs vary by 10-50 %): hits median 19.4 us
+// (p95 49 us), misses median 33 us (p95 115 us). Before reading keys learned without their last
+// frame, holding leader durations among the symbols to their kind's tolerance, the rule for cut
+// leaders and the skew of each format's own unit: hits 18.2 us (p95 45 us), misses 27.5 us (p95
+// 80 us).
+
+#include "core/CoreState.h"
+#include "core/DecodeRetries.h"
+#include "core/MessageReporter.h"
+#include "engine/FormatDecoder.h"
+#include "engine/ProtocolLibrary.h"
+#include "mkdata/MkdataCommands.h"
+#include "support/ArduinoLogLoader.h"
+#include "support/CaptureFolders.h"
+#include "support/FlipperIrLoader.h"
+#include "support/SigrokLoader.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace ir::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Key presses in the sigrok recordings are 148 ms apart or more (as the recognition tests split them).
+constexpr std::int64_t kKeyPressGapUs = 120000;
+constexpr int kRounds = 5;
+
+struct Learned {
+    Int32List wave01us;
+    std::int32_t carrierHz = kCarrierNotMeasured;
+};
+
+struct Fixture {
+    ProtocolList library;
+    std::vector<Learned> hits;
+    std::vector<Learned> misses;
+    ir::core::CoreState core;
+    ir::core::MessageReporter reporter;
+
+    Fixture() {
+        const fs::path work = fs::temp_directory_path() / ("recognize_real_bench_" + std::to_string(::getpid()));
+        std::ostringstream out;
+        std::ostringstream err;
+        if (ir::mkdata::RunProtocolsCommand(fs::path(IR_DATA_SRC_DIR) / "protocols", work, out, err, false) == 0)
+            LoadProtocolLibrary(work / "sys02.lib", library);
+        fs::remove_all(work);
+        const fs::path dataSrc = IR_DATA_SRC_DIR;
+        std::vector<ir::testsupport::Capture> captures = ir::testsupport::loadArduinoLogs(ir::testsupport::arduinoFolder(dataSrc));
+        for (auto&& list : {ir::testsupport::loadSigrokCaptures(ir::testsupport::sigrokFolder(dataSrc)),
+                            ir::testsupport::loadSigrokCaptures(ir::testsupport::sigrokFolder(dataSrc), nullptr,
+                                                                kKeyPressGapUs),
+                            ir::testsupport::loadFlipperRaw(ir::testsupport::flipperFolder(dataSrc))})
+            captures.insert(captures.end(), list.begin(), list.end());
+        FormatDecoder decoder;
+        for (const ir::testsupport::Capture& c : captures) {
+            Learned l{c.durations01us, c.carrierHz > 0 ? c.carrierHz : kCarrierNotMeasured};
+            const bool hit = !ir::core::DecodeWaveWithRetries(library, decoder, l.wave01us, l.carrierHz, true, core,
+                                                              reporter)
+                                  .empty();
+            (hit ? hits : misses).push_back(std::move(l));
+        }
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+// Every learned signal of the set timed alone; the fastest of the rounds per signal.
+void timeEach(benchmark::State& state, const std::vector<Learned>& set) {
+    Fixture& f = fixture();
+    FormatDecoder decoder;
+    std::vector<double> best(set.size(), 1e300);
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (std::size_t i = 0; i < set.size(); ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                RecognitionResults results = ir::core::DecodeWaveWithRetries(
+                    f.library, decoder, set[i].wave01us, set[i].carrierHz, true, f.core, f.reporter);
+                benchmark::DoNotOptimize(results.data());
+                const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+                best[i] = std::min(best[i], took.count());
+            }
+        }
+    }
+    std::vector<double> sorted = best;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double share) {
+        return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * sorted.size()))];
+    };
+    state.counters["signals"] = static_cast<double>(set.size());
+    state.counters["median_us"] = at(0.5);
+    state.counters["p95_us"] = at(0.95);
+    state.counters["formats"] = static_cast<double>(f.library.size());
+}
+
+void BM_RealHits(benchmark::State& state) {
+    timeEach(state, fixture().hits);
+}
+
+void BM_RealMisses(benchmark::State& state) {
+    timeEach(state, fixture().misses);
+}
+
+} // namespace
+
+BENCHMARK(BM_RealHits)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RealMisses)->Unit(benchmark::kMillisecond)->Iterations(3);
