@@ -137,9 +137,7 @@ TEST_F(MacroWriteBackTest, EveryTypedStepIsProgrammed) {
     EXPECT_GT(macroModels, 0);
 }
 
-// Known fault, left for the Read side: the fifth steps of M5 to M8 (slot keys 36 to 39) do not
-// come back from a Read.
-TEST_F(MacroWriteBackTest, DISABLED_EveryProgrammedStepIsReadBack) {
+TEST_F(MacroWriteBackTest, EveryProgrammedStepIsReadBack) {
     for (const std::uint16_t id : ShippedModelIds()) {
         if (!loadMacroModel(id)) continue;
         SCOPED_TRACE("model " + std::to_string(id));
