@@ -20,7 +20,9 @@ inline constexpr bool kDefaultAutoSearch = false;
 inline constexpr bool kDefaultBrandLeft = true;
 inline constexpr bool kDefaultTypeByPage = false;
 inline constexpr bool kDefaultAutoUpdate = false;
-inline constexpr bool kDefaultIgnoreKey = true;
+// A serial Read takes the remote's key records back unless the user chooses to skip them: skipping
+// them by default loses every key code the remote holds.
+inline constexpr bool kDefaultIgnoreKey = false;
 inline constexpr bool kDefaultAutoIdentify = false;
 inline constexpr std::int32_t kDefaultModel = -1;
 // The web clients' proxy port when [Config] proxtPort is absent (the settings dialog shows empty).

@@ -80,7 +80,7 @@ TEST_F(DialogsTest, ConfigureShowsTheFiles) {
     EXPECT_EQ(dialog.Edit1->text(), "-/");
     EXPECT_TRUE(dialog.CheckBox1->isChecked());
     EXPECT_TRUE(dialog.CheckBox2->isChecked()) << "BrandLeft defaults to on";
-    EXPECT_TRUE(dialog.chkbIgKeys->isChecked());
+    EXPECT_FALSE(dialog.chkbIgKeys->isChecked()) << "a Read takes the key records back unless told";
     EXPECT_FALSE(dialog.chkIdentify->isChecked());
     EXPECT_EQ(dialog.Edit2->text(), "ACME, Inc.");
     ASSERT_EQ(dialog.ComboBox1->count(), 2);
@@ -123,7 +123,7 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
     EXPECT_EQ(get(app() / "config.ini"),
               "[Config]\r\nModel=7\r\ndirect=0\r\nproxySvr=proxy\r\nproxtPort=3128\r\n"
               "lang=2\r\nignore=205F\r\nAutoSearch=0\r\nBrandLeft=1\r\nTypeByPage=1\r\n"
-              "IgnoreKey=1\r\nAutoIdentify=1\r\nautoupdate=1\r\n");
+              "IgnoreKey=0\r\nAutoIdentify=1\r\nautoupdate=1\r\n");
     EXPECT_EQ(get(app() / "data/print.ini"), "[Print]\r\ncompany=\r\naddress=\r\ncontact=Tel. 1\r\n");
     // What the callers read after OK.
     EXPECT_EQ(dialog.Edit1->text(), " _");

@@ -496,6 +496,8 @@ TEST_F(RequestsTest, DownloadedCodesAskWithThePcAndTheVersion) {
 
 TEST_F(RequestsTest, TheDownloadLogCountsAFactoryCodeInTheBackground) {
     EXPECT_EQ(SysDownLogPath("A&B Co", "X 1/2", "TV"), "ClientDownSysLog?pp=A%26B+Co&xh=X+1%2F2&dev=TV");
+    // The service counts only factory codes its list holds.
+    server_->codeLists().putSysDown({"A&B Co", "X 1/2", "TV", 77, 0});
     SendSysDownLog(web(), "A&B Co", "X 1/2", "TV");
     SendSysDownLog(web(), "A&B Co", "X 1/2", "TV");
     jobs().waitAll();

@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, TheStartTakesTheTransferSettingsFromConfigIni) {
         bool ignoreKeys;
         bool autoIdentify;
     } cases[] = {
-        {"", true, false},
+        {"", false, false},
         {"IgnoreKey=0\nAutoIdentify=1\n", false, true},
         {"IgnoreKey=1\nAutoIdentify=0\n", true, false},
     };
