@@ -51,6 +51,10 @@ exec 9>"$run/services.lock"
 if flock -n 9; then
   # The web service serves the factory database the program ships with.
   cp "$app/data/keysData.rif" "$app/data/remote.db" "$run/web/static/" 2>/dev/null || true
+  if port_answers "$port"; then
+    echo "Port $port is taken by another program: set IR_WEB_PORT to a free one." >&2
+    exit 1
+  fi
   # A local account to try the shared library with; its password is made once, on first run.
   if [ ! -s "$demo_file" ]; then
     (umask 077; echo "$demo_user:$(head -c 12 /dev/urandom | base64 | tr -d '/+=')" >"$demo_file")
