@@ -130,7 +130,7 @@ TEST_F(ConfigTest, SettingsDialogWritesEveryKeyInOrder) {
                                          "AutoSearch=1\r\n"
                                          "BrandLeft=1\r\n"
                                          "TypeByPage=0\r\n"
-                                         "IgnoreKey=1\r\n"
+                                         "IgnoreKey=0\r\n"
                                          "AutoIdentify=0\r\n"
                                          "autoupdate=0\r\n"
                                          "\r\n"
