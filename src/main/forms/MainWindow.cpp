@@ -921,7 +921,7 @@ ReadImageResult MainWindow::DecodeReadImage() {
     input.chipType = pub.ChipType;
     input.learnMemory = pub.LearnMemory;
     input.blockModes = pub.BlockModes;
-    const ReadImageResult result = decoder.Decode(input);
+    ReadImageResult result = decoder.Decode(input);
     if (result.refused) showMessage(result.refusal, "Infomation");
     if (result.pickModelAfterwards) pickModelAfterTransfer_ = true;
     if (!result.decoded) return result;

@@ -44,9 +44,9 @@ QString SingleInstance::folderFrom(const QString& runtime, const QString& tempRo
         QDir().mkpath(runtime);
         return runtime;
     }
-    const QString shared = tempRoot + QStringLiteral("/irremote-%1").arg(::getuid());
+    QString shared = tempRoot + QStringLiteral("/irremote-%1").arg(::getuid());
     if (!tempRoot.isEmpty() && ensurePrivateFolder(shared)) return shared;
-    const QString own = home + QStringLiteral("/.irremote-run");
+    QString own = home + QStringLiteral("/.irremote-run");
     if (!home.isEmpty() && ensurePrivateFolder(own)) return own;
     return {};
 }
