@@ -8,12 +8,17 @@
 // must be the protocol with the stated values.
 
 #include "engine/IrTypes.h"
+#include "engine/ProntoImport.h"
+#include "engine/ProtocolLibrary.h"
 #include "recognition/ReceiverModel.h"
 #include "recognition/ShippedLibrary.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -154,8 +159,10 @@ struct PublishedProtocol {
     const char* name;
     const char* protocolId;
     std::int32_t carrierHz;
-    // Key frames of one transmission as the format sends it.
+    // Key frames of one transmission as the format sends it, and in a Pronto code's once part
+    // (what comes before the part a held key repeats).
     int framesSent;
+    int prontoOnceFrames;
     std::function<Int32List(const std::vector<std::uint32_t>&, int, bool)> transmission;
     // Values as published, and as the format states them.
     std::vector<std::vector<std::uint32_t>> values;
@@ -168,19 +175,19 @@ std::vector<std::uint32_t> asPublished(const std::vector<std::uint32_t>& v) {
 
 const std::vector<PublishedProtocol>& protocols() {
     static const std::vector<PublishedProtocol> table = {
-        {"Dish Network", "PID0283", 57600, 1, dishNetwork,
+        {"Dish Network", "PID0283", 57600, 1, 1, dishNetwork,
          {{0, 0, 0}, {63, 31, 31}, {1, 0, 0}, {32, 1, 16}, {17, 12, 5}, {44, 3, 27}},
          [](const std::vector<std::uint32_t>& v) { return std::vector<std::uint32_t>{reversed(v[0], 6), v[1], v[2]}; }},
-        {"F12", "PID0281", 37900, 1, f12,
+        {"F12", "PID0281", 37900, 1, 0, f12,
          {{0, 0, 0}, {7, 1, 255}, {1, 0, 128}, {5, 1, 19}, {2, 0, 170}},
          asPublished},
-        {"NRC16", "PID0280", 38000, 1, nrc16,
+        {"NRC16", "PID0280", 38000, 1, 1, nrc16,
          {{0, 0}, {255, 127}, {1, 64}, {12, 1}, {170, 85}},
          asPublished},
-        {"Pace MSS", "PID0279", 38000, 1, paceMss,
+        {"Pace MSS", "PID0279", 38000, 1, 0, paceMss,
          {{0, 0, 0}, {1, 1, 255}, {0, 1, 128}, {1, 0, 1}, {0, 0, 90}},
          asPublished},
-        {"RCA-38(Old)", "PID0276", 38700, 2, rca38Old,
+        {"RCA-38(Old)", "PID0276", 38700, 2, 1, rca38Old,
          {{0, 0}, {15, 255}, {1, 128}, {8, 1}, {5, 170}},
          asPublished},
     };
@@ -225,6 +232,46 @@ TEST_F(PublishedProtocolCapturesTest, EachFormatSendsThePublishedTransmission) {
             ASSERT_TRUE(shipped_->encode(p.protocolId, asInts(p.formatValues(values)), sent, carrierHz)) << p.name;
             EXPECT_EQ(sent, published) << p.name << " values " << joined(values);
             EXPECT_EQ(carrierHz, p.carrierHz) << p.name;
+        }
+    }
+}
+
+// A code of a code list as Pronto's learned form gives it: the once part, then the part a held key
+// repeats; the published end frame of NRC16 has no place in it.
+std::string prontoText(const PublishedProtocol& p, const std::vector<std::uint32_t>& values) {
+    const Int32List once = p.prontoOnceFrames > 0 ? p.transmission(values, p.prontoOnceFrames, false) : Int32List{};
+    const Int32List both = p.transmission(values, p.prontoOnceFrames + 1, false);
+    const double periodUs = std::round(1e6 / (p.carrierHz * engine::kProntoPeriodUsPerUnit)) * engine::kProntoPeriodUsPerUnit;
+    std::string text;
+    const auto word = [&text](long w) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "%04lX ", w);
+        text += buffer;
+    };
+    word(0);
+    word(std::lround(1e6 / (p.carrierHz * engine::kProntoPeriodUsPerUnit)));
+    word(static_cast<long>(once.size() / 2));
+    word(static_cast<long>((both.size() - once.size()) / 2));
+    for (const std::int32_t d : both)
+        word(std::lround(std::abs(d) / periodUs));
+    text.pop_back();
+    return text;
+}
+
+TEST_F(PublishedProtocolCapturesTest, ProntoCodesOfThePublishedProtocolAreImportedWithTheirValues) {
+    for (const PublishedProtocol& p : protocols()) {
+        for (const auto& values : p.values) {
+            const std::string text = prontoText(p, values);
+            const std::optional<engine::ProtocolCode> code =
+                engine::ImportProntoCode(shipped_->library(), shipped_->decoder(), text);
+            ASSERT_TRUE(code.has_value()) << text;
+            ASSERT_GE(code->libIndex, 0) << p.name << ": " << text;
+            EXPECT_EQ(shipped_->library()[static_cast<std::size_t>(code->libIndex)].format->root().protocol().protocolId,
+                      p.protocolId)
+                << text;
+            const std::vector<std::uint32_t> stated = p.formatValues(values);
+            for (std::size_t i = 0; i < stated.size(); ++i)
+                EXPECT_EQ(code->values[i], stated[i]) << p.name << " value " << i << ": " << text;
         }
     }
 }
