@@ -5,7 +5,8 @@
 // records: the transmission of a short or held press (the frames a held key repeats, NRC16's start
 // and end frames, a press whose end frame the learner missed) through a demodulating receiver
 // (marks stretched, spaces shortened, jitter), with the carrier measured or not. The best result
-// must be the protocol with the stated values.
+// must be the protocol with the stated values. The format must also send the published
+// transmission itself, and a Pronto code of it must import with its values.
 
 #include "engine/IrTypes.h"
 #include "engine/ProntoImport.h"
