@@ -14,13 +14,14 @@
 #include "recognition/ReceiverModel.h"
 #include "recognition/ShippedLibrary.h"
 
-#include <cstdint>
-#include <filesystem>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,8 +37,8 @@ class Transmission {
     Transmission& mark(std::int32_t us) { return add(us); }
     Transmission& space(std::int32_t us) { return add(-us); }
     // Pulse distance: each bit a mark and the space of its value.
-    Transmission& bits(std::uint32_t value, int count, bool msbFirst, std::int32_t markUs, std::int32_t zeroSpaceUs,
-                       std::int32_t oneSpaceUs) {
+    Transmission& bits(std::uint32_t value, int count, bool msbFirst, std::int32_t markUs,
+                       std::int32_t zeroSpaceUs, std::int32_t oneSpaceUs) {
         for (int i = 0; i < count; ++i) {
             const int bit = msbFirst ? count - 1 - i : i;
             mark(markUs);
@@ -90,8 +91,9 @@ std::uint32_t reversed(std::uint32_t value, int bits) {
     return out;
 }
 
-// The published definitions, written out. `frames` is how many key frames the press sent;
-// `ended` whether the learner also got what a protocol sends on release.
+// The published definitions, written out. `frames` is how many times the press sent the part a
+// held key repeats (F12's pair of frames is one); `ended` whether the learner also got what a
+// protocol sends on release.
 
 // {57.6k,406}<1,-7|1,-4>(1,-15,(F:-6,S:5,D:5,1,-15)+)
 Int32List dishNetwork(const std::vector<std::uint32_t>& v, int frames, bool) {
@@ -120,7 +122,8 @@ Int32List f12(const std::vector<std::uint32_t>& v, int frames, bool) {
 Int32List nrc16(const std::vector<std::uint32_t>& v, int frames, bool ended) {
     Transmission t;
     const auto frame = [&t](std::uint32_t first, std::uint32_t second, std::int32_t gapUs) {
-        t.mark(500).space(2500).biphase(1, 1, 500).biphase(first, 8, 500).biphase(second, 7, 500).space(gapUs);
+        t.mark(500).space(2500).biphase(1, 1, 500);
+        t.biphase(first, 8, 500).biphase(second, 7, 500).space(gapUs);
     };
     frame(254, 127, 15000);
     for (int k = 0; k < frames; ++k)
@@ -178,7 +181,9 @@ const std::vector<PublishedProtocol>& protocols() {
     static const std::vector<PublishedProtocol> table = {
         {"Dish Network", "PID0283", 57600, 1, 1, dishNetwork,
          {{0, 0, 0}, {63, 31, 31}, {1, 0, 0}, {32, 1, 16}, {17, 12, 5}, {44, 3, 27}},
-         [](const std::vector<std::uint32_t>& v) { return std::vector<std::uint32_t>{reversed(v[0], 6), v[1], v[2]}; }},
+         [](const std::vector<std::uint32_t>& v) {
+             return std::vector<std::uint32_t>{reversed(v[0], 6), v[1], v[2]};
+         }},
         {"F12", "PID0281", 37900, 1, 0, f12,
          {{0, 0, 0}, {7, 1, 255}, {1, 0, 128}, {5, 1, 19}, {2, 0, 170}},
          asPublished},
@@ -230,7 +235,8 @@ TEST_F(PublishedProtocolCapturesTest, EachFormatSendsThePublishedTransmission) {
                 published.push_back(10 * d);
             Int32List sent;
             std::int32_t carrierHz = 0;
-            ASSERT_TRUE(shipped_->encode(p.protocolId, asInts(p.formatValues(values)), sent, carrierHz)) << p.name;
+            ASSERT_TRUE(shipped_->encode(p.protocolId, asInts(p.formatValues(values)), sent, carrierHz))
+                << p.name;
             EXPECT_EQ(sent, published) << p.name << " values " << joined(values);
             EXPECT_EQ(carrierHz, p.carrierHz) << p.name;
         }
@@ -240,9 +246,11 @@ TEST_F(PublishedProtocolCapturesTest, EachFormatSendsThePublishedTransmission) {
 // A code of a code list as Pronto's learned form gives it: the once part, then the part a held key
 // repeats; the published end frame of NRC16 has no place in it.
 std::string prontoText(const PublishedProtocol& p, const std::vector<std::uint32_t>& values) {
-    const Int32List once = p.prontoOnceFrames > 0 ? p.transmission(values, p.prontoOnceFrames, false) : Int32List{};
+    const Int32List once =
+        p.prontoOnceFrames > 0 ? p.transmission(values, p.prontoOnceFrames, false) : Int32List{};
     const Int32List both = p.transmission(values, p.prontoOnceFrames + 1, false);
-    const double periodUs = std::round(1e6 / (p.carrierHz * engine::kProntoPeriodUsPerUnit)) * engine::kProntoPeriodUsPerUnit;
+    const long frequencyCode = std::lround(1e6 / (p.carrierHz * engine::kProntoPeriodUsPerUnit));
+    const double periodUs = static_cast<double>(frequencyCode) * engine::kProntoPeriodUsPerUnit;
     std::string text;
     const auto word = [&text](long w) {
         char buffer[8];
@@ -250,7 +258,7 @@ std::string prontoText(const PublishedProtocol& p, const std::vector<std::uint32
         text += buffer;
     };
     word(0);
-    word(std::lround(1e6 / (p.carrierHz * engine::kProntoPeriodUsPerUnit)));
+    word(frequencyCode);
     word(static_cast<long>(once.size() / 2));
     word(static_cast<long>((both.size() - once.size()) / 2));
     for (const std::int32_t d : both)
@@ -267,9 +275,8 @@ TEST_F(PublishedProtocolCapturesTest, ProntoCodesOfThePublishedProtocolAreImport
                 engine::ImportProntoCode(shipped_->library(), shipped_->decoder(), text);
             ASSERT_TRUE(code.has_value()) << text;
             ASSERT_GE(code->libIndex, 0) << p.name << ": " << text;
-            EXPECT_EQ(shipped_->library()[static_cast<std::size_t>(code->libIndex)].format->root().protocol().protocolId,
-                      p.protocolId)
-                << text;
+            const auto& format = *shipped_->library()[static_cast<std::size_t>(code->libIndex)].format;
+            EXPECT_EQ(format.root().protocol().protocolId, p.protocolId) << text;
             const std::vector<std::uint32_t> stated = p.formatValues(values);
             for (std::size_t i = 0; i < stated.size(); ++i)
                 EXPECT_EQ(code->values[i], stated[i]) << p.name << " value " << i << ": " << text;
@@ -313,8 +320,10 @@ TEST_F(PublishedProtocolCapturesTest, LearnedPressesAreReadAsTheProtocolWithItsV
                         for (const bool measured : {false, true}) {
                             ReceiverModel receiver(stretch, 0.05, seed++);
                             const Int32List capture = receiver.capture(wave);
+                            // Measured 2.5 % off, either way.
+                            const std::int32_t offHz = (seed % 2 != 0 ? 1 : -1) * p.carrierHz / 40;
                             const std::int32_t carrier =
-                                measured ? p.carrierHz + (seed % 2 ? 1 : -1) * p.carrierHz / 40 : engine::kCarrierNotMeasured;
+                                measured ? p.carrierHz + offHz : engine::kCarrierNotMeasured;
                             const engine::RecognitionResults best = shipped_->recognise(capture, carrier);
                             ++cases;
                             std::vector<std::uint32_t> got;
