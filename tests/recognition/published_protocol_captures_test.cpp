@@ -91,9 +91,9 @@ std::uint32_t reversed(std::uint32_t value, int bits) {
     return out;
 }
 
-// The published definitions, written out. `frames` is how many times the press sent the part a
-// held key repeats (F12's pair of frames is one); `ended` whether the learner also got what a
-// protocol sends on release.
+// The published definitions, written out. `frames` is how many key frames the press sent (F12's
+// remotes send any number, not only the published pairs); `ended` whether the learner also got
+// what a protocol sends on release.
 
 // {57.6k,406}<1,-7|1,-4>(1,-15,(F:-6,S:5,D:5,1,-15)+)
 Int32List dishNetwork(const std::vector<std::uint32_t>& v, int frames, bool) {
@@ -111,7 +111,7 @@ Int32List dishNetwork(const std::vector<std::uint32_t>& v, int frames, bool) {
 // {37.9k,422}<1,-3|3,-1>((D:3,S:1,F:8,-80)2)*
 Int32List f12(const std::vector<std::uint32_t>& v, int frames, bool) {
     Transmission t;
-    for (int k = 0; k < 2 * frames; ++k) {
+    for (int k = 0; k < frames; ++k) {
         t.widths(v[0], 3, 422, 1266).widths(v[1], 1, 422, 1266).widths(v[2], 8, 422, 1266);
         t.space(80 * 422);
     }
@@ -164,9 +164,10 @@ struct PublishedProtocol {
     const char* protocolId;
     std::int32_t carrierHz;
     // Key frames of one transmission as the format sends it, and in a Pronto code's once part
-    // (what comes before the part a held key repeats).
+    // (what comes before the part a held key repeats) and repeat part.
     int framesSent;
     int prontoOnceFrames;
+    int prontoRepeatFrames;
     std::function<Int32List(const std::vector<std::uint32_t>&, int, bool)> transmission;
     // Values as published, and as the format states them.
     std::vector<std::vector<std::uint32_t>> values;
@@ -179,21 +180,21 @@ std::vector<std::uint32_t> asPublished(const std::vector<std::uint32_t>& v) {
 
 const std::vector<PublishedProtocol>& protocols() {
     static const std::vector<PublishedProtocol> table = {
-        {"Dish Network", "PID0283", 57600, 1, 1, dishNetwork,
+        {"Dish Network", "PID0283", 57600, 1, 1, 1, dishNetwork,
          {{0, 0, 0}, {63, 31, 31}, {1, 0, 0}, {32, 1, 16}, {17, 12, 5}, {44, 3, 27}},
          [](const std::vector<std::uint32_t>& v) {
              return std::vector<std::uint32_t>{reversed(v[0], 6), v[1], v[2]};
          }},
-        {"F12", "PID0281", 37900, 1, 0, f12,
+        {"F12", "PID0281", 37900, 2, 0, 2, f12,
          {{0, 0, 0}, {7, 1, 255}, {1, 0, 128}, {5, 1, 19}, {2, 0, 170}},
          asPublished},
-        {"NRC16", "PID0280", 38000, 1, 1, nrc16,
+        {"NRC16", "PID0280", 38000, 1, 1, 1, nrc16,
          {{0, 0}, {255, 127}, {1, 64}, {12, 1}, {170, 85}},
          asPublished},
-        {"Pace MSS", "PID0279", 38000, 1, 0, paceMss,
+        {"Pace MSS", "PID0279", 38000, 1, 0, 1, paceMss,
          {{0, 0, 0}, {1, 1, 255}, {0, 1, 128}, {1, 0, 1}, {0, 0, 90}},
          asPublished},
-        {"RCA-38(Old)", "PID0276", 38700, 2, 1, rca38Old,
+        {"RCA-38(Old)", "PID0276", 38700, 2, 1, 1, rca38Old,
          {{0, 0}, {15, 255}, {1, 128}, {8, 1}, {5, 170}},
          asPublished},
     };
@@ -248,7 +249,7 @@ TEST_F(PublishedProtocolCapturesTest, EachFormatSendsThePublishedTransmission) {
 std::string prontoText(const PublishedProtocol& p, const std::vector<std::uint32_t>& values) {
     const Int32List once =
         p.prontoOnceFrames > 0 ? p.transmission(values, p.prontoOnceFrames, false) : Int32List{};
-    const Int32List both = p.transmission(values, p.prontoOnceFrames + 1, false);
+    const Int32List both = p.transmission(values, p.prontoOnceFrames + p.prontoRepeatFrames, false);
     const long frequencyCode = std::lround(1e6 / (p.carrierHz * engine::kProntoPeriodUsPerUnit));
     const double periodUs = static_cast<double>(frequencyCode) * engine::kProntoPeriodUsPerUnit;
     std::string text;
@@ -305,7 +306,7 @@ TEST_F(PublishedProtocolCapturesTest, DishNetworkReadsBackEveryFunctionCode) {
 TEST_F(PublishedProtocolCapturesTest, LearnedPressesAreReadAsTheProtocolWithItsValues) {
     // Receiver stretch in us, frames of the press, whether its end came too, carrier measured.
     const std::vector<std::int32_t> stretches = {-40, 0, 50, 100};
-    const std::vector<int> frameCounts = {1, 2, 4, 8};
+    const std::vector<int> frameCounts = {1, 2, 3, 4, 8};
     std::uint32_t seed = 7;
     for (const PublishedProtocol& p : protocols()) {
         int cases = 0;
