@@ -24,6 +24,13 @@ constexpr double kMostMarkToSpace = 1.45 / 0.55;
 constexpr double kSpaceAgreement = 0.15;
 // Skews tried at most: each is a recognition of the whole library.
 constexpr std::size_t kMostCandidates = 4;
+// Gaps shorter than a frame gap: spaces of at least kShortestShortGap01us within kGapShare of the
+// longest, every other space at most the longest over kGapOverOtherSpaces, and at least
+// kLeastShortGaps of them.
+constexpr std::int64_t kShortestShortGap01us = 50000;
+constexpr double kGapShare = 0.8;
+constexpr double kGapOverOtherSpaces = 1.6;
+constexpr std::size_t kLeastShortGaps = 2;
 
 // Mean of the durations (magnitudes) within kClusterShare of the shortest; 0 without any.
 double shortCluster(const Int32List& wave01us, bool marks, std::size_t endIndex) {
@@ -47,6 +54,37 @@ double shortCluster(const Int32List& wave01us, bool marks, std::size_t endIndex)
         }
     }
     return static_cast<double>(sum) / static_cast<double>(count);
+}
+
+// Frames sent closer than a frame gap (Dish Network's 6 ms, RCA-38's 7 ms) are told apart by their
+// gaps: the wave's longest spaces, well beyond every other one, that cut it into frames of one
+// length after whatever comes first (a start pulse, a first frame with its own leader). A
+// learner whose buffer ran full stops inside a frame: the wave up to the last such gap, when what
+// follows it is shorter than a frame; empty otherwise.
+Int32List withoutFragmentAfterShortGaps(const Int32List& wave01us) {
+    if (wave01us.size() < 2) return {};
+    // The last duration may be cut: it neither sets the gap nor counts as one.
+    const std::size_t end = wave01us.size() - 1;
+    std::int64_t longest = 0;
+    for (std::size_t i = 0; i < end; ++i)
+        longest = std::max(longest, -std::int64_t{wave01us[i]});
+    if (longest < kShortestShortGap01us) return {};
+    std::vector<std::size_t> gaps;
+    for (std::size_t i = 0; i < end; ++i) {
+        const std::int64_t space = -std::int64_t{wave01us[i]};
+        if (space <= 0) continue;
+        if (static_cast<double>(space) >= kGapShare * static_cast<double>(longest))
+            gaps.push_back(i);
+        else if (kGapOverOtherSpaces * static_cast<double>(space) > static_cast<double>(longest))
+            return {}; // no clear frame gap
+    }
+    if (gaps.size() < kLeastShortGaps) return {};
+    const std::size_t frame = gaps[1] - gaps[0] - 1;
+    for (std::size_t k = 2; k < gaps.size(); ++k)
+        if (gaps[k] - gaps[k - 1] - 1 != frame) return {};
+    const std::size_t fragment = wave01us.size() - gaps.back() - 1;
+    if (fragment == 0 || fragment >= frame) return {};
+    return Int32List(wave01us.begin(), wave01us.begin() + static_cast<std::ptrdiff_t>(gaps.back()));
 }
 
 } // namespace
@@ -127,7 +165,8 @@ Int32List LearnedWaveRepair::WithoutTrailingFragment(const Int32List& wave01us) 
         if (firstGap == wave01us.size()) firstGap = i;
         lastGap = i;
     }
-    if (lastGap == wave01us.size() || lastGap + 1 >= wave01us.size()) return {};
+    if (lastGap == wave01us.size()) return withoutFragmentAfterShortGaps(wave01us);
+    if (lastGap + 1 >= wave01us.size()) return {};
     const std::size_t fragment = wave01us.size() - lastGap - 1;
     if (fragment >= firstGap) return {};
     return Int32List(wave01us.begin(), wave01us.begin() + static_cast<std::ptrdiff_t>(lastGap));

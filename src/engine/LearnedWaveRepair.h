@@ -21,7 +21,8 @@ class LearnedWaveRepair {
     // Marks shortened by excess01us and spaces lengthened by it.
     static Int32List WithoutSkew(const Int32List& wave01us, std::int32_t excess01us);
     // The wave up to its last frame gap when what follows the gap is shorter than the first frame
-    // (learning stopped inside a repeat); empty when there is no such fragment.
+    // (learning stopped inside a repeat); empty when there is no such fragment. A wave without
+    // frame gaps takes its longest spaces as gaps when they stand well apart from every other space.
     static Int32List WithoutTrailingFragment(const Int32List& wave01us);
 };
 

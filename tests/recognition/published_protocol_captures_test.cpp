@@ -351,5 +351,36 @@ TEST_F(PublishedProtocolCapturesTest, LearnedPressesAreReadAsTheProtocolWithItsV
     }
 }
 
+// A learner keeps at most 255 mark-space pairs: a long press ends inside a frame wherever the
+// buffer ran full, also where frames are closer than a frame gap (Dish Network, RCA-38(Old)).
+TEST_F(PublishedProtocolCapturesTest, ALongPressCutWhereTheLearnersBufferRanFullIsRead) {
+    constexpr std::size_t kBufferDurations = 2 * 255;
+    std::uint32_t seed = 3;
+    for (const PublishedProtocol& p : protocols()) {
+        for (const auto& values : p.values) {
+            const Int32List held = p.transmission(values, 40, false);
+            ASSERT_GT(held.size(), kBufferDurations) << p.name;
+            // Cut at several places of a frame.
+            for (std::size_t cut = 0; cut < 40; cut += 7) {
+                const Int32List recorded(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(kBufferDurations - cut));
+                for (const std::int32_t stretch : {0, 60}) {
+                    ReceiverModel receiver(stretch, 0.04, seed++);
+                    const engine::RecognitionResults best =
+                        shipped_->recognise(receiver.capture(recorded), engine::kCarrierNotMeasured);
+                    const std::string label = std::string(p.name) + " values " + joined(values) + ", " +
+                                              std::to_string(recorded.size()) + " durations, +" +
+                                              std::to_string(stretch) + " us";
+                    ASSERT_EQ(best.size(), 1u) << label;
+                    EXPECT_EQ(best.front().protocolId, p.protocolId) << label;
+                    std::vector<std::uint32_t> got;
+                    for (const auto& param : best.front().parameters)
+                        got.push_back(static_cast<std::uint32_t>(param.value));
+                    EXPECT_EQ(got, p.formatValues(values)) << label;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace ir::recognition
