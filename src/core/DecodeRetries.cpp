@@ -27,8 +27,9 @@ engine::RecognitionResults recognizeMended(engine::ProtocolList& library, engine
 }
 
 // Nothing read the wave as learned: the wave without a fragment of a frame cut off at its end,
-// then with the receiver's skew corrected (a corrected wave is trusted at the tighter tolerances
-// only). The ladder's last tolerances stay set when no mend helps either.
+// then without one at its start (learning started late), then with the receiver's skew corrected
+// (a corrected wave is trusted at the tighter tolerances only). The ladder's last tolerances stay
+// set when no mend helps either.
 engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine::FormatDecoder& decoder,
                                           const engine::Int32List& wave, std::int32_t carrier,
                                           const engine::DecodeOptions& options) {
@@ -38,6 +39,12 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
     const engine::Int32List trimmed = LearnedWaveRepair::WithoutTrailingFragment(wave);
     if (!trimmed.empty())
         results = recognizeMended(library, decoder, trimmed, carrier, options, kDecodeAttempts.size());
+    if (results.empty()) {
+        const engine::Int32List started =
+            LearnedWaveRepair::WithoutLeadingFragment(trimmed.empty() ? wave : trimmed);
+        if (!started.empty())
+            results = recognizeMended(library, decoder, started, carrier, options, kDecodeAttempts.size());
+    }
     for (const engine::Int32List* source : {&wave, &trimmed}) {
         if (!results.empty() || source->empty()) continue;
         for (const std::int32_t skew : LearnedWaveRepair::SkewCandidates(library, *source)) {

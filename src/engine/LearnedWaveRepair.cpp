@@ -172,4 +172,22 @@ Int32List LearnedWaveRepair::WithoutTrailingFragment(const Int32List& wave01us) 
     return Int32List(wave01us.begin(), wave01us.begin() + static_cast<std::ptrdiff_t>(lastGap));
 }
 
+Int32List LearnedWaveRepair::WithoutLeadingFragment(const Int32List& wave01us) {
+    std::size_t firstGap = wave01us.size();
+    std::size_t nextGap = wave01us.size();
+    for (std::size_t i = 0; i < wave01us.size(); ++i) {
+        if (wave01us[i] > -kFrameGap01us) continue;
+        if (firstGap == wave01us.size()) {
+            firstGap = i;
+        } else {
+            nextGap = i;
+            break;
+        }
+    }
+    // The frame after the gap ends at the next gap or with the wave.
+    if (firstGap == 0 || firstGap + 1 >= wave01us.size()) return {};
+    if (firstGap >= nextGap - firstGap - 1) return {};
+    return Int32List(wave01us.begin() + static_cast<std::ptrdiff_t>(firstGap) + 1, wave01us.end());
+}
+
 } // namespace ir::engine

@@ -24,6 +24,9 @@ class LearnedWaveRepair {
     // (learning stopped inside a repeat); empty when there is no such fragment. A wave without
     // frame gaps takes its longest spaces as gaps when they stand well apart from every other space.
     static Int32List WithoutTrailingFragment(const Int32List& wave01us);
+    // The wave from its first frame gap on when what comes before the gap is shorter than the
+    // whole frame after it (learning started inside the first frame); empty otherwise.
+    static Int32List WithoutLeadingFragment(const Int32List& wave01us);
 };
 
 } // namespace ir::engine

@@ -362,7 +362,8 @@ TEST_F(PublishedProtocolCapturesTest, ALongPressCutWhereTheLearnersBufferRanFull
             ASSERT_GT(held.size(), kBufferDurations) << p.name;
             // Cut at several places of a frame.
             for (std::size_t cut = 0; cut < 40; cut += 7) {
-                const Int32List recorded(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(kBufferDurations - cut));
+                const auto kept = static_cast<std::ptrdiff_t>(kBufferDurations - cut);
+                const Int32List recorded(held.begin(), held.begin() + kept);
                 for (const std::int32_t stretch : {0, 60}) {
                     ReceiverModel receiver(stretch, 0.04, seed++);
                     const engine::RecognitionResults best =
@@ -370,6 +371,36 @@ TEST_F(PublishedProtocolCapturesTest, ALongPressCutWhereTheLearnersBufferRanFull
                     const std::string label = std::string(p.name) + " values " + joined(values) + ", " +
                                               std::to_string(recorded.size()) + " durations, +" +
                                               std::to_string(stretch) + " us";
+                    ASSERT_EQ(best.size(), 1u) << label;
+                    EXPECT_EQ(best.front().protocolId, p.protocolId) << label;
+                    std::vector<std::uint32_t> got;
+                    for (const auto& param : best.front().parameters)
+                        got.push_back(static_cast<std::uint32_t>(param.value));
+                    EXPECT_EQ(got, p.formatValues(values)) << label;
+                }
+            }
+        }
+    }
+}
+
+// A learner that starts late misses the beginning of the first frame; where the frames of a press
+// repeat every parameter (F12, Pace MSS), the whole frames after it are read.
+TEST_F(PublishedProtocolCapturesTest, APressWhoseFirstFrameTheLearnerMissedTheStartOfIsRead) {
+    std::uint32_t seed = 5;
+    for (const PublishedProtocol& p : protocols()) {
+        if (std::string(p.protocolId) != "PID0281" && std::string(p.protocolId) != "PID0279") continue;
+        for (const auto& values : p.values) {
+            for (const int frames : {2, 3, 5}) {
+                const Int32List sent = p.transmission(values, frames, true);
+                // Each cut starts the capture at a mark.
+                for (const std::size_t missed : {2u, 6u, 12u}) {
+                    const Int32List recorded(sent.begin() + static_cast<std::ptrdiff_t>(missed), sent.end());
+                    ReceiverModel receiver(50, 0.04, seed++);
+                    const engine::RecognitionResults best =
+                        shipped_->recognise(receiver.capture(recorded), engine::kCarrierNotMeasured);
+                    const std::string label = std::string(p.name) + " values " + joined(values) + ", " +
+                                              std::to_string(frames) + " frames, first " +
+                                              std::to_string(missed) + " durations missed";
                     ASSERT_EQ(best.size(), 1u) << label;
                     EXPECT_EQ(best.front().protocolId, p.protocolId) << label;
                     std::vector<std::uint32_t> got;
