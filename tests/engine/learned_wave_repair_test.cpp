@@ -61,8 +61,8 @@ TEST(LearnedWaveRepair, CutsAFragmentAfterTheLastGapAlsoWhereGapsAreShort) {
         // Frames of two lengths between the gaps: not a repeated frame.
         {"frames of two lengths", joined({pulse, frame(16), frame(12), head(frame(16), 9)}, 60900), 0},
         // Another space near the gap: no clear gap.
-        {"no clear gap", joined({pulse, frame(16), {4060, -40000, 4060}, frame(16), head(frame(16), 9)}, 60900),
-         0},
+        {"no clear gap",
+         joined({pulse, frame(16), {4060, -40000, 4060}, frame(16), head(frame(16), 9)}, 60900), 0},
         // What follows the last gap is a whole frame.
         {"whole last frame", joined({pulse, frame(16), frame(16)}, 60900), 0},
         // Frame gaps of 10 ms or more: the fragment must be shorter than the first frame.
@@ -101,8 +101,8 @@ TEST(LearnedWaveRepair, CutsTheStartOfAFirstFrameShorterThanTheWholeFrameAfterIt
             EXPECT_TRUE(started.empty()) << c.name;
             continue;
         }
-        EXPECT_EQ(started, Int32List(c.wave.begin() + static_cast<std::ptrdiff_t>(late.size()) + 1, c.wave.end()))
-            << c.name;
+        const auto afterGap = c.wave.begin() + static_cast<std::ptrdiff_t>(late.size()) + 1;
+        EXPECT_EQ(started, Int32List(afterGap, c.wave.end())) << c.name;
     }
 }
 
