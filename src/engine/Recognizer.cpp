@@ -127,7 +127,7 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
             lastFormatCarrierHz = formatCarrierHz;
             lastAllowed = CarrierAllowsFormat(formatCarrierHz, carrierHz);
         }
-        if (!lastAllowed) continue;
+        if (!lastAllowed || FormatDecoder::CountRulesOut(*entry.format, waveUs)) continue;
         decoder.SetFormat(entry.format.get());
         if (!decoder.Decode(waveUs, params)) continue;
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.
