@@ -108,7 +108,8 @@ bool CarrierAllowsFormat(std::int32_t formatCarrierHz, std::int32_t measuredCarr
 }
 
 RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                                std::int32_t carrierHz, const DecodeOptions& options) {
+                                std::int32_t carrierHz, const DecodeOptions& options,
+                                std::span<const std::size_t> onlyEntries) {
     options.applyTo(decoder);
     RecognitionResults results;
     const double timeStamp = LocalDateTimeNow();
@@ -118,7 +119,11 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
     // Libraries hold runs of formats with one carrier: the last answer is mostly the next one.
     std::int32_t lastFormatCarrierHz = 0;
     bool lastAllowed = CarrierAllowsFormat(lastFormatCarrierHz, carrierHz);
-    for (std::size_t i = 0; i < library.size(); ++i) {
+    const bool everyEntry = onlyEntries.empty();
+    const std::size_t count = everyEntry ? library.size() : onlyEntries.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = everyEntry ? k : onlyEntries[k];
+        if (i >= library.size()) break;
         LibraryEntry& entry = library[i];
         if (entry.category == kCategoryRunTime || !entry.format) continue;
         // Filtered before binding: binding prepares the format, which costs more than the test.
@@ -144,8 +149,9 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
 }
 
 RecognitionResults Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                             std::int32_t carrierHz, const DecodeOptions& options) {
-    RecognitionResults results = RecognizeAll(library, decoder, wave01us, carrierHz, options);
+                             std::int32_t carrierHz, const DecodeOptions& options,
+                             std::span<const std::size_t> onlyEntries) {
+    RecognitionResults results = RecognizeAll(library, decoder, wave01us, carrierHz, options, onlyEntries);
     if (!options.bestOnly || results.size() < 2) return results;
     const std::int32_t best = PickBestResult(library, results, carrierHz);
     RecognitionResult chosen = std::move(results[static_cast<std::size_t>(best)]);
