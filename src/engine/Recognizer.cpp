@@ -112,7 +112,8 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
                                 std::span<const std::size_t> onlyEntries) {
     options.applyTo(decoder);
     RecognitionResults results;
-    const double timeStamp = LocalDateTimeNow();
+    // Taken at the first result: most formats read nothing, and the local time costs.
+    double timeStamp = 0;
     Int32List waveUs;
     toMicroseconds(wave01us, waveUs);
     UserParameters params;
@@ -138,6 +139,7 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.
         if (decoder.scoreUs > PlausibleScoreUs(decoder.symbols)) continue;
         if (implausiblyShortened(library, i, waveUs, decoder.mergedOutput)) continue;
+        if (results.empty()) timeStamp = LocalDateTimeNow();
         RecognitionResult result =
             makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);
         result.scoreUs = decoder.scoreUs;
