@@ -127,13 +127,15 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         if (i >= library.size()) break;
         LibraryEntry& entry = library[i];
         if (entry.category == kCategoryRunTime || !entry.format) continue;
-        // Filtered before binding: binding prepares the format, which costs more than the test.
+        // Filtered before binding: binding prepares the format, which costs more than the tests.
+        // The count first: it reads only the format object, the carrier its tree as well.
+        if (FormatDecoder::CountRulesOut(*entry.format, waveUs)) continue;
         const std::int32_t formatCarrierHz = entry.format->root().protocol().carrierHz;
         if (formatCarrierHz != lastFormatCarrierHz) {
             lastFormatCarrierHz = formatCarrierHz;
             lastAllowed = CarrierAllowsFormat(formatCarrierHz, carrierHz);
         }
-        if (!lastAllowed || FormatDecoder::CountRulesOut(*entry.format, waveUs)) continue;
+        if (!lastAllowed) continue;
         decoder.SetFormat(entry.format.get());
         if (!decoder.Decode(waveUs, params)) continue;
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.
