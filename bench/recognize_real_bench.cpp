@@ -7,11 +7,11 @@
 // The library is built from data-src/protocols with the data builder, as the program ships it.
 //
 // Last measured on this machine (Release, clang-19, one core, machine shared with other builds at a
-// load of about 17, 94 formats, 403 hits and 170 misses; runs vary by 10-50 %): hits median 19.4 us
-// (p95 49 us), misses median 33 us (p95 115 us). Before reading keys learned without their last
-// frame, holding leader durations among the symbols to their kind's tolerance, the rule for cut
-// leaders and the skew of each format's own unit: hits 18.2 us (p95 45 us), misses 27.5 us (p95
-// 80 us).
+// load of about 18, 94 formats, 403 hits and 170 misses; runs vary by 10-50 %), five runs back to
+// back with the build before (one of them, slowed by a load spike, left out): hits median 16.4-16.9
+// us (p95 43-44 us), misses median 8.6-8.9 us (p95 51-54 us). Before passing over formats whose
+// symbols fix the count of durations a wave lacks and trying each format's own skew on that format
+// alone: hits 19.4-19.9 us (p95 49-51 us), misses 31.7-32.8 us (p95 109-114 us).
 
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"

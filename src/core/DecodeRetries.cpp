@@ -6,21 +6,26 @@
 #include "engine/LearnedWaveRepair.h"
 #include "engine/Recognizer.h"
 
+#include <cstddef>
 #include <exception>
+#include <span>
 
 namespace ir::core {
 
 namespace {
 
-// Mended waves are read at the first `attempts` tolerances of the ladder; empty when none read it.
+// Mended waves are read at the first `attempts` tolerances of the ladder (by the given entries
+// only, when there are any); empty when none read it.
 engine::RecognitionResults recognizeMended(engine::ProtocolList& library, engine::FormatDecoder& decoder,
                                            const engine::Int32List& wave, std::int32_t carrier,
-                                           engine::DecodeOptions options, std::size_t attempts) {
+                                           engine::DecodeOptions options, std::size_t attempts,
+                                           std::span<const std::size_t> onlyEntries = {}) {
     for (std::size_t k = 0; k < attempts && k < kDecodeAttempts.size(); ++k) {
         options.spaceTolerance = kDecodeAttempts[k].space;
         options.markTolerance = kDecodeAttempts[k].mark;
         options.longTolerance = kDecodeAttempts[k].longer;
-        engine::RecognitionResults results = engine::Recognize(library, decoder, wave, carrier, options);
+        engine::RecognitionResults results =
+            engine::Recognize(library, decoder, wave, carrier, options, onlyEntries);
         if (!results.empty()) return results;
     }
     return {};
@@ -47,9 +52,10 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
     }
     for (const engine::Int32List* source : {&wave, &trimmed}) {
         if (!results.empty() || source->empty()) continue;
-        for (const std::int32_t skew : LearnedWaveRepair::SkewCandidates(library, *source)) {
-            results = recognizeMended(library, decoder, LearnedWaveRepair::WithoutSkew(*source, skew), carrier,
-                                      options, kSkewAttempts);
+        // A skew of one format's own unit is tried on that format alone.
+        for (const LearnedWaveRepair::Skew& skew : LearnedWaveRepair::SkewCandidates(library, *source)) {
+            results = recognizeMended(library, decoder, LearnedWaveRepair::WithoutSkew(*source, skew.excess01us),
+                                      carrier, options, kSkewAttempts, skew.formats);
             if (!results.empty()) break;
         }
     }

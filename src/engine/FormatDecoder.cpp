@@ -345,6 +345,20 @@ bool FormatDecoder::Decode(const Int32List& waveUs, UserParameters& params) {
     return false;
 }
 
+bool FormatDecoder::CountRulesOut(const ProtocolFormat& format, const Int32List& waveUs) {
+    // The tests DecodeMarkFirst makes before reading (Decode takes that way for these symbols).
+    // A format without frames and fields may be ruled out too: Decode refuses it anyway.
+    if (!format.readsByCount) return false;
+    if (waveUs.size() < 2) return true;
+    const std::int64_t n = mergedCount(waveUs);
+    const std::int32_t repeats = format.RepeatsForLength(clampToInt32(n));
+    if (repeats < 1 && format.hasRepeat) {
+        const auto& counts = format.partialCounts;
+        return std::find(counts.begin(), counts.end(), n) == counts.end();
+    }
+    return repeats < 1 || repeats > kMaxRepeatCount;
+}
+
 bool FormatDecoder::DecodeStrategy(const Int32List& wave, UserParameters& params) {
     if (allSingleDuration(symbols)) return DecodeUnits(wave, params);
     if (allStartWithMark(symbols)) return DecodeMarkFirst(wave, params);

@@ -43,6 +43,9 @@ class FormatDecoder : public CodecState {
     // repeatCount, score and failPosition are left in the object. False when no reading fits
     // (also when a computed field's expression cannot be evaluated); params is then not valid.
     bool Decode(const Int32List& waveUs, UserParameters& params);
+    // True when Decode with this format bound fails on the wave's count of durations alone, told
+    // without binding: a recognition run skips most formats so. False for a format not prepared.
+    static bool CountRulesOut(const ProtocolFormat& format, const Int32List& waveUs);
 
     // Assembles digits into the fields of a frame sequence, checking copies, toggles and
     // computed fields; writes the values into the format.

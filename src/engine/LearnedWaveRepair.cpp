@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+#include <utility>
 
 namespace ir::engine {
 
@@ -22,8 +23,6 @@ constexpr double kMostStretch = 0.45;
 constexpr double kMostMarkToSpace = 1.45 / 0.55;
 // A mended short space agrees with a format's space within this share of it.
 constexpr double kSpaceAgreement = 0.15;
-// Skews tried at most: each is a recognition of the whole library.
-constexpr std::size_t kMostCandidates = 4;
 // Gaps shorter than a frame gap: spaces of at least kShortestShortGap01us within kGapShare of the
 // longest, every other space at most the longest over kGapOverOtherSpaces, and at least
 // kLeastShortGaps of them.
@@ -89,8 +88,9 @@ Int32List withoutFragmentAfterShortGaps(const Int32List& wave01us) {
 
 } // namespace
 
-Int32List LearnedWaveRepair::SkewCandidates(const ProtocolList& library, const Int32List& wave01us) {
-    Int32List candidates;
+std::vector<LearnedWaveRepair::Skew> LearnedWaveRepair::SkewCandidates(const ProtocolList& library,
+                                                                       const Int32List& wave01us) {
+    std::vector<Skew> candidates;
     // The last duration of a capture is often cut; the spaces before it tell the skew.
     const std::size_t end = wave01us.size();
     const double mark = shortCluster(wave01us, true, end);
@@ -101,7 +101,7 @@ Int32List LearnedWaveRepair::SkewCandidates(const ProtocolList& library, const I
     // codes): half the difference of the short mark and the short space.
     if (space > 0.0 && mark > space && mark <= kMostMarkToSpace * space) {
         const auto skew = static_cast<std::int32_t>((mark - space) / 2.0);
-        if (skew >= kLeastSkew01us) candidates.push_back(skew);
+        if (skew >= kLeastSkew01us) candidates.push_back({skew, {}});
     }
 
     // Short marks stretched by a fixed amount: each format's own mark unit gives its skew, nearest
@@ -116,8 +116,10 @@ Int32List LearnedWaveRepair::SkewCandidates(const ProtocolList& library, const I
         std::nth_element(spaces.begin(), spaces.begin() + static_cast<std::ptrdiff_t>(spaces.size() / 2), spaces.end());
         middleSpace = spaces[spaces.size() / 2];
     }
-    Int32List fixed;
-    for (const LibraryEntry& entry : library) {
+    // (skew, library index) of each format's own unit.
+    std::vector<std::pair<std::int32_t, std::size_t>> fixed;
+    for (std::size_t index = 0; index < library.size(); ++index) {
+        const LibraryEntry& entry = library[index];
         if (!entry.format) continue;
         const DurationGroups& symbols = entry.format->symbols;
         const auto spaceFits = [&](double skew) {
@@ -133,15 +135,24 @@ Int32List LearnedWaveRepair::SkewCandidates(const ProtocolList& library, const I
             const double unit = 10.0 * symbol.front();
             const double skew = mark - unit;
             if (skew < kLeastSkew01us || skew > std::max<double>(kMostFixedSkew01us, kMostStretch * unit)) continue;
-            if (spaceFits(skew)) fixed.push_back(static_cast<std::int32_t>(skew));
+            if (spaceFits(skew)) fixed.emplace_back(static_cast<std::int32_t>(skew), index);
         }
     }
     std::sort(fixed.begin(), fixed.end());
-    for (const std::int32_t skew : fixed) {
-        if (candidates.size() >= kMostCandidates) break;
-        if (std::none_of(candidates.begin(), candidates.end(),
-                         [&](std::int32_t c) { return std::abs(c - skew) < kLeastSkew01us; }))
-            candidates.push_back(skew);
+    // A skew near one kept already is that one: its format joins the formats tried with it.
+    for (const auto& [skew, index] : fixed) {
+        const auto near = std::find_if(candidates.begin(), candidates.end(), [&](const Skew& c) {
+            return std::abs(c.excess01us - skew) < kLeastSkew01us;
+        });
+        if (near != candidates.end()) {
+            if (!near->formats.empty() && near->formats.back() != index) near->formats.push_back(index);
+        } else {
+            candidates.push_back({skew, {index}});
+        }
+    }
+    for (Skew& c : candidates) {
+        std::sort(c.formats.begin(), c.formats.end());
+        c.formats.erase(std::unique(c.formats.begin(), c.formats.end()), c.formats.end());
     }
     return candidates;
 }

@@ -8,16 +8,25 @@
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ir::engine {
 
 class LearnedWaveRepair {
   public:
-    // Mark excesses in 0.1 us worth correcting, most likely first (at most four); empty when the
+    struct Skew {
+        std::int32_t excess01us = 0;
+        // Library indices, ascending, of the formats whose own mark unit gives this excess: only
+        // they can read the wave mended by it. Empty when any format may (the excess of units
+        // sent as a mark and a space of one length).
+        std::vector<std::size_t> formats;
+    };
+    // Mark excesses in 0.1 us worth correcting, most likely first; empty when the
     // short marks are not longer than a unit the library knows. A receiver stretches every mark
     // by about the same amount and shortens every space by it, so that the periods stay.
-    static Int32List SkewCandidates(const ProtocolList& library, const Int32List& wave01us);
+    static std::vector<Skew> SkewCandidates(const ProtocolList& library, const Int32List& wave01us);
     // Marks shortened by excess01us and spaces lengthened by it.
     static Int32List WithoutSkew(const Int32List& wave01us, std::int32_t excess01us);
     // The wave up to its last frame gap when what follows the gap is shorter than the first frame

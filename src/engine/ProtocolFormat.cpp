@@ -224,6 +224,7 @@ void ProtocolFormat::resetAnalysis() {
     framesAfterRepeat = false;
     singleDurationSymbols = false;
     symbolLengthsDiffer = false;
+    readsByCount = false;
     copiesAfterRepeatOnly = false;
     symbols.clear();
     alternativePair.clear();
@@ -359,6 +360,9 @@ void ProtocolFormat::Prepare() {
             length = s.size();
         }
     }
+    readsByCount = !singleDurationSymbols && !symbolLengthsDiffer &&
+                   std::any_of(symbols.begin(), symbols.end(), [](const Int32List& s) { return !s.empty(); }) &&
+                   std::none_of(symbols.begin(), symbols.end(), [](const Int32List& s) { return !s.empty() && s.front() < 0; });
 
     copiesAfterRepeatOnly = true;
     alternativePair.clear();

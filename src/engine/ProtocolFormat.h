@@ -97,6 +97,9 @@ class ProtocolFormat {
     bool framesAfterRepeat = false;
     bool singleDurationSymbols = false;
     bool symbolLengthsDiffer = false;
+    // Every symbol starts with a mark and all have one length: only the counts RepeatsForLength
+    // and partialCounts accept can be read.
+    bool readsByCount = false;
     bool copiesAfterRepeatOnly = false;
     // Merged counts (RepeatsForLength's) of the partial transmissions a capture may hold alone.
     Int32List partialCounts;

@@ -108,20 +108,28 @@ bool CarrierAllowsFormat(std::int32_t formatCarrierHz, std::int32_t measuredCarr
 }
 
 RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                                std::int32_t carrierHz, const DecodeOptions& options) {
+                                std::int32_t carrierHz, const DecodeOptions& options,
+                                std::span<const std::size_t> onlyEntries) {
     options.applyTo(decoder);
     RecognitionResults results;
-    const double timeStamp = LocalDateTimeNow();
+    // Taken at the first result: most formats read nothing, and the local time costs.
+    double timeStamp = 0;
     Int32List waveUs;
     toMicroseconds(wave01us, waveUs);
     UserParameters params;
     // Libraries hold runs of formats with one carrier: the last answer is mostly the next one.
     std::int32_t lastFormatCarrierHz = 0;
     bool lastAllowed = CarrierAllowsFormat(lastFormatCarrierHz, carrierHz);
-    for (std::size_t i = 0; i < library.size(); ++i) {
+    const bool everyEntry = onlyEntries.empty();
+    const std::size_t count = everyEntry ? library.size() : onlyEntries.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = everyEntry ? k : onlyEntries[k];
+        if (i >= library.size()) break;
         LibraryEntry& entry = library[i];
         if (entry.category == kCategoryRunTime || !entry.format) continue;
-        // Filtered before binding: binding prepares the format, which costs more than the test.
+        // Filtered before binding: binding prepares the format, which costs more than the tests.
+        // The count first: it reads only the format object, the carrier its tree as well.
+        if (FormatDecoder::CountRulesOut(*entry.format, waveUs)) continue;
         const std::int32_t formatCarrierHz = entry.format->root().protocol().carrierHz;
         if (formatCarrierHz != lastFormatCarrierHz) {
             lastFormatCarrierHz = formatCarrierHz;
@@ -133,6 +141,7 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.
         if (decoder.scoreUs > PlausibleScoreUs(decoder.symbols)) continue;
         if (implausiblyShortened(library, i, waveUs, decoder.mergedOutput)) continue;
+        if (results.empty()) timeStamp = LocalDateTimeNow();
         RecognitionResult result =
             makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);
         result.scoreUs = decoder.scoreUs;
@@ -144,8 +153,9 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
 }
 
 RecognitionResults Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                             std::int32_t carrierHz, const DecodeOptions& options) {
-    RecognitionResults results = RecognizeAll(library, decoder, wave01us, carrierHz, options);
+                             std::int32_t carrierHz, const DecodeOptions& options,
+                             std::span<const std::size_t> onlyEntries) {
+    RecognitionResults results = RecognizeAll(library, decoder, wave01us, carrierHz, options, onlyEntries);
     if (!options.bestOnly || results.size() < 2) return results;
     const std::int32_t best = PickBestResult(library, results, carrierHz);
     RecognitionResult chosen = std::move(results[static_cast<std::size_t>(best)]);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,12 +30,15 @@ bool CarrierAllowsFormat(std::int32_t formatCarrierHz, std::int32_t measuredCarr
 
 // One result per library entry (run-time entries left out) that the carrier allows and that
 // decodes the wave, in library order; empty when no protocol does. options.bestOnly is not looked at.
+// With onlyEntries (ascending library indices) the other entries are not tried.
 RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                                std::int32_t carrierHz, const DecodeOptions& options);
+                                std::int32_t carrierHz, const DecodeOptions& options,
+                                std::span<const std::size_t> onlyEntries = {});
 
 // RecognizeAll; with options.bestOnly the list is cut to the one result PickBestResult chooses.
 RecognitionResults Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
-                             std::int32_t carrierHz, const DecodeOptions& options);
+                             std::int32_t carrierHz, const DecodeOptions& options,
+                             std::span<const std::size_t> onlyEntries = {});
 
 // Index of the chosen result: the lowest score, with single-duration formats last when other
 // formats decoded too; a "PID0051" result within 25 of the best wins; between two results within
