@@ -263,6 +263,7 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     btnOpenSearch->setText(text(kTextOpenSearch));
     updateLoginLabel();
     core::forms::TranslateForm(this, ctx_.core());
+    translatedLanguage_ = ctx_.core().LangIndex;
 }
 
 CodeChooserDialog::~CodeChooserDialog() {
@@ -341,6 +342,7 @@ void CodeChooserDialog::buildLayout() {
     tsGrid2->setColumnHidden(kFactoryId, true);
     tsGrid2->setColumnHidden(kFactoryShared, true);
     labsysCount = makeLabel(step2, "labsysCount", "");
+    labsysCount->setWordWrap(true);
     auto* factoryBottom = new QWidget(step2);
     pnlNewer = new QWidget(factoryBottom);
     pnlNewer->setObjectName(QStringLiteral("pnlNewer"));
@@ -390,6 +392,8 @@ void CodeChooserDialog::buildLayout() {
     tsGrid3->setColumnHidden(kPublicId, true);
     auto* publicBottom = new QWidget(TabSheet1);
     labShareInfo = makeLabel(publicBottom, "labShareInfo", "");
+    // A sentence when the list is missing: it wraps rather than widen the chooser past small screens.
+    labShareInfo->setWordWrap(true);
     pnlNewPub = new QWidget(publicBottom);
     pnlNewPub->setObjectName(QStringLiteral("pnlNewPub"));
     labNewCount2 = makeLabel(pnlNewPub, "labNewCount2", "");
@@ -647,7 +651,7 @@ void CodeChooserDialog::loadSharedLists() {
 void CodeChooserDialog::reloadFactoryTab() {
     factory_.reload(ss(text(kTextAll)));
     showFactory();
-    labsysCount->setText(qs(factory_.countText()));
+    showListStates();
 }
 
 void CodeChooserDialog::reloadMyTab() {
@@ -659,10 +663,7 @@ void CodeChooserDialog::reloadMyTab() {
 void CodeChooserDialog::reloadInternetTab() {
     public_.reload(ss(text(kTextAll)));
     showPublic();
-    std::error_code ec;
-    const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
-    labShareInfo->setText(shareIndexRead_ ? qs(public_.countText())
-                                          : text(cached ? kTextListUnreadable : kTextListNotLoaded));
+    showListStates();
 }
 
 void CodeChooserDialog::reloadOwnerTab() {
@@ -670,15 +671,52 @@ void CodeChooserDialog::reloadOwnerTab() {
     owner_.setFilter(ss(Edit7->text()));
     owner_.reload(ss(text(kTextAll)));
     showOwner();
+    showListStates();
+}
+
+void CodeChooserDialog::showListStates() {
+    std::error_code ec;
+    const bool indexCached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
+    labShareInfo->setText(shareIndexRead_ ? qs(public_.countText())
+                                          : text(indexCached ? kTextListUnreadable : kTextListNotLoaded));
     if (!shareListRead_) {
-        std::error_code ec;
         const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareListCache), ec);
         tsGrid4->setToolTip(text(cached ? kTextListUnreadable : kTextListNotLoaded));
         labsysCount->setText(qs(factory_.countText()) + QStringLiteral("  ") +
                              text(cached ? kTextListUnreadable : kTextListNotLoaded));
     } else {
         tsGrid4->setToolTip({});
+        labsysCount->setText(qs(factory_.countText()));
     }
+}
+
+void CodeChooserDialog::retranslate() {
+    translatedLanguage_ = ctx_.core().LangIndex;
+    core::forms::TranslateForm(this, ctx_.core());
+    // The docked search's own captions win over the chooser's of the same name.
+    if (docked_ != nullptr) core::forms::TranslateForm(docked_, ctx_.core());
+    btnOpenSearch->setText(text(dock_.open() ? kTextCloseSearch : kTextOpenSearch));
+    SpeedButton2->setText(BitBtn5->text());
+    SpeedButton4->setText(BitBtn4->text());
+    const std::string all = ss(text(kTextAll));
+    factory_.setAllText(all);
+    my_.setAllText(all);
+    public_.setAllText(all);
+    owner_.setAllText(all);
+    showDevices(CheckListBox1, factory_.devices());
+    showDevices(CheckListBox2, my_.devices());
+    showDevices(CheckListBox3, public_.devices());
+    showDevices(CheckListBox4, owner_.devices());
+    showListStates();
+    showFilterMark(tsGrid2, factory_.Filter.On);
+    showFilterMark(tsGrid1, my_.Filter.On);
+    if (newsCounters_) showNewsCounters(newsCounters_->up, newsCounters_->sys, newsCounters_->raw);
+    updateLoginLabel();
+}
+
+void CodeChooserDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void CodeChooserDialog::showFactory() {
@@ -773,6 +811,7 @@ void CodeChooserDialog::updateLoginLabel() {
 }
 
 void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
+    newsCounters_ = NewsCounters{upCount, sys, rawCount};
     base::IniFile config;
     config.load(ctx_.core().appFile("config.ini"));
     const int s = config.readInteger("databse", "s", 2147483647);
@@ -813,6 +852,8 @@ void CodeChooserDialog::startNewsCheck() {
 
 void CodeChooserDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The language may have changed while the chooser was hidden.
+    if (translatedLanguage_ != ctx_.core().LangIndex) retranslate();
     updateLoginLabel();
     SpeedButton2->setText(BitBtn5->text());
     SpeedButton4->setText(BitBtn4->text());
@@ -1346,7 +1387,7 @@ void CodeChooserDialog::dockSearch() {
 }
 
 // The panels are wider than the chooser's slot in some languages: the area grows to fit them and
-// the window with it, centred on the screen.
+// the window with it, as far as its screen allows; the window moves only to stay on the screen.
 void CodeChooserDialog::fitSearchArea() {
     int area = 0;
     if (dock_.open()) {
@@ -1357,10 +1398,14 @@ void CodeChooserDialog::fitSearchArea() {
     }
     // The window's minimum follows the layout only once it is worked out again.
     layout()->activate();
-    const int target = area > 0 ? closedWidth_ + area + 20 : closedWidth_;
-    if (target > 0) resize(std::max(target, minimumSizeHint().width()), height());
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().x() + (s->availableGeometry().width() - frameGeometry().width()) / 2, y());
+    const QScreen* s = screen();
+    const QRect room = s != nullptr ? s->availableGeometry() : QRect();
+    const int frame = frameGeometry().width() - width();
+    const int target = SearchDock::windowWidth(closedWidth_, area, minimumSizeHint().width(),
+                                               room.isValid() ? room.width() - frame : 0);
+    if (target > 0) resize(target, height());
+    if (isVisible() && room.isValid() && frameGeometry().right() > room.right())
+        move(std::max(room.left(), room.right() + 1 - frameGeometry().width()), y());
 }
 
 void CodeChooserDialog::tabChanged(int tab) {

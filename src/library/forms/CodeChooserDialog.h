@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ class CodeChooserDialog : public QDialog {
     // The user database was changed elsewhere: its index and tab are rebuilt from the file.
     void reloadMyDatabase();
     void updateLoginLabel();
+    // The texts of the current language on every part of the chooser, its own texts included.
+    // Showing the chooser does it when the language changed since; so does a LanguageChange event.
+    void retranslate();
     // The news counters of the web service (GUI thread).
     void showNewsCounters(int upCount, int sys, int rawCount);
     // Asks the web service once for its news; the creator calls it when the run starts.
@@ -199,6 +203,7 @@ class CodeChooserDialog : public QDialog {
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void buildLayout();
@@ -220,6 +225,8 @@ class CodeChooserDialog : public QDialog {
     void reloadMyTab();
     void reloadInternetTab();
     void reloadOwnerTab();
+    // Counts of the lists and whether the shared lists could be read, in the current language.
+    void showListStates();
     void showFactory();
     void showMy();
     void showPublic();
@@ -278,6 +285,13 @@ class CodeChooserDialog : public QDialog {
     CodeSearchPanel* docked_ = nullptr;
     SearchCandidates candidates_;
     int closedWidth_ = 0;
+    std::uint8_t translatedLanguage_ = 0;
+    struct NewsCounters {
+        int up = 0;
+        int sys = 0;
+        int raw = 0;
+    };
+    std::optional<NewsCounters> newsCounters_;
 };
 
 } // namespace ir::library::forms

@@ -286,7 +286,7 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
             EXPECT_EQ(c.btnOpenSearch->text(), language == 1 ? "Close Code Search" : QString::fromUtf8("关闭码值搜索"));
             EXPECT_GE(c.tcCodeSearch->width(), SearchDock::kSlotWidth);
             EXPECT_GE(panel->width(), panel->minimumSizeHint().width()) << names[kind];
-            EXPECT_GT(c.width(), closedWidth + panel->minimumSizeHint().width()) << names[kind];
+            EXPECT_GE(c.width(), c.minimumSizeHint().width()) << names[kind];
             for (const auto& [name, text] : own) {
                 QWidget* w = panel->findChild<QWidget*>(name);
                 if (!w->isVisible() || name == "labCurrCounts" || name == "labCurrCodeNo" || name == "labPressGuide")
@@ -303,6 +303,44 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
         }
         QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
         EXPECT_EQ(c.width(), closedWidth);
+        chooser.reset();
+    }
+}
+
+// The smallest screen the chooser must fit, docked search included, whatever the tab, the search
+// and the language; and it stays where the user put it when the tab changes.
+TEST_F(ChooserSearchDockTest, TheDockedChooserFitsASmallScreenAndStaysPut) {
+    const QSize screen(1280, 800);
+    for (std::uint8_t language : {1, 2}) {
+        app::app().core().LangIndex = language;
+        rig.core.LangIndex = language;
+        CodeChooserDialog& c = openShown();
+        QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+        for (int kind = 0; kind < 3; ++kind) {
+            c.move(0, 20);
+            settle();
+            const QPoint before = c.pos();
+            c.tcCodeSearch->setCurrentIndex(kind);
+            settle();
+            EXPECT_EQ(c.pos(), before) << "search " << kind << " language " << int(language);
+            for (int tab : {0, 1, 0}) {
+                c.move(10 + tab, 20);
+                settle();
+                const QPoint at = c.pos();
+                c.PageControl1->setCurrentIndex(tab);
+                settle();
+                const std::string where = "search " + std::to_string(kind) + " tab " + std::to_string(tab) +
+                                          " language " + std::to_string(language);
+                EXPECT_EQ(c.pos(), at) << where;
+                EXPECT_LE(c.minimumSizeHint().width(), screen.width()) << where;
+                EXPECT_LE(c.minimumSizeHint().height(), screen.height()) << where;
+                EXPECT_LE(c.sizeHint().width(), screen.width()) << where;
+                EXPECT_LE(c.sizeHint().height(), screen.height()) << where;
+                EXPECT_LE(c.frameGeometry().width(), screen.width()) << where;
+                EXPECT_LE(c.frameGeometry().height(), screen.height()) << where;
+                EXPECT_GE(c.width(), c.minimumSizeHint().width()) << where;
+            }
+        }
         chooser.reset();
     }
 }
