@@ -6,6 +6,7 @@
 
 #include "app/AppContext.h"
 #include "core/RemoteDbFile.h"
+#include "library/forms/BrandListView.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "library/models/FactoryTabModel.h"
 #include "fixtures/ProgramFolderCopy.h"

@@ -9,6 +9,7 @@
 #include "core/forms/BrandInputDialog.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/SettingsDialog.h"
+#include "library/forms/BrandListView.h"
 #include "library/forms/KeyCodeSearchPanel.h"
 #include "library/forms/LearnSearchPanel.h"
 #include "library/forms/SearchPanelContext.h"
@@ -96,8 +97,13 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& hea
 QListWidget* makeList(QWidget* parent, const char* name) {
     auto* l = new QListWidget(parent);
     l->setObjectName(QLatin1String(name));
-    // Brand lists run to thousands of names: one row height for all keeps refills cheap.
     l->setUniformItemSizes(true);
+    return l;
+}
+
+BrandListView* makeBrandList(QWidget* parent, const char* name) {
+    auto* l = new BrandListView(parent);
+    l->setObjectName(QLatin1String(name));
     return l;
 }
 
@@ -142,16 +148,8 @@ void showDevices(QListWidget* list, const DeviceCheckList& devices) {
     }
 }
 
-void showBrands(QListWidget* list, const BrandItems& brands, std::int32_t selected) {
-    const QSignalBlocker block(list);
-    list->setUpdatesEnabled(false);
-    list->clear();
-    QStringList names;
-    names.reserve(static_cast<int>(brands.size()));
-    for (const BrandItem& b : brands) names.append(qs(b.Name));
-    list->addItems(names);
-    if (selected >= 0) list->setCurrentRow(selected);
-    list->setUpdatesEnabled(true);
+void showBrands(BrandListView* list, const BrandItems& brands, std::int32_t selected) {
+    list->show(brands, selected);
 }
 
 void showRows(QTableWidget* grid, const GridRows& rows) {
@@ -173,7 +171,7 @@ struct TabParts {
     QListWidget* devices = nullptr;
     QLabel* brandLabel = nullptr;
     QLineEdit* brandEdit = nullptr;
-    QListWidget* brands = nullptr;
+    BrandListView* brands = nullptr;
     QLabel* modelLabel = nullptr;
     QLineEdit* modelEdit = nullptr;
     QWidget* searchButtons[3] = {nullptr, nullptr, nullptr};
@@ -305,7 +303,7 @@ void CodeChooserDialog::buildLayout() {
 
     // My Database.
     CheckListBox2 = makeList(step1, "CheckListBox2");
-    ListBox2 = makeList(step1, "ListBox2");
+    ListBox2 = makeBrandList(step1, "ListBox2");
     ListBox2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Edit1 = makeEdit(step1, "Edit1");
     Edit4 = makeEdit(step1, "Edit4");
@@ -331,7 +329,7 @@ void CodeChooserDialog::buildLayout() {
 
     // Factory Database.
     CheckListBox1 = makeList(step2, "CheckListBox1");
-    ListBox1 = makeList(step2, "ListBox1");
+    ListBox1 = makeBrandList(step2, "ListBox1");
     Edit3 = makeEdit(step2, "Edit3");
     Edit2 = makeEdit(step2, "Edit2");
     BitBtn5 = makeButton(step2, "BitBtn5", "Search");
@@ -382,7 +380,7 @@ void CodeChooserDialog::buildLayout() {
 
     // Internet Shared Database.
     CheckListBox3 = makeList(TabSheet1, "CheckListBox3");
-    ListBox3 = makeList(TabSheet1, "ListBox3");
+    ListBox3 = makeBrandList(TabSheet1, "ListBox3");
     Edit6 = makeEdit(TabSheet1, "Edit6");
     Edit5 = makeEdit(TabSheet1, "Edit5");
     BitBtn7 = makeButton(TabSheet1, "BitBtn7", "Search");
@@ -509,7 +507,7 @@ void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChoo
         tab.reset();
         (this->*show)();
     });
-    connect(in.brands, &QListWidget::currentRowChanged, this, [this, &tab, grid = in.grid](int row) {
+    connect(in.brands, &BrandListView::currentRowChanged, this, [this, &tab, grid = in.grid](int row) {
         tab.selectBrand(row);
         showRows(grid, tab.rows());
         updateActions();
@@ -524,10 +522,9 @@ void CodeChooserDialog::connectInput() {
     connectTab(factory_, {Edit3, Edit2, BitBtn5, BitBtn4, ListBox1, CheckListBox1, tsGrid2}, &CodeChooserDialog::showFactory);
     connectTab(my_, {Edit1, Edit4, BitBtn1, BitBtn2, ListBox2, CheckListBox2, tsGrid1}, &CodeChooserDialog::showMy);
     // My Database takes several brands at once for its actions.
-    connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(ListBox2, &BrandListView::itemSelectionChanged, this, [this] {
         std::vector<std::int32_t> rows;
-        for (int i = 0; i < ListBox2->count(); ++i)
-            if (ListBox2->item(i)->isSelected()) rows.push_back(i);
+        for (const int row : ListBox2->selectedRows()) rows.push_back(row);
         my_.setSelectedBrands(std::move(rows));
         updateActions();
     });
@@ -761,7 +758,7 @@ void CodeChooserDialog::updateActions() {
     const bool myRow = tsGrid1->currentRow() >= 0;
     for (QAction* a : {actDelFromMy, actonUpLoad, actCopyNew, actRenameMy, actEditMy}) a->setEnabled(myRow);
     for (QPushButton* b : {BitBtn6, BitBtn8, BitBtn10, BitBtn11}) b->setEnabled(myRow);
-    const bool brandsSelected = !ListBox2->selectedItems().isEmpty();
+    const bool brandsSelected = ListBox2->selectionModel()->hasSelection();
     actnSaveTxt->setEnabled((tsGrid1->rowCount() > 0 && !tsGrid1->selectionModel()->selectedRows().isEmpty()) ||
                             brandsSelected);
     Action1->setEnabled(brandsSelected);
@@ -784,12 +781,12 @@ void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
 }
 
 void CodeChooserDialog::reloadMyDatabase() {
-    const QString brand = ListBox2->currentItem() != nullptr ? ListBox2->currentItem()->text() : QString();
+    const QString brand = ListBox2->text(ListBox2->currentRow());
     const core::MyDatabaseResult loaded = core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
     reloadMyTab();
     // The user stays with the brand being worked on.
-    const QList<QListWidgetItem*> same = ListBox2->findItems(brand, Qt::MatchExactly);
-    if (!brand.isEmpty() && !same.isEmpty()) ListBox2->setCurrentItem(same.front());
+    const int same = brand.isEmpty() ? -1 : ListBox2->rowOf(brand);
+    if (same >= 0) ListBox2->setCurrentRow(same);
     if (loaded != core::MyDatabaseResult::Ok && isVisible()) offerSetAside();
 }
 
@@ -1357,7 +1354,7 @@ void CodeChooserDialog::dockSearch() {
             const int tab = PageControl1->currentIndex();
             const GridRows& rows = tab == static_cast<int>(ChooserTab::Factory) ? factory_.rows() : my_.rows();
             QTableWidget* grid = tab == static_cast<int>(ChooserTab::Factory) ? tsGrid2 : tsGrid1;
-            QListWidget* brands = tab == static_cast<int>(ChooserTab::Factory) ? ListBox1 : ListBox2;
+            BrandListView* brands = tab == static_cast<int>(ChooserTab::Factory) ? ListBox1 : ListBox2;
             // An empty grid has no code to take as the reference: "Assign Code" is disabled.
             if (rows.empty()) return std::nullopt;
             const int row = grid->currentRow();

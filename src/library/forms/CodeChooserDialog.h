@@ -50,6 +50,7 @@ class DeviceLinkBridge;
 
 namespace ir::library::forms {
 
+class BrandListView;
 class CodeSearchPanel;
 struct SearchPanelContext;
 
@@ -135,9 +136,9 @@ class CodeChooserDialog : public QDialog {
     QListWidget* CheckListBox2;
     QListWidget* CheckListBox3;
     QListWidget* CheckListBox4;
-    QListWidget* ListBox1;
-    QListWidget* ListBox2;
-    QListWidget* ListBox3;
+    BrandListView* ListBox1;
+    BrandListView* ListBox2;
+    BrandListView* ListBox3;
     QLineEdit* Edit1;
     QLineEdit* Edit2;
     QLineEdit* Edit3;
@@ -214,7 +215,7 @@ class CodeChooserDialog : public QDialog {
         QLineEdit* modelFilter;
         QPushButton* search;
         QPushButton* reset;
-        QListWidget* brands;
+        BrandListView* brands;
         QListWidget* devices;
         QTableWidget* grid;
     };

@@ -4,6 +4,7 @@
 // search gives the link's handlers back every time the chooser closes.
 
 #include "ChooserFixture.h"
+#include "library/forms/BrandListView.h"
 #include "SearchRig.h"
 #include "library/forms/KeyCodeSearchPanel.h"
 #include "library/forms/LearnSearchPanel.h"
@@ -106,7 +107,7 @@ TEST_F(ChooserSearchDockTest, ADockedSearchHoldsTheTabAndItsResultNarrowsTheFact
     c.applySearchScope({1});
     EXPECT_TRUE(c.Edit4->text().isEmpty());
     ASSERT_EQ(c.ListBox2->count(), 1);
-    EXPECT_EQ(c.ListBox2->item(0)->text(), "LG");
+    EXPECT_EQ(c.ListBox2->text(0), "LG");
     ASSERT_EQ(c.tsGrid1->rowCount(), 1);
     EXPECT_EQ(c.tsGrid1->item(0, kMyModel)->text(), "D1");
     EXPECT_EQ(c.tsGrid1->toolTip(), "Filtered by the code search");
@@ -119,7 +120,7 @@ TEST_F(ChooserSearchDockTest, ADockedSearchHoldsTheTabAndItsResultNarrowsTheFact
     EXPECT_EQ(c.PageControl1->currentIndex(), 1) << "sent back to the factory tab";
 
     // S403's OK key is shared by the odd code sets: the result leaves only them in the grid.
-    c.ListBox1->setCurrentItem(c.ListBox1->findItems("Sony", Qt::MatchExactly).front());
+    c.ListBox1->setCurrentRow(c.ListBox1->rowOf("Sony"));
     c.tsGrid2->setCurrentCell(3, kFactoryModel);
     ASSERT_EQ(c.tsGrid2->item(3, kFactoryModel)->text(), "S403");
     keys->assignCode();
@@ -353,14 +354,14 @@ TEST_F(ChooserSearchDockTest, AssignCodeNeedsRowsInTheChoosersGrid) {
     ASSERT_NE(keys, nullptr);
     auto* assign = keys->findChild<QPushButton*>("BitBtn1");
     ASSERT_NE(assign, nullptr);
-    c.ListBox1->setCurrentItem(c.ListBox1->findItems("Sony", Qt::MatchExactly).front());
+    c.ListBox1->setCurrentRow(c.ListBox1->rowOf("Sony"));
     ASSERT_GT(c.tsGrid2->rowCount(), 0);
     EXPECT_TRUE(assign->isEnabled());
     c.setResultFilter(true, {9999}); // no code set has that number
     ASSERT_EQ(c.tsGrid2->rowCount(), 0);
     EXPECT_FALSE(assign->isEnabled());
     c.setResultFilter(false, {});
-    c.ListBox1->setCurrentItem(c.ListBox1->findItems("Sony", Qt::MatchExactly).front());
+    c.ListBox1->setCurrentRow(c.ListBox1->rowOf("Sony"));
     EXPECT_TRUE(assign->isEnabled());
 }
 

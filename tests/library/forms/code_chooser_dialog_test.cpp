@@ -1,4 +1,5 @@
 #include "ChooserFixture.h"
+#include "library/forms/BrandListView.h"
 
 #include "core/CodeNumberForm.h"
 #include "core/LanguageTexts.h"
@@ -39,7 +40,7 @@ TEST_F(ChooserDialogTest, OpensOnTheFactoryTabWithItsListsAndNames) {
     EXPECT_EQ(c.objectName(), "frmCodeList");
     EXPECT_EQ(c.PageControl1->currentIndex(), 1);
     EXPECT_EQ(c.ListBox1->count(), 2);
-    EXPECT_EQ(c.ListBox1->item(0)->text(), "Acme");
+    EXPECT_EQ(c.ListBox1->text(0), "Acme");
     EXPECT_EQ(c.CheckListBox1->count(), 3);
     EXPECT_EQ(c.CheckListBox1->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(c.tsGrid2->rowCount(), 1);
@@ -133,7 +134,7 @@ TEST_F(ChooserDialogTest, EnterInAFilterSearchesAndKeepsTheChooserOpen) {
     QTest::keyClick(c.Edit2, Qt::Key_Return);
     EXPECT_TRUE(c.isVisible());
     ASSERT_EQ(c.ListBox1->count(), 1);
-    EXPECT_EQ(c.ListBox1->item(0)->text(), "Sony");
+    EXPECT_EQ(c.ListBox1->text(0), "Sony");
     ASSERT_EQ(c.tsGrid2->rowCount(), 1);
     EXPECT_EQ(c.tsGrid2->item(0, kFactoryModel)->text(), "DVP-9");
 }
@@ -142,7 +143,7 @@ TEST_F(ChooserDialogTest, ResultFilterOfASearchPanel) {
     CodeChooserDialog& c = open();
     c.setResultFilter(true, {13});
     ASSERT_EQ(c.ListBox1->count(), 1);
-    EXPECT_EQ(c.ListBox1->item(0)->text(), "Acme");
+    EXPECT_EQ(c.ListBox1->text(0), "Acme");
     EXPECT_EQ(c.tsGrid2->rowCount(), 1);
     QTest::mouseClick(c.BitBtn4, Qt::LeftButton); // Reset drops it
     EXPECT_EQ(c.ListBox1->count(), 2);
