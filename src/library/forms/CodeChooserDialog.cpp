@@ -575,7 +575,7 @@ void CodeChooserDialog::connectInput() {
     connect(actCopyNew, &QAction::triggered, this, &CodeChooserDialog::copyToNew);
     connect(actRenameMy, &QAction::triggered, this, &CodeChooserDialog::renameMy);
     connect(actEditMy, &QAction::triggered, this, [this] {
-        const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+        const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
         if (r >= 0) emit editMyCodeRequested(r);
     });
     connect(actnSaveTxt, &QAction::triggered, this, &CodeChooserDialog::exportRows);
@@ -764,12 +764,27 @@ void CodeChooserDialog::updateActions() {
     Action1->setEnabled(brandsSelected);
 }
 
-std::int32_t CodeChooserDialog::currentRowId(QTableWidget* grid, int column) const {
-    const int row = grid->currentRow();
-    if (row < 0 || grid->item(row, column) == nullptr) return -1;
-    bool ok = false;
-    const int id = grid->item(row, column)->text().toInt(&ok);
-    return ok ? id : -1;
+QTableWidget* CodeChooserDialog::gridOf(ChooserTab tab) const {
+    switch (tab) {
+    case ChooserTab::MyDatabase:
+        return tsGrid1;
+    case ChooserTab::Factory:
+        return tsGrid2;
+    case ChooserTab::Owner:
+        return tsGrid4;
+    case ChooserTab::Public:
+        break;
+    }
+    return tsGrid3;
+}
+
+ChooserRow CodeChooserDialog::currentRow(ChooserTab tab) const {
+    return model_.row(tab, gridOf(tab)->currentRow());
+}
+
+void CodeChooserDialog::listChanged() {
+    reloadWebTabs();
+    say(text(kTextListChanged), text(kTextInfo));
 }
 
 void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
@@ -830,14 +845,8 @@ void CodeChooserDialog::setSharedHidden(bool hidden) {
 }
 
 void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>& codes) {
-    if (!on && !factory_.Filter.On && !my_.Filter.On) return;
-    factory_.Filter = {on, codes};
-    my_.Filter = {on, codes};
-    factory_.setModelFilter(ss(Edit2->text()));
-    factory_.search();
+    if (!model_.setResultFilter(on, codes, ss(Edit2->text()), ss(Edit4->text()))) return;
     showFactory();
-    my_.setModelFilter(ss(Edit4->text()));
-    my_.search();
     showMy();
 }
 
@@ -908,67 +917,48 @@ void CodeChooserDialog::reloadWebTabs() {
     reloadInternetTab();
 }
 
-bool CodeChooserDialog::rowStillShows(ChooserTab tab, const web::SharedCodeItem& entry) {
-    QTableWidget* grid = tab == ChooserTab::Factory ? tsGrid2 : tab == ChooserTab::Owner ? tsGrid4 : tsGrid3;
-    const int column = tab == ChooserTab::Factory ? static_cast<int>(kFactoryCodeNo)
-                       : tab == ChooserTab::Owner ? static_cast<int>(kOwnerCodeNo)
-                                                  : static_cast<int>(kPublicCodeNo);
-    const int row = grid->currentRow();
-    if (row >= 0 && grid->item(row, column) != nullptr &&
-        grid->item(row, column)->text().toStdString() == WebRowCodeText(entry, tab))
-        return true;
-    // The list changed under the row (a record deleted): never hand over another code set.
-    reloadWebTabs();
-    say(text(kTextListChanged), text(kTextInfo));
-    return false;
-}
-
 void CodeChooserDialog::takeCode(TakenBy how) {
     if (runner_->busy()) return;
     const auto tab = static_cast<ChooserTab>(PageControl1->currentIndex());
     auto nothingTaken = [this, how] {
         if (how == TakenBy::OkButton) reject();
     };
-    if (tab == ChooserTab::MyDatabase) {
-        const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    const ChooserTake take = model_.take(tab, gridOf(tab)->currentRow(), ctx_.web());
+    switch (take.What) {
+    case ChooserTake::Kind::Nothing:
+        return nothingTaken();
+    case ChooserTake::Kind::ListChanged:
+        listChanged();
+        return nothingTaken();
+    case ChooserTake::Kind::MyRecord: {
         core::UserCodeSets items;
-        if (r < 0 || !actions_.load(items).Ok || static_cast<std::size_t>(r) >= items.size()) {
-            if (r >= 0) say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        if (!actions_.load(items).Ok || static_cast<std::size_t>(take.Index) >= items.size()) {
+            say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
             return nothingTaken();
         }
-        result_ = ResultFromMyRecord(items[static_cast<std::size_t>(r)], r, ctx_.engine().ProtocolLib);
+        result_ = ResultFromMyRecord(items[static_cast<std::size_t>(take.Index)], take.Index, ctx_.engine().ProtocolLib);
         result_.How = how;
         return accept();
     }
-    std::int32_t row = -1;
-    bool shared = true;
-    if (tab == ChooserTab::Factory) {
-        row = currentRowId(tsGrid2, kFactoryId);
-        shared = tsGrid2->currentRow() >= 0 && tsGrid2->item(tsGrid2->currentRow(), kFactoryShared) != nullptr &&
-                 tsGrid2->item(tsGrid2->currentRow(), kFactoryShared)->text() == QLatin1String("1");
-        if (row >= 0 && !shared) {
-            auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, row);
-            if (!taken) {
-                // The model names a code set the factory database lacks: say so rather than
-                // close as if nothing had been asked.
-                say(text(kTextCodeMissing), QStringLiteral("Error"));
-                return nothingTaken();
-            }
-            result_ = std::move(*taken);
-            result_.How = how;
-            web::SendSysDownLog(ctx_.web(), result_.Brand, result_.Model, result_.Device);
-            return accept();
+    case ChooserTake::Kind::FactoryModel: {
+        auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
+        if (!taken) {
+            // The model names a code set the factory database lacks: say so rather than
+            // close as if nothing had been asked.
+            say(text(kTextCodeMissing), QStringLiteral("Error"));
+            return nothingTaken();
         }
-    } else if (tab == ChooserTab::Owner) {
-        row = currentRowId(tsGrid4, kOwnerId);
-    } else {
-        row = currentRowId(tsGrid3, kPublicId);
+        result_ = std::move(*taken);
+        result_.How = how;
+        web::SendSysDownLog(ctx_.web(), result_.Brand, result_.Model, result_.Device);
+        return accept();
     }
-    web::SharedCodeItem entry;
-    std::string path;
-    if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path))
-        return nothingTaken();
-    if (!rowStillShows(tab, entry)) return nothingTaken();
+    case ChooserTake::Kind::WebEntry:
+        break;
+    }
+    const std::int32_t row = take.Index;
+    const web::SharedCodeItem& entry = take.Entry;
+    const std::string& path = take.Path;
     ChooserResult pending = ResultForWebEntry(entry, tab);
     pending.How = how;
     pending.RowId = row;
@@ -997,13 +987,10 @@ void CodeChooserDialog::takeCode(TakenBy how) {
 void CodeChooserDialog::addToMyDatabase() {
     const auto tab = static_cast<ChooserTab>(PageControl1->currentIndex());
     if (tab == ChooserTab::MyDatabase) return;
-    const bool factoryRow = tab == ChooserTab::Factory && tsGrid2->currentRow() >= 0 &&
-                            tsGrid2->item(tsGrid2->currentRow(), kFactoryShared) != nullptr &&
-                            tsGrid2->item(tsGrid2->currentRow(), kFactoryShared)->text() != QLatin1String("1");
-    if (factoryRow) {
-        const std::int32_t m = currentRowId(tsGrid2, kFactoryId);
-        if (m < 0) return;
-        auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, m);
+    const ChooserTake take = model_.take(tab, gridOf(tab)->currentRow(), ctx_.web());
+    if (take.What == ChooserTake::Kind::ListChanged) return listChanged();
+    if (take.What == ChooserTake::Kind::FactoryModel) {
+        auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
         if (!taken) {
             say(text(kTextCodeMissing), QStringLiteral("Error"));
             return;
@@ -1016,12 +1003,9 @@ void CodeChooserDialog::addToMyDatabase() {
         say(text(kTextSaved), text(kTextInfo));
         return;
     }
-    QTableWidget* grid = tab == ChooserTab::Factory ? tsGrid2 : tab == ChooserTab::Owner ? tsGrid4 : tsGrid3;
-    const std::int32_t row = currentRowId(grid, 0);
-    web::SharedCodeItem entry;
-    std::string path;
-    if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path)) return;
-    if (!rowStillShows(tab, entry)) return;
+    if (take.What != ChooserTake::Kind::WebEntry) return;
+    const web::SharedCodeItem& entry = take.Entry;
+    const std::string& path = take.Path;
     const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
     if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {entry.pp + "/" + entry.xh})))) return;
     const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
@@ -1048,7 +1032,7 @@ void CodeChooserDialog::addToMyDatabase() {
 }
 
 void CodeChooserDialog::deleteFromMy() {
-    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
     if (r < 0 || !ask(text(kTextDelete))) return;
     if (failedAction(actions_.remove(r))) return;
     reloadMyDatabase();
@@ -1062,7 +1046,7 @@ bool CodeChooserDialog::namesRefused(const std::string& device, const std::strin
 }
 
 void CodeChooserDialog::copyToNew() {
-    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
     if (r < 0) return;
     core::UserCodeSets items;
     if (failedAction(actions_.load(items))) return;
@@ -1095,7 +1079,7 @@ void CodeChooserDialog::copyToNew() {
 }
 
 void CodeChooserDialog::renameMy() {
-    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
     if (r < 0) return;
     core::UserCodeSets items;
     if (failedAction(actions_.load(items))) return;
@@ -1125,8 +1109,8 @@ void CodeChooserDialog::exportRecords(const std::vector<std::int32_t>& records) 
 void CodeChooserDialog::exportRows() {
     std::vector<std::int32_t> records;
     for (const QModelIndex& index : tsGrid1->selectionModel()->selectedRows()) {
-        const QTableWidgetItem* item = tsGrid1->item(index.row(), kMyRecord);
-        if (item != nullptr) records.push_back(item->text().toInt());
+        const ChooserRow row = model_.row(ChooserTab::MyDatabase, index.row());
+        if (row.What == ChooserRow::Kind::MyRecord) records.push_back(row.Index);
     }
     exportRecords(records);
 }
@@ -1226,7 +1210,7 @@ void CodeChooserDialog::manageUploads() {
 }
 
 void CodeChooserDialog::uploadMy() {
-    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
     if (r < 0) return;
     if (!ctx_.web().UserInfo.Logged && showLogin && showLogin()) updateLoginLabel();
     if (!ctx_.web().UserInfo.Logged) return;
@@ -1250,7 +1234,7 @@ void CodeChooserDialog::uploadMy() {
 
 void CodeChooserDialog::ownerDelete() {
     if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
-    const std::int32_t i = currentRowId(tsGrid4, kOwnerId);
+    const std::int32_t i = currentRow(ChooserTab::Owner).Index;
     web::SharedCodeItem entry;
     std::string path;
     if (!webEntry(ChooserTab::Owner, i, entry, path) || !ask(text(kTextDelete))) return;
@@ -1279,7 +1263,7 @@ void CodeChooserDialog::ownerDelete() {
 
 void CodeChooserDialog::ownerEdit() {
     if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
-    const std::int32_t i = currentRowId(tsGrid4, kOwnerId);
+    const std::int32_t i = currentRow(ChooserTab::Owner).Index;
     web::SharedCodeItem entry;
     std::string path;
     if (!webEntry(ChooserTab::Owner, i, entry, path)) return;
@@ -1406,13 +1390,16 @@ void CodeChooserDialog::fitSearchArea() {
 }
 
 void CodeChooserDialog::tabChanged(int tab) {
-    setResultFilter(false, {});
-    const SearchDock::TabChange change = dock_.tabChanged(tab);
+    const ChooserModel::TabChange change = model_.chooseTab(tab, ss(Edit2->text()), ss(Edit4->text()));
+    if (change.listsChanged) {
+        showFactory();
+        showMy();
+    }
     if (change.switchTo) {
         PageControl1->setCurrentIndex(*change.switchTo);
         return;
     }
-    if (change.rebuildFrom) candidatesChanged(static_cast<ChooserTab>(tab));
+    if (change.candidatesChanged) candidatesChanged(static_cast<ChooserTab>(tab));
     updateActions();
 }
 

@@ -8,13 +8,7 @@
 // btnOpenSearch opens and closes it, its tabs choose the search, and the search's result narrows
 // the factory or My Database tab until the next filter or tab change.
 
-#include "library/models/ChooserResult.h"
-#include "library/models/ChooserRows.h"
-#include "library/models/FactoryTabModel.h"
-#include "library/models/MyDatabaseTabModel.h"
-#include "library/models/OwnerTabModel.h"
-#include "library/models/PublicTabModel.h"
-#include "library/models/SearchDock.h"
+#include "library/models/ChooserModel.h"
 #include "library/models/UserDatabaseActions.h"
 #include "library/models/WebTaskRunner.h"
 
@@ -101,6 +95,7 @@ class CodeChooserDialog : public QDialog {
     // The chooser's own requests; tests wait on it.
     WebTaskRunner* webRunner() const { return runner_; }
 
+    const ChooserModel& model() const { return model_; }
     const FactoryTabModel& factoryTab() const { return factory_; }
     const MyDatabaseTabModel& myTab() const { return my_; }
     const OwnerTabModel& ownerTab() const { return owner_; }
@@ -239,7 +234,11 @@ class CodeChooserDialog : public QDialog {
     // The docked search gets the candidates of the tab that changed, when it is the active one.
     void candidatesChanged(ChooserTab changed);
     void showFilterMark(QTableWidget* grid, bool on);
-    std::int32_t currentRowId(QTableWidget* grid, int column) const;
+    QTableWidget* gridOf(ChooserTab tab) const;
+    // What the current row of a tab's grid holds, from the tab's model.
+    ChooserRow currentRow(ChooserTab tab) const;
+    // The list changed under a row: the web tabs are shown again and the user told.
+    void listChanged();
     QString text(int number) const;
     void say(const QString& message, const QString& caption);
     bool ask(const QString& message);
@@ -264,17 +263,17 @@ class CodeChooserDialog : public QDialog {
     void ownerDelete();
     void ownerEdit();
     bool webEntry(ChooserTab tab, std::int32_t row, web::SharedCodeItem& entry, std::string& path) const;
-    // The current row of a web tab still shows entry; otherwise the web tabs are shown again.
-    bool rowStillShows(ChooserTab tab, const web::SharedCodeItem& entry);
     void reloadWebTabs();
 
     app::AppContext& ctx_;
-    ChooserOptions options_;
+    ChooserModel model_;
+    ChooserOptions& options_ = model_.options();
     std::string ignoreChars_; // the ignored characters the lists' search keys were built with
-    FactoryTabModel factory_{options_};
-    MyDatabaseTabModel my_{options_};
-    PublicTabModel public_{options_};
-    OwnerTabModel owner_;
+    FactoryTabModel& factory_ = model_.factory();
+    MyDatabaseTabModel& my_ = model_.my();
+    PublicTabModel& public_ = model_.shared();
+    OwnerTabModel& owner_ = model_.owner();
+    SearchDock& dock_ = model_.dock();
     UserDatabaseActions actions_;
     ChooserResult result_;
     WebTaskRunner* runner_;
@@ -282,7 +281,6 @@ class CodeChooserDialog : public QDialog {
     bool shareListRead_ = false;
     bool shareIndexRead_ = false;
     bool damagedOffered_ = false;
-    SearchDock dock_;
     CodeSearchPanel* docked_ = nullptr;
     SearchCandidates candidates_;
     int closedWidth_ = 0;

@@ -120,10 +120,15 @@ void FactoryTabModel::buildPool() {
     const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
     pool_.clear();
     poolHideShared_ = HideShared;
+    // Only a shared brand can be hidden by one of the same name: only their names are looked up.
     std::unordered_map<std::string, std::vector<std::uint32_t>> byName;
+    if (!HideShared)
+        for (const web::SharedCodeItem& e : share) byName.try_emplace(AsciiUpper(e.pp));
+    pool_.reserve(db.Brands.size() + (HideShared ? 0 : share.size()));
     for (std::size_t b = 0; b < db.Brands.size(); ++b) {
         PoolBrand p{{TrimAscii(db.Brands[b].Name), static_cast<std::int64_t>(b)}, AsciiUpper(db.Brands[b].Name), false, {}};
-        byName[p.Item.Name].push_back(static_cast<std::uint32_t>(pool_.size()));
+        if (const auto same = byName.find(p.Item.Name); same != byName.end())
+            same->second.push_back(static_cast<std::uint32_t>(pool_.size()));
         pool_.push_back(std::move(p));
     }
     if (!HideShared) {
