@@ -6,8 +6,11 @@
 
 #include "app/AppContext.h"
 #include "core/RemoteDbFile.h"
+#include "core/UserDatabaseIndex.h"
 #include "library/forms/BrandListView.h"
 #include "library/forms/CodeChooserDialog.h"
+#include "library/models/BrandListModel.h"
+#include "library/models/ChooserModel.h"
 #include "library/models/FactoryTabModel.h"
 #include "fixtures/ProgramFolderCopy.h"
 #include "support/GuiBench.h"
@@ -129,6 +132,75 @@ void BM_ModelFilterKeystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ModelFilterKeystroke)->Unit(benchmark::kMillisecond);
+
+// The headless chooser over the data set: its factory tab filled, no user records.
+struct Chooser {
+    Chooser() {
+        web.ShareList = shared();
+        model.factory().attach({&index(), &web.ShareList, &keys, &counts, 1161});
+        model.my().attach(&mine, "- ");
+        model.factory().reload("(All)");
+        model.my().reload("(All)");
+        brands.show(model.factory().brands());
+    }
+    web::WebState web;
+    core::UserCodeIndex mine;
+    const std::vector<std::string> keys;
+    const web::DownloadCounts counts;
+    library::ChooserModel model;
+    library::BrandListModel brands; // the view model the brand list reads
+};
+
+// Typing in the brand filter, through the tab and the view model.
+void BM_ChooserBrandKeystroke(benchmark::State& state) {
+    Chooser c;
+    const char* texts[] = {"S", "SO", "SOK", "SO"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        c.model.factory().setBrandFilter(texts[i++ % 4]);
+        c.brands.show(c.model.factory().brands());
+        benchmark::DoNotOptimize(c.brands.rowCount());
+    }
+}
+BENCHMARK(BM_ChooserBrandKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_ChooserBrandFilterCleared(benchmark::State& state) {
+    Chooser c;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.model.factory().setBrandFilter("SOK");
+        c.brands.show(c.model.factory().brands());
+        state.ResumeTiming();
+        c.model.factory().setBrandFilter("");
+        c.brands.show(c.model.factory().brands());
+        benchmark::DoNotOptimize(c.brands.rowCount());
+    }
+}
+BENCHMARK(BM_ChooserBrandFilterCleared)->Unit(benchmark::kMillisecond);
+
+// Factory tab to My Database and back, one switch per iteration, with a search's result filter
+// to drop on every other switch.
+void BM_ChooserSwitchTab(benchmark::State& state) {
+    Chooser c;
+    int tab = 1;
+    for (auto _ : state) {
+        tab = 1 - tab;
+        if (tab == 0) {
+            state.PauseTiming();
+            c.model.setResultFilter(true, {100, 2000, 30000}, "", "");
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(c.model.chooseTab(tab, "", ""));
+    }
+}
+BENCHMARK(BM_ChooserSwitchTab)->Unit(benchmark::kMillisecond);
+
+void BM_ChooserTakeCode(benchmark::State& state) {
+    Chooser c;
+    c.model.factory().selectBrand(static_cast<std::int32_t>(c.model.factory().brands().size() / 2));
+    for (auto _ : state) benchmark::DoNotOptimize(c.model.take(library::ChooserTab::Factory, 0, c.web));
+}
+BENCHMARK(BM_ChooserTakeCode)->Unit(benchmark::kMillisecond);
 
 // A program folder with the staged language files and no user database.
 app::AppContext& context() {
