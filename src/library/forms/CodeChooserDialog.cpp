@@ -17,7 +17,6 @@
 #include "library/models/LoginCaption.h"
 #include "web/NewsCheckThread.h"
 #include "web/ShareLists.h"
-#include "web/WebRequests.h"
 #include "web/forms/ShareDownloadDialog.h"
 #include "web/forms/WebLoginDialog.h"
 
@@ -212,6 +211,7 @@ void layoutTab(QWidget* page, const TabParts& p) {
 CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     : QDialog(parent), ctx_(context),
       actions_(context.core().appFile(core::kMyDatabaseFileName), context.engine().ProtocolLib),
+      requests_(context.web(), context.engine().ProtocolLib),
       runner_(new WebTaskRunner(context.jobs(), this)) {
     setObjectName(QStringLiteral("frmCodeList"));
     setWindowTitle(QStringLiteral("Remote Database"));
@@ -636,13 +636,9 @@ void CodeChooserDialog::setBusy(bool busy) {
 }
 
 void CodeChooserDialog::loadSharedLists() {
-    const std::string ignore = ctx_.factoryDb().SearchIgnoreChars;
-    web::WebState& web = ctx_.web();
-    shareListRead_ = web::LoadShareList(web);
-    if (!ignore.empty()) web::BuildShareModelKeys(web, ignore);
-    shareIndexRead_ = web::LoadShareIndexList(web);
-    if (!ignore.empty()) web::BuildShareIndexModelKeys(web, ignore);
-    web::LoadSysDownList(web);
+    const ChooserRequests::ListsRead read = requests_.loadLists(ctx_.factoryDb().SearchIgnoreChars);
+    shareListRead_ = read.ShareList;
+    shareIndexRead_ = read.ShareIndex;
 }
 
 void CodeChooserDialog::reloadFactoryTab() {
@@ -902,13 +898,18 @@ bool CodeChooserDialog::failedAction(const ActionOutcome& outcome) {
     return true;
 }
 
-bool CodeChooserDialog::webEntry(ChooserTab tab, std::int32_t row, web::SharedCodeItem& entry, std::string& path) const {
-    const web::WebState& web = ctx_.web();
-    const web::SharedCodeItems& list = tab == ChooserTab::Public ? web.ShareIndexList : web.ShareList;
+bool CodeChooserDialog::ownerEntry(std::int32_t row, web::SharedCodeItem& entry) const {
+    const web::SharedCodeItems& list = ctx_.web().ShareList;
     if (row < 0 || static_cast<std::size_t>(row) >= list.size()) return false;
     entry = list[static_cast<std::size_t>(row)];
-    path = tab == ChooserTab::Public ? web::PublicCodePath(entry.ID) : web::OwnerCodePath(entry.ID);
     return true;
+}
+
+void CodeChooserDialog::request(ChooserRequests::Work work,
+                                std::function<void(const ChooserRequests::Reply&)> reply) {
+    runner_->run([work = std::move(work), reply = std::move(reply)](const std::stop_token&) -> std::function<void()> {
+        return [reply, answer = work()] { reply(answer); };
+    });
 }
 
 void CodeChooserDialog::reloadWebTabs() {
@@ -950,7 +951,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
         }
         result_ = std::move(*taken);
         result_.How = how;
-        web::SendSysDownLog(ctx_.web(), result_.Brand, result_.Model, result_.Device);
+        requests_.logFactoryTake(result_);
         return accept();
     }
     case ChooserTake::Kind::WebEntry:
@@ -962,25 +963,18 @@ void CodeChooserDialog::takeCode(TakenBy how) {
     ChooserResult pending = ResultForWebEntry(entry, tab);
     pending.How = how;
     pending.RowId = row;
-    const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web, path, pending, library](const std::stop_token&) -> std::function<void()> {
-        std::string error;
-        core::CodeKeys keys;
-        const bool ok = web::DownloadServerCodes(*web, path, error, keys, *library);
-        return [this, ok, error, keys = std::move(keys), pending]() mutable {
-            if (ok) {
-                result_ = std::move(pending);
-                result_.Keys = std::move(keys);
-                emit webActionFinished(true, {});
-                accept();
-                return;
-            }
-            const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
-            say(message, QStringLiteral("Error"));
-            emit webActionFinished(false, message);
-            if (pending.How == TakenBy::OkButton) reject();
-        };
+    request(requests_.download(path), [this, pending](const ChooserRequests::Reply& reply) {
+        if (reply.Ok) {
+            result_ = pending;
+            result_.Keys = reply.Keys;
+            emit webActionFinished(true, {});
+            accept();
+            return;
+        }
+        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+        say(message, QStringLiteral("Error"));
+        emit webActionFinished(false, message);
+        if (pending.How == TakenBy::OkButton) reject();
     });
 }
 
@@ -999,7 +993,7 @@ void CodeChooserDialog::addToMyDatabase() {
         if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {taken->Model})))) return;
         if (failedAction(actions_.addKeys(j, taken->Keys, taken->Brand, taken->Device, taken->Model))) return;
         reloadMyDatabase();
-        web::SendSysDownLog(ctx_.web(), taken->Brand, taken->Model, taken->Device);
+        requests_.logFactoryTake(*taken);
         say(text(kTextSaved), text(kTextInfo));
         return;
     }
@@ -1008,26 +1002,19 @@ void CodeChooserDialog::addToMyDatabase() {
     const std::string& path = take.Path;
     const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
     if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {entry.pp + "/" + entry.xh})))) return;
-    const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web, path, entry, j, library](const std::stop_token&) -> std::function<void()> {
-        std::string error;
-        core::CodeKeys keys;
-        const bool ok = web::DownloadServerCodes(*web, path, error, keys, *library);
-        return [this, ok, error, keys = std::move(keys), entry, j] {
-            if (!ok) {
-                const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
-                say(message, QStringLiteral("Error"));
-                emit webActionFinished(false, message);
-                return;
-            }
-            const ActionOutcome stored = actions_.addKeys(j, keys, entry.pp, entry.dev, entry.xh);
-            if (!failedAction(stored)) {
-                reloadMyDatabase();
-                say(text(kTextSaved), text(kTextInfo));
-            }
-            emit webActionFinished(stored.Ok, qs(stored.Error));
-        };
+    request(requests_.download(path), [this, entry, j](const ChooserRequests::Reply& reply) {
+        if (!reply.Ok) {
+            const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+            say(message, QStringLiteral("Error"));
+            emit webActionFinished(false, message);
+            return;
+        }
+        const ActionOutcome stored = actions_.addKeys(j, reply.Keys, entry.pp, entry.dev, entry.xh);
+        if (!failedAction(stored)) {
+            reloadMyDatabase();
+            say(text(kTextSaved), text(kTextInfo));
+        }
+        emit webActionFinished(stored.Ok, qs(stored.Error));
     });
 }
 
@@ -1149,8 +1136,7 @@ void CodeChooserDialog::applySettings(const ChooserOptions& options) {
     const bool ignoreChanged = ignore != ignoreChars_;
     if (ignoreChanged) {
         ignoreChars_ = ignore;
-        web::BuildShareModelKeys(ctx_.web(), ignore);
-        web::BuildShareIndexModelKeys(ctx_.web(), ignore);
+        requests_.buildKeys(ignore);
         my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, ignore);
         owner_.attach(&ctx_.web().ShareList, ignore);
     }
@@ -1195,17 +1181,11 @@ void CodeChooserDialog::loginClicked() {
 
 // The browser logs in through a one-time link; the password never goes into an address.
 void CodeChooserDialog::manageUploads() {
-    // A cancelled request runs on after the chooser closed: the worker never reads through it.
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web](const std::stop_token&) -> std::function<void()> {
-        std::string address;
-        std::string error;
-        const bool ok = web::UploadManagementAddress(*web, address, error);
-        return [this, ok, address, error] {
-            if (ok && openAddress) openAddress(qs(address));
-            if (!ok) say(error.empty() ? QString::fromLatin1(kUnknownError) : qs(error), QStringLiteral("Error"));
-            emit webActionFinished(ok, ok ? QString() : qs(error));
-        };
+    request(requests_.manageAddress(), [this](const ChooserRequests::Reply& reply) {
+        if (reply.Ok && openAddress) openAddress(qs(reply.Text));
+        if (!reply.Ok)
+            say(reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text), QStringLiteral("Error"));
+        emit webActionFinished(reply.Ok, reply.Ok ? QString() : qs(reply.Text));
     });
 }
 
@@ -1219,16 +1199,10 @@ void CodeChooserDialog::uploadMy() {
         say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
         return;
     }
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web,
-                  deviceText = std::move(deviceText)](const std::stop_token&) -> std::function<void()> {
-        std::string reply;
-        const bool ok = web::UploadToServer(*web, deviceText, reply);
-        return [this, ok, reply] {
-            const QString message = reply.empty() ? QString::fromLatin1(kUnknownError) : qs(reply);
-            say(message, text(kTextInfo));
-            emit webActionFinished(ok, message);
-        };
+    request(requests_.upload(std::move(deviceText)), [this](const ChooserRequests::Reply& reply) {
+        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+        say(message, text(kTextInfo));
+        emit webActionFinished(reply.Ok, message);
     });
 }
 
@@ -1236,28 +1210,20 @@ void CodeChooserDialog::ownerDelete() {
     if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
     const std::int32_t i = currentRow(ChooserTab::Owner).Index;
     web::SharedCodeItem entry;
-    std::string path;
-    if (!webEntry(ChooserTab::Owner, i, entry, path) || !ask(text(kTextDelete))) return;
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web, i, id = entry.ID](const std::stop_token&) -> std::function<void()> {
-        std::string error;
-        const bool ok = web::DeleteUploadInfo(*web, id, error);
-        return [this, ok, error, i, id] {
-            if (ok) {
-                // The list may have changed while the request ran: remove the entry by its ID.
-                const web::SharedCodeItems& list = ctx_.web().ShareList;
-                if (static_cast<std::size_t>(i) < list.size() && list[static_cast<std::size_t>(i)].ID == id)
-                    web::DeleteShareItem(ctx_.web(), i);
-                // The factory tab lists the same entries by index: it is shown again too.
-                reloadWebTabs();
-                emit webActionFinished(true, {});
-                return;
-            }
-            // The service gives no text for a refusal; say it refused rather than nothing.
-            const QString message = error.empty() ? text(kTextRefused) : qs(error);
-            say(message, text(kTextInfo));
-            emit webActionFinished(false, message);
-        };
+    if (!ownerEntry(i, entry) || !ask(text(kTextDelete))) return;
+    request(requests_.deleteUpload(entry.ID), [this, i, id = entry.ID](const ChooserRequests::Reply& reply) {
+        if (reply.Ok) {
+            // The list may have changed while the request ran: the entry goes by its ID.
+            requests_.forgetUpload(i, id);
+            // The factory tab lists the same entries by index: it is shown again too.
+            reloadWebTabs();
+            emit webActionFinished(true, {});
+            return;
+        }
+        // The service gives no text for a refusal; say it refused rather than nothing.
+        const QString message = reply.Text.empty() ? text(kTextRefused) : qs(reply.Text);
+        say(message, text(kTextInfo));
+        emit webActionFinished(false, message);
     });
 }
 
@@ -1265,23 +1231,16 @@ void CodeChooserDialog::ownerEdit() {
     if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
     const std::int32_t i = currentRow(ChooserTab::Owner).Index;
     web::SharedCodeItem entry;
-    std::string path;
-    if (!webEntry(ChooserTab::Owner, i, entry, path)) return;
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web, id = entry.ID](const std::stop_token&) -> std::function<void()> {
-        std::string error;
-        std::string body;
-        const bool ok = web::GetUploadInfo(*web, id, error, body);
-        return [this, ok, error, body, id] {
-            if (ok) {
-                emit webActionFinished(true, {});
-                emit editUploadRequested(id, qs(body));
-                return;
-            }
-            const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
-            say(message, QStringLiteral("Error"));
-            emit webActionFinished(false, message);
-        };
+    if (!ownerEntry(i, entry)) return;
+    request(requests_.uploadInfo(entry.ID), [this, id = entry.ID](const ChooserRequests::Reply& reply) {
+        if (reply.Ok) {
+            emit webActionFinished(true, {});
+            emit editUploadRequested(id, qs(reply.Text));
+            return;
+        }
+        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+        say(message, QStringLiteral("Error"));
+        emit webActionFinished(false, message);
     });
 }
 

@@ -9,6 +9,7 @@
 // the factory or My Database tab until the next filter or tab change.
 
 #include "library/models/ChooserModel.h"
+#include "library/models/ChooserRequests.h"
 #include "library/models/UserDatabaseActions.h"
 #include "library/models/WebTaskRunner.h"
 
@@ -262,7 +263,10 @@ class CodeChooserDialog : public QDialog {
     void manageUploads();
     void ownerDelete();
     void ownerEdit();
-    bool webEntry(ChooserTab tab, std::int32_t row, web::SharedCodeItem& entry, std::string& path) const;
+    // Entry `row` of the owner list, when there is one.
+    bool ownerEntry(std::int32_t row, web::SharedCodeItem& entry) const;
+    // Runs a request; reply is applied on the GUI thread unless the chooser closed meanwhile.
+    void request(ChooserRequests::Work work, std::function<void(const ChooserRequests::Reply&)> reply);
     void reloadWebTabs();
 
     app::AppContext& ctx_;
@@ -275,6 +279,7 @@ class CodeChooserDialog : public QDialog {
     OwnerTabModel& owner_ = model_.owner();
     SearchDock& dock_ = model_.dock();
     UserDatabaseActions actions_;
+    ChooserRequests requests_;
     ChooserResult result_;
     WebTaskRunner* runner_;
     web::NewsCheckThread* news_ = nullptr;
