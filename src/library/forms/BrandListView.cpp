@@ -1,7 +1,6 @@
 #include "library/forms/BrandListView.h"
 
 #include <QSignalBlocker>
-
 #include <algorithm>
 
 namespace ir::library::forms {
@@ -12,8 +11,11 @@ BrandListView::BrandListView(QWidget* parent) : QListView(parent), brands_(new B
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setModel(brands_);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &BrandListView::itemSelectionChanged);
+            [this](const QModelIndex& current) {
+                emit currentRowChanged(current.isValid() ? current.row() : -1);
+            });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &BrandListView::itemSelectionChanged);
 }
 
 void BrandListView::show(const BrandItems& brands, int selected) {
@@ -38,7 +40,8 @@ void BrandListView::setCurrentRow(int row) {
 
 std::vector<int> BrandListView::selectedRows() const {
     std::vector<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }

@@ -5,7 +5,6 @@
 #include "library/models/BrandListModel.h"
 
 #include <QListView>
-
 #include <vector>
 
 namespace ir::library::forms {

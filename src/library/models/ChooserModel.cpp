@@ -22,7 +22,8 @@ std::string cell(const GridRow& row, std::size_t column) {
 }
 
 const GridRow* rowOf(const GridRows& rows, std::int32_t row) {
-    return row >= 0 && static_cast<std::size_t>(row) < rows.size() ? &rows[static_cast<std::size_t>(row)] : nullptr;
+    return row >= 0 && static_cast<std::size_t>(row) < rows.size() ? &rows[static_cast<std::size_t>(row)]
+                                                                   : nullptr;
 }
 
 } // namespace
@@ -41,8 +42,8 @@ ChooserModel::TabChange ChooserModel::chooseTab(std::int32_t tab, std::string_vi
     return change;
 }
 
-bool ChooserModel::setResultFilter(bool on, const std::vector<std::int32_t>& codes, std::string_view factoryModelText,
-                                   std::string_view myModelText) {
+bool ChooserModel::setResultFilter(bool on, const std::vector<std::int32_t>& codes,
+                                   std::string_view factoryModelText, std::string_view myModelText) {
     if (!on && !factory_.Filter.On && !my_.Filter.On) return false;
     factory_.Filter = {on, codes};
     my_.Filter = {on, codes};
@@ -57,7 +58,8 @@ ChooserRow ChooserModel::row(ChooserTab tab, std::int32_t row) const {
     ChooserRow out;
     switch (tab) {
     case ChooserTab::MyDatabase:
-        if (const GridRow* r = rowOf(my_.rows(), row)) out = {ChooserRow::Kind::MyRecord, id(*r, kMyRecord), cell(*r, kMyCodeNo)};
+        if (const GridRow* r = rowOf(my_.rows(), row))
+            out = {ChooserRow::Kind::MyRecord, id(*r, kMyRecord), cell(*r, kMyCodeNo)};
         break;
     case ChooserTab::Factory:
         if (const GridRow* r = rowOf(factory_.rows(), row)) {

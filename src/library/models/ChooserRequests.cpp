@@ -28,7 +28,8 @@ void ChooserRequests::logFactoryTake(const ChooserResult& taken) const {
 
 bool ChooserRequests::forgetUpload(std::int32_t index, std::int32_t id) {
     const web::SharedCodeItems& list = web_.ShareList;
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size() || list[static_cast<std::size_t>(index)].ID != id)
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size() ||
+        list[static_cast<std::size_t>(index)].ID != id)
         return false;
     web::DeleteShareItem(web_, index);
     return true;

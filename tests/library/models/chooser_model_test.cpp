@@ -1,11 +1,9 @@
-#include "library/models/ChooserModel.h"
-
 #include "core/RemoteDbFile.h"
 #include "core/UserDatabaseIndex.h"
+#include "library/models/ChooserModel.h"
 #include "web/WebRequests.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -82,7 +80,8 @@ TEST_F(ChooserModelTest, TakingACodeReadsTheTabsRows) {
     for (const Case& c : cases) {
         showBrand(c.tab, c.brand);
         const ChooserTake take = model.take(c.tab, c.row, web);
-        const std::string where = std::to_string(static_cast<int>(c.tab)) + " " + c.brand + " " + std::to_string(c.row);
+        const std::string where =
+            std::to_string(static_cast<int>(c.tab)) + " " + c.brand + " " + std::to_string(c.row);
         EXPECT_EQ(take.What, c.what) << where;
         EXPECT_EQ(take.Index, c.index) << where;
         EXPECT_EQ(take.Path, c.path) << where;

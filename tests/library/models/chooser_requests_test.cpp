@@ -21,11 +21,13 @@ TEST(ChooserRequestsTest, ADeletedUploadLeavesTheListByItsId) {
     const engine::ProtocolList library;
     for (const Case& c : cases) {
         web::WebState web;
-        web.ShareList = {{10, "A", "1", "TV", 0, ""}, {20, "B", "2", "TV", 0, ""}, {30, "C", "3", "TV", 0, ""}};
+        web.ShareList = {
+            {10, "A", "1", "TV", 0, ""}, {20, "B", "2", "TV", 0, ""}, {30, "C", "3", "TV", 0, ""}};
         ChooserRequests requests(web, library);
         EXPECT_EQ(requests.forgetUpload(c.index, c.id), c.dropped) << c.index << " " << c.id;
         std::vector<std::int32_t> left;
-        for (const web::SharedCodeItem& e : web.ShareList) left.push_back(e.ID);
+        for (const web::SharedCodeItem& e : web.ShareList)
+            left.push_back(e.ID);
         EXPECT_EQ(left, c.left) << c.index << " " << c.id;
     }
 }
