@@ -1280,7 +1280,7 @@ void CodeChooserDialog::toggleSearchPanel() {
         PageControl1->setTabEnabled(static_cast<int>(tab), !toggled.open);
     setSharedHidden(toggled.hideShared);
     candidatesChanged(static_cast<ChooserTab>(PageControl1->currentIndex()));
-    fitSearchArea();
+    fitSearchArea(true);
     QApplication::restoreOverrideCursor();
     emit searchPanelRequested();
 }
@@ -1323,12 +1323,13 @@ void CodeChooserDialog::dockSearch() {
         docked_->setCandidates(*source, candidates_);
     }
     docked_->show();
-    fitSearchArea();
+    fitSearchArea(false);
 }
 
 // The panels are wider than the chooser's slot in some languages: the area grows to fit them and
-// the window with it, as far as its screen allows; the window moves only to stay on the screen.
-void CodeChooserDialog::fitSearchArea() {
+// the window with it, as far as its screen allows. Opening or closing the panel centres the window
+// on its screen; otherwise it moves only to stay on the screen.
+void CodeChooserDialog::fitSearchArea(bool centre) {
     int area = 0;
     if (dock_.open()) {
         // The new panel's size reaches the tab control through posted layout requests.
@@ -1344,7 +1345,10 @@ void CodeChooserDialog::fitSearchArea() {
     const int target = SearchDock::windowWidth(closedWidth_, area, minimumSizeHint().width(),
                                                room.isValid() ? room.width() - frame : 0);
     if (target > 0) resize(target, height());
-    if (isVisible() && room.isValid() && frameGeometry().right() > room.right())
+    if (!room.isValid()) return;
+    if (centre)
+        move(std::max(room.left(), room.left() + (room.width() - frameGeometry().width()) / 2), y());
+    else if (isVisible() && frameGeometry().right() > room.right())
         move(std::max(room.left(), room.right() + 1 - frameGeometry().width()), y());
 }
 

@@ -230,7 +230,7 @@ class CodeChooserDialog : public QDialog {
     void showOwner();
     void updateActions();
     void dockSearch();
-    void fitSearchArea();
+    void fitSearchArea(bool centre);
     void tabChanged(int tab);
     // The docked search gets the candidates of the tab that changed, when it is the active one.
     void candidatesChanged(ChooserTab changed);

@@ -309,7 +309,7 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
 }
 
 // The smallest screen the chooser must fit, docked search included, whatever the tab, the search
-// and the language; and it stays where the user put it when the tab changes.
+// and the language; and it stays where the user put it when a tab or the search changes.
 TEST_F(ChooserSearchDockTest, TheDockedChooserFitsASmallScreenAndStaysPut) {
     const QSize screen(1280, 800);
     for (std::uint8_t language : {1, 2}) {
@@ -317,6 +317,8 @@ TEST_F(ChooserSearchDockTest, TheDockedChooserFitsASmallScreenAndStaysPut) {
         rig.core.LangIndex = language;
         CodeChooserDialog& c = openShown();
         QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+        // Opening the search centres the chooser without pushing its left edge off the screen.
+        EXPECT_GE(c.frameGeometry().left(), c.screen()->availableGeometry().left()) << int(language);
         for (int kind = 0; kind < 3; ++kind) {
             c.move(0, 20);
             settle();
