@@ -1,10 +1,16 @@
-// The code chooser over a synthetic factory database of 20,000 code sets under 2,000 brands: one
-// keystroke in the brand and model filters (lists rebuilt, in the model alone and through the
-// dialog's widgets), and opening the chooser on the factory tab.
+// The code chooser over a synthetic factory database of 57,000 code sets under 47,000 brands (the
+// size of a full database with the shared lists merged in): every action the user takes (typing in
+// the brand filter, clearing it, choosing a brand, switching tabs, taking a code) in the tab model
+// alone and through the dialog, the model filter, and opening the chooser on the factory tab.
+// Each action must stay well under a frame (16 ms).
 
 #include "app/AppContext.h"
 #include "core/RemoteDbFile.h"
+#include "core/UserDatabaseIndex.h"
+#include "library/forms/BrandListView.h"
 #include "library/forms/CodeChooserDialog.h"
+#include "library/models/BrandListModel.h"
+#include "library/models/ChooserModel.h"
 #include "library/models/FactoryTabModel.h"
 #include "fixtures/ProgramFolderCopy.h"
 #include "support/GuiBench.h"
@@ -12,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <benchmark/benchmark.h>
 #include <random>
 #include <string>
@@ -20,8 +27,8 @@ namespace {
 
 using namespace ir;
 
-constexpr int kCodeSets = 20000;
-constexpr int kBrands = 2000;
+constexpr int kCodeSets = 57000;
+constexpr int kBrands = 47000;
 constexpr int kDevices = 16;
 constexpr int kShared = 500;
 
@@ -38,13 +45,14 @@ const core::FactoryIndex& index() {
         core::FactoryIndex d;
         std::mt19937 rng(7);
         for (int i = 0; i < kDevices; ++i) d.Devices.push_back({"DEV" + std::to_string(i)});
-        const int perBrand = kCodeSets / kBrands;
+        // Every brand has one model; the first kCodeSets - kBrands brands a second one.
         for (int b = 0; b < kBrands; ++b) {
-            d.Brands.push_back({name(rng, 2 + static_cast<int>(rng() % 2)) + std::to_string(b), b * perBrand});
-            for (int m = 0; m < perBrand; ++m)
+            d.Brands.push_back({name(rng, 2 + static_cast<int>(rng() % 2)) + std::to_string(b),
+                                static_cast<std::int32_t>(d.Models.size())});
+            for (int m = 0; m < (b < kCodeSets - kBrands ? 2 : 1); ++m)
                 d.Models.push_back({b, name(rng, 1) + "-" + std::to_string(rng() % 1000) + "EX",
                                     static_cast<std::uint16_t>(rng() % kDevices),
-                                    static_cast<std::uint16_t>((b * perBrand + m) % 60000)});
+                                    static_cast<std::uint16_t>(d.Models.size() % 60000)});
         }
         core::BuildModelSearchKeys("- ", d);
         return d;
@@ -63,14 +71,22 @@ const web::SharedCodeItems& shared() {
     return list;
 }
 
-void BM_BrandFilterKeystroke(benchmark::State& state) {
+// The factory tab model over the data set, its lists filled.
+struct FactoryTab {
+    explicit FactoryTab(bool brandLeft = false) {
+        options.BrandLeft = brandLeft;
+        model.attach({&index(), &shared(), &keys, &counts, 1161});
+        model.reload("(All)");
+    }
     library::ChooserOptions options;
-    options.BrandLeft = state.range(0) != 0;
-    library::FactoryTabModel model(options);
+    library::FactoryTabModel model{options};
     const std::vector<std::string> keys;
     const web::DownloadCounts counts;
-    model.attach({&index(), &shared(), &keys, &counts, 1161});
-    model.reload("(All)");
+};
+
+void BM_BrandFilterKeystroke(benchmark::State& state) {
+    FactoryTab tab(state.range(0) != 0);
+    library::FactoryTabModel& model = tab.model;
     const char* texts[] = {"S", "SO", "SOK", "SO"};
     std::size_t i = 0;
     for (auto _ : state) {
@@ -80,13 +96,33 @@ void BM_BrandFilterKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_BrandFilterKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Emptying the brand filter lists every brand again.
+void BM_BrandFilterCleared(benchmark::State& state) {
+    FactoryTab tab;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tab.model.setBrandFilter("SOK");
+        state.ResumeTiming();
+        tab.model.setBrandFilter("");
+        benchmark::DoNotOptimize(tab.model.rows().size());
+    }
+}
+BENCHMARK(BM_BrandFilterCleared)->Unit(benchmark::kMillisecond);
+
+void BM_SelectBrand(benchmark::State& state) {
+    FactoryTab tab;
+    std::int32_t row = 0;
+    for (auto _ : state) {
+        row = (row + 7919) % static_cast<std::int32_t>(tab.model.brands().size());
+        tab.model.selectBrand(row);
+        benchmark::DoNotOptimize(tab.model.rows().size());
+    }
+}
+BENCHMARK(BM_SelectBrand)->Unit(benchmark::kMillisecond);
+
 void BM_ModelFilterKeystroke(benchmark::State& state) {
-    library::ChooserOptions options;
-    library::FactoryTabModel model(options);
-    const std::vector<std::string> keys;
-    const web::DownloadCounts counts;
-    model.attach({&index(), &shared(), &keys, &counts, 1161});
-    model.reload("(All)");
+    FactoryTab tab;
+    library::FactoryTabModel& model = tab.model;
     const char* texts[] = {"K", "KA", "KA1", "KA12"};
     std::size_t i = 0;
     for (auto _ : state) {
@@ -96,6 +132,75 @@ void BM_ModelFilterKeystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ModelFilterKeystroke)->Unit(benchmark::kMillisecond);
+
+// The headless chooser over the data set: its factory tab filled, no user records.
+struct Chooser {
+    Chooser() {
+        web.ShareList = shared();
+        model.factory().attach({&index(), &web.ShareList, &keys, &counts, 1161});
+        model.my().attach(&mine, "- ");
+        model.factory().reload("(All)");
+        model.my().reload("(All)");
+        brands.show(model.factory().brands());
+    }
+    web::WebState web;
+    core::UserCodeIndex mine;
+    const std::vector<std::string> keys;
+    const web::DownloadCounts counts;
+    library::ChooserModel model;
+    library::BrandListModel brands; // the view model the brand list reads
+};
+
+// Typing in the brand filter, through the tab and the view model.
+void BM_ChooserBrandKeystroke(benchmark::State& state) {
+    Chooser c;
+    const char* texts[] = {"S", "SO", "SOK", "SO"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        c.model.factory().setBrandFilter(texts[i++ % 4]);
+        c.brands.show(c.model.factory().brands());
+        benchmark::DoNotOptimize(c.brands.rowCount());
+    }
+}
+BENCHMARK(BM_ChooserBrandKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_ChooserBrandFilterCleared(benchmark::State& state) {
+    Chooser c;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.model.factory().setBrandFilter("SOK");
+        c.brands.show(c.model.factory().brands());
+        state.ResumeTiming();
+        c.model.factory().setBrandFilter("");
+        c.brands.show(c.model.factory().brands());
+        benchmark::DoNotOptimize(c.brands.rowCount());
+    }
+}
+BENCHMARK(BM_ChooserBrandFilterCleared)->Unit(benchmark::kMillisecond);
+
+// Factory tab to My Database and back, one switch per iteration, with a search's result filter
+// to drop on every other switch.
+void BM_ChooserSwitchTab(benchmark::State& state) {
+    Chooser c;
+    int tab = 1;
+    for (auto _ : state) {
+        tab = 1 - tab;
+        if (tab == 0) {
+            state.PauseTiming();
+            c.model.setResultFilter(true, {100, 2000, 30000}, "", "");
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(c.model.chooseTab(tab, "", ""));
+    }
+}
+BENCHMARK(BM_ChooserSwitchTab)->Unit(benchmark::kMillisecond);
+
+void BM_ChooserTakeCode(benchmark::State& state) {
+    Chooser c;
+    c.model.factory().selectBrand(static_cast<std::int32_t>(c.model.factory().brands().size() / 2));
+    for (auto _ : state) benchmark::DoNotOptimize(c.model.take(library::ChooserTab::Factory, 0, c.web));
+}
+BENCHMARK(BM_ChooserTakeCode)->Unit(benchmark::kMillisecond);
 
 // A program folder with the staged language files and no user database.
 app::AppContext& context() {
@@ -122,17 +227,74 @@ void BM_OpenOnFactoryTab(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenOnFactoryTab)->Unit(benchmark::kMillisecond);
 
+// The chooser shown on the factory tab, its messages caught.
+struct ShownChooser {
+    ShownChooser() : dialog(context()) {
+        dialog.showMessage = [](const QString&, const QString&) {};
+        dialog.show();
+        QApplication::processEvents();
+    }
+    int brandCount() const { return dialog.ListBox1->count(); }
+    void selectBrand(int row) { dialog.ListBox1->setCurrentRow(row); }
+    library::forms::CodeChooserDialog dialog;
+};
+
 void BM_DialogBrandKeystroke(benchmark::State& state) {
     bench::BenchApplication("code_chooser_bench");
-    library::forms::CodeChooserDialog dialog(context());
-    dialog.show();
+    ShownChooser c;
     const char* texts[] = {"S", "SO", "SOK", "SO"};
     std::size_t i = 0;
     for (auto _ : state) {
-        dialog.Edit3->setText(QString::fromLatin1(texts[i++ % 4]));
-        benchmark::DoNotOptimize(dialog.ListBox1->count());
+        c.dialog.Edit3->setText(QString::fromLatin1(texts[i++ % 4]));
+        benchmark::DoNotOptimize(c.brandCount());
     }
 }
 BENCHMARK(BM_DialogBrandKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_DialogBrandFilterCleared(benchmark::State& state) {
+    bench::BenchApplication("code_chooser_bench");
+    ShownChooser c;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.dialog.Edit3->setText(QStringLiteral("SOK"));
+        state.ResumeTiming();
+        c.dialog.Edit3->clear();
+        benchmark::DoNotOptimize(c.brandCount());
+    }
+}
+BENCHMARK(BM_DialogBrandFilterCleared)->Unit(benchmark::kMillisecond);
+
+void BM_DialogSelectBrand(benchmark::State& state) {
+    bench::BenchApplication("code_chooser_bench");
+    ShownChooser c;
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 7919) % c.brandCount();
+        c.selectBrand(row);
+    }
+}
+BENCHMARK(BM_DialogSelectBrand)->Unit(benchmark::kMillisecond);
+
+// Factory tab to My Database and back: one switch per iteration.
+void BM_DialogSwitchTab(benchmark::State& state) {
+    bench::BenchApplication("code_chooser_bench");
+    ShownChooser c;
+    int tab = 1;
+    for (auto _ : state) {
+        tab = 1 - tab;
+        c.dialog.PageControl1->setCurrentIndex(tab);
+    }
+}
+BENCHMARK(BM_DialogSwitchTab)->Unit(benchmark::kMillisecond);
+
+// A double click on a factory row: the row's model found and its code set looked up (the data
+// set has no code sets, so the chooser says so and stays open).
+void BM_DialogTakeCode(benchmark::State& state) {
+    bench::BenchApplication("code_chooser_bench");
+    ShownChooser c;
+    c.selectBrand(c.brandCount() / 2);
+    for (auto _ : state) c.dialog.takeCode(library::TakenBy::DoubleClick);
+}
+BENCHMARK(BM_DialogTakeCode)->Unit(benchmark::kMillisecond);
 
 } // namespace

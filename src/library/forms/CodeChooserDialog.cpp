@@ -9,6 +9,7 @@
 #include "core/forms/BrandInputDialog.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/SettingsDialog.h"
+#include "library/forms/BrandListView.h"
 #include "library/forms/KeyCodeSearchPanel.h"
 #include "library/forms/LearnSearchPanel.h"
 #include "library/forms/SearchPanelContext.h"
@@ -16,7 +17,6 @@
 #include "library/models/LoginCaption.h"
 #include "web/NewsCheckThread.h"
 #include "web/ShareLists.h"
-#include "web/WebRequests.h"
 #include "web/forms/ShareDownloadDialog.h"
 #include "web/forms/WebLoginDialog.h"
 
@@ -96,8 +96,13 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& hea
 QListWidget* makeList(QWidget* parent, const char* name) {
     auto* l = new QListWidget(parent);
     l->setObjectName(QLatin1String(name));
-    // Brand lists run to thousands of names: one row height for all keeps refills cheap.
     l->setUniformItemSizes(true);
+    return l;
+}
+
+BrandListView* makeBrandList(QWidget* parent, const char* name) {
+    auto* l = new BrandListView(parent);
+    l->setObjectName(QLatin1String(name));
     return l;
 }
 
@@ -142,16 +147,8 @@ void showDevices(QListWidget* list, const DeviceCheckList& devices) {
     }
 }
 
-void showBrands(QListWidget* list, const BrandItems& brands, std::int32_t selected) {
-    const QSignalBlocker block(list);
-    list->setUpdatesEnabled(false);
-    list->clear();
-    QStringList names;
-    names.reserve(static_cast<int>(brands.size()));
-    for (const BrandItem& b : brands) names.append(qs(b.Name));
-    list->addItems(names);
-    if (selected >= 0) list->setCurrentRow(selected);
-    list->setUpdatesEnabled(true);
+void showBrands(BrandListView* list, const BrandItems& brands, std::int32_t selected) {
+    list->show(brands, selected);
 }
 
 void showRows(QTableWidget* grid, const GridRows& rows) {
@@ -173,7 +170,7 @@ struct TabParts {
     QListWidget* devices = nullptr;
     QLabel* brandLabel = nullptr;
     QLineEdit* brandEdit = nullptr;
-    QListWidget* brands = nullptr;
+    BrandListView* brands = nullptr;
     QLabel* modelLabel = nullptr;
     QLineEdit* modelEdit = nullptr;
     QWidget* searchButtons[3] = {nullptr, nullptr, nullptr};
@@ -214,6 +211,7 @@ void layoutTab(QWidget* page, const TabParts& p) {
 CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     : QDialog(parent), ctx_(context),
       actions_(context.core().appFile(core::kMyDatabaseFileName), context.engine().ProtocolLib),
+      requests_(context.web(), context.engine().ProtocolLib),
       runner_(new WebTaskRunner(context.jobs(), this)) {
     setObjectName(QStringLiteral("frmCodeList"));
     setWindowTitle(QStringLiteral("Remote Database"));
@@ -263,6 +261,7 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     btnOpenSearch->setText(text(kTextOpenSearch));
     updateLoginLabel();
     core::forms::TranslateForm(this, ctx_.core());
+    translatedLanguage_ = ctx_.core().LangIndex;
 }
 
 CodeChooserDialog::~CodeChooserDialog() {
@@ -304,7 +303,7 @@ void CodeChooserDialog::buildLayout() {
 
     // My Database.
     CheckListBox2 = makeList(step1, "CheckListBox2");
-    ListBox2 = makeList(step1, "ListBox2");
+    ListBox2 = makeBrandList(step1, "ListBox2");
     ListBox2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Edit1 = makeEdit(step1, "Edit1");
     Edit4 = makeEdit(step1, "Edit4");
@@ -330,7 +329,7 @@ void CodeChooserDialog::buildLayout() {
 
     // Factory Database.
     CheckListBox1 = makeList(step2, "CheckListBox1");
-    ListBox1 = makeList(step2, "ListBox1");
+    ListBox1 = makeBrandList(step2, "ListBox1");
     Edit3 = makeEdit(step2, "Edit3");
     Edit2 = makeEdit(step2, "Edit2");
     BitBtn5 = makeButton(step2, "BitBtn5", "Search");
@@ -341,6 +340,7 @@ void CodeChooserDialog::buildLayout() {
     tsGrid2->setColumnHidden(kFactoryId, true);
     tsGrid2->setColumnHidden(kFactoryShared, true);
     labsysCount = makeLabel(step2, "labsysCount", "");
+    labsysCount->setWordWrap(true);
     auto* factoryBottom = new QWidget(step2);
     pnlNewer = new QWidget(factoryBottom);
     pnlNewer->setObjectName(QStringLiteral("pnlNewer"));
@@ -380,7 +380,7 @@ void CodeChooserDialog::buildLayout() {
 
     // Internet Shared Database.
     CheckListBox3 = makeList(TabSheet1, "CheckListBox3");
-    ListBox3 = makeList(TabSheet1, "ListBox3");
+    ListBox3 = makeBrandList(TabSheet1, "ListBox3");
     Edit6 = makeEdit(TabSheet1, "Edit6");
     Edit5 = makeEdit(TabSheet1, "Edit5");
     BitBtn7 = makeButton(TabSheet1, "BitBtn7", "Search");
@@ -390,6 +390,8 @@ void CodeChooserDialog::buildLayout() {
     tsGrid3->setColumnHidden(kPublicId, true);
     auto* publicBottom = new QWidget(TabSheet1);
     labShareInfo = makeLabel(publicBottom, "labShareInfo", "");
+    // A sentence when the list is missing: it wraps rather than widen the chooser past small screens.
+    labShareInfo->setWordWrap(true);
     pnlNewPub = new QWidget(publicBottom);
     pnlNewPub->setObjectName(QStringLiteral("pnlNewPub"));
     labNewCount2 = makeLabel(pnlNewPub, "labNewCount2", "");
@@ -505,7 +507,7 @@ void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChoo
         tab.reset();
         (this->*show)();
     });
-    connect(in.brands, &QListWidget::currentRowChanged, this, [this, &tab, grid = in.grid](int row) {
+    connect(in.brands, &BrandListView::currentRowChanged, this, [this, &tab, grid = in.grid](int row) {
         tab.selectBrand(row);
         showRows(grid, tab.rows());
         updateActions();
@@ -520,10 +522,9 @@ void CodeChooserDialog::connectInput() {
     connectTab(factory_, {Edit3, Edit2, BitBtn5, BitBtn4, ListBox1, CheckListBox1, tsGrid2}, &CodeChooserDialog::showFactory);
     connectTab(my_, {Edit1, Edit4, BitBtn1, BitBtn2, ListBox2, CheckListBox2, tsGrid1}, &CodeChooserDialog::showMy);
     // My Database takes several brands at once for its actions.
-    connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(ListBox2, &BrandListView::itemSelectionChanged, this, [this] {
         std::vector<std::int32_t> rows;
-        for (int i = 0; i < ListBox2->count(); ++i)
-            if (ListBox2->item(i)->isSelected()) rows.push_back(i);
+        for (const int row : ListBox2->selectedRows()) rows.push_back(row);
         my_.setSelectedBrands(std::move(rows));
         updateActions();
     });
@@ -574,7 +575,7 @@ void CodeChooserDialog::connectInput() {
     connect(actCopyNew, &QAction::triggered, this, &CodeChooserDialog::copyToNew);
     connect(actRenameMy, &QAction::triggered, this, &CodeChooserDialog::renameMy);
     connect(actEditMy, &QAction::triggered, this, [this] {
-        const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+        const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
         if (r >= 0) emit editMyCodeRequested(r);
     });
     connect(actnSaveTxt, &QAction::triggered, this, &CodeChooserDialog::exportRows);
@@ -635,19 +636,15 @@ void CodeChooserDialog::setBusy(bool busy) {
 }
 
 void CodeChooserDialog::loadSharedLists() {
-    const std::string ignore = ctx_.factoryDb().SearchIgnoreChars;
-    web::WebState& web = ctx_.web();
-    shareListRead_ = web::LoadShareList(web);
-    if (!ignore.empty()) web::BuildShareModelKeys(web, ignore);
-    shareIndexRead_ = web::LoadShareIndexList(web);
-    if (!ignore.empty()) web::BuildShareIndexModelKeys(web, ignore);
-    web::LoadSysDownList(web);
+    const ChooserRequests::ListsRead read = requests_.loadLists(ctx_.factoryDb().SearchIgnoreChars);
+    shareListRead_ = read.ShareList;
+    shareIndexRead_ = read.ShareIndex;
 }
 
 void CodeChooserDialog::reloadFactoryTab() {
     factory_.reload(ss(text(kTextAll)));
     showFactory();
-    labsysCount->setText(qs(factory_.countText()));
+    showListStates();
 }
 
 void CodeChooserDialog::reloadMyTab() {
@@ -659,10 +656,7 @@ void CodeChooserDialog::reloadMyTab() {
 void CodeChooserDialog::reloadInternetTab() {
     public_.reload(ss(text(kTextAll)));
     showPublic();
-    std::error_code ec;
-    const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
-    labShareInfo->setText(shareIndexRead_ ? qs(public_.countText())
-                                          : text(cached ? kTextListUnreadable : kTextListNotLoaded));
+    showListStates();
 }
 
 void CodeChooserDialog::reloadOwnerTab() {
@@ -670,15 +664,52 @@ void CodeChooserDialog::reloadOwnerTab() {
     owner_.setFilter(ss(Edit7->text()));
     owner_.reload(ss(text(kTextAll)));
     showOwner();
+    showListStates();
+}
+
+void CodeChooserDialog::showListStates() {
+    std::error_code ec;
+    const bool indexCached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
+    labShareInfo->setText(shareIndexRead_ ? qs(public_.countText())
+                                          : text(indexCached ? kTextListUnreadable : kTextListNotLoaded));
     if (!shareListRead_) {
-        std::error_code ec;
         const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareListCache), ec);
         tsGrid4->setToolTip(text(cached ? kTextListUnreadable : kTextListNotLoaded));
         labsysCount->setText(qs(factory_.countText()) + QStringLiteral("  ") +
                              text(cached ? kTextListUnreadable : kTextListNotLoaded));
     } else {
         tsGrid4->setToolTip({});
+        labsysCount->setText(qs(factory_.countText()));
     }
+}
+
+void CodeChooserDialog::retranslate() {
+    translatedLanguage_ = ctx_.core().LangIndex;
+    core::forms::TranslateForm(this, ctx_.core());
+    // The docked search's own captions win over the chooser's of the same name.
+    if (docked_ != nullptr) core::forms::TranslateForm(docked_, ctx_.core());
+    btnOpenSearch->setText(text(dock_.open() ? kTextCloseSearch : kTextOpenSearch));
+    SpeedButton2->setText(BitBtn5->text());
+    SpeedButton4->setText(BitBtn4->text());
+    const std::string all = ss(text(kTextAll));
+    factory_.setAllText(all);
+    my_.setAllText(all);
+    public_.setAllText(all);
+    owner_.setAllText(all);
+    showDevices(CheckListBox1, factory_.devices());
+    showDevices(CheckListBox2, my_.devices());
+    showDevices(CheckListBox3, public_.devices());
+    showDevices(CheckListBox4, owner_.devices());
+    showListStates();
+    showFilterMark(tsGrid2, factory_.Filter.On);
+    showFilterMark(tsGrid1, my_.Filter.On);
+    if (newsCounters_) showNewsCounters(newsCounters_->up, newsCounters_->sys, newsCounters_->raw);
+    updateLoginLabel();
+}
+
+void CodeChooserDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void CodeChooserDialog::showFactory() {
@@ -723,18 +754,33 @@ void CodeChooserDialog::updateActions() {
     const bool myRow = tsGrid1->currentRow() >= 0;
     for (QAction* a : {actDelFromMy, actonUpLoad, actCopyNew, actRenameMy, actEditMy}) a->setEnabled(myRow);
     for (QPushButton* b : {BitBtn6, BitBtn8, BitBtn10, BitBtn11}) b->setEnabled(myRow);
-    const bool brandsSelected = !ListBox2->selectedItems().isEmpty();
+    const bool brandsSelected = ListBox2->selectionModel()->hasSelection();
     actnSaveTxt->setEnabled((tsGrid1->rowCount() > 0 && !tsGrid1->selectionModel()->selectedRows().isEmpty()) ||
                             brandsSelected);
     Action1->setEnabled(brandsSelected);
 }
 
-std::int32_t CodeChooserDialog::currentRowId(QTableWidget* grid, int column) const {
-    const int row = grid->currentRow();
-    if (row < 0 || grid->item(row, column) == nullptr) return -1;
-    bool ok = false;
-    const int id = grid->item(row, column)->text().toInt(&ok);
-    return ok ? id : -1;
+QTableWidget* CodeChooserDialog::gridOf(ChooserTab tab) const {
+    switch (tab) {
+    case ChooserTab::MyDatabase:
+        return tsGrid1;
+    case ChooserTab::Factory:
+        return tsGrid2;
+    case ChooserTab::Owner:
+        return tsGrid4;
+    case ChooserTab::Public:
+        break;
+    }
+    return tsGrid3;
+}
+
+ChooserRow CodeChooserDialog::currentRow(ChooserTab tab) const {
+    return model_.row(tab, gridOf(tab)->currentRow());
+}
+
+void CodeChooserDialog::listChanged() {
+    reloadWebTabs();
+    say(text(kTextListChanged), text(kTextInfo));
 }
 
 void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
@@ -746,12 +792,12 @@ void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
 }
 
 void CodeChooserDialog::reloadMyDatabase() {
-    const QString brand = ListBox2->currentItem() != nullptr ? ListBox2->currentItem()->text() : QString();
+    const QString brand = ListBox2->text(ListBox2->currentRow());
     const core::MyDatabaseResult loaded = core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
     reloadMyTab();
     // The user stays with the brand being worked on.
-    const QList<QListWidgetItem*> same = ListBox2->findItems(brand, Qt::MatchExactly);
-    if (!brand.isEmpty() && !same.isEmpty()) ListBox2->setCurrentItem(same.front());
+    const int same = brand.isEmpty() ? -1 : ListBox2->rowOf(brand);
+    if (same >= 0) ListBox2->setCurrentRow(same);
     if (loaded != core::MyDatabaseResult::Ok && isVisible()) offerSetAside();
 }
 
@@ -773,6 +819,7 @@ void CodeChooserDialog::updateLoginLabel() {
 }
 
 void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
+    newsCounters_ = NewsCounters{upCount, sys, rawCount};
     base::IniFile config;
     config.load(ctx_.core().appFile("config.ini"));
     const int s = config.readInteger("databse", "s", 2147483647);
@@ -794,14 +841,8 @@ void CodeChooserDialog::setSharedHidden(bool hidden) {
 }
 
 void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>& codes) {
-    if (!on && !factory_.Filter.On && !my_.Filter.On) return;
-    factory_.Filter = {on, codes};
-    my_.Filter = {on, codes};
-    factory_.setModelFilter(ss(Edit2->text()));
-    factory_.search();
+    if (!model_.setResultFilter(on, codes, ss(Edit2->text()), ss(Edit4->text()))) return;
     showFactory();
-    my_.setModelFilter(ss(Edit4->text()));
-    my_.search();
     showMy();
 }
 
@@ -813,6 +854,8 @@ void CodeChooserDialog::startNewsCheck() {
 
 void CodeChooserDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The language may have changed while the chooser was hidden.
+    if (translatedLanguage_ != ctx_.core().LangIndex) retranslate();
     updateLoginLabel();
     SpeedButton2->setText(BitBtn5->text());
     SpeedButton4->setText(BitBtn4->text());
@@ -855,13 +898,18 @@ bool CodeChooserDialog::failedAction(const ActionOutcome& outcome) {
     return true;
 }
 
-bool CodeChooserDialog::webEntry(ChooserTab tab, std::int32_t row, web::SharedCodeItem& entry, std::string& path) const {
-    const web::WebState& web = ctx_.web();
-    const web::SharedCodeItems& list = tab == ChooserTab::Public ? web.ShareIndexList : web.ShareList;
+bool CodeChooserDialog::ownerEntry(std::int32_t row, web::SharedCodeItem& entry) const {
+    const web::SharedCodeItems& list = ctx_.web().ShareList;
     if (row < 0 || static_cast<std::size_t>(row) >= list.size()) return false;
     entry = list[static_cast<std::size_t>(row)];
-    path = tab == ChooserTab::Public ? web::PublicCodePath(entry.ID) : web::OwnerCodePath(entry.ID);
     return true;
+}
+
+void CodeChooserDialog::request(ChooserRequests::Work work,
+                                std::function<void(const ChooserRequests::Reply&)> reply) {
+    runner_->run([work = std::move(work), reply = std::move(reply)](const std::stop_token&) -> std::function<void()> {
+        return [reply, answer = work()] { reply(answer); };
+    });
 }
 
 void CodeChooserDialog::reloadWebTabs() {
@@ -870,102 +918,73 @@ void CodeChooserDialog::reloadWebTabs() {
     reloadInternetTab();
 }
 
-bool CodeChooserDialog::rowStillShows(ChooserTab tab, const web::SharedCodeItem& entry) {
-    QTableWidget* grid = tab == ChooserTab::Factory ? tsGrid2 : tab == ChooserTab::Owner ? tsGrid4 : tsGrid3;
-    const int column = tab == ChooserTab::Factory ? static_cast<int>(kFactoryCodeNo)
-                       : tab == ChooserTab::Owner ? static_cast<int>(kOwnerCodeNo)
-                                                  : static_cast<int>(kPublicCodeNo);
-    const int row = grid->currentRow();
-    if (row >= 0 && grid->item(row, column) != nullptr &&
-        grid->item(row, column)->text().toStdString() == WebRowCodeText(entry, tab))
-        return true;
-    // The list changed under the row (a record deleted): never hand over another code set.
-    reloadWebTabs();
-    say(text(kTextListChanged), text(kTextInfo));
-    return false;
-}
-
 void CodeChooserDialog::takeCode(TakenBy how) {
     if (runner_->busy()) return;
     const auto tab = static_cast<ChooserTab>(PageControl1->currentIndex());
     auto nothingTaken = [this, how] {
         if (how == TakenBy::OkButton) reject();
     };
-    if (tab == ChooserTab::MyDatabase) {
-        const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    const ChooserTake take = model_.take(tab, gridOf(tab)->currentRow(), ctx_.web());
+    switch (take.What) {
+    case ChooserTake::Kind::Nothing:
+        return nothingTaken();
+    case ChooserTake::Kind::ListChanged:
+        listChanged();
+        return nothingTaken();
+    case ChooserTake::Kind::MyRecord: {
         core::UserCodeSets items;
-        if (r < 0 || !actions_.load(items).Ok || static_cast<std::size_t>(r) >= items.size()) {
-            if (r >= 0) say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        if (!actions_.load(items).Ok || static_cast<std::size_t>(take.Index) >= items.size()) {
+            say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
             return nothingTaken();
         }
-        result_ = ResultFromMyRecord(items[static_cast<std::size_t>(r)], r, ctx_.engine().ProtocolLib);
+        result_ = ResultFromMyRecord(items[static_cast<std::size_t>(take.Index)], take.Index, ctx_.engine().ProtocolLib);
         result_.How = how;
         return accept();
     }
-    std::int32_t row = -1;
-    bool shared = true;
-    if (tab == ChooserTab::Factory) {
-        row = currentRowId(tsGrid2, kFactoryId);
-        shared = tsGrid2->currentRow() >= 0 && tsGrid2->item(tsGrid2->currentRow(), kFactoryShared) != nullptr &&
-                 tsGrid2->item(tsGrid2->currentRow(), kFactoryShared)->text() == QLatin1String("1");
-        if (row >= 0 && !shared) {
-            auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, row);
-            if (!taken) {
-                // The model names a code set the factory database lacks: say so rather than
-                // close as if nothing had been asked.
-                say(text(kTextCodeMissing), QStringLiteral("Error"));
-                return nothingTaken();
-            }
-            result_ = std::move(*taken);
-            result_.How = how;
-            web::SendSysDownLog(ctx_.web(), result_.Brand, result_.Model, result_.Device);
-            return accept();
+    case ChooserTake::Kind::FactoryModel: {
+        auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
+        if (!taken) {
+            // The model names a code set the factory database lacks: say so rather than
+            // close as if nothing had been asked.
+            say(text(kTextCodeMissing), QStringLiteral("Error"));
+            return nothingTaken();
         }
-    } else if (tab == ChooserTab::Owner) {
-        row = currentRowId(tsGrid4, kOwnerId);
-    } else {
-        row = currentRowId(tsGrid3, kPublicId);
+        result_ = std::move(*taken);
+        result_.How = how;
+        requests_.logFactoryTake(result_);
+        return accept();
     }
-    web::SharedCodeItem entry;
-    std::string path;
-    if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path))
-        return nothingTaken();
-    if (!rowStillShows(tab, entry)) return nothingTaken();
+    case ChooserTake::Kind::WebEntry:
+        break;
+    }
+    const std::int32_t row = take.Index;
+    const web::SharedCodeItem& entry = take.Entry;
+    const std::string& path = take.Path;
     ChooserResult pending = ResultForWebEntry(entry, tab);
     pending.How = how;
     pending.RowId = row;
-    const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web, path, pending, library](const std::stop_token&) -> std::function<void()> {
-        std::string error;
-        core::CodeKeys keys;
-        const bool ok = web::DownloadServerCodes(*web, path, error, keys, *library);
-        return [this, ok, error, keys = std::move(keys), pending]() mutable {
-            if (ok) {
-                result_ = std::move(pending);
-                result_.Keys = std::move(keys);
-                emit webActionFinished(true, {});
-                accept();
-                return;
-            }
-            const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
-            say(message, QStringLiteral("Error"));
-            emit webActionFinished(false, message);
-            if (pending.How == TakenBy::OkButton) reject();
-        };
+    request(requests_.download(path), [this, pending](const ChooserRequests::Reply& reply) {
+        if (reply.Ok) {
+            result_ = pending;
+            result_.Keys = reply.Keys;
+            emit webActionFinished(true, {});
+            accept();
+            return;
+        }
+        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+        say(message, QStringLiteral("Error"));
+        emit webActionFinished(false, message);
+        if (pending.How == TakenBy::OkButton) reject();
     });
 }
 
 void CodeChooserDialog::addToMyDatabase() {
     const auto tab = static_cast<ChooserTab>(PageControl1->currentIndex());
     if (tab == ChooserTab::MyDatabase) return;
-    const bool factoryRow = tab == ChooserTab::Factory && tsGrid2->currentRow() >= 0 &&
-                            tsGrid2->item(tsGrid2->currentRow(), kFactoryShared) != nullptr &&
-                            tsGrid2->item(tsGrid2->currentRow(), kFactoryShared)->text() != QLatin1String("1");
-    if (factoryRow) {
-        const std::int32_t m = currentRowId(tsGrid2, kFactoryId);
-        if (m < 0) return;
-        auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, m);
+    const ChooserTake take = model_.take(tab, gridOf(tab)->currentRow(), ctx_.web());
+    if (take.What == ChooserTake::Kind::ListChanged) return listChanged();
+    if (take.What == ChooserTake::Kind::FactoryModel) {
+        auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
         if (!taken) {
             say(text(kTextCodeMissing), QStringLiteral("Error"));
             return;
@@ -974,43 +993,33 @@ void CodeChooserDialog::addToMyDatabase() {
         if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {taken->Model})))) return;
         if (failedAction(actions_.addKeys(j, taken->Keys, taken->Brand, taken->Device, taken->Model))) return;
         reloadMyDatabase();
-        web::SendSysDownLog(ctx_.web(), taken->Brand, taken->Model, taken->Device);
+        requests_.logFactoryTake(*taken);
         say(text(kTextSaved), text(kTextInfo));
         return;
     }
-    QTableWidget* grid = tab == ChooserTab::Factory ? tsGrid2 : tab == ChooserTab::Owner ? tsGrid4 : tsGrid3;
-    const std::int32_t row = currentRowId(grid, 0);
-    web::SharedCodeItem entry;
-    std::string path;
-    if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path)) return;
-    if (!rowStillShows(tab, entry)) return;
+    if (take.What != ChooserTake::Kind::WebEntry) return;
+    const web::SharedCodeItem& entry = take.Entry;
+    const std::string& path = take.Path;
     const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
     if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {entry.pp + "/" + entry.xh})))) return;
-    const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web, path, entry, j, library](const std::stop_token&) -> std::function<void()> {
-        std::string error;
-        core::CodeKeys keys;
-        const bool ok = web::DownloadServerCodes(*web, path, error, keys, *library);
-        return [this, ok, error, keys = std::move(keys), entry, j] {
-            if (!ok) {
-                const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
-                say(message, QStringLiteral("Error"));
-                emit webActionFinished(false, message);
-                return;
-            }
-            const ActionOutcome stored = actions_.addKeys(j, keys, entry.pp, entry.dev, entry.xh);
-            if (!failedAction(stored)) {
-                reloadMyDatabase();
-                say(text(kTextSaved), text(kTextInfo));
-            }
-            emit webActionFinished(stored.Ok, qs(stored.Error));
-        };
+    request(requests_.download(path), [this, entry, j](const ChooserRequests::Reply& reply) {
+        if (!reply.Ok) {
+            const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+            say(message, QStringLiteral("Error"));
+            emit webActionFinished(false, message);
+            return;
+        }
+        const ActionOutcome stored = actions_.addKeys(j, reply.Keys, entry.pp, entry.dev, entry.xh);
+        if (!failedAction(stored)) {
+            reloadMyDatabase();
+            say(text(kTextSaved), text(kTextInfo));
+        }
+        emit webActionFinished(stored.Ok, qs(stored.Error));
     });
 }
 
 void CodeChooserDialog::deleteFromMy() {
-    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
     if (r < 0 || !ask(text(kTextDelete))) return;
     if (failedAction(actions_.remove(r))) return;
     reloadMyDatabase();
@@ -1024,7 +1033,7 @@ bool CodeChooserDialog::namesRefused(const std::string& device, const std::strin
 }
 
 void CodeChooserDialog::copyToNew() {
-    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
     if (r < 0) return;
     core::UserCodeSets items;
     if (failedAction(actions_.load(items))) return;
@@ -1057,7 +1066,7 @@ void CodeChooserDialog::copyToNew() {
 }
 
 void CodeChooserDialog::renameMy() {
-    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
     if (r < 0) return;
     core::UserCodeSets items;
     if (failedAction(actions_.load(items))) return;
@@ -1087,8 +1096,8 @@ void CodeChooserDialog::exportRecords(const std::vector<std::int32_t>& records) 
 void CodeChooserDialog::exportRows() {
     std::vector<std::int32_t> records;
     for (const QModelIndex& index : tsGrid1->selectionModel()->selectedRows()) {
-        const QTableWidgetItem* item = tsGrid1->item(index.row(), kMyRecord);
-        if (item != nullptr) records.push_back(item->text().toInt());
+        const ChooserRow row = model_.row(ChooserTab::MyDatabase, index.row());
+        if (row.What == ChooserRow::Kind::MyRecord) records.push_back(row.Index);
     }
     exportRecords(records);
 }
@@ -1127,8 +1136,7 @@ void CodeChooserDialog::applySettings(const ChooserOptions& options) {
     const bool ignoreChanged = ignore != ignoreChars_;
     if (ignoreChanged) {
         ignoreChars_ = ignore;
-        web::BuildShareModelKeys(ctx_.web(), ignore);
-        web::BuildShareIndexModelKeys(ctx_.web(), ignore);
+        requests_.buildKeys(ignore);
         my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, ignore);
         owner_.attach(&ctx_.web().ShareList, ignore);
     }
@@ -1173,22 +1181,16 @@ void CodeChooserDialog::loginClicked() {
 
 // The browser logs in through a one-time link; the password never goes into an address.
 void CodeChooserDialog::manageUploads() {
-    // A cancelled request runs on after the chooser closed: the worker never reads through it.
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web](const std::stop_token&) -> std::function<void()> {
-        std::string address;
-        std::string error;
-        const bool ok = web::UploadManagementAddress(*web, address, error);
-        return [this, ok, address, error] {
-            if (ok && openAddress) openAddress(qs(address));
-            if (!ok) say(error.empty() ? QString::fromLatin1(kUnknownError) : qs(error), QStringLiteral("Error"));
-            emit webActionFinished(ok, ok ? QString() : qs(error));
-        };
+    request(requests_.manageAddress(), [this](const ChooserRequests::Reply& reply) {
+        if (reply.Ok && openAddress) openAddress(qs(reply.Text));
+        if (!reply.Ok)
+            say(reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text), QStringLiteral("Error"));
+        emit webActionFinished(reply.Ok, reply.Ok ? QString() : qs(reply.Text));
     });
 }
 
 void CodeChooserDialog::uploadMy() {
-    const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
+    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
     if (r < 0) return;
     if (!ctx_.web().UserInfo.Logged && showLogin && showLogin()) updateLoginLabel();
     if (!ctx_.web().UserInfo.Logged) return;
@@ -1197,69 +1199,48 @@ void CodeChooserDialog::uploadMy() {
         say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
         return;
     }
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web,
-                  deviceText = std::move(deviceText)](const std::stop_token&) -> std::function<void()> {
-        std::string reply;
-        const bool ok = web::UploadToServer(*web, deviceText, reply);
-        return [this, ok, reply] {
-            const QString message = reply.empty() ? QString::fromLatin1(kUnknownError) : qs(reply);
-            say(message, text(kTextInfo));
-            emit webActionFinished(ok, message);
-        };
+    request(requests_.upload(std::move(deviceText)), [this](const ChooserRequests::Reply& reply) {
+        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+        say(message, text(kTextInfo));
+        emit webActionFinished(reply.Ok, message);
     });
 }
 
 void CodeChooserDialog::ownerDelete() {
     if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
-    const std::int32_t i = currentRowId(tsGrid4, kOwnerId);
+    const std::int32_t i = currentRow(ChooserTab::Owner).Index;
     web::SharedCodeItem entry;
-    std::string path;
-    if (!webEntry(ChooserTab::Owner, i, entry, path) || !ask(text(kTextDelete))) return;
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web, i, id = entry.ID](const std::stop_token&) -> std::function<void()> {
-        std::string error;
-        const bool ok = web::DeleteUploadInfo(*web, id, error);
-        return [this, ok, error, i, id] {
-            if (ok) {
-                // The list may have changed while the request ran: remove the entry by its ID.
-                const web::SharedCodeItems& list = ctx_.web().ShareList;
-                if (static_cast<std::size_t>(i) < list.size() && list[static_cast<std::size_t>(i)].ID == id)
-                    web::DeleteShareItem(ctx_.web(), i);
-                // The factory tab lists the same entries by index: it is shown again too.
-                reloadWebTabs();
-                emit webActionFinished(true, {});
-                return;
-            }
-            // The service gives no text for a refusal; say it refused rather than nothing.
-            const QString message = error.empty() ? text(kTextRefused) : qs(error);
-            say(message, text(kTextInfo));
-            emit webActionFinished(false, message);
-        };
+    if (!ownerEntry(i, entry) || !ask(text(kTextDelete))) return;
+    request(requests_.deleteUpload(entry.ID), [this, i, id = entry.ID](const ChooserRequests::Reply& reply) {
+        if (reply.Ok) {
+            // The list may have changed while the request ran: the entry goes by its ID.
+            requests_.forgetUpload(i, id);
+            // The factory tab lists the same entries by index: it is shown again too.
+            reloadWebTabs();
+            emit webActionFinished(true, {});
+            return;
+        }
+        // The service gives no text for a refusal; say it refused rather than nothing.
+        const QString message = reply.Text.empty() ? text(kTextRefused) : qs(reply.Text);
+        say(message, text(kTextInfo));
+        emit webActionFinished(false, message);
     });
 }
 
 void CodeChooserDialog::ownerEdit() {
     if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
-    const std::int32_t i = currentRowId(tsGrid4, kOwnerId);
+    const std::int32_t i = currentRow(ChooserTab::Owner).Index;
     web::SharedCodeItem entry;
-    std::string path;
-    if (!webEntry(ChooserTab::Owner, i, entry, path)) return;
-    const web::WebState* web = &ctx_.web();
-    runner_->run([this, web, id = entry.ID](const std::stop_token&) -> std::function<void()> {
-        std::string error;
-        std::string body;
-        const bool ok = web::GetUploadInfo(*web, id, error, body);
-        return [this, ok, error, body, id] {
-            if (ok) {
-                emit webActionFinished(true, {});
-                emit editUploadRequested(id, qs(body));
-                return;
-            }
-            const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
-            say(message, QStringLiteral("Error"));
-            emit webActionFinished(false, message);
-        };
+    if (!ownerEntry(i, entry)) return;
+    request(requests_.uploadInfo(entry.ID), [this, id = entry.ID](const ChooserRequests::Reply& reply) {
+        if (reply.Ok) {
+            emit webActionFinished(true, {});
+            emit editUploadRequested(id, qs(reply.Text));
+            return;
+        }
+        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+        say(message, QStringLiteral("Error"));
+        emit webActionFinished(false, message);
     });
 }
 
@@ -1299,7 +1280,7 @@ void CodeChooserDialog::toggleSearchPanel() {
         PageControl1->setTabEnabled(static_cast<int>(tab), !toggled.open);
     setSharedHidden(toggled.hideShared);
     candidatesChanged(static_cast<ChooserTab>(PageControl1->currentIndex()));
-    fitSearchArea();
+    fitSearchArea(true);
     QApplication::restoreOverrideCursor();
     emit searchPanelRequested();
 }
@@ -1316,7 +1297,7 @@ void CodeChooserDialog::dockSearch() {
             const int tab = PageControl1->currentIndex();
             const GridRows& rows = tab == static_cast<int>(ChooserTab::Factory) ? factory_.rows() : my_.rows();
             QTableWidget* grid = tab == static_cast<int>(ChooserTab::Factory) ? tsGrid2 : tsGrid1;
-            QListWidget* brands = tab == static_cast<int>(ChooserTab::Factory) ? ListBox1 : ListBox2;
+            BrandListView* brands = tab == static_cast<int>(ChooserTab::Factory) ? ListBox1 : ListBox2;
             // An empty grid has no code to take as the reference: "Assign Code" is disabled.
             if (rows.empty()) return std::nullopt;
             const int row = grid->currentRow();
@@ -1342,12 +1323,13 @@ void CodeChooserDialog::dockSearch() {
         docked_->setCandidates(*source, candidates_);
     }
     docked_->show();
-    fitSearchArea();
+    fitSearchArea(false);
 }
 
 // The panels are wider than the chooser's slot in some languages: the area grows to fit them and
-// the window with it, centred on the screen.
-void CodeChooserDialog::fitSearchArea() {
+// the window with it, as far as its screen allows. Opening or closing the panel centres the window
+// on its screen; otherwise it moves only to stay on the screen.
+void CodeChooserDialog::fitSearchArea(bool centre) {
     int area = 0;
     if (dock_.open()) {
         // The new panel's size reaches the tab control through posted layout requests.
@@ -1357,20 +1339,30 @@ void CodeChooserDialog::fitSearchArea() {
     }
     // The window's minimum follows the layout only once it is worked out again.
     layout()->activate();
-    const int target = area > 0 ? closedWidth_ + area + 20 : closedWidth_;
-    if (target > 0) resize(std::max(target, minimumSizeHint().width()), height());
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().x() + (s->availableGeometry().width() - frameGeometry().width()) / 2, y());
+    const QScreen* s = screen();
+    const QRect room = s != nullptr ? s->availableGeometry() : QRect();
+    const int frame = frameGeometry().width() - width();
+    const int target = SearchDock::windowWidth(closedWidth_, area, minimumSizeHint().width(),
+                                               room.isValid() ? room.width() - frame : 0);
+    if (target > 0) resize(target, height());
+    if (!room.isValid()) return;
+    if (centre)
+        move(std::max(room.left(), room.left() + (room.width() - frameGeometry().width()) / 2), y());
+    else if (isVisible() && frameGeometry().right() > room.right())
+        move(std::max(room.left(), room.right() + 1 - frameGeometry().width()), y());
 }
 
 void CodeChooserDialog::tabChanged(int tab) {
-    setResultFilter(false, {});
-    const SearchDock::TabChange change = dock_.tabChanged(tab);
+    const ChooserModel::TabChange change = model_.chooseTab(tab, ss(Edit2->text()), ss(Edit4->text()));
+    if (change.listsChanged) {
+        showFactory();
+        showMy();
+    }
     if (change.switchTo) {
         PageControl1->setCurrentIndex(*change.switchTo);
         return;
     }
-    if (change.rebuildFrom) candidatesChanged(static_cast<ChooserTab>(tab));
+    if (change.candidatesChanged) candidatesChanged(static_cast<ChooserTab>(tab));
     updateActions();
 }
 

@@ -8,13 +8,8 @@
 // btnOpenSearch opens and closes it, its tabs choose the search, and the search's result narrows
 // the factory or My Database tab until the next filter or tab change.
 
-#include "library/models/ChooserResult.h"
-#include "library/models/ChooserRows.h"
-#include "library/models/FactoryTabModel.h"
-#include "library/models/MyDatabaseTabModel.h"
-#include "library/models/OwnerTabModel.h"
-#include "library/models/PublicTabModel.h"
-#include "library/models/SearchDock.h"
+#include "library/models/ChooserModel.h"
+#include "library/models/ChooserRequests.h"
 #include "library/models/UserDatabaseActions.h"
 #include "library/models/WebTaskRunner.h"
 
@@ -23,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +45,7 @@ class DeviceLinkBridge;
 
 namespace ir::library::forms {
 
+class BrandListView;
 class CodeSearchPanel;
 struct SearchPanelContext;
 
@@ -71,6 +68,9 @@ class CodeChooserDialog : public QDialog {
     // The user database was changed elsewhere: its index and tab are rebuilt from the file.
     void reloadMyDatabase();
     void updateLoginLabel();
+    // The texts of the current language on every part of the chooser, its own texts included.
+    // Showing the chooser does it when the language changed since; so does a LanguageChange event.
+    void retranslate();
     // The news counters of the web service (GUI thread).
     void showNewsCounters(int upCount, int sys, int rawCount);
     // Asks the web service once for its news; the creator calls it when the run starts.
@@ -96,6 +96,7 @@ class CodeChooserDialog : public QDialog {
     // The chooser's own requests; tests wait on it.
     WebTaskRunner* webRunner() const { return runner_; }
 
+    const ChooserModel& model() const { return model_; }
     const FactoryTabModel& factoryTab() const { return factory_; }
     const MyDatabaseTabModel& myTab() const { return my_; }
     const OwnerTabModel& ownerTab() const { return owner_; }
@@ -131,9 +132,9 @@ class CodeChooserDialog : public QDialog {
     QListWidget* CheckListBox2;
     QListWidget* CheckListBox3;
     QListWidget* CheckListBox4;
-    QListWidget* ListBox1;
-    QListWidget* ListBox2;
-    QListWidget* ListBox3;
+    BrandListView* ListBox1;
+    BrandListView* ListBox2;
+    BrandListView* ListBox3;
     QLineEdit* Edit1;
     QLineEdit* Edit2;
     QLineEdit* Edit3;
@@ -199,6 +200,7 @@ class CodeChooserDialog : public QDialog {
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void buildLayout();
@@ -209,7 +211,7 @@ class CodeChooserDialog : public QDialog {
         QLineEdit* modelFilter;
         QPushButton* search;
         QPushButton* reset;
-        QListWidget* brands;
+        BrandListView* brands;
         QListWidget* devices;
         QTableWidget* grid;
     };
@@ -220,18 +222,24 @@ class CodeChooserDialog : public QDialog {
     void reloadMyTab();
     void reloadInternetTab();
     void reloadOwnerTab();
+    // Counts of the lists and whether the shared lists could be read, in the current language.
+    void showListStates();
     void showFactory();
     void showMy();
     void showPublic();
     void showOwner();
     void updateActions();
     void dockSearch();
-    void fitSearchArea();
+    void fitSearchArea(bool centre);
     void tabChanged(int tab);
     // The docked search gets the candidates of the tab that changed, when it is the active one.
     void candidatesChanged(ChooserTab changed);
     void showFilterMark(QTableWidget* grid, bool on);
-    std::int32_t currentRowId(QTableWidget* grid, int column) const;
+    QTableWidget* gridOf(ChooserTab tab) const;
+    // What the current row of a tab's grid holds, from the tab's model.
+    ChooserRow currentRow(ChooserTab tab) const;
+    // The list changed under a row: the web tabs are shown again and the user told.
+    void listChanged();
     QString text(int number) const;
     void say(const QString& message, const QString& caption);
     bool ask(const QString& message);
@@ -255,29 +263,39 @@ class CodeChooserDialog : public QDialog {
     void manageUploads();
     void ownerDelete();
     void ownerEdit();
-    bool webEntry(ChooserTab tab, std::int32_t row, web::SharedCodeItem& entry, std::string& path) const;
-    // The current row of a web tab still shows entry; otherwise the web tabs are shown again.
-    bool rowStillShows(ChooserTab tab, const web::SharedCodeItem& entry);
+    // Entry `row` of the owner list, when there is one.
+    bool ownerEntry(std::int32_t row, web::SharedCodeItem& entry) const;
+    // Runs a request; reply is applied on the GUI thread unless the chooser closed meanwhile.
+    void request(ChooserRequests::Work work, std::function<void(const ChooserRequests::Reply&)> reply);
     void reloadWebTabs();
 
     app::AppContext& ctx_;
-    ChooserOptions options_;
+    ChooserModel model_;
+    ChooserOptions& options_ = model_.options();
     std::string ignoreChars_; // the ignored characters the lists' search keys were built with
-    FactoryTabModel factory_{options_};
-    MyDatabaseTabModel my_{options_};
-    PublicTabModel public_{options_};
-    OwnerTabModel owner_;
+    FactoryTabModel& factory_ = model_.factory();
+    MyDatabaseTabModel& my_ = model_.my();
+    PublicTabModel& public_ = model_.shared();
+    OwnerTabModel& owner_ = model_.owner();
+    SearchDock& dock_ = model_.dock();
     UserDatabaseActions actions_;
+    ChooserRequests requests_;
     ChooserResult result_;
     WebTaskRunner* runner_;
     web::NewsCheckThread* news_ = nullptr;
     bool shareListRead_ = false;
     bool shareIndexRead_ = false;
     bool damagedOffered_ = false;
-    SearchDock dock_;
     CodeSearchPanel* docked_ = nullptr;
     SearchCandidates candidates_;
     int closedWidth_ = 0;
+    std::uint8_t translatedLanguage_ = 0;
+    struct NewsCounters {
+        int up = 0;
+        int sys = 0;
+        int raw = 0;
+    };
+    std::optional<NewsCounters> newsCounters_;
 };
 
 } // namespace ir::library::forms

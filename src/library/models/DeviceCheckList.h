@@ -14,6 +14,10 @@ class DeviceCheckList {
   public:
     // Every item ticked.
     void rebuild(std::string allText, std::vector<std::string> deviceNames);
+    // Item 0 named anew (the language changed); the ticks stay.
+    void setAllText(std::string allText) {
+        if (!names_.empty()) names_[0] = std::move(allText);
+    }
     std::int32_t size() const { return static_cast<std::int32_t>(names_.size()); }
     const std::string& name(std::int32_t i) const { return names_[static_cast<std::size_t>(i)]; }
     bool ticked(std::int32_t i) const;

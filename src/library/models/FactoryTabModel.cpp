@@ -4,6 +4,8 @@
 #include "library/models/ChooserText.h"
 #include "web/ShareLists.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace ir::library {
@@ -21,6 +23,7 @@ std::string FactoryTabModel::NormaliseModel(std::string_view text) {
 }
 
 void FactoryTabModel::reload(const std::string& allText) {
+    pool_.clear();
     const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
     const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
     aliases_.build(db);
@@ -112,15 +115,21 @@ std::vector<bool> FactoryTabModel::devicePassByIndex() const {
     return pass;
 }
 
-void FactoryTabModel::fillBrands() {
+void FactoryTabModel::buildPool() {
     const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
     const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
-    brands_.clear();
-    std::unordered_set<std::string> listed;
+    pool_.clear();
+    poolHideShared_ = HideShared;
+    // Only a shared brand can be hidden by one of the same name: only their names are looked up.
+    std::unordered_map<std::string, std::vector<std::uint32_t>> byName;
+    if (!HideShared)
+        for (const web::SharedCodeItem& e : share) byName.try_emplace(AsciiUpper(e.pp));
+    pool_.reserve(db.Brands.size() + (HideShared ? 0 : share.size()));
     for (std::size_t b = 0; b < db.Brands.size(); ++b) {
-        if (!BrandPasses(brandFilter_, db.Brands[b].Name, options_.BrandLeft)) continue;
-        brands_.push_back({TrimAscii(db.Brands[b].Name), static_cast<std::int64_t>(b)});
-        listed.insert(brands_.back().Name);
+        PoolBrand p{{TrimAscii(db.Brands[b].Name), static_cast<std::int64_t>(b)}, AsciiUpper(db.Brands[b].Name), false, {}};
+        if (const auto same = byName.find(p.Item.Name); same != byName.end())
+            same->second.push_back(static_cast<std::uint32_t>(pool_.size()));
+        pool_.push_back(std::move(p));
     }
     if (!HideShared) {
         std::string previous;
@@ -128,12 +137,34 @@ void FactoryTabModel::fillBrands() {
             std::string upper = AsciiUpper(share[i].pp);
             if (i > 0 && upper == previous) continue;
             previous = upper;
-            if (!BrandPasses(brandFilter_, upper, options_.BrandLeft)) continue;
-            if (listed.insert(upper).second)
-                brands_.push_back({upper, kSharedBrandBase + static_cast<std::int64_t>(i)});
+            std::vector<std::uint32_t>& same = byName[upper];
+            PoolBrand p{{upper, kSharedBrandBase + static_cast<std::int64_t>(i)}, upper, true, same};
+            same.push_back(static_cast<std::uint32_t>(pool_.size()));
+            pool_.push_back(std::move(p));
         }
     }
-    SortBrandItems(brands_);
+    poolOrder_.resize(pool_.size());
+    for (std::size_t k = 0; k < pool_.size(); ++k) poolOrder_[k] = static_cast<std::uint32_t>(k);
+    std::stable_sort(poolOrder_.begin(), poolOrder_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return LessNoCase(pool_[a].Item.Name, pool_[b].Item.Name);
+    });
+}
+
+void FactoryTabModel::fillBrands() {
+    if (pool_.empty() || poolHideShared_ != HideShared) buildPool();
+    std::vector<bool> listed(pool_.size());
+    for (std::size_t k = 0; k < pool_.size(); ++k) {
+        const PoolBrand& p = pool_[k];
+        const bool passes = brandFilter_.empty() || (options_.BrandLeft ? std::string_view(p.Upper).starts_with(brandFilter_)
+                                                                        : Contains(p.Upper, brandFilter_));
+        if (!passes) continue;
+        bool hidden = false;
+        for (const std::uint32_t s : p.Shadow) hidden = hidden || listed[s];
+        listed[k] = !hidden;
+    }
+    brands_.clear();
+    for (const std::uint32_t k : poolOrder_)
+        if (listed[k]) brands_.push_back(pool_[k].Item);
 }
 
 void FactoryTabModel::fillBrandsByModel() {

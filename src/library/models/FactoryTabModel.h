@@ -33,7 +33,10 @@ class FactoryTabModel {
   public:
     explicit FactoryTabModel(const ChooserOptions& options) : options_(options) {}
 
-    void attach(const FactorySources& sources) { src_ = sources; }
+    void attach(const FactorySources& sources) {
+        src_ = sources;
+        pool_.clear();
+    }
     // The code-search panel is open: shared codes stay out of the lists.
     bool HideShared = false;
     ResultFilter Filter;
@@ -53,6 +56,7 @@ class FactoryTabModel {
     void tickDevicesOfPage(std::string_view pageName);
 
     const DeviceCheckList& devices() const { return devices_; }
+    void setAllText(std::string text) { devices_.setAllText(std::move(text)); }
     const BrandItems& brands() const { return brands_; }
     std::int32_t selectedBrand() const { return selected_; }
     const GridRows& rows() const { return rows_; }
@@ -73,6 +77,18 @@ class FactoryTabModel {
     bool shareModelMatches(std::size_t i) const;
     std::vector<bool> devicePassByIndex() const;
     void selectFirst();
+    // Every brand the unfiltered list holds, worked out once per reload: a keystroke in the brand
+    // filter then only tests names, in an order sorted beforehand.
+    void buildPool();
+    struct PoolBrand {
+        BrandItem Item;
+        std::string Upper;                 // upper-cased name the filter tests
+        bool Shared = false;
+        std::vector<std::uint32_t> Shadow; // earlier pool brands of the same name: one listed hides a shared one
+    };
+    std::vector<PoolBrand> pool_;
+    std::vector<std::uint32_t> poolOrder_; // pool indexes in list order
+    bool poolHideShared_ = false;
 
     const ChooserOptions& options_;
     FactorySources src_;

@@ -39,6 +39,7 @@ class MyDatabaseTabModel {
     void tickDevicesOfPage(std::string_view pageName);
 
     const DeviceCheckList& devices() const { return devices_; }
+    void setAllText(std::string text) { devices_.setAllText(std::move(text)); }
     const BrandItems& brands() const { return brands_; }
     std::int32_t selectedBrand() const { return selected_; }
     const GridRows& rows() const { return rows_; }

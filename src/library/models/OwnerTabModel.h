@@ -32,6 +32,7 @@ class OwnerTabModel {
     void clickDevice(std::int32_t item, bool on);
 
     const DeviceCheckList& devices() const { return devices_; }
+    void setAllText(std::string text) { devices_.setAllText(std::move(text)); }
     const GridRows& rows() const { return rows_; }
 
   private:

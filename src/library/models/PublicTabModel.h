@@ -32,6 +32,7 @@ class PublicTabModel {
     void clickDevice(std::int32_t item, bool on);
 
     const DeviceCheckList& devices() const { return devices_; }
+    void setAllText(std::string text) { devices_.setAllText(std::move(text)); }
     const BrandItems& brands() const { return brands_; }
     std::int32_t selectedBrand() const { return selected_; }
     const GridRows& rows() const { return rows_; }

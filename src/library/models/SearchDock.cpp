@@ -84,4 +84,13 @@ std::int32_t SearchDock::areaWidth(std::int32_t panelWidth) {
     return std::max(kSlotWidth, panelWidth);
 }
 
+std::int32_t SearchDock::windowWidth(std::int32_t closedWidth, std::int32_t area, std::int32_t minimum,
+                                     std::int32_t room) {
+    if (closedWidth <= 0) return 0;
+    std::int32_t width = area > 0 ? closedWidth + area + kAreaSpacing : closedWidth;
+    // The pages give up width before the window leaves the screen.
+    if (area > 0 && room > 0) width = std::min(width, room);
+    return std::max(width, minimum);
+}
+
 } // namespace ir::library

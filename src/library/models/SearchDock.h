@@ -63,6 +63,11 @@ class SearchDock {
     // The docked area's width: the chooser's slot, or wider when the panel needs it.
     static constexpr std::int32_t kSlotWidth = 436;
     static std::int32_t areaWidth(std::int32_t panelWidth);
+    // The chooser's width: as closed, or grown by the docked area (area > 0) as far as the room
+    // on its screen allows, never below what its layout needs (minimum). 0: leave it as it is.
+    static constexpr std::int32_t kAreaSpacing = 20;
+    static std::int32_t windowWidth(std::int32_t closedWidth, std::int32_t area, std::int32_t minimum,
+                                    std::int32_t room);
 
   private:
     bool open_ = false;

@@ -4,6 +4,7 @@
 // search gives the link's handlers back every time the chooser closes.
 
 #include "ChooserFixture.h"
+#include "library/forms/BrandListView.h"
 #include "SearchRig.h"
 #include "library/forms/KeyCodeSearchPanel.h"
 #include "library/forms/LearnSearchPanel.h"
@@ -106,7 +107,7 @@ TEST_F(ChooserSearchDockTest, ADockedSearchHoldsTheTabAndItsResultNarrowsTheFact
     c.applySearchScope({1});
     EXPECT_TRUE(c.Edit4->text().isEmpty());
     ASSERT_EQ(c.ListBox2->count(), 1);
-    EXPECT_EQ(c.ListBox2->item(0)->text(), "LG");
+    EXPECT_EQ(c.ListBox2->text(0), "LG");
     ASSERT_EQ(c.tsGrid1->rowCount(), 1);
     EXPECT_EQ(c.tsGrid1->item(0, kMyModel)->text(), "D1");
     EXPECT_EQ(c.tsGrid1->toolTip(), "Filtered by the code search");
@@ -119,7 +120,7 @@ TEST_F(ChooserSearchDockTest, ADockedSearchHoldsTheTabAndItsResultNarrowsTheFact
     EXPECT_EQ(c.PageControl1->currentIndex(), 1) << "sent back to the factory tab";
 
     // S403's OK key is shared by the odd code sets: the result leaves only them in the grid.
-    c.ListBox1->setCurrentItem(c.ListBox1->findItems("Sony", Qt::MatchExactly).front());
+    c.ListBox1->setCurrentRow(c.ListBox1->rowOf("Sony"));
     c.tsGrid2->setCurrentCell(3, kFactoryModel);
     ASSERT_EQ(c.tsGrid2->item(3, kFactoryModel)->text(), "S403");
     keys->assignCode();
@@ -286,7 +287,7 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
             EXPECT_EQ(c.btnOpenSearch->text(), language == 1 ? "Close Code Search" : QString::fromUtf8("关闭码值搜索"));
             EXPECT_GE(c.tcCodeSearch->width(), SearchDock::kSlotWidth);
             EXPECT_GE(panel->width(), panel->minimumSizeHint().width()) << names[kind];
-            EXPECT_GT(c.width(), closedWidth + panel->minimumSizeHint().width()) << names[kind];
+            EXPECT_GE(c.width(), c.minimumSizeHint().width()) << names[kind];
             for (const auto& [name, text] : own) {
                 QWidget* w = panel->findChild<QWidget*>(name);
                 if (!w->isVisible() || name == "labCurrCounts" || name == "labCurrCodeNo" || name == "labPressGuide")
@@ -307,6 +308,46 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
     }
 }
 
+// The smallest screen the chooser must fit, docked search included, whatever the tab, the search
+// and the language; and it stays where the user put it when a tab or the search changes.
+TEST_F(ChooserSearchDockTest, TheDockedChooserFitsASmallScreenAndStaysPut) {
+    const QSize screen(1280, 800);
+    for (std::uint8_t language : {1, 2}) {
+        app::app().core().LangIndex = language;
+        rig.core.LangIndex = language;
+        CodeChooserDialog& c = openShown();
+        QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+        // Opening the search centres the chooser without pushing its left edge off the screen.
+        EXPECT_GE(c.frameGeometry().left(), c.screen()->availableGeometry().left()) << int(language);
+        for (int kind = 0; kind < 3; ++kind) {
+            c.move(0, 20);
+            settle();
+            const QPoint before = c.pos();
+            c.tcCodeSearch->setCurrentIndex(kind);
+            settle();
+            EXPECT_EQ(c.pos(), before) << "search " << kind << " language " << int(language);
+            for (int tab : {0, 1, 0}) {
+                c.move(10 + tab, 20);
+                settle();
+                const QPoint at = c.pos();
+                c.PageControl1->setCurrentIndex(tab);
+                settle();
+                const std::string where = "search " + std::to_string(kind) + " tab " + std::to_string(tab) +
+                                          " language " + std::to_string(language);
+                EXPECT_EQ(c.pos(), at) << where;
+                EXPECT_LE(c.minimumSizeHint().width(), screen.width()) << where;
+                EXPECT_LE(c.minimumSizeHint().height(), screen.height()) << where;
+                EXPECT_LE(c.sizeHint().width(), screen.width()) << where;
+                EXPECT_LE(c.sizeHint().height(), screen.height()) << where;
+                EXPECT_LE(c.frameGeometry().width(), screen.width()) << where;
+                EXPECT_LE(c.frameGeometry().height(), screen.height()) << where;
+                EXPECT_GE(c.width(), c.minimumSizeHint().width()) << where;
+            }
+        }
+        chooser.reset();
+    }
+}
+
 // "Assign Code" takes the row the chooser's grid stands on: with no rows it has nothing to take.
 TEST_F(ChooserSearchDockTest, AssignCodeNeedsRowsInTheChoosersGrid) {
     CodeChooserDialog& c = openShown();
@@ -315,14 +356,14 @@ TEST_F(ChooserSearchDockTest, AssignCodeNeedsRowsInTheChoosersGrid) {
     ASSERT_NE(keys, nullptr);
     auto* assign = keys->findChild<QPushButton*>("BitBtn1");
     ASSERT_NE(assign, nullptr);
-    c.ListBox1->setCurrentItem(c.ListBox1->findItems("Sony", Qt::MatchExactly).front());
+    c.ListBox1->setCurrentRow(c.ListBox1->rowOf("Sony"));
     ASSERT_GT(c.tsGrid2->rowCount(), 0);
     EXPECT_TRUE(assign->isEnabled());
     c.setResultFilter(true, {9999}); // no code set has that number
     ASSERT_EQ(c.tsGrid2->rowCount(), 0);
     EXPECT_FALSE(assign->isEnabled());
     c.setResultFilter(false, {});
-    c.ListBox1->setCurrentItem(c.ListBox1->findItems("Sony", Qt::MatchExactly).front());
+    c.ListBox1->setCurrentRow(c.ListBox1->rowOf("Sony"));
     EXPECT_TRUE(assign->isEnabled());
 }
 

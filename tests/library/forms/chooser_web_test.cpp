@@ -5,6 +5,7 @@
 
 #include "app/AppContext.h"
 #include "core/UserDatabaseFile.h"
+#include "library/forms/BrandListView.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "server/DeviceTextHeader.h"
 #include "web/WebLoginModel.h"
@@ -130,7 +131,7 @@ TEST_F(ChooserWebTest, SharedCodesUploadAndTheOwnersActions) {
     c.PageControl1->setCurrentIndex(3);
     refresh(c.SpeedButton11);
     ASSERT_EQ(c.ListBox3->count(), 1);
-    EXPECT_EQ(c.ListBox3->item(0)->text(), "ZENITH");
+    EXPECT_EQ(c.ListBox3->text(0), "ZENITH");
     EXPECT_EQ(c.labShareInfo->text(), "1 codes");
     ASSERT_EQ(c.tsGrid3->rowCount(), 1);
     c.tsGrid3->setCurrentCell(0, 2);
@@ -266,9 +267,9 @@ TEST_F(ChooserWebTest, ADeletedUploadLeavesTheFactoryTabAndAStaleRowTakesNothing
     };
     const auto showSony = [&] {
         c.PageControl1->setCurrentIndex(1);
-        const auto found = c.ListBox1->findItems(QStringLiteral("SONY"), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        c.ListBox1->setCurrentItem(found.front());
+        const int found = c.ListBox1->rowOf(QStringLiteral("SONY"));
+        ASSERT_GE(found, 0);
+        c.ListBox1->setCurrentRow(found);
     };
     showSony();
     ASSERT_EQ(c.tsGrid2->rowCount(), 3);

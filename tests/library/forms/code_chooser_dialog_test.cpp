@@ -1,7 +1,9 @@
 #include "ChooserFixture.h"
+#include "library/forms/BrandListView.h"
 
 #include "core/CodeNumberForm.h"
 #include "core/LanguageTexts.h"
+#include "core/forms/FormTranslator.h"
 #include "web/WebState.h"
 
 #include <QAction>
@@ -9,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -36,7 +40,7 @@ TEST_F(ChooserDialogTest, OpensOnTheFactoryTabWithItsListsAndNames) {
     EXPECT_EQ(c.objectName(), "frmCodeList");
     EXPECT_EQ(c.PageControl1->currentIndex(), 1);
     EXPECT_EQ(c.ListBox1->count(), 2);
-    EXPECT_EQ(c.ListBox1->item(0)->text(), "Acme");
+    EXPECT_EQ(c.ListBox1->text(0), "Acme");
     EXPECT_EQ(c.CheckListBox1->count(), 3);
     EXPECT_EQ(c.CheckListBox1->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(c.tsGrid2->rowCount(), 1);
@@ -130,7 +134,7 @@ TEST_F(ChooserDialogTest, EnterInAFilterSearchesAndKeepsTheChooserOpen) {
     QTest::keyClick(c.Edit2, Qt::Key_Return);
     EXPECT_TRUE(c.isVisible());
     ASSERT_EQ(c.ListBox1->count(), 1);
-    EXPECT_EQ(c.ListBox1->item(0)->text(), "Sony");
+    EXPECT_EQ(c.ListBox1->text(0), "Sony");
     ASSERT_EQ(c.tsGrid2->rowCount(), 1);
     EXPECT_EQ(c.tsGrid2->item(0, kFactoryModel)->text(), "DVP-9");
 }
@@ -139,7 +143,7 @@ TEST_F(ChooserDialogTest, ResultFilterOfASearchPanel) {
     CodeChooserDialog& c = open();
     c.setResultFilter(true, {13});
     ASSERT_EQ(c.ListBox1->count(), 1);
-    EXPECT_EQ(c.ListBox1->item(0)->text(), "Acme");
+    EXPECT_EQ(c.ListBox1->text(0), "Acme");
     EXPECT_EQ(c.tsGrid2->rowCount(), 1);
     QTest::mouseClick(c.BitBtn4, Qt::LeftButton); // Reset drops it
     EXPECT_EQ(c.ListBox1->count(), 2);
@@ -179,6 +183,35 @@ TEST_F(ChooserDialogTest, ChineseTexts) {
     EXPECT_EQ(c.PageControl1->tabText(1), QStringLiteral("出厂数据库"));
     EXPECT_EQ(c.Button1->text(), QStringLiteral("确定(&O)"));
     EXPECT_EQ(c.tsGrid2->horizontalHeaderItem(2)->text(), QStringLiteral("型号"));
+}
+
+// The language changes while the chooser is hidden between two uses: the main window puts the new
+// captions on every form, and the chooser's own texts follow when it is shown again.
+TEST_F(ChooserDialogTest, BackToEnglishAfterChinese) {
+    app::app().core().LangIndex = 2;
+    CodeChooserDialog& c = open();
+    c.show();
+    ASSERT_EQ(c.CheckListBox1->item(0)->text(), QStringLiteral("（全部）"));
+    c.hide();
+    app::app().core().LangIndex = 1;
+    core::forms::TranslateForm(&c, app::app().core());
+    c.show();
+    const std::pair<const char*, QString> texts[] = {
+        {"factory tab", c.PageControl1->tabText(1)},
+        {"Ok", c.Button1->text()},
+        {"open search", c.btnOpenSearch->text()},
+        {"factory devices", c.CheckListBox1->item(0)->text()},
+        {"my devices", c.CheckListBox2->item(0)->text()},
+        {"shared devices", c.CheckListBox3->item(0)->text()},
+        {"owner devices", c.CheckListBox4->item(0)->text()},
+        {"owner search", c.SpeedButton2->text()},
+        {"shared list", c.labShareInfo->text()},
+        {"model heading", c.tsGrid2->model()->headerData(2, Qt::Horizontal).toString()},
+    };
+    const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
+    for (const auto& [what, text] : texts) EXPECT_FALSE(text.contains(chinese)) << what << ": " << text.toStdString();
+    EXPECT_EQ(c.CheckListBox1->item(0)->text(), "(All)");
+    EXPECT_EQ(c.btnOpenSearch->text(), "Open Code Search");
 }
 
 TEST_F(ChooserDialogTest, CopyRenameDeleteThroughTheTab) {

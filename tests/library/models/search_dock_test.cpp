@@ -248,5 +248,23 @@ TEST(SearchDockTest, ReferenceRowForTheKeyCodeSearch) {
     EXPECT_EQ(SearchDock::areaWidth(480), 480);
 }
 
+// A 980 px chooser docking a 460 px area on screens of several widths.
+TEST(SearchDockTest, TheWindowGrowsOnlyAsFarAsItsScreen) {
+    struct Case {
+        int closed, area, minimum, room, width;
+    } cases[] = {
+        {980, 460, 700, 1920, 980 + 460 + SearchDock::kAreaSpacing}, // room enough
+        {980, 460, 700, 1264, 1264},                                 // the pages give up width
+        {980, 460, 1160, 800, 1160},                                 // never below the layout's minimum
+        {980, 0, 700, 800, 980},                                     // closed: back to its width
+        {600, 0, 700, 1920, 700},
+        {0, 460, 700, 1920, 0},                                      // never sized yet: left alone
+        {980, 460, 700, 0, 980 + 460 + SearchDock::kAreaSpacing},    // no screen known
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SearchDock::windowWidth(c.closed, c.area, c.minimum, c.room), c.width)
+            << c.closed << " " << c.area << " " << c.minimum << " " << c.room;
+}
+
 } // namespace
 } // namespace ir::library

@@ -1,0 +1,109 @@
+#include "library/models/ChooserModel.h"
+
+#include "web/WebRequests.h"
+
+#include <charconv>
+
+namespace ir::library {
+
+namespace {
+
+// A whole decimal number, or -1.
+std::int32_t id(const GridRow& row, std::size_t column) {
+    if (column >= row.size()) return -1;
+    const std::string& text = row[column];
+    std::int32_t n = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return ec == std::errc() && end == text.data() + text.size() && n >= 0 ? n : -1;
+}
+
+std::string cell(const GridRow& row, std::size_t column) {
+    return column < row.size() ? row[column] : std::string();
+}
+
+const GridRow* rowOf(const GridRows& rows, std::int32_t row) {
+    return row >= 0 && static_cast<std::size_t>(row) < rows.size() ? &rows[static_cast<std::size_t>(row)]
+                                                                   : nullptr;
+}
+
+} // namespace
+
+ChooserModel::TabChange ChooserModel::chooseTab(std::int32_t tab, std::string_view factoryModelText,
+                                                std::string_view myModelText) {
+    TabChange change;
+    change.listsChanged = setResultFilter(false, {}, factoryModelText, myModelText);
+    const SearchDock::TabChange docked = dock_.tabChanged(tab);
+    if (docked.switchTo) {
+        change.switchTo = docked.switchTo;
+        return change;
+    }
+    tab_ = static_cast<ChooserTab>(tab);
+    change.candidatesChanged = docked.rebuildFrom.has_value();
+    return change;
+}
+
+bool ChooserModel::setResultFilter(bool on, const std::vector<std::int32_t>& codes,
+                                   std::string_view factoryModelText, std::string_view myModelText) {
+    if (!on && !factory_.Filter.On && !my_.Filter.On) return false;
+    factory_.Filter = {on, codes};
+    my_.Filter = {on, codes};
+    factory_.setModelFilter(factoryModelText);
+    factory_.search();
+    my_.setModelFilter(myModelText);
+    my_.search();
+    return true;
+}
+
+ChooserRow ChooserModel::row(ChooserTab tab, std::int32_t row) const {
+    ChooserRow out;
+    switch (tab) {
+    case ChooserTab::MyDatabase:
+        if (const GridRow* r = rowOf(my_.rows(), row))
+            out = {ChooserRow::Kind::MyRecord, id(*r, kMyRecord), cell(*r, kMyCodeNo)};
+        break;
+    case ChooserTab::Factory:
+        if (const GridRow* r = rowOf(factory_.rows(), row)) {
+            const bool shared = cell(*r, kFactoryShared) == "1";
+            out = {shared ? ChooserRow::Kind::OwnerEntry : ChooserRow::Kind::FactoryModel, id(*r, kFactoryId),
+                   cell(*r, kFactoryCodeNo)};
+        }
+        break;
+    case ChooserTab::Owner:
+        if (const GridRow* r = rowOf(owner_.rows(), row))
+            out = {ChooserRow::Kind::OwnerEntry, id(*r, kOwnerId), cell(*r, kOwnerCodeNo)};
+        break;
+    case ChooserTab::Public:
+        if (const GridRow* r = rowOf(public_.rows(), row))
+            out = {ChooserRow::Kind::PublicEntry, id(*r, kPublicId), cell(*r, kPublicCodeNo)};
+        break;
+    }
+    if (out.Index < 0) out.What = ChooserRow::Kind::None;
+    return out;
+}
+
+ChooserTake ChooserModel::take(ChooserTab tab, std::int32_t gridRow, const web::WebState& web) const {
+    const ChooserRow r = row(tab, gridRow);
+    ChooserTake out;
+    switch (r.What) {
+    case ChooserRow::Kind::None:
+        return out;
+    case ChooserRow::Kind::MyRecord:
+        return {ChooserTake::Kind::MyRecord, r.Index, {}, {}};
+    case ChooserRow::Kind::FactoryModel:
+        return {ChooserTake::Kind::FactoryModel, r.Index, {}, {}};
+    case ChooserRow::Kind::OwnerEntry:
+    case ChooserRow::Kind::PublicEntry:
+        break;
+    }
+    const bool publicList = r.What == ChooserRow::Kind::PublicEntry;
+    const web::SharedCodeItems& list = publicList ? web.ShareIndexList : web.ShareList;
+    if (static_cast<std::size_t>(r.Index) >= list.size()) return out;
+    const web::SharedCodeItem& entry = list[static_cast<std::size_t>(r.Index)];
+    // A row whose code differs from its entry's was listed before the list changed: it must never
+    // hand over another code set.
+    if (r.CodeText != WebRowCodeText(entry, tab)) return {ChooserTake::Kind::ListChanged, r.Index, entry, {}};
+    return {ChooserTake::Kind::WebEntry, r.Index, entry,
+            publicList ? web::PublicCodePath(entry.ID) : web::OwnerCodePath(entry.ID)};
+}
+
+} // namespace ir::library

@@ -1,0 +1,144 @@
+#include "core/RemoteDbFile.h"
+#include "core/UserDatabaseIndex.h"
+#include "library/models/ChooserModel.h"
+#include "web/WebRequests.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ir::library {
+namespace {
+
+// Sony (two factory models and one shared code), Acme, one user record per brand, one shared-index
+// entry.
+class ChooserModelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db.Devices = {{"TV"}, {"DVD"}};
+        db.Brands = {{"Sony", 0}, {"Acme", 2}};
+        db.Models = {{0, "KDL-32EX", 0, 12}, {0, "DVP-9", 1, 77}, {1, "A-1", 0, 13}};
+        core::BuildModelSearchKeys("-", db);
+        web.ShareList = {{5, "SONY", "BRAVIA", "TV", 3, "u"}};
+        web.ShareIndexList = {{9, "ZENITH", "Z1", "TV", 1, "v"}};
+        core::UserCodeSets items(2);
+        items[0] = {"1", "TV", "Sony", "KDL"};
+        items[1] = {"2", "DVD", "LG", "D1"};
+        core::BuildMyDatabaseIndex(items, mine);
+        model.factory().attach({&db, &web.ShareList, &keys, &counts, 3});
+        model.my().attach(&mine, "-");
+        model.shared().attach(&web.ShareIndexList, &keys);
+        model.owner().attach(&web.ShareList, "-");
+        model.owner().ShowAll = true;
+        model.factory().reload("(All)");
+        model.my().reload("(All)");
+        model.shared().reload("(All)");
+        model.owner().reload("(All)");
+    }
+    // Row `row` of the grid after choosing the brand of that name on the tab.
+    void showBrand(ChooserTab tab, const std::string& brand) {
+        auto pick = [&](auto& tabModel) {
+            for (std::size_t b = 0; b < tabModel.brands().size(); ++b)
+                if (tabModel.brands()[b].Name == brand) tabModel.selectBrand(static_cast<std::int32_t>(b));
+        };
+        if (tab == ChooserTab::Factory) pick(model.factory());
+        if (tab == ChooserTab::MyDatabase) pick(model.my());
+        if (tab == ChooserTab::Public) pick(model.shared());
+    }
+
+    core::FactoryIndex db;
+    core::UserCodeIndex mine;
+    web::WebState web;
+    const std::vector<std::string> keys;
+    const web::DownloadCounts counts;
+    ChooserModel model;
+};
+
+TEST_F(ChooserModelTest, TakingACodeReadsTheTabsRows) {
+    using Kind = ChooserTake::Kind;
+    struct Case {
+        ChooserTab tab;
+        const char* brand;
+        int row;
+        Kind what;
+        int index;
+        std::string path;
+    } cases[] = {
+        {ChooserTab::Factory, "Acme", 0, Kind::FactoryModel, 2, ""},
+        // Sony lists its factory models and the shared code, by model name.
+        {ChooserTab::Factory, "Sony", 0, Kind::WebEntry, 0, web::OwnerCodePath(5)},
+        {ChooserTab::Factory, "Sony", 1, Kind::FactoryModel, 1, ""},
+        {ChooserTab::Factory, "Sony", 2, Kind::FactoryModel, 0, ""},
+        {ChooserTab::Factory, "Sony", 3, Kind::Nothing, -1, ""},
+        {ChooserTab::Factory, "Sony", -1, Kind::Nothing, -1, ""},
+        {ChooserTab::MyDatabase, "LG", 0, Kind::MyRecord, 1, ""},
+        {ChooserTab::MyDatabase, "Sony", 0, Kind::MyRecord, 0, ""},
+        {ChooserTab::Owner, "", 0, Kind::WebEntry, 0, web::OwnerCodePath(5)},
+        {ChooserTab::Public, "ZENITH", 0, Kind::WebEntry, 0, web::PublicCodePath(9)},
+        {ChooserTab::Public, "ZENITH", 1, Kind::Nothing, -1, ""},
+    };
+    for (const Case& c : cases) {
+        showBrand(c.tab, c.brand);
+        const ChooserTake take = model.take(c.tab, c.row, web);
+        const std::string where =
+            std::to_string(static_cast<int>(c.tab)) + " " + c.brand + " " + std::to_string(c.row);
+        EXPECT_EQ(take.What, c.what) << where;
+        EXPECT_EQ(take.Index, c.index) << where;
+        EXPECT_EQ(take.Path, c.path) << where;
+    }
+}
+
+// The shared list changed after the rows were listed: the row's entry is never taken for another.
+TEST_F(ChooserModelTest, ARowOfAChangedListTakesNothing) {
+    showBrand(ChooserTab::Factory, "Sony");
+    ASSERT_EQ(model.take(ChooserTab::Factory, 0, web).What, ChooserTake::Kind::WebEntry);
+    web.ShareList[0].ID = 6; // another upload now stands at that index
+    EXPECT_EQ(model.take(ChooserTab::Factory, 0, web).What, ChooserTake::Kind::ListChanged);
+    EXPECT_EQ(model.take(ChooserTab::Owner, 0, web).What, ChooserTake::Kind::ListChanged);
+    web.ShareList.clear(); // and now none
+    EXPECT_EQ(model.take(ChooserTab::Factory, 0, web).What, ChooserTake::Kind::Nothing);
+    EXPECT_EQ(model.take(ChooserTab::Owner, 0, web).What, ChooserTake::Kind::Nothing);
+}
+
+TEST_F(ChooserModelTest, ChoosingATabWithAndWithoutADockedSearch) {
+    struct Case {
+        bool docked;
+        int tab;
+        std::optional<std::int32_t> switchTo;
+        bool candidates;
+        ChooserTab current;
+    } cases[] = {
+        {false, 0, std::nullopt, false, ChooserTab::MyDatabase},
+        {false, 2, std::nullopt, false, ChooserTab::Owner},
+        {false, 3, std::nullopt, false, ChooserTab::Public},
+        {true, 0, std::nullopt, true, ChooserTab::MyDatabase},
+        {true, 1, std::nullopt, true, ChooserTab::Factory},
+        {true, 2, 1, false, ChooserTab::Factory}, // refused: back to the factory tab
+        {true, 3, 1, false, ChooserTab::Factory},
+    };
+    for (const Case& c : cases) {
+        if (model.dock().open() != c.docked) model.dock().toggle();
+        model.chooseTab(1, "", "");
+        const ChooserModel::TabChange change = model.chooseTab(c.tab, "", "");
+        EXPECT_EQ(change.switchTo, c.switchTo) << c.docked << " " << c.tab;
+        EXPECT_EQ(change.candidatesChanged, c.candidates) << c.docked << " " << c.tab;
+        EXPECT_EQ(model.tab(), c.current) << c.docked << " " << c.tab;
+    }
+}
+
+// A search's result narrows the factory and My Database tabs until the next tab change.
+TEST_F(ChooserModelTest, TheResultFilterGoesWithTheNextTabChange) {
+    EXPECT_FALSE(model.setResultFilter(false, {}, "", "")) << "off stays off";
+    ASSERT_TRUE(model.setResultFilter(true, {13}, "", ""));
+    ASSERT_EQ(model.factory().brands().size(), 1u);
+    EXPECT_EQ(model.factory().brands()[0].Name, "Acme");
+    const ChooserModel::TabChange change = model.chooseTab(0, "", "");
+    EXPECT_TRUE(change.listsChanged);
+    EXPECT_FALSE(model.factory().Filter.On);
+    EXPECT_FALSE(model.my().Filter.On);
+    EXPECT_EQ(model.factory().brands().size(), 3u) << "Acme, Sony and the shared SONY again";
+    EXPECT_FALSE(model.chooseTab(1, "", "").listsChanged);
+}
+
+} // namespace
+} // namespace ir::library
