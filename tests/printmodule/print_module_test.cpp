@@ -1,6 +1,7 @@
 // Printing through the built print module, loaded the way the program loads it.
 
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "fixtures/PdfPages.h"
 #include "main/models/PrintActions.h"
 #include "main/models/PrintModule.h"
@@ -139,7 +140,7 @@ TEST_F(PrintFolder, MissingTemplateIsSaidAndTheModuleStillRuns) {
     const PrintModuleResult result = printTo(root_ / "none.pdf", eightSlotProject(true));
     ASSERT_EQ(shown_.size(), 2u);
     EXPECT_EQ(shown_[0].second, "Error");
-    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, kPrintTemplateMissingText));
+    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, ir::core::msg::kPrintTemplateMissing));
     EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
     EXPECT_EQ(result.code, IrPrintBadTemplate);
     EXPECT_NE(shown_[1].first.find("pm6.frf"), std::string::npos) << shown_[1].first;
@@ -151,7 +152,7 @@ TEST_F(PrintFolder, UnwritablePdfIsReported) {
     const PrintModuleResult result = printTo(root_ / "no-such-folder/x.pdf", eightSlotProject(true));
     EXPECT_EQ(result.code, IrPrintOutputFailed);
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, kPrintFailedText, {result.error}));
+    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, ir::core::msg::kPrintFailed, {result.error}));
 }
 
 TEST_F(PrintFolder, MissingModuleDoesNothingAndAModuleWithoutEntriesIsNamed) {
@@ -172,8 +173,8 @@ TEST_F(PrintFolder, MissingModuleDoesNothingAndAModuleWithoutEntriesIsNamed) {
     const PrintModuleResult editor = RunTemplateEditorAction(core_, project, bare, hooks);
     EXPECT_EQ(editor.outcome, PrintModuleResult::Outcome::MissingEntry);
     ASSERT_EQ(shown_.size(), 2u);
-    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, kPrintEntryMissingText, {IR_PRINT_LABELS_ENTRY}));
-    EXPECT_EQ(shown_[1].first, core::GetLangMessage(core_, kPrintEntryMissingText, {IR_EDIT_TEMPLATE_ENTRY}));
+    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, ir::core::msg::kPrintEntryMissing, {IR_PRINT_LABELS_ENTRY}));
+    EXPECT_EQ(shown_[1].first, core::GetLangMessage(core_, ir::core::msg::kPrintEntryMissing, {IR_EDIT_TEMPLATE_ENTRY}));
 }
 
 // The print module in the program folder is loaded only when no one but its user (or root) could
@@ -234,7 +235,7 @@ TEST_F(PrintFolder, AModuleOthersCouldChangeOrACutOffOneIsRefusedUnloaded) {
         EXPECT_EQ(result.error, c.reason);
         EXPECT_FALSE(fs::exists(root_ / "x.pdf"));
         ASSERT_EQ(shown_.size(), 1u);
-        EXPECT_EQ(shown_[0], std::make_pair(core::GetLangMessage(core_, kPrintModuleRefusedText, {c.reason}),
+        EXPECT_EQ(shown_[0], std::make_pair(core::GetLangMessage(core_, ir::core::msg::kPrintModuleNotLoaded, {c.reason}),
                                             std::string("Error")));
     }
 }

@@ -5,9 +5,11 @@
 #include "core/ConfigFile.h"
 #include "core/LanguageTexts.h"
 #include "core/RemoteDbFile.h"
+#include "core/TextIds.h"
 #include "core/UserDatabaseIndex.h"
 #include "core/forms/BrandInputDialog.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
 #include "library/forms/KeyCodeSearchPanel.h"
 #include "library/forms/LearnSearchPanel.h"
@@ -50,36 +52,12 @@
 
 namespace ir::library::forms {
 
+using core::forms::ToQString;
+using core::forms::ToStdString;
+
 namespace {
 
-// Numbered texts of data\Language.ini.
-constexpr int kTextInfo = 10;
-constexpr int kTextWait = 15;
-constexpr int kTextSaved = 25;
-constexpr int kTextReplace = 26;
-constexpr int kTextQuestion = 44;
-constexpr int kTextAll = 49;
-constexpr int kTextDelete = 52;
-constexpr int kTextListChanged = 400;
-constexpr int kTextUnchanged = 60;
-constexpr int kTextOpenSearch = 74;
-constexpr int kTextCloseSearch = 75;
-constexpr int kTextFilteredBySearch = 81;
-constexpr int kTextNew = 149;
-constexpr int kTextListUnreadable = 240;
-constexpr int kTextListNotLoaded = 241;
-constexpr int kTextCodeMissing = 242;
-constexpr int kTextSetAside = 243;
-constexpr int kTextNotExported = 244;
-constexpr int kTextRefused = 245;
 constexpr const char* kUnknownError = "err:unknow err";
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-std::string ss(const QString& s) {
-    return s.toStdString();
-}
 
 QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headers, bool multi) {
     auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
@@ -132,12 +110,12 @@ void showDevices(QListWidget* list, const DeviceCheckList& devices) {
     if (list->count() != devices.size()) {
         list->clear();
         for (int i = 0; i < devices.size(); ++i) {
-            auto* item = new QListWidgetItem(qs(devices.name(i)), list);
+            auto* item = new QListWidgetItem(ToQString(devices.name(i)), list);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         }
     }
     for (int i = 0; i < devices.size(); ++i) {
-        list->item(i)->setText(qs(devices.name(i)));
+        list->item(i)->setText(ToQString(devices.name(i)));
         list->item(i)->setCheckState(devices.ticked(i) ? Qt::Checked : Qt::Unchecked);
     }
 }
@@ -148,7 +126,7 @@ void showBrands(QListWidget* list, const BrandItems& brands, std::int32_t select
     list->clear();
     QStringList names;
     names.reserve(static_cast<int>(brands.size()));
-    for (const BrandItem& b : brands) names.append(qs(b.Name));
+    for (const BrandItem& b : brands) names.append(ToQString(b.Name));
     list->addItems(names);
     if (selected >= 0) list->setCurrentRow(selected);
     list->setUpdatesEnabled(true);
@@ -162,7 +140,7 @@ void showRows(QTableWidget* grid, const GridRows& rows) {
     for (int r = 0; r < grid->rowCount(); ++r) {
         const GridRow& row = rows[static_cast<std::size_t>(r)];
         for (int c = 0; c < grid->columnCount() && static_cast<std::size_t>(c) < row.size(); ++c)
-            grid->setItem(r, c, new QTableWidgetItem(qs(row[static_cast<std::size_t>(c)])));
+            grid->setItem(r, c, new QTableWidgetItem(ToQString(row[static_cast<std::size_t>(c)])));
     }
     if (!rows.empty()) grid->setCurrentCell(0, 0);
     grid->setUpdatesEnabled(true);
@@ -260,7 +238,7 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     reloadInternetTab();
     reloadOwnerTab();
     tcCodeSearch->hide();
-    btnOpenSearch->setText(text(kTextOpenSearch));
+    btnOpenSearch->setText(text(core::msg::kOpenCodeSearch));
     updateLoginLabel();
     core::forms::TranslateForm(this, ctx_.core());
 }
@@ -484,11 +462,11 @@ void CodeChooserDialog::buildLayout() {
 template <typename Tab>
 void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChooserDialog::*show)()) {
     connect(in.brandFilter, &QLineEdit::textChanged, this, [this, &tab, show](const QString& t) {
-        tab.setBrandFilter(ss(t));
+        tab.setBrandFilter(ToStdString(t));
         (this->*show)();
     });
     auto search = [this, &tab, show, edit = in.modelFilter] {
-        tab.setModelFilter(ss(edit->text()));
+        tab.setModelFilter(ToStdString(edit->text()));
         tab.search();
         (this->*show)();
     };
@@ -531,7 +509,7 @@ void CodeChooserDialog::connectInput() {
 
     // Owner tab.
     auto ownerSearch = [this] {
-        owner_.setFilter(ss(Edit7->text()));
+        owner_.setFilter(ToStdString(Edit7->text()));
         owner_.fillGrid();
         showOwner();
     };
@@ -609,7 +587,7 @@ bool CodeChooserDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString CodeChooserDialog::text(int number) const {
-    return qs(core::GetLangMessage(ctx_.core(), number));
+    return ToQString(core::GetLangMessage(ctx_.core(), number));
 }
 
 void CodeChooserDialog::say(const QString& message, const QString& caption) {
@@ -617,20 +595,20 @@ void CodeChooserDialog::say(const QString& message, const QString& caption) {
 }
 
 bool CodeChooserDialog::ask(const QString& message) {
-    return askQuestion && askQuestion(message, text(kTextQuestion));
+    return askQuestion && askQuestion(message, text(core::msg::kInformationCaption));
 }
 
 void CodeChooserDialog::setBusy(bool busy) {
     PageControl1->setEnabled(!busy);
     for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button3)}) w->setEnabled(!busy);
     if (busy) {
-        setWindowTitle(text(kTextWait));
+        setWindowTitle(text(core::msg::kPleaseWait));
         setCursor(Qt::BusyCursor);
     } else {
         unsetCursor();
         core::forms::TranslateForm(this, ctx_.core());
-        btnOpenSearch->setText(text(dock_.open() ? kTextCloseSearch : kTextOpenSearch));
-        if (windowTitle() == text(kTextWait)) setWindowTitle(QStringLiteral("Remote Database"));
+        btnOpenSearch->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
+        if (windowTitle() == text(core::msg::kPleaseWait)) setWindowTitle(QStringLiteral("Remote Database"));
     }
 }
 
@@ -645,37 +623,37 @@ void CodeChooserDialog::loadSharedLists() {
 }
 
 void CodeChooserDialog::reloadFactoryTab() {
-    factory_.reload(ss(text(kTextAll)));
+    factory_.reload(ToStdString(text(core::msg::kAllEntries)));
     showFactory();
-    labsysCount->setText(qs(factory_.countText()));
+    labsysCount->setText(ToQString(factory_.countText()));
 }
 
 void CodeChooserDialog::reloadMyTab() {
-    my_.reload(ss(text(kTextAll)));
+    my_.reload(ToStdString(text(core::msg::kAllEntries)));
     showMy();
 }
 
 // A list that could not be read says so; an empty list alone would read as "no codes".
 void CodeChooserDialog::reloadInternetTab() {
-    public_.reload(ss(text(kTextAll)));
+    public_.reload(ToStdString(text(core::msg::kAllEntries)));
     showPublic();
     std::error_code ec;
     const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
-    labShareInfo->setText(shareIndexRead_ ? qs(public_.countText())
-                                          : text(cached ? kTextListUnreadable : kTextListNotLoaded));
+    labShareInfo->setText(shareIndexRead_ ? ToQString(public_.countText())
+                                          : text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
 }
 
 void CodeChooserDialog::reloadOwnerTab() {
     owner_.ShowAll = ctx_.core().ShowAllShares || IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
-    owner_.setFilter(ss(Edit7->text()));
-    owner_.reload(ss(text(kTextAll)));
+    owner_.setFilter(ToStdString(Edit7->text()));
+    owner_.reload(ToStdString(text(core::msg::kAllEntries)));
     showOwner();
     if (!shareListRead_) {
         std::error_code ec;
         const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareListCache), ec);
-        tsGrid4->setToolTip(text(cached ? kTextListUnreadable : kTextListNotLoaded));
-        labsysCount->setText(qs(factory_.countText()) + QStringLiteral("  ") +
-                             text(cached ? kTextListUnreadable : kTextListNotLoaded));
+        tsGrid4->setToolTip(text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
+        labsysCount->setText(ToQString(factory_.countText()) + QStringLiteral("  ") +
+                             text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
     } else {
         tsGrid4->setToolTip({});
     }
@@ -739,9 +717,9 @@ std::int32_t CodeChooserDialog::currentRowId(QTableWidget* grid, int column) con
 
 void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
     if (!options_.TypeByPage) return;
-    factory_.tickDevicesOfPage(ss(pageName));
+    factory_.tickDevicesOfPage(ToStdString(pageName));
     showFactory();
-    my_.tickDevicesOfPage(ss(pageName));
+    my_.tickDevicesOfPage(ToStdString(pageName));
     showMy();
 }
 
@@ -757,7 +735,7 @@ void CodeChooserDialog::reloadMyDatabase() {
 
 void CodeChooserDialog::updateLoginLabel() {
     const web::WebUser& user = ctx_.web().UserInfo;
-    labLogin->setText(qs(LoginCaption(user, ctx_.web().CustomerNumber)));
+    labLogin->setText(ToQString(LoginCaption(user, ctx_.web().CustomerNumber)));
     for (QAction* a : tsGrid4->actions()) tsGrid4->removeAction(a);
     tsGrid4->setContextMenuPolicy(Qt::NoContextMenu);
     if (IsOwner(user, ctx_.web().CustomerNumber)) {
@@ -780,10 +758,10 @@ void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
     const int shared = static_cast<int>(ctx_.web().ShareIndexList.size());
     pnlNewer->setVisible(owned < upCount || s < sys);
     pnlNewer2->setVisible(owned < upCount);
-    labNewCount->setText(owned < upCount ? QString::number(upCount - owned) + QLatin1Char(' ') + text(kTextNew)
+    labNewCount->setText(owned < upCount ? QString::number(upCount - owned) + QLatin1Char(' ') + text(core::msg::kNewEntry)
                                          : QString());
     pnlNewPub->setVisible(shared < rawCount);
-    labNewCount2->setText(shared < rawCount ? QString::number(rawCount - shared) + QLatin1Char(' ') + text(kTextNew)
+    labNewCount2->setText(shared < rawCount ? QString::number(rawCount - shared) + QLatin1Char(' ') + text(core::msg::kNewEntry)
                                             : QString());
 }
 
@@ -797,10 +775,10 @@ void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>
     if (!on && !factory_.Filter.On && !my_.Filter.On) return;
     factory_.Filter = {on, codes};
     my_.Filter = {on, codes};
-    factory_.setModelFilter(ss(Edit2->text()));
+    factory_.setModelFilter(ToStdString(Edit2->text()));
     factory_.search();
     showFactory();
-    my_.setModelFilter(ss(Edit4->text()));
+    my_.setModelFilter(ToStdString(Edit4->text()));
     my_.search();
     showMy();
 }
@@ -837,11 +815,11 @@ void CodeChooserDialog::offerSetAside() {
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                          QStringLiteral(".dat");
     if (!askQuestion ||
-        !askQuestion(qs(core::GetLangMessage(ctx_.core(), kTextSetAside, {ss(name)})), text(kTextQuestion)))
+        !askQuestion(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kMyDatabaseDamaged, {ToStdString(name)})), text(core::msg::kInformationCaption)))
         return;
     const auto aside = actions_.setAsideDamaged(std::chrono::system_clock::now());
     if (!aside) {
-        say(qs(std::string(core::kMyDatabaseDamagedText)), QStringLiteral("Error"));
+        say(ToQString(std::string(core::kMyDatabaseDamagedText)), QStringLiteral("Error"));
         return;
     }
     reloadMyDatabase();
@@ -849,7 +827,7 @@ void CodeChooserDialog::offerSetAside() {
 
 bool CodeChooserDialog::failedAction(const ActionOutcome& outcome) {
     if (outcome.Ok) return false;
-    say(qs(outcome.Error), QStringLiteral("Error"));
+    say(ToQString(outcome.Error), QStringLiteral("Error"));
     core::UserCodeSets items;
     if (!actions_.load(items).Ok) offerSetAside();
     return true;
@@ -881,7 +859,7 @@ bool CodeChooserDialog::rowStillShows(ChooserTab tab, const web::SharedCodeItem&
         return true;
     // The list changed under the row (a record deleted): never hand over another code set.
     reloadWebTabs();
-    say(text(kTextListChanged), text(kTextInfo));
+    say(text(core::msg::kCodeSetGone), text(core::msg::kNoticeCaption));
     return false;
 }
 
@@ -895,7 +873,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
         const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
         core::UserCodeSets items;
         if (r < 0 || !actions_.load(items).Ok || static_cast<std::size_t>(r) >= items.size()) {
-            if (r >= 0) say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+            if (r >= 0) say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
             return nothingTaken();
         }
         result_ = ResultFromMyRecord(items[static_cast<std::size_t>(r)], r, ctx_.engine().ProtocolLib);
@@ -913,7 +891,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
             if (!taken) {
                 // The model names a code set the factory database lacks: say so rather than
                 // close as if nothing had been asked.
-                say(text(kTextCodeMissing), QStringLiteral("Error"));
+                say(text(core::msg::kFactoryCodeSetMissing), QStringLiteral("Error"));
                 return nothingTaken();
             }
             result_ = std::move(*taken);
@@ -948,7 +926,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
                 accept();
                 return;
             }
-            const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
+            const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : ToQString(error);
             say(message, QStringLiteral("Error"));
             emit webActionFinished(false, message);
             if (pending.How == TakenBy::OkButton) reject();
@@ -967,15 +945,15 @@ void CodeChooserDialog::addToMyDatabase() {
         if (m < 0) return;
         auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, m);
         if (!taken) {
-            say(text(kTextCodeMissing), QStringLiteral("Error"));
+            say(text(core::msg::kFactoryCodeSetMissing), QStringLiteral("Error"));
             return;
         }
         const std::int32_t j = actions_.findExisting(taken->Brand, taken->Device, taken->Model);
-        if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {taken->Model})))) return;
+        if (j >= 0 && !ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {taken->Model})))) return;
         if (failedAction(actions_.addKeys(j, taken->Keys, taken->Brand, taken->Device, taken->Model))) return;
         reloadMyDatabase();
         web::SendSysDownLog(ctx_.web(), taken->Brand, taken->Model, taken->Device);
-        say(text(kTextSaved), text(kTextInfo));
+        say(text(core::msg::kSavedInMyDatabase), text(core::msg::kNoticeCaption));
         return;
     }
     QTableWidget* grid = tab == ChooserTab::Factory ? tsGrid2 : tab == ChooserTab::Owner ? tsGrid4 : tsGrid3;
@@ -985,7 +963,7 @@ void CodeChooserDialog::addToMyDatabase() {
     if (!webEntry(tab == ChooserTab::Public ? ChooserTab::Public : ChooserTab::Owner, row, entry, path)) return;
     if (!rowStillShows(tab, entry)) return;
     const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
-    if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {entry.pp + "/" + entry.xh})))) return;
+    if (j >= 0 && !ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {entry.pp + "/" + entry.xh})))) return;
     const engine::ProtocolList* library = &ctx_.engine().ProtocolLib;
     const web::WebState* web = &ctx_.web();
     runner_->run([this, web, path, entry, j, library](const std::stop_token&) -> std::function<void()> {
@@ -994,7 +972,7 @@ void CodeChooserDialog::addToMyDatabase() {
         const bool ok = web::DownloadServerCodes(*web, path, error, keys, *library);
         return [this, ok, error, keys = std::move(keys), entry, j] {
             if (!ok) {
-                const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
+                const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : ToQString(error);
                 say(message, QStringLiteral("Error"));
                 emit webActionFinished(false, message);
                 return;
@@ -1002,16 +980,16 @@ void CodeChooserDialog::addToMyDatabase() {
             const ActionOutcome stored = actions_.addKeys(j, keys, entry.pp, entry.dev, entry.xh);
             if (!failedAction(stored)) {
                 reloadMyDatabase();
-                say(text(kTextSaved), text(kTextInfo));
+                say(text(core::msg::kSavedInMyDatabase), text(core::msg::kNoticeCaption));
             }
-            emit webActionFinished(stored.Ok, qs(stored.Error));
+            emit webActionFinished(stored.Ok, ToQString(stored.Error));
         };
     });
 }
 
 void CodeChooserDialog::deleteFromMy() {
     const std::int32_t r = currentRowId(tsGrid1, kMyRecord);
-    if (r < 0 || !ask(text(kTextDelete))) return;
+    if (r < 0 || !ask(text(core::msg::kDeleteCodeSet))) return;
     if (failedAction(actions_.remove(r))) return;
     reloadMyDatabase();
 }
@@ -1019,7 +997,7 @@ void CodeChooserDialog::deleteFromMy() {
 bool CodeChooserDialog::namesRefused(const std::string& device, const std::string& brand, const std::string& model) {
     const auto refusal = core::CheckMyDatabaseNames(device, brand, model);
     if (!refusal) return false;
-    say(qs(core::GetLangMessage(ctx_.core(), refusal->text, {std::to_string(refusal->capacity)})), text(kTextInfo));
+    say(ToQString(core::GetLangMessage(ctx_.core(), refusal->text, {std::to_string(refusal->capacity)})), text(core::msg::kNoticeCaption));
     return true;
 }
 
@@ -1029,7 +1007,7 @@ void CodeChooserDialog::copyToNew() {
     core::UserCodeSets items;
     if (failedAction(actions_.load(items))) return;
     if (static_cast<std::size_t>(r) >= items.size()) {
-        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
         return;
     }
     const core::UserCodeSet& record = items[static_cast<std::size_t>(r)];
@@ -1040,20 +1018,20 @@ void CodeChooserDialog::copyToNew() {
     std::int32_t existing = -1;
     switch (actions_.checkCopy(r, device, brand, model, existing)) {
     case CopyCheck::RecordGone:
-        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
         return;
     case CopyCheck::Unchanged:
-        say(text(kTextUnchanged), text(kTextInfo));
+        say(text(core::msg::kCopyUnchanged), text(core::msg::kNoticeCaption));
         return;
     case CopyCheck::ReplaceAsk:
-        if (!ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {model})))) return;
+        if (!ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {model})))) return;
         break;
     case CopyCheck::NewRecord:
         break;
     }
     if (failedAction(actions_.copyToNew(r, existing, device, brand, model))) return;
     reloadMyDatabase();
-    say(text(kTextSaved), text(kTextInfo));
+    say(text(core::msg::kSavedInMyDatabase), text(core::msg::kNoticeCaption));
 }
 
 void CodeChooserDialog::renameMy() {
@@ -1062,7 +1040,7 @@ void CodeChooserDialog::renameMy() {
     core::UserCodeSets items;
     if (failedAction(actions_.load(items))) return;
     if (static_cast<std::size_t>(r) >= items.size()) {
-        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
         return;
     }
     std::string device = items[static_cast<std::size_t>(r)].Device;
@@ -1077,11 +1055,11 @@ void CodeChooserDialog::exportRecords(const std::vector<std::int32_t>& records) 
     if (records.empty() || !chooseFolder) return;
     const QString folder = chooseFolder();
     if (folder.isEmpty()) return;
-    const ExportOutcome out = actions_.exportRecords(records, std::filesystem::path(ss(folder)));
+    const ExportOutcome out = actions_.exportRecords(records, std::filesystem::path(ToStdString(folder)));
     if (out.Refused.empty()) return;
     QString names;
-    for (const std::string& n : out.Refused) names += QLatin1Char('\n') + qs(n);
-    say(text(kTextNotExported) + names, QStringLiteral("Error"));
+    for (const std::string& n : out.Refused) names += QLatin1Char('\n') + ToQString(n);
+    say(text(core::msg::kFilesNotExported) + names, QStringLiteral("Error"));
 }
 
 void CodeChooserDialog::exportRows() {
@@ -1109,7 +1087,7 @@ void CodeChooserDialog::searchOptions() {
     if (dialog.exec() == QDialog::Accepted) {
         options.AutoSearch = dialog.CheckBox1->isChecked();
         core::FactoryDb& db = ctx_.factoryDb();
-        const std::string ignore = ss(dialog.Edit1->text());
+        const std::string ignore = ToStdString(dialog.Edit1->text());
         if (ignore != db.SearchIgnoreChars) {
             db.SearchIgnoreChars = ignore;
             core::BuildModelSearchKeys(ignore, db.RemoteDb);
@@ -1180,9 +1158,9 @@ void CodeChooserDialog::manageUploads() {
         std::string error;
         const bool ok = web::UploadManagementAddress(*web, address, error);
         return [this, ok, address, error] {
-            if (ok && openAddress) openAddress(qs(address));
-            if (!ok) say(error.empty() ? QString::fromLatin1(kUnknownError) : qs(error), QStringLiteral("Error"));
-            emit webActionFinished(ok, ok ? QString() : qs(error));
+            if (ok && openAddress) openAddress(ToQString(address));
+            if (!ok) say(error.empty() ? QString::fromLatin1(kUnknownError) : ToQString(error), QStringLiteral("Error"));
+            emit webActionFinished(ok, ok ? QString() : ToQString(error));
         };
     });
 }
@@ -1194,7 +1172,7 @@ void CodeChooserDialog::uploadMy() {
     if (!ctx_.web().UserInfo.Logged) return;
     std::vector<std::uint8_t> deviceText = actions_.deviceText(r);
     if (deviceText.empty()) {
-        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
         return;
     }
     const web::WebState* web = &ctx_.web();
@@ -1203,8 +1181,8 @@ void CodeChooserDialog::uploadMy() {
         std::string reply;
         const bool ok = web::UploadToServer(*web, deviceText, reply);
         return [this, ok, reply] {
-            const QString message = reply.empty() ? QString::fromLatin1(kUnknownError) : qs(reply);
-            say(message, text(kTextInfo));
+            const QString message = reply.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply);
+            say(message, text(core::msg::kNoticeCaption));
             emit webActionFinished(ok, message);
         };
     });
@@ -1215,7 +1193,7 @@ void CodeChooserDialog::ownerDelete() {
     const std::int32_t i = currentRowId(tsGrid4, kOwnerId);
     web::SharedCodeItem entry;
     std::string path;
-    if (!webEntry(ChooserTab::Owner, i, entry, path) || !ask(text(kTextDelete))) return;
+    if (!webEntry(ChooserTab::Owner, i, entry, path) || !ask(text(core::msg::kDeleteCodeSet))) return;
     const web::WebState* web = &ctx_.web();
     runner_->run([this, web, i, id = entry.ID](const std::stop_token&) -> std::function<void()> {
         std::string error;
@@ -1232,8 +1210,8 @@ void CodeChooserDialog::ownerDelete() {
                 return;
             }
             // The service gives no text for a refusal; say it refused rather than nothing.
-            const QString message = error.empty() ? text(kTextRefused) : qs(error);
-            say(message, text(kTextInfo));
+            const QString message = error.empty() ? text(core::msg::kRequestRefused) : ToQString(error);
+            say(message, text(core::msg::kNoticeCaption));
             emit webActionFinished(false, message);
         };
     });
@@ -1253,10 +1231,10 @@ void CodeChooserDialog::ownerEdit() {
         return [this, ok, error, body, id] {
             if (ok) {
                 emit webActionFinished(true, {});
-                emit editUploadRequested(id, qs(body));
+                emit editUploadRequested(id, ToQString(body));
                 return;
             }
-            const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : qs(error);
+            const QString message = error.empty() ? QString::fromLatin1(kUnknownError) : ToQString(error);
             say(message, QStringLiteral("Error"));
             emit webActionFinished(false, message);
         };
@@ -1271,7 +1249,7 @@ void CodeChooserDialog::setDeviceBridge(device::DeviceLinkBridge* bridge) {
     searchContext = [this, bridge] {
         SearchPanelContext context = AppSearchContext(*bridge);
         context.showMessage = [this](const std::string& message, const std::string& caption) {
-            say(qs(message), qs(caption));
+            say(ToQString(message), ToQString(caption));
         };
         return context;
     };
@@ -1290,7 +1268,7 @@ void CodeChooserDialog::toggleSearchPanel() {
         docked_ = nullptr;
         tcCodeSearch->hide();
     }
-    const QString glyph = qs(ctx_.core().appFile("data\\" + toggled.glyph).string());
+    const QString glyph = ToQString(ctx_.core().appFile("data\\" + toggled.glyph).string());
     std::error_code ec;
     if (std::filesystem::exists(glyph.toStdString(), ec)) btnOpenSearch->setIcon(QIcon(glyph));
     btnOpenSearch->setText(text(toggled.captionText));
@@ -1420,7 +1398,7 @@ void CodeChooserDialog::showFilterMark(QTableWidget* grid, bool on) {
     QPalette palette = grid->palette();
     palette.setColor(QPalette::Base, on ? QColor(Qt::yellow) : QApplication::palette(grid).color(QPalette::Base));
     grid->setPalette(palette);
-    grid->setToolTip(on ? text(kTextFilteredBySearch) : QString());
+    grid->setToolTip(on ? text(core::msg::kFilteredBySearch) : QString());
 }
 
 } // namespace ir::library::forms

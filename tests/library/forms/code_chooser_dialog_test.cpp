@@ -2,6 +2,7 @@
 
 #include "core/CodeNumberForm.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "web/WebState.h"
 
 #include <QAction>
@@ -217,7 +218,7 @@ TEST_F(ChooserDialogTest, CopyAndRenameRefuseNamesMyDatabaseCannotHold) {
     };
     const std::string before = readAll(myDatabase());
     const QString refusal =
-        QString::fromStdString(core::GetLangMessage(app::app().core(), core::kMyDbBrandTooLongText, {"32"}));
+        QString::fromStdString(core::GetLangMessage(app::app().core(), ir::core::msg::kBrandTooLong, {"32"}));
     for (QAction* action : {c.actCopyNew, c.actRenameMy}) {
         SCOPED_TRACE(action->objectName().toStdString());
         messages.clear();
