@@ -17,7 +17,10 @@ UploadBytes Bounded(const ByteArray& data, std::int32_t count) {
 } // namespace
 
 DeviceManager::DeviceManager(HidLinkParts parts) : HidLink(std::move(parts)) {
-    SetProductList(std::vector<std::string>(ProductTable.begin(), ProductTable.end()));
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < kHidProductCount; ++i)
+        names.emplace_back(HidProductName(i));
+    SetProductList(std::move(names));
 }
 
 DeviceManager::~DeviceManager() {
