@@ -45,6 +45,7 @@ void DeviceManager::Notice(LearnNotice notice) noexcept {
     try {
         onLearnNotice_(notice);
     } catch (...) {
+        // A handler's failure must not stop the upload on the listener's thread.
     }
 }
 
@@ -86,6 +87,7 @@ void DeviceManager::LearnedDataArrived(const ByteArray& data, std::int32_t count
                 Notice(LearnNotice::Failed);
         }
     } catch (...) {
+        // Only an allocation can fail here; the upload is dropped and the wait window still closes.
     }
     Notice(LearnNotice::Done);
 }
@@ -134,6 +136,7 @@ void DeviceManager::SetWorkModeDevices(std::uint8_t workMode) noexcept {
     try {
         SetAllowedSet(AllowedIndexesForWorkMode(workMode));
     } catch (...) {
+        // Only an allocation can fail here; the previous allowed set then stays.
     }
     RedetectDevice();
 }

@@ -247,6 +247,7 @@ std::string HidLink::DeviceSignature() noexcept {
             }
         }
     } catch (...) {
+        // A signature left short only makes the next poll look for the device again.
     }
     return signature;
 }
@@ -339,6 +340,7 @@ void HidLink::DiscardStaleInput() noexcept {
             if (count <= 0) return;
         }
     } catch (...) {
+        // Draining is best effort; the next read sees whatever is left.
     }
 }
 
@@ -495,6 +497,7 @@ bool HidLink::HandOverLearned(const ByteArray& data, std::int32_t count, bool& r
         try {
             LearnedDataArrived(data, count, reArm);
         } catch (...) {
+            // The owner's failure must not stop the listener's thread.
         }
         return true;
     }
@@ -517,6 +520,7 @@ bool HidLink::HandOverLearned(const ByteArray& data, std::int32_t count, bool& r
                 try {
                     LearnedDataArrived(data, count, value);
                 } catch (...) {
+                    // The owner's failure must not leave the waiting listener blocked.
                 }
             }
             std::lock_guard lock(cell->mutex);
