@@ -10,6 +10,7 @@
 #include "printmodule/TemplateReader.h"
 #include "printmodule/TemplateWriter.h"
 #include "printmodule/api/PrintModuleApi.h"
+#include "support/FifoWatchdog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,16 +20,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ir::main {
@@ -244,26 +239,9 @@ TEST_F(PrintFolder, AModuleOthersCouldChangeOrACutOffOneIsRefusedUnloaded) {
 TEST_F(PrintFolder, ATemplateThatIsAFifoIsRefusedWithoutWaiting) {
     const fs::path fifo = root_ / "data/pm6.frf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::atomic<bool> hadToFree{false};
-    // Frees a reader that waits on the FIFO, so a failing test ends instead of hanging.
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (done.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) return;
-        hadToFree = true;
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    });
+    ir::testsupport::FifoWatchdog watchdog(fifo);
     const PrintModuleResult result = printTo(root_ / "fifo.pdf", eightSlotProject(true));
-    {
-        const std::lock_guard lock(mutex);
-        finished = true;
-    }
-    done.notify_one();
-    watchdog.join();
-    EXPECT_FALSE(hadToFree) << "Print waited on a FIFO";
+    EXPECT_FALSE(watchdog.stop()) << "Print waited on a FIFO";
     EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
     EXPECT_EQ(result.code, IrPrintBadTemplate);
     EXPECT_FALSE(fs::exists(root_ / "fifo.pdf"));
