@@ -2,6 +2,7 @@
 
 #include "base/FileIo.h"
 #include "base/TextCodec.h"
+#include "base/TextTrim.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,14 +17,6 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -36,7 +29,7 @@ bool hasLineBreak(std::string_view s) {
 }
 
 bool isWritableName(std::string_view name) {
-    name = trimBlanks(name);
+    name = Trim(name, kSpaceTab);
     return !name.empty() && name.front() != '[' && name.front() != ';' &&
            name.find('=') == std::string_view::npos && !hasLineBreak(name);
 }
@@ -103,7 +96,7 @@ void IniFile::Section::reindex() {
 }
 
 std::size_t IniFile::Section::find(std::string_view name) const {
-    const auto it = firstEntry.find(toLowerAscii(trimBlanks(name)));
+    const auto it = firstEntry.find(toLowerAscii(Trim(name, kSpaceTab)));
     return it == firstEntry.end() ? std::string::npos : it->second;
 }
 
@@ -139,13 +132,13 @@ void IniFile::loadFromText(std::string_view text) {
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = trimBlanks(text.substr(pos, end - pos));
+        const std::string_view line = Trim(text.substr(pos, end - pos), kSpaceTab);
         pos = end;
         if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
 
         if (!line.empty() && line.front() == '[') {
             std::string_view name = line.substr(1);
-            name = trimBlanks(name.substr(0, name.find(']')));
+            name = Trim(name.substr(0, name.find(']')), kSpaceTab);
             current = findSection(name);
             if (!current) current = &addSection(name);
             continue;
@@ -153,10 +146,10 @@ void IniFile::loadFromText(std::string_view text) {
         Line entry;
         const std::size_t eq = line.find('=');
         if (!line.empty() && line.front() != ';' && eq != std::string_view::npos &&
-            !trimBlanks(line.substr(0, eq)).empty()) {
+            !Trim(line.substr(0, eq), kSpaceTab).empty()) {
             entry.isEntry = true;
-            entry.name = std::string(trimBlanks(line.substr(0, eq)));
-            entry.value = std::string(trimBlanks(line.substr(eq + 1)));
+            entry.name = std::string(Trim(line.substr(0, eq), kSpaceTab));
+            entry.value = std::string(Trim(line.substr(eq + 1), kSpaceTab));
         } else {
             entry.value = std::string(line);
         }
@@ -201,7 +194,7 @@ bool IniFile::saveAs(const std::filesystem::path& path) const {
 }
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
-    const auto it = sectionIndex_.find(toLowerAscii(trimBlanks(name)));
+    const auto it = sectionIndex_.find(toLowerAscii(Trim(name, kSpaceTab)));
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
@@ -249,8 +242,8 @@ bool IniFile::readBool(std::string_view section, std::string_view name, bool def
 
 bool IniFile::writeString(std::string_view section, std::string_view name, std::string_view value) {
     if (!isWritableName(name) || !isWritableSection(section)) return false;
-    section = trimBlanks(section);
-    name = trimBlanks(name);
+    section = Trim(section, kSpaceTab);
+    name = Trim(name, kSpaceTab);
     std::string clean(value);
     std::replace_if(
         clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
@@ -275,7 +268,7 @@ bool IniFile::writeString(std::string_view section, std::string_view name, std::
     if (at == s->lines.begin()) {
         // No entry yet: keep leading comments first, then the entry.
         at = std::find_if(s->lines.begin(), s->lines.end(),
-                          [](const Line& l) { return trimBlanks(l.value).empty(); });
+                          [](const Line& l) { return Trim(l.value, kSpaceTab).empty(); });
     }
     if (at == s->lines.end()) {
         s->firstEntry.try_emplace(toLowerAscii(name), s->lines.size());
@@ -320,7 +313,7 @@ std::vector<IniFile::Entry> IniFile::sectionEntries(std::string_view section) co
 }
 
 void IniFile::eraseSection(std::string_view section) {
-    section = trimBlanks(section);
+    section = Trim(section, kSpaceTab);
     std::erase_if(sections_, [&](const Section& s) { return equalsIgnoreAsciiCase(s.name, section); });
     reindexSections();
 }
@@ -328,7 +321,7 @@ void IniFile::eraseSection(std::string_view section) {
 void IniFile::deleteKey(std::string_view section, std::string_view name) {
     Section* s = findSection(section);
     if (!s) return;
-    name = trimBlanks(name);
+    name = Trim(name, kSpaceTab);
     std::erase_if(s->lines, [&](const Line& l) { return l.isEntry && equalsIgnoreAsciiCase(l.name, name); });
     s->reindex();
 }

@@ -1,5 +1,7 @@
 #include "core/CodeNumberForm.h"
 
+#include "base/TextTrim.h"
+
 #include <array>
 
 namespace ir::core {
@@ -18,14 +20,6 @@ constexpr std::int32_t kFourDigits = 10000;
 std::int32_t mod(std::int64_t a, std::int32_t m) {
     const std::int64_t r = a % m;
     return static_cast<std::int32_t>(r < 0 ? r + m : r);
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
 }
 
 std::int64_t decimal(std::string_view digits) {
@@ -60,7 +54,7 @@ std::string FormatCodeNumber(std::int64_t n, std::int64_t deviceIndex) {
 }
 
 std::int64_t CodeNumberOfDisplay(std::string_view text) {
-    const std::string_view t = trimmed(text);
+    const std::string_view t = base::TrimControl(text);
     if (t.empty()) return -1;
     for (const char c : t)
         if (c < '0' || c > '9') return -1;

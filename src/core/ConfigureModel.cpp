@@ -5,6 +5,7 @@
 #include "core/CoreState.h"
 #include "core/HexText.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 
 #include <system_error>
 
@@ -41,8 +42,8 @@ void ConfigureModel::load() {
     v.PrintContact = print.readString(kPrintSection, "contact");
 
     languageNames = FillLanguageList(core_);
-    proxyServerLabel = GetLangMessage(core_, 46);
-    proxyPortLabel = GetLangMessage(core_, 47);
+    proxyServerLabel = GetLangMessage(core_, msg::kProxyServerLabel);
+    proxyPortLabel = GetLangMessage(core_, msg::kProxyPortLabel);
 }
 
 bool ConfigureModel::save() const {

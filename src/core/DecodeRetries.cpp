@@ -2,6 +2,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/MessageReporter.h"
+#include "core/TextIds.h"
 #include "engine/FormatDecoder.h"
 #include "engine/LearnedWaveRepair.h"
 #include "engine/Recognizer.h"
@@ -91,7 +92,7 @@ engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
         return recognizeMends(library, decoder, durations, carrier, options);
     } catch (const std::exception&) {
         // The caller goes on without a result, usually treating the wave as raw.
-        reporter.show(GetLangMessage(core, 19), "Error");
+        reporter.show(GetLangMessage(core, msg::kRecognitionFailed), "Error");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "base/Compression.h"
 #include "base/FileIo.h"
+#include "base/TextTrim.h"
 #include "core/CodeNumberForm.h"
 #include "core/KeyNameStore.h"
 #include "core/MessageReporter.h"
@@ -13,14 +14,6 @@
 namespace ir::core {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 // The inflated stream, or nullopt when the bytes are not one whole zlib stream within the cap.
 std::optional<std::vector<std::uint8_t>> inflateFile(std::span<const std::uint8_t> file) {
@@ -117,7 +110,7 @@ void FactoryDb::KeysOfCode(const KeyNameStore& names, const engine::ProtocolList
     FindKeysForCode(CodeNumbers[static_cast<std::size_t>(codeIndex)], items);
     const std::int32_t group = std::max(names.IndexOfKeyNameGroup(groupText), 0);
     for (const FactoryKey& item : items) {
-        const std::string_view id = trimmed(item.ProtocolId);
+        const std::string_view id = base::TrimControl(item.ProtocolId);
         if (id.empty()) continue;
         const std::int32_t libIndex = engine::FindProtocolIn(library, id);
         if (libIndex < 0) continue; // a protocol this library does not have: the key is dropped

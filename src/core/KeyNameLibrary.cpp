@@ -5,19 +5,12 @@
 #include "base/FileIo.h"
 #include "base/PathResolver.h"
 #include "base/TextCodec.h"
+#include "base/TextTrim.h"
 #include "core/KeyCareFile.h"
 
 #include <algorithm>
 
 namespace ir::core {
-
-namespace {
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-} // namespace
 
 std::vector<std::string> ReadKeyNameLib(std::span<const std::uint8_t> file) {
     const base::BinaryReader r(file);
@@ -66,10 +59,10 @@ void KeyNameLibrary::add(std::string_view name) {
 }
 
 std::vector<std::size_t> KeyNameLibrary::filter(std::string_view search) const {
-    const std::string key = base::toUpperAscii(trimmed(search));
+    const std::string key = base::toUpperAscii(base::Trim(search, base::kSpaceTab));
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        const std::string_view name = trimmed(names_[i]);
+        const std::string_view name = base::Trim(names_[i], base::kSpaceTab);
         if (name.empty()) continue;
         if (!key.empty() && base::toUpperAscii(name).find(key) == std::string::npos) continue;
         out.push_back(i);

@@ -1,5 +1,7 @@
 #include "core/RemoteInfoCheck.h"
 
+#include "core/TextIds.h"
+
 namespace ir::core {
 
 namespace {
@@ -13,9 +15,9 @@ bool isBlank(std::string_view s) {
 } // namespace
 
 std::int32_t CheckRemoteInfo(std::string_view device, std::string_view brand, std::string_view model) {
-    if (isBlank(device)) return 11;
-    if (isBlank(brand)) return 12;
-    if (isBlank(model)) return 13;
+    if (isBlank(device)) return msg::kEnterDeviceType;
+    if (isBlank(brand)) return msg::kEnterBrand;
+    if (isBlank(model)) return msg::kEnterModel;
     return 0;
 }
 

@@ -10,8 +10,6 @@ namespace ir::core {
 // one, in the order device (11), brand (12), model (13).
 std::int32_t CheckRemoteInfo(std::string_view device, std::string_view brand, std::string_view model);
 
-// Caption of that message.
-inline constexpr std::int32_t kRemoteInfoCaptionText = 10;
 // The edits take at most this many characters.
 inline constexpr int kRemoteInfoMaxLength = 20;
 

@@ -2,19 +2,11 @@
 
 #include "base/IniFile.h"
 #include "base/TextCodec.h"
+#include "base/TextTrim.h"
 
 namespace ir::core {
 
 namespace {
-
-// Trim as the form texts are trimmed: every control character and blank at both ends.
-std::string_view trimText(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
@@ -33,11 +25,11 @@ std::int32_t BracketNumber(std::string_view text) {
 
 std::vector<std::string> SplitAtChar(std::string_view text, char c) {
     std::vector<std::string> pieces;
-    text = trimText(text);
+    text = base::TrimControl(text);
     std::size_t start = 0;
     for (std::size_t at; (at = text.find(c, start)) != std::string_view::npos; start = at + 1)
         pieces.emplace_back(text.substr(start, at - start));
-    const std::string_view last = trimText(text.substr(start));
+    const std::string_view last = base::TrimControl(text.substr(start));
     if (!last.empty()) pieces.emplace_back(last);
     return pieces;
 }

@@ -2,6 +2,7 @@
 
 #include "base/TextCodec.h"
 #include "core/DeviceTextWriter.h"
+#include "core/TextIds.h"
 #include "engine/DateTimeStamp.h"
 #include "engine/TextHelpers.h"
 
@@ -38,9 +39,9 @@ std::optional<MyDatabaseNameRefusal> CheckMyDatabaseNames(std::string_view devic
     const auto fits = [](std::string_view name, std::size_t capacity) {
         return FitShortString(name, capacity).size() == name.size();
     };
-    if (!fits(device, kMyDbDeviceCapacity)) return MyDatabaseNameRefusal{kMyDbDeviceTooLongText, kMyDbDeviceCapacity};
-    if (!fits(brand, kMyDbBrandCapacity)) return MyDatabaseNameRefusal{kMyDbBrandTooLongText, kMyDbBrandCapacity};
-    if (!fits(model, kMyDbModelCapacity)) return MyDatabaseNameRefusal{kMyDbModelTooLongText, kMyDbModelCapacity};
+    if (!fits(device, kMyDbDeviceCapacity)) return MyDatabaseNameRefusal{core::msg::kDeviceTypeTooLong, kMyDbDeviceCapacity};
+    if (!fits(brand, kMyDbBrandCapacity)) return MyDatabaseNameRefusal{core::msg::kBrandTooLong, kMyDbBrandCapacity};
+    if (!fits(model, kMyDbModelCapacity)) return MyDatabaseNameRefusal{core::msg::kModelTooLong, kMyDbModelCapacity};
     return std::nullopt;
 }
 

@@ -19,11 +19,8 @@ namespace ir::core {
 
 inline constexpr std::string_view kMyDatabaseFileName = "data\\MyDatabase.dat";
 
-// Language texts of a device type, brand or model that the file cannot hold whole; "%s" is the
-// field's size in bytes.
-inline constexpr std::int32_t kMyDbDeviceTooLongText = 340;
-inline constexpr std::int32_t kMyDbBrandTooLongText = 341;
-inline constexpr std::int32_t kMyDbModelTooLongText = 342;
+// A device type, brand or model that the file cannot hold whole: the language text that says so
+// (its "%s" is the field's size in bytes).
 struct MyDatabaseNameRefusal {
     std::int32_t text = 0;
     std::size_t capacity = 0;

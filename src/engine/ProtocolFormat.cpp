@@ -88,6 +88,43 @@ void mergeSameSignInPlace(Int32List& wave) {
     wave.resize(n);
 }
 
+// A field as the counting sees it: data digits, or a fixed waveform.
+struct CountedField {
+    bool data = false;
+    std::int32_t digitCount = 0;
+    Int32List fixedWave;
+};
+
+CountedField CountedFieldOf(const ResolvedField& field) {
+    CountedField counted;
+    counted.data = field.data().isData();
+    counted.digitCount = field.digitCount;
+    if (!counted.data) counted.fixedWave = FixedFieldWaveform(field.data().text);
+    return counted;
+}
+
+// One frame's fields counted as Prepare counts them: a fixed field is its waveform, a data field
+// its digits in symbol-0 durations, except that the frame's last digit is its own digit-0 list
+// when it has one. fieldAt(k) gives the k-th field as a CountedField.
+template <typename FieldAt>
+void CountFrameFields(MergedCounter& counter, std::size_t fieldCount, const FieldAt& fieldAt, const FrameRecord& fd,
+                      const Int32List& own0, const Int32List& symbol0) {
+    for (std::size_t k = 0; k < fieldCount; ++k) {
+        const CountedField& field = fieldAt(k);
+        if (!field.data) {
+            counter.add(field.fixedWave);
+            continue;
+        }
+        const bool lastDigitOwn = k + 1 == fieldCount && fd.lastDigitWithSymbols == 0 && !own0.empty();
+        if (lastDigitOwn && field.digitCount > 0) {
+            counter.addRepeated(symbol0, field.digitCount - 1);
+            counter.add(own0);
+        } else {
+            counter.addRepeated(symbol0, field.digitCount);
+        }
+    }
+}
+
 // Durations of the merged encoding of a frame sequence with its final gap, counted as Prepare
 // counts a transmission.
 std::int64_t MergedCountOf(const FormatIdIndex& index, const FrameSequence& sequence, const Int32List& symbol0) {
@@ -96,20 +133,9 @@ std::int64_t MergedCountOf(const FormatIdIndex& index, const FrameSequence& sequ
         const FrameRecord& fd = item.frame->frameData();
         const Int32List own0 = StrToIntList(fd.digit0List, ',');
         const auto& fields = ResolveFrame(index, *item.frame).fieldsOf->children();
-        for (std::size_t k = 0; k < fields.size(); ++k) {
-            const ResolvedField field = ResolveField(index, *fields[k]);
-            if (!field.data().isData()) {
-                counter.add(FixedFieldWaveform(field.data().text));
-                continue;
-            }
-            const bool lastDigitOwn = k + 1 == fields.size() && fd.lastDigitWithSymbols == 0 && !own0.empty();
-            if (lastDigitOwn && field.digitCount > 0) {
-                counter.addRepeated(symbol0, field.digitCount - 1);
-                counter.add(own0);
-            } else {
-                counter.addRepeated(symbol0, field.digitCount);
-            }
-        }
+        CountFrameFields(
+            counter, fields.size(), [&](std::size_t k) { return CountedFieldOf(ResolveField(index, *fields[k])); },
+            fd, own0, symbol0);
     }
     return counter.count();
 }
@@ -375,20 +401,10 @@ void ProtocolFormat::Prepare() {
     const Int32List symbol0 = StrToIntList(protocol.symbolLists[0], ',');
     const FormatIdIndex index(*root_);
     // Copy frames send another frame's fields again, so each field is resolved and parsed once.
-    struct CountedField {
-        bool data = false;
-        std::int32_t digitCount = 0;
-        Int32List fixedWave;
-    };
     std::unordered_map<const FormatNode*, CountedField> counted;
     const auto countedField = [&](const FormatNode& node) -> const CountedField& {
         auto [it, inserted] = counted.try_emplace(&node);
-        if (inserted) {
-            const ResolvedField field = ResolveField(index, node);
-            it->second.data = field.data().isData();
-            it->second.digitCount = field.digitCount;
-            if (!it->second.data) it->second.fixedWave = FixedFieldWaveform(field.data().text);
-        }
+        if (inserted) it->second = CountedFieldOf(ResolveField(index, node));
         return it->second;
     };
 
@@ -409,20 +425,9 @@ void ProtocolFormat::Prepare() {
         if (!source.isCopy && afterRepeat >= 0) copiesAfterRepeatOnly = false;
 
         const auto& fields = source.fieldsOf->children();
-        for (std::size_t k = 0; k < fields.size(); ++k) {
-            const CountedField& field = countedField(*fields[k]);
-            if (!field.data) {
-                counter.add(field.fixedWave);
-                continue;
-            }
-            const bool lastDigitOwn = k + 1 == fields.size() && fd.lastDigitWithSymbols == 0 && !own0.empty();
-            if (lastDigitOwn && field.digitCount > 0) {
-                counter.addRepeated(symbol0, field.digitCount - 1);
-                counter.add(own0);
-            } else {
-                counter.addRepeated(symbol0, field.digitCount);
-            }
-        }
+        CountFrameFields(
+            counter, fields.size(), [&](std::size_t k) -> const CountedField& { return countedField(*fields[k]); }, fd,
+            own0, symbol0);
     }
 
     const std::int64_t count = counter.count();

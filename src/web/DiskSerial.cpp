@@ -1,6 +1,7 @@
 #include "web/DiskSerial.h"
 
 #include "base/FileIo.h"
+#include "base/TextTrim.h"
 
 #include <algorithm>
 #include <array>
@@ -20,14 +21,6 @@ std::string readSmallFile(const std::filesystem::path& path) {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-std::string trimmed(std::string_view text) {
-    constexpr std::string_view kBlank(" \t\r\n\v\f\0", 7);
-    const auto first = text.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(kBlank);
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // Block devices that are not disks of this PC.
 bool isSkippedDevice(std::string_view name) {
     constexpr std::array<std::string_view, 6> kPrefixes = {"loop", "ram", "zram", "sr", "fd", "nbd"};
@@ -36,7 +29,7 @@ bool isSkippedDevice(std::string_view name) {
 }
 
 std::string serialOfDisk(const std::filesystem::path& disk) {
-    if (std::string serial = trimmed(readSmallFile(disk / "device" / "serial")); !serial.empty())
+    if (std::string serial = std::string(base::Trim(readSmallFile(disk / "device" / "serial"), base::kCWhiteSpaceAndNul)); !serial.empty())
         return serial;
     const std::string page = readSmallFile(disk / "device" / "vpd_pg80");
     return SerialFromVpdPage80(std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()));
@@ -48,7 +41,7 @@ std::string SerialFromVpdPage80(std::span<const std::uint8_t> page) {
     if (page.size() < 4 || page[1] != 0x80) return {};
     const std::size_t length = (std::size_t{page[2]} << 8) | page[3];
     if (length > page.size() - 4) return {};
-    return trimmed(std::string_view(reinterpret_cast<const char*>(page.data() + 4), length));
+    return std::string(base::Trim(std::string_view(reinterpret_cast<const char*>(page.data() + 4), length), base::kCWhiteSpaceAndNul));
 }
 
 std::string ReadDiskSerial(const std::filesystem::path& root) {
@@ -66,8 +59,8 @@ std::string ReadDiskSerial(const std::filesystem::path& root) {
 }
 
 std::string ReadMachineId(const std::filesystem::path& root) {
-    if (std::string id = trimmed(readSmallFile(root / "etc" / "machine-id")); !id.empty()) return id;
-    return trimmed(readSmallFile(root / "var" / "lib" / "dbus" / "machine-id"));
+    if (std::string id = std::string(base::Trim(readSmallFile(root / "etc" / "machine-id"), base::kCWhiteSpaceAndNul)); !id.empty()) return id;
+    return std::string(base::Trim(readSmallFile(root / "var" / "lib" / "dbus" / "machine-id"), base::kCWhiteSpaceAndNul));
 }
 
 } // namespace ir::web

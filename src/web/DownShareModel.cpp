@@ -1,18 +1,12 @@
 #include "web/DownShareModel.h"
 
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "web/WebState.h"
 
 #include <QCoreApplication>
 
 namespace ir::web {
-
-namespace {
-
-constexpr std::int32_t kTextPleaseWait = 71;
-constexpr std::int32_t kTextRunFailed = 42;
-
-} // namespace
 
 // Called on the run's thread; queued signals carry the values to the GUI thread.
 class DownShareModel::Relay : public QObject, public DownShareListener {
@@ -36,11 +30,11 @@ DownShareModel::~DownShareModel() {
 }
 
 QString DownShareModel::initialStatus() const {
-    return QString::fromStdString(ir::core::GetLangMessage(web_.core(), kTextPleaseWait));
+    return QString::fromStdString(ir::core::GetLangMessage(web_.core(), core::msg::kConnectingWait));
 }
 
 QString DownShareModel::failedButtonCaption() const {
-    return QString::fromStdString(ir::core::GetLangMessage(web_.core(), kTextRunFailed));
+    return QString::fromStdString(ir::core::GetLangMessage(web_.core(), core::msg::kButtonClose));
 }
 
 void DownShareModel::start(std::uint8_t listMode) {

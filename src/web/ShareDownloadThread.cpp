@@ -5,6 +5,7 @@
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "web/CacheCipher.h"
 #include "web/FactoryDbReplacement.h"
 #include "web/ShareLists.h"
@@ -16,11 +17,6 @@
 namespace ir::web {
 
 namespace {
-
-constexpr std::int32_t kTextAsking = 143;
-constexpr std::int32_t kTextReading = 15;
-constexpr std::int32_t kTextNoNews = 48;
-constexpr std::int32_t kDbNotReplacedText = 220;
 // A list reply holding this word stands for an empty list.
 constexpr std::string_view kEmptyListMarker = "rowCount";
 
@@ -56,10 +52,10 @@ ShareDownloadThread::Setup ShareDownloadThread::SetupOfRun(const WebState& web, 
     s.CodeDbVersion = static_cast<std::int32_t>(db.CodeDbVersion);
     s.SearchIgnoreChars = db.SearchIgnoreChars;
     s.ShowAllShares = web.core().ShowAllShares;
-    s.TextAsking = ir::core::GetLangMessage(web.core(), kTextAsking);
-    s.TextReading = ir::core::GetLangMessage(web.core(), kTextReading);
-    s.TextNoNews = ir::core::GetLangMessage(web.core(), kTextNoNews);
-    s.TextDbNotReplaced = ir::core::GetLangMessage(web.core(), kDbNotReplacedText);
+    s.TextAsking = ir::core::GetLangMessage(web.core(), core::msg::kConnectingToServer);
+    s.TextReading = ir::core::GetLangMessage(web.core(), core::msg::kPleaseWait);
+    s.TextNoNews = ir::core::GetLangMessage(web.core(), core::msg::kServerUnreachable);
+    s.TextDbNotReplaced = ir::core::GetLangMessage(web.core(), core::msg::kCodeDatabaseKept);
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include "core/CoreState.h"
 #include "core/FileDates.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "web/UpdateCheck.h"
 #include "web/UpdateCheckThread.h"
 #include "web/UpdateContainer.h"
@@ -19,13 +20,6 @@
 namespace ir::web {
 
 namespace {
-
-constexpr std::int32_t kConnectingText = 143;
-constexpr std::int32_t kDownloadingText = 147;
-constexpr std::int32_t kDamagedText = 31;
-constexpr std::int32_t kNewProgramText = 210;
-constexpr std::int32_t kUnsignedListText = 300;
-constexpr std::int32_t kNotSignedText = 301;
 // A raw signature, or the container of one.
 constexpr std::size_t kMaxSignatureReplyBytes = 4096;
 
@@ -42,12 +36,12 @@ UpdateDownloadThread::Setup UpdateDownloadThread::SetupOfRun(const WebState& web
     s.UpdateBaseUrl = core.UpdateBaseUrl;
     s.AppPath = core.AppPath;
     s.RunningProgram = RunningProgramPath();
-    s.TextConnecting = ir::core::GetLangMessage(core, kConnectingText);
-    s.TextDownloading = ir::core::GetLangMessage(core, kDownloadingText);
-    s.TextDamaged = ir::core::GetLangMessage(core, kDamagedText);
-    s.TextNewProgram = ir::core::GetLangMessage(core, kNewProgramText);
-    s.TextUnsignedList = ir::core::GetLangMessage(core, kUnsignedListText);
-    s.TextNotSigned = ir::core::GetLangMessage(core, kNotSignedText);
+    s.TextConnecting = ir::core::GetLangMessage(core, core::msg::kConnectingToServer);
+    s.TextDownloading = ir::core::GetLangMessage(core, core::msg::kDownloading);
+    s.TextDamaged = ir::core::GetLangMessage(core, core::msg::kDownloadDamaged);
+    s.TextNewProgram = ir::core::GetLangMessage(core, core::msg::kNewProgramVersion);
+    s.TextUnsignedList = ir::core::GetLangMessage(core, core::msg::kUpdateListUnsigned);
+    s.TextNotSigned = ir::core::GetLangMessage(core, core::msg::kNotSignedInList);
     return s;
 }
 

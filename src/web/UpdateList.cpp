@@ -2,6 +2,7 @@
 
 #include "base/IniFile.h"
 #include "base/TextCodec.h"
+#include "base/TextTrim.h"
 #include "web/WebText.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ std::string UpdateList::RawValue(std::string_view name) const {
 }
 
 std::string UpdateList::Value(std::string_view name) const {
-    return std::string(TrimText(RawValue(name)));
+    return std::string(base::TrimControl(RawValue(name)));
 }
 
 std::int32_t UpdateList::softid() const {

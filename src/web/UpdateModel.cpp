@@ -2,16 +2,11 @@
 
 #include "core/CoreState.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 
 #include <QCoreApplication>
 
 namespace ir::web {
-
-namespace {
-
-constexpr std::int32_t kRunFailedText = 42;
-
-} // namespace
 
 // Called on the run's thread; queued signals carry the values to the GUI thread.
 class UpdateModel::Relay : public QObject, public UpdateListener {
@@ -42,7 +37,7 @@ UpdateModel::~UpdateModel() {
 }
 
 QString UpdateModel::failedButtonCaption(const ir::core::CoreState& core) {
-    return QString::fromStdString(ir::core::GetLangMessage(core, kRunFailedText));
+    return QString::fromStdString(ir::core::GetLangMessage(core, core::msg::kButtonClose));
 }
 
 void UpdateModel::start(UpdateDownloadThread::Setup setup) {

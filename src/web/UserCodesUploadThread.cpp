@@ -1,6 +1,7 @@
 #include "web/UserCodesUploadThread.h"
 
 #include "base/FileIo.h"
+#include "base/TextTrim.h"
 #include "core/CoreState.h"
 #include "core/DeviceTextFormat.h"
 #include "core/DeviceTextWriter.h"
@@ -26,7 +27,7 @@ std::int32_t UserCodesUploadThread::ReadLastSent(const std::filesystem::path& te
     if (!bytes) return -1;
     const std::string text(bytes->begin(), bytes->end());
     std::int32_t number = -1;
-    return ir::core::ParseDecimal32(TrimText(text), number) ? number : -1;
+    return ir::core::ParseDecimal32(base::TrimControl(text), number) ? number : -1;
 }
 
 bool UserCodesUploadThread::sendRecord(const SpiderMyRecord& record, const std::stop_token& stop) const {
@@ -64,7 +65,7 @@ std::vector<SpiderMyRecord> SpiderMyRecords(const core::UserCodeSets& items,
     std::vector<SpiderMyRecord> records;
     for (const core::UserCodeSet& item : items) {
         SpiderMyRecord record;
-        if (!ir::core::ParseDecimal32(TrimText(item.RecordId), record.Number)) continue;
+        if (!ir::core::ParseDecimal32(base::TrimControl(item.RecordId), record.Number)) continue;
         core::CodeKeys keys;
         core::MyDatabaseItemToKeys(item, keys, library);
         record.DeviceText = core::BuildDeviceText(keys, item.Device, item.Brand, item.Model, library);

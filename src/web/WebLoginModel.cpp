@@ -1,6 +1,8 @@
 #include "web/WebLoginModel.h"
 
+#include "base/TextTrim.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/UserRegistry.h"
 #include "web/PcBindThread.h"
 #include "web/WebRequests.h"
@@ -12,12 +14,6 @@
 namespace ir::web {
 
 namespace {
-
-constexpr std::int32_t kTextInfoCaption = 10;
-constexpr std::int32_t kTextWait = 15;
-constexpr std::int32_t kTextNoUserName = 57;
-constexpr std::int32_t kTextNoPassword = 58;
-constexpr std::int32_t kTextLoginFailed = 144;
 
 constexpr std::string_view kRememberValue = "KastrelMormot";
 constexpr std::string_view kUserValue = "KastrelUser";
@@ -36,21 +32,21 @@ WebLoginModel::Remembered WebLoginModel::LoadRemembered() const {
 
 std::optional<WebLoginModel::Problem> WebLoginModel::CheckInput(std::string_view userName,
                                                                 std::string_view password) const {
-    if (TrimText(userName).empty())
-        return Problem{ir::core::GetLangMessage(web_.core(), kTextNoUserName),
-                       ir::core::GetLangMessage(web_.core(), kTextInfoCaption)};
-    if (TrimText(password).empty())
-        return Problem{ir::core::GetLangMessage(web_.core(), kTextNoPassword),
-                       ir::core::GetLangMessage(web_.core(), kTextInfoCaption)};
+    if (base::TrimControl(userName).empty())
+        return Problem{ir::core::GetLangMessage(web_.core(), core::msg::kEnterUserName),
+                       ir::core::GetLangMessage(web_.core(), core::msg::kNoticeCaption)};
+    if (base::TrimControl(password).empty())
+        return Problem{ir::core::GetLangMessage(web_.core(), core::msg::kEnterPassword),
+                       ir::core::GetLangMessage(web_.core(), core::msg::kNoticeCaption)};
     return std::nullopt;
 }
 
 std::string WebLoginModel::LoginQuery(std::string_view userName, std::string_view password) {
-    return "LOGONNAME=" + UrlEncode(TrimText(userName)) + "&PASSWORD=" + UrlEncode(TrimText(password));
+    return "LOGONNAME=" + UrlEncode(base::TrimControl(userName)) + "&PASSWORD=" + UrlEncode(base::TrimControl(password));
 }
 
 std::string WebLoginModel::WaitText() const {
-    return ir::core::GetLangMessage(web_.core(), kTextWait);
+    return ir::core::GetLangMessage(web_.core(), core::msg::kPleaseWait);
 }
 
 bool WebLoginModel::Login(std::string_view userName, std::string_view password, bool remember,
@@ -61,10 +57,10 @@ bool WebLoginModel::Login(std::string_view userName, std::string_view password, 
 
     WebUser& user = web_.UserInfo;
     if (!user.Logged) {
-        if (errorText.empty()) errorText = ir::core::GetLangMessage(web_.core(), kTextLoginFailed);
+        if (errorText.empty()) errorText = ir::core::GetLangMessage(web_.core(), core::msg::kLoginFailed);
         return false;
     }
-    user.UserName = std::string(TrimText(userName));
+    user.UserName = std::string(base::TrimControl(userName));
     ir::core::RegWriteString(web_.core(), kLoginSettingsKey, kRememberValue, remember ? "1" : "0");
     ir::core::RegWriteString(web_.core(), kLoginSettingsKey, kUserValue,
                              remember ? userName : std::string_view());

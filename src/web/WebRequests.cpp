@@ -1,10 +1,12 @@
 #include "web/WebRequests.h"
 
 #include "base/TextCodec.h"
+#include "base/TextTrim.h"
 #include "core/CoreState.h"
 #include "core/DeviceTextReader.h"
 #include "core/FileVersion.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "web/DownloadReportThread.h"
 #include "web/JsonFields.h"
 #include "web/WebState.h"
@@ -16,9 +18,6 @@
 namespace ir::web {
 
 namespace {
-
-// Language text of an upload answered with an empty body.
-constexpr std::int32_t kEmptyUploadReplyText = 24;
 
 std::string addressOf(const WebState& web, std::string_view path) {
     return web.WebServiceRoot + std::string(path);
@@ -44,7 +43,7 @@ bool cookieOf(const std::vector<std::string>& headers, std::string& cookie) {
             continue;
         std::string_view value = std::string_view(line).substr(std::min<std::size_t>(12, line.size()));
         value = value.substr(0, value.find(';'));
-        cookie = std::string(TrimText(value));
+        cookie = std::string(base::TrimControl(value));
         return true;
     }
     return false;
@@ -145,7 +144,7 @@ bool UploadToServer(const WebState& web, std::span<const std::uint8_t> stream, s
             text = SocketErrorText(client.resultCode());
             return false;
         }
-        text = client.document().empty() ? ir::core::GetLangMessage(web.core(), kEmptyUploadReplyText)
+        text = client.document().empty() ? ir::core::GetLangMessage(web.core(), core::msg::kEmptyServerReply)
                                          : client.document();
         return true;
     } catch (const std::exception& e) {
@@ -268,11 +267,11 @@ bool UploadManagementAddress(const WebState& web, std::string& address, std::str
         prepareBlocking(client);
         addCookie(web, client);
         if (!client.httpMethod("POST", addressOf(web, "ClientLoginToken")) || client.resultCode() != 200 ||
-            TrimText(client.document()).empty()) {
+            base::TrimControl(client.document()).empty()) {
             errorText = SocketErrorText(client.resultCode());
             return false;
         }
-        address = addressOf(web, "TokenLogin?token=") + UrlEncode(TrimText(client.document()));
+        address = addressOf(web, "TokenLogin?token=") + UrlEncode(base::TrimControl(client.document()));
         return true;
     } catch (const std::exception& e) {
         errorText = e.what();

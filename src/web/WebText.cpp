@@ -24,14 +24,6 @@ std::string UrlEncode(std::string_view text) {
     return out;
 }
 
-std::string_view TrimText(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string SocketErrorText(int resultCode) {
     return " Socket err:" + std::to_string(resultCode);
 }

@@ -17,9 +17,6 @@ inline constexpr std::size_t kMaxInflatedReplyBytes = std::size_t{32} << 20;
 // "A%26B+Co"). The bytes are the program's UTF-8 text.
 std::string UrlEncode(std::string_view text);
 
-// The text without the blanks and control characters at both ends.
-std::string_view TrimText(std::string_view text);
-
 // " Socket err:" and the HTTP result code, the error text of a failed call.
 std::string SocketErrorText(int resultCode);
 

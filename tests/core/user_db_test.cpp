@@ -6,6 +6,7 @@
 #include "core/DeviceTextReader.h"
 #include "core/MessageReporter.h"
 #include "core/SlotEditing.h"
+#include "core/TextIds.h"
 #include "core/UserDatabase.h"
 #include "core/UserDatabaseFile.h"
 #include "engine/EngineState.h"
@@ -262,11 +263,11 @@ TEST_F(UserDbTest, NamesTheFileCannotHoldWholeAreRefusedNotCut) {
     const std::string wide = "\xE6\x9D\xBE"; // two bytes once encoded
     const Case cases[] = {
         {"all at their sizes", std::string(16, 'd'), std::string(32, 'b'), std::string(32, 'm'), 0},
-        {"device", std::string(17, 'd'), "B", "M", kMyDbDeviceTooLongText},
-        {"brand", "TV", std::string(33, 'b'), "M", kMyDbBrandTooLongText},
-        {"model", "TV", "B", std::string(33, 'm'), kMyDbModelTooLongText},
+        {"device", std::string(17, 'd'), "B", "M", ir::core::msg::kDeviceTypeTooLong},
+        {"brand", "TV", std::string(33, 'b'), "M", ir::core::msg::kBrandTooLong},
+        {"model", "TV", "B", std::string(33, 'm'), ir::core::msg::kModelTooLong},
         {"wide characters that fit", "TV", wide + wide + wide + wide + wide + wide + wide + wide, "M", 0},
-        {"wide characters over the size", "TV", "B", std::string(31, 'm') + wide, kMyDbModelTooLongText},
+        {"wide characters over the size", "TV", "B", std::string(31, 'm') + wide, ir::core::msg::kModelTooLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

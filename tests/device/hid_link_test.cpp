@@ -65,7 +65,7 @@ class HidLinkTest : public ::testing::Test {
 
     // One device of the given index, connected.
     std::shared_ptr<FakeHid> Connect(std::int32_t index, std::int32_t length = 65) {
-        auto device = AddDevice(std::string(ProductTable[static_cast<std::size_t>(index)]), "dev", length);
+        auto device = AddDevice(std::string(HidProductName(index)), "dev", length);
         MakeLink();
         link->SetWorkModeDevices(0xFF);
         EXPECT_TRUE(link->Connected());

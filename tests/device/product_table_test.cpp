@@ -51,10 +51,36 @@ TEST(ProductTable, WorkModes) {
 }
 
 TEST(ProductTable, ProductStringsAreDistinct) {
-    std::set<std::string_view> names(ProductTable.begin(), ProductTable.end());
-    EXPECT_EQ(names.size(), ProductTable.size());
-    EXPECT_EQ(ProductTable[0], "HVQ Dalo");
-    EXPECT_EQ(ProductTable[12], "ZN5491");
+    std::set<std::string_view> names;
+    for (std::int32_t index = 0; index < kHidProductCount; ++index)
+        names.insert(HidProductName(index));
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kHidProductCount));
+    EXPECT_EQ(HidProductName(0), "HVQ Dalo");
+    EXPECT_EQ(HidProductName(12), "ZN5491");
+    EXPECT_EQ(HidProductName(13), "");
+    EXPECT_EQ(HidProductName(kSerialKind38400), "");
+}
+
+// The HID rows are found by position: row i must be device index i, each index has one row, and
+// only HID rows carry a product string.
+TEST(ProductTable, EveryIndexHasOneRowInItsPlace) {
+    std::set<std::int32_t> indexes;
+    for (std::size_t row = 0; row < Products.size(); ++row) {
+        const Product& p = Products[row];
+        EXPECT_TRUE(indexes.insert(p.deviceIndex).second) << p.deviceIndex;
+        EXPECT_EQ(FindProduct(p.deviceIndex), &p) << p.deviceIndex;
+        if (IsHidDeviceIndex(p.deviceIndex)) {
+            EXPECT_EQ(static_cast<std::size_t>(p.deviceIndex), row);
+            EXPECT_FALSE(p.name.empty()) << p.deviceIndex;
+        } else {
+            EXPECT_TRUE(IsSerialDeviceIndex(p.deviceIndex)) << p.deviceIndex;
+            EXPECT_TRUE(p.name.empty()) << p.deviceIndex;
+            EXPECT_EQ(p.workModes, 0) << p.deviceIndex;
+        }
+    }
+    EXPECT_EQ(FindProduct(-1), nullptr);
+    EXPECT_EQ(FindProduct(kHidProductCount), nullptr);
+    EXPECT_EQ(FindProduct(102), nullptr);
 }
 
 TEST(ProgrammerProfiles, EveryDeviceFindsItsFamilysRow) {

@@ -8,6 +8,7 @@
 #include "core/ModelStore.h"
 #include "core/ProjectModel.h"
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
 #include "fixtures/SlotDifferences.h"
 #include "main/models/ReadImageDecoder.h"
 
@@ -20,9 +21,6 @@ namespace ir::device::e2e {
 namespace {
 
 constexpr std::uint16_t kPreviousCounter = 5;
-// The Read's refusals name what the remote holds: a model id without a record, a chip it cannot read.
-constexpr std::int32_t kTextUnknownModelId = 361;
-constexpr std::int32_t kTextChipNotRead = 362;
 
 core::ModelRecords ShippedModels() {
     core::ModelStore store;
@@ -214,7 +212,7 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
     char id[8];
     std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(rec.ModelId & 0xFFFF));
     const std::string refusal =
-        serial ? TestText(kTextUnknownModelId, {id}) : TestText(kTextChipNotRead, {rec.ModelName});
+        serial ? TestText(ir::core::msg::kUnknownModelId, {id}) : TestText(ir::core::msg::kChipNotReadable, {rec.ModelName});
     EXPECT_EQ(read.Log().messages, std::vector<std::string>{refusal});
     if (serial) return;
     // What the remote holds decodes with the timing of its own chip, and with no other: on a

@@ -51,7 +51,7 @@ class OneDevice : public HidBackend {
   public:
     explicit OneDevice(std::int32_t index) : index_(index) {}
     std::vector<HidInterface> Enumerate() noexcept override {
-        return {{"fuzz", std::string(ProductTable[static_cast<std::size_t>(index_)]), "fuzz"}};
+        return {{"fuzz", std::string(HidProductName(index_)), "fuzz"}};
     }
     std::unique_ptr<HidDevice> Open(const HidInterface&) noexcept override {
         return std::make_unique<SilentDevice>();

@@ -1,6 +1,7 @@
 // Printing through the built print module, loaded the way the program loads it.
 
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "fixtures/PdfPages.h"
 #include "main/models/PrintActions.h"
 #include "main/models/PrintModule.h"
@@ -9,6 +10,7 @@
 #include "printmodule/TemplateReader.h"
 #include "printmodule/TemplateWriter.h"
 #include "printmodule/api/PrintModuleApi.h"
+#include "support/FifoWatchdog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,16 +20,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ir::main {
@@ -139,7 +135,7 @@ TEST_F(PrintFolder, MissingTemplateIsSaidAndTheModuleStillRuns) {
     const PrintModuleResult result = printTo(root_ / "none.pdf", eightSlotProject(true));
     ASSERT_EQ(shown_.size(), 2u);
     EXPECT_EQ(shown_[0].second, "Error");
-    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, kPrintTemplateMissingText));
+    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, ir::core::msg::kPrintTemplateMissing));
     EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
     EXPECT_EQ(result.code, IrPrintBadTemplate);
     EXPECT_NE(shown_[1].first.find("pm6.frf"), std::string::npos) << shown_[1].first;
@@ -151,7 +147,7 @@ TEST_F(PrintFolder, UnwritablePdfIsReported) {
     const PrintModuleResult result = printTo(root_ / "no-such-folder/x.pdf", eightSlotProject(true));
     EXPECT_EQ(result.code, IrPrintOutputFailed);
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, kPrintFailedText, {result.error}));
+    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, ir::core::msg::kPrintFailed, {result.error}));
 }
 
 TEST_F(PrintFolder, MissingModuleDoesNothingAndAModuleWithoutEntriesIsNamed) {
@@ -172,8 +168,8 @@ TEST_F(PrintFolder, MissingModuleDoesNothingAndAModuleWithoutEntriesIsNamed) {
     const PrintModuleResult editor = RunTemplateEditorAction(core_, project, bare, hooks);
     EXPECT_EQ(editor.outcome, PrintModuleResult::Outcome::MissingEntry);
     ASSERT_EQ(shown_.size(), 2u);
-    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, kPrintEntryMissingText, {IR_PRINT_LABELS_ENTRY}));
-    EXPECT_EQ(shown_[1].first, core::GetLangMessage(core_, kPrintEntryMissingText, {IR_EDIT_TEMPLATE_ENTRY}));
+    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, ir::core::msg::kPrintEntryMissing, {IR_PRINT_LABELS_ENTRY}));
+    EXPECT_EQ(shown_[1].first, core::GetLangMessage(core_, ir::core::msg::kPrintEntryMissing, {IR_EDIT_TEMPLATE_ENTRY}));
 }
 
 // The print module in the program folder is loaded only when no one but its user (or root) could
@@ -234,7 +230,7 @@ TEST_F(PrintFolder, AModuleOthersCouldChangeOrACutOffOneIsRefusedUnloaded) {
         EXPECT_EQ(result.error, c.reason);
         EXPECT_FALSE(fs::exists(root_ / "x.pdf"));
         ASSERT_EQ(shown_.size(), 1u);
-        EXPECT_EQ(shown_[0], std::make_pair(core::GetLangMessage(core_, kPrintModuleRefusedText, {c.reason}),
+        EXPECT_EQ(shown_[0], std::make_pair(core::GetLangMessage(core_, ir::core::msg::kPrintModuleNotLoaded, {c.reason}),
                                             std::string("Error")));
     }
 }
@@ -243,26 +239,9 @@ TEST_F(PrintFolder, AModuleOthersCouldChangeOrACutOffOneIsRefusedUnloaded) {
 TEST_F(PrintFolder, ATemplateThatIsAFifoIsRefusedWithoutWaiting) {
     const fs::path fifo = root_ / "data/pm6.frf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::atomic<bool> hadToFree{false};
-    // Frees a reader that waits on the FIFO, so a failing test ends instead of hanging.
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (done.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) return;
-        hadToFree = true;
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    });
+    ir::testsupport::FifoWatchdog watchdog(fifo);
     const PrintModuleResult result = printTo(root_ / "fifo.pdf", eightSlotProject(true));
-    {
-        const std::lock_guard lock(mutex);
-        finished = true;
-    }
-    done.notify_one();
-    watchdog.join();
-    EXPECT_FALSE(hadToFree) << "Print waited on a FIFO";
+    EXPECT_FALSE(watchdog.stop()) << "Print waited on a FIFO";
     EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
     EXPECT_EQ(result.code, IrPrintBadTemplate);
     EXPECT_FALSE(fs::exists(root_ / "fifo.pdf"));

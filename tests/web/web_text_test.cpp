@@ -36,12 +36,6 @@ TEST(UrlEncode, KeepsUnreservedBytesAndEncodesTheRest) {
         EXPECT_EQ(UrlEncode(c.text), c.encoded) << c.text;
 }
 
-TEST(TrimText, DropsBlanksAndControlCharactersAtBothEnds) {
-    EXPECT_EQ(TrimText("  user \t\r\n"), "user");
-    EXPECT_EQ(TrimText("a b"), "a b");
-    EXPECT_EQ(TrimText(" \x01 "), "");
-}
-
 TEST(GzipMember, HasTheFixedHeaderAndTheCrcAndLengthTrailer) {
     const std::vector<std::uint8_t> gzip = GzipMember("hello");
     const std::string hex = hexOf(gzip);

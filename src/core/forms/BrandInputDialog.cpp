@@ -2,6 +2,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/RemoteInfoCheck.h"
+#include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/TypedLengthLimit.h"
 
@@ -70,7 +71,7 @@ void BrandInputDialog::btnOkClick() {
                         iptedtModel->text().toStdString());
     if (refusal != 0) {
         showMessage(QString::fromStdString(GetLangMessage(core_, refusal)),
-                    QString::fromStdString(GetLangMessage(core_, kRemoteInfoCaptionText)));
+                    QString::fromStdString(GetLangMessage(core_, core::msg::kNoticeCaption)));
         return;
     }
     accept();

@@ -5,6 +5,7 @@
 #include "core/CoreState.h"
 #include "core/LanguageSil.h"
 #include "core/TranslationEntry.h"
+#include "core/forms/QtText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,10 +27,6 @@ namespace ir::core::forms {
 
 namespace {
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 bool parseInt(std::string_view value, int& out) {
     std::int32_t v = 0;
     if (!ir::base::tryParseInt32(value, v)) return false;
@@ -39,7 +36,7 @@ bool parseInt(std::string_view value, int& out) {
 
 // A component's string: "#$D#$A" line breaks, written as Qt breaks lines.
 QString componentText(std::string_view value) {
-    QString text = qs(ExpandLineBreaks(value));
+    QString text = ToQString(ExpandLineBreaks(value));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -47,7 +44,7 @@ QString componentText(std::string_view value) {
 QStringList listValue(std::string_view value) {
     QStringList list;
     for (const std::string& item : SplitListValue(value))
-        list << qs(item);
+        list << ToQString(item);
     return list;
 }
 
@@ -74,7 +71,7 @@ bool setCaption(QObject* obj, std::string_view value, bool isForm) {
     if (isForm) {
         auto* form = qobject_cast<QWidget*>(obj);
         if (!form) return false;
-        form->setWindowTitle(qs(value));
+        form->setWindowTitle(ToQString(value));
         return true;
     }
     const QString text = componentText(value);
@@ -163,7 +160,7 @@ bool setQtProperty(QObject* obj, std::string_view prop, std::string_view value, 
             return true;
         }
         case QMetaType::QString:
-            p.write(obj, isForm ? qs(value) : componentText(value));
+            p.write(obj, isForm ? ToQString(value) : componentText(value));
             return true;
         case QMetaType::QStringList:
             p.write(obj, listValue(value));
@@ -203,11 +200,11 @@ void setColumnHeading(QObject* obj, int column, std::string_view value) {
     if (auto* table = qobject_cast<QTableWidget*>(obj)) {
         if (column >= table->columnCount()) return;
         if (QTableWidgetItem* item = table->horizontalHeaderItem(column))
-            item->setText(qs(value));
+            item->setText(ToQString(value));
         else
-            table->setHorizontalHeaderItem(column, new QTableWidgetItem(qs(value)));
+            table->setHorizontalHeaderItem(column, new QTableWidgetItem(ToQString(value)));
     } else if (auto* view = qobject_cast<QTableView*>(obj); view && view->model()) {
-        view->model()->setHeaderData(column, Qt::Horizontal, qs(value));
+        view->model()->setHeaderData(column, Qt::Horizontal, ToQString(value));
     }
 }
 
@@ -252,7 +249,7 @@ void FormTranslator::ApplyEntry(std::string_view name, std::string_view value) {
         setProperty(owner_, e.property, e.value, true);
         break;
     case TranslationEntry::Kind::FontName:
-        setFontFamily(owner_, qs(e.value));
+        setFontFamily(owner_, ToQString(e.value));
         break;
     case TranslationEntry::Kind::FontSize: {
         int size = 0;

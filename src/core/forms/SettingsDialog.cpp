@@ -1,6 +1,7 @@
 #include "core/forms/SettingsDialog.h"
 
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,10 +23,6 @@ template <typename W, typename... Args> W* make(QWidget* parent, const char* nam
     auto* w = new W(std::forward<Args>(args)..., parent);
     w->setObjectName(QLatin1String(name));
     return w;
-}
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 } // namespace
@@ -126,25 +123,25 @@ void SettingsDialog::FormCreate() {
 
     ComboBox1->clear();
     for (const std::string& name : model_.languageNames)
-        ComboBox1->addItem(qs(name));
+        ComboBox1->addItem(ToQString(name));
     ComboBox1->setCurrentIndex(v.LangItemIndex < ComboBox1->count() ? v.LangItemIndex : -1);
 
-    LabeledEdit3Label->setText(qs(model_.proxyServerLabel));
-    LabeledEdit4Label->setText(qs(model_.proxyPortLabel));
+    LabeledEdit3Label->setText(ToQString(model_.proxyServerLabel));
+    LabeledEdit4Label->setText(ToQString(model_.proxyPortLabel));
     RadioButton1->setChecked(v.Direct);
     RadioButton2->setChecked(!v.Direct);
-    LabeledEdit3->setText(qs(v.ProxySvr));
-    LabeledEdit4->setText(qs(v.ProxtPort));
-    Edit1->setText(qs(v.IgnoreChars));
+    LabeledEdit3->setText(ToQString(v.ProxySvr));
+    LabeledEdit4->setText(ToQString(v.ProxtPort));
+    Edit1->setText(ToQString(v.IgnoreChars));
     CheckBox1->setChecked(v.AutoSearch);
     CheckBox2->setChecked(v.BrandLeft);
     CheckBox3->setChecked(v.TypeByPage);
     CheckBox4->setChecked(v.AutoUpdate);
     chkbIgKeys->setChecked(v.IgnoreKey);
     chkIdentify->setChecked(v.AutoIdentify);
-    Edit2->setText(qs(v.PrintCompany));
-    Edit3->setText(qs(v.PrintAddress));
-    Edit4->setText(qs(v.PrintContact));
+    Edit2->setText(ToQString(v.PrintCompany));
+    Edit3->setText(ToQString(v.PrintAddress));
+    Edit4->setText(ToQString(v.PrintContact));
     RadioButton1Click();
 }
 

@@ -1,6 +1,7 @@
 #include "core/forms/StandardButtonTranslator.h"
 
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 
 #include <QLibraryInfo>
 
@@ -17,7 +18,10 @@ struct ButtonText {
 
 constexpr std::uint8_t kChinese = 2; // language 2 of the language files
 
-constexpr ButtonText kButtons[] = {{"&Yes", 280}, {"&No", 281}, {"OK", 282}, {"Cancel", 283}};
+constexpr ButtonText kButtons[] = {{"&Yes", msg::kButtonYes},
+                                   {"&No", msg::kButtonNo},
+                                   {"OK", msg::kButtonOk},
+                                   {"Cancel", msg::kButtonCancel}};
 
 } // namespace
 

@@ -110,6 +110,7 @@ void DeviceLinkBridge::DeliverChange(bool connected) {
     try {
         onChange(connected);
     } catch (...) {
+        // A holder's failure must not reach the link's thread that reported the change.
     }
 }
 

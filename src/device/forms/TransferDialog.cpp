@@ -1,5 +1,8 @@
 #include "device/forms/TransferDialog.h"
 
+#include "core/TextIds.h"
+#include "core/forms/QtText.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,20 +15,7 @@
 
 namespace ir::device {
 
-namespace {
-constexpr std::int32_t kTextHidWaiting = 5;
-constexpr std::int32_t kTextHidNotConnected = 6;
-constexpr std::int32_t kTextSerialWaiting = 15;
-constexpr std::int32_t kTextProgrammed = 41;
-constexpr std::int32_t kTextCaption = 44;
-constexpr std::int32_t kTextGoodReply = 66;
-constexpr std::int32_t kTextSerialNotConnected = 67;
-constexpr std::int32_t kTextSerialPlugIn = 76;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-} // namespace
+using core::forms::ToQString;
 
 TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hooks hooks, QWidget* parent)
     : QDialog(parent), hooks_(std::move(hooks)), bridge_(bridge),
@@ -97,7 +87,7 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
     });
 
     TransferController::Events events;
-    events.status = [this](const std::string& text) { label4_->setText(Q(text)); };
+    events.status = [this](const std::string& text) { label4_->setText(ToQString(text)); };
     events.reply = [this](bool good, const ByteArray& bad) { OnReply(good, bad); };
     events.progress = [this](std::int32_t position, std::int32_t maximum) {
         progressMaximum_ = std::max(maximum, 1);
@@ -111,12 +101,12 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
             failureReason_ = text;
             ClearProgress();
         }
-        QMessageBox::information(this, Q(Text(kTextCaption)), Q(text));
+        QMessageBox::information(this, ToQString(Text(core::msg::kInformationCaption)), ToQString(text));
         controller_.MessageClosed();
     };
     events.question = [this](const std::string& text) {
         const auto answer =
-            QMessageBox::question(this, Q(Text(kTextCaption)), Q(text), QMessageBox::Yes | QMessageBox::No);
+            QMessageBox::question(this, ToQString(Text(core::msg::kInformationCaption)), ToQString(text), QMessageBox::Yes | QMessageBox::No);
         controller_.Answer(answer == QMessageBox::Yes);
     };
     events.loadModel = [this](std::int32_t modelId) {
@@ -138,8 +128,8 @@ bool TransferDialog::SerialFamily() const {
 }
 
 QString TransferDialog::NotConnectedText() const {
-    if (SerialFamily()) return Q(Text(kTextSerialNotConnected) + "\r" + Text(kTextSerialPlugIn));
-    return Q(Text(kTextHidNotConnected));
+    if (SerialFamily()) return ToQString(Text(core::msg::kSerialNotConnected) + "\r" + Text(core::msg::kCheckSerialCable));
+    return ToQString(Text(core::msg::kHidNotConnected));
 }
 
 void TransferDialog::SetAnimator(int index) {
@@ -169,7 +159,7 @@ void TransferDialog::showEvent(QShowEvent* event) {
     timer2_->stop();
     label4_->setFixedWidth(SerialFamily() ? 394 : 186);
     if (controller_.Link().Connected()) {
-        label4_->setText(Q(Text(SerialFamily() ? kTextSerialWaiting : kTextHidWaiting)));
+        label4_->setText(ToQString(Text(SerialFamily() ? core::msg::kPleaseWait : core::msg::kHidWorking)));
         SetAnimator(1);
     } else {
         label4_->setText(NotConnectedText());
@@ -188,7 +178,7 @@ void TransferDialog::StartTransfer() {
         waitLink_->start();
         return;
     }
-    label4_->setText(Q(Text(SerialFamily() ? kTextSerialWaiting : kTextHidWaiting)));
+    label4_->setText(ToQString(Text(SerialFamily() ? core::msg::kPleaseWait : core::msg::kHidWorking)));
     progressBar1_->setValue(0);
     StopDownThread();
     if ((Operation == DownReadBack || Operation == 3) && hooks_.setProjectImage) hooks_.setProjectImage({});
@@ -217,7 +207,7 @@ void TransferDialog::Timer2Tick() {
 
 void TransferDialog::OnReply(bool good, const ByteArray& badBytes) {
     if (good) {
-        label3_->setText(Q(Text(kTextGoodReply)));
+        label3_->setText(ToQString(Text(core::msg::kProgrammerAnswered)));
         return;
     }
     if (badBytes.size() > 32) return;
@@ -242,7 +232,7 @@ void TransferDialog::OnResult(std::int32_t value, const ByteArray& bytes) {
     failureReason_.clear();
     progressValue_ = progressMaximum_;
     ShowProgress();
-    if (Operation == DownProgram) label4_->setText(Q(Text(kTextProgrammed)));
+    if (Operation == DownProgram) label4_->setText(ToQString(Text(core::msg::kProgrammingFinished)));
     if ((Operation == DownReadBack || Operation == 3) && hooks_.setProjectImage)
         hooks_.setProjectImage(bytes);
     done(QDialog::Accepted);

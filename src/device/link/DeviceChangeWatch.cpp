@@ -58,6 +58,7 @@ void DeviceChangeWatch::Run(const std::stop_token& stop) noexcept {
             try {
                 settled_();
             } catch (...) {
+                // A handler's failure must not end the watch thread.
             }
         }
     }

@@ -17,7 +17,10 @@ UploadBytes Bounded(const ByteArray& data, std::int32_t count) {
 } // namespace
 
 DeviceManager::DeviceManager(HidLinkParts parts) : HidLink(std::move(parts)) {
-    SetProductList(std::vector<std::string>(ProductTable.begin(), ProductTable.end()));
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < kHidProductCount; ++i)
+        names.emplace_back(HidProductName(i));
+    SetProductList(std::move(names));
 }
 
 DeviceManager::~DeviceManager() {
@@ -42,6 +45,7 @@ void DeviceManager::Notice(LearnNotice notice) noexcept {
     try {
         onLearnNotice_(notice);
     } catch (...) {
+        // A handler's failure must not stop the upload on the listener's thread.
     }
 }
 
@@ -83,6 +87,7 @@ void DeviceManager::LearnedDataArrived(const ByteArray& data, std::int32_t count
                 Notice(LearnNotice::Failed);
         }
     } catch (...) {
+        // Only an allocation can fail here; the upload is dropped and the wait window still closes.
     }
     Notice(LearnNotice::Done);
 }
@@ -131,6 +136,7 @@ void DeviceManager::SetWorkModeDevices(std::uint8_t workMode) noexcept {
     try {
         SetAllowedSet(AllowedIndexesForWorkMode(workMode));
     } catch (...) {
+        // Only an allocation can fail here; the previous allowed set then stays.
     }
     RedetectDevice();
 }

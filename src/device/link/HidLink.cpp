@@ -1,5 +1,6 @@
 #include "device/link/HidLink.h"
 
+#include "base/TextTrim.h"
 #include "device/link/DeviceReports.h"
 #include "device/link/LearnListener.h"
 #include "device/link/LinkWait.h"
@@ -14,13 +15,6 @@
 namespace ir::device {
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
     const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
@@ -156,7 +150,7 @@ bool HidLink::FindHidDevice(std::string& devInst, std::unique_ptr<HidDevice>& ha
     if (!hid_) return false;
     std::lock_guard lock(structureMutex_);
     for (const HidInterface& candidate : hid_->Enumerate()) {
-        const std::string product = Trimmed(candidate.productString);
+        const std::string product = std::string(base::Trim(candidate.productString, base::kSpaceTabLineEnds));
         std::int32_t match = -1;
         for (auto i = static_cast<std::int32_t>(products_.size()) - 1; i >= 0; --i) {
             if (i >= static_cast<std::int32_t>(allowed_.size()) ||
@@ -253,6 +247,7 @@ std::string HidLink::DeviceSignature() noexcept {
             }
         }
     } catch (...) {
+        // A signature left short only makes the next poll look for the device again.
     }
     return signature;
 }
@@ -345,6 +340,7 @@ void HidLink::DiscardStaleInput() noexcept {
             if (count <= 0) return;
         }
     } catch (...) {
+        // Draining is best effort; the next read sees whatever is left.
     }
 }
 
@@ -501,6 +497,7 @@ bool HidLink::HandOverLearned(const ByteArray& data, std::int32_t count, bool& r
         try {
             LearnedDataArrived(data, count, reArm);
         } catch (...) {
+            // The owner's failure must not stop the listener's thread.
         }
         return true;
     }
@@ -523,6 +520,7 @@ bool HidLink::HandOverLearned(const ByteArray& data, std::int32_t count, bool& r
                 try {
                     LearnedDataArrived(data, count, value);
                 } catch (...) {
+                    // The owner's failure must not leave the waiting listener blocked.
                 }
             }
             std::lock_guard lock(cell->mutex);

@@ -142,6 +142,7 @@ std::vector<HidInterface> HidSocketBackend::Enumerate() noexcept {
             found.push_back({path, hello.product, path + "#" + std::to_string(hello.instance)});
         }
     } catch (...) {
+        // A socket that fails mid-enumeration ends the list with what was found so far.
     }
     return found;
 }

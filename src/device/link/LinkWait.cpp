@@ -42,6 +42,7 @@ bool SleepUnlessStopped(LinkClock& clock, std::int64_t ms, const std::stop_token
         wake.wait_for(lock, stop, std::chrono::duration_cast<std::chrono::microseconds>(real),
                       [] { return false; });
     } catch (...) {
+        // Without a wait primitive the pause is skipped; the stop request still decides.
     }
     return !stop.stop_requested();
 }

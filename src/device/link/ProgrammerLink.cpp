@@ -28,6 +28,7 @@ void ProgrammerLink::FireLearned(const Int32List& durations01us, std::int32_t ca
     try {
         onLearned_(durations01us, carrierHz);
     } catch (...) {
+        // A handler's failure must not break the link that delivered the signal.
     }
 }
 

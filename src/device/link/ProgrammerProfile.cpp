@@ -25,18 +25,8 @@ const ProgrammerProfile& ProfileFor(std::int32_t deviceIndex) {
     const auto row = [](ProgrammerFamily family) -> const ProgrammerProfile& {
         return ProgrammerProfiles[static_cast<std::size_t>(family)];
     };
-    switch (deviceIndex) {
-    case 11:
-        return row(ProgrammerFamily::Hid11);
-    case 12:
-        return row(ProgrammerFamily::Hid12);
-    case kSerialKind38400:
-        return row(ProgrammerFamily::Serial38400);
-    case kSerialKind19200:
-        return row(ProgrammerFamily::Serial19200);
-    default:
-        return row(ProgrammerFamily::HidGeneric);
-    }
+    const Product* product = FindProduct(deviceIndex);
+    return row(product != nullptr ? product->family : ProgrammerFamily::HidGeneric);
 }
 
 std::optional<UploadBytes> UploadIn(const ProgrammerProfile& profile, UploadBytes collected) {

@@ -13,8 +13,6 @@
 
 namespace ir::device {
 
-enum class ProgrammerFamily : std::uint8_t { HidGeneric, Hid11, Hid12, Serial38400, Serial19200 };
-
 enum class LearnSetup : std::uint8_t {
     StartReport,     // AA F0 (F4 far) to start, FF x 8 to stop; re-armed after every upload
     Marker11Setup,   // the device 11 set-up report after the marker, mode 0 to stop

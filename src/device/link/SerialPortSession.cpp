@@ -89,6 +89,7 @@ bool SerialPortSession::RunProbe(const std::string& portName, std::int32_t baud,
             if (accept(bytes, count)) return true;
         }
     } catch (...) {
+        // A port that throws during the probe is no programmer; it is closed below.
     }
     port_->Close();
     portLost_ = false; // a port that fails a probe was never ours

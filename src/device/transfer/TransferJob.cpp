@@ -1,6 +1,7 @@
 #include "device/transfer/TransferJob.h"
 
 #include "base/IniFile.h"
+#include "core/TextIds.h"
 #include "device/image/DeviceHeaderBlock.h"
 #include "device/image/RemoteImageLayout.h"
 #include "device/link/DeviceReports.h"
@@ -26,15 +27,6 @@ constexpr std::int32_t kMemoryReplyMs = 400;
 constexpr std::uint16_t kModeBytesAddress = 8;
 constexpr std::int32_t kBlockBytes = 64;
 constexpr std::size_t kWordBytes = 4;
-
-constexpr std::int32_t kTextHidWaiting = 5;
-constexpr std::int32_t kTextSerialWaiting = 15;
-constexpr std::int32_t kTextOtherModel = 108;
-constexpr std::int32_t kTextBadHeader = 117;
-constexpr std::int32_t kTextNoModelId = 360;
-constexpr std::int32_t kTextUnknownModelId = 361;
-constexpr std::int32_t kTextChipNotRead = 362;
-constexpr std::int32_t kTextDeviceNumber = 126;
 
 // Chips that keep the model id (not block-mode bytes) in the word at device address 8.
 bool ModelIdAtAddress8(std::int32_t chipType) {
@@ -84,7 +76,7 @@ void TransferJob::Execute(std::stop_token stop) {
             settings_.ignoreModel = base::IniFile(settings_.configIni).readBool("mimi", "igxh", false);
         while (!link_.Connected() && !Stopped())
             Pause(kWaitLinkMs);
-        Status(Serial() ? kTextSerialWaiting : kTextHidWaiting);
+        Status(Serial() ? core::msg::kPleaseWait : core::msg::kHidWorking);
         Run();
     } catch (...) {
         // Nothing may escape a thread; the dialog stays open until cancelled.
@@ -234,7 +226,7 @@ void TransferJob::EndWithMessage(std::int32_t textId, const std::vector<std::str
 void TransferJob::ShowNotIdentified() {
     host_.Status("Cannt be Identified!");
     Pause(1500);
-    Status(Serial() ? kTextSerialWaiting : kTextHidWaiting);
+    Status(Serial() ? core::msg::kPleaseWait : core::msg::kHidWorking);
 }
 
 // Both families.
@@ -252,7 +244,7 @@ bool TransferJob::MayProgramOver(std::int64_t remoteModelId) {
     if (remoteModelId == settings_.projectModelId || settings_.ignoreModel) return true;
     const std::string name = ModelName(remoteModelId);
     if (name.empty()) return true;
-    const bool yes = host_.Ask(Text(kTextOtherModel, {name}), stop_);
+    const bool yes = host_.Ask(Text(core::msg::kOtherModelOnRemote, {name}), stop_);
     if (Stopped()) return false;
     if (!yes) host_.Result(0, {}, false);
     return yes;
@@ -397,7 +389,7 @@ void TransferJob::ReadRemote() {
         const std::span<const std::uint8_t> header =
             std::span<const std::uint8_t>(config_).subspan(4, kDeviceHeaderSize);
         if (!VerifyDeviceHeader(header)) {
-            EndWithMessage(kTextBadHeader);
+            EndWithMessage(core::msg::kBadDataHeader);
             return;
         }
         // The answer names what the remote holds and what the user can do instead.
@@ -407,13 +399,13 @@ void TransferJob::ReadRemote() {
             char id[8];
             std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(modelId & 0xFFFF));
             if (IsComplementWord(config_))
-                EndWithMessage(kTextUnknownModelId, {id});
+                EndWithMessage(core::msg::kUnknownModelId, {id});
             else
-                EndWithMessage(kTextNoModelId);
+                EndWithMessage(core::msg::kNoModelId);
             return;
         }
         if (!Serial() && pub_.ChipType != 3) {
-            EndWithMessage(kTextChipNotRead, {name, std::to_string(pub_.ChipType)});
+            EndWithMessage(core::msg::kChipNotReadable, {name, std::to_string(pub_.ChipType)});
             return;
         }
         // HID loads the remote's model; the serial family reads into the model loaded before.
@@ -461,7 +453,7 @@ void TransferJob::DeviceInfo() {
         EndCommand();
         return;
     }
-    const std::string text = Text(kTextDeviceNumber) + " " + std::to_string(SerialNumber) + ",\r" +
+    const std::string text = Text(core::msg::kProgrammerSerialNumber) + " " + std::to_string(SerialNumber) + ",\r" +
                              BlockModeName(pub_.BlockModes[0]);
     host_.ShowMessage(text, stop_);
     if (Stopped()) return;

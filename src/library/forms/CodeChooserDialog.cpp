@@ -5,9 +5,11 @@
 #include "core/ConfigFile.h"
 #include "core/LanguageTexts.h"
 #include "core/RemoteDbFile.h"
+#include "core/TextIds.h"
 #include "core/UserDatabaseIndex.h"
 #include "core/forms/BrandInputDialog.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
 #include "library/forms/BrandListView.h"
 #include "library/forms/KeyCodeSearchPanel.h"
@@ -50,36 +52,12 @@
 
 namespace ir::library::forms {
 
+using core::forms::ToQString;
+using core::forms::ToStdString;
+
 namespace {
 
-// Numbered texts of data\Language.ini.
-constexpr int kTextInfo = 10;
-constexpr int kTextWait = 15;
-constexpr int kTextSaved = 25;
-constexpr int kTextReplace = 26;
-constexpr int kTextQuestion = 44;
-constexpr int kTextAll = 49;
-constexpr int kTextDelete = 52;
-constexpr int kTextListChanged = 400;
-constexpr int kTextUnchanged = 60;
-constexpr int kTextOpenSearch = 74;
-constexpr int kTextCloseSearch = 75;
-constexpr int kTextFilteredBySearch = 81;
-constexpr int kTextNew = 149;
-constexpr int kTextListUnreadable = 240;
-constexpr int kTextListNotLoaded = 241;
-constexpr int kTextCodeMissing = 242;
-constexpr int kTextSetAside = 243;
-constexpr int kTextNotExported = 244;
-constexpr int kTextRefused = 245;
 constexpr const char* kUnknownError = "err:unknow err";
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-std::string ss(const QString& s) {
-    return s.toStdString();
-}
 
 QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headers, bool multi) {
     auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
@@ -137,12 +115,12 @@ void showDevices(QListWidget* list, const DeviceCheckList& devices) {
     if (list->count() != devices.size()) {
         list->clear();
         for (int i = 0; i < devices.size(); ++i) {
-            auto* item = new QListWidgetItem(qs(devices.name(i)), list);
+            auto* item = new QListWidgetItem(ToQString(devices.name(i)), list);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         }
     }
     for (int i = 0; i < devices.size(); ++i) {
-        list->item(i)->setText(qs(devices.name(i)));
+        list->item(i)->setText(ToQString(devices.name(i)));
         list->item(i)->setCheckState(devices.ticked(i) ? Qt::Checked : Qt::Unchecked);
     }
 }
@@ -159,7 +137,7 @@ void showRows(QTableWidget* grid, const GridRows& rows) {
     for (int r = 0; r < grid->rowCount(); ++r) {
         const GridRow& row = rows[static_cast<std::size_t>(r)];
         for (int c = 0; c < grid->columnCount() && static_cast<std::size_t>(c) < row.size(); ++c)
-            grid->setItem(r, c, new QTableWidgetItem(qs(row[static_cast<std::size_t>(c)])));
+            grid->setItem(r, c, new QTableWidgetItem(ToQString(row[static_cast<std::size_t>(c)])));
     }
     if (!rows.empty()) grid->setCurrentCell(0, 0);
     grid->setUpdatesEnabled(true);
@@ -258,7 +236,7 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     reloadInternetTab();
     reloadOwnerTab();
     tcCodeSearch->hide();
-    btnOpenSearch->setText(text(kTextOpenSearch));
+    btnOpenSearch->setText(text(core::msg::kOpenCodeSearch));
     updateLoginLabel();
     core::forms::TranslateForm(this, ctx_.core());
     translatedLanguage_ = ctx_.core().LangIndex;
@@ -486,11 +464,11 @@ void CodeChooserDialog::buildLayout() {
 template <typename Tab>
 void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChooserDialog::*show)()) {
     connect(in.brandFilter, &QLineEdit::textChanged, this, [this, &tab, show](const QString& t) {
-        tab.setBrandFilter(ss(t));
+        tab.setBrandFilter(ToStdString(t));
         (this->*show)();
     });
     auto search = [this, &tab, show, edit = in.modelFilter] {
-        tab.setModelFilter(ss(edit->text()));
+        tab.setModelFilter(ToStdString(edit->text()));
         tab.search();
         (this->*show)();
     };
@@ -532,7 +510,7 @@ void CodeChooserDialog::connectInput() {
 
     // Owner tab.
     auto ownerSearch = [this] {
-        owner_.setFilter(ss(Edit7->text()));
+        owner_.setFilter(ToStdString(Edit7->text()));
         owner_.fillGrid();
         showOwner();
     };
@@ -610,7 +588,7 @@ bool CodeChooserDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString CodeChooserDialog::text(int number) const {
-    return qs(core::GetLangMessage(ctx_.core(), number));
+    return ToQString(core::GetLangMessage(ctx_.core(), number));
 }
 
 void CodeChooserDialog::say(const QString& message, const QString& caption) {
@@ -618,20 +596,20 @@ void CodeChooserDialog::say(const QString& message, const QString& caption) {
 }
 
 bool CodeChooserDialog::ask(const QString& message) {
-    return askQuestion && askQuestion(message, text(kTextQuestion));
+    return askQuestion && askQuestion(message, text(core::msg::kInformationCaption));
 }
 
 void CodeChooserDialog::setBusy(bool busy) {
     PageControl1->setEnabled(!busy);
     for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button3)}) w->setEnabled(!busy);
     if (busy) {
-        setWindowTitle(text(kTextWait));
+        setWindowTitle(text(core::msg::kPleaseWait));
         setCursor(Qt::BusyCursor);
     } else {
         unsetCursor();
         core::forms::TranslateForm(this, ctx_.core());
-        btnOpenSearch->setText(text(dock_.open() ? kTextCloseSearch : kTextOpenSearch));
-        if (windowTitle() == text(kTextWait)) setWindowTitle(QStringLiteral("Remote Database"));
+        btnOpenSearch->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
+        if (windowTitle() == text(core::msg::kPleaseWait)) setWindowTitle(QStringLiteral("Remote Database"));
     }
 }
 
@@ -642,27 +620,27 @@ void CodeChooserDialog::loadSharedLists() {
 }
 
 void CodeChooserDialog::reloadFactoryTab() {
-    factory_.reload(ss(text(kTextAll)));
+    factory_.reload(ToStdString(text(core::msg::kAllEntries)));
     showFactory();
     showListStates();
 }
 
 void CodeChooserDialog::reloadMyTab() {
-    my_.reload(ss(text(kTextAll)));
+    my_.reload(ToStdString(text(core::msg::kAllEntries)));
     showMy();
 }
 
 // A list that could not be read says so; an empty list alone would read as "no codes".
 void CodeChooserDialog::reloadInternetTab() {
-    public_.reload(ss(text(kTextAll)));
+    public_.reload(ToStdString(text(core::msg::kAllEntries)));
     showPublic();
     showListStates();
 }
 
 void CodeChooserDialog::reloadOwnerTab() {
     owner_.ShowAll = ctx_.core().ShowAllShares || IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
-    owner_.setFilter(ss(Edit7->text()));
-    owner_.reload(ss(text(kTextAll)));
+    owner_.setFilter(ToStdString(Edit7->text()));
+    owner_.reload(ToStdString(text(core::msg::kAllEntries)));
     showOwner();
     showListStates();
 }
@@ -670,16 +648,16 @@ void CodeChooserDialog::reloadOwnerTab() {
 void CodeChooserDialog::showListStates() {
     std::error_code ec;
     const bool indexCached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
-    labShareInfo->setText(shareIndexRead_ ? qs(public_.countText())
-                                          : text(indexCached ? kTextListUnreadable : kTextListNotLoaded));
+    labShareInfo->setText(shareIndexRead_ ? ToQString(public_.countText())
+                                          : text(indexCached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
     if (!shareListRead_) {
         const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareListCache), ec);
-        tsGrid4->setToolTip(text(cached ? kTextListUnreadable : kTextListNotLoaded));
-        labsysCount->setText(qs(factory_.countText()) + QStringLiteral("  ") +
-                             text(cached ? kTextListUnreadable : kTextListNotLoaded));
+        tsGrid4->setToolTip(text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
+        labsysCount->setText(ToQString(factory_.countText()) + QStringLiteral("  ") +
+                             text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
     } else {
         tsGrid4->setToolTip({});
-        labsysCount->setText(qs(factory_.countText()));
+        labsysCount->setText(ToQString(factory_.countText()));
     }
 }
 
@@ -688,10 +666,10 @@ void CodeChooserDialog::retranslate() {
     core::forms::TranslateForm(this, ctx_.core());
     // The docked search's own captions win over the chooser's of the same name.
     if (docked_ != nullptr) core::forms::TranslateForm(docked_, ctx_.core());
-    btnOpenSearch->setText(text(dock_.open() ? kTextCloseSearch : kTextOpenSearch));
+    btnOpenSearch->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
     SpeedButton2->setText(BitBtn5->text());
     SpeedButton4->setText(BitBtn4->text());
-    const std::string all = ss(text(kTextAll));
+    const std::string all = ToStdString(text(core::msg::kAllEntries));
     factory_.setAllText(all);
     my_.setAllText(all);
     public_.setAllText(all);
@@ -780,14 +758,14 @@ ChooserRow CodeChooserDialog::currentRow(ChooserTab tab) const {
 
 void CodeChooserDialog::listChanged() {
     reloadWebTabs();
-    say(text(kTextListChanged), text(kTextInfo));
+    say(text(core::msg::kCodeSetGone), text(core::msg::kNoticeCaption));
 }
 
 void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
     if (!options_.TypeByPage) return;
-    factory_.tickDevicesOfPage(ss(pageName));
+    factory_.tickDevicesOfPage(ToStdString(pageName));
     showFactory();
-    my_.tickDevicesOfPage(ss(pageName));
+    my_.tickDevicesOfPage(ToStdString(pageName));
     showMy();
 }
 
@@ -803,7 +781,7 @@ void CodeChooserDialog::reloadMyDatabase() {
 
 void CodeChooserDialog::updateLoginLabel() {
     const web::WebUser& user = ctx_.web().UserInfo;
-    labLogin->setText(qs(LoginCaption(user, ctx_.web().CustomerNumber)));
+    labLogin->setText(ToQString(LoginCaption(user, ctx_.web().CustomerNumber)));
     for (QAction* a : tsGrid4->actions()) tsGrid4->removeAction(a);
     tsGrid4->setContextMenuPolicy(Qt::NoContextMenu);
     if (IsOwner(user, ctx_.web().CustomerNumber)) {
@@ -827,10 +805,10 @@ void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
     const int shared = static_cast<int>(ctx_.web().ShareIndexList.size());
     pnlNewer->setVisible(owned < upCount || s < sys);
     pnlNewer2->setVisible(owned < upCount);
-    labNewCount->setText(owned < upCount ? QString::number(upCount - owned) + QLatin1Char(' ') + text(kTextNew)
+    labNewCount->setText(owned < upCount ? QString::number(upCount - owned) + QLatin1Char(' ') + text(core::msg::kNewEntry)
                                          : QString());
     pnlNewPub->setVisible(shared < rawCount);
-    labNewCount2->setText(shared < rawCount ? QString::number(rawCount - shared) + QLatin1Char(' ') + text(kTextNew)
+    labNewCount2->setText(shared < rawCount ? QString::number(rawCount - shared) + QLatin1Char(' ') + text(core::msg::kNewEntry)
                                             : QString());
 }
 
@@ -841,7 +819,7 @@ void CodeChooserDialog::setSharedHidden(bool hidden) {
 }
 
 void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>& codes) {
-    if (!model_.setResultFilter(on, codes, ss(Edit2->text()), ss(Edit4->text()))) return;
+    if (!model_.setResultFilter(on, codes, ToStdString(Edit2->text()), ToStdString(Edit4->text()))) return;
     showFactory();
     showMy();
 }
@@ -880,11 +858,11 @@ void CodeChooserDialog::offerSetAside() {
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                          QStringLiteral(".dat");
     if (!askQuestion ||
-        !askQuestion(qs(core::GetLangMessage(ctx_.core(), kTextSetAside, {ss(name)})), text(kTextQuestion)))
+        !askQuestion(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kMyDatabaseDamaged, {ToStdString(name)})), text(core::msg::kInformationCaption)))
         return;
     const auto aside = actions_.setAsideDamaged(std::chrono::system_clock::now());
     if (!aside) {
-        say(qs(std::string(core::kMyDatabaseDamagedText)), QStringLiteral("Error"));
+        say(ToQString(std::string(core::kMyDatabaseDamagedText)), QStringLiteral("Error"));
         return;
     }
     reloadMyDatabase();
@@ -892,7 +870,7 @@ void CodeChooserDialog::offerSetAside() {
 
 bool CodeChooserDialog::failedAction(const ActionOutcome& outcome) {
     if (outcome.Ok) return false;
-    say(qs(outcome.Error), QStringLiteral("Error"));
+    say(ToQString(outcome.Error), QStringLiteral("Error"));
     core::UserCodeSets items;
     if (!actions_.load(items).Ok) offerSetAside();
     return true;
@@ -934,7 +912,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
     case ChooserTake::Kind::MyRecord: {
         core::UserCodeSets items;
         if (!actions_.load(items).Ok || static_cast<std::size_t>(take.Index) >= items.size()) {
-            say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+            say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
             return nothingTaken();
         }
         result_ = ResultFromMyRecord(items[static_cast<std::size_t>(take.Index)], take.Index, ctx_.engine().ProtocolLib);
@@ -946,7 +924,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
         if (!taken) {
             // The model names a code set the factory database lacks: say so rather than
             // close as if nothing had been asked.
-            say(text(kTextCodeMissing), QStringLiteral("Error"));
+            say(text(core::msg::kFactoryCodeSetMissing), QStringLiteral("Error"));
             return nothingTaken();
         }
         result_ = std::move(*taken);
@@ -971,7 +949,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
             accept();
             return;
         }
-        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
         say(message, QStringLiteral("Error"));
         emit webActionFinished(false, message);
         if (pending.How == TakenBy::OkButton) reject();
@@ -986,25 +964,25 @@ void CodeChooserDialog::addToMyDatabase() {
     if (take.What == ChooserTake::Kind::FactoryModel) {
         auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
         if (!taken) {
-            say(text(kTextCodeMissing), QStringLiteral("Error"));
+            say(text(core::msg::kFactoryCodeSetMissing), QStringLiteral("Error"));
             return;
         }
         const std::int32_t j = actions_.findExisting(taken->Brand, taken->Device, taken->Model);
-        if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {taken->Model})))) return;
+        if (j >= 0 && !ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {taken->Model})))) return;
         if (failedAction(actions_.addKeys(j, taken->Keys, taken->Brand, taken->Device, taken->Model))) return;
         reloadMyDatabase();
         requests_.logFactoryTake(*taken);
-        say(text(kTextSaved), text(kTextInfo));
+        say(text(core::msg::kSavedInMyDatabase), text(core::msg::kNoticeCaption));
         return;
     }
     if (take.What != ChooserTake::Kind::WebEntry) return;
     const web::SharedCodeItem& entry = take.Entry;
     const std::string& path = take.Path;
     const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
-    if (j >= 0 && !ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {entry.pp + "/" + entry.xh})))) return;
+    if (j >= 0 && !ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {entry.pp + "/" + entry.xh})))) return;
     request(requests_.download(path), [this, entry, j](const ChooserRequests::Reply& reply) {
         if (!reply.Ok) {
-            const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+            const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
             say(message, QStringLiteral("Error"));
             emit webActionFinished(false, message);
             return;
@@ -1012,15 +990,15 @@ void CodeChooserDialog::addToMyDatabase() {
         const ActionOutcome stored = actions_.addKeys(j, reply.Keys, entry.pp, entry.dev, entry.xh);
         if (!failedAction(stored)) {
             reloadMyDatabase();
-            say(text(kTextSaved), text(kTextInfo));
+            say(text(core::msg::kSavedInMyDatabase), text(core::msg::kNoticeCaption));
         }
-        emit webActionFinished(stored.Ok, qs(stored.Error));
+        emit webActionFinished(stored.Ok, ToQString(stored.Error));
     });
 }
 
 void CodeChooserDialog::deleteFromMy() {
     const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
-    if (r < 0 || !ask(text(kTextDelete))) return;
+    if (r < 0 || !ask(text(core::msg::kDeleteCodeSet))) return;
     if (failedAction(actions_.remove(r))) return;
     reloadMyDatabase();
 }
@@ -1028,7 +1006,7 @@ void CodeChooserDialog::deleteFromMy() {
 bool CodeChooserDialog::namesRefused(const std::string& device, const std::string& brand, const std::string& model) {
     const auto refusal = core::CheckMyDatabaseNames(device, brand, model);
     if (!refusal) return false;
-    say(qs(core::GetLangMessage(ctx_.core(), refusal->text, {std::to_string(refusal->capacity)})), text(kTextInfo));
+    say(ToQString(core::GetLangMessage(ctx_.core(), refusal->text, {std::to_string(refusal->capacity)})), text(core::msg::kNoticeCaption));
     return true;
 }
 
@@ -1038,7 +1016,7 @@ void CodeChooserDialog::copyToNew() {
     core::UserCodeSets items;
     if (failedAction(actions_.load(items))) return;
     if (static_cast<std::size_t>(r) >= items.size()) {
-        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
         return;
     }
     const core::UserCodeSet& record = items[static_cast<std::size_t>(r)];
@@ -1049,20 +1027,20 @@ void CodeChooserDialog::copyToNew() {
     std::int32_t existing = -1;
     switch (actions_.checkCopy(r, device, brand, model, existing)) {
     case CopyCheck::RecordGone:
-        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
         return;
     case CopyCheck::Unchanged:
-        say(text(kTextUnchanged), text(kTextInfo));
+        say(text(core::msg::kCopyUnchanged), text(core::msg::kNoticeCaption));
         return;
     case CopyCheck::ReplaceAsk:
-        if (!ask(qs(core::GetLangMessage(ctx_.core(), kTextReplace, {model})))) return;
+        if (!ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {model})))) return;
         break;
     case CopyCheck::NewRecord:
         break;
     }
     if (failedAction(actions_.copyToNew(r, existing, device, brand, model))) return;
     reloadMyDatabase();
-    say(text(kTextSaved), text(kTextInfo));
+    say(text(core::msg::kSavedInMyDatabase), text(core::msg::kNoticeCaption));
 }
 
 void CodeChooserDialog::renameMy() {
@@ -1071,7 +1049,7 @@ void CodeChooserDialog::renameMy() {
     core::UserCodeSets items;
     if (failedAction(actions_.load(items))) return;
     if (static_cast<std::size_t>(r) >= items.size()) {
-        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
         return;
     }
     std::string device = items[static_cast<std::size_t>(r)].Device;
@@ -1086,11 +1064,11 @@ void CodeChooserDialog::exportRecords(const std::vector<std::int32_t>& records) 
     if (records.empty() || !chooseFolder) return;
     const QString folder = chooseFolder();
     if (folder.isEmpty()) return;
-    const ExportOutcome out = actions_.exportRecords(records, std::filesystem::path(ss(folder)));
+    const ExportOutcome out = actions_.exportRecords(records, std::filesystem::path(ToStdString(folder)));
     if (out.Refused.empty()) return;
     QString names;
-    for (const std::string& n : out.Refused) names += QLatin1Char('\n') + qs(n);
-    say(text(kTextNotExported) + names, QStringLiteral("Error"));
+    for (const std::string& n : out.Refused) names += QLatin1Char('\n') + ToQString(n);
+    say(text(core::msg::kFilesNotExported) + names, QStringLiteral("Error"));
 }
 
 void CodeChooserDialog::exportRows() {
@@ -1118,7 +1096,7 @@ void CodeChooserDialog::searchOptions() {
     if (dialog.exec() == QDialog::Accepted) {
         options.AutoSearch = dialog.CheckBox1->isChecked();
         core::FactoryDb& db = ctx_.factoryDb();
-        const std::string ignore = ss(dialog.Edit1->text());
+        const std::string ignore = ToStdString(dialog.Edit1->text());
         if (ignore != db.SearchIgnoreChars) {
             db.SearchIgnoreChars = ignore;
             core::BuildModelSearchKeys(ignore, db.RemoteDb);
@@ -1182,10 +1160,10 @@ void CodeChooserDialog::loginClicked() {
 // The browser logs in through a one-time link; the password never goes into an address.
 void CodeChooserDialog::manageUploads() {
     request(requests_.manageAddress(), [this](const ChooserRequests::Reply& reply) {
-        if (reply.Ok && openAddress) openAddress(qs(reply.Text));
+        if (reply.Ok && openAddress) openAddress(ToQString(reply.Text));
         if (!reply.Ok)
-            say(reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text), QStringLiteral("Error"));
-        emit webActionFinished(reply.Ok, reply.Ok ? QString() : qs(reply.Text));
+            say(reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text), QStringLiteral("Error"));
+        emit webActionFinished(reply.Ok, reply.Ok ? QString() : ToQString(reply.Text));
     });
 }
 
@@ -1196,12 +1174,12 @@ void CodeChooserDialog::uploadMy() {
     if (!ctx_.web().UserInfo.Logged) return;
     std::vector<std::uint8_t> deviceText = actions_.deviceText(r);
     if (deviceText.empty()) {
-        say(QString::fromLatin1(kRecordGoneText.data()), text(kTextInfo));
+        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
         return;
     }
     request(requests_.upload(std::move(deviceText)), [this](const ChooserRequests::Reply& reply) {
-        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
-        say(message, text(kTextInfo));
+        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
+        say(message, text(core::msg::kNoticeCaption));
         emit webActionFinished(reply.Ok, message);
     });
 }
@@ -1210,7 +1188,7 @@ void CodeChooserDialog::ownerDelete() {
     if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
     const std::int32_t i = currentRow(ChooserTab::Owner).Index;
     web::SharedCodeItem entry;
-    if (!ownerEntry(i, entry) || !ask(text(kTextDelete))) return;
+    if (!ownerEntry(i, entry) || !ask(text(core::msg::kDeleteCodeSet))) return;
     request(requests_.deleteUpload(entry.ID), [this, i, id = entry.ID](const ChooserRequests::Reply& reply) {
         if (reply.Ok) {
             // The list may have changed while the request ran: the entry goes by its ID.
@@ -1221,8 +1199,8 @@ void CodeChooserDialog::ownerDelete() {
             return;
         }
         // The service gives no text for a refusal; say it refused rather than nothing.
-        const QString message = reply.Text.empty() ? text(kTextRefused) : qs(reply.Text);
-        say(message, text(kTextInfo));
+        const QString message = reply.Text.empty() ? text(core::msg::kRequestRefused) : ToQString(reply.Text);
+        say(message, text(core::msg::kNoticeCaption));
         emit webActionFinished(false, message);
     });
 }
@@ -1235,10 +1213,10 @@ void CodeChooserDialog::ownerEdit() {
     request(requests_.uploadInfo(entry.ID), [this, id = entry.ID](const ChooserRequests::Reply& reply) {
         if (reply.Ok) {
             emit webActionFinished(true, {});
-            emit editUploadRequested(id, qs(reply.Text));
+            emit editUploadRequested(id, ToQString(reply.Text));
             return;
         }
-        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : qs(reply.Text);
+        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
         say(message, QStringLiteral("Error"));
         emit webActionFinished(false, message);
     });
@@ -1252,7 +1230,7 @@ void CodeChooserDialog::setDeviceBridge(device::DeviceLinkBridge* bridge) {
     searchContext = [this, bridge] {
         SearchPanelContext context = AppSearchContext(*bridge);
         context.showMessage = [this](const std::string& message, const std::string& caption) {
-            say(qs(message), qs(caption));
+            say(ToQString(message), ToQString(caption));
         };
         return context;
     };
@@ -1271,7 +1249,7 @@ void CodeChooserDialog::toggleSearchPanel() {
         docked_ = nullptr;
         tcCodeSearch->hide();
     }
-    const QString glyph = qs(ctx_.core().appFile("data\\" + toggled.glyph).string());
+    const QString glyph = ToQString(ctx_.core().appFile("data\\" + toggled.glyph).string());
     std::error_code ec;
     if (std::filesystem::exists(glyph.toStdString(), ec)) btnOpenSearch->setIcon(QIcon(glyph));
     btnOpenSearch->setText(text(toggled.captionText));
@@ -1353,7 +1331,7 @@ void CodeChooserDialog::fitSearchArea(bool centre) {
 }
 
 void CodeChooserDialog::tabChanged(int tab) {
-    const ChooserModel::TabChange change = model_.chooseTab(tab, ss(Edit2->text()), ss(Edit4->text()));
+    const ChooserModel::TabChange change = model_.chooseTab(tab, ToStdString(Edit2->text()), ToStdString(Edit4->text()));
     if (change.listsChanged) {
         showFactory();
         showMy();
@@ -1412,7 +1390,7 @@ void CodeChooserDialog::showFilterMark(QTableWidget* grid, bool on) {
     QPalette palette = grid->palette();
     palette.setColor(QPalette::Base, on ? QColor(Qt::yellow) : QApplication::palette(grid).color(QPalette::Base));
     grid->setPalette(palette);
-    grid->setToolTip(on ? text(kTextFilteredBySearch) : QString());
+    grid->setToolTip(on ? text(core::msg::kFilteredBySearch) : QString());
 }
 
 } // namespace ir::library::forms

@@ -3,8 +3,10 @@
 #include "core/DecodeRetries.h"
 #include "core/DeviceTextWriter.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/UserDatabase.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "core/forms/TypedLengthLimit.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/forms/DeviceWaitDialog.h"
@@ -27,20 +29,14 @@
 
 namespace ir::library::forms {
 
+using core::forms::ToQString;
+
 namespace {
 constexpr int kGridColumns = 4 + CodeSetEditorModel::kCodeColumns;
 constexpr int kFirstCodeGridColumn = 4;
-constexpr std::int32_t kNoticeCaption = 10;
-constexpr std::int32_t kReplaceQuestion = 26;
-constexpr std::int32_t kInformationCaption = 44;
-constexpr std::int32_t kTitleText = 63;
-constexpr std::int32_t kUnsavedQuestion = 253;
-constexpr std::int32_t kUserDatabaseUnreadable = 254;
-constexpr std::int32_t kFileExistsQuestion = 343;
 constexpr int kTypeTypedLimit = 4;
 constexpr int kNameTypedLimit = 20;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
 CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library,
@@ -208,9 +204,9 @@ void CodeEditorDialog::load(const core::UserCodeSet& item, std::int32_t recordIn
 void CodeEditorDialog::showLoaded() {
     // The names are shown whole: the length limits are for typing, and a save stores what is shown.
     filling_ = true;
-    core::forms::SetTextWithTypedLimit(*cmbEditDev->lineEdit(), qs(model_.device), kTypeTypedLimit);
-    core::forms::SetTextWithTypedLimit(*edtEdtBrand, qs(model_.brand), kNameTypedLimit);
-    core::forms::SetTextWithTypedLimit(*edtEdtModel, qs(model_.model), kNameTypedLimit);
+    core::forms::SetTextWithTypedLimit(*cmbEditDev->lineEdit(), ToQString(model_.device), kTypeTypedLimit);
+    core::forms::SetTextWithTypedLimit(*edtEdtBrand, ToQString(model_.brand), kNameTypedLimit);
+    core::forms::SetTextWithTypedLimit(*edtEdtModel, ToQString(model_.model), kNameTypedLimit);
     filling_ = false;
     fillGrid();
     if (tsGrid3->rowCount() > 0) tsGrid3->setCurrentCell(0, 1);
@@ -226,11 +222,11 @@ void CodeEditorDialog::fillRow(int row) {
     auto* number = new QTableWidgetItem(QString::number(row + 1));
     number->setFlags(number->flags() & ~Qt::ItemIsEditable);
     tsGrid3->setItem(row, 0, number);
-    tsGrid3->setItem(row, 1, new QTableWidgetItem(qs(r.keyId)));
-    tsGrid3->setItem(row, 2, new QTableWidgetItem(qs(r.name)));
-    tsGrid3->setItem(row, 3, new QTableWidgetItem(qs(r.protocolId)));
+    tsGrid3->setItem(row, 1, new QTableWidgetItem(ToQString(r.keyId)));
+    tsGrid3->setItem(row, 2, new QTableWidgetItem(ToQString(r.name)));
+    tsGrid3->setItem(row, 3, new QTableWidgetItem(ToQString(r.protocolId)));
     for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c) {
-        auto* item = new QTableWidgetItem(qs(r.codes[static_cast<std::size_t>(c)]));
+        auto* item = new QTableWidgetItem(ToQString(r.codes[static_cast<std::size_t>(c)]));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         tsGrid3->setItem(row, kFirstCodeGridColumn + c, item);
     }
@@ -254,8 +250,8 @@ void CodeEditorDialog::cellChanged(int row, int column) {
     if (const auto refusal = model_.setCell(static_cast<std::size_t>(row), column - 1, text.toStdString())) {
         fillRow(row);
         if (refusal->text != 0) {
-            QString message = qs(core::GetLangMessage(core_, refusal->text, {refusal->arg}));
-            if (!refusal->detail.empty()) message += QLatin1Char(' ') + qs(refusal->detail);
+            QString message = ToQString(core::GetLangMessage(core_, refusal->text, {refusal->arg}));
+            if (!refusal->detail.empty()) message += QLatin1Char(' ') + ToQString(refusal->detail);
             showMessage(message, QStringLiteral("Error"));
         }
     }
@@ -325,9 +321,9 @@ std::optional<core::CodeKeys> CodeEditorDialog::collect(std::vector<std::optiona
     syncEdits();
     core::CodeKeys keys;
     if (const auto refusal = model_.collectKeys(keys, carried)) {
-        QString text = qs(core::GetLangMessage(core_, refusal->text));
-        if (!refusal->detail.empty()) text += QLatin1Char(' ') + qs(refusal->detail);
-        showMessage(text, qs(core::GetLangMessage(core_, kNoticeCaption)));
+        QString text = ToQString(core::GetLangMessage(core_, refusal->text));
+        if (!refusal->detail.empty()) text += QLatin1Char(' ') + ToQString(refusal->detail);
+        showMessage(text, ToQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
         return std::nullopt;
     }
     return keys;
@@ -338,21 +334,21 @@ bool CodeEditorDialog::saveIntoDatabase(bool addNew) {
     const auto keys = collect(&carried);
     if (!keys) return false;
     if (const auto refusal = core::CheckMyDatabaseNames(model_.device, model_.brand, model_.model)) {
-        showMessage(qs(core::GetLangMessage(core_, refusal->text, {std::to_string(refusal->capacity)})),
-                    qs(core::GetLangMessage(core_, kNoticeCaption)));
+        showMessage(ToQString(core::GetLangMessage(core_, refusal->text, {std::to_string(refusal->capacity)})),
+                    ToQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
         return false;
     }
     core::UserDatabase db(core_.appFile(core::kMyDatabaseFileName), library_, reporter_);
     core::UserCodeSets items;
     if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok) {
-        showMessage(qs(core::GetLangMessage(core_, kUserDatabaseUnreadable)),
-                    qs(core::GetLangMessage(core_, kNoticeCaption)));
+        showMessage(ToQString(core::GetLangMessage(core_, core::msg::kMyDatabaseUnreadable)),
+                    ToQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
         return false;
     }
     const auto target = model_.saveTarget(addNew, items);
     if (target.askReplace &&
-        ask(qs(core::GetLangMessage(core_, kReplaceQuestion, {model_.brand + " " + model_.model})),
-            qs(core::GetLangMessage(core_, kInformationCaption)), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        ask(ToQString(core::GetLangMessage(core_, core::msg::kReplaceInMyDatabase, {model_.brand + " " + model_.model})),
+            ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
     std::vector<core::UserCodeKey> records;
     for (std::size_t k = 0; k < keys->size(); ++k)
@@ -376,8 +372,8 @@ bool CodeEditorDialog::saveToFile() {
         // The dialog asked about the name without the extension, not about this one.
         file += QStringLiteral(".txt");
         if (QFileInfo::exists(file) &&
-            ask(qs(core::GetLangMessage(core_, kFileExistsQuestion, {file.toStdString()})),
-                qs(core::GetLangMessage(core_, kInformationCaption)), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            ask(ToQString(core::GetLangMessage(core_, core::msg::kFileExists, {file.toStdString()})),
+                ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return false;
     }
     if (!core::SaveDeviceFile(*keys, file.toStdString(), model_.device, model_.brand, model_.model, library_)) {
@@ -397,13 +393,13 @@ void CodeEditorDialog::updateActions() {
     actSetLearning->setEnabled(actSetLearning->isChecked() || (connected && tsGrid3->rowCount() > 0));
 }
 
-void CodeEditorDialog::updateCaption() { setWindowTitle(qs(model_.caption(core::GetLangMessage(core_, kTitleText)))); }
+void CodeEditorDialog::updateCaption() { setWindowTitle(ToQString(model_.caption(core::GetLangMessage(core_, core::msg::kCodeEditorTitle)))); }
 
 bool CodeEditorDialog::confirmClose() {
     syncEdits();
     if (!model_.closeNeedsQuestion()) return true;
-    const auto answer = ask(qs(core::GetLangMessage(core_, kUnsavedQuestion, {model_.codeLabel()})),
-                            qs(core::GetLangMessage(core_, kInformationCaption)),
+    const auto answer = ask(ToQString(core::GetLangMessage(core_, core::msg::kUnsavedCodeSet, {model_.codeLabel()})),
+                            ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::No) return true;
     if (answer == QMessageBox::Yes) return saveIntoDatabase(false) && !model_.modified();

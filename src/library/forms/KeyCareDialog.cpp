@@ -1,7 +1,9 @@
 #include "library/forms/KeyCareDialog.h"
 
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,14 +19,11 @@
 
 namespace ir::library::forms {
 
+using core::forms::ToQString;
+
 namespace {
-constexpr std::int32_t kNameHeading = 92;
-constexpr std::int32_t kAliasHeading = 93;
-constexpr std::int32_t kUnsavedQuestion = 94;
-constexpr std::int32_t kInformationCaption = 44;
 constexpr int kNumberColumn = 0; // then the main name and the aliases
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
 KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& names, std::int64_t modelId,
@@ -56,8 +55,8 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
 
     tsGrid1 = new QTableWidget(0, 1 + KeyCareEditorModel::kNames, this);
     tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
-    QStringList headings{QStringLiteral("No."), qs(core::GetLangMessage(core_, kNameHeading))};
-    const QString alias = qs(core::GetLangMessage(core_, kAliasHeading));
+    QStringList headings{QStringLiteral("No."), ToQString(core::GetLangMessage(core_, core::msg::kKeyNameHeading))};
+    const QString alias = ToQString(core::GetLangMessage(core_, core::msg::kAliasHeading));
     for (int n = 1; n < KeyCareEditorModel::kNames; ++n) headings << alias + QString::number(n);
     tsGrid1->setHorizontalHeaderLabels(headings);
     tsGrid1->verticalHeader()->hide();
@@ -134,7 +133,7 @@ void KeyCareDialog::fillNames() {
         number->setFlags(number->flags() & ~Qt::ItemIsEditable);
         tsGrid1->setItem(r, kNumberColumn, number);
         for (int n = 0; n < KeyCareEditorModel::kNames; ++n)
-            tsGrid1->setItem(r, 1 + n, new QTableWidgetItem(qs(model_.name(static_cast<std::size_t>(r), n))));
+            tsGrid1->setItem(r, 1 + n, new QTableWidgetItem(ToQString(model_.name(static_cast<std::size_t>(r), n))));
     }
     filling_ = false;
 }
@@ -143,7 +142,7 @@ void KeyCareDialog::fillLibrary() {
     const auto shown = library_.filter(Edit1->text().toStdString());
     tsGrid2->setRowCount(static_cast<int>(shown.size()));
     for (int r = 0; r < tsGrid2->rowCount(); ++r)
-        tsGrid2->setItem(r, 0, new QTableWidgetItem(qs(library_.names()[shown[static_cast<std::size_t>(r)]])));
+        tsGrid2->setItem(r, 0, new QTableWidgetItem(ToQString(library_.names()[shown[static_cast<std::size_t>(r)]])));
     updateActions();
 }
 
@@ -170,7 +169,7 @@ void KeyCareDialog::writeCurrent() {
     const auto at = current();
     const auto next = model_.writeName(at, text);
     filling_ = true;
-    tsGrid1->item(static_cast<int>(at.row), at.name + 1)->setText(qs(text));
+    tsGrid1->item(static_cast<int>(at.row), at.name + 1)->setText(ToQString(text));
     filling_ = false;
     setCurrent(next);
     updateActions();
@@ -182,8 +181,8 @@ void KeyCareDialog::moveCurrent(bool up) {
     const auto to = model_.move(at, up);
     if (to == at) return;
     filling_ = true;
-    tsGrid1->item(static_cast<int>(at.row), at.name + 1)->setText(qs(model_.name(at.row, at.name)));
-    tsGrid1->item(static_cast<int>(to.row), to.name + 1)->setText(qs(model_.name(to.row, to.name)));
+    tsGrid1->item(static_cast<int>(at.row), at.name + 1)->setText(ToQString(model_.name(at.row, at.name)));
+    tsGrid1->item(static_cast<int>(to.row), to.name + 1)->setText(ToQString(model_.name(to.row, to.name)));
     filling_ = false;
     setCurrent(to);
     updateActions();
@@ -224,7 +223,7 @@ void KeyCareDialog::updateActions() {
 
 bool KeyCareDialog::save() {
     if (!model_.save(names_, library_, modelId_)) {
-        showMessage(qs((names_.appFolder() / core::KeyCareFileName(modelId_)).string()));
+        showMessage(ToQString((names_.appFolder() / core::KeyCareFileName(modelId_)).string()));
         return false;
     }
     fillLibrary();
@@ -234,8 +233,8 @@ bool KeyCareDialog::save() {
 
 bool KeyCareDialog::confirmClose() {
     if (!model_.modified()) return true;
-    const auto answer = ask(qs(core::GetLangMessage(core_, kUnsavedQuestion)),
-                            qs(core::GetLangMessage(core_, kInformationCaption)));
+    const auto answer = ask(ToQString(core::GetLangMessage(core_, core::msg::kSaveKeyNames)),
+                            ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)));
     if (answer == QMessageBox::No) return true;
     if (answer == QMessageBox::Yes) return save();
     return false;

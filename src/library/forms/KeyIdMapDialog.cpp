@@ -3,7 +3,9 @@
 #include "core/KeyIdMapFile.h"
 #include "core/KeyIdMapStore.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,15 +21,10 @@
 
 namespace ir::library::forms {
 
+using core::forms::ToQString;
+
 namespace {
 constexpr int kFirstMapColumn = 3; // 0 No., 1 name, 2 default KeyID, 3 .. 10 maps, 11 key index
-constexpr int kTooManyKeysText = 251;
-constexpr int kDamagedFileText = 252;
-constexpr int kNotANumberText = 123;
-constexpr int kMapHeadingText = 124;
-constexpr int kActiveMapText = 125;
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QTableWidgetItem* readOnly(const QString& text) {
     auto* item = new QTableWidgetItem(text);
@@ -39,7 +36,7 @@ QTableWidgetItem* readOnly(const QString& text) {
 bool KeyIdMapDialog::canEdit(const core::CoreState& core, const core::Project& info,
                              const std::function<void(const QString&)>& tell) {
     if (info.Keys.size() <= core::kKeyIdMapKeys) return true;
-    tell(qs(core::GetLangMessage(core, kTooManyKeysText, {std::to_string(info.Keys.size()),
+    tell(ToQString(core::GetLangMessage(core, core::msg::kTooManyKeysForMap, {std::to_string(info.Keys.size()),
                                                           std::to_string(core::kKeyIdMapKeys)})));
     return false;
 }
@@ -68,7 +65,7 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     tsGrid1 = new QTableWidget(0, kFirstMapColumn + KeyIdMapEditorModel::kMaps + 1, this);
     tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
     QStringList headings{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("KeyID")};
-    const QString mapWord = qs(core::GetLangMessage(core_, kMapHeadingText));
+    const QString mapWord = ToQString(core::GetLangMessage(core_, core::msg::kKeyIdMapHeading));
     for (int m = 1; m <= KeyIdMapEditorModel::kMaps; ++m) headings << mapWord + QString::number(m);
     headings << QString();
     tsGrid1->setHorizontalHeaderLabels(headings);
@@ -83,7 +80,7 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     tsGrid3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tsGrid3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tsGrid3->setFixedHeight(tsGrid3->rowHeight(0) + 2 * tsGrid3->frameWidth());
-    tsGrid3->setItem(0, 0, readOnly(qs(core::GetLangMessage(core_, kActiveMapText))));
+    tsGrid3->setItem(0, 0, readOnly(ToQString(core::GetLangMessage(core_, core::msg::kActiveKeyIdMap))));
 
     tsGrid2 = new QTableWidget(0, 2, this);
     tsGrid2->setObjectName(QStringLiteral("tsGrid2"));
@@ -137,8 +134,8 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     core::forms::TranslateForm(this, core_);
 
     filling_ = true;
-    for (const std::string& name : model_.pageNames()) ComboBox2->addItem(qs(name));
-    for (const std::string& name : model_.groupNames()) ComboBox1->addItem(qs(name));
+    for (const std::string& name : model_.pageNames()) ComboBox2->addItem(ToQString(name));
+    for (const std::string& name : model_.groupNames()) ComboBox1->addItem(ToQString(name));
     filling_ = false;
     fillGrid();
     fillActive();
@@ -193,10 +190,10 @@ void KeyIdMapDialog::fillGrid() {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const auto& row = rows[static_cast<std::size_t>(r)];
         tsGrid1->setItem(r, 0, readOnly(QString::number(row.number)));
-        tsGrid1->setItem(r, 1, readOnly(qs(row.name)));
-        tsGrid1->setItem(r, 2, readOnly(qs(row.defaultKeyId)));
+        tsGrid1->setItem(r, 1, readOnly(ToQString(row.name)));
+        tsGrid1->setItem(r, 2, readOnly(ToQString(row.defaultKeyId)));
         for (int m = 0; m < KeyIdMapEditorModel::kMaps; ++m) {
-            auto* item = new QTableWidgetItem(qs(row.maps[static_cast<std::size_t>(m)]));
+            auto* item = new QTableWidgetItem(ToQString(row.maps[static_cast<std::size_t>(m)]));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             tsGrid1->setItem(r, kFirstMapColumn + m, item);
         }
@@ -228,7 +225,7 @@ void KeyIdMapDialog::fillSource() {
     const auto list = model_.sourceList(CheckBox2->isChecked(), currentMap());
     tsGrid2->setRowCount(static_cast<int>(list.size()));
     for (int r = 0; r < static_cast<int>(list.size()); ++r) {
-        tsGrid2->setItem(r, 0, new QTableWidgetItem(qs(list[static_cast<std::size_t>(r)].text)));
+        tsGrid2->setItem(r, 0, new QTableWidgetItem(ToQString(list[static_cast<std::size_t>(r)].text)));
         tsGrid2->setItem(r, 1, new QTableWidgetItem(QString::number(list[static_cast<std::size_t>(r)].keyId)));
     }
     updateActions();
@@ -243,7 +240,7 @@ void KeyIdMapDialog::cellChanged(int row, int column) {
         filling_ = true;
         tsGrid1->item(row, column)->setText(QString());
         filling_ = false;
-        showMessage(qs(core::GetLangMessage(core_, kNotANumberText)));
+        showMessage(ToQString(core::GetLangMessage(core_, core::msg::kKeyIdNotNumber)));
     }
 }
 
@@ -299,7 +296,7 @@ void LoadKeyIdMaps(const core::CoreState& core, core::Project& info, QWidget* pa
     const core::KeyIdMapResult loaded = core::KeyIdMapStore(core.AppPath).load(info);
     if (loaded == core::KeyIdMapResult::Damaged || loaded == core::KeyIdMapResult::Unreadable)
         QMessageBox::warning(parent, QStringLiteral("Key ID Management"),
-                             qs(core::GetLangMessage(core, kDamagedFileText)));
+                             ToQString(core::GetLangMessage(core, core::msg::kKeyIdMapDamaged)));
 }
 
 } // namespace ir::library::forms

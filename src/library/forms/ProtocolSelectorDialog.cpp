@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "core/CoreState.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "library/forms/WaveScrollBar.h"
 #include "library/forms/WaveformWidget.h"
 
@@ -17,13 +18,7 @@
 
 namespace ir::library::forms {
 
-namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-} // namespace
+using core::forms::ToQString;
 
 ProtocolSelectorDialog::ProtocolSelectorDialog(const engine::ProtocolList& library, const core::CoreState* core,
                                                QWidget* parent)
@@ -125,9 +120,9 @@ void ProtocolSelectorDialog::fillGrid() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i);
         grid_->setItem(r, 0, new QTableWidgetItem(QString::number(rows[i].libraryIndex)));
-        grid_->setItem(r, 1, new QTableWidgetItem(qs(rows[i].protocolId)));
-        grid_->setItem(r, 2, new QTableWidgetItem(qs(rows[i].description)));
-        grid_->setItem(r, 3, new QTableWidgetItem(qs(rows[i].chipName)));
+        grid_->setItem(r, 1, new QTableWidgetItem(ToQString(rows[i].protocolId)));
+        grid_->setItem(r, 2, new QTableWidgetItem(ToQString(rows[i].description)));
+        grid_->setItem(r, 3, new QTableWidgetItem(ToQString(rows[i].chipName)));
     }
     if (!rows.empty()) grid_->setCurrentCell(0, 1);
     filling_ = false;

@@ -1,6 +1,7 @@
 #include "library/forms/TextEditorDialog.h"
 
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/WaitDialog.h"
 #include "web/WebRequests.h"
@@ -14,11 +15,6 @@
 #include <thread>
 
 namespace ir::library::forms {
-
-namespace {
-constexpr std::int32_t kPleaseWait = 15;
-constexpr std::int32_t kSavedOnServer = 43;
-} // namespace
 
 TextEditorDialog::TextEditorDialog(const web::WebState& web, QWidget* parent)
     : QDialog(parent), core_(web.core()) {
@@ -58,7 +54,7 @@ bool TextEditorDialog::save() {
         showMessage(QStringLiteral("can not be empty!"));
         return false;
     }
-    core::forms::ShowWaitMessage(core::GetLangMessage(core_, kPleaseWait));
+    core::forms::ShowWaitMessage(core::GetLangMessage(core_, core::msg::kPleaseWait));
     bool ok = false;
     {
         // The request blocks; the GUI keeps painting while it runs.
@@ -70,7 +66,7 @@ bool TextEditorDialog::save() {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     core::forms::HideWaitMessage();
-    showMessage(ok ? QString::fromStdString(core::GetLangMessage(core_, kSavedOnServer)) : QString::fromStdString(text));
+    showMessage(ok ? QString::fromStdString(core::GetLangMessage(core_, core::msg::kSavedOnServer)) : QString::fromStdString(text));
     return ok;
 }
 

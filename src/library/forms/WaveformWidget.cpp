@@ -1,5 +1,6 @@
 #include "library/forms/WaveformWidget.h"
 
+#include "core/forms/QtText.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
 #include "engine/TextHelpers.h"
@@ -21,11 +22,9 @@
 
 namespace ir::library::forms {
 
-namespace {
+using core::forms::ToQString;
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+namespace {
 
 // The program tells the user once per run that its colour schemes cannot be kept.
 std::atomic<bool> colorNoticeGiven{false};
@@ -72,7 +71,7 @@ void WaveformWidget::makeBoxTexts() {
     boxTexts_.reserve(model_.segments.size());
     for (const WaveModelSegment& s : model_.segments) {
         const std::string text = s.kind == WaveModelSegment::Field ? model_.fieldBoxText(s) : s.label;
-        boxTexts_.push_back(s.kind == WaveModelSegment::Frame ? QString() : qs(engine::LocalizePartName(text)));
+        boxTexts_.push_back(s.kind == WaveModelSegment::Frame ? QString() : ToQString(engine::LocalizePartName(text)));
     }
     locale = saved;
 }
@@ -361,7 +360,7 @@ void WaveformWidget::drawHeader(QPainter& p) {
         const int vx = std::max(chinese_ ? item.xValueChinese + shift : lx + fm.horizontalAdvance(label) + item.gap,
                                 lx + fm.horizontalAdvance(label) + item.gap);
         p.setPen(color(item.role));
-        const QString value = qs(item.value);
+        const QString value = ToQString(item.value);
         p.drawText(vx, y, value);
         right = vx + fm.horizontalAdvance(value) + 12;
     }
@@ -417,7 +416,7 @@ void WaveformWidget::mouseDoubleClickEvent(QMouseEvent* event) {
         const WaveEditTarget target = FindWaveEditTarget(model_, format_->root(), index);
         if (target.kind == WaveEditTarget::Kind::Value && prompt_) {
             const QString caption = chinese_ ? QStringLiteral("请输入16进制数据") : QStringLiteral("Input code value please");
-            const std::optional<QString> text = prompt_(caption, qs(target.prompt), qs(target.valueText));
+            const std::optional<QString> text = prompt_(caption, ToQString(target.prompt), ToQString(target.valueText));
             if (text) {
                 if (const std::optional<std::int64_t> v = ParseHexValue(text->toStdString())) {
                     target.field->fieldData().value = *v;

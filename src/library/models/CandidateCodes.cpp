@@ -1,5 +1,6 @@
 #include "library/models/CandidateCodes.h"
 
+#include "base/TextTrim.h"
 #include "engine/FormatQueries.h"
 #include "library/models/SearchKeys.h"
 #include "library/models/UserKeyLookup.h"
@@ -10,17 +11,11 @@ namespace ir::library {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\0')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-    return text;
-}
-
 // The code of protocol id with its parameters; none when the library lacks the protocol.
 template <typename Params>
 SearchKeyCode codeOf(const engine::ProtocolList& library, std::string_view protocolId, const Params& params) {
     SearchKeyCode code;
-    const std::string_view id = trimmed(protocolId);
+    const std::string_view id = base::Trim(protocolId, base::kSpaceAndNul);
     if (id.empty()) return code;
     const std::int32_t libIndex = engine::FindProtocolIn(library, id);
     if (libIndex < 0) return code;

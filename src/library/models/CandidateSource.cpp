@@ -1,5 +1,6 @@
 #include "library/models/CandidateSource.h"
 
+#include "base/TextTrim.h"
 #include "core/UserDatabaseFile.h"
 #include "engine/FormatQueries.h"
 #include "library/models/UserKeyLookup.h"
@@ -7,16 +8,6 @@
 #include <algorithm>
 
 namespace ir::library {
-
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\0')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
 
 CandidateSource CandidateSource::factory(const core::FactoryDb& db, const engine::ProtocolList& library,
                                          const core::KeyNameStore& keyNames) {
@@ -84,19 +75,19 @@ bool CandidateSource::groupHasKeyCode(const PreparedCode& code, std::string_view
         const auto item = std::find_if(items.begin(), items.end(),
                                        [&](const core::FactoryKey& k) { return k.KeyIndex == keyId; });
         if (item == items.end()) return false;
-        if (trimmed(item->ProtocolId) == code.protocolId) {
+        if (base::Trim(item->ProtocolId, base::kSpaceAndNul) == code.protocolId) {
             for (std::size_t i = 0; i < n; ++i)
                 if (item->Params[i] != static_cast<std::uint32_t>(code.code.params[i])) return false;
             return true;
         }
         if (!compareFirstFrames_) return false;
-        return sameFirstFrame(code, trimmed(item->ProtocolId),
+        return sameFirstFrame(code, base::Trim(item->ProtocolId, base::kSpaceAndNul),
                               engine::Int32List(item->Params.begin(), item->Params.end()));
     }
     if (static_cast<std::size_t>(group) >= records_.size()) return false;
     const core::UserCodeKey* key = FindUserKey(records_[static_cast<std::size_t>(group)], name, keyId, *keyNames_);
     if (key == nullptr) return false;
-    if (trimmed(key->ProtocolId) == code.protocolId) {
+    if (base::Trim(key->ProtocolId, base::kSpaceAndNul) == code.protocolId) {
         for (std::size_t i = 0; i < n; ++i)
             if (!StoredParamEquals(key->Params[i], code.code.params[i])) return false;
         return true;
@@ -105,7 +96,7 @@ bool CandidateSource::groupHasKeyCode(const PreparedCode& code, std::string_view
     engine::Int32List values;
     for (const std::int64_t value : key->Params)
         values.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
-    return sameFirstFrame(code, trimmed(key->ProtocolId), values);
+    return sameFirstFrame(code, base::Trim(key->ProtocolId, base::kSpaceAndNul), values);
 }
 
 bool CandidateSource::sameFirstFrame(const PreparedCode& code, std::string_view protocolId,

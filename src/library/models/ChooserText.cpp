@@ -1,5 +1,6 @@
 #include "library/models/ChooserText.h"
 
+#include "base/TextTrim.h"
 #include "core/ModelSearchKey.h"
 
 #include <algorithm>
@@ -10,9 +11,6 @@ namespace {
 char upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
-bool blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || (static_cast<unsigned char>(c) < 32 && c != 0);
-}
 } // namespace
 
 std::string AsciiUpper(std::string_view text) {
@@ -22,11 +20,7 @@ std::string AsciiUpper(std::string_view text) {
 }
 
 std::string TrimAscii(std::string_view text) {
-    std::size_t b = 0;
-    std::size_t e = text.size();
-    while (b < e && blank(text[b])) ++b;
-    while (e > b && blank(text[e - 1])) --e;
-    return std::string(text.substr(b, e - b));
+    return std::string(base::Trim(text, base::kSpaceAndControlButNul));
 }
 
 std::string NormaliseFilter(std::string_view text) {

@@ -1,6 +1,8 @@
 #include "library/models/CodeSetEditorModel.h"
 
+#include "base/TextTrim.h"
 #include "core/ParameterRange.h"
+#include "core/TextIds.h"
 #include "core/UserDatabase.h"
 #include "engine/DigitHelpers.h"
 #include "engine/FormatQueries.h"
@@ -16,17 +18,6 @@
 namespace ir::library {
 
 namespace {
-constexpr std::int32_t kDeviceMissing = 11;
-constexpr std::int32_t kBrandMissing = 12;
-constexpr std::int32_t kModelMissing = 13;
-constexpr std::int32_t kNotHex = 115;
-constexpr std::int32_t kKeyIdNotNumber = 123;
-
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
 
 bool allHex(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
@@ -44,7 +35,7 @@ std::string cutName(std::string_view name) {
 CodeSetEditorModel::CodeSetEditorModel(const engine::ProtocolList& library) : library_(library) {}
 
 std::int32_t CodeSetEditorModel::libIndexOf(std::string_view protocolId) const {
-    const std::string_view id = trimmed(protocolId);
+    const std::string_view id = base::Trim(protocolId, base::kSpaceTab);
     return id.empty() ? -1 : engine::FindProtocolIn(library_, id);
 }
 
@@ -60,7 +51,7 @@ std::string CodeSetEditorModel::paramText(const engine::UserParameter& param, st
 }
 
 std::optional<std::int64_t> CodeSetEditorModel::parseParam(std::string_view text) {
-    const std::string_view t = trimmed(text);
+    const std::string_view t = base::Trim(text, base::kSpaceTab);
     if (t.empty() || !allHex(t)) return std::nullopt;
     const std::string_view digits = t.substr(std::min(t.find_first_not_of('0'), t.size()));
     if (digits.size() > 8) return std::nullopt;
@@ -127,7 +118,7 @@ void CodeSetEditorModel::load(const core::UserCodeSet& item, std::int32_t record
 
 bool CodeSetEditorModel::carries(const Row& row) const {
     return row.carried && libIndexOf(row.protocolId) < 0 &&
-           trimmed(row.protocolId) == engine::TrimAscii(row.carried->ProtocolId);
+           base::Trim(row.protocolId, base::kSpaceTab) == engine::TrimAscii(row.carried->ProtocolId);
 }
 
 std::optional<CodeSetEditorModel::Refusal> CodeSetEditorModel::setCell(std::size_t row, int column,
@@ -137,17 +128,17 @@ std::optional<CodeSetEditorModel::Refusal> CodeSetEditorModel::setCell(std::size
     if (column >= FirstCodeColumn && column < FirstCodeColumn + kCodeColumns) {
         const auto p = static_cast<std::size_t>(column - FirstCodeColumn);
         std::string& cell = r.codes[p];
-        if (!trimmed(text).empty() && !allHex(text)) {
+        if (!base::Trim(text, base::kSpaceTab).empty() && !allHex(text)) {
             cell.clear();
-            return Refusal{kNotHexCellText, {}, {}};
+            return Refusal{core::msg::kOnlyHexDigits, {}, {}};
         }
         // A value the field cannot send would be cut to it when programmed.
         const std::int32_t lib = libIndexOf(r.protocolId);
-        if (!trimmed(text).empty() && lib >= 0) {
+        if (!base::Trim(text, base::kSpaceTab).empty() && lib >= 0) {
             const auto max = core::UserParameterMax(*library_[static_cast<std::size_t>(lib)].format, p);
             const auto value = parseParam(text);
             if (max && (!value || *value > static_cast<std::int64_t>(*max)))
-                return Refusal{kOutOfRangeText, std::string(trimmed(text)), core::ParameterRangeText(*max)};
+                return Refusal{core::msg::kOutsideFieldRange, std::string(base::Trim(text, base::kSpaceTab)), core::ParameterRangeText(*max)};
         }
         cell = std::string(text);
     } else if (column == KeyIdColumn) {
@@ -206,20 +197,20 @@ bool CodeSetEditorModel::hasProtocolKeys() const {
 
 std::optional<CodeSetEditorModel::Refusal>
 CodeSetEditorModel::collectKeys(core::CodeKeys& keys, std::vector<std::optional<core::UserCodeKey>>* carried) const {
-    if (trimmed(device).empty()) return Refusal{kDeviceMissing, {}};
-    if (trimmed(brand).empty()) return Refusal{kBrandMissing, {}};
-    if (trimmed(model).empty()) return Refusal{kModelMissing, {}};
+    if (base::Trim(device, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterDeviceType, {}};
+    if (base::Trim(brand, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterBrand, {}};
+    if (base::Trim(model, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterModel, {}};
     core::CodeKeys out;
     std::vector<std::optional<core::UserCodeKey>> outCarried;
     for (const Row& r : rows_) {
-        if (trimmed(r.keyId).empty() && trimmed(r.name).empty() && trimmed(r.protocolId).empty()) continue;
+        if (base::Trim(r.keyId, base::kSpaceTab).empty() && base::Trim(r.name, base::kSpaceTab).empty() && base::Trim(r.protocolId, base::kSpaceTab).empty()) continue;
         core::CodeKey key;
         key.Name = cutName(r.name);
-        const std::string_view id = trimmed(r.keyId);
+        const std::string_view id = base::Trim(r.keyId, base::kSpaceTab);
         std::int32_t keyIndex = -1;
         if (!id.empty()) {
             const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), keyIndex);
-            if (ec != std::errc() || end != id.data() + id.size()) return Refusal{kKeyIdNotNumber, std::string(id)};
+            if (ec != std::errc() || end != id.data() + id.size()) return Refusal{core::msg::kKeyIdNotNumber, std::string(id)};
         }
         key.KeyIndex = keyIndex;
         key.LibIndex = libIndexOf(r.protocolId);
@@ -228,9 +219,9 @@ CodeSetEditorModel::collectKeys(core::CodeKeys& keys, std::vector<std::optional<
                                        engine::CountTrueParams(*library_[static_cast<std::size_t>(key.LibIndex)].format));
             for (int p = 0; p < count; ++p) {
                 const std::string& cell = r.codes[static_cast<std::size_t>(p)];
-                if (trimmed(cell).empty()) continue;
+                if (base::Trim(cell, base::kSpaceTab).empty()) continue;
                 const auto v = parseParam(cell);
-                if (!v) return Refusal{kNotHex, cell};
+                if (!v) return Refusal{core::msg::kNotHexNumber, cell};
                 key.Params[static_cast<std::size_t>(p)] = *v;
             }
         }

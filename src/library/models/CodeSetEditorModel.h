@@ -44,8 +44,6 @@ class CodeSetEditorModel {
         std::string arg;
         bool operator==(const Refusal&) const = default;
     };
-    static constexpr std::int32_t kNotHexCellText = 64;
-    static constexpr std::int32_t kOutOfRangeText = 345;
     struct SaveTarget {
         std::int32_t index = -1;   // -1 appends
         bool askReplace = false;   // an existing record of the same brand, device and model

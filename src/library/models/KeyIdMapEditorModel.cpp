@@ -1,18 +1,12 @@
 #include "library/models/KeyIdMapEditorModel.h"
 
+#include "base/TextTrim.h"
+
 #include <algorithm>
 #include <charconv>
 #include <set>
 
 namespace ir::library {
-
-namespace {
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-} // namespace
 
 KeyIdMapEditorModel::KeyIdMapEditorModel(const core::Project& info, const core::KeyNameGroupList& groups)
     : copy_(info), groups_(groups) {
@@ -78,7 +72,7 @@ std::int16_t& KeyIdMapEditorModel::entry(std::size_t row, int map) {
 
 KeyIdMapEditorModel::CellResult KeyIdMapEditorModel::setCell(std::size_t row, int map, std::string_view text) {
     if (row >= rows_.size() || map < 0 || map >= kMaps) return CellResult::OutOfRange;
-    const std::string_view t = trimmed(text);
+    const std::string_view t = base::Trim(text, base::kSpaceTab);
     std::int16_t value = core::kKeyIdNotMapped;
     CellResult result = CellResult::Stored;
     if (!t.empty()) {

@@ -2,6 +2,7 @@
 
 #include "core/DecodeRetries.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 
 #include <cstdio>
 
@@ -84,12 +85,12 @@ LearnSearchModel::Guide LearnSearchModel::guide(bool connected, bool serialModel
     if (connected) {
         if (picture_.hasActive()) {
             const std::string name(kDefaultSearchKeys[static_cast<std::size_t>(picture_.active()) % kDefaultSearchKeyCount].name);
-            guide.text = core::GetLangMessage(core, 73, {name});
+            guide.text = core::GetLangMessage(core, core::msg::kPressOriginalKey, {name});
         }
         return guide;
     }
     guide.warning = true;
-    guide.text = core::GetLangMessage(core, serialModel ? 67 : 6);
+    guide.text = core::GetLangMessage(core, serialModel ? core::msg::kSerialNotConnected : core::msg::kHidNotConnected);
     return guide;
 }
 

@@ -1,5 +1,7 @@
 #include "library/models/ProtocolSelectorModel.h"
 
+#include "base/TextTrim.h"
+
 #include <algorithm>
 
 namespace ir::library {
@@ -13,13 +15,6 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 } // namespace
 
 ProtocolSelectorModel::ProtocolSelectorModel(const engine::ProtocolList& library) : library_(library) {
@@ -29,13 +24,13 @@ ProtocolSelectorModel::ProtocolSelectorModel(const engine::ProtocolList& library
         if (e.category >= engine::kCategoryRunTime || e.showFlag != "1") continue;
         const engine::ProtocolRecord& p = e.format->root().protocol();
         candidates_.push_back({static_cast<std::int32_t>(i), upper(p.description), upper(p.protocolId),
-                               upper(trimmed(e.chipName))});
+                               upper(base::Trim(e.chipName, base::kSpaceTabLineEnds))});
     }
     setFilter({});
 }
 
 void ProtocolSelectorModel::setFilter(std::string_view text) {
-    const std::string filter = upper(trimmed(text));
+    const std::string filter = upper(base::Trim(text, base::kSpaceTabLineEnds));
     rows_.clear();
     for (const Candidate& c : candidates_) {
         if (!filter.empty() && c.description.find(filter) == std::string::npos &&
@@ -47,7 +42,7 @@ void ProtocolSelectorModel::setFilter(std::string_view text) {
         row.libraryIndex = c.index;
         row.protocolId = p.protocolId;
         row.description = p.description;
-        row.chipName = e.category == engine::kCategoryUser ? p.chipName : std::string(trimmed(e.chipName));
+        row.chipName = e.category == engine::kCategoryUser ? p.chipName : std::string(base::Trim(e.chipName, base::kSpaceTabLineEnds));
     }
     current_ = rows_.empty() ? -1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "library/models/SearchDock.h"
 
+#include "core/TextIds.h"
 #include "library/models/FactoryTabModel.h"
 #include "library/models/MyDatabaseTabModel.h"
 
@@ -11,8 +12,6 @@ namespace ir::library {
 namespace {
 constexpr std::int32_t kMyTab = 0;
 constexpr std::int32_t kFactoryTab = 1;
-constexpr std::int32_t kTextOpen = 74;
-constexpr std::int32_t kTextClose = 75;
 
 std::optional<std::int64_t> number(const std::string& text) {
     std::int64_t n = 0;
@@ -28,7 +27,7 @@ bool SearchDock::canOpen(std::int32_t chooserTab) {
 
 SearchDock::Toggled SearchDock::toggle() {
     open_ = !open_;
-    return open_ ? Toggled{true, kTextClose, "left.bmp", true} : Toggled{false, kTextOpen, "right.bmp", false};
+    return open_ ? Toggled{true, core::msg::kCloseCodeSearch, "left.bmp", true} : Toggled{false, core::msg::kOpenCodeSearch, "right.bmp", false};
 }
 
 bool SearchDock::choose(std::int32_t searchTab) {

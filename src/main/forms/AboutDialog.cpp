@@ -4,7 +4,9 @@
 #include "core/AppInfo.h"
 #include "core/FileVersion.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "main/models/AboutText.h"
 #include "main/models/RunContext.h"
 #include "web/UpdatePaths.h"
@@ -21,9 +23,9 @@
 
 namespace ir::main::forms {
 
-namespace {
+using core::forms::ToQString;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+namespace {
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {}) {
     auto* label = new QLabel(text, parent);
@@ -53,20 +55,20 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     core::forms::TranslateForm(this, core);
 
     const base::IniFile config(core.appFile("config.ini"));
-    labUpdate->setText(qs(AboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
-                                        core::GetLangMessage(core, 91),
+    labUpdate->setText(ToQString(AboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
+                                        core::GetLangMessage(core, core::msg::kAboutCodeSetsLabel),
                                         RunContext::factory().CodeCount())));
     std::string appDate = core::ReadAppInfo(core, "AppDate");
     if (appDate.empty()) appDate = "19/09/2020";
-    labVersions->setText(qs(AboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
-                                             core::GetLangMessage(core, 90), appDate)));
+    labVersions->setText(ToQString(AboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
+                                             core::GetLangMessage(core, core::msg::kAboutDataLabel), appDate)));
 
     const struct {
         QLabel* label;
         const char* key;
     } lines[] = {{Label3, "Maker"}, {labNetAddress, "Web"}, {labemail, "Email"}};
     for (const auto& line : lines) {
-        line.label->setText(qs(config.readString("About", line.key)).trimmed());
+        line.label->setText(ToQString(config.readString("About", line.key)).trimmed());
         line.label->setVisible(!line.label->text().isEmpty());
     }
     labNetAddress->installEventFilter(this);
@@ -117,7 +119,7 @@ void AboutDialog::layOut() {
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const QString text = static_cast<QLabel*>(watched)->text();
-        const QString url = qs(AboutLinkUrl(text.toStdString(), watched == labemail));
+        const QString url = ToQString(AboutLinkUrl(text.toStdString(), watched == labemail));
         if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
         return true;
     }

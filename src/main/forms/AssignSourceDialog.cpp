@@ -1,7 +1,9 @@
 #include "main/forms/AssignSourceDialog.h"
 
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "main/forms/OkCancelRow.h"
 #include "main/models/RunContext.h"
 
@@ -16,13 +18,7 @@
 
 namespace ir::main::forms {
 
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
+using core::forms::ToQString;
 
 AssignSourceDialog::AssignSourceDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmSelectSource"));
@@ -78,13 +74,13 @@ void AssignSourceDialog::refresh() {
     const int gridRow = tsGrid1->currentRow();
     ListBox2->clear();
     for (const std::string& name : model_.sourceKeys())
-        ListBox2->addItem(qs(name));
+        ListBox2->addItem(ToQString(name));
     const auto& rows = model_.rows();
     tsGrid1->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const int row = static_cast<int>(r);
-        tsGrid1->setItem(row, 0, new QTableWidgetItem(qs(rows[r].learnableKey)));
-        tsGrid1->setItem(row, 1, new QTableWidgetItem(qs(rows[r].assignedKey)));
+        tsGrid1->setItem(row, 0, new QTableWidgetItem(ToQString(rows[r].learnableKey)));
+        tsGrid1->setItem(row, 1, new QTableWidgetItem(ToQString(rows[r].assignedKey)));
         tsGrid1->setItem(row, 2, new QTableWidgetItem(QString::number(rows[r].modelKey)));
         tsGrid1->setItem(row, 3,
                          new QTableWidgetItem(rows[r].assignedIndex >= 0
@@ -111,11 +107,11 @@ void AssignSourceDialog::tryAccept() {
         return;
     }
     const std::string text =
-        core::GetLangMessage(RunContext::core(), AssignSourceModel::kNothingAssignedText);
+        core::GetLangMessage(RunContext::core(), core::msg::kNoCodesAssigned);
     if (messageSink_)
         messageSink_(text);
     else
-        QMessageBox::information(this, windowTitle(), qs(text));
+        QMessageBox::information(this, windowTitle(), ToQString(text));
 }
 
 } // namespace ir::main::forms

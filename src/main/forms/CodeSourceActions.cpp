@@ -5,9 +5,11 @@
 #include "core/LanguageTexts.h"
 #include "core/SlotExport.h"
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
 #include "core/UserDatabase.h"
 #include "core/UserDatabaseIndex.h"
 #include "core/forms/BrandInputDialog.h"
+#include "core/forms/QtText.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "library/forms/CodeEditorDialog.h"
@@ -33,24 +35,11 @@
 
 namespace ir::main::forms {
 
+using core::forms::ToQString;
+
 namespace {
 
-// Language texts of this file.
-constexpr std::int32_t kTextWait = 15;
-constexpr std::int32_t kTextReplaceEdited = 17;
-constexpr std::int32_t kTextNoCodeSet = 18;
-constexpr std::int32_t kTextNoCodes = 20;
-constexpr std::int32_t kTextTooManyKeys = 22;
-constexpr std::int32_t kTextNotEdited = 23;
-constexpr std::int32_t kTextStored = 25;
-constexpr std::int32_t kTextRawKeysLeftOut = 344;
-constexpr std::int32_t kTextReplaceRecord = 26;
-constexpr std::int32_t kTextCaption = 44;
 constexpr std::uint8_t kStateEdited = 2;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 std::string lang(std::int32_t n) {
     return core::GetLangMessage(RunContext::core(), n);
@@ -82,14 +71,14 @@ CodeSourceActions::CodeSourceActions(QWidget* window, KeyGridWidget* upper, KeyG
                     : QFileDialog::getOpenFileName(window_, {}, {}, filter);
     };
     askQuestion = [this](const std::string& text, const std::string& caption) {
-        return QMessageBox::question(window_, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No) ==
+        return QMessageBox::question(window_, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
     editSlotInfo = [](std::string& device, std::string& brand, std::string& model) {
         return core::forms::EditRemoteInfo(RunContext::core(), device, brand, model);
     };
     showMessage = [this](const std::string& text, const std::string& caption) {
-        QMessageBox::information(window_, qs(caption), qs(text));
+        QMessageBox::information(window_, ToQString(caption), ToQString(text));
     };
     showLogin = [this] {
         web::forms::WebLoginDialog login(RunContext::web(), RunContext::reporter(), window_);
@@ -119,7 +108,7 @@ bool CodeSourceActions::run(QDialog& dialog) {
 }
 
 bool CodeSourceActions::ask(std::int32_t text) {
-    return askQuestion(lang(text), lang(kTextCaption));
+    return askQuestion(lang(text), lang(core::msg::kInformationCaption));
 }
 
 void CodeSourceActions::say(const std::string& text, std::int32_t caption) {
@@ -140,7 +129,7 @@ std::optional<library::ChooserResult> CodeSourceActions::showChooser(KeyGridWidg
     if (grid != nullptr) {
         grid->EndLearning();
         const core::Project& p = RunContext::project();
-        if (core::IsSlotIndex(grid->slot())) chooser_->selectDevicesByPageName(qs(p.SlotName[static_cast<std::size_t>(grid->slot())]));
+        if (core::IsSlotIndex(grid->slot())) chooser_->selectDevicesByPageName(ToQString(p.SlotName[static_cast<std::size_t>(grid->slot())]));
     }
     chooser_->updateLoginLabel();
     // A docked learning or transmitting search talks to the programmer through the bridge.
@@ -233,11 +222,11 @@ void CodeSourceActions::chooseWholeSlot(KeyGridWidget* grid) {
     core::Project& p = RunContext::project();
     const std::int32_t slot = grid->slot();
     if (!core::IsSlotIndex(slot)) return;
-    if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(kTextReplaceEdited)) return;
+    if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(core::msg::kReplaceEditedPage)) return;
     const WholeCodeSet code = wholeOf(*chosen);
     if (code.keys.empty()) {
         // A factory model whose code set is not in the code list.
-        if (code.factory) say(lang(kTextNoCodeSet), kTextCaption);
+        if (code.factory) say(lang(core::msg::kCodeNumberUnknown), core::msg::kInformationCaption);
         return;
     }
     if (grid->place() == GridPlace::Upper) {
@@ -253,13 +242,13 @@ void CodeSourceActions::importFile(KeyGridWidget* grid) {
     core::Project& p = RunContext::project();
     const std::int32_t slot = grid->slot();
     if (!core::IsSlotIndex(slot) || p.SlotCount == 0 || grid->model().rowCount() == 0) return;
-    if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(kTextReplaceEdited)) return;
+    if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(core::msg::kReplaceEditedPage)) return;
     const QString file = askFileName(false);
     if (file.isEmpty()) return;
     const SlotImport import =
         ImportSlotFile(p, slot, file.toStdString(), RunContext::deviceTextLoader(), RunContext::protocols());
     if (import.result != core::DeviceTextResult::Ok) {
-        say(ImportFailureText(import, lang(kTextTooManyKeys)), kTextCaption);
+        say(ImportFailureText(import, lang(core::msg::kTooManyParameters)), core::msg::kInformationCaption);
         return;
     }
     if (!import.pronto) {
@@ -294,7 +283,7 @@ std::int32_t CodeSourceActions::slotToSave(const SavedSlot& saved) {
     const std::int32_t slot = saved.slot;
     if (!core::IsSlotIndex(slot) || !saved.hasRows || !saved.writeBack()) return -1;
     if (core::CountSlotKeys(RunContext::project(), slot) == 0) {
-        say(lang(kTextNoCodes), kTextCaption);
+        say(lang(core::msg::kPageHoldsNoCodes), core::msg::kInformationCaption);
         return -1;
     }
     return slotInfo(slot) ? slot : -1;
@@ -312,7 +301,7 @@ void CodeSourceActions::exportSlot(const SavedSlot& saved) {
     const QString file = askFileName(true);
     if (file.isEmpty()) return;
     if (!ExportSlotFile(p, slot, file.toStdString(), RunContext::protocols(), saved.macroSteps))
-        say("The file could not be written: " + file.toStdString(), kTextCaption);
+        say("The file could not be written: " + file.toStdString(), core::msg::kInformationCaption);
 }
 
 void CodeSourceActions::addToMyDatabase(KeyGridWidget* grid) {
@@ -326,22 +315,22 @@ void CodeSourceActions::addSlotToMyDatabase(const SavedSlot& saved) {
     const core::UserDatabase db = RunContext::userDatabase();
     const std::int32_t existing = FindSlotRecord(p, slot, db);
     if (existing >= 0 &&
-        !askQuestion(core::GetLangMessage(RunContext::core(), kTextReplaceRecord, {p.Model[static_cast<std::size_t>(slot)]}),
-                     lang(kTextCaption)))
+        !askQuestion(core::GetLangMessage(RunContext::core(), core::msg::kReplaceInMyDatabase, {p.Model[static_cast<std::size_t>(slot)]}),
+                     lang(core::msg::kInformationCaption)))
         return;
     saved.refreshHeader();
     if (AddSlotToMyDatabase(p, slot, existing, db) < 0) {
-        say("The user database could not be written: " + db.file().string(), kTextCaption);
+        say("The user database could not be written: " + db.file().string(), core::msg::kInformationCaption);
         return;
     }
     reloadMyDatabase();
-    std::string stored = lang(kTextStored);
+    std::string stored = lang(core::msg::kSavedInMyDatabase);
     const std::vector<std::string> raw = RawKeysLeftOut(p, slot);
     if (!raw.empty()) {
-        stored += "\n\n" + lang(kTextRawKeysLeftOut);
+        stored += "\n\n" + lang(core::msg::kRawKeysLeftOut);
         for (const std::string& name : raw) stored += "\n" + name;
     }
-    say(stored, kTextCaption);
+    say(stored, core::msg::kInformationCaption);
 }
 
 void CodeSourceActions::reloadMyDatabase() {
@@ -360,12 +349,12 @@ void CodeSourceActions::uploadSlot(const SavedSlot& saved) {
     const std::int32_t slot = saved.slot;
     if (!core::IsSlotIndex(slot) || !saved.hasRows || !saved.writeBack()) return;
     if (core::CountSlotKeys(p, slot) == 0) {
-        say(lang(kTextNoCodes), kTextCaption);
+        say(lang(core::msg::kPageHoldsNoCodes), core::msg::kInformationCaption);
         return;
     }
     const auto s = static_cast<std::size_t>(slot);
     if (p.SlotState[s] != kStateEdited) {
-        say(lang(kTextNotEdited), kTextCaption);
+        say(lang(core::msg::kOnlyEditedPagesUpload), core::msg::kInformationCaption);
         return;
     }
     startUp();
@@ -388,7 +377,7 @@ void CodeSourceActions::uploadSlot(const SavedSlot& saved) {
         const bool answered = web::UploadToServer(*web, text, reply);
         // A call that got no answer is said to have failed, never shown as an empty message.
         if (!answered && reply.empty()) reply = "err:unknow err";
-        return [this, reply] { say(reply, kTextCaption); };
+        return [this, reply] { say(reply, core::msg::kInformationCaption); };
     });
 }
 
@@ -431,7 +420,7 @@ void CodeSourceActions::editMyCode(qint32 record) {
     if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok || record < 0 ||
         static_cast<std::size_t>(record) >= items.size()) {
         // The row outlived its record (the database changed meanwhile): say so rather than nothing.
-        say(std::string(library::kRecordGoneText), kTextCaption);
+        say(std::string(library::kRecordGoneText), core::msg::kInformationCaption);
         return;
     }
     const core::UserCodeSet& item = items[static_cast<std::size_t>(record)];

@@ -5,8 +5,10 @@
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
 #include "core/UserDatabase.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "core/forms/WaitDialog.h"
 #include "device/forms/DeviceWaitDialog.h"
@@ -48,18 +50,13 @@
 
 namespace ir::main::forms {
 
+using core::forms::ToQString;
+
 using namespace grid;
 
 namespace {
 
 constexpr int kRowHeight = 21;
-// Language text of a test send the link did not take.
-constexpr std::int32_t kTextSendFailed = 246;
-constexpr std::int32_t kTextSending = 78;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 template <typename W> W* make(QWidget* parent, const char* name) {
     auto* w = new W(parent);
@@ -283,12 +280,12 @@ void KeyGridWidget::showMessage(const std::string& message, const std::string& c
         messageSink_(message, caption);
         return;
     }
-    QMessageBox::warning(this, qs(caption), qs(message));
+    QMessageBox::warning(this, ToQString(caption), ToQString(message));
 }
 
 bool KeyGridWidget::ask(const std::string& question, const std::string& caption) {
     if (askQuestion_) return askQuestion_(question, caption);
-    return QMessageBox::question(this, qs(caption), qs(question), QMessageBox::Yes | QMessageBox::No) ==
+    return QMessageBox::question(this, ToQString(caption), ToQString(question), QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
 
@@ -311,7 +308,7 @@ bool KeyGridWidget::GridToPage() {
     // others edit meanwhile: writing them back would undo those edits.
     if (isHidden()) return true;
     if (const auto message = model_->gridToPage()) {
-        showMessage(text(*message), text(kTextNotice));
+        showMessage(text(*message), text(core::msg::kNoticeCaption));
         return false;
     }
     return true;
@@ -321,7 +318,7 @@ void KeyGridWidget::RefreshHeader() {
     const core::Project& p = RunContext::project();
     if (!core::IsSlotIndex(slot())) return;
     const auto s = static_cast<std::size_t>(slot());
-    SetHeader(qs(p.CodeNumber[s]).trimmed(), qs(p.Brand[s]), qs(p.Model[s]));
+    SetHeader(ToQString(p.CodeNumber[s]).trimmed(), ToQString(p.Brand[s]), ToQString(p.Model[s]));
     setCodeColour(false);
 }
 
@@ -379,7 +376,6 @@ void KeyGridWidget::stretchSource() {
     MyGrid->setColumnWidth(kSource, std::max(sourceWidth_, MyGrid->viewport()->width() - others));
 }
 
-
 void KeyGridWidget::UpdateParamColumns() {
     const int needed = model_->paramColumnsNeeded();
     for (int n = 1; n <= kParamCount; ++n)
@@ -424,7 +420,7 @@ void KeyGridWidget::cmbGDChange(int index) {
     if (updating_ || index < 0) return;
     // A fixed set replaces slot 0's codes: hand-edited ones only when the user agrees.
     const core::Project& p = RunContext::project();
-    if (p.SlotState[0] == core::kSlotEdited && core::CountSlotKeys(p, 0) > 0 && !ask(text(17), text(44))) return;
+    if (p.SlotState[0] == core::kSlotEdited && core::CountSlotKeys(p, 0) > 0 && !ask(text(core::msg::kReplaceEditedPage), text(core::msg::kInformationCaption))) return;
     LoadFixedCodeSet(RunContext::project().ModelId, index, kFixedSetCodeKeys);
     RefreshHeader();
     PageToGrid();
@@ -462,7 +458,7 @@ void KeyGridWidget::Edit1Change(bool committed) {
     if (updating_ || model_->rowCount() == 0) return;
     const CodeLookup lookup = resolver_->resolve(Edit1->text().toStdString());
     if (resolver_->needsQuestion(slot(), lookup, committed)) {
-        if (!ask(text(17), text(44))) {
+        if (!ask(text(core::msg::kReplaceEditedPage), text(core::msg::kInformationCaption))) {
             updating_ = true;
             Edit1->clear();
             updating_ = false;
@@ -475,8 +471,8 @@ void KeyGridWidget::Edit1Change(bool committed) {
     setCodeColour(out.red);
     if (out.slotChanged) {
         if (lookup.kind == CodeEntryKind::Found || out.allSlots) {
-            SetHeader(qs(lookup.kind == CodeEntryKind::Found ? lookup.text : RunContext::project().CodeNumber[static_cast<std::size_t>(slot())]),
-                      qs(out.brandLabel), qs(out.modelLabel));
+            SetHeader(ToQString(lookup.kind == CodeEntryKind::Found ? lookup.text : RunContext::project().CodeNumber[static_cast<std::size_t>(slot())]),
+                      ToQString(out.brandLabel), ToQString(out.modelLabel));
             if (!committed) resolver_->confirmSession();
             codeDirty_ = false;
         }
@@ -485,7 +481,7 @@ void KeyGridWidget::Edit1Change(bool committed) {
         if (out.allSlots) emit refreshPeer(slot());
     }
     if (lookup.kind != CodeEntryKind::Found && !out.allSlots) {
-        labPP->setText(qs(out.brandLabel));
+        labPP->setText(ToQString(out.brandLabel));
         labxh->clear();
     }
     if (committed) {
@@ -523,7 +519,7 @@ void KeyGridWidget::onRowChanged() {
 void KeyGridWidget::onEditRefused(const QModelIndex& index, const QString& typed) {
     const auto& refusal = model_->lastRefusal();
     if (!refusal) return;
-    showMessage(text(*refusal), text(kTextNotice));
+    showMessage(text(*refusal), text(core::msg::kNoticeCaption));
     // The cell stays in editing with what was typed, so the user can correct it.
     QTimer::singleShot(0, this, [this, index, typed] {
         MyGrid->setCurrentIndex(index);
@@ -652,7 +648,7 @@ bool KeyGridWidget::learningOn() const {
 
 bool KeyGridWidget::refuseWhileLearning() {
     if (!learningOn() && !(RunContext::bridge().LearningClaimed() && !claim_)) return false;
-    showMessage(text(53), text(kTextNotice));
+    showMessage(text(core::msg::kLearningIsOn), text(core::msg::kNoticeCaption));
     return true;
 }
 
@@ -669,7 +665,7 @@ void KeyGridWidget::toggleLearning(bool farMode) {
             this, [this](const device::LearnedSignal& signal) { OnWaveLearned(signal); });
         if (!claim) {
             own->setChecked(false);
-            showMessage(text(53), text(kTextNotice));
+            showMessage(text(core::msg::kLearningIsOn), text(core::msg::kNoticeCaption));
             return;
         }
         claim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
@@ -704,7 +700,7 @@ void KeyGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
     const int next = model_->storeLearned(results, engine::RawWave{signal.carrierHz, signal.durations01us}, row);
     if (next < 0) return;
     const auto s = static_cast<std::size_t>(slot());
-    SetHeader(QString(), qs(RunContext::project().Brand[s]), qs(RunContext::project().Model[s]));
+    SetHeader(QString(), ToQString(RunContext::project().Brand[s]), ToQString(RunContext::project().Model[s]));
     // A recognised code moves on without the picture following; a raw one lets it follow.
     updating_ = !results.empty();
     setCurrentRow(next);
@@ -738,11 +734,11 @@ void KeyGridWidget::testSendKey(std::int32_t slot, std::int32_t k) {
 bool KeyGridWidget::canTestSend() {
     device::ProgrammerLink& programmer = link();
     if (!programmer.Connected()) {
-        showMessage(text(RunContext::project().DeviceType == 0 ? 6 : 67), "Error");
+        showMessage(text(RunContext::project().DeviceType == 0 ? core::msg::kHidNotConnected : core::msg::kSerialNotConnected), "Error");
         return false;
     }
     if (!programmer.CanTransmit()) {
-        showMessage(text(77), "Error");
+        showMessage(text(core::msg::kCannotSendCodes), "Error");
         return false;
     }
     return true;
@@ -753,17 +749,17 @@ void KeyGridWidget::sendKey(std::int32_t slot, std::int32_t k) {
     const TestSendPlan plan =
         PlanTestSend(RunContext::project(), slot, k, RunContext::engine(), programmer.DeviceIndex());
     if (plan.errorText != 0) {
-        showMessage(text(plan.errorText), text(9));
+        showMessage(text(plan.errorText), text(core::msg::kTestSendCaption));
         return;
     }
-    core::forms::ShowWaitMessage(text(kTextSending));
+    core::forms::ShowWaitMessage(text(core::msg::kSendingCode));
     bool sent = true;
     for (const engine::ByteArray& packet : plan.packets) {
         if (plan.macro) QThread::msleep(kMacroStepPauseMs);
         sent = programmer.SendBuffer(packet) && sent;
     }
     core::forms::HideWaitMessage();
-    if (!sent) showMessage(text(kTextSendFailed), text(9));
+    if (!sent) showMessage(text(core::msg::kSendFailed), text(core::msg::kTestSendCaption));
 }
 
 // ---- learning memory and work mode
@@ -791,7 +787,7 @@ void KeyGridWidget::writeLearningMemory() {
     if (refuseWhileLearning() || !runTransfer_ || !GridToPage()) return;
     core::Project& project = RunContext::project();
     if (core::CountSlotKeys(project, slot()) == 0) {
-        showMessage(text(20), text(kTextNotice));
+        showMessage(text(core::msg::kPageHoldsNoCodes), text(core::msg::kNoticeCaption));
         return;
     }
     link().SetLearning(false);
@@ -806,7 +802,7 @@ void KeyGridWidget::ShowWorkModeLabel() {
     pnlMode->setVisible(shown);
     if (!shown) return;
     const auto mode = WorkModeOfTab(RunContext::project(), RunContext::transfer().DeviceBlockModes, slot() / 2);
-    pnlMode->setText(qs(text(WorkModeTextNumber(mode))));
+    pnlMode->setText(ToQString(text(WorkModeTextNumber(mode))));
 }
 
 QString KeyGridWidget::workModeText() const {

@@ -1,6 +1,7 @@
 #include "main/forms/KeySelectorDialog.h"
 
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "main/forms/OkCancelRow.h"
 #include "main/models/RunContext.h"
 
@@ -14,13 +15,7 @@
 
 namespace ir::main::forms {
 
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
+using core::forms::ToQString;
 
 KeySelectorDialog::KeySelectorDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmKeysSelector"));
@@ -87,7 +82,7 @@ void KeySelectorDialog::setCopyMode(const core::Project& project) {
     loading_ = true;
     ComboBox1->clear();
     for (const std::string& item : model_.slotItems())
-        ComboBox1->addItem(qs(item));
+        ComboBox1->addItem(ToQString(item));
     ComboBox1->setCurrentIndex(0);
     loading_ = false;
     Label1->setVisible(true);
@@ -96,14 +91,14 @@ void KeySelectorDialog::setCopyMode(const core::Project& project) {
 }
 
 void KeySelectorDialog::fillRows() {
-    labRemote->setText(qs(model_.label()));
+    labRemote->setText(ToQString(model_.label()));
     const auto& rows = model_.rows();
     tsGrid2->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        auto* number = new QTableWidgetItem(qs(rows[r].number));
+        auto* number = new QTableWidgetItem(ToQString(rows[r].number));
         number->setTextAlignment(Qt::AlignCenter);
         tsGrid2->setItem(static_cast<int>(r), 0, number);
-        tsGrid2->setItem(static_cast<int>(r), 1, new QTableWidgetItem(qs(rows[r].name)));
+        tsGrid2->setItem(static_cast<int>(r), 1, new QTableWidgetItem(ToQString(rows[r].name)));
         tsGrid2->setItem(static_cast<int>(r), 2, new QTableWidgetItem(QString::number(rows[r].index)));
     }
     if (!rows.empty()) tsGrid2->setCurrentCell(0, 1);

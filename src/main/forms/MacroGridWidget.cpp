@@ -1,7 +1,9 @@
 #include "main/forms/MacroGridWidget.h"
 
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "main/forms/KeySelectorDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/transfer/TransferState.h"
@@ -24,24 +26,23 @@
 
 namespace ir::main::forms {
 
+using core::forms::ToQString;
+
 namespace {
 
-constexpr int kHeaderTexts[] = {0, 36, 110, 111, 38, 80, 112, 113};
-constexpr int kParamHeaderText = 109;
-constexpr int kNoticeCaption = 10;
-constexpr int kBadParameterText = 115;
-constexpr int kNoCodesText = 20;
-constexpr int kTooManyParamsText = 22;
-constexpr int kLearningText = 53;
+constexpr int kHeaderTexts[] = {0,
+                                core::msg::kColumnNumber,
+                                core::msg::kColumnProtocol,
+                                core::msg::kColumnDescription,
+                                core::msg::kColumnSource,
+                                core::msg::kColumnTest,
+                                core::msg::kColumnLibrary,
+                                core::msg::kColumnCopy};
 // Device transfers of the learning memory.
 constexpr std::uint8_t kReadLearnMemory = 5;
 constexpr std::uint8_t kWriteLearnMemory = 1;
 // Picture tick and selection kind of the macro grid.
 constexpr int kMacroKind = 2;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 std::string lang(int n) {
     return core::GetLangMessage(RunContext::core(), n);
@@ -204,9 +205,9 @@ MacroGridWidget::~MacroGridWidget() = default;
 void MacroGridWidget::TranslateGrid() {
     QStringList headers;
     for (const int n : kHeaderTexts)
-        headers << (n == 0 ? QString() : qs(lang(n)));
+        headers << (n == 0 ? QString() : ToQString(lang(n)));
     for (int n = 1; n <= 8; ++n)
-        headers << qs(lang(kParamHeaderText)) + QString::number(n);
+        headers << ToQString(lang(core::msg::kColumnCode)) + QString::number(n);
     MyGrid->setHorizontalHeaderLabels(headers);
 }
 
@@ -216,7 +217,7 @@ void MacroGridWidget::BuildMacroTabs() {
     while (TabControl1->count() > 0)
         TabControl1->removeTab(0);
     for (const MacroKeyTab& tab : model_->tabs())
-        TabControl1->addTab(qs(tab.name));
+        TabControl1->addTab(ToQString(tab.name));
     TabControl1->setCurrentIndex(0);
     filling_ = false;
 }
@@ -272,14 +273,14 @@ void MacroGridWidget::fillRow(std::int32_t r) {
         else if (c == kMacColStep)
             text = QString::number(r);
         else if (c == kMacColProtocol)
-            text = qs(row.protocolId);
+            text = ToQString(row.protocolId);
         else if (c == kMacColDescription)
-            text = qs(row.description);
+            text = ToQString(row.description);
         else if (c == kMacColSource)
-            text = qs(row.source);
+            text = ToQString(row.source);
         else if (c >= kMacColFirstParam &&
                  static_cast<std::size_t>(c - kMacColFirstParam) < row.params.size())
-            text = qs(row.params[static_cast<std::size_t>(c - kMacColFirstParam)]);
+            text = ToQString(row.params[static_cast<std::size_t>(c - kMacColFirstParam)]);
         auto* item = new QTableWidgetItem(text);
         if (!model_->canEditCell(r, c)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         const bool faced =
@@ -297,7 +298,7 @@ void MacroGridWidget::fillRow(std::int32_t r) {
             MyGrid->removeCellWidget(gridRow, c);
             continue;
         }
-        const QString text = c == kMacColTest ? qs(lang(80)) : QStringLiteral("...");
+        const QString text = c == kMacColTest ? ToQString(lang(core::msg::kColumnTest)) : QStringLiteral("...");
         auto* b = new QPushButton(text, MyGrid);
         b->setObjectName(QStringLiteral("cell%1_%2").arg(c).arg(r));
         connect(b, &QPushButton::clicked, this, [this, c, r] {
@@ -343,8 +344,8 @@ void MacroGridWidget::cellEdited(int gridRow, int column) {
     MyGrid->setCurrentCell(gridRow, column);
     if (!edit.accepted && edit.messageNumber != 0) {
         std::string message = lang(edit.messageNumber);
-        if (edit.messageNumber == kBadParameterText) message += " " + text;
-        showMessage(message, lang(kNoticeCaption));
+        if (edit.messageNumber == core::msg::kNotHexNumber) message += " " + text;
+        showMessage(message, lang(core::msg::kNoticeCaption));
     }
 }
 
@@ -361,7 +362,7 @@ void MacroGridWidget::showMessage(const std::string& text, const std::string& ca
     if (messageSink_)
         messageSink_(text, caption);
     else
-        QMessageBox::information(this, qs(caption), qs(text));
+        QMessageBox::information(this, ToQString(caption), ToQString(text));
 }
 
 bool MacroGridWidget::runSelector(KeySelectorDialog& dialog) {
@@ -399,14 +400,14 @@ void MacroGridWidget::deleteStep() {
 void MacroGridWidget::copySelection() {
     const auto [first, last] = selectedRows();
     if (first < 1) return;
-    QApplication::clipboard()->setText(qs(model_->copyRows(first, last)));
+    QApplication::clipboard()->setText(ToQString(model_->copyRows(first, last)));
 }
 
 void MacroGridWidget::cutSelection() {
     const auto [first, last] = selectedRows();
     std::string text;
     if (first < 1 || !model_->cutRows(first, last, text)) return;
-    QApplication::clipboard()->setText(qs(text));
+    QApplication::clipboard()->setText(ToQString(text));
     fillGrid();
 }
 
@@ -481,9 +482,9 @@ void MacroGridWidget::importFile() {
     if (result == core::DeviceTextResult::Ok) return;
     // The slot is left as it was; the message says why.
     const std::string text = result == core::DeviceTextResult::TooManyParams
-                                 ? lang(kTooManyParamsText)
+                                 ? lang(core::msg::kTooManyParameters)
                                  : "File error code: " + std::to_string(static_cast<std::int32_t>(result));
-    showMessage(text, lang(kNoticeCaption));
+    showMessage(text, lang(core::msg::kNoticeCaption));
 }
 
 void MacroGridWidget::exportFile() {
@@ -499,7 +500,7 @@ void MacroGridWidget::selectAll() {
 
 bool MacroGridWidget::refuseWhileLearning() {
     if (!isLearning_ || !isLearning_()) return false;
-    showMessage(lang(kLearningText), lang(kNoticeCaption));
+    showMessage(lang(core::msg::kLearningIsOn), lang(core::msg::kNoticeCaption));
     return true;
 }
 
@@ -518,7 +519,7 @@ void MacroGridWidget::writeLearningMemory() {
     if (model_->tabs().empty() || !runTransfer_ || refuseWhileLearning()) return;
     const device::LearnImage image = model_->learnImage(RunContext::engine(), RunContext::core());
     if (image.filledBlocks == 0) {
-        showMessage(lang(kNoCodesText), lang(kNoticeCaption));
+        showMessage(lang(core::msg::kPageHoldsNoCodes), lang(core::msg::kNoticeCaption));
         return;
     }
     if (RunContext::hasDeviceManager()) RunContext::bridge().Link().SetLearning(false);

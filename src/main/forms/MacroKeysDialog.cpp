@@ -1,7 +1,9 @@
 #include "main/forms/MacroKeysDialog.h"
 
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "main/forms/KeySelectorDialog.h"
 #include "main/forms/OkCancelRow.h"
 #include "main/models/RunContext.h"
@@ -15,6 +17,8 @@
 
 namespace ir::main::forms {
 
+using core::forms::ToQString;
+
 namespace {
 
 // Grid columns.
@@ -25,12 +29,6 @@ constexpr int kColCode = 3;
 constexpr int kColSlot = 4;
 constexpr int kColFirstParam = 5;
 constexpr int kColumns = 13;
-constexpr int kLibraryText = 112;
-constexpr int kCopyText = 113;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 } // namespace
 
@@ -44,8 +42,8 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     TabControl2->setExpanding(false);
     TabControl2->setUsesScrollButtons(true);
     QStringList headers{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("PID"),
-                        qs(core::GetLangMessage(RunContext::core(), kLibraryText)),
-                        qs(core::GetLangMessage(RunContext::core(), kCopyText))};
+                        ToQString(core::GetLangMessage(RunContext::core(), core::msg::kColumnLibrary)),
+                        ToQString(core::GetLangMessage(RunContext::core(), core::msg::kColumnCopy))};
     for (int i = 0; i < 8; ++i)
         headers << QStringLiteral("Code%1").arg(i);
     steps_ = MacroStepWidgets::Make(
@@ -63,11 +61,11 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     core::forms::TranslateForm(this, RunContext::core());
 
     for (const MacroKeyTab& tab : model_->tabs())
-        TabControl2->addTab(qs(tab.name));
+        TabControl2->addTab(ToQString(tab.name));
     for (const std::string& name : model_->slotNames())
-        steps_.TabControl1->addTab(qs(name));
+        steps_.TabControl1->addTab(ToQString(name));
     for (const SourceKeyItem& item : model_->sourceItems())
-        steps_.ListBox2->addItem(qs(item.text));
+        steps_.ListBox2->addItem(ToQString(item.text));
     fillGrid(1);
 
     connect(TabControl2, &QTabBar::currentChanged, this, [this](int tab) {
@@ -78,7 +76,7 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
         model_->chooseSourceSlot(tab);
         steps_.ListBox2->clear();
         for (const SourceKeyItem& item : model_->sourceItems())
-            steps_.ListBox2->addItem(qs(item.text));
+            steps_.ListBox2->addItem(ToQString(item.text));
         updateActions();
     });
     connect(steps_.SpeedButton1, &QPushButton::clicked, this, &MacroKeysDialog::copyFromList);
@@ -109,13 +107,13 @@ void MacroKeysDialog::fillGrid(int currentRow) {
         for (int c = 0; c < kColumns; ++c) {
             QString text;
             if (c == kColNumber)
-                text = qs(row.number);
+                text = ToQString(row.number);
             else if (c == kColSource)
-                text = qs(row.source);
+                text = ToQString(row.source);
             else if (c == kColProtocol)
-                text = qs(row.protocolId);
+                text = ToQString(row.protocolId);
             else if (c >= kColFirstParam && static_cast<std::size_t>(c - kColFirstParam) < row.params.size())
-                text = qs(row.params[static_cast<std::size_t>(c - kColFirstParam)]);
+                text = ToQString(row.params[static_cast<std::size_t>(c - kColFirstParam)]);
             const bool editable =
                 hasSteps &&
                 (c == kColSource || c == kColProtocol ||

@@ -2,6 +2,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/QtText.h"
 #include "main/forms/OkCancelRow.h"
 #include "main/models/RunContext.h"
 
@@ -17,13 +18,7 @@
 
 namespace ir::main::forms {
 
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
+using core::forms::ToQString;
 
 MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
     : QDialog(parent), model_(std::make_unique<MacroStepsModel>(RunContext::project(), macroKey)) {
@@ -52,7 +47,7 @@ MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
     core::forms::TranslateForm(this, RunContext::core());
 
     for (const std::string& name : model_->slotNames())
-        steps_.TabControl1->addTab(qs(name));
+        steps_.TabControl1->addTab(ToQString(name));
     CheckBox1->setChecked(model_->enabled());
     fillSourceKeys();
     refreshSteps(1);
@@ -95,7 +90,7 @@ void MacroStepsDialog::enableControls() {
 void MacroStepsDialog::fillSourceKeys() {
     steps_.ListBox2->clear();
     for (const SourceKeyItem& item : model_->sourceItems())
-        steps_.ListBox2->addItem(qs(item.text));
+        steps_.ListBox2->addItem(ToQString(item.text));
     updateActions();
 }
 
@@ -103,7 +98,7 @@ void MacroStepsDialog::refreshSteps(int currentRow) {
     filling_ = true;
     for (int r = 1; r <= kMacroStepsMax; ++r) {
         const MacroStepRow row = model_->row(r);
-        const QString texts[] = {qs(row.number), qs(row.text), qs(row.delay)};
+        const QString texts[] = {ToQString(row.number), ToQString(row.text), ToQString(row.delay)};
         for (int c = 0; c < 3; ++c)
             steps_.setCell(r - 1, c, texts[c], c == 2);
     }
@@ -152,7 +147,7 @@ void MacroStepsDialog::showMessage(const std::string& text, const std::string& c
     if (messageSink_)
         messageSink_(text, caption);
     else
-        QMessageBox::information(this, qs(caption), qs(text));
+        QMessageBox::information(this, ToQString(caption), ToQString(text));
 }
 
 } // namespace ir::main::forms

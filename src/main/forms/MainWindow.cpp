@@ -6,6 +6,8 @@
 #include "core/ProjectModelLine.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
+#include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
 #include "device/image/RemoteImageBuilder.h"
 #include "device/transfer/TransferJob.h"
@@ -78,17 +80,14 @@
 
 namespace ir::main::forms {
 
+using core::forms::ToQString;
+
 namespace {
 
 // Height of a key grid's toolbar: neither grid panel is made smaller than that.
 constexpr int kGridToolbarHeight = 60;
 constexpr int kDefaultLowerHeight = 255;
 constexpr int kPicturePanelWidth = 185;
-constexpr std::int32_t kTextBatchToolFailed = 401;
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 template <typename W, typename... Args> W* make(QWidget* parent, const char* name, Args&&... args) {
     auto* w = new W(std::forward<Args>(args)..., parent);
@@ -332,7 +331,7 @@ void MainWindow::showMessage(const std::string& message, const std::string& capt
         messageSink_(message, caption);
         return;
     }
-    QMessageBox::warning(this, qs(caption), qs(message));
+    QMessageBox::warning(this, ToQString(caption), ToQString(message));
 }
 
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
@@ -367,15 +366,15 @@ bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
     while (TabControl1->count() > 0)
         TabControl1->removeTab(0);
     for (std::int32_t t = 0; t < project.TabCount; ++t)
-        TabControl1->addTab(qs(project.SlotName[2 * static_cast<std::size_t>(t)]));
+        TabControl1->addTab(ToQString(project.SlotName[2 * static_cast<std::size_t>(t)]));
     TabControl1->setCurrentIndex(0);
     switchingTabs_ = false;
     upperSlot_ = 0;
     lowerSlot_ = 1;
     applyPanels(model.panels);
 
-    Image1->setToolTip(qs(project.PrintName));
-    statusModel_->setText(qs(project.PrintName));
+    Image1->setToolTip(ToQString(project.PrintName));
+    statusModel_->setText(ToQString(project.PrintName));
     const auto picture = core::ModelPicture(model.record);
     Panel2->setVisible(!picture.empty());
     Image1->loadPicture(picture, model.regions);
@@ -404,13 +403,13 @@ bool MainWindow::SelectModel(std::int64_t modelId, bool load, bool fallback) {
     refreshGrids();
     refreshMacroGrid();
     const core::Project& project = RunContext::project();
-    statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
+    statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
     return result;
 }
 
 std::optional<device::DownModelFacts> MainWindow::WMLoadModel(std::int64_t modelId) {
     if (!SelectModel(modelId, true, false)) {
-        showMessage(UnknownRemoteModelText(modelId, lastLoadError_), core::GetLangMessage(RunContext::core(), 44));
+        showMessage(UnknownRemoteModelText(modelId, lastLoadError_), core::GetLangMessage(RunContext::core(), core::msg::kInformationCaption));
         return std::nullopt;
     }
     return currentFacts();
@@ -498,7 +497,7 @@ void MainWindow::TabControl1Change(int tab) {
     refreshGrids();
     if (frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
     const core::Project& project = RunContext::project();
-    if (core::IsSlotIndex(upperSlot_)) statusSlot_->setText(qs(project.SlotName[static_cast<std::size_t>(upperSlot_)]));
+    if (core::IsSlotIndex(upperSlot_)) statusSlot_->setText(ToQString(project.SlotName[static_cast<std::size_t>(upperSlot_)]));
 }
 
 void MainWindow::Image1Click() {
@@ -545,7 +544,7 @@ void MainWindow::actPrintExecute() {
 void MainWindow::BatchProgrammingClick() {
     const core::CoreState& core = RunContext::core();
     if (RunContext::hasDeviceManager() && RunContext::bridge().LearningClaimed()) {
-        showMessage(core::GetLangMessage(core, 53), core::GetLangMessage(core, 10));
+        showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn), core::GetLangMessage(core, core::msg::kNoticeCaption));
         return;
     }
     if (prepareTransfer_ ? !prepareTransfer_(6) : !PrepareTransfer(6)) return;
@@ -561,11 +560,11 @@ void MainWindow::BatchProgrammingClick() {
     const std::optional<HandOverTicket> ticket = imageHandOver_->issueTicket();
     if (!ticket) return;
     QStringList arguments{QStringLiteral("--image-server"), ticket->serverName, QStringLiteral("--token"), ticket->token,
-                          QStringLiteral("--app-path"), qs(core.AppPath.string())};
+                          QStringLiteral("--app-path"), ToQString(core.AppPath.string())};
     if (core.UsbMode != 0) arguments << QStringLiteral("usb");
     const std::filesystem::path tool = core.appFile("batchProgram");
-    if (!QProcess::startDetached(qs(tool.string()), arguments, qs(core.AppPath.string()), &batchToolPid_))
-        showMessage(core::GetLangMessage(core, kTextBatchToolFailed, {tool.string()}), core::GetLangMessage(core, 44));
+    if (!QProcess::startDetached(ToQString(tool.string()), arguments, ToQString(core.AppPath.string()), &batchToolPid_))
+        showMessage(core::GetLangMessage(core, core::msg::kBatchToolFailed, {tool.string()}), core::GetLangMessage(core, core::msg::kInformationCaption));
 }
 
 void MainWindow::mnuPrtEditorClick() {
@@ -605,7 +604,7 @@ bool MainWindow::ConfirmDiscardEdits() {
     if (askDiscard_) {
         answer = askDiscard_();
     } else {
-        const auto button = QMessageBox::question(this, qs(core::GetLangMessage(RunContext::core(), 44)), qs(core::GetLangMessage(RunContext::core(), 106)),
+        const auto button = QMessageBox::question(this, ToQString(core::GetLangMessage(RunContext::core(), core::msg::kInformationCaption)), ToQString(core::GetLangMessage(RunContext::core(), core::msg::kLoseEditedPages)),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         answer = button == QMessageBox::Yes ? DiscardAnswer::Yes
                  : button == QMessageBox::No ? DiscardAnswer::No
@@ -703,7 +702,7 @@ void MainWindow::MacButtonsSetting1Click() {
 
 bool MainWindow::askYesNo(const std::string& text, const std::string& caption) {
     if (askQuestion_) return askQuestion_(text, caption);
-    return QMessageBox::question(this, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(this, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<std::filesystem::path> MainWindow::chooseFile(bool save) {
@@ -764,7 +763,7 @@ void MainWindow::actReadExecute(std::int32_t tag) {
     // Typed codes reach the slots before a Program builds its image.
     if (tag == 5 && (!frmKeygridCode->GridToPage() || !frmKeygridLearn->GridToPage())) return;
     if (learningNow()) {
-        showMessage(core::GetLangMessage(RunContext::core(), 53), core::GetLangMessage(RunContext::core(), 10));
+        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kLearningIsOn), core::GetLangMessage(RunContext::core(), core::msg::kNoticeCaption));
         return;
     }
     if (PrepareTransfer(tag)) RunTransfer();
@@ -781,7 +780,7 @@ bool MainWindow::PrepareTransfer(std::int32_t kind) {
         // A Read replaces every slot: the same question as before anything else replaces them.
         if (ConfirmDiscardEdits()) return false;
         statusHint_->clear();
-        statusSlot_->setText(qs(core::GetLangMessage(core, 3)));
+        statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusReading)));
         if (dialog->isVisible()) {
             dialog->StopTransfer();
             dialog->close();
@@ -810,22 +809,22 @@ bool MainWindow::PrepareTransfer(std::int32_t kind) {
                                         RunContext::reporter());
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    statusHint_->setText(qs(core::GetLangMessage(core, 15)));
+    statusHint_->setText(ToQString(core::GetLangMessage(core, core::msg::kPleaseWait)));
     const ProgramPrepared prepared = PrepareProgramImage(project, steps);
     statusHint_->clear();
     QApplication::restoreOverrideCursor();
     switch (prepared) {
     case ProgramPrepared::NothingAssigned:
-        showMessage(core::GetLangMessage(core, 14), "Error");
+        showMessage(core::GetLangMessage(core, core::msg::kNoCodesAssigned), "Error");
         return false;
     case ProgramPrepared::BuildFailed:
-        showMessage(core::GetLangMessage(core, 101), core::GetLangMessage(core, 44));
+        showMessage(core::GetLangMessage(core, core::msg::kImageNotBuilt), core::GetLangMessage(core, core::msg::kInformationCaption));
         return false;
     case ProgramPrepared::Ready:
         break;
     }
     statusHint_->clear();
-    statusSlot_->setText(qs(core::GetLangMessage(core, 4)));
+    statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
     dialog->Operation = device::DownProgram;
     return true;
 }
@@ -866,26 +865,26 @@ void MainWindow::RunTransfer() {
 void MainWindow::showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason) {
     const core::CoreState& core = RunContext::core();
     const core::Project& project = RunContext::project();
-    statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
+    statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
     const bool program = operation == device::DownProgram;
     std::string text;
     if (done)
-        text = core::GetLangMessage(core, program ? 41 : 363);
+        text = core::GetLangMessage(core, program ? core::msg::kProgrammingFinished : core::msg::kReadFinished);
     else if (failed)
-        text = core::GetLangMessage(core, program ? 364 : 365,
-                                    {reason.empty() ? core::GetLangMessage(core, 368) : reason});
+        text = core::GetLangMessage(core, program ? core::msg::kProgrammingFailed : core::msg::kReadFailed,
+                                    {reason.empty() ? core::GetLangMessage(core, core::msg::kRemoteDidNotAnswer) : reason});
     else
-        text = core::GetLangMessage(core, program ? 366 : 367);
-    statusHint_->setText(qs(text));
+        text = core::GetLangMessage(core, program ? core::msg::kProgrammingCancelled : core::msg::kReadCancelled);
+    statusHint_->setText(ToQString(text));
 }
 
 void MainWindow::readNVSInfoClick() {
     const core::CoreState& core = RunContext::core();
     if (learningNow()) {
-        showMessage(core::GetLangMessage(core, 53), core::GetLangMessage(core, 10));
+        showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn), core::GetLangMessage(core, core::msg::kNoticeCaption));
         return;
     }
-    statusSlot_->setText(qs(core::GetLangMessage(core, 3)));
+    statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusReading)));
     device::TransferDialog* dialog = transferDialog();
     if (dialog->isVisible()) {
         dialog->StopTransfer();
@@ -896,7 +895,7 @@ void MainWindow::readNVSInfoClick() {
     dialog->Cancelled = false;
     dialog->exec();
     const core::Project& project = RunContext::project();
-    statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
+    statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
 }
 
 ReadImageResult MainWindow::DecodeReadImage() {
@@ -905,7 +904,7 @@ ReadImageResult MainWindow::DecodeReadImage() {
     ReadImageHost host;
     host.selectModel = [this](std::int64_t id, bool load, bool fallback) { return SelectModel(id, load, fallback); };
     host.askAndPickModel = [this, &core] {
-        if (!askYesNo(kUnidentifiedModelText, core::GetLangMessage(core, 44))) return false;
+        if (!askYesNo(kUnidentifiedModelText, core::GetLangMessage(core, core::msg::kInformationCaption))) return false;
         return pickAndLoadModel();
     };
     host.countModels = [](std::int64_t id) {
@@ -930,7 +929,7 @@ ReadImageResult MainWindow::DecodeReadImage() {
     switchingTabs_ = true;
     TabControl1->setCurrentIndex(0);
     switchingTabs_ = false;
-    statusSlot_->setText(project.SlotCount > 0 ? qs(project.SlotName[0]) : QString());
+    statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
     refreshSlots();
     return result;
 }
@@ -965,7 +964,7 @@ void MainWindow::onHistorySaved(core::HistorySaveResult result) {
         break;
     case core::HistorySaveResult::Failed:
         // The project stays unsaved, so the next Program tries again.
-        showMessage(core::GetLangMessage(RunContext::core(), 273, {historyFile().string()}), "Error");
+        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kHistoryNotSaved, {historyFile().string()}), "Error");
         break;
     }
 }
@@ -973,7 +972,7 @@ void MainWindow::onHistorySaved(core::HistorySaveResult result) {
 void MainWindow::FillHistoryMenu() {
     mnuHistory->clear();
     for (const core::HistoryMenuItem& item : core::FillHistoryMenu(historyFile())) {
-        QAction* entry = mnuHistory->addAction(qs(item.Caption));
+        QAction* entry = mnuHistory->addAction(ToQString(item.Caption));
         entry->setEnabled(item.Enabled);
         if (item.Number >= 0) {
             const std::int32_t number = item.Number;
@@ -990,8 +989,8 @@ bool MainWindow::acceptProjectModel(std::int64_t recorded) {
     char id[8];
     std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(recorded & 0xFFFF));
     const std::string model = name.empty() ? std::string(id) : name + " (" + id + ")";
-    const std::string question = core::GetLangMessage(RunContext::core(), 272, {model});
-    if (!askYesNo(question, core::GetLangMessage(RunContext::core(), 44))) return false;
+    const std::string question = core::GetLangMessage(RunContext::core(), core::msg::kCodesForOtherModel, {model});
+    if (!askYesNo(question, core::GetLangMessage(RunContext::core(), core::msg::kInformationCaption))) return false;
     if (SelectModel(recorded, true, false)) return true;
     showMessage(lastLoadError_.empty() ? UnknownRemoteModelText(recorded, {}) : lastLoadError_, "File Error");
     return false;
@@ -1004,7 +1003,7 @@ void MainWindow::OnHistoryClick(std::int32_t entry) {
     core::Project& project = RunContext::project();
     const core::DeviceTextLoader loader = RunContext::deviceTextLoader();
     if (!core::LoadHistoryEntry(project, loader, file, entry)) {
-        showMessage(core::GetLangMessage(RunContext::core(), 276, {file.string()}), "Error");
+        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kHistoryEntryNotRead, {file.string()}), "Error");
         return;
     }
     refreshSlots();
@@ -1013,14 +1012,14 @@ void MainWindow::OnHistoryClick(std::int32_t entry) {
 void MainWindow::actSaveprojectExecute() {
     const core::Project& project = RunContext::project();
     if (core::CountAssignedKeys(project) == 0) {
-        showMessage(core::GetLangMessage(RunContext::core(), 122), core::GetLangMessage(RunContext::core(), 44));
+        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kNoCodesToSave), core::GetLangMessage(RunContext::core(), core::msg::kInformationCaption));
         return;
     }
     const auto chosen = chooseFile(true);
     if (!chosen) return;
     const std::filesystem::path file = WithProjectSuffix(*chosen);
     if (!SaveProjectFile(file, project, RunContext::protocols()))
-        showMessage(core::GetLangMessage(RunContext::core(), 274, {file.string()}), "Error");
+        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kProjectNotWritten, {file.string()}), "Error");
 }
 
 void MainWindow::actOpenprojectExecute() {
@@ -1029,14 +1028,14 @@ void MainWindow::actOpenprojectExecute() {
     if (!file) return;
     const auto bytes = ReadProjectFile(*file);
     if (!bytes) {
-        showMessage(core::GetLangMessage(RunContext::core(), 275, {file->string()}), "Error");
+        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kProjectNotRead, {file->string()}), "Error");
         return;
     }
     if (!acceptProjectModel(core::ProjectTextModel(*bytes))) return;
     const core::DeviceTextLoader loader = RunContext::deviceTextLoader();
     const core::DeviceTextResult loaded = loader.LoadProjectText(RunContext::project(), *bytes);
     if (loaded != core::DeviceTextResult::Ok && loaded != core::DeviceTextResult::NoKeys)
-        showMessage(core::GetLangMessage(RunContext::core(), 275, {file->string()}), "Error");
+        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kProjectNotRead, {file->string()}), "Error");
     refreshSlots();
 }
 
@@ -1067,7 +1066,7 @@ void MainWindow::TranslateUI() {
     mnuLanguage->clear();
     const std::vector<std::string> languages = core::FillLanguageList(core);
     for (std::size_t i = 0; i < languages.size(); ++i) {
-        QAction* item = mnuLanguage->addAction(qs(languages[i]));
+        QAction* item = mnuLanguage->addAction(ToQString(languages[i]));
         item->setObjectName(QStringLiteral("mnuLanguage%1").arg(i));
         item->setCheckable(true);
         item->setChecked(core.LangIndex == i + 1);
@@ -1152,7 +1151,7 @@ void MainWindow::toggleMacroLearning(bool on, bool far) {
         frmKeygridMac, [this](const device::LearnedSignal& signal) { onMacroWaveLearned(signal); });
     if (!claim) {
         uncheck();
-        showMessage(core::GetLangMessage(RunContext::core(), 53), core::GetLangMessage(RunContext::core(), 10));
+        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kLearningIsOn), core::GetLangMessage(RunContext::core(), core::msg::kNoticeCaption));
         return;
     }
     macroClaim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
@@ -1212,13 +1211,13 @@ void MainWindow::UpdateCatlogure1Click() {
         return;
     }
     const core::CoreState& core = RunContext::core();
-    showMessage(core::GetLangMessage(core, 29), core::GetLangMessage(core, 44));
+    showMessage(core::GetLangMessage(core, core::msg::kLatestVersion), core::GetLangMessage(core, core::msg::kInformationCaption));
 }
 
 void MainWindow::OnUpdateFound(std::uint8_t result) {
     if (result == web::kNothingNewer) return;
     const core::CoreState& core = RunContext::core();
-    if (askYesNo(core::GetLangMessage(core, 27), core::GetLangMessage(core, 44))) postUpdateFound(result);
+    if (askYesNo(core::GetLangMessage(core, core::msg::kUpdateAvailable), core::GetLangMessage(core, core::msg::kInformationCaption))) postUpdateFound(result);
 }
 
 void MainWindow::postUpdateFound(std::uint8_t result) {
@@ -1247,19 +1246,19 @@ void MainWindow::RunUpdater() {
     const std::string argument = UpdaterArgument(web::RunningProgramPath().string(), core.UsbMode);
     web::SignedProgramStarter starter = updaterKey_ ? web::SignedProgramStarter(*updaterKey_) : web::SignedProgramStarter();
     if (starter.Start(core.appFile(web::kUpdaterProgramName), {argument}) != web::SignedStartResult::Started)
-        showMessage(core::GetLangMessage(core, 279), "Error");
+        showMessage(core::GetLangMessage(core, core::msg::kUpdaterNotStarted), "Error");
 }
 
 void MainWindow::Help2Click() {
     const core::CoreState& core = RunContext::core();
-    const std::string name = core::GetLangMessage(core, core.UsbMode == 1 ? 69 : 50);
+    const std::string name = core::GetLangMessage(core, core.UsbMode == 1 ? core::msg::kHelpPageSerial : core::msg::kHelpPageHid);
     const HelpPage page = ResolveHelpPage(core.appFile("Help"), name);
     if (page.check == HelpPageCheck::Outside) {
-        showMessage(core::GetLangMessage(core, 278, {name}), core::GetLangMessage(core, 44));
+        showMessage(core::GetLangMessage(core, core::msg::kHelpFileOutside, {name}), core::GetLangMessage(core, core::msg::kInformationCaption));
         return;
     }
     if (page.check == HelpPageCheck::Missing) {
-        showMessage(core::GetLangMessage(core, 277, {name}), core::GetLangMessage(core, 44));
+        showMessage(core::GetLangMessage(core, core::msg::kHelpFileMissing, {name}), core::GetLangMessage(core, core::msg::kInformationCaption));
         return;
     }
     if (openHelp_)

@@ -29,7 +29,6 @@ class AssignSourceModel {
     bool assign(std::int32_t sourceItem, std::int32_t row);
     // OK needs at least one assignment; otherwise the language text that says so.
     bool hasAssignment() const;
-    static constexpr std::int32_t kNothingAssignedText = 14;
 
   private:
     std::vector<std::string> sourceKeys_;

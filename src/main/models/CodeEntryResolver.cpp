@@ -1,5 +1,6 @@
 #include "main/models/CodeEntryResolver.h"
 
+#include "base/TextTrim.h"
 #include "core/FactoryDb.h"
 #include "core/KeyPlacement.h"
 #include "core/SlotEditing.h"
@@ -12,13 +13,6 @@
 namespace ir::main {
 
 namespace {
-
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -40,7 +34,7 @@ CodeEntryResolver::CodeEntryResolver(core::Project& project, const engine::Proto
 
 CodeLookup CodeEntryResolver::resolve(std::string_view typed) const {
     CodeLookup lookup;
-    lookup.text = trimmed(typed);
+    lookup.text = std::string(base::Trim(typed, base::kSpaceTabLineEnds));
     const std::string u = upper(lookup.text);
     if (u.empty()) return lookup;
     if (u == core::kTestFillText) {

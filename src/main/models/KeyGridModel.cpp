@@ -4,6 +4,7 @@
 #include "core/ParameterRange.h"
 #include "core/SlotExport.h"
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
 #include "engine/FormatQueries.h"
 
 #include <QStringList>
@@ -193,7 +194,7 @@ std::optional<GridMessage> KeyGridModel::writeBack() {
             const QString cell = row.cells[paramCell(j)].trimmed();
             if (cell.isEmpty()) continue;
             const auto value = ParseHex32(cell);
-            if (!value) return GridMessage{kTextNotHex, cell.toStdString()};
+            if (!value) return GridMessage{core::msg::kNotHexNumber, cell.toStdString()};
             code.params[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(*value);
         }
         codes.push_back(std::move(code));
@@ -269,7 +270,7 @@ std::optional<GridMessage> KeyGridModel::editCell(int row, int col, const QStrin
             r.test = false;
         } else {
             const std::int32_t libIndex = findProtocol(CompleteProtocolId(typed));
-            if (libIndex < 0) return GridMessage{kTextNoProtocol, {}};
+            if (libIndex < 0) return GridMessage{core::msg::kNoSuchProtocol, {}};
             setProtocolCell(row, libIndex);
         }
         emitRow(row);
@@ -292,12 +293,12 @@ std::optional<GridMessage> KeyGridModel::editCell(int row, int col, const QStrin
     const QString value = text.trimmed();
     if (!value.isEmpty()) {
         const auto parsed = ParseHex32(value);
-        if (!parsed) return GridMessage{kTextNotHex, value.toStdString(), {}};
+        if (!parsed) return GridMessage{core::msg::kNotHexNumber, value.toStdString(), {}};
         const std::int32_t libIndex = findProtocol(r.cells[kProtocol].trimmed());
         if (libIndex >= 0) {
             const auto max = core::UserParameterMax(*library_[static_cast<std::size_t>(libIndex)].format,
                                                     static_cast<std::size_t>(col - kFirstParam));
-            if (max && *parsed > *max) return GridMessage{kTextOutOfRange, value.toStdString(), core::ParameterRangeText(*max)};
+            if (max && *parsed > *max) return GridMessage{core::msg::kOutsideFieldRange, value.toStdString(), core::ParameterRangeText(*max)};
         }
     }
     r.cells[static_cast<std::size_t>(col)] = value;
@@ -559,25 +560,25 @@ QVariant KeyGridModel::headerData(int section, Qt::Orientation orientation, int 
     auto text = [this](std::int32_t n) { return text_ ? QString::fromStdString(text_(n)) : QString(); };
     switch (section) {
     case kNumber:
-        return text(36);
+        return text(core::msg::kColumnNumber);
     case kKeyName:
-        return text(37);
+        return text(core::msg::kColumnKey);
     case kProtocol:
-        return text(110);
+        return text(core::msg::kColumnProtocol);
     case kDescription:
-        return text(111);
+        return text(core::msg::kColumnDescription);
     case kSource:
-        return text(38);
+        return text(core::msg::kColumnSource);
     case kTest:
-        return text(80);
+        return text(core::msg::kColumnTest);
     case kLibrary:
-        return text(112);
+        return text(core::msg::kColumnLibrary);
     case kCopy:
-        return text(113);
+        return text(core::msg::kColumnCopy);
     default:
         break;
     }
-    if (isParamCol(section)) return text(109) + QString::number(section - kFirstParam + 1);
+    if (isParamCol(section)) return text(core::msg::kColumnCode) + QString::number(section - kFirstParam + 1);
     return QString();
 }
 

@@ -48,11 +48,6 @@ inline constexpr std::array<int, kColumns> kWidths = {12, 28, 66, 56, 68, 61, 62
                                                       60, 51, 60, 60, 64, 64, 64, 64};
 inline constexpr const char* kRawId = "PIDAUTO";
 inline constexpr const char* kRawDescription = "unknow";
-// Language texts of the grid's messages.
-inline constexpr std::int32_t kTextNoProtocol = 114;
-inline constexpr std::int32_t kTextNotHex = 115;
-inline constexpr std::int32_t kTextOutOfRange = 345; // "%s" is the field's range
-inline constexpr std::int32_t kTextNotice = 10;
 } // namespace grid
 
 // A refusal or error for the form to show: language text `text` (its "%s" filled with `arg`)

@@ -1,6 +1,7 @@
 #include "main/models/KeyTestSend.h"
 
 #include "core/ModelRecord.h"
+#include "core/TextIds.h"
 #include "device/image/SingleKeyPacket.h"
 #include "engine/DeviceRawCode.h"
 #include "engine/EngineState.h"
@@ -27,8 +28,8 @@ std::int32_t packetOf(engine::ProtocolList& library, std::int32_t libIndex, cons
     key.params = params;
     key.raw = false;
     key.mode = device::kTransmitSearchMode;
-    if (!device::MakeUsbAKey(library, key)) return 105;
-    if (key.packet.size() > device::kMaxSingleKeyPacket) return 61;
+    if (!device::MakeUsbAKey(library, key)) return core::msg::kLearnedNotConvertible;
+    if (key.packet.size() > device::kMaxSingleKeyPacket) return core::msg::kCodeTooLongToSend;
     packets.push_back(std::move(key.packet));
     return 0;
 }
@@ -41,7 +42,7 @@ std::int32_t protocolKey(core::Project& project, const core::SlotKey& key, engin
             engine.ProtocolLib, engine.IRDecoder, engine.ToggleState, key.LibIndex, values);
         // Image holds the last packet built, so nothing after a failure.
         project.Image = code ? std::move(*code) : engine::ByteArray{};
-        if (!code) return 105;
+        if (!code) return core::msg::kLearnedNotConvertible;
         packets.push_back(project.Image);
         return 0;
     }
@@ -58,14 +59,14 @@ std::int32_t rawKey(core::Project& project, std::int32_t slot, std::int32_t k, e
         std::optional<engine::ByteArray> code = engine::RawWaveToDeviceCode(wave);
         // Image holds the last packet built, so nothing after a failure.
         project.Image = code ? std::move(*code) : engine::ByteArray{};
-        if (!code) return 105;
+        if (!code) return core::msg::kLearnedNotConvertible;
         packets.push_back(project.Image);
         return 0;
     }
     engine::ProtocolList temporary;
     const std::optional<engine::ProtocolCode> code =
         engine::WaveToUserProtocol(engine.IRDecoder, wave.durations01us, wave.carrierHz, temporary);
-    std::int32_t result = 105;
+    std::int32_t result = core::msg::kLearnedNotConvertible;
     if (code) {
         engine::Int32List params;
         for (std::int64_t v : code->values)

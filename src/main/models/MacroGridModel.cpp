@@ -6,6 +6,7 @@
 #include "core/SlotEditing.h"
 #include "core/SlotExport.h"
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
 
 #include <algorithm>
 #include <sstream>
@@ -13,10 +14,6 @@
 namespace ir::main {
 
 namespace {
-
-// Language texts of the refusals.
-constexpr std::int32_t kUnknownProtocolText = 114;
-constexpr std::int32_t kBadParameterText = 115;
 
 std::vector<std::string> SplitOn(std::string_view text, char separator) {
     std::vector<std::string> parts;
@@ -146,7 +143,7 @@ MacroEdit MacroGridModel::setProtocolText(std::int32_t r, std::string_view text)
     } else {
         if (row(r).rawWave && id == kRawProtocolId) return {true, 0};
         const std::int32_t index = engine::FindProtocolIn(library_, id);
-        if (index < 0) return {false, kUnknownProtocolText};
+        if (index < 0) return {false, core::msg::kNoSuchProtocol};
         const auto& protocol = library_[static_cast<std::size_t>(index)].format->root().protocol();
         key.LibIndex = index;
         key.ProtocolId = core::FitShortString(protocol.protocolId, core::kProtocolIdCapacity);
@@ -164,7 +161,7 @@ MacroEdit MacroGridModel::setProtocolText(std::int32_t r, std::string_view text)
 MacroEdit MacroGridModel::setParamText(std::int32_t r, std::int32_t n, std::string_view text) {
     if (!canEditCell(r, kMacColFirstParam + n - 1)) return {};
     const auto value = ParseHexParam(text);
-    if (!value) return {false, kBadParameterText};
+    if (!value) return {false, core::msg::kNotHexNumber};
     stepKey(r)->Params[static_cast<std::size_t>(n - 1)] = *value;
     MarkSlotEdited(project_, kSlot);
     refreshRow(r);

@@ -1,5 +1,6 @@
 #include "main/models/MacroSteps.h"
 
+#include "base/TextTrim.h"
 #include "core/ModelRecord.h"
 #include "core/SlotQueries.h"
 #include "engine/DigitHelpers.h"
@@ -11,14 +12,6 @@
 namespace ir::main {
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
 
 const engine::ProtocolFormat* FormatAt(const engine::ProtocolList& library, std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= library.size()) return nullptr;
@@ -40,13 +33,13 @@ std::vector<MacroKeyTab> MacroKeyTabs(const core::Project& project) {
 }
 
 std::string CompleteProtocolId(std::string_view text) {
-    const std::string_view id = Trimmed(text);
+    const std::string_view id = base::Trim(text, base::kCWhiteSpace);
     if (id.size() == 4) return "PID" + std::string(id);
     return std::string(id);
 }
 
 std::optional<std::int32_t> ParseHexParam(std::string_view text) {
-    const std::string_view digits = Trimmed(text);
+    const std::string_view digits = base::Trim(text, base::kCWhiteSpace);
     if (digits.empty() || digits.size() > 8) return std::nullopt;
     std::uint32_t value = 0;
     for (const char c : digits) {

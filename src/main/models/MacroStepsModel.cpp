@@ -1,5 +1,7 @@
 #include "main/models/MacroStepsModel.h"
 
+#include "core/TextIds.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -104,7 +106,7 @@ bool MacroStepsModel::anyProtocol() const {
 
 std::optional<std::int32_t> MacroStepsModel::okRefusal() const {
     if (anyProtocol() || heldSteps_ || !enabled_) return std::nullopt;
-    return kNoStepText;
+    return core::msg::kNoStepHoldsCode;
 }
 
 void MacroStepsModel::commit(core::Project& project) const {

@@ -58,7 +58,6 @@ class MacroStepsModel {
     // OK refuses only a switched-on macro that never held a step and holds none now: the language
     // text that says so. Emptying a macro that held steps is allowed; OK then clears it.
     std::optional<std::int32_t> okRefusal() const;
-    static constexpr std::int32_t kNoStepText = 68;
     // Writes the steps and the switch into the project; marks what changed. With no step holding
     // a code the macro is cleared: its steps emptied and its switch off.
     void commit(core::Project& project) const;

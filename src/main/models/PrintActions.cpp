@@ -1,6 +1,7 @@
 #include "main/models/PrintActions.h"
 
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "main/models/PrintTemplatePicker.h"
 #include "printmodule/api/PrintModuleApi.h"
 
@@ -11,7 +12,7 @@ namespace {
 std::filesystem::path chooseTemplate(const core::CoreState& core, const core::Project& project,
                                      const PrintActionHooks& hooks) {
     const PrintTemplateChoice choice = PickPrintTemplate(core, project.PrintName, project.SlotCount);
-    if (choice.missing && hooks.show) hooks.show(core::GetLangMessage(core, kPrintTemplateMissingText), "Error");
+    if (choice.missing && hooks.show) hooks.show(core::GetLangMessage(core, core::msg::kPrintTemplateMissing), "Error");
     return choice.file;
 }
 
@@ -27,14 +28,14 @@ std::string PrintResultMessage(const core::CoreState& core, const PrintModuleRes
     case PrintModuleResult::Outcome::NoModule:
         return {};
     case PrintModuleResult::Outcome::Refused:
-        return core::GetLangMessage(core, kPrintModuleRefusedText, {result.error});
+        return core::GetLangMessage(core, core::msg::kPrintModuleNotLoaded, {result.error});
     case PrintModuleResult::Outcome::MissingEntry:
-        return core::GetLangMessage(core, kPrintEntryMissingText, {result.error});
+        return core::GetLangMessage(core, core::msg::kPrintEntryMissing, {result.error});
     case PrintModuleResult::Outcome::Ran:
         break;
     }
     if (result.code == IrPrintDone || result.code == IrPrintCancelled) return {};
-    return core::GetLangMessage(core, kPrintFailedText, {result.error});
+    return core::GetLangMessage(core, core::msg::kPrintFailed, {result.error});
 }
 
 PrintModuleResult RunPrintAction(const core::CoreState& core, const core::Project& project,

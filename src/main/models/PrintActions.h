@@ -12,11 +12,6 @@
 
 namespace ir::main {
 
-inline constexpr std::int32_t kPrintTemplateMissingText = 100;
-inline constexpr std::int32_t kPrintEntryMissingText = 262;
-inline constexpr std::int32_t kPrintFailedText = 263;
-inline constexpr std::int32_t kPrintModuleRefusedText = 302;
-
 struct PrintActionHooks {
     void* parentWindow = nullptr;            // the main window, as the module's dialogs' owner
     std::string pdfFile;                     // set: print to this PDF without the printer dialog

@@ -5,6 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
 #include "device/image/ChipImageDecoder.h"
 #include "device/image/DeviceHeaderBlock.h"
 #include "device/image/LearningBlocksSlots.h"
@@ -147,7 +148,7 @@ void ReadImageDecoder::setBrandModels(const ReadImageInput& input, const ReadIma
 }
 
 std::string ReadImageDecoder::damagedText() const {
-    return core::GetLangMessage(core_, 56);
+    return core::GetLangMessage(core_, core::msg::kReadUndecodable);
 }
 
 ReadImageResult ReadImageDecoder::Decode(const ReadImageInput& input) {
@@ -207,7 +208,7 @@ bool ReadImageDecoder::chooseModel(const ReadImageHeader& header, ReadImageResul
     char id[8];
     std::snprintf(id, sizeof id, "%04X", header.modelId);
     result.refused = true;
-    result.refusal = core::GetLangMessage(core_, 271, {id});
+    result.refusal = core::GetLangMessage(core_, core::msg::kUnknownModelRead, {id});
     result.unknownModel = header.modelId;
     return false;
 }

@@ -1,6 +1,7 @@
 #include "main/models/WorkModeText.h"
 
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
 #include "device/transfer/TransferState.h"
 
 namespace ir::main {
@@ -19,9 +20,9 @@ std::optional<std::uint8_t> WorkModeOfTab(const core::Project& project, const st
 }
 
 std::int32_t WorkModeTextNumber(std::optional<std::uint8_t> mode) {
-    if (mode == device::kModeProgramProgram) return 202;
-    if (mode == device::kModeFixedLearn || mode == device::kModeProgramLearn) return 203;
-    return 204;
+    if (mode == device::kModeProgramProgram) return core::msg::kModeProgramProgram;
+    if (mode == device::kModeFixedLearn || mode == device::kModeProgramLearn) return core::msg::kModeLearning;
+    return core::msg::kModeFixedCodes;
 }
 
 int WorkModeItem(std::optional<std::uint8_t> mode) {

@@ -4,6 +4,7 @@
 #include "core/CodeNumberForm.h"
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
+#include "core/TextIds.h"
 #include "web/WebState.h"
 
 #include <QAction>
@@ -250,7 +251,7 @@ TEST_F(ChooserDialogTest, CopyAndRenameRefuseNamesMyDatabaseCannotHold) {
     };
     const std::string before = readAll(myDatabase());
     const QString refusal =
-        QString::fromStdString(core::GetLangMessage(app::app().core(), core::kMyDbBrandTooLongText, {"32"}));
+        QString::fromStdString(core::GetLangMessage(app::app().core(), ir::core::msg::kBrandTooLong, {"32"}));
     for (QAction* action : {c.actCopyNew, c.actRenameMy}) {
         SCOPED_TRACE(action->objectName().toStdString());
         messages.clear();

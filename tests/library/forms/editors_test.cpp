@@ -6,6 +6,7 @@
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/UserDatabase.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
@@ -418,11 +419,11 @@ TEST_F(CodeEditorSaveTest, NamesTheDatabaseCannotHoldAreRefusedWithAMessage) {
     };
     const std::string chinese = "\xE6\x9D\xBE\xE4\xB8\x8B\xE7\x94\xB5\xE5\x99\xA8"; // 4 characters, 8 bytes in GB18030
     for (const Case& c : {Case{"TELEVISIONSET-XL", "Acme", "X1", 0, ""},
-                          Case{"TELEVISIONSET-XL2", "Acme", "X1", core::kMyDbDeviceTooLongText, "16"},
-                          Case{"TV", std::string(33, 'b'), "X1", core::kMyDbBrandTooLongText, "32"},
+                          Case{"TELEVISIONSET-XL2", "Acme", "X1", ir::core::msg::kDeviceTypeTooLong, "16"},
+                          Case{"TV", std::string(33, 'b'), "X1", ir::core::msg::kBrandTooLong, "32"},
                           Case{"TV", chinese + chinese + chinese + chinese, "X1", 0, ""},
-                          Case{"TV", chinese + chinese + chinese + chinese + "b", "X1", core::kMyDbBrandTooLongText, "32"},
-                          Case{"TV", "Acme", std::string(40, 'm'), core::kMyDbModelTooLongText, "32"}}) {
+                          Case{"TV", chinese + chinese + chinese + chinese + "b", "X1", ir::core::msg::kBrandTooLong, "32"},
+                          Case{"TV", "Acme", std::string(40, 'm'), ir::core::msg::kModelTooLong, "32"}}) {
         SCOPED_TRACE(c.device + (" " + c.brand) + " " + c.model);
         std::filesystem::remove(dir_ / "data" / "MyDatabase.dat");
         CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});

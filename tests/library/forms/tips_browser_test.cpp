@@ -2,21 +2,16 @@
 // page points at leaves no trace in what is drawn, and a FIFO it names is never waited on.
 
 #include "library/forms/TipsBrowser.h"
+#include "support/FifoWatchdog.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using ir::library::forms::TipsBrowser;
@@ -80,30 +75,13 @@ TEST(TipsBrowserShows, AFifoThePageNamesWithoutWaiting) {
     const std::filesystem::path fifo = folder.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
-    // Frees a reader that waits on the FIFO, so a failing test ends instead of hanging.
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::atomic<bool> hadToFree{false};
-    std::thread watchdog([&] {
-        std::unique_lock lock(mutex);
-        if (done.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) return;
-        hadToFree = true;
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    });
+    ir::testsupport::FifoWatchdog watchdog(fifo);
 
     TipsBrowser browser;
     browser.setHtml(QStringLiteral("<head><link rel=\"stylesheet\" href=\"%1\"></head><p>Tip</p><img src=\"%1\">")
                         .arg(fileUrl(fifo)));
     browser.grab();
-    {
-        const std::lock_guard lock(mutex);
-        finished = true;
-    }
-    done.notify_one();
-    watchdog.join();
-    EXPECT_FALSE(hadToFree) << "the page waited on a FIFO";
+    EXPECT_FALSE(watchdog.stop()) << "the page waited on a FIFO";
     EXPECT_TRUE(browser.refused().contains(fileUrl(fifo)));
 }
 

@@ -2,6 +2,7 @@
 // cells accept, the keys a save collects (32-bit values kept non-negative, a stored "FFFFFFFF" kept),
 // which record a save goes to, learned codes advancing the row, and when closing asks.
 
+#include "core/TextIds.h"
 #include "core/UserDatabase.h"
 #include "engine/ProtocolLibrary.h"
 #include "library/models/CodeSetEditorModel.h"
@@ -69,7 +70,7 @@ TEST_F(CodeSetEditorModelTest, KeysLoadIntoRowsWithTheirProtocolsParameters) {
 
 TEST_F(CodeSetEditorModelTest, CodeCellsTakeHexDigitsWithinTheFieldsRange) {
     using Refusal = CodeSetEditorModel::Refusal;
-    const Refusal notHex{CodeSetEditorModel::kNotHexCellText, "", ""};
+    const Refusal notHex{ir::core::msg::kOnlyHexDigits, "", ""};
     struct Case {
         const char* text;
         std::optional<Refusal> refusal;
@@ -84,9 +85,9 @@ TEST_F(CodeSetEditorModelTest, CodeCellsTakeHexDigitsWithinTheFieldsRange) {
                           {"1G", notHex, ""},
                           {"0x1F", notHex, ""},
                           {" 1F", notHex, ""},
-                          {"1FF", Refusal{CodeSetEditorModel::kOutOfRangeText, "1FF", "0-FF"}, "01"},
-                          {"FFFFFFFF", Refusal{CodeSetEditorModel::kOutOfRangeText, "FFFFFFFF", "0-FF"}, "01"},
-                          {"123456789", Refusal{CodeSetEditorModel::kOutOfRangeText, "123456789", "0-FF"}, "01"}};
+                          {"1FF", Refusal{ir::core::msg::kOutsideFieldRange, "1FF", "0-FF"}, "01"},
+                          {"FFFFFFFF", Refusal{ir::core::msg::kOutsideFieldRange, "FFFFFFFF", "0-FF"}, "01"},
+                          {"123456789", Refusal{ir::core::msg::kOutsideFieldRange, "123456789", "0-FF"}, "01"}};
     for (const Case& c : cases) {
         CodeSetEditorModel m(*library_);
         m.load("TV", "Acme", "X1", "1", {key(3, "POWER", nec(), 1, 2, 3)}, 0);

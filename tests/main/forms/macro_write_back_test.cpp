@@ -3,8 +3,8 @@
 // programmer. The learning grid behind the macro grid shows the same slot and must not write its
 // stale rows over the steps on the way.
 
-#include "AppCopy.h"
 #include "SimDriving.h"
+#include "SimWindowRun.h"
 #include "core/SlotEditing.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/SteadyLinkClock.h"
@@ -52,25 +52,12 @@ struct TypedStep {
 class MacroWriteBackTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::LoadRun(app_.path());
-        std::string error;
-        ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
-            << error;
-        test::InstallSimProgrammer(sim_, &clock_);
-        RunContext::deviceManager().SetWorkModeDevices(0xFF);
+        ASSERT_NO_FATAL_FAILURE(run_.startProgrammer());
         ASSERT_TRUE(RunContext::deviceManager().Connected());
-        window_ = std::make_unique<MainWindow>();
-        window_->setMessageSink([this](const std::string& text, const std::string& caption) {
-            messages_.push_back(caption + ": " + text);
-        });
-        window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
-        window_->setQuestionAsker([](const std::string&, const std::string&) { return true; });
+        run_.makeWindow();
         window_->show();
     }
-    void TearDown() override {
-        window_.reset();
-        RunContext::reset();
-    }
+    void TearDown() override { run_.end(); }
     MacroGridWidget* grid() const { return window_->macroGrid(); }
     // Loads model id in the programmer family it belongs to; true when it has a macro grid (the
     // programmer then holds a remote of that model).
@@ -112,11 +99,10 @@ class MacroWriteBackTest : public ::testing::Test {
         }
     }
 
-    test::AppCopy app_;
-    device::testing::SimProcess sim_;
-    device::SteadyLinkClock clock_{kTimeScale};
-    std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages_;
+    test::SimWindowRun run_{kTimeScale};
+    device::testing::SimProcess& sim_ = run_.sim;
+    std::unique_ptr<MainWindow>& window_ = run_.window;
+    std::vector<std::string>& messages_ = run_.messages;
 };
 
 // Program (F9) writes back only the grids on show: the steps typed into the macro grid are what

@@ -2,9 +2,9 @@
 // edited slots, and a HID Read that loaded the remote's model and was then cancelled leaves the
 // model, the slots and the image as they were; the status bar says how each transfer ended.
 
-#include "AppCopy.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
+#include "SimWindowRun.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
 #include "device/link/DeviceManager.h"
@@ -38,20 +38,15 @@ constexpr std::uint16_t kDuo2 = 0x0102;
 class ReadKeepsProject : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::LoadRun(app_.path());
-        std::string error;
-        ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
-            << error;
-        test::InstallSimProgrammer(sim_, &clock_);
-        RunContext::deviceManager().SetWorkModeDevices(0xFF);
+        ASSERT_NO_FATAL_FAILURE(run_.startProgrammer());
         ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
-        window_ = std::make_unique<MainWindow>();
+        run_.makeWindow();
+        // These tests read the texts alone and count the questions.
         window_->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
         window_->setDiscardAsker([this] {
             ++asked_;
             return answer_;
         });
-        window_->setQuestionAsker([](const std::string&, const std::string&) { return true; });
         window_->show();
         // The remote holds a programmed DUO2.
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false));
@@ -78,18 +73,14 @@ class ReadKeepsProject : public ::testing::Test {
         });
         boxes_.start(10);
     }
-    void TearDown() override {
-        window_.reset();
-        RunContext::reset();
-    }
+    void TearDown() override { run_.end(); }
     QString statusHint() const { return window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text(); }
     std::string text(std::int32_t n) const { return core::GetLangMessage(RunContext::core(), n); }
 
-    test::AppCopy app_;
-    device::testing::SimProcess sim_;
-    device::SteadyLinkClock clock_{kTimeScale};
-    std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages_;
+    test::SimWindowRun run_{kTimeScale};
+    device::testing::SimProcess& sim_ = run_.sim;
+    std::unique_ptr<MainWindow>& window_ = run_.window;
+    std::vector<std::string>& messages_ = run_.messages;
     std::vector<std::string> boxTexts_;
     QTimer boxes_;
     int asked_ = 0;

@@ -4,6 +4,7 @@
 
 #include "AppCopy.h"
 #include "SimDriving.h"
+#include "SimWindowRun.h"
 #include "core/History.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
@@ -43,21 +44,12 @@ struct ModelCase {
 class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
   protected:
     void SetUp() override {
-        test::LoadRun(app_.path());
-        std::string error;
-        ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
-            << error;
-        ir::main::test::InstallSimProgrammer(sim_, &clock_);
-        RunContext::deviceManager().SetWorkModeDevices(0xFF);
+        ASSERT_NO_FATAL_FAILURE(run_.startProgrammer());
         ASSERT_TRUE(RunContext::deviceManager().Connected());
         // A remote of the model, programmed before: the programming thread asks nothing.
         const std::uint16_t id = GetParam().modelId;
         ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(id)), "ok");
-        window_ = std::make_unique<MainWindow>();
-        window_->setMessageSink([this](const std::string& text, const std::string& caption) {
-            messages_.push_back(caption + ": " + text);
-        });
-        window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
+        run_.makeWindow();
         window_->setQuestionAsker([this](const std::string& text, const std::string&) {
             questions_.push_back(text);
             return true;
@@ -66,16 +58,12 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
         ASSERT_TRUE(window_->SelectModel(id, true, false)) << window_->lastLoadError();
     }
 
-    void TearDown() override {
-        window_.reset();
-        RunContext::reset();
-    }
+    void TearDown() override { run_.end(); }
 
-    test::AppCopy app_;
-    device::testing::SimProcess sim_;
-    device::SteadyLinkClock clock_{kTimeScale};
-    std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages_;
+    test::SimWindowRun run_{kTimeScale};
+    device::testing::SimProcess& sim_ = run_.sim;
+    std::unique_ptr<MainWindow>& window_ = run_.window;
+    std::vector<std::string>& messages_ = run_.messages;
     std::vector<std::string> questions_;
 };
 

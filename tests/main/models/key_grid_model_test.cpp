@@ -3,6 +3,7 @@
 
 #include "KeyGridFixture.h"
 #include "core/ModelRecord.h"
+#include "core/TextIds.h"
 #include "main/models/KeyGridModel.h"
 
 using namespace ir::main;
@@ -69,7 +70,7 @@ TEST_F(KeyGridModelTest, TypedProtocolIds) {
         const auto refusal = grid.editCell(row, kProtocol, QString::fromLatin1(c.typed));
         EXPECT_EQ(!refusal.has_value(), c.accepted) << c.typed;
         if (!c.accepted) {
-            EXPECT_EQ(refusal->text, kTextNoProtocol) << c.typed;
+            EXPECT_EQ(refusal->text, ir::core::msg::kNoSuchProtocol) << c.typed;
             EXPECT_EQ(key(0, kVolDown).LibIndex, -1) << c.typed;
             EXPECT_EQ(project.HistoryMark, 0) << c.typed;
             continue;
@@ -97,13 +98,13 @@ TEST_F(KeyGridModelTest, TypedParameters) {
         {"  ff ", true, 0xFF, {}},
         {"0000000012", true, 0x12, {}},
         {"", true, 0, {}},
-        {"1G", false, 0x10, {kTextNotHex, "1G", ""}},
-        {"-1", false, 0x10, {kTextNotHex, "-1", ""}},
-        {" ZZ", false, 0x10, {kTextNotHex, "ZZ", ""}},
-        {"123456789", false, 0x10, {kTextNotHex, "123456789", ""}},
-        {"100", false, 0x10, {kTextOutOfRange, "100", "0-FF"}},
-        {"1FF", false, 0x10, {kTextOutOfRange, "1FF", "0-FF"}},
-        {"FFFFFFFF", false, 0x10, {kTextOutOfRange, "FFFFFFFF", "0-FF"}},
+        {"1G", false, 0x10, {ir::core::msg::kNotHexNumber, "1G", ""}},
+        {"-1", false, 0x10, {ir::core::msg::kNotHexNumber, "-1", ""}},
+        {" ZZ", false, 0x10, {ir::core::msg::kNotHexNumber, "ZZ", ""}},
+        {"123456789", false, 0x10, {ir::core::msg::kNotHexNumber, "123456789", ""}},
+        {"100", false, 0x10, {ir::core::msg::kOutsideFieldRange, "100", "0-FF"}},
+        {"1FF", false, 0x10, {ir::core::msg::kOutsideFieldRange, "1FF", "0-FF"}},
+        {"FFFFFFFF", false, 0x10, {ir::core::msg::kOutsideFieldRange, "FFFFFFFF", "0-FF"}},
     };
     for (const Case& c : cases) {
         SetUp();

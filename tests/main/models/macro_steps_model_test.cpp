@@ -2,6 +2,7 @@
 // delays, and how OK spreads the steps over the slots.
 
 #include "MacroFixture.h"
+#include "core/TextIds.h"
 #include "main/models/MacroStepsModel.h"
 
 using namespace ir;
@@ -167,7 +168,7 @@ TEST_F(MacroStepsTest, OkRefusesOnlyASwitchedOnMacroThatNeverHeldAStep) {
         model.clearAll();
         model.setEnabled(c.enabled);
         if (c.takeOne) model.take(0, 1);
-        EXPECT_EQ(model.okRefusal(), c.refused ? std::optional<std::int32_t>(MacroStepsModel::kNoStepText)
+        EXPECT_EQ(model.okRefusal(), c.refused ? std::optional<std::int32_t>(ir::core::msg::kNoStepHoldsCode)
                                                : std::nullopt)
             << c.what;
     }

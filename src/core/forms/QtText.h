@@ -1,0 +1,19 @@
+#pragma once
+// The one conversion between the program's UTF-8 std::string texts and Qt's QString.
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace ir::core::forms {
+
+inline QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline std::string ToStdString(const QString& text) {
+    return text.toStdString();
+}
+
+} // namespace ir::core::forms

@@ -1,0 +1,34 @@
+#include "SimWindowRun.h"
+
+#include "SimDriving.h"
+#include "device/link/DeviceManager.h"
+#include "main/models/RunContext.h"
+
+#include <gtest/gtest.h>
+
+namespace ir::main::test {
+
+void SimWindowRun::startProgrammer() {
+    LoadRun(app.path());
+    std::string error;
+    ASSERT_TRUE(sim.Start(100, clock.TimeScale(), {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
+        << error;
+    InstallSimProgrammer(sim, &clock);
+    RunContext::deviceManager().SetWorkModeDevices(0xFF);
+}
+
+void SimWindowRun::makeWindow() {
+    window = std::make_unique<forms::MainWindow>();
+    window->setMessageSink([this](const std::string& text, const std::string& caption) {
+        messages.push_back(caption + ": " + text);
+    });
+    window->setDiscardAsker([] { return DiscardAnswer::Yes; });
+    window->setQuestionAsker([](const std::string&, const std::string&) { return true; });
+}
+
+void SimWindowRun::end() {
+    window.reset();
+    RunContext::reset();
+}
+
+} // namespace ir::main::test

@@ -1,0 +1,36 @@
+#pragma once
+// The set-up the main window's transfer tests share: a private program folder, the simulated HID
+// programmer as the run's only programmer, and the main window with answers instead of boxes.
+
+#include "AppCopy.h"
+#include "device/link/SteadyLinkClock.h"
+#include "main/forms/MainWindow.h"
+#include "sim_support/SimProcess.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ir::main::test {
+
+struct SimWindowRun {
+    explicit SimWindowRun(double timeScale) : clock(timeScale) {}
+
+    AppCopy app;
+    device::testing::SimProcess sim;
+    device::SteadyLinkClock clock;
+    std::unique_ptr<forms::MainWindow> window;
+    std::vector<std::string> messages; // "caption: text" of every message the window showed
+
+    // Loads the run from the folder copy, starts the simulator (HID device 0, chip 09090000,
+    // 65-byte reports) and makes it the run's programmer with every device allowed. Call through
+    // ASSERT_NO_FATAL_FAILURE.
+    void startProgrammer();
+    // Makes the window: messages go to `messages`, discarding and questions answer yes. A test
+    // sets its own handlers before showing it where it looks at them.
+    void makeWindow();
+    // The window goes first, then the run-wide objects.
+    void end();
+};
+
+} // namespace ir::main::test
