@@ -21,6 +21,9 @@ constexpr std::int32_t kTextCaption = 44;
 constexpr std::int32_t kTextGoodReply = 66;
 constexpr std::int32_t kTextSerialNotConnected = 67;
 constexpr std::int32_t kTextSerialPlugIn = 76;
+constexpr std::int32_t kTextCancel = 283;
+constexpr std::int32_t kTextProgress = 434;
+constexpr std::int32_t kTextSynchronising = 435;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -52,6 +55,17 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
     progressBar1_->setObjectName("ProgressBar1");
     button1_ = new QPushButton("&Cancel", this);
     button1_->setObjectName("Button1");
+    // The captions in the program's language; the design texts stay when no texts are given.
+    if (hooks_.text) {
+        const auto caption = [this](std::int32_t n, const char* fallback) {
+            const std::string text = Text(n);
+            return text.empty() ? QString::fromUtf8(fallback) : Q(text);
+        };
+        setWindowTitle(caption(kTextCaption, "Infomation"));
+        label2_->setText(caption(kTextProgress, "Progress"));
+        label3_->setText(caption(kTextSynchronising, "Synchronising"));
+        button1_->setText(QStringLiteral("&") + caption(kTextCancel, "Cancel"));
+    }
 
     auto* top = new QHBoxLayout;
     top->addWidget(image1_);

@@ -1,5 +1,6 @@
 #include "main/forms/ModelSelectorDialog.h"
 
+#include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
 #include "main/models/RunContext.h"
 
@@ -14,6 +15,11 @@
 namespace ir::main::forms {
 
 namespace {
+
+constexpr std::int32_t kTextNumberColumn = 36;
+constexpr std::int32_t kTextKeyColumn = 37;
+constexpr std::int32_t kTextModelColumn = 432;
+constexpr std::int32_t kTextPageColumn = 433;
 
 QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers) {
     auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
@@ -79,6 +85,12 @@ ModelSelectorDialog::ModelSelectorDialog(QWidget* parent) : QDialog(parent) {
     column->addLayout(buttons);
     resize(860, 480);
     core::forms::TranslateForm(this, RunContext::core());
+    // The lists' headers in the program's language (the hidden columns keep theirs).
+    const auto text = [](std::int32_t n) { return QString::fromStdString(core::GetLangMessage(RunContext::core(), n)); };
+    tsGrid1->horizontalHeaderItem(0)->setText(text(kTextModelColumn));
+    tsGrid2->horizontalHeaderItem(0)->setText(text(kTextNumberColumn));
+    tsGrid2->horizontalHeaderItem(1)->setText(text(kTextKeyColumn));
+    tsGrid3->horizontalHeaderItem(0)->setText(text(kTextPageColumn));
 
     core::ModelRecords records;
     RunContext::models().LoadModelFile(records);
