@@ -15,6 +15,10 @@
 #include "main/models/RunContext.h"
 
 #include <QAction>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -364,6 +368,39 @@ TEST_F(ProgramSession, TheStartInstallsTheMessageHandler) {
     bool installed = false;
     runProgram([&](QWidget*) { installed = RunContext::reporter().hasHandler(); });
     EXPECT_TRUE(installed);
+}
+
+} // namespace
+
+namespace {
+
+// The end of a run: a background web job still working when the window closes is stopped before
+// the program returns, and the window goes away while the programmer link it uses is still there.
+TEST_F(ProgramSession, TheEndStopsBackgroundJobsAndClosesTheWindowBeforeTheLink) {
+    ModalWatcher watcher(seen_);
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    bool linkWhenWindowWent = false;
+    bool windowWent = false;
+    const int code = runProgram([&](QWidget* window) {
+        QObject::connect(window, &QObject::destroyed, [&] {
+            windowWent = true;
+            linkWhenWindowWent = RunContext::hasDeviceManager();
+        });
+        // As an upload whose answer has not come: it ends only when asked to, then posts its answer.
+        RunContext::jobs().start([stopped](std::stop_token stop) {
+            while (!stop.stop_requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            *stopped = true;
+        });
+        watcher.answerYesTo(Text(106));
+        Named<QAction>(window, "mnuExit")->trigger();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(*stopped);
+    EXPECT_EQ(RunContext::jobs().running(), 0u);
+    EXPECT_TRUE(windowWent);
+    EXPECT_TRUE(linkWhenWindowWent);
 }
 
 } // namespace
