@@ -42,6 +42,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,10 +129,10 @@ class ModalWatcher {
             });
             return;
         }
+        // A form kept for the run (the code chooser) comes back: each step it gets is its own.
         auto* dialog = qobject_cast<QDialog*>(modal);
         const auto step = steps_.find(modal->objectName());
         if (dialog == nullptr || step == steps_.end()) return;
-        handled_.insert(dialog);
         auto run = std::move(step->second);
         steps_.erase(step);
         QPointer<QDialog> target(dialog);
@@ -401,6 +402,54 @@ TEST_F(ProgramSession, TheEndStopsBackgroundJobsAndClosesTheWindowBeforeTheLink)
     EXPECT_EQ(RunContext::jobs().running(), 0u);
     EXPECT_TRUE(windowWent);
     EXPECT_TRUE(linkWhenWindowWent);
+}
+
+} // namespace
+
+namespace {
+
+// A long session: many model switches through the selector, the remote's model programmed and
+// read back, the code chooser opened and closed again and again, and the window closed at the end.
+TEST_F(ProgramSession, ALongSessionEndsCleanly) {
+    ModalWatcher watcher(seen_);
+    const int code = runProgram([&](QWidget* window) {
+        watcher.answerYesTo(Text(106));
+        const auto chooseRow = [&](std::function<int(QTableWidget*)> pick) {
+            watcher.onForm(QStringLiteral("frmModelEdit"), [pick](QDialog* d) {
+                auto* list = Named<QTableWidget>(d, "tsGrid1");
+                if (list != nullptr && list->rowCount() > 0) list->setCurrentCell(pick(list), 0);
+                QTest::mouseClick(Named<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            });
+            Named<QAction>(window, "menuSetDesModel")->trigger();
+        };
+        std::set<std::int64_t> models;
+        for (int i = 0; i < 12; ++i) {
+            chooseRow([i](QTableWidget* list) { return i % list->rowCount(); });
+            models.insert(RunContext::project().ModelId);
+        }
+        EXPECT_GT(models.size(), 1u);
+        chooseRow([](QTableWidget* list) {
+            for (int row = 0; row < list->rowCount(); ++row)
+                if (list->item(row, 0)->text() == QLatin1String(kRemoteModelName)) return row;
+            return 0;
+        });
+        ASSERT_EQ(RunContext::project().ModelId, kRemoteModel);
+        QWidget* grid = UpperGrid(window);
+        TypeCode(grid, QStringLiteral("S12"));
+        ASSERT_TRUE(SpinUntil([&] { return Named<QAction>(window, "actWrite")->isEnabled(); }));
+        Named<QAction>(window, "actWrite")->trigger();
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(41)) << ::testing::PrintToString(seen_.boxes);
+        Named<QAction>(window, "actRead")->trigger();
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(363)) << ::testing::PrintToString(seen_.boxes);
+        for (int i = 0; i < 3; ++i) {
+            watcher.onForm(QStringLiteral("frmCodeList"), [](QDialog* chooser) { chooser->reject(); });
+            Named<QAction>(grid, "ToolButtonW")->trigger();
+            EXPECT_FALSE(watcher.waiting(QStringLiteral("frmCodeList")));
+        }
+        Named<QAction>(window, "mnuExit")->trigger();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(TopLevel("frmCat"), nullptr);
 }
 
 } // namespace
