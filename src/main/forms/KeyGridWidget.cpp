@@ -205,7 +205,9 @@ void KeyGridWidget::buildHeader() {
     for (const std::string_view stored : kFixedSetCodeNumbers)
         cmbGD->addItem(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
     cmbGD->setCurrentIndex(-1);
-    cmbGD->setFixedWidth(90);
+    // As wide as the longest set name of the language shown.
+    cmbGD->setMinimumWidth(90);
+    cmbGD->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbGD->setVisible(false);
     Label2 = make<QLabel>(Panel2, "Label2");
     Label2->setText(QStringLiteral("Brand:"));

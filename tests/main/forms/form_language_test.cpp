@@ -10,6 +10,8 @@
 #include "web/forms/WebLoginDialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QShowEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -91,6 +93,22 @@ TEST_F(FormLanguageTest, EveryShownTextChangesWithTheLanguage) {
             EXPECT_NE(other->second.toStdString(), shown.toStdString()) << where;
         }
     }
+}
+
+// The transfer dialog is made once and kept for the run: shown after a change of language, it
+// speaks the new one.
+TEST_F(FormLanguageTest, TheKeptTransferDialogFollowsTheLanguage) {
+    RunContext::core().LangIndex = kEnglish;
+    ir::device::TransferDialog::Hooks hooks;
+    hooks.text = [](std::int32_t n) { return ir::core::GetLangMessage(RunContext::core(), n); };
+    ir::device::TransferDialog dialog(RunContext::bridge(), RunContext::transfer(), std::move(hooks));
+    const auto english = ShownTexts(&dialog);
+    RunContext::core().LangIndex = kChinese;
+    QShowEvent show;
+    QApplication::sendEvent(&dialog, &show);
+    const auto chinese = ShownTexts(&dialog);
+    for (const char* where : {"caption", "Label2.text", "Button1.text"})
+        EXPECT_NE(chinese.at(where).toStdString(), english.at(where).toStdString()) << where;
 }
 
 } // namespace
