@@ -49,7 +49,8 @@ TEST(LabelPages, ALabelPrintsWhenOneOfItsFieldsHasAText) {
 // Whether anything was drawn inside the label's box on the painted page.
 bool InkInside(const QImage& image, const Label& label, double dotsPerMm) {
     const int left = static_cast<int>(label.x * dotsPerMm), top = static_cast<int>(label.y * dotsPerMm);
-    const int right = static_cast<int>((label.x + label.width) * dotsPerMm), bottom = static_cast<int>((label.y + label.height) * dotsPerMm);
+    const int right = static_cast<int>((label.x + label.width) * dotsPerMm),
+              bottom = static_cast<int>((label.y + label.height) * dotsPerMm);
     for (int y = std::max(top, 0); y <= bottom && y < image.height(); ++y)
         for (int x = std::max(left, 0); x <= right && x < image.width(); ++x)
             if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
@@ -66,7 +67,8 @@ TEST(LabelPages, TheShippedSheetsPrintOnlyTheModelsPages) {
     const ir::main::PrintFieldSource source(project, {}, "NV-DUO");
     for (const char* file : {"pm4.frf", "pm6.frf"}) {
         SCOPED_TRACE(file);
-        const TemplateReadResult read = ReadTemplateFile(QStringLiteral(IR_DATA_SRC_DIR "/print/") + QLatin1String(file));
+        const TemplateReadResult read =
+            ReadTemplateFile(QStringLiteral(IR_DATA_SRC_DIR "/print/") + QLatin1String(file));
         ASSERT_TRUE(read.sheet);
         const FieldTexts texts = CollectFieldTexts(
             *read.sheet, [&](const std::string& name) { return QString::fromStdString(source.value(name)); });
@@ -81,9 +83,10 @@ TEST(LabelPages, TheShippedSheetsPrintOnlyTheModelsPages) {
                 PaintLabelPage(painter, *read.sheet, p, texts, kDotsPerMm);
             }
             for (const Label& label : read.sheet->pages[p].labels) {
-                const auto named = std::find_if(label.items.begin(), label.items.end(), [](const LabelItem& item) {
-                    return item.field.rfind("Page", 0) == 0 && item.field.size() == 5;
-                });
+                const auto named =
+                    std::find_if(label.items.begin(), label.items.end(), [](const LabelItem& item) {
+                        return item.field.rfind("Page", 0) == 0 && item.field.size() == 5;
+                    });
                 if (named == label.items.end()) continue;
                 const int slot = named->field[4] - '0';
                 ++slotLabels;

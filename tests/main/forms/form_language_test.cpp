@@ -11,10 +11,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QShowEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -37,7 +37,8 @@ std::map<std::string, QString> ShownTexts(QWidget* form) {
         const std::string name = w->objectName().toStdString();
         if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->text().isEmpty())
             texts[name + ".text"] = label->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(w); button != nullptr && !button->text().isEmpty())
+        else if (auto* button = qobject_cast<QAbstractButton*>(w);
+                 button != nullptr && !button->text().isEmpty())
             texts[name + ".text"] = button->text();
         else if (auto* group = qobject_cast<QGroupBox*>(w))
             texts[name + ".title"] = group->title();
@@ -54,7 +55,8 @@ class FormLanguageTest : public ::testing::Test {
     void SetUp() override { ir::main::test::LoadRun(app_.path()); }
     void TearDown() override { RunContext::reset(); }
 
-    std::map<std::string, QString> textsIn(std::uint8_t language, const std::function<std::unique_ptr<QWidget>()>& make) {
+    std::map<std::string, QString> textsIn(std::uint8_t language,
+                                           const std::function<std::unique_ptr<QWidget>()>& make) {
         RunContext::core().LangIndex = language;
         const std::unique_ptr<QWidget> form = make();
         return ShownTexts(form.get());
@@ -71,15 +73,23 @@ TEST_F(FormLanguageTest, EveryShownTextChangesWithTheLanguage) {
         std::set<std::string> same; // texts that are names in both languages
     };
     const Form forms[] = {
-        {"login", [] { return std::make_unique<ir::web::forms::WebLoginDialog>(RunContext::web(), RunContext::reporter()); }, {}},
+        {"login",
+         [] {
+             return std::make_unique<ir::web::forms::WebLoginDialog>(RunContext::web(),
+                                                                     RunContext::reporter());
+         },
+         {}},
         {"transfer",
          [text] {
              ir::device::TransferDialog::Hooks hooks;
              hooks.text = text;
-             return std::make_unique<ir::device::TransferDialog>(RunContext::bridge(), RunContext::transfer(), std::move(hooks));
+             return std::make_unique<ir::device::TransferDialog>(RunContext::bridge(), RunContext::transfer(),
+                                                                 std::move(hooks));
          },
          {}},
-        {"model selector", [] { return std::make_unique<forms::ModelSelectorDialog>(); }, {"labPageCounts.text"}},
+        {"model selector",
+         [] { return std::make_unique<forms::ModelSelectorDialog>(); },
+         {"labPageCounts.text"}},
     };
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);

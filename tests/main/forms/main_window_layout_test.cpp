@@ -16,8 +16,8 @@ using ir::main::forms::MainWindow;
 
 namespace {
 
-constexpr std::int64_t kSpecial = 0x0402; // upper and lower grid
-constexpr std::int64_t kTv = 0x0101;      // upper grid only
+constexpr std::int64_t kSpecial = 0x0402;  // upper and lower grid
+constexpr std::int64_t kTv = 0x0101;       // upper grid only
 constexpr std::int64_t kLearnAll = 0x0301; // lower grid only
 constexpr std::int64_t kT5 = 0x0501;
 
