@@ -169,4 +169,12 @@ inline constexpr std::int32_t kUpdaterNotStarted = 279;
 inline constexpr std::int32_t kUpdateListUnsigned = 300;
 inline constexpr std::int32_t kNotSignedInList = 301;
 
+// Forms' own captions and column headings.
+inline constexpr std::int32_t kFixedCodeSet1 = 430;
+inline constexpr std::int32_t kFixedCodeSet2 = 431;
+inline constexpr std::int32_t kColumnModel = 432;
+inline constexpr std::int32_t kColumnPage = 433;
+inline constexpr std::int32_t kTransferProgress = 434;
+inline constexpr std::int32_t kTransferSynchronising = 435;
+
 } // namespace ir::core::msg

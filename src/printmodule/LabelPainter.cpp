@@ -23,6 +23,16 @@ Qt::Alignment alignment(TextAlign align) {
 
 } // namespace
 
+bool LabelPrinted(const Label& label, const FieldTexts& texts) {
+    bool asks = false;
+    for (const LabelItem& item : label.items) {
+        if (item.field.empty()) continue;
+        asks = true;
+        if (const auto it = texts.find(item.field); it != texts.end() && !it->second.isEmpty()) return true;
+    }
+    return !asks;
+}
+
 void PaintLabelPage(QPainter& painter, const LabelTemplate& sheet, std::size_t page, const FieldTexts& texts,
                     double dotsPerMm) {
     if (page >= sheet.pages.size()) return;
@@ -31,6 +41,7 @@ void PaintLabelPage(QPainter& painter, const LabelTemplate& sheet, std::size_t p
     QPen framePen(Qt::black);
     framePen.setWidthF(std::max(1.0, mm(0.2)));
     for (const Label& label : sheet.pages[page].labels) {
+        if (!LabelPrinted(label, texts)) continue;
         const QRectF box(mm(label.x), mm(label.y), mm(label.width), mm(label.height));
         if (label.frame) {
             painter.setPen(framePen);

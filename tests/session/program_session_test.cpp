@@ -15,6 +15,10 @@
 #include "main/models/RunContext.h"
 
 #include <QAction>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -38,6 +42,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,10 +129,10 @@ class ModalWatcher {
             });
             return;
         }
+        // A form kept for the run (the code chooser) comes back: each step it gets is its own.
         auto* dialog = qobject_cast<QDialog*>(modal);
         const auto step = steps_.find(modal->objectName());
         if (dialog == nullptr || step == steps_.end()) return;
-        handled_.insert(dialog);
         auto run = std::move(step->second);
         steps_.erase(step);
         QPointer<QDialog> target(dialog);
@@ -364,6 +369,87 @@ TEST_F(ProgramSession, TheStartInstallsTheMessageHandler) {
     bool installed = false;
     runProgram([&](QWidget*) { installed = RunContext::reporter().hasHandler(); });
     EXPECT_TRUE(installed);
+}
+
+} // namespace
+
+namespace {
+
+// The end of a run: a background web job still working when the window closes is stopped before
+// the program returns, and the window goes away while the programmer link it uses is still there.
+TEST_F(ProgramSession, TheEndStopsBackgroundJobsAndClosesTheWindowBeforeTheLink) {
+    ModalWatcher watcher(seen_);
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    bool linkWhenWindowWent = false;
+    bool windowWent = false;
+    const int code = runProgram([&](QWidget* window) {
+        QObject::connect(window, &QObject::destroyed, [&] {
+            windowWent = true;
+            linkWhenWindowWent = RunContext::hasDeviceManager();
+        });
+        // As an upload whose answer has not come: it ends only when asked to, then posts its answer.
+        RunContext::jobs().start([stopped](std::stop_token stop) {
+            while (!stop.stop_requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            *stopped = true;
+        });
+        watcher.answerYesTo(Text(106));
+        Named<QAction>(window, "mnuExit")->trigger();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(*stopped);
+    EXPECT_EQ(RunContext::jobs().running(), 0u);
+    EXPECT_TRUE(windowWent);
+    EXPECT_TRUE(linkWhenWindowWent);
+}
+
+} // namespace
+
+namespace {
+
+// A long session: many model switches through the selector, the remote's model programmed and
+// read back, the code chooser opened and closed again and again, and the window closed at the end.
+TEST_F(ProgramSession, ALongSessionEndsCleanly) {
+    ModalWatcher watcher(seen_);
+    const int code = runProgram([&](QWidget* window) {
+        watcher.answerYesTo(Text(106));
+        const auto chooseRow = [&](std::function<int(QTableWidget*)> pick) {
+            watcher.onForm(QStringLiteral("frmModelEdit"), [pick](QDialog* d) {
+                auto* list = Named<QTableWidget>(d, "tsGrid1");
+                if (list != nullptr && list->rowCount() > 0) list->setCurrentCell(pick(list), 0);
+                QTest::mouseClick(Named<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            });
+            Named<QAction>(window, "menuSetDesModel")->trigger();
+        };
+        std::set<std::int64_t> models;
+        for (int i = 0; i < 12; ++i) {
+            chooseRow([i](QTableWidget* list) { return i % list->rowCount(); });
+            models.insert(RunContext::project().ModelId);
+        }
+        EXPECT_GT(models.size(), 1u);
+        chooseRow([](QTableWidget* list) {
+            for (int row = 0; row < list->rowCount(); ++row)
+                if (list->item(row, 0)->text() == QLatin1String(kRemoteModelName)) return row;
+            return 0;
+        });
+        ASSERT_EQ(RunContext::project().ModelId, kRemoteModel);
+        QWidget* grid = UpperGrid(window);
+        TypeCode(grid, QStringLiteral("S12"));
+        ASSERT_TRUE(SpinUntil([&] { return Named<QAction>(window, "actWrite")->isEnabled(); }));
+        Named<QAction>(window, "actWrite")->trigger();
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(41)) << ::testing::PrintToString(seen_.boxes);
+        Named<QAction>(window, "actRead")->trigger();
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(363)) << ::testing::PrintToString(seen_.boxes);
+        for (int i = 0; i < 3; ++i) {
+            watcher.onForm(QStringLiteral("frmCodeList"), [](QDialog* chooser) { chooser->reject(); });
+            Named<QAction>(grid, "ToolButtonW")->trigger();
+            EXPECT_FALSE(watcher.waiting(QStringLiteral("frmCodeList")));
+        }
+        Named<QAction>(window, "mnuExit")->trigger();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(TopLevel("frmCat"), nullptr);
 }
 
 } // namespace

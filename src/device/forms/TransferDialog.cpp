@@ -42,6 +42,7 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
     progressBar1_->setObjectName("ProgressBar1");
     button1_ = new QPushButton("&Cancel", this);
     button1_->setObjectName("Button1");
+    ShowCaptions();
 
     auto* top = new QHBoxLayout;
     top->addWidget(image1_);
@@ -150,8 +151,24 @@ void TransferDialog::ClearProgress() {
     progressBar1_->setValue(0);
 }
 
+void TransferDialog::ShowCaptions() {
+    // The captions in the program's language of the moment; the design texts stay when no texts
+    // are given.
+    if (!hooks_.text) return;
+    const auto caption = [this](std::int32_t n, const char* fallback) {
+        const std::string text = Text(n);
+        return text.empty() ? QString::fromUtf8(fallback) : ToQString(text);
+    };
+    setWindowTitle(caption(core::msg::kInformationCaption, "Infomation"));
+    label2_->setText(caption(core::msg::kTransferProgress, "Progress"));
+    label3_->setText(caption(core::msg::kTransferSynchronising, "Synchronising"));
+    button1_->setText(QStringLiteral("&") + caption(core::msg::kButtonCancel, "Cancel"));
+}
+
 void TransferDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The dialog lives for the run; the language may have changed since it was last shown.
+    ShowCaptions();
     failed_ = false;
     failureReason_.clear();
     progressUpdates_ = 0;

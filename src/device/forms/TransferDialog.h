@@ -62,6 +62,7 @@ class TransferDialog : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void ShowCaptions();
     std::string Text(std::int32_t n) const;
     bool SerialFamily() const;
     QString NotConnectedText() const;

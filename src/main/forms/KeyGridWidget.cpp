@@ -21,6 +21,7 @@
 #include "main/forms/LearnedWaveDecoder.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/forms/WorkModeDialog.h"
+#include "main/models/CodeNumberShown.h"
 #include "main/models/FixedCodeSets.h"
 #include "main/models/KeyGridPicture.h"
 #include "main/models/KeyTestSend.h"
@@ -198,9 +199,12 @@ void KeyGridWidget::buildHeader() {
     Edit1->setFixedWidth(90);
     Edit1->installEventFilter(this);
     cmbGD = make<QComboBox>(Panel2, "cmbGD");
-    cmbGD->addItems({QStringLiteral("固定码1"), QStringLiteral("固定码2")});
+    for (const std::string_view stored : kFixedSetCodeNumbers)
+        cmbGD->addItem(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
     cmbGD->setCurrentIndex(-1);
-    cmbGD->setFixedWidth(90);
+    // As wide as the longest set name of the language shown.
+    cmbGD->setMinimumWidth(90);
+    cmbGD->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbGD->setVisible(false);
     Label2 = make<QLabel>(Panel2, "Label2");
     Label2->setText(QStringLiteral("Brand:"));
@@ -349,6 +353,8 @@ void KeyGridWidget::SetAdminMode(bool on) {
 void KeyGridWidget::TranslateGrid() {
     core::forms::TranslateForm(this, RunContext::core());
     model_->retranslate();
+    for (std::size_t i = 0; i < kFixedSetTexts.size(); ++i)
+        cmbGD->setItemText(static_cast<int>(i), ToQString(text(kFixedSetTexts[i])));
     fitColumns();
     ShowWorkModeLabel();
 }
@@ -391,8 +397,9 @@ void KeyGridWidget::SetLearnFlags(bool nearOn, bool farOn) {
 
 void KeyGridWidget::SetHeader(const QString& code, const QString& brand, const QString& modelName) {
     updating_ = true;
-    Edit1->setText(code);
-    cmbGD->setEditText(code);
+    const std::string stored = code.toStdString();
+    Edit1->setText(ToQString(ShownCodeNumber(stored)));
+    cmbGD->setCurrentIndex(FixedSetIndex(stored));
     labPP->setText(brand);
     labxh->setText(modelName);
     updating_ = false;
@@ -412,8 +419,10 @@ void KeyGridWidget::RefreshKeyTicks() {
 void KeyGridWidget::LoadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter) {
     const core::CodeKeys keys =
         ReadModelDefaultKeys(RunContext::models(), modelId, set, RunContext::protocols());
-    const QString item = set >= 0 && set < cmbGD->count() ? cmbGD->itemText(set) : QString();
-    main::LoadFixedCodeSet(RunContext::project(), keys, filter, item.toStdString(), RunContext::protocols());
+    // The slot keeps the set's own name; the combo shows it in the current language.
+    const std::string_view item =
+        set >= 0 && set < static_cast<std::int32_t>(kFixedSetCodeNumbers.size()) ? kFixedSetCodeNumbers[static_cast<std::size_t>(set)] : std::string_view();
+    main::LoadFixedCodeSet(RunContext::project(), keys, filter, item, RunContext::protocols());
 }
 
 void KeyGridWidget::cmbGDChange(int index) {

@@ -125,7 +125,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     wireCodeSources();
 
     const UiSettings ui = ReadUiSettings(core::LoadConfigIni(RunContext::core()));
-    pnlPage2->resize(pnlPage2->width(), std::max(ui.lowerPanelHeight.value_or(kDefaultLowerHeight), kGridToolbarHeight));
+    lowerHeight_ = std::max(ui.lowerPanelHeight.value_or(kDefaultLowerHeight), kGridToolbarHeight);
+    pnlPage2->resize(pnlPage2->width(), lowerHeight_);
     RunContext::project().ModelType = 3;
     RunContext::project().SlotCount = 0;
     RunContext::hookConnectionChange([this](bool connected) { OnDeviceStatus(connected); });
@@ -315,8 +316,12 @@ void MainWindow::buildPages() {
     connect(frmKeygridLearn, &KeyGridWidget::currentRowChanged, this, [this](int row) { lowerRow_ = row + 1; });
     Splitter1->addWidget(pnlPage1);
     Splitter1->addWidget(pnlPage2);
+    // Both grids share what a larger window gives.
     Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setStretchFactor(1, 1);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+        if (panels_.upperVisible && panels_.lowerVisible) lowerHeight_ = pnlPage2->height();
+    });
     pageColumn->addWidget(Splitter1);
     tabColumn->addWidget(TabControl1);
     tabColumn->addWidget(Panel3, 1);
@@ -386,13 +391,18 @@ bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
 }
 
 void MainWindow::applyPanels(const PanelLayout& layout) {
+    // The height a person left the lower area at; a hidden or page-filling area's own height is not it.
+    if (panels_.upperVisible && panels_.lowerVisible && Splitter1->isVisible()) lowerHeight_ = pnlPage2->height();
+    panels_ = layout;
     pnlPage1->setVisible(layout.upperVisible);
     pnlPage2->setVisible(layout.lowerVisible);
     if (Splitter1->count() > 1) Splitter1->handle(1)->setVisible(layout.splitterVisible);
     if (layout.upperVisible && layout.lowerVisible) {
+        // The page's real height: the window's layout is brought up to date before it is measured.
+        Splitter1->refresh();
+        if (isVisible() && this->layout() != nullptr) this->layout()->activate();
         const int page = std::max(Splitter1->height(), 2 * kGridToolbarHeight + 8);
-        const int lower = LowerPanelHeight(layout, pnlPage2->height() > 0 ? pnlPage2->height() : kDefaultLowerHeight,
-                                           page, kGridToolbarHeight);
+        const int lower = LowerPanelHeight(layout, lowerHeight_, page, kGridToolbarHeight);
         Splitter1->setSizes({page - lower, lower});
     }
 }
@@ -654,7 +664,7 @@ void MainWindow::shutDown() {
     }
     base::IniFile config = core::LoadConfigIni(RunContext::core());
     UiSettings ui = ReadUiSettings(config);
-    ui.lowerPanelHeight = pnlPage2->height();
+    ui.lowerPanelHeight = panels_.upperVisible && panels_.lowerVisible ? pnlPage2->height() : lowerHeight_;
     ui.upperGridAdmin = frmKeygridCode->adminMode();
     ui.lowerGridAdmin = frmKeygridLearn->adminMode();
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})

@@ -296,6 +296,9 @@ class MainWindow : public QMainWindow {
     std::function<void(const std::string&, const std::string&)> messageSink_;
     std::function<std::optional<std::int64_t>(std::int64_t)> chooseModel_;
     std::string lastLoadError_;
+    // The lower area's height while both grids show: kept across models that hide it or fill the page.
+    int lowerHeight_ = 0;
+    PanelLayout panels_;
     std::string printPdf_;
     std::function<bool(std::int32_t)> prepareTransfer_;
     std::function<void(const std::filesystem::path&)> openHelp_;

@@ -1,5 +1,7 @@
 #include "main/forms/ModelSelectorDialog.h"
 
+#include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
 #include "main/models/RunContext.h"
 
@@ -79,6 +81,12 @@ ModelSelectorDialog::ModelSelectorDialog(QWidget* parent) : QDialog(parent) {
     column->addLayout(buttons);
     resize(860, 480);
     core::forms::TranslateForm(this, RunContext::core());
+    // The lists' headers in the program's language (the hidden columns keep theirs).
+    const auto text = [](std::int32_t n) { return QString::fromStdString(core::GetLangMessage(RunContext::core(), n)); };
+    tsGrid1->horizontalHeaderItem(0)->setText(text(core::msg::kColumnModel));
+    tsGrid2->horizontalHeaderItem(0)->setText(text(core::msg::kColumnNumber));
+    tsGrid2->horizontalHeaderItem(1)->setText(text(core::msg::kColumnKey));
+    tsGrid3->horizontalHeaderItem(0)->setText(text(core::msg::kColumnPage));
 
     core::ModelRecords records;
     RunContext::models().LoadModelFile(records);

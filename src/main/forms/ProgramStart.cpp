@@ -14,6 +14,7 @@
 #include "main/models/SingleInstance.h"
 #include "main/models/TempLeftovers.h"
 #include "main/models/StartupLoad.h"
+#include "web/BackgroundJobs.h"
 #include "web/PcIdentifier.h"
 #include "web/WebSettings.h"
 
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <memory>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -160,7 +162,9 @@ int RunProgram(int argc, char** argv) {
     core.UsbMode = usbModeOf(positional);
     core.PcIdentifier = web::MakePcIdentifier(core);
 
-    MainWindow window;
+    // Held so that it goes before the programmer link it uses (see the end of the run).
+    auto ownWindow = std::make_unique<MainWindow>();
+    MainWindow& window = *ownWindow;
     if (!options.guiBoxes)
         window.setMessageSink([](const std::string& text, const std::string& caption) {
             std::cerr << caption << ": " << text << '\n';
@@ -183,6 +187,12 @@ int RunProgram(int argc, char** argv) {
     }
     const int code = QApplication::exec();
     window.shutDown();
+    // Background web jobs post their answers into this run: they end while the window and the
+    // application are still there. The window (its grids, transfer dialog and learning claims)
+    // goes before the programmer link it holds.
+    RunContext::jobs().stopAll();
+    ownWindow.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RunContext::releaseDeviceManager();
     QCoreApplication::removeTranslator(buttons);
     delete buttons;

@@ -1,6 +1,7 @@
 #include "main/models/ReadImageDecoder.h"
 
 #include "base/TextCodec.h"
+#include "core/CodeNumberForm.h"
 #include "core/KeyPlacement.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
@@ -224,7 +225,9 @@ void ReadImageDecoder::assignFactorySets(const ReadImageHeader& header) {
                 core::KeyPlacement(project_, names_, engine_.ProtocolLib).AssignKeysByName(keys, static_cast<std::int64_t>(p));
                 // The set's own number, which the next Program writes back into the header.
                 project_.CodeSetId[p] = static_cast<std::int16_t>(header.codeSetIds[p]);
-                project_.CodeNumber[p] = std::to_string(header.codeSetIds[p]);
+                // Shown as a person types it, so that entering it again finds the same set.
+                project_.CodeNumber[p] = core::FitShortString(core::FormatCodeNumber(header.codeSetIds[p], -1),
+                                                              core::kSlotCodeNumberCapacity);
                 project_.SlotState[p] = core::kSlotFactoryOrEmpty;
                 assigned = true;
             }

@@ -300,7 +300,9 @@ TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
     EXPECT_EQ(param0(0, 2, upper()), 0x12);
     EXPECT_EQ(project().Device[0], "TV");
     EXPECT_EQ(project().Model[0], "RM-7");
-    EXPECT_EQ(upper()->codeText(), QStringLiteral("File"));
+    // The slot is marked as read from a file; the code box shows no code number for it.
+    EXPECT_EQ(project().CodeNumber[0], "File");
+    EXPECT_EQ(upper()->codeText(), QString());
 
     // Pronto: an NEC code into the first row's key.
     const std::string name = project().Keys[static_cast<std::size_t>(upper()->model().rowKeys()[0])].Name;

@@ -243,7 +243,8 @@ TEST_F(KeyGridDeviceTest, TheLearningMemoryIsWrittenAndReadBack) {
     lower()->PageToGrid();
     ASSERT_EQ(ir::core::CountSlotKeys(project(), 1), 0);
     lower()->readLearningMemory();
-    EXPECT_EQ(lower()->codeText(), "file");
+    // Codes read from the learning memory have no code number to show.
+    EXPECT_EQ(lower()->codeText(), QString());
     for (std::int32_t k : rows) {
         const ir::core::SlotKey& read = project().SlotKeys[1][static_cast<std::size_t>(k)];
         EXPECT_EQ(read.LibIndex, before[static_cast<std::size_t>(k)].LibIndex) << k;

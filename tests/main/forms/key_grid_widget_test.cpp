@@ -8,6 +8,7 @@
 #include "device/link/ProgrammerLink.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
+#include "main/models/CodeNumberShown.h"
 #include "main/models/FixedCodeSets.h"
 #include "main/models/RunContext.h"
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -390,6 +392,58 @@ TEST_F(KeyGridWidgetTest, FilledGridsShowEveryTextWhole) {
         EXPECT_TRUE(shot.save(QString::fromUtf8(folder) + QStringLiteral("/filled-grid-") + QLatin1String(name) +
                               QStringLiteral(".png")));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The code-number box shows code numbers a person can type back; the markers of where a slot's
+// codes came from stay in the project only.
+TEST_F(KeyGridWidgetTest, TheCodeBoxShowsCodeNumbersNotSourceMarkers) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {{"File", ""}, {"null", ""}, {" NULL ", ""}, {"S12", "S12"}, {"01234", "01234"}, {"", ""}};
+    for (const Case& c : cases) {
+        project().CodeNumber[0] = c.stored;
+        upper()->RefreshHeader();
+        EXPECT_EQ(upper()->codeText().toStdString(), c.shown) << c.stored;
+        EXPECT_EQ(project().CodeNumber[0], c.stored);
+    }
+}
+
+// A fixed set chosen in the combo is stored by its own name in either language and shown in the
+// language of the moment, also after the language changes and when a project names it.
+TEST_F(KeyGridWidgetTest, AFixedSetIsStoredByItsNameAndShownInTheLanguage) {
+    ASSERT_TRUE(window_->SelectModel(0x0101, true, false)) << window_->lastLoadError();
+    auto* combo = upper()->findChild<QComboBox*>(QStringLiteral("cmbGD"));
+    ASSERT_NE(combo, nullptr);
+    struct Case {
+        std::uint8_t chosenIn;
+        std::uint8_t shownIn;
+        int set;
+    };
+    const Case cases[] = {{1, 1, 1}, {1, 2, 0}, {2, 1, 1}, {2, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.chosenIn) << " " << int(c.shownIn) << " " << c.set);
+        RunContext::core().LangIndex = c.chosenIn;
+        upper()->TranslateGrid();
+        combo->setCurrentIndex(c.set);
+        emit combo->activated(c.set);
+        EXPECT_EQ(project().CodeNumber[0], std::string(kFixedSetCodeNumbers[static_cast<std::size_t>(c.set)]));
+        EXPECT_EQ(combo->currentText().toStdString(), text(kFixedSetTexts[static_cast<std::size_t>(c.set)]));
+        RunContext::core().LangIndex = c.shownIn;
+        upper()->TranslateGrid();
+        upper()->RefreshHeader();
+        EXPECT_EQ(combo->currentIndex(), c.set);
+        EXPECT_EQ(combo->currentText().toStdString(), text(kFixedSetTexts[static_cast<std::size_t>(c.set)]));
+    }
+    RunContext::core().LangIndex = 1;
+    const std::string english = text(kFixedSetTexts[0]);
+    RunContext::core().LangIndex = 2;
+    EXPECT_NE(english, text(kFixedSetTexts[0]));
 }
 
 } // namespace

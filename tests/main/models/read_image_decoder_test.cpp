@@ -2,6 +2,7 @@
 // model choice, and a full image of a programmed project decoded into an empty one.
 
 #include "ImageTestProject.h"
+#include "core/CodeNumberForm.h"
 #include "base/TextCodec.h"
 #include "core/LanguageTexts.h"
 #include "core/ModelRecord.h"
@@ -455,6 +456,8 @@ TEST_F(ReadImageDecoding, AFactorySetKeepsItsNumber) {
     factory.CodeNumbers = {100, 200, 300};
     original.SlotState[0] = core::kSlotFactoryOrEmpty;
     original.CodeSetId[0] = 300;
+    original.SlotState[1] = core::kSlotFactoryOrEmpty;
+    original.CodeSetId[1] = 200;
     const engine::ByteArray read = rebuiltRead(original, engine.ProtocolLib, keyAreaAt);
     core.AutoIdentify = true;
     const ReadImageResult result = decode(empty, read);
@@ -462,6 +465,10 @@ TEST_F(ReadImageDecoding, AFactorySetKeepsItsNumber) {
     EXPECT_FALSE(result.refused) << result.refusal;
     EXPECT_EQ(empty.CodeSetId[0], 300);
     EXPECT_EQ(empty.SlotState[0], core::kSlotFactoryOrEmpty);
+    // The code-number box shows the set as a person types it, and typing that finds the set again.
+    EXPECT_EQ(empty.CodeSetId[1], 200);
+    EXPECT_EQ(empty.CodeNumber[1], core::FormatCodeNumber(200, -1));
+    EXPECT_EQ(core::CodeNumberOfDisplay(empty.CodeNumber[1]), 200);
 }
 
 } // namespace

@@ -1,0 +1,124 @@
+// The forms a person meets on the way to Program, Read and the code library show their texts in
+// the chosen language: every text the form shows in Chinese differs from its English one, unless
+// it is a name that stays the same in both.
+
+#include "AppCopy.h"
+#include "core/LanguageTexts.h"
+#include "device/forms/TransferDialog.h"
+#include "main/forms/ModelSelectorDialog.h"
+#include "main/models/RunContext.h"
+#include "web/forms/WebLoginDialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+
+using namespace ir::main;
+
+namespace {
+
+constexpr std::uint8_t kEnglish = 1;
+constexpr std::uint8_t kChinese = 2;
+
+// Every text the form shows, by where it is shown.
+std::map<std::string, QString> ShownTexts(QWidget* form) {
+    std::map<std::string, QString> texts;
+    texts["caption"] = form->windowTitle();
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        const std::string name = w->objectName().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->text().isEmpty())
+            texts[name + ".text"] = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w);
+                 button != nullptr && !button->text().isEmpty())
+            texts[name + ".text"] = button->text();
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            texts[name + ".title"] = group->title();
+        else if (auto* table = qobject_cast<QTableWidget*>(w))
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (!table->isColumnHidden(c) && table->horizontalHeaderItem(c) != nullptr)
+                    texts[name + ".column" + std::to_string(c)] = table->horizontalHeaderItem(c)->text();
+    }
+    return texts;
+}
+
+class FormLanguageTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ir::main::test::LoadRun(app_.path()); }
+    void TearDown() override { RunContext::reset(); }
+
+    std::map<std::string, QString> textsIn(std::uint8_t language,
+                                           const std::function<std::unique_ptr<QWidget>()>& make) {
+        RunContext::core().LangIndex = language;
+        const std::unique_ptr<QWidget> form = make();
+        return ShownTexts(form.get());
+    }
+
+    ir::main::test::AppCopy app_;
+};
+
+TEST_F(FormLanguageTest, EveryShownTextChangesWithTheLanguage) {
+    const auto text = [](std::int32_t n) { return ir::core::GetLangMessage(RunContext::core(), n); };
+    struct Form {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        std::set<std::string> same; // texts that are names in both languages
+    };
+    const Form forms[] = {
+        {"login",
+         [] {
+             return std::make_unique<ir::web::forms::WebLoginDialog>(RunContext::web(),
+                                                                     RunContext::reporter());
+         },
+         {}},
+        {"transfer",
+         [text] {
+             ir::device::TransferDialog::Hooks hooks;
+             hooks.text = text;
+             return std::make_unique<ir::device::TransferDialog>(RunContext::bridge(), RunContext::transfer(),
+                                                                 std::move(hooks));
+         },
+         {}},
+        {"model selector",
+         [] { return std::make_unique<forms::ModelSelectorDialog>(); },
+         {"labPageCounts.text"}},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        const auto english = textsIn(kEnglish, form.make);
+        const auto chinese = textsIn(kChinese, form.make);
+        ASSERT_GT(english.size(), 2u);
+        for (const auto& [where, shown] : english) {
+            if (form.same.count(where) != 0) continue;
+            const auto other = chinese.find(where);
+            ASSERT_NE(other, chinese.end()) << where;
+            EXPECT_NE(other->second.toStdString(), shown.toStdString()) << where;
+        }
+    }
+}
+
+// The transfer dialog is made once and kept for the run: shown after a change of language, it
+// speaks the new one.
+TEST_F(FormLanguageTest, TheKeptTransferDialogFollowsTheLanguage) {
+    RunContext::core().LangIndex = kEnglish;
+    ir::device::TransferDialog::Hooks hooks;
+    hooks.text = [](std::int32_t n) { return ir::core::GetLangMessage(RunContext::core(), n); };
+    ir::device::TransferDialog dialog(RunContext::bridge(), RunContext::transfer(), std::move(hooks));
+    const auto english = ShownTexts(&dialog);
+    RunContext::core().LangIndex = kChinese;
+    QShowEvent show;
+    QApplication::sendEvent(&dialog, &show);
+    const auto chinese = ShownTexts(&dialog);
+    for (const char* where : {"caption", "Label2.text", "Button1.text"})
+        EXPECT_NE(chinese.at(where).toStdString(), english.at(where).toStdString()) << where;
+}
+
+} // namespace
