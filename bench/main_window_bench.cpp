@@ -43,7 +43,7 @@ struct LoadedRun {
     LoadedRun() {
         RunContext::reset();
         RunContext::core().AppPath = appCopy();
-        if (LoadDataFiles(nullptr)) std::abort();
+        if (LoadDataFiles(RunContext::context(), nullptr)) std::abort();
     }
     ~LoadedRun() { RunContext::reset(); }
     LoadedRun(const LoadedRun&) = delete;

@@ -57,7 +57,7 @@ void BM_ProgramThenRead(benchmark::State& state) {
     const fs::path folder = fixtures::CopyProgramFolder(IR_APP_DIR, "irremote_rpbench_");
     RunContext::reset();
     RunContext::core().AppPath = folder;
-    if (LoadDataFiles(nullptr)) {
+    if (LoadDataFiles(RunContext::context(), nullptr)) {
         state.SkipWithError("the data files did not load");
         return;
     }

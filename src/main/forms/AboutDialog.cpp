@@ -6,7 +6,6 @@
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
 #include "main/models/AboutText.h"
-#include "main/models/RunContext.h"
 #include "web/UpdatePaths.h"
 
 #include <QDesktopServices>
@@ -33,7 +32,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {}) {
 
 } // namespace
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& factory, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("About"));
     Image1 = makeLabel(this, "Image1");
@@ -49,13 +49,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
         link->setCursor(Qt::PointingHandCursor);
     }
 
-    const core::CoreState& core = RunContext::core();
     core::forms::TranslateForm(this, core);
 
     const base::IniFile config(core.appFile("config.ini"));
     labUpdate->setText(qs(AboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
                                         core::GetLangMessage(core, 91),
-                                        RunContext::factory().CodeCount())));
+                                        factory.CodeCount())));
     std::string appDate = core::ReadAppInfo(core, "AppDate");
     if (appDate.empty()) appDate = "19/09/2020";
     labVersions->setText(qs(AboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),

@@ -3,7 +3,6 @@
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
 #include "main/forms/OkCancelRow.h"
-#include "main/models/RunContext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,7 +23,7 @@ QString qs(const std::string& text) {
 
 } // namespace
 
-AssignSourceDialog::AssignSourceDialog(QWidget* parent) : QDialog(parent) {
+AssignSourceDialog::AssignSourceDialog(const core::CoreState& core, QWidget* parent) : QDialog(parent), core_(core) {
     setObjectName(QStringLiteral("frmSelectSource"));
     setWindowTitle(QStringLiteral("Select Keys"));
     Label1 = new QLabel(QStringLiteral("Keys of the code:"), this);
@@ -70,7 +69,7 @@ AssignSourceDialog::AssignSourceDialog(QWidget* parent) : QDialog(parent) {
     connect(ListBox2, &QListWidget::currentRowChanged, this, &AssignSourceDialog::updateActions);
     connect(tsGrid1, &QTableWidget::currentCellChanged, this, &AssignSourceDialog::updateActions);
     connect(Button3, &QPushButton::clicked, this, &AssignSourceDialog::tryAccept);
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, core_);
 }
 
 void AssignSourceDialog::refresh() {
@@ -111,7 +110,7 @@ void AssignSourceDialog::tryAccept() {
         return;
     }
     const std::string text =
-        core::GetLangMessage(RunContext::core(), AssignSourceModel::kNothingAssignedText);
+        core::GetLangMessage(core_, AssignSourceModel::kNothingAssignedText);
     if (messageSink_)
         messageSink_(text);
     else

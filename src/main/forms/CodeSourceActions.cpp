@@ -176,7 +176,7 @@ bool CodeSourceActions::macroKeyOnSlot0(KeyGridWidget* grid, std::int32_t k) {
     if (p.HasMacroKeys == 0 || grid->slot() != 0 || static_cast<std::size_t>(k) >= p.Keys.size() ||
         p.Keys[static_cast<std::size_t>(k)].Kind != core::kKeyKindMacro)
         return false;
-    MacroStepsDialog dialog(k, window_);
+    MacroStepsDialog dialog(RunContext::project(), RunContext::core(), k, window_);
     if (run(dialog)) refresh(grid, false);
     return true;
 }
@@ -189,7 +189,7 @@ void CodeSourceActions::chooseKey(KeyGridWidget* grid, int row) {
     const std::optional<library::ChooserResult> chosen = showChooser(grid);
     if (!chosen || chosen->Keys.empty()) return;
     const std::string shown = label(chosen->Brand, chosen->Model);
-    KeySelectorDialog selector(window_);
+    KeySelectorDialog selector(RunContext::core(), window_);
     selector.setKeys(chosen->Keys, shown);
     if (!run(selector)) return;
     const std::optional<std::int32_t> x = selector.chosenIndex();
@@ -205,7 +205,7 @@ void CodeSourceActions::copyKey(KeyGridWidget* grid, int row) {
     const std::vector<std::int32_t>& keys = grid->model().rowKeys();
     if (row < 0 || static_cast<std::size_t>(row) >= keys.size()) return;
     core::Project& p = RunContext::project();
-    KeySelectorDialog selector(window_);
+    KeySelectorDialog selector(RunContext::core(), window_);
     selector.setCopyMode(p);
     if (!run(selector)) return;
     const std::optional<std::int32_t> i = selector.chosenIndex();
@@ -219,7 +219,7 @@ void CodeSourceActions::copyKey(KeyGridWidget* grid, int row) {
 }
 
 bool CodeSourceActions::placeLearnKeys(std::int32_t slot, const core::CodeKeys& keys) {
-    AssignSourceDialog dialog(window_);
+    AssignSourceDialog dialog(RunContext::core(), window_);
     FillLearnAssignment(RunContext::project(), slot, keys, RunContext::keyNames(), RunContext::protocols(),
                         dialog.model());
     dialog.refresh();

@@ -699,7 +699,7 @@ void KeyGridWidget::EndLearning() {
 
 void KeyGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
     if (model_->rowCount() == 0 || currentRow() < 0) return;
-    const engine::RecognitionResults results = DecodeLearnedWave(signal);
+    const engine::RecognitionResults results = DecodeLearnedWave(RunContext::context(), signal);
     const int row = currentRow();
     const int next = model_->storeLearned(results, engine::RawWave{signal.carrierHz, signal.durations01us}, row);
     if (next < 0) return;
@@ -822,7 +822,7 @@ void KeyGridWidget::openWorkMode() {
     if (runWorkMode_) {
         runWorkMode_(slot());
     } else {
-        WorkModeDialog dialog(slot(), runTransfer_, this);
+        WorkModeDialog dialog(RunContext::project(), RunContext::transfer(), link(), slot(), runTransfer_, this);
         dialog.exec();
     }
     ShowWorkModeLabel();

@@ -2,7 +2,6 @@
 
 #include "core/forms/FormTranslator.h"
 #include "main/forms/OkCancelRow.h"
-#include "main/models/RunContext.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,7 +21,7 @@ QString qs(const std::string& text) {
 
 } // namespace
 
-KeySelectorDialog::KeySelectorDialog(QWidget* parent) : QDialog(parent) {
+KeySelectorDialog::KeySelectorDialog(const core::CoreState& core, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmKeysSelector"));
     setWindowTitle(QStringLiteral("Key Selector"));
     Label2 = new QLabel(QStringLiteral("Select a key:"), this);
@@ -72,7 +71,7 @@ KeySelectorDialog::KeySelectorDialog(QWidget* parent) : QDialog(parent) {
         model_.chooseSlot(index);
         fillRows();
     });
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, core);
 }
 
 void KeySelectorDialog::setKeys(core::CodeKeys keys, const std::string& label) {

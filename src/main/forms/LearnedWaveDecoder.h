@@ -4,6 +4,9 @@
 
 #include "engine/IrTypes.h"
 
+namespace ir::app {
+class AppContext;
+}
 namespace ir::device {
 struct LearnedSignal;
 }
@@ -11,6 +14,6 @@ struct LearnedSignal;
 namespace ir::main::forms {
 
 // The protocols the wave matched, best first; empty for a wave to keep raw.
-engine::RecognitionResults DecodeLearnedWave(const device::LearnedSignal& signal);
+engine::RecognitionResults DecodeLearnedWave(app::AppContext& context, const device::LearnedSignal& signal);
 
 } // namespace ir::main::forms

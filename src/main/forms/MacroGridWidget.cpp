@@ -433,7 +433,7 @@ void MacroGridWidget::pressLibrary(std::int32_t row) {
     if (!chooseCode_ || !model_->row(row).editable) return;
     const std::optional<ChosenCode> code = chooseCode_();
     if (!code || code->keys.empty()) return;
-    KeySelectorDialog selector(this);
+    KeySelectorDialog selector(RunContext::core(), this);
     selector.setKeys(code->keys, code->label);
     if (!runSelector(selector)) return;
     const std::optional<std::int32_t> k = selector.chosenIndex();
@@ -444,7 +444,7 @@ void MacroGridWidget::pressLibrary(std::int32_t row) {
 
 void MacroGridWidget::pressCopy(std::int32_t row) {
     if (!model_->row(row).editable) return;
-    KeySelectorDialog selector(this);
+    KeySelectorDialog selector(RunContext::core(), this);
     selector.setCopyMode(RunContext::project());
     if (!runSelector(selector)) return;
     const std::optional<std::int32_t> j = selector.chosenIndex();

@@ -4,7 +4,6 @@
 #include "core/forms/FormTranslator.h"
 #include "main/forms/KeySelectorDialog.h"
 #include "main/forms/OkCancelRow.h"
-#include "main/models/RunContext.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -34,9 +33,9 @@ QString qs(const std::string& text) {
 
 } // namespace
 
-MacroKeysDialog::MacroKeysDialog(QWidget* parent)
-    : QDialog(parent),
-      model_(std::make_unique<MacroKeysModel>(RunContext::project(), RunContext::protocols())) {
+MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolList& library,
+                                 const core::CoreState& core, QWidget* parent)
+    : QDialog(parent), project_(project), core_(core), model_(std::make_unique<MacroKeysModel>(project, library)) {
     setObjectName(QStringLiteral("frmMacKeySet"));
     setWindowTitle(QStringLiteral("Mac Key Setting"));
     TabControl2 = new QTabBar(this);
@@ -44,8 +43,8 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     TabControl2->setExpanding(false);
     TabControl2->setUsesScrollButtons(true);
     QStringList headers{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("PID"),
-                        qs(core::GetLangMessage(RunContext::core(), kLibraryText)),
-                        qs(core::GetLangMessage(RunContext::core(), kCopyText))};
+                        qs(core::GetLangMessage(core_, kLibraryText)),
+                        qs(core::GetLangMessage(core_, kCopyText))};
     for (int i = 0; i < 8; ++i)
         headers << QStringLiteral("Code%1").arg(i);
     steps_ = MacroStepWidgets::Make(
@@ -60,7 +59,7 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     column->addLayout(okCancel.layout);
     resize(1040, 330);
 
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, core_);
 
     for (const MacroKeyTab& tab : model_->tabs())
         TabControl2->addTab(qs(tab.name));
@@ -93,7 +92,7 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     });
     connect(steps_.tsGrid1, &QTableWidget::cellChanged, this, &MacroKeysDialog::cellEdited);
     connect(btnOk, &QPushButton::clicked, this, [this] {
-        model_->commit(RunContext::project());
+        model_->commit(project_);
         accept();
     });
 }
@@ -203,7 +202,7 @@ void MacroKeysDialog::chooseFromCode(int row) {
     if (!chooseCode_ || model_->step(row) == nullptr) return;
     const std::optional<ChosenCode> code = chooseCode_();
     if (!code || code->keys.empty()) return;
-    KeySelectorDialog selector(this);
+    KeySelectorDialog selector(core_, this);
     selector.setKeys(code->keys, code->label);
     if (!runSelector(selector)) return;
     const std::optional<std::int32_t> k = selector.chosenIndex();
@@ -213,7 +212,7 @@ void MacroKeysDialog::chooseFromCode(int row) {
 
 void MacroKeysDialog::chooseFromSlot(int row) {
     if (model_->step(row) == nullptr) return;
-    KeySelectorDialog selector(this);
+    KeySelectorDialog selector(core_, this);
     selector.setCopyMode(model_->working());
     if (!runSelector(selector)) return;
     const std::optional<std::int32_t> j = selector.chosenIndex();

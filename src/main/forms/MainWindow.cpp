@@ -355,11 +355,11 @@ void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
 }
 
 bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
-    ModelLoadResult result = PrepareModelLoad(modelId, fallback, RunContext::core().UsbMode);
+    ModelLoadResult result = PrepareModelLoad(RunContext::context(), modelId, fallback, RunContext::core().UsbMode);
     lastLoadError_ = result.message;
     if (!result.model) return false;
     const PreparedModel& model = *result.model;
-    CommitModelLoad(model);
+    CommitModelLoad(RunContext::context(), model);
     library::forms::LoadKeyIdMaps(RunContext::core(), RunContext::project(), this);
     const core::Project& project = RunContext::project();
 
@@ -626,7 +626,7 @@ bool MainWindow::pickAndLoadModel() {
     if (chooseModel_) {
         chosen = chooseModel_(current);
     } else {
-        ModelSelectorDialog dialog(this);
+        ModelSelectorDialog dialog(RunContext::core(), RunContext::models(), this);
         dialog.SelectModelById(static_cast<std::uint16_t>(current));
         if (dialog.exec() == QDialog::Accepted) chosen = dialog.chosenModelId();
     }
@@ -697,7 +697,7 @@ void MainWindow::refreshMacroGrid() {
 
 void MainWindow::MacButtonsSetting1Click() {
     if (!modelLoaded_) return;
-    MacroKeysDialog dialog(this);
+    MacroKeysDialog dialog(RunContext::project(), RunContext::protocols(), RunContext::core(), this);
     if (dialog.exec() == QDialog::Accepted && frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
 }
 
@@ -1179,7 +1179,7 @@ void MainWindow::endMacroLearning(bool waitForProgrammer) {
 
 void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {
     if (frmKeygridMac == nullptr) return;
-    const engine::RecognitionResults results = DecodeLearnedWave(signal);
+    const engine::RecognitionResults results = DecodeLearnedWave(RunContext::context(), signal);
     frmKeygridMac->storeLearned(LearnedCodeKey(RunContext::engine().ProtocolLib, results,
                                                engine::RawWave{signal.carrierHz, signal.durations01us}, "(learned)"));
 }
@@ -1269,7 +1269,7 @@ void MainWindow::Help2Click() {
 }
 
 void MainWindow::AboutClick() {
-    AboutDialog about;
+    AboutDialog about(RunContext::core(), RunContext::factory());
     if (aboutHook_) aboutHook_(&about);
     about.exec();
 }

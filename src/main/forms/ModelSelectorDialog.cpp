@@ -1,7 +1,6 @@
 #include "main/forms/ModelSelectorDialog.h"
 
 #include "core/forms/FormTranslator.h"
-#include "main/models/RunContext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,7 +32,8 @@ QTableWidgetItem* cell(const QString& text) {
 
 } // namespace
 
-ModelSelectorDialog::ModelSelectorDialog(QWidget* parent) : QDialog(parent) {
+ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core::ModelStore& models, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmModelEdit"));
     setWindowTitle(QStringLiteral("Remote Control Model Selector"));
 
@@ -78,11 +78,11 @@ ModelSelectorDialog::ModelSelectorDialog(QWidget* parent) : QDialog(parent) {
     column->addLayout(lists, 1);
     column->addLayout(buttons);
     resize(860, 480);
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, core);
 
     core::ModelRecords records;
-    RunContext::models().LoadModelFile(records);
-    model_.setRecords(std::move(records), RunContext::core().UsbMode);
+    models.LoadModelFile(records);
+    model_.setRecords(std::move(records), core.UsbMode);
     tsGrid1->setRowCount(static_cast<int>(model_.rows().size()));
     for (std::size_t r = 0; r < model_.rows().size(); ++r) {
         const auto& row = model_.rows()[r];

@@ -148,7 +148,7 @@ int RunProgram(int argc, char** argv) {
     splash.show();
     showStep("");
 
-    if (auto failure = LoadDataFiles(showStep)) {
+    if (auto failure = LoadDataFiles(RunContext::context(), showStep)) {
         splash.close();
         fatalBox(options, *failure);
         QCoreApplication::removeTranslator(buttons);

@@ -1,25 +1,15 @@
 #include "main/models/RunContext.h"
 
 #include "app/AppContext.h"
-#include "core/ConfigFile.h"
-#include "device/forms/DeviceLinkBridge.h"
-#include "device/link/DeviceManager.h"
-#include "device/link/HidBackendChoice.h"
-#include "main/models/SerialProbePorts.h"
+#include "main/models/DeviceSession.h"
 
 namespace ir::main {
 
 namespace {
 
-// The bridge lives as long as the device manager it listens to.
-std::unique_ptr<device::DeviceLinkBridge>& bridgeSlot() {
-    static std::unique_ptr<device::DeviceLinkBridge> bridge;
-    return bridge;
-}
-
-QMetaObject::Connection& connectionHook() {
-    static QMetaObject::Connection hook;
-    return hook;
+DeviceSession& session() {
+    static DeviceSession devices(app::app());
+    return devices;
 }
 
 } // namespace
@@ -74,39 +64,27 @@ core::UserDatabase RunContext::userDatabase() {
 }
 
 device::DeviceManager& RunContext::deviceManager() {
-    app::AppContext& context = app::app();
-    if (!context.hasDeviceManager()) {
-        device::HidLinkParts parts;
-        parts.hid = device::MakeHidBackend();
-        parts.serialPorts = ProbeablePortLister(ConfiguredSerialPorts(core::LoadConfigIni(context.core())));
-        context.installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
-    }
-    return context.deviceManager();
+    return session().manager();
 }
 
 bool RunContext::hasDeviceManager() {
-    return app::app().hasDeviceManager();
+    return session().hasManager();
 }
 
 device::DeviceLinkBridge& RunContext::bridge() {
-    std::unique_ptr<device::DeviceLinkBridge>& slot = bridgeSlot();
-    if (!slot) slot = std::make_unique<device::DeviceLinkBridge>(deviceManager());
-    return *slot;
+    return session().bridge();
 }
 
 void RunContext::hookConnectionChange(std::function<void(bool connected)> handler) {
-    QObject::disconnect(connectionHook());
-    connectionHook() = {};
-    if (!handler) return;
-    connectionHook() = QObject::connect(&bridge(), &device::DeviceLinkBridge::connectionChanged,
-                                        [handler = std::move(handler)](bool connected) { handler(connected); });
+    session().hookConnectionChange(std::move(handler));
 }
 
 void RunContext::releaseDeviceManager() {
-    QObject::disconnect(connectionHook());
-    connectionHook() = {};
-    bridgeSlot().reset();
-    app::app().installDeviceManager(nullptr);
+    session().release();
+}
+
+DeviceSession& RunContext::devices() {
+    return session();
 }
 
 void RunContext::reset() {

@@ -38,6 +38,8 @@ struct TransferState;
 
 namespace ir::main {
 
+class DeviceSession;
+
 class RunContext {
   public:
     static core::CoreState& core();
@@ -74,6 +76,9 @@ class RunContext {
     static void hookConnectionChange(std::function<void(bool connected)> handler);
     // Stops the device manager's threads and frees it (shutdown, tests).
     static void releaseDeviceManager();
+
+    // The device side above, as one object (transitional, for forms that take it).
+    static DeviceSession& devices();
 
     // Everything back to its start value (tests).
     static void reset();

@@ -34,7 +34,7 @@ std::map<std::string, std::string> FolderFingerprint(const fs::path& folder) {
 void LoadRun(const fs::path& folder) {
     RunContext::reset();
     RunContext::core().AppPath = folder;
-    const auto failure = LoadDataFiles(nullptr);
+    const auto failure = LoadDataFiles(RunContext::context(), nullptr);
     ASSERT_FALSE(failure) << *failure;
 }
 

@@ -257,7 +257,7 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
     auto runner = [this](std::uint8_t op, const ir::engine::UInt16List& a, const ir::engine::ByteArray& i) {
         return window_->runTransfer(op, a, i);
     };
-    WorkModeDialog dialog(1, runner);
+    WorkModeDialog dialog(RunContext::project(), RunContext::transfer(), RunContext::bridge().Link(), 1, runner);
     dialog.choose(1);
     ASSERT_TRUE(dialog.writeMode());
     // Tab 0 of a model of four slots is mode byte 2.
@@ -272,7 +272,7 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
 
     // A tab whose mode byte the device lacks is refused, nothing written.
     std::vector<std::string> refused;
-    WorkModeDialog beyond(5, runner);
+    WorkModeDialog beyond(RunContext::project(), RunContext::transfer(), RunContext::bridge().Link(), 5, runner);
     beyond.setMessageSink([&](const std::string& t) { refused.push_back(t); });
     const std::string bytes = sim_.Command("peek 8 4");
     beyond.choose(1);

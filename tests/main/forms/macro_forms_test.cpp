@@ -351,7 +351,7 @@ TEST_F(MacroFormsTest, KeySelectorOkCancelAndEscape) {
         {"escape", [](KeySelectorDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, QDialog::Rejected},
     };
     for (const Case& c : cases) {
-        KeySelectorDialog dialog;
+        KeySelectorDialog dialog(RunContext::core());
         dialog.setKeys({a, b}, "Brand / Model");
         dialog.open();
         dialog.grid()->setCurrentCell(1, 1);
@@ -361,7 +361,7 @@ TEST_F(MacroFormsTest, KeySelectorOkCancelAndEscape) {
         EXPECT_EQ(dialog.chosenIndex(), 1) << c.what;
     }
     // An empty list cannot be accepted.
-    KeySelectorDialog empty;
+    KeySelectorDialog empty(RunContext::core());
     empty.setKeys({}, "");
     empty.open();
     empty.findChild<QPushButton*>("Button3")->click();
@@ -372,7 +372,7 @@ TEST_F(MacroFormsTest, KeySelectorOkCancelAndEscape) {
 TEST_F(MacroFormsTest, KeySelectorCopyModeCarriesTheSlot) {
     putCode(0, 0, "PID0003", "Power");
     putCode(1, 38, "PID0051", "Learned"); // M2, a learnable key
-    KeySelectorDialog dialog;
+    KeySelectorDialog dialog(RunContext::core());
     dialog.setCopyMode(project());
     auto* combo = dialog.findChild<QComboBox*>("ComboBox1");
     ASSERT_EQ(combo->count(), 2);
@@ -389,7 +389,7 @@ TEST_F(MacroFormsTest, KeySelectorCopyModeCarriesTheSlot) {
 }
 
 TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
-    AssignSourceDialog dialog;
+    AssignSourceDialog dialog(RunContext::core());
     std::vector<std::string> messages;
     dialog.setMessageSink([&](const std::string& text) { messages.push_back(text); });
     dialog.model().setSourceKeys({"POWER", "MUTE"});
@@ -411,7 +411,7 @@ TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
     EXPECT_EQ(dialog.model().rows()[1].assignedIndex, 1);
     // Cancel and Escape close without OK.
     for (const bool escape : {false, true}) {
-        AssignSourceDialog other;
+        AssignSourceDialog other(RunContext::core());
         other.open();
         if (escape)
             QTest::keyClick(&other, Qt::Key_Escape);
@@ -431,7 +431,7 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
         bool escape;
     };
     for (const Case& c : {Case{"cancel", false}, Case{"escape", true}}) {
-        MacroStepsDialog dialog(macroKey);
+        MacroStepsDialog dialog(RunContext::project(), RunContext::core(), macroKey);
         dialog.open();
         dialog.enabledBox()->setChecked(true);
         dialog.sourceList()->setCurrentRow(0);
@@ -447,7 +447,7 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
         EXPECT_TRUE(project() == before) << c.what;
     }
 
-    MacroStepsDialog dialog(macroKey);
+    MacroStepsDialog dialog(RunContext::project(), RunContext::core(), macroKey);
     std::vector<std::pair<std::string, std::string>> messages;
     dialog.setMessageSink(
         [&](const std::string& t, const std::string& caption) { messages.emplace_back(t, caption); });
@@ -480,7 +480,7 @@ TEST_F(MacroFormsTest, MacroStepsDialogClearsAMacroWhenEveryStepIsCleared) {
     putCode(0, macroKey, "PID0003", "TV\\Power", 0x15);
     putCode(1, macroKey, "PID0003", "TV\\Mute", 0x16);
     project().SlotKeys[0][macroKey].MacroEnabled = 1;
-    MacroStepsDialog dialog(macroKey);
+    MacroStepsDialog dialog(RunContext::project(), RunContext::core(), macroKey);
     std::vector<std::string> messages;
     dialog.setMessageSink([&](const std::string& t, const std::string&) { messages.push_back(t); });
     dialog.open();
@@ -506,7 +506,7 @@ TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
         dialog.copyFromList();
     };
     for (const bool escape : {false, true}) {
-        MacroKeysDialog dialog;
+        MacroKeysDialog dialog(RunContext::project(), RunContext::protocols(), RunContext::core());
         edit(dialog);
         EXPECT_EQ(dialog.model().row(1).protocolId, "PID0051");
         EXPECT_EQ(dialog.model().row(2).source, "Power");
@@ -517,7 +517,7 @@ TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_TRUE(project() == before) << (escape ? "escape" : "cancel");
     }
-    MacroKeysDialog dialog;
+    MacroKeysDialog dialog(RunContext::project(), RunContext::protocols(), RunContext::core());
     ASSERT_EQ(dialog.macroTabs()->count(), 8);
     edit(dialog);
     dialog.setSelectorRunner([](KeySelectorDialog& selector) {
@@ -561,7 +561,7 @@ TEST_F(MacroFormsTest, Screenshots) {
             save(grid, "macro_grid");
         }
         {
-            MacroStepsDialog dialog(37);
+            MacroStepsDialog dialog(RunContext::project(), RunContext::core(), 37);
             dialog.enabledBox()->setChecked(true);
             dialog.sourceList()->setCurrentRow(0);
             dialog.grid()->setCurrentCell(0, 1);
@@ -570,13 +570,13 @@ TEST_F(MacroFormsTest, Screenshots) {
             save(dialog, "macro_steps_dialog");
         }
         {
-            KeySelectorDialog dialog;
+            KeySelectorDialog dialog(RunContext::core());
             dialog.setCopyMode(project());
             dialog.show();
             save(dialog, "key_selector_dialog");
         }
         {
-            AssignSourceDialog dialog;
+            AssignSourceDialog dialog(RunContext::core());
             dialog.model().setSourceKeys({"POWER", "MUTE", "VOL+", "VOL-"});
             dialog.model().addRow("M1", 48, "POWER", 0);
             dialog.model().addRow("M2", 49);
@@ -585,7 +585,7 @@ TEST_F(MacroFormsTest, Screenshots) {
             save(dialog, "assign_source_dialog");
         }
         {
-            MacroKeysDialog dialog;
+            MacroKeysDialog dialog(RunContext::project(), RunContext::protocols(), RunContext::core());
             dialog.grid()->item(0, 2)->setText("0051");
             dialog.sourceList()->setCurrentRow(0);
             dialog.grid()->setCurrentCell(1, 1);

@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, ModelSelectorPicksTheCurrentModelAndLoadsTheChoice) {
     MainWindow window;
     ASSERT_TRUE(window.SelectModel(0x0102, true, false));
     {
-        forms::ModelSelectorDialog dialog;
+        forms::ModelSelectorDialog dialog(RunContext::core(), RunContext::models());
         dialog.SelectModelById(0x0102);
         EXPECT_EQ(dialog.chosenModelId(), 0x0102);
         dialog.SelectModelById(0x7777); // not listed: the row stays

@@ -318,7 +318,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     shot("4b_chooser_shared_zh.png", chooser);
     chooser->hide();
     {
-        ir::main::forms::AssignSourceDialog assign(window_.get());
+        ir::main::forms::AssignSourceDialog assign(RunContext::core(), window_.get());
         assign.model().setSourceKeys({"Mute"});
         assign.model().addRow(assigned, 0, "Mute", 0);
         assign.refresh();
