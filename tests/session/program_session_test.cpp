@@ -6,14 +6,13 @@
 // wrong login shows its message, and the window is closed while a key grid is learning.
 
 #include "AppCopy.h"
+#include "app/AppContext.h"
 #include "base/IniFile.h"
 #include "core/LanguageTexts.h"
 #include "core/Project.h"
 #include "core/SlotQueries.h"
 #include "fixtures/SlotDifferences.h"
 #include "main/forms/ProgramStart.h"
-#include "main/models/RunContext.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -164,8 +163,8 @@ QString StatusHint(QWidget* window) {
     return label == nullptr ? QString() : label->text();
 }
 
-std::string Text(std::int32_t n) {
-    return core::GetLangMessage(RunContext::core(), n);
+std::string Text(const core::CoreState& core, std::int32_t n) {
+    return core::GetLangMessage(core, n);
 }
 
 // Types a code number into the grid's code box and enters it.
@@ -181,7 +180,6 @@ void TypeCode(QWidget* grid, const QString& code) {
 class ProgramSession : public ::testing::Test {
   protected:
     void SetUp() override {
-        RunContext::reset();
         ASSERT_TRUE(run_.isValid());
         runDir_ = fs::path(run_.path().toStdString());
         startServer();
@@ -193,7 +191,7 @@ class ProgramSession : public ::testing::Test {
         config.writeString("Config", "SerialPorts", simPort_);
         ASSERT_TRUE(config.save());
     }
-    void TearDown() override { RunContext::reset(); }
+    void TearDown() override { context_.jobs().stopAll(); }
 
     void startServer() {
         const fs::path web = runDir_ / "web";
@@ -268,9 +266,11 @@ class ProgramSession : public ::testing::Test {
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        return forms::RunProgram(static_cast<int>(args.size()), argv.data());
+        return forms::RunProgram(context_, static_cast<int>(args.size()), argv.data());
     }
 
+    // A fresh context per test; the program's run makes its device side.
+    app::AppContext context_;
     test::AppCopy app_;
     QTemporaryDir run_;
     QTemporaryDir instance_;
@@ -293,30 +293,30 @@ TEST_F(ProgramSession, ChooseCodeProgramReadBackWrongLoginAndCloseWhileLearning)
                 if (list->item(row, 0)->text() == QLatin1String(kRemoteModelName)) list->setCurrentCell(row, 0);
             QTest::mouseClick(Named<QPushButton>(d, "btnOk"), Qt::LeftButton);
         });
-        watcher.answerYesTo(Text(106));
+        watcher.answerYesTo(Text(context_.core(), 106));
         Named<QAction>(window, "menuSetDesModel")->trigger();
-        ASSERT_EQ(RunContext::project().ModelId, kRemoteModel) << ::testing::PrintToString(seen_.boxes);
+        ASSERT_EQ(context_.project().CurrCodeInfo.ModelId, kRemoteModel) << ::testing::PrintToString(seen_.boxes);
         const std::size_t boxesBefore = seen_.boxes.size();
 
         // The upper page gets a code number's keys.
         QWidget* grid = UpperGrid(window);
         ASSERT_NE(grid, nullptr);
         TypeCode(grid, QStringLiteral("S12"));
-        ASSERT_GT(core::CountSlotKeys(RunContext::project(), 0), 0) << ::testing::PrintToString(seen_.boxes);
-        made = RunContext::project();
+        ASSERT_GT(core::CountSlotKeys(context_.project().CurrCodeInfo, 0), 0) << ::testing::PrintToString(seen_.boxes);
+        made = context_.project().CurrCodeInfo;
 
         // Program.
         ASSERT_TRUE(SpinUntil([&] { return Named<QAction>(window, "actWrite")->isEnabled(); }));
         Named<QAction>(window, "actWrite")->trigger();
-        EXPECT_EQ(StatusHint(window).toStdString(), Text(41)) << ::testing::PrintToString(seen_.boxes);
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 41)) << ::testing::PrintToString(seen_.boxes);
 
         // Other codes on the page, then Read: the remote's codes come back.
         TypeCode(grid, QStringLiteral("S13"));
-        EXPECT_NE(fixtures::SlotDifferences(RunContext::project(), made), "");
+        EXPECT_NE(fixtures::SlotDifferences(context_.project().CurrCodeInfo, made), "");
         Named<QAction>(window, "actRead")->trigger();
-        EXPECT_EQ(StatusHint(window).toStdString(), Text(363)) << ::testing::PrintToString(seen_.boxes);
-        EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), made), "");
-        EXPECT_EQ(Named<QLabel>(window, "StatusBar1Panel2")->text().toStdString(), RunContext::project().SlotName[0]);
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 363)) << ::testing::PrintToString(seen_.boxes);
+        EXPECT_EQ(fixtures::SlotDifferences(context_.project().CurrCodeInfo, made), "");
+        EXPECT_EQ(Named<QLabel>(window, "StatusBar1Panel2")->text().toStdString(), context_.project().CurrCodeInfo.SlotName[0]);
         // Program and Read ended without a box.
         EXPECT_EQ(seen_.boxes.size(), boxesBefore) << ::testing::PrintToString(seen_.boxes);
         const std::size_t boxesBeforeLogin = seen_.boxes.size();
@@ -346,23 +346,23 @@ TEST_F(ProgramSession, ChooseCodeProgramReadBackWrongLoginAndCloseWhileLearning)
         EXPECT_EQ(seen_.boxesWhileLogin[0].rfind("Error: ", 0), 0u) << seen_.boxesWhileLogin[0];
 
         // The window closes while the upper grid learns; Yes to the question.
-        watcher.answerYesTo(Text(106));
+        watcher.answerYesTo(Text(context_.core(), 106));
         Named<QAction>(grid, "actLearned")->trigger();
         Named<QAction>(window, "mnuExit")->trigger();
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(TopLevel("frmCat"), nullptr);
     for (const std::string& box : seen_.boxes)
-        EXPECT_EQ(box.find(Text(121)), std::string::npos) << box;
+        EXPECT_EQ(box.find(Text(context_.core(), 121)), std::string::npos) << box;
 }
 
 // The start-up installs the program's handler for what the lower layers report before it loads
 // anything: nothing a layer reports is dropped.
 TEST_F(ProgramSession, TheStartInstallsTheMessageHandler) {
-    RunContext::reporter().reset();
+    context_.reporter().reset();
     ModalWatcher watcher(seen_);
     bool installed = false;
-    runProgram([&](QWidget*) { installed = RunContext::reporter().hasHandler(); });
+    runProgram([&](QWidget*) { installed = context_.reporter().hasHandler(); });
     EXPECT_TRUE(installed);
 }
 

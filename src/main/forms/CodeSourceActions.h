@@ -18,6 +18,12 @@
 class QDialog;
 class QWidget;
 
+namespace ir::app {
+class AppContext;
+}
+namespace ir::main {
+class DeviceSession;
+}
 namespace ir::library {
 class WebTaskRunner;
 }
@@ -35,7 +41,8 @@ class MacroGridWidget;
 class CodeSourceActions : public QObject {
     Q_OBJECT
   public:
-    CodeSourceActions(QWidget* window, KeyGridWidget* upper, KeyGridWidget* lower);
+    CodeSourceActions(app::AppContext& context, DeviceSession& devices, QWidget* window, KeyGridWidget* upper,
+                      KeyGridWidget* lower);
     ~CodeSourceActions() override;
 
     // Makes the chooser and starts its news check (once).
@@ -87,6 +94,7 @@ class CodeSourceActions : public QObject {
     void formOpened(const QString& objectName);
 
   private:
+    std::string lang(std::int32_t n) const;
     std::optional<library::ChooserResult> showChooser(KeyGridWidget* grid);
     bool run(QDialog& dialog);
     bool ask(std::int32_t text);
@@ -113,6 +121,8 @@ class CodeSourceActions : public QObject {
     // The user database changed: the code entry's index and the chooser's tab follow.
     void reloadMyDatabase();
 
+    app::AppContext& context_;
+    DeviceSession& devices_;
     QWidget* window_;
     KeyGridWidget* upper_;
     KeyGridWidget* lower_;

@@ -24,8 +24,15 @@ class QMenu;
 class QTableView;
 class QToolBar;
 
+namespace ir::app {
+class AppContext;
+}
+namespace ir::main {
+class DeviceSession;
+}
 namespace ir::device {
 class LearnClaim;
+class ProgrammerLink;
 struct LearnedSignal;
 } // namespace ir::device
 
@@ -38,7 +45,7 @@ class KeyGridWidget : public QWidget {
     Q_OBJECT
   public:
     // The panel's Tag: where the grid sits.
-    explicit KeyGridWidget(GridPlace place, QWidget* parent = nullptr);
+    KeyGridWidget(app::AppContext& context, DeviceSession& devices, GridPlace place, QWidget* parent = nullptr);
     ~KeyGridWidget() override;
 
     KeyGridModel& model() { return *model_; }
@@ -131,6 +138,7 @@ class KeyGridWidget : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    device::ProgrammerLink& link();
     void buildToolbar();
     void buildHeader();
     void buildGrid();
@@ -164,6 +172,8 @@ class KeyGridWidget : public QWidget {
     void rearrange();
     void setCodeColour(bool red);
 
+    app::AppContext& context_;
+    DeviceSession& devices_;
     GridPlace place_;
     std::unique_ptr<KeyGridModel> model_;
     std::unique_ptr<CodeEntryResolver> resolver_;

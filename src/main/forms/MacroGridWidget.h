@@ -21,6 +21,13 @@ class QTabBar;
 class QTableWidget;
 class QToolBar;
 
+namespace ir::app {
+class AppContext;
+}
+namespace ir::main {
+class DeviceSession;
+}
+
 namespace ir::main::forms {
 
 class KeySelectorDialog;
@@ -29,7 +36,7 @@ class RemotePictureWidget;
 class MacroGridWidget : public QWidget {
     Q_OBJECT
   public:
-    explicit MacroGridWidget(QWidget* parent = nullptr);
+    MacroGridWidget(app::AppContext& context, DeviceSession& devices, QWidget* parent = nullptr);
     ~MacroGridWidget() override;
 
     MacroGridModel& model() { return *model_; }
@@ -118,6 +125,7 @@ class MacroGridWidget : public QWidget {
     void projectChanged();
 
   private:
+    std::string lang(int n) const;
     void fillGrid();
     void fillRow(std::int32_t r);
     void cellEdited(int gridRow, int column);
@@ -127,6 +135,8 @@ class MacroGridWidget : public QWidget {
     bool refuseWhileLearning();
     std::pair<int, int> selectedRows() const;
 
+    app::AppContext& context_;
+    DeviceSession& devices_;
     std::unique_ptr<MacroGridModel> model_;
     RemotePictureWidget* picture_ = nullptr;
     std::function<void(std::int32_t, std::int32_t)> sendTest_;

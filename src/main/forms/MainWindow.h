@@ -41,7 +41,12 @@ namespace ir::web {
 class AutoUpdater;
 }
 
+namespace ir::app {
+class AppContext;
+}
+
 namespace ir::main {
+class DeviceSession;
 class ImageHandOver;
 }
 
@@ -55,7 +60,7 @@ class MacroGridWidget;
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    MainWindow(app::AppContext& context, DeviceSession& devices, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // FormShow's work: the [Config] model (with the family's first as fallback), the update check.
@@ -247,6 +252,9 @@ class MainWindow : public QMainWindow {
     void endMacroLearning(bool waitForProgrammer = true);
     void onMacroWaveLearned(const device::LearnedSignal& signal);
     void updateCodeSourceActions();
+
+    app::AppContext& context_;
+    DeviceSession& devices_;
 
     // Components named as the language file knows them.
     QAction* actRead = nullptr;

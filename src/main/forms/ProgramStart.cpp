@@ -1,5 +1,6 @@
 #include "main/forms/ProgramStart.h"
 
+#include "app/AppContext.h"
 #include "base/FileIo.h"
 #include "core/AppFolder.h"
 #include "core/ConfigFile.h"
@@ -9,7 +10,7 @@
 #include "main/forms/MainWindow.h"
 #include "main/forms/ReporterBoxes.h"
 #include "main/forms/RemotePictureWidget.h"
-#include "main/models/RunContext.h"
+#include "main/models/DeviceSession.h"
 #include "main/models/PluginFolders.h"
 #include "main/models/SingleInstance.h"
 #include "main/models/TempLeftovers.h"
@@ -94,6 +95,11 @@ void fatalBox(const StartOptions& options, const std::string& text) {
 } // namespace
 
 int RunProgram(int argc, char** argv) {
+    app::AppContext context;
+    return RunProgram(context, argc, argv);
+}
+
+int RunProgram(app::AppContext& context, int argc, char** argv) {
     // A test that drives the program in its own process has made the application already.
     std::optional<QApplication> ownApp;
     if (QCoreApplication::instance() == nullptr) {
@@ -105,7 +111,7 @@ int RunProgram(int argc, char** argv) {
     QApplication::setApplicationVersion(QLatin1String(IR_VERSION));
     const StartOptions options = parseOptions(argc, argv);
     // The lower layers report through this from the first data file on.
-    InstallReporterBoxes(RunContext::reporter(), QLatin1String(kProgramName), options.guiBoxes);
+    InstallReporterBoxes(context.reporter(), QLatin1String(kProgramName), options.guiBoxes);
 
     SingleInstance instance(QLatin1String(kInstanceName), options.instanceDir);
     switch (instance.claim(QString())) {
@@ -118,7 +124,7 @@ int RunProgram(int argc, char** argv) {
         return 0;
     }
 
-    core::CoreState& core = RunContext::core();
+    core::CoreState& core = context.core();
     const char* envAppPath = std::getenv(core::kAppPathVariable);
     core.AppPath = core::ResolveAppPath(options.rest, envAppPath, core::ExecutableFolder());
     const std::vector<std::string> positional = core::WithoutAppPathOption(options.rest);
@@ -131,7 +137,7 @@ int RunProgram(int argc, char** argv) {
     // Message boxes' Yes, No, OK and Cancel in the chosen language.
     auto* buttons = new core::forms::StandardButtonTranslator(core, app);
     QCoreApplication::installTranslator(buttons);
-    web::LoadWebSettings(RunContext::web());
+    web::LoadWebSettings(context.web());
 
     core::forms::SplashWindow splash(core);
     auto* loading = new QLabel(&splash);
@@ -148,7 +154,7 @@ int RunProgram(int argc, char** argv) {
     splash.show();
     showStep("");
 
-    if (auto failure = LoadDataFiles(RunContext::context(), showStep)) {
+    if (auto failure = LoadDataFiles(context, showStep)) {
         splash.close();
         fatalBox(options, *failure);
         QCoreApplication::removeTranslator(buttons);
@@ -156,11 +162,13 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
 
-    const base::IniFile config = core::LoadConfigIni(RunContext::core());
+    const base::IniFile config = core::LoadConfigIni(core);
     core.UsbMode = usbModeOf(positional);
     core.PcIdentifier = web::MakePcIdentifier(core);
 
-    MainWindow window;
+    // The device side is released before the context, the window before both.
+    DeviceSession devices(context);
+    MainWindow window(context, devices);
     if (!options.guiBoxes)
         window.setMessageSink([](const std::string& text, const std::string& caption) {
             std::cerr << caption << ": " << text << '\n';
@@ -183,7 +191,7 @@ int RunProgram(int argc, char** argv) {
     }
     const int code = QApplication::exec();
     window.shutDown();
-    RunContext::releaseDeviceManager();
+    devices.release();
     QCoreApplication::removeTranslator(buttons);
     delete buttons;
     return code;

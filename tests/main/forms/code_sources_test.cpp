@@ -20,7 +20,6 @@
 #include "main/forms/MainWindow.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/SourceDocument.h"
-#include "main/models/RunContext.h"
 #include "app/AppContext.h"
 #include "web/WebState.h"
 
@@ -58,12 +57,12 @@ std::string CrLfText(const std::vector<std::string>& lines) {
 class CodeSourcesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ir::main::test::LoadRun(app_.path());
-        window_ = std::make_unique<MainWindow>();
+        ir::main::test::LoadRun(run_.context(), app_.path());
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        pid51 = ir::engine::FindProtocolIn(RunContext::protocols(), "PID0051");
+        pid51 = ir::engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051");
         ASSERT_GE(pid51, 0);
         CodeSourceActions* s = sources();
         s->showMessage = [this](const std::string& text, const std::string&) { messages.push_back(text); };
@@ -81,7 +80,7 @@ class CodeSourcesTest : public ::testing::Test {
     }
     void TearDown() override {
         window_.reset();
-        RunContext::reset();
+        run_.end();
     }
     void connect() {
         QObject::connect(sources(), &CodeSourceActions::formOpened, [this](const QString& name) { opened << name; });
@@ -89,8 +88,8 @@ class CodeSourcesTest : public ::testing::Test {
     CodeSourceActions* sources() const { return window_->codeSources(); }
     KeyGridWidget* upper() const { return window_->upperGrid(); }
     KeyGridWidget* lower() const { return window_->lowerGrid(); }
-    ir::core::Project& project() const { return RunContext::project(); }
-    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(RunContext::core(), n); }
+    ir::core::Project& project() const { return run_.context().project().CurrCodeInfo; }
+    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(run_.context().core(), n); }
 
     ir::core::CodeKey key51(std::string name, std::int64_t p0) const {
         ir::core::CodeKey k;
@@ -104,7 +103,7 @@ class CodeSourcesTest : public ::testing::Test {
         for (std::size_t r = 0; r < 3; ++r) {
             const std::int32_t k = upper()->model().rowKeys()[r];
             ir::core::StoreKeyInSlot(project(), 0, k, key51(project().Keys[static_cast<std::size_t>(k)].Name, base + static_cast<std::int64_t>(r)),
-                                     RunContext::protocols());
+                                     run_.context().engine().ProtocolLib);
         }
         upper()->ReloadPage();
         project().HistoryMark = 0;
@@ -128,6 +127,7 @@ class CodeSourcesTest : public ::testing::Test {
         timer->start();
     }
 
+    ir::main::test::TestRun run_;
     AppCopy app_;
     TempDir dir;
     std::unique_ptr<MainWindow> window_;
@@ -268,7 +268,7 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
 TEST_F(CodeSourcesTest, AnUploadAlwaysEndsInAMessage) {
     fillUpper(0x70);
     project().SlotState[0] = 2;
-    RunContext::context().web().UserInfo.Logged = true;
+    run_.context().web().UserInfo.Logged = true;
     bool loginAsked = false;
     sources()->showLogin = [&loginAsked] { return loginAsked = true; };
     emit upper()->codeSourceAction(QStringLiteral("actUpload"));
@@ -356,7 +356,7 @@ TEST_F(CodeSourcesTest, ASlotStoredInTheUserDatabaseComesBackThroughItsNumber) {
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), text(25));
     ir::core::UserCodeSets items;
-    ASSERT_EQ(RunContext::userDatabase().LoadMyDatabase(items), ir::core::MyDatabaseResult::Ok);
+    ASSERT_EQ(run_.context().userDatabase().LoadMyDatabase(items), ir::core::MyDatabaseResult::Ok);
     ASSERT_FALSE(items.empty());
     const std::string id = items.back().RecordId;
     EXPECT_EQ(items.back().Brand, "Acme");
@@ -365,7 +365,7 @@ TEST_F(CodeSourcesTest, ASlotStoredInTheUserDatabaseComesBackThroughItsNumber) {
     emit upper()->codeSourceAction(QStringLiteral("actvSaveBase"));
     EXPECT_EQ(questions.size(), 1u);
     ir::core::UserCodeSets again;
-    ASSERT_EQ(RunContext::userDatabase().LoadMyDatabase(again), ir::core::MyDatabaseResult::Ok);
+    ASSERT_EQ(run_.context().userDatabase().LoadMyDatabase(again), ir::core::MyDatabaseResult::Ok);
     EXPECT_EQ(again.size(), items.size());
 
     ir::core::ClearSlot(project(), 0, true);
@@ -424,9 +424,9 @@ TEST_F(CodeSourcesTest, Screenshots) {
     std::filesystem::create_directories(folder);
     for (const int language : {1, 2}) {
         window_.reset();
-        RunContext::core().LangIndex = static_cast<std::uint8_t>(language);
-        RunContext::core().LanguageTexts.reset();
-        window_ = std::make_unique<MainWindow>();
+        run_.context().core().LangIndex = static_cast<std::uint8_t>(language);
+        run_.context().core().LanguageTexts.reset();
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false));
         window_->resize(1400, 920);
         window_->show();
@@ -491,5 +491,5 @@ TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
     EXPECT_FALSE(chooser->options().BrandLeft);
     EXPECT_TRUE(chooser->options().AutoSearch);
     EXPECT_TRUE(chooser->options().TypeByPage);
-    EXPECT_EQ(RunContext::factory().SearchIgnoreChars, "-");
+    EXPECT_EQ(run_.context().factoryDb().SearchIgnoreChars, "-");
 }

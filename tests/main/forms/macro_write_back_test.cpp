@@ -12,7 +12,6 @@
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/MacroGridModel.h"
-#include "main/models/RunContext.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/SourceDocument.h"
 #include "sim_support/SimProcess.h"
@@ -52,14 +51,14 @@ struct TypedStep {
 class MacroWriteBackTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::LoadRun(app_.path());
+        test::LoadRun(run_.context(), app_.path());
         std::string error;
         ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
             << error;
-        test::InstallSimProgrammer(sim_, &clock_);
-        RunContext::deviceManager().SetWorkModeDevices(0xFF);
-        ASSERT_TRUE(RunContext::deviceManager().Connected());
-        window_ = std::make_unique<MainWindow>();
+        test::InstallSimProgrammer(run_.context(), sim_, &clock_);
+        run_.devices().manager().SetWorkModeDevices(0xFF);
+        ASSERT_TRUE(run_.devices().manager().Connected());
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         window_->setMessageSink([this](const std::string& text, const std::string& caption) {
             messages_.push_back(caption + ": " + text);
         });
@@ -69,7 +68,7 @@ class MacroWriteBackTest : public ::testing::Test {
     }
     void TearDown() override {
         window_.reset();
-        RunContext::reset();
+        run_.end();
     }
     MacroGridWidget* grid() const { return window_->macroGrid(); }
     // Loads model id in the programmer family it belongs to; true when it has a macro grid (the
@@ -77,17 +76,17 @@ class MacroWriteBackTest : public ::testing::Test {
     bool loadMacroModel(std::uint16_t id) {
         bool loaded = false;
         for (const std::uint8_t family : {0, 1}) {
-            RunContext::core().UsbMode = family;
+            run_.context().core().UsbMode = family;
             if ((loaded = window_->SelectModel(id, true, false))) break;
         }
         EXPECT_TRUE(loaded) << window_->lastLoadError();
         if (!loaded || grid() == nullptr) return false;
-        EXPECT_EQ(RunContext::core().UsbMode, 0) << "the simulated programmer is a USB one";
+        EXPECT_EQ(run_.context().core().UsbMode, 0) << "the simulated programmer is a USB one";
         EXPECT_EQ(sim_.Command(fixtures::ModelIdPoke(id)), "ok");
         return true;
     }
-    static const core::SlotKey& step(std::int32_t slotKey) {
-        return RunContext::project().SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(slotKey)];
+    const core::SlotKey& step(std::int32_t slotKey) const {
+        return run_.context().project().CurrCodeInfo.SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(slotKey)];
     }
     // Every editable step of every tab gets PID0051 with the parameter 12, typed into the grid.
     std::vector<TypedStep> typeEveryStep() {
@@ -104,7 +103,7 @@ class MacroWriteBackTest : public ::testing::Test {
         }
         return typed;
     }
-    static void expectSteps(const std::vector<TypedStep>& typed, const char* when) {
+    void expectSteps(const std::vector<TypedStep>& typed, const char* when) const {
         for (const TypedStep& s : typed) {
             SCOPED_TRACE(std::string(when) + ": tab " + std::to_string(s.tab) + " step " + std::to_string(s.row));
             EXPECT_EQ(step(s.slotKey).ProtocolId, "PID0051");
@@ -112,6 +111,7 @@ class MacroWriteBackTest : public ::testing::Test {
         }
     }
 
+    test::TestRun run_;
     test::AppCopy app_;
     device::testing::SimProcess sim_;
     device::SteadyLinkClock clock_{kTimeScale};
@@ -143,8 +143,8 @@ TEST_F(MacroWriteBackTest, EveryProgrammedStepIsReadBack) {
         SCOPED_TRACE("model " + std::to_string(id));
         const std::vector<TypedStep> typed = typeEveryStep();
         window_->actReadExecute(5);
-        core::ClearAllSlots(RunContext::project());
-        RunContext::core().AutoIdentify = true;
+        core::ClearAllSlots(run_.context().project().CurrCodeInfo);
+        run_.context().core().AutoIdentify = true;
         window_->actReadExecute(4);
         EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
         expectSteps(typed, "read back");
