@@ -1,6 +1,8 @@
 #include "main/forms/MainWindow.h"
 
 #include "app/AppContext.h"
+#include "main/controllers/ProgramImageBuild.h"
+#include "main/controllers/TransferChain.h"
 #include "main/models/DeviceSession.h"
 
 #include "core/ConfigFile.h"
@@ -120,6 +122,10 @@ QPixmap linkIcon(bool connected) {
 
 MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, QWidget* parent)
     : QMainWindow(parent), context_(context), devices_(devices) {
+    controllers::TransferChain::Hooks transferHooks;
+    transferHooks.loadModel = [this](std::int32_t modelId) { return WMLoadModel(modelId); };
+    transferHooks.currentFacts = [this] { return currentFacts(); };
+    transfers_ = std::make_unique<controllers::TransferChain>(context_, devices_, this, std::move(transferHooks));
     setObjectName(QStringLiteral("frmCat"));
     setWindowTitle(QStringLiteral("IR Remote Programmer"));
     buildMenus();
@@ -446,41 +452,7 @@ void MainWindow::refreshGrids() {
 
 bool MainWindow::runTransfer(std::uint8_t operation, const engine::UInt16List& addresses,
                              const engine::ByteArray& image) {
-    device::TransferDialog::Hooks hooks;
-    hooks.settings = [this] {
-        device::DownSettings settings;
-        settings.serialFamily = context_.core().UsbMode != 0;
-        const core::Project& p = context_.project().CurrCodeInfo;
-        const core::CoreState& core = context_.core();
-        settings.projectModelId = p.ModelId;
-        settings.projectModel = device::DownModelFacts{p.SlotCount, static_cast<std::int32_t>(p.Keys.size()),
-                                                       p.LearnableKeyCount, p.TabCount, core.LearnBaseAddress,
-                                                       core.LearnBlocksPerTab};
-        settings.configIni = context_.core().appFile("config.ini");
-        settings.text = [this](std::int32_t n, const std::vector<std::string>& args) {
-            std::string text = core::GetLangMessage(context_.core(), n);
-            for (const std::string& arg : args) {
-                const auto at = text.find("%s");
-                if (at == std::string::npos) break;
-                text.replace(at, 2, arg);
-            }
-            return text;
-        };
-        return settings;
-    };
-    hooks.projectImage = [image] { return image; };
-    // These operations leave their bytes in the transfer state; the project's image stays.
-    hooks.setProjectImage = [](const engine::ByteArray&) {};
-    hooks.loadModel = [](std::int32_t) { return device::DownModelFacts{}; };
-    hooks.text = [this](std::int32_t n) { return core::GetLangMessage(context_.core(), n); };
-    device::TransferDialog dialog(devices_.bridge(), context_.transfer(), std::move(hooks), this);
-    dialog.Operation = operation;
-    dialog.Addresses = addresses;
-    dialog.Cancelled = false;
-    transferDialog_ = &dialog;
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    transferDialog_ = nullptr;
-    return ok;
+    return transfers_->runOnce(operation, addresses, image);
 }
 
 std::int32_t MainWindow::currentTab() const {
@@ -551,16 +523,13 @@ void MainWindow::BatchProgrammingClick() {
         showMessage(core::GetLangMessage(core, 53), core::GetLangMessage(core, 10));
         return;
     }
-    if (prepareTransfer_ ? !prepareTransfer_(6) : !PrepareTransfer(6)) return;
-    if (imageHandOver_ == nullptr)
-        imageHandOver_ = new ImageHandOver(
-            [this] {
-                const core::Project& p = context_.project().CurrCodeInfo;
-                return HandedImage{p.DeviceType, p.ModelId, context_.core().LearnBaseAddress,
-                                   QByteArray(reinterpret_cast<const char*>(p.Image.data()),
-                                              static_cast<qsizetype>(p.Image.size()))};
-            },
-            this);
+    const std::optional<engine::ByteArray> image = prepareTransfer_ ? prepareTransfer_(6) : buildProgramImage();
+    if (!image) return;
+    if (!prepareTransfer_) statusSlot_->setText(qs(core::GetLangMessage(core, 4)));
+    const core::Project& p = context_.project().CurrCodeInfo;
+    batchImage_ = HandedImage{p.DeviceType, p.ModelId, core.LearnBaseAddress,
+                              QByteArray(reinterpret_cast<const char*>(image->data()), static_cast<qsizetype>(image->size()))};
+    if (imageHandOver_ == nullptr) imageHandOver_ = new ImageHandOver([this] { return batchImage_; }, this);
     const std::optional<HandOverTicket> ticket = imageHandOver_->issueTicket();
     if (!ticket) return;
     QStringList arguments{QStringLiteral("--image-server"), ticket->serverName, QStringLiteral("--token"), ticket->token,
@@ -652,10 +621,7 @@ void MainWindow::shutDown() {
     if (shutDown_) return;
     shutDown_ = true;
     // A transfer still running is stopped before anything it uses goes away.
-    if (transferDialog_ != nullptr && transferDialog_->isVisible()) {
-        transferDialog_->StopTransfer();
-        transferDialog_->close();
-    }
+    transfers_->stop();
     base::IniFile config = core::LoadConfigIni(context_.core());
     UiSettings ui = ReadUiSettings(config);
     ui.lowerPanelHeight = pnlPage2->height();
@@ -722,40 +688,7 @@ std::optional<std::filesystem::path> MainWindow::chooseFile(bool save) {
 }
 
 device::TransferDialog* MainWindow::transferDialog() {
-    if (transferDialog_ != nullptr) return transferDialog_;
-    if (!ownTransferDialog_) {
-        device::TransferDialog::Hooks hooks;
-        hooks.settings = [this] {
-            const core::CoreState& core = context_.core();
-            device::DownSettings settings;
-            settings.serialFamily = core.UsbMode != 0;
-            settings.projectModelId = context_.project().CurrCodeInfo.ModelId;
-            settings.projectModel = currentFacts();
-            core::ModelRecords records;
-            context_.models().LoadModelFile(records);
-            // The thread asks for names: it gets its own copy of the records.
-            settings.modelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 0); };
-            settings.serialModelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 2); };
-            settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
-                std::string text = core::GetLangMessage(core, n);
-                for (const std::string& arg : args) {
-                    const auto at = text.find("%s");
-                    if (at == std::string::npos) break;
-                    text.replace(at, 2, arg);
-                }
-                return text;
-            };
-            settings.configIni = core.appFile("config.ini");
-            return settings;
-        };
-        hooks.projectImage = [this] { return context_.project().CurrCodeInfo.Image; };
-        hooks.setProjectImage = [this](const device::ByteArray& bytes) { context_.project().CurrCodeInfo.Image = bytes; };
-        hooks.loadModel = [this](std::int32_t modelId) { return WMLoadModel(modelId).value_or(device::DownModelFacts{}); };
-        hooks.text = [this](std::int32_t n) { return core::GetLangMessage(context_.core(), n); };
-        ownTransferDialog_ =
-            std::make_unique<device::TransferDialog>(devices_.bridge(), context_.transfer(), std::move(hooks), this);
-    }
-    return ownTransferDialog_.get();
+    return &transfers_->dialog();
 }
 
 bool MainWindow::learningNow() const {
@@ -777,6 +710,26 @@ void MainWindow::WMAutoRead() {
     if (PrepareTransfer(4)) RunTransfer();
 }
 
+std::optional<engine::ByteArray> MainWindow::buildProgramImage() {
+    const core::CoreState& core = context_.core();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    statusHint_->setText(qs(core::GetLangMessage(core, 15)));
+    controllers::ProgramImage image = controllers::BuildProgramImage(context_);
+    statusHint_->clear();
+    QApplication::restoreOverrideCursor();
+    switch (image.outcome) {
+    case ProgramPrepared::NothingAssigned:
+        showMessage(core::GetLangMessage(core, 14), "Error");
+        return std::nullopt;
+    case ProgramPrepared::BuildFailed:
+        showMessage(core::GetLangMessage(core, 101), core::GetLangMessage(core, 44));
+        return std::nullopt;
+    case ProgramPrepared::Ready:
+        break;
+    }
+    return std::move(image.bytes);
+}
+
 bool MainWindow::PrepareTransfer(std::int32_t kind) {
     const core::CoreState& core = context_.core();
     device::TransferDialog* dialog = transferDialog();
@@ -793,40 +746,9 @@ bool MainWindow::PrepareTransfer(std::int32_t kind) {
         return true;
     }
     if (kind != 5 && kind != 6) return false;
-    core::Project& project = context_.project().CurrCodeInfo;
-    ProgramBuildSteps steps;
-    steps.isCodePageDefault = [this, &project] {
-        const core::CodeKeys set0 = ReadModelDefaultKeys(context_.models(), project.ModelId, 0, context_.engine().ProtocolLib);
-        return IsCodePageDefault(project, set0, context_.engine().ProtocolLib);
-    };
-    steps.applyDefaultKeys = [this, &project](int set) {
-        const core::CodeKeys keys = ReadModelDefaultKeys(context_.models(), project.ModelId, set, context_.engine().ProtocolLib);
-        ApplyModelDefaultKeys(project, keys, kFixedSetCodeKeys, context_.engine().ProtocolLib);
-    };
-    steps.buildImage = [this, &core](core::Project& p) {
-        device::RemoteImageSettings settings;
-        settings.modelType = p.ModelType;
-        settings.learnBaseAddress = core.LearnBaseAddress;
-        settings.serialFamily = core.UsbMode != 0;
-        settings.stamp = device::LocalDateHourNow();
-        return device::BuildRemoteImage(p, context_.engine().ProtocolLib, context_.engine().IRDecoder, settings,
-                                        context_.reporter());
-    };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    statusHint_->setText(qs(core::GetLangMessage(core, 15)));
-    const ProgramPrepared prepared = PrepareProgramImage(project, steps);
-    statusHint_->clear();
-    QApplication::restoreOverrideCursor();
-    switch (prepared) {
-    case ProgramPrepared::NothingAssigned:
-        showMessage(core::GetLangMessage(core, 14), "Error");
-        return false;
-    case ProgramPrepared::BuildFailed:
-        showMessage(core::GetLangMessage(core, 101), core::GetLangMessage(core, 44));
-        return false;
-    case ProgramPrepared::Ready:
-        break;
-    }
+    std::optional<engine::ByteArray> image = buildProgramImage();
+    if (!image) return false;
+    transfers_->setProgramImage(std::move(*image));
     statusHint_->clear();
     statusSlot_->setText(qs(core::GetLangMessage(core, 4)));
     dialog->Operation = device::DownProgram;
@@ -916,7 +838,7 @@ ReadImageResult MainWindow::DecodeReadImage() {
     };
     ReadImageDecoder decoder(project, core, context_.factoryDb(), context_.keyNames(), context_.engine(),
                              context_.reporter(), std::move(host));
-    const engine::ByteArray bytes = project.Image;
+    const engine::ByteArray bytes = transfers_->readBytes();
     const device::TransferState& pub = context_.transfer();
     ReadImageInput input;
     input.bytes = bytes;
