@@ -19,7 +19,6 @@
 #include "device/transfer/TransferState.h"
 #include "engine/EngineState.h"
 #include "main/forms/KeyGridDelegate.h"
-#include "main/forms/LearnedWaveDecoder.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/forms/WorkModeDialog.h"
 #include "main/models/FixedCodeSets.h"
@@ -701,14 +700,14 @@ void KeyGridWidget::EndLearning() {
 
 void KeyGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
     if (model_->rowCount() == 0 || currentRow() < 0) return;
-    const engine::RecognitionResults results = DecodeLearnedWave(context_, signal);
-    const int row = currentRow();
-    const int next = model_->storeLearned(results, engine::RawWave{signal.carrierHz, signal.durations01us}, row);
+    const KeyGridModel::LearnedStore stored = model_->learnWave(
+        currentRow(), signal.durations01us, signal.carrierHz, context_.engine(), context_.core(), context_.reporter());
+    const int next = stored.next;
     if (next < 0) return;
     const auto s = static_cast<std::size_t>(slot());
     SetHeader(QString(), qs(context_.project().CurrCodeInfo.Brand[s]), qs(context_.project().CurrCodeInfo.Model[s]));
     // A recognised code moves on without the picture following; a raw one lets it follow.
-    updating_ = !results.empty();
+    updating_ = stored.recognised;
     setCurrentRow(next);
     updating_ = false;
     UpdateParamColumns();

@@ -456,7 +456,17 @@ void MacroGridWidget::pressCopy(std::int32_t row) {
 
 void MacroGridWidget::storeLearned(const core::CodeKey& key) {
     const std::int32_t r = std::max(1, currentRow());
-    if (model_->storeKey(r, key))
+    showStored(r, model_->storeKey(r, key));
+}
+
+void MacroGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
+    const std::int32_t r = std::max(1, currentRow());
+    showStored(r, model_->learnWave(r, signal.durations01us, signal.carrierHz, context_.engine(), context_.core(),
+                                    context_.reporter()));
+}
+
+void MacroGridWidget::showStored(std::int32_t r, bool stored) {
+    if (stored)
         fillGrid();
     else
         refreshTicks();

@@ -28,6 +28,10 @@ namespace ir::main {
 class DeviceSession;
 }
 
+namespace ir::device {
+struct LearnedSignal;
+}
+
 namespace ir::main::forms {
 
 class KeySelectorDialog;
@@ -87,6 +91,8 @@ class MacroGridWidget : public QWidget {
     // A learned code for the current step: stored when the step is editable; the current row then
     // moves on (not past the last).
     void storeLearned(const core::CodeKey& key);
+    // A wave the programmer learned, handed to the model, which recognises and stores it.
+    void OnWaveLearned(const device::LearnedSignal& signal);
 
     // Toolbar and cell actions (the buttons call these).
     void moveUp();
@@ -125,6 +131,8 @@ class MacroGridWidget : public QWidget {
     void projectChanged();
 
   private:
+    // The grid after a step of row r was stored (or refused); the next row becomes current.
+    void showStored(std::int32_t r, bool stored);
     std::string lang(int n) const;
     void fillGrid();
     void fillRow(std::int32_t r);

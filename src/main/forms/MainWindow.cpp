@@ -31,12 +31,10 @@
 #include "library/forms/CodeChooserDialog.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
-#include "main/forms/LearnedWaveDecoder.h"
 #include "device/forms/DeviceWaitDialog.h"
 #include "device/forms/LearnClaim.h"
 #include "device/link/LearnedUploads.h"
 #include "engine/EngineState.h"
-#include "main/models/LearnedCodeKey.h"
 #include "library/forms/KeyIdMapDialog.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
@@ -1104,9 +1102,7 @@ void MainWindow::endMacroLearning(bool waitForProgrammer) {
 
 void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {
     if (frmKeygridMac == nullptr) return;
-    const engine::RecognitionResults results = DecodeLearnedWave(context_, signal);
-    frmKeygridMac->storeLearned(LearnedCodeKey(context_.engine().ProtocolLib, results,
-                                               engine::RawWave{signal.carrierHz, signal.durations01us}, "(learned)"));
+    frmKeygridMac->OnWaveLearned(signal);
 }
 
 void MainWindow::updateCodeSourceActions() {
