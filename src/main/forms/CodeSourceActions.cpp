@@ -98,7 +98,7 @@ CodeSourceActions::CodeSourceActions(app::AppContext& context, DeviceSession& de
         return run(login);
     };
     for (KeyGridWidget* grid : {upper_, lower_}) {
-        connect(grid, &KeyGridWidget::codeSourceAction, this, [this, grid](const QString& name) { runAction(grid, name); });
+        connect(grid, &KeyGridWidget::codeSourceAction, this, [this, grid](CodeSourceAction action) { runAction(grid, action); });
         connect(grid, &KeyGridWidget::rowSourceButton, this,
                 [this, grid](int row, int column) { runRowButton(grid, row, column); });
     }
@@ -153,17 +153,24 @@ std::optional<library::ChooserResult> CodeSourceActions::showChooser(KeyGridWidg
     return chooser_->chosen();
 }
 
-void CodeSourceActions::runAction(KeyGridWidget* grid, const QString& name) {
-    if (name == QLatin1String("ToolButtonW"))
+void CodeSourceActions::runAction(KeyGridWidget* grid, CodeSourceAction action) {
+    switch (action) {
+    case CodeSourceAction::WholeCodeSet:
         chooseWholeSlot(grid);
-    else if (name == QLatin1String("actvSaveBase"))
+        break;
+    case CodeSourceAction::AddToMyDatabase:
         addToMyDatabase(grid);
-    else if (name == QLatin1String("actvOpenRawFile"))
+        break;
+    case CodeSourceAction::ImportFile:
         importFile(grid);
-    else if (name == QLatin1String("actvSaveRawFile"))
+        break;
+    case CodeSourceAction::ExportFile:
         exportFile(grid);
-    else if (name == QLatin1String("actUpload"))
+        break;
+    case CodeSourceAction::Upload:
         upload(grid);
+        break;
+    }
 }
 
 void CodeSourceActions::runRowButton(KeyGridWidget* grid, int row, int column) {
@@ -394,13 +401,22 @@ void CodeSourceActions::uploadSlot(const SavedSlot& saved) {
     });
 }
 
-void CodeSourceActions::runMacroAction(MacroGridWidget* grid, const QString& name) {
-    if (name == QLatin1String("actvSaveBase"))
+void CodeSourceActions::runMacroAction(MacroGridWidget* grid, CodeSourceAction action) {
+    switch (action) {
+    case CodeSourceAction::AddToMyDatabase:
         addSlotToMyDatabase(savedSlotOf(grid));
-    else if (name == QLatin1String("actvSaveRawFile"))
+        break;
+    case CodeSourceAction::ExportFile:
         exportSlot(savedSlotOf(grid));
-    else if (name == QLatin1String("actUpload"))
+        break;
+    case CodeSourceAction::Upload:
         uploadSlot(savedSlotOf(grid));
+        break;
+    case CodeSourceAction::WholeCodeSet:
+    case CodeSourceAction::ImportFile:
+        // The macro grid chooses and imports through its own hooks.
+        break;
+    }
 }
 
 std::optional<ChosenCode> CodeSourceActions::chooseCodeForMacro() {

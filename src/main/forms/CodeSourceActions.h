@@ -6,6 +6,7 @@
 
 #include "library/models/ChooserResult.h"
 #include "main/models/ChosenCode.h"
+#include "main/models/CodeSourceAction.h"
 #include "main/models/MacroGridModel.h"
 
 #include <QObject>
@@ -52,7 +53,7 @@ class CodeSourceActions : public QObject {
     library::WebTaskRunner* uploadRunner() const { return uploads_; }
 
     // The grids' toolbar actions and row buttons.
-    void runAction(KeyGridWidget* grid, const QString& actionName);
+    void runAction(KeyGridWidget* grid, CodeSourceAction action);
     void runRowButton(KeyGridWidget* grid, int row, int column);
 
     void chooseKey(KeyGridWidget* grid, int row);
@@ -65,7 +66,7 @@ class CodeSourceActions : public QObject {
 
     // The macro grid's save actions (export, add to my database, upload), done as for a key grid
     // over the steps' slot.
-    void runMacroAction(MacroGridWidget* grid, const QString& actionName);
+    void runMacroAction(MacroGridWidget* grid, CodeSourceAction action);
 
     // The macro grid's choosers.
     std::optional<ChosenCode> chooseCodeForMacro();

@@ -174,8 +174,14 @@ void KeyGridWidget::buildToolbar() {
     for (QAction* a : {actLearned, actFarLearn, actnRead, actWrite, actUpload, RzToolButton9, RzToolButton10})
         RzToolbar1->addAction(a);
 
-    for (QAction* a : {ToolButtonW, ToolButtonWW, actPrint1, RzToolButton1, actUpload})
-        connect(a, &QAction::triggered, this, [this, a] { emit codeSourceAction(a->objectName()); });
+    const std::pair<QAction*, CodeSourceAction> sourceActions[] = {
+        {ToolButtonW, CodeSourceAction::WholeCodeSet}, {ToolButtonWW, CodeSourceAction::AddToMyDatabase},
+        {actPrint1, CodeSourceAction::ImportFile},     {RzToolButton1, CodeSourceAction::ExportFile},
+        {actUpload, CodeSourceAction::Upload}};
+    for (const auto& [button, kind] : sourceActions) {
+        const CodeSourceAction action = kind;
+        connect(button, &QAction::triggered, this, [this, action] { emit codeSourceAction(action); });
+    }
     connect(actMoveUp, &QAction::triggered, this, [this] { moveRow(-1); });
     connect(actMoveDown, &QAction::triggered, this, [this] { moveRow(1); });
     connect(actMoveDel, &QAction::triggered, this, &KeyGridWidget::deleteRow);

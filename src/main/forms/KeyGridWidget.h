@@ -7,6 +7,7 @@
 
 #include "engine/IrTypes.h"
 #include "main/models/CodeEntryResolver.h"
+#include "main/models/CodeSourceAction.h"
 #include "main/models/GridRows.h"
 #include "main/models/KeyGridModel.h"
 
@@ -130,7 +131,7 @@ class KeyGridWidget : public QWidget {
     void projectChanged();
     // The code-source actions of the toolbar (chooser, add to my database, import, export,
     // upload); whoever provides them connects here.
-    void codeSourceAction(const QString& actionName);
+    void codeSourceAction(ir::main::CodeSourceAction action);
     // A row's code-library or copy-from-slot button.
     void rowSourceButton(int row, int column);
 

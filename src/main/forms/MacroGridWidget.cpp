@@ -161,10 +161,10 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     connect(RzToolButton7, &QAction::triggered, this, &MacroGridWidget::writeLearningMemory);
     connect(EditSelectAll1, &QAction::triggered, this, &MacroGridWidget::selectAll);
     connect(ToolButtonWW, &QAction::triggered, this, [this] {
-        if (!model_->tabs().empty()) emit codeSourceAction(QStringLiteral("actvSaveBase"));
+        if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::AddToMyDatabase);
     });
     connect(actUpload, &QAction::triggered, this, [this] {
-        if (!model_->tabs().empty()) emit codeSourceAction(QStringLiteral("actUpload"));
+        if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::Upload);
     });
     connect(RzToolButton9, &QAction::triggered, this, [this] { SetAdminMode(false); });
     connect(RzToolButton10, &QAction::triggered, this, [this] { SetAdminMode(true); });
@@ -500,7 +500,7 @@ void MacroGridWidget::importFile() {
 
 void MacroGridWidget::exportFile() {
     // The slot-information dialog and the file go as for a key grid's export.
-    if (!model_->tabs().empty()) emit codeSourceAction(QStringLiteral("actvSaveRawFile"));
+    if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::ExportFile);
 }
 
 void MacroGridWidget::selectAll() {

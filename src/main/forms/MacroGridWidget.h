@@ -6,6 +6,7 @@
 
 #include "engine/IrTypes.h"
 #include "main/models/ChosenCode.h"
+#include "main/models/CodeSourceAction.h"
 #include "main/models/MacroGridModel.h"
 
 #include <QWidget>
@@ -126,7 +127,7 @@ class MacroGridWidget : public QWidget {
     void farLearnToggled(bool on);
     // The save actions, under the key grid's action names (actvSaveBase, actvSaveRawFile,
     // actUpload); whoever provides them connects here.
-    void codeSourceAction(const QString& actionName);
+    void codeSourceAction(ir::main::CodeSourceAction action);
     // The steps changed through a device transfer.
     void projectChanged();
 

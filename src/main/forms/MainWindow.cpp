@@ -651,7 +651,7 @@ void MainWindow::refreshMacroGrid() {
         wireMacroGridSources();
         wireMacroGridLearning();
         connect(frmKeygridMac, &MacroGridWidget::codeSourceAction, this,
-                [this](const QString& name) { codeSources_->runMacroAction(frmKeygridMac, name); });
+                [this](CodeSourceAction action) { codeSources_->runMacroAction(frmKeygridMac, action); });
         pnlPage2->layout()->addWidget(frmKeygridMac);
     }
     // The macro grid takes the lower area in place of the learning grid, in its editing mode.

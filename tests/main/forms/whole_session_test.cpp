@@ -187,7 +187,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
         grid->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
         grid->setQuestionAsker([](const std::string&, const std::string&) { return true; });
     }
-    emit upper()->codeSourceAction(QStringLiteral("ToolButtonW"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet);
     const int fromChooser = core::CountSlotKeys(project(), 0);
     EXPECT_GT(fromChooser, 0);
     EXPECT_EQ(project().Brand[0], "Acme");
@@ -213,7 +213,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
         return assign->result() == QDialog::Accepted;
     };
     ASSERT_EQ(window_->lowerGrid()->slot(), 1);
-    emit window_->lowerGrid()->codeSourceAction(QStringLiteral("ToolButtonW"));
+    emit window_->lowerGrid()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet);
     ASSERT_EQ(core::CountSlotKeys(project(), 1), 1) << ::testing::PrintToString(messages_);
     EXPECT_EQ(project().Brand[1], "Zenith");
     EXPECT_EQ(project().Model[1], "Z-1");
