@@ -1,5 +1,6 @@
 #include "AppCopy.h"
 
+#include "app/AppContext.h"
 #include "base/FileIo.h"
 #include "fixtures/ProgramFolderCopy.h"
 #include "main/models/StartupLoad.h"

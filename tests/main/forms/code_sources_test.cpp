@@ -4,6 +4,7 @@
 // database comes back through "M<id>" in the code entry.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "../../core/DeviceTextFixture.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"

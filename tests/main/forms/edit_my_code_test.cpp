@@ -4,6 +4,7 @@
 
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "core/UserDatabaseFile.h"

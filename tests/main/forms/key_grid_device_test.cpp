@@ -3,6 +3,7 @@
 // learned rows, the learning memory written and read back, and the work mode.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
 #include "core/DecodeRetries.h"

@@ -2,6 +2,7 @@
 // fills, hand edits and the close question, the toolbar, the language.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
 #include "device/forms/DeviceLinkBridge.h"

@@ -3,6 +3,7 @@
 // With IR_SHOTS_DIR set, one test also saves pictures of each form in English and Chinese.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
 #include "core/UserDatabase.h"

@@ -3,6 +3,7 @@
 // and the learning claim given back when learning stops or the macro grid goes away.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
 #include "core/LanguageTexts.h"

@@ -4,6 +4,7 @@
 // stale rows over the steps on the way.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "SimDriving.h"
 #include "core/SlotEditing.h"
 #include "device/link/DeviceManager.h"

@@ -1,6 +1,7 @@
 // The main window's Help, About and Update menu items over a copy of the staged program folder.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "main/forms/AboutDialog.h"
 #include "main/forms/MainWindow.h"

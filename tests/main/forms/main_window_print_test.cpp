@@ -2,6 +2,7 @@
 // staged program folder with its print module and batch tool.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "fixtures/PdfPages.h"

@@ -1,6 +1,7 @@
 // The main window over the shipped data set: model loading, picture clicks, tabs, the close question.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/HotSpotMap.h"
 #include "core/ModelStore.h"
 #include "device/transfer/TransferState.h"

@@ -5,6 +5,7 @@
 #include "../../web/SigningKey.h"
 #include "../../web/UpdateFixture.h"
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "core/forms/StandardButtonTranslator.h"

@@ -2,6 +2,7 @@
 // is ready, none when there is nothing to write.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "fixtures/CodeKeyFill.h"
 #include "main/controllers/ProgramImageBuild.h"
 #include "main/models/ModelLoader.h"

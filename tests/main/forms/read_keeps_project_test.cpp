@@ -3,6 +3,7 @@
 // model, the slots and the image as they were; the status bar says how each transfer ended.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
 #include "core/LanguageTexts.h"

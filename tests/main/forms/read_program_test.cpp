@@ -3,6 +3,7 @@
 // opened again; every slot compared each time.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "SimDriving.h"
 #include "core/History.h"
 #include "core/LanguageTexts.h"

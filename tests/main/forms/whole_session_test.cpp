@@ -7,6 +7,7 @@
 
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
 #include "app/AppContext.h"
