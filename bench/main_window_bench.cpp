@@ -13,7 +13,8 @@
 
 #include "main/forms/MainWindow.h"
 #include "main/forms/RemotePictureWidget.h"
-#include "main/models/RunContext.h"
+#include "app/AppContext.h"
+#include "main/models/DeviceSession.h"
 #include "main/models/StartupLoad.h"
 #include "fixtures/ProgramFolderCopy.h"
 #include "support/GuiBench.h"
@@ -37,17 +38,18 @@ const fs::path& appCopy() {
     return folder;
 }
 
-// The run's objects loaded over the copy, and let go again before the statics are destroyed at
-// exit (the program does the same): the device link's bridge must not outlive the link.
+// The run's objects loaded over the copy, made and freed in the program's order: the device
+// link's bridge must not outlive the link.
 struct LoadedRun {
     LoadedRun() {
-        RunContext::reset();
-        RunContext::core().AppPath = appCopy();
-        if (LoadDataFiles(nullptr)) std::abort();
+        context.core().AppPath = appCopy();
+        if (LoadDataFiles(context, nullptr)) std::abort();
     }
-    ~LoadedRun() { RunContext::reset(); }
+    ~LoadedRun() { devices.release(); }
     LoadedRun(const LoadedRun&) = delete;
     LoadedRun& operator=(const LoadedRun&) = delete;
+    ir::app::AppContext context;
+    DeviceSession devices{context};
 };
 
 void BM_StartToShown(benchmark::State& state) {
@@ -67,8 +69,8 @@ BENCHMARK(BM_StartToShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 void BM_SwitchModel(benchmark::State& state) {
     ir::bench::BenchApplication("main_window_bench");
-    const LoadedRun run;
-    forms::MainWindow window;
+    LoadedRun run;
+    forms::MainWindow window(run.context, run.devices);
     window.show();
     const std::int64_t models[] = {0x0102, 0x0401};
     std::size_t i = 0;
@@ -81,8 +83,8 @@ BENCHMARK(BM_SwitchModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClickToRow(benchmark::State& state) {
     ir::bench::BenchApplication("main_window_bench");
-    const LoadedRun run;
-    forms::MainWindow window;
+    LoadedRun run;
+    forms::MainWindow window(run.context, run.devices);
     window.show();
     window.SelectModel(0x0102, true, false);
     forms::RemotePictureWidget* picture = window.picture();

@@ -27,7 +27,7 @@
 #include "fixtures/ProgramFolderCopy.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/DiscardQuestion.h"
-#include "main/models/RunContext.h"
+#include "main/models/DeviceSession.h"
 #include "main/models/StartupLoad.h"
 #include "sim_support/SimProcess.h"
 #include "support/GuiBench.h"
@@ -55,9 +55,10 @@ std::int64_t StatusCount(device::testing::SimProcess& sim, const std::string& na
 void BM_ProgramThenRead(benchmark::State& state) {
     bench::BenchApplication("read_program_bench");
     const fs::path folder = fixtures::CopyProgramFolder(IR_APP_DIR, "irremote_rpbench_");
-    RunContext::reset();
-    RunContext::core().AppPath = folder;
-    if (LoadDataFiles(nullptr)) {
+    app::AppContext context;
+    DeviceSession devices(context);
+    context.core().AppPath = folder;
+    if (LoadDataFiles(context, nullptr)) {
         state.SkipWithError("the data files did not load");
         return;
     }
@@ -71,9 +72,9 @@ void BM_ProgramThenRead(benchmark::State& state) {
     device::HidLinkParts parts;
     parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim.PortPath()});
     parts.serialPorts = [] { return std::vector<std::string>{}; };
-    app::app().installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
+    context.installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
     {
-        forms::MainWindow window;
+        forms::MainWindow window(context, devices);
         std::string failure;
         window.setMessageSink([&failure](const std::string& text, const std::string&) { failure = text; });
         window.setDiscardAsker([] { return DiscardAnswer::Yes; });
@@ -85,11 +86,11 @@ void BM_ProgramThenRead(benchmark::State& state) {
         }
         double programMs = 0, readMs = 0, programReports = 0, readReports = 0, imageBytes = 0;
         for (auto _ : state) {
-            if (!fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols())) {
+            if (!fixtures::FillEveryCodeKey(context.project().CurrCodeInfo, context.engine().ProtocolLib)) {
                 state.SkipWithError("the protocol library has no NEC");
                 break;
             }
-            const core::Project programmed = RunContext::project();
+            const core::Project programmed = context.project().CurrCodeInfo;
             std::int64_t before = StatusCount(sim, "reports");
             QElapsedTimer timer;
             timer.start();
@@ -100,13 +101,13 @@ void BM_ProgramThenRead(benchmark::State& state) {
             programReports += static_cast<double>(StatusCount(sim, "reports") - before);
             imageBytes += static_cast<double>(programmed.Image.size());
 
-            core::ClearAllSlots(RunContext::project());
+            core::ClearAllSlots(context.project().CurrCodeInfo);
             before = StatusCount(sim, "reports");
             timer.restart();
             window.actReadExecute(4);
             readMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
             readReports += static_cast<double>(StatusCount(sim, "reports") - before);
-            if (core::CountAssignedKeys(RunContext::project()) != core::CountAssignedKeys(programmed)) {
+            if (core::CountAssignedKeys(context.project().CurrCodeInfo) != core::CountAssignedKeys(programmed)) {
                 state.SkipWithError(("the read did not give the project back: " + failure).c_str());
                 break;
             }
@@ -120,7 +121,7 @@ void BM_ProgramThenRead(benchmark::State& state) {
             state.counters["image_bytes"] = imageBytes / n;
         }
     }
-    RunContext::reset();
+    devices.release();
     fs::remove_all(folder);
 }
 BENCHMARK(BM_ProgramThenRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -68,6 +68,13 @@ while IFS= read -r hit; do
     target=${inc%/*}
     top=${target%%/*}
     case "$ok" in *" $target "*) continue ;; esac
+    # Within main: models below controllers below forms.
+    case "$dir/$target" in
+      main/models/main/controllers | main/models/main/forms | main/controllers/main/forms)
+        echo "$file: includes \"$inc\" from a layer above or beside it" >&2
+        status=1
+        continue ;;
+    esac
     # library and main may include their own subfolders freely
     case "$dir" in library | library/*) [ "$top" = library ] && continue ;; main | main/*) [ "$top" = main ] && continue ;; esac
     echo "$file: includes \"$inc\" from a layer above or beside it" >&2

@@ -2,8 +2,8 @@
 // The run's objects, owned in one place: the engine state (protocol library, shared decoder,
 // toggle), the core settings, the project, the factory and user databases, the model and key-name
 // stores, the message reporter, the web state, the background jobs, the transfer results and the
-// device manager. Everything below this folder takes what it uses as arguments; the GUI layers
-// reach the program's context through app().
+// device manager. Everything below this folder takes what it uses as arguments; the program makes
+// one context at start-up and hands it to its forms.
 
 #include "core/CoreState.h"
 #include "core/DeviceTextLoader.h"
@@ -81,7 +81,7 @@ class AppContext {
     std::unique_ptr<device::DeviceManager> deviceManager_;
 };
 
-// The program's context, made on first use. GUI layers only.
+// A context made on first use, for tests that share one; the program never reaches for it.
 AppContext& app();
 
 } // namespace ir::app

@@ -6,14 +6,13 @@
 // wrong login shows its message, and the window is closed while a key grid is learning.
 
 #include "AppCopy.h"
+#include "app/AppContext.h"
 #include "base/IniFile.h"
 #include "core/LanguageTexts.h"
 #include "core/Project.h"
 #include "core/SlotQueries.h"
 #include "fixtures/SlotDifferences.h"
 #include "main/forms/ProgramStart.h"
-#include "main/models/RunContext.h"
-
 #include <QAction>
 #include <atomic>
 #include <chrono>
@@ -169,8 +168,8 @@ QString StatusHint(QWidget* window) {
     return label == nullptr ? QString() : label->text();
 }
 
-std::string Text(std::int32_t n) {
-    return core::GetLangMessage(RunContext::core(), n);
+std::string Text(const core::CoreState& core, std::int32_t n) {
+    return core::GetLangMessage(core, n);
 }
 
 // Types a code number into the grid's code box and enters it.
@@ -186,7 +185,6 @@ void TypeCode(QWidget* grid, const QString& code) {
 class ProgramSession : public ::testing::Test {
   protected:
     void SetUp() override {
-        RunContext::reset();
         ASSERT_TRUE(run_.isValid());
         runDir_ = fs::path(run_.path().toStdString());
         startServer();
@@ -198,7 +196,7 @@ class ProgramSession : public ::testing::Test {
         config.writeString("Config", "SerialPorts", simPort_);
         ASSERT_TRUE(config.save());
     }
-    void TearDown() override { RunContext::reset(); }
+    void TearDown() override { context_.jobs().stopAll(); }
 
     void startServer() {
         const fs::path web = runDir_ / "web";
@@ -273,9 +271,11 @@ class ProgramSession : public ::testing::Test {
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        return forms::RunProgram(static_cast<int>(args.size()), argv.data());
+        return forms::RunProgram(context_, static_cast<int>(args.size()), argv.data());
     }
 
+    // A fresh context per test; the program's run makes its device side.
+    app::AppContext context_;
     test::AppCopy app_;
     QTemporaryDir run_;
     QTemporaryDir instance_;
@@ -298,30 +298,30 @@ TEST_F(ProgramSession, ChooseCodeProgramReadBackWrongLoginAndCloseWhileLearning)
                 if (list->item(row, 0)->text() == QLatin1String(kRemoteModelName)) list->setCurrentCell(row, 0);
             QTest::mouseClick(Named<QPushButton>(d, "btnOk"), Qt::LeftButton);
         });
-        watcher.answerYesTo(Text(106));
+        watcher.answerYesTo(Text(context_.core(), 106));
         Named<QAction>(window, "menuSetDesModel")->trigger();
-        ASSERT_EQ(RunContext::project().ModelId, kRemoteModel) << ::testing::PrintToString(seen_.boxes);
+        ASSERT_EQ(context_.project().CurrCodeInfo.ModelId, kRemoteModel) << ::testing::PrintToString(seen_.boxes);
         const std::size_t boxesBefore = seen_.boxes.size();
 
         // The upper page gets a code number's keys.
         QWidget* grid = UpperGrid(window);
         ASSERT_NE(grid, nullptr);
         TypeCode(grid, QStringLiteral("S12"));
-        ASSERT_GT(core::CountSlotKeys(RunContext::project(), 0), 0) << ::testing::PrintToString(seen_.boxes);
-        made = RunContext::project();
+        ASSERT_GT(core::CountSlotKeys(context_.project().CurrCodeInfo, 0), 0) << ::testing::PrintToString(seen_.boxes);
+        made = context_.project().CurrCodeInfo;
 
         // Program.
         ASSERT_TRUE(SpinUntil([&] { return Named<QAction>(window, "actWrite")->isEnabled(); }));
         Named<QAction>(window, "actWrite")->trigger();
-        EXPECT_EQ(StatusHint(window).toStdString(), Text(41)) << ::testing::PrintToString(seen_.boxes);
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 41)) << ::testing::PrintToString(seen_.boxes);
 
         // Other codes on the page, then Read: the remote's codes come back.
         TypeCode(grid, QStringLiteral("S13"));
-        EXPECT_NE(fixtures::SlotDifferences(RunContext::project(), made), "");
+        EXPECT_NE(fixtures::SlotDifferences(context_.project().CurrCodeInfo, made), "");
         Named<QAction>(window, "actRead")->trigger();
-        EXPECT_EQ(StatusHint(window).toStdString(), Text(363)) << ::testing::PrintToString(seen_.boxes);
-        EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), made), "");
-        EXPECT_EQ(Named<QLabel>(window, "StatusBar1Panel2")->text().toStdString(), RunContext::project().SlotName[0]);
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 363)) << ::testing::PrintToString(seen_.boxes);
+        EXPECT_EQ(fixtures::SlotDifferences(context_.project().CurrCodeInfo, made), "");
+        EXPECT_EQ(Named<QLabel>(window, "StatusBar1Panel2")->text().toStdString(), context_.project().CurrCodeInfo.SlotName[0]);
         // Program and Read ended without a box.
         EXPECT_EQ(seen_.boxes.size(), boxesBefore) << ::testing::PrintToString(seen_.boxes);
         const std::size_t boxesBeforeLogin = seen_.boxes.size();
@@ -351,23 +351,23 @@ TEST_F(ProgramSession, ChooseCodeProgramReadBackWrongLoginAndCloseWhileLearning)
         EXPECT_EQ(seen_.boxesWhileLogin[0].rfind("Error: ", 0), 0u) << seen_.boxesWhileLogin[0];
 
         // The window closes while the upper grid learns; Yes to the question.
-        watcher.answerYesTo(Text(106));
+        watcher.answerYesTo(Text(context_.core(), 106));
         Named<QAction>(grid, "actLearned")->trigger();
         Named<QAction>(window, "mnuExit")->trigger();
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(TopLevel("frmCat"), nullptr);
     for (const std::string& box : seen_.boxes)
-        EXPECT_EQ(box.find(Text(121)), std::string::npos) << box;
+        EXPECT_EQ(box.find(Text(context_.core(), 121)), std::string::npos) << box;
 }
 
 // The start-up installs the program's handler for what the lower layers report before it loads
 // anything: nothing a layer reports is dropped.
 TEST_F(ProgramSession, TheStartInstallsTheMessageHandler) {
-    RunContext::reporter().reset();
+    context_.reporter().reset();
     ModalWatcher watcher(seen_);
     bool installed = false;
-    runProgram([&](QWidget*) { installed = RunContext::reporter().hasHandler(); });
+    runProgram([&](QWidget*) { installed = context_.reporter().hasHandler(); });
     EXPECT_TRUE(installed);
 }
 
@@ -385,21 +385,21 @@ TEST_F(ProgramSession, TheEndStopsBackgroundJobsAndClosesTheWindowBeforeTheLink)
     const int code = runProgram([&](QWidget* window) {
         QObject::connect(window, &QObject::destroyed, [&] {
             windowWent = true;
-            linkWhenWindowWent = RunContext::hasDeviceManager();
+            linkWhenWindowWent = context_.hasDeviceManager();
         });
         // As an upload whose answer has not come: it ends only when asked to, then posts its answer.
-        RunContext::jobs().start([stopped](std::stop_token stop) {
+        context_.jobs().start([stopped](std::stop_token stop) {
             while (!stop.stop_requested())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
             *stopped = true;
         });
-        watcher.answerYesTo(Text(106));
+        watcher.answerYesTo(Text(context_.core(), 106));
         Named<QAction>(window, "mnuExit")->trigger();
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(*stopped);
-    EXPECT_EQ(RunContext::jobs().running(), 0u);
+    EXPECT_EQ(context_.jobs().running(), 0u);
     EXPECT_TRUE(windowWent);
     EXPECT_TRUE(linkWhenWindowWent);
 }
@@ -413,7 +413,7 @@ namespace {
 TEST_F(ProgramSession, ALongSessionEndsCleanly) {
     ModalWatcher watcher(seen_);
     const int code = runProgram([&](QWidget* window) {
-        watcher.answerYesTo(Text(106));
+        watcher.answerYesTo(Text(context_.core(), 106));
         const auto chooseRow = [&](std::function<int(QTableWidget*)> pick) {
             watcher.onForm(QStringLiteral("frmModelEdit"), [pick](QDialog* d) {
                 auto* list = Named<QTableWidget>(d, "tsGrid1");
@@ -425,7 +425,7 @@ TEST_F(ProgramSession, ALongSessionEndsCleanly) {
         std::set<std::int64_t> models;
         for (int i = 0; i < 12; ++i) {
             chooseRow([i](QTableWidget* list) { return i % list->rowCount(); });
-            models.insert(RunContext::project().ModelId);
+            models.insert(context_.project().CurrCodeInfo.ModelId);
         }
         EXPECT_GT(models.size(), 1u);
         chooseRow([](QTableWidget* list) {
@@ -433,14 +433,14 @@ TEST_F(ProgramSession, ALongSessionEndsCleanly) {
                 if (list->item(row, 0)->text() == QLatin1String(kRemoteModelName)) return row;
             return 0;
         });
-        ASSERT_EQ(RunContext::project().ModelId, kRemoteModel);
+        ASSERT_EQ(context_.project().CurrCodeInfo.ModelId, kRemoteModel);
         QWidget* grid = UpperGrid(window);
         TypeCode(grid, QStringLiteral("S12"));
         ASSERT_TRUE(SpinUntil([&] { return Named<QAction>(window, "actWrite")->isEnabled(); }));
         Named<QAction>(window, "actWrite")->trigger();
-        EXPECT_EQ(StatusHint(window).toStdString(), Text(41)) << ::testing::PrintToString(seen_.boxes);
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 41)) << ::testing::PrintToString(seen_.boxes);
         Named<QAction>(window, "actRead")->trigger();
-        EXPECT_EQ(StatusHint(window).toStdString(), Text(363)) << ::testing::PrintToString(seen_.boxes);
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 363)) << ::testing::PrintToString(seen_.boxes);
         for (int i = 0; i < 3; ++i) {
             watcher.onForm(QStringLiteral("frmCodeList"), [](QDialog* chooser) { chooser->reject(); });
             Named<QAction>(grid, "ToolButtonW")->trigger();

@@ -9,7 +9,7 @@
 #include "core/ModelStore.h"
 #include "core/forms/FormTranslator.h"
 #include "device/link/DeviceManager.h"
-#include "main/models/RunContext.h"
+#include "main/models/DeviceSession.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,12 +24,15 @@ int main(int argc, char** argv) {
                              QStringLiteral("Start the batch tool from the program's Tool menu."));
         return 2;
     }
-    core::CoreState& core = main::RunContext::core();
+    // The device side is released before the context, the window before both.
+    app::AppContext context;
+    main::DeviceSession devices(context);
+    core::CoreState& core = context.core();
     core.AppPath = arguments->appPath.isEmpty() ? core::ExecutableFolder()
                                                 : std::filesystem::path(arguments->appPath.toStdString());
     core.UsbMode = arguments->serialFamily ? 1 : 0;
     core::InitLangIndex(core);
-    main::RunContext::deviceManager().SetAllowSerial(arguments->serialFamily);
+    devices.manager().SetAllowSerial(arguments->serialFamily);
 
     const core::ModelStore models(core);
     auto makeHooks = [&core, &models, serial = arguments->serialFamily](const main::HandedImage& image) {
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
         return hooks;
     };
 
-    batch::BatchProgramWindow window(main::RunContext::bridge(), app::app().transfer(), makeHooks);
+    batch::BatchProgramWindow window(devices.bridge(), context.transfer(), makeHooks);
     core::forms::TranslateForm(&window, core);
     const batch::FetchedImage fetched = batch::FetchHandedImage(arguments->serverName, arguments->token);
     if (fetched.image)
@@ -63,6 +66,6 @@ int main(int argc, char** argv) {
         window.showFetchError(QString::fromStdString(fetched.error));
     window.show();
     const int result = application.exec();
-    main::RunContext::releaseDeviceManager();
+    devices.release();
     return result;
 }

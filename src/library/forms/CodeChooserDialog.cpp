@@ -1228,7 +1228,7 @@ void CodeChooserDialog::setDeviceBridge(device::DeviceLinkBridge* bridge) {
         return;
     }
     searchContext = [this, bridge] {
-        SearchPanelContext context = AppSearchContext(*bridge);
+        SearchPanelContext context = AppSearchContext(ctx_, *bridge);
         context.showMessage = [this](const std::string& message, const std::string& caption) {
             say(ToQString(message), ToQString(caption));
         };

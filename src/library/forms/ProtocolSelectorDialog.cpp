@@ -1,6 +1,5 @@
 #include "library/forms/ProtocolSelectorDialog.h"
 
-#include "app/AppContext.h"
 #include "core/CoreState.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
@@ -167,16 +166,6 @@ std::optional<std::string> ProtocolSelectorDialog::chooseProtocolId(QWidget* par
     const std::optional<std::int32_t> index = chooseProtocol(parent, library, core);
     if (!index) return std::nullopt;
     return library[static_cast<std::size_t>(*index)].format->root().protocol().protocolId;
-}
-
-std::optional<std::string> ProtocolSelectorDialog::chooseProtocolId(QWidget* parent) {
-    app::AppContext& context = app::app();
-    return chooseProtocolId(parent, context.engine().ProtocolLib, &context.core());
-}
-
-std::optional<std::int32_t> ProtocolSelectorDialog::chooseProtocol(QWidget* parent) {
-    app::AppContext& context = app::app();
-    return chooseProtocol(parent, context.engine().ProtocolLib, &context.core());
 }
 
 } // namespace ir::library::forms

@@ -41,12 +41,9 @@ class ProtocolSelectorDialog : public QDialog {
     // Opens the dialog modally over parent; the chosen library index, nothing on Cancel or Esc.
     static std::optional<std::int32_t> chooseProtocol(QWidget* parent, const engine::ProtocolList& library,
                                                       const core::CoreState* core);
-    // The same over the program's own library and settings.
-    static std::optional<std::int32_t> chooseProtocol(QWidget* parent);
     // The chosen protocol's id ("PID0051") instead of its library index.
     static std::optional<std::string> chooseProtocolId(QWidget* parent, const engine::ProtocolList& library,
                                                        const core::CoreState* core);
-    static std::optional<std::string> chooseProtocolId(QWidget* parent);
 
     const ProtocolSelectorModel& model() const { return model_; }
     QTableWidget* grid() const { return grid_; }

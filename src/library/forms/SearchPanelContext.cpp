@@ -5,8 +5,7 @@
 
 namespace ir::library::forms {
 
-SearchPanelContext AppSearchContext(device::DeviceLinkBridge& bridge) {
-    app::AppContext& context = app::app();
+SearchPanelContext AppSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge) {
     return SearchPanelContext{
         SearchData{context.engine().ProtocolLib, context.factoryDb(), context.keyNames(),
                    context.core().appFile(core::kMyDatabaseFileName)},

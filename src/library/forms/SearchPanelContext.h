@@ -13,6 +13,10 @@
 #include <functional>
 #include <string>
 
+namespace ir::app {
+class AppContext;
+}
+
 namespace ir::library::forms {
 
 struct SearchPanelContext {
@@ -28,7 +32,7 @@ struct SearchPanelContext {
     std::function<void(const std::string& text, const std::string& caption)> showMessage;
 };
 
-// The run's context (app::app()) with this bridge.
-SearchPanelContext AppSearchContext(device::DeviceLinkBridge& bridge);
+// The run's context with this bridge.
+SearchPanelContext AppSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge);
 
 } // namespace ir::library::forms

@@ -8,7 +8,6 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
 #include "main/models/AboutText.h"
-#include "main/models/RunContext.h"
 #include "web/UpdatePaths.h"
 
 #include <QDesktopServices>
@@ -35,7 +34,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {}) {
 
 } // namespace
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& factory, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("About"));
     Image1 = makeLabel(this, "Image1");
@@ -51,13 +51,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
         link->setCursor(Qt::PointingHandCursor);
     }
 
-    const core::CoreState& core = RunContext::core();
     core::forms::TranslateForm(this, core);
 
     const base::IniFile config(core.appFile("config.ini"));
     labUpdate->setText(ToQString(AboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
-                                        core::GetLangMessage(core, core::msg::kAboutCodeSetsLabel),
-                                        RunContext::factory().CodeCount())));
+                                               core::GetLangMessage(core, core::msg::kAboutCodeSetsLabel),
+                                               factory.CodeCount())));
     std::string appDate = core::ReadAppInfo(core, "AppDate");
     if (appDate.empty()) appDate = "19/09/2020";
     labVersions->setText(ToQString(AboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),

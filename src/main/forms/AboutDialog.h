@@ -1,6 +1,9 @@
 #pragma once
 // The about box: the about picture, under it the program version, data date and code set count,
 // the maker's line, web address and e-mail address of config.ini [About], and an OK button.
+#include "core/CoreState.h"
+#include "core/FactoryDb.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -10,7 +13,7 @@ namespace ir::main::forms {
 class AboutDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit AboutDialog(QWidget* parent = nullptr);
+    AboutDialog(const core::CoreState& core, const core::FactoryDb& factory, QWidget* parent = nullptr);
 
     QLabel* Image1;
     QLabel* Label1;

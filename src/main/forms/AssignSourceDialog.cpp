@@ -5,7 +5,6 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
 #include "main/forms/OkCancelRow.h"
-#include "main/models/RunContext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +19,7 @@ namespace ir::main::forms {
 
 using core::forms::ToQString;
 
-AssignSourceDialog::AssignSourceDialog(QWidget* parent) : QDialog(parent) {
+AssignSourceDialog::AssignSourceDialog(const core::CoreState& core, QWidget* parent) : QDialog(parent), core_(core) {
     setObjectName(QStringLiteral("frmSelectSource"));
     setWindowTitle(QStringLiteral("Select Keys"));
     Label1 = new QLabel(QStringLiteral("Keys of the code:"), this);
@@ -66,7 +65,7 @@ AssignSourceDialog::AssignSourceDialog(QWidget* parent) : QDialog(parent) {
     connect(ListBox2, &QListWidget::currentRowChanged, this, &AssignSourceDialog::updateActions);
     connect(tsGrid1, &QTableWidget::currentCellChanged, this, &AssignSourceDialog::updateActions);
     connect(Button3, &QPushButton::clicked, this, &AssignSourceDialog::tryAccept);
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, core_);
 }
 
 void AssignSourceDialog::refresh() {
@@ -107,7 +106,7 @@ void AssignSourceDialog::tryAccept() {
         return;
     }
     const std::string text =
-        core::GetLangMessage(RunContext::core(), core::msg::kNoCodesAssigned);
+        core::GetLangMessage(core_, core::msg::kNoCodesAssigned);
     if (messageSink_)
         messageSink_(text);
     else

@@ -2,6 +2,7 @@
 // Assigning a code set's keys to the learnable keys of a learning slot (frmSelectSource). The
 // caller fills model() before showing it and reads model().rows() after OK.
 
+#include "core/CoreState.h"
 #include "main/models/AssignSourceModel.h"
 
 #include <QDialog>
@@ -18,7 +19,7 @@ namespace ir::main::forms {
 class AssignSourceDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit AssignSourceDialog(QWidget* parent = nullptr);
+    explicit AssignSourceDialog(const core::CoreState& core, QWidget* parent = nullptr);
 
     AssignSourceModel& model() { return model_; }
     // Shows the model's lists (after the caller filled them).
@@ -34,6 +35,7 @@ class AssignSourceDialog : public QDialog {
   private:
     void updateActions();
 
+    const core::CoreState& core_;
     AssignSourceModel model_;
     std::function<void(const std::string&)> messageSink_;
     QLabel* Label1 = nullptr;

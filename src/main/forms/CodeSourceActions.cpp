@@ -1,5 +1,7 @@
 #include "main/forms/CodeSourceActions.h"
 
+#include "main/models/DeviceSession.h"
+
 #include "app/AppContext.h"
 #include "core/DeviceTextWriter.h"
 #include "core/LanguageTexts.h"
@@ -24,7 +26,6 @@
 #include "main/forms/KeySelectorDialog.h"
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MacroStepsDialog.h"
-#include "main/models/RunContext.h"
 #include "main/models/SlotCodeSources.h"
 #include "web/UserCodesUploadThread.h"
 #include "web/WebRequests.h"
@@ -40,10 +41,6 @@ using core::forms::ToQString;
 namespace {
 
 constexpr std::uint8_t kStateEdited = 2;
-
-std::string lang(std::int32_t n) {
-    return core::GetLangMessage(RunContext::core(), n);
-}
 
 std::string label(const std::string& brand, const std::string& model) {
     return brand + " / " + model;
@@ -61,8 +58,13 @@ WholeCodeSet wholeOf(const library::ChooserResult& r) {
 
 } // namespace
 
-CodeSourceActions::CodeSourceActions(QWidget* window, KeyGridWidget* upper, KeyGridWidget* lower)
-    : QObject(window), window_(window), upper_(upper), lower_(lower) {
+std::string CodeSourceActions::lang(std::int32_t n) const {
+    return core::GetLangMessage(context_.core(), n);
+}
+
+CodeSourceActions::CodeSourceActions(app::AppContext& context, DeviceSession& devices, QWidget* window,
+                                     KeyGridWidget* upper, KeyGridWidget* lower)
+    : QObject(window), context_(context), devices_(devices), window_(window), upper_(upper), lower_(lower) {
     runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     askFileName = [this](bool save) {
         const QString filter = save ? QStringLiteral("URC File (*.txt)")
@@ -74,18 +76,18 @@ CodeSourceActions::CodeSourceActions(QWidget* window, KeyGridWidget* upper, KeyG
         return QMessageBox::question(window_, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
-    editSlotInfo = [](std::string& device, std::string& brand, std::string& model) {
-        return core::forms::EditRemoteInfo(RunContext::core(), device, brand, model);
+    editSlotInfo = [this](std::string& device, std::string& brand, std::string& model) {
+        return core::forms::EditRemoteInfo(context_.core(), device, brand, model);
     };
     showMessage = [this](const std::string& text, const std::string& caption) {
         QMessageBox::information(window_, ToQString(caption), ToQString(text));
     };
     showLogin = [this] {
-        web::forms::WebLoginDialog login(RunContext::web(), RunContext::reporter(), window_);
+        web::forms::WebLoginDialog login(context_.web(), context_.reporter(), window_);
         return run(login);
     };
     for (KeyGridWidget* grid : {upper_, lower_}) {
-        connect(grid, &KeyGridWidget::codeSourceAction, this, [this, grid](const QString& name) { runAction(grid, name); });
+        connect(grid, &KeyGridWidget::codeSourceAction, this, [this, grid](CodeSourceAction action) { runAction(grid, action); });
         connect(grid, &KeyGridWidget::rowSourceButton, this,
                 [this, grid](int row, int column) { runRowButton(grid, row, column); });
     }
@@ -95,7 +97,7 @@ CodeSourceActions::~CodeSourceActions() = default;
 
 void CodeSourceActions::startUp() {
     if (chooser_ != nullptr) return;
-    chooser_ = new library::forms::CodeChooserDialog(RunContext::context(), window_);
+    chooser_ = new library::forms::CodeChooserDialog(context_, window_);
     connect(chooser_, &library::forms::CodeChooserDialog::tipsRequested, this, &CodeSourceActions::showTips);
     connect(chooser_, &library::forms::CodeChooserDialog::editUploadRequested, this, &CodeSourceActions::editUpload);
     connect(chooser_, &library::forms::CodeChooserDialog::editMyCodeRequested, this, &CodeSourceActions::editMyCode);
@@ -128,29 +130,36 @@ std::optional<library::ChooserResult> CodeSourceActions::showChooser(KeyGridWidg
     startUp();
     if (grid != nullptr) {
         grid->EndLearning();
-        const core::Project& p = RunContext::project();
+        const core::Project& p = context_.project().CurrCodeInfo;
         if (core::IsSlotIndex(grid->slot())) chooser_->selectDevicesByPageName(ToQString(p.SlotName[static_cast<std::size_t>(grid->slot())]));
     }
     chooser_->updateLoginLabel();
     // A docked learning or transmitting search talks to the programmer through the bridge.
-    chooser_->setDeviceBridge(&RunContext::bridge());
+    chooser_->setDeviceBridge(&devices_.bridge());
     emit formOpened(chooser_->objectName());
     if (runChooser) return runChooser(*chooser_);
     if (chooser_->exec() != QDialog::Accepted) return std::nullopt;
     return chooser_->chosen();
 }
 
-void CodeSourceActions::runAction(KeyGridWidget* grid, const QString& name) {
-    if (name == QLatin1String("ToolButtonW"))
+void CodeSourceActions::runAction(KeyGridWidget* grid, CodeSourceAction action) {
+    switch (action) {
+    case CodeSourceAction::WholeCodeSet:
         chooseWholeSlot(grid);
-    else if (name == QLatin1String("actvSaveBase"))
+        break;
+    case CodeSourceAction::AddToMyDatabase:
         addToMyDatabase(grid);
-    else if (name == QLatin1String("actvOpenRawFile"))
+        break;
+    case CodeSourceAction::ImportFile:
         importFile(grid);
-    else if (name == QLatin1String("actvSaveRawFile"))
+        break;
+    case CodeSourceAction::ExportFile:
         exportFile(grid);
-    else if (name == QLatin1String("actUpload"))
+        break;
+    case CodeSourceAction::Upload:
         upload(grid);
+        break;
+    }
 }
 
 void CodeSourceActions::runRowButton(KeyGridWidget* grid, int row, int column) {
@@ -161,11 +170,11 @@ void CodeSourceActions::runRowButton(KeyGridWidget* grid, int row, int column) {
 }
 
 bool CodeSourceActions::macroKeyOnSlot0(KeyGridWidget* grid, std::int32_t k) {
-    const core::Project& p = RunContext::project();
+    const core::Project& p = context_.project().CurrCodeInfo;
     if (p.HasMacroKeys == 0 || grid->slot() != 0 || static_cast<std::size_t>(k) >= p.Keys.size() ||
         p.Keys[static_cast<std::size_t>(k)].Kind != core::kKeyKindMacro)
         return false;
-    MacroStepsDialog dialog(k, window_);
+    MacroStepsDialog dialog(context_.project().CurrCodeInfo, context_.core(), k, window_);
     if (run(dialog)) refresh(grid, false);
     return true;
 }
@@ -178,13 +187,13 @@ void CodeSourceActions::chooseKey(KeyGridWidget* grid, int row) {
     const std::optional<library::ChooserResult> chosen = showChooser(grid);
     if (!chosen || chosen->Keys.empty()) return;
     const std::string shown = label(chosen->Brand, chosen->Model);
-    KeySelectorDialog selector(window_);
+    KeySelectorDialog selector(context_.core(), window_);
     selector.setKeys(chosen->Keys, shown);
     if (!run(selector)) return;
     const std::optional<std::int32_t> x = selector.chosenIndex();
     if (!x || static_cast<std::size_t>(*x) >= chosen->Keys.size()) return;
-    if (!TakeChosenKey(RunContext::project(), grid->slot(), k, chosen->Keys[static_cast<std::size_t>(*x)], shown,
-                       RunContext::protocols()))
+    if (!TakeChosenKey(context_.project().CurrCodeInfo, grid->slot(), k, chosen->Keys[static_cast<std::size_t>(*x)], shown,
+                       context_.engine().ProtocolLib))
         return;
     refresh(grid, false);
     grid->setCurrentRow(row);
@@ -193,8 +202,8 @@ void CodeSourceActions::chooseKey(KeyGridWidget* grid, int row) {
 void CodeSourceActions::copyKey(KeyGridWidget* grid, int row) {
     const std::vector<std::int32_t>& keys = grid->model().rowKeys();
     if (row < 0 || static_cast<std::size_t>(row) >= keys.size()) return;
-    core::Project& p = RunContext::project();
-    KeySelectorDialog selector(window_);
+    core::Project& p = context_.project().CurrCodeInfo;
+    KeySelectorDialog selector(context_.core(), window_);
     selector.setCopyMode(p);
     if (!run(selector)) return;
     const std::optional<std::int32_t> i = selector.chosenIndex();
@@ -208,18 +217,18 @@ void CodeSourceActions::copyKey(KeyGridWidget* grid, int row) {
 }
 
 bool CodeSourceActions::placeLearnKeys(std::int32_t slot, const core::CodeKeys& keys) {
-    AssignSourceDialog dialog(window_);
-    FillLearnAssignment(RunContext::project(), slot, keys, RunContext::keyNames(), RunContext::protocols(),
+    AssignSourceDialog dialog(context_.core(), window_);
+    FillLearnAssignment(context_.project().CurrCodeInfo, slot, keys, context_.keyNames(), context_.engine().ProtocolLib,
                         dialog.model());
     dialog.refresh();
     if (!run(dialog)) return false;
-    return StoreLearnAssignment(RunContext::project(), slot, keys, dialog.model(), RunContext::protocols());
+    return StoreLearnAssignment(context_.project().CurrCodeInfo, slot, keys, dialog.model(), context_.engine().ProtocolLib);
 }
 
 void CodeSourceActions::chooseWholeSlot(KeyGridWidget* grid) {
     const std::optional<library::ChooserResult> chosen = showChooser(grid);
     if (!chosen || grid->model().rowCount() == 0) return;
-    core::Project& p = RunContext::project();
+    core::Project& p = context_.project().CurrCodeInfo;
     const std::int32_t slot = grid->slot();
     if (!core::IsSlotIndex(slot)) return;
     if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(core::msg::kReplaceEditedPage)) return;
@@ -230,7 +239,7 @@ void CodeSourceActions::chooseWholeSlot(KeyGridWidget* grid) {
         return;
     }
     if (grid->place() == GridPlace::Upper) {
-        TakeWholeCodeSet(p, slot, code, RunContext::keyNames(), RunContext::protocols());
+        TakeWholeCodeSet(p, slot, code, context_.keyNames(), context_.engine().ProtocolLib);
     } else {
         if (!placeLearnKeys(slot, code.keys)) return;
         SetCodeSetHeader(p, slot, code);
@@ -239,21 +248,21 @@ void CodeSourceActions::chooseWholeSlot(KeyGridWidget* grid) {
 }
 
 void CodeSourceActions::importFile(KeyGridWidget* grid) {
-    core::Project& p = RunContext::project();
+    core::Project& p = context_.project().CurrCodeInfo;
     const std::int32_t slot = grid->slot();
     if (!core::IsSlotIndex(slot) || p.SlotCount == 0 || grid->model().rowCount() == 0) return;
     if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(core::msg::kReplaceEditedPage)) return;
     const QString file = askFileName(false);
     if (file.isEmpty()) return;
     const SlotImport import =
-        ImportSlotFile(p, slot, file.toStdString(), RunContext::deviceTextLoader(), RunContext::protocols());
+        ImportSlotFile(p, slot, file.toStdString(), context_.deviceTextLoader(), context_.engine().ProtocolLib);
     if (import.result != core::DeviceTextResult::Ok) {
         say(ImportFailureText(import, lang(core::msg::kTooManyParameters)), core::msg::kInformationCaption);
         return;
     }
     if (!import.pronto) {
         if (grid->place() == GridPlace::Upper)
-            PlaceImportedFile(p, slot, import, RunContext::keyNames(), RunContext::protocols());
+            PlaceImportedFile(p, slot, import, context_.keyNames(), context_.engine().ProtocolLib);
         else if (!placeLearnKeys(slot, import.keys))
             return;
     }
@@ -261,7 +270,7 @@ void CodeSourceActions::importFile(KeyGridWidget* grid) {
 }
 
 bool CodeSourceActions::slotInfo(std::int32_t slot) {
-    core::Project& p = RunContext::project();
+    core::Project& p = context_.project().CurrCodeInfo;
     const auto s = static_cast<std::size_t>(slot);
     std::string device = p.Device[s], brand = p.Brand[s], model = p.Model[s];
     if (!editSlotInfo(device, brand, model)) return false;
@@ -282,7 +291,7 @@ CodeSourceActions::SavedSlot CodeSourceActions::savedSlotOf(MacroGridWidget* gri
 std::int32_t CodeSourceActions::slotToSave(const SavedSlot& saved) {
     const std::int32_t slot = saved.slot;
     if (!core::IsSlotIndex(slot) || !saved.hasRows || !saved.writeBack()) return -1;
-    if (core::CountSlotKeys(RunContext::project(), slot) == 0) {
+    if (core::CountSlotKeys(context_.project().CurrCodeInfo, slot) == 0) {
         say(lang(core::msg::kPageHoldsNoCodes), core::msg::kInformationCaption);
         return -1;
     }
@@ -294,13 +303,13 @@ void CodeSourceActions::exportFile(KeyGridWidget* grid) {
 }
 
 void CodeSourceActions::exportSlot(const SavedSlot& saved) {
-    const core::Project& p = RunContext::project();
+    const core::Project& p = context_.project().CurrCodeInfo;
     const std::int32_t slot = slotToSave(saved);
     if (slot < 0) return;
     saved.refreshHeader();
     const QString file = askFileName(true);
     if (file.isEmpty()) return;
-    if (!ExportSlotFile(p, slot, file.toStdString(), RunContext::protocols(), saved.macroSteps))
+    if (!ExportSlotFile(p, slot, file.toStdString(), context_.engine().ProtocolLib, saved.macroSteps))
         say("The file could not be written: " + file.toStdString(), core::msg::kInformationCaption);
 }
 
@@ -309,13 +318,13 @@ void CodeSourceActions::addToMyDatabase(KeyGridWidget* grid) {
 }
 
 void CodeSourceActions::addSlotToMyDatabase(const SavedSlot& saved) {
-    const core::Project& p = RunContext::project();
+    const core::Project& p = context_.project().CurrCodeInfo;
     const std::int32_t slot = slotToSave(saved);
     if (slot < 0) return;
-    const core::UserDatabase db = RunContext::userDatabase();
+    const core::UserDatabase db = context_.userDatabase();
     const std::int32_t existing = FindSlotRecord(p, slot, db);
     if (existing >= 0 &&
-        !askQuestion(core::GetLangMessage(RunContext::core(), core::msg::kReplaceInMyDatabase, {p.Model[static_cast<std::size_t>(slot)]}),
+        !askQuestion(core::GetLangMessage(context_.core(), core::msg::kReplaceInMyDatabase, {p.Model[static_cast<std::size_t>(slot)]}),
                      lang(core::msg::kInformationCaption)))
         return;
     saved.refreshHeader();
@@ -337,7 +346,7 @@ void CodeSourceActions::reloadMyDatabase() {
     if (chooser_ != nullptr)
         chooser_->reloadMyDatabase();
     else
-        core::LoadMyDatabaseIndex(RunContext::userDatabase(), RunContext::userDbIndex());
+        core::LoadMyDatabaseIndex(context_.userDatabase(), context_.userDatabaseIndex().MyDbIndex);
 }
 
 void CodeSourceActions::upload(KeyGridWidget* grid) {
@@ -345,7 +354,7 @@ void CodeSourceActions::upload(KeyGridWidget* grid) {
 }
 
 void CodeSourceActions::uploadSlot(const SavedSlot& saved) {
-    const core::Project& p = RunContext::project();
+    const core::Project& p = context_.project().CurrCodeInfo;
     const std::int32_t slot = saved.slot;
     if (!core::IsSlotIndex(slot) || !saved.hasRows || !saved.writeBack()) return;
     if (core::CountSlotKeys(p, slot) == 0) {
@@ -358,7 +367,7 @@ void CodeSourceActions::uploadSlot(const SavedSlot& saved) {
         return;
     }
     startUp();
-    web::WebUser& user = RunContext::web().UserInfo;
+    web::WebUser& user = context_.web().UserInfo;
     if (!user.Logged && showLogin()) chooser_->updateLoginLabel();
     if (!user.Logged || !slotInfo(slot)) return;
     saved.refreshHeader();
@@ -368,10 +377,10 @@ void CodeSourceActions::uploadSlot(const SavedSlot& saved) {
     else
         core::ExportSlotKeys(p, slot, keys, false);
     std::vector<std::uint8_t> text;
-    core::WriteDeviceText(text, keys, p.Device[s], p.Brand[s], p.Model[s], RunContext::protocols());
+    core::WriteDeviceText(text, keys, p.Device[s], p.Brand[s], p.Model[s], context_.engine().ProtocolLib);
     // Its own runner: the chooser's requests (and its closing) would drop this answer.
-    if (uploads_ == nullptr) uploads_ = new library::WebTaskRunner(RunContext::jobs(), this);
-    const web::WebState* web = &RunContext::web();
+    if (uploads_ == nullptr) uploads_ = new library::WebTaskRunner(context_.jobs(), this);
+    const web::WebState* web = &context_.web();
     uploads_->run([this, web, text = std::move(text)](const std::stop_token&) -> std::function<void()> {
         std::string reply;
         const bool answered = web::UploadToServer(*web, text, reply);
@@ -381,13 +390,22 @@ void CodeSourceActions::uploadSlot(const SavedSlot& saved) {
     });
 }
 
-void CodeSourceActions::runMacroAction(MacroGridWidget* grid, const QString& name) {
-    if (name == QLatin1String("actvSaveBase"))
+void CodeSourceActions::runMacroAction(MacroGridWidget* grid, CodeSourceAction action) {
+    switch (action) {
+    case CodeSourceAction::AddToMyDatabase:
         addSlotToMyDatabase(savedSlotOf(grid));
-    else if (name == QLatin1String("actvSaveRawFile"))
+        break;
+    case CodeSourceAction::ExportFile:
         exportSlot(savedSlotOf(grid));
-    else if (name == QLatin1String("actUpload"))
+        break;
+    case CodeSourceAction::Upload:
         uploadSlot(savedSlotOf(grid));
+        break;
+    case CodeSourceAction::WholeCodeSet:
+    case CodeSourceAction::ImportFile:
+        // The macro grid chooses and imports through its own hooks.
+        break;
+    }
 }
 
 std::optional<ChosenCode> CodeSourceActions::chooseCodeForMacro() {
@@ -405,18 +423,18 @@ std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro() {
 
 void CodeSourceActions::showTips() {
     emit formOpened(QStringLiteral("frtmwebtips"));
-    library::forms::ShowTipsPage(RunContext::web(),
+    library::forms::ShowTipsPage(context_.web(),
                                  chooser_ != nullptr ? static_cast<QWidget*>(chooser_) : window_);
 }
 
 void CodeSourceActions::editUpload(qint32 uploadId, const QString& text) {
     emit formOpened(QStringLiteral("frmTxtEditor"));
-    library::forms::EditUploadedText(RunContext::web(), uploadId, text, chooser_);
+    library::forms::EditUploadedText(context_.web(), uploadId, text, chooser_);
 }
 
 void CodeSourceActions::editMyCode(qint32 record) {
     core::UserCodeSets items;
-    const core::UserDatabase db = RunContext::userDatabase();
+    const core::UserDatabase db = context_.userDatabase();
     if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok || record < 0 ||
         static_cast<std::size_t>(record) >= items.size()) {
         // The row outlived its record (the database changed meanwhile): say so rather than nothing.
@@ -425,8 +443,12 @@ void CodeSourceActions::editMyCode(qint32 record) {
     }
     const core::UserCodeSet& item = items[static_cast<std::size_t>(record)];
     library::forms::CodeEditorDialog editor(
-        RunContext::core(), RunContext::protocols(), RunContext::engine().IRDecoder, RunContext::reporter(),
-        &RunContext::bridge(), [](QWidget* parent) { return library::forms::ProtocolSelectorDialog::chooseProtocol(parent); },
+        context_.core(), context_.engine().ProtocolLib, context_.engine().IRDecoder, context_.reporter(),
+        &devices_.bridge(),
+        [this](QWidget* parent) {
+            return library::forms::ProtocolSelectorDialog::chooseProtocol(parent, context_.engine().ProtocolLib,
+                                                                          &context_.core());
+        },
         chooser_);
     editor.load(item, record);
     run(editor);
@@ -434,16 +456,16 @@ void CodeSourceActions::editMyCode(qint32 record) {
     // The user's new records go to the web service in the background; nothing is shown.
     core::UserCodeSets edited;
     if (db.LoadMyDatabase(edited) == core::MyDatabaseResult::Ok)
-        web::StartSpiderMy(RunContext::web(), edited, RunContext::protocols());
+        web::StartSpiderMy(context_.web(), edited, context_.engine().ProtocolLib);
 }
 
 void CodeSourceActions::editKeyNames() {
-    const core::Project& p = RunContext::project();
+    const core::Project& p = context_.project().CurrCodeInfo;
     core::ModelRecord record;
-    if (!RunContext::models().FindModelById(record, p.ModelId)) return;
+    if (!context_.models().FindModelById(record, p.ModelId)) return;
     const std::vector<core::ModelKeyEntry> entries(record.Keys.begin(), record.Keys.begin() + record.KeyEntryCount);
     library::forms::KeyCareDialog dialog(
-        RunContext::core(), RunContext::keyNames(), p.ModelId, entries,
+        context_.core(), context_.keyNames(), p.ModelId, entries,
         [this](QWidget*) -> std::optional<std::vector<std::pair<std::int32_t, std::string>>> {
             const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
             if (!chosen) return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "library/models/ChooserResult.h"
 #include "main/models/ChosenCode.h"
+#include "main/models/CodeSourceAction.h"
 #include "main/models/MacroGridModel.h"
 
 #include <QObject>
@@ -18,6 +19,12 @@
 class QDialog;
 class QWidget;
 
+namespace ir::app {
+class AppContext;
+}
+namespace ir::main {
+class DeviceSession;
+}
 namespace ir::library {
 class WebTaskRunner;
 }
@@ -35,7 +42,8 @@ class MacroGridWidget;
 class CodeSourceActions : public QObject {
     Q_OBJECT
   public:
-    CodeSourceActions(QWidget* window, KeyGridWidget* upper, KeyGridWidget* lower);
+    CodeSourceActions(app::AppContext& context, DeviceSession& devices, QWidget* window, KeyGridWidget* upper,
+                      KeyGridWidget* lower);
     ~CodeSourceActions() override;
 
     // Makes the chooser and starts its news check (once).
@@ -45,7 +53,7 @@ class CodeSourceActions : public QObject {
     library::WebTaskRunner* uploadRunner() const { return uploads_; }
 
     // The grids' toolbar actions and row buttons.
-    void runAction(KeyGridWidget* grid, const QString& actionName);
+    void runAction(KeyGridWidget* grid, CodeSourceAction action);
     void runRowButton(KeyGridWidget* grid, int row, int column);
 
     void chooseKey(KeyGridWidget* grid, int row);
@@ -58,7 +66,7 @@ class CodeSourceActions : public QObject {
 
     // The macro grid's save actions (export, add to my database, upload), done as for a key grid
     // over the steps' slot.
-    void runMacroAction(MacroGridWidget* grid, const QString& actionName);
+    void runMacroAction(MacroGridWidget* grid, CodeSourceAction action);
 
     // The macro grid's choosers.
     std::optional<ChosenCode> chooseCodeForMacro();
@@ -87,6 +95,7 @@ class CodeSourceActions : public QObject {
     void formOpened(const QString& objectName);
 
   private:
+    std::string lang(std::int32_t n) const;
     std::optional<library::ChooserResult> showChooser(KeyGridWidget* grid);
     bool run(QDialog& dialog);
     bool ask(std::int32_t text);
@@ -113,6 +122,8 @@ class CodeSourceActions : public QObject {
     // The user database changed: the code entry's index and the chooser's tab follow.
     void reloadMyDatabase();
 
+    app::AppContext& context_;
+    DeviceSession& devices_;
     QWidget* window_;
     KeyGridWidget* upper_;
     KeyGridWidget* lower_;

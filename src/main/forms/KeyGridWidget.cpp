@@ -1,5 +1,8 @@
 #include "main/forms/KeyGridWidget.h"
 
+#include "app/AppContext.h"
+#include "main/models/DeviceSession.h"
+
 #include "core/DecodeRetries.h"
 #include "core/KeyNameStore.h"
 #include "core/LanguageTexts.h"
@@ -18,14 +21,12 @@
 #include "device/transfer/TransferState.h"
 #include "engine/EngineState.h"
 #include "main/forms/KeyGridDelegate.h"
-#include "main/forms/LearnedWaveDecoder.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/forms/WorkModeDialog.h"
 #include "main/models/CodeNumberShown.h"
 #include "main/models/FixedCodeSets.h"
 #include "main/models/KeyGridPicture.h"
 #include "main/models/KeyTestSend.h"
-#include "main/models/RunContext.h"
 #include "main/models/WorkModeText.h"
 
 #include <QAction>
@@ -72,21 +73,21 @@ QAction* action(QObject* owner, const char* name, const char* caption, QStyle::S
     return a;
 }
 
-device::ProgrammerLink& link() {
-    return RunContext::bridge().Link();
-}
-
 } // namespace
 
-KeyGridWidget::KeyGridWidget(GridPlace place, QWidget* parent)
-    : QWidget(parent), place_(place),
-      model_(std::make_unique<KeyGridModel>(RunContext::project(), RunContext::protocols(), place)) {
+device::ProgrammerLink& KeyGridWidget::link() {
+    return devices_.bridge().Link();
+}
+
+KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, GridPlace place, QWidget* parent)
+    : QWidget(parent), context_(context), devices_(devices), place_(place),
+      model_(std::make_unique<KeyGridModel>(context_.project().CurrCodeInfo, context_.engine().ProtocolLib, place)) {
     setObjectName(QStringLiteral("frmKeygrid"));
-    model_->setTextSource([](std::int32_t n) { return core::GetLangMessage(RunContext::core(), n); });
+    model_->setTextSource([this](std::int32_t n) { return core::GetLangMessage(context_.core(), n); });
     resolver_ = std::make_unique<CodeEntryResolver>(
-        RunContext::project(), RunContext::protocols(), RunContext::keyNames(), RunContext::factory(),
-        [](std::string_view id, core::CodeKeys& keys, std::string& brand, std::string& device, std::string& model) {
-            return RunContext::userDatabase().LoadMyDatabaseItemById(id, keys, brand, device, model);
+        context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.keyNames(), context_.factoryDb(),
+        [this](std::string_view id, core::CodeKeys& keys, std::string& brand, std::string& device, std::string& model) {
+            return context_.userDatabase().LoadMyDatabaseItemById(id, keys, brand, device, model);
         });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +109,7 @@ KeyGridWidget::KeyGridWidget(GridPlace place, QWidget* parent)
         emit projectChanged();
     });
     // Whoever held learning let go: this grid may learn again.
-    connect(&RunContext::bridge(), &device::DeviceLinkBridge::learningReleased, this, [this] {
+    connect(&devices_.bridge(), &device::DeviceLinkBridge::learningReleased, this, [this] {
         if (!claim_) SetLearnFlags(false, false);
         updateActions();
     });
@@ -171,8 +172,14 @@ void KeyGridWidget::buildToolbar() {
     for (QAction* a : {actLearned, actFarLearn, actnRead, actWrite, actUpload, RzToolButton9, RzToolButton10})
         RzToolbar1->addAction(a);
 
-    for (QAction* a : {ToolButtonW, ToolButtonWW, actPrint1, RzToolButton1, actUpload})
-        connect(a, &QAction::triggered, this, [this, a] { emit codeSourceAction(a->objectName()); });
+    const std::pair<QAction*, CodeSourceAction> sourceActions[] = {
+        {ToolButtonW, CodeSourceAction::WholeCodeSet}, {ToolButtonWW, CodeSourceAction::AddToMyDatabase},
+        {actPrint1, CodeSourceAction::ImportFile},     {RzToolButton1, CodeSourceAction::ExportFile},
+        {actUpload, CodeSourceAction::Upload}};
+    for (const auto& [button, kind] : sourceActions) {
+        const CodeSourceAction action = kind;
+        connect(button, &QAction::triggered, this, [this, action] { emit codeSourceAction(action); });
+    }
     connect(actMoveUp, &QAction::triggered, this, [this] { moveRow(-1); });
     connect(actMoveDown, &QAction::triggered, this, [this] { moveRow(1); });
     connect(actMoveDel, &QAction::triggered, this, &KeyGridWidget::deleteRow);
@@ -270,12 +277,12 @@ void KeyGridWidget::buildMenu() {
 }
 
 std::string KeyGridWidget::text(std::int32_t n) const {
-    return core::GetLangMessage(RunContext::core(), n);
+    return core::GetLangMessage(context_.core(), n);
 }
 
 std::string KeyGridWidget::text(const GridMessage& message) const {
     const std::string head = message.arg.empty() ? text(message.text)
-                                                 : core::GetLangMessage(RunContext::core(), message.text, {message.arg});
+                                                 : core::GetLangMessage(context_.core(), message.text, {message.arg});
     return head + message.suffix;
 }
 
@@ -319,7 +326,7 @@ bool KeyGridWidget::GridToPage() {
 }
 
 void KeyGridWidget::RefreshHeader() {
-    const core::Project& p = RunContext::project();
+    const core::Project& p = context_.project().CurrCodeInfo;
     if (!core::IsSlotIndex(slot())) return;
     const auto s = static_cast<std::size_t>(slot());
     SetHeader(ToQString(p.CodeNumber[s]).trimmed(), ToQString(p.Brand[s]), ToQString(p.Model[s]));
@@ -345,13 +352,13 @@ void KeyGridWidget::SetAdminMode(bool on) {
     actnRead->setVisible(on && place_ == GridPlace::Lower);
     actWrite->setVisible(on && place_ == GridPlace::Lower);
     RzToolButton10->setVisible(!on);
-    const bool fixedSets = RunContext::project().FixedCodeCount > 0 && place_ == GridPlace::Upper;
+    const bool fixedSets = context_.project().CurrCodeInfo.FixedCodeCount > 0 && place_ == GridPlace::Upper;
     cmbGD->setVisible(fixedSets);
     Edit1->setVisible(!fixedSets);
 }
 
 void KeyGridWidget::TranslateGrid() {
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, context_.core());
     model_->retranslate();
     for (std::size_t i = 0; i < kFixedSetTexts.size(); ++i)
         cmbGD->setItemText(static_cast<int>(i), ToQString(text(kFixedSetTexts[i])));
@@ -411,26 +418,26 @@ void KeyGridWidget::RefreshKeyTicks() {
     if (picture_ == nullptr) return;
     RemotePictureModel& picture = picture_->model();
     picture.clearTicks(TickKind(place_));
-    for (const KeyTick& tick : GridKeyTicks(RunContext::project(), slot(), place_))
+    for (const KeyTick& tick : GridKeyTicks(context_.project().CurrCodeInfo, slot(), place_))
         picture.setKeyTick(tick.keyIdx, tick.kind, tick.shiftLayer, tick.assigned);
     picture_->redraw();
 }
 
 void KeyGridWidget::LoadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter) {
     const core::CodeKeys keys =
-        ReadModelDefaultKeys(RunContext::models(), modelId, set, RunContext::protocols());
+        ReadModelDefaultKeys(context_.models(), modelId, set, context_.engine().ProtocolLib);
     // The slot keeps the set's own name; the combo shows it in the current language.
     const std::string_view item =
         set >= 0 && set < static_cast<std::int32_t>(kFixedSetCodeNumbers.size()) ? kFixedSetCodeNumbers[static_cast<std::size_t>(set)] : std::string_view();
-    main::LoadFixedCodeSet(RunContext::project(), keys, filter, item, RunContext::protocols());
+    main::LoadFixedCodeSet(context_.project().CurrCodeInfo, keys, filter, item, context_.engine().ProtocolLib);
 }
 
 void KeyGridWidget::cmbGDChange(int index) {
     if (updating_ || index < 0) return;
     // A fixed set replaces slot 0's codes: hand-edited ones only when the user agrees.
-    const core::Project& p = RunContext::project();
+    const core::Project& p = context_.project().CurrCodeInfo;
     if (p.SlotState[0] == core::kSlotEdited && core::CountSlotKeys(p, 0) > 0 && !ask(text(core::msg::kReplaceEditedPage), text(core::msg::kInformationCaption))) return;
-    LoadFixedCodeSet(RunContext::project().ModelId, index, kFixedSetCodeKeys);
+    LoadFixedCodeSet(context_.project().CurrCodeInfo.ModelId, index, kFixedSetCodeKeys);
     RefreshHeader();
     PageToGrid();
     emit projectChanged();
@@ -480,7 +487,7 @@ void KeyGridWidget::Edit1Change(bool committed) {
     setCodeColour(out.red);
     if (out.slotChanged) {
         if (lookup.kind == CodeEntryKind::Found || out.allSlots) {
-            SetHeader(ToQString(lookup.kind == CodeEntryKind::Found ? lookup.text : RunContext::project().CodeNumber[static_cast<std::size_t>(slot())]),
+            SetHeader(ToQString(lookup.kind == CodeEntryKind::Found ? lookup.text : context_.project().CurrCodeInfo.CodeNumber[static_cast<std::size_t>(slot())]),
                       ToQString(out.brandLabel), ToQString(out.modelLabel));
             if (!committed) resolver_->confirmSession();
             codeDirty_ = false;
@@ -519,7 +526,7 @@ void KeyGridWidget::onRowChanged() {
     emit currentRowChanged(row);
     if (updating_ || picture_ == nullptr) return;
     const PictureSelection pick =
-        SelectionForRow(RunContext::project(), place_, model_->rowKeys()[static_cast<std::size_t>(row)]);
+        SelectionForRow(context_.project().CurrCodeInfo, place_, model_->rowKeys()[static_cast<std::size_t>(row)]);
     if (pick.shiftLayer) picture_->model().setShiftState(*pick.shiftLayer);
     picture_->model().selectKey(pick.kind, pick.keyIdx);
     picture_->redraw();
@@ -605,7 +612,7 @@ void KeyGridWidget::deleteRow() {
 }
 
 void KeyGridWidget::rearrange() {
-    model_->rearrange(RunContext::keyNames());
+    model_->rearrange(context_.keyNames());
     PageToGrid();
 }
 
@@ -632,8 +639,8 @@ void KeyGridWidget::updateActions() {
     actMoveDown->setEnabled(model_->canMoveDown(row));
     actMoveDel->setEnabled(model_->canDelete(row));
     actRegrange->setEnabled(rows);
-    const bool connected = RunContext::hasDeviceManager() && link().Connected();
-    const bool hasSlots = RunContext::project().SlotCount > 0;
+    const bool connected = devices_.hasManager() && link().Connected();
+    const bool hasSlots = context_.project().CurrCodeInfo.SlotCount > 0;
     const bool base = rows && connected && hasSlots && !peerNear_ && !peerFar_;
     actLearned->setEnabled(base && !actFarLearn->isChecked());
     actFarLearn->setEnabled(base && !actLearned->isChecked() && connected && link().CanFarLearn());
@@ -656,7 +663,7 @@ bool KeyGridWidget::learningOn() const {
 }
 
 bool KeyGridWidget::refuseWhileLearning() {
-    if (!learningOn() && !(RunContext::bridge().LearningClaimed() && !claim_)) return false;
+    if (!learningOn() && !(devices_.bridge().LearningClaimed() && !claim_)) return false;
     showMessage(text(core::msg::kLearningIsOn), text(core::msg::kNoticeCaption));
     return true;
 }
@@ -670,7 +677,7 @@ void KeyGridWidget::toggleLearning(bool farMode) {
     }
     // triggered() has already toggled the check state.
     if (own->isChecked() && !claim_) {
-        auto claim = RunContext::bridge().claimLearning(
+        auto claim = devices_.bridge().claimLearning(
             this, [this](const device::LearnedSignal& signal) { OnWaveLearned(signal); });
         if (!claim) {
             own->setChecked(false);
@@ -684,7 +691,7 @@ void KeyGridWidget::toggleLearning(bool farMode) {
         own->setChecked(false);
         claim_.reset();
         programmer.SetLearning(false);
-        if (!farMode && !programmer.CanCancelLearn()) device::ShowUsbWait(RunContext::bridge(), this);
+        if (!farMode && !programmer.CanCancelLearn()) device::ShowUsbWait(devices_.bridge(), this);
     }
     updateActions();
     emit learnStateChanged(tag(), actLearned->isChecked(), actFarLearn->isChecked());
@@ -696,7 +703,7 @@ void KeyGridWidget::EndLearning() {
     peerNear_ = false;
     peerFar_ = false;
     claim_.reset();
-    if (RunContext::hasDeviceManager()) link().SetLearning(false);
+    if (devices_.hasManager()) link().SetLearning(false);
     updateActions();
     // The other grid hears of it too, through the claim's release.
     emit learnStateChanged(tag(), false, false);
@@ -704,14 +711,14 @@ void KeyGridWidget::EndLearning() {
 
 void KeyGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
     if (model_->rowCount() == 0 || currentRow() < 0) return;
-    const engine::RecognitionResults results = DecodeLearnedWave(signal);
-    const int row = currentRow();
-    const int next = model_->storeLearned(results, engine::RawWave{signal.carrierHz, signal.durations01us}, row);
+    const KeyGridModel::LearnedStore stored = model_->learnWave(
+        currentRow(), signal.durations01us, signal.carrierHz, context_.engine(), context_.core(), context_.reporter());
+    const int next = stored.next;
     if (next < 0) return;
     const auto s = static_cast<std::size_t>(slot());
-    SetHeader(QString(), ToQString(RunContext::project().Brand[s]), ToQString(RunContext::project().Model[s]));
+    SetHeader(QString(), ToQString(context_.project().CurrCodeInfo.Brand[s]), ToQString(context_.project().CurrCodeInfo.Model[s]));
     // A recognised code moves on without the picture following; a raw one lets it follow.
-    updating_ = !results.empty();
+    updating_ = stored.recognised;
     setCurrentRow(next);
     updating_ = false;
     UpdateParamColumns();
@@ -743,7 +750,7 @@ void KeyGridWidget::testSendKey(std::int32_t slot, std::int32_t k) {
 bool KeyGridWidget::canTestSend() {
     device::ProgrammerLink& programmer = link();
     if (!programmer.Connected()) {
-        showMessage(text(RunContext::project().DeviceType == 0 ? core::msg::kHidNotConnected : core::msg::kSerialNotConnected), "Error");
+        showMessage(text(context_.project().CurrCodeInfo.DeviceType == 0 ? core::msg::kHidNotConnected : core::msg::kSerialNotConnected), "Error");
         return false;
     }
     if (!programmer.CanTransmit()) {
@@ -756,7 +763,7 @@ bool KeyGridWidget::canTestSend() {
 void KeyGridWidget::sendKey(std::int32_t slot, std::int32_t k) {
     device::ProgrammerLink& programmer = link();
     const TestSendPlan plan =
-        PlanTestSend(RunContext::project(), slot, k, RunContext::engine(), programmer.DeviceIndex());
+        PlanTestSend(context_.project().CurrCodeInfo, slot, k, context_.engine(), programmer.DeviceIndex());
     if (plan.errorText != 0) {
         showMessage(text(plan.errorText), text(core::msg::kTestSendCaption));
         return;
@@ -775,17 +782,17 @@ void KeyGridWidget::sendKey(std::int32_t slot, std::int32_t k) {
 
 void KeyGridWidget::readLearningMemory() {
     if (refuseWhileLearning() || !runTransfer_ || !core::IsSlotIndex(slot())) return;
-    const core::CoreState& core = RunContext::core();
+    const core::CoreState& core = context_.core();
     const auto page = static_cast<std::uint16_t>(slot() / 2);
     const engine::UInt16List addresses{static_cast<std::uint16_t>(core.LearnBlocksPerTab * page),
                                        static_cast<std::uint16_t>(core.LearnBlocksPerTab * (page + 1))};
     link().SetLearning(false);
     if (!runTransfer_(5, addresses, {})) return;
-    core::Project& project = RunContext::project();
+    core::Project& project = context_.project().CurrCodeInfo;
     core::ClearSlotKeys(project, slot(), false);
     project.SlotPhoto[static_cast<std::size_t>(slot())].clear();
-    device::SplitLearnSlotImage(RunContext::transfer().LearnMemory, project, device::CurrentLearnLayout(core), slot(),
-                                page, RunContext::engine(), core, RunContext::reporter());
+    device::SplitLearnSlotImage(context_.transfer().LearnMemory, project, device::CurrentLearnLayout(core), slot(),
+                                page, context_.engine(), core, context_.reporter());
     project.HistoryMark = -1;
     SetHeader(QStringLiteral("file"), QString(), QString());
     PageToGrid();
@@ -794,14 +801,14 @@ void KeyGridWidget::readLearningMemory() {
 
 void KeyGridWidget::writeLearningMemory() {
     if (refuseWhileLearning() || !runTransfer_ || !GridToPage()) return;
-    core::Project& project = RunContext::project();
+    core::Project& project = context_.project().CurrCodeInfo;
     if (core::CountSlotKeys(project, slot()) == 0) {
         showMessage(text(core::msg::kPageHoldsNoCodes), text(core::msg::kNoticeCaption));
         return;
     }
     link().SetLearning(false);
     const device::LearnImage image =
-        device::BuildLearnSlotImage(project, device::CurrentLearnLayout(RunContext::core()), slot(), RunContext::engine());
+        device::BuildLearnSlotImage(project, device::CurrentLearnLayout(context_.core()), slot(), context_.engine());
     project.Image = image.blocks;
     if (runTransfer_(1, image.wordAddresses, image.blocks)) ShowWorkModeLabel();
 }
@@ -810,7 +817,7 @@ void KeyGridWidget::ShowWorkModeLabel() {
     const bool shown = slot() % 2 == 1;
     pnlMode->setVisible(shown);
     if (!shown) return;
-    const auto mode = WorkModeOfTab(RunContext::project(), RunContext::transfer().DeviceBlockModes, slot() / 2);
+    const auto mode = WorkModeOfTab(context_.project().CurrCodeInfo, context_.transfer().DeviceBlockModes, slot() / 2);
     pnlMode->setText(ToQString(text(WorkModeTextNumber(mode))));
 }
 
@@ -827,7 +834,7 @@ void KeyGridWidget::openWorkMode() {
     if (runWorkMode_) {
         runWorkMode_(slot());
     } else {
-        WorkModeDialog dialog(slot(), runTransfer_, this);
+        WorkModeDialog dialog(context_.project().CurrCodeInfo, context_.transfer(), link(), slot(), runTransfer_, this);
         dialog.exec();
     }
     ShowWorkModeLabel();

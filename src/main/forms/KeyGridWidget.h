@@ -7,6 +7,7 @@
 
 #include "engine/IrTypes.h"
 #include "main/models/CodeEntryResolver.h"
+#include "main/models/CodeSourceAction.h"
 #include "main/models/GridRows.h"
 #include "main/models/KeyGridModel.h"
 
@@ -24,8 +25,15 @@ class QMenu;
 class QTableView;
 class QToolBar;
 
+namespace ir::app {
+class AppContext;
+}
+namespace ir::main {
+class DeviceSession;
+}
 namespace ir::device {
 class LearnClaim;
+class ProgrammerLink;
 struct LearnedSignal;
 } // namespace ir::device
 
@@ -38,7 +46,7 @@ class KeyGridWidget : public QWidget {
     Q_OBJECT
   public:
     // The panel's Tag: where the grid sits.
-    explicit KeyGridWidget(GridPlace place, QWidget* parent = nullptr);
+    KeyGridWidget(app::AppContext& context, DeviceSession& devices, GridPlace place, QWidget* parent = nullptr);
     ~KeyGridWidget() override;
 
     KeyGridModel& model() { return *model_; }
@@ -123,7 +131,7 @@ class KeyGridWidget : public QWidget {
     void projectChanged();
     // The code-source actions of the toolbar (chooser, add to my database, import, export,
     // upload); whoever provides them connects here.
-    void codeSourceAction(const QString& actionName);
+    void codeSourceAction(ir::main::CodeSourceAction action);
     // A row's code-library or copy-from-slot button.
     void rowSourceButton(int row, int column);
 
@@ -131,6 +139,7 @@ class KeyGridWidget : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    device::ProgrammerLink& link();
     void buildToolbar();
     void buildHeader();
     void buildGrid();
@@ -164,6 +173,8 @@ class KeyGridWidget : public QWidget {
     void rearrange();
     void setCodeColour(bool red);
 
+    app::AppContext& context_;
+    DeviceSession& devices_;
     GridPlace place_;
     std::unique_ptr<KeyGridModel> model_;
     std::unique_ptr<CodeEntryResolver> resolver_;

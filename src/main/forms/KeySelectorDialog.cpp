@@ -3,7 +3,6 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
 #include "main/forms/OkCancelRow.h"
-#include "main/models/RunContext.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,7 +16,7 @@ namespace ir::main::forms {
 
 using core::forms::ToQString;
 
-KeySelectorDialog::KeySelectorDialog(QWidget* parent) : QDialog(parent) {
+KeySelectorDialog::KeySelectorDialog(const core::CoreState& core, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmKeysSelector"));
     setWindowTitle(QStringLiteral("Key Selector"));
     Label2 = new QLabel(QStringLiteral("Select a key:"), this);
@@ -67,7 +66,7 @@ KeySelectorDialog::KeySelectorDialog(QWidget* parent) : QDialog(parent) {
         model_.chooseSlot(index);
         fillRows();
     });
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, core);
 }
 
 void KeySelectorDialog::setKeys(core::CodeKeys keys, const std::string& label) {

@@ -2,6 +2,7 @@
 // The key selector (frmKeysSelector): picks one key of a code's key list, or in copy mode a key
 // of one of the project's slots. Shows KeySelectorModel; the caller reads the choice after OK.
 
+#include "core/CoreState.h"
 #include "main/models/KeySelectorModel.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ namespace ir::main::forms {
 class KeySelectorDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit KeySelectorDialog(QWidget* parent = nullptr);
+    explicit KeySelectorDialog(const core::CoreState& core, QWidget* parent = nullptr);
 
     void setKeys(core::CodeKeys keys, const std::string& label);
     void setCopyMode(const core::Project& project);

@@ -1,5 +1,8 @@
 #include "main/forms/MacroGridWidget.h"
 
+#include "app/AppContext.h"
+#include "main/models/DeviceSession.h"
+
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
@@ -8,7 +11,6 @@
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/transfer/TransferState.h"
 #include "main/forms/RemotePictureWidget.h"
-#include "main/models/RunContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,10 +46,6 @@ constexpr std::uint8_t kWriteLearnMemory = 1;
 // Picture tick and selection kind of the macro grid.
 constexpr int kMacroKind = 2;
 
-std::string lang(int n) {
-    return core::GetLangMessage(RunContext::core(), n);
-}
-
 QAction* action(QToolBar* bar, const char* name, const QString& text, const QString& hint) {
     QAction* a = bar->addAction(text);
     a->setObjectName(QLatin1String(name));
@@ -57,12 +55,16 @@ QAction* action(QToolBar* bar, const char* name, const QString& text, const QStr
 
 } // namespace
 
-MacroGridWidget::MacroGridWidget(QWidget* parent)
-    : QWidget(parent), model_(std::make_unique<MacroGridModel>(RunContext::project(), RunContext::protocols(),
-                                                               RunContext::keyNames())) {
+std::string MacroGridWidget::lang(int n) const {
+    return core::GetLangMessage(context_.core(), n);
+}
+
+MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& devices, QWidget* parent)
+    : QWidget(parent), context_(context), devices_(devices), model_(std::make_unique<MacroGridModel>(context_.project().CurrCodeInfo, context_.engine().ProtocolLib,
+                                                               context_.keyNames())) {
     setObjectName(QStringLiteral("frmKeygridMac"));
     model_->setFixedSteps(
-        LoadFixedMacroSteps(RunContext::core().appFile("data\\macfixed.cod"), RunContext::protocols()));
+        LoadFixedMacroSteps(context_.core().appFile("data\\macfixed.cod"), context_.engine().ProtocolLib));
 
     pnlMain = new QWidget(this);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
@@ -149,7 +151,7 @@ MacroGridWidget::MacroGridWidget(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pnlMain);
 
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, context_.core());
     TranslateGrid();
 
     connect(actLearned, &QAction::toggled, this, &MacroGridWidget::learnToggled);
@@ -160,10 +162,10 @@ MacroGridWidget::MacroGridWidget(QWidget* parent)
     connect(RzToolButton7, &QAction::triggered, this, &MacroGridWidget::writeLearningMemory);
     connect(EditSelectAll1, &QAction::triggered, this, &MacroGridWidget::selectAll);
     connect(ToolButtonWW, &QAction::triggered, this, [this] {
-        if (!model_->tabs().empty()) emit codeSourceAction(QStringLiteral("actvSaveBase"));
+        if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::AddToMyDatabase);
     });
     connect(actUpload, &QAction::triggered, this, [this] {
-        if (!model_->tabs().empty()) emit codeSourceAction(QStringLiteral("actUpload"));
+        if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::Upload);
     });
     connect(RzToolButton9, &QAction::triggered, this, [this] { SetAdminMode(false); });
     connect(RzToolButton10, &QAction::triggered, this, [this] { SetAdminMode(true); });
@@ -434,7 +436,7 @@ void MacroGridWidget::pressLibrary(std::int32_t row) {
     if (!chooseCode_ || !model_->row(row).editable) return;
     const std::optional<ChosenCode> code = chooseCode_();
     if (!code || code->keys.empty()) return;
-    KeySelectorDialog selector(this);
+    KeySelectorDialog selector(context_.core(), this);
     selector.setKeys(code->keys, code->label);
     if (!runSelector(selector)) return;
     const std::optional<std::int32_t> k = selector.chosenIndex();
@@ -445,8 +447,8 @@ void MacroGridWidget::pressLibrary(std::int32_t row) {
 
 void MacroGridWidget::pressCopy(std::int32_t row) {
     if (!model_->row(row).editable) return;
-    KeySelectorDialog selector(this);
-    selector.setCopyMode(RunContext::project());
+    KeySelectorDialog selector(context_.core(), this);
+    selector.setCopyMode(context_.project().CurrCodeInfo);
     if (!runSelector(selector)) return;
     const std::optional<std::int32_t> j = selector.chosenIndex();
     if (j && model_->copyFromSlot(row, selector.chosenSlot(), *j)) fillGrid();
@@ -455,7 +457,17 @@ void MacroGridWidget::pressCopy(std::int32_t row) {
 
 void MacroGridWidget::storeLearned(const core::CodeKey& key) {
     const std::int32_t r = std::max(1, currentRow());
-    if (model_->storeKey(r, key))
+    showStored(r, model_->storeKey(r, key));
+}
+
+void MacroGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
+    const std::int32_t r = std::max(1, currentRow());
+    showStored(r, model_->learnWave(r, signal.durations01us, signal.carrierHz, context_.engine(), context_.core(),
+                                    context_.reporter()));
+}
+
+void MacroGridWidget::showStored(std::int32_t r, bool stored) {
+    if (stored)
         fillGrid();
     else
         refreshTicks();
@@ -489,7 +501,7 @@ void MacroGridWidget::importFile() {
 
 void MacroGridWidget::exportFile() {
     // The slot-information dialog and the file go as for a key grid's export.
-    if (!model_->tabs().empty()) emit codeSourceAction(QStringLiteral("actvSaveRawFile"));
+    if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::ExportFile);
 }
 
 void MacroGridWidget::selectAll() {
@@ -506,24 +518,24 @@ bool MacroGridWidget::refuseWhileLearning() {
 
 void MacroGridWidget::readLearningMemory() {
     if (model_->tabs().empty() || !runTransfer_ || refuseWhileLearning()) return;
-    const core::CoreState& core = RunContext::core();
+    const core::CoreState& core = context_.core();
     const engine::UInt16List addresses{0, static_cast<std::uint16_t>(core.LearnBlocksPerTab)};
-    if (RunContext::hasDeviceManager()) RunContext::bridge().Link().SetLearning(false);
+    if (devices_.hasManager()) devices_.bridge().Link().SetLearning(false);
     if (!runTransfer_(kReadLearnMemory, addresses, {})) return;
-    model_->readLearnMemory(RunContext::transfer().LearnMemory, RunContext::engine(), core, RunContext::reporter());
+    model_->readLearnMemory(context_.transfer().LearnMemory, context_.engine(), core, context_.reporter());
     fillGrid();
     emit projectChanged();
 }
 
 void MacroGridWidget::writeLearningMemory() {
     if (model_->tabs().empty() || !runTransfer_ || refuseWhileLearning()) return;
-    const device::LearnImage image = model_->learnImage(RunContext::engine(), RunContext::core());
+    const device::LearnImage image = model_->learnImage(context_.engine(), context_.core());
     if (image.filledBlocks == 0) {
         showMessage(lang(core::msg::kPageHoldsNoCodes), lang(core::msg::kNoticeCaption));
         return;
     }
-    if (RunContext::hasDeviceManager()) RunContext::bridge().Link().SetLearning(false);
-    RunContext::project().Image = image.blocks;
+    if (devices_.hasManager()) devices_.bridge().Link().SetLearning(false);
+    context_.project().CurrCodeInfo.Image = image.blocks;
     runTransfer_(kWriteLearnMemory, image.wordAddresses, image.blocks);
 }
 

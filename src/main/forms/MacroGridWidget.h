@@ -6,6 +6,7 @@
 
 #include "engine/IrTypes.h"
 #include "main/models/ChosenCode.h"
+#include "main/models/CodeSourceAction.h"
 #include "main/models/MacroGridModel.h"
 
 #include <QWidget>
@@ -21,6 +22,17 @@ class QTabBar;
 class QTableWidget;
 class QToolBar;
 
+namespace ir::app {
+class AppContext;
+}
+namespace ir::main {
+class DeviceSession;
+}
+
+namespace ir::device {
+struct LearnedSignal;
+}
+
 namespace ir::main::forms {
 
 class KeySelectorDialog;
@@ -29,7 +41,7 @@ class RemotePictureWidget;
 class MacroGridWidget : public QWidget {
     Q_OBJECT
   public:
-    explicit MacroGridWidget(QWidget* parent = nullptr);
+    MacroGridWidget(app::AppContext& context, DeviceSession& devices, QWidget* parent = nullptr);
     ~MacroGridWidget() override;
 
     MacroGridModel& model() { return *model_; }
@@ -80,6 +92,8 @@ class MacroGridWidget : public QWidget {
     // A learned code for the current step: stored when the step is editable; the current row then
     // moves on (not past the last).
     void storeLearned(const core::CodeKey& key);
+    // A wave the programmer learned, handed to the model, which recognises and stores it.
+    void OnWaveLearned(const device::LearnedSignal& signal);
 
     // Toolbar and cell actions (the buttons call these).
     void moveUp();
@@ -113,11 +127,14 @@ class MacroGridWidget : public QWidget {
     void farLearnToggled(bool on);
     // The save actions, under the key grid's action names (actvSaveBase, actvSaveRawFile,
     // actUpload); whoever provides them connects here.
-    void codeSourceAction(const QString& actionName);
+    void codeSourceAction(ir::main::CodeSourceAction action);
     // The steps changed through a device transfer.
     void projectChanged();
 
   private:
+    // The grid after a step of row r was stored (or refused); the next row becomes current.
+    void showStored(std::int32_t r, bool stored);
+    std::string lang(int n) const;
     void fillGrid();
     void fillRow(std::int32_t r);
     void cellEdited(int gridRow, int column);
@@ -127,6 +144,8 @@ class MacroGridWidget : public QWidget {
     bool refuseWhileLearning();
     std::pair<int, int> selectedRows() const;
 
+    app::AppContext& context_;
+    DeviceSession& devices_;
     std::unique_ptr<MacroGridModel> model_;
     RemotePictureWidget* picture_ = nullptr;
     std::function<void(std::int32_t, std::int32_t)> sendTest_;

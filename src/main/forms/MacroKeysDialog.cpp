@@ -6,7 +6,6 @@
 #include "core/forms/QtText.h"
 #include "main/forms/KeySelectorDialog.h"
 #include "main/forms/OkCancelRow.h"
-#include "main/models/RunContext.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -32,9 +31,9 @@ constexpr int kColumns = 13;
 
 } // namespace
 
-MacroKeysDialog::MacroKeysDialog(QWidget* parent)
-    : QDialog(parent),
-      model_(std::make_unique<MacroKeysModel>(RunContext::project(), RunContext::protocols())) {
+MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolList& library,
+                                 const core::CoreState& core, QWidget* parent)
+    : QDialog(parent), project_(project), core_(core), model_(std::make_unique<MacroKeysModel>(project, library)) {
     setObjectName(QStringLiteral("frmMacKeySet"));
     setWindowTitle(QStringLiteral("Mac Key Setting"));
     TabControl2 = new QTabBar(this);
@@ -42,8 +41,8 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     TabControl2->setExpanding(false);
     TabControl2->setUsesScrollButtons(true);
     QStringList headers{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("PID"),
-                        ToQString(core::GetLangMessage(RunContext::core(), core::msg::kColumnLibrary)),
-                        ToQString(core::GetLangMessage(RunContext::core(), core::msg::kColumnCopy))};
+                        ToQString(core::GetLangMessage(core_, core::msg::kColumnLibrary)),
+                        ToQString(core::GetLangMessage(core_, core::msg::kColumnCopy))};
     for (int i = 0; i < 8; ++i)
         headers << QStringLiteral("Code%1").arg(i);
     steps_ = MacroStepWidgets::Make(
@@ -58,7 +57,7 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     column->addLayout(okCancel.layout);
     resize(1040, 330);
 
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, core_);
 
     for (const MacroKeyTab& tab : model_->tabs())
         TabControl2->addTab(ToQString(tab.name));
@@ -91,7 +90,7 @@ MacroKeysDialog::MacroKeysDialog(QWidget* parent)
     });
     connect(steps_.tsGrid1, &QTableWidget::cellChanged, this, &MacroKeysDialog::cellEdited);
     connect(btnOk, &QPushButton::clicked, this, [this] {
-        model_->commit(RunContext::project());
+        model_->commit(project_);
         accept();
     });
 }
@@ -201,7 +200,7 @@ void MacroKeysDialog::chooseFromCode(int row) {
     if (!chooseCode_ || model_->step(row) == nullptr) return;
     const std::optional<ChosenCode> code = chooseCode_();
     if (!code || code->keys.empty()) return;
-    KeySelectorDialog selector(this);
+    KeySelectorDialog selector(core_, this);
     selector.setKeys(code->keys, code->label);
     if (!runSelector(selector)) return;
     const std::optional<std::int32_t> k = selector.chosenIndex();
@@ -211,7 +210,7 @@ void MacroKeysDialog::chooseFromCode(int row) {
 
 void MacroKeysDialog::chooseFromSlot(int row) {
     if (model_->step(row) == nullptr) return;
-    KeySelectorDialog selector(this);
+    KeySelectorDialog selector(core_, this);
     selector.setCopyMode(model_->working());
     if (!runSelector(selector)) return;
     const std::optional<std::int32_t> j = selector.chosenIndex();

@@ -3,6 +3,9 @@
 // key of a project slot or of a code, moved or cleared. Works on MacroKeysModel's copy of the
 // project; OK writes the macro slot back, Cancel and Escape leave it as it was.
 
+#include "core/CoreState.h"
+#include "core/Project.h"
+#include "engine/ProtocolLibrary.h"
 #include "main/forms/MacroStepWidgets.h"
 #include "main/models/ChosenCode.h"
 #include "main/models/MacroKeysModel.h"
@@ -24,7 +27,8 @@ class KeySelectorDialog;
 class MacroKeysDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit MacroKeysDialog(QWidget* parent = nullptr);
+    MacroKeysDialog(core::Project& project, const engine::ProtocolList& library, const core::CoreState& core,
+                    QWidget* parent = nullptr);
     ~MacroKeysDialog() override;
 
     const MacroKeysModel& model() const { return *model_; }
@@ -57,6 +61,8 @@ class MacroKeysDialog : public QDialog {
     void cellEdited(int row, int column);
     bool runSelector(KeySelectorDialog& dialog);
 
+    core::Project& project_;
+    const core::CoreState& core_;
     std::unique_ptr<MacroKeysModel> model_;
     std::function<std::optional<ChosenCode>()> chooseCode_;
     std::function<bool(KeySelectorDialog&)> runSelector_;

@@ -4,7 +4,6 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
 #include "main/forms/OkCancelRow.h"
-#include "main/models/RunContext.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,8 +19,9 @@ namespace ir::main::forms {
 
 using core::forms::ToQString;
 
-MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
-    : QDialog(parent), model_(std::make_unique<MacroStepsModel>(RunContext::project(), macroKey)) {
+MacroStepsDialog::MacroStepsDialog(core::Project& project, const core::CoreState& core, std::int32_t macroKey,
+                                   QWidget* parent)
+    : QDialog(parent), project_(project), core_(core), model_(std::make_unique<MacroStepsModel>(project, macroKey)) {
     setObjectName(QStringLiteral("frmReKeySet"));
     setWindowTitle(QStringLiteral("Mac Key Setting"));
     CheckBox1 = new QCheckBox(QStringLiteral("Enable mac function"), this);
@@ -44,7 +44,7 @@ MacroStepsDialog::MacroStepsDialog(std::int32_t macroKey, QWidget* parent)
     column->addLayout(okCancel.layout);
     resize(640, 360);
 
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, core_);
 
     for (const std::string& name : model_->slotNames())
         steps_.TabControl1->addTab(ToQString(name));
@@ -136,10 +136,10 @@ void MacroStepsDialog::clearAll() {
 
 void MacroStepsDialog::tryAccept() {
     if (const auto refusal = model_->okRefusal()) {
-        showMessage(core::GetLangMessage(RunContext::core(), *refusal), "Info");
+        showMessage(core::GetLangMessage(core_, *refusal), "Info");
         return;
     }
-    model_->commit(RunContext::project());
+    model_->commit(project_);
     accept();
 }
 

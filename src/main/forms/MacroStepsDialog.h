@@ -3,6 +3,8 @@
 // slots, each with a delay. Works on MacroStepsModel's copy; OK writes the project, Cancel and
 // Escape leave it as it was.
 
+#include "core/CoreState.h"
+#include "core/Project.h"
 #include "main/forms/MacroStepWidgets.h"
 #include "main/models/MacroStepsModel.h"
 
@@ -24,7 +26,8 @@ class MacroStepsDialog : public QDialog {
     Q_OBJECT
   public:
     // The dialog of model key macroKey of the run's project.
-    MacroStepsDialog(std::int32_t macroKey, QWidget* parent = nullptr);
+    MacroStepsDialog(core::Project& project, const core::CoreState& core, std::int32_t macroKey,
+                     QWidget* parent = nullptr);
 
     const MacroStepsModel& model() const { return *model_; }
     void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
@@ -50,6 +53,8 @@ class MacroStepsDialog : public QDialog {
     void updateActions();
     void showMessage(const std::string& text, const std::string& caption);
 
+    core::Project& project_;
+    const core::CoreState& core_;
     std::unique_ptr<MacroStepsModel> model_;
     std::function<void(const std::string&, const std::string&)> messageSink_;
     bool filling_ = false;

@@ -1,5 +1,10 @@
 #include "main/forms/MainWindow.h"
 
+#include "app/AppContext.h"
+#include "main/controllers/ProgramImageBuild.h"
+#include "main/controllers/TransferChain.h"
+#include "main/models/DeviceSession.h"
+
 #include "core/ConfigFile.h"
 #include "core/ConfigureModel.h"
 #include "core/HistorySaveThread.h"
@@ -28,12 +33,10 @@
 #include "library/forms/CodeChooserDialog.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
-#include "main/forms/LearnedWaveDecoder.h"
 #include "device/forms/DeviceWaitDialog.h"
 #include "device/forms/LearnClaim.h"
 #include "device/link/LearnedUploads.h"
 #include "engine/EngineState.h"
-#include "main/models/LearnedCodeKey.h"
 #include "library/forms/KeyIdMapDialog.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
@@ -43,7 +46,6 @@
 #include "main/models/ImageHandOver.h"
 #include "main/models/PrintActions.h"
 #include "main/models/RemoteModelText.h"
-#include "main/models/RunContext.h"
 #include "main/models/UiSettings.h"
 #include "main/forms/AboutDialog.h"
 #include "main/models/AboutText.h"
@@ -115,7 +117,12 @@ QPixmap linkIcon(bool connected) {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, QWidget* parent)
+    : QMainWindow(parent), context_(context), devices_(devices) {
+    controllers::TransferChain::Hooks transferHooks;
+    transferHooks.loadModel = [this](std::int32_t modelId) { return WMLoadModel(modelId); };
+    transferHooks.currentFacts = [this] { return currentFacts(); };
+    transfers_ = std::make_unique<controllers::TransferChain>(context_, devices_, this, std::move(transferHooks));
     setObjectName(QStringLiteral("frmCat"));
     setWindowTitle(QStringLiteral("IR Remote Programmer"));
     buildMenus();
@@ -124,15 +131,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     buildStatusBar();
     wireCodeSources();
 
-    const UiSettings ui = ReadUiSettings(core::LoadConfigIni(RunContext::core()));
+    const UiSettings ui = ReadUiSettings(core::LoadConfigIni(context_.core()));
     lowerHeight_ = std::max(ui.lowerPanelHeight.value_or(kDefaultLowerHeight), kGridToolbarHeight);
     pnlPage2->resize(pnlPage2->width(), lowerHeight_);
-    RunContext::project().ModelType = 3;
-    RunContext::project().SlotCount = 0;
-    RunContext::hookConnectionChange([this](bool connected) { OnDeviceStatus(connected); });
-    connected_ = RunContext::deviceManager().Connected();
+    context_.project().CurrCodeInfo.ModelType = 3;
+    context_.project().CurrCodeInfo.SlotCount = 0;
+    devices_.hookConnectionChange([this](bool connected) { OnDeviceStatus(connected); });
+    connected_ = devices_.manager().Connected();
     OnDeviceStatus(connected_);
-    mnuBatchProgram->setVisible(std::filesystem::exists(RunContext::core().appFile("batchProgram")));
+    mnuBatchProgram->setVisible(std::filesystem::exists(context_.core().appFile("batchProgram")));
     updateActions();
     historySaver_ = std::make_unique<core::HistorySaveThread>([this](core::HistorySaveResult result) {
         QMetaObject::invokeMethod(this, [this, result] { onHistorySaved(result); }, Qt::QueuedConnection);
@@ -270,7 +277,7 @@ void MainWindow::buildPages() {
     connect(Image1, &RemotePictureWidget::clicked, this, &MainWindow::Image1Click);
     connect(Image1, &RemotePictureWidget::doubleClicked, this, &MainWindow::menuSetDesModelClick);
     Image1->model().setKeyFilter(
-        [](std::int32_t keyIdx) { return ShiftLayerAllowsKey(RunContext::project(), keyIdx); });
+        [this](std::int32_t keyIdx) { return ShiftLayerAllowsKey(context_.project().CurrCodeInfo, keyIdx); });
 
     auto* tabs = make<QWidget>(central, "TabControl1Frame");
     auto* tabColumn = new QVBoxLayout(tabs);
@@ -295,8 +302,8 @@ void MainWindow::buildPages() {
         page->setPalette(pal);
         new QVBoxLayout(page);
     }
-    frmKeygridCode = new KeyGridWidget(GridPlace::Upper, pnlPage1);
-    frmKeygridLearn = new KeyGridWidget(GridPlace::Lower, pnlPage2);
+    frmKeygridCode = new KeyGridWidget(context_, devices_, GridPlace::Upper, pnlPage1);
+    frmKeygridLearn = new KeyGridWidget(context_, devices_, GridPlace::Lower, pnlPage2);
     frmKeygridCode->setObjectName(QStringLiteral("frmKeygrid"));
     frmKeygridLearn->setObjectName(QStringLiteral("frmKeygrid"));
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn}) {
@@ -340,32 +347,32 @@ void MainWindow::showMessage(const std::string& message, const std::string& capt
 }
 
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
-    ApplyStartupConfig(core::LoadConfigIni(RunContext::core()), RunContext::core(), RunContext::factory(),
-                       RunContext::transfer());
+    ApplyStartupConfig(core::LoadConfigIni(context_.core()), context_.core(), context_.factoryDb(),
+                       context_.transfer());
     if (startUpdateCheck) {
-        updater_ = std::make_unique<web::AutoUpdater>(RunContext::web());
+        updater_ = std::make_unique<web::AutoUpdater>(context_.web());
         if (updaterKey_) updater_->setPublicKey(*updaterKey_);
         updater_->OnUpdateChecked = [this](std::uint8_t result) { OnUpdateFound(result); };
         updater_->QueryInactive = [this] { return !isActiveWindow(); };
         updater_->Start();
     }
-    if (RunContext::hasDeviceManager()) RunContext::deviceManager().SetAllowSerial(RunContext::core().UsbMode != 0);
+    if (devices_.hasManager()) devices_.manager().SetAllowSerial(context_.core().UsbMode != 0);
     codeSources_->startUp();
     if (!SelectModel(configModelId, true, true) && !lastLoadError_.empty())
         showMessage(lastLoadError_, "File Error");
     FillHistoryMenu();
-    if (autoRead_ && modelLoaded_ && (RunContext::project().DeviceType == 0 || connected_))
+    if (autoRead_ && modelLoaded_ && (context_.project().CurrCodeInfo.DeviceType == 0 || connected_))
         QTimer::singleShot(0, this, &MainWindow::WMAutoRead);
 }
 
 bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
-    ModelLoadResult result = PrepareModelLoad(modelId, fallback, RunContext::core().UsbMode);
+    ModelLoadResult result = PrepareModelLoad(context_, modelId, fallback, context_.core().UsbMode);
     lastLoadError_ = result.message;
     if (!result.model) return false;
     const PreparedModel& model = *result.model;
-    CommitModelLoad(model);
-    library::forms::LoadKeyIdMaps(RunContext::core(), RunContext::project(), this);
-    const core::Project& project = RunContext::project();
+    CommitModelLoad(context_, model);
+    library::forms::LoadKeyIdMaps(context_.core(), context_.project().CurrCodeInfo, this);
+    const core::Project& project = context_.project().CurrCodeInfo;
 
     switchingTabs_ = true;
     while (TabControl1->count() > 0)
@@ -384,7 +391,7 @@ bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
     Panel2->setVisible(!picture.empty());
     Image1->loadPicture(picture, model.regions);
     Image1->resize(Image1->sizeHint());
-    if (RunContext::hasDeviceManager()) RunContext::deviceManager().SetWorkModeDevices(model.workModeDevices);
+    if (devices_.hasManager()) devices_.manager().SetWorkModeDevices(model.workModeDevices);
     modelLoaded_ = true;
     updateActions();
     return true;
@@ -412,28 +419,28 @@ bool MainWindow::SelectModel(std::int64_t modelId, bool load, bool fallback) {
     if (load) result = LoadModel(modelId, fallback);
     refreshGrids();
     refreshMacroGrid();
-    const core::Project& project = RunContext::project();
+    const core::Project& project = context_.project().CurrCodeInfo;
     statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
     return result;
 }
 
 std::optional<device::DownModelFacts> MainWindow::WMLoadModel(std::int64_t modelId) {
     if (!SelectModel(modelId, true, false)) {
-        showMessage(UnknownRemoteModelText(modelId, lastLoadError_), core::GetLangMessage(RunContext::core(), core::msg::kInformationCaption));
+        showMessage(UnknownRemoteModelText(modelId, lastLoadError_), core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
         return std::nullopt;
     }
     return currentFacts();
 }
 
 device::DownModelFacts MainWindow::currentFacts() const {
-    const core::Project& p = RunContext::project();
-    const core::CoreState& core = RunContext::core();
+    const core::Project& p = context_.project().CurrCodeInfo;
+    const core::CoreState& core = context_.core();
     return device::DownModelFacts{p.SlotCount, static_cast<std::int32_t>(p.Keys.size()), p.LearnableKeyCount,
                                   p.TabCount, core.LearnBaseAddress, core.LearnBlocksPerTab};
 }
 
 bool MainWindow::hasMacroGrid() const {
-    return RunContext::project().HasMacroKeys != 0;
+    return context_.project().CurrCodeInfo.HasMacroKeys != 0;
 }
 
 void MainWindow::refreshGrids() {
@@ -452,41 +459,7 @@ void MainWindow::refreshGrids() {
 
 bool MainWindow::runTransfer(std::uint8_t operation, const engine::UInt16List& addresses,
                              const engine::ByteArray& image) {
-    device::TransferDialog::Hooks hooks;
-    hooks.settings = [] {
-        device::DownSettings settings;
-        settings.serialFamily = RunContext::core().UsbMode != 0;
-        const core::Project& p = RunContext::project();
-        const core::CoreState& core = RunContext::core();
-        settings.projectModelId = p.ModelId;
-        settings.projectModel = device::DownModelFacts{p.SlotCount, static_cast<std::int32_t>(p.Keys.size()),
-                                                       p.LearnableKeyCount, p.TabCount, core.LearnBaseAddress,
-                                                       core.LearnBlocksPerTab};
-        settings.configIni = RunContext::core().appFile("config.ini");
-        settings.text = [](std::int32_t n, const std::vector<std::string>& args) {
-            std::string text = core::GetLangMessage(RunContext::core(), n);
-            for (const std::string& arg : args) {
-                const auto at = text.find("%s");
-                if (at == std::string::npos) break;
-                text.replace(at, 2, arg);
-            }
-            return text;
-        };
-        return settings;
-    };
-    hooks.projectImage = [image] { return image; };
-    // These operations leave their bytes in the transfer state; the project's image stays.
-    hooks.setProjectImage = [](const engine::ByteArray&) {};
-    hooks.loadModel = [](std::int32_t) { return device::DownModelFacts{}; };
-    hooks.text = [](std::int32_t n) { return core::GetLangMessage(RunContext::core(), n); };
-    device::TransferDialog dialog(RunContext::bridge(), RunContext::transfer(), std::move(hooks), this);
-    dialog.Operation = operation;
-    dialog.Addresses = addresses;
-    dialog.Cancelled = false;
-    transferDialog_ = &dialog;
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    transferDialog_ = nullptr;
-    return ok;
+    return transfers_->runOnce(operation, addresses, image);
 }
 
 std::int32_t MainWindow::currentTab() const {
@@ -506,7 +479,7 @@ void MainWindow::TabControl1Change(int tab) {
     lowerSlot_ = 2 * tab + 1;
     refreshGrids();
     if (frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
-    const core::Project& project = RunContext::project();
+    const core::Project& project = context_.project().CurrCodeInfo;
     if (core::IsSlotIndex(upperSlot_)) statusSlot_->setText(ToQString(project.SlotName[static_cast<std::size_t>(upperSlot_)]));
 }
 
@@ -515,7 +488,7 @@ void MainWindow::Image1Click() {
     const core::HotSpotRegion* spot = Image1->model().selectedSpot();
     if (spot == nullptr) return;
     const ClickTarget target =
-        TargetOfClick(RunContext::project(), spot->keyIdx, spot->kind, Image1->model().shiftLayer(),
+        TargetOfClick(context_.project().CurrCodeInfo, spot->keyIdx, spot->kind, Image1->model().shiftLayer(),
                       GridRowCount(upperRowKeys_), GridRowCount(lowerRowKeys_), hasMacroGrid());
     switch (target.grid) {
     case ClickTarget::Grid::Upper:
@@ -547,26 +520,23 @@ void MainWindow::actPrintExecute() {
     if (!modelLoaded_) return;
     if (!frmKeygridCode->GridToPage() || !frmKeygridLearn->GridToPage()) return;
     PrintActionHooks hooks{this, printPdf_, [this](const std::string& t, const std::string& c) { showMessage(t, c); }, {}};
-    RunPrintAction(RunContext::core(), RunContext::project(), statusModel_->text().toStdString(),
-                   PrintModule(PrintModule::DefaultFile(RunContext::core())), hooks);
+    RunPrintAction(context_.core(), context_.project().CurrCodeInfo, statusModel_->text().toStdString(),
+                   PrintModule(PrintModule::DefaultFile(context_.core())), hooks);
 }
 
 void MainWindow::BatchProgrammingClick() {
-    const core::CoreState& core = RunContext::core();
-    if (RunContext::hasDeviceManager() && RunContext::bridge().LearningClaimed()) {
+    const core::CoreState& core = context_.core();
+    if (devices_.hasManager() && devices_.bridge().LearningClaimed()) {
         showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn), core::GetLangMessage(core, core::msg::kNoticeCaption));
         return;
     }
-    if (prepareTransfer_ ? !prepareTransfer_(6) : !PrepareTransfer(6)) return;
-    if (imageHandOver_ == nullptr)
-        imageHandOver_ = new ImageHandOver(
-            [] {
-                const core::Project& p = RunContext::project();
-                return HandedImage{p.DeviceType, p.ModelId, RunContext::core().LearnBaseAddress,
-                                   QByteArray(reinterpret_cast<const char*>(p.Image.data()),
-                                              static_cast<qsizetype>(p.Image.size()))};
-            },
-            this);
+    const std::optional<engine::ByteArray> image = prepareTransfer_ ? prepareTransfer_(6) : buildProgramImage();
+    if (!image) return;
+    if (!prepareTransfer_) statusSlot_->setText(ToQString(core::GetLangMessage(core, 4)));
+    const core::Project& p = context_.project().CurrCodeInfo;
+    batchImage_ = HandedImage{p.DeviceType, p.ModelId, core.LearnBaseAddress,
+                              QByteArray(reinterpret_cast<const char*>(image->data()), static_cast<qsizetype>(image->size()))};
+    if (imageHandOver_ == nullptr) imageHandOver_ = new ImageHandOver([this] { return batchImage_; }, this);
     const std::optional<HandOverTicket> ticket = imageHandOver_->issueTicket();
     if (!ticket) return;
     QStringList arguments{QStringLiteral("--image-server"), ticket->serverName, QStringLiteral("--token"), ticket->token,
@@ -579,9 +549,9 @@ void MainWindow::BatchProgrammingClick() {
 
 void MainWindow::mnuPrtEditorClick() {
     PrintActionHooks hooks{this, {}, [this](const std::string& t, const std::string& c) { showMessage(t, c); },
-                           [](void* form) { core::forms::TranslateForm(static_cast<QWidget*>(form), RunContext::core()); }};
-    RunTemplateEditorAction(RunContext::core(), RunContext::project(),
-                            PrintModule(PrintModule::DefaultFile(RunContext::core())), hooks);
+                           [this](void* form) { core::forms::TranslateForm(static_cast<QWidget*>(form), context_.core()); }};
+    RunTemplateEditorAction(context_.core(), context_.project().CurrCodeInfo,
+                            PrintModule(PrintModule::DefaultFile(context_.core())), hooks);
 }
 
 void MainWindow::OnDeviceStatus(bool connected) {
@@ -609,12 +579,12 @@ void MainWindow::bringToFront() {
 }
 
 bool MainWindow::ConfirmDiscardEdits() {
-    if (!NeedsDiscardQuestion(RunContext::project())) return false;
+    if (!NeedsDiscardQuestion(context_.project().CurrCodeInfo)) return false;
     DiscardAnswer answer = DiscardAnswer::Cancel;
     if (askDiscard_) {
         answer = askDiscard_();
     } else {
-        const auto button = QMessageBox::question(this, ToQString(core::GetLangMessage(RunContext::core(), core::msg::kInformationCaption)), ToQString(core::GetLangMessage(RunContext::core(), core::msg::kLoseEditedPages)),
+        const auto button = QMessageBox::question(this, ToQString(core::GetLangMessage(context_.core(), core::msg::kInformationCaption)), ToQString(core::GetLangMessage(context_.core(), core::msg::kLoseEditedPages)),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         answer = button == QMessageBox::Yes ? DiscardAnswer::Yes
                  : button == QMessageBox::No ? DiscardAnswer::No
@@ -630,12 +600,12 @@ void MainWindow::menuSetDesModelClick() {
 }
 
 bool MainWindow::pickAndLoadModel() {
-    const std::int64_t current = RunContext::project().ModelId;
+    const std::int64_t current = context_.project().CurrCodeInfo.ModelId;
     std::optional<std::int64_t> chosen;
     if (chooseModel_) {
         chosen = chooseModel_(current);
     } else {
-        ModelSelectorDialog dialog(this);
+        ModelSelectorDialog dialog(context_.core(), context_.models(), this);
         dialog.SelectModelById(static_cast<std::uint16_t>(current));
         if (dialog.exec() == QDialog::Accepted) chosen = dialog.chosenModelId();
     }
@@ -658,11 +628,8 @@ void MainWindow::shutDown() {
     if (shutDown_) return;
     shutDown_ = true;
     // A transfer still running is stopped before anything it uses goes away.
-    if (transferDialog_ != nullptr && transferDialog_->isVisible()) {
-        transferDialog_->StopTransfer();
-        transferDialog_->close();
-    }
-    base::IniFile config = core::LoadConfigIni(RunContext::core());
+    transfers_->stop();
+    base::IniFile config = core::LoadConfigIni(context_.core());
     UiSettings ui = ReadUiSettings(config);
     ui.lowerPanelHeight = panels_.upperVisible && panels_.lowerVisible ? pnlPage2->height() : lowerHeight_;
     ui.upperGridAdmin = frmKeygridCode->adminMode();
@@ -675,7 +642,7 @@ void MainWindow::shutDown() {
     // The update check's thread is stopped and joined by its owner.
     updater_.reset();
     if (historySaver_) historySaver_->Wait();
-    RunContext::hookConnectionChange(nullptr);
+    devices_.hookConnectionChange(nullptr);
 }
 
 void MainWindow::refreshMacroGrid() {
@@ -688,12 +655,12 @@ void MainWindow::refreshMacroGrid() {
         return;
     }
     if (frmKeygridMac == nullptr) {
-        frmKeygridMac = new MacroGridWidget(pnlPage2);
+        frmKeygridMac = new MacroGridWidget(context_, devices_, pnlPage2);
         frmKeygridMac->setPicture(Image1);
         wireMacroGridSources();
         wireMacroGridLearning();
         connect(frmKeygridMac, &MacroGridWidget::codeSourceAction, this,
-                [this](const QString& name) { codeSources_->runMacroAction(frmKeygridMac, name); });
+                [this](CodeSourceAction action) { codeSources_->runMacroAction(frmKeygridMac, action); });
         pnlPage2->layout()->addWidget(frmKeygridMac);
     }
     // The macro grid takes the lower area in place of the learning grid, in its editing mode.
@@ -706,7 +673,7 @@ void MainWindow::refreshMacroGrid() {
 
 void MainWindow::MacButtonsSetting1Click() {
     if (!modelLoaded_) return;
-    MacroKeysDialog dialog(this);
+    MacroKeysDialog dialog(context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.core(), this);
     if (dialog.exec() == QDialog::Accepted && frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
 }
 
@@ -728,52 +695,19 @@ std::optional<std::filesystem::path> MainWindow::chooseFile(bool save) {
 }
 
 device::TransferDialog* MainWindow::transferDialog() {
-    if (transferDialog_ != nullptr) return transferDialog_;
-    if (!ownTransferDialog_) {
-        device::TransferDialog::Hooks hooks;
-        hooks.settings = [this] {
-            const core::CoreState& core = RunContext::core();
-            device::DownSettings settings;
-            settings.serialFamily = core.UsbMode != 0;
-            settings.projectModelId = RunContext::project().ModelId;
-            settings.projectModel = currentFacts();
-            core::ModelRecords records;
-            RunContext::models().LoadModelFile(records);
-            // The thread asks for names: it gets its own copy of the records.
-            settings.modelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 0); };
-            settings.serialModelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 2); };
-            settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
-                std::string text = core::GetLangMessage(core, n);
-                for (const std::string& arg : args) {
-                    const auto at = text.find("%s");
-                    if (at == std::string::npos) break;
-                    text.replace(at, 2, arg);
-                }
-                return text;
-            };
-            settings.configIni = core.appFile("config.ini");
-            return settings;
-        };
-        hooks.projectImage = [] { return RunContext::project().Image; };
-        hooks.setProjectImage = [](const device::ByteArray& bytes) { RunContext::project().Image = bytes; };
-        hooks.loadModel = [this](std::int32_t modelId) { return WMLoadModel(modelId).value_or(device::DownModelFacts{}); };
-        hooks.text = [](std::int32_t n) { return core::GetLangMessage(RunContext::core(), n); };
-        ownTransferDialog_ =
-            std::make_unique<device::TransferDialog>(RunContext::bridge(), RunContext::transfer(), std::move(hooks), this);
-    }
-    return ownTransferDialog_.get();
+    return &transfers_->dialog();
 }
 
 bool MainWindow::learningNow() const {
     if (isLearning_) return isLearning_();
-    return RunContext::hasDeviceManager() && RunContext::bridge().LearningClaimed();
+    return devices_.hasManager() && devices_.bridge().LearningClaimed();
 }
 
 void MainWindow::actReadExecute(std::int32_t tag) {
     // Typed codes reach the slots before a Program builds its image.
     if (tag == 5 && (!frmKeygridCode->GridToPage() || !frmKeygridLearn->GridToPage())) return;
     if (learningNow()) {
-        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kLearningIsOn), core::GetLangMessage(RunContext::core(), core::msg::kNoticeCaption));
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kLearningIsOn), core::GetLangMessage(context_.core(), core::msg::kNoticeCaption));
         return;
     }
     if (PrepareTransfer(tag)) RunTransfer();
@@ -783,8 +717,28 @@ void MainWindow::WMAutoRead() {
     if (PrepareTransfer(4)) RunTransfer();
 }
 
+std::optional<engine::ByteArray> MainWindow::buildProgramImage() {
+    const core::CoreState& core = context_.core();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    statusHint_->setText(ToQString(core::GetLangMessage(core, 15)));
+    controllers::ProgramImage image = controllers::BuildProgramImage(context_);
+    statusHint_->clear();
+    QApplication::restoreOverrideCursor();
+    switch (image.outcome) {
+    case ProgramPrepared::NothingAssigned:
+        showMessage(core::GetLangMessage(core, 14), "Error");
+        return std::nullopt;
+    case ProgramPrepared::BuildFailed:
+        showMessage(core::GetLangMessage(core, 101), core::GetLangMessage(core, 44));
+        return std::nullopt;
+    case ProgramPrepared::Ready:
+        break;
+    }
+    return std::move(image.bytes);
+}
+
 bool MainWindow::PrepareTransfer(std::int32_t kind) {
-    const core::CoreState& core = RunContext::core();
+    const core::CoreState& core = context_.core();
     device::TransferDialog* dialog = transferDialog();
     if (kind == 1 || kind == 4) {
         // A Read replaces every slot: the same question as before anything else replaces them.
@@ -799,40 +753,9 @@ bool MainWindow::PrepareTransfer(std::int32_t kind) {
         return true;
     }
     if (kind != 5 && kind != 6) return false;
-    core::Project& project = RunContext::project();
-    ProgramBuildSteps steps;
-    steps.isCodePageDefault = [&project] {
-        const core::CodeKeys set0 = ReadModelDefaultKeys(RunContext::models(), project.ModelId, 0, RunContext::protocols());
-        return IsCodePageDefault(project, set0, RunContext::protocols());
-    };
-    steps.applyDefaultKeys = [&project](int set) {
-        const core::CodeKeys keys = ReadModelDefaultKeys(RunContext::models(), project.ModelId, set, RunContext::protocols());
-        ApplyModelDefaultKeys(project, keys, kFixedSetCodeKeys, RunContext::protocols());
-    };
-    steps.buildImage = [&core](core::Project& p) {
-        device::RemoteImageSettings settings;
-        settings.modelType = p.ModelType;
-        settings.learnBaseAddress = core.LearnBaseAddress;
-        settings.serialFamily = core.UsbMode != 0;
-        settings.stamp = device::LocalDateHourNow();
-        return device::BuildRemoteImage(p, RunContext::protocols(), RunContext::engine().IRDecoder, settings,
-                                        RunContext::reporter());
-    };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    statusHint_->setText(ToQString(core::GetLangMessage(core, core::msg::kPleaseWait)));
-    const ProgramPrepared prepared = PrepareProgramImage(project, steps);
-    statusHint_->clear();
-    QApplication::restoreOverrideCursor();
-    switch (prepared) {
-    case ProgramPrepared::NothingAssigned:
-        showMessage(core::GetLangMessage(core, core::msg::kNoCodesAssigned), "Error");
-        return false;
-    case ProgramPrepared::BuildFailed:
-        showMessage(core::GetLangMessage(core, core::msg::kImageNotBuilt), core::GetLangMessage(core, core::msg::kInformationCaption));
-        return false;
-    case ProgramPrepared::Ready:
-        break;
-    }
+    std::optional<engine::ByteArray> image = buildProgramImage();
+    if (!image) return false;
+    transfers_->setProgramImage(std::move(*image));
     statusHint_->clear();
     statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
     dialog->Operation = device::DownProgram;
@@ -847,7 +770,7 @@ void MainWindow::RunTransfer() {
     // A HID Read loads the remote's model (and so empties the slots) before it knows it will end
     // well: what was there comes back unless the Read's codes replace it.
     std::optional<core::Project> before;
-    if (reading) before = RunContext::project();
+    if (reading) before = context_.project().CurrCodeInfo;
     const bool hadModel = modelLoaded_;
     // The dialog holds the link's change notices while it is shown.
     const int result = dialog->exec();
@@ -863,8 +786,8 @@ void MainWindow::RunTransfer() {
         }
     }
     if (reading && !done && before) {
-        if (hadModel && RunContext::project().ModelId != before->ModelId) SelectModel(before->ModelId, true, false);
-        RunContext::project() = std::move(*before);
+        if (hadModel && context_.project().CurrCodeInfo.ModelId != before->ModelId) SelectModel(before->ModelId, true, false);
+        context_.project().CurrCodeInfo = std::move(*before);
         refreshSlots();
     }
     showTransferEnd(dialog->Operation, done, dialog->Failed() || !refusal.empty(),
@@ -873,8 +796,8 @@ void MainWindow::RunTransfer() {
 }
 
 void MainWindow::showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason) {
-    const core::CoreState& core = RunContext::core();
-    const core::Project& project = RunContext::project();
+    const core::CoreState& core = context_.core();
+    const core::Project& project = context_.project().CurrCodeInfo;
     statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
     const bool program = operation == device::DownProgram;
     std::string text;
@@ -889,7 +812,7 @@ void MainWindow::showTransferEnd(std::uint8_t operation, bool done, bool failed,
 }
 
 void MainWindow::readNVSInfoClick() {
-    const core::CoreState& core = RunContext::core();
+    const core::CoreState& core = context_.core();
     if (learningNow()) {
         showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn), core::GetLangMessage(core, core::msg::kNoticeCaption));
         return;
@@ -904,26 +827,26 @@ void MainWindow::readNVSInfoClick() {
     pickModelAfterTransfer_ = false;
     dialog->Cancelled = false;
     dialog->exec();
-    const core::Project& project = RunContext::project();
+    const core::Project& project = context_.project().CurrCodeInfo;
     statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
 }
 
 ReadImageResult MainWindow::DecodeReadImage() {
-    core::Project& project = RunContext::project();
-    const core::CoreState& core = RunContext::core();
+    core::Project& project = context_.project().CurrCodeInfo;
+    const core::CoreState& core = context_.core();
     ReadImageHost host;
     host.selectModel = [this](std::int64_t id, bool load, bool fallback) { return SelectModel(id, load, fallback); };
     host.askAndPickModel = [this, &core] {
         if (!askYesNo(kUnidentifiedModelText, core::GetLangMessage(core, core::msg::kInformationCaption))) return false;
         return pickAndLoadModel();
     };
-    host.countModels = [](std::int64_t id) {
-        return RunContext::models().CountModels(id, true, RunContext::project().DeviceType);
+    host.countModels = [this](std::int64_t id) {
+        return context_.models().CountModels(id, true, context_.project().CurrCodeInfo.DeviceType);
     };
-    ReadImageDecoder decoder(project, core, RunContext::factory(), RunContext::keyNames(), RunContext::engine(),
-                             RunContext::reporter(), std::move(host));
-    const engine::ByteArray bytes = project.Image;
-    const device::TransferState& pub = RunContext::transfer();
+    ReadImageDecoder decoder(project, core, context_.factoryDb(), context_.keyNames(), context_.engine(),
+                             context_.reporter(), std::move(host));
+    const engine::ByteArray bytes = transfers_->readBytes();
+    const device::TransferState& pub = context_.transfer();
     ReadImageInput input;
     input.bytes = bytes;
     input.extKeyAreaPos = pub.ExtKeyAreaPos;
@@ -949,13 +872,13 @@ void MainWindow::refreshSlots() {
 }
 
 std::filesystem::path MainWindow::historyFile() const {
-    const core::CoreState& core = RunContext::core();
+    const core::CoreState& core = context_.core();
     return core::HistoryFileName(core, core.UsbMode);
 }
 
 void MainWindow::startHistorySave() {
     lastHistorySave_.reset();
-    historySaver_->StartHistorySave(RunContext::project(), historyFile(), RunContext::protocols());
+    historySaver_->StartHistorySave(context_.project().CurrCodeInfo, historyFile(), context_.engine().ProtocolLib);
 }
 
 void MainWindow::waitForHistorySave() {
@@ -967,14 +890,14 @@ void MainWindow::onHistorySaved(core::HistorySaveResult result) {
     lastHistorySave_ = result;
     switch (result) {
     case core::HistorySaveResult::Saved:
-        RunContext::project().HistoryMark = 0;
+        context_.project().CurrCodeInfo.HistoryMark = 0;
         FillHistoryMenu();
         break;
     case core::HistorySaveResult::NotNeeded:
         break;
     case core::HistorySaveResult::Failed:
         // The project stays unsaved, so the next Program tries again.
-        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kHistoryNotSaved, {historyFile().string()}), "Error");
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kHistoryNotSaved, {historyFile().string()}), "Error");
         break;
     }
 }
@@ -993,14 +916,14 @@ void MainWindow::FillHistoryMenu() {
 }
 
 bool MainWindow::acceptProjectModel(std::int64_t recorded) {
-    const core::Project& project = RunContext::project();
+    const core::Project& project = context_.project().CurrCodeInfo;
     if (MatchProjectModel(recorded, project.ModelId) == ProjectModelMatch::Same) return true;
-    const std::string name = RunContext::models().GetModelName(recorded, false, project.DeviceType);
+    const std::string name = context_.models().GetModelName(recorded, false, project.DeviceType);
     char id[8];
     std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(recorded & 0xFFFF));
     const std::string model = name.empty() ? std::string(id) : name + " (" + id + ")";
-    const std::string question = core::GetLangMessage(RunContext::core(), core::msg::kCodesForOtherModel, {model});
-    if (!askYesNo(question, core::GetLangMessage(RunContext::core(), core::msg::kInformationCaption))) return false;
+    const std::string question = core::GetLangMessage(context_.core(), core::msg::kCodesForOtherModel, {model});
+    if (!askYesNo(question, core::GetLangMessage(context_.core(), core::msg::kInformationCaption))) return false;
     if (SelectModel(recorded, true, false)) return true;
     showMessage(lastLoadError_.empty() ? UnknownRemoteModelText(recorded, {}) : lastLoadError_, "File Error");
     return false;
@@ -1010,26 +933,26 @@ void MainWindow::OnHistoryClick(std::int32_t entry) {
     if (!modelLoaded_ || entry < 0) return;
     const std::filesystem::path file = historyFile();
     if (!acceptProjectModel(core::ReadHistoryEntryModel(file, entry))) return;
-    core::Project& project = RunContext::project();
-    const core::DeviceTextLoader loader = RunContext::deviceTextLoader();
+    core::Project& project = context_.project().CurrCodeInfo;
+    const core::DeviceTextLoader loader = context_.deviceTextLoader();
     if (!core::LoadHistoryEntry(project, loader, file, entry)) {
-        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kHistoryEntryNotRead, {file.string()}), "Error");
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kHistoryEntryNotRead, {file.string()}), "Error");
         return;
     }
     refreshSlots();
 }
 
 void MainWindow::actSaveprojectExecute() {
-    const core::Project& project = RunContext::project();
+    const core::Project& project = context_.project().CurrCodeInfo;
     if (core::CountAssignedKeys(project) == 0) {
-        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kNoCodesToSave), core::GetLangMessage(RunContext::core(), core::msg::kInformationCaption));
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kNoCodesToSave), core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
         return;
     }
     const auto chosen = chooseFile(true);
     if (!chosen) return;
     const std::filesystem::path file = WithProjectSuffix(*chosen);
-    if (!SaveProjectFile(file, project, RunContext::protocols()))
-        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kProjectNotWritten, {file.string()}), "Error");
+    if (!SaveProjectFile(file, project, context_.engine().ProtocolLib))
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotWritten, {file.string()}), "Error");
 }
 
 void MainWindow::actOpenprojectExecute() {
@@ -1038,22 +961,22 @@ void MainWindow::actOpenprojectExecute() {
     if (!file) return;
     const auto bytes = ReadProjectFile(*file);
     if (!bytes) {
-        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kProjectNotRead, {file->string()}), "Error");
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotRead, {file->string()}), "Error");
         return;
     }
     if (!acceptProjectModel(core::ProjectTextModel(*bytes))) return;
-    const core::DeviceTextLoader loader = RunContext::deviceTextLoader();
-    const core::DeviceTextResult loaded = loader.LoadProjectText(RunContext::project(), *bytes);
+    const core::DeviceTextLoader loader = context_.deviceTextLoader();
+    const core::DeviceTextResult loaded = loader.LoadProjectText(context_.project().CurrCodeInfo, *bytes);
     if (loaded != core::DeviceTextResult::Ok && loaded != core::DeviceTextResult::NoKeys)
-        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kProjectNotRead, {file->string()}), "Error");
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotRead, {file->string()}), "Error");
     refreshSlots();
 }
 
 void MainWindow::Configuration2Click() {
-    core::forms::SettingsDialog dialog(RunContext::core(), this);
+    core::forms::SettingsDialog dialog(context_.core(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const core::ConfigureSettings settings = dialog.settingsFromControls();
-    ApplySettings(settings, RunContext::core(), RunContext::factory(), RunContext::transfer());
+    ApplySettings(settings, context_.core(), context_.factoryDb(), context_.transfer());
     // An open code chooser follows at once, not from the next start.
     if (library::forms::CodeChooserDialog* chooser = codeSources_->chooser())
         chooser->applySettings(library::ChooserOptions{.BrandLeft = settings.BrandLeft,
@@ -1063,7 +986,7 @@ void MainWindow::Configuration2Click() {
 }
 
 void MainWindow::TranslateUI() {
-    const core::CoreState& core = RunContext::core();
+    const core::CoreState& core = context_.core();
     // Every open form, this window included.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow*>(widget) != nullptr || qobject_cast<QDialog*>(widget) != nullptr)
@@ -1086,7 +1009,7 @@ void MainWindow::TranslateUI() {
 }
 
 void MainWindow::OnLanguageClick(std::int32_t tag) {
-    core::CoreState& core = RunContext::core();
+    core::CoreState& core = context_.core();
     if (tag < 0 || core.LangIndex == tag + 1) return;
     core.LangIndex = static_cast<std::uint8_t>(tag + 1);
     base::IniFile config = core::LoadConfigIni(core);
@@ -1099,11 +1022,11 @@ void MainWindow::OnLanguageClick(std::int32_t tag) {
 // ---- code sources
 
 void MainWindow::wireCodeSources() {
-    codeSources_ = new CodeSourceActions(this, frmKeygridCode, frmKeygridLearn);
+    codeSources_ = new CodeSourceActions(context_, devices_, this, frmKeygridCode, frmKeygridLearn);
     // Whatever a code source changed is a change of the project (closing asks, Program keeps it).
-    connect(codeSources_, &CodeSourceActions::projectChanged, this, [] { RunContext::project().HistoryMark = -1; });
+    connect(codeSources_, &CodeSourceActions::projectChanged, this, [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
-        connect(grid, &KeyGridWidget::projectChanged, this, [] { RunContext::project().HistoryMark = -1; });
+        connect(grid, &KeyGridWidget::projectChanged, this, [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
     mnuKeyNames = findChild<QAction*>(QStringLiteral("mnuKeyNames"));
     mnuKeyIdManage = findChild<QAction*>(QStringLiteral("mnuKeyIdManage"));
     connect(mnuKeyNames, &QAction::triggered, this, &MainWindow::mnuKeyNamesClick);
@@ -1142,7 +1065,7 @@ void MainWindow::toggleMacroLearning(bool on, bool far) {
             const QSignalBlocker quiet(other);
             other->setChecked(false);
         }
-        RunContext::bridge().Link().SetMode(far ? 2 : 1);
+        devices_.bridge().Link().SetMode(far ? 2 : 1);
         return;
     }
     const auto uncheck = [this, button] {
@@ -1152,20 +1075,20 @@ void MainWindow::toggleMacroLearning(bool on, bool far) {
         }
         frmKeygridMac->updateActions();
     };
-    if (!RunContext::hasDeviceManager() || !RunContext::bridge().Link().Connected() ||
-        (far && !RunContext::bridge().Link().CanFarLearn())) {
+    if (!devices_.hasManager() || !devices_.bridge().Link().Connected() ||
+        (far && !devices_.bridge().Link().CanFarLearn())) {
         uncheck();
         return;
     }
-    auto claim = RunContext::bridge().claimLearning(
+    auto claim = devices_.bridge().claimLearning(
         frmKeygridMac, [this](const device::LearnedSignal& signal) { onMacroWaveLearned(signal); });
     if (!claim) {
         uncheck();
-        showMessage(core::GetLangMessage(RunContext::core(), core::msg::kLearningIsOn), core::GetLangMessage(RunContext::core(), core::msg::kNoticeCaption));
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kLearningIsOn), core::GetLangMessage(context_.core(), core::msg::kNoticeCaption));
         return;
     }
     macroClaim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
-    device::ProgrammerLink& programmer = RunContext::bridge().Link();
+    device::ProgrammerLink& programmer = devices_.bridge().Link();
     programmer.SetMode(far ? 2 : 1);
     programmer.SetLearning(true);
 }
@@ -1180,17 +1103,15 @@ void MainWindow::endMacroLearning(bool waitForProgrammer) {
     }
     if (!macroClaim_) return;
     macroClaim_.reset();
-    if (!RunContext::hasDeviceManager()) return;
-    device::ProgrammerLink& programmer = RunContext::bridge().Link();
+    if (!devices_.hasManager()) return;
+    device::ProgrammerLink& programmer = devices_.bridge().Link();
     programmer.SetLearning(false);
-    if (waitForProgrammer && !shutDown_ && !programmer.CanCancelLearn()) device::ShowUsbWait(RunContext::bridge(), this);
+    if (waitForProgrammer && !shutDown_ && !programmer.CanCancelLearn()) device::ShowUsbWait(devices_.bridge(), this);
 }
 
 void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {
     if (frmKeygridMac == nullptr) return;
-    const engine::RecognitionResults results = DecodeLearnedWave(signal);
-    frmKeygridMac->storeLearned(LearnedCodeKey(RunContext::engine().ProtocolLib, results,
-                                               engine::RawWave{signal.carrierHz, signal.durations01us}, "(learned)"));
+    frmKeygridMac->OnWaveLearned(signal);
 }
 
 void MainWindow::updateCodeSourceActions() {
@@ -1201,7 +1122,7 @@ void MainWindow::updateCodeSourceActions() {
 void MainWindow::mnuKeyIdManageClick() {
     if (!modelLoaded_) return;
     emit codeSources_->formOpened(QStringLiteral("frmModelEditor"));
-    library::forms::EditKeyIdMaps(RunContext::core(), RunContext::project(), RunContext::keyNames().KeyNameGroups, this);
+    library::forms::EditKeyIdMaps(context_.core(), context_.project().CurrCodeInfo, context_.keyNames().KeyNameGroups, this);
 }
 
 void MainWindow::mnuKeyNamesClick() {
@@ -1215,18 +1136,18 @@ namespace ir::main::forms {
 void MainWindow::UpdateCatlogure1Click() {
     updater_.reset();
     const std::uint8_t result =
-        updaterKey_ ? web::CheckForUpdate(RunContext::web(), *updaterKey_) : web::CheckForUpdate(RunContext::web());
+        updaterKey_ ? web::CheckForUpdate(context_.web(), *updaterKey_) : web::CheckForUpdate(context_.web());
     if (result != web::kNothingNewer) {
         postUpdateFound(result);
         return;
     }
-    const core::CoreState& core = RunContext::core();
+    const core::CoreState& core = context_.core();
     showMessage(core::GetLangMessage(core, core::msg::kLatestVersion), core::GetLangMessage(core, core::msg::kInformationCaption));
 }
 
 void MainWindow::OnUpdateFound(std::uint8_t result) {
     if (result == web::kNothingNewer) return;
-    const core::CoreState& core = RunContext::core();
+    const core::CoreState& core = context_.core();
     if (askYesNo(core::GetLangMessage(core, core::msg::kUpdateAvailable), core::GetLangMessage(core, core::msg::kInformationCaption))) postUpdateFound(result);
 }
 
@@ -1241,7 +1162,7 @@ void MainWindow::WMUpdateFound(std::uint8_t result) {
         RunUpdater();
         return;
     }
-    web::forms::UpdateDialog dialog(RunContext::web(), this);
+    web::forms::UpdateDialog dialog(context_.web(), this);
     if (updaterKey_) dialog.setPublicKey(*updaterKey_);
     dialog.exec();
     if (dialog.UpdateResult() == 1)
@@ -1252,7 +1173,7 @@ void MainWindow::WMUpdateFound(std::uint8_t result) {
 
 void MainWindow::RunUpdater() {
     updater_.reset();
-    const core::CoreState& core = RunContext::core();
+    const core::CoreState& core = context_.core();
     const std::string argument = UpdaterArgument(web::RunningProgramPath().string(), core.UsbMode);
     web::SignedProgramStarter starter = updaterKey_ ? web::SignedProgramStarter(*updaterKey_) : web::SignedProgramStarter();
     if (starter.Start(core.appFile(web::kUpdaterProgramName), {argument}) != web::SignedStartResult::Started)
@@ -1260,7 +1181,7 @@ void MainWindow::RunUpdater() {
 }
 
 void MainWindow::Help2Click() {
-    const core::CoreState& core = RunContext::core();
+    const core::CoreState& core = context_.core();
     const std::string name = core::GetLangMessage(core, core.UsbMode == 1 ? core::msg::kHelpPageSerial : core::msg::kHelpPageHid);
     const HelpPage page = ResolveHelpPage(core.appFile("Help"), name);
     if (page.check == HelpPageCheck::Outside) {
@@ -1278,7 +1199,7 @@ void MainWindow::Help2Click() {
 }
 
 void MainWindow::AboutClick() {
-    AboutDialog about;
+    AboutDialog about(context_.core(), context_.factoryDb());
     if (aboutHook_) aboutHook_(&about);
     about.exec();
 }

@@ -6,6 +6,7 @@
 
 #include "main/models/DiscardQuestion.h"
 #include "main/models/GridRows.h"
+#include "main/models/ImageHandOverProtocol.h"
 #include "main/models/ModelLayout.h"
 #include "main/models/PictureClick.h"
 #include "main/models/ReadImageDecoder.h"
@@ -41,8 +42,16 @@ namespace ir::web {
 class AutoUpdater;
 }
 
+namespace ir::app {
+class AppContext;
+}
+
 namespace ir::main {
+class DeviceSession;
 class ImageHandOver;
+}
+namespace ir::main::controllers {
+class TransferChain;
 }
 
 namespace ir::main::forms {
@@ -55,7 +64,7 @@ class MacroGridWidget;
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    MainWindow(app::AppContext& context, DeviceSession& devices, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // FormShow's work: the [Config] model (with the family's first as fallback), the update check.
@@ -80,7 +89,6 @@ class MainWindow : public QMainWindow {
     void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
         messageSink_ = std::move(sink);
     }
-    void setTransferDialog(device::TransferDialog* dialog) { transferDialog_ = dialog; }
 
     // The current tab and what the key grid areas have selected (row 0 = none).
     std::int32_t currentTab() const;
@@ -147,10 +155,12 @@ class MainWindow : public QMainWindow {
     void mnuPrtEditorClick();
     void setPrintToPdf(std::string pdfFile) { printPdf_ = std::move(pdfFile); }
 
-    // The batch tool: refused while a key grid learns; otherwise the image is prepared (the hook,
-    // when set, builds it and says whether to go on) and the tool is started with a ticket for it.
+    // The batch tool: refused while a key grid learns; otherwise the image is built (by the hook
+    // when set; nullopt stops) and the tool is started with a ticket for it.
     void BatchProgrammingClick();
-    void setPrepareTransfer(std::function<bool(std::int32_t operation)> prepare) { prepareTransfer_ = std::move(prepare); }
+    void setPrepareTransfer(std::function<std::optional<engine::ByteArray>(std::int32_t operation)> prepare) {
+        prepareTransfer_ = std::move(prepare);
+    }
     ImageHandOver* imageHandOver() const { return imageHandOver_; }
     qint64 batchToolProcessId() const { return batchToolPid_; }
 
@@ -228,6 +238,8 @@ class MainWindow : public QMainWindow {
     // A grid (or any other learner) holds the learning claim.
     bool learningNow() const;
     device::TransferDialog* transferDialog();
+    // A Program's image with its waits and messages; nullopt: nothing to write.
+    std::optional<engine::ByteArray> buildProgramImage();
     ReadImageResult DecodeReadImage();
     // The status bar after a transfer: done, failed and why, or cancelled.
     void showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason);
@@ -247,6 +259,9 @@ class MainWindow : public QMainWindow {
     void endMacroLearning(bool waitForProgrammer = true);
     void onMacroWaveLearned(const device::LearnedSignal& signal);
     void updateCodeSourceActions();
+
+    app::AppContext& context_;
+    DeviceSession& devices_;
 
     // Components named as the language file knows them.
     QAction* actRead = nullptr;
@@ -281,8 +296,9 @@ class MainWindow : public QMainWindow {
     QAction* mnuKeyNames = nullptr;
     QAction* mnuKeyIdManage = nullptr;
 
-    device::TransferDialog* transferDialog_ = nullptr;
-    std::unique_ptr<device::TransferDialog> ownTransferDialog_;
+    std::unique_ptr<controllers::TransferChain> transfers_;
+    // What the batch tool fetches: the image the last click built, with its model.
+    HandedImage batchImage_;
     std::unique_ptr<core::HistorySaveThread> historySaver_;
     std::optional<core::HistorySaveResult> lastHistorySave_;
     std::function<bool()> isLearning_;
@@ -300,7 +316,7 @@ class MainWindow : public QMainWindow {
     int lowerHeight_ = 0;
     PanelLayout panels_;
     std::string printPdf_;
-    std::function<bool(std::int32_t)> prepareTransfer_;
+    std::function<std::optional<engine::ByteArray>(std::int32_t)> prepareTransfer_;
     std::function<void(const std::filesystem::path&)> openHelp_;
     std::function<void(QDialog*)> aboutHook_;
     std::optional<std::string> updaterKey_;

@@ -3,7 +3,6 @@
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
-#include "main/models/RunContext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,7 +34,8 @@ QTableWidgetItem* cell(const QString& text) {
 
 } // namespace
 
-ModelSelectorDialog::ModelSelectorDialog(QWidget* parent) : QDialog(parent) {
+ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core::ModelStore& models, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("frmModelEdit"));
     setWindowTitle(QStringLiteral("Remote Control Model Selector"));
 
@@ -80,17 +80,17 @@ ModelSelectorDialog::ModelSelectorDialog(QWidget* parent) : QDialog(parent) {
     column->addLayout(lists, 1);
     column->addLayout(buttons);
     resize(860, 480);
-    core::forms::TranslateForm(this, RunContext::core());
+    core::forms::TranslateForm(this, core);
     // The lists' headers in the program's language (the hidden columns keep theirs).
-    const auto text = [](std::int32_t n) { return QString::fromStdString(core::GetLangMessage(RunContext::core(), n)); };
+    const auto text = [&core](std::int32_t n) { return QString::fromStdString(core::GetLangMessage(core, n)); };
     tsGrid1->horizontalHeaderItem(0)->setText(text(core::msg::kColumnModel));
     tsGrid2->horizontalHeaderItem(0)->setText(text(core::msg::kColumnNumber));
     tsGrid2->horizontalHeaderItem(1)->setText(text(core::msg::kColumnKey));
     tsGrid3->horizontalHeaderItem(0)->setText(text(core::msg::kColumnPage));
 
     core::ModelRecords records;
-    RunContext::models().LoadModelFile(records);
-    model_.setRecords(std::move(records), RunContext::core().UsbMode);
+    models.LoadModelFile(records);
+    model_.setRecords(std::move(records), core.UsbMode);
     tsGrid1->setRowCount(static_cast<int>(model_.rows().size()));
     for (std::size_t r = 0; r < model_.rows().size(); ++r) {
         const auto& row = model_.rows()[r];

@@ -2,6 +2,8 @@
 // "Remote Control Model Selector" (frmModelEdit): the models of the run's device family, and for
 // the highlighted one its keys, pages and picture. ModelSelectorModel decides what is listed.
 
+#include "core/CoreState.h"
+#include "core/ModelStore.h"
 #include "main/models/ModelSelectorModel.h"
 
 #include <QDialog>
@@ -16,7 +18,7 @@ class ModelSelectorDialog : public QDialog {
     Q_OBJECT
   public:
     // Reads the model file of the run's program folder.
-    explicit ModelSelectorDialog(QWidget* parent = nullptr);
+    ModelSelectorDialog(const core::CoreState& core, const core::ModelStore& models, QWidget* parent = nullptr);
 
     // Makes the first row of that model current; nothing when it is not listed.
     void SelectModelById(std::uint16_t modelId);

@@ -1,5 +1,6 @@
 #include "main/forms/ProgramStart.h"
 
+#include "app/AppContext.h"
 #include "base/FileIo.h"
 #include "core/AppFolder.h"
 #include "core/ConfigFile.h"
@@ -9,7 +10,7 @@
 #include "main/forms/MainWindow.h"
 #include "main/forms/ReporterBoxes.h"
 #include "main/forms/RemotePictureWidget.h"
-#include "main/models/RunContext.h"
+#include "main/models/DeviceSession.h"
 #include "main/models/PluginFolders.h"
 #include "main/models/SingleInstance.h"
 #include "main/models/TempLeftovers.h"
@@ -96,6 +97,11 @@ void fatalBox(const StartOptions& options, const std::string& text) {
 } // namespace
 
 int RunProgram(int argc, char** argv) {
+    app::AppContext context;
+    return RunProgram(context, argc, argv);
+}
+
+int RunProgram(app::AppContext& context, int argc, char** argv) {
     // A test that drives the program in its own process has made the application already.
     std::optional<QApplication> ownApp;
     if (QCoreApplication::instance() == nullptr) {
@@ -107,7 +113,7 @@ int RunProgram(int argc, char** argv) {
     QApplication::setApplicationVersion(QLatin1String(IR_VERSION));
     const StartOptions options = parseOptions(argc, argv);
     // The lower layers report through this from the first data file on.
-    InstallReporterBoxes(RunContext::reporter(), QLatin1String(kProgramName), options.guiBoxes);
+    InstallReporterBoxes(context.reporter(), QLatin1String(kProgramName), options.guiBoxes);
 
     SingleInstance instance(QLatin1String(kInstanceName), options.instanceDir);
     switch (instance.claim(QString())) {
@@ -120,7 +126,7 @@ int RunProgram(int argc, char** argv) {
         return 0;
     }
 
-    core::CoreState& core = RunContext::core();
+    core::CoreState& core = context.core();
     const char* envAppPath = std::getenv(core::kAppPathVariable);
     core.AppPath = core::ResolveAppPath(options.rest, envAppPath, core::ExecutableFolder());
     const std::vector<std::string> positional = core::WithoutAppPathOption(options.rest);
@@ -133,7 +139,7 @@ int RunProgram(int argc, char** argv) {
     // Message boxes' Yes, No, OK and Cancel in the chosen language.
     auto* buttons = new core::forms::StandardButtonTranslator(core, app);
     QCoreApplication::installTranslator(buttons);
-    web::LoadWebSettings(RunContext::web());
+    web::LoadWebSettings(context.web());
 
     core::forms::SplashWindow splash(core);
     auto* loading = new QLabel(&splash);
@@ -150,7 +156,7 @@ int RunProgram(int argc, char** argv) {
     splash.show();
     showStep("");
 
-    if (auto failure = LoadDataFiles(showStep)) {
+    if (auto failure = LoadDataFiles(context, showStep)) {
         splash.close();
         fatalBox(options, *failure);
         QCoreApplication::removeTranslator(buttons);
@@ -158,12 +164,14 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
 
-    const base::IniFile config = core::LoadConfigIni(RunContext::core());
+    const base::IniFile config = core::LoadConfigIni(core);
     core.UsbMode = usbModeOf(positional);
     core.PcIdentifier = web::MakePcIdentifier(core);
 
+    // The device side is released before the context, the window before both.
+    DeviceSession devices(context);
     // Held so that it goes before the programmer link it uses (see the end of the run).
-    auto ownWindow = std::make_unique<MainWindow>();
+    auto ownWindow = std::make_unique<MainWindow>(context, devices);
     MainWindow& window = *ownWindow;
     if (!options.guiBoxes)
         window.setMessageSink([](const std::string& text, const std::string& caption) {
@@ -190,10 +198,10 @@ int RunProgram(int argc, char** argv) {
     // Background web jobs post their answers into this run: they end while the window and the
     // application are still there. The window (its grids, transfer dialog and learning claims)
     // goes before the programmer link it holds.
-    RunContext::jobs().stopAll();
+    context.jobs().stopAll();
     ownWindow.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    RunContext::releaseDeviceManager();
+    devices.release();
     QCoreApplication::removeTranslator(buttons);
     delete buttons;
     return code;

@@ -11,10 +11,16 @@
 //   --select N            the key of upper-grid row N selected on the picture before the screenshot
 //   --quit-after-show     close as soon as the main window is shown (start-up timing)
 
+namespace ir::app {
+class AppContext;
+}
+
 namespace ir::main::forms {
 
 // The process's exit code: 0 after a normal run or a hand-over to the running instance, 1 when
 // a data file failed to load.
 int RunProgram(int argc, char** argv);
+// The same run over a context the caller made (tests look into it while the window is shown).
+int RunProgram(app::AppContext& context, int argc, char** argv);
 
 } // namespace ir::main::forms

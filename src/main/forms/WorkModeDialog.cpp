@@ -3,7 +3,6 @@
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "device/transfer/TransferState.h"
-#include "main/models/RunContext.h"
 #include "main/models/WorkModeText.h"
 
 #include <QButtonGroup>
@@ -24,8 +23,9 @@ constexpr std::uint8_t kReadModeBytes = 8;
 
 } // namespace
 
-WorkModeDialog::WorkModeDialog(std::int32_t slot, KeyGridWidget::TransferRunner runTransfer, QWidget* parent)
-    : QDialog(parent), slot_(slot), runTransfer_(std::move(runTransfer)) {
+WorkModeDialog::WorkModeDialog(const core::Project& project, device::TransferState& transfer, device::ProgrammerLink& link,
+                               std::int32_t slot, KeyGridWidget::TransferRunner runTransfer, QWidget* parent)
+    : QDialog(parent), project_(project), transfer_(transfer), link_(link), slot_(slot), runTransfer_(std::move(runTransfer)) {
     setObjectName(QStringLiteral("frmWorkMode"));
     setWindowTitle(QStringLiteral("Working Mode Switch"));
     auto* column = new QVBoxLayout(this);
@@ -54,8 +54,8 @@ WorkModeDialog::WorkModeDialog(std::int32_t slot, KeyGridWidget::TransferRunner 
     connect(Button3, &QPushButton::clicked, this, &WorkModeDialog::readMode);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    const auto index = WorkModeColumn(RunContext::project(), slot_ / 2, RunContext::transfer().BlockModes.size());
-    RunContext::transfer().WorkModeIndex = index ? static_cast<std::int32_t>(*index) : -1;
+    const auto index = WorkModeColumn(project_, slot_ / 2, transfer_.BlockModes.size());
+    transfer_.WorkModeIndex = index ? static_cast<std::int32_t>(*index) : -1;
     ShowMode();
 }
 
@@ -68,12 +68,12 @@ void WorkModeDialog::choose(int item) {
 }
 
 void WorkModeDialog::ShowMode() {
-    choose(WorkModeItem(WorkModeOfTab(RunContext::project(), RunContext::transfer().DeviceBlockModes, slot_ / 2)));
+    choose(WorkModeItem(WorkModeOfTab(project_, transfer_.DeviceBlockModes, slot_ / 2)));
 }
 
 bool WorkModeDialog::transfer(std::uint8_t operation) {
     // A tab whose byte the device does not have is refused rather than written past the bytes.
-    const auto index = WorkModeColumn(RunContext::project(), slot_ / 2, RunContext::transfer().BlockModes.size());
+    const auto index = WorkModeColumn(project_, slot_ / 2, transfer_.BlockModes.size());
     if (!index || !runTransfer_) {
         const std::string message = "This page has no work mode on the device.";
         if (messageSink_)
@@ -82,10 +82,10 @@ bool WorkModeDialog::transfer(std::uint8_t operation) {
             QMessageBox::warning(this, windowTitle(), QString::fromStdString(message));
         return false;
     }
-    device::TransferState& state = RunContext::transfer();
+    device::TransferState& state = transfer_;
     state.WorkModeIndex = static_cast<std::int32_t>(*index);
     if (operation == kWriteModeBytes && chosenItem() >= 0) state.BlockModes[*index] = WorkModeByte(chosenItem());
-    RunContext::bridge().Link().SetLearning(false);
+    link_.SetLearning(false);
     if (!runTransfer_(operation, {}, {})) return false;
     ShowMode();
     return true;

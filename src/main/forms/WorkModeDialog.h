@@ -2,6 +2,9 @@
 // The work-mode dialog (frmWorkMode): reads or writes the block-mode byte of one tab's learning
 // memory. It stays open after a transfer, so the user can read and write several times.
 
+#include "core/Project.h"
+#include "device/link/ProgrammerLink.h"
+#include "device/transfer/TransferState.h"
 #include "main/forms/KeyGridWidget.h"
 
 #include <QDialog>
@@ -16,7 +19,8 @@ namespace ir::main::forms {
 class WorkModeDialog : public QDialog {
     Q_OBJECT
   public:
-    WorkModeDialog(std::int32_t slot, KeyGridWidget::TransferRunner runTransfer, QWidget* parent = nullptr);
+    WorkModeDialog(const core::Project& project, device::TransferState& transfer, device::ProgrammerLink& link,
+                   std::int32_t slot, KeyGridWidget::TransferRunner runTransfer, QWidget* parent = nullptr);
 
     // 0 "NVS Code", 1 "Learning code", -1 none.
     int chosenItem() const;
@@ -31,6 +35,9 @@ class WorkModeDialog : public QDialog {
     void ShowMode();
     bool transfer(std::uint8_t operation);
 
+    const core::Project& project_;
+    device::TransferState& transfer_;
+    device::ProgrammerLink& link_;
     std::int32_t slot_;
     KeyGridWidget::TransferRunner runTransfer_;
     std::function<void(const std::string&)> messageSink_;

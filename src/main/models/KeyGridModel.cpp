@@ -1,5 +1,6 @@
 #include "main/models/KeyGridModel.h"
 
+#include "core/DecodeRetries.h"
 #include "core/KeyPlacement.h"
 #include "core/ParameterRange.h"
 #include "core/SlotExport.h"
@@ -456,6 +457,18 @@ void KeyGridModel::rearrange(const core::KeyNameStore& names) {
     core::KeyPlacement(project_, names, library_).ArrangeSlotKeys(keys, slot_);
     markEdited();
     pageToGrid();
+}
+
+KeyGridModel::LearnedStore KeyGridModel::learnWave(int row, const engine::Int32List& durations01us,
+                                                   std::int32_t carrierHz, engine::EngineState& engine,
+                                                   const core::CoreState& core, const core::MessageReporter& reporter) {
+    LearnedStore stored;
+    if (rows_.empty() || row < 0) return stored;
+    const engine::RecognitionResults results = core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder,
+                                                                          durations01us, carrierHz, true, core, reporter);
+    stored.recognised = !results.empty();
+    stored.next = storeLearned(results, engine::RawWave{carrierHz, durations01us}, row);
+    return stored;
 }
 
 int KeyGridModel::storeLearned(const engine::RecognitionResults& results, const engine::RawWave& wave, int row) {

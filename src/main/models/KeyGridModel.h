@@ -8,7 +8,10 @@
 // Rows here are 0-based (the form's header row is Qt's header); row r shows model key
 // rowKeys()[r].
 
+#include "core/CoreState.h"
+#include "core/MessageReporter.h"
 #include "core/Project.h"
+#include "engine/EngineState.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
 #include "main/models/GridRows.h"
@@ -127,6 +130,15 @@ class KeyGridModel : public QAbstractTableModel {
     // A learned wave: recognised (results not empty: the best one) or raw. Returns the row that
     // becomes current, or -1 when nothing was stored.
     int storeLearned(const engine::RecognitionResults& results, const engine::RawWave& wave, int row);
+    // A wave the programmer learned (0.1 us, carrier in Hz), recognised with retries and stored on
+    // row as storeLearned does. next: the row that becomes current, or -1 (nothing stored).
+    struct LearnedStore {
+        int next = -1;
+        bool recognised = false;
+    };
+    LearnedStore learnWave(int row, const engine::Int32List& durations01us, std::int32_t carrierHz,
+                           engine::EngineState& engine, const core::CoreState& core,
+                           const core::MessageReporter& reporter);
 
     bool hasTestButton(int row) const;
     QString cellText(int row, int col) const;

@@ -1,5 +1,6 @@
 #include "main/models/MacroGridModel.h"
 
+#include "core/DecodeRetries.h"
 #include "core/DeviceTextLoader.h"
 #include "core/DeviceTextReader.h"
 #include "core/KeyPlacement.h"
@@ -7,6 +8,7 @@
 #include "core/SlotExport.h"
 #include "core/SlotQueries.h"
 #include "core/TextIds.h"
+#include "main/models/LearnedCodeKey.h"
 
 #include <algorithm>
 #include <sstream>
@@ -295,6 +297,14 @@ std::int32_t MacroGridModel::paste(std::int32_t r, std::string_view text) {
         ++r;
     }
     return changed;
+}
+
+bool MacroGridModel::learnWave(std::int32_t r, const engine::Int32List& durations01us, std::int32_t carrierHz,
+                               engine::EngineState& engine, const core::CoreState& core,
+                               const core::MessageReporter& reporter) {
+    const engine::RecognitionResults results = core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder,
+                                                                          durations01us, carrierHz, true, core, reporter);
+    return storeKey(r, LearnedCodeKey(library_, results, engine::RawWave{carrierHz, durations01us}, "(learned)"));
 }
 
 bool MacroGridModel::storeKey(std::int32_t r, const core::CodeKey& key) {

@@ -1,31 +1,31 @@
 #include "main/models/ModelLoader.h"
 
+#include "app/AppContext.h"
 #include "base/FileIo.h"
 #include "core/ConfigFile.h"
 #include "core/ProjectModel.h"
-#include "main/models/RunContext.h"
 
 #include <filesystem>
 
 namespace ir::main {
 
-ModelLoadResult PrepareModelLoad(std::int64_t modelId, bool fallback, std::uint8_t family) {
+ModelLoadResult PrepareModelLoad(app::AppContext& context, std::int64_t modelId, bool fallback, std::uint8_t family) {
     ModelLoadResult result;
     PreparedModel model;
     model.requestedId = modelId;
-    if (RunContext::models().FindModel(model.record, modelId, fallback, family) < 0) {
+    if (context.models().FindModel(model.record, modelId, fallback, family) < 0) {
         result.error = ModelLoadError::NotFound;
         result.message = "model.RMF: no model " + std::to_string(modelId);
         return result;
     }
-    model.project = RunContext::project();
+    model.project = context.project().CurrCodeInfo;
     if (!core::FillModelPart(model.project, model.record)) {
         result.error = ModelLoadError::Unusable;
         result.message = "model.RMF: " + model.record.ModelName + " has more pages than a project holds";
         return result;
     }
     const std::filesystem::path mapPath =
-        RunContext::core().appFile(HotSpotMapRelativeName(model.record.ModelId));
+        context.core().appFile(HotSpotMapRelativeName(model.record.ModelId));
     std::error_code ec;
     if (std::filesystem::exists(mapPath, ec)) {
         std::string error;
@@ -50,16 +50,16 @@ ModelLoadResult PrepareModelLoad(std::int64_t modelId, bool fallback, std::uint8
     return result;
 }
 
-void CommitModelLoad(const PreparedModel& model) {
-    RunContext::project() = model.project;
-    core::CoreState& core = RunContext::core();
+void CommitModelLoad(app::AppContext& context, const PreparedModel& model) {
+    context.project().CurrCodeInfo = model.project;
+    core::CoreState& core = context.core();
     if (model.learn) {
         core.FirstLearnKeyId = model.learn->firstLearnKeyId;
         core.LearnBlocksPerTab = model.learn->learnBlocksPerTab;
         core.LearnBaseAddress = model.learn->learnBaseAddress;
     }
-    RunContext::keyNames().LoadKeyCare(model.record.ModelId);
-    base::IniFile config = core::LoadConfigIni(RunContext::core());
+    context.keyNames().LoadKeyCare(model.record.ModelId);
+    base::IniFile config = core::LoadConfigIni(context.core());
     for (const std::string& key : ModelConfigKeysFor(model.record.DeviceType))
         config.writeInteger(core::kConfigSection, key, static_cast<std::int32_t>(model.requestedId));
     config.save();

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace ir::app {
+class AppContext;
+}
+
 namespace ir::main {
 
 struct PreparedModel {
@@ -35,10 +39,10 @@ struct ModelLoadResult {
 
 // The record of modelId in the family (with fallback the family's first), checked against the
 // run's current project and its hot-spot map in the program folder.
-ModelLoadResult PrepareModelLoad(std::int64_t modelId, bool fallback, std::uint8_t family);
+ModelLoadResult PrepareModelLoad(app::AppContext& context, std::int64_t modelId, bool fallback, std::uint8_t family);
 
 // Puts the prepared model in place: the project, the learning-block constants the image builder
 // reads, the key-name aliases, and the config.ini keys of the model's family.
-void CommitModelLoad(const PreparedModel& model);
+void CommitModelLoad(app::AppContext& context, const PreparedModel& model);
 
 } // namespace ir::main

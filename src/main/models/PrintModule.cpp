@@ -22,6 +22,7 @@ int answerField(void* context, const char* fieldName, char* buffer, int capacity
         buffer[n] = '\0';
         return static_cast<int>(n);
     } catch (...) {
+        // No exception may cross the print module's C boundary: the field prints empty.
         return 0;
     }
 }
@@ -31,6 +32,7 @@ void translateForm(void* context, void* form) noexcept {
     try {
         (*static_cast<const std::function<void(void*)>*>(context))(form);
     } catch (...) {
+        // No exception may cross the print module's C boundary: the form stays untranslated.
     }
 }
 

@@ -3,22 +3,21 @@
 #include "app/AppContext.h"
 #include "core/FactoryDb.h"
 #include "core/UserDatabaseIndex.h"
-#include "main/models/RunContext.h"
 
 namespace ir::main {
 
-std::optional<std::string> LoadDataFiles(const std::function<void(std::string_view file)>& onStep) {
+std::optional<std::string> LoadDataFiles(app::AppContext& context, const std::function<void(std::string_view file)>& onStep) {
     auto step = [&](std::size_t i) {
         if (onStep) onStep(kLoadSteps[i]);
     };
-    core::CoreState& core = RunContext::core();
+    core::CoreState& core = context.core();
     step(0);
-    if (engine::LoadProtocolLibrary(core.appFile("data\\sys02.lib"), RunContext::protocols()) !=
+    if (engine::LoadProtocolLibrary(core.appFile("data\\sys02.lib"), context.engine().ProtocolLib) !=
         engine::LibraryLoadResult::Ok)
         return "Error founded:sys02.lib";
     step(1);
-    engine::AppendProtocolLibrary(core.appFile("data\\MyProtocol.lib"), RunContext::protocols());
-    core::FactoryDb& db = RunContext::factory();
+    engine::AppendProtocolLibrary(core.appFile("data\\MyProtocol.lib"), context.engine().ProtocolLib);
+    core::FactoryDb& db = context.factoryDb();
     step(2);
     if (db.LoadKeysDatabase(db.CodeNumbers, core.appFile(core::kKeysDataFileName)) != core::FactoryDbResult::Ok)
         return "Error founded:keysData.rif";
@@ -27,9 +26,9 @@ std::optional<std::string> LoadDataFiles(const std::function<void(std::string_vi
         r != core::FactoryDbResult::Ok)
         return "Error founded:remote.db:" + std::to_string(static_cast<int>(r));
     step(4);
-    core::LoadMyDatabaseIndex(app::app().userDatabase(), RunContext::userDbIndex());
+    core::LoadMyDatabaseIndex(context.userDatabase(), context.userDatabaseIndex().MyDbIndex);
     step(5);
-    RunContext::keyNames().LoadKeyNames(core.AppPath);
+    context.keyNames().LoadKeyNames(core.AppPath);
     return std::nullopt;
 }
 

@@ -1,8 +1,8 @@
 #include "AppCopy.h"
 
+#include "app/AppContext.h"
 #include "base/FileIo.h"
 #include "fixtures/ProgramFolderCopy.h"
-#include "main/models/RunContext.h"
 #include "main/models/StartupLoad.h"
 
 #include <functional>
@@ -31,10 +31,9 @@ std::map<std::string, std::string> FolderFingerprint(const fs::path& folder) {
     return out;
 }
 
-void LoadRun(const fs::path& folder) {
-    RunContext::reset();
-    RunContext::core().AppPath = folder;
-    const auto failure = LoadDataFiles(nullptr);
+void LoadRun(app::AppContext& context, const fs::path& folder) {
+    context.core().AppPath = folder;
+    const auto failure = LoadDataFiles(context, nullptr);
     ASSERT_FALSE(failure) << *failure;
 }
 

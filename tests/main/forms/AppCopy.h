@@ -6,6 +6,10 @@
 #include <map>
 #include <string>
 
+namespace ir::app {
+class AppContext;
+}
+
 namespace ir::main::test {
 
 class AppCopy {
@@ -21,7 +25,7 @@ class AppCopy {
 // Relative path -> size and content hash of every file under folder.
 std::map<std::string, std::string> FolderFingerprint(const std::filesystem::path& folder);
 
-// Points the run-wide objects at folder and loads its data files as start-up does.
-void LoadRun(const std::filesystem::path& folder);
+// Points context at folder and loads its data files as start-up does.
+void LoadRun(app::AppContext& context, const std::filesystem::path& folder);
 
 } // namespace ir::main::test

@@ -6,7 +6,6 @@
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
-#include "main/models/RunContext.h"
 
 #include <cstdlib>
 #include <memory>
@@ -15,12 +14,12 @@
 
 namespace ir::main::test {
 
-void InstallSimProgrammer(device::testing::SimProcess& sim, device::LinkClock* clock) {
+void InstallSimProgrammer(app::AppContext& context, device::testing::SimProcess& sim, device::LinkClock* clock) {
     device::HidLinkParts parts;
     parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim.PortPath()});
     parts.serialPorts = [] { return std::vector<std::string>{}; };
     parts.clock = clock;
-    app::app().installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
+    context.installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
 }
 
 std::string SimField(device::testing::SimProcess& sim, const std::string& name) {
@@ -38,8 +37,7 @@ void SendLearnedWave(device::testing::SimProcess& sim, std::int32_t carrierHz, c
     ASSERT_EQ(sim.Command(line).rfind("ok", 0), 0u);
 }
 
-engine::Int32List EncodedWave(const char* protocolId, const engine::Int32List& values) {
-    engine::EngineState& engine = RunContext::engine();
+engine::Int32List EncodedWave(engine::EngineState& engine, const char* protocolId, const engine::Int32List& values) {
     const std::int32_t index = engine::FindProtocolIn(engine.ProtocolLib, protocolId);
     if (index < 0) {
         ADD_FAILURE() << "no protocol " << protocolId;

@@ -2,23 +2,22 @@
 
 #include "SimDriving.h"
 #include "device/link/DeviceManager.h"
-#include "main/models/RunContext.h"
 
 #include <gtest/gtest.h>
 
 namespace ir::main::test {
 
 void SimWindowRun::startProgrammer() {
-    LoadRun(app.path());
+    LoadRun(run.context(), app.path());
     std::string error;
     ASSERT_TRUE(sim.Start(100, clock.TimeScale(), {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
         << error;
-    InstallSimProgrammer(sim, &clock);
-    RunContext::deviceManager().SetWorkModeDevices(0xFF);
+    InstallSimProgrammer(run.context(), sim, &clock);
+    run.devices().manager().SetWorkModeDevices(0xFF);
 }
 
 void SimWindowRun::makeWindow() {
-    window = std::make_unique<forms::MainWindow>();
+    window = std::make_unique<forms::MainWindow>(run.context(), run.devices());
     window->setMessageSink([this](const std::string& text, const std::string& caption) {
         messages.push_back(caption + ": " + text);
     });
@@ -28,7 +27,7 @@ void SimWindowRun::makeWindow() {
 
 void SimWindowRun::end() {
     window.reset();
-    RunContext::reset();
+    run.end();
 }
 
 } // namespace ir::main::test

@@ -3,6 +3,7 @@
 // programmer as the run's only programmer, and the main window with answers instead of boxes.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "device/link/SteadyLinkClock.h"
 #include "main/forms/MainWindow.h"
 #include "sim_support/SimProcess.h"
@@ -16,6 +17,10 @@ namespace ir::main::test {
 struct SimWindowRun {
     explicit SimWindowRun(double timeScale) : clock(timeScale) {}
 
+    app::AppContext& context() const { return run.context(); }
+    DeviceSession& devices() const { return run.devices(); }
+
+    TestRun run; // first made, last freed
     AppCopy app;
     device::testing::SimProcess sim;
     device::SteadyLinkClock clock;

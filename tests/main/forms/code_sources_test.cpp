@@ -4,6 +4,7 @@
 // database comes back through "M<id>" in the code entry.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "../../core/DeviceTextFixture.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
@@ -20,7 +21,6 @@
 #include "main/forms/MainWindow.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/SourceDocument.h"
-#include "main/models/RunContext.h"
 #include "app/AppContext.h"
 #include "web/WebState.h"
 
@@ -58,12 +58,12 @@ std::string CrLfText(const std::vector<std::string>& lines) {
 class CodeSourcesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ir::main::test::LoadRun(app_.path());
-        window_ = std::make_unique<MainWindow>();
+        ir::main::test::LoadRun(run_.context(), app_.path());
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        pid51 = ir::engine::FindProtocolIn(RunContext::protocols(), "PID0051");
+        pid51 = ir::engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051");
         ASSERT_GE(pid51, 0);
         CodeSourceActions* s = sources();
         s->showMessage = [this](const std::string& text, const std::string&) { messages.push_back(text); };
@@ -81,7 +81,7 @@ class CodeSourcesTest : public ::testing::Test {
     }
     void TearDown() override {
         window_.reset();
-        RunContext::reset();
+        run_.end();
     }
     void connect() {
         QObject::connect(sources(), &CodeSourceActions::formOpened, [this](const QString& name) { opened << name; });
@@ -89,8 +89,8 @@ class CodeSourcesTest : public ::testing::Test {
     CodeSourceActions* sources() const { return window_->codeSources(); }
     KeyGridWidget* upper() const { return window_->upperGrid(); }
     KeyGridWidget* lower() const { return window_->lowerGrid(); }
-    ir::core::Project& project() const { return RunContext::project(); }
-    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(RunContext::core(), n); }
+    ir::core::Project& project() const { return run_.context().project().CurrCodeInfo; }
+    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(run_.context().core(), n); }
 
     ir::core::CodeKey key51(std::string name, std::int64_t p0) const {
         ir::core::CodeKey k;
@@ -104,7 +104,7 @@ class CodeSourcesTest : public ::testing::Test {
         for (std::size_t r = 0; r < 3; ++r) {
             const std::int32_t k = upper()->model().rowKeys()[r];
             ir::core::StoreKeyInSlot(project(), 0, k, key51(project().Keys[static_cast<std::size_t>(k)].Name, base + static_cast<std::int64_t>(r)),
-                                     RunContext::protocols());
+                                     run_.context().engine().ProtocolLib);
         }
         upper()->ReloadPage();
         project().HistoryMark = 0;
@@ -128,6 +128,7 @@ class CodeSourcesTest : public ::testing::Test {
         timer->start();
     }
 
+    ir::main::test::TestRun run_;
     AppCopy app_;
     TempDir dir;
     std::unique_ptr<MainWindow> window_;
@@ -149,7 +150,7 @@ TEST_F(CodeSourcesTest, MenusAndRequestsOpenTheirForms) {
         QString form;
     };
     const std::vector<Case> cases = {
-        {"whole-slot chooser", [this] { emit upper()->codeSourceAction(QStringLiteral("ToolButtonW")); }, "frmCodeList"},
+        {"whole-slot chooser", [this] { emit upper()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet); }, "frmCodeList"},
         {"row library button", [this] { emit upper()->rowSourceButton(0, ir::main::grid::kLibrary); }, "frmCodeList"},
         {"row copy button", [this] { emit lower()->rowSourceButton(0, ir::main::grid::kCopy); }, "frmKeysSelector"},
         {"KeyID management", [this] { window_->findChild<QAction*>("mnuKeyIdManage")->trigger(); }, "frmModelEditor"},
@@ -190,7 +191,7 @@ TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
         std::function<bool()> landed;
     };
     const std::vector<Case> cases = {
-        {"whole slot, upper", [this] { emit upper()->codeSourceAction(QStringLiteral("ToolButtonW")); },
+        {"whole slot, upper", [this] { emit upper()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet); },
          [this] { return project().Brand[0] == "Acme" && upper()->brandLabel().contains(QStringLiteral("Acme")); }},
         {"one key, upper",
          [this] { emit upper()->rowSourceButton(2, ir::main::grid::kLibrary); },
@@ -205,7 +206,7 @@ TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
              const auto k = static_cast<std::size_t>(lower()->model().rowKeys()[0]);
              return project().SlotKeys[1][k].LibIndex == pid51 && project().SlotState[1] == 2;
          }},
-        {"whole slot, learning grid", [this] { emit lower()->codeSourceAction(QStringLiteral("ToolButtonW")); },
+        {"whole slot, learning grid", [this] { emit lower()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet); },
          [this] { return ir::core::CountSlotKeys(project(), 1) > 0 && project().Brand[1] == "Acme"; }},
     };
     for (const Case& c : cases) {
@@ -228,17 +229,17 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
         bool filled;       // the upper slot holds codes
         std::uint8_t state; // the upper slot's state
         bool answerYes;
-        const char* action;
+        ir::main::CodeSourceAction action;
         std::int32_t message; // language text shown, 0 none
         std::size_t questionsAsked;
     };
     const std::vector<Case> cases = {
-        {"export of an empty slot", false, 0, true, "actvSaveRawFile", 20, 0},
-        {"store of an empty slot", false, 0, true, "actvSaveBase", 20, 0},
-        {"upload of an empty slot", false, 0, true, "actUpload", 20, 0},
-        {"upload of a slot not edited by hand", true, 0, true, "actUpload", 23, 0},
-        {"whole slot over hand edits, answered No", true, 2, false, "ToolButtonW", 0, 1},
-        {"import over hand edits, answered No", true, 2, false, "actvOpenRawFile", 0, 1},
+        {"export of an empty slot", false, 0, true, ir::main::CodeSourceAction::ExportFile, 20, 0},
+        {"store of an empty slot", false, 0, true, ir::main::CodeSourceAction::AddToMyDatabase, 20, 0},
+        {"upload of an empty slot", false, 0, true, ir::main::CodeSourceAction::Upload, 20, 0},
+        {"upload of a slot not edited by hand", true, 0, true, ir::main::CodeSourceAction::Upload, 23, 0},
+        {"whole slot over hand edits, answered No", true, 2, false, ir::main::CodeSourceAction::WholeCodeSet, 0, 1},
+        {"import over hand edits, answered No", true, 2, false, ir::main::CodeSourceAction::ImportFile, 0, 1},
     };
     for (const Case& c : cases) {
         ir::core::ClearSlot(project(), 0, true);
@@ -253,7 +254,7 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
             return c.answerYes;
         };
         const ir::core::Project before = project();
-        emit upper()->codeSourceAction(QString::fromLatin1(c.action));
+        emit upper()->codeSourceAction(c.action);
         EXPECT_TRUE(project() == before) << c.what;
         EXPECT_EQ(questions.size(), c.questionsAsked) << c.what;
         if (c.message == 0)
@@ -268,10 +269,10 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
 TEST_F(CodeSourcesTest, AnUploadAlwaysEndsInAMessage) {
     fillUpper(0x70);
     project().SlotState[0] = 2;
-    RunContext::context().web().UserInfo.Logged = true;
+    run_.context().web().UserInfo.Logged = true;
     bool loginAsked = false;
     sources()->showLogin = [&loginAsked] { return loginAsked = true; };
-    emit upper()->codeSourceAction(QStringLiteral("actUpload"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::Upload);
     EXPECT_FALSE(loginAsked);
     ASSERT_NE(sources()->uploadRunner(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.empty(); }, 30000));
@@ -284,7 +285,7 @@ TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
     fillUpper(0x10);
     std::string out = (dir / "out.txt").string();
     sources()->askFileName = [&out](bool) { return QString::fromStdString(out); };
-    emit upper()->codeSourceAction(QStringLiteral("actvSaveRawFile"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::ExportFile);
     ASSERT_TRUE(std::filesystem::exists(out));
     EXPECT_EQ(project().Brand[0], "Acme");
 
@@ -293,7 +294,7 @@ TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
     project().SlotState[0] = 0;
     upper()->ReloadPage();
     project().HistoryMark = 0;
-    emit upper()->codeSourceAction(QStringLiteral("actvOpenRawFile"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::ImportFile);
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(project().HistoryMark, -1);
     EXPECT_EQ(param0(0, 0, upper()), 0x10);
@@ -310,7 +311,7 @@ TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
                                           "1," + name + "=900A 006D 0000 0001 04FB 08F7"}))
               .string();
     project().HistoryMark = 0;
-    emit upper()->codeSourceAction(QStringLiteral("actvOpenRawFile"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::ImportFile);
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(project().HistoryMark, -1);
     EXPECT_EQ(project().Brand[0], "Pron");
@@ -325,7 +326,7 @@ TEST_F(CodeSourcesTest, AFailedImportLeavesTheSlotAndNamesTheLine) {
                                                          "1,Power=00ZZ 1 2"}))
                                 .string();
     sources()->askFileName = [&bad](bool) { return QString::fromStdString(bad); };
-    emit upper()->codeSourceAction(QStringLiteral("actvOpenRawFile"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::ImportFile);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Line 4"), std::string::npos) << messages[0];
     EXPECT_TRUE(project() == before);
@@ -341,33 +342,33 @@ TEST_F(CodeSourcesTest, StoringAPageNamesTheLearnedRawKeysItCannotHold) {
     project().SlotWaves[0].assign(project().SlotKeys[0].size(), {});
     project().SlotWaves[0][static_cast<std::size_t>(raw)] = {38000, {9000, 4500, 560, 560}};
     upper()->ReloadPage();
-    emit upper()->codeSourceAction(QStringLiteral("actvSaveBase"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::AddToMyDatabase);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], text(25) + "\n\n" + text(344) + "\nVOL+ learned");
 
     // Without raw keys only the confirmation.
     project().SlotWaves[0].clear();
     messages.clear();
-    emit upper()->codeSourceAction(QStringLiteral("actvSaveBase"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::AddToMyDatabase);
     EXPECT_EQ(messages, std::vector<std::string>{text(25)});
 }
 
 TEST_F(CodeSourcesTest, ASlotStoredInTheUserDatabaseComesBackThroughItsNumber) {
     fillUpper(0x30);
-    emit upper()->codeSourceAction(QStringLiteral("actvSaveBase"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::AddToMyDatabase);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), text(25));
     ir::core::UserCodeSets items;
-    ASSERT_EQ(RunContext::userDatabase().LoadMyDatabase(items), ir::core::MyDatabaseResult::Ok);
+    ASSERT_EQ(run_.context().userDatabase().LoadMyDatabase(items), ir::core::MyDatabaseResult::Ok);
     ASSERT_FALSE(items.empty());
     const std::string id = items.back().RecordId;
     EXPECT_EQ(items.back().Brand, "Acme");
 
     // Stored again: the same record is replaced after the question.
-    emit upper()->codeSourceAction(QStringLiteral("actvSaveBase"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::AddToMyDatabase);
     EXPECT_EQ(questions.size(), 1u);
     ir::core::UserCodeSets again;
-    ASSERT_EQ(RunContext::userDatabase().LoadMyDatabase(again), ir::core::MyDatabaseResult::Ok);
+    ASSERT_EQ(run_.context().userDatabase().LoadMyDatabase(again), ir::core::MyDatabaseResult::Ok);
     EXPECT_EQ(again.size(), items.size());
 
     ir::core::ClearSlot(project(), 0, true);
@@ -426,9 +427,9 @@ TEST_F(CodeSourcesTest, Screenshots) {
     std::filesystem::create_directories(folder);
     for (const int language : {1, 2}) {
         window_.reset();
-        RunContext::core().LangIndex = static_cast<std::uint8_t>(language);
-        RunContext::core().LanguageTexts.reset();
-        window_ = std::make_unique<MainWindow>();
+        run_.context().core().LangIndex = static_cast<std::uint8_t>(language);
+        run_.context().core().LanguageTexts.reset();
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false));
         window_->resize(1400, 920);
         window_->show();
@@ -493,5 +494,5 @@ TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
     EXPECT_FALSE(chooser->options().BrandLeft);
     EXPECT_TRUE(chooser->options().AutoSearch);
     EXPECT_TRUE(chooser->options().TypeByPage);
-    EXPECT_EQ(RunContext::factory().SearchIgnoreChars, "-");
+    EXPECT_EQ(run_.context().factoryDb().SearchIgnoreChars, "-");
 }

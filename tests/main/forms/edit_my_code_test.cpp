@@ -4,6 +4,7 @@
 
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "core/UserDatabaseFile.h"
@@ -11,7 +12,6 @@
 #include "library/models/UserDatabaseActions.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/MainWindow.h"
-#include "main/models/RunContext.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,13 +40,13 @@ class EditMyCodeTest : public web::testing::WebFixture {
   protected:
     void SetUp() override {
         WebFixture::SetUp();
-        test::LoadRun(app_.path());
-        serveTo(RunContext::context().web());
-        RunContext::core().PcIdentifier = "pc edit";
+        test::LoadRun(run_.context(), app_.path());
+        serveTo(run_.context().web());
+        run_.context().core().PcIdentifier = "pc edit";
         const std::vector<std::uint8_t> bytes = core::WriteMyDatabase({Record("1", "RM-1"), Record("2", "RM-2")}, 1.0);
         std::ofstream(app_.path() / "data" / "MyDatabase.dat", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        window_ = std::make_unique<MainWindow>();
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         ASSERT_TRUE(window_->SelectModel(0x0102, true, false)) << window_->lastLoadError();
         forms::CodeSourceActions* sources = window_->codeSources();
         sources->showMessage = [this](const std::string& text, const std::string&) { messages.push_back(text); };
@@ -55,8 +55,8 @@ class EditMyCodeTest : public web::testing::WebFixture {
     }
     void TearDown() override {
         window_.reset();
-        RunContext::context().jobs().waitAll();
-        RunContext::reset();
+        run_.context().jobs().waitAll();
+        run_.end();
         WebFixture::TearDown();
     }
     // The code editor is closed unchanged as soon as it shows.
@@ -73,6 +73,7 @@ class EditMyCodeTest : public web::testing::WebFixture {
         timer->start();
     }
 
+    test::TestRun run_;
     test::AppCopy app_;
     std::unique_ptr<MainWindow> window_;
     std::vector<std::string> messages;
@@ -86,7 +87,7 @@ TEST_F(EditMyCodeTest, ClosingTheEditorSendsTheRecordsInTheBackground) {
     EXPECT_EQ(shown[0], "frmCodeEditor");
     const std::filesystem::path tempMy = app_.path() / "data" / "tempmy";
     ASSERT_TRUE(processEventsUntil([&] { return std::filesystem::exists(tempMy); }));
-    RunContext::context().jobs().waitAll();
+    run_.context().jobs().waitAll();
     EXPECT_EQ(readFile(tempMy), "2");
     EXPECT_EQ(server_->uploads().pcUploadCount("pc edit"), 2);
     EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);

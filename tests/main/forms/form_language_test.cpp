@@ -3,10 +3,10 @@
 // it is a name that stays the same in both.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "device/forms/TransferDialog.h"
 #include "main/forms/ModelSelectorDialog.h"
-#include "main/models/RunContext.h"
 #include "web/forms/WebLoginDialog.h"
 
 #include <QAbstractButton>
@@ -52,21 +52,22 @@ std::map<std::string, QString> ShownTexts(QWidget* form) {
 
 class FormLanguageTest : public ::testing::Test {
   protected:
-    void SetUp() override { ir::main::test::LoadRun(app_.path()); }
-    void TearDown() override { RunContext::reset(); }
+    void SetUp() override { ir::main::test::LoadRun(run_.context(), app_.path()); }
+    void TearDown() override { run_.end(); }
 
     std::map<std::string, QString> textsIn(std::uint8_t language,
                                            const std::function<std::unique_ptr<QWidget>()>& make) {
-        RunContext::core().LangIndex = language;
+        run_.context().core().LangIndex = language;
         const std::unique_ptr<QWidget> form = make();
         return ShownTexts(form.get());
     }
 
+    ir::main::test::TestRun run_;
     ir::main::test::AppCopy app_;
 };
 
 TEST_F(FormLanguageTest, EveryShownTextChangesWithTheLanguage) {
-    const auto text = [](std::int32_t n) { return ir::core::GetLangMessage(RunContext::core(), n); };
+    const auto text = [this](std::int32_t n) { return ir::core::GetLangMessage(run_.context().core(), n); };
     struct Form {
         const char* name;
         std::function<std::unique_ptr<QWidget>()> make;
@@ -74,21 +75,21 @@ TEST_F(FormLanguageTest, EveryShownTextChangesWithTheLanguage) {
     };
     const Form forms[] = {
         {"login",
-         [] {
-             return std::make_unique<ir::web::forms::WebLoginDialog>(RunContext::web(),
-                                                                     RunContext::reporter());
+         [this] {
+             return std::make_unique<ir::web::forms::WebLoginDialog>(run_.context().web(),
+                                                                     run_.context().reporter());
          },
          {}},
         {"transfer",
-         [text] {
+         [this, text] {
              ir::device::TransferDialog::Hooks hooks;
              hooks.text = text;
-             return std::make_unique<ir::device::TransferDialog>(RunContext::bridge(), RunContext::transfer(),
+             return std::make_unique<ir::device::TransferDialog>(run_.devices().bridge(), run_.context().transfer(),
                                                                  std::move(hooks));
          },
          {}},
         {"model selector",
-         [] { return std::make_unique<forms::ModelSelectorDialog>(); },
+         [this] { return std::make_unique<forms::ModelSelectorDialog>(run_.context().core(), run_.context().models()); },
          {"labPageCounts.text"}},
     };
     for (const Form& form : forms) {
@@ -108,12 +109,12 @@ TEST_F(FormLanguageTest, EveryShownTextChangesWithTheLanguage) {
 // The transfer dialog is made once and kept for the run: shown after a change of language, it
 // speaks the new one.
 TEST_F(FormLanguageTest, TheKeptTransferDialogFollowsTheLanguage) {
-    RunContext::core().LangIndex = kEnglish;
+    run_.context().core().LangIndex = kEnglish;
     ir::device::TransferDialog::Hooks hooks;
-    hooks.text = [](std::int32_t n) { return ir::core::GetLangMessage(RunContext::core(), n); };
-    ir::device::TransferDialog dialog(RunContext::bridge(), RunContext::transfer(), std::move(hooks));
+    hooks.text = [this](std::int32_t n) { return ir::core::GetLangMessage(run_.context().core(), n); };
+    ir::device::TransferDialog dialog(run_.devices().bridge(), run_.context().transfer(), std::move(hooks));
     const auto english = ShownTexts(&dialog);
-    RunContext::core().LangIndex = kChinese;
+    run_.context().core().LangIndex = kChinese;
     QShowEvent show;
     QApplication::sendEvent(&dialog, &show);
     const auto chinese = ShownTexts(&dialog);

@@ -3,6 +3,7 @@
 // learned rows, the learning memory written and read back, and the work mode.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
 #include "core/DecodeRetries.h"
@@ -20,7 +21,6 @@
 #include "main/forms/MainWindow.h"
 #include "main/forms/WorkModeDialog.h"
 #include "main/models/KeyTestSend.h"
-#include "main/models/RunContext.h"
 #include "sim_support/SimProcess.h"
 
 #include <QAction>
@@ -82,13 +82,13 @@ class KeyGridDeviceTest : public ::testing::Test {
         ASSERT_TRUE(sim_.Start(100, 1.0, {"--hid", std::to_string(kDevice), "--chip", "09090000", "--report-length", "65"},
                                error))
             << error;
-        ir::main::test::LoadRun(app_.path());
-        ir::main::test::InstallSimProgrammer(sim_);
-        window_ = std::make_unique<MainWindow>();
+        ir::main::test::LoadRun(run_.context(), app_.path());
+        ir::main::test::InstallSimProgrammer(run_.context(), sim_);
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         // The model's device type lets the programmer in.
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
-        ASSERT_TRUE(SpinUntil([] { return RunContext::deviceManager().Connected(); }));
-        ASSERT_EQ(RunContext::deviceManager().DeviceIndex(), kDevice);
+        ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
+        ASSERT_EQ(run_.devices().manager().DeviceIndex(), kDevice);
         window_->SelectModel(kDuo2, false, false);
         for (KeyGridWidget* grid : {upper(), lower()}) {
             grid->SetAdminMode(true);
@@ -98,12 +98,12 @@ class KeyGridDeviceTest : public ::testing::Test {
     }
     void TearDown() override {
         window_.reset();
-        RunContext::reset();
+        run_.end();
     }
     KeyGridWidget* upper() const { return window_->upperGrid(); }
     KeyGridWidget* lower() const { return window_->lowerGrid(); }
-    ir::core::Project& project() const { return RunContext::project(); }
-    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(RunContext::core(), n); }
+    ir::core::Project& project() const { return run_.context().project().CurrCodeInfo; }
+    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(run_.context().core(), n); }
     QAction* act(KeyGridWidget* grid, const char* name) const {
         return grid->findChild<QAction*>(QLatin1String(name));
     }
@@ -113,6 +113,7 @@ class KeyGridDeviceTest : public ::testing::Test {
     }
 
     ir::device::testing::SimProcess sim_;
+    ir::main::test::TestRun run_;
     ir::main::test::AppCopy app_;
     std::unique_ptr<MainWindow> window_;
     std::vector<std::string> messages;
@@ -131,7 +132,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     EXPECT_EQ(messages[0], text(53));
 
     // A wave the library knows becomes a protocol row; the row moves on.
-    SendLearnedWave(sim_, 38000, EncodedWave("PID0051", {0x12, 0x34, 0x56}));
+    SendLearnedWave(sim_, 38000, EncodedWave(run_.context().engine(), "PID0051", {0x12, 0x34, 0x56}));
     ASSERT_TRUE(SpinUntil([&] { return !upper()->model().cellText(0, kProtocol).isEmpty(); }));
     const std::int32_t k0 = upper()->model().rowKeys()[0];
     const ir::core::SlotKey learned = project().SlotKeys[0][static_cast<std::size_t>(k0)];
@@ -167,7 +168,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     for (int row : {0, 1}) {
         const std::int32_t k = upper()->model().rowKeys()[static_cast<std::size_t>(row)];
         ir::core::Project copy = project();
-        const TestSendPlan plan = PlanTestSend(copy, 0, k, RunContext::engine(), kDevice);
+        const TestSendPlan plan = PlanTestSend(copy, 0, k, run_.context().engine(), kDevice);
         ASSERT_EQ(plan.errorText, 0) << row;
         ASSERT_EQ(plan.packets.size(), 1u) << row;
         messages.clear();
@@ -191,9 +192,9 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
         else
             sent01us.push_back(10 * d);
     }
-    ir::engine::EngineState& engine = RunContext::engine();
+    ir::engine::EngineState& engine = run_.context().engine();
     const auto results = ir::core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder, sent01us, carrierHz,
-                                                         true, RunContext::core(), RunContext::reporter());
+                                                         true, run_.context().core(), run_.context().reporter());
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, learned.LibIndex);
     std::vector<std::int64_t> values;
@@ -233,7 +234,7 @@ TEST_F(KeyGridDeviceTest, TheLearningMemoryIsWrittenAndReadBack) {
     const std::vector<std::int32_t> rows = lower()->model().rowKeys();
     ASSERT_FALSE(rows.empty());
     const auto before = project().SlotKeys[1];
-    const std::string address = std::to_string(RunContext::core().LearnBaseAddress);
+    const std::string address = std::to_string(run_.context().core().LearnBaseAddress);
     const auto memoryBefore = sim_.Command("peek " + address + " 64");
     lower()->writeLearningMemory();
     EXPECT_TRUE(messages.empty()) << messages.front();
@@ -258,7 +259,7 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
     auto runner = [this](std::uint8_t op, const ir::engine::UInt16List& a, const ir::engine::ByteArray& i) {
         return window_->runTransfer(op, a, i);
     };
-    WorkModeDialog dialog(1, runner);
+    WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(), run_.devices().bridge().Link(), 1, runner);
     dialog.choose(1);
     ASSERT_TRUE(dialog.writeMode());
     // Tab 0 of a model of four slots is mode byte 2.
@@ -273,7 +274,7 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
 
     // A tab whose mode byte the device lacks is refused, nothing written.
     std::vector<std::string> refused;
-    WorkModeDialog beyond(5, runner);
+    WorkModeDialog beyond(run_.context().project().CurrCodeInfo, run_.context().transfer(), run_.devices().bridge().Link(), 5, runner);
     beyond.setMessageSink([&](const std::string& t) { refused.push_back(t); });
     const std::string bytes = sim_.Command("peek 8 4");
     beyond.choose(1);

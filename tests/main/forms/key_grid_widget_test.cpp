@@ -2,6 +2,7 @@
 // fills, hand edits and the close question, the toolbar, the language.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
 #include "device/forms/DeviceLinkBridge.h"
@@ -10,7 +11,6 @@
 #include "main/forms/MainWindow.h"
 #include "main/models/CodeNumberShown.h"
 #include "main/models/FixedCodeSets.h"
-#include "main/models/RunContext.h"
 
 #include <QAction>
 #include <algorithm>
@@ -41,8 +41,8 @@ constexpr std::int64_t kDuo2 = 0x0102; // two tabs, learnable keys in the lower 
 class KeyGridWidgetTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ir::main::test::LoadRun(app_.path());
-        window_ = std::make_unique<MainWindow>();
+        ir::main::test::LoadRun(run_.context(), app_.path());
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
         for (KeyGridWidget* grid : {upper(), lower()}) {
             grid->setMessageSink([this](const std::string& text, const std::string&) { messages.push_back(text); });
@@ -60,12 +60,12 @@ class KeyGridWidgetTest : public ::testing::Test {
     }
     void TearDown() override {
         window_.reset();
-        RunContext::reset();
+        run_.end();
     }
     KeyGridWidget* upper() const { return window_->upperGrid(); }
     KeyGridWidget* lower() const { return window_->lowerGrid(); }
-    ir::core::Project& project() const { return RunContext::project(); }
-    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(RunContext::core(), n); }
+    ir::core::Project& project() const { return run_.context().project().CurrCodeInfo; }
+    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(run_.context().core(), n); }
     // The first row of the upper grid whose key holds a code; a code set fills only the keys of
     // its own functions. -1 when none.
     int firstCodedRow() const {
@@ -74,6 +74,7 @@ class KeyGridWidgetTest : public ::testing::Test {
         return -1;
     }
 
+    ir::main::test::TestRun run_;
     AppCopy app_;
     std::unique_ptr<MainWindow> window_;
     std::vector<std::string> messages;
@@ -208,7 +209,7 @@ TEST_F(KeyGridWidgetTest, ABadParameterTypedIsRefusedWithItsMessage) {
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_EQ(messages.size(), 2u);
-    const std::string range = ir::core::GetLangMessage(RunContext::core(), 345, {"0-"});
+    const std::string range = ir::core::GetLangMessage(run_.context().core(), 345, {"0-"});
     EXPECT_EQ(messages[1].rfind(range.substr(0, range.find("0-") + 2), 0), 0u) << messages[1];
     EXPECT_TRUE(messages[1].ends_with(":FFFFFFFF") || messages[1].ends_with("\xEF\xBC\x9A" "FFFFFFFF")) << messages[1];
     EXPECT_EQ(upper()->model().cellText(1, kFirstParam), before);
@@ -269,14 +270,14 @@ TEST_F(KeyGridWidgetTest, MoveAndDeleteThroughTheToolbar) {
 
 TEST_F(KeyGridWidgetTest, WithoutAProgrammerATestSendSaysSo) {
     upper()->typeCode(QStringLiteral("zuvr"));
-    ASSERT_FALSE(RunContext::bridge().Link().Connected());
+    ASSERT_FALSE(run_.devices().bridge().Link().Connected());
     upper()->testSend(0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], text(project().DeviceType == 0 ? 6 : 67));
 }
 
 TEST_F(KeyGridWidgetTest, ChineseTextsReachTheGrid) {
-    RunContext::core().LangIndex = 2;
+    run_.context().core().LangIndex = 2;
     upper()->TranslateGrid();
     EXPECT_EQ(upper()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("品牌："));
     EXPECT_EQ(upper()->findChild<QAction*>(QStringLiteral("actMoveUp"))->toolTip(), QStringLiteral("将码值上移一行"));
@@ -314,8 +315,8 @@ TEST_F(KeyGridWidgetTest, TheCodeSlotIsDefaultOnlyWhileItHoldsSetZero) {
     using ir::main::IsCodePageDefault;
     using ir::main::ReadModelDefaultKeys;
     ASSERT_TRUE(window_->SelectModel(0x0101, true, false)) << window_->lastLoadError();
-    const auto& library = ir::main::RunContext::protocols();
-    const auto set0 = ReadModelDefaultKeys(ir::main::RunContext::models(), project().ModelId, 0, library);
+    const auto& library = run_.context().engine().ProtocolLib;
+    const auto set0 = ReadModelDefaultKeys(run_.context().models(), project().ModelId, 0, library);
     ASSERT_FALSE(set0.empty());
     const auto firstCoded = [&] {
         const auto& keys = project().SlotKeys[0];
@@ -378,7 +379,7 @@ TEST_F(KeyGridWidgetTest, FilledGridsShowEveryTextWhole) {
     lower()->typeCode(QStringLiteral("kxqm"));
     upper()->typeCode(QStringLiteral("s12"));
     for (const auto& [index, name] : {std::pair{1, "english"}, std::pair{2, "chinese"}}) {
-        RunContext::core().LangIndex = static_cast<std::uint8_t>(index);
+        run_.context().core().LangIndex = static_cast<std::uint8_t>(index);
         for (KeyGridWidget* grid : {upper(), lower()})
             grid->TranslateGrid();
         QApplication::processEvents();
@@ -428,21 +429,21 @@ TEST_F(KeyGridWidgetTest, AFixedSetIsStoredByItsNameAndShownInTheLanguage) {
     const Case cases[] = {{1, 1, 1}, {1, 2, 0}, {2, 1, 1}, {2, 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.chosenIn) << " " << int(c.shownIn) << " " << c.set);
-        RunContext::core().LangIndex = c.chosenIn;
+        run_.context().core().LangIndex = c.chosenIn;
         upper()->TranslateGrid();
         combo->setCurrentIndex(c.set);
         emit combo->activated(c.set);
         EXPECT_EQ(project().CodeNumber[0], std::string(kFixedSetCodeNumbers[static_cast<std::size_t>(c.set)]));
         EXPECT_EQ(combo->currentText().toStdString(), text(kFixedSetTexts[static_cast<std::size_t>(c.set)]));
-        RunContext::core().LangIndex = c.shownIn;
+        run_.context().core().LangIndex = c.shownIn;
         upper()->TranslateGrid();
         upper()->RefreshHeader();
         EXPECT_EQ(combo->currentIndex(), c.set);
         EXPECT_EQ(combo->currentText().toStdString(), text(kFixedSetTexts[static_cast<std::size_t>(c.set)]));
     }
-    RunContext::core().LangIndex = 1;
+    run_.context().core().LangIndex = 1;
     const std::string english = text(kFixedSetTexts[0]);
-    RunContext::core().LangIndex = 2;
+    run_.context().core().LangIndex = 2;
     EXPECT_NE(english, text(kFixedSetTexts[0]));
 }
 

@@ -3,6 +3,7 @@
 // With IR_SHOTS_DIR set, one test also saves pictures of each form in English and Chinese.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
 #include "core/UserDatabase.h"
@@ -14,7 +15,6 @@
 #include "main/forms/MacroKeysDialog.h"
 #include "main/forms/MacroStepsDialog.h"
 #include "main/forms/MainWindow.h"
-#include "main/models/RunContext.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/SourceDocument.h"
 
@@ -49,10 +49,10 @@ std::uint16_t ModelIdOf(const char* file) {
 class MacroFormsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ir::main::test::LoadRun(app_.path());
-        RunContext::core().UsbMode = 0;
+        ir::main::test::LoadRun(run_.context(), app_.path());
+        run_.context().core().UsbMode = 0;
         // The window stays hidden: the grid and dialogs are driven directly.
-        window_ = std::make_unique<MainWindow>();
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         window_->setMessageSink([](const std::string&, const std::string&) {});
         ASSERT_TRUE(window_->SelectModel(ModelIdOf("nv-macro8.model"), true, false))
             << window_->lastLoadError();
@@ -60,11 +60,11 @@ class MacroFormsTest : public ::testing::Test {
     }
     void TearDown() override {
         window_.reset();
-        RunContext::reset();
+        run_.end();
     }
-    static core::Project& project() { return RunContext::project(); }
-    static std::int32_t lib(const char* id) { return engine::FindProtocolIn(RunContext::protocols(), id); }
-    static void putCode(std::size_t slot, std::size_t k, const char* id, const char* source,
+    core::Project& project() { return run_.context().project().CurrCodeInfo; }
+    std::int32_t lib(const char* id) { return engine::FindProtocolIn(run_.context().engine().ProtocolLib, id); }
+    void putCode(std::size_t slot, std::size_t k, const char* id, const char* source,
                         std::int32_t p0 = 1) {
         core::SlotKey& key = project().SlotKeys[slot][k];
         key.LibIndex = lib(id);
@@ -77,6 +77,7 @@ class MacroFormsTest : public ::testing::Test {
         const QTableWidgetItem* item = grid->item(row, column);
         return item != nullptr ? item->text().toStdString() : std::string();
     }
+    ir::main::test::TestRun run_;
     AppCopy app_;
     std::unique_ptr<MainWindow> window_;
 };
@@ -286,9 +287,9 @@ TEST_F(MacroFormsTest, TheToolbarIsTheKeyGridsOverTheSteps) {
 
     act("actvSaveBase")->trigger();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], core::GetLangMessage(RunContext::core(), 25));
+    EXPECT_EQ(messages[0], core::GetLangMessage(run_.context().core(), 25));
     core::UserCodeSets items;
-    ASSERT_EQ(RunContext::userDatabase().LoadMyDatabase(items), core::MyDatabaseResult::Ok);
+    ASSERT_EQ(run_.context().userDatabase().LoadMyDatabase(items), core::MyDatabaseResult::Ok);
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const core::UserCodeSet& item) {
         return item.Brand == "Acme" && item.Model == "MAC-1";
     }));
@@ -297,7 +298,7 @@ TEST_F(MacroFormsTest, TheToolbarIsTheKeyGridsOverTheSteps) {
     project().SlotState[1] = core::kSlotFactoryOrEmpty;
     act("actUpload")->trigger();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1], core::GetLangMessage(RunContext::core(), 23));
+    EXPECT_EQ(messages[1], core::GetLangMessage(run_.context().core(), 23));
 }
 
 TEST_F(MacroFormsTest, ALearnedCodeGoesOnlyIntoAnEditableStepAndTheRowMovesOn) {
@@ -351,7 +352,7 @@ TEST_F(MacroFormsTest, KeySelectorOkCancelAndEscape) {
         {"escape", [](KeySelectorDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, QDialog::Rejected},
     };
     for (const Case& c : cases) {
-        KeySelectorDialog dialog;
+        KeySelectorDialog dialog(run_.context().core());
         dialog.setKeys({a, b}, "Brand / Model");
         dialog.open();
         dialog.grid()->setCurrentCell(1, 1);
@@ -361,7 +362,7 @@ TEST_F(MacroFormsTest, KeySelectorOkCancelAndEscape) {
         EXPECT_EQ(dialog.chosenIndex(), 1) << c.what;
     }
     // An empty list cannot be accepted.
-    KeySelectorDialog empty;
+    KeySelectorDialog empty(run_.context().core());
     empty.setKeys({}, "");
     empty.open();
     empty.findChild<QPushButton*>("Button3")->click();
@@ -372,7 +373,7 @@ TEST_F(MacroFormsTest, KeySelectorOkCancelAndEscape) {
 TEST_F(MacroFormsTest, KeySelectorCopyModeCarriesTheSlot) {
     putCode(0, 0, "PID0003", "Power");
     putCode(1, 38, "PID0051", "Learned"); // M2, a learnable key
-    KeySelectorDialog dialog;
+    KeySelectorDialog dialog(run_.context().core());
     dialog.setCopyMode(project());
     auto* combo = dialog.findChild<QComboBox*>("ComboBox1");
     ASSERT_EQ(combo->count(), 2);
@@ -389,7 +390,7 @@ TEST_F(MacroFormsTest, KeySelectorCopyModeCarriesTheSlot) {
 }
 
 TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
-    AssignSourceDialog dialog;
+    AssignSourceDialog dialog(run_.context().core());
     std::vector<std::string> messages;
     dialog.setMessageSink([&](const std::string& text) { messages.push_back(text); });
     dialog.model().setSourceKeys({"POWER", "MUTE"});
@@ -400,7 +401,7 @@ TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
     dialog.findChild<QPushButton*>("Button3")->click();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], core::GetLangMessage(RunContext::core(), 14));
+    EXPECT_EQ(messages[0], core::GetLangMessage(run_.context().core(), 14));
     dialog.sourceList()->setCurrentRow(1);
     dialog.grid()->setCurrentCell(1, 0);
     emit dialog.sourceList()->itemDoubleClicked(dialog.sourceList()->item(1));
@@ -411,7 +412,7 @@ TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
     EXPECT_EQ(dialog.model().rows()[1].assignedIndex, 1);
     // Cancel and Escape close without OK.
     for (const bool escape : {false, true}) {
-        AssignSourceDialog other;
+        AssignSourceDialog other(run_.context().core());
         other.open();
         if (escape)
             QTest::keyClick(&other, Qt::Key_Escape);
@@ -431,7 +432,7 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
         bool escape;
     };
     for (const Case& c : {Case{"cancel", false}, Case{"escape", true}}) {
-        MacroStepsDialog dialog(macroKey);
+        MacroStepsDialog dialog(run_.context().project().CurrCodeInfo, run_.context().core(), macroKey);
         dialog.open();
         dialog.enabledBox()->setChecked(true);
         dialog.sourceList()->setCurrentRow(0);
@@ -447,7 +448,7 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
         EXPECT_TRUE(project() == before) << c.what;
     }
 
-    MacroStepsDialog dialog(macroKey);
+    MacroStepsDialog dialog(run_.context().project().CurrCodeInfo, run_.context().core(), macroKey);
     std::vector<std::pair<std::string, std::string>> messages;
     dialog.setMessageSink(
         [&](const std::string& t, const std::string& caption) { messages.emplace_back(t, caption); });
@@ -455,7 +456,7 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
     dialog.enabledBox()->setChecked(true);
     dialog.findChild<QPushButton*>("Button3")->click();
     ASSERT_EQ(messages.size(), 1u) << "no step holds a code";
-    EXPECT_EQ(messages[0].first, core::GetLangMessage(RunContext::core(), 68));
+    EXPECT_EQ(messages[0].first, core::GetLangMessage(run_.context().core(), 68));
     EXPECT_EQ(messages[0].second, "Info");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(project() == before);
@@ -480,7 +481,7 @@ TEST_F(MacroFormsTest, MacroStepsDialogClearsAMacroWhenEveryStepIsCleared) {
     putCode(0, macroKey, "PID0003", "TV\\Power", 0x15);
     putCode(1, macroKey, "PID0003", "TV\\Mute", 0x16);
     project().SlotKeys[0][macroKey].MacroEnabled = 1;
-    MacroStepsDialog dialog(macroKey);
+    MacroStepsDialog dialog(run_.context().project().CurrCodeInfo, run_.context().core(), macroKey);
     std::vector<std::string> messages;
     dialog.setMessageSink([&](const std::string& t, const std::string&) { messages.push_back(t); });
     dialog.open();
@@ -506,7 +507,7 @@ TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
         dialog.copyFromList();
     };
     for (const bool escape : {false, true}) {
-        MacroKeysDialog dialog;
+        MacroKeysDialog dialog(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib, run_.context().core());
         edit(dialog);
         EXPECT_EQ(dialog.model().row(1).protocolId, "PID0051");
         EXPECT_EQ(dialog.model().row(2).source, "Power");
@@ -517,7 +518,7 @@ TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_TRUE(project() == before) << (escape ? "escape" : "cancel");
     }
-    MacroKeysDialog dialog;
+    MacroKeysDialog dialog(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib, run_.context().core());
     ASSERT_EQ(dialog.macroTabs()->count(), 8);
     edit(dialog);
     dialog.setSelectorRunner([](KeySelectorDialog& selector) {
@@ -543,15 +544,15 @@ TEST_F(MacroFormsTest, Screenshots) {
     putCode(0, 0, "PID0003", "Power", 0x15);
     putCode(0, 4, "PID0051", "Volume up", 0x10);
     for (const int language : {1, 2}) {
-        RunContext::core().LangIndex = static_cast<std::uint8_t>(language);
-        RunContext::core().LanguageTexts.reset();
+        run_.context().core().LangIndex = static_cast<std::uint8_t>(language);
+        run_.context().core().LanguageTexts.reset();
         const std::string suffix = language == 1 ? "_en.png" : "_zh.png";
         const auto save = [&](QWidget& w, const char* name) {
             QTest::qWait(50);
             ASSERT_TRUE(w.grab().save(QString::fromStdString((fs::path(folder) / (name + suffix)).string())));
         };
         {
-            MacroGridWidget grid;
+            MacroGridWidget grid(run_.context(), run_.devices());
             grid.BuildMacroTabs();
             grid.PageToGrid();
             grid.tabs()->setCurrentIndex(7);
@@ -561,7 +562,7 @@ TEST_F(MacroFormsTest, Screenshots) {
             save(grid, "macro_grid");
         }
         {
-            MacroStepsDialog dialog(37);
+            MacroStepsDialog dialog(run_.context().project().CurrCodeInfo, run_.context().core(), 37);
             dialog.enabledBox()->setChecked(true);
             dialog.sourceList()->setCurrentRow(0);
             dialog.grid()->setCurrentCell(0, 1);
@@ -570,13 +571,13 @@ TEST_F(MacroFormsTest, Screenshots) {
             save(dialog, "macro_steps_dialog");
         }
         {
-            KeySelectorDialog dialog;
+            KeySelectorDialog dialog(run_.context().core());
             dialog.setCopyMode(project());
             dialog.show();
             save(dialog, "key_selector_dialog");
         }
         {
-            AssignSourceDialog dialog;
+            AssignSourceDialog dialog(run_.context().core());
             dialog.model().setSourceKeys({"POWER", "MUTE", "VOL+", "VOL-"});
             dialog.model().addRow("M1", 48, "POWER", 0);
             dialog.model().addRow("M2", 49);
@@ -585,7 +586,7 @@ TEST_F(MacroFormsTest, Screenshots) {
             save(dialog, "assign_source_dialog");
         }
         {
-            MacroKeysDialog dialog;
+            MacroKeysDialog dialog(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib, run_.context().core());
             dialog.grid()->item(0, 2)->setText("0051");
             dialog.sourceList()->setCurrentRow(0);
             dialog.grid()->setCurrentCell(1, 1);

@@ -3,6 +3,7 @@
 // and the learning claim given back when learning stops or the macro grid goes away.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
 #include "core/LanguageTexts.h"
@@ -13,7 +14,6 @@
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/MacroGridModel.h"
-#include "main/models/RunContext.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/SourceDocument.h"
 #include "sim_support/SimProcess.h"
@@ -52,11 +52,11 @@ class MacroGridLearningTest : public ::testing::Test {
         ASSERT_TRUE(sim_.Start(100, 1.0, {"--hid", std::to_string(device()), "--chip", "09090000", "--report-length", "65"},
                                error))
             << error;
-        ir::main::test::LoadRun(app_.path());
-        ir::main::test::InstallSimProgrammer(sim_);
-        window_ = std::make_unique<MainWindow>();
+        ir::main::test::LoadRun(run_.context(), app_.path());
+        ir::main::test::InstallSimProgrammer(run_.context(), sim_);
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         ASSERT_TRUE(window_->SelectModel(MacroModelId(), true, false)) << window_->lastLoadError();
-        ASSERT_TRUE(SpinUntil([] { return RunContext::deviceManager().Connected(); }));
+        ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
         window_->SelectModel(MacroModelId(), false, false);
         ASSERT_NE(grid(), nullptr);
         const auto sink = [this](const std::string& text, const std::string& caption) {
@@ -69,13 +69,13 @@ class MacroGridLearningTest : public ::testing::Test {
     }
     void TearDown() override {
         window_.reset();
-        RunContext::reset();
+        run_.end();
     }
     MacroGridWidget* grid() const { return window_->macroGrid(); }
-    ir::core::Project& project() const { return RunContext::project(); }
-    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(RunContext::core(), n); }
+    ir::core::Project& project() const { return run_.context().project().CurrCodeInfo; }
+    std::string text(std::int32_t n) const { return ir::core::GetLangMessage(run_.context().core(), n); }
     QAction* upperLearn() const { return window_->upperGrid()->findChild<QAction*>(QStringLiteral("actLearned")); }
-    bool claimed() const { return RunContext::bridge().LearningClaimed(); }
+    bool claimed() const { return run_.devices().bridge().LearningClaimed(); }
     // The first editable step of the current tab followed by another editable one; 0 when none.
     std::int32_t twoEditableSteps() const {
         const MacroGridModel& model = grid()->model();
@@ -91,6 +91,7 @@ class MacroGridLearningTest : public ::testing::Test {
     }
 
     ir::device::testing::SimProcess sim_;
+    ir::main::test::TestRun run_;
     ir::main::test::AppCopy app_;
     std::unique_ptr<MainWindow> window_;
     std::vector<std::string> messages;
@@ -114,7 +115,7 @@ TEST_F(MacroGridLearningTest, LearnedWavesFillTheStepsAndTheClaimIsGivenBack) {
     EXPECT_EQ(messages[0], text(53));
 
     // An NEC wave becomes a protocol step; the row moves on.
-    SendLearnedWave(sim_, 38000, EncodedWave("PID0051", {0x12, 0x34, 0x56}));
+    SendLearnedWave(sim_, 38000, EncodedWave(run_.context().engine(), "PID0051", {0x12, 0x34, 0x56}));
     ASSERT_TRUE(SpinUntil([&] { return grid()->model().row(r).hasProtocol; }));
     const MacroGridRow& step = grid()->model().row(r);
     EXPECT_EQ(step.protocolId, "PID0051");
@@ -193,9 +194,9 @@ TEST_F(MacroGridLearningTest, APlugInAgainEndsLearningOfTheGridThatLearned) {
         ASSERT_TRUE(claimed());
         ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; }));
         ASSERT_EQ(sim_.Command("unplug"), "ok");
-        ASSERT_TRUE(SpinUntil([] { return !RunContext::deviceManager().Connected(); }));
+        ASSERT_TRUE(SpinUntil([this] { return !run_.devices().manager().Connected(); }));
         ASSERT_EQ(sim_.Command("plug").rfind("ok", 0), 0u);
-        ASSERT_TRUE(SpinUntil([] { return RunContext::deviceManager().Connected(); }));
+        ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
         EXPECT_TRUE(SpinUntil([&] { return !claimed(); }));
         EXPECT_FALSE(button->isChecked());
     }
@@ -211,7 +212,7 @@ TEST_F(MacroGridLearningTest, TheStepsAreWrittenToTheLearningMemoryAndReadBack) 
     grid()->grid()->item(r - 1, kMacColFirstParam)->setText(QStringLiteral("12"));
     const std::int32_t k = grid()->model().row(r).slotKey;
     ASSERT_GE(k, 0);
-    const std::string address = std::to_string(RunContext::core().LearnBaseAddress);
+    const std::string address = std::to_string(run_.context().core().LearnBaseAddress);
     const std::string memoryBefore = sim_.Command("peek " + address + " 64");
     grid()->findChild<QAction*>(QStringLiteral("RzToolButton7"))->trigger();
     EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
@@ -253,7 +254,7 @@ TEST_F(MacroGridFarLearningTest, FarLearningFillsTheSteps) {
     ASSERT_TRUE(far->isChecked());
     EXPECT_TRUE(claimed());
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "far") == "1"; })) << sim_.Command("status");
-    SendLearnedWave(sim_, 38000, EncodedWave("PID0051", {0x21, 0x43, 0x65}));
+    SendLearnedWave(sim_, 38000, EncodedWave(run_.context().engine(), "PID0051", {0x21, 0x43, 0x65}));
     ASSERT_TRUE(SpinUntil([&] { return grid()->model().row(r).hasProtocol; }));
     EXPECT_EQ(grid()->model().row(r).protocolId, "PID0051");
     far->trigger();

@@ -12,7 +12,6 @@
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/MacroGridModel.h"
-#include "main/models/RunContext.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/SourceDocument.h"
 #include "sim_support/SimProcess.h"
@@ -53,7 +52,7 @@ class MacroWriteBackTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(run_.startProgrammer());
-        ASSERT_TRUE(RunContext::deviceManager().Connected());
+        ASSERT_TRUE(run_.devices().manager().Connected());
         run_.makeWindow();
         window_->show();
     }
@@ -64,17 +63,17 @@ class MacroWriteBackTest : public ::testing::Test {
     bool loadMacroModel(std::uint16_t id) {
         bool loaded = false;
         for (const std::uint8_t family : {0, 1}) {
-            RunContext::core().UsbMode = family;
+            run_.context().core().UsbMode = family;
             if ((loaded = window_->SelectModel(id, true, false))) break;
         }
         EXPECT_TRUE(loaded) << window_->lastLoadError();
         if (!loaded || grid() == nullptr) return false;
-        EXPECT_EQ(RunContext::core().UsbMode, 0) << "the simulated programmer is a USB one";
+        EXPECT_EQ(run_.context().core().UsbMode, 0) << "the simulated programmer is a USB one";
         EXPECT_EQ(sim_.Command(fixtures::ModelIdPoke(id)), "ok");
         return true;
     }
-    static const core::SlotKey& step(std::int32_t slotKey) {
-        return RunContext::project().SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(slotKey)];
+    const core::SlotKey& step(std::int32_t slotKey) const {
+        return run_.context().project().CurrCodeInfo.SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(slotKey)];
     }
     // Every editable step of every tab gets PID0051 with the parameter 12, typed into the grid.
     std::vector<TypedStep> typeEveryStep() {
@@ -91,7 +90,7 @@ class MacroWriteBackTest : public ::testing::Test {
         }
         return typed;
     }
-    static void expectSteps(const std::vector<TypedStep>& typed, const char* when) {
+    void expectSteps(const std::vector<TypedStep>& typed, const char* when) const {
         for (const TypedStep& s : typed) {
             SCOPED_TRACE(std::string(when) + ": tab " + std::to_string(s.tab) + " step " + std::to_string(s.row));
             EXPECT_EQ(step(s.slotKey).ProtocolId, "PID0051");
@@ -129,8 +128,8 @@ TEST_F(MacroWriteBackTest, EveryProgrammedStepIsReadBack) {
         SCOPED_TRACE("model " + std::to_string(id));
         const std::vector<TypedStep> typed = typeEveryStep();
         window_->actReadExecute(5);
-        core::ClearAllSlots(RunContext::project());
-        RunContext::core().AutoIdentify = true;
+        core::ClearAllSlots(run_.context().project().CurrCodeInfo);
+        run_.context().core().AutoIdentify = true;
         window_->actReadExecute(4);
         EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
         expectSteps(typed, "read back");

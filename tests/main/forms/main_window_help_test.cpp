@@ -1,10 +1,10 @@
 // The main window's Help, About and Update menu items over a copy of the staged program folder.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "main/forms/AboutDialog.h"
 #include "main/forms/MainWindow.h"
-#include "main/models/RunContext.h"
 #include "web/WebState.h"
 
 #include <QAction>
@@ -28,16 +28,16 @@ namespace {
 class MainWindowHelpTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ir::main::test::LoadRun(app_.path());
-        RunContext::core().UsbMode = 0;
-        window_ = std::make_unique<MainWindow>();
+        ir::main::test::LoadRun(run_.context(), app_.path());
+        run_.context().core().UsbMode = 0;
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         window_->setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         window_->setHelpOpener([this](const fs::path& file) { opened_.push_back(file); });
     }
     void TearDown() override {
         // The window writes its layout into the program folder's config.ini as it closes.
         window_.reset();
-        RunContext::reset();
+        run_.end();
     }
     void trigger(const char* name) {
         QAction* action = window_->findChild<QAction*>(QLatin1String(name));
@@ -46,8 +46,9 @@ class MainWindowHelpTest : public ::testing::Test {
         action->trigger();
     }
     std::string text(std::int32_t n, std::initializer_list<std::string_view> args = {}) {
-        return ir::core::GetLangMessage(RunContext::core(), n, args);
+        return ir::core::GetLangMessage(run_.context().core(), n, args);
     }
+    ir::main::test::TestRun run_;
     AppCopy app_;
     std::unique_ptr<MainWindow> window_;
     std::vector<std::pair<std::string, std::string>> shown_;
@@ -58,7 +59,7 @@ class MainWindowHelpTest : public ::testing::Test {
 
 TEST_F(MainWindowHelpTest, HelpOpensTheFamilysPageFromTheHelpFolder) {
     for (std::int32_t usbMode : {0, 1}) {
-        RunContext::core().UsbMode = usbMode;
+        run_.context().core().UsbMode = usbMode;
         opened_.clear();
         trigger("mnuHelpContents");
         const std::string name = text(usbMode == 1 ? 69 : 50);
@@ -91,7 +92,7 @@ TEST_F(MainWindowHelpTest, AboutShowsTheDataLineAndPictureAndEscapeClosesIt) {
         ASSERT_NE(about, nullptr);
         EXPECT_EQ(about->objectName(), QStringLiteral("FrmAbout"));
         EXPECT_EQ(about->labUpdate->text().toStdString(),
-                  "19/09/2020" + text(91) + std::to_string(RunContext::factory().CodeCount()));
+                  "19/09/2020" + text(91) + std::to_string(run_.context().factoryDb().CodeCount()));
         EXPECT_TRUE(about->pictureShown());
         EXPECT_GE(about->labUpdate->x(), about->Label2->x() + about->Label2->width() + 4);
         // The lines stand under the picture, and a button closes the box.
@@ -119,7 +120,7 @@ TEST_F(MainWindowHelpTest, AboutDropsAPictureThatDoesNotLoad) {
 
 TEST_F(MainWindowHelpTest, UpdateWithNothingNewSaysSo) {
     // Nothing listens there: a failed check counts as nothing newer.
-    RunContext::web().core().UpdateBaseUrl = "http://127.0.0.1:9/update/";
+    run_.context().web().core().UpdateBaseUrl = "http://127.0.0.1:9/update/";
     trigger("mnuUpdate");
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0], std::make_pair(text(29), text(44)));

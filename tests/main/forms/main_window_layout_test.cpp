@@ -1,10 +1,10 @@
 // The main window's grid areas as a person sees them: after model switches and when the window grows.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/ModelStore.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
-#include "main/models/RunContext.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -23,8 +23,9 @@ constexpr std::int64_t kT5 = 0x0501;
 
 class MainWindowLayoutTest : public ::testing::Test {
   protected:
-    void SetUp() override { ir::main::test::LoadRun(app_.path()); }
-    void TearDown() override { RunContext::reset(); }
+    void SetUp() override { ir::main::test::LoadRun(run_.context(), app_.path()); }
+    void TearDown() override { run_.end(); }
+    ir::main::test::TestRun run_;
     ir::main::test::AppCopy app_;
 };
 
@@ -40,13 +41,13 @@ void Settle() {
 }
 
 // The model chooser as the menu calls it, loading in whichever family holds the model.
-void Switch(MainWindow& window, std::int64_t modelId) {
+void Switch(ir::app::AppContext& context, MainWindow& window, std::int64_t modelId) {
     window.setModelChooser([modelId](std::int64_t) -> std::optional<std::int64_t> { return modelId; });
     ir::core::ModelRecords records;
-    RunContext::models().LoadModelFile(records);
-    RunContext::core().UsbMode = ir::core::FindModelIn(records, modelId, false, 0) >= 0 ? 0 : 1;
+    context.models().LoadModelFile(records);
+    context.core().UsbMode = ir::core::FindModelIn(records, modelId, false, 0) >= 0 ? 0 : 1;
     window.menuSetDesModelClick();
-    ASSERT_EQ(RunContext::project().ModelId, modelId) << window.lastLoadError();
+    ASSERT_EQ(context.project().CurrCodeInfo.ModelId, modelId) << window.lastLoadError();
     Settle();
 }
 
@@ -54,14 +55,14 @@ void Switch(MainWindow& window, std::int64_t modelId) {
 
 // The lower grid keeps rows to show after every switch, whatever the model before it showed.
 TEST_F(MainWindowLayoutTest, TheLowerGridKeepsItsRowsAcrossModelSwitches) {
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     window.resize(1280, 800);
     window.show();
     const std::int64_t before[] = {kSpecial, kTv, kT5, kLearnAll, kSpecial, kSpecial};
     for (std::int64_t previous : before) {
         SCOPED_TRACE(previous);
-        Switch(window, previous);
-        Switch(window, kSpecial);
+        Switch(run_.context(), window, previous);
+        Switch(run_.context(), window, kSpecial);
         ASSERT_TRUE(window.lowerGridArea()->isVisible());
         ASSERT_TRUE(window.upperGridArea()->isVisible());
         EXPECT_GE(VisibleRows(window.lowerGrid()->table()), 4);
@@ -71,10 +72,10 @@ TEST_F(MainWindowLayoutTest, TheLowerGridKeepsItsRowsAcrossModelSwitches) {
 
 // Both grids take a share of the room a larger window gives.
 TEST_F(MainWindowLayoutTest, BothGridsGrowWithTheWindow) {
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     window.resize(1024, 640);
     window.show();
-    Switch(window, kSpecial);
+    Switch(run_.context(), window, kSpecial);
     const int upper = window.upperGrid()->table()->viewport()->height();
     const int lower = window.lowerGrid()->table()->viewport()->height();
     window.resize(1600, 1200);

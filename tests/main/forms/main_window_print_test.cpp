@@ -2,12 +2,12 @@
 // staged program folder with its print module and batch tool.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "fixtures/PdfPages.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/ImageHandOver.h"
-#include "main/models/RunContext.h"
 
 #include <QAction>
 #include <QFile>
@@ -27,8 +27,9 @@ namespace {
 
 class MainWindowPrintTest : public ::testing::Test {
   protected:
-    void SetUp() override { ir::main::test::LoadRun(app_.path()); }
-    void TearDown() override { RunContext::reset(); }
+    void SetUp() override { ir::main::test::LoadRun(run_.context(), app_.path()); }
+    void TearDown() override { run_.end(); }
+    ir::main::test::TestRun run_;
     AppCopy app_;
     std::vector<std::pair<std::string, std::string>> shown_;
 };
@@ -36,12 +37,12 @@ class MainWindowPrintTest : public ::testing::Test {
 } // namespace
 
 TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
-    const std::string printName = RunContext::project().PrintName;
+    const std::string printName = run_.context().project().CurrCodeInfo.PrintName;
     ASSERT_FALSE(printName.empty());
-    ASSERT_LT(RunContext::project().SlotCount, 5);
+    ASSERT_LT(run_.context().project().CurrCodeInfo.SlotCount, 5);
     const fs::path own = app_.path() / "data" / ("pm" + printName + ".frf");
     ASSERT_FALSE(fs::exists(own));
     const fs::path pdf = app_.path() / "labels.pdf";
@@ -57,13 +58,13 @@ TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
 TEST_F(MainWindowPrintTest, ATemplateMissingEverywhereIsSaidWithCaptionError) {
     fs::remove(app_.path() / "data/pm4.frf");
     fs::remove(app_.path() / "data/pm6.frf");
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
     window.setPrintToPdf((app_.path() / "labels.pdf").string());
     window.actPrintExecute();
     ASSERT_FALSE(shown_.empty());
-    EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(RunContext::core(), 100), std::string("Error")));
+    EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(run_.context().core(), 100), std::string("Error")));
     EXPECT_FALSE(fs::exists(app_.path() / "labels.pdf"));
 }
 
@@ -71,12 +72,11 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
     fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
     // The tool looks for programmers on a socket that is not there rather than on this machine.
     qputenv("IR_HID_SOCKET", (app_.path() / "no-programmer").string().c_str());
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     // The image as a Program would have built it; building one is the transfer's own test.
-    RunContext::project().Image = {0x10, 0x20, 0x30};
-    window.setPrepareTransfer([](std::int32_t) { return true; });
+    window.setPrepareTransfer([](std::int32_t) { return std::optional<ir::engine::ByteArray>({0x10, 0x20, 0x30}); });
     window.BatchProgrammingClick();
     EXPECT_TRUE(shown_.empty());
     ASSERT_NE(window.imageHandOver(), nullptr);
@@ -93,12 +93,12 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
 // The tool is handed what a Program would write: with no code assigned there is nothing to hand.
 TEST_F(MainWindowPrintTest, TheBatchToolIsNotStartedForAProjectWithoutCodes) {
     fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     window.BatchProgrammingClick();
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(RunContext::core(), 14), std::string("Error")));
+    EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(run_.context().core(), 14), std::string("Error")));
     EXPECT_EQ(window.imageHandOver(), nullptr);
 }
 
@@ -106,20 +106,20 @@ TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearni
     // The folder copy holds the data files only; the tool is put beside them as the build stages it.
     fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
     {
-        MainWindow window;
+        MainWindow window(run_.context(), run_.devices());
         EXPECT_TRUE(window.findChild<QAction*>(QStringLiteral("mnuBatchProgram"))->isVisible());
         window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         QObject learner;
-        auto claim = RunContext::bridge().claimLearning(&learner, [](const auto&...) {});
+        auto claim = run_.devices().bridge().claimLearning(&learner, [](const auto&...) {});
         ASSERT_TRUE(claim);
         window.BatchProgrammingClick();
         ASSERT_EQ(shown_.size(), 1u);
-        EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(RunContext::core(), 53),
-                                            ir::core::GetLangMessage(RunContext::core(), 10)));
+        EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(run_.context().core(), 53),
+                                            ir::core::GetLangMessage(run_.context().core(), 10)));
         EXPECT_EQ(window.imageHandOver(), nullptr);
     }
     fs::remove(app_.path() / "batchProgram");
-    MainWindow without;
+    MainWindow without(run_.context(), run_.devices());
     EXPECT_FALSE(without.findChild<QAction*>(QStringLiteral("mnuBatchProgram"))->isVisible());
 }
 
@@ -127,13 +127,13 @@ TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearni
 TEST_F(MainWindowPrintTest, ABatchToolThatDoesNotStartIsReported) {
     std::ofstream(app_.path() / "batchProgram") << "not a program";
     fs::permissions(app_.path() / "batchProgram", fs::perms::owner_read | fs::perms::owner_write);
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
-    window.setPrepareTransfer([](std::int32_t) { return true; });
+    window.setPrepareTransfer([](std::int32_t) { return std::optional<ir::engine::ByteArray>(ir::engine::ByteArray{}); });
     window.BatchProgrammingClick();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_NE(shown_[0].first.find((app_.path() / "batchProgram").string()), std::string::npos) << shown_[0].first;
-    EXPECT_EQ(shown_[0].first.rfind(ir::core::GetLangMessage(RunContext::core(), 401).substr(0, 20), 0), 0u)
+    EXPECT_EQ(shown_[0].first.rfind(ir::core::GetLangMessage(run_.context().core(), 401).substr(0, 20), 0), 0u)
         << shown_[0].first;
 }

@@ -1,13 +1,13 @@
 // The main window over the shipped data set: model loading, picture clicks, tabs, the close question.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "core/HotSpotMap.h"
 #include "core/ModelStore.h"
 #include "device/transfer/TransferState.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
-#include "main/models/RunContext.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/RemoteLayout.h"
 #include "mkdata/SourceDocument.h"
@@ -38,14 +38,15 @@ std::vector<ir::mkdata::ModelDesign> shippedDesigns() {
 
 class MainWindowTest : public ::testing::Test {
   protected:
-    void SetUp() override { ir::main::test::LoadRun(app_.path()); }
-    void TearDown() override { RunContext::reset(); }
+    void SetUp() override { ir::main::test::LoadRun(run_.context(), app_.path()); }
+    void TearDown() override { run_.end(); }
+    ir::main::test::TestRun run_;
     AppCopy app_;
 };
 
-std::uint8_t familyThatLoads(const ir::mkdata::ModelDesign& design) {
+std::uint8_t familyThatLoads(const ir::core::ModelStore& models, const ir::mkdata::ModelDesign& design) {
     ir::core::ModelRecords records;
-    RunContext::models().LoadModelFile(records);
+    models.LoadModelFile(records);
     return ir::core::FindModelIn(records, design.modelId, false, 0) >= 0 ? 0 : 1;
 }
 
@@ -55,15 +56,15 @@ std::uint8_t familyThatLoads(const ir::mkdata::ModelDesign& design) {
 TEST_F(MainWindowTest, ClickingEachDrawnKeySelectsItsRow) {
     const auto designs = shippedDesigns();
     ASSERT_FALSE(designs.empty());
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     window.show();
     for (const auto& design : designs) {
         SCOPED_TRACE(design.name);
-        RunContext::core().UsbMode = familyThatLoads(design);
+        run_.context().core().UsbMode = familyThatLoads(run_.context().models(), design);
         ASSERT_TRUE(window.SelectModel(design.modelId, true, false)) << window.lastLoadError();
         forms::RemotePictureWidget* picture = window.picture();
         picture->setShiftState(false);
-        const ir::core::Project& project = RunContext::project();
+        const ir::core::Project& project = run_.context().project().CurrCodeInfo;
         const ir::mkdata::RemoteLayout layout = ir::mkdata::LayOutRemote(design);
         const auto entries = design.entries();
         std::size_t clicked = 0;
@@ -95,23 +96,23 @@ TEST_F(MainWindowTest, ClickingEachDrawnKeySelectsItsRow) {
 }
 
 TEST_F(MainWindowTest, ADamagedHotSpotMapLeavesThePreviousModelLoaded) {
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     ASSERT_TRUE(window.SelectModel(0x0101, true, false)) << window.lastLoadError();
-    const ir::core::Project before = RunContext::project();
+    const ir::core::Project before = run_.context().project().CurrCodeInfo;
     const auto regionsBefore = window.picture()->model().regions();
     const auto map = app_.path() / "data" / ir::core::HotSpotMapFileName(0x0102);
     fs::resize_file(map, fs::file_size(map) - 5);
     EXPECT_FALSE(window.LoadModel(0x0102, false));
     EXPECT_NE(window.lastLoadError().find("Model0102.hmt"), std::string::npos) << window.lastLoadError();
-    EXPECT_TRUE(RunContext::project() == before);
+    EXPECT_TRUE(run_.context().project().CurrCodeInfo == before);
     EXPECT_EQ(window.picture()->model().regions(), regionsBefore);
 }
 
 TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {
-    MainWindow window;
-    RunContext::core().LearnBaseAddress = 0;
+    MainWindow window(run_.context(), run_.devices());
+    run_.context().core().LearnBaseAddress = 0;
     ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
-    const auto& project = RunContext::project();
+    const auto& project = run_.context().project().CurrCodeInfo;
     ASSERT_EQ(project.TabCount, 2);
     EXPECT_EQ(project.SlotName[1], "LEARN");
     EXPECT_EQ(project.SlotName[3], "LEARN");
@@ -119,11 +120,11 @@ TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {
     EXPECT_EQ(window.upperSlot(), 2);
     EXPECT_EQ(window.lowerSlot(), 3);
     ASSERT_TRUE(window.SelectModel(0x0301, true, false)) << window.lastLoadError(); // every key learnable
-    EXPECT_EQ(RunContext::core().LearnBaseAddress, 0x700);
+    EXPECT_EQ(run_.context().core().LearnBaseAddress, 0x700);
     EXPECT_TRUE(window.upperGridArea()->isHidden());
     // A model the file does not hold changes nothing.
     EXPECT_FALSE(window.SelectModel(0x7777, true, false));
-    EXPECT_EQ(RunContext::project().ModelId, 0x0301);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0301);
 }
 
 TEST_F(MainWindowTest, CloseQuestionOnlyYesCloses) {
@@ -132,9 +133,9 @@ TEST_F(MainWindowTest, CloseQuestionOnlyYesCloses) {
         bool closes;
     };
     for (const Case c : {Case{DiscardAnswer::Yes, true}, Case{DiscardAnswer::No, false}, Case{DiscardAnswer::Cancel, false}}) {
-        MainWindow window;
+        MainWindow window(run_.context(), run_.devices());
         ASSERT_TRUE(window.SelectModel(0x0101, true, false));
-        auto& project = RunContext::project();
+        auto& project = run_.context().project().CurrCodeInfo;
         project.SlotState[0] = ir::core::kSlotEdited;
         project.SlotKeys[0][0].LibIndex = 0;
         int asked = 0;
@@ -148,7 +149,7 @@ TEST_F(MainWindowTest, CloseQuestionOnlyYesCloses) {
         EXPECT_EQ(event.isAccepted(), c.closes) << static_cast<int>(c.answer);
     }
     // Nothing edited by hand: no question, the window closes.
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     ASSERT_TRUE(window.SelectModel(0x0101, true, false));
     int asked = 0;
     window.setDiscardAsker([&] {
@@ -162,10 +163,10 @@ TEST_F(MainWindowTest, CloseQuestionOnlyYesCloses) {
 }
 
 TEST_F(MainWindowTest, ModelSelectorPicksTheCurrentModelAndLoadsTheChoice) {
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     ASSERT_TRUE(window.SelectModel(0x0102, true, false));
     {
-        forms::ModelSelectorDialog dialog;
+        forms::ModelSelectorDialog dialog(run_.context().core(), run_.context().models());
         dialog.SelectModelById(0x0102);
         EXPECT_EQ(dialog.chosenModelId(), 0x0102);
         dialog.SelectModelById(0x7777); // not listed: the row stays
@@ -176,12 +177,12 @@ TEST_F(MainWindowTest, ModelSelectorPicksTheCurrentModelAndLoadsTheChoice) {
         return 0x0401;
     });
     window.menuSetDesModelClick();
-    EXPECT_EQ(RunContext::project().ModelId, 0x0401);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0401);
     EXPECT_TRUE(window.hasMacroGrid());
 }
 
 TEST_F(MainWindowTest, AWakeBringsTheWindowBack) {
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     window.show();
     window.showMinimized();
     window.bringToFront();
@@ -191,14 +192,14 @@ TEST_F(MainWindowTest, AWakeBringsTheWindowBack) {
 
 // A read remote whose model the file does not hold is named, and nothing else is loaded in its place.
 TEST_F(MainWindowTest, AReadModelTheFileLacksIsNamedNotReplaced) {
-    MainWindow window;
+    MainWindow window(run_.context(), run_.devices());
     ASSERT_TRUE(window.SelectModel(0x0102, true, false));
     std::vector<std::string> shown;
     window.setMessageSink([&](const std::string& text, const std::string&) { shown.push_back(text); });
     EXPECT_FALSE(window.WMLoadModel(0x0999));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("0999"), std::string::npos) << shown[0];
-    EXPECT_EQ(RunContext::project().ModelId, 0x0102);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0102);
     const auto facts = window.WMLoadModel(0x0301);
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->tabCount, 1);
@@ -222,11 +223,11 @@ TEST_F(MainWindowTest, TheStartTakesTheTransferSettingsFromConfigIni) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         std::ofstream(app_.path() / "config.ini") << "[Config]\nModel=257\n" << c.lines;
-        RunContext::transfer().IgnoreExtKeys = !c.ignoreKeys;
-        RunContext::core().AutoIdentify = !c.autoIdentify;
-        MainWindow window;
+        run_.context().transfer().IgnoreExtKeys = !c.ignoreKeys;
+        run_.context().core().AutoIdentify = !c.autoIdentify;
+        MainWindow window(run_.context(), run_.devices());
         window.startUp(257, false);
-        EXPECT_EQ(RunContext::transfer().IgnoreExtKeys, c.ignoreKeys);
-        EXPECT_EQ(RunContext::core().AutoIdentify, c.autoIdentify);
+        EXPECT_EQ(run_.context().transfer().IgnoreExtKeys, c.ignoreKeys);
+        EXPECT_EQ(run_.context().core().AutoIdentify, c.autoIdentify);
     }
 }

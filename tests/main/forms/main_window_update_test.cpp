@@ -5,11 +5,11 @@
 #include "../../web/SigningKey.h"
 #include "../../web/UpdateFixture.h"
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "core/forms/StandardButtonTranslator.h"
 #include "main/forms/MainWindow.h"
-#include "main/models/RunContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,14 +54,14 @@ class MainWindowUpdateTest : public UpdateFixture {
   protected:
     void SetUp() override {
         UpdateFixture::SetUp();
-        ir::main::test::LoadRun(app_.path());
-        RunContext::core().UpdateBaseUrl = updateBase();
-        RunContext::core().UsbMode = 0;
+        ir::main::test::LoadRun(run_.context(), app_.path());
+        run_.context().core().UpdateBaseUrl = updateBase();
+        run_.context().core().UsbMode = 0;
         // The starter's private copies go under TMPDIR: one of this case's own.
         if (const char* old = std::getenv("TMPDIR")) oldTmp_ = old;
         fs::create_directories(copies());
         ::setenv("TMPDIR", copies().c_str(), 1);
-        window_ = std::make_unique<MainWindow>();
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         window_->setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         window_->setUpdaterKey(key_.publicPem());
     }
@@ -72,12 +72,12 @@ class MainWindowUpdateTest : public UpdateFixture {
         else
             ::unsetenv("TMPDIR");
         UpdateFixture::TearDown();
-        RunContext::reset();
+        run_.end();
     }
 
     fs::path copies() const { return dir_ / "tmp"; }
     fs::path marker() const { return app_.path() / "updater-ran"; }
-    std::string text(std::int32_t n) { return ir::core::GetLangMessage(RunContext::core(), n); }
+    std::string text(std::int32_t n) { return ir::core::GetLangMessage(run_.context().core(), n); }
 
     // The update server's offer: up.txt and the files it names.
     void offer(Offer what) {
@@ -136,6 +136,7 @@ class MainWindowUpdateTest : public UpdateFixture {
         return processEventsUntil([this] { return fs::exists(marker()); });
     }
 
+    ir::main::test::TestRun run_;
     ir::main::test::AppCopy app_;
     std::optional<std::string> oldTmp_;
     std::unique_ptr<MainWindow> window_;
@@ -212,10 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
 // active one; the answer decides whether the update dialog and then the updater follow.
 TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
     // The question's buttons in the window's language, as start-up sets them.
-    ir::core::forms::StandardButtonTranslator buttons(RunContext::core());
+    ir::core::forms::StandardButtonTranslator buttons(run_.context().core());
     QCoreApplication::installTranslator(&buttons);
     offer(Offer::NewerUpdater);
-    serveTo(RunContext::context().web());
+    serveTo(run_.context().web());
     struct Answer {
         bool yes;
         bool chinese;
@@ -223,7 +224,7 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
     };
     for (const Answer a : {Answer{false, true, "5b_update_question_zh.png"}, Answer{true, false, "5b_update_question_en.png"}}) {
         SCOPED_TRACE(a.yes ? "Yes" : "No");
-        window_ = std::make_unique<MainWindow>();
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         window_->setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         window_->setUpdaterKey(key_.publicPem());
         window_->setAutoRead(false);

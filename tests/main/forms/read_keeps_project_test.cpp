@@ -13,7 +13,6 @@
 #include "fixtures/ModelIdPoke.h"
 #include "fixtures/SlotDifferences.h"
 #include "main/forms/MainWindow.h"
-#include "main/models/RunContext.h"
 #include "sim_support/SimProcess.h"
 
 #include <QApplication>
@@ -50,14 +49,14 @@ class ReadKeepsProject : public ::testing::Test {
         window_->show();
         // The remote holds a programmed DUO2.
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false));
-        ASSERT_TRUE(fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols()));
+        ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib));
         ASSERT_TRUE(window_->PrepareTransfer(5));
         window_->RunTransfer();
         window_->waitForHistorySave();
         // The user now works on a TV1 with codes edited by hand.
         ASSERT_TRUE(window_->SelectModel(kTv1, true, false));
-        ASSERT_TRUE(fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols()));
-        core::Project& p = RunContext::project();
+        ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib));
+        core::Project& p = run_.context().project().CurrCodeInfo;
         for (std::int32_t s = 0; s < p.SlotCount; ++s)
             p.SlotState[static_cast<std::size_t>(s)] = core::kSlotEdited;
         p.Image = {1, 2, 3};
@@ -75,7 +74,7 @@ class ReadKeepsProject : public ::testing::Test {
     }
     void TearDown() override { run_.end(); }
     QString statusHint() const { return window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text(); }
-    std::string text(std::int32_t n) const { return core::GetLangMessage(RunContext::core(), n); }
+    std::string text(std::int32_t n) const { return core::GetLangMessage(run_.context().core(), n); }
 
     test::SimWindowRun run_{kTimeScale};
     device::testing::SimProcess& sim_ = run_.sim;
@@ -88,26 +87,26 @@ class ReadKeepsProject : public ::testing::Test {
 };
 
 TEST_F(ReadKeepsProject, NoToTheQuestionStartsNoRead) {
-    ASSERT_TRUE(main::NeedsDiscardQuestion(RunContext::project()));
-    const core::Project before = RunContext::project();
+    ASSERT_TRUE(main::NeedsDiscardQuestion(run_.context().project().CurrCodeInfo));
+    const core::Project before = run_.context().project().CurrCodeInfo;
     for (DiscardAnswer answer : {DiscardAnswer::No, DiscardAnswer::Cancel}) {
         answer_ = answer;
         asked_ = 0;
         window_->actReadExecute(4);
         EXPECT_EQ(asked_, 1);
-        EXPECT_EQ(RunContext::project().ModelId, kTv1);
-        EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), before), "");
-        EXPECT_EQ(RunContext::project().Image, before.Image);
+        EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
+        EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
+        EXPECT_EQ(run_.context().project().CurrCodeInfo.Image, before.Image);
     }
 }
 
 TEST_F(ReadKeepsProject, AReadCancelledAfterTheRemotesModelLoadedLeavesTheProjectAsItWas) {
-    const core::Project before = RunContext::project();
+    const core::Project before = run_.context().project().CurrCodeInfo;
     // Cancel as soon as the Read has loaded the remote's model.
     QTimer cancel;
     bool cancelled = false;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
-        if (cancelled || RunContext::project().ModelId != kDuo2) return;
+        if (cancelled || run_.context().project().CurrCodeInfo.ModelId != kDuo2) return;
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || dialog->objectName() != QLatin1String("frmDownProc")) return;
         cancelled = true;
@@ -117,10 +116,10 @@ TEST_F(ReadKeepsProject, AReadCancelledAfterTheRemotesModelLoadedLeavesTheProjec
     window_->actReadExecute(4);
     ASSERT_TRUE(cancelled) << "the Read ended before its model loaded";
     EXPECT_EQ(asked_, 1);
-    EXPECT_EQ(RunContext::project().ModelId, kTv1);
-    EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), before), "");
-    EXPECT_EQ(RunContext::project().Image, before.Image);
-    EXPECT_EQ(RunContext::project().SlotState, before.SlotState);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
+    EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.Image, before.Image);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.SlotState, before.SlotState);
     EXPECT_EQ(statusHint().toStdString(), text(367));
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
@@ -128,17 +127,17 @@ TEST_F(ReadKeepsProject, AReadCancelledAfterTheRemotesModelLoadedLeavesTheProjec
 TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
     // Done: the remote's DUO2 comes back.
     window_->actReadExecute(4);
-    EXPECT_EQ(RunContext::project().ModelId, kDuo2);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kDuo2);
     EXPECT_EQ(statusHint().toStdString(), text(363));
     const QString slot = window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text();
-    EXPECT_EQ(slot.toStdString(), RunContext::project().SlotName[0]);
+    EXPECT_EQ(slot.toStdString(), run_.context().project().CurrCodeInfo.SlotName[0]);
     // Failed, and why: the remote holds a model the list does not have.
     ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(0x0777)), "ok");
     window_->actReadExecute(4);
-    EXPECT_EQ(RunContext::project().ModelId, kDuo2);
-    const std::string reason = core::GetLangMessage(RunContext::core(), 361, {"0777"});
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kDuo2);
+    const std::string reason = core::GetLangMessage(run_.context().core(), 361, {"0777"});
     EXPECT_EQ(boxTexts_, std::vector<std::string>{reason});
-    EXPECT_EQ(statusHint().toStdString(), core::GetLangMessage(RunContext::core(), 365, {reason}));
+    EXPECT_EQ(statusHint().toStdString(), core::GetLangMessage(run_.context().core(), 365, {reason}));
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text(), slot);
     // Programming done.
     ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");

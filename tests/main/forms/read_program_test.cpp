@@ -3,6 +3,7 @@
 // opened again; every slot compared each time.
 
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "SimDriving.h"
 #include "SimWindowRun.h"
 #include "core/History.h"
@@ -15,7 +16,6 @@
 #include "device/link/DeviceManager.h"
 #include "device/link/SteadyLinkClock.h"
 #include "main/forms/MainWindow.h"
-#include "main/models/RunContext.h"
 #include "sim_support/SimProcess.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(run_.startProgrammer());
-        ASSERT_TRUE(RunContext::deviceManager().Connected());
+        ASSERT_TRUE(run_.devices().manager().Connected());
         // A remote of the model, programmed before: the programming thread asks nothing.
         const std::uint16_t id = GetParam().modelId;
         ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(id)), "ok");
@@ -68,8 +68,8 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
 };
 
 TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
-    ASSERT_TRUE(fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols()));
-    const core::Project programmed = RunContext::project();
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib));
+    const core::Project programmed = run_.context().project().CurrCodeInfo;
     ASSERT_GT(core::CountAssignedKeys(programmed), 0);
 
     // Program: the image goes out and the history gains the project.
@@ -77,24 +77,24 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     window_->RunTransfer();
     window_->waitForHistorySave();
     ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved) << ::testing::PrintToString(messages_);
-    EXPECT_EQ(RunContext::project().HistoryMark, 0);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.HistoryMark, 0);
     ASSERT_EQ(window_->historyMenu()->actions().size(), 1);
     EXPECT_TRUE(window_->historyMenu()->actions()[0]->isEnabled());
-    EXPECT_EQ(core::ReadHistoryEntryModel(core::HistoryFileName(RunContext::core(), 0), 0), GetParam().modelId);
+    EXPECT_EQ(core::ReadHistoryEntryModel(core::HistoryFileName(run_.context().core(), 0), 0), GetParam().modelId);
 
     // Read into an empty window.
-    core::ClearAllSlots(RunContext::project());
-    ASSERT_EQ(core::CountAssignedKeys(RunContext::project()), 0);
-    RunContext::core().AutoIdentify = true;
+    core::ClearAllSlots(run_.context().project().CurrCodeInfo);
+    ASSERT_EQ(core::CountAssignedKeys(run_.context().project().CurrCodeInfo), 0);
+    run_.context().core().AutoIdentify = true;
     window_->actReadExecute(4);
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
-    EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), programmed), "");
+    EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_EQ(window_->currentTab(), 0);
 
     // The history entry restores the project.
-    core::ClearAllSlots(RunContext::project());
+    core::ClearAllSlots(run_.context().project().CurrCodeInfo);
     window_->OnHistoryClick(0);
-    EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), programmed), "");
+    EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_TRUE(questions_.empty()) << "same model: no question";
 
     // Saved as a project file and opened again.
@@ -103,10 +103,10 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file); });
     window_->actSaveprojectExecute();
     ASSERT_TRUE(std::filesystem::exists(file.string() + ".irp"));
-    core::ClearAllSlots(RunContext::project());
+    core::ClearAllSlots(run_.context().project().CurrCodeInfo);
     window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file.string() + ".irp"); });
     window_->actOpenprojectExecute();
-    EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), programmed), "");
+    EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
 
@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Models, ReadProgramWindow, ::testing::Values(ModelCase{
 namespace {
 
 TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved) {
-    ASSERT_TRUE(fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols()));
-    const auto file = core::HistoryFileName(RunContext::core(), 0);
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib));
+    const auto file = core::HistoryFileName(run_.context().core(), 0);
     std::filesystem::create_directories(file); // a folder where the file should go: the save cannot replace it
     ASSERT_TRUE(window_->PrepareTransfer(5));
     window_->RunTransfer();
@@ -128,25 +128,25 @@ TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved)
     EXPECT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Failed);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].find("History0.dat"), std::string::npos) << messages_[0];
-    EXPECT_EQ(RunContext::project().HistoryMark, -1);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.HistoryMark, -1);
 }
 
 // The Read at start-up.
 TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
-    ASSERT_TRUE(fixtures::FillEveryCodeKey(RunContext::project(), RunContext::protocols()));
-    const core::Project programmed = RunContext::project();
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib));
+    const core::Project programmed = run_.context().project().CurrCodeInfo;
     ASSERT_TRUE(window_->PrepareTransfer(5));
     window_->RunTransfer();
     window_->waitForHistorySave();
 
-    core::ClearAllSlots(RunContext::project());
-    RunContext::core().AutoIdentify = true;
+    core::ClearAllSlots(run_.context().project().CurrCodeInfo);
+    run_.context().core().AutoIdentify = true;
     window_->setAutoRead(true);
     window_->startUp(GetParam().modelId, false);
     QDeadlineTimer deadline(30000);
-    while (core::CountAssignedKeys(RunContext::project()) == 0 && !deadline.hasExpired())
+    while (core::CountAssignedKeys(run_.context().project().CurrCodeInfo) == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(fixtures::SlotDifferences(RunContext::project(), programmed), "");
+    EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
 
@@ -155,8 +155,8 @@ TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
 class OtherModelWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::LoadRun(app_.path());
-        window_ = std::make_unique<MainWindow>();
+        test::LoadRun(run_.context(), app_.path());
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         window_->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
         window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
         window_->setQuestionAsker([this](const std::string& text, const std::string&) {
@@ -164,13 +164,13 @@ class OtherModelWindow : public ::testing::Test {
             return answer_;
         });
         ASSERT_TRUE(window_->SelectModel(0x0101, true, false));
-        core::Project& p = RunContext::project();
-        const std::int32_t nec = engine::FindProtocolIn(RunContext::protocols(), "PID0051");
+        core::Project& p = run_.context().project().CurrCodeInfo;
+        const std::int32_t nec = engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051");
         p.SlotKeys[0][0].LibIndex = nec;
         p.SlotKeys[0][0].Params = {1, 2, 3, 0, 0, 0, 0, 0};
         p.SlotKeys[0][0].Source = p.Keys[0].Name;
         p.HistoryMark = -1;
-        ASSERT_EQ(core::SaveCurrentToHistory(p, core::HistoryFileName(RunContext::core(), 0), RunContext::protocols()),
+        ASSERT_EQ(core::SaveCurrentToHistory(p, core::HistoryFileName(run_.context().core(), 0), run_.context().engine().ProtocolLib),
                   core::HistorySaveResult::Saved);
         file_ = std::filesystem::path(dir_.path().toStdString()) / "tv1.irp";
         window_->setFileChooser([this](bool) { return std::optional<std::filesystem::path>(file_); });
@@ -180,9 +180,10 @@ class OtherModelWindow : public ::testing::Test {
     }
     void TearDown() override {
         window_.reset();
-        RunContext::reset();
+        run_.end();
     }
 
+    test::TestRun run_;
     test::AppCopy app_;
     QTemporaryDir dir_;
     std::filesystem::path file_;
@@ -215,7 +216,7 @@ TEST_F(OtherModelWindow, AskedBeforeCodesOfAnotherModelArePlaced) {
             window_->actOpenprojectExecute();
         ASSERT_EQ(questions_.size(), 1u);
         EXPECT_NE(questions_[0].find("NV-TV1"), std::string::npos) << questions_[0];
-        const core::Project& p = RunContext::project();
+        const core::Project& p = run_.context().project().CurrCodeInfo;
         EXPECT_EQ(p.ModelId, c.answer ? 0x0101 : 0x0103);
         EXPECT_EQ(core::CountAssignedKeys(p), c.answer ? 1 : 0);
         if (c.answer) EXPECT_EQ(p.SlotKeys[0][0].Params[2], 3);
@@ -228,10 +229,10 @@ TEST_F(OtherModelWindow, F9ProgramsAndAnEmptyProjectIsRefused) {
     window_->show();
     QApplication::setActiveWindow(window_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    ASSERT_EQ(core::CountAssignedKeys(RunContext::project()), 0);
+    ASSERT_EQ(core::CountAssignedKeys(run_.context().project().CurrCodeInfo), 0);
     QTest::keyClick(window_.get(), Qt::Key_F9);
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], core::GetLangMessage(RunContext::core(), 14));
+    EXPECT_EQ(messages_[0], core::GetLangMessage(run_.context().core(), 14));
 }
 
 TEST_F(OtherModelWindow, TheLanguageMenuTranslatesEveryOpenForm) {
@@ -242,14 +243,14 @@ TEST_F(OtherModelWindow, TheLanguageMenuTranslatesEveryOpenForm) {
     const QString english = read->text();
     window_->OnLanguageClick(1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(RunContext::core().LangIndex, 2);
+    EXPECT_EQ(run_.context().core().LangIndex, 2);
     EXPECT_NE(read->text(), english);
     EXPECT_TRUE(languages->actions()[1]->isChecked());
     window_->OnLanguageClick(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(read->text(), english);
     const std::string config = [&] {
-        std::ifstream in(RunContext::core().appFile("config.ini"));
+        std::ifstream in(run_.context().core().appFile("config.ini"));
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }();
     EXPECT_NE(config.find("lang=1"), std::string::npos);

@@ -7,6 +7,7 @@
 
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
+#include "TestRun.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
 #include "app/AppContext.h"
@@ -25,7 +26,6 @@
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
-#include "main/models/RunContext.h"
 #include "sim_support/SimProcess.h"
 
 #include <QAction>
@@ -62,15 +62,15 @@ class WholeSessionTest : public web::testing::WebFixture {
   protected:
     void SetUp() override {
         WebFixture::SetUp();
-        test::LoadRun(app_.path());
-        serveTo(RunContext::context().web());
+        test::LoadRun(run_.context(), app_.path());
+        serveTo(run_.context().web());
         std::string error;
         ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "4", "--chip", "09090000", "--report-length", "65"}, error))
             << error;
-        ir::main::test::InstallSimProgrammer(sim_, &clock_);
+        ir::main::test::InstallSimProgrammer(run_.context(), sim_, &clock_);
         // The remote on the programmer is of the model: programming asks nothing about it.
         ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
-        window_ = std::make_unique<MainWindow>();
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         window_->setMessageSink([this](const std::string& text, const std::string& caption) {
             messages_.push_back(caption + ": " + text);
         });
@@ -86,10 +86,10 @@ class WholeSessionTest : public web::testing::WebFixture {
     void TearDown() override {
         window_.reset();
         WebFixture::TearDown();
-        RunContext::reset();
+        run_.end();
     }
     KeyGridWidget* upper() const { return window_->upperGrid(); }
-    core::Project& project() const { return RunContext::project(); }
+    core::Project& project() const { return run_.context().project().CurrCodeInfo; }
     void shot(const char* name, QWidget* widget = nullptr) {
         const char* folder = std::getenv("IR_SHOTS_DIR");
         if (folder == nullptr) return;
@@ -147,9 +147,10 @@ class WholeSessionTest : public web::testing::WebFixture {
     }
     // The remote in front of the programmer sends this code.
     void sendWave(const char* protocol, const engine::Int32List& values) {
-        SendLearnedWave(sim_, 38000, EncodedWave(protocol, values));
+        SendLearnedWave(sim_, 38000, EncodedWave(run_.context().engine(), protocol, values));
     }
 
+    test::TestRun run_;
     test::AppCopy app_;
     device::testing::SimProcess sim_;
     device::SteadyLinkClock clock_{kTimeScale};
@@ -162,18 +163,18 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // A fresh folder has no history; the model is chosen.
     ASSERT_TRUE(window_->historyMenu()->actions().isEmpty() || !window_->historyMenu()->actions()[0]->isEnabled());
     ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
-    ASSERT_TRUE(SpinUntil([] { return RunContext::deviceManager().Connected(); }));
-    RunContext::deviceManager().SetWorkModeDevices(0xFF);
+    ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
+    run_.devices().manager().SetWorkModeDevices(0xFF);
 
     // Slot 0: a factory code set taken in the code chooser.
-    const core::FactoryDb& factory = RunContext::factory();
+    const core::FactoryDb& factory = run_.context().factoryDb();
     const std::int32_t typedIndex = factory.IndexOfCodeNumber(12);
     ASSERT_GE(typedIndex, 0);
     library::ChooserResult chosen;
     for (std::int32_t i = 0; i < factory.CodeCount() && chosen.Keys.size() < 3; ++i) {
         if (i == typedIndex) continue;
         chosen.Keys.clear();
-        factory.KeysOfCode(RunContext::keyNames(), RunContext::protocols(), "", i, chosen.Keys);
+        factory.KeysOfCode(run_.context().keyNames(), run_.context().engine().ProtocolLib, "", i, chosen.Keys);
         chosen.Index = i;
     }
     ASSERT_GE(chosen.Keys.size(), 3u);
@@ -187,7 +188,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
         grid->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
         grid->setQuestionAsker([](const std::string&, const std::string&) { return true; });
     }
-    emit upper()->codeSourceAction(QStringLiteral("ToolButtonW"));
+    emit upper()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet);
     const int fromChooser = core::CountSlotKeys(project(), 0);
     EXPECT_GT(fromChooser, 0);
     EXPECT_EQ(project().Brand[0], "Acme");
@@ -213,7 +214,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
         return assign->result() == QDialog::Accepted;
     };
     ASSERT_EQ(window_->lowerGrid()->slot(), 1);
-    emit window_->lowerGrid()->codeSourceAction(QStringLiteral("ToolButtonW"));
+    emit window_->lowerGrid()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet);
     ASSERT_EQ(core::CountSlotKeys(project(), 1), 1) << ::testing::PrintToString(messages_);
     EXPECT_EQ(project().Brand[1], "Zenith");
     EXPECT_EQ(project().Model[1], "Z-1");
@@ -222,7 +223,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
         ++sharedKey;
     ASSERT_LT(sharedKey, project().SlotKeys[1].size());
     const core::SlotKey shared = project().SlotKeys[1][sharedKey];
-    EXPECT_EQ(shared.LibIndex, engine::FindProtocolIn(RunContext::protocols(), "PID0051"));
+    EXPECT_EQ(shared.LibIndex, engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051"));
     EXPECT_EQ(shared.Params[0], 1);
     EXPECT_EQ(shared.Params[2], 3);
     shot("1d_shared_code_en.png");
@@ -248,7 +249,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     ASSERT_TRUE(SpinUntil([&] { return project().SlotKeys[2][k0].Params[2] == 0x56; }));
     upper()->findChild<QAction*>(QStringLiteral("actLearned"))->trigger();
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
-    EXPECT_EQ(project().SlotKeys[2][k0].LibIndex, engine::FindProtocolIn(RunContext::protocols(), "PID0051"));
+    EXPECT_EQ(project().SlotKeys[2][k0].LibIndex, engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051"));
     // A key learned over a typed code keeps the source it had.
     EXPECT_EQ(project().SlotKeys[2][k0].Source, typedSource);
     EXPECT_EQ(upper()->model().cellText(row, grid::kSource).toStdString(), typedSource);
@@ -265,7 +266,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
 
     // Read back into an emptied window: every slot as made.
     core::ClearAllSlots(project());
-    RunContext::core().AutoIdentify = true;
+    run_.context().core().AutoIdentify = true;
     window_->actReadExecute(4);
     EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
     // The shared code came back from the remote on the key it was placed on.
@@ -318,7 +319,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     shot("4b_chooser_shared_zh.png", chooser);
     chooser->hide();
     {
-        ir::main::forms::AssignSourceDialog assign(window_.get());
+        ir::main::forms::AssignSourceDialog assign(run_.context().core(), window_.get());
         assign.model().setSourceKeys({"Mute"});
         assign.model().addRow(assigned, 0, "Mute", 0);
         assign.refresh();

@@ -4,6 +4,7 @@
 #include "KeyGridFixture.h"
 #include "core/ModelRecord.h"
 #include "core/TextIds.h"
+#include "engine/EncodeFormatWave.h"
 #include "main/models/KeyGridModel.h"
 
 using namespace ir::main;
@@ -342,3 +343,32 @@ TEST_F(KeyGridModelTest, TheLearningGridShowsTheLearnableKeys) {
 }
 
 } // namespace
+
+// A wave the programmer learned reaches the model raw and is recognised there: a wave of a
+// library protocol fills the row with its code, anything else is kept raw; the next row follows.
+TEST_F(KeyGridModelTest, ALearnedWaveIsRecognisedInTheModel) {
+    ir::engine::EngineState engine;
+    ASSERT_EQ(ir::engine::LoadProtocolLibrary(std::filesystem::path(IR_APP_DIR) / "data" / "sys02.lib",
+                                              engine.ProtocolLib),
+              ir::engine::LibraryLoadResult::Ok);
+    KeyGridModel learner{project, engine.ProtocolLib, GridPlace::Upper};
+    learner.setSlot(0);
+    learner.pageToGrid();
+    const ir::core::CoreState core;
+    const ir::core::MessageReporter reporter;
+    std::int32_t toggle = 0;
+    ir::engine::Int32List wave = ir::engine::EncodeFormatWave(
+        engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(pid51)].format, {0x12, 0x34, 0x56});
+    for (std::int32_t& d : wave)
+        d *= 10; // us to 0.1 us
+    const int row = rowOf(kVolDown);
+    const KeyGridModel::LearnedStore recognised = learner.learnWave(row, wave, 38000, engine, core, reporter);
+    EXPECT_TRUE(recognised.recognised);
+    EXPECT_EQ(recognised.next, row + 1);
+    EXPECT_EQ(key(0, kVolDown).LibIndex, pid51);
+    EXPECT_EQ(key(0, kVolDown).Params[0], 0x12);
+    const KeyGridModel::LearnedStore raw = learner.learnWave(row + 1, {9000, -9000, 9000}, 36000, engine, core, reporter);
+    EXPECT_FALSE(raw.recognised);
+    EXPECT_EQ(raw.next, row + 2);
+    EXPECT_EQ(learner.learnWave(-1, wave, 38000, engine, core, reporter).next, -1);
+}

@@ -3,6 +3,7 @@
 
 #include "MacroFixture.h"
 #include "core/DeviceTextWriter.h"
+#include "engine/EncodeFormatWave.h"
 #include "main/models/MacroGridModel.h"
 
 #include <filesystem>
@@ -434,4 +435,32 @@ TEST_F(MacroGridTest, ExportedStepsImportBackAndAFailedImportChangesNothing) {
     EXPECT_NE(target.importFile(empty), core::DeviceTextResult::Ok);
     std::filesystem::remove(empty);
     EXPECT_TRUE(other == before);
+}
+
+// A wave the programmer learned reaches the model raw: a wave of a library protocol becomes the
+// step's code, anything else stays a raw wave on the step.
+TEST_F(MacroGridTest, ALearnedWaveIsRecognisedOrKeptRaw) {
+    project.SlotWaves[1].assign(project.SlotKeys[1].size(), {});
+    engine::EngineState engine;
+    ASSERT_EQ(engine::LoadProtocolLibrary(std::string(IR_APP_DIR) + "/data/sys02.lib", engine.ProtocolLib),
+              engine::LibraryLoadResult::Ok);
+    MacroGridModel learner(project, engine.ProtocolLib, names);
+    learner.BuildMacroTabs();
+    learner.PageToGrid();
+    const core::CoreState core;
+    const core::MessageReporter reporter;
+    const std::int32_t pid51 = engine::FindProtocolIn(engine.ProtocolLib, "PID0051");
+    ASSERT_GE(pid51, 0);
+    std::int32_t toggle = 0;
+    engine::Int32List wave = engine::EncodeFormatWave(engine.IRDecoder, toggle,
+                                                      *engine.ProtocolLib[static_cast<std::size_t>(pid51)].format,
+                                                      {0x12, 0x34, 0x56});
+    for (std::int32_t& d : wave)
+        d *= 10; // us to 0.1 us
+    ASSERT_TRUE(learner.learnWave(1, wave, 38000, engine, core, reporter));
+    EXPECT_EQ(learner.row(1).protocolId, "PID0051");
+    EXPECT_FALSE(learner.row(1).rawWave);
+    ASSERT_TRUE(learner.learnWave(4, {9000, -9000, 9000}, 36000, engine, core, reporter));
+    EXPECT_TRUE(learner.row(4).rawWave);
+    EXPECT_EQ(project.SlotWaves[1][24].carrierHz, 36000);
 }

@@ -1,0 +1,112 @@
+#include "main/controllers/TransferChain.h"
+
+#include "app/AppContext.h"
+#include "core/LanguageTexts.h"
+#include "core/ModelStore.h"
+#include "device/forms/TransferDialog.h"
+#include "main/models/DeviceSession.h"
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+namespace ir::main::controllers {
+
+namespace {
+
+// Language text n with its %s filled in order.
+std::string FilledText(const core::CoreState& core, std::int32_t n, const std::vector<std::string>& args) {
+    std::string text = core::GetLangMessage(core, n);
+    for (const std::string& arg : args) {
+        const auto at = text.find("%s");
+        if (at == std::string::npos) break;
+        text.replace(at, 2, arg);
+    }
+    return text;
+}
+
+} // namespace
+
+TransferChain::TransferChain(app::AppContext& context, DeviceSession& devices, QWidget* window, Hooks hooks)
+    : context_(context), devices_(devices), window_(window), hooks_(std::move(hooks)) {}
+
+TransferChain::~TransferChain() = default;
+
+std::string TransferChain::text(std::int32_t n) const {
+    return core::GetLangMessage(context_.core(), n);
+}
+
+device::DownSettings TransferChain::settings() const {
+    const core::CoreState& core = context_.core();
+    device::DownSettings settings;
+    settings.serialFamily = core.UsbMode != 0;
+    settings.projectModelId = context_.project().CurrCodeInfo.ModelId;
+    if (hooks_.currentFacts) settings.projectModel = hooks_.currentFacts();
+    core::ModelRecords records;
+    context_.models().LoadModelFile(records);
+    // The thread asks for names: it gets its own copy of the records.
+    settings.modelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 0); };
+    settings.serialModelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 2); };
+    settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) { return FilledText(core, n, args); };
+    settings.configIni = core.appFile("config.ini");
+    return settings;
+}
+
+device::TransferDialog& TransferChain::dialog() {
+    if (!dialog_) {
+        device::TransferDialog::Hooks hooks;
+        hooks.settings = [this] { return settings(); };
+        hooks.projectImage = [this] { return programImage_; };
+        hooks.setProjectImage = [this](const device::ByteArray& bytes) { readBytes_ = bytes; };
+        hooks.loadModel = [this](std::int32_t modelId) {
+            return hooks_.loadModel ? hooks_.loadModel(modelId).value_or(device::DownModelFacts{})
+                                    : device::DownModelFacts{};
+        };
+        hooks.text = [this](std::int32_t n) { return text(n); };
+        dialog_ = std::make_unique<device::TransferDialog>(devices_.bridge(), context_.transfer(), std::move(hooks),
+                                                           window_);
+    }
+    return *dialog_;
+}
+
+bool TransferChain::runOnce(std::uint8_t operation, const engine::UInt16List& addresses,
+                            const engine::ByteArray& image) {
+    device::TransferDialog::Hooks hooks;
+    hooks.settings = [this] {
+        device::DownSettings settings;
+        const core::CoreState& core = context_.core();
+        const core::Project& p = context_.project().CurrCodeInfo;
+        settings.serialFamily = core.UsbMode != 0;
+        settings.projectModelId = p.ModelId;
+        settings.projectModel = device::DownModelFacts{p.SlotCount, static_cast<std::int32_t>(p.Keys.size()),
+                                                       p.LearnableKeyCount, p.TabCount, core.LearnBaseAddress,
+                                                       core.LearnBlocksPerTab};
+        settings.configIni = core.appFile("config.ini");
+        settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
+            return FilledText(core, n, args);
+        };
+        return settings;
+    };
+    hooks.projectImage = [image] { return image; };
+    // These operations leave their bytes in the transfer state.
+    hooks.setProjectImage = [](const engine::ByteArray&) {};
+    hooks.loadModel = [](std::int32_t) { return device::DownModelFacts{}; };
+    hooks.text = [this](std::int32_t n) { return text(n); };
+    device::TransferDialog dialog(devices_.bridge(), context_.transfer(), std::move(hooks), window_);
+    dialog.Operation = operation;
+    dialog.Addresses = addresses;
+    dialog.Cancelled = false;
+    running_ = &dialog;
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    running_ = nullptr;
+    return ok;
+}
+
+void TransferChain::stop() {
+    if (running_ != nullptr && running_->isVisible()) {
+        running_->StopTransfer();
+        running_->close();
+    }
+}
+
+} // namespace ir::main::controllers

@@ -1,0 +1,68 @@
+#pragma once
+// The device transfers of the main window and what they carry: Read and Program through the one
+// transfer dialog, the learning-memory and work-mode transfers through a dialog of their own. A
+// Program's image goes into the dialog as a value; the bytes a Read brings back come out as one.
+
+#include "device/transfer/TransferController.h"
+#include "engine/IrTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace ir::app {
+class AppContext;
+}
+namespace ir::device {
+class TransferDialog;
+}
+namespace ir::main {
+class DeviceSession;
+}
+
+namespace ir::main::controllers {
+
+class TransferChain {
+  public:
+    struct Hooks {
+        // A HID Read's model load (the programming thread waits for it); nullopt: not loaded.
+        std::function<std::optional<device::DownModelFacts>(std::int32_t modelId)> loadModel;
+        // The loaded model's facts for the transfer's settings.
+        std::function<device::DownModelFacts()> currentFacts;
+    };
+
+    TransferChain(app::AppContext& context, DeviceSession& devices, QWidget* window, Hooks hooks);
+    ~TransferChain();
+    TransferChain(const TransferChain&) = delete;
+    TransferChain& operator=(const TransferChain&) = delete;
+
+    // The Read and Program dialog, made on first use.
+    device::TransferDialog& dialog();
+    // The image the next Program writes.
+    void setProgramImage(engine::ByteArray image) { programImage_ = std::move(image); }
+    // The bytes the last Read brought back.
+    const engine::ByteArray& readBytes() const { return readBytes_; }
+
+    // One learning-memory or work-mode transfer of image at addresses; true on success.
+    bool runOnce(std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image);
+    // Stops a runOnce transfer still running (shutdown).
+    void stop();
+
+  private:
+    device::DownSettings settings() const;
+    std::string text(std::int32_t n) const;
+
+    app::AppContext& context_;
+    DeviceSession& devices_;
+    QWidget* window_;
+    Hooks hooks_;
+    std::unique_ptr<device::TransferDialog> dialog_;
+    device::TransferDialog* running_ = nullptr; // a runOnce dialog while it is shown
+    engine::ByteArray programImage_;
+    engine::ByteArray readBytes_;
+};
+
+} // namespace ir::main::controllers
