@@ -9,7 +9,7 @@ cd "$root" || exit 2
 allowed() {
   case "$1" in
     base) echo "base" ;;
-    engine) echo "base engine" ;;
+    engine | engine/internal) echo "base engine engine/internal" ;;
     core) echo "base engine core" ;;
     core/forms) echo "base engine core core/forms" ;;
     device/image) echo "base engine core device/image" ;;
@@ -33,7 +33,7 @@ allowed() {
 }
 
 # Qt below the line: none in base and engine; no widget or GUI module outside forms and the GUI layers.
-no_qt='^(base|engine)$'
+no_qt='^(base|engine|engine/internal)$'
 no_widgets='^(core|device/image|device/link|device/transfer|web|app|library/models|main/models|batch/models|printmodule|printmodule/api)$'
 
 widget_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets|QtGui)?/?Q(Widget|Dialog|MainWindow|Label|PushButton|ToolButton|LineEdit|TableView|TableWidget|TreeView|TreeWidget|ListView|ListWidget|ComboBox|MessageBox|Application|Menu|Action|TabWidget|Splitter|[A-Z][a-z]*Layout|Frame|ScrollArea|CheckBox|RadioButton|SpinBox|ProgressBar|TextEdit|PlainTextEdit|TextBrowser|StatusBar|ToolBar|GroupBox)([^A-Za-z0-9_]|$)'
@@ -67,6 +67,7 @@ while IFS= read -r hit; do
     case "$inc" in */*) ;; *) continue ;; esac
     target=${inc%/*}
     top=${target%%/*}
+    [ "$target" = engine/internal ] && target=engine
     case "$ok" in *" $target "*) continue ;; esac
     # library and main may include their own subfolders freely
     case "$dir" in library | library/*) [ "$top" = library ] && continue ;; main | main/*) [ "$top" = main ] && continue ;; esac

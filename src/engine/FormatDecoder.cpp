@@ -1,13 +1,13 @@
 #include "engine/FormatDecoder.h"
 
 #include "engine/DigitHelpers.h"
-#include "engine/ExpressionError.h"
-#include "engine/ExpressionRefs.h"
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/ExpressionError.h"
+#include "engine/internal/ExpressionRefs.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
-#include "engine/SegmentMatcher.h"
-#include "engine/SequenceSegments.h"
-#include "engine/WaveEncoder.h"
+#include "engine/internal/SegmentMatcher.h"
+#include "engine/internal/SequenceSegments.h"
+#include "engine/internal/WaveEncoder.h"
 #include "engine/WaveHelpers.h"
 
 #include <algorithm>

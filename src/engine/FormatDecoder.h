@@ -14,7 +14,7 @@
 // Repeat count, alternative index, tolerances and lenient gaps stay as the last caller left them;
 // a caller that depends on one sets it first.
 
-#include "engine/CodecState.h"
+#include "engine/internal/CodecState.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
 

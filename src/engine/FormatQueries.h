@@ -2,7 +2,7 @@
 // Questions about a protocol format that the decoder, encoder and views share: user parameters,
 // symbol counts and digit bases, and how frames and fields resolve their references.
 
-#include "engine/FieldQueries.h"
+#include "engine/internal/FieldQueries.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
 

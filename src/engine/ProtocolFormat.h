@@ -8,7 +8,7 @@
 
 #include "engine/IrTypes.h"
 #include "engine/FormatNode.h"
-#include "engine/FrameSegments.h"
+#include "engine/internal/FrameSegments.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "TestFormats.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
-#include "engine/ExpressionError.h"
+#include "engine/internal/ExpressionError.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
-#include "engine/WaveEncoder.h"
+#include "engine/internal/WaveEncoder.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

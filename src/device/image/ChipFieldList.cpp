@@ -2,7 +2,7 @@
 
 #include "device/image/DigitValues.h"
 #include "device/image/FormatWalk.h"
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
 
 #include <unordered_map>

@@ -1,8 +1,8 @@
 #include "device/image/FormatWalk.h"
 
 #include "device/image/DigitValues.h"
-#include "engine/ExpressionError.h"
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/ExpressionError.h"
+#include "engine/internal/FormatIdIndex.h"
 
 namespace ir::device {
 

@@ -10,7 +10,7 @@
 #include "core/DecodeRetries.h"
 #include "core/ProjectState.h"
 #include "core/SlotEditing.h"
-#include "engine/ExpressionError.h"
+#include "engine/internal/ExpressionError.h"
 #include "engine/FormatDecoder.h"
 
 #include <algorithm>

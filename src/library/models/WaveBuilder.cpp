@@ -1,9 +1,9 @@
 #include "library/models/WaveBuilder.h"
 
-#include "engine/ExpressionError.h"
-#include "engine/FieldQueries.h"
+#include "engine/internal/ExpressionError.h"
+#include "engine/internal/FieldQueries.h"
 #include "engine/FormatDecoder.h"
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/ProtocolFormat.h"
 #include "engine/TextHelpers.h"
 #include "library/models/FormatTreeLookup.h"

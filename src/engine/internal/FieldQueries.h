@@ -3,7 +3,7 @@
 // and the encoder share: how references resolve, digit counts, fixed waveforms. They need only the
 // nodes and an id index, so the format can use them without depending on the whole-format queries.
 
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/FormatNode.h"
 #include "engine/IrTypes.h"
 #include "engine/TextHelpers.h"

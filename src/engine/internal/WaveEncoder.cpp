@@ -1,8 +1,8 @@
-#include "engine/WaveEncoder.h"
+#include "engine/internal/WaveEncoder.h"
 
 #include "base/TextCodec.h"
-#include "engine/CodecState.h"
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/CodecState.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
 #include "engine/TextHelpers.h"
 

@@ -4,7 +4,7 @@
 // FormatDecoder is this state with the decoding strategies and the format's cached analysis;
 // SegmentMatcher and WaveEncoder, which it drives, work on the state alone.
 
-#include "engine/ExpressionParser.h"
+#include "engine/internal/ExpressionParser.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
 
