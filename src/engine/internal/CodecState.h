@@ -42,10 +42,6 @@ class CodecState {
     // evaluator's ExpressionError pass.
     std::int32_t EvalField(const FieldRecord& field);
 
-    // The nodes handed out by the bound format's analysis are const, but decoding and encoding
-    // write their current values and sums into the records of that (mutable) format.
-    static FormatNode& Writable(const FormatNode& node) { return const_cast<FormatNode&>(node); }
-
     // --- state derived by SetFormat ---
     std::int32_t symbolCount = 0;
     std::int32_t digitBase = 2;
