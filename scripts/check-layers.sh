@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a layer above its own (see ARCHITECTURE.md).
+# Fails when a source file includes a layer above its own, when a file outside the engine includes
+# the engine's internal folder, or when a models library links Qt Widgets (see ARCHITECTURE.md).
 # Usage: check-layers.sh [source root]   (default: the checkout's src/)
 set -uo pipefail
 root=${1:-"$(dirname "$0")/../src"}
@@ -9,7 +10,7 @@ cd "$root" || exit 2
 allowed() {
   case "$1" in
     base) echo "base" ;;
-    engine) echo "base engine" ;;
+    engine | engine/internal) echo "base engine engine/internal" ;;
     core) echo "base engine core" ;;
     core/forms) echo "base engine core core/forms" ;;
     device/image) echo "base engine core device/image" ;;
@@ -33,7 +34,7 @@ allowed() {
 }
 
 # Qt below the line: none in base and engine; no widget or GUI module outside forms and the GUI layers.
-no_qt='^(base|engine)$'
+no_qt='^(base|engine|engine/internal)$'
 no_widgets='^(core|device/image|device/link|device/transfer|web|app|library/models|main/models|batch/models|printmodule|printmodule/api)$'
 
 widget_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets|QtGui)?/?Q(Widget|Dialog|MainWindow|Label|PushButton|ToolButton|LineEdit|TableView|TableWidget|TreeView|TreeWidget|ListView|ListWidget|ComboBox|MessageBox|Application|Menu|Action|TabWidget|Splitter|[A-Z][a-z]*Layout|Frame|ScrollArea|CheckBox|RadioButton|SpinBox|ProgressBar|TextEdit|PlainTextEdit|TextBrowser|StatusBar|ToolBar|GroupBox)([^A-Za-z0-9_]|$)'
@@ -67,6 +68,13 @@ while IFS= read -r hit; do
     case "$inc" in */*) ;; *) continue ;; esac
     target=${inc%/*}
     top=${target%%/*}
+    # Only the engine itself reaches behind its face.
+    if [ "$target" = engine/internal ]; then
+      case "$dir" in engine | engine/internal) continue ;; esac
+      echo "$file: includes \"$inc\", an internal header of the engine" >&2
+      status=1
+      continue
+    fi
     case "$ok" in *" $target "*) continue ;; esac
     # Within main: models below controllers below forms.
     case "$dir/$target" in
@@ -87,4 +95,55 @@ while IFS= read -r hit; do
     status=1
   fi
 done < <(find . \( -name '*.h' -o -name '*.cpp' \) -exec grep -HE '^[[:space:]]*#[[:space:]]*include' {} + | sort)
+
+# Links: no models library (a target named ir*models) reaches Qt6::Widgets, directly or through
+# the libraries it links. The links are read from the CMake files' ir_link, ir_link_private and
+# target_link_libraries calls (comments dropped, a call may span lines).
+declare -A links
+while read -r target deps; do
+  links[$target]+=" $deps"
+done < <(find . -name CMakeLists.txt -exec sed 's/#.*//' {} + | tr '\n' ' ' |
+  grep -oE '(^|[^A-Za-z0-9_])(ir_link|ir_link_private|target_link_libraries)[[:space:]]*\([^)]*\)' |
+  sed -E 's/^[^(]*\(//; s/\)$//; s/(^|[[:space:]])(PUBLIC|PRIVATE|INTERFACE)([[:space:]]|$)/ /g')
+
+# The chain from $1 to Qt6::Widgets, empty when there is none.
+widgets_path() {
+  local -A seen=()
+  local -a queue=("$1")
+  local -A from=()
+  while [ ${#queue[@]} -gt 0 ]; do
+    local t=${queue[0]}
+    queue=("${queue[@]:1}")
+    for d in ${links[$t]-}; do
+      [ -n "${seen[$d]+x}" ] && continue
+      seen[$d]=1
+      from[$d]=$t
+      if [ "$d" = Qt6::Widgets ]; then
+        local chain=$d
+        while [ "$d" != "$1" ]; do
+          d=${from[$d]}
+          chain="$d -> $chain"
+        done
+        echo "$chain"
+        return
+      fi
+      queue+=("$d")
+    done
+  done
+}
+
+models=0
+for target in "${!links[@]}"; do
+  case "$target" in ir*models) ;; *) continue ;; esac
+  models=$((models + 1))
+  chain=$(widgets_path "$target")
+  if [ -n "$chain" ]; then
+    echo "CMake: the models library $target links Qt Widgets: $chain" >&2
+    status=1
+  fi
+done
+if [ $models -eq 0 ]; then
+  echo "CMake: no models library found in the links" >&2
+  status=1
+fi
 exit $status

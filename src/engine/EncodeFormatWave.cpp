@@ -1,6 +1,7 @@
 #include "engine/EncodeFormatWave.h"
 
 #include "engine/FormatDecoder.h"
+#include "engine/internal/WaveEncoder.h"
 
 namespace ir::engine {
 
@@ -12,6 +13,20 @@ Int32List EncodeFormatWave(FormatDecoder& decoder, std::int32_t& toggleState, Pr
     // Consecutive sends of a format with a toggle field differ.
     toggleState = toggleState == 0 ? 1 : 0;
     return decoder.Encode().waveUs;
+}
+
+Int32List EncodeFirstFrame(FormatDecoder& decoder, ProtocolFormat& format, const Int32List& values) {
+    decoder.SetFormat(&format);
+    decoder.SetValuesToggle(values, 0);
+    const FrameSequence sequence = format.BuildFrameSequence(1, false);
+    if (sequence.empty() || !decoder.EncodeSequence({sequence.front()})) return {};
+    return decoder.mergedOutput;
+}
+
+LabelledWave EncodeLabelledWave(FormatDecoder& decoder, ProtocolFormat& format,
+                                const std::vector<const FormatNode*>& frames, const LabelOptions& options) {
+    decoder.SetFormat(&format);
+    return WaveEncoder(decoder).EncodeLabelled(frames, options);
 }
 
 } // namespace ir::engine

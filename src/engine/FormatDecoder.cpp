@@ -1,13 +1,14 @@
 #include "engine/FormatDecoder.h"
 
 #include "engine/DigitHelpers.h"
-#include "engine/ExpressionError.h"
-#include "engine/ExpressionRefs.h"
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/ExpressionError.h"
+#include "engine/internal/ExpressionRefs.h"
+#include "engine/internal/FieldQueries.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
-#include "engine/SegmentMatcher.h"
-#include "engine/SequenceSegments.h"
-#include "engine/WaveEncoder.h"
+#include "engine/internal/SegmentMatcher.h"
+#include "engine/internal/SequenceSegments.h"
+#include "engine/internal/WaveEncoder.h"
 #include "engine/WaveHelpers.h"
 
 #include <algorithm>
@@ -267,16 +268,43 @@ std::int32_t FormatDecoder::SetValuesToggle(const Int32List& values, std::uint8_
     return WaveEncoder(*this).SetValuesToggle(values, toggle);
 }
 
+void FormatDecoder::clearOutput() {
+    rawOutput.clear();
+    mergedOutput.clear();
+    segments.clear();
+}
+
 EncodedWave FormatDecoder::Encode() {
-    return WaveEncoder(*this).Encode();
+    try {
+        return WaveEncoder(*this).Encode();
+    } catch (const ExpressionError&) {
+        clearOutput();
+        EncodedWave failed;
+        failed.ok = false;
+        return failed;
+    }
 }
 
-void FormatDecoder::BuildSegments() {
-    WaveEncoder(*this).BuildSegments();
+bool FormatDecoder::BuildSegments() {
+    try {
+        WaveEncoder(*this).BuildSegments();
+        return true;
+    } catch (const ExpressionError&) {
+        clearOutput();
+        return false;
+    }
 }
 
-void FormatDecoder::EncodeSequence(const FrameSequence& sequence) {
-    WaveEncoder(*this).EncodeSequence(sequence);
+bool FormatDecoder::EncodeSequence(const FrameSequence& sequence) {
+    try {
+        WaveEncoder(*this).EncodeSequence(sequence);
+        return true;
+    } catch (const ExpressionError&) {
+        clearOutput();
+        outsideLength = 0;
+        repeatLength = 0;
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -643,7 +671,7 @@ bool FormatDecoder::assembleFields(const FormatIdIndex& index, const FrameSequen
             std::int32_t n = field.digitCount;
             if (n == 0) continue;
             std::int64_t v = cursor.read(n);
-            FieldRecord& target = Writable(*field.node).fieldData();
+            FieldRecord& target = format->writable(*field.node).fieldData();
 
             if (field.copy != nullptr) {
                 if (v == -1) return false;

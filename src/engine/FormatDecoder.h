@@ -14,7 +14,7 @@
 // Repeat count, alternative index, tolerances and lenient gaps stay as the last caller left them;
 // a caller that depends on one sets it first.
 
-#include "engine/CodecState.h"
+#include "engine/internal/CodecState.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
 
@@ -60,12 +60,14 @@ class FormatDecoder : public CodecState {
     std::int32_t SetValues(const Int32List& values, bool withToggle);
     // alternativeIndex = toggle; toggle fields get toggle mod their digit range; others as above.
     std::int32_t SetValuesToggle(const Int32List& values, std::uint8_t toggle);
+    // The encoders below stop at a check expression that cannot be evaluated: the output is then
+    // empty and the call reports the failure.
     // The merged waveform of repeatCount repeats; repeat positions 255 when there is no repeat.
     EncodedWave Encode();
-    // Raw output and segments only.
-    void BuildSegments();
-    // Merged output of the given sequence; sets outsideLength and repeatLength.
-    void EncodeSequence(const FrameSequence& sequence);
+    // Raw output and segments only; false on a failed check expression.
+    bool BuildSegments();
+    // Merged output of the given sequence; sets outsideLength and repeatLength. False as above.
+    bool EncodeSequence(const FrameSequence& sequence);
 
   private:
     enum class SymbolMatcher : std::uint8_t { MarkFirst, Multi };
@@ -80,8 +82,10 @@ class FormatDecoder : public CodecState {
     const FrameSequence& frameSequence(std::int32_t repeats);
     bool assembleFields(const FormatIdIndex& index, const FrameSequence& sequence, const DecodedDigits& digits,
                         UserParameters& params);
-    // EncodeSequence with the cached id index.
+    // EncodeSequence with the cached id index; lets ExpressionError pass to Decode.
     void encodeSequence(const FrameSequence& sequence);
+    // Empties the encoder output after a failed check expression.
+    void clearOutput();
 
     // Expands for `repeats` repeats, reads the wave with the matcher and assembles the fields;
     // sequence = the frame sequence read.

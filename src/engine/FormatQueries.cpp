@@ -3,6 +3,7 @@
 #include "base/TextCodec.h"
 #include "engine/DigitHelpers.h"
 #include "engine/TextHelpers.h"
+#include "engine/internal/FieldQueries.h"
 
 #include <algorithm>
 #include <charconv>

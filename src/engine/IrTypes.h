@@ -64,11 +64,13 @@ struct ProtocolCode {
 };
 
 // An encoded transmission in us and its repeat part as 1-based pair positions (255 without a
-// repeat part).
+// repeat part). ok is false when a check field's expression could not be evaluated; waveUs is
+// then empty.
 struct EncodedWave {
     Int32List waveUs;
     std::int32_t repeatStart = 255;
     std::int32_t repeatEnd = 255;
+    bool ok = true;
 };
 
 // One labelled segment of an encoded or decoded waveform.

@@ -1,13 +1,14 @@
 #include "engine/ProtocolFormat.h"
 
-#include "engine/FieldQueries.h"
-#include "engine/SequenceSegments.h"
+#include "engine/internal/FieldQueries.h"
+#include "engine/internal/SequenceSegments.h"
 #include "engine/TextHelpers.h"
 #include "engine/WaveHelpers.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace ir::engine {
@@ -321,6 +322,19 @@ const FormatNode* ProtocolFormat::FindFrame(std::int32_t id) const {
     for (const auto& frame : root_->children())
         if (frame->frameData().id == id) return frame.get();
     return nullptr;
+}
+
+FormatNode& ProtocolFormat::writable(const FormatNode& node) {
+    const FormatNode* top = &node;
+    while (top->parent() != nullptr)
+        top = top->parent();
+    if (top != root_.get()) throw std::invalid_argument("node of another format");
+    FormatNode* parent = node.parent();
+    if (parent == nullptr) return *root_;
+    // Children are held by writable pointers: the one that is this node.
+    for (const auto& child : parent->children())
+        if (child.get() == &node) return *child;
+    throw std::invalid_argument("node not held by its parent");
 }
 
 const FormatNode* ProtocolFormat::FindField(std::int32_t id) const {

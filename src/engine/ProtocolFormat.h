@@ -8,7 +8,7 @@
 
 #include "engine/IrTypes.h"
 #include "engine/FormatNode.h"
-#include "engine/FrameSegments.h"
+#include "engine/internal/FrameSegments.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +52,10 @@ class ProtocolFormat {
     const FormatNode* FindFrame(std::int32_t id) const;
     // Field with this id; when ids repeat, the one in the last frame holding it.
     const FormatNode* FindField(std::int32_t id) const;
+    // A node of this format's tree, found by the const pointer its analysis and lookups hand out,
+    // for the decoder and encoder to write current values and sums into. Throws
+    // std::invalid_argument for a node of another tree.
+    FormatNode& writable(const FormatNode& node);
 
     // Scanning symbol lists from 0 to the first blank one: false when one begins with a space.
     bool SymbolsStartWithMark() const;

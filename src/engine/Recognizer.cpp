@@ -1,7 +1,7 @@
 #include "engine/Recognizer.h"
 
 #include "engine/DateTimeStamp.h"
-#include "engine/DecodeQuality.h"
+#include "engine/internal/DecodeQuality.h"
 #include "engine/FormatDecoder.h"
 #include "engine/WaveHelpers.h"
 

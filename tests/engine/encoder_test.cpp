@@ -1,10 +1,9 @@
 #include "TestFormats.h"
-#include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
-#include "engine/ExpressionError.h"
+#include "engine/EncodeFormatWave.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
-#include "engine/WaveEncoder.h"
+#include "engine/internal/WaveEncoder.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -59,7 +58,7 @@ FormatNode& copyOf(ProtocolFormat& format, FormatNode& frame, std::int32_t id, s
 }
 
 FieldRecord& fieldRecord(ProtocolFormat& format, std::int32_t id) {
-    return FormatDecoder::Writable(*format.FindField(id)).fieldData();
+    return format.writable(*format.FindField(id)).fieldData();
 }
 
 const WaveSegment* findSegment(const WaveSegments& segments, std::uint8_t kind, std::uint8_t number) {
@@ -665,7 +664,7 @@ TEST(WaveEncoder, EncodeSequenceRecordsOutsideAndRepeatLengths) {
 
     ProtocolFormat plain;
     buildRepeating(plain, true);
-    FormatDecoder::Writable(*plain.FindFrame(2)).frameData().repeatFrame = 0;
+    plain.writable(*plain.FindFrame(2)).frameData().repeatFrame = 0;
     decoder.SetFormat(&plain);
     decoder.EncodeSequence(plain.BuildFrameSequence(1, false));
     EXPECT_EQ(decoder.outsideLength, 14);
@@ -701,15 +700,33 @@ TEST(WaveEncoder, ComputedFieldIsEvaluatedStoredAndSent) {
     EXPECT_EQ(fieldRecord(format, 3).value, 12);
 }
 
-TEST(WaveEncoder, ExpressionErrorPassesAndLeavesMergingOff) {
+TEST(WaveEncoder, AnExpressionThatCannotBeEvaluatedFailsTheEncodeWithNoOutput) {
     ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});
-    FormatNode& frame = addFrame(format, 1, "F");
+    FormatNode& frame = addFrame(format, 1, "A");
+    addData(format, frame, 1, 4, "D").fieldData().value = 5;
     addData(format, frame, 2, 4, "K").fieldData().expression = "(1+";
     FormatDecoder decoder;
     decoder.SetFormat(&format);
-    EXPECT_THROW(decoder.Encode(), ExpressionError);
+
+    const EncodedWave wave = decoder.Encode();
+    EXPECT_FALSE(wave.ok);
+    EXPECT_TRUE(wave.waveUs.empty());
     EXPECT_FALSE(decoder.mergeFlag);
+    EXPECT_FALSE(decoder.BuildSegments());
+    EXPECT_TRUE(decoder.rawOutput.empty());
+    EXPECT_TRUE(decoder.segments.empty());
+    EXPECT_FALSE(decoder.EncodeSequence(format.BuildFrameSequence(1, false)));
+    EXPECT_TRUE(decoder.mergedOutput.empty());
+    std::int32_t toggle = 0;
+    EXPECT_TRUE(EncodeFormatWave(decoder, toggle, format, {5}).empty());
+    EXPECT_TRUE(EncodeFirstFrame(decoder, format, {5}).empty());
+
+    // The same format with an expression that evaluates sends both fields.
+    fieldRecord(format, 2).expression = "1+1";
+    EXPECT_TRUE(decoder.Encode().ok);
+    EXPECT_TRUE(decoder.BuildSegments());
+    EXPECT_EQ(decoder.rawOutput.size(), 16u);
 }
 
 TEST(WaveEncoder, SetValuesFillsUserParametersInTreeOrder) {

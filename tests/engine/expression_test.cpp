@@ -1,6 +1,6 @@
-#include "engine/ExpressionRefs.h"
+#include "engine/internal/ExpressionRefs.h"
 #include "engine/FormatRecords.h"
-#include "engine/ExpressionParser.h"
+#include "engine/internal/ExpressionParser.h"
 #include "engine/ProtocolFormat.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "DecoderFormats.h"
 #include "TestFormats.h"
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/FormatDecoder.h"
 
 #include <functional>

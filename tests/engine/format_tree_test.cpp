@@ -1,5 +1,6 @@
 #include "TestFormats.h"
 #include "engine/FormatQueries.h"
+#include "engine/internal/FieldQueries.h"
 #include "engine/ProtocolFormat.h"
 #include "engine/TextHelpers.h"
 

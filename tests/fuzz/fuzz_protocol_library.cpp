@@ -4,6 +4,7 @@
 // Every loaded format then goes through the analysis the decoder and encoder run.
 
 #include "engine/FormatQueries.h"
+#include "engine/internal/FieldQueries.h"
 #include "engine/ProtocolLibrary.h"
 
 #include <cstddef>

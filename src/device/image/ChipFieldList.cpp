@@ -2,7 +2,6 @@
 
 #include "device/image/DigitValues.h"
 #include "device/image/FormatWalk.h"
-#include "engine/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
 
 #include <unordered_map>
@@ -22,14 +21,13 @@ namespace chipcode {
 
 ChipFieldWalk PrepareChipFieldWalk(const ProtocolFormat& format) {
     ChipFieldWalk prepared;
-    const FormatIdIndex index(format.root());
     for (const auto& frame : format.root().children()) {
         for (const auto& field : frame->children()) {
             const FieldRecord& fd = field->fieldData();
             if (!fd.isData() || !fd.isUserParam() || fd.type == kFieldTypeComputed ||
                 fd.type == kFieldTypeToggle)
                 continue;
-            if (ResolveField(index, *field).copy != nullptr) continue;
+            if (ResolveField(format, *field).copy != nullptr) continue;
             prepared.parameters.emplace(field.get(), prepared.parameters.size());
         }
     }

@@ -1,8 +1,6 @@
 #include "device/image/FormatWalk.h"
 
 #include "device/image/DigitValues.h"
-#include "engine/ExpressionError.h"
-#include "engine/FormatIdIndex.h"
 
 namespace ir::device {
 
@@ -10,11 +8,10 @@ using namespace ir::engine;
 
 std::vector<WalkedField> WalkFormatFields(const ProtocolFormat& format) {
     std::vector<WalkedField> walk;
-    const FormatIdIndex index(format.root());
     std::int32_t counter = 0;
     std::int32_t frameIndex = 0;
     for (const auto& frameNode : format.root().children()) {
-        const ResolvedFrame source = ResolveFrame(index, *frameNode);
+        const ResolvedFrame source = ResolveFrame(format, *frameNode);
         std::int32_t digitsBefore = 0;
         for (const auto& fieldNode : source.fieldsOf->children()) {
             WalkedField entry;
@@ -25,7 +22,7 @@ std::vector<WalkedField> WalkFormatFields(const ProtocolFormat& format) {
             entry.frameInverted = source.inverted;
             entry.periodUs = source.fieldsOf->frameData().periodUs;
             entry.field = fieldNode.get();
-            entry.resolved = ResolveField(index, *fieldNode);
+            entry.resolved = ResolveField(format, *fieldNode);
             entry.counter = counter++;
             entry.digitsBefore = digitsBefore;
             if (entry.source().isData()) digitsBefore += FieldDigitCount(entry.source());
@@ -55,12 +52,7 @@ bool LoadKeyValues(FormatDecoder& decoder, ProtocolFormat& format, const Int32Li
     decoder.SetFormat(&format);
     decoder.repeatCount = 1;
     decoder.SetValues(values, false);
-    try {
-        decoder.BuildSegments();
-    } catch (const ExpressionError&) {
-        return false;
-    }
-    return true;
+    return decoder.BuildSegments();
 }
 
 } // namespace ir::device

@@ -10,7 +10,6 @@
 #include "core/DecodeRetries.h"
 #include "core/ProjectState.h"
 #include "core/SlotEditing.h"
-#include "engine/ExpressionError.h"
 #include "engine/FormatDecoder.h"
 
 #include <algorithm>
@@ -109,15 +108,10 @@ bool EncodeKeyWave(engine::ProtocolList& library, engine::FormatDecoder& decoder
     // Wraps instead of overflowing; only the low byte is ever used.
     toggleState = static_cast<std::int32_t>(static_cast<std::uint32_t>(toggleState) + 1u);
     waveUs.carrierHz = format->root().protocol().carrierHz;
-    waveUs.durations01us.clear();
-    try {
-        waveUs.durations01us = decoder.Encode().waveUs;
-    } catch (const engine::ExpressionError&) {
-        // A check field that cannot be computed: the key is written as no code.
-        waveUs.durations01us.clear();
-        return false;
-    }
-    return true;
+    engine::EncodedWave encoded = decoder.Encode();
+    // A check field that cannot be computed: the key is written as no code.
+    waveUs.durations01us = std::move(encoded.waveUs);
+    return encoded.ok;
 }
 
 std::optional<LearnBlock> LearnKeyBlock(const Project& info, std::int64_t slot, std::int32_t number,

@@ -1,5 +1,7 @@
 #include "library/models/FirstFrames.h"
 
+#include "engine/EncodeFormatWave.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -14,12 +16,7 @@ const engine::Int32List& FirstFrames::frameOf(const engine::ProtocolList& librar
     engine::Int32List& frame = frames_[std::move(key)];
     if (libIndex < 0 || static_cast<std::size_t>(libIndex) >= library.size()) return frame;
     engine::ProtocolFormat& format = *library[static_cast<std::size_t>(libIndex)].format;
-    decoder_->SetFormat(&format);
-    decoder_->SetValuesToggle(values, 0);
-    const engine::FrameSequence sequence = format.BuildFrameSequence(1, false);
-    if (sequence.empty()) return frame;
-    decoder_->EncodeSequence({sequence.front()});
-    frame = decoder_->mergedOutput;
+    frame = engine::EncodeFirstFrame(*decoder_, format, values);
     if (!frame.empty() && frame.back() < 0) frame.pop_back();
     return frame;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Builds the waveform view's durations and labelled segments from a protocol format and the
-// current values of its fields, by the same rules the engine's encoder sends it.
-// Building writes into the format as the encoder does: computed values and frame lengths.
+// The waveform view's durations and labelled segments of a protocol format with the current
+// values of its fields, as the engine's encoder sends and labels them.
+// Building writes into the format as the encoder does: computed values and duration sums.
 #include "library/models/WaveModel.h"
 
 #include <cstdint>
@@ -21,15 +21,12 @@ class WaveBuilder {
         bool chinese = false;         // copy suffixes in Chinese
     };
 
-    // The decoder is bound to the format while building (its digit base and symbols are used).
+    // The decoder is bound to the format while building.
     WaveBuilder(engine::FormatDecoder& decoder, engine::ProtocolFormat& format);
 
     WaveModel build(const Options& options);
     // The alternative actually used by the last build (0 when the asked one lay beyond the last).
     std::uint32_t alternativeUsed() const { return alternativeUsed_; }
-
-    // Durations are capped so that a damaged format cannot exhaust memory.
-    static constexpr std::size_t kMaxDurations = std::size_t{1} << 20;
 
   private:
     engine::FormatDecoder& decoder_;

@@ -1,7 +1,7 @@
 #include "library/models/WaveFieldEdit.h"
 
 #include "engine/DigitHelpers.h"
-#include "engine/FieldQueries.h"
+#include "engine/FormatQueries.h"
 #include "engine/FormatNode.h"
 #include "library/models/WaveScale.h"
 

@@ -1,4 +1,5 @@
-// The waveform view draws what the engine's encoder sends, for every shipped format.
+// The waveform view lists the frames of a transmission in the order the engine's encoder sends
+// them (the view's labelled wave comes from the encoder itself), for every shipped format.
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
 #include "library/models/FormatTreeLookup.h"

@@ -2,16 +2,18 @@
 // Turns the bound format of a codec state and the current values of its fields into a waveform in us,
 // with the labelled segments the waveform view and the chip-code compiler read.
 //
-// Three entry points share one field emitter:
+// Four entry points share one field emitter:
 //   Encode          merged waveform of the state's repeat count, and the repeat pair positions;
 //   BuildSegments   raw durations and segments only;
 //   EncodeSequence  merged waveform of a given frame sequence, with the outside and repeat lengths
-//                   the decoder checks a transmission against.
+//                   the decoder checks a transmission against;
+//   EncodeLabelled  raw durations of given frames with the waveform view's labels.
 // Encoding writes into the bound format: computed values, frame sums and field sums.
 //
 // Output is bounded: at most kMaxRepeatCount repeats are sent and emission stops after
 // kMaxEncodedDurations durations or segments, so a damaged format cannot exhaust memory.
 
+#include "engine/EncodeFormatWave.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
 
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ir::engine {
 
@@ -51,6 +54,8 @@ class WaveEncoder {
     EncodedWave Encode();
     void BuildSegments();
     void EncodeSequence(const FrameSequence& sequence);
+    // Leaves rawOutput and segments of the state as they were.
+    LabelledWave EncodeLabelled(const std::vector<const FormatNode*>& frames, const LabelOptions& options);
 
     // The value a toggle field of `digits` digits sends for a toggle value: toggle modulo the
     // field's largest value, but at least modulo 2 so that a one-digit binary field alternates
@@ -58,7 +63,7 @@ class WaveEncoder {
     static std::int64_t ToggleFieldValue(std::uint8_t toggle, std::int32_t digits, std::int32_t base);
 
   private:
-    enum class Mode : std::uint8_t { Encode, Segments, Sequence };
+    enum class Mode : std::uint8_t { Encode, Segments, Sequence, Labelled };
     enum class Writer : std::uint8_t { BaseN, Quaternary, Binary };
 
     // What the fields of one frame entry share.
@@ -82,14 +87,15 @@ class WaveEncoder {
     void finish();
     void emit(std::int32_t durationUs);
     bool full() const { return full_; }
-    void addSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, const std::string& name,
+    // Labelled: bitCount is the segment's digit count, and number is kept whole.
+    void addSegment(std::size_t first, std::uint8_t kind, std::int32_t number, const std::string& name,
                     std::int64_t value, std::int32_t bitCount);
     // Appends a segment from duration `first` to the last one emitted, without its label;
     // nullptr when the list is full.
     WaveSegment* pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, std::int64_t value,
                            std::int32_t bitCount);
 
-    void emitFrame(const FrameSequenceItem& entry, std::size_t position);
+    void emitFrame(const FormatNode& frame, std::size_t position);
     void emitField(const FormatNode& field, bool frameInverted, bool lastField, FrameContext& frame);
     DigitRun writeDigits(const ResolvedField& field, bool inverted, bool lastField,
                          const FrameContext& frame);
@@ -105,6 +111,8 @@ class WaveEncoder {
     std::unique_ptr<FormatIdIndex> ownIndex_;
     const FormatIdIndex* index_ = nullptr;
     bool full_ = false;
+    LabelledWave* labelled_ = nullptr; // the output of EncodeLabelled while it runs
+    LabelOptions labelOptions_;
 };
 
 } // namespace ir::engine

@@ -3,7 +3,7 @@
 // ProtocolFormat::ExpandSegments builds them for the sequences of a repeat count.
 
 #include "engine/FormatNode.h"
-#include "engine/FrameSegments.h"
+#include "engine/internal/FrameSegments.h"
 
 #include <vector>
 

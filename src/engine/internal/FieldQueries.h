@@ -1,10 +1,11 @@
 #pragma once
 // Questions about single frames and fields of a format tree that the format itself, the decoder
-// and the encoder share: how references resolve, digit counts, fixed waveforms. They need only the
-// nodes and an id index, so the format can use them without depending on the whole-format queries.
+// and the encoder share: references resolved through an id index (the answers of ResolveFrame and
+// ResolveField of FormatQueries.h without a search per reference), and fixed waveforms.
 
-#include "engine/FormatIdIndex.h"
 #include "engine/FormatNode.h"
+#include "engine/FormatQueries.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/IrTypes.h"
 #include "engine/TextHelpers.h"
 
@@ -14,41 +15,9 @@
 
 namespace ir::engine {
 
-// Parameter values are Int64, so no field carries more digits than this.
-inline constexpr std::int32_t kMaxFieldDigits = 64;
-
-// True when the text holds nothing but blanks.
-bool IsBlankText(std::string_view text);
-
-// Digit count written in a data field's text: 0 when it is no number, at most kMaxFieldDigits.
-std::int32_t FieldDigitCount(const FieldRecord& field);
-
-// The frame whose fields a frame sends: the same-as frame when set and present, else the
-// inverted-copy frame when set and present, else the frame itself. One level only.
-struct ResolvedFrame {
-    const FormatNode* fieldsOf = nullptr;
-    bool isCopy = false;   // the frame refers to another existing frame
-    bool inverted = false; // through the inverted-copy id
-};
 ResolvedFrame ResolveFrame(const FormatIdIndex& index, const FormatNode& frame);
-
-// What a field sends: a copy or inverted copy stands for the referenced field (copy-of first),
-// limited to the copy's digit range. A missing reference counts as none. One level only.
-struct ResolvedField {
-    const FormatNode* node = nullptr; // the field whose record is sent
-    const FormatNode* copy = nullptr; // the copying field, nullptr when not a copy
-    bool inverted = false;
-    bool hasRange = false; // the copy's digit range is given and parses
-    std::int32_t rangeLow = 0;
-    std::int32_t rangeHigh = 0;
-    std::int32_t digitCount = 0; // data fields: FieldDigitCount or the range length
-
-    const FieldRecord& data() const { return node->fieldData(); }
-};
 ResolvedField ResolveField(const FormatIdIndex& index, const FormatNode& field);
 
-// The alternatives of a fixed field's text ("a|b"), each parsed as a comma list.
-DurationGroups FixedFieldAlternatives(std::string_view text);
 // The waveform a fixed field sends: the list, or the first alternative.
 Int32List FixedFieldWaveform(std::string_view text);
 

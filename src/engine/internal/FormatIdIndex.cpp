@@ -1,4 +1,4 @@
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/FormatIdIndex.h"
 
 namespace ir::engine {
 

@@ -1,6 +1,6 @@
-#include "engine/ExprValue.h"
+#include "engine/internal/ExprValue.h"
 
-#include "engine/ExpressionError.h"
+#include "engine/internal/ExpressionError.h"
 
 #include <charconv>
 #include <cmath>

@@ -9,7 +9,7 @@
 // base.
 
 #include "engine/FormatRecords.h"
-#include "engine/ExpressionParser.h"
+#include "engine/internal/ExpressionParser.h"
 #include "engine/ProtocolFormat.h"
 
 #include <cstdint>

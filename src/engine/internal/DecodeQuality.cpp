@@ -1,7 +1,7 @@
-#include "engine/DecodeQuality.h"
+#include "engine/internal/DecodeQuality.h"
 
-#include "engine/FieldQueries.h"
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/FieldQueries.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/ProtocolFormat.h"
 
 #include <algorithm>

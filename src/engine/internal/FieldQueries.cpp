@@ -1,4 +1,4 @@
-#include "engine/FieldQueries.h"
+#include "engine/internal/FieldQueries.h"
 
 #include "engine/TextHelpers.h"
 

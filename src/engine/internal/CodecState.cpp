@@ -1,6 +1,6 @@
-#include "engine/CodecState.h"
+#include "engine/internal/CodecState.h"
 
-#include "engine/ExpressionRefs.h"
+#include "engine/internal/ExpressionRefs.h"
 
 #include <limits>
 

@@ -1,8 +1,10 @@
-#include "engine/WaveEncoder.h"
+#include "engine/internal/WaveEncoder.h"
 
 #include "base/TextCodec.h"
-#include "engine/CodecState.h"
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/CodecState.h"
+#include "engine/internal/FieldQueries.h"
+#include "engine/internal/ExpressionError.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
 #include "engine/TextHelpers.h"
 
@@ -16,11 +18,15 @@ namespace ir::engine {
 namespace {
 
 // Label suffixes: a frame sent as a same-as or inverted copy of another, a field sent as a copy
-// or inverted copy of another.
+// or inverted copy of another. The waveform view may show them in English.
 constexpr std::string_view kSameFrameSuffix = "-相同帧";
 constexpr std::string_view kInvertedFrameSuffix = "-反码帧";
 constexpr std::string_view kSameFieldSuffix = "@同码";
 constexpr std::string_view kInvertedFieldSuffix = "@反码";
+constexpr std::string_view kSameFrameSuffixEn = "-SF";
+constexpr std::string_view kInvertedFrameSuffixEn = "-RF";
+constexpr std::string_view kSameFieldSuffixEn = "@S";
+constexpr std::string_view kInvertedFieldSuffixEn = "@R";
 
 std::int32_t saturate(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kOpenLength, kOpenLength));
@@ -177,7 +183,7 @@ EncodedWave WaveEncoder::Encode() {
                 repeatEnd = pairAfter(merged);
                 endSet = true;
             }
-            emitFrame(sequence[i], i);
+            emitFrame(*sequence[i].frame, i);
         }
     }
     finish();
@@ -195,7 +201,7 @@ void WaveEncoder::BuildSegments() {
     const FrameSequence sequence =
         d_.format->BuildFrameSequence(std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
     for (std::size_t i = 0; i < sequence.size() && !full(); ++i)
-        emitFrame(sequence[i], i);
+        emitFrame(*sequence[i].frame, i);
     finish();
 }
 
@@ -216,7 +222,7 @@ void WaveEncoder::EncodeSequence(const FrameSequence& sequence) {
             const auto merged = static_cast<std::int64_t>(d_.mergedOutput.size());
             if (isRepeat && firstRepeat < 0) firstRepeat = merged + 1;
             if (firstRepeat >= 0 && !isRepeat && afterRepeat < 0) afterRepeat = merged;
-            emitFrame(sequence[i], i);
+            emitFrame(*sequence[i].frame, i);
         }
     }
     finish();
@@ -230,6 +236,29 @@ void WaveEncoder::EncodeSequence(const FrameSequence& sequence) {
     const std::int64_t repeatLength = afterRepeat - firstRepeat + 1;
     d_.repeatLength = saturate(repeatLength);
     d_.outsideLength = saturate(merged - repeatLength);
+}
+
+LabelledWave WaveEncoder::EncodeLabelled(const std::vector<const FormatNode*>& frames,
+                                         const LabelOptions& options) {
+    LabelledWave out;
+    out.digitBase = d_.digitBase;
+    // The state's own output stays as the last encode left it.
+    Int32List raw = std::move(d_.rawOutput);
+    d_.rawOutput.clear();
+    labelled_ = &out;
+    labelOptions_ = options;
+    {
+        MergeGuard merging(d_, false);
+        if (begin(Mode::Labelled)) {
+            for (std::size_t i = 0; i < frames.size() && !full(); ++i)
+                if (frames[i] != nullptr) emitFrame(*frames[i], i);
+        }
+    }
+    finish();
+    labelled_ = nullptr;
+    out.durationsUs = std::move(d_.rawOutput);
+    d_.rawOutput = std::move(raw);
+    return out;
 }
 
 void WaveEncoder::emit(std::int32_t durationUs) {
@@ -251,17 +280,33 @@ void WaveEncoder::emit(std::int32_t durationUs) {
     }
 }
 
-void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::uint8_t number,
+void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::int32_t number,
                              const std::string& name, std::int64_t value, std::int32_t bitCount) {
+    if (mode_ == Mode::Labelled) {
+        if (labelled_->segments.size() >= kMaxEncodedDurations) {
+            full_ = true;
+            return;
+        }
+        LabelledSegment& segment = labelled_->segments.emplace_back();
+        segment.first = static_cast<std::int32_t>(first);
+        segment.last = static_cast<std::int32_t>(d_.rawOutput.size()) - 1;
+        segment.kind = kind;
+        segment.number = number;
+        segment.label = name;
+        segment.value = static_cast<std::uint32_t>(value);
+        segment.digitCount = bitCount;
+        return;
+    }
+    const auto shortNumber = static_cast<std::uint8_t>(number & 0xFF);
     // Labels of ASCII and common Chinese characters are cut without converting them.
     const std::size_t cut = base::utf8PrefixWithinGbBytes(name, kLabelBytes);
     if (cut != std::string_view::npos) {
-        if (WaveSegment* segment = pushSegment(first, kind, number, value, bitCount))
+        if (WaveSegment* segment = pushSegment(first, kind, shortNumber, value, bitCount))
             segment->name.assign(name, 0, cut);
         return;
     }
     std::string label = cutLabelConverting(name);
-    if (WaveSegment* segment = pushSegment(first, kind, number, value, bitCount))
+    if (WaveSegment* segment = pushSegment(first, kind, shortNumber, value, bitCount))
         segment->name = std::move(label);
 }
 
@@ -282,9 +327,8 @@ WaveSegment* WaveEncoder::pushSegment(std::size_t first, std::uint8_t kind, std:
     return &segment;
 }
 
-void WaveEncoder::emitFrame(const FrameSequenceItem& entry, std::size_t position) {
-    const FormatNode& frame = *entry.frame;
-    FrameRecord& record = CodecState::Writable(frame).frameData();
+void WaveEncoder::emitFrame(const FormatNode& frame, std::size_t position) {
+    FrameRecord& record = d_.format->writable(frame).frameData();
     const ResolvedFrame source = ResolveFrame(*index_, frame);
 
     // The entry's own record gives the period and the last-digit lists, also for a copied frame,
@@ -304,31 +348,54 @@ void WaveEncoder::emitFrame(const FrameSequenceItem& entry, std::size_t position
 
     record.durationSumUs = saturate(context.sumUs);
     std::string label = record.name;
-    if (source.isCopy) label += source.inverted ? kInvertedFrameSuffix : kSameFrameSuffix;
-    addSegment(first, WaveSegment::Frame, static_cast<std::uint8_t>(position & 0xFF), label, 0, 0);
+    if (source.isCopy) {
+        if (mode_ == Mode::Labelled && !labelOptions_.chineseSuffixes)
+            label += source.inverted ? kInvertedFrameSuffixEn : kSameFrameSuffixEn;
+        else
+            label += source.inverted ? kInvertedFrameSuffix : kSameFrameSuffix;
+    }
+    // Labelled frames keep their whole position; the others one byte of it.
+    const std::int32_t number = mode_ == Mode::Labelled ? static_cast<std::int32_t>(position)
+                                                        : static_cast<std::int32_t>(position & 0xFF);
+    addSegment(first, WaveSegment::Frame, number, label, 0, 0);
 }
 
 void WaveEncoder::emitField(const FormatNode& field, bool frameInverted, bool lastField,
                             FrameContext& frame) {
     const ResolvedField resolved = ResolveField(*index_, field);
-    FieldRecord& own = CodecState::Writable(field).fieldData();
-    FieldRecord& sent = CodecState::Writable(*resolved.node).fieldData();
+    FieldRecord& own = d_.format->writable(field).fieldData();
+    FieldRecord& sent = d_.format->writable(*resolved.node).fieldData();
     // An inverted copy inside an inverted-copy frame is sent plain again.
     const bool inverted = frameInverted != resolved.inverted;
+    const bool labelled = mode_ == Mode::Labelled;
     std::string label = own.name;
-    if (resolved.copy != nullptr)
-        label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffix : kSameFieldSuffix);
+    if (resolved.copy != nullptr) {
+        if (labelled && !labelOptions_.chineseSuffixes)
+            label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffixEn : kSameFieldSuffixEn);
+        else
+            label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffix : kSameFieldSuffix);
+    }
     const std::size_t first = d_.rawOutput.size();
-    const auto number = static_cast<std::uint8_t>(own.id & 0xFF);
+    const std::int32_t number = labelled ? own.id : (own.id & 0xFF);
 
     if (sent.isData()) {
-        if (!IsBlankText(sent.expression)) sent.value = d_.EvalField(sent);
+        if (!IsBlankText(sent.expression)) {
+            try {
+                sent.value = d_.EvalField(sent);
+            } catch (const ExpressionError&) {
+                // The view shows the rest of the wave; every other encode stops at the error.
+                if (!labelled) throw;
+                sent.value = 0;
+            }
+        }
         const DigitRun run = writeDigits(resolved, inverted, lastField, frame);
         frame.digitsBefore += run.fieldDigits;
         frame.sumUs += run.sumUs;
         own.durationSumUs = saturate(run.sumUs);
         std::int32_t bitCount = run.digitCount;
-        if (mode_ != Mode::Sequence)
+        if (labelled)
+            bitCount = run.fieldDigits;
+        else if (mode_ != Mode::Sequence)
             bitCount *= writer_ == Writer::BaseN ? 4 : writer_ == Writer::Quaternary ? 2 : 1;
         addSegment(first, WaveSegment::Field, number, label, static_cast<std::int64_t>(run.value), bitCount);
         return;
@@ -343,6 +410,8 @@ void WaveEncoder::emitField(const FormatNode& field, bool frameInverted, bool la
     }
     if (list.empty()) {
         own.durationSumUs = 0;
+        // The view shows the field even when it sends nothing.
+        if (labelled) addSegment(first, WaveSegment::Field, number, label, 0, 0);
         return;
     }
     const std::int64_t sum = writeFixed(list, inverted, frame);
@@ -431,6 +500,10 @@ WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool 
         ++run.digitCount;
         // At most 64 digits: "D0" to "D63" never need cutting.
         const std::int32_t significance = position - low;
+        if (mode_ == Mode::Labelled) {
+            addSegment(first, WaveSegment::Digit, significance, "D" + std::to_string(significance), digit, 1);
+            continue;
+        }
         if (WaveSegment* segment = pushSegment(first, WaveSegment::Digit,
                                              static_cast<std::uint8_t>(significance & 0xFF), digit, 1)) {
             std::array<char, 8> label{'D'};
@@ -461,6 +534,11 @@ std::int64_t WaveEncoder::writeFixed(const Int32List& list, bool inverted, const
 
 std::size_t WaveEncoder::alternativeFor(std::size_t count) {
     if (mode_ == Mode::Encode) return d_.alternativeIndex % count;
+    if (mode_ == Mode::Labelled) {
+        const std::uint32_t asked = labelOptions_.alternative;
+        labelled_->alternativeUsed = asked < count ? asked : 0;
+        return labelled_->alternativeUsed;
+    }
     if (d_.alternativeIndex >= count) d_.alternativeIndex = 0;
     return d_.alternativeIndex;
 }

@@ -1,4 +1,4 @@
-#include "engine/ExpressionRefs.h"
+#include "engine/internal/ExpressionRefs.h"
 
 #include "engine/DigitHelpers.h"
 #include "engine/FormatQueries.h"

@@ -12,8 +12,8 @@
 // evaluated), STRTODATE(text), STRTOTIME(text). Everything else that names something goes to the
 // callbacks; with none set it is an ExpressionError.
 
-#include "engine/ExprValue.h"
-#include "engine/ExpressionError.h"
+#include "engine/internal/ExprValue.h"
+#include "engine/internal/ExpressionError.h"
 
 #include <cstddef>
 #include <functional>

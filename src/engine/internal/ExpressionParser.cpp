@@ -1,4 +1,4 @@
-#include "engine/ExpressionParser.h"
+#include "engine/internal/ExpressionParser.h"
 
 #include <algorithm>
 #include <array>

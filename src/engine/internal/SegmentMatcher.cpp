@@ -1,4 +1,4 @@
-#include "engine/SegmentMatcher.h"
+#include "engine/internal/SegmentMatcher.h"
 
 #include "engine/WaveHelpers.h"
 

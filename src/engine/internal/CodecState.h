@@ -4,7 +4,7 @@
 // FormatDecoder is this state with the decoding strategies and the format's cached analysis;
 // SegmentMatcher and WaveEncoder, which it drives, work on the state alone.
 
-#include "engine/ExpressionParser.h"
+#include "engine/internal/ExpressionParser.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
 
@@ -41,10 +41,6 @@ class CodecState {
     // Value of a computed field's expression; 0 when a reference does not resolve. Lets the
     // evaluator's ExpressionError pass.
     std::int32_t EvalField(const FieldRecord& field);
-
-    // The nodes handed out by the bound format's analysis are const, but decoding and encoding
-    // write their current values and sums into the records of that (mutable) format.
-    static FormatNode& Writable(const FormatNode& node) { return const_cast<FormatNode&>(node); }
 
     // --- state derived by SetFormat ---
     std::int32_t symbolCount = 0;

@@ -1,7 +1,7 @@
-#include "engine/SequenceSegments.h"
+#include "engine/internal/SequenceSegments.h"
 
-#include "engine/FieldQueries.h"
-#include "engine/FormatIdIndex.h"
+#include "engine/internal/FieldQueries.h"
+#include "engine/internal/FormatIdIndex.h"
 #include "engine/TextHelpers.h"
 #include "engine/WaveHelpers.h"
 
