@@ -90,6 +90,21 @@ Int32List LeaderDurations(const ProtocolFormat& format) {
     return leader;
 }
 
+bool PeriodGapCutShort(const ProtocolFormat& format, const Int32List& waveUs, const Int32List& encodedUs,
+                       double tolerance) {
+    const auto& frames = format.root().children();
+    const bool periodic = std::any_of(frames.begin(), frames.end(),
+                                      [](const auto& frame) { return frame->frameData().periodUs > 0; });
+    if (!periodic || !comparable(waveUs, encodedUs)) return false;
+    // The last measured duration may be a gap the learner cut when it stopped.
+    for (std::size_t i = 0; i + 1 < waveUs.size(); ++i) {
+        const std::int64_t e = encodedUs[i];
+        if (e > -kFrameGapUs || waveUs[i] >= 0) continue;
+        if (static_cast<double>(std::llabs(waveUs[i])) < (1.0 - tolerance) * static_cast<double>(-e)) return true;
+    }
+    return false;
+}
+
 std::int32_t PlausibleScoreUs(const DurationGroups& symbols) {
     std::int64_t longest = 0;
     for (const Int32List& symbol : symbols)

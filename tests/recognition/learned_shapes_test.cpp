@@ -106,11 +106,15 @@ TEST_F(LearnedShapesTest, AKeyLearnedBeforeItsLastFrameIsRead) {
     }
 }
 
-// A protocol the library lacks whose timing lies near a shipped format's: Lumagen's data spaces
-// (6 and 12 units of 416 us) against Pace MSS's leader (5 units of 630 us) and data.
+// A protocol the library lacks whose timing lies near shipped formats': Lumagen's data spaces
+// (6 and 12 units of 416 us) against Pace MSS's leader (5 units of 630 us) and data, and its
+// symbols, stretched by a receiver, within 25 % of Thomson7's (500, -2000 | 500, -4500). Thomson7's
+// frames start 80 ms apart, 20 ms or more of silence after each; Lumagen's end in 10.8 ms. A single
+// frame shows no gap and stays a Thomson7 reading with the stretched symbols.
 TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
     std::uint32_t seed = 11;
     int asPace = 0;
+    int withGapAsShipped = 0;
     int cases = 0;
     std::string readAs;
     for (std::int32_t device = 0; device < 16; device += 3) {
@@ -125,12 +129,17 @@ TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
                     ++cases;
                     if (best.empty()) continue;
                     if (best.front().protocolId == "PID0279") ++asPace;
-                    if (readAs.size() < 400) readAs += " " + best.front().protocolId;
+                    if (repeats > 1) ++withGapAsShipped;
+                    if (readAs.size() < 400)
+                        readAs += " " + best.front().protocolId + " x" + std::to_string(repeats) + " +" +
+                                  std::to_string(stretch);
                 }
             }
         }
     }
     EXPECT_EQ(asPace, 0) << asPace << " of " << cases << " Lumagen codes read as Pace MSS; all read as:" << readAs;
+    EXPECT_EQ(withGapAsShipped, 0) << withGapAsShipped << " of " << cases
+                                   << " Lumagen codes of two frames read as a shipped format; all read as:" << readAs;
 }
 
 // A leader space that lies among a format's own data spaces tells that format from others only when
