@@ -6,10 +6,13 @@
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
 #include "recognition/ReceiverModel.h"
+#include "recognition/SampleHalf.h"
 #include "recognition/ShippedLibrary.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,7 @@ TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
     int asPace = 0;
     int withGapAsShipped = 0;
     int cases = 0;
+    std::map<std::string, std::pair<int, int>> perHalf; // cases, read as a shipped format
     std::string readAs;
     for (std::int32_t device = 0; device < 16; device += 3) {
         for (std::int32_t function = 0; function < 128; function += 9) {
@@ -127,7 +131,12 @@ TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
                     const engine::RecognitionResults best =
                         shipped_->recognise(receiver.capture(clean), 38400);
                     ++cases;
+                    std::pair<int, int>& half =
+                        perHalf[HalfOf("Lumagen " + std::to_string(device) + " " + std::to_string(function) + " x" +
+                                       std::to_string(repeats) + " +" + std::to_string(stretch))];
+                    ++half.first;
                     if (best.empty()) continue;
+                    ++half.second;
                     if (best.front().protocolId == "PID0279") ++asPace;
                     if (repeats > 1) ++withGapAsShipped;
                     if (readAs.size() < 400)
@@ -137,6 +146,9 @@ TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
             }
         }
     }
+    for (const auto& [half, counts] : perHalf)
+        std::cout << "Lumagen, " << half << ": " << counts.second << " of " << counts.first
+                  << " read as a shipped format\n";
     EXPECT_EQ(asPace, 0) << asPace << " of " << cases << " Lumagen codes read as Pace MSS; all read as:" << readAs;
     EXPECT_EQ(withGapAsShipped, 0) << withGapAsShipped << " of " << cases
                                    << " Lumagen codes of two frames read as a shipped format; all read as:" << readAs;
