@@ -154,6 +154,43 @@ TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
                                    << " Lumagen codes of two frames read as a shipped format; all read as:" << readAs;
 }
 
+struct PeriodGapCase {
+    std::int32_t gapPercent; // of the gap the format sends between its frames
+    bool readAsSent;  // recognised as the format and values, or not as that format
+};
+
+// Thomson7's frames start 80 ms apart whatever lenient gaps let pass: a longer gap is a remote's
+// slower repeat, a gap well short of the period another remote's frames.
+TEST_F(LearnedShapesTest, FramesOfAPeriodicFormatCloserThanItsPeriodAreAnotherRemotes) {
+    const std::vector<PeriodGapCase> cases = {
+        {100, true}, {90, true}, {150, true}, {300, true}, {70, false}, {50, false},
+    };
+    const Int32List values = {0x9, 0x5B}; // D, F
+    for (const PeriodGapCase& c : cases) {
+        Int32List wave = encodeUs(*shipped_, "PID0254", values, 2);
+        std::size_t gaps = 0;
+        for (std::size_t i = 0; i + 1 < wave.size(); ++i) {
+            if (wave[i] > -kFrameGapUs) continue;
+            wave[i] = wave[i] / 100 * c.gapPercent;
+            ++gaps;
+        }
+        ASSERT_EQ(gaps, 1u);
+        ReceiverModel receiver(40, 0.02, 9);
+        const engine::RecognitionResults best = shipped_->recognise(receiver.capture(wave), 33000);
+        const std::string label = "gap at " + std::to_string(c.gapPercent) + " %";
+        if (!c.readAsSent) {
+            EXPECT_TRUE(best.empty() || best.front().protocolId != "PID0254") << label;
+            continue;
+        }
+        ASSERT_EQ(best.size(), 1u) << label;
+        EXPECT_EQ(best.front().protocolId, "PID0254") << label;
+        Int32List read;
+        for (const engine::UserParameter& p : best.front().parameters)
+            read.push_back(static_cast<std::int32_t>(p.value));
+        EXPECT_EQ(read, values) << label;
+    }
+}
+
 // A leader space that lies among a format's own data spaces tells that format from others only when
 // it is held to the tolerance of a space: Pace MSS's 5-unit leader spaces sent as 8 units are
 // another remote's code, whatever the long tolerance for leaders lets pass.
