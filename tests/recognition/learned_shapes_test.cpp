@@ -245,22 +245,32 @@ struct CutLeaderCase {
     std::size_t position; // of the shortened duration
     std::int32_t sentUs;  // what is left of it
     bool readAsSent;      // recognised as the format and values, or not as that format
+    std::int32_t repeats = 1;
+    bool everyFrame = false; // the duration at that position of every frame, not the first alone
 };
 
 // A learner that starts late cuts the first mark short, to a quarter of it at worst; a later duration
-// far short, or a cut mark that leaves another format's leader, is another signal.
+// far short, or a cut mark that leaves another format's leader, is another signal, unless a later
+// frame sends the format's own leader mark whole.
 TEST_F(LearnedShapesTest, ALeaderCutShortByTheLearnerIsReadUnlessItIsAnotherFormatsLeader) {
     const std::vector<CutLeaderCase> cases = {
         {"PID0218", {0x5, 0x3C}, 0, 2592, true},        // Kathrein, 8640 us mark at 30 %
         {"PID0218", {0x9, 0xC3}, 0, 2246, true},        // at 26 %
         {"PID0235", {0x21, 0x7E}, 0, 3000, true},       // JVC, 8432 us mark at 36 %
+        {"PID0218", {0x5, 0x3C}, 0, 4320, true},        // halved: a 4.5 ms leader, but its repeat frame's is whole
         {"PID0218", {0x5, 0x3C}, 1, 1728, false},       // Kathrein's leader space at 40 %
         {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false}, // 48-bit NEC2 after Samsung's 4.5 ms leader
+        {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false, 2, true}, // each frame after one
+        {"PID0235", {0x21, 0x7E}, 0, 4216, false, 3},  // JVC halved: its repeats send no leader
     };
     for (const CutLeaderCase& c : cases) {
-        Int32List wave = encodeUs(*shipped_, c.id, c.values, 1);
+        Int32List wave = encodeUs(*shipped_, c.id, c.values, c.repeats);
         ASSERT_GT(wave.size(), c.position + 1) << c.id;
-        wave[c.position] = wave[c.position] > 0 ? c.sentUs : -c.sentUs;
+        for (std::size_t i = 0; i < wave.size(); ++i) {
+            const bool frameStart = i == 0 || wave[i - 1] <= -kFrameGapUs;
+            if (!frameStart || (i > 0 && !c.everyFrame) || i + c.position >= wave.size()) continue;
+            wave[i + c.position] = wave[i + c.position] > 0 ? c.sentUs : -c.sentUs;
+        }
         ReceiverModel receiver(40, 0.02, 3);
         const engine::RecognitionResults best = shipped_->recognise(receiver.capture(wave), engine::kCarrierNotMeasured);
         const std::string label = std::string(c.id) + " at " + std::to_string(c.position) + ": " + std::to_string(c.sentUs);
