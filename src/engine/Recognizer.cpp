@@ -156,7 +156,9 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.
         if (decoder.scoreUs > PlausibleScoreUs(decoder.symbols)) continue;
         if (implausiblyShortened(library, i, waveUs, decoder.mergedOutput)) continue;
-        if (PeriodGapCutShort(*entry.format, waveUs, decoder.mergedOutput, options.spaceTolerance)) continue;
+        if (PeriodGapCutShort(*entry.format, decoder.symbols, waveUs, decoder.mergedOutput,
+                              options.spaceTolerance))
+            continue;
         if (results.empty()) timeStamp = LocalDateTimeNow();
         RecognitionResult result =
             makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);

@@ -132,8 +132,8 @@ TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
                         shipped_->recognise(receiver.capture(clean), 38400);
                     ++cases;
                     std::pair<int, int>& half =
-                        perHalf[HalfOf("Lumagen " + std::to_string(device) + " " + std::to_string(function) + " x" +
-                                       std::to_string(repeats) + " +" + std::to_string(stretch))];
+                        perHalf[HalfOf("Lumagen " + std::to_string(device) + " " + std::to_string(function) +
+                                       " x" + std::to_string(repeats) + " +" + std::to_string(stretch))];
                     ++half.first;
                     if (best.empty()) continue;
                     ++half.second;
@@ -155,15 +155,17 @@ TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
 }
 
 struct PeriodGapCase {
-    std::int32_t gapPercent; // of the gap the format sends between its frames
-    bool readAsSent;  // recognised as the format and values, or not as that format
+    std::int32_t gapUs; // between the two frames
+    bool readAsSent;    // recognised as the format and values, or not as that format
 };
 
-// Thomson7's frames start 80 ms apart whatever lenient gaps let pass: a longer gap is a remote's
-// slower repeat, a gap well short of the period another remote's frames.
+// Thomson7's frames start 80 ms apart: after its longest frame (12 digits of 5 ms and the stop
+// mark) 19.5 ms of silence are left. A remote may keep a fixed gap instead and lenient gaps take a
+// slower repeat, but frames that come well inside that lead-out are another remote's.
 TEST_F(LearnedShapesTest, FramesOfAPeriodicFormatCloserThanItsPeriodAreAnotherRemotes) {
     const std::vector<PeriodGapCase> cases = {
-        {100, true}, {90, true}, {150, true}, {300, true}, {70, false}, {50, false},
+        {32000, true}, // as sent: 80 ms less this frame's 48 ms
+        {19500, true}, {17500, true}, {60000, true}, {12000, false}, {10700, false},
     };
     const Int32List values = {0x9, 0x5B}; // D, F
     for (const PeriodGapCase& c : cases) {
@@ -171,13 +173,14 @@ TEST_F(LearnedShapesTest, FramesOfAPeriodicFormatCloserThanItsPeriodAreAnotherRe
         std::size_t gaps = 0;
         for (std::size_t i = 0; i + 1 < wave.size(); ++i) {
             if (wave[i] > -kFrameGapUs) continue;
-            wave[i] = wave[i] / 100 * c.gapPercent;
+            EXPECT_EQ(wave[i], -32000);
+            wave[i] = -c.gapUs;
             ++gaps;
         }
         ASSERT_EQ(gaps, 1u);
         ReceiverModel receiver(40, 0.02, 9);
         const engine::RecognitionResults best = shipped_->recognise(receiver.capture(wave), 33000);
-        const std::string label = "gap at " + std::to_string(c.gapPercent) + " %";
+        const std::string label = "gap of " + std::to_string(c.gapUs) + " us";
         if (!c.readAsSent) {
             EXPECT_TRUE(best.empty() || best.front().protocolId != "PID0254") << label;
             continue;
@@ -257,7 +260,7 @@ TEST_F(LearnedShapesTest, ALeaderCutShortByTheLearnerIsReadUnlessItIsAnotherForm
         {"PID0218", {0x5, 0x3C}, 0, 2592, true},        // Kathrein, 8640 us mark at 30 %
         {"PID0218", {0x9, 0xC3}, 0, 2246, true},        // at 26 %
         {"PID0235", {0x21, 0x7E}, 0, 3000, true},       // JVC, 8432 us mark at 36 %
-        {"PID0218", {0x5, 0x3C}, 0, 4320, true},        // halved: a 4.5 ms leader, but its repeat frame's is whole
+        {"PID0218", {0x5, 0x3C}, 0, 4320, true},        // halved to a 4.5 ms leader; the repeat's whole
         {"PID0218", {0x5, 0x3C}, 1, 1728, false},       // Kathrein's leader space at 40 %
         {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false}, // 48-bit NEC2 after Samsung's 4.5 ms leader
         {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false, 2, true}, // each frame after one
