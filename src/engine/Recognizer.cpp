@@ -27,6 +27,8 @@ constexpr std::int64_t kNearerCarrierHz = 1001;
 constexpr std::string_view kPreferredProtocol = "PID0051";
 // Another format's leader is one the cut leader fits as closely as a capture first gets tried.
 constexpr float kLeaderTolerance = 0.15f;
+// Spaces this long end a frame.
+constexpr std::int32_t kFrameGapUs = 10000;
 
 bool isModulated(std::int32_t carrierHz) {
     return carrierHz == kCarrierNotMeasured || carrierHz > kUnmodulatedLimitHz;
@@ -66,15 +68,28 @@ RecognitionResult makeResult(const LibraryEntry& entry, std::int32_t libIndex, s
     return result;
 }
 
+// Whether a later frame of the wave starts with the first mark the format sends, whole: the
+// learner cuts only what came before it started, so the remote sends that mark.
+bool firstMarkSentWholeLater(const Int32List& waveUs, const Int32List& encodedUs) {
+    const std::size_t n = std::min(waveUs.size(), encodedUs.size());
+    for (std::size_t i = 2; i < n; ++i) {
+        if (encodedUs[i] != encodedUs[0] || encodedUs[i - 1] > -kFrameGapUs) continue;
+        if (DurationMatches(waveUs[i], encodedUs[i], kLeaderTolerance, kLeaderTolerance)) return true;
+    }
+    return false;
+}
+
 // A learner that starts recording late cuts the first mark short, often to a half or a quarter;
 // nothing shortens a later duration that far. A reading is refused when a later duration lies far
 // short, or when the cut first mark and the space after it are the leader of another format of
-// the library: a 4.5 ms leader taken for a 9 ms one.
+// the library (a 4.5 ms leader taken for a 9 ms one) unless a later frame sends the format's own
+// leader mark whole.
 bool implausiblyShortened(const ProtocolList& library, std::size_t self, const Int32List& waveUs,
                           const Int32List& encodedUs) {
     const Int32List far = FarShortPositions(waveUs, encodedUs);
     if (far.empty()) return false;
     if (far.size() > 1 || far.front() != 0 || waveUs.size() < 2 || waveUs[0] <= 0) return true;
+    if (firstMarkSentWholeLater(waveUs, encodedUs)) return false;
     for (std::size_t k = 0; k < library.size(); ++k) {
         if (k == self || !library[k].format || library[k].category == kCategoryRunTime) continue;
         const Int32List leader = LeaderDurations(*library[k].format);
@@ -141,6 +156,9 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.
         if (decoder.scoreUs > PlausibleScoreUs(decoder.symbols)) continue;
         if (implausiblyShortened(library, i, waveUs, decoder.mergedOutput)) continue;
+        if (PeriodGapCutShort(*entry.format, decoder.symbols, waveUs, decoder.mergedOutput,
+                              options.spaceTolerance))
+            continue;
         if (results.empty()) timeStamp = LocalDateTimeNow();
         RecognitionResult result =
             makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);

@@ -281,8 +281,8 @@ void buildHalfLeader(ProtocolFormat& format) {
 
 // A loose long tolerance lets a leader through that is far shorter than the format's. A learner
 // that starts late cuts the first mark, so that alone stays a result; a later duration far short,
-// or a cut mark that leaves another format's leader, is no result. A leader that came out longer
-// stays a result.
+// or a cut mark that leaves another format's leader, is no result, unless the ditto after it sends
+// the format's leader mark whole. A leader that came out longer stays a result.
 TEST(Recognizer, AReadingFarFromTheFormatIsNoResult) {
     struct Case {
         const char* name;
@@ -290,11 +290,13 @@ TEST(Recognizer, AReadingFarFromTheFormatIsNoResult) {
         std::int32_t percent;
         bool otherLeaderInLibrary;
         bool recognised;
+        bool withDitto = false;
     };
     for (const Case& c : {Case{"as sent", 0, 100, false, true}, Case{"leader 70 % long", 0, 170, false, true},
                           Case{"first mark halved", 0, 50, false, true},
                           Case{"first mark a quarter", 0, 25, false, true},
                           Case{"first mark halved to another leader", 0, 50, true, false},
+                          Case{"the same with the ditto, its mark whole", 0, 50, true, true, true},
                           Case{"leader space halved", 1, 50, false, false},
                           Case{"leader space a quarter", 1, 25, false, false}}) {
         ProtocolList library;
@@ -306,6 +308,9 @@ TEST(Recognizer, AReadingFarFromTheFormatIsNoResult) {
         decoder.longTolerance = 0.80f;
         decoder.lenientGaps = true;
         Int32List wave = necCapture(0x12, 0x56);
+        // The first frame alone: up to its gap of 10 ms or more.
+        const auto gap = std::find_if(wave.begin(), wave.end(), [](std::int32_t d) { return d <= -100000; });
+        if (!c.withDitto) wave.erase(gap, wave.end());
         wave[c.position] = wave[c.position] * c.percent / 100;
         const RecognitionResults results = RecognizeAll(library, decoder, wave, 38000, DecodeOptions::of(decoder));
         EXPECT_EQ(!results.empty(), c.recognised) << c.name;

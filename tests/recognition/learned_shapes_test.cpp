@@ -6,10 +6,13 @@
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
 #include "recognition/ReceiverModel.h"
+#include "recognition/SampleHalf.h"
 #include "recognition/ShippedLibrary.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,12 +109,17 @@ TEST_F(LearnedShapesTest, AKeyLearnedBeforeItsLastFrameIsRead) {
     }
 }
 
-// A protocol the library lacks whose timing lies near a shipped format's: Lumagen's data spaces
-// (6 and 12 units of 416 us) against Pace MSS's leader (5 units of 630 us) and data.
+// A protocol the library lacks whose timing lies near shipped formats': Lumagen's data spaces
+// (6 and 12 units of 416 us) against Pace MSS's leader (5 units of 630 us) and data, and its
+// symbols, stretched by a receiver, within 25 % of Thomson7's (500, -2000 | 500, -4500). Thomson7's
+// frames start 80 ms apart, 20 ms or more of silence after each; Lumagen's end in 10.8 ms. A single
+// frame shows no gap and stays a Thomson7 reading with the stretched symbols.
 TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
     std::uint32_t seed = 11;
     int asPace = 0;
+    int withGapAsShipped = 0;
     int cases = 0;
+    std::map<std::string, std::pair<int, int>> perHalf; // cases, read as a shipped format
     std::string readAs;
     for (std::int32_t device = 0; device < 16; device += 3) {
         for (std::int32_t function = 0; function < 128; function += 9) {
@@ -123,14 +131,67 @@ TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
                     const engine::RecognitionResults best =
                         shipped_->recognise(receiver.capture(clean), 38400);
                     ++cases;
+                    std::pair<int, int>& half =
+                        perHalf[HalfOf("Lumagen " + std::to_string(device) + " " + std::to_string(function) +
+                                       " x" + std::to_string(repeats) + " +" + std::to_string(stretch))];
+                    ++half.first;
                     if (best.empty()) continue;
+                    ++half.second;
                     if (best.front().protocolId == "PID0279") ++asPace;
-                    if (readAs.size() < 400) readAs += " " + best.front().protocolId;
+                    if (repeats > 1) ++withGapAsShipped;
+                    if (readAs.size() < 400)
+                        readAs += " " + best.front().protocolId + " x" + std::to_string(repeats) + " +" +
+                                  std::to_string(stretch);
                 }
             }
         }
     }
+    for (const auto& [half, counts] : perHalf)
+        std::cout << "Lumagen, " << half << ": " << counts.second << " of " << counts.first
+                  << " read as a shipped format\n";
     EXPECT_EQ(asPace, 0) << asPace << " of " << cases << " Lumagen codes read as Pace MSS; all read as:" << readAs;
+    EXPECT_EQ(withGapAsShipped, 0) << withGapAsShipped << " of " << cases
+                                   << " Lumagen codes of two frames read as a shipped format; all read as:" << readAs;
+}
+
+struct PeriodGapCase {
+    std::int32_t gapUs; // between the two frames
+    bool readAsSent;    // recognised as the format and values, or not as that format
+};
+
+// Thomson7's frames start 80 ms apart: after its longest frame (12 digits of 5 ms and the stop
+// mark) 19.5 ms of silence are left. A remote may keep a fixed gap instead and lenient gaps take a
+// slower repeat, but frames that come well inside that lead-out are another remote's.
+TEST_F(LearnedShapesTest, FramesOfAPeriodicFormatCloserThanItsPeriodAreAnotherRemotes) {
+    const std::vector<PeriodGapCase> cases = {
+        {32000, true}, // as sent: 80 ms less this frame's 48 ms
+        {19500, true}, {17500, true}, {60000, true}, {12000, false}, {10700, false},
+    };
+    const Int32List values = {0x9, 0x5B}; // D, F
+    for (const PeriodGapCase& c : cases) {
+        Int32List wave = encodeUs(*shipped_, "PID0254", values, 2);
+        std::size_t gaps = 0;
+        for (std::size_t i = 0; i + 1 < wave.size(); ++i) {
+            if (wave[i] > -kFrameGapUs) continue;
+            EXPECT_EQ(wave[i], -32000);
+            wave[i] = -c.gapUs;
+            ++gaps;
+        }
+        ASSERT_EQ(gaps, 1u);
+        ReceiverModel receiver(40, 0.02, 9);
+        const engine::RecognitionResults best = shipped_->recognise(receiver.capture(wave), 33000);
+        const std::string label = "gap of " + std::to_string(c.gapUs) + " us";
+        if (!c.readAsSent) {
+            EXPECT_TRUE(best.empty() || best.front().protocolId != "PID0254") << label;
+            continue;
+        }
+        ASSERT_EQ(best.size(), 1u) << label;
+        EXPECT_EQ(best.front().protocolId, "PID0254") << label;
+        Int32List read;
+        for (const engine::UserParameter& p : best.front().parameters)
+            read.push_back(static_cast<std::int32_t>(p.value));
+        EXPECT_EQ(read, values) << label;
+    }
 }
 
 // A leader space that lies among a format's own data spaces tells that format from others only when
@@ -187,22 +248,32 @@ struct CutLeaderCase {
     std::size_t position; // of the shortened duration
     std::int32_t sentUs;  // what is left of it
     bool readAsSent;      // recognised as the format and values, or not as that format
+    std::int32_t repeats = 1;
+    bool everyFrame = false; // the duration at that position of every frame, not the first alone
 };
 
 // A learner that starts late cuts the first mark short, to a quarter of it at worst; a later duration
-// far short, or a cut mark that leaves another format's leader, is another signal.
+// far short, or a cut mark that leaves another format's leader, is another signal, unless a later
+// frame sends the format's own leader mark whole.
 TEST_F(LearnedShapesTest, ALeaderCutShortByTheLearnerIsReadUnlessItIsAnotherFormatsLeader) {
     const std::vector<CutLeaderCase> cases = {
         {"PID0218", {0x5, 0x3C}, 0, 2592, true},        // Kathrein, 8640 us mark at 30 %
         {"PID0218", {0x9, 0xC3}, 0, 2246, true},        // at 26 %
         {"PID0235", {0x21, 0x7E}, 0, 3000, true},       // JVC, 8432 us mark at 36 %
+        {"PID0218", {0x5, 0x3C}, 0, 4320, true},        // halved to a 4.5 ms leader; the repeat's whole
         {"PID0218", {0x5, 0x3C}, 1, 1728, false},       // Kathrein's leader space at 40 %
         {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false}, // 48-bit NEC2 after Samsung's 4.5 ms leader
+        {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false, 2, true}, // each frame after one
+        {"PID0235", {0x21, 0x7E}, 0, 4216, false, 3},  // JVC halved: its repeats send no leader
     };
     for (const CutLeaderCase& c : cases) {
-        Int32List wave = encodeUs(*shipped_, c.id, c.values, 1);
+        Int32List wave = encodeUs(*shipped_, c.id, c.values, c.repeats);
         ASSERT_GT(wave.size(), c.position + 1) << c.id;
-        wave[c.position] = wave[c.position] > 0 ? c.sentUs : -c.sentUs;
+        for (std::size_t i = 0; i < wave.size(); ++i) {
+            const bool frameStart = i == 0 || wave[i - 1] <= -kFrameGapUs;
+            if (!frameStart || (i > 0 && !c.everyFrame) || i + c.position >= wave.size()) continue;
+            wave[i + c.position] = wave[i + c.position] > 0 ? c.sentUs : -c.sentUs;
+        }
         ReceiverModel receiver(40, 0.02, 3);
         const engine::RecognitionResults best = shipped_->recognise(receiver.capture(wave), engine::kCarrierNotMeasured);
         const std::string label = std::string(c.id) + " at " + std::to_string(c.position) + ": " + std::to_string(c.sentUs);

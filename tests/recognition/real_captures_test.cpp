@@ -7,6 +7,7 @@
 #include "engine/IrTypes.h"
 #include "recognition/MissReasons.h"
 #include "recognition/RateTable.h"
+#include "recognition/SampleHalf.h"
 #include "recognition/ShippedLibrary.h"
 #include "support/ArduinoLogLoader.h"
 #include "support/CaptureFolders.h"
@@ -49,15 +50,6 @@ std::string rowName(const std::string& protocol, const std::vector<ExpectedDecod
     if (expected.empty() && row != nullptr && !row->protocolIds.empty())
         return protocol + " (values no format carries)";
     return protocol;
-}
-
-// Captures split by a hash of their file and name into a half that mends are studied on and a half
-// that is only measured: a mend that helps the studied half alone is tuned to it.
-std::string halfOf(const std::string& label) {
-    std::uint32_t h = 2166136261u;
-    for (const unsigned char c : label)
-        h = (h ^ c) * 16777619u;
-    return (h & 1u) != 0 ? "held out" : "studied";
 }
 
 bool sameReading(const engine::RecognitionResult& a, const engine::RecognitionResult& b) {
@@ -104,7 +96,7 @@ class RealCapturesTest : public ::testing::Test {
             outcome = testsupport::matchesExpected(expected, best.front()) ? Outcome::AsStated
                                                                            : Outcome::SomethingElse;
         table_.add(collection, rowLabel, outcome, amongAll);
-        halves_.add(collection, halfOf(label), outcome, amongAll);
+        halves_.add(collection, HalfOf(label), outcome, amongAll);
         if (outcome != Outcome::AsStated)
             misses_ << "  " << rowLabel << " | " << label << " | expected " << describeExpected(expected)
                     << " | " << missReason(*shipped_, wave01us, expected, row, outcome, best, amongAll)

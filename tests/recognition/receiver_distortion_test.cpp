@@ -9,6 +9,7 @@
 #include "engine/DigitHelpers.h"
 #include "engine/IrTypes.h"
 #include "recognition/ReceiverModel.h"
+#include "recognition/SampleHalf.h"
 #include "recognition/ShippedLibrary.h"
 
 #include <cstdlib>
@@ -141,6 +142,7 @@ TEST_F(ReceiverDistortionTest, EveryFormatIsRecognisedThroughAReceiver) {
     std::map<std::string, FormatRate> rates;
     std::vector<std::string> order;
     std::map<std::string, std::pair<int, int>> perShape;
+    std::map<std::string, FormatRate> perHalf;
     std::ostringstream wrongCases;
     std::uint32_t seed = 1;
     for (engine::LibraryEntry& entry : library) {
@@ -185,6 +187,11 @@ TEST_F(ReceiverDistortionTest, EveryFormatIsRecognisedThroughAReceiver) {
                     rate.right += right ? 1 : 0;
                     ++perShape[shapeName].first;
                     perShape[shapeName].second += right ? 1 : 0;
+                    FormatRate& half = perHalf[HalfOf(id + " " + shapeName + " " + std::to_string(set) + " " +
+                                                      std::to_string(draw))];
+                    ++half.cases;
+                    half.right += right ? 1 : 0;
+                    half.wrong += !right && !best.empty() ? 1 : 0;
                 }
             }
         }
@@ -209,6 +216,9 @@ TEST_F(ReceiverDistortionTest, EveryFormatIsRecognisedThroughAReceiver) {
           << (cases ? 100.0 * right / cases : 0.0) << " %) | |\n\n| shape | cases | right |\n|---|---|---|\n";
     for (const auto& [shape, counts] : perShape)
         table << "| " << shape << " | " << counts.first << " | " << counts.second << " |\n";
+    table << "\n| half | cases | right | wrong |\n|---|---|---|---|\n";
+    for (const auto& [half, rate] : perHalf)
+        table << "| " << half << " | " << rate.cases << " | " << rate.right << " | " << rate.wrong << " |\n";
     std::cout << "\n" << table.str() << "\nWrong picks:\n" << wrongCases.str();
 }
 

@@ -90,6 +90,55 @@ Int32List LeaderDurations(const ProtocolFormat& format) {
     return leader;
 }
 
+bool PeriodGapCutShort(ProtocolFormat& format, const DurationGroups& symbols, const Int32List& waveUs,
+                       const Int32List& encodedUs, double tolerance) {
+    if (!comparable(waveUs, encodedUs)) return false;
+    std::int64_t longestSymbol = 0;
+    for (const Int32List& symbol : symbols) {
+        std::int64_t sum = 0;
+        for (const std::int32_t d : symbol)
+            sum += std::llabs(static_cast<std::int64_t>(d));
+        longestSymbol = std::max(longestSymbol, sum);
+    }
+    const FormatIdIndex& index = format.CachedIdIndex();
+    std::int64_t shortestLeadOut = 0;
+    for (const auto& frame : format.root().children()) {
+        const std::int64_t period = frame->frameData().periodUs;
+        if (period <= 0) continue;
+        std::int64_t longestFrame = 0;
+        for (const auto& node : ResolveFrame(index, *frame).fieldsOf->children()) {
+            const ResolvedField field = ResolveField(index, *node);
+            if (field.data().isData()) {
+                longestFrame += std::int64_t{field.digitCount} * longestSymbol;
+                continue;
+            }
+            std::int64_t longestAlternative = 0;
+            for (const Int32List& alternative : FixedFieldAlternatives(field.data().text)) {
+                std::int64_t sum = 0;
+                for (const std::int32_t d : alternative) {
+                    const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(d));
+                    if (magnitude != kOpenLength) sum += magnitude;
+                }
+                longestAlternative = std::max(longestAlternative, sum);
+            }
+            longestFrame += longestAlternative;
+        }
+        // A frame that can outlast its period says nothing of the gap after it.
+        const std::int64_t leadOut = period - longestFrame;
+        if (leadOut <= 0) return false;
+        if (shortestLeadOut == 0 || leadOut < shortestLeadOut) shortestLeadOut = leadOut;
+    }
+    if (shortestLeadOut == 0) return false;
+    // The last measured duration may be a gap the learner cut when it stopped.
+    for (std::size_t i = 0; i + 1 < waveUs.size(); ++i) {
+        if (encodedUs[i] > -kFrameGapUs || waveUs[i] >= 0) continue;
+        if (static_cast<double>(std::llabs(static_cast<std::int64_t>(waveUs[i]))) <
+            (1.0 - tolerance) * static_cast<double>(shortestLeadOut))
+            return true;
+    }
+    return false;
+}
+
 std::int32_t PlausibleScoreUs(const DurationGroups& symbols) {
     std::int64_t longest = 0;
     for (const Int32List& symbol : symbols)

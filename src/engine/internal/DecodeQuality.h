@@ -29,6 +29,14 @@ Int32List FarShortPositions(const Int32List& waveUs, const Int32List& encodedUs)
 // frame when that field is fixed, open lengths left out.
 Int32List LeaderDurations(const ProtocolFormat& format);
 
+// Whether a gap between frames of the wave lies shorter by more than tolerance than the shortest
+// lead-out of a frame that keeps a fixed period (the period less the longest frame the format can
+// send with these symbols). A remote of such a format starts the next frame at the period, or
+// after a fixed gap no shorter than that lead-out; frames that come closer are another remote's,
+// however leniently gaps are read.
+bool PeriodGapCutShort(ProtocolFormat& format, const DurationGroups& symbols, const Int32List& waveUs,
+                       const Int32List& encodedUs, double tolerance);
+
 // The largest symbol deviation (the decoder's score) a decode with these symbols may show and
 // still be believed.
 std::int32_t PlausibleScoreUs(const DurationGroups& symbols);
