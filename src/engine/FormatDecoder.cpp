@@ -301,8 +301,7 @@ const SegmentExpansion& FormatDecoder::expand(std::int32_t repeats, bool skipAft
         format->CachedExpand(repeats, skipAfter, expansion_);
         expansion = &expansion_;
     }
-    // Mostly the format holds these segments from its last decode already; comparing is cheaper.
-    if (format->segments != expansion->segments) format->segments = expansion->segments;
+    format->HoldSegments(*expansion);
     return *expansion;
 }
 
