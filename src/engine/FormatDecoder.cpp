@@ -229,6 +229,7 @@ void FormatDecoder::Reset() {
     parser = ExpressionParser();
     repeatCount = 1;
     lenientGaps = false;
+    sequenceSegments = true;
     longLimitUs = 0;
     failPosition = 0;
     rawOutput.clear();

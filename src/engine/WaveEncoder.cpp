@@ -119,6 +119,8 @@ std::int32_t WaveEncoder::SetValuesToggle(const Int32List& values, std::uint8_t 
 bool WaveEncoder::begin(Mode mode) {
     mode_ = mode;
     full_ = false;
+    labelling_ = mode != Mode::Sequence || d_.sequenceSegments;
+    segmentCount_ = 0;
     ownIndex_.reset();
     index_ = nullptr;
     if (d_.format == nullptr) return false;
@@ -253,6 +255,10 @@ void WaveEncoder::emit(std::int32_t durationUs) {
 
 void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::uint8_t number,
                              const std::string& name, std::int64_t value, std::int32_t bitCount) {
+    if (!labelling_) {
+        pushSegment(first, kind, number, value, bitCount);
+        return;
+    }
     // Labels of ASCII and common Chinese characters are cut without converting them.
     const std::size_t cut = base::utf8PrefixWithinGbBytes(name, kLabelBytes);
     if (cut != std::string_view::npos) {
@@ -267,10 +273,12 @@ void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::uint8_t 
 
 WaveSegment* WaveEncoder::pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number,
                                     std::int64_t value, std::int32_t bitCount) {
-    if (d_.segments.size() >= kMaxEncodedDurations) {
+    if (segmentCount_ >= kMaxEncodedDurations) {
         full_ = true;
         return nullptr;
     }
+    ++segmentCount_;
+    if (!labelling_) return nullptr;
     WaveSegment& segment = d_.segments.emplace_back();
     segment.start = static_cast<std::int32_t>(first);
     segment.end = static_cast<std::int32_t>(d_.rawOutput.size()) - 1;
@@ -303,8 +311,11 @@ void WaveEncoder::emitFrame(const FrameSequenceItem& entry, std::size_t position
         emitField(*fields[k], source.inverted, k + 1 == fields.size(), context);
 
     record.durationSumUs = saturate(context.sumUs);
-    std::string label = record.name;
-    if (source.isCopy) label += source.inverted ? kInvertedFrameSuffix : kSameFrameSuffix;
+    std::string label;
+    if (labelling_) {
+        label = record.name;
+        if (source.isCopy) label += source.inverted ? kInvertedFrameSuffix : kSameFrameSuffix;
+    }
     addSegment(first, WaveSegment::Frame, static_cast<std::uint8_t>(position & 0xFF), label, 0, 0);
 }
 
@@ -315,9 +326,11 @@ void WaveEncoder::emitField(const FormatNode& field, bool frameInverted, bool la
     FieldRecord& sent = CodecState::Writable(*resolved.node).fieldData();
     // An inverted copy inside an inverted-copy frame is sent plain again.
     const bool inverted = frameInverted != resolved.inverted;
-    std::string label = own.name;
-    if (resolved.copy != nullptr)
-        label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffix : kSameFieldSuffix);
+    std::string label;
+    if (labelling_)
+        label = resolved.copy == nullptr
+                    ? own.name
+                    : sent.name + std::string(resolved.inverted ? kInvertedFieldSuffix : kSameFieldSuffix);
     const std::size_t first = d_.rawOutput.size();
     const auto number = static_cast<std::uint8_t>(own.id & 0xFF);
 

@@ -6,7 +6,8 @@
 //   Encode          merged waveform of the state's repeat count, and the repeat pair positions;
 //   BuildSegments   raw durations and segments only;
 //   EncodeSequence  merged waveform of a given frame sequence, with the outside and repeat lengths
-//                   the decoder checks a transmission against.
+//                   the decoder checks a transmission against; segments unless the state's
+//                   sequenceSegments is off.
 // Encoding writes into the bound format: computed values, frame sums and field sums.
 //
 // Output is bounded: at most kMaxRepeatCount repeats are sent and emission stops after
@@ -85,7 +86,7 @@ class WaveEncoder {
     void addSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, const std::string& name,
                     std::int64_t value, std::int32_t bitCount);
     // Appends a segment from duration `first` to the last one emitted, without its label;
-    // nullptr when the list is full.
+    // nullptr when the list is full or segments are only counted.
     WaveSegment* pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, std::int64_t value,
                            std::int32_t bitCount);
 
@@ -105,6 +106,9 @@ class WaveEncoder {
     std::unique_ptr<FormatIdIndex> ownIndex_;
     const FormatIdIndex* index_ = nullptr;
     bool full_ = false;
+    // Segments are stored (else only counted, for the bound on output) and then labelled.
+    bool labelling_ = true;
+    std::size_t segmentCount_ = 0;
 };
 
 } // namespace ir::engine
