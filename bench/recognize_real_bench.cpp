@@ -7,13 +7,13 @@
 // The library is built from data-src/protocols with the data builder, as the program ships it.
 //
 // Last measured on this machine (Release, clang-19, one core, machine shared with other builds at a
-// load of about 7, 95 formats, 403 hits and 170 misses), five runs interleaved with the builds
-// before, median of the runs: hits median 14.9 us (p95 41 us), misses median 7.5 us (p95 50 us).
-// Before comparing a kept expansion's segments with the format's once instead of at every decode
-// and re-encoding readings without labelling their segments: hits 16.5 us (p95 46 us), misses
-// 8.8 us (p95 56 us). Before passing over formats whose symbols fix the count of durations a wave
-// lacks and trying each format's own skew on that format alone: hits 20.0 us (p95 51 us), misses
-// 31.9 us (p95 110 us).
+// load of about 5, 95 formats, 403 hits and 170 misses), five runs interleaved with the builds
+// before, median of the runs: hits median 14.3 us (p95 37 us), misses median 7.4 us (p95 46 us).
+// Before comparing a kept expansion's segments with the format's once instead of at every decode,
+// re-encoding readings without labelling their segments and reading digits without text: hits
+// 16.4 us (p95 43 us), misses 8.8 us (p95 51 us). Before passing over formats whose symbols fix
+// the count of durations a wave lacks and trying each format's own skew on that format alone:
+// hits 19.2 us (p95 48 us), misses 30.7 us (p95 107 us).
 
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"
