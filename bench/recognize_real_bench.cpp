@@ -7,11 +7,13 @@
 // The library is built from data-src/protocols with the data builder, as the program ships it.
 //
 // Last measured on this machine (Release, clang-19, one core, machine shared with other builds at a
-// load of about 18, 94 formats, 403 hits and 170 misses; runs vary by 10-50 %), five runs back to
-// back with the build before (one of them, slowed by a load spike, left out): hits median 16.4-16.9
-// us (p95 43-44 us), misses median 8.6-8.9 us (p95 51-54 us). Before passing over formats whose
-// symbols fix the count of durations a wave lacks and trying each format's own skew on that format
-// alone: hits 19.4-19.9 us (p95 49-51 us), misses 31.7-32.8 us (p95 109-114 us).
+// load of about 5, 95 formats, 403 hits and 170 misses), five runs interleaved with the builds
+// before, median of the runs: hits median 14.3 us (p95 37 us), misses median 7.4 us (p95 46 us).
+// Before comparing a kept expansion's segments with the format's once instead of at every decode,
+// re-encoding readings without labelling their segments and reading digits without text: hits
+// 16.4 us (p95 43 us), misses 8.8 us (p95 51 us). Before passing over formats whose symbols fix
+// the count of durations a wave lacks and trying each format's own skew on that format alone:
+// hits 19.2 us (p95 48 us), misses 30.7 us (p95 107 us).
 
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"

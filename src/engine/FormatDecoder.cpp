@@ -144,16 +144,18 @@ class DigitCursor {
         cursor_ += static_cast<std::size_t>(std::max(n, 0));
         if (n <= 0 || start > digits_.size() || digits_.size() - start < static_cast<std::size_t>(n))
             return -1;
-        std::string text;
-        text.reserve(static_cast<std::size_t>(n));
-        for (std::size_t i = start; i < cursor_; ++i) {
-            const std::int32_t d = digits_[i].digit;
-            text.push_back(d >= 0 && static_cast<std::size_t>(d) < kDigitAlphabet.size()
-                               ? kDigitAlphabet[static_cast<std::size_t>(d)]
-                               : '0');
-        }
         lastOpen_ = digits_[cursor_ - 1].open;
-        return order_ == 1 ? BaseStrToIntRev(text, base_) : BaseStrToInt(text, base_);
+        // As BaseStrToInt (BaseStrToIntRev for the least significant digit first) reads the digits
+        // written in the alphabet, a digit outside it as 0, without writing them.
+        if (base_ < 2 || base_ > static_cast<std::int32_t>(kDigitAlphabet.size())) return 0;
+        const auto base = static_cast<std::uint64_t>(base_);
+        std::uint64_t value = 0;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+            const std::int32_t d = digits_[order_ == 1 ? cursor_ - 1 - k : start + k].digit;
+            const bool inAlphabet = d >= 0 && static_cast<std::size_t>(d) < kDigitAlphabet.size();
+            value = value * base + (inAlphabet ? static_cast<std::uint64_t>(d) : 0);
+        }
+        return static_cast<std::int64_t>(value);
     }
     bool lastOpen() const { return lastOpen_; }
 
@@ -230,6 +232,7 @@ void FormatDecoder::Reset() {
     parser = ExpressionParser();
     repeatCount = 1;
     lenientGaps = false;
+    sequenceSegments = true;
     longLimitUs = 0;
     failPosition = 0;
     rawOutput.clear();
@@ -329,8 +332,7 @@ const SegmentExpansion& FormatDecoder::expand(std::int32_t repeats, bool skipAft
         format->CachedExpand(repeats, skipAfter, expansion_);
         expansion = &expansion_;
     }
-    // Mostly the format holds these segments from its last decode already; comparing is cheaper.
-    if (format->segments != expansion->segments) format->segments = expansion->segments;
+    format->HoldSegments(*expansion);
     return *expansion;
 }
 

@@ -225,6 +225,8 @@ struct ProtocolFormat::StructureCache {
     std::int32_t largestFixedUs = 0;
     // Slot (repeats - 1) * 2 + skipAfter.
     std::array<std::unique_ptr<SegmentExpansion>, std::size_t{2} * kCachedRepeats> expansions;
+    // The kept expansion whose segments the format's `segments` hold; nullptr when unknown.
+    const SegmentExpansion* heldSegments = nullptr;
 };
 
 ProtocolFormat::ProtocolFormat() : root_(std::make_unique<FormatNode>(nullptr, FormatNode::Root, std::string())) {}
@@ -256,6 +258,7 @@ void ProtocolFormat::resetAnalysis() {
     symbols.clear();
     alternativePair.clear();
     segments.clear();
+    if (cache_) cache_->heldSegments = nullptr;
 }
 
 std::int32_t ProtocolFormat::NodeCount() const {
@@ -407,6 +410,7 @@ void ProtocolFormat::Prepare() {
     copiesAfterRepeatOnly = true;
     alternativePair.clear();
     segments.clear();
+    if (cache_) cache_->heldSegments = nullptr;
     outsideCount = 0;
     repeatPeriod = 0;
     std::int64_t firstRepeat = -1;
@@ -490,7 +494,20 @@ void ProtocolFormat::ExpandSegments(std::int32_t repeats, FrameSequence& sequenc
     sequence = BuildFrameSequence(repeats, skipAfter);
     ExpandedSegments out = ExpandSequenceSegments(*root_, sequence);
     segments = out;
+    if (cache_) cache_->heldSegments = nullptr;
     segmentsOut = std::move(out);
+}
+
+void ProtocolFormat::HoldSegments(const SegmentExpansion& expansion) {
+    // Recognition binds the same formats for every capture: the segments of a kept expansion are
+    // compared once, until something else writes `segments` or the cache is dropped with the tree.
+    if (cache_ && cache_->heldSegments == &expansion) return;
+    if (segments != expansion.segments) segments = expansion.segments;
+    if (!cache_) return;
+    const auto& kept = cache_->expansions;
+    const bool isKept =
+        std::any_of(kept.begin(), kept.end(), [&](const auto& slot) { return slot.get() == &expansion; });
+    cache_->heldSegments = isKept ? &expansion : nullptr;
 }
 
 void ProtocolFormat::CheckStructureCache() {

@@ -79,6 +79,8 @@ class ProtocolFormat {
     // ExpandSegments(repeats, ..., skipAfter) without storing `segments`; nullptr for repeat
     // counts the cache does not keep (expand those directly). Valid as CachedIdIndex.
     const SegmentExpansion* CachedExpansion(std::int32_t repeats, bool skipAfter);
+    // Stores the expansion's segments in `segments`.
+    void HoldSegments(const SegmentExpansion& expansion);
     // The same expansion for any repeat count, built into out (whose storage is reused) from
     // field lists parsed once. Does not store `segments`.
     void CachedExpand(std::int32_t repeats, bool skipAfter, SegmentExpansion& out);
@@ -109,6 +111,8 @@ class ProtocolFormat {
     Int32List partialCounts;
     DurationGroups symbols;         // index = digit value, us, multiplied
     DurationGroups alternativePair; // empty or (digit 0, digit 1) from a frame's own lists
+    // Written by the format (ExpandSegments, HoldSegments, Prepare) only: HoldSegments trusts
+    // that what it stored last is still there.
     ExpandedSegments segments;
 
   private:

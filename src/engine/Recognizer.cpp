@@ -126,6 +126,17 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
                                 std::int32_t carrierHz, const DecodeOptions& options,
                                 std::span<const std::size_t> onlyEntries) {
     options.applyTo(decoder);
+    // Results carry no segments: the decodes skip labelling what they read.
+    struct NoSegmentsScope {
+        explicit NoSegmentsScope(FormatDecoder& d) : d_(d), was_(d.sequenceSegments) {
+            d_.sequenceSegments = false;
+        }
+        ~NoSegmentsScope() { d_.sequenceSegments = was_; }
+        NoSegmentsScope(const NoSegmentsScope&) = delete;
+        NoSegmentsScope& operator=(const NoSegmentsScope&) = delete;
+        FormatDecoder& d_;
+        bool was_;
+    } noSegments(decoder);
     RecognitionResults results;
     // Taken at the first result: most formats read nothing, and the local time costs.
     double timeStamp = 0;

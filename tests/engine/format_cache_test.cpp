@@ -173,5 +173,35 @@ TEST(FormatCache, FramesAddedAfterADecodeAreExpanded) {
     EXPECT_TRUE(kept == segments);
 }
 
+// The format keeps the segments of the expansion each decode reads, also when something else
+// wrote other segments into it between two decodes that read the same kept expansion.
+TEST(FormatCache, SegmentsFollowEveryDecode) {
+    ProtocolFormat format;
+    buildPulseDistance(format, true);
+    FormatDecoder decoder;
+    decoder.SetFormat(&format);
+    UserParameters params;
+    const Int32List once = necFrame(1, 2, 0xFD);
+    FrameSequence sequence;
+    ExpandedSegments single;
+    format.ExpandSegments(1, sequence, single, false);
+    ExpandedSegments twice;
+    format.ExpandSegments(2, sequence, twice, false);
+    ASSERT_FALSE(single == twice);
+    const std::vector<std::function<void()>> writers = {
+        [&] { format.ExpandSegments(2, sequence, twice, false); },
+        [&] { format.Prepare(); },
+    };
+    for (std::size_t k = 0; k < writers.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(decoder.Decode(once, params));
+        EXPECT_TRUE(format.segments == single);
+        writers[k]();
+        ASSERT_FALSE(format.segments == single);
+        ASSERT_TRUE(decoder.Decode(once, params));
+        EXPECT_TRUE(format.segments == single);
+    }
+}
+
 } // namespace
 } // namespace ir::engine

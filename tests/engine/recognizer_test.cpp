@@ -165,6 +165,39 @@ TEST(Recognizer, ReadsWithTheTolerancesGivenAndLeavesThemInTheDecoder) {
     EXPECT_TRUE(decoder.lenientGaps);
 }
 
+// Recognition checks each reading by encoding it again, without the labelled segments nobody
+// reads there; a decode after it labels its segments as before.
+TEST(Recognizer, LabelsNoSegmentsButLeavesLabellingOn) {
+    ProtocolList library;
+    addEntry(library, buildNec, "PID0051", 38000);
+    const Int32List wave = necCapture(0x12, 0x34);
+    Int32List waveUs;
+    for (const std::int32_t d : wave)
+        waveUs.push_back(d / 10);
+    UserParameters params;
+    FormatDecoder labelled;
+    labelled.SetFormat(library[0].format.get());
+    ASSERT_TRUE(labelled.Decode(waveUs, params));
+    ASSERT_FALSE(labelled.segments.empty());
+
+    FormatDecoder decoder;
+    ASSERT_EQ(RecognizeAll(library, decoder, wave, 38000, {}).size(), 1u);
+    EXPECT_TRUE(decoder.segments.empty());
+    EXPECT_EQ(decoder.mergedOutput, labelled.mergedOutput);
+    EXPECT_EQ(decoder.rawOutput, labelled.rawOutput);
+    EXPECT_EQ(decoder.outsideLength, labelled.outsideLength);
+    EXPECT_EQ(decoder.repeatLength, labelled.repeatLength);
+
+    ASSERT_TRUE(decoder.Decode(waveUs, params));
+    ASSERT_EQ(decoder.segments.size(), labelled.segments.size());
+    for (std::size_t i = 0; i < labelled.segments.size(); ++i) {
+        EXPECT_EQ(decoder.segments[i].name, labelled.segments[i].name) << i;
+        EXPECT_EQ(decoder.segments[i].start, labelled.segments[i].start) << i;
+        EXPECT_EQ(decoder.segments[i].end, labelled.segments[i].end) << i;
+        EXPECT_EQ(decoder.segments[i].value, labelled.segments[i].value) << i;
+    }
+}
+
 TEST(Recognizer, EngineStateLibraryAndDecoder) {
     EngineState state;
     addEntry(state.ProtocolLib, buildPulseWidth, "PID0003", 40000);

@@ -80,6 +80,9 @@ class CodecState {
     bool mergeFlag = false;
     Int32List mergedOutput; // same-sign durations merged, starts with a mark
     WaveSegments segments;  // labels of the last encoding
+    // EncodeSequence (a decode's check of what it read) stores segments; a caller that reads only
+    // the durations may turn this off.
+    bool sequenceSegments = true;
 
     float spaceTolerance = 0.2f;
     float markTolerance = 0.2f;

@@ -125,6 +125,8 @@ std::int32_t WaveEncoder::SetValuesToggle(const Int32List& values, std::uint8_t 
 bool WaveEncoder::begin(Mode mode) {
     mode_ = mode;
     full_ = false;
+    labelling_ = mode != Mode::Sequence || d_.sequenceSegments;
+    segmentCount_ = 0;
     ownIndex_.reset();
     index_ = nullptr;
     if (d_.format == nullptr) return false;
@@ -298,6 +300,10 @@ void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::int32_t 
         return;
     }
     const auto shortNumber = static_cast<std::uint8_t>(number & 0xFF);
+    if (!labelling_) {
+        pushSegment(first, kind, shortNumber, value, bitCount);
+        return;
+    }
     // Labels of ASCII and common Chinese characters are cut without converting them.
     const std::size_t cut = base::utf8PrefixWithinGbBytes(name, kLabelBytes);
     if (cut != std::string_view::npos) {
@@ -312,10 +318,12 @@ void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::int32_t 
 
 WaveSegment* WaveEncoder::pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number,
                                     std::int64_t value, std::int32_t bitCount) {
-    if (d_.segments.size() >= kMaxEncodedDurations) {
+    if (segmentCount_ >= kMaxEncodedDurations) {
         full_ = true;
         return nullptr;
     }
+    ++segmentCount_;
+    if (!labelling_) return nullptr;
     WaveSegment& segment = d_.segments.emplace_back();
     segment.start = static_cast<std::int32_t>(first);
     segment.end = static_cast<std::int32_t>(d_.rawOutput.size()) - 1;
@@ -347,12 +355,15 @@ void WaveEncoder::emitFrame(const FormatNode& frame, std::size_t position) {
         emitField(*fields[k], source.inverted, k + 1 == fields.size(), context);
 
     record.durationSumUs = saturate(context.sumUs);
-    std::string label = record.name;
-    if (source.isCopy) {
-        if (mode_ == Mode::Labelled && !labelOptions_.chineseSuffixes)
-            label += source.inverted ? kInvertedFrameSuffixEn : kSameFrameSuffixEn;
-        else
-            label += source.inverted ? kInvertedFrameSuffix : kSameFrameSuffix;
+    std::string label;
+    if (labelling_) {
+        label = record.name;
+        if (source.isCopy) {
+            if (mode_ == Mode::Labelled && !labelOptions_.chineseSuffixes)
+                label += source.inverted ? kInvertedFrameSuffixEn : kSameFrameSuffixEn;
+            else
+                label += source.inverted ? kInvertedFrameSuffix : kSameFrameSuffix;
+        }
     }
     // Labelled frames keep their whole position; the others one byte of it.
     const std::int32_t number = mode_ == Mode::Labelled ? static_cast<std::int32_t>(position)
@@ -368,12 +379,15 @@ void WaveEncoder::emitField(const FormatNode& field, bool frameInverted, bool la
     // An inverted copy inside an inverted-copy frame is sent plain again.
     const bool inverted = frameInverted != resolved.inverted;
     const bool labelled = mode_ == Mode::Labelled;
-    std::string label = own.name;
-    if (resolved.copy != nullptr) {
-        if (labelled && !labelOptions_.chineseSuffixes)
-            label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffixEn : kSameFieldSuffixEn);
-        else
-            label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffix : kSameFieldSuffix);
+    std::string label;
+    if (labelling_) {
+        label = own.name;
+        if (resolved.copy != nullptr) {
+            if (labelled && !labelOptions_.chineseSuffixes)
+                label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffixEn : kSameFieldSuffixEn);
+            else
+                label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffix : kSameFieldSuffix);
+        }
     }
     const std::size_t first = d_.rawOutput.size();
     const std::int32_t number = labelled ? own.id : (own.id & 0xFF);

@@ -6,7 +6,8 @@
 //   Encode          merged waveform of the state's repeat count, and the repeat pair positions;
 //   BuildSegments   raw durations and segments only;
 //   EncodeSequence  merged waveform of a given frame sequence, with the outside and repeat lengths
-//                   the decoder checks a transmission against;
+//                   the decoder checks a transmission against; segments unless the state's
+//                   sequenceSegments is off.
 //   EncodeLabelled  raw durations of given frames with the waveform view's labels.
 // Encoding writes into the bound format: computed values, frame sums and field sums.
 //
@@ -91,7 +92,7 @@ class WaveEncoder {
     void addSegment(std::size_t first, std::uint8_t kind, std::int32_t number, const std::string& name,
                     std::int64_t value, std::int32_t bitCount);
     // Appends a segment from duration `first` to the last one emitted, without its label;
-    // nullptr when the list is full.
+    // nullptr when the list is full or segments are only counted.
     WaveSegment* pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, std::int64_t value,
                            std::int32_t bitCount);
 
@@ -113,6 +114,9 @@ class WaveEncoder {
     bool full_ = false;
     LabelledWave* labelled_ = nullptr; // the output of EncodeLabelled while it runs
     LabelOptions labelOptions_;
+    // Segments are stored (else only counted, for the bound on output) and then labelled.
+    bool labelling_ = true;
+    std::size_t segmentCount_ = 0;
 };
 
 } // namespace ir::engine
