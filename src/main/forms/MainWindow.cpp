@@ -532,7 +532,7 @@ void MainWindow::BatchProgrammingClick() {
     }
     const std::optional<engine::ByteArray> image = prepareTransfer_ ? prepareTransfer_(6) : buildProgramImage();
     if (!image) return;
-    if (!prepareTransfer_) statusSlot_->setText(ToQString(core::GetLangMessage(core, 4)));
+    if (!prepareTransfer_) statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
     const core::Project& p = context_.project().CurrCodeInfo;
     batchImage_ = HandedImage{p.DeviceType, p.ModelId, core.LearnBaseAddress,
                               QByteArray(reinterpret_cast<const char*>(image->data()), static_cast<qsizetype>(image->size()))};
@@ -720,16 +720,16 @@ void MainWindow::WMAutoRead() {
 std::optional<engine::ByteArray> MainWindow::buildProgramImage() {
     const core::CoreState& core = context_.core();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    statusHint_->setText(ToQString(core::GetLangMessage(core, 15)));
+    statusHint_->setText(ToQString(core::GetLangMessage(core, core::msg::kPleaseWait)));
     controllers::ProgramImage image = controllers::BuildProgramImage(context_);
     statusHint_->clear();
     QApplication::restoreOverrideCursor();
     switch (image.outcome) {
     case ProgramPrepared::NothingAssigned:
-        showMessage(core::GetLangMessage(core, 14), "Error");
+        showMessage(core::GetLangMessage(core, core::msg::kNoCodesAssigned), "Error");
         return std::nullopt;
     case ProgramPrepared::BuildFailed:
-        showMessage(core::GetLangMessage(core, 101), core::GetLangMessage(core, 44));
+        showMessage(core::GetLangMessage(core, core::msg::kImageNotBuilt), core::GetLangMessage(core, core::msg::kInformationCaption));
         return std::nullopt;
     case ProgramPrepared::Ready:
         break;
