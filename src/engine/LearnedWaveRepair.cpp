@@ -141,8 +141,9 @@ std::vector<LearnedWaveRepair::Skew> LearnedWaveRepair::SkewCandidates(const Pro
     std::sort(fixed.begin(), fixed.end());
     // A skew near one kept already is that one: its format joins the formats tried with it.
     for (const auto& [skew, index] : fixed) {
-        const auto near = std::find_if(candidates.begin(), candidates.end(), [&](const Skew& c) {
-            return std::abs(c.excess01us - skew) < kLeastSkew01us;
+        const std::int32_t excess = skew; // a lambda may not capture a structured binding here
+        const auto near = std::find_if(candidates.begin(), candidates.end(), [excess](const Skew& c) {
+            return std::abs(c.excess01us - excess) < kLeastSkew01us;
         });
         if (near != candidates.end()) {
             if (!near->formats.empty() && near->formats.back() != index) near->formats.push_back(index);

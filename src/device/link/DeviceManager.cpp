@@ -18,6 +18,7 @@ UploadBytes Bounded(const ByteArray& data, std::int32_t count) {
 
 DeviceManager::DeviceManager(HidLinkParts parts) : HidLink(std::move(parts)) {
     std::vector<std::string> names;
+    names.reserve(kHidProductCount);
     for (std::int32_t i = 0; i < kHidProductCount; ++i)
         names.emplace_back(HidProductName(i));
     SetProductList(std::move(names));
