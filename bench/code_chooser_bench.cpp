@@ -7,12 +7,12 @@
 #include "app/AppContext.h"
 #include "core/RemoteDbFile.h"
 #include "core/UserDatabaseIndex.h"
+#include "fixtures/ProgramFolderCopy.h"
 #include "library/forms/BrandListView.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "library/models/BrandListModel.h"
 #include "library/models/ChooserModel.h"
 #include "library/models/FactoryTabModel.h"
-#include "fixtures/ProgramFolderCopy.h"
 #include "support/GuiBench.h"
 
 #include <QApplication>
@@ -34,9 +34,11 @@ constexpr int kShared = 500;
 
 // Brand names of syllables ("SOKA", "ASONI" ...) so prefixes and substrings both occur often.
 std::string name(std::mt19937& rng, int syllables) {
-    static const char* parts[] = {"SO", "NY", "KA", "LE", "MI", "TO", "SHA", "RP", "PA", "NA", "ZE", "NI", "TH"};
+    static const char* parts[] = {"SO", "NY", "KA", "LE", "MI", "TO", "SHA",
+                                  "RP", "PA", "NA", "ZE", "NI", "TH"};
     std::string s;
-    for (int i = 0; i < syllables; ++i) s += parts[rng() % 13];
+    for (int i = 0; i < syllables; ++i)
+        s += parts[rng() % 13];
     return s;
 }
 
@@ -44,7 +46,8 @@ const core::FactoryIndex& index() {
     static const core::FactoryIndex db = [] {
         core::FactoryIndex d;
         std::mt19937 rng(7);
-        for (int i = 0; i < kDevices; ++i) d.Devices.push_back({"DEV" + std::to_string(i)});
+        for (int i = 0; i < kDevices; ++i)
+            d.Devices.push_back({"DEV" + std::to_string(i)});
         // Every brand has one model; the first kCodeSets - kBrands brands a second one.
         for (int b = 0; b < kBrands; ++b) {
             d.Brands.push_back({name(rng, 2 + static_cast<int>(rng() % 2)) + std::to_string(b),
@@ -65,7 +68,8 @@ const web::SharedCodeItems& shared() {
         web::SharedCodeItems l;
         std::mt19937 rng(9);
         for (int i = 0; i < kShared; ++i)
-            l.push_back({i, name(rng, 2), name(rng, 1) + std::to_string(i), "DEV" + std::to_string(i % kDevices), 1, "u"});
+            l.push_back({i, name(rng, 2), name(rng, 1) + std::to_string(i),
+                         "DEV" + std::to_string(i % kDevices), 1, "u"});
         return l;
     }();
     return list;
@@ -198,7 +202,8 @@ BENCHMARK(BM_ChooserSwitchTab)->Unit(benchmark::kMillisecond);
 void BM_ChooserTakeCode(benchmark::State& state) {
     Chooser c;
     c.model.factory().selectBrand(static_cast<std::int32_t>(c.model.factory().brands().size() / 2));
-    for (auto _ : state) benchmark::DoNotOptimize(c.model.take(library::ChooserTab::Factory, 0, c.web));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.model.take(library::ChooserTab::Factory, 0, c.web));
 }
 BENCHMARK(BM_ChooserTakeCode)->Unit(benchmark::kMillisecond);
 
@@ -293,7 +298,8 @@ void BM_DialogTakeCode(benchmark::State& state) {
     bench::BenchApplication("code_chooser_bench");
     ShownChooser c;
     c.selectBrand(c.brandCount() / 2);
-    for (auto _ : state) c.dialog.takeCode(library::TakenBy::DoubleClick);
+    for (auto _ : state)
+        c.dialog.takeCode(library::TakenBy::DoubleClick);
 }
 BENCHMARK(BM_DialogTakeCode)->Unit(benchmark::kMillisecond);
 

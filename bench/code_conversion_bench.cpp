@@ -50,8 +50,8 @@ struct Fixture {
         const auto dir =
             std::filesystem::temp_directory_path() / ("code_conversion_bench_" + std::to_string(::getpid()));
         std::ostringstream out, err;
-        if (ir::mkdata::RunProtocolsCommand(std::filesystem::path(IR_DATA_SRC_DIR) / "protocols", dir, out, err,
-                                            false) != ir::mkdata::kExitOk ||
+        if (ir::mkdata::RunProtocolsCommand(std::filesystem::path(IR_DATA_SRC_DIR) / "protocols", dir, out,
+                                            err, false) != ir::mkdata::kExitOk ||
             LoadProtocolLibrary(dir / "sys02.lib", library) != LibraryLoadResult::Ok)
             error = "the protocol library did not build: " + err.str();
         std::filesystem::remove_all(dir);

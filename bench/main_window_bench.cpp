@@ -11,12 +11,12 @@
 //   BM_SwitchModel    16.6 ms (NV-DUO2 and NV-MACRO8 in turn; model.RMF is read anew each time)
 //   BM_ClickToRow     81 us
 
+#include "app/AppContext.h"
+#include "fixtures/ProgramFolderCopy.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/RemotePictureWidget.h"
-#include "app/AppContext.h"
 #include "main/models/DeviceSession.h"
 #include "main/models/StartupLoad.h"
-#include "fixtures/ProgramFolderCopy.h"
 #include "support/GuiBench.h"
 
 #include <QApplication>

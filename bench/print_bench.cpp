@@ -40,7 +40,8 @@ void BM_PrintTwoPageSheetToPdf(benchmark::State& state) {
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();
     fs::create_directories(root / "data");
-    ir::print::TemplateReadResult sheet = ir::print::ReadTemplateFile(QStringLiteral(IR_DATA_SRC_DIR "/print/pm6.frf"));
+    ir::print::TemplateReadResult sheet =
+        ir::print::ReadTemplateFile(QStringLiteral(IR_DATA_SRC_DIR "/print/pm6.frf"));
     if (!sheet.sheet) {
         state.SkipWithError("pm6.frf unreadable");
         return;

@@ -15,10 +15,10 @@
 // switching between the programming thread and the simulator, two switches per exchange; about a
 // fifth is the dialog side waking for the reply and progress report of every exchange.
 
-#include "device/transfer/TransferController.h"
+#include "device/link/DeviceManager.h"
 #include "device/link/HidSocketBackend.h"
 #include "device/link/SteadyLinkClock.h"
-#include "device/link/DeviceManager.h"
+#include "device/transfer/TransferController.h"
 #include "device/transfer/TransferState.h"
 #include "sim_support/PostedCalls.h"
 #include "sim_support/SimProcess.h"

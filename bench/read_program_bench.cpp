@@ -26,8 +26,8 @@
 #include "fixtures/ModelIdPoke.h"
 #include "fixtures/ProgramFolderCopy.h"
 #include "main/forms/MainWindow.h"
-#include "main/models/DiscardQuestion.h"
 #include "main/models/DeviceSession.h"
+#include "main/models/DiscardQuestion.h"
 #include "main/models/StartupLoad.h"
 #include "sim_support/SimProcess.h"
 #include "support/GuiBench.h"
@@ -107,7 +107,8 @@ void BM_ProgramThenRead(benchmark::State& state) {
             window.actReadExecute(4);
             readMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
             readReports += static_cast<double>(StatusCount(sim, "reports") - before);
-            if (core::CountAssignedKeys(context.project().CurrCodeInfo) != core::CountAssignedKeys(programmed)) {
+            if (core::CountAssignedKeys(context.project().CurrCodeInfo) !=
+                core::CountAssignedKeys(programmed)) {
                 state.SkipWithError(("the read did not give the project back: " + failure).c_str());
                 break;
             }

@@ -18,13 +18,13 @@
 #include "core/DecodeRetries.h"
 #include "engine/DigitHelpers.h"
 #include "engine/EncodeFormatWave.h"
+#include "engine/FormatDecoder.h"
 #include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
 #include "engine/Recognizer.h"
-#include "engine/FormatDecoder.h"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -70,7 +70,7 @@ FormatNode& addField(ProtocolFormat& format, FormatNode& frame, std::int32_t id,
 }
 
 ProtocolFormat& addEntry(ProtocolList& library, const char* id, std::int32_t carrierHz,
-                     std::uint8_t digitOrder) {
+                         std::uint8_t digitOrder) {
     LibraryEntry& entry = library.emplace_back();
     ProtocolRecord& protocol = entry.format->root().protocol();
     protocol.protocolId = id;
@@ -260,7 +260,8 @@ void BM_RetriesMissPath(benchmark::State& state) {
     const ir::core::MessageReporter reporter;
     RecognitionResults results;
     for (auto _ : state) {
-        results = ir::core::DecodeWaveWithRetries(f.library, decoder, wave, s.carrierHz, true, core, reporter);
+        results =
+            ir::core::DecodeWaveWithRetries(f.library, decoder, wave, s.carrierHz, true, core, reporter);
         benchmark::DoNotOptimize(results.data());
     }
     state.SetLabel(s.name + (results.empty() ? " -> none" : " -> " + results[0].protocolId));

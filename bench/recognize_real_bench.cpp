@@ -57,24 +57,27 @@ struct Fixture {
     ir::core::MessageReporter reporter;
 
     Fixture() {
-        const fs::path work = fs::temp_directory_path() / ("recognize_real_bench_" + std::to_string(::getpid()));
+        const fs::path work =
+            fs::temp_directory_path() / ("recognize_real_bench_" + std::to_string(::getpid()));
         std::ostringstream out;
         std::ostringstream err;
-        if (ir::mkdata::RunProtocolsCommand(fs::path(IR_DATA_SRC_DIR) / "protocols", work, out, err, false) == 0)
+        if (ir::mkdata::RunProtocolsCommand(fs::path(IR_DATA_SRC_DIR) / "protocols", work, out, err, false) ==
+            0)
             LoadProtocolLibrary(work / "sys02.lib", library);
         fs::remove_all(work);
         const fs::path dataSrc = IR_DATA_SRC_DIR;
-        std::vector<ir::testsupport::Capture> captures = ir::testsupport::loadArduinoLogs(ir::testsupport::arduinoFolder(dataSrc));
+        std::vector<ir::testsupport::Capture> captures =
+            ir::testsupport::loadArduinoLogs(ir::testsupport::arduinoFolder(dataSrc));
         for (auto&& list : {ir::testsupport::loadSigrokCaptures(ir::testsupport::sigrokFolder(dataSrc)),
-                            ir::testsupport::loadSigrokCaptures(ir::testsupport::sigrokFolder(dataSrc), nullptr,
-                                                                kKeyPressGapUs),
+                            ir::testsupport::loadSigrokCaptures(ir::testsupport::sigrokFolder(dataSrc),
+                                                                nullptr, kKeyPressGapUs),
                             ir::testsupport::loadFlipperRaw(ir::testsupport::flipperFolder(dataSrc))})
             captures.insert(captures.end(), list.begin(), list.end());
         FormatDecoder decoder;
         for (const ir::testsupport::Capture& c : captures) {
             Learned l{c.durations01us, c.carrierHz > 0 ? c.carrierHz : kCarrierNotMeasured};
-            const bool hit = !ir::core::DecodeWaveWithRetries(library, decoder, l.wave01us, l.carrierHz, true, core,
-                                                              reporter)
+            const bool hit = !ir::core::DecodeWaveWithRetries(library, decoder, l.wave01us, l.carrierHz, true,
+                                                              core, reporter)
                                   .empty();
             (hit ? hits : misses).push_back(std::move(l));
         }
@@ -98,7 +101,8 @@ void timeEach(benchmark::State& state, const std::vector<Learned>& set) {
                 RecognitionResults results = ir::core::DecodeWaveWithRetries(
                     f.library, decoder, set[i].wave01us, set[i].carrierHz, true, f.core, f.reporter);
                 benchmark::DoNotOptimize(results.data());
-                const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+                const std::chrono::duration<double, std::micro> took =
+                    std::chrono::steady_clock::now() - start;
                 best[i] = std::min(best[i], took.count());
             }
         }
@@ -106,7 +110,9 @@ void timeEach(benchmark::State& state, const std::vector<Learned>& set) {
     std::vector<double> sorted = best;
     std::sort(sorted.begin(), sorted.end());
     const auto at = [&](double share) {
-        return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * sorted.size()))];
+        return sorted.empty()
+                   ? 0.0
+                   : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * sorted.size()))];
     };
     state.counters["signals"] = static_cast<double>(set.size());
     state.counters["median_us"] = at(0.5);

@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# Every C++ source as .clang-format has it (cheap: fails before the build does).
+scripts/format-check.sh
 build=${IR_TEST_BUILD:-build-test}
 jobs=${IR_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}

@@ -96,8 +96,9 @@ void AccountRoutes::registerUser(const httplib::Request& req, httplib::Response&
     RegisterResult result = Accounts::checkRegistration(name, password, guestno);
     // Only attempts that would hash a password are counted: a typo in the form costs nothing.
     if (result == RegisterResult::Ok && !ctx_.registrations.take(AddressKey(req.remote_addr)))
-        return ReplyHtml(res, 429, HtmlPages::Default("Too many registrations from your address. "
-                                                      "Please try again later."));
+        return ReplyHtml(res, 429,
+                         HtmlPages::Default("Too many registrations from your address. "
+                                            "Please try again later."));
     try {
         if (result == RegisterResult::Ok) result = ctx_.accounts.registerUser(name, password, guestno);
     } catch (const HashingBusy&) {

@@ -49,9 +49,12 @@ bool ConnectionStream::acceptTls(SSL_CTX* context) {
         if (rc == 1) return true;
         const int error = SSL_get_error(ssl_, rc);
         short events = 0;
-        if (error == SSL_ERROR_WANT_READ) events = POLLIN;
-        else if (error == SSL_ERROR_WANT_WRITE) events = POLLOUT;
-        else return false;
+        if (error == SSL_ERROR_WANT_READ)
+            events = POLLIN;
+        else if (error == SSL_ERROR_WANT_WRITE)
+            events = POLLOUT;
+        else
+            return false;
         if (!waitFor(events, headDeadline_)) {
             cut_ = Cut::HeadTime;
             return false;
@@ -99,8 +102,10 @@ ssize_t ConnectionStream::receive(char* ptr, size_t size) {
             if (n > 0) return n;
             const int error = SSL_get_error(ssl_, n);
             if (error == SSL_ERROR_ZERO_RETURN) return 0;
-            if (error == SSL_ERROR_WANT_WRITE) events = POLLOUT;
-            else if (error != SSL_ERROR_WANT_READ) return -1;
+            if (error == SSL_ERROR_WANT_WRITE)
+                events = POLLOUT;
+            else if (error != SSL_ERROR_WANT_READ)
+                return -1;
         } else {
             const ssize_t n = ::recv(socket_, ptr, size, 0);
             if (n >= 0) return n;
@@ -173,8 +178,10 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
             const int n = SSL_write(ssl_, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
             if (n > 0) return n;
             const int error = SSL_get_error(ssl_, n);
-            if (error == SSL_ERROR_WANT_READ) events = POLLIN;
-            else if (error != SSL_ERROR_WANT_WRITE) return -1;
+            if (error == SSL_ERROR_WANT_READ)
+                events = POLLIN;
+            else if (error != SSL_ERROR_WANT_WRITE)
+                return -1;
         } else {
             const ssize_t n = ::send(socket_, ptr, size, MSG_NOSIGNAL);
             if (n >= 0) return n;

@@ -11,7 +11,8 @@ thread_local ConnectionThreads::Clock::time_point tQueuedAt{};
 
 } // namespace
 
-ConnectionThreads::ConnectionThreads(std::size_t maxThreads, std::size_t keepIdle, std::chrono::milliseconds idleTime)
+ConnectionThreads::ConnectionThreads(std::size_t maxThreads, std::size_t keepIdle,
+                                     std::chrono::milliseconds idleTime)
     : maxThreads_(maxThreads == 0 ? 1 : maxThreads), keepIdle_(keepIdle), idleTime_(idleTime) {}
 
 ConnectionThreads::~ConnectionThreads() {
@@ -28,7 +29,8 @@ void ConnectionThreads::joinEnded() {
         const std::lock_guard lock(mutex_);
         ended.swap(ended_);
     }
-    for (auto& thread : ended) thread.join();
+    for (auto& thread : ended)
+        thread.join();
 }
 
 void ConnectionThreads::enqueue(std::function<void()> fn) {
@@ -64,7 +66,8 @@ void ConnectionThreads::shutdown() {
         // Threads still running stay in the list until joined here; none can end on its own now.
         running.swap(threads_);
     }
-    for (auto& thread : running) thread.join();
+    for (auto& thread : running)
+        thread.join();
     joinEnded();
 }
 

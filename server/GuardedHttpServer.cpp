@@ -138,7 +138,8 @@ void GuardedHttpServer::abortConnections() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
     // Still open, so these numbers are still these connections: release() runs before close.
-    for (const int socket : openSockets_) ::shutdown(socket, SHUT_RDWR);
+    for (const int socket : openSockets_)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 std::size_t GuardedHttpServer::threadCount() {
@@ -157,7 +158,8 @@ void GuardedHttpServer::refuse(int socket) {
     };
     drain();
     // A TLS client cannot read a plain answer; it only sees the connection close.
-    if (!tls_) ::send(socket, kTooManyConnections.data(), kTooManyConnections.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (!tls_)
+        ::send(socket, kTooManyConnections.data(), kTooManyConnections.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::shutdown(socket, SHUT_WR);
     drain();
     ::close(socket);

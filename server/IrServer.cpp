@@ -16,8 +16,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <httplib.h>
 #include <ostream>
 #include <sys/socket.h>
@@ -38,8 +38,10 @@ IrServer::IrServer(const std::filesystem::path& dataDir, const ServerLimits& lim
     std::filesystem::create_directories(dataDir_ / "static");
     std::filesystem::create_directories(dataDir_ / "update");
     db_ = std::make_unique<Database>(dataDir_ / kDatabaseName);
-    hashing_ = std::make_unique<HashSlots>(limits_.hashSlots, limits_.hashWaiters, limits_.registrationHashWaiters);
-    registrations_ = std::make_unique<RateLimiter>(limits_.registrationsPerAddress, limits_.registrationWindow);
+    hashing_ =
+        std::make_unique<HashSlots>(limits_.hashSlots, limits_.hashWaiters, limits_.registrationHashWaiters);
+    registrations_ =
+        std::make_unique<RateLimiter>(limits_.registrationsPerAddress, limits_.registrationWindow);
     logins_ = std::make_unique<LoginThrottle>(limits_.failedLoginsPerAccount, limits_.failedLoginsPerAddress,
                                               limits_.loginWindow);
     log_ = std::make_unique<RequestLog>();
@@ -48,9 +50,8 @@ IrServer::IrServer(const std::filesystem::path& dataDir, const ServerLimits& lim
     lists_ = std::make_unique<CodeLists>(*db_);
     staticFiles_ = std::make_unique<ServedFolder>(dataDir_ / "static");
     updateFiles_ = std::make_unique<UpdateFolder>(dataDir_ / "update");
-    context_ = std::make_unique<RouteContext>(
-        RouteContext{*accounts_, *uploads_, *lists_, *staticFiles_, *updateFiles_, *logins_, *registrations_,
-                     limits_});
+    context_ = std::make_unique<RouteContext>(RouteContext{
+        *accounts_, *uploads_, *lists_, *staticFiles_, *updateFiles_, *logins_, *registrations_, limits_});
 
     http_ = std::make_unique<GuardedHttpServer>(limits_);
     http_->set_socket_options([this](int socket) {
@@ -66,7 +67,8 @@ IrServer::IrServer(const std::filesystem::path& dataDir, const ServerLimits& lim
         [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
             ReplyText(res, 500, "The server could not answer.");
         });
-    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) { log_->write(req, res); });
+    http_->set_logger(
+        [this](const httplib::Request& req, const httplib::Response& res) { log_->write(req, res); });
     listRoutes_ = std::make_unique<ListRoutes>(*context_);
     accountRoutes_ = std::make_unique<AccountRoutes>(*context_);
     uploadRoutes_ = std::make_unique<UploadRoutes>(*context_);
@@ -87,7 +89,8 @@ void IrServer::setLog(std::ostream* log) {
     log_->setStream(log);
 }
 
-void IrServer::useTls(const std::filesystem::path& certificateChain, const std::filesystem::path& privateKey) {
+void IrServer::useTls(const std::filesystem::path& certificateChain,
+                      const std::filesystem::path& privateKey) {
     http_->useTls(certificateChain, privateKey);
 }
 

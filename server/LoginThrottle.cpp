@@ -27,7 +27,8 @@ bool LoginThrottle::allows(Entries& entries, const std::string& key, int limit, 
     const auto it = entries.find(key);
     if (it == entries.end()) return limit > 0;
     auto& failures = it->second.failures;
-    while (!failures.empty() && now - failures.front() >= window_) failures.pop_front();
+    while (!failures.empty() && now - failures.front() >= window_)
+        failures.pop_front();
     return static_cast<int>(failures.size()) + it->second.inFlight < limit;
 }
 
@@ -46,7 +47,8 @@ void LoginThrottle::sweep(Entries& entries, Clock::time_point now) {
     if (entries.size() <= kSweepAbove) return;
     for (auto it = entries.begin(); it != entries.end();) {
         auto& failures = it->second.failures;
-        while (!failures.empty() && now - failures.front() >= window_) failures.pop_front();
+        while (!failures.empty() && now - failures.front() >= window_)
+            failures.pop_front();
         it = failures.empty() && it->second.inFlight == 0 ? entries.erase(it) : std::next(it);
     }
 }
@@ -58,7 +60,8 @@ bool LoginThrottle::begin(std::string_view account, std::string_view address) {
     const std::lock_guard lock(mutex_);
     sweep(accounts_, now);
     sweep(addresses_, now);
-    if (!allows(accounts_, accountName, perAccount_, now) || !allows(addresses_, addressName, perAddress_, now))
+    if (!allows(accounts_, accountName, perAccount_, now) ||
+        !allows(addresses_, addressName, perAddress_, now))
         return false;
     ++accounts_[accountName].inFlight;
     ++addresses_[addressName].inFlight;

@@ -15,7 +15,8 @@ void RateLimiter::sweep(Clock::time_point now) {
     if (events_.size() <= kSweepAbove) return;
     for (auto it = events_.begin(); it != events_.end();) {
         auto& times = it->second;
-        while (!times.empty() && now - times.front() >= window_) times.pop_front();
+        while (!times.empty() && now - times.front() >= window_)
+            times.pop_front();
         it = times.empty() ? events_.erase(it) : std::next(it);
     }
 }
@@ -28,7 +29,8 @@ bool RateLimiter::take(std::string_view key) {
     auto it = events_.find(key);
     if (it == events_.end()) it = events_.emplace(std::string(key), std::deque<Clock::time_point>{}).first;
     auto& times = it->second;
-    while (!times.empty() && now - times.front() >= window_) times.pop_front();
+    while (!times.empty() && now - times.front() >= window_)
+        times.pop_front();
     if (static_cast<int>(times.size()) >= perKey_) return false;
     times.push_back(now);
     return true;

@@ -30,7 +30,8 @@ std::optional<std::filesystem::path> ServedFolder::find(std::string_view name) c
     if (!IsServableName(name)) return std::nullopt;
     std::error_code ec;
     const std::filesystem::path exact = dir_ / std::string(name);
-    if (std::filesystem::is_regular_file(exact, ec)) return liesInside(exact) ? std::optional(exact) : std::nullopt;
+    if (std::filesystem::is_regular_file(exact, ec))
+        return liesInside(exact) ? std::optional(exact) : std::nullopt;
     for (const std::string& candidate : names())
         if (ir::base::equalsIgnoreAsciiCase(candidate, name)) return dir_ / candidate;
     return std::nullopt;

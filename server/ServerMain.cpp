@@ -39,7 +39,8 @@ int ServerMain::makeDemoAccount(const ServerOptions& options, std::ostream& err)
         const auto size = std::filesystem::file_size(*options.demoAccountFile, ec);
         std::ifstream in(*options.demoAccountFile, std::ios::binary);
         if (ec || size > kMaxDemoAccountFileBytes || !in) {
-            err << "irserver: cannot read the demo account file " << options.demoAccountFile->string() << "\n";
+            err << "irserver: cannot read the demo account file " << options.demoAccountFile->string()
+                << "\n";
             return kBadDemoAccount;
         }
         text.assign(std::istreambuf_iterator<char>(in), {});
@@ -57,10 +58,12 @@ int ServerMain::makeDemoAccount(const ServerOptions& options, std::ostream& err)
         err << "irserver: demo account \"" << demo->name << "\" created\n";
         return 0;
     case RegisterResult::NameTaken:
-        err << "irserver: demo account \"" << demo->name << "\" exists already; its password is left as it is\n";
+        err << "irserver: demo account \"" << demo->name
+            << "\" exists already; its password is left as it is\n";
         return 0;
     case RegisterResult::BadName:
-        err << "irserver: the demo account's name must have 1 to " << Accounts::kMaxNameChars << " characters\n";
+        err << "irserver: the demo account's name must have 1 to " << Accounts::kMaxNameChars
+            << " characters\n";
         return kBadDemoAccount;
     case RegisterResult::BadPassword:
     case RegisterResult::BadCustomerNumber:

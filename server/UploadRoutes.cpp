@@ -18,9 +18,10 @@ constexpr std::string_view kLogInFirst = "Please log in first.";
 
 void ReplyQuotaUsed(httplib::Response& res, UserQuota quota) {
     ReplyText(res, 429,
-              quota == UserQuota::DayUsed ? "You have uploaded as much as one day allows. Please try again tomorrow."
-                                          : "You have stored as many codes as an account may hold. "
-                                            "Please delete some first.");
+              quota == UserQuota::DayUsed
+                  ? "You have uploaded as much as one day allows. Please try again tomorrow."
+                  : "You have stored as many codes as an account may hold. "
+                    "Please delete some first.");
 }
 
 } // namespace
@@ -65,7 +66,8 @@ void UploadRoutes::upload(const httplib::Request& req, httplib::Response& res) {
     const auto checked = CheckDeviceText(req.body, res);
     if (!checked) return;
     UserQuota quota = UserQuota::Fits;
-    const std::int64_t id = ctx_.uploads.addWithinQuota(*user, checked->header, checked->text, ctx_.limits, quota);
+    const std::int64_t id =
+        ctx_.uploads.addWithinQuota(*user, checked->header, checked->text, ctx_.limits, quota);
     if (quota != UserQuota::Fits) return ReplyQuotaUsed(res, quota);
     ReplyText(res, 200, "Upload succeeded: code V" + std::to_string(id) + ".");
 }
@@ -110,7 +112,8 @@ void UploadRoutes::edit(const httplib::Request& req, httplib::Response& res) {
     const auto checked = CheckDeviceText(req.body, res);
     if (!checked) return;
     UserQuota quota = UserQuota::Fits;
-    if (!ctx_.uploads.replaceWithinQuota(record->entry.id, checked->header, checked->text, ctx_.limits, quota))
+    if (!ctx_.uploads.replaceWithinQuota(record->entry.id, checked->header, checked->text, ctx_.limits,
+                                         quota))
         return quota != UserQuota::Fits ? ReplyQuotaUsed(res, quota) : ReplyText(res, 404, "No such code.");
     ReplyText(res, 200, "OK");
 }
@@ -122,8 +125,7 @@ void UploadRoutes::pcUpload(const httplib::Request& req, httplib::Response& res)
     if (dir.empty() || dir.size() > kMaxDirBytes || !ServedFolder::IsServableName(dir))
         return ReplyText(res, 400, "DIR is not a folder name.");
     // Packed, a record is hardly ever larger than unpacked; the header and trailer add 18 bytes.
-    if (req.body.size() > kMaxPcRecordBytes + 1024)
-        return ReplyText(res, 400, "The code set is too large.");
+    if (req.body.size() > kMaxPcRecordBytes + 1024) return ReplyText(res, 400, "The code set is too large.");
     const InflatedBody inflated = InflateGzipBody(req.body, kMaxPcRecordBytes);
     if (inflated.error == GzipBodyError::TooLarge) return ReplyText(res, 400, "The code set is too large.");
     if (!inflated.ok() || inflated.bytes.empty())

@@ -10,11 +10,11 @@ std::int64_t Uploads::add(const UserRecord& uploader, const DeviceTextHeader& he
 }
 
 std::pair<std::int64_t, std::int64_t> Uploads::usage(std::int64_t userId, bool lastDay, std::int64_t except) {
-    Statement query = db_.prepare(
-        lastDay ? "SELECT COUNT(*), COALESCE(SUM(length(CAST(body AS BLOB))), 0) FROM uploads "
-                  "WHERE user_id = ?1 AND id <> ?2 AND created > datetime('now', '-1 day')"
-                : "SELECT COUNT(*), COALESCE(SUM(length(CAST(body AS BLOB))), 0) FROM uploads "
-                  "WHERE user_id = ?1 AND id <> ?2");
+    Statement query =
+        db_.prepare(lastDay ? "SELECT COUNT(*), COALESCE(SUM(length(CAST(body AS BLOB))), 0) FROM uploads "
+                              "WHERE user_id = ?1 AND id <> ?2 AND created > datetime('now', '-1 day')"
+                            : "SELECT COUNT(*), COALESCE(SUM(length(CAST(body AS BLOB))), 0) FROM uploads "
+                              "WHERE user_id = ?1 AND id <> ?2");
     query.bind(1, userId).bind(2, except);
     if (!query.step()) return {0, 0};
     return {query.columnInt(0), query.columnInt(1)};
@@ -41,7 +41,8 @@ std::int64_t Uploads::addWithinQuota(const UserRecord& uploader, const DeviceTex
     return id;
 }
 
-std::int64_t Uploads::insert(const UserRecord& uploader, const DeviceTextHeader& header, std::string_view body) {
+std::int64_t Uploads::insert(const UserRecord& uploader, const DeviceTextHeader& header,
+                             std::string_view body) {
     db_.prepare("INSERT INTO uploads(user_id, guestno, brand, model, device, provider, body) "
                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
         .bind(1, uploader.id)

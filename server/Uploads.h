@@ -47,8 +47,8 @@ class Uploads {
     std::optional<UploadRecord> find(std::int64_t id);
     // As add(), unless the uploader has sent the day's uploads or bytes or filled the store; 0
     // then, and quota says which.
-    std::int64_t addWithinQuota(const UserRecord& uploader, const DeviceTextHeader& header, std::string_view body,
-                                const ServerLimits& limits, UserQuota& quota);
+    std::int64_t addWithinQuota(const UserRecord& uploader, const DeviceTextHeader& header,
+                                std::string_view body, const ServerLimits& limits, UserQuota& quota);
     // False when there is no such upload.
     bool replace(std::int64_t id, const DeviceTextHeader& header, std::string_view body);
     // As replace(), unless the new text would overfill its owner's store (quota then StoreFull).
@@ -67,8 +67,9 @@ class Uploads {
     // A copy of a user-database record a PC sent from address (see AddressKey); userId empty when
     // nobody is logged in there. Not stored when the PC or the address has sent its records or
     // bytes per day (limits) already.
-    PcUploadResult addPcUpload(std::string_view pcid, std::string_view dir, std::optional<std::int64_t> userId,
-                               std::string_view address, std::string_view bytes, const ServerLimits& limits);
+    PcUploadResult addPcUpload(std::string_view pcid, std::string_view dir,
+                               std::optional<std::int64_t> userId, std::string_view address,
+                               std::string_view bytes, const ServerLimits& limits);
     std::int64_t pcUploadCount(std::string_view pcid);
 
   private:

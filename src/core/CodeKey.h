@@ -22,7 +22,7 @@ struct CodeKey {
     // KeyID for keys exported from a slot; -1 when the source gives none.
     std::int32_t KeyIndex = -1;
     std::array<std::int64_t, kKeyParamCount> Params{}; // 0 beyond the protocol's parameters
-    engine::RawWave Wave;                          // empty durations unless LibIndex is -1
+    engine::RawWave Wave;                              // empty durations unless LibIndex is -1
     std::uint8_t Placed = 0;                           // scratch flag of the placement passes
 };
 using CodeKeys = std::vector<CodeKey>;

@@ -55,8 +55,9 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
         if (!results.empty() || source->empty()) continue;
         // A skew of one format's own unit is tried on that format alone.
         for (const LearnedWaveRepair::Skew& skew : LearnedWaveRepair::SkewCandidates(library, *source)) {
-            results = recognizeMended(library, decoder, LearnedWaveRepair::WithoutSkew(*source, skew.excess01us),
-                                      carrier, options, kSkewAttempts, skew.formats);
+            results =
+                recognizeMended(library, decoder, LearnedWaveRepair::WithoutSkew(*source, skew.excess01us),
+                                carrier, options, kSkewAttempts, skew.formats);
             if (!results.empty()) break;
         }
     }

@@ -1,8 +1,8 @@
 #include "core/DeviceTextFormat.h"
 
 #include "base/TextCodec.h"
-#include "core/Project.h"
 #include "core/CodeKey.h"
+#include "core/Project.h"
 #include "engine/TextHelpers.h"
 
 #include <charconv>

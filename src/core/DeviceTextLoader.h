@@ -62,8 +62,7 @@ class DeviceTextLoader {
 
   private:
     // The slot's header from the text's header lines, then the keys placed.
-    void StoreSlotKeys(Project& info, const DeviceTextLines& lines, CodeKeys& keys,
-                       std::int64_t slot) const;
+    void StoreSlotKeys(Project& info, const DeviceTextLines& lines, CodeKeys& keys, std::int64_t slot) const;
 
     engine::ProtocolList& library_;
     engine::FormatDecoder& decoder_;

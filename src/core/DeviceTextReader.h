@@ -2,8 +2,8 @@
 // Reading device texts (layout in DeviceTextFormat.h) into key lists: protocol keys only. Loading
 // a text into a slot, raw waves and Pronto codes included, is DeviceTextLoader's job.
 
-#include "core/DeviceTextFormat.h"
 #include "core/CodeKey.h"
+#include "core/DeviceTextFormat.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Writing device texts (layout in DeviceTextFormat.h) and project texts.
 
-#include "core/Project.h"
 #include "core/CodeKey.h"
+#include "core/Project.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 

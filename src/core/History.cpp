@@ -1,10 +1,10 @@
 #include "core/History.h"
-#include "core/ProjectModelLine.h"
 
 #include "base/FileIo.h"
 #include "base/TextCodec.h"
 #include "core/CoreState.h"
 #include "core/DeviceTextWriter.h"
+#include "core/ProjectModelLine.h"
 #include "core/ProjectState.h"
 #include "core/SlotEditing.h"
 
@@ -82,8 +82,10 @@ bool LoadHistoryEntry(Project& info, const DeviceTextLoader& loader, const std::
     return loader.LoadProjectText(info, entry.Body) == DeviceTextResult::Ok;
 }
 
-void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view captionText, std::int32_t number) {
-    const std::string caption = captionText.empty() ? std::string(kHistoryNullText) : std::string(captionText);
+void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view captionText,
+                        std::int32_t number) {
+    const std::string caption =
+        captionText.empty() ? std::string(kHistoryNullText) : std::string(captionText);
     if (number < 0)
         menu.push_back({caption, number, false});
     else

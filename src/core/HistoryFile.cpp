@@ -49,7 +49,8 @@ std::optional<HistoryHeader> ReadHistoryHeader(std::span<const std::uint8_t> fil
     return h;
 }
 
-HistoryEntryResult ReadHistoryEntry(std::span<const std::uint8_t> file, std::int64_t entryIndex, HistoryEntry& entry) {
+HistoryEntryResult ReadHistoryEntry(std::span<const std::uint8_t> file, std::int64_t entryIndex,
+                                    HistoryEntry& entry) {
     const std::optional<HistoryHeader> header = ReadHistoryHeader(file);
     if (!header || !header->Valid(file.size()) || header->Count < 0 ||
         static_cast<std::size_t>(header->Count) > kHistoryMaxEntries)
@@ -79,8 +80,8 @@ std::vector<HistoryEntry> ReadWholeHistoryEntries(std::span<const std::uint8_t> 
     std::vector<HistoryEntry> entries;
     const std::optional<HistoryHeader> header = ReadHistoryHeader(file);
     if (!header || header->Magic != kHistoryMagic) return entries;
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(header->Count, 0)),
-                                                    kHistoryMaxEntries);
+    const std::size_t count =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(header->Count, 0)), kHistoryMaxEntries);
     for (std::size_t i = 0; i < count; ++i) {
         const std::int64_t offset = header->Offsets[i];
         const std::int64_t length = header->Lengths[i];

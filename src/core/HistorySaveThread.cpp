@@ -20,7 +20,7 @@ void HistorySaveThread::Wait() {
 }
 
 void HistorySaveThread::StartHistorySave(const Project& project, std::filesystem::path file,
-                                          const engine::ProtocolList& library) {
+                                         const engine::ProtocolList& library) {
     Wait();
     std::optional<HistorySaveJob> job;
     bool prepared = true;

@@ -3,8 +3,8 @@
 // object for the run; each start waits for a save still running, since two saves of one file
 // would lose an entry. The destructor waits too, so no save outlives its owner.
 
-#include "core/Project.h"
 #include "core/History.h"
+#include "core/Project.h"
 #include "engine/ProtocolLibrary.h"
 
 #include <filesystem>

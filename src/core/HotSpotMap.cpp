@@ -148,10 +148,11 @@ std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::ui
                 r.bottom = in.i32(pos + 12);
                 pos += 16;
             }
-            const bool bounded = r.shape == kSpotPolygon
-                                     ? std::all_of(r.points.begin(), r.points.end(),
-                                                   [](const HotSpotPoint& p) { return inBounds(p); })
-                                     : inBounds(r.left) && inBounds(r.top) && inBounds(r.right) && inBounds(r.bottom);
+            const bool bounded =
+                r.shape == kSpotPolygon
+                    ? std::all_of(r.points.begin(), r.points.end(),
+                                  [](const HotSpotPoint& p) { return inBounds(p); })
+                    : inBounds(r.left) && inBounds(r.top) && inBounds(r.right) && inBounds(r.bottom);
             if (!bounded) {
                 error = "region " + std::to_string(i) + " has a coordinate beyond the picture";
                 return std::nullopt;

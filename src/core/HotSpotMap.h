@@ -78,8 +78,8 @@ struct HotSpotRegion {
 std::vector<std::uint8_t> WriteHotSpotMap(const std::vector<HotSpotRegion>& regions);
 
 // nullopt, with the reason in error, for a wrong signature, a count or length beyond the data, an
-// unknown shape or a coordinate beyond kMaxSpotCoordinate: nothing of a damaged map is handed out. Mask items of regions the map does
-// not hold are dropped; an item with flags 0 removes its region's mask.
+// unknown shape or a coordinate beyond kMaxSpotCoordinate: nothing of a damaged map is handed out. Mask items
+// of regions the map does not hold are dropped; an item with flags 0 removes its region's mask.
 std::optional<std::vector<HotSpotRegion>> ReadHotSpotMap(std::span<const std::uint8_t> file,
                                                          std::string& error);
 

@@ -14,7 +14,8 @@ std::size_t entryOffset(std::size_t slot, std::size_t map, std::size_t key) {
 KeyIdMapRecord::KeyIdMapRecord() {
     ActiveMap.fill(kNoKeyIdMap);
     for (auto& slot : Maps)
-        for (auto& map : slot) map.fill(kKeyIdNotMapped);
+        for (auto& map : slot)
+            map.fill(kKeyIdNotMapped);
 }
 
 bool ReadKeyIdMapFile(std::span<const std::uint8_t> file, KeyIdMapRecords& records) {
@@ -33,7 +34,8 @@ KeyIdMapRecords ReadWholeKeyIdMapRecords(std::span<const std::uint8_t> file) {
         for (std::size_t s = 0; s < kSlotCount; ++s) {
             rec.ActiveMap[s] = r.u8(at + 2 + s);
             for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m)
-                for (std::size_t k = 0; k < kKeyIdMapKeys; ++k) rec.Maps[s][m][k] = r.i16(at + entryOffset(s, m, k));
+                for (std::size_t k = 0; k < kKeyIdMapKeys; ++k)
+                    rec.Maps[s][m][k] = r.i16(at + entryOffset(s, m, k));
         }
     }
     return read;
@@ -48,7 +50,8 @@ std::vector<std::uint8_t> WriteKeyIdMapFile(const KeyIdMapRecords& records) {
         for (std::size_t s = 0; s < kSlotCount; ++s) {
             w.u8(at + 2 + s, rec.ActiveMap[s]);
             for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m)
-                for (std::size_t k = 0; k < kKeyIdMapKeys; ++k) w.i16(at + entryOffset(s, m, k), rec.Maps[s][m][k]);
+                for (std::size_t k = 0; k < kKeyIdMapKeys; ++k)
+                    w.i16(at + entryOffset(s, m, k), rec.Maps[s][m][k]);
         }
     }
     return w.take();

@@ -8,16 +8,21 @@
 namespace ir::core {
 
 namespace {
-std::size_t usedSlots(const Project& info) { return std::min<std::size_t>(info.SlotCount, kSlotCount); }
+std::size_t usedSlots(const Project& info) {
+    return std::min<std::size_t>(info.SlotCount, kSlotCount);
+}
 } // namespace
 
-std::filesystem::path KeyIdMapStore::file() const { return base::PathResolver(appFolder_).resolve(kKeyIdMapFile); }
+std::filesystem::path KeyIdMapStore::file() const {
+    return base::PathResolver(appFolder_).resolve(kKeyIdMapFile);
+}
 
 KeyIdMapResult KeyIdMapStore::load(Project& info) const {
     const std::size_t slots = usedSlots(info);
     for (std::size_t s = 0; s < slots; ++s) {
         info.KeyIdMap[s] = kNoKeyIdMap;
-        for (ModelTableKey& key : info.Keys) key.KeyIdMaps[s].fill(kKeyIdNotMapped);
+        for (ModelTableKey& key : info.Keys)
+            key.KeyIdMaps[s].fill(kKeyIdNotMapped);
     }
     const auto bytes = base::readFileBytes(file());
     std::error_code ec;
@@ -33,7 +38,8 @@ KeyIdMapResult KeyIdMapStore::load(Project& info) const {
     for (std::size_t s = 0; s < slots; ++s) {
         info.KeyIdMap[s] = last->ActiveMap[s];
         for (std::size_t k = 0; k < keys; ++k)
-            for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m) info.Keys[k].KeyIdMaps[s][m] = last->Maps[s][m][k];
+            for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m)
+                info.Keys[k].KeyIdMaps[s][m] = last->Maps[s][m][k];
     }
     return result;
 }
@@ -45,7 +51,8 @@ KeyIdMapResult KeyIdMapStore::save(const Project& info) const {
     for (std::size_t s = 0; s < usedSlots(info); ++s) {
         rec.ActiveMap[s] = info.KeyIdMap[s];
         for (std::size_t k = 0; k < info.Keys.size(); ++k)
-            for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m) rec.Maps[s][m][k] = info.Keys[k].KeyIdMaps[s][m];
+            for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m)
+                rec.Maps[s][m][k] = info.Keys[k].KeyIdMaps[s][m];
     }
     KeyIdMapRecords records;
     const auto bytes = base::readFileBytes(file());
@@ -61,7 +68,8 @@ KeyIdMapResult KeyIdMapStore::save(const Project& info) const {
     else
         records.push_back(rec);
     std::filesystem::create_directories(file().parent_path(), ec);
-    return base::writeFileAtomic(file(), WriteKeyIdMapFile(records)) ? KeyIdMapResult::Ok : KeyIdMapResult::WriteFailed;
+    return base::writeFileAtomic(file(), WriteKeyIdMapFile(records)) ? KeyIdMapResult::Ok
+                                                                     : KeyIdMapResult::WriteFailed;
 }
 
 } // namespace ir::core

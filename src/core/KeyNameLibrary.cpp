@@ -15,17 +15,21 @@ namespace ir::core {
 std::vector<std::string> ReadKeyNameLib(std::span<const std::uint8_t> file) {
     const base::BinaryReader r(file);
     std::vector<std::string> names(file.size() / kKeyNameLibEntrySize);
-    for (std::size_t i = 0; i < names.size(); ++i) names[i] = r.shortString(i * kKeyNameLibEntrySize, kKeyNameLibCapacity);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = r.shortString(i * kKeyNameLibEntrySize, kKeyNameLibCapacity);
     return names;
 }
 
 std::vector<std::uint8_t> WriteKeyNameLib(const std::vector<std::string>& names) {
     base::BinaryWriter w(names.size() * kKeyNameLibEntrySize);
-    for (std::size_t i = 0; i < names.size(); ++i) w.shortString(i * kKeyNameLibEntrySize, kKeyNameLibCapacity, names[i]);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        w.shortString(i * kKeyNameLibEntrySize, kKeyNameLibCapacity, names[i]);
     return w.take();
 }
 
-std::filesystem::path KeyNameLibrary::file() const { return base::PathResolver(appFolder_).resolve(kKeyNameLibFile); }
+std::filesystem::path KeyNameLibrary::file() const {
+    return base::PathResolver(appFolder_).resolve(kKeyNameLibFile);
+}
 
 void KeyNameLibrary::load() {
     const auto bytes = base::readFileBytes(file());

@@ -109,8 +109,7 @@ void NamePasses(CodeKeys& keys, std::size_t listCount, std::size_t targetCount, 
 
 } // namespace
 
-KeyPlacement::KeyPlacement(Project& info, const KeyNameStore& names,
-                           const engine::ProtocolList& library)
+KeyPlacement::KeyPlacement(Project& info, const KeyNameStore& names, const engine::ProtocolList& library)
     : info_(info), names_(names), library_(library) {}
 
 std::int32_t KeyPlacement::FindKeyByKeyId(std::int64_t keyIndex, bool mapped, std::int64_t slot) const {

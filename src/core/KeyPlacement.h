@@ -14,9 +14,9 @@
 // of keys: slot 0 takes only keys that are not learnable, slot 1 only learnable keys, slots
 // 2 .. 9 any key.
 
-#include "core/Project.h"
-#include "core/KeyNameStore.h"
 #include "core/CodeKey.h"
+#include "core/KeyNameStore.h"
+#include "core/Project.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 

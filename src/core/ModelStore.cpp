@@ -28,8 +28,7 @@ bool ModelInFamily(const ModelRecord& rec, std::uint8_t family) {
     return rec.DeviceType == kDeviceTypeHid || (rec.DeviceType == kDeviceTypeBoth && rec.ModelType == 1);
 }
 
-std::int32_t FindModelIn(const ModelRecords& list, std::int64_t modelId, bool fallback,
-                         std::uint8_t family) {
+std::int32_t FindModelIn(const ModelRecords& list, std::int64_t modelId, bool fallback, std::uint8_t family) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (IdMatches(list[i], modelId) && ModelInFamily(list[i], family))
             return static_cast<std::int32_t>(i);

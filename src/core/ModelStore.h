@@ -15,8 +15,7 @@ namespace ir::core {
 // The rules on a list already read, for callers that hold one (the model selector).
 // Family is the device family of the run (UsbMode): 0 = HID programmers, non-zero = serial.
 bool ModelInFamily(const ModelRecord& rec, std::uint8_t family);
-std::int32_t FindModelIn(const ModelRecords& list, std::int64_t modelId, bool fallback,
-                         std::uint8_t family);
+std::int32_t FindModelIn(const ModelRecords& list, std::int64_t modelId, bool fallback, std::uint8_t family);
 std::int32_t CountModelsIn(const ModelRecords& list, std::int64_t modelId, bool filter,
                            std::uint8_t deviceType);
 std::string GetModelNameIn(const ModelRecords& list, std::int64_t modelId, bool filter,
@@ -41,8 +40,7 @@ class ModelStore {
     bool LoadModelFile(ModelRecords& list) const;
     // Index of the first record with ModelId in the family (Family is UsbMode); with Fallback the
     // family's first record when none has the id; -1 when none (Rec unchanged).
-    std::int32_t FindModel(ModelRecord& rec, std::int64_t modelId, bool fallback,
-                           std::uint8_t family) const;
+    std::int32_t FindModel(ModelRecord& rec, std::int64_t modelId, bool fallback, std::uint8_t family) const;
     // The first record with that id, of any device type.
     bool FindModelById(ModelRecord& rec, std::int64_t modelId) const;
     // Records with that id; with Filter only those of DeviceType (and of type 2 when DeviceType is 0).

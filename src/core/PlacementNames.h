@@ -7,9 +7,9 @@
 // is in use. Names compare as KeyNameStore compares them: ASCII letters without regard to case.
 
 #include "base/TextCodec.h"
+#include "core/CodeKey.h"
 #include "core/KeyNameStore.h"
 #include "core/NameHashTable.h"
-#include "core/CodeKey.h"
 
 #include <algorithm>
 #include <bitset>

@@ -92,7 +92,7 @@ struct Project {
     std::uint8_t SplitCount = 0;
     std::uint8_t LearnableKeyCount = 0;
     ModelTableKeys Keys;
-    PerSlot<SlotKeyList> SlotKeys{};      // same index as Keys
+    PerSlot<SlotKeyList> SlotKeys{};       // same index as Keys
     PerSlot<engine::RawWaves> SlotWaves{}; // empty, or exactly as long as the slot's keys
     engine::ByteArray Image;
     std::uint8_t DeviceType = 0;

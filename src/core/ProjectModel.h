@@ -3,8 +3,8 @@
 // learnable keys and model tables. The main window's model load calls this, then loads the
 // KeyID maps and the key-name aliases of the model.
 
-#include "core/Project.h"
 #include "core/ModelRecord.h"
+#include "core/Project.h"
 
 namespace ir::core {
 

@@ -12,7 +12,8 @@ void AddProjectModelLine(std::vector<std::uint8_t>& text, std::int64_t modelId) 
     if (modelId <= 0 || text.empty()) return;
     const auto eol = std::search(text.begin(), text.end(), kDeviceTextEol.begin(), kDeviceTextEol.end());
     if (eol == text.end()) return;
-    const std::string line = std::string(kRemoteModelIdName) + "=" + std::to_string(modelId) + std::string(kDeviceTextEol);
+    const std::string line =
+        std::string(kRemoteModelIdName) + "=" + std::to_string(modelId) + std::string(kDeviceTextEol);
     text.insert(eol + static_cast<std::ptrdiff_t>(kDeviceTextEol.size()), line.begin(), line.end());
 }
 

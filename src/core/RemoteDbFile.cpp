@@ -17,7 +17,8 @@ void FactoryIndex::clear() {
     SearchKeys.clear();
 }
 
-RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, FactoryIndex& db, std::uint32_t& version) {
+RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, FactoryIndex& db,
+                            std::uint32_t& version) {
     db.clear();
     version = 0;
     if (inflated.size() < kRemoteDbHeaderSize) return RemoteDbResult::SizeMismatch;
@@ -94,7 +95,8 @@ std::vector<std::uint8_t> WriteRemoteDbFile(const FactoryIndex& db, std::uint32_
 
 void BuildModelSearchKeys(std::string_view ignoreChars, FactoryIndex& db) {
     db.SearchKeys.assign(db.Models.size(), {});
-    for (std::size_t i = 0; i < db.Models.size(); ++i) db.SearchKeys[i] = ModelSearchKey(db.Models[i].Name, ignoreChars);
+    for (std::size_t i = 0; i < db.Models.size(); ++i)
+        db.SearchKeys[i] = ModelSearchKey(db.Models[i].Name, ignoreChars);
 }
 
 } // namespace ir::core

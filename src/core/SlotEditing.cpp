@@ -38,8 +38,7 @@ void ResetSlotHeader(Project& info, std::size_t slot, std::string_view codeText)
     info.SlotWaves[slot].clear();
 }
 
-void SetTestCode(SlotKey& key, std::int32_t libIndex, std::int32_t p0, std::int32_t p1,
-                 std::int32_t p2) {
+void SetTestCode(SlotKey& key, std::int32_t libIndex, std::int32_t p0, std::int32_t p1, std::int32_t p2) {
     key.LibIndex = libIndex;
     key.ProtocolId = std::string(kTestProtocolId);
     key.Params[0] = p0;
@@ -134,7 +133,8 @@ void ClearSlotKeys(Project& info, std::int64_t slotIndex, bool force) {
     info.SlotWaves[slot].clear();
 }
 
-void CopySlotKey(Project& info, std::int64_t slotA, std::int64_t keyA, std::int64_t slotB, std::int64_t keyB) {
+void CopySlotKey(Project& info, std::int64_t slotA, std::int64_t keyA, std::int64_t slotB,
+                 std::int64_t keyB) {
     if (!IsSlotIndex(slotA) || !IsSlotIndex(slotB) || keyA < 0 || keyB < 0) return;
     const auto s1 = static_cast<std::size_t>(slotA), s2 = static_cast<std::size_t>(slotB);
     const auto k1 = static_cast<std::size_t>(keyA), k2 = static_cast<std::size_t>(keyB);

@@ -2,8 +2,8 @@
 // Filling, clearing and copying the current project's slots. Every slot and key index is
 // checked; an index outside the slot's lists changes nothing.
 
-#include "core/Project.h"
 #include "core/CodeKey.h"
+#include "core/Project.h"
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 

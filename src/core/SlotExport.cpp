@@ -9,8 +9,7 @@ namespace ir::core {
 namespace {
 
 // False for a key with neither a protocol nor a wave.
-bool ExportKey(const Project& info, std::size_t slot, std::size_t k, std::int32_t keyIndex,
-               CodeKey& out) {
+bool ExportKey(const Project& info, std::size_t slot, std::size_t k, std::int32_t keyIndex, CodeKey& out) {
     const SlotKey& code = info.SlotKeys[slot][k];
     out = CodeKey{};
     out.Name = code.Source;

@@ -1,8 +1,8 @@
 #pragma once
 // A slot's codes as a key list, for device files, project texts, uploads and rearranging.
 
-#include "core/Project.h"
 #include "core/CodeKey.h"
+#include "core/Project.h"
 
 #include <cstdint>
 

@@ -17,7 +17,8 @@ std::size_t UsedSlots(const Project& info) {
 } // namespace
 
 std::int32_t GetChipKeyCode(const Project& info, std::int64_t slotIndex, std::int64_t k, bool mapped) {
-    if (!IsSlotIndex(slotIndex) || k < 0 || static_cast<std::uint64_t>(k) >= info.Keys.size()) return kNoKeyId;
+    if (!IsSlotIndex(slotIndex) || k < 0 || static_cast<std::uint64_t>(k) >= info.Keys.size())
+        return kNoKeyId;
     const auto slot = static_cast<std::size_t>(slotIndex);
     const ModelTableKey& key = info.Keys[static_cast<std::size_t>(k)];
     const std::uint8_t map = info.KeyIdMap[slot];
@@ -66,9 +67,8 @@ std::int32_t CountSlotKeys(const Project& info, std::int64_t slotIndex) {
     const auto& keys = info.SlotKeys[slot];
     const auto& waves = info.SlotWaves[slot];
     const auto protocols = std::count_if(keys.begin(), keys.end(), HasProtocol);
-    const auto raw = std::count_if(waves.begin(), waves.end(), [](const engine::RawWave& wave) {
-        return !wave.durations01us.empty();
-    });
+    const auto raw = std::count_if(waves.begin(), waves.end(),
+                                   [](const engine::RawWave& wave) { return !wave.durations01us.empty(); });
     return static_cast<std::int32_t>(protocols + raw);
 }
 

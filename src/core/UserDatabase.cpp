@@ -39,9 +39,12 @@ std::optional<MyDatabaseNameRefusal> CheckMyDatabaseNames(std::string_view devic
     const auto fits = [](std::string_view name, std::size_t capacity) {
         return FitShortString(name, capacity).size() == name.size();
     };
-    if (!fits(device, kMyDbDeviceCapacity)) return MyDatabaseNameRefusal{core::msg::kDeviceTypeTooLong, kMyDbDeviceCapacity};
-    if (!fits(brand, kMyDbBrandCapacity)) return MyDatabaseNameRefusal{core::msg::kBrandTooLong, kMyDbBrandCapacity};
-    if (!fits(model, kMyDbModelCapacity)) return MyDatabaseNameRefusal{core::msg::kModelTooLong, kMyDbModelCapacity};
+    if (!fits(device, kMyDbDeviceCapacity))
+        return MyDatabaseNameRefusal{core::msg::kDeviceTypeTooLong, kMyDbDeviceCapacity};
+    if (!fits(brand, kMyDbBrandCapacity))
+        return MyDatabaseNameRefusal{core::msg::kBrandTooLong, kMyDbBrandCapacity};
+    if (!fits(model, kMyDbModelCapacity))
+        return MyDatabaseNameRefusal{core::msg::kModelTooLong, kMyDbModelCapacity};
     return std::nullopt;
 }
 
@@ -63,8 +66,7 @@ std::int32_t FindMyDatabaseItem(std::string_view brand, std::string_view device,
     return -1;
 }
 
-std::int32_t FindMyDatabaseItemForSlot(const Project& info, std::int64_t slot,
-                                       const UserCodeSets& items) {
+std::int32_t FindMyDatabaseItemForSlot(const Project& info, std::int64_t slot, const UserCodeSets& items) {
     if (!IsSlotIndex(slot)) return -1;
     const auto s = static_cast<std::size_t>(slot);
     return FindMyDatabaseItem(info.Brand[s], info.Device[s], info.Model[s], items);
@@ -163,8 +165,8 @@ UserCodeKey UserDatabase::KeyRecordOf(const CodeKey& key) const {
     return record;
 }
 
-std::int32_t UserDatabase::StoreSlotInMyDatabase(const Project& info, std::int64_t slot,
-                                                 std::int64_t index, UserCodeSets& items) const {
+std::int32_t UserDatabase::StoreSlotInMyDatabase(const Project& info, std::int64_t slot, std::int64_t index,
+                                                 UserCodeSets& items) const {
     if (!IsSlotIndex(slot)) return -1;
     const auto s = static_cast<std::size_t>(slot);
     UserCodeSet item;

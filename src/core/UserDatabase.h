@@ -3,8 +3,8 @@
 // turning items back into key lists. Every change rewrites the whole file (UserDatabaseFile.h)
 // and counts only once the file is written: a change that cannot be saved leaves Items as it was.
 
-#include "core/Project.h"
 #include "core/CodeKey.h"
+#include "core/Project.h"
 #include "core/UserDatabaseFile.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -36,8 +36,7 @@ std::string NextMyDatabaseId(const UserCodeSets& items);
 // -1 when none.
 std::int32_t FindMyDatabaseItem(std::string_view brand, std::string_view device, std::string_view model,
                                 const UserCodeSets& items);
-std::int32_t FindMyDatabaseItemForSlot(const Project& info, std::int64_t slot,
-                                       const UserCodeSets& items);
+std::int32_t FindMyDatabaseItemForSlot(const Project& info, std::int64_t slot, const UserCodeSets& items);
 // The item's key records whose trimmed protocol id the library holds, in order, as protocol keys.
 void MyDatabaseItemToKeys(const UserCodeSet& item, CodeKeys& keys, const engine::ProtocolList& library);
 
@@ -61,8 +60,8 @@ class UserDatabase {
                                        std::string_view model) const;
     // The records as they are, keys of protocols outside the library included.
     std::int32_t StoreRecordsInMyDatabase(std::int64_t index, std::vector<UserCodeKey> records,
-                                          std::string_view brand, UserCodeSets& items, std::string_view device,
-                                          std::string_view model) const;
+                                          std::string_view brand, UserCodeSets& items,
+                                          std::string_view device, std::string_view model) const;
     // The record a key is stored as.
     UserCodeKey KeyRecordOf(const CodeKey& key) const;
     // One key record per model key of the slot.

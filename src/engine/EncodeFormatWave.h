@@ -29,10 +29,10 @@ struct LabelledSegment {
     std::int32_t first = 0; // duration indexes, last inclusive; first > last when nothing was sent
     std::int32_t last = -1;
     std::uint8_t kind = WaveSegment::Frame;
-    std::int32_t number = 0;      // frame: position in the list sent; field: its whole id; digit: k
-    std::string label;            // whole: the view cuts it
-    std::uint32_t value = 0;      // field: the digits sent read in the digit base; digit: the digit
-    std::int32_t digitCount = 0;  // field: the digit count of the field it sends; digit: 1
+    std::int32_t number = 0;     // frame: position in the list sent; field: its whole id; digit: k
+    std::string label;           // whole: the view cuts it
+    std::uint32_t value = 0;     // field: the digits sent read in the digit base; digit: the digit
+    std::int32_t digitCount = 0; // field: the digit count of the field it sends; digit: 1
 };
 
 struct LabelledWave {

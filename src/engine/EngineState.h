@@ -2,8 +2,8 @@
 // The engine's run-wide state: the protocol library, the shared decoder and the toggle value. The
 // application context owns the program's one; tests make their own.
 
-#include "engine/ProtocolLibrary.h"
 #include "engine/FormatDecoder.h"
+#include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
 

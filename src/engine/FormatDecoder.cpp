@@ -1,15 +1,15 @@
 #include "engine/FormatDecoder.h"
 
 #include "engine/DigitHelpers.h"
+#include "engine/FormatQueries.h"
+#include "engine/WaveHelpers.h"
 #include "engine/internal/ExpressionError.h"
 #include "engine/internal/ExpressionRefs.h"
 #include "engine/internal/FieldQueries.h"
 #include "engine/internal/FormatIdIndex.h"
-#include "engine/FormatQueries.h"
 #include "engine/internal/SegmentMatcher.h"
 #include "engine/internal/SequenceSegments.h"
 #include "engine/internal/WaveEncoder.h"
-#include "engine/WaveHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,8 +191,9 @@ bool closingFramesCarryParameters(const FormatIdIndex& index, const ProtocolForm
 // repeat section once, or the first of the repeat section's frames): read with the frames that came
 // when they carry every user parameter. The repeat count stays 1, the least the encoder sends. The
 // expansion read, or nullptr.
-const SegmentExpansion* readPartialTransmission(FormatDecoder& decoder, Int32List& buffer, const Int32List& wave,
-                                                UserParameters& params, bool markFirst) {
+const SegmentExpansion* readPartialTransmission(FormatDecoder& decoder, Int32List& buffer,
+                                                const Int32List& wave, UserParameters& params,
+                                                bool markFirst) {
     if (decoder.format->framesAfterRepeat) return nullptr;
     const std::int32_t scoreBefore = decoder.scoreUs;
     const std::int64_t n = mergedCount(wave);
@@ -408,7 +409,7 @@ bool FormatDecoder::DecodeStrategy(const Int32List& wave, UserParameters& params
 }
 
 bool FormatDecoder::TryRepeats(std::int32_t repeats, SymbolMatcher matcher, const Int32List& wave,
-                           UserParameters& params, const FrameSequence*& sequence) {
+                               UserParameters& params, const FrameSequence*& sequence) {
     const SegmentExpansion& expansion = expand(repeats, false);
     sequence = &expansion.sequence;
     DecodedDigits digits;
@@ -419,7 +420,7 @@ bool FormatDecoder::TryRepeats(std::int32_t repeats, SymbolMatcher matcher, cons
 }
 
 std::int32_t FormatDecoder::ReadSegments(const Int32List& wave, const ExpandedSegments& codeLists,
-                                     DecodedDigits& digits) {
+                                         DecodedDigits& digits) {
     const std::int32_t scoreBefore = scoreUs;
     digits.clear();
     std::int32_t left = SegmentMatcher(*this, wave, matchBuffer_, codeLists).MatchSegments(digits);
@@ -515,7 +516,8 @@ bool FormatDecoder::DecodeTwoSymbol(const Int32List& wave, UserParameters& param
     const std::int32_t scoreBefore = scoreUs;
     if (ReadSegments(wave, single.segments, digits) < 0) {
         // Shorter than the frames before the repeat section and one repeat: perhaps those alone.
-        if (!format->hasRepeat || n >= std::int64_t{format->outsideCount} + format->repeatPeriod) return false;
+        if (!format->hasRepeat || n >= std::int64_t{format->outsideCount} + format->repeatPeriod)
+            return false;
         scoreUs = scoreBefore;
         const SegmentExpansion* partial = readPartialTransmission(*this, matchBuffer_, wave, params, false);
         if (partial == nullptr) return false;
@@ -578,8 +580,8 @@ bool FormatDecoder::DecodeTrailingFrames(const Int32List& wave, UserParameters& 
     return readWithoutClosingFrames(wave, gaps - plainFrames, frames - plainFrames, params);
 }
 
-bool FormatDecoder::readWithoutClosingFrames(const Int32List& wave, std::int64_t gapsLeft, std::int64_t repeatFrames,
-                                             UserParameters& params) {
+bool FormatDecoder::readWithoutClosingFrames(const Int32List& wave, std::int64_t gapsLeft,
+                                             std::int64_t repeatFrames, UserParameters& params) {
     // Learning stops while the key is still held, before the closing frames are sent: the frames
     // that came are the reading when the closing ones carry no parameter of their own.
     if (closingFramesCarryParameters(idIndex(), *format)) return false;
@@ -589,9 +591,9 @@ bool FormatDecoder::readWithoutClosingFrames(const Int32List& wave, std::int64_t
         ++before;
     }
     // The frames before the repeat section and each repeat frame but the last end in a gap.
-    const std::int64_t closing = static_cast<std::int64_t>(format->root().childCount()) - before - repeatFrames;
-    const std::int64_t count = (gapsLeft + closing) /
-                               repeatFrames;
+    const std::int64_t closing =
+        static_cast<std::int64_t>(format->root().childCount()) - before - repeatFrames;
+    const std::int64_t count = (gapsLeft + closing) / repeatFrames;
     if (count < 1 || count > kMaxRepeatCount) return false;
     repeatCount = static_cast<std::int32_t>(count);
     scoreUs = 0;
@@ -619,7 +621,7 @@ bool FormatDecoder::DecodeMulti(const Int32List& wave, UserParameters& params) {
 // Field assembly
 
 bool FormatDecoder::AssembleFields(const FrameSequence& sequence, const DecodedDigits& digits,
-                               UserParameters& params) {
+                                   UserParameters& params) {
     if (format == nullptr) {
         params.clear();
         return false;
@@ -628,7 +630,7 @@ bool FormatDecoder::AssembleFields(const FrameSequence& sequence, const DecodedD
 }
 
 bool FormatDecoder::assembleFields(const FormatIdIndex& index, const FrameSequence& sequence,
-                               const DecodedDigits& digits, UserParameters& params) {
+                                   const DecodedDigits& digits, UserParameters& params) {
     params.clear();
     if (digits.empty()) return false;
     DigitCursor cursor(digits, digitBase, digitOrder);

@@ -14,9 +14,9 @@
 // Repeat count, alternative index, tolerances and lenient gaps stay as the last caller left them;
 // a caller that depends on one sets it first.
 
-#include "engine/internal/CodecState.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/internal/CodecState.h"
 
 #include <cstdint>
 #include <string>
@@ -80,8 +80,8 @@ class FormatDecoder : public CodecState {
     const SegmentExpansion& expand(std::int32_t repeats, bool skipAfter);
     // BuildFrameSequence(repeats, false), from the cache when it keeps the repeat count.
     const FrameSequence& frameSequence(std::int32_t repeats);
-    bool assembleFields(const FormatIdIndex& index, const FrameSequence& sequence, const DecodedDigits& digits,
-                        UserParameters& params);
+    bool assembleFields(const FormatIdIndex& index, const FrameSequence& sequence,
+                        const DecodedDigits& digits, UserParameters& params);
     // EncodeSequence with the cached id index; lets ExpressionError pass to Decode.
     void encodeSequence(const FrameSequence& sequence);
     // Empties the encoder output after a failed check expression.
@@ -92,7 +92,8 @@ class FormatDecoder : public CodecState {
     bool TryRepeats(std::int32_t repeats, SymbolMatcher matcher, const Int32List& wave,
                     UserParameters& params, const FrameSequence*& sequence);
     // The segment matcher, once more with a leading space when a capture lost it.
-    std::int32_t ReadSegments(const Int32List& wave, const ExpandedSegments& codeLists, DecodedDigits& digits);
+    std::int32_t ReadSegments(const Int32List& wave, const ExpandedSegments& codeLists,
+                              DecodedDigits& digits);
     // Durations of the merged encoding of one transmission as NormalizeWave leaves it, plus the gap.
     std::int64_t NormalizedTransmissionLength() const;
 
@@ -110,8 +111,8 @@ class FormatDecoder : public CodecState {
     bool decoding_ = false;
     bool structureChecked_ = false;
     SegmentExpansion expansion_; // expansions the format's cache does not keep
-    FrameSequence sequence_;    // frame sequences the format's cache does not keep
-    Int32List matchBuffer_;   // the segment matcher's copy of the wave
+    FrameSequence sequence_;     // frame sequences the format's cache does not keep
+    Int32List matchBuffer_;      // the segment matcher's copy of the wave
 };
 
 } // namespace ir::engine

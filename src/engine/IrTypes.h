@@ -47,8 +47,8 @@ using DurationPairs = std::vector<DurationPair>;
 
 // One user parameter of a format.
 struct UserParameter {
-    std::uint8_t fieldId = 0;  // low byte of the field's id
-    std::string name;          // at most 12 bytes as stored; already localized
+    std::uint8_t fieldId = 0; // low byte of the field's id
+    std::string name;         // at most 12 bytes as stored; already localized
     std::int64_t value = 0;
     std::uint8_t digitCount = 0;
     std::uint8_t digitBase = 0; // 0 when only listed

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace ir::engine {
 
@@ -113,7 +113,8 @@ std::vector<LearnedWaveRepair::Skew> LearnedWaveRepair::SkewCandidates(const Pro
         if (wave01us[i] < 0 && wave01us[i] > -kFrameGap01us) spaces.push_back(-wave01us[i]);
     double middleSpace = 0.0;
     if (!spaces.empty()) {
-        std::nth_element(spaces.begin(), spaces.begin() + static_cast<std::ptrdiff_t>(spaces.size() / 2), spaces.end());
+        std::nth_element(spaces.begin(), spaces.begin() + static_cast<std::ptrdiff_t>(spaces.size() / 2),
+                         spaces.end());
         middleSpace = spaces[spaces.size() / 2];
     }
     // (skew, library index) of each format's own unit.
@@ -134,7 +135,8 @@ std::vector<LearnedWaveRepair::Skew> LearnedWaveRepair::SkewCandidates(const Pro
             if (symbol.empty() || symbol.front() <= 0) continue;
             const double unit = 10.0 * symbol.front();
             const double skew = mark - unit;
-            if (skew < kLeastSkew01us || skew > std::max<double>(kMostFixedSkew01us, kMostStretch * unit)) continue;
+            if (skew < kLeastSkew01us || skew > std::max<double>(kMostFixedSkew01us, kMostStretch * unit))
+                continue;
             if (spaceFits(skew)) fixed.emplace_back(static_cast<std::int32_t>(skew), index);
         }
     }

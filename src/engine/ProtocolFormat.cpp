@@ -1,9 +1,9 @@
 #include "engine/ProtocolFormat.h"
 
-#include "engine/internal/FieldQueries.h"
-#include "engine/internal/SequenceSegments.h"
 #include "engine/TextHelpers.h"
 #include "engine/WaveHelpers.h"
+#include "engine/internal/FieldQueries.h"
+#include "engine/internal/SequenceSegments.h"
 
 #include <algorithm>
 #include <array>
@@ -108,8 +108,8 @@ CountedField CountedFieldOf(const ResolvedField& field) {
 // its digits in symbol-0 durations, except that the frame's last digit is its own digit-0 list
 // when it has one. fieldAt(k) gives the k-th field as a CountedField.
 template <typename FieldAt>
-void CountFrameFields(MergedCounter& counter, std::size_t fieldCount, const FieldAt& fieldAt, const FrameRecord& fd,
-                      const Int32List& own0, const Int32List& symbol0) {
+void CountFrameFields(MergedCounter& counter, std::size_t fieldCount, const FieldAt& fieldAt,
+                      const FrameRecord& fd, const Int32List& own0, const Int32List& symbol0) {
     for (std::size_t k = 0; k < fieldCount; ++k) {
         const CountedField& field = fieldAt(k);
         if (!field.data) {
@@ -128,15 +128,17 @@ void CountFrameFields(MergedCounter& counter, std::size_t fieldCount, const Fiel
 
 // Durations of the merged encoding of a frame sequence with its final gap, counted as Prepare
 // counts a transmission.
-std::int64_t MergedCountOf(const FormatIdIndex& index, const FrameSequence& sequence, const Int32List& symbol0) {
+std::int64_t MergedCountOf(const FormatIdIndex& index, const FrameSequence& sequence,
+                           const Int32List& symbol0) {
     MergedCounter counter;
     for (const FrameSequenceItem& item : sequence) {
         const FrameRecord& fd = item.frame->frameData();
         const Int32List own0 = StrToIntList(fd.digit0List, ',');
         const auto& fields = ResolveFrame(index, *item.frame).fieldsOf->children();
         CountFrameFields(
-            counter, fields.size(), [&](std::size_t k) { return CountedFieldOf(ResolveField(index, *fields[k])); },
-            fd, own0, symbol0);
+            counter, fields.size(),
+            [&](std::size_t k) { return CountedFieldOf(ResolveField(index, *fields[k])); }, fd, own0,
+            symbol0);
     }
     return counter.count();
 }
@@ -229,7 +231,8 @@ struct ProtocolFormat::StructureCache {
     const SegmentExpansion* heldSegments = nullptr;
 };
 
-ProtocolFormat::ProtocolFormat() : root_(std::make_unique<FormatNode>(nullptr, FormatNode::Root, std::string())) {}
+ProtocolFormat::ProtocolFormat()
+    : root_(std::make_unique<FormatNode>(nullptr, FormatNode::Root, std::string())) {}
 
 ProtocolFormat::~ProtocolFormat() = default;
 ProtocolFormat::ProtocolFormat(ProtocolFormat&&) noexcept = default;
@@ -403,9 +406,11 @@ void ProtocolFormat::Prepare() {
             length = s.size();
         }
     }
-    readsByCount = !singleDurationSymbols && !symbolLengthsDiffer &&
-                   std::any_of(symbols.begin(), symbols.end(), [](const Int32List& s) { return !s.empty(); }) &&
-                   std::none_of(symbols.begin(), symbols.end(), [](const Int32List& s) { return !s.empty() && s.front() < 0; });
+    readsByCount =
+        !singleDurationSymbols && !symbolLengthsDiffer &&
+        std::any_of(symbols.begin(), symbols.end(), [](const Int32List& s) { return !s.empty(); }) &&
+        std::none_of(symbols.begin(), symbols.end(),
+                     [](const Int32List& s) { return !s.empty() && s.front() < 0; });
 
     copiesAfterRepeatOnly = true;
     alternativePair.clear();
@@ -444,8 +449,9 @@ void ProtocolFormat::Prepare() {
 
         const auto& fields = source.fieldsOf->children();
         CountFrameFields(
-            counter, fields.size(), [&](std::size_t k) -> const CountedField& { return countedField(*fields[k]); }, fd,
-            own0, symbol0);
+            counter, fields.size(),
+            [&](std::size_t k) -> const CountedField& { return countedField(*fields[k]); }, fd, own0,
+            symbol0);
     }
 
     const std::int64_t count = counter.count();
@@ -489,8 +495,8 @@ FrameSequence ProtocolFormat::BuildFrameSequence(std::int32_t repeats, bool skip
     return sequence;
 }
 
-void ProtocolFormat::ExpandSegments(std::int32_t repeats, FrameSequence& sequence, ExpandedSegments& segmentsOut,
-                                bool skipAfter) {
+void ProtocolFormat::ExpandSegments(std::int32_t repeats, FrameSequence& sequence,
+                                    ExpandedSegments& segmentsOut, bool skipAfter) {
     sequence = BuildFrameSequence(repeats, skipAfter);
     ExpandedSegments out = ExpandSequenceSegments(*root_, sequence);
     segments = out;

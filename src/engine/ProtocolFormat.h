@@ -6,8 +6,8 @@
 // followed one level only, and a reference to a missing node counts as none, so damaged formats
 // never loop.
 
-#include "engine/IrTypes.h"
 #include "engine/FormatNode.h"
+#include "engine/IrTypes.h"
 #include "engine/internal/FrameSegments.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "engine/Recognizer.h"
 
 #include "engine/DateTimeStamp.h"
-#include "engine/internal/DecodeQuality.h"
 #include "engine/FormatDecoder.h"
 #include "engine/WaveHelpers.h"
+#include "engine/internal/DecodeQuality.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,7 +54,7 @@ const LibraryEntry* entryAt(const ProtocolList& library, std::int32_t index) {
 }
 
 RecognitionResult makeResult(const LibraryEntry& entry, std::int32_t libIndex, std::int32_t carrierHz,
-                         const FormatDecoder& decoder, double timeStamp, const UserParameters& params) {
+                             const FormatDecoder& decoder, double timeStamp, const UserParameters& params) {
     const ProtocolRecord& protocol = entry.format->root().protocol();
     RecognitionResult result;
     result.libIndex = libIndex;
@@ -209,7 +209,8 @@ std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResult
     const bool allSingle = std::all_of(results.begin(), results.end(), singleDuration);
     std::int64_t mostChecked = 0;
     for (const RecognitionResult& r : results)
-        if (allSingle || !singleDuration(r)) mostChecked = std::max<std::int64_t>(mostChecked, r.checkedDigits);
+        if (allSingle || !singleDuration(r))
+            mostChecked = std::max<std::int64_t>(mostChecked, r.checkedDigits);
     KeyIndexPairs pairs;
     pairs.reserve(results.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
@@ -218,7 +219,8 @@ std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResult
         if (allSingle || !singleDuration(r)) {
             const std::int64_t deviation = std::max(r.scoreUs, r.fitUs);
             const std::int64_t unchecked = std::max<std::int64_t>(mostChecked - r.checkedDigits, 0);
-            key = static_cast<std::int32_t>(std::min(deviation + unchecked * kPerUncheckedDigit, kLargestKey));
+            key =
+                static_cast<std::int32_t>(std::min(deviation + unchecked * kPerUncheckedDigit, kLargestKey));
         }
         pairs.push_back({key, static_cast<std::int32_t>(i)});
     }

@@ -29,7 +29,7 @@ inline constexpr std::size_t kMaxUserFields = 256;
 
 // The distinct (mark, space) pairs of a waveform and how it uses them.
 struct WavePairs {
-    DurationPairs pairsUs;            // in order of first use, as measured (spaces negative)
+    DurationPairs pairsUs;             // in order of first use, as measured (spaces negative)
     std::vector<std::int32_t> indices; // per pair of the waveform, its distinct pair
     std::vector<std::int32_t> uses;    // per distinct pair
 };

@@ -8,7 +8,8 @@ namespace ir::engine {
 bool SameSign(std::int64_t a, std::int64_t b);
 bool IsNearer(std::int64_t a, std::int64_t b, std::int64_t c);
 // Relative tolerances when spaceTolerance < 1, absolute (in the durations' unit) otherwise.
-bool DurationMatches(std::int32_t measured, std::int32_t reference, float markTolerance, float spaceTolerance);
+bool DurationMatches(std::int32_t measured, std::int32_t reference, float markTolerance,
+                     float spaceTolerance);
 Int32List MergeSameSign(const Int32List& wave);
 // limit < 0 = all, limit 0 leaves out untouched.
 void NormalizeWave(const Int32List& wave, std::int32_t limit, Int32List& out);

@@ -63,8 +63,11 @@ void PaintLabelPage(QPainter& painter, const LabelTemplate& sheet, std::size_t p
             painter.setPen(Qt::black);
             const QRectF place(box.x() + mm(item.x), box.y() + mm(item.y), mm(item.width), mm(item.height));
             // A text wider than its place is elided rather than spilling into the next key's.
-            const QString shown = QFontMetricsF(font, painter.device()).elidedText(value, Qt::ElideRight, place.width());
-            painter.drawText(place, static_cast<int>(alignment(item.align) | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+            const QString shown =
+                QFontMetricsF(font, painter.device()).elidedText(value, Qt::ElideRight, place.width());
+            painter.drawText(place,
+                             static_cast<int>(alignment(item.align) | Qt::AlignVCenter | Qt::TextSingleLine),
+                             shown);
         }
     }
     painter.restore();

@@ -7,7 +7,8 @@
 
 namespace ir::print {
 
-FieldTexts CollectFieldTexts(const LabelTemplate& sheet, const std::function<QString(const std::string&)>& ask) {
+FieldTexts CollectFieldTexts(const LabelTemplate& sheet,
+                             const std::function<QString(const std::string&)>& ask) {
     FieldTexts texts;
     for (const std::string& name : TemplateFields(sheet))
         texts[name] = ask(name);
@@ -17,7 +18,8 @@ FieldTexts CollectFieldTexts(const LabelTemplate& sheet, const std::function<QSt
 void SetUpPrinterForSheet(QPrinter& printer, const LabelTemplate& sheet) {
     const QPageSize paper(QSizeF(sheet.sheetWidth, sheet.sheetHeight), QPageSize::Millimeter, QString(),
                           QPageSize::ExactMatch);
-    printer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    printer.setPageLayout(
+        QPageLayout(paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     printer.setFullPage(true);
 }
 

@@ -13,7 +13,8 @@ class QPrinter;
 namespace ir::print {
 
 // Asks for each field of the template once.
-FieldTexts CollectFieldTexts(const LabelTemplate& sheet, const std::function<QString(const std::string&)>& ask);
+FieldTexts CollectFieldTexts(const LabelTemplate& sheet,
+                             const std::function<QString(const std::string&)>& ask);
 
 // Sets the printer's paper to the sheet and draws every page; false when the printer could not
 // be started (no such printer, PDF file not writable).

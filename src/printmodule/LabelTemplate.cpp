@@ -26,28 +26,32 @@ bool IsFieldName(const std::string& name) {
 
 std::string TemplateFault(const LabelTemplate& sheet) {
     if (!finite(sheet.sheetWidth) || !finite(sheet.sheetHeight) || sheet.sheetWidth < kMinSheetSide ||
-        sheet.sheetHeight < kMinSheetSide || sheet.sheetWidth > kMaxSheetSide || sheet.sheetHeight > kMaxSheetSide)
+        sheet.sheetHeight < kMinSheetSide || sheet.sheetWidth > kMaxSheetSide ||
+        sheet.sheetHeight > kMaxSheetSide)
         return "sheet size outside 20 to 1200 mm";
     if (sheet.pages.empty()) return "no page";
     if (sheet.pages.size() > kMaxPages) return "more than 50 pages";
     for (std::size_t p = 0; p < sheet.pages.size(); ++p) {
         const LabelPage& page = sheet.pages[p];
-        if (page.labels.size() > kMaxLabelsPerPage) return "page " + std::to_string(p + 1) + ": too many labels";
+        if (page.labels.size() > kMaxLabelsPerPage)
+            return "page " + std::to_string(p + 1) + ": too many labels";
         for (std::size_t l = 0; l < page.labels.size(); ++l) {
             const Label& label = page.labels[l];
-            if (!finite(label.x) || !finite(label.y) || !finite(label.width) || !finite(label.height) || label.x < 0 ||
-                label.y < 0 || label.width < kMinItemSide || label.height < kMinItemSide ||
-                label.x + label.width > sheet.sheetWidth + 1e-9 || label.y + label.height > sheet.sheetHeight + 1e-9)
+            if (!finite(label.x) || !finite(label.y) || !finite(label.width) || !finite(label.height) ||
+                label.x < 0 || label.y < 0 || label.width < kMinItemSide || label.height < kMinItemSide ||
+                label.x + label.width > sheet.sheetWidth + 1e-9 ||
+                label.y + label.height > sheet.sheetHeight + 1e-9)
                 return where(p, l) + ": outside the sheet";
             if (label.items.size() > kMaxItemsPerLabel) return where(p, l) + ": too many items";
             for (std::size_t i = 0; i < label.items.size(); ++i) {
                 const LabelItem& item = label.items[i];
                 const std::string at = where(p, l) + ", item " + std::to_string(i + 1);
-                if (!finite(item.x) || !finite(item.y) || !finite(item.width) || !finite(item.height) || item.x < 0 ||
-                    item.y < 0 || item.width < kMinItemSide || item.height < kMinItemSide ||
+                if (!finite(item.x) || !finite(item.y) || !finite(item.width) || !finite(item.height) ||
+                    item.x < 0 || item.y < 0 || item.width < kMinItemSide || item.height < kMinItemSide ||
                     item.x + item.width > label.width + 1e-9 || item.y + item.height > label.height + 1e-9)
                     return at + ": outside its label";
-                if (!item.field.empty() && !IsFieldName(item.field)) return at + ": field name not letters and digits";
+                if (!item.field.empty() && !IsFieldName(item.field))
+                    return at + ": field name not letters and digits";
                 if (item.field.empty() && item.text.empty()) return at + ": neither a field nor a text";
                 if (item.text.size() > kMaxFixedTextBytes) return at + ": text longer than 255 bytes";
                 if (!finite(item.size) || item.size < kMinFontSize || item.size > kMaxFontSize)

@@ -1,16 +1,16 @@
 #include "printmodule/TemplateReader.h"
 
 #include <QFile>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <cerrno>
+#include <fcntl.h>
 #include <initializer_list>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ir::print {
 
@@ -40,14 +40,16 @@ QJsonArray array(const QJsonObject& o, const char* key, const std::string& where
     return v.toArray();
 }
 
-double number(const QJsonObject& o, const char* key, const std::string& where, std::optional<double> fallback = {}) {
+double number(const QJsonObject& o, const char* key, const std::string& where,
+              std::optional<double> fallback = {}) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined() && fallback) return *fallback;
     if (!v.isDouble()) throw Refused(where + ": \"" + key + "\" is not a number");
     return v.toDouble();
 }
 
-std::string text(const QJsonObject& o, const char* key, const std::string& where, const std::string& fallback) {
+std::string text(const QJsonObject& o, const char* key, const std::string& where,
+                 const std::string& fallback) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined()) return fallback;
     if (!v.isString()) throw Refused(where + ": \"" + key + "\" is not a text");
@@ -91,7 +93,8 @@ LabelTemplate readSheet(const QJsonObject& root) {
     onlyKeys(root, {"format", "version", "sheet", "pages"}, "template");
     if (root.value(QLatin1String("format")).toString() != QLatin1String("irremote-labels"))
         throw Refused("not a label template (format is not \"irremote-labels\")");
-    if (root.value(QLatin1String("version")).toInt(-1) != 1 || !root.value(QLatin1String("version")).isDouble())
+    if (root.value(QLatin1String("version")).toInt(-1) != 1 ||
+        !root.value(QLatin1String("version")).isDouble())
         throw Refused("template version is not 1");
     LabelTemplate sheet;
     const QJsonObject size = object(root.value(QLatin1String("sheet")), "sheet");
@@ -106,7 +109,8 @@ LabelTemplate readSheet(const QJsonObject& root) {
         onlyKeys(pageObject, {"labels"}, pageAt);
         LabelPage page;
         const QJsonArray labels = array(pageObject, "labels", pageAt);
-        if (labels.size() > static_cast<qsizetype>(kMaxLabelsPerPage)) throw Refused(pageAt + ": too many labels");
+        if (labels.size() > static_cast<qsizetype>(kMaxLabelsPerPage))
+            throw Refused(pageAt + ": too many labels");
         for (qsizetype l = 0; l < labels.size(); ++l) {
             const std::string labelAt = pageAt + ", label " + std::to_string(l + 1);
             const QJsonObject o = object(labels[l], labelAt);
@@ -118,7 +122,8 @@ LabelTemplate readSheet(const QJsonObject& root) {
             label.height = number(o, "height", labelAt);
             label.frame = flag(o, "frame", labelAt, true);
             const QJsonArray items = array(o, "items", labelAt);
-            if (items.size() > static_cast<qsizetype>(kMaxItemsPerLabel)) throw Refused(labelAt + ": too many items");
+            if (items.size() > static_cast<qsizetype>(kMaxItemsPerLabel))
+                throw Refused(labelAt + ": too many items");
             for (qsizetype i = 0; i < items.size(); ++i)
                 label.items.push_back(readItem(items[i], labelAt + ", item " + std::to_string(i + 1)));
             page.labels.push_back(std::move(label));

@@ -52,8 +52,8 @@ QByteArray WriteTemplate(const LabelTemplate& sheet) {
     QJsonObject root;
     root.insert(QStringLiteral("format"), QStringLiteral("irremote-labels"));
     root.insert(QStringLiteral("version"), 1);
-    root.insert(QStringLiteral("sheet"),
-                QJsonObject{{QStringLiteral("width"), sheet.sheetWidth}, {QStringLiteral("height"), sheet.sheetHeight}});
+    root.insert(QStringLiteral("sheet"), QJsonObject{{QStringLiteral("width"), sheet.sheetWidth},
+                                                     {QStringLiteral("height"), sheet.sheetHeight}});
     root.insert(QStringLiteral("pages"), pages);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

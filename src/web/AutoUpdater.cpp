@@ -36,9 +36,8 @@ void AutoUpdater::stopThread() {
 
 void AutoUpdater::Start() {
     stopThread();
-    thread_ =
-        std::make_unique<UpdateCheckThread>(static_cast<UpdateCheckThread::Owner&>(*this), web_, startDelay_,
-                                            publicKeyPem_);
+    thread_ = std::make_unique<UpdateCheckThread>(static_cast<UpdateCheckThread::Owner&>(*this), web_,
+                                                  startDelay_, publicKeyPem_);
     thread_->Resume();
 }
 

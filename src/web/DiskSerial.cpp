@@ -29,7 +29,9 @@ bool isSkippedDevice(std::string_view name) {
 }
 
 std::string serialOfDisk(const std::filesystem::path& disk) {
-    if (std::string serial = std::string(base::Trim(readSmallFile(disk / "device" / "serial"), base::kCWhiteSpaceAndNul)); !serial.empty())
+    if (std::string serial =
+            std::string(base::Trim(readSmallFile(disk / "device" / "serial"), base::kCWhiteSpaceAndNul));
+        !serial.empty())
         return serial;
     const std::string page = readSmallFile(disk / "device" / "vpd_pg80");
     return SerialFromVpdPage80(std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()));
@@ -41,7 +43,8 @@ std::string SerialFromVpdPage80(std::span<const std::uint8_t> page) {
     if (page.size() < 4 || page[1] != 0x80) return {};
     const std::size_t length = (std::size_t{page[2]} << 8) | page[3];
     if (length > page.size() - 4) return {};
-    return std::string(base::Trim(std::string_view(reinterpret_cast<const char*>(page.data() + 4), length), base::kCWhiteSpaceAndNul));
+    return std::string(base::Trim(std::string_view(reinterpret_cast<const char*>(page.data() + 4), length),
+                                  base::kCWhiteSpaceAndNul));
 }
 
 std::string ReadDiskSerial(const std::filesystem::path& root) {
@@ -59,8 +62,12 @@ std::string ReadDiskSerial(const std::filesystem::path& root) {
 }
 
 std::string ReadMachineId(const std::filesystem::path& root) {
-    if (std::string id = std::string(base::Trim(readSmallFile(root / "etc" / "machine-id"), base::kCWhiteSpaceAndNul)); !id.empty()) return id;
-    return std::string(base::Trim(readSmallFile(root / "var" / "lib" / "dbus" / "machine-id"), base::kCWhiteSpaceAndNul));
+    if (std::string id =
+            std::string(base::Trim(readSmallFile(root / "etc" / "machine-id"), base::kCWhiteSpaceAndNul));
+        !id.empty())
+        return id;
+    return std::string(
+        base::Trim(readSmallFile(root / "var" / "lib" / "dbus" / "machine-id"), base::kCWhiteSpaceAndNul));
 }
 
 } // namespace ir::web

@@ -98,7 +98,7 @@ std::string ShareDownloadThread::replyText() {
 }
 
 bool ShareDownloadThread::ReadListReply(std::optional<SharedCodeItems>& list, const char* cacheName,
-                                         bool withPrefix) {
+                                        bool withPrefix) {
     setStatus(setup_.TextReading);
     const std::string body = replyText();
     const std::filesystem::path cache = appFile(cacheName);

@@ -52,7 +52,8 @@ void LoadSysDownList(WebState& web) {
 
 std::vector<std::string> ShareModelKeysOf(const SharedCodeItems& list, std::string_view ignoreChars) {
     std::vector<std::string> keys(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) keys[i] = ir::core::ModelSearchKey(list[i].xh, ignoreChars);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        keys[i] = ir::core::ModelSearchKey(list[i].xh, ignoreChars);
     return keys;
 }
 

@@ -18,9 +18,8 @@ bool SleepUnlessStopped(const std::stop_token& stop, std::chrono::milliseconds d
 
 UpdateCheckThread::UpdateCheckThread(Owner& owner, const WebState& web, std::chrono::milliseconds startDelay,
                                      std::string publicKeyPem)
-    : owner_(owner), web_(web), updateBaseUrl_(web.core().UpdateBaseUrl), publicKeyPem_(std::move(publicKeyPem)),
-      startDelay_(startDelay),
-      client_(web) {
+    : owner_(owner), web_(web), updateBaseUrl_(web.core().UpdateBaseUrl),
+      publicKeyPem_(std::move(publicKeyPem)), startDelay_(startDelay), client_(web) {
     client_.useConfiguredProxy();
     client_.setTimeoutMs(kTimeoutMs);
     client_.setKeepAlive(false);

@@ -12,8 +12,8 @@
 // entry without one is refused unfetched. Every file is written to a temporary file beside its
 // target and renamed over it once it is whole and checked. Listed paths that could leave the
 // program folder are refused (UpdatePaths.h), and count as failed files. The user's own files
-// (IsUserOwnedFile) are passed over, however the list is signed. A newer setup program is never fetched or started here: the run says that a new
-// version of the program exists and stays open on that.
+// (IsUserOwnedFile) are passed over, however the list is signed. A newer setup program is never fetched or
+// started here: the run says that a new version of the program exists and stays open on that.
 //
 // Status texts, progress, the restart request and the end of the run go to a listener, called on
 // the thread.

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace ir::web {
 

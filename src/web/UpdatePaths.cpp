@@ -88,7 +88,8 @@ bool IsRunningProgram(std::string_view listedPath, const fs::path& target, const
 bool IsUserOwnedFile(std::string_view listedPath) {
     const std::string_view name = UpdateFileName(listedPath);
     using ir::base::equalsIgnoreAsciiCase;
-    for (const std::string_view own : {"MyDatabase.dat", "keyid.map", "keynameLib.dat", "config.ini", "ColorItems.clr"})
+    for (const std::string_view own :
+         {"MyDatabase.dat", "keyid.map", "keynameLib.dat", "config.ini", "ColorItems.clr"})
         if (equalsIgnoreAsciiCase(name, own)) return true;
     // History.dat and its numbered siblings.
     constexpr std::string_view kHistory = "History";

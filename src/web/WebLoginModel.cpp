@@ -42,7 +42,8 @@ std::optional<WebLoginModel::Problem> WebLoginModel::CheckInput(std::string_view
 }
 
 std::string WebLoginModel::LoginQuery(std::string_view userName, std::string_view password) {
-    return "LOGONNAME=" + UrlEncode(base::TrimControl(userName)) + "&PASSWORD=" + UrlEncode(base::TrimControl(password));
+    return "LOGONNAME=" + UrlEncode(base::TrimControl(userName)) +
+           "&PASSWORD=" + UrlEncode(base::TrimControl(password));
 }
 
 std::string WebLoginModel::WaitText() const {

@@ -127,7 +127,6 @@ TEST_F(FileIoTest, WrittenBytesReadBackExactly) {
     EXPECT_EQ(readFileBytes(dir_ / "blob.bin"), bytes);
 }
 
-
 // A pid no process has: a child that has exited and been reaped.
 pid_t deadPid() {
     const pid_t child = ::fork();
@@ -199,7 +198,8 @@ TEST_F(FileIoTest, SaveOverALinkReplacesItsTarget) {
         fs::path target;
     };
     const Case cases[] = {
-        {"relative, other folder", dir_ / "app" / "config.ini", "../real/config.ini", dir_ / "real" / "config.ini"},
+        {"relative, other folder", dir_ / "app" / "config.ini", "../real/config.ini",
+         dir_ / "real" / "config.ini"},
         {"absolute", dir_ / "app" / "print.ini", dir_ / "real" / "print.ini", dir_ / "real" / "print.ini"},
         {"same folder", dir_ / "app" / "keys.ini", "keys.real", dir_ / "app" / "keys.real"},
         {"to a link", dir_ / "app" / "chain.ini", "config.ini", dir_ / "real" / "config.ini"},
@@ -239,7 +239,8 @@ TEST_F(FileIoTest, ReadOnlyFileIsNotReplaced) {
 TEST_F(FileIoTest, ReadRefusesWhatIsNoRegularFileWithoutWaiting) {
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
     fs::create_symlink("fifo", dir_ / "to-fifo");
-    for (const fs::path& path : {dir_ / "fifo", dir_ / "to-fifo", fs::path("/dev/null"), fs::path("/dev/zero")}) {
+    for (const fs::path& path :
+         {dir_ / "fifo", dir_ / "to-fifo", fs::path("/dev/null"), fs::path("/dev/zero")}) {
         auto read = std::async(std::launch::async, [path] { return readFileBytes(path, 64); });
         if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
             // Gives the waiting open its writer so the test ends.
@@ -278,7 +279,8 @@ TEST_F(FileIoTest, SaveRefusesATargetThatIsNoRegularFile) {
     ASSERT_EQ(::lstat((dir_ / "sock").c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_TRUE(fs::is_symlink(dir_ / "to-fifo.dat"));
-    EXPECT_EQ(entries(), (std::vector<std::string>{"chain.dat", "fifo", "folder", "sock", "to-fifo.dat", "to-sock.dat"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"chain.dat", "fifo", "folder", "sock", "to-fifo.dat",
+                                                   "to-sock.dat"}));
     ::close(sock);
 }
 
@@ -294,7 +296,8 @@ TEST_F(FileIoTest, ASavesTemporaryIsPrivateWhileItIsWritten) {
     const mode_t oldMask = ::umask(0);
     // Large enough that the write outlasts the look at the temporary's mode.
     const std::string bytes(std::size_t{64} << 20, 'x');
-    auto save = std::async(std::launch::async, [&] { return writeFileAtomic(target, std::string_view(bytes)); });
+    auto save =
+        std::async(std::launch::async, [&] { return writeFileAtomic(target, std::string_view(bytes)); });
     alignas(inotify_event) char events[4096];
     mode_t seen = 0;
     bool looked = false;
@@ -304,7 +307,8 @@ TEST_F(FileIoTest, ASavesTemporaryIsPrivateWhileItIsWritten) {
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->len == 0 || std::string_view(event->name).find(".tmp") == std::string_view::npos) continue;
+            if (event->len == 0 || std::string_view(event->name).find(".tmp") == std::string_view::npos)
+                continue;
             struct stat st {};
             if (::lstat((dir_ / event->name).c_str(), &st) == 0) seen = st.st_mode & 07777;
             looked = true;

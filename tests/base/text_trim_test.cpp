@@ -1,7 +1,6 @@
 #include "base/TextTrim.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 
@@ -45,7 +44,7 @@ TEST(TextTrim, ControlTrimsEveryByteUpToBlank) {
         {"  user \t\r\n", "user"},
         {"a b", "a b"},
         {" \x01 ", ""},
-        {"\0\x1F 7 \x7F"sv, "7 \x7F"},          // DEL is no control character here
+        {"\0\x1F 7 \x7F"sv, "7 \x7F"},               // DEL is no control character here
         {"\xA1\xA1 \xC7\xEB ", "\xA1\xA1 \xC7\xEB"}, // GB18030 bytes stay
         {"", ""},
     };

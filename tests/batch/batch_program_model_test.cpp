@@ -22,7 +22,8 @@ TEST_P(BatchArgumentTable, NeedsTheServerAndTheToken) {
     EXPECT_EQ(parsed->token, QStringLiteral("ab12"));
     EXPECT_EQ(parsed->serialFamily, GetParam().serial);
     // What the main window would write back reads the same.
-    const auto again = ParseBatchArguments(QStringList{QStringLiteral("batchProgram")} + BatchCommandLine(*parsed));
+    const auto again =
+        ParseBatchArguments(QStringList{QStringLiteral("batchProgram")} + BatchCommandLine(*parsed));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->serialFamily, parsed->serialFamily);
     EXPECT_EQ(again->appPath, parsed->appPath);
@@ -33,10 +34,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArgumentCase{"Both", {"b", "--image-server", "srv", "--token", "ab12"}, true, false},
         ArgumentCase{"SerialFamily", {"b", "--token", "ab12", "usb", "--image-server", "srv"}, true, true},
-        ArgumentCase{"WithFolder", {"b", "--image-server", "srv", "--token", "ab12", "--app-path", "/x"}, true, false},
+        ArgumentCase{
+            "WithFolder", {"b", "--image-server", "srv", "--token", "ab12", "--app-path", "/x"}, true, false},
         ArgumentCase{"NoToken", {"b", "--image-server", "srv"}, false, false},
         ArgumentCase{"TokenWithoutValue", {"b", "--image-server", "srv", "--token"}, false, false},
-        ArgumentCase{"TokenTwice", {"b", "--image-server", "srv", "--token", "ab12", "--token", "cd"}, false, false},
+        ArgumentCase{
+            "TokenTwice", {"b", "--image-server", "srv", "--token", "ab12", "--token", "cd"}, false, false},
         ArgumentCase{"Nothing", {"b"}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

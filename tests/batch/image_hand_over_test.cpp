@@ -26,17 +26,18 @@ TEST_P(HandOverReplies, AreReadOnlyWhenWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Protocol, HandOverReplies,
-    ::testing::Values(ReplyCase{"Whole", QByteArray("OK 1 258 4096 3\nabc"), HandOverReplyState::Image},
-                      ReplyCase{"EmptyImage", QByteArray("OK 0 1 0 0\n"), HandOverReplyState::Image},
-                      ReplyCase{"BytesStillComing", QByteArray("OK 1 258 4096 3\nab"), HandOverReplyState::Incomplete},
-                      ReplyCase{"LineStillComing", QByteArray("OK 1 25"), HandOverReplyState::Incomplete},
-                      ReplyCase{"Refused", QByteArray("REFUSED\n"), HandOverReplyState::Refused},
-                      ReplyCase{"MoreBytesThanSaid", QByteArray("OK 1 258 4096 3\nabcd"), HandOverReplyState::Bad},
-                      ReplyCase{"DeviceTypeTooLarge", QByteArray("OK 300 1 0 0\n"), HandOverReplyState::Bad},
-                      ReplyCase{"NegativeLength", QByteArray("OK 1 1 0 -3\n"), HandOverReplyState::Bad},
-                      ReplyCase{"ImageTooLarge", QByteArray("OK 1 1 0 99999999\n"), HandOverReplyState::Bad},
-                      ReplyCase{"FieldMissing", QByteArray("OK 1 1 3\nabc"), HandOverReplyState::Bad},
-                      ReplyCase{"EndlessLine", QByteArray(200, 'x'), HandOverReplyState::Bad}),
+    ::testing::Values(
+        ReplyCase{"Whole", QByteArray("OK 1 258 4096 3\nabc"), HandOverReplyState::Image},
+        ReplyCase{"EmptyImage", QByteArray("OK 0 1 0 0\n"), HandOverReplyState::Image},
+        ReplyCase{"BytesStillComing", QByteArray("OK 1 258 4096 3\nab"), HandOverReplyState::Incomplete},
+        ReplyCase{"LineStillComing", QByteArray("OK 1 25"), HandOverReplyState::Incomplete},
+        ReplyCase{"Refused", QByteArray("REFUSED\n"), HandOverReplyState::Refused},
+        ReplyCase{"MoreBytesThanSaid", QByteArray("OK 1 258 4096 3\nabcd"), HandOverReplyState::Bad},
+        ReplyCase{"DeviceTypeTooLarge", QByteArray("OK 300 1 0 0\n"), HandOverReplyState::Bad},
+        ReplyCase{"NegativeLength", QByteArray("OK 1 1 0 -3\n"), HandOverReplyState::Bad},
+        ReplyCase{"ImageTooLarge", QByteArray("OK 1 1 0 99999999\n"), HandOverReplyState::Bad},
+        ReplyCase{"FieldMissing", QByteArray("OK 1 1 3\nabc"), HandOverReplyState::Bad},
+        ReplyCase{"EndlessLine", QByteArray(200, 'x'), HandOverReplyState::Bad}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HandOverRequest, CarriesOnlyAHexToken) {
@@ -47,7 +48,8 @@ TEST(HandOverRequest, CarriesOnlyAHexToken) {
 
 // The client blocks on its socket, so it runs on a thread while this one serves.
 batch::FetchedImage fetchWhileServing(const QString& server, const QString& token) {
-    auto fetched = std::async(std::launch::async, [&] { return batch::FetchHandedImage(server, token, 20000); });
+    auto fetched =
+        std::async(std::launch::async, [&] { return batch::FetchHandedImage(server, token, 20000); });
     while (fetched.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return fetched.get();

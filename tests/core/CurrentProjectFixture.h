@@ -10,11 +10,11 @@
 //   4 Input        no KeyID, hidden
 // Two pages, "TV" and "DVD": slots 0 .. 3.
 
-#include "core/Project.h"
+#include "core/CodeKey.h"
 #include "core/KeyNameStore.h"
 #include "core/ModelRecord.h"
+#include "core/Project.h"
 #include "core/ProjectModel.h"
-#include "core/CodeKey.h"
 #include "engine/ProtocolLibrary.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ namespace ir::core::testing {
 enum Row : std::int32_t { kPower, kVolUp, kVolDown, kMute, kInput, kMenu, kLearnA, kLearnB, kMacro1, kRows };
 
 inline ModelKeyEntry Entry(const char* name, std::uint8_t keyId, std::int32_t defaultKeyId,
-                            std::uint8_t learnable = 0, std::int8_t kind = -1, std::uint8_t hidden = 0) {
+                           std::uint8_t learnable = 0, std::int8_t kind = -1, std::uint8_t hidden = 0) {
     ModelKeyEntry e;
     e.Name = name;
     e.KeyId = keyId;
@@ -69,7 +69,7 @@ inline ModelRecord WideModel(std::size_t count, std::uint8_t pages = 1) {
 }
 
 inline CodeKey ProtocolKey(const std::string& name, std::int32_t keyIndex, std::int32_t libIndex = 1,
-                            std::int64_t param0 = 0) {
+                           std::int64_t param0 = 0) {
     CodeKey key;
     key.Name = name;
     key.KeyIndex = keyIndex;
@@ -79,7 +79,7 @@ inline CodeKey ProtocolKey(const std::string& name, std::int32_t keyIndex, std::
 }
 
 inline CodeKey WaveKey(const std::string& name, std::int32_t keyIndex,
-                        std::vector<std::int32_t> durations01us, std::int32_t carrierHz = 38000) {
+                       std::vector<std::int32_t> durations01us, std::int32_t carrierHz = 38000) {
     CodeKey key;
     key.Name = name;
     key.KeyIndex = keyIndex;

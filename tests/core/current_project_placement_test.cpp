@@ -71,7 +71,7 @@ TEST_F(Placement, RemappedKeysAnswerToTheirMapOnly) {
 TEST_F(Placement, KeysWithoutKeyIdDoNotCollapseOntoOneKey) {
     for (std::int32_t slot : {2, 3}) {
         CodeKeys keys{ProtocolKey("x1", -1), ProtocolKey("x2", -1), ProtocolKey("x3", 0xFFFF),
-                       ProtocolKey("x4", 0xFFFF)};
+                      ProtocolKey("x4", 0xFFFF)};
         if (slot == 3) keys.resize(2); // the learning slot of tab 1 takes any key too
         placement().AssignKeysByName(keys, slot);
         EXPECT_EQ(CountSlotKeys(info, slot), static_cast<std::int32_t>(keys.size())) << "slot " << slot;
@@ -258,7 +258,7 @@ TEST_F(Placement, ByIndexStoresAtTheKeyIndexAndLaterKeysWin) {
     StoreKeyInSlot(info, 2, kPower, ProtocolKey("old", -1), library);
     StoreKeyInSlot(info, 2, kMacro1, ProtocolKey("macro", -1), library);
     const CodeKeys keys{ProtocolKey("a", 2), ProtocolKey("b", 2), ProtocolKey("beyond", kRows),
-                         ProtocolKey("none", -1), WaveKey("w", 5, {100, -200})};
+                        ProtocolKey("none", -1), WaveKey("w", 5, {100, -200})};
     placement().AssignKeysByIndex(keys, 2);
     EXPECT_EQ(Sources(2), (std::vector<std::string>{"", "", "b", "", "", "w", "", "", "macro"}));
     EXPECT_EQ(info.SlotWaves[2][5].durations01us, (std::vector<std::int32_t>{100, -200}));
@@ -273,8 +273,8 @@ TEST_F(Placement, MacroStepsGoToTheirIndexesWithoutClearing) {
     ASSERT_TRUE(FillModelPart(info, rec));
     StoreKeyInSlot(info, 1, 5, ProtocolKey("kept", -1), library);
     const CodeKeys keys{ProtocolKey("m0s1", 0),  ProtocolKey("m0s2", 8),  ProtocolKey("m0s5", 32),
-                         ProtocolKey("m1s1", 1),  ProtocolKey("m1s5", 33), ProtocolKey("m2s1", 2),
-                         ProtocolKey("m9s5", 41), ProtocolKey("neg", -57)};
+                        ProtocolKey("m1s1", 1),  ProtocolKey("m1s5", 33), ProtocolKey("m2s1", 2),
+                        ProtocolKey("m9s5", 41), ProtocolKey("neg", -57)};
     placement().AssignMacroKeys(keys, 1);
     for (const auto& [name, row] : std::vector<std::pair<std::string, std::int32_t>>{
              {"m0s1", 0}, {"m0s2", 8}, {"m0s5", 32}, {"m1s1", 1}, {"m1s5", 33}, {"kept", 5}})
@@ -298,7 +298,7 @@ TEST_F(Placement, TableRecordsTheMatchedListKeys) {
     {
         ModelTableKeys t = table();
         CodeKeys keys{ProtocolKey("x", -1), ProtocolKey("y", 30), ProtocolKey(" learn a", -1),
-                       ProtocolKey("z", -1)};
+                      ProtocolKey("z", -1)};
         placement().MatchKeysToTable(keys, 1, t);
         EXPECT_EQ(t[0].KeyId, 2);
         EXPECT_EQ(t[1].KeyId, 1);

@@ -8,8 +8,8 @@
 #include "core/DecodeRetries.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
-#include "engine/Recognizer.h"
 #include "engine/FormatDecoder.h"
+#include "engine/Recognizer.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -135,7 +135,8 @@ Int32List skewed(Int32List wave, std::int32_t skew01us) {
 // The wave, a frame gap and the first `keep` durations of the wave again: learning that stopped
 // inside the next transmission.
 Int32List withFragment(Int32List wave, std::size_t keep) {
-    const Int32List head(wave.begin(), wave.begin() + static_cast<std::ptrdiff_t>(std::min(keep, wave.size())));
+    const Int32List head(wave.begin(),
+                         wave.begin() + static_cast<std::ptrdiff_t>(std::min(keep, wave.size())));
     wave.push_back(-400000);
     wave.insert(wave.end(), head.begin(), head.end());
     return wave;
@@ -168,7 +169,8 @@ TEST_P(DecodeRetriesMends, WhatTheLadderCannotReadIsMendedAndReadAgain) {
     FormatDecoder decoder;
     const CoreState core;
     const MessageReporter reporter;
-    const RecognitionResults results = DecodeWaveWithRetries(library, decoder, c.wave, 38000, true, core, reporter);
+    const RecognitionResults results =
+        DecodeWaveWithRetries(library, decoder, c.wave, 38000, true, core, reporter);
     if (!c.recognised) {
         EXPECT_TRUE(results.empty());
         expectTolerances(decoder, kDecodeAttempts.back());

@@ -156,8 +156,7 @@ TEST(KeysDatabase, GroupsWithoutTheFlagCarryNoRecords) {
 
 TEST(KeysDatabase, FirstRecordOfANumberWins) {
     const FactoryCodeSets first = {{500, {Item("PID0001", 1, {1})}}};
-    const FactoryCodeSets second = {{600, {Item("PID0002", 2, {2})}},
-                                                {500, {Item("PID0003", 3, {3})}}};
+    const FactoryCodeSets second = {{600, {Item("PID0002", 2, {2})}}, {500, {Item("PID0003", 3, {3})}}};
     FactoryDb db;
     Int32List numbers;
     ASSERT_EQ(db.LoadKeysDatabaseBytes(numbers, WriteKeysDataFile({first, second})), FactoryDbResult::Ok);

@@ -2,14 +2,14 @@
 // entries at most, nothing for stored projects and test fills, failures reported as such),
 // loading an entry back and the background save.
 
-#include "core/ProjectModelLine.h"
 #include "DeviceTextFixture.h"
 #include "core/CoreState.h"
 #include "core/DeviceTextWriter.h"
 #include "core/History.h"
 #include "core/HistoryFile.h"
-#include "core/SlotEditing.h"
 #include "core/HistorySaveThread.h"
+#include "core/ProjectModelLine.h"
+#include "core/SlotEditing.h"
 #include "engine/EngineState.h"
 
 #include <functional>
@@ -233,10 +233,14 @@ TEST_F(HistoryTest, ASaveKeepsEveryWholeEntryOfADamagedFile) {
         std::vector<std::size_t> kept;
     };
     const Case cases[] = {
-        {"size field one too large", [](auto& b) { Put32(b, 24, static_cast<std::uint32_t>(b.size() + 1)); }, {0, 1, 2}},
+        {"size field one too large",
+         [](auto& b) { Put32(b, 24, static_cast<std::uint32_t>(b.size() + 1)); },
+         {0, 1, 2}},
         {"one stray byte at the end", [](auto& b) { b.push_back(0); }, {0, 1, 2}},
         {"count too large", [](auto& b) { Put32(b, 16, 11); }, {0, 1, 2}},
-        {"middle body past the end", [](auto& b) { Put32(b, 32, static_cast<std::uint32_t>(b.size())); }, {0, 2}},
+        {"middle body past the end",
+         [](auto& b) { Put32(b, 32, static_cast<std::uint32_t>(b.size())); },
+         {0, 2}},
         {"first body inside the header", [](auto& b) { Put32(b, 28, 100); }, {1, 2}},
         {"last body cut short", [](auto& b) { b.pop_back(); }, {0, 1}},
     };
@@ -248,7 +252,8 @@ TEST_F(HistoryTest, ASaveKeepsEveryWholeEntryOfADamagedFile) {
         ASSERT_EQ(Save(), HistorySaveResult::Saved);
         const std::vector<HistoryEntry> entries = Entries();
         ASSERT_EQ(entries.size(), 1 + c.kept.size());
-        for (std::size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(entries[1 + i], three[c.kept[i]]);
+        for (std::size_t i = 0; i < c.kept.size(); ++i)
+            EXPECT_EQ(entries[1 + i], three[c.kept[i]]);
     }
 }
 

@@ -11,11 +11,13 @@ using namespace ir::core;
 namespace {
 
 void appendI32(std::vector<std::uint8_t>& out, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
 }
 
 // "HMAP", F = 3 (polygons without shape bytes), three one-point polygons, then a mask section.
-std::vector<std::uint8_t> mapWithMask(std::int32_t itemSize, std::vector<std::pair<std::int32_t, std::uint8_t>> items) {
+std::vector<std::uint8_t> mapWithMask(std::int32_t itemSize,
+                                      std::vector<std::pair<std::int32_t, std::uint8_t>> items) {
     std::vector<std::uint8_t> f = {'H', 'M', 'A', 'p'};
     appendI32(f, 3);
     for (int r = 0; r < 3; ++r) {
@@ -36,7 +38,8 @@ std::vector<std::uint8_t> mapWithMask(std::int32_t itemSize, std::vector<std::pa
         appendI32(f, region);
         if (region < 0) continue;
         f.push_back(flags);
-        for (std::int32_t b = 0; b < itemSize; ++b) f.push_back(static_cast<std::uint8_t>(b < 16 ? (b % 4 == 0 ? b / 4 + 1 : 0) : 0xEE));
+        for (std::int32_t b = 0; b < itemSize; ++b)
+            f.push_back(static_cast<std::uint8_t>(b < 16 ? (b % 4 == 0 ? b / 4 + 1 : 0) : 0xEE));
     }
     return f;
 }
@@ -97,13 +100,26 @@ TEST(HotSpotMapBounds, CoordinatesBeyondThePictureAreRefused) {
         bool read;
     };
     const Case cases[] = {
-        {"rectangle at the bounds", [](HotSpotRegion& r) { r.left = -edge, r.top = -edge, r.right = edge, r.bottom = edge; }, true},
+        {"rectangle at the bounds",
+         [](HotSpotRegion& r) { r.left = -edge, r.top = -edge, r.right = edge, r.bottom = edge; }, true},
         {"rectangle right at 2^31 - 1", [](HotSpotRegion& r) { r.right = big; }, false},
         {"ellipse top at -2^31", [](HotSpotRegion& r) { r.shape = kSpotEllipse, r.top = small; }, false},
         {"rectangle one past the bound", [](HotSpotRegion& r) { r.bottom = edge + 1; }, false},
-        {"polygon at the bounds", [](HotSpotRegion& r) { r.shape = kSpotPolygon, r.points = {{0, 0}, {edge, -edge}, {-edge, edge}}; }, true},
-        {"polygon point near 2^31", [](HotSpotRegion& r) { r.shape = kSpotPolygon, r.points = {{0, 0}, {big - 1, 5}, {5, small + 1}}; }, false},
-        {"mask point beyond", [](HotSpotRegion& r) { r.mask = HotSpotMask{1, {0, 0}, {big, 0}}; }, false},
+        {"polygon at the bounds",
+         [](HotSpotRegion& r) {
+             r.shape = kSpotPolygon, r.points = {{0, 0}, {edge, -edge}, {-edge, edge}};
+         },
+         true},
+        {"polygon point near 2^31",
+         [](HotSpotRegion& r) {
+             r.shape = kSpotPolygon, r.points = {{0, 0}, {big - 1, 5}, {5, small + 1}};
+         },
+         false},
+        {"mask point beyond",
+         [](HotSpotRegion& r) {
+             r.mask = HotSpotMask{1, {0, 0}, {big, 0}};
+         },
+         false},
     };
     for (const Case& c : cases) {
         HotSpotRegion ok;

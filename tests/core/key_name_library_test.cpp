@@ -47,7 +47,9 @@ TEST_F(KeyNameLibraryTest, NamesAreAddedOnceInUpperCaseAndSavedWhole) {
 }
 
 TEST_F(KeyNameLibraryTest, FilterSkipsBlanksAndMatchesASubstringOfAnyCase) {
-    put("data/keynameLib.dat", std::string(reinterpret_cast<const char*>(WriteKeyNameLib({"VOL+", "  ", "VOL-", "MUTE", ""}).data()), 70));
+    put("data/keynameLib.dat",
+        std::string(reinterpret_cast<const char*>(WriteKeyNameLib({"VOL+", "  ", "VOL-", "MUTE", ""}).data()),
+                    70));
     KeyNameLibrary lib(app());
     lib.load();
     struct Case {
@@ -55,7 +57,8 @@ TEST_F(KeyNameLibraryTest, FilterSkipsBlanksAndMatchesASubstringOfAnyCase) {
         std::vector<std::size_t> shown;
     };
     const Case cases[] = {{"", {0, 2, 3}}, {"vol", {0, 2}}, {" Vol- ", {2}}, {"UT", {3}}, {"x", {}}};
-    for (const Case& c : cases) EXPECT_EQ(lib.filter(c.search), c.shown) << c.search;
+    for (const Case& c : cases)
+        EXPECT_EQ(lib.filter(c.search), c.shown) << c.search;
 }
 
 TEST_F(KeyNameLibraryTest, AFileThatCannotBeReadIsNotOverwritten) {

@@ -29,10 +29,8 @@ std::vector<std::uint8_t> Join(std::vector<std::uint8_t> a, const std::vector<st
 // Model 0x0102: slot 1 uses map 2; key 3 of slot 1 sends 5 under map 2; key 0 of slot 0 sends 0x0140
 // under map 7.
 std::vector<std::uint8_t> Fixture() {
-    return Record({{0, "02 01"},
-                   {2, "FF 02"},
-                   {12 + 1808 + 226 * 2 + 2 * 3, "05 00"},
-                   {12 + 226 * 7, "40 01"}});
+    return Record(
+        {{0, "02 01"}, {2, "FF 02"}, {12 + 1808 + 226 * 2 + 2 * 3, "05 00"}, {12 + 226 * 7, "40 01"}});
 }
 
 Project Model(std::uint16_t id, std::size_t keys, std::uint8_t slots = 4) {
@@ -41,7 +39,8 @@ Project Model(std::uint16_t id, std::size_t keys, std::uint8_t slots = 4) {
     p.SlotCount = slots;
     p.TabCount = slots / 2;
     p.Keys.resize(keys);
-    for (std::size_t k = 0; k < keys; ++k) p.Keys[k].DefaultKeyId = static_cast<std::int16_t>(k + 10);
+    for (std::size_t k = 0; k < keys; ++k)
+        p.Keys[k].DefaultKeyId = static_cast<std::int16_t>(k + 10);
     return p;
 }
 
@@ -83,7 +82,9 @@ TEST(KeyIdMapFile, OnlyWholeRecordsAreRead) {
 class KeyIdMapStoreTest : public CoreTempFolder {
   protected:
     std::filesystem::path mapFile() const { return app() / "data" / "keyid.map"; }
-    void putBytes(const std::vector<std::uint8_t>& b) const { put("data/keyid.map", std::string(b.begin(), b.end())); }
+    void putBytes(const std::vector<std::uint8_t>& b) const {
+        put("data/keyid.map", std::string(b.begin(), b.end()));
+    }
     std::vector<std::uint8_t> fileBytes() const {
         const std::string s = get(mapFile());
         return {s.begin(), s.end()};

@@ -1,8 +1,7 @@
 #include "core/TextIds.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -51,7 +50,8 @@ TEST(TextIds, EveryNamedTextExistsInBothLanguages) {
     ASSERT_GT(texts.size(), 100u);
     const std::regex constant(R"(constexpr std::int32_t (k\w+) = (\d+);)");
     int checked = 0;
-    for (auto it = std::sregex_iterator(header.begin(), header.end(), constant); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), constant); it != std::sregex_iterator();
+         ++it) {
         const std::string name = (*it)[1];
         const auto found = texts.find(std::stoi((*it)[2]));
         ASSERT_NE(found, texts.end()) << name << " = " << (*it)[2] << " has no text";
@@ -67,7 +67,8 @@ TEST(TextIds, NoNumberIsNamedTwice) {
     const std::string header = ReadAll(IR_SOURCE_DIR "/src/core/TextIds.h");
     const std::regex constant(R"(constexpr std::int32_t (k\w+) = (\d+);)");
     std::map<int, std::string> names;
-    for (auto it = std::sregex_iterator(header.begin(), header.end(), constant); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), constant); it != std::sregex_iterator();
+         ++it) {
         const auto [at, added] = names.emplace(std::stoi((*it)[2]), (*it)[1]);
         EXPECT_TRUE(added) << (*it)[1] << " and " << at->second << " name the same text";
     }

@@ -20,7 +20,7 @@ TEST(UserDbIndexTest, TheIndexListsItemsLikeTheFactoryTables) {
     };
     const std::string longBrand(29, 'L');
     const UserCodeSets items{item("TV", "Sony", "X1", "1"), item("DVD player", "LG", "D2", "5"),
-                                 item("TV", "Sony", "X2", "3"), item("TV", longBrand, "M", "4")};
+                             item("TV", "Sony", "X2", "3"), item("TV", longBrand, "M", "4")};
     UserCodeIndex index;
     index.Models.resize(3); // whatever was there goes
     BuildMyDatabaseIndex(items, index);

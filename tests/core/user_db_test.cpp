@@ -227,11 +227,10 @@ TEST_F(UserDbTest, RecordNumbersCountOnAndReplacingKeepsThem) {
 
 TEST_F(UserDbTest, StoringAKeyList) {
     CodeKeys keys{ProtocolKey("A name longer than twelve", 42, kThree, 7),
-                   WaveKey("Learned", 43, {900, -450, 560}), ProtocolKey("Gone", 44, 99)};
+                  WaveKey("Learned", 43, {900, -450, 560}), ProtocolKey("Gone", 44, 99)};
     keys[0].Params[2] = -9;
     UserCodeSets items;
-    ASSERT_EQ(db().StoreKeysInMyDatabase(-1, keys, std::string(32, 'b'), items, "A long device ty", "M"),
-              0);
+    ASSERT_EQ(db().StoreKeysInMyDatabase(-1, keys, std::string(32, 'b'), items, "A long device ty", "M"), 0);
     const UserCodeSet& item = items[0];
     EXPECT_EQ(item.Device, "A long device ty");
     EXPECT_EQ(item.Brand, std::string(32, 'b'));
@@ -267,7 +266,8 @@ TEST_F(UserDbTest, NamesTheFileCannotHoldWholeAreRefusedNotCut) {
         {"brand", "TV", std::string(33, 'b'), "M", ir::core::msg::kBrandTooLong},
         {"model", "TV", "B", std::string(33, 'm'), ir::core::msg::kModelTooLong},
         {"wide characters that fit", "TV", wide + wide + wide + wide + wide + wide + wide + wide, "M", 0},
-        {"wide characters over the size", "TV", "B", std::string(31, 'm') + wide, ir::core::msg::kModelTooLong},
+        {"wide characters over the size", "TV", "B", std::string(31, 'm') + wide,
+         ir::core::msg::kModelTooLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,7 +283,8 @@ TEST_F(UserDbTest, NamesTheFileCannotHoldWholeAreRefusedNotCut) {
         const std::int32_t stored[] = {
             db().StoreKeysInMyDatabase(-1, {ProtocolKey("On", 1, kThree)}, c.brand, items, c.device, c.model),
             db().StoreRecordInMyDatabase(-1, record, items)};
-        for (const std::int32_t index : stored) EXPECT_EQ(index < 0, c.refusal != 0);
+        for (const std::int32_t index : stored)
+            EXPECT_EQ(index < 0, c.refusal != 0);
         if (c.refusal == 0) {
             EXPECT_EQ(reload()[0].Brand, c.brand);
             EXPECT_EQ(reload()[0].Model, c.model);

@@ -1,11 +1,10 @@
 #include "FormsTestSupport.h"
+#include "core/forms/BrandInputDialog.h"
 #include "core/forms/SettingsDialog.h"
 #include "core/forms/SplashWindow.h"
-#include "core/forms/BrandInputDialog.h"
 #include "core/forms/WaitDialog.h"
 
 #include <QApplication>
-#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -14,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace ir::core;

@@ -18,9 +18,9 @@ const std::string kLanguageIni = "[1]\r\n"
                                  "con_str282=OK\r\n"
                                  "con_str283=Cancel\r\n"
                                  "[2]\r\n"
-                                 "con_str280=\xCA\xC7(&Y)\r\n" // 是(&Y)
-                                 "con_str281=\xB7\xF1(&N)\r\n" // 否(&N)
-                                 "con_str282=\xC8\xB7\xB6\xA8\r\n" // 确定
+                                 "con_str280=\xCA\xC7(&Y)\r\n"      // 是(&Y)
+                                 "con_str281=\xB7\xF1(&N)\r\n"      // 否(&N)
+                                 "con_str282=\xC8\xB7\xB6\xA8\r\n"  // 确定
                                  "con_str283=\xC8\xA1\xCF\xFB\r\n"; // 取消
 
 class StandardButtonTranslatorTest : public ir::core::testing::CoreTempFolder {
@@ -40,7 +40,8 @@ class StandardButtonTranslatorTest : public ir::core::testing::CoreTempFolder {
         QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
         std::vector<QString> out;
-        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+        for (QMessageBox::StandardButton b :
+             {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
             out.push_back(box.button(b)->text());
         return out;
     }

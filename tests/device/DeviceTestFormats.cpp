@@ -1,8 +1,8 @@
 #include "DeviceTestFormats.h"
 
 #include "engine/DigitHelpers.h"
-#include "engine/FormatQueries.h"
 #include "engine/FormatDecoder.h"
+#include "engine/FormatQueries.h"
 
 #include <sstream>
 
@@ -146,7 +146,7 @@ ProtocolList libraryOf(void (*build)(ProtocolFormat&), const std::string& protoc
 }
 
 UsedProtocol usedProtocol(const ProtocolList& library, std::int32_t index,
-                         const std::vector<Int32List>& keyValues) {
+                          const std::vector<Int32List>& keyValues) {
     const ProtocolFormat& format = *library.at(static_cast<std::size_t>(index)).format;
     UsedProtocol used;
     used.workIndex = index;

@@ -6,8 +6,8 @@
 #include "../engine/TestFormats.h"
 #include "device/image/ChipProtocolCode.h"
 #include "engine/IrTypes.h"
-#include "engine/ProtocolLibrary.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@
 
 namespace ir::device::test {
 
-using engine::Int32List;
-using engine::FormatNode;
-using engine::ProtocolFormat;
 using engine::ByteArray;
+using engine::FormatNode;
+using engine::Int32List;
+using engine::ProtocolFormat;
 
 inline constexpr std::int32_t kNecPeriodUs = 108000;
 inline constexpr std::int32_t kSonyPeriodUs = 45000;
@@ -68,7 +68,7 @@ engine::ProtocolList libraryOf(void (*build)(ProtocolFormat&), const std::string
 // flags it: a parameter is constant when every key has the first key's value, and when all are,
 // the first one varies.
 UsedProtocol usedProtocol(const engine::ProtocolList& library, std::int32_t index,
-                         const std::vector<Int32List>& keyValues);
+                          const std::vector<Int32List>& keyValues);
 
 // Random user-parameter values for the format (each within its digits).
 Int32List randomValues(const ProtocolFormat& format, std::mt19937& random);

@@ -32,8 +32,8 @@ std::vector<FakeHid::Written> FakeHid::Writes() const {
 std::vector<std::string> FakeHid::WrittenCommands() const {
     std::vector<std::string> commands;
     for (const auto& w : Writes())
-        commands.push_back(ToHex(ByteArray(w.report.begin() + 1,
-                                              w.report.begin() + std::min<std::size_t>(9, w.report.size()))));
+        commands.push_back(ToHex(
+            ByteArray(w.report.begin() + 1, w.report.begin() + std::min<std::size_t>(9, w.report.size()))));
     return commands;
 }
 

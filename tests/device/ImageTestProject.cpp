@@ -18,7 +18,7 @@ namespace ir::device::test {
 using namespace ir::engine;
 
 core::Project makeProject(const std::vector<ModelKey>& keys, std::uint8_t pages, std::uint8_t modelType,
-                                std::uint16_t modelId) {
+                          std::uint16_t modelId) {
     core::ModelRecord record;
     for (std::size_t e = 0; e < record.Keys.size(); ++e)
         record.Keys[e].KeyId = core::kEmptyKeyId;
@@ -98,8 +98,7 @@ bool buildImage(core::Project& info, const ProtocolList& library, ReportedMessag
     return BuildRemoteImage(info, library, decoder, settings, messages.reporter);
 }
 
-bool readBack(const ByteArray& image, core::Project& info, std::int32_t chipType,
-              ProtocolList& library) {
+bool readBack(const ByteArray& image, core::Project& info, std::int32_t chipType, ProtocolList& library) {
     ChipImageParts parts;
     if (!SplitMemoryImage(image, parts)) return false;
     core::ClearAllSlots(info);

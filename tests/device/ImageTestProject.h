@@ -3,8 +3,8 @@
 // main window's model load does, the shipped protocol library built from its sources, and the
 // read-back of a built image as the main window hands it to the decoder.
 
-#include "core/Project.h"
 #include "core/MessageReporter.h"
+#include "core/Project.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
 
@@ -21,8 +21,8 @@ struct ModelKey {
 };
 
 // A model of these keys and `pages` tabs, loaded into a project with every slot empty.
-core::Project makeProject(const std::vector<ModelKey>& keys, std::uint8_t pages,
-                                std::uint8_t modelType = 0, std::uint16_t modelId = 0x1234);
+core::Project makeProject(const std::vector<ModelKey>& keys, std::uint8_t pages, std::uint8_t modelType = 0,
+                          std::uint16_t modelId = 0x1234);
 // Keys numbered 1..count, the last `learnable` of them learnable.
 std::vector<ModelKey> numberedKeys(std::uint8_t count, std::uint8_t learnable = 0);
 
@@ -31,9 +31,8 @@ std::vector<ModelKey> numberedKeys(std::uint8_t count, std::uint8_t learnable = 
 engine::ProtocolList& shippedLibrary(std::string* error = nullptr);
 
 // Puts the protocol of library entry `libIndex` with these values on key k of the slot.
-void setKey(core::Project& info, std::size_t slot, std::size_t k,
-            const engine::ProtocolList& library, std::int32_t libIndex,
-            const engine::Int32List& params);
+void setKey(core::Project& info, std::size_t slot, std::size_t k, const engine::ProtocolList& library,
+            std::int32_t libIndex, const engine::Int32List& params);
 
 // Messages the builder reported.
 struct ReportedMessages {

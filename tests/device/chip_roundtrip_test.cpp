@@ -46,8 +46,7 @@ void checkRoundTrip(void (*build)(ProtocolFormat&), std::int32_t modelType, std:
     for (const UsedProtocolKey& key : used.keys) {
         ByteArray record{0};
         record.insert(record.end(), key.keyBytes.begin(), key.keyBytes.end());
-        const Int32List wave =
-            ChipCodeToWave(record, withoutLength, &reference, ChipTickUs(modelType, 0));
+        const Int32List wave = ChipCodeToWave(record, withoutLength, &reference, ChipTickUs(modelType, 0));
         EXPECT_TRUE(
             wavesMatch(encodeOnce(reference, key.params), merged(wave), toleranceUs, 5000, gapToleranceUs));
     }

@@ -1,9 +1,9 @@
 // The programming thread's serial operations against a scripted kind-101 programmer.
 
 #include "device/image/DeviceHeaderBlock.h"
-#include "device/transfer/TransferController.h"
-#include "device/link/ProgrammerLink.h"
 #include "device/link/LinkClock.h"
+#include "device/link/ProgrammerLink.h"
+#include "device/transfer/TransferController.h"
 #include "device/transfer/TransferState.h"
 
 #include <array>
@@ -181,11 +181,11 @@ TEST(DownThreadSerial, AnImageThatDoesNotFitSealedAndPaddedIsRefusedBeforeTheRem
     // Sealed (4 bytes more) and padded to 16, from device address 16; the trailer holds the end
     // address in 16 bits.
     const Case cases[] = {
-        {492, 0x200, true},    // 496 bytes end at the learning blocks
-        {493, 0x200, false},   // 512 bytes would run into them
-        {65500, 0, true},      // 65504 bytes end at 0xFFF0
-        {65501, 0, false},     // 65520 bytes: the end address 0x10000 would be 0
-        {65517, 0, false},     // 65536 bytes: the last frame would go to address 0
+        {492, 0x200, true},  // 496 bytes end at the learning blocks
+        {493, 0x200, false}, // 512 bytes would run into them
+        {65500, 0, true},    // 65504 bytes end at 0xFFF0
+        {65501, 0, false},   // 65520 bytes: the end address 0x10000 would be 0
+        {65517, 0, false},   // 65536 bytes: the last frame would go to address 0
     };
     for (const Case& k : cases) {
         QuickSerialRemote remote;

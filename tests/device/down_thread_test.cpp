@@ -2,8 +2,8 @@
 // mode bytes at device address 8, and stopping a transfer whose device or GUI never answers.
 
 #include "device/image/DeviceHeaderBlock.h"
-#include "device/transfer/TransferController.h"
 #include "device/link/ProgrammerLink.h"
+#include "device/transfer/TransferController.h"
 #include "device/transfer/TransferState.h"
 #include "sim_support/PostedCalls.h"
 

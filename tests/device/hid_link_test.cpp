@@ -3,10 +3,10 @@
 // with uploads and acknowledgements in virtual time (see HidTestDoubles.h).
 #include "HidTestDoubles.h"
 #include "SerialTestDoubles.h"
+#include "device/link/DeviceManager.h"
 #include "device/link/DeviceReports.h"
 #include "device/link/ProductTable.h"
 #include "device/link/SerialFrames.h"
-#include "device/link/DeviceManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -254,8 +254,7 @@ TEST_F(HidLinkTest, StopLearningIsAnsweredByTheDevice) {
     auto device = Connect(5);
     EXPECT_FALSE(link->StopLearning()) << "no reply";
     device->responder = [](const ByteArray& written) {
-        return written[1] == 0xFF ? std::vector<ByteArray>{ByteArray(8, 0xFF)}
-                                  : std::vector<ByteArray>{};
+        return written[1] == 0xFF ? std::vector<ByteArray>{ByteArray(8, 0xFF)} : std::vector<ByteArray>{};
     };
     EXPECT_TRUE(link->StopLearning());
 }
@@ -294,8 +293,8 @@ TEST_F(HidLinkTest, ReportsThatDoNotFitTheReportLengthAreNotSent) {
 // A generic upload of 2 pairs and 120 symbols (3 reports' worth: 24 + 60 bytes, checked as 88).
 ByteArray LongGenericUpload(Int32List& expected) {
     ByteArray upload = Hex("AA 00 02 78 56 01 92 06"
-                              "78 69 BC 34 00 00 00 00"
-                              "92 06 CF 13 00 00 00 00");
+                           "78 69 BC 34 00 00 00 00"
+                           "92 06 CF 13 00 00 00 00");
     expected.clear();
     for (int s = 0; s < 120; s += 2) {
         const std::uint8_t low = s == 0 ? 0 : 1;
@@ -316,7 +315,7 @@ void ScheduleUpload(FakeHid& device, std::int64_t fromMs, std::int64_t stepMs, c
         device.Schedule(
             fromMs + static_cast<std::int64_t>(at / 64) * stepMs,
             ByteArray(upload.begin() + static_cast<std::ptrdiff_t>(at),
-                         upload.begin() + static_cast<std::ptrdiff_t>(std::min(upload.size(), at + 64))));
+                      upload.begin() + static_cast<std::ptrdiff_t>(std::min(upload.size(), at + 64))));
 }
 
 // Times of the learning starts the device received before the horizon.

@@ -4,14 +4,14 @@
 // on a scaled clock; the simulator is a child process.
 #include "HidTestDoubles.h"
 #include "SerialTestDoubles.h"
-#include "sim_support/SimProcess.h"
+#include "device/link/DeviceManager.h"
 #include "device/link/DeviceReports.h"
 #include "device/link/HidSocketBackend.h"
 #include "device/link/HidapiBackend.h"
 #include "device/link/ProductTable.h"
 #include "device/link/SteadyLinkClock.h"
-#include "device/link/DeviceManager.h"
 #include "device/link/TermiosPort.h"
+#include "sim_support/SimProcess.h"
 
 #include <algorithm>
 #include <chrono>

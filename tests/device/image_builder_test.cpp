@@ -139,7 +139,7 @@ TEST_F(ImageBuilder, FactoryTestImageSendsTheKeyNumbersOnEveryKeyOfListZero) {
     EXPECT_EQ(parts.protocolNumbers, std::vector<std::uint16_t>({51}));
     const std::size_t first = ImageWord(parts.keyArea, 1) - kKeyAreaDeviceBase;
     EXPECT_EQ(ByteArray(parts.keyArea.begin() + static_cast<std::ptrdiff_t>(first - 14),
-                           parts.keyArea.begin() + static_cast<std::ptrdiff_t>(first)),
+                        parts.keyArea.begin() + static_cast<std::ptrdiff_t>(first)),
               ByteArray(14, 0xFF));
 }
 
@@ -153,8 +153,7 @@ TEST_F(ImageBuilder, CodeSetIdsStandOnlyForFactorySetsOfTheKeyLists) {
     build(b);
     ASSERT_TRUE(b.ok);
     const ByteArray& image = info_.Image;
-    EXPECT_EQ(ByteArray(image.begin(), image.begin() + 12),
-              hexBytes("D2 04 FF FF FF FF FF FF 00 00 00 00"));
+    EXPECT_EQ(ByteArray(image.begin(), image.begin() + 12), hexBytes("D2 04 FF FF FF FF FF FF 00 00 00 00"));
     EXPECT_EQ(image[kHeaderProtocolCount], 0);
     EXPECT_EQ(image[kHeaderDataSum], 0);
     // The image ends with the name block.
@@ -301,9 +300,17 @@ TEST_F(ImageBuilder, EachLearnedKeyTakesItsOwnWaveWhateverTheWaveListsLength) {
         {"shorter than the keys", 4, {{2, learned}}, 3, 0x04, nullptr},
         {"longer than the keys", 4, {{3, learned}}, 6, 0x08, nullptr},
         {"two keys, longer list", 5, {{2, learned}, {3, learned}}, 5, 0x0C, nullptr},
-        {"a wave past the model's keys", 5, {{2, learned}, {4, learned}}, 5, 0,
+        {"a wave past the model's keys",
+         5,
+         {{2, learned}, {4, learned}},
+         5,
+         0,
          "These keys have a code the memory image cannot take: slot 2, key 5."},
-        {"a wave no run-time protocol decodes", 4, {{2, learned}, {3, onePair}}, 4, 0,
+        {"a wave no run-time protocol decodes",
+         4,
+         {{2, learned}, {3, onePair}},
+         4,
+         0,
          "These keys have a code the memory image cannot take: slot 2, key 4 (K4)."},
     };
     for (const Case& c : cases) {

@@ -149,7 +149,7 @@ TEST(ChipCodeToWave, SymbolCode8ReadsLikeSymbolCode4) {
 TEST(DecodePid0292Keys, DataChunksTakeConstantOrKeyBytesInTurn) {
     // Stream: a varying chunk, a constant chunk, a toggle, pair 0; then pair 0 and one constant.
     const ByteArray code = hexBytes("00 00 00 04 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                                       " 04 87 97 A3 00  01 00 01 00 10  5A");
+                                    " 04 87 97 A3 00  01 00 01 00 10  5A");
     EXPECT_EQ(DecodePid0292Keys(hexBytes("00 33"), code), Int32List({0x33, 0x5A}));
     EXPECT_FALSE(DecodePid0292Keys(hexBytes("00"), code));
     EXPECT_FALSE(DecodePid0292Keys(hexBytes("00 33"), ByteArray(code.begin(), code.end() - 1)));
@@ -202,8 +202,8 @@ TEST_F(ImageDecode, DamagedImagesAreReadWithinTheirBytes) {
         DecodeChipImage(parts.protocolNumbers, parts.keyArea, parts.header, copy, 0, *library_, decoder);
         // Also a key area cut anywhere under a good header.
         const ByteArray cut(parts.keyArea.begin(),
-                               parts.keyArea.begin() +
-                                   static_cast<std::ptrdiff_t>(random() % (parts.keyArea.size() + 1)));
+                            parts.keyArea.begin() +
+                                static_cast<std::ptrdiff_t>(random() % (parts.keyArea.size() + 1)));
         DecodeChipImage(parts.protocolNumbers, cut, parts.header, copy, 0, *library_, decoder);
     }
 }
@@ -221,11 +221,13 @@ TEST(ChipCarrierHz, GivesBackACarrierOfTheSameCode) {
         std::int32_t modelType;
         std::int32_t modelId;
     };
-    for (const Chip chip : {Chip{0, 0x1234}, Chip{3, 0x1234}, Chip{100, 0x1234}, Chip{10, 0x1234}, Chip{4, kModelId0707}})
+    for (const Chip chip :
+         {Chip{0, 0x1234}, Chip{3, 0x1234}, Chip{100, 0x1234}, Chip{10, 0x1234}, Chip{4, kModelId0707}})
         for (const std::int32_t hz : {30000, 36000, 38000, 40000, 56000}) {
             const std::uint8_t code = ChipCarrierCode(hz, chip.modelType, chip.modelId);
             const std::int32_t back = ChipCarrierHz(code, chip.modelType, chip.modelId);
-            EXPECT_EQ(ChipCarrierCode(back, chip.modelType, chip.modelId), code) << chip.modelType << " " << hz;
+            EXPECT_EQ(ChipCarrierCode(back, chip.modelType, chip.modelId), code)
+                << chip.modelType << " " << hz;
             EXPECT_NEAR(back, hz, hz / 40) << chip.modelType << " " << hz;
         }
     EXPECT_EQ(ChipCarrierHz(0, 3, 0x1234), 0);

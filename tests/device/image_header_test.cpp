@@ -21,7 +21,7 @@ TEST(DeviceHeaderBlock, ZeroHeaderHasCheckByteCC) {
 TEST(DeviceHeaderBlock, CheckByteSumsBytesZeroToTwentySevenOnly) {
     // A header as the builder leaves it: 0xCC + 0x97A (the sum of bytes 0..27) = 0xA46.
     const ByteArray sealed = hexBytes("FF FF FF FF FF FF FF FF 02 02 00 00 71 00 0C 02"
-                                         " 00 00 00 02 1F 05 11 0E 00 02 00 B8 46 01 71 00");
+                                      " 00 00 00 02 1F 05 11 0E 00 02 00 B8 46 01 71 00");
     ASSERT_TRUE(VerifyDeviceHeader(sealed));
     for (std::size_t i = 0; i < kDeviceHeaderSize; ++i) {
         ByteArray changed = sealed;

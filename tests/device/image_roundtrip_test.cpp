@@ -5,22 +5,21 @@
 #include "DeviceTestFormats.h"
 #include "ImageTestProject.h"
 #include "core/ModelRecord.h"
+#include "core/ProjectModel.h"
 #include "device/image/ChipImageDecoder.h"
 #include "device/image/ChipKindCode.h"
 #include "device/image/RemoteImageBuilder.h"
+#include "device/image/RemoteImageLayout.h"
 #include "engine/FormatQueries.h"
 #include "engine/UserProtocols.h"
-#include "core/ProjectModel.h"
-#include "device/image/RemoteImageLayout.h"
 #include "mkdata/ModelBuilder.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
+#include <sstream>
 
 namespace ir::device::test {
 namespace {
@@ -49,8 +48,7 @@ class ImageRoundTrip : public ::testing::TestWithParam<ChipCase> {
     }
 
     // Slot 0 of a one-tab model: every key the protocol with random values.
-    core::Project projectOf(std::int32_t libIndex, std::mt19937& random,
-                                  std::vector<Int32List>& values) {
+    core::Project projectOf(std::int32_t libIndex, std::mt19937& random, std::vector<Int32List>& values) {
         const ChipCase& c = GetParam();
         core::Project info =
             makeProject(numberedKeys(kKeys), 1, static_cast<std::uint8_t>(c.modelType), c.modelId);
@@ -90,7 +88,7 @@ TEST_P(ImageRoundTrip, EveryChipCodableProtocolComesBackOnEveryKey) {
             const core::SlotKey& key = info.SlotKeys[0][k];
             EXPECT_EQ(key.LibIndex, static_cast<std::int32_t>(i)) << id << " key " << k;
             Int32List got(key.Params.begin(),
-                              key.Params.begin() + static_cast<std::ptrdiff_t>(values[k].size()));
+                          key.Params.begin() + static_cast<std::ptrdiff_t>(values[k].size()));
             EXPECT_EQ(got, values[k]) << id << " key " << k;
         }
     }
@@ -224,7 +222,8 @@ TEST_F(ProjectRoundTrip, MacroModelKeepsItsMacroSlotInListOne) {
 // The shipped models (data-src/models) loaded as the main window loads them.
 std::vector<core::Project> ShippedModelProjects(const ProtocolList& library) {
     std::vector<core::Project> projects;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(IR_DATA_SRC_DIR) / "models")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(IR_DATA_SRC_DIR) / "models")) {
         if (entry.path().extension() != ".model") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream text;
@@ -264,8 +263,10 @@ TEST_F(ProjectRoundTrip, EveryMacroKeyOfEveryShippedMacroModelComesBack) {
         ASSERT_TRUE(readBack(info.Image, info, 0, *library_));
         for (std::size_t slot = 0; slot < slots; ++slot)
             for (std::size_t k = 0; k < info.SlotKeys[slot].size(); ++k) {
-                EXPECT_EQ(info.SlotKeys[slot][k].LibIndex, original.SlotKeys[slot][k].LibIndex) << slot << "/" << k;
-                EXPECT_EQ(info.SlotKeys[slot][k].Params, original.SlotKeys[slot][k].Params) << slot << "/" << k;
+                EXPECT_EQ(info.SlotKeys[slot][k].LibIndex, original.SlotKeys[slot][k].LibIndex)
+                    << slot << "/" << k;
+                EXPECT_EQ(info.SlotKeys[slot][k].Params, original.SlotKeys[slot][k].Params)
+                    << slot << "/" << k;
             }
     }
     EXPECT_GT(macroModels, 0u);

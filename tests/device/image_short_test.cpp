@@ -31,7 +31,7 @@ void putWord(ByteArray& out, std::size_t at, std::size_t value) {
 // Page table, template table, templates, then per page its key table (ids 1..maxKeyId) and a
 // record for every key id (template 0 where the page has none).
 ByteArray shortImage(const std::vector<ByteArray>& templates, const std::vector<ShortPage>& pages,
-                        std::uint8_t maxKeyId) {
+                     std::uint8_t maxKeyId) {
     ByteArray out(2 + 2 * pages.size() + 2 * templates.size(), 0);
     out[0] = static_cast<std::uint8_t>(pages.size());
     out[2 * pages.size() + 1] = static_cast<std::uint8_t>(templates.size());
@@ -66,7 +66,7 @@ class ShortImageDecode : public ::testing::Test {
 
     // The compiled template (without its length byte) and the key bytes of each key.
     std::pair<ByteArray, std::vector<ByteArray>> compile(const char* id,
-                                                               const std::vector<Int32List>& values) {
+                                                         const std::vector<Int32List>& values) {
         EntryKeys keys;
         for (const Int32List& v : values)
             keys.push_back({FindProtocolIn(*library_, id), 0, 0, v});

@@ -8,8 +8,8 @@
 namespace ir::device {
 namespace {
 
-using engine::Int32List;
 using engine::ByteArray;
+using engine::Int32List;
 using testing::Hex;
 
 // A copy of upload with byte at set to value.
@@ -142,8 +142,7 @@ TEST(LearnedUploads, BigEndianUploadEndsWithAMark) {
 
 TEST(LearnedUploads, BigEndianUploadsThatAreDropped) {
     const ByteArray upload = Hex(kPairsBE);
-    for (const ByteArray& bad :
-         {With(upload, 3, 2), With(upload, 24, 0x30), Cut(upload, 31), Cut(upload, 7)})
+    for (const ByteArray& bad : {With(upload, 3, 2), With(upload, 24, 0x30), Cut(upload, 31), Cut(upload, 7)})
         EXPECT_FALSE(DecodePairsBigEndianUpload(bad)) << testing::ToHex(bad);
 }
 
@@ -154,8 +153,7 @@ const char* const kSerial = "00 5D 02 A0 8C 50 46 00 C2 08 6A 1A 00 04 00 10 11"
 TEST(LearnedUploads, SerialUploadEndsWithASpace) {
     const auto signal = DecodeSerialUpload(Hex(kSerial));
     ASSERT_TRUE(signal);
-    EXPECT_EQ(signal->durations01us,
-              (Int32List{90000, -45000, 5600, -16900, 5600, -16900, 5600, -16900}));
+    EXPECT_EQ(signal->durations01us, (Int32List{90000, -45000, 5600, -16900, 5600, -16900, 5600, -16900}));
     EXPECT_EQ(signal->carrierHz, 38085);
 }
 

@@ -307,17 +307,17 @@ TEST(LearnSlotKeys, UnreadableBlockLeavesTheKeyWithoutCode) {
 // macro step key e - 57 of the slot.
 Project macroModel() {
     Project info = modelOf({{1, false},
-                                  {2, false},
-                                  {3, false},
-                                  {57, true},
-                                  {58, true},
-                                  {59, true},
-                                  {60, true},
-                                  {61, true},
-                                  {62, true},
-                                  {63, true},
-                                  {64, true}},
-                                 2);
+                            {2, false},
+                            {3, false},
+                            {57, true},
+                            {58, true},
+                            {59, true},
+                            {60, true},
+                            {61, true},
+                            {62, true},
+                            {63, true},
+                            {64, true}},
+                           2);
     info.HasMacroKeys = 1;
     return info;
 }

@@ -29,8 +29,7 @@ ByteArray padded(const std::string& hex) {
 
 // NEC-like start: leader, data 0, 1, 0, stop bit with the gap. Pairs in order of first use:
 // 0 = 9000/4500, 1 = 560/560, 2 = 560/1690, 3 = 560/40000; indexes 0 1 2 1 3.
-const RawWave kNecStart01us{38000,
-                                {90000, -45000, 5600, -5600, 5600, -16900, 5600, -5600, 5600, -400000}};
+const RawWave kNecStart01us{38000, {90000, -45000, 5600, -5600, 5600, -16900, 5600, -5600, 5600, -400000}};
 
 // Its block. Units: 9000 us = 32400 (7E90), 4500 = 16200 (3F48), 560 = 2016 (07E0),
 // 1690 = 6084 (17C4), 40000 = 144000 (023280). Carrier 38 kHz: round(3580000 / 37999) = 94 (5E).
@@ -88,8 +87,7 @@ TEST(LearnBlockBytes, FieldLimits) {
     // 18204 us is the longest mark (65534 units); 4660337 us the longest space (16777213 units).
     const RawWave longest{0, {182040, -46603370, 182040}};
     EXPECT_EQ(bytesOf(EncodeLearnBlock(longest, true)), padded("00 00 01 FE FF FD FF FF 01 00 00"));
-    for (const RawWave& tooLong :
-         {RawWave{0, {182050, -5600, 5600}}, RawWave{0, {5600, -46603380, 5600}}})
+    for (const RawWave& tooLong : {RawWave{0, {182050, -5600, 5600}}, RawWave{0, {5600, -46603380, 5600}}})
         EXPECT_EQ(bytesOf(EncodeLearnBlock(tooLong, true)), ByteArray(kLearnBlockSize, 0));
 }
 

@@ -193,7 +193,8 @@ TEST_F(SerialPortSessionTest, ReadBuffersAreBounded) {
     EXPECT_EQ(com->ReadAtLeast(bytes, 100000), static_cast<std::int32_t>(SerialPortSession::kReadBufferSize));
     EXPECT_EQ(bytes.size(), SerialPortSession::kReadBufferSize);
     EXPECT_EQ(com->ReadAvailable(bytes), static_cast<std::int32_t>(SerialPortSession::kAvailableReadSize));
-    EXPECT_EQ(PortReadAvailable(*port, bytes), static_cast<std::int32_t>(SerialPortSession::kAvailableReadSize));
+    EXPECT_EQ(PortReadAvailable(*port, bytes),
+              static_cast<std::int32_t>(SerialPortSession::kAvailableReadSize));
     EXPECT_LE(PortReadAtLeast(*port, bytes, 100000, clock),
               static_cast<std::int32_t>(SerialPortSession::kReadBufferSize));
 }

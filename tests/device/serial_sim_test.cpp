@@ -102,7 +102,7 @@ class SerialSimTest : public ::testing::Test {
 
     // Sends the frame until accept takes the reply; the reply, or nothing after kTries.
     std::optional<ByteArray> Exchange(const ByteArray& frame, std::int32_t wanted,
-                                         const std::function<bool(const ByteArray&)>& accept) {
+                                      const std::function<bool(const ByteArray&)>& accept) {
         for (int attempt = 0; attempt < kTries; ++attempt) {
             ByteArray bytes = frame;
             if (link->SerialTransact(bytes, wanted) > 0 && accept(bytes)) return bytes;
@@ -112,7 +112,7 @@ class SerialSimTest : public ::testing::Test {
 
     // A report and its reply, until the reply passes check.
     std::optional<ByteArray> ReportExchange(const ByteArray& report,
-                                               const std::function<bool(const ByteArray&)>& check) {
+                                            const std::function<bool(const ByteArray&)>& check) {
         for (int attempt = 0; attempt < kTries; ++attempt) {
             ByteArray reply = report;
             if (link->WriteRead(reply) && check(reply)) return reply;
@@ -257,8 +257,8 @@ TEST_P(SerialSimKindTest, TheOwnersProbeLeavesNeitherKindUnfound) {
 TEST_F(SerialSimTest, Kind100WrappedReportsReachTheRemoteMemory) {
     StartConnected(kSerialKind38400);
     ByteArray info;
-    ASSERT_TRUE(ReportExchange(
-        IdentifyReport(), [&info](const ByteArray& reply) { return ParseIdentifyReply(reply, info); }));
+    ASSERT_TRUE(ReportExchange(IdentifyReport(),
+                               [&info](const ByteArray& reply) { return ParseIdentifyReply(reply, info); }));
     EXPECT_EQ(ToHex(info), "09 09 00 00");
 
     const ByteArray write = WriteWordReport(0x0020, {0xA1, 0xB2, 0xC3, 0xD4});
@@ -330,8 +330,14 @@ TEST(SimModelOption, TheRemoteHoldsTheNamedModelWhereItsChipKeepsIt) {
     };
     const Case cases[] = {
         {"serial", {"--model", "0402"}, "peek 8 8", "ok FFFFFFFF0204FDFB"},
-        {"HID chip type 3", {"--hid", "0", "--chip", "09090000", "--model", "0103"}, "peek 8 8", "ok FFFFFFFF0301FCFE"},
-        {"HID chip type 1", {"--hid", "0", "--chip", "08080000", "--model", "0103"}, "peek 8 8", "ok 0103FFFFFFFFFFFF"},
+        {"HID chip type 3",
+         {"--hid", "0", "--chip", "09090000", "--model", "0103"},
+         "peek 8 8",
+         "ok FFFFFFFF0301FCFE"},
+        {"HID chip type 1",
+         {"--hid", "0", "--chip", "08080000", "--model", "0103"},
+         "peek 8 8",
+         "ok 0103FFFFFFFFFFFF"},
         {"none", {}, "peek 8 8", "ok FFFFFFFFFFFFFFFF"},
     };
     for (const Case& c : cases) {

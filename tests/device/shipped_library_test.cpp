@@ -10,8 +10,8 @@
 #include "device/image/KeyCodeCompiler.h"
 #include "device/image/KeyCodeReader.h"
 #include "device/image/Pid0119Keys.h"
-#include "engine/ProtocolLibrary.h"
 #include "engine/FormatDecoder.h"
+#include "engine/ProtocolLibrary.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -76,8 +76,7 @@ TEST(SingleKeyPacketBytes, TheKeysTemplateIsNamedByItsOrdinal) {
     EXPECT_EQ(ByteArray(key.packet.begin(), key.packet.begin() + 16),
               hexBytes("AA F1 FF 26 00 02 24 00 01 1F 00 02 08 00 1C 00"));
     // Second template at 28, then K: 01, K + 3 = 34, ordinal 2, n = 2, the data.
-    EXPECT_EQ(ByteArray(key.packet.end() - 10, key.packet.end()),
-              hexBytes("02 AB CD 01 22 00 02 02 11 22"));
+    EXPECT_EQ(ByteArray(key.packet.end() - 10, key.packet.end()), hexBytes("02 AB CD 01 22 00 02 02 11 22"));
 }
 
 TEST(SingleKeyPacketBytes, Refusals) {
@@ -194,20 +193,18 @@ TEST_P(MakeUsbAKeyFormats, PacketReadsBackAsTheEncodersWave) {
         raw.raw = true;
         ASSERT_TRUE(MakeUsbAKey(library, raw));
         ByteArray expectedRaw{0xAA, 0xF2, 0xFF, static_cast<std::uint8_t>(n), 0, kTransmitSearchMode,
-                                 p[6], p[7]};
+                              p[6], p[7]};
         expectedRaw.insert(expectedRaw.end(), body.begin() + static_cast<std::ptrdiff_t>(k + 5), body.end());
         EXPECT_EQ(raw.packet, expectedRaw);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, MakeUsbAKeyFormats,
-                         ::testing::Values(PacketCase{"Nec", [](ProtocolFormat& f) { buildNec(f, false); }, 30},
-                                           PacketCase{"Sony", buildSony, 0},
-                                           PacketCase{"FourSymbols", buildFourSymbols, 0},
-                                           PacketCase{"Alternating", buildAlternating, 0}),
-                         [](const ::testing::TestParamInfo<PacketCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, MakeUsbAKeyFormats,
+    ::testing::Values(PacketCase{"Nec", [](ProtocolFormat& f) { buildNec(f, false); }, 30},
+                      PacketCase{"Sony", buildSony, 0}, PacketCase{"FourSymbols", buildFourSymbols, 0},
+                      PacketCase{"Alternating", buildAlternating, 0}),
+    [](const ::testing::TestParamInfo<PacketCase>& info) { return std::string(info.param.name); });
 
 // A test send of the shipped NEC read back as the programmer emits it (frame, ditto, open gaps):
 // the best-only reading is the one result PickBestResult takes from all readings, and it is NEC
@@ -219,18 +216,19 @@ TEST(MakeUsbAKey, TheBestOnlyReadingOfASentNecKeyIsTheBestOfAllReadings) {
     ASSERT_GE(nec, 0);
     core::CoreState core;
     core::MessageReporter reporter;
-    for (const Int32List& values : {Int32List{0, 0, 16}, Int32List{1, 0, 17}, Int32List{0x20, 0xDF, 5},
-                                    Int32List{255, 255, 255}}) {
+    for (const Int32List& values :
+         {Int32List{0, 0, 16}, Int32List{1, 0, 17}, Int32List{0x20, 0xDF, 5}, Int32List{255, 255, 255}}) {
         SingleKey key;
         key.protocolIndex = nec;
         key.params = values;
         ASSERT_TRUE(MakeUsbAKey(library, key));
         const ByteArray& p = key.packet;
-        const std::span<const std::uint8_t> body(p.data() + kSingleKeyHeadSize, p.size() - kSingleKeyHeadSize);
+        const std::span<const std::uint8_t> body(p.data() + kSingleKeyHeadSize,
+                                                 p.size() - kSingleKeyHeadSize);
         const std::size_t k = body[1] | (body[2] << 8);
         const std::size_t templateAt = body[4] | (body[5] << 8);
-        const KeyCodeWave sent = KeyCodeToWave(body.subspan(k + 5, body[k + 4]),
-                                               body.subspan(templateAt + 1, body[templateAt]));
+        const KeyCodeWave sent =
+            KeyCodeToWave(body.subspan(k + 5, body[k + 4]), body.subspan(templateAt + 1, body[templateAt]));
         Int32List wave01us = merged(sent.waveUs);
         for (std::int32_t& d : wave01us)
             d *= 10;

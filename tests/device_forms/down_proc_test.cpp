@@ -1,18 +1,18 @@
 // The transfer dialog offscreen against a small scripted remote: a read-back that fills the
 // project's image, waiting for a device, the error-code line and Cancel.
 
-#include "device/image/DeviceHeaderBlock.h"
 #include "device/forms/TransferDialog.h"
+#include "device/image/DeviceHeaderBlock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
-#include <QApplication>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QThread>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <deque>

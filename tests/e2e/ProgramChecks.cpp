@@ -19,7 +19,7 @@ ByteArray Slice(const ByteArray& bytes, std::size_t from, std::size_t count) {
     if (from > bytes.size()) return {};
     count = std::min(count, bytes.size() - from);
     return ByteArray(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
+                     bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
 AssertionResult SameBytes(const char* what, const ByteArray& got, const ByteArray& want) {
@@ -69,15 +69,14 @@ BeforeProgram TakeBefore(SimRig& rig) {
     return {rig.Memory(), LocalDateHourNow()};
 }
 
-void StartProgram(Transfer& transfer, const RemoteKind& kind, const ByteArray& image,
-                  std::uint16_t modelId) {
+void StartProgram(Transfer& transfer, const RemoteKind& kind, const ByteArray& image, std::uint16_t modelId) {
     transfer.Start(MakeSettings(modelId, {{modelId, "RC-Test"}}, IsSerialDevice(kind.device)), image, {},
                    DownProgram);
 }
 
 AssertionResult ProgramAndCheck(SimRig& rig, Transfer& transfer, const RemoteKind& kind,
-                                const ByteArray& image, std::uint16_t modelId,
-                                std::uint16_t previousCounter, ByteArray& sealed) {
+                                const ByteArray& image, std::uint16_t modelId, std::uint16_t previousCounter,
+                                ByteArray& sealed) {
     const BeforeProgram before = TakeBefore(rig);
     StartProgram(transfer, kind, image, modelId);
     if (!transfer.RunToResult()) return AssertionFailure() << "the Program gave no result";
@@ -111,13 +110,13 @@ AssertionResult CheckProgrammed(SimRig& rig, const TransferLog& log, const Remot
             sum += b;
         const std::size_t end = padded.size() + 16;
         const ByteArray trailer{0xFF,
-                                   0xFF,
-                                   static_cast<std::uint8_t>(end & 0xFF),
-                                   static_cast<std::uint8_t>(end >> 8),
-                                   static_cast<std::uint8_t>(sum & 0xFF),
-                                   static_cast<std::uint8_t>((sum >> 8) & 0xFF),
-                                   0xFF,
-                                   0xFF};
+                                0xFF,
+                                static_cast<std::uint8_t>(end & 0xFF),
+                                static_cast<std::uint8_t>(end >> 8),
+                                static_cast<std::uint8_t>(sum & 0xFF),
+                                static_cast<std::uint8_t>((sum >> 8) & 0xFF),
+                                0xFF,
+                                0xFF};
         std::copy(trailer.begin(), trailer.end(), expected.begin());
         // Groups 0 and 1 go to Program+Program; 2 and 3 keep what the remote had.
         expected[8] = kModeProgramProgram;

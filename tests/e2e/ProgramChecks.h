@@ -40,8 +40,7 @@ struct BeforeProgram {
     DeviceDateHour stamp;
 };
 BeforeProgram TakeBefore(SimRig& rig);
-void StartProgram(Transfer& transfer, const RemoteKind& kind, const ByteArray& image,
-                  std::uint16_t modelId);
+void StartProgram(Transfer& transfer, const RemoteKind& kind, const ByteArray& image, std::uint16_t modelId);
 
 // After a Program of image that reported its result: the memory holds the sealed image at
 // address 16 with the write counter one above previousCounter, and around it what the family

@@ -165,7 +165,7 @@ bool SimRig::PokeModelId(std::uint16_t modelId) {
 }
 
 ByteArray SealedImage(const ByteArray& image, const DeviceDateHour& when, std::uint16_t previousCounter,
-                         std::size_t sumFrom) {
+                      std::size_t sumFrom) {
     ByteArray sealed = image;
     if (sealed.size() < kDeviceHeaderSize) return {};
     sealed[20] = static_cast<std::uint8_t>(when.year - 2000);
@@ -190,9 +190,9 @@ ByteArray SealedImage(const ByteArray& image, const DeviceDateHour& when, std::u
     return sealed;
 }
 
-ByteArray MatchingSealedImage(const ByteArray& memory, const ByteArray& image,
-                                 const DeviceDateHour& before, const DeviceDateHour& after,
-                                 std::uint16_t previousCounter, std::size_t sumFrom) {
+ByteArray MatchingSealedImage(const ByteArray& memory, const ByteArray& image, const DeviceDateHour& before,
+                              const DeviceDateHour& after, std::uint16_t previousCounter,
+                              std::size_t sumFrom) {
     for (const DeviceDateHour& when : {before, after}) {
         const ByteArray sealed = SealedImage(image, when, previousCounter, sumFrom);
         if (memory.size() >= 16 + sealed.size() &&
@@ -245,8 +245,9 @@ DownModelFacts FactsOf(const core::Project& info, std::int32_t learnBaseAddress,
     DownModelFacts facts;
     facts.slotCount = info.SlotCount;
     facts.keyCount = static_cast<std::int32_t>(info.Keys.size());
-    facts.learnableKeyCount = static_cast<std::int32_t>(std::count_if(
-        info.Keys.begin(), info.Keys.end(), [](const core::ModelTableKey& key) { return key.Learnable != 0; }));
+    facts.learnableKeyCount = static_cast<std::int32_t>(
+        std::count_if(info.Keys.begin(), info.Keys.end(),
+                      [](const core::ModelTableKey& key) { return key.Learnable != 0; }));
     facts.tabCount = info.TabCount;
     facts.learnBaseAddress = learnBaseAddress;
     facts.learnBlocksPerTab = learnBlocksPerTab;

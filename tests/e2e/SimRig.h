@@ -5,9 +5,9 @@
 
 #include "core/Project.h"
 #include "device/image/DeviceHeaderBlock.h"
-#include "device/transfer/TransferController.h"
-#include "device/link/SteadyLinkClock.h"
 #include "device/link/DeviceManager.h"
+#include "device/link/SteadyLinkClock.h"
+#include "device/transfer/TransferController.h"
 #include "device/transfer/TransferState.h"
 #include "engine/ProtocolLibrary.h"
 #include "sim_support/PostedCalls.h"
@@ -26,8 +26,8 @@
 
 namespace ir::device::e2e {
 
-using engine::UInt16List;
 using engine::ByteArray;
+using engine::UInt16List;
 using testing::PostedCalls;
 
 // Generous: these limits only matter when something hangs.
@@ -123,12 +123,12 @@ class SimRig {
 // previousCounter, the check byte, then the 16-bit sum of the bytes from sumFrom on and its
 // complement, both little-endian.
 ByteArray SealedImage(const ByteArray& image, const DeviceDateHour& when, std::uint16_t previousCounter,
-                         std::size_t sumFrom);
+                      std::size_t sumFrom);
 // The sealed image that matches the remote's memory at address 16 for a stamp taken before or
 // after the transfer (the hour may turn meanwhile); empty when neither does.
-ByteArray MatchingSealedImage(const ByteArray& memory, const ByteArray& image,
-                                 const DeviceDateHour& before, const DeviceDateHour& after,
-                                 std::uint16_t previousCounter, std::size_t sumFrom);
+ByteArray MatchingSealedImage(const ByteArray& memory, const ByteArray& image, const DeviceDateHour& before,
+                              const DeviceDateHour& after, std::uint16_t previousCounter,
+                              std::size_t sumFrom);
 
 // A project of a model of `pages` tabs with 12 keys per tab, slot 2t of tab t holding one
 // protocol of the shipped library per tab with values that differ from key to key.

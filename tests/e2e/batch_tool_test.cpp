@@ -20,7 +20,8 @@ namespace {
 class BatchTool : public ProgrammedRemote {};
 
 batch::FetchedImage fetchWhileServing(const main::HandOverTicket& ticket) {
-    auto fetched = std::async(std::launch::async, [&] { return batch::FetchHandedImage(ticket.serverName, ticket.token); });
+    auto fetched = std::async(std::launch::async,
+                              [&] { return batch::FetchHandedImage(ticket.serverName, ticket.token); });
     while (fetched.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return fetched.get();
@@ -29,8 +30,9 @@ batch::FetchedImage fetchWhileServing(const main::HandOverTicket& ticket) {
 TEST_P(BatchTool, ProgramsTwoRemotesWithTheHandedImage) {
     if (QCoreApplication::instance() == nullptr) GTEST_SKIP() << "needs the forms environment";
     main::ImageHandOver handOver([this] {
-        return main::HandedImage{0, kModelId, 0, QByteArray(reinterpret_cast<const char*>(image.data()),
-                                                            static_cast<qsizetype>(image.size()))};
+        return main::HandedImage{
+            0, kModelId, 0,
+            QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()))};
     });
     const auto ticket = handOver.issueTicket();
     ASSERT_TRUE(ticket);
@@ -68,7 +70,8 @@ TEST_P(BatchTool, ProgramsTwoRemotesWithTheHandedImage) {
             core.LangIndex = language;
             core::forms::TranslateForm(&window, core);
             window.grab().save(QStringLiteral("%1/batch-%2.png")
-                                   .arg(QString::fromLocal8Bit(shots), language == 1 ? QStringLiteral("en") : QStringLiteral("zh")));
+                                   .arg(QString::fromLocal8Bit(shots),
+                                        language == 1 ? QStringLiteral("en") : QStringLiteral("zh")));
         }
     }
 }

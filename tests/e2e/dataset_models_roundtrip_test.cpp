@@ -52,7 +52,8 @@ core::Project FilledProject(const core::ModelRecord& rec) {
     const std::int32_t protocols[] = {engine::FindProtocolIn(library, "PID0051"),
                                       engine::FindProtocolIn(library, "PID0003"),
                                       engine::FindProtocolIn(library, "PID0203")};
-    const bool learningSlots = info.HasMacroKeys == 0 && info.HasLearnableSpecialKey == 0 && info.SplitCount == 0;
+    const bool learningSlots =
+        info.HasMacroKeys == 0 && info.HasLearnableSpecialKey == 0 && info.SplitCount == 0;
     for (std::size_t tab = 0; tab < info.TabCount; ++tab) {
         const std::int32_t protocol = protocols[tab % 3];
         for (const std::size_t slot : {2 * tab, 2 * tab + 1}) {
@@ -78,8 +79,9 @@ struct ReadOutcome {
 };
 
 // The read bytes through the main window's decoder into a fresh project of the model.
-ReadOutcome DecodeAsTheWindow(const core::ModelRecord& rec, const ByteArray& bytes, std::int32_t extKeyAreaPos,
-                              std::int32_t chipType, const std::array<std::uint8_t, 4>& blockModes) {
+ReadOutcome DecodeAsTheWindow(const core::ModelRecord& rec, const ByteArray& bytes,
+                              std::int32_t extKeyAreaPos, std::int32_t chipType,
+                              const std::array<std::uint8_t, 4>& blockModes) {
     ReadOutcome out;
     core::FillModelPart(out.project, rec);
     core::CoreState core;
@@ -137,16 +139,11 @@ void PrintTo(const ModelCase& c, std::ostream* os) {
 
 // What each shipped model gets, and why when it is not a round trip.
 const ModelCase kModelCases[] = {
-    {"NV-DUO2", Outcome::RoundTrip},
-    {"NV-HOME4", Outcome::RoundTrip},
-    {"NV-LEARN18", Outcome::RoundTrip},
-    {"NV-MACRO8", Outcome::RoundTrip},
-    {"NV-SPECIAL", Outcome::RoundTrip},
-    {"NV-SPLIT", Outcome::RoundTrip},
+    {"NV-DUO2", Outcome::RoundTrip},   {"NV-HOME4", Outcome::RoundTrip},   {"NV-LEARN18", Outcome::RoundTrip},
+    {"NV-MACRO8", Outcome::RoundTrip}, {"NV-SPECIAL", Outcome::RoundTrip}, {"NV-SPLIT", Outcome::RoundTrip},
     {"NV-T4", Outcome::ReadRefused}, // its chip is not of type 3, the only one a HID Read takes
     {"NV-T5", Outcome::ReadRefused}, // device type 1: the serial Read names models of type 2 only
-    {"NV-TRIO3", Outcome::RoundTrip},
-    {"NV-TV1", Outcome::RoundTrip},
+    {"NV-TRIO3", Outcome::RoundTrip},  {"NV-TV1", Outcome::RoundTrip},
 };
 
 TEST(ShippedModels, EveryModelHasAnExpectedOutcome) {
@@ -166,8 +163,9 @@ class ShippedModelRoundTrip : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
     const core::ModelRecords records = ShippedModels();
-    const auto found = std::find_if(records.begin(), records.end(),
-                                    [](const core::ModelRecord& r) { return r.ModelName == GetParam().name; });
+    const auto found = std::find_if(records.begin(), records.end(), [](const core::ModelRecord& r) {
+        return r.ModelName == GetParam().name;
+    });
     ASSERT_NE(found, records.end());
     const core::ModelRecord& rec = *found;
     const RemoteKind kind = ProgrammerOf(rec);
@@ -194,15 +192,17 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
     read.loadedFacts = FactsOf(project, 0, 0);
     DownSettings settings = MakeSettings(rec.ModelId, {}, serial);
     settings.modelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 0); };
-    settings.serialModelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 2); };
+    settings.serialModelName = [records](std::int64_t id) {
+        return core::GetModelNameIn(records, id, true, 2);
+    };
     settings.projectModel = read.loadedFacts;
     read.Start(std::move(settings), {}, {}, DownReadBack);
     ASSERT_TRUE(read.RunToResult());
 
     if (GetParam().outcome == Outcome::RoundTrip) {
         ASSERT_GT(read.Log().value, 0) << ::testing::PrintToString(read.Log().messages);
-        const ReadOutcome outcome =
-            DecodeAsTheWindow(rec, read.Log().bytes, rig.pub.ExtKeyAreaPos, rig.pub.ChipType, rig.pub.BlockModes);
+        const ReadOutcome outcome = DecodeAsTheWindow(rec, read.Log().bytes, rig.pub.ExtKeyAreaPos,
+                                                      rig.pub.ChipType, rig.pub.BlockModes);
         EXPECT_TRUE(outcome.result.decoded);
         EXPECT_FALSE(outcome.result.refused) << outcome.result.refusal;
         EXPECT_EQ(fixtures::SlotDifferences(outcome.project, project), "");
@@ -211,8 +211,8 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
     EXPECT_EQ(read.Log().value, 0);
     char id[8];
     std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(rec.ModelId & 0xFFFF));
-    const std::string refusal =
-        serial ? TestText(ir::core::msg::kUnknownModelId, {id}) : TestText(ir::core::msg::kChipNotReadable, {rec.ModelName});
+    const std::string refusal = serial ? TestText(ir::core::msg::kUnknownModelId, {id})
+                                       : TestText(ir::core::msg::kChipNotReadable, {rec.ModelName});
     EXPECT_EQ(read.Log().messages, std::vector<std::string>{refusal});
     if (serial) return;
     // What the remote holds decodes with the timing of its own chip, and with no other: on a

@@ -24,7 +24,8 @@ inline FormatNode& addFrame(ProtocolFormat& format, std::int32_t id, const std::
     return *frame;
 }
 
-inline FormatNode& addFixed(ProtocolFormat& format, FormatNode& frame, std::int32_t id, const std::string& list) {
+inline FormatNode& addFixed(ProtocolFormat& format, FormatNode& frame, std::int32_t id,
+                            const std::string& list) {
     FormatNode* field = format.CreateNode(frame, "F" + std::to_string(id));
     field->fieldData().id = id;
     field->fieldData().text = list;

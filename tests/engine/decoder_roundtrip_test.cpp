@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, DecoderRoundTrip,
     ::testing::Values(
         RoundTrip{"PulseDistance", [](ProtocolFormat& f) { buildPulseDistance(f); }, {0x15, 0x0A}, true},
-        RoundTrip{"WholeFrameRepeat", [](ProtocolFormat& f) { buildPulseDistance(f, true); }, {0x80, 0x01}, true},
+        RoundTrip{
+            "WholeFrameRepeat", [](ProtocolFormat& f) { buildPulseDistance(f, true); }, {0x80, 0x01}, true},
         RoundTrip{"Checksum", [](ProtocolFormat& f) { buildChecksum(f, true); }, {0x15, 0x0A}, false},
         RoundTrip{"PulseWidth", buildPulseWidth, {0x55, 0x10}, false},
         RoundTrip{"Toggles", buildToggles, {0xC3}, false},

@@ -25,7 +25,7 @@ std::uint8_t inverted(std::uint8_t v) {
 
 // Frame L of the NEC-like format, ending with its stop mark.
 Int32List necFrame(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv,
-                       const Int32List& header = {9000, -4500}) {
+                   const Int32List& header = {9000, -4500}) {
     return join({header,
                  digitWave(digitsOf(addr, 8, 2, true), kNecSymbols),
                  digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
@@ -35,7 +35,7 @@ Int32List necFrame(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv,
 
 // L followed by `repeats` repeat frames, as captured (ending with the last mark).
 Int32List necWave(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv, int repeats,
-                      const Int32List& header = {9000, -4500}) {
+                  const Int32List& header = {9000, -4500}) {
     const Int32List lead = necFrame(addr, cmd, inv, header);
     const Int32List repeat = {9000, -2250, 560};
     Int32List wave = lead;
@@ -223,8 +223,7 @@ TEST(DecoderRefuses, OneDurationWaveWithEveryStrategy) {
         ProtocolFormat format;
         build(format);
         FormatDecoder d;
-        for (const Int32List& wave :
-             {Int32List{}, Int32List{9000}, Int32List{889}, Int32List{-889}})
+        for (const Int32List& wave : {Int32List{}, Int32List{9000}, Int32List{889}, Int32List{-889}})
             EXPECT_FALSE(decode(d, format, wave).ok) << format.root().name() << " " << wave.size();
     }
 }
@@ -399,8 +398,8 @@ TEST(DecoderMarkFirst, LastDigitSpaceMergedIntoTrailerGapIsReadFromTheMark) {
     // The address is sent last, least significant digit first: 0x10 ends with a 1, 0x01 with a 0.
     for (const std::uint8_t addr : {0x10, 0x01}) {
         const Int32List frame = join({{2400, -600},
-                                          digitWave(digitsOf(0x15, 7, 2, true), kSonySymbols),
-                                          digitWave(digitsOf(addr, 5, 2, true), kSonySymbols)});
+                                      digitWave(digitsOf(0x15, 7, 2, true), kSonySymbols),
+                                      digitWave(digitsOf(addr, 5, 2, true), kSonySymbols)});
         const Int32List withGap = measured(join({frame, {fillGap(kSonyPeriodUs, frame)}}));
         ASSERT_LT(withGap.back(), -20000); // the last digit's space went into the gap
         Int32List cutAtMark = withGap;
@@ -430,9 +429,9 @@ TEST(DecoderMarkFirst, MissingLastSpaceOfPulseDistanceIsOpen) {
     FormatDecoder d;
     const auto wave = [](std::uint8_t cmd, std::uint8_t inv) {
         Int32List w = join({{9000, -4500},
-                                digitWave(digitsOf(0x04, 8, 2, true), kNecSymbols),
-                                digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
-                                digitWave(digitsOf(inv, 8, 2, true), kNecSymbols)});
+                            digitWave(digitsOf(0x04, 8, 2, true), kNecSymbols),
+                            digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
+                            digitWave(digitsOf(inv, 8, 2, true), kNecSymbols)});
         w.pop_back();
         return w;
     };
@@ -448,9 +447,9 @@ TEST(DecoderMarkFirst, MissingLastSpaceOfPulseDistanceIsOpen) {
 
 Int32List checksumWave(std::uint8_t addr, std::uint8_t cmd, std::uint8_t chk, bool trailer) {
     Int32List w = join({{9000, -4500},
-                            digitWave(digitsOf(addr, 8, 2, true), kNecSymbols),
-                            digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
-                            digitWave(digitsOf(chk, 8, 2, true), kNecSymbols)});
+                        digitWave(digitsOf(addr, 8, 2, true), kNecSymbols),
+                        digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
+                        digitWave(digitsOf(chk, 8, 2, true), kNecSymbols)});
     if (trailer)
         w.push_back(560);
     else

@@ -15,8 +15,7 @@ using test::Bytes;
 
 // 0.1 us: leader, then pairs whose rounding to us goes to the even neighbour on halves
 // (560.5 -> 560, 561.5 -> 562, 1690.5 -> 1690, 559.5 -> 560), five pairs and a lone final mark.
-const Int32List kSmallWave01us = {90000, -45000, 5605, -5600,  5615, -16905,
-                                      5600,  -5595,  5600, -16900, 5600};
+const Int32List kSmallWave01us = {90000, -45000, 5605, -5600, 5615, -16905, 5600, -5595, 5600, -16900, 5600};
 
 // Pairs (9000, 4500) (560, 560) (562, 1690); indices 0 1 2 1 2; carrier 38000 Hz.
 const Bytes kSmallWaveCode = {
@@ -29,7 +28,7 @@ const Bytes kSmallWaveCode = {
 };
 
 Int32List repeatedPairs(std::initializer_list<std::pair<std::int32_t, std::int32_t>> pattern,
-                            std::size_t times) {
+                        std::size_t times) {
     Int32List wave;
     for (std::size_t i = 0; i < times; ++i)
         for (const auto& [mark, space] : pattern) {

@@ -1,6 +1,6 @@
 #include "TestFormats.h"
-#include "engine/EngineState.h"
 #include "engine/EncodeFormatWave.h"
+#include "engine/EngineState.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
 #include "engine/internal/WaveEncoder.h"
@@ -40,7 +40,7 @@ Int32List join(std::initializer_list<Int32List> parts) {
 
 // Durations of binary digits written in the order they are sent.
 Int32List bits(std::string_view sent, const Int32List& zero = {560, -560},
-                   const Int32List& one = {560, -1690}) {
+               const Int32List& one = {560, -1690}) {
     Int32List out;
     for (const char c : sent) {
         const Int32List& w = c == '1' ? one : zero;
@@ -106,11 +106,11 @@ TEST(WaveEncoder, AddressAndCommandInBothDigitOrders) {
 
         // 13500 leader + 16 zeros x 1120 + 16 ones x 2250 = 67420 before the stop bit.
         const Int32List expected = join({{9000, -4500},
-                                             bits(c.address),
-                                             bits(c.notAddress),
-                                             bits(c.command),
-                                             bits(c.notCommand),
-                                             {560, -40020}});
+                                         bits(c.address),
+                                         bits(c.notAddress),
+                                         bits(c.command),
+                                         bits(c.notCommand),
+                                         {560, -40020}});
         EXPECT_EQ(e.wave, expected);
         EXPECT_EQ(e.repeatStart, 255);
         EXPECT_EQ(e.repeatEnd, 255);

@@ -1,7 +1,7 @@
-#include "engine/internal/ExpressionRefs.h"
 #include "engine/FormatRecords.h"
-#include "engine/internal/ExpressionParser.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/internal/ExpressionParser.h"
+#include "engine/internal/ExpressionRefs.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -3,8 +3,8 @@
 
 #include "DecoderFormats.h"
 #include "TestFormats.h"
-#include "engine/internal/FormatIdIndex.h"
 #include "engine/FormatDecoder.h"
+#include "engine/internal/FormatIdIndex.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ const DurationGroups kNecSymbols = {{560, -560}, {560, -1690}};
 
 // Frame L of the NEC-like format with its stop mark, as captured (no final gap).
 Int32List necFrame(std::uint8_t addr, std::uint8_t cmd, std::uint8_t inv,
-                       const Int32List& header = {9000, -4500}) {
+                   const Int32List& header = {9000, -4500}) {
     return join({header,
                  digitWave(digitsOf(addr, 8, 2, true), kNecSymbols),
                  digitWave(digitsOf(cmd, 8, 2, true), kNecSymbols),
@@ -105,8 +105,8 @@ TEST(FormatCache, EditsTakeEffectWithoutRebinding) {
         {"leader text", [&](ProtocolFormat& f) { field(f, kLeaderId).text = "3000,-1500"; },
          necFrame(0x12, 0x34, 0xCB), necFrame(0x12, 0x34, 0xCB, {3000, -1500})},
         {"copy refers to another field",
-         [&](ProtocolFormat& f) { field(f, kCopyId).invertedCopyId = kAddressId; }, necFrame(0x12, 0x34, 0xCB),
-         necFrame(0x12, 0x34, 0xED)},
+         [&](ProtocolFormat& f) { field(f, kCopyId).invertedCopyId = kAddressId; },
+         necFrame(0x12, 0x34, 0xCB), necFrame(0x12, 0x34, 0xED)},
         {"field becomes fixed",
          [&](ProtocolFormat& f) {
              FieldRecord& address = field(f, kAddressId);

@@ -1,8 +1,8 @@
 #include "TestFormats.h"
 #include "engine/FormatQueries.h"
-#include "engine/internal/FieldQueries.h"
 #include "engine/ProtocolFormat.h"
 #include "engine/TextHelpers.h"
+#include "engine/internal/FieldQueries.h"
 
 #include <gtest/gtest.h>
 

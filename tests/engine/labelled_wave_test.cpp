@@ -5,7 +5,6 @@
 #include "engine/ProtocolFormat.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -62,7 +61,8 @@ TEST(LabelledWave, NecLikeIsLabelledByFrameFieldAndDigitOverTheEncodersDurations
     };
     // Leader 2 durations, then 2 per digit.
     const FieldCase fields[] = {
-        {1, 0, 1, 0, 0}, {2, 2, 33, 0x1234, 16}, {3, 34, 49, 0x5A, 8}, {4, 50, 65, 0xA5, 8}, {5, 66, 67, 0, 0},
+        {1, 0, 1, 0, 0},      {2, 2, 33, 0x1234, 16}, {3, 34, 49, 0x5A, 8},
+        {4, 50, 65, 0xA5, 8}, {5, 66, 67, 0, 0},
     };
     for (const FieldCase& c : fields) {
         const LabelledSegment* s = fieldSegment(wave, c.id);

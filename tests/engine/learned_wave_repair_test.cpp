@@ -50,8 +50,8 @@ TEST(LearnedWaveRepair, CutsAFragmentAfterTheLastGapAlsoWhereGapsAreShort) {
     const Int32List pulse = {4060};
     // Dish Network's shape: a start pulse, then frames 6 ms apart.
     const Int32List dish = joined({pulse, frame(16), frame(16), head(frame(16), 9)}, 60900);
-    const Int32List biphase = {26660, -8890, 4440, -4440, 4440, -8890, 8890, -4440, 4440, -8890,
-                               4440,  -4440, 8890, -8890, 4440, -4440, 4440};
+    const Int32List biphase = {26660, -8890, 4440,  -4440, 4440,  -8890, 8890,  -4440, 4440,
+                               -8890, 4440,  -4440, 8890,  -8890, 4440,  -4440, 4440};
     const std::vector<TrailingCase> cases = {
         {"short gaps", dish, dish.size() - 10},
         // A biphase wave's long spaces are twice its short ones, but no gap.

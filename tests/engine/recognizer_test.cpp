@@ -6,8 +6,8 @@
 #include "engine/DateTimeStamp.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/EngineState.h"
-#include "engine/Recognizer.h"
 #include "engine/FormatDecoder.h"
+#include "engine/Recognizer.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -325,13 +325,13 @@ TEST(Recognizer, AReadingFarFromTheFormatIsNoResult) {
         bool recognised;
         bool withDitto = false;
     };
-    for (const Case& c : {Case{"as sent", 0, 100, false, true}, Case{"leader 70 % long", 0, 170, false, true},
-                          Case{"first mark halved", 0, 50, false, true},
-                          Case{"first mark a quarter", 0, 25, false, true},
-                          Case{"first mark halved to another leader", 0, 50, true, false},
-                          Case{"the same with the ditto, its mark whole", 0, 50, true, true, true},
-                          Case{"leader space halved", 1, 50, false, false},
-                          Case{"leader space a quarter", 1, 25, false, false}}) {
+    for (const Case& c :
+         {Case{"as sent", 0, 100, false, true}, Case{"leader 70 % long", 0, 170, false, true},
+          Case{"first mark halved", 0, 50, false, true}, Case{"first mark a quarter", 0, 25, false, true},
+          Case{"first mark halved to another leader", 0, 50, true, false},
+          Case{"the same with the ditto, its mark whole", 0, 50, true, true, true},
+          Case{"leader space halved", 1, 50, false, false},
+          Case{"leader space a quarter", 1, 25, false, false}}) {
         ProtocolList library;
         addEntry(library, buildNec, "PID0300", 38000);
         // At another carrier: the wave is not tried against it, its leader is still the library's.
@@ -345,7 +345,8 @@ TEST(Recognizer, AReadingFarFromTheFormatIsNoResult) {
         const auto gap = std::find_if(wave.begin(), wave.end(), [](std::int32_t d) { return d <= -100000; });
         if (!c.withDitto) wave.erase(gap, wave.end());
         wave[c.position] = wave[c.position] * c.percent / 100;
-        const RecognitionResults results = RecognizeAll(library, decoder, wave, 38000, DecodeOptions::of(decoder));
+        const RecognitionResults results =
+            RecognizeAll(library, decoder, wave, 38000, DecodeOptions::of(decoder));
         EXPECT_EQ(!results.empty(), c.recognised) << c.name;
     }
 }

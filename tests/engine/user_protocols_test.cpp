@@ -16,7 +16,7 @@ constexpr std::int32_t kOne01us = -16900;
 // A learned NEC-like wave (0.1 us): leader, the digits of each value least significant first as
 // (560, -560) for 0 and (560, -1690) for 1, and a trailing pair.
 Int32List learnedWave(std::initializer_list<std::pair<std::uint32_t, int>> fields,
-                          std::int32_t trailerMark01us = 5600, std::int32_t trailerSpace01us = -400000) {
+                      std::int32_t trailerMark01us = 5600, std::int32_t trailerSpace01us = -400000) {
     Int32List wave = {90000, -45000};
     for (const auto& [value, digits] : fields)
         for (int i = 0; i < digits; ++i) {

@@ -5,8 +5,8 @@
 #include "device/link/LinkClock.h"
 #include "device/link/ProductTable.h"
 #include "device/link/SerialFrames.h"
-#include "device/link/SerialTransport.h"
 #include "device/link/SerialPortSession.h"
+#include "device/link/SerialTransport.h"
 
 #include <algorithm>
 #include <cstdlib>

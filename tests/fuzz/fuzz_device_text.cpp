@@ -11,8 +11,8 @@
 #include "core/KeyNameStore.h"
 #include "core/ModelRecord.h"
 #include "core/ProjectModel.h"
-#include "engine/FormatQueries.h"
 #include "engine/FormatDecoder.h"
+#include "engine/FormatQueries.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Any text must evaluate or raise ExpressionError, with and without callbacks, and as a computed
 // field's expression with references into a small format; nothing else may escape.
 
-#include "engine/internal/ExpressionRefs.h"
-#include "engine/internal/ExpressionParser.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/internal/ExpressionParser.h"
+#include "engine/internal/ExpressionRefs.h"
 
 #include <cstddef>
 #include <cstdint>

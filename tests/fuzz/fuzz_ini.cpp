@@ -14,12 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.loadFromText(ini.toText());
     for (const auto& section : ini.sectionNames()) {
         for (const auto& key : ini.keyNames(section)) {
-            if (ini.value(section, key) != again.value(section, key))
-                std::abort();
+            if (ini.value(section, key) != again.value(section, key)) std::abort();
         }
     }
     ini.writeString("Config", "lang", "2");
-    if (ini.readString("config", "LANG", "") != "2")
-        std::abort();
+    if (ini.readString("config", "LANG", "") != "2") std::abort();
     return 0;
 }

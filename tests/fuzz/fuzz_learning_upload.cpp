@@ -1,11 +1,11 @@
 // Learned uploads come from a device. Byte 0 of the input picks the device index (mod 13), the
 // rest is the upload: every decoder must stay within the upload and give durations of the shape
 // its family promises, and the manager's hand-over must take any upload without harm.
+#include "device/link/DeviceManager.h"
 #include "device/link/HidTransport.h"
 #include "device/link/LearnedUploads.h"
 #include "device/link/LinkClock.h"
 #include "device/link/ProductTable.h"
-#include "device/link/DeviceManager.h"
 
 #include <array>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // Every loaded format then goes through the analysis the decoder and encoder run.
 
 #include "engine/FormatQueries.h"
-#include "engine/internal/FieldQueries.h"
 #include "engine/ProtocolLibrary.h"
+#include "engine/internal/FieldQueries.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,11 +6,10 @@
 #include "web/ShareLists.h"
 #include "web/WebRecords.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -14,12 +14,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
-#include <QWidget>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -64,21 +64,26 @@ class PrintFolder : public ::testing::Test {
         root_ = dir_.path().toStdString();
         fs::create_directories(root_ / "data");
         fs::copy_file(fs::path(IR_APP_DIR) / "data/Language.ini", root_ / "data/Language.ini");
-        std::ofstream(root_ / "data/print.ini") << "[Print]\r\ncompany=ACME Remotes\r\naddress=1 Road\r\ncontact=555\r\n";
+        std::ofstream(root_ / "data/print.ini")
+            << "[Print]\r\ncompany=ACME Remotes\r\naddress=1 Road\r\ncontact=555\r\n";
         core_.AppPath = root_;
         core_.LangIndex = 1;
     }
     // The shipped pm6 cut to its first two pages.
     void writeTwoPageDefault() {
-        print::TemplateReadResult read = print::ReadTemplateFile(QStringLiteral(IR_DATA_SRC_DIR "/print/pm6.frf"));
+        print::TemplateReadResult read =
+            print::ReadTemplateFile(QStringLiteral(IR_DATA_SRC_DIR "/print/pm6.frf"));
         ASSERT_TRUE(read.sheet) << read.error;
         read.sheet->pages.resize(2);
-        ASSERT_TRUE(print::SaveTemplateFile(QString::fromStdString((root_ / "data/pm6.frf").string()), *read.sheet));
+        ASSERT_TRUE(
+            print::SaveTemplateFile(QString::fromStdString((root_ / "data/pm6.frf").string()), *read.sheet));
     }
     PrintModuleResult printTo(const fs::path& pdf, const core::Project& project) {
         PrintActionHooks hooks;
         hooks.pdfFile = pdf.string();
-        hooks.show = [this](const std::string& text, const std::string& caption) { shown_.emplace_back(text, caption); };
+        hooks.show = [this](const std::string& text, const std::string& caption) {
+            shown_.emplace_back(text, caption);
+        };
         return RunPrintAction(core_, project, "NV-T8", PrintModule(IR_PRINT_MODULE), hooks);
     }
 
@@ -115,18 +120,21 @@ TEST_F(PrintFolder, TwoPageSheetGoesToAPdfWithTheProjectsTexts) {
             print::ReadTemplateFile(QString::fromStdString((root_ / "data/pmNV-T8.frf").string()));
         ASSERT_TRUE(sheet.sheet);
         const PrintFieldSource fields(project, ReadPrintHeader(core_), "NV-T8");
-        const print::FieldTexts texts = print::CollectFieldTexts(
-            *sheet.sheet, [&](const std::string& name) { return QString::fromStdString(fields.value(name)); });
+        const print::FieldTexts texts = print::CollectFieldTexts(*sheet.sheet, [&](const std::string& name) {
+            return QString::fromStdString(fields.value(name));
+        });
         const double dpi = 150;
         for (std::size_t page = 0; page < sheet.sheet->pages.size(); ++page) {
-            QImage image(static_cast<int>(210 / 25.4 * dpi), static_cast<int>(297 / 25.4 * dpi), QImage::Format_RGB32);
+            QImage image(static_cast<int>(210 / 25.4 * dpi), static_cast<int>(297 / 25.4 * dpi),
+                         QImage::Format_RGB32);
             image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254));
             image.setDotsPerMeterY(static_cast<int>(dpi / 0.0254));
             image.fill(Qt::white);
             QPainter painter(&image);
             print::PaintLabelPage(painter, *sheet.sheet, page, texts, dpi / 25.4);
             painter.end();
-            image.save(QStringLiteral("%1/labels-page%2.png").arg(QString::fromLocal8Bit(shots)).arg(page + 1));
+            image.save(
+                QStringLiteral("%1/labels-page%2.png").arg(QString::fromLocal8Bit(shots)).arg(page + 1));
         }
     }
 }
@@ -155,9 +163,12 @@ TEST_F(PrintFolder, MissingModuleDoesNothingAndAModuleWithoutEntriesIsNamed) {
     const core::Project project = eightSlotProject(true);
     PrintActionHooks hooks;
     hooks.pdfFile = (root_ / "x.pdf").string();
-    hooks.show = [this](const std::string& text, const std::string& caption) { shown_.emplace_back(text, caption); };
+    hooks.show = [this](const std::string& text, const std::string& caption) {
+        shown_.emplace_back(text, caption);
+    };
 
-    const PrintModuleResult none = RunPrintAction(core_, project, "", PrintModule(root_ / "data/NVSPrint.so"), hooks);
+    const PrintModuleResult none =
+        RunPrintAction(core_, project, "", PrintModule(root_ / "data/NVSPrint.so"), hooks);
     EXPECT_EQ(none.outcome, PrintModuleResult::Outcome::NoModule);
     EXPECT_TRUE(shown_.empty());
     EXPECT_FALSE(fs::exists(root_ / "x.pdf"));
@@ -168,8 +179,10 @@ TEST_F(PrintFolder, MissingModuleDoesNothingAndAModuleWithoutEntriesIsNamed) {
     const PrintModuleResult editor = RunTemplateEditorAction(core_, project, bare, hooks);
     EXPECT_EQ(editor.outcome, PrintModuleResult::Outcome::MissingEntry);
     ASSERT_EQ(shown_.size(), 2u);
-    EXPECT_EQ(shown_[0].first, core::GetLangMessage(core_, ir::core::msg::kPrintEntryMissing, {IR_PRINT_LABELS_ENTRY}));
-    EXPECT_EQ(shown_[1].first, core::GetLangMessage(core_, ir::core::msg::kPrintEntryMissing, {IR_EDIT_TEMPLATE_ENTRY}));
+    EXPECT_EQ(shown_[0].first,
+              core::GetLangMessage(core_, ir::core::msg::kPrintEntryMissing, {IR_PRINT_LABELS_ENTRY}));
+    EXPECT_EQ(shown_[1].first,
+              core::GetLangMessage(core_, ir::core::msg::kPrintEntryMissing, {IR_EDIT_TEMPLATE_ENTRY}));
 }
 
 // The print module in the program folder is loaded only when no one but its user (or root) could
@@ -181,7 +194,15 @@ TEST_F(PrintFolder, AModuleOthersCouldChangeOrACutOffOneIsRefusedUnloaded) {
     fs::copy_file(IR_PRINT_MODULE, sound);
     ASSERT_EQ(::chmod(sound.c_str(), 0755), 0);
     ASSERT_GT(fs::file_size(sound), 4096u);
-    enum class Make : std::uint8_t { Copy, GroupWritable, OthersWritable, Link, CutOff, CutInHeaders, OtherOwner };
+    enum class Make : std::uint8_t {
+        Copy,
+        GroupWritable,
+        OthersWritable,
+        Link,
+        CutOff,
+        CutInHeaders,
+        OtherOwner
+    };
     struct Case {
         const char* name;
         Make make;
@@ -208,7 +229,9 @@ TEST_F(PrintFolder, AModuleOthersCouldChangeOrACutOffOneIsRefusedUnloaded) {
             // Past its headers, short of its segments.
             if (c.make == Make::CutOff) fs::resize_file(module, 4096);
             if (c.make == Make::CutInHeaders) fs::resize_file(module, 40);
-            const mode_t mode = c.make == Make::GroupWritable ? 0775 : c.make == Make::OthersWritable ? 0757 : 0755;
+            const mode_t mode = c.make == Make::GroupWritable    ? 0775
+                                : c.make == Make::OthersWritable ? 0757
+                                                                 : 0755;
             ASSERT_EQ(::chmod(module.c_str(), mode), 0);
             if (c.make == Make::OtherOwner) {
                 if (::geteuid() != 0) continue; // only root can give a file away
@@ -217,9 +240,11 @@ TEST_F(PrintFolder, AModuleOthersCouldChangeOrACutOffOneIsRefusedUnloaded) {
         }
         PrintActionHooks hooks;
         hooks.pdfFile = (root_ / "x.pdf").string();
-        hooks.show = [this](const std::string& text, const std::string& caption) { shown_.emplace_back(text, caption); };
-        const PrintModuleResult result =
-            RunPrintAction(core_, eightSlotProject(true), "NV-T8", PrintModule(PrintModule::DefaultFile(core_)), hooks);
+        hooks.show = [this](const std::string& text, const std::string& caption) {
+            shown_.emplace_back(text, caption);
+        };
+        const PrintModuleResult result = RunPrintAction(core_, eightSlotProject(true), "NV-T8",
+                                                        PrintModule(PrintModule::DefaultFile(core_)), hooks);
         if (c.reason == nullptr) {
             EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
             EXPECT_EQ(result.code, IrPrintDone) << result.error;
@@ -230,7 +255,8 @@ TEST_F(PrintFolder, AModuleOthersCouldChangeOrACutOffOneIsRefusedUnloaded) {
         EXPECT_EQ(result.error, c.reason);
         EXPECT_FALSE(fs::exists(root_ / "x.pdf"));
         ASSERT_EQ(shown_.size(), 1u);
-        EXPECT_EQ(shown_[0], std::make_pair(core::GetLangMessage(core_, ir::core::msg::kPrintModuleNotLoaded, {c.reason}),
+        EXPECT_EQ(shown_[0], std::make_pair(core::GetLangMessage(core_, ir::core::msg::kPrintModuleNotLoaded,
+                                                                 {c.reason}),
                                             std::string("Error")));
     }
 }
@@ -254,7 +280,9 @@ TEST_F(PrintFolder, TheEditorOpensThroughTheModuleOnTheChosenTemplateAndIsTransl
     std::string formName;
     std::string titleWhenTranslated;
     PrintActionHooks hooks;
-    hooks.show = [this](const std::string& text, const std::string& caption) { shown_.emplace_back(text, caption); };
+    hooks.show = [this](const std::string& text, const std::string& caption) {
+        shown_.emplace_back(text, caption);
+    };
     hooks.translate = [&](void* form) {
         auto* widget = static_cast<QWidget*>(form);
         formName = widget->objectName().toStdString();
@@ -266,7 +294,8 @@ TEST_F(PrintFolder, TheEditorOpensThroughTheModuleOnTheChosenTemplateAndIsTransl
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
     closer.start(10);
-    const PrintModuleResult result = RunTemplateEditorAction(core_, project, PrintModule(IR_PRINT_MODULE), hooks);
+    const PrintModuleResult result =
+        RunTemplateEditorAction(core_, project, PrintModule(IR_PRINT_MODULE), hooks);
     EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
     EXPECT_EQ(result.code, IrPrintCancelled);
     EXPECT_TRUE(shown_.empty());

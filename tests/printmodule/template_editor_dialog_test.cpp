@@ -32,7 +32,8 @@ TEST(TemplateEditorDialog, ARefusedCellEditKeepsTheTemplateAndSaysWhy) {
     ASSERT_EQ(grid->rowCount(), 4);
     const LabelTemplate before = dialog.model().sheet();
     grid->item(0, 2)->setText(QStringLiteral("500")); // x far past the label's right edge
-    EXPECT_NE(status->text().indexOf(QStringLiteral("outside its label")), -1) << status->text().toStdString();
+    EXPECT_NE(status->text().indexOf(QStringLiteral("outside its label")), -1)
+        << status->text().toStdString();
     EXPECT_EQ(dialog.model().sheet(), before);
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("3"));
 
@@ -56,7 +57,8 @@ TEST(TemplateEditorDialog, ShowsInBothLanguages) {
         const auto* grid = dialog.findChild<QTableWidget*>(QStringLiteral("grdItems"));
         ASSERT_TRUE(save && grid);
         EXPECT_EQ(save->text(), language == 1 ? QStringLiteral("&Save") : QStringLiteral("保存(&S)"));
-        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), language == 1 ? QStringLiteral("Field") : QStringLiteral("字段"));
+        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(),
+                  language == 1 ? QStringLiteral("Field") : QStringLiteral("字段"));
         shoot(dialog, language == 1 ? "editor-en" : "editor-zh");
     }
 }

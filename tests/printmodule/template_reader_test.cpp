@@ -9,8 +9,9 @@ namespace {
 
 // A good template with one label and two items; each bad case changes one piece of it.
 QByteArray sheetWith(const char* root, const char* label, const char* item) {
-    return QByteArray(R"({"format": "irremote-labels", "version": 1, "sheet": {"width": 100, "height": 80}, )") + root +
-           R"("pages": [{"labels": [{"x": 5, "y": 5, "width": 60, "height": 40, )" + label +
+    return QByteArray(
+               R"({"format": "irremote-labels", "version": 1, "sheet": {"width": 100, "height": 80}, )") +
+           root + R"("pages": [{"labels": [{"x": 5, "y": 5, "width": 60, "height": 40, )" + label +
            R"("items": [{"field": "Page0", "x": 1, "y": 1, "width": 50, "height": 6, "size": 10, "bold": true, "align": "center"}, )" +
            item + "]}]}]}";
 }
@@ -56,27 +57,31 @@ TEST_P(BadTemplates, AreRefusedWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Reader, BadTemplates,
     ::testing::Values(
-        BadCase{"NotJson", "{\"format\": ", "not JSON"},
-        BadCase{"ListAtTheTop", "[1, 2]", "no JSON object"},
+        BadCase{"NotJson", "{\"format\": ", "not JSON"}, BadCase{"ListAtTheTop", "[1, 2]", "no JSON object"},
         BadCase{"OtherFormat", R"({"format": "report", "version": 1})", "not a label template"},
         BadCase{"NewerVersion",
-                QByteArray(sheetWith("", "", kGoodItem)).replace("\"version\": 1", "\"version\": 2"), "version"},
+                QByteArray(sheetWith("", "", kGoodItem)).replace("\"version\": 1", "\"version\": 2"),
+                "version"},
         BadCase{"UnknownRootKey", sheetWith(R"("colour": 1, )", "", kGoodItem), "unknown key \"colour\""},
         BadCase{"SheetWidthText",
                 QByteArray(sheetWith("", "", kGoodItem)).replace("\"width\": 100", "\"width\": \"100\""),
                 "\"width\" is not a number"},
         BadCase{"SheetTooSmall",
-                QByteArray(sheetWith("", "", kGoodItem)).replace("\"width\": 100", "\"width\": 10"), "sheet size"},
-        BadCase{"NoPages",
-                R"({"format": "irremote-labels", "version": 1, "sheet": {"width": 100, "height": 80}, "pages": []})",
-                "no page"},
+                QByteArray(sheetWith("", "", kGoodItem)).replace("\"width\": 100", "\"width\": 10"),
+                "sheet size"},
+        BadCase{
+            "NoPages",
+            R"({"format": "irremote-labels", "version": 1, "sheet": {"width": 100, "height": 80}, "pages": []})",
+            "no page"},
         BadCase{"LabelOutsideSheet", sheetWith("", "", kGoodItem).replace("\"x\": 5,", "\"x\": 50,"),
                 "page 1, label 1: outside the sheet"},
-        BadCase{"ItemOutsideLabel", sheetWith("", "", R"({"text": "t", "x": 50, "y": 1, "width": 20, "height": 5})"),
+        BadCase{"ItemOutsideLabel",
+                sheetWith("", "", R"({"text": "t", "x": 50, "y": 1, "width": 20, "height": 5})"),
                 "item 2: outside its label"},
-        BadCase{"FieldAndText",
-                sheetWith("", "", R"({"field": "Page1", "text": "t", "x": 1, "y": 1, "width": 20, "height": 5})"),
-                "both a field and a text"},
+        BadCase{
+            "FieldAndText",
+            sheetWith("", "", R"({"field": "Page1", "text": "t", "x": 1, "y": 1, "width": 20, "height": 5})"),
+            "both a field and a text"},
         BadCase{"NeitherFieldNorText", sheetWith("", "", R"({"x": 1, "y": 1, "width": 20, "height": 5})"),
                 "neither a field nor a text"},
         BadCase{"FieldNameWithSpace",
@@ -86,16 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
                 sheetWith("", "", R"({"text": "t", "x": 1, "y": 1, "width": 20, "height": 5, "size": 200})"),
                 "font size"},
         BadCase{"AlignUnknown",
-                sheetWith("", "", R"({"text": "t", "x": 1, "y": 1, "width": 20, "height": 5, "align": "middle"})"),
+                sheetWith("", "",
+                          R"({"text": "t", "x": 1, "y": 1, "width": 20, "height": 5, "align": "middle"})"),
                 "align"},
-        BadCase{"UnknownItemKey",
-                sheetWith("", "", R"({"text": "t", "x": 1, "y": 1, "width": 20, "height": 5, "colour": "red"})"),
-                "item 2: unknown key \"colour\""},
-        BadCase{"NegativePlace", sheetWith("", "", R"({"text": "t", "x": -1, "y": 1, "width": 20, "height": 5})"),
+        BadCase{
+            "UnknownItemKey",
+            sheetWith("", "", R"({"text": "t", "x": 1, "y": 1, "width": 20, "height": 5, "colour": "red"})"),
+            "item 2: unknown key \"colour\""},
+        BadCase{"NegativePlace",
+                sheetWith("", "", R"({"text": "t", "x": -1, "y": 1, "width": 20, "height": 5})"),
                 "outside its label"},
         BadCase{"MissingHeight", sheetWith("", "", R"({"text": "t", "x": 1, "y": 1, "width": 20})"),
                 "\"height\" is not a number"},
-        BadCase{"FrameNotBool", sheetWith("", R"("frame": 1, )", kGoodItem), "\"frame\" is not true or false"},
+        BadCase{"FrameNotBool", sheetWith("", R"("frame": 1, )", kGoodItem),
+                "\"frame\" is not true or false"},
         BadCase{"TooLarge", QByteArray(kMaxTemplateBytes + 1, ' '), "larger than 1 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 

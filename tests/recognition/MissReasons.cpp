@@ -36,8 +36,7 @@ std::string firstDecoding(ShippedLibrary& shipped, const engine::Int32List& wave
 
 // The wave matches the start of what the format sends for the stated values but ends sooner: the
 // format wants frames (a repeat, a ditto) the capture does not hold.
-bool holdsFewerFrames(ShippedLibrary& shipped, const engine::Int32List& wave01us,
-                      const ExpectedDecode& e) {
+bool holdsFewerFrames(ShippedLibrary& shipped, const engine::Int32List& wave01us, const ExpectedDecode& e) {
     if (e.values.empty()) return false;
     engine::Int32List encoded;
     std::int32_t carrierHz = 0;

@@ -23,7 +23,8 @@ engine::Int32List ReceiverModel::capture(const engine::Int32List& waveUs) {
     out.reserve(waveUs.size());
     for (const std::int32_t d : waveUs) {
         if (d == 0) continue;
-        double us = d > 0 ? d + markStretchUs_ : std::max(-d - static_cast<double>(markStretchUs_), kShortestSpaceUs);
+        double us =
+            d > 0 ? d + markStretchUs_ : std::max(-d - static_cast<double>(markStretchUs_), kShortestSpaceUs);
         us *= 1.0 + jitter_ * next();
         const auto tenths = static_cast<std::int32_t>(std::lround(us * 10.0));
         out.push_back(d > 0 ? tenths : -tenths);

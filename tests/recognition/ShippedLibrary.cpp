@@ -31,12 +31,12 @@ bool ShippedLibrary::build(const std::filesystem::path& sourceDir, std::string& 
 }
 
 engine::RecognitionResults ShippedLibrary::recognise(const engine::Int32List& wave01us,
-                                                   std::int32_t carrierHz) {
+                                                     std::int32_t carrierHz) {
     return core::DecodeWaveWithRetries(library_, decoder_, wave01us, carrierHz, true, core_, reporter_);
 }
 
 engine::RecognitionResults ShippedLibrary::recognisePlain(const engine::Int32List& wave01us,
-                                                        std::int32_t carrierHz) {
+                                                          std::int32_t carrierHz) {
     engine::DecodeOptions options;
     options.lenientGaps = true;
     options.bestOnly = true;
@@ -52,7 +52,7 @@ engine::RecognitionResults ShippedLibrary::recognisePlain(const engine::Int32Lis
 }
 
 engine::RecognitionResults ShippedLibrary::recogniseAll(const engine::Int32List& wave01us,
-                                                      std::int32_t carrierHz) {
+                                                        std::int32_t carrierHz) {
     const core::DecodeTolerances& loosest = core::kDecodeAttempts.back();
     engine::DecodeOptions options;
     options.spaceTolerance = loosest.space;

@@ -35,8 +35,8 @@ class ShippedLibrary {
                     float spaceTolerance, float longTolerance, engine::RecognitionResult& result);
 
     // One transmission of the format with these values, in 0.1 us, and the format's carrier.
-    bool encode(const std::string& protocolId, const engine::Int32List& values,
-                engine::Int32List& wave01us, std::int32_t& carrierHz);
+    bool encode(const std::string& protocolId, const engine::Int32List& values, engine::Int32List& wave01us,
+                std::int32_t& carrierHz);
 
   private:
     engine::ProtocolList library_;

@@ -40,14 +40,16 @@ std::vector<Int32List> cutAtFrameGaps(const Int32List& waveUs) {
         last = i;
     }
     for (const std::size_t end : {first, last})
-        if (end < waveUs.size() && end > 0) cuts.emplace_back(waveUs.begin(), waveUs.begin() + static_cast<std::ptrdiff_t>(end));
+        if (end < waveUs.size() && end > 0)
+            cuts.emplace_back(waveUs.begin(), waveUs.begin() + static_cast<std::ptrdiff_t>(end));
     return cuts;
 }
 
 TEST(CountRulesOutTest, AFormatRuledOutByTheCountNeverReadsTheWave) {
     ShippedLibrary shipped;
     std::string error;
-    ASSERT_TRUE(shipped.build(std::filesystem::path(IR_SOURCE_DIR) / "data-src" / "protocols", error)) << error;
+    ASSERT_TRUE(shipped.build(std::filesystem::path(IR_SOURCE_DIR) / "data-src" / "protocols", error))
+        << error;
     engine::ProtocolList& library = shipped.library();
 
     std::vector<Int32List> waves;
@@ -84,8 +86,9 @@ TEST(CountRulesOutTest, AFormatRuledOutByTheCountNeverReadsTheWave) {
             decoder.SetFormat(entry.format.get());
             engine::UserParameters params;
             const bool decoded = decoder.Decode(wave, params);
-            EXPECT_FALSE(skipped && decoded) << entry.format->root().protocol().protocolId << " reads a wave of "
-                                             << wave.size() << " durations the count rules out";
+            EXPECT_FALSE(skipped && decoded)
+                << entry.format->root().protocol().protocolId << " reads a wave of " << wave.size()
+                << " durations the count rules out";
             ruledOut += skipped ? 1 : 0;
             read += decoded ? 1 : 0;
         }

@@ -63,15 +63,15 @@ struct Values {
     std::uint32_t d;
 };
 // Every F bit and both D bits alone (each mask shows), nothing, everything, and mixtures.
-const std::vector<Values> kValues = {{0, 0},  {1, 0},  {2, 0},  {4, 0},  {8, 0},  {16, 0}, {32, 0},
-                                     {0, 1},  {0, 2},  {63, 3}, {42, 1}, {21, 2}, {37, 3}, {50, 0}};
+const std::vector<Values> kValues = {{0, 0}, {1, 0}, {2, 0},  {4, 0},  {8, 0},  {16, 0}, {32, 0},
+                                     {0, 1}, {0, 2}, {63, 3}, {42, 1}, {21, 2}, {37, 3}, {50, 0}};
 
 TEST_F(Gi4dtvCheckBitsTest, SendsThePublishedCheckBits) {
     for (const Values& v : kValues) {
         Int32List wave;
         std::int32_t carrierHz = 0;
-        ASSERT_TRUE(shipped_->encode(kGi4dtv, {static_cast<std::int32_t>(v.f), static_cast<std::int32_t>(v.d)},
-                                     wave, carrierHz));
+        ASSERT_TRUE(shipped_->encode(
+            kGi4dtv, {static_cast<std::int32_t>(v.f), static_cast<std::int32_t>(v.d)}, wave, carrierHz));
         EXPECT_EQ(wave, publishedWave01us(v.f, v.d)) << "F " << v.f << ", D " << v.d;
         EXPECT_EQ(carrierHz, 37300);
     }
@@ -81,7 +81,8 @@ TEST_F(Gi4dtvCheckBitsTest, ReadsItsValuesBackAndRejectsAFlippedCheckBit) {
     for (const Values& v : kValues) {
         const Int32List wave = publishedWave01us(v.f, v.d);
         engine::RecognitionResult result;
-        ASSERT_TRUE(shipped_->decodeWith(kGi4dtv, wave, 0.15f, 0.15f, 0.55f, result)) << "F " << v.f << ", D " << v.d;
+        ASSERT_TRUE(shipped_->decodeWith(kGi4dtv, wave, 0.15f, 0.15f, 0.55f, result))
+            << "F " << v.f << ", D " << v.d;
         ASSERT_EQ(result.parameters.size(), 2u);
         EXPECT_EQ(result.parameters[0].value, std::int64_t{v.f});
         EXPECT_EQ(result.parameters[1].value, std::int64_t{v.d});

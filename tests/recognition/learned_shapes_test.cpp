@@ -31,7 +31,8 @@ class LearnedShapesTest : public ::testing::Test {
         shipped_ = new ShippedLibrary;
         foreign_ = new ShippedLibrary;
         ASSERT_TRUE(shipped_->build(kSource / "data-src" / "protocols", buildError_)) << buildError_;
-        ASSERT_TRUE(foreign_->build(kSource / "tests" / "recognition" / "foreign", buildError_)) << buildError_;
+        ASSERT_TRUE(foreign_->build(kSource / "tests" / "recognition" / "foreign", buildError_))
+            << buildError_;
     }
     static void TearDownTestSuite() {
         delete shipped_;
@@ -67,7 +68,8 @@ Int32List withoutLastFrame(Int32List waveUs) {
     while (!waveUs.empty() && waveUs.back() < 0)
         waveUs.pop_back();
     for (std::size_t i = waveUs.size(); i-- > 0;)
-        if (waveUs[i] <= -kFrameGapUs) return Int32List(waveUs.begin(), waveUs.begin() + static_cast<std::ptrdiff_t>(i));
+        if (waveUs[i] <= -kFrameGapUs)
+            return Int32List(waveUs.begin(), waveUs.begin() + static_cast<std::ptrdiff_t>(i));
     return {};
 }
 
@@ -149,9 +151,11 @@ TEST_F(LearnedShapesTest, AProtocolTheLibraryLacksIsNotReadAsAShippedOne) {
     for (const auto& [half, counts] : perHalf)
         std::cout << "Lumagen, " << half << ": " << counts.second << " of " << counts.first
                   << " read as a shipped format\n";
-    EXPECT_EQ(asPace, 0) << asPace << " of " << cases << " Lumagen codes read as Pace MSS; all read as:" << readAs;
+    EXPECT_EQ(asPace, 0) << asPace << " of " << cases
+                         << " Lumagen codes read as Pace MSS; all read as:" << readAs;
     EXPECT_EQ(withGapAsShipped, 0) << withGapAsShipped << " of " << cases
-                                   << " Lumagen codes of two frames read as a shipped format; all read as:" << readAs;
+                                   << " Lumagen codes of two frames read as a shipped format; all read as:"
+                                   << readAs;
 }
 
 struct PeriodGapCase {
@@ -257,14 +261,14 @@ struct CutLeaderCase {
 // frame sends the format's own leader mark whole.
 TEST_F(LearnedShapesTest, ALeaderCutShortByTheLearnerIsReadUnlessItIsAnotherFormatsLeader) {
     const std::vector<CutLeaderCase> cases = {
-        {"PID0218", {0x5, 0x3C}, 0, 2592, true},        // Kathrein, 8640 us mark at 30 %
-        {"PID0218", {0x9, 0xC3}, 0, 2246, true},        // at 26 %
-        {"PID0235", {0x21, 0x7E}, 0, 3000, true},       // JVC, 8432 us mark at 36 %
-        {"PID0218", {0x5, 0x3C}, 0, 4320, true},        // halved to a 4.5 ms leader; the repeat's whole
-        {"PID0218", {0x5, 0x3C}, 1, 1728, false},       // Kathrein's leader space at 40 %
+        {"PID0218", {0x5, 0x3C}, 0, 2592, true},  // Kathrein, 8640 us mark at 30 %
+        {"PID0218", {0x9, 0xC3}, 0, 2246, true},  // at 26 %
+        {"PID0235", {0x21, 0x7E}, 0, 3000, true}, // JVC, 8432 us mark at 36 %
+        {"PID0218", {0x5, 0x3C}, 0, 4320, true},  // halved to a 4.5 ms leader; the repeat's whole
+        {"PID0218", {0x5, 0x3C}, 1, 1728, false}, // Kathrein's leader space at 40 %
         {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false}, // 48-bit NEC2 after Samsung's 4.5 ms leader
         {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false, 2, true}, // each frame after one
-        {"PID0235", {0x21, 0x7E}, 0, 4216, false, 3},  // JVC halved: its repeats send no leader
+        {"PID0235", {0x21, 0x7E}, 0, 4216, false, 3}, // JVC halved: its repeats send no leader
     };
     for (const CutLeaderCase& c : cases) {
         Int32List wave = encodeUs(*shipped_, c.id, c.values, c.repeats);
@@ -275,8 +279,10 @@ TEST_F(LearnedShapesTest, ALeaderCutShortByTheLearnerIsReadUnlessItIsAnotherForm
             wave[i + c.position] = wave[i + c.position] > 0 ? c.sentUs : -c.sentUs;
         }
         ReceiverModel receiver(40, 0.02, 3);
-        const engine::RecognitionResults best = shipped_->recognise(receiver.capture(wave), engine::kCarrierNotMeasured);
-        const std::string label = std::string(c.id) + " at " + std::to_string(c.position) + ": " + std::to_string(c.sentUs);
+        const engine::RecognitionResults best =
+            shipped_->recognise(receiver.capture(wave), engine::kCarrierNotMeasured);
+        const std::string label =
+            std::string(c.id) + " at " + std::to_string(c.position) + ": " + std::to_string(c.sentUs);
         if (!c.readAsSent) {
             EXPECT_TRUE(best.empty() || best.front().protocolId != c.id) << label;
             continue;

@@ -39,7 +39,7 @@ constexpr std::int64_t kKeyPressGapUs = 120000;
 
 // What is recognised as stated now, per collection: fewer fails the test.
 const std::map<std::string, int> kMinimumAsStated = {
-    {"Arduino-IRremote", 113},          {"sigrok-dumps, transmissions", 186},
+    {"Arduino-IRremote", 113},         {"sigrok-dumps, transmissions", 186},
     {"sigrok-dumps, key presses", 91}, {"flipper-irdb-cc0, parsed", 1426},
     {"flipper-irdb-cc0, raw", 5},
 };
@@ -127,7 +127,8 @@ class RealCapturesTest : public ::testing::Test {
         EXPECT_GT(total.total, 0);
         EXPECT_GE(total.asStated, kMinimumAsStated.at(collection))
             << collection << ": fewer captures recognised as stated than before";
-        EXPECT_EQ(total.somethingElse, 0) << collection << ": captures taken for another protocol or other values";
+        EXPECT_EQ(total.somethingElse, 0)
+            << collection << ": captures taken for another protocol or other values";
     }
 
     static ShippedLibrary* shipped_;

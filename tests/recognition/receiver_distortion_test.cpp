@@ -4,9 +4,9 @@
 // result sends the same first frame as the format did (another format that sends that frame is as
 // good a reading). The test prints the rate per format and holds each format to its floor.
 
+#include "engine/DigitHelpers.h"
 #include "engine/FormatDecoder.h"
 #include "engine/FormatQueries.h"
-#include "engine/DigitHelpers.h"
 #include "engine/IrTypes.h"
 #include "recognition/ReceiverModel.h"
 #include "recognition/SampleHalf.h"
@@ -35,8 +35,8 @@ constexpr double kJitter = 0.05;
 
 enum class Shape { OneRepeat, TwoRepeats, ThreeRepeats, SingleFrame, TrailingFragment };
 const std::vector<std::pair<Shape, const char*>> kShapes = {
-    {Shape::OneRepeat, "1 repeat"},         {Shape::TwoRepeats, "2 repeats"},
-    {Shape::ThreeRepeats, "3 repeats"},     {Shape::SingleFrame, "single frame"},
+    {Shape::OneRepeat, "1 repeat"},        {Shape::TwoRepeats, "2 repeats"},
+    {Shape::ThreeRepeats, "3 repeats"},    {Shape::SingleFrame, "single frame"},
     {Shape::TrailingFragment, "fragment"},
 };
 
@@ -44,25 +44,24 @@ const std::vector<std::pair<Shape, const char*>> kShapes = {
 // 7+5 bits and Elan are read by nothing yet and hold no floor.
 const std::map<std::string, int> kFloorPercent = {
     {"PID0003", 100}, {"PID0045", 100}, {"PID0047", 100}, {"PID0051", 100}, {"PID0060", 100},
-    {"PID0176", 100}, {"PID0200", 100}, {"PID0201", 100}, {"PID0202", 100},
-    {"PID0203", 100}, {"PID0204", 100}, {"PID0205", 100}, {"PID0206", 100}, {"PID0207", 100},
-    {"PID0208", 100}, {"PID0209", 100}, {"PID0210", 100}, {"PID0211", 100}, {"PID0212", 100},
-    {"PID0213", 100}, {"PID0214", 100}, {"PID0215", 100}, {"PID0216", 100}, {"PID0217", 100},
-    {"PID0218", 100}, {"PID0219", 100}, {"PID0220", 100}, {"PID0221", 100}, {"PID0222", 100},
-    {"PID0223", 100}, {"PID0224", 100}, {"PID0225", 100}, {"PID0226", 100}, {"PID0227", 100},
-    {"PID0228", 100}, {"PID0229", 100}, {"PID0230", 100}, {"PID0231", 100}, {"PID0232", 100},
-    {"PID0233", 100}, {"PID0234", 100}, {"PID0235", 100}, {"PID0236", 100}, {"PID0237", 100},
-    {"PID0238", 100}, {"PID0239", 100}, {"PID0240", 100}, {"PID0241", 80}, {"PID0242", 80},
-    {"PID0243", 100}, {"PID0244", 100}, {"PID0245", 100}, {"PID0246", 100}, {"PID0247", 100},
-    {"PID0248", 100}, {"PID0249", 100}, {"PID0250", 100}, {"PID0251", 100}, {"PID0252", 100},
-    {"PID0253", 100}, {"PID0254", 100}, {"PID0255", 80}, {"PID0256", 80}, {"PID0257", 100},
-    {"PID0258", 100}, {"PID0259", 100}, {"PID0260", 80}, {"PID0261", 100}, {"PID0262", 100},
-    {"PID0263", 100}, {"PID0264", 100}, {"PID0266", 100}, {"PID0267", 100},
-    {"PID0268", 100}, {"PID0269", 100}, {"PID0270", 100}, {"PID0271", 100}, {"PID0272", 100},
-    {"PID0273", 100}, {"PID0274", 100}, {"PID0275", 100}, {"PID0276", 80}, {"PID0277", 100},
-    {"PID0278", 80}, {"PID0279", 100}, {"PID0280", 80}, {"PID0281", 100}, {"PID0282", 100}, {"PID0283", 80},
-    {"PID0292", 100}, {"PID0295", 100}, {"PID0338", 100}, {"PID6667", 100}
-};
+    {"PID0176", 100}, {"PID0200", 100}, {"PID0201", 100}, {"PID0202", 100}, {"PID0203", 100},
+    {"PID0204", 100}, {"PID0205", 100}, {"PID0206", 100}, {"PID0207", 100}, {"PID0208", 100},
+    {"PID0209", 100}, {"PID0210", 100}, {"PID0211", 100}, {"PID0212", 100}, {"PID0213", 100},
+    {"PID0214", 100}, {"PID0215", 100}, {"PID0216", 100}, {"PID0217", 100}, {"PID0218", 100},
+    {"PID0219", 100}, {"PID0220", 100}, {"PID0221", 100}, {"PID0222", 100}, {"PID0223", 100},
+    {"PID0224", 100}, {"PID0225", 100}, {"PID0226", 100}, {"PID0227", 100}, {"PID0228", 100},
+    {"PID0229", 100}, {"PID0230", 100}, {"PID0231", 100}, {"PID0232", 100}, {"PID0233", 100},
+    {"PID0234", 100}, {"PID0235", 100}, {"PID0236", 100}, {"PID0237", 100}, {"PID0238", 100},
+    {"PID0239", 100}, {"PID0240", 100}, {"PID0241", 80},  {"PID0242", 80},  {"PID0243", 100},
+    {"PID0244", 100}, {"PID0245", 100}, {"PID0246", 100}, {"PID0247", 100}, {"PID0248", 100},
+    {"PID0249", 100}, {"PID0250", 100}, {"PID0251", 100}, {"PID0252", 100}, {"PID0253", 100},
+    {"PID0254", 100}, {"PID0255", 80},  {"PID0256", 80},  {"PID0257", 100}, {"PID0258", 100},
+    {"PID0259", 100}, {"PID0260", 80},  {"PID0261", 100}, {"PID0262", 100}, {"PID0263", 100},
+    {"PID0264", 100}, {"PID0266", 100}, {"PID0267", 100}, {"PID0268", 100}, {"PID0269", 100},
+    {"PID0270", 100}, {"PID0271", 100}, {"PID0272", 100}, {"PID0273", 100}, {"PID0274", 100},
+    {"PID0275", 100}, {"PID0276", 80},  {"PID0277", 100}, {"PID0278", 80},  {"PID0279", 100},
+    {"PID0280", 80},  {"PID0281", 100}, {"PID0282", 100}, {"PID0283", 80},  {"PID0292", 100},
+    {"PID0295", 100}, {"PID0338", 100}, {"PID6667", 100}};
 
 Int32List encodeUs(engine::ProtocolFormat& format, const Int32List& values, std::int32_t repeats) {
     engine::FormatDecoder encoder;
@@ -97,17 +96,22 @@ bool sameFrame(const Int32List& a, const Int32List& b) {
 
 Int32List shapeWave(engine::ProtocolFormat& format, const Int32List& values, Shape shape) {
     switch (shape) {
-    case Shape::OneRepeat: return encodeUs(format, values, 1);
-    case Shape::TwoRepeats: return encodeUs(format, values, 2);
-    case Shape::ThreeRepeats: return encodeUs(format, values, 3);
-    case Shape::SingleFrame: return firstFrame(encodeUs(format, values, 1));
+    case Shape::OneRepeat:
+        return encodeUs(format, values, 1);
+    case Shape::TwoRepeats:
+        return encodeUs(format, values, 2);
+    case Shape::ThreeRepeats:
+        return encodeUs(format, values, 3);
+    case Shape::SingleFrame:
+        return firstFrame(encodeUs(format, values, 1));
     case Shape::TrailingFragment: {
         Int32List wave = encodeUs(format, values, 1);
         if (!wave.empty() && wave.back() > 0) wave.push_back(-2 * kFrameGapUs);
         const Int32List frame = firstFrame(wave);
         std::size_t keep = frame.size() / 2;
         if (keep % 2 == 0) ++keep; // ends with a mark
-        wave.insert(wave.end(), frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(std::min(keep, frame.size())));
+        wave.insert(wave.end(), frame.begin(),
+                    frame.begin() + static_cast<std::ptrdiff_t>(std::min(keep, frame.size())));
         return wave;
     }
     }
@@ -125,7 +129,8 @@ class ReceiverDistortionTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         shipped_ = new ShippedLibrary;
-        ASSERT_TRUE(shipped_->build(std::filesystem::path(IR_SOURCE_DIR) / "data-src" / "protocols", buildError_))
+        ASSERT_TRUE(
+            shipped_->build(std::filesystem::path(IR_SOURCE_DIR) / "data-src" / "protocols", buildError_))
             << buildError_;
     }
     static void TearDownTestSuite() { delete shipped_; }
@@ -155,7 +160,8 @@ TEST_F(ReceiverDistortionTest, EveryFormatIsRecognisedThroughAReceiver) {
         for (int set = 0; set < kValueSets; ++set) {
             Int32List values;
             for (const engine::UserParameter& p : params) {
-                const std::int64_t top = engine::MaxDigitValue(p.digitCount, p.digitBase > 1 ? p.digitBase : 2);
+                const std::int64_t top =
+                    engine::MaxDigitValue(p.digitCount, p.digitBase > 1 ? p.digitBase : 2);
                 const std::uint64_t draw = (seed++ * 2654435761u) ^ (static_cast<std::uint64_t>(set) << 7);
                 values.push_back(static_cast<std::int32_t>(draw % static_cast<std::uint64_t>(top + 1)));
             }
@@ -175,7 +181,8 @@ TEST_F(ReceiverDistortionTest, EveryFormatIsRecognisedThroughAReceiver) {
                         Int32List pickedValues;
                         for (const engine::UserParameter& p : r.parameters)
                             pickedValues.push_back(static_cast<std::int32_t>(p.value));
-                        engine::ProtocolFormat& picked = *library[static_cast<std::size_t>(r.libIndex)].format;
+                        engine::ProtocolFormat& picked =
+                            *library[static_cast<std::size_t>(r.libIndex)].format;
                         right = sameFrame(firstFrame(encodeUs(picked, pickedValues, 1)), ownFrame);
                         if (!right) {
                             ++rate.wrong;

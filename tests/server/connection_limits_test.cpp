@@ -64,7 +64,8 @@ TEST_F(ConnectionLimitsTest, SlowConnectionsDoNotStarveOrdinaryRequests) {
     std::atomic<bool> done = false;
     std::thread trickler([&] {
         for (int line = 0; !done; ++line) {
-            for (auto& c : slow) c->send("X-Line-" + std::to_string(line) + ": y\r\n", 100ms);
+            for (auto& c : slow)
+                c->send("X-Line-" + std::to_string(line) + ": y\r\n", 100ms);
             std::this_thread::sleep_for(300ms);
         }
     });
@@ -79,7 +80,8 @@ TEST_F(ConnectionLimitsTest, SlowConnectionsDoNotStarveOrdinaryRequests) {
     done = true;
     trickler.join();
     EXPECT_EQ(answered, 10);
-    for (auto& c : slow) EXPECT_FALSE(c->serverSpoke()) << "the slow clients were not cut for this";
+    for (auto& c : slow)
+        EXPECT_FALSE(c->serverSpoke()) << "the slow clients were not cut for this";
 }
 
 std::string headWith(int lines, std::size_t lineBytes) {
@@ -123,7 +125,8 @@ std::size_t sendUntilRefused(int port, const std::string& start, const std::stri
     EXPECT_TRUE(conn.connected());
     std::size_t sent = 0;
     if (conn.send(start))
-        while (sent < (std::size_t{64} << 20) && !conn.serverSpoke() && conn.send(piece)) sent += piece.size();
+        while (sent < (std::size_t{64} << 20) && !conn.serverSpoke() && conn.send(piece))
+            sent += piece.size();
     reply = conn.readAll();
     return sent;
 }
@@ -137,11 +140,13 @@ TEST_F(ConnectionLimitsTest, OversizedBodiesAreRefusedWhileTheyArrive) {
         std::string piece;
     };
     const Case cases[] = {
-        {"chunked", "POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
-                        "\r\nTransfer-Encoding: chunked\r\n\r\n",
+        {"chunked",
+         "POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+             "\r\nTransfer-Encoding: chunked\r\n\r\n",
          chunk},
         {"a length over the limit",
-         "POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\nCookie: " + cookie + "\r\nContent-Length: 1073741824\r\n\r\n",
+         "POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+             "\r\nContent-Length: 1073741824\r\n\r\n",
          std::string(0x10000, 'a')},
     };
     for (const auto& c : cases) {
@@ -286,7 +291,8 @@ TEST_F(ConnectionLimitsTest, ConnectionsBeyondTheCapInAllAreRefusedAtOnce) {
         if (status != 503) std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(status, 503);
-    for (auto& conn : held) EXPECT_FALSE(conn->serverSpoke()) << "the held ones are not cut for it";
+    for (auto& conn : held)
+        EXPECT_FALSE(conn->serverSpoke()) << "the held ones are not cut for it";
     held.clear();
     for (int i = 0; i < 100 && status != 200; ++i) {
         std::this_thread::sleep_for(50ms);
@@ -306,7 +312,8 @@ TEST_F(ConnectionLimitsTest, ManyIdleConnectionsDoNotHoldUpOthers) {
     ::getrlimit(RLIMIT_NOFILE, &files);
     if (files.rlim_cur < 1600) GTEST_SKIP() << "too few open files allowed for 600 connections";
     auto held = idleConnections(port_, 600, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(probe(port_), 200) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(probe(port_), 200) << i;
 }
 
 TEST_F(ConnectionLimitsTest, IdleThreadsEnd) {

@@ -164,10 +164,13 @@ TEST_F(FilesTest, SymbolicLinksAreFollowedOnlyInsideTheFolder) {
         int status;
     };
     const Case cases[] = {
-        {"static, out of the data folder", dataDir_ / "static" / "leak.bin", outside, "/root/static/leak.bin", 404},
-        {"update, out of the data folder", dataDir_ / "update" / "leak.bin", outside, "/update/leak.bin", 404},
+        {"static, out of the data folder", dataDir_ / "static" / "leak.bin", outside, "/root/static/leak.bin",
+         404},
+        {"update, out of the data folder", dataDir_ / "update" / "leak.bin", outside, "/update/leak.bin",
+         404},
         {"static, through a linked folder", dataDir_ / "static" / "etc", "/etc", "/root/static/etc", 404},
-        {"static, to a file beside it", dataDir_ / "static" / "alias.txt", "inside.txt", "/root/static/alias.txt", 200},
+        {"static, to a file beside it", dataDir_ / "static" / "alias.txt", "inside.txt",
+         "/root/static/alias.txt", 200},
     };
     for (const auto& c : cases) {
         std::filesystem::create_symlink(c.target, c.link);

@@ -178,8 +178,8 @@ TEST_F(ListsTest, AnonymousReportsDoNotGrowThePublicCountList) {
     server_->codeLists().putSysDown({"Sony", "RM-ED009", "TV", 1234, 5});
     const std::string before = get("/root/ClientSysDownInfo")->body;
     for (int i = 0; i < 300; ++i) {
-        auto res = get("/root/ClientDownSysLog?pp=Brand" + std::to_string(i) + "&xh=" + std::string(200, 'm') +
-                       "&dev=TV");
+        auto res = get("/root/ClientDownSysLog?pp=Brand" + std::to_string(i) +
+                       "&xh=" + std::string(200, 'm') + "&dev=TV");
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200) << "the client ignores the reply; it learns nothing from it";
     }

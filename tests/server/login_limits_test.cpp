@@ -97,7 +97,8 @@ TEST_F(LoginLimitsTest, RegistrationsAreLimitedPerAddress) {
         return res ? res->status : -1;
     };
     EXPECT_EQ(registerFrom("127.0.0.1", "typo", "short"), 400) << "a form that hashes nothing is not counted";
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(registerFrom("127.0.0.1", "user" + std::to_string(i), "pass-word"), 200);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(registerFrom("127.0.0.1", "user" + std::to_string(i), "pass-word"), 200);
     EXPECT_EQ(registerFrom("127.0.0.1", "user3", "pass-word"), 429);
     EXPECT_EQ(registerFrom("127.0.0.1", "user4", "pass-word"), 429);
     EXPECT_EQ(registerFrom("127.0.0.2", "user5", "pass-word"), 200) << "another address has its own count";
@@ -133,7 +134,8 @@ TEST_F(LoginLimitsTest, ABurstOfWrongPasswordsIsHeldToTheLimit) {
             if (res && res->status == 429) ++refused;
             if (res && res->status == 200) ++checked;
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(checked + refused, kBurst);
     EXPECT_LE(checked, ServerLimits{}.failedLoginsPerAccount);
 }
@@ -146,7 +148,8 @@ TEST(HashSlotsTest, OnlySoManyHashAtOnceAndTheRestWaitOrAreTurnedAway) {
             const auto slot = slots.acquire();
             std::this_thread::sleep_for(10ms);
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_LE(slots.peakInUse(), 2u);
 
     HashSlots full(1, 0);
@@ -155,8 +158,7 @@ TEST(HashSlotsTest, OnlySoManyHashAtOnceAndTheRestWaitOrAreTurnedAway) {
 }
 
 // Polls (bounded) until the condition holds; whether it did.
-template <typename Condition>
-bool eventually(Condition condition) {
+template <typename Condition> bool eventually(Condition condition) {
     for (int i = 0; i < 2000; ++i) {
         if (condition()) return true;
         std::this_thread::sleep_for(5ms);
@@ -171,7 +173,8 @@ class SlotHolder {
         : thread_([this, &slots, use] {
               const auto slot = slots.acquire(use);
               got = true;
-              for (int i = 0; i < 4000 && !letGo_; ++i) std::this_thread::sleep_for(5ms);
+              for (int i = 0; i < 4000 && !letGo_; ++i)
+                  std::this_thread::sleep_for(5ms);
           }) {}
     ~SlotHolder() { release(); }
     void release() {
@@ -217,6 +220,5 @@ TEST(HashSlotsTest, LoginsGoBeforeRegistrations) {
         EXPECT_TRUE(eventually([&] { return waiting.got.load(); }));
     }
 }
-
 
 } // namespace

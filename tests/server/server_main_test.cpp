@@ -32,7 +32,8 @@ class ServerMainTest : public ServerFixture {
     static bool logsIn(int port, const std::string& name, const std::string& password) {
         httplib::Client cli("127.0.0.1", port);
         cli.set_read_timeout(60, 0);
-        auto res = cli.Get("/root/ClientLogin?LOGONNAME=" + urlEncode(name) + "&PASSWORD=" + urlEncode(password));
+        auto res =
+            cli.Get("/root/ClientLogin?LOGONNAME=" + urlEncode(name) + "&PASSWORD=" + urlEncode(password));
         return res && res->status == 200 && !res->get_header_value("Set-Cookie").empty();
     }
 };
@@ -66,7 +67,8 @@ TEST_F(ServerMainTest, APortAnotherSocketHoldsIsAFailureSaidOnStderr) {
         ServerMain service;
         EXPECT_EQ(service.start(options, out, err), ServerMain::kCannotListen) << "reuse port " << reusePort;
         EXPECT_EQ(out.str(), "") << "nothing is served, so nothing says it is";
-        EXPECT_NE(err.str().find("cannot listen on 127.0.0.1:" + std::to_string(held.port)), std::string::npos)
+        EXPECT_NE(err.str().find("cannot listen on 127.0.0.1:" + std::to_string(held.port)),
+                  std::string::npos)
             << err.str();
     }
 }
@@ -114,10 +116,12 @@ TEST_F(ServerMainTest, TheDemoAccountIsMadeOnceAndNeverReset) {
 }
 
 TEST_F(ServerMainTest, ABadDemoAccountStopsTheStart) {
-    for (const char* account : {"demo:short", ":no-name-here", "this-name-is-far-too-long-for-one:password1"}) {
+    for (const char* account :
+         {"demo:short", ":no-name-here", "this-name-is-far-too-long-for-one:password1"}) {
         std::ostringstream out, err;
         ServerMain service;
-        EXPECT_EQ(service.start(optionsFor({"--demo-account", account}), out, err), ServerMain::kBadDemoAccount)
+        EXPECT_EQ(service.start(optionsFor({"--demo-account", account}), out, err),
+                  ServerMain::kBadDemoAccount)
             << account;
         EXPECT_EQ(out.str(), "") << account;
     }

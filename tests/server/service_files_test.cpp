@@ -80,7 +80,8 @@ TEST_F(ServiceFilesTest, EachRequestIsOneWholeEscapedLogLine) {
             for (int i = 0; i < kEach; ++i)
                 get("/root/static/file-" + std::to_string(t) + "-" + std::string(200, 'x'));
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     server_->stop();
     server_->setLog(nullptr);
 
@@ -92,7 +93,8 @@ TEST_F(ServiceFilesTest, EachRequestIsOneWholeEscapedLogLine) {
         EXPECT_NE(line.rfind("GET /root/admin", 0), 0u) << "a forged line";
     }
     EXPECT_EQ(count, 1 + kThreads * kEach);
-    EXPECT_NE(buffer.text().find("GET /root/static/a\\x0d\\x0aGET\\x20/root/admin\\x20200 404"), std::string::npos)
+    EXPECT_NE(buffer.text().find("GET /root/static/a\\x0d\\x0aGET\\x20/root/admin\\x20200 404"),
+              std::string::npos)
         << buffer.text().substr(0, 300);
 }
 

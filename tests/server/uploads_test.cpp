@@ -2,8 +2,8 @@
 #include "server/UploadRoutes.h"
 #include "server/Uploads.h"
 
-#include <nlohmann/json.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <zlib.h>
 
@@ -224,7 +224,8 @@ std::vector<std::string> storedPcBodies(const std::filesystem::path& dataDir, co
     const auto file = dataDir / IrServer::kDatabaseName;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* query = nullptr;
-        sqlite3_prepare_v2(db, "SELECT body FROM pc_uploads WHERE pcid = ?1 ORDER BY id", -1, &query, nullptr);
+        sqlite3_prepare_v2(db, "SELECT body FROM pc_uploads WHERE pcid = ?1 ORDER BY id", -1, &query,
+                           nullptr);
         sqlite3_bind_text(query, 1, pcid.c_str(), -1, SQLITE_TRANSIENT);
         while (sqlite3_step(query) == SQLITE_ROW)
             bodies.emplace_back(static_cast<const char*>(sqlite3_column_blob(query, 0)),
@@ -240,7 +241,8 @@ std::vector<std::string> storedPcBodies(const std::filesystem::path& dataDir, co
 std::string largestRecord(const std::function<std::string(std::string)>& deviceText) {
     std::string keys;
     for (int i = 0; i < 255; ++i)
-        keys += std::to_string(100000 + i) + ",\xE7\x94\xB5\xE6\xBA\x90\xE9\x94\xAE\xE4\xBD\x8D=PID0051 "
+        keys += std::to_string(100000 + i) +
+                ",\xE7\x94\xB5\xE6\xBA\x90\xE9\x94\xAE\xE4\xBD\x8D=PID0051 "
                 "FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF FFFFFFFF\r\n";
     return deviceText(keys);
 }
@@ -250,7 +252,8 @@ TEST_F(UploadsTest, ABackgroundUploadIsOneRecordInSize) {
         return deviceText(std::string(32, 'B'), std::string(32, 'M'), std::string(16, 'D'), keys);
     });
     std::string manyLines = deviceText("A", "B", "TV");
-    for (int i = 0; i < 1000; ++i) manyLines += "\r\n";
+    for (int i = 0; i < 1000; ++i)
+        manyLines += "\r\n";
     struct Case {
         const char* what;
         std::string text;
@@ -307,14 +310,16 @@ TEST_F(UploadsTest, BackgroundUploadsAreLimitedPerPcAndAddressPerDay) {
             stored += res->status == 200;
         }
         std::int64_t rows = 0;
-        for (const char pc : std::string("abcd")) rows += server_->uploads().pcUploadCount(prefix + pc);
+        for (const char pc : std::string("abcd"))
+            rows += server_->uploads().pcUploadCount(prefix + pc);
         EXPECT_EQ(rows, stored) << c.what;
     }
 }
 
 TEST_F(UploadsTest, AUsersUploadsAreLimitedPerDayAndInAll) {
     const std::string text = deviceText("Sony", "RM-1", "TV");
-    const std::string twice = deviceText("Sony", "RM-1", "TV", "0,Power=0051 4 FB 8\r\n" + std::string(text.size(), ' '));
+    const std::string twice =
+        deviceText("Sony", "RM-1", "TV", "0,Power=0051 4 FB 8\r\n" + std::string(text.size(), ' '));
     const auto size = static_cast<std::int64_t>(text.size());
     const auto big = std::int64_t{1} << 30;
     struct Case {
@@ -342,10 +347,11 @@ TEST_F(UploadsTest, AUsersUploadsAreLimitedPerDayAndInAll) {
         std::vector<std::int64_t> ids;
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const char step = c.steps[i];
-            auto res = step == 'u'   ? post("/root/ClientUpload?USERID=1", text, withCookie(cookie))
-                       : step == 'd' ? del("/root/Upinfo/" + std::to_string(ids.back()), withCookie(cookie))
-                                     : post("/root/ClientEditUpload?rmtid=" + std::to_string(ids.front()) + "&vip=1",
-                                            twice, withCookie(cookie));
+            auto res = step == 'u' ? post("/root/ClientUpload?USERID=1", text, withCookie(cookie))
+                       : step == 'd'
+                           ? del("/root/Upinfo/" + std::to_string(ids.back()), withCookie(cookie))
+                           : post("/root/ClientEditUpload?rmtid=" + std::to_string(ids.front()) + "&vip=1",
+                                  twice, withCookie(cookie));
             if (step == 'u' && res && res->status == 200)
                 ids.push_back(std::atoll(res->body.c_str() + res->body.find('V') + 1));
             if (step == 'd') ids.pop_back();

@@ -13,11 +13,8 @@
 #include "core/SlotQueries.h"
 #include "fixtures/SlotDifferences.h"
 #include "main/forms/ProgramStart.h"
+
 #include <QAction>
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <thread>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -36,13 +33,17 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ir;
@@ -97,7 +98,9 @@ class ModalWatcher {
         QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
         timer_.start(20);
     }
-    void onForm(const QString& objectName, std::function<void(QDialog*)> step) { steps_[objectName] = std::move(step); }
+    void onForm(const QString& objectName, std::function<void(QDialog*)> step) {
+        steps_[objectName] = std::move(step);
+    }
     bool waiting(const QString& objectName) const { return steps_.count(objectName) != 0; }
     void answerYesTo(std::string text) { yesTo_.push_back(std::move(text)); }
 
@@ -109,7 +112,8 @@ class ModalWatcher {
             handled_.insert(box);
             const std::string text = box->text().toStdString();
             const bool question = box->button(QMessageBox::Yes) != nullptr;
-            (question ? seen_.questions : seen_.boxes).push_back(box->windowTitle().toStdString() + ": " + text);
+            (question ? seen_.questions : seen_.boxes)
+                .push_back(box->windowTitle().toStdString() + ": " + text);
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->objectName() == QLatin1String("frmInputWebInfo"))
                     seen_.boxesWhileLogin.push_back(box->windowTitle().toStdString() + ": " + text);
@@ -191,8 +195,10 @@ class ProgramSession : public ::testing::Test {
         startSimulator();
         // As the run command does: the service's addresses and the programmer's port in config.ini.
         base::IniFile config(app_.path() / "config.ini");
-        config.writeString("Config", "WebServiceRoot", "http://127.0.0.1:" + std::to_string(port_) + "/root/");
-        config.writeString("Config", "UpdateBaseUrl", "http://127.0.0.1:" + std::to_string(port_) + "/update/");
+        config.writeString("Config", "WebServiceRoot",
+                           "http://127.0.0.1:" + std::to_string(port_) + "/root/");
+        config.writeString("Config", "UpdateBaseUrl",
+                           "http://127.0.0.1:" + std::to_string(port_) + "/update/");
         config.writeString("Config", "SerialPorts", simPort_);
         ASSERT_TRUE(config.save());
     }
@@ -206,7 +212,8 @@ class ProgramSession : public ::testing::Test {
         QProcess& p = server_.process();
         p.start(QStringLiteral(IR_SERVER_PATH),
                 {QStringLiteral("--data"), QString::fromStdString(web.string()), QStringLiteral("--port"),
-                 QStringLiteral("0"), QStringLiteral("--seed"), QStringLiteral(IR_SOURCE_DIR "/server/seed")});
+                 QStringLiteral("0"), QStringLiteral("--seed"),
+                 QStringLiteral(IR_SOURCE_DIR "/server/seed")});
         ASSERT_TRUE(p.waitForStarted());
         const QRegularExpression serving(QStringLiteral("serving http://[^:]+:(\\d+)"));
         QByteArray out;
@@ -266,7 +273,8 @@ class ProgramSession : public ::testing::Test {
         guard.start(600000);
         const std::string appPath = app_.path().string();
         const std::string instanceDir = instance_.path().toStdString();
-        std::vector<std::string> args = {"irremote", "--app-path", appPath, "--instance-dir", instanceDir, "usb"};
+        std::vector<std::string> args = {"irremote",       "--app-path", appPath,
+                                         "--instance-dir", instanceDir,  "usb"};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -295,33 +303,39 @@ TEST_F(ProgramSession, ChooseCodeProgramReadBackWrongLoginAndCloseWhileLearning)
         watcher.onForm(QStringLiteral("frmModelEdit"), [](QDialog* d) {
             auto* list = Named<QTableWidget>(d, "tsGrid1");
             for (int row = 0; list != nullptr && row < list->rowCount(); ++row)
-                if (list->item(row, 0)->text() == QLatin1String(kRemoteModelName)) list->setCurrentCell(row, 0);
+                if (list->item(row, 0)->text() == QLatin1String(kRemoteModelName))
+                    list->setCurrentCell(row, 0);
             QTest::mouseClick(Named<QPushButton>(d, "btnOk"), Qt::LeftButton);
         });
         watcher.answerYesTo(Text(context_.core(), 106));
         Named<QAction>(window, "menuSetDesModel")->trigger();
-        ASSERT_EQ(context_.project().CurrCodeInfo.ModelId, kRemoteModel) << ::testing::PrintToString(seen_.boxes);
+        ASSERT_EQ(context_.project().CurrCodeInfo.ModelId, kRemoteModel)
+            << ::testing::PrintToString(seen_.boxes);
         const std::size_t boxesBefore = seen_.boxes.size();
 
         // The upper page gets a code number's keys.
         QWidget* grid = UpperGrid(window);
         ASSERT_NE(grid, nullptr);
         TypeCode(grid, QStringLiteral("S12"));
-        ASSERT_GT(core::CountSlotKeys(context_.project().CurrCodeInfo, 0), 0) << ::testing::PrintToString(seen_.boxes);
+        ASSERT_GT(core::CountSlotKeys(context_.project().CurrCodeInfo, 0), 0)
+            << ::testing::PrintToString(seen_.boxes);
         made = context_.project().CurrCodeInfo;
 
         // Program.
         ASSERT_TRUE(SpinUntil([&] { return Named<QAction>(window, "actWrite")->isEnabled(); }));
         Named<QAction>(window, "actWrite")->trigger();
-        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 41)) << ::testing::PrintToString(seen_.boxes);
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 41))
+            << ::testing::PrintToString(seen_.boxes);
 
         // Other codes on the page, then Read: the remote's codes come back.
         TypeCode(grid, QStringLiteral("S13"));
         EXPECT_NE(fixtures::SlotDifferences(context_.project().CurrCodeInfo, made), "");
         Named<QAction>(window, "actRead")->trigger();
-        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 363)) << ::testing::PrintToString(seen_.boxes);
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 363))
+            << ::testing::PrintToString(seen_.boxes);
         EXPECT_EQ(fixtures::SlotDifferences(context_.project().CurrCodeInfo, made), "");
-        EXPECT_EQ(Named<QLabel>(window, "StatusBar1Panel2")->text().toStdString(), context_.project().CurrCodeInfo.SlotName[0]);
+        EXPECT_EQ(Named<QLabel>(window, "StatusBar1Panel2")->text().toStdString(),
+                  context_.project().CurrCodeInfo.SlotName[0]);
         // Program and Read ended without a box.
         EXPECT_EQ(seen_.boxes.size(), boxesBefore) << ::testing::PrintToString(seen_.boxes);
         const std::size_t boxesBeforeLogin = seen_.boxes.size();
@@ -333,7 +347,8 @@ TEST_F(ProgramSession, ChooseCodeProgramReadBackWrongLoginAndCloseWhileLearning)
                 Named<QLineEdit>(login, "edtPasswd")->setText(QStringLiteral("not-the-password"));
                 QTest::mouseClick(Named<QPushButton>(login, "btnOk"), Qt::LeftButton);
                 // Whatever the service answered, the form is left as a person leaves it.
-                if (login->isVisible()) QTest::mouseClick(Named<QPushButton>(login, "btnCancel"), Qt::LeftButton);
+                if (login->isVisible())
+                    QTest::mouseClick(Named<QPushButton>(login, "btnCancel"), Qt::LeftButton);
             });
             QLabel* label = Named<QLabel>(chooser, "labLogin");
             QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)),
@@ -391,7 +406,8 @@ TEST_F(ProgramSession, TheEndStopsBackgroundJobsAndClosesTheWindowBeforeTheLink)
         context_.jobs().start([stopped](std::stop_token stop) {
             while (!stop.stop_requested())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
             *stopped = true;
         });
         watcher.answerYesTo(Text(context_.core(), 106));
@@ -438,9 +454,11 @@ TEST_F(ProgramSession, ALongSessionEndsCleanly) {
         TypeCode(grid, QStringLiteral("S12"));
         ASSERT_TRUE(SpinUntil([&] { return Named<QAction>(window, "actWrite")->isEnabled(); }));
         Named<QAction>(window, "actWrite")->trigger();
-        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 41)) << ::testing::PrintToString(seen_.boxes);
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 41))
+            << ::testing::PrintToString(seen_.boxes);
         Named<QAction>(window, "actRead")->trigger();
-        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 363)) << ::testing::PrintToString(seen_.boxes);
+        EXPECT_EQ(StatusHint(window).toStdString(), Text(context_.core(), 363))
+            << ::testing::PrintToString(seen_.boxes);
         for (int i = 0; i < 3; ++i) {
             watcher.onForm(QStringLiteral("frmCodeList"), [](QDialog* chooser) { chooser->reject(); });
             Named<QAction>(grid, "ToolButtonW")->trigger();

@@ -13,7 +13,8 @@ namespace ir::testsupport {
 
 class FifoWatchdog {
   public:
-    explicit FifoWatchdog(std::filesystem::path fifo, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    explicit FifoWatchdog(std::filesystem::path fifo,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
     ~FifoWatchdog();
     FifoWatchdog(const FifoWatchdog&) = delete;
     FifoWatchdog& operator=(const FifoWatchdog&) = delete;

@@ -1,9 +1,8 @@
 #include "support/FifoWatchdog.h"
 #include "support/TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
 // Byte formats the data-set builder writes: hand-made fixtures, so a writer and its reader cannot
 // share one misreading.
 
+#include "core/HotSpotMap.h"
 #include "mkdata/CodeSetText.h"
 #include "mkdata/ColorItemsFile.h"
-#include "core/HotSpotMap.h"
 #include "mkdata/KeyNameLibFile.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@ namespace ir::mkdata {
 using ir::core::HotSpotMapFileName;
 using ir::core::HotSpotPoint;
 using ir::core::HotSpotRegion;
-using ir::core::ReadHotSpotMap;
-using ir::core::WriteHotSpotMap;
 using ir::core::kSpotKindLower;
 using ir::core::kSpotPolygon;
 using ir::core::kSpotRectangle;
+using ir::core::ReadHotSpotMap;
+using ir::core::WriteHotSpotMap;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -3,6 +3,7 @@
 
 #include "base/FileIo.h"
 #include "base/TextCodec.h"
+#include "core/HotSpotMap.h"
 #include "core/KeyNameStore.h"
 #include "core/ModelFile.h"
 #include "core/ModelRecord.h"
@@ -10,7 +11,6 @@
 #include "mkdata/DataSetCommands.h"
 #include "mkdata/DataSourceError.h"
 #include "mkdata/DrawingApp.h"
-#include "core/HotSpotMap.h"
 #include "mkdata/MkdataCommands.h"
 #include "mkdata/ModelSelfCheck.h"
 #include "mkdata/ModelSource.h"
@@ -30,12 +30,12 @@ namespace ir::mkdata {
 
 using ir::core::HotSpotMapFileName;
 using ir::core::HotSpotRegion;
-using ir::core::ReadHotSpotMap;
 using ir::core::kSpotKindKey;
 using ir::core::kSpotKindLower;
 using ir::core::kSpotKindMark;
 using ir::core::kSpotKindShift;
 using ir::core::kSpotRectangle;
+using ir::core::ReadHotSpotMap;
 namespace {
 
 namespace fs = std::filesystem;
@@ -315,7 +315,7 @@ TEST_F(ShippedModelsTest, TheSearchKeysSitInTheirKeyNameColumns) {
 }
 
 core::ModelRecord oneTab(std::initializer_list<std::tuple<std::uint8_t, std::int8_t, bool>> keys,
-                            std::uint8_t pages = 1) {
+                         std::uint8_t pages = 1) {
     core::ModelRecord rec;
     rec.PageCount = pages;
     for (const auto& [keyId, kind, learnable] : keys) {

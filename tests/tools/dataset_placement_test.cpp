@@ -1,13 +1,12 @@
 // The shipped factory and seed code sets placed on every shipped model: each key lands on a key of
 // its own function or is left out.
 
+#include "core/KeyNameStore.h"
 #include "mkdata/DataSetCommands.h"
 #include "mkdata/FactoryCommand.h"
 #include "mkdata/KeyNameSources.h"
 #include "mkdata/MkdataCommands.h"
 #include "mkdata/PlacementCheck.h"
-
-#include "core/KeyNameStore.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,7 +25,8 @@ const fs::path kSeed = fs::path(IR_DATA_SRC_DIR) / ".." / "server" / "seed";
 class ShippedPlacementTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        app_ = new fs::path(fs::temp_directory_path() / ("dataset_placement_test_" + std::to_string(getpid())));
+        app_ =
+            new fs::path(fs::temp_directory_path() / ("dataset_placement_test_" + std::to_string(getpid())));
         fs::remove_all(*app_);
         std::ostringstream out;
         std::ostringstream err;
@@ -45,22 +45,24 @@ class ShippedPlacementTest : public ::testing::Test {
 
     static std::vector<ShippedCodeSet> factorySets() {
         engine::ProtocolList library;
-        EXPECT_EQ(engine::LoadProtocolLibrary(*app_ / "data" / "sys02.lib", library), engine::LibraryLoadResult::Ok);
+        EXPECT_EQ(engine::LoadProtocolLibrary(*app_ / "data" / "sys02.lib", library),
+                  engine::LibraryLoadResult::Ok);
         core::KeyNameStore names;
         names.LoadKeyNames(*app_);
         return ReadFactoryCodeSets(*app_ / "data", names, library);
     }
     static std::vector<ShippedCodeSet> seedSets(const fs::path& seed) {
         engine::ProtocolList library;
-        EXPECT_EQ(engine::LoadProtocolLibrary(*app_ / "data" / "sys02.lib", library), engine::LibraryLoadResult::Ok);
+        EXPECT_EQ(engine::LoadProtocolLibrary(*app_ / "data" / "sys02.lib", library),
+                  engine::LibraryLoadResult::Ok);
         return ReadSeedCodeSets(seed, library);
     }
 
     static std::string describe(const std::vector<MisplacedKey>& misplaced) {
         std::ostringstream text;
         for (const MisplacedKey& m : misplaced)
-            text << m.codeSet << " on " << m.model << " slot " << m.slot << ": " << m.key << " on " << m.modelKey
-                 << "\n";
+            text << m.codeSet << " on " << m.model << " slot " << m.slot << ": " << m.key << " on "
+                 << m.modelKey << "\n";
         return text.str();
     }
 
@@ -75,10 +77,11 @@ TEST_F(ShippedPlacementTest, KeysOfTheSameFunction) {
         bool same;
     };
     const Case cases[] = {
-        {"Vol+", "VOL+", true},      {" vol+ ", "VOLUME UP", true}, {"EPG", "GUIDE", true},
-        {"SEARCH", "SEARCH", true},  {"Vol+", "AV", false},        {"EPG", "1", false},
-        {"PLAY", "AV", false},       {"SLEEP", "TV/RADIO", false}, {"OPTIONS", "FAV", false},
-        {"", "", false},
+        {"Vol+", "VOL+", true},    {" vol+ ", "VOLUME UP", true},
+        {"EPG", "GUIDE", true},    {"SEARCH", "SEARCH", true},
+        {"Vol+", "AV", false},     {"EPG", "1", false},
+        {"PLAY", "AV", false},     {"SLEEP", "TV/RADIO", false},
+        {"OPTIONS", "FAV", false}, {"", "", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SameKeyFunction(*sources_, c.a, c.b), c.same) << c.a << " / " << c.b;

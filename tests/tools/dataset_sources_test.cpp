@@ -1,15 +1,15 @@
 // The data-set builder's source readers and its checks against the program's sources.
 
-#include "support/TempFolder.h"
 #include "base/IniFile.h"
+#include "core/HotSpotMap.h"
 #include "mkdata/DataSetCommands.h"
 #include "mkdata/DataSourceError.h"
-#include "core/HotSpotMap.h"
 #include "mkdata/LanguageSources.h"
 #include "mkdata/MkdataCommands.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/RemoteLayout.h"
 #include "mkdata/SourceScan.h"
+#include "support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 // The program folder's Help/: pages named by the help texts, and the splash and about pictures.
 
-#include "support/TempFolder.h"
 #include "base/FileIo.h"
 #include "base/IniFile.h"
 #include "base/PathResolver.h"
@@ -12,6 +11,7 @@
 #include "mkdata/HelpFiles.h"
 #include "mkdata/MkdataCommands.h"
 #include "mkdata/ProgramPictures.h"
+#include "support/TempFolder.h"
 
 #include <QImage>
 #include <filesystem>

@@ -2,12 +2,12 @@
 // the waveforms they send.
 
 #include "PublishedWave.h"
-#include "support/TempFolder.h"
 #include "engine/EncodeFormatWave.h"
+#include "engine/FormatDecoder.h"
 #include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/FormatDecoder.h"
 #include "mkdata/MkdataCommands.h"
+#include "support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::Int32List;
-using test::PublishedWave;
 using ir::testsupport::TempFolder;
+using test::PublishedWave;
 
 class SpecialProtocolsTest : public ::testing::Test {
   protected:

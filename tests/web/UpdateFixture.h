@@ -61,9 +61,11 @@ class UpdateFixture : public WebFixture {
             const std::size_t equals = line.find('=');
             const std::string index = line.substr(8, equals - 8);
             std::string name = line.substr(equals + 1);
-            name = name.substr(name.find_last_of("\\/") == std::string::npos ? 0 : name.find_last_of("\\/") + 1);
-            const bool given = std::any_of(lines.begin(), lines.end(),
-                                           [&](const std::string& l) { return l.starts_with("filehash" + index + "="); });
+            name =
+                name.substr(name.find_last_of("\\/") == std::string::npos ? 0 : name.find_last_of("\\/") + 1);
+            const bool given = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.starts_with("filehash" + index + "=");
+            });
             const std::filesystem::path file = updateDir() / name;
             if (!given && std::filesystem::is_regular_file(file))
                 text += "filehash" + index + "=" + ir::web::Sha256Hex(ReadText(file)) + "\r\n";
@@ -91,8 +93,7 @@ class UpdateFixture : public WebFixture {
         ASSERT_EQ(::utimes((app() / relative).c_str(), times), 0);
     }
     // Routes up.txt and its signature on a test's own HTTP server (LocalHttpServer).
-    template <class Server>
-    void routeSignedList(Server& server, const std::string& text) const {
+    template <class Server> void routeSignedList(Server& server, const std::string& text) const {
         const std::vector<std::uint8_t> signature = key_.sign(text);
         const std::string sig(signature.begin(), signature.end());
         server.server().Get("/update/up.txt", [text](const auto&, auto& res) {

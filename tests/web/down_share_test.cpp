@@ -8,9 +8,9 @@
 #include "core/RemoteDbFile.h"
 #include "web/CacheCipher.h"
 #include "web/DownShareModel.h"
-#include "web/ShareLists.h"
 #include "web/NewsCheckThread.h"
 #include "web/ShareDownloadThread.h"
+#include "web/ShareLists.h"
 
 using namespace ir::web;
 using namespace ir::web::testing;
@@ -214,8 +214,8 @@ TEST_F(DownShareTest, AnUpToDateFactoryDatabaseIsNotDownloadedButTheDateIsWritte
 }
 
 TEST_F(DownShareTest, WhenRemoteDbFailsTheOldPairStaysAndTheRunFails) {
-    serveFactoryDb(0, false);                // no remote.db: the service reports sys 0
-    factoryDb_.CodeDbVersion = 0xFFFFFFFFu;  // -1 as a signed number, older than 0
+    serveFactoryDb(0, false);               // no remote.db: the service reports sys 0
+    factoryDb_.CodeDbVersion = 0xFFFFFFFFu; // -1 as a signed number, older than 0
     putOldFactoryDb();
     put("config.ini", "[databse]\r\ns=3\r\n");
     const DownShareResult result = run(0);

@@ -152,7 +152,8 @@ TEST_F(PcIdentifierTest, AFifoInPlaceOfASourceIsPassedOverWithoutWaiting) {
         std::string expected;
     };
     const Case cases[] = {
-        {"sys/block/sda/device/serial", "sys/block/sdb/device/serial", "SERIAL-B\n", ReadDiskSerial, "SERIAL-B"},
+        {"sys/block/sda/device/serial", "sys/block/sdb/device/serial", "SERIAL-B\n", ReadDiskSerial,
+         "SERIAL-B"},
         {"etc/machine-id", "var/lib/dbus/machine-id", "dbus-id\n", ReadMachineId, "dbus-id"},
     };
     for (const Case& c : cases) {

@@ -171,8 +171,8 @@ TEST_F(UpdateRunTest, PathsLeavingTheProgramFolderAreRefusedAndFail) {
 // client that accepts gzip, and "gzip" in the headers marks a container.
 TEST_F(UpdateRunTest, AConnectionDroppedMidwayLeavesTheOldFile) {
     const std::string half = pattern(50000, 3);
-    routeSignedList(local_, "filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer + "\r\nfilehash0=" +
-                                Sha256Hex(pattern(100000, 3)) + "\r\n");
+    routeSignedList(local_, "filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer +
+                                "\r\nfilehash0=" + Sha256Hex(pattern(100000, 3)) + "\r\n");
     local_.server().Get("/update/a.bin", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(100000, "application/octet-stream",
                                  [&](std::size_t, std::size_t, httplib::DataSink& sink) {
@@ -245,8 +245,8 @@ TEST_F(UpdateRunTest, RepliesArePackedOnlyWhenTheirHeadersSaySo) {
 TEST_F(UpdateRunTest, ADamagedContainerAloneFailsTheRun) {
     std::string badAdler = kHelloContainer;
     badAdler[9] = 0x03;
-    routeSignedList(local_, "filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer + "\r\nfilehash0=" +
-                                Sha256Hex("hello") + "\r\n");
+    routeSignedList(local_, "filecount=1\r\nfilename0=a.bin\r\nfiledate0=" + kNewer +
+                                "\r\nfilehash0=" + Sha256Hex("hello") + "\r\n");
     local_.server().Get("/update/a.bin", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(badAdler, "application/x-gzip");
     });
@@ -301,7 +301,7 @@ TEST_F(UpdateRunTest, WithoutTheListTheRunFails) {
 // the user's own files are never taken, even with a hash.
 struct CarriedFile {
     const char* listed;
-    const char* local;  // where it lands, relative to the program folder
+    const char* local; // where it lands, relative to the program folder
     enum Hash : std::uint8_t { OfServedBytes, OfOtherBytes, None } hash;
     bool taken;
 };
@@ -330,8 +330,10 @@ TEST_F(UpdateRunTest, OnlyFilesMatchingTheSignedListAreWrittenAndNeverTheUsersOw
         const std::string index = std::to_string(i);
         lines.push_back("filename" + index + "=" + f.listed);
         lines.push_back("filedate" + index + "=" + kNewer);
-        if (f.hash == CarriedFile::OfServedBytes) lines.push_back("filehash" + index + "=" + Sha256Hex(served));
-        if (f.hash == CarriedFile::OfOtherBytes) lines.push_back("filehash" + index + "=" + Sha256Hex("release"));
+        if (f.hash == CarriedFile::OfServedBytes)
+            lines.push_back("filehash" + index + "=" + Sha256Hex(served));
+        if (f.hash == CarriedFile::OfOtherBytes)
+            lines.push_back("filehash" + index + "=" + Sha256Hex("release"));
         if (f.hash == CarriedFile::None) lines.push_back("filehash" + index + "=");
     }
     list(lines);
@@ -365,14 +367,20 @@ TEST_F(UpdateRunTest, AListWithoutAValidSignatureChangesNothing) {
               "filedate0=" + kNewer});
         const std::string text = readFile(updateDir() / "up.txt");
         switch (fault) {
-        case Fault::NoSignature: std::filesystem::remove(updateDir() / "up.txt.sig"); break;
+        case Fault::NoSignature:
+            std::filesystem::remove(updateDir() / "up.txt.sig");
+            break;
         case Fault::OtherKey: {
             const std::vector<std::uint8_t> other = SigningKey().sign(text);
             serve("up.txt.sig", std::string(other.begin(), other.end()));
             break;
         }
-        case Fault::ListChangedAfterSigning: serve("up.txt", text + "filename1=batchProgram\r\n"); break;
-        case Fault::ShortSignature: serve("up.txt.sig", readFile(updateDir() / "up.txt.sig").substr(0, 63)); break;
+        case Fault::ListChangedAfterSigning:
+            serve("up.txt", text + "filename1=batchProgram\r\n");
+            break;
+        case Fault::ShortSignature:
+            serve("up.txt.sig", readFile(updateDir() / "up.txt.sig").substr(0, 63));
+            break;
         }
         listener_ = RecordingListener{};
         EXPECT_FALSE(run());
@@ -383,7 +391,8 @@ TEST_F(UpdateRunTest, AListWithoutAValidSignatureChangesNothing) {
         EXPECT_EQ(ir::core::ReadAppInfo(core_, "AppDate"), "");
     }
     // The same list, signed, is taken.
-    list({"softid=25", "AppDate=2021-03-20", "filecount=1", "filename0=Binn\\colors.dat", "filedate0=" + kNewer});
+    list({"softid=25", "AppDate=2021-03-20", "filecount=1", "filename0=Binn\\colors.dat",
+          "filedate0=" + kNewer});
     listener_ = RecordingListener{};
     EXPECT_TRUE(run());
     EXPECT_EQ(readFile(app() / "Binn" / "colors.dat"), "server colours");

@@ -18,7 +18,8 @@
 int main(int argc, char** argv) {
     using namespace ir;
     QApplication application(argc, argv);
-    const std::optional<batch::BatchArguments> arguments = batch::ParseBatchArguments(QApplication::arguments());
+    const std::optional<batch::BatchArguments> arguments =
+        batch::ParseBatchArguments(QApplication::arguments());
     if (!arguments) {
         QMessageBox::warning(nullptr, QStringLiteral("Batch Program"),
                              QStringLiteral("Start the batch tool from the program's Tool menu."));

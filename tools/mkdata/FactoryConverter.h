@@ -48,7 +48,7 @@ struct FactoryReport {
 
 struct FactoryBuild {
     core::FactoryCodeSets codeSets; // by code number
-    core::FactoryIndex db;                         // models by brand name, then model name
+    core::FactoryIndex db;          // models by brand name, then model name
     std::uint32_t version = 0;
     FactoryReport report;
 };

@@ -28,7 +28,7 @@ std::string RecognisedKey::text() const {
 }
 
 engine::Int32List FactoryRoundTrip::encode(std::string_view protocolId,
-                                               const std::vector<std::uint32_t>& values) {
+                                           const std::vector<std::uint32_t>& values) {
     const std::int32_t index = engine::FindProtocolIn(library_, protocolId);
     if (index < 0) return {};
     // The encoder holds values in Int32; the bit pattern is what is sent.

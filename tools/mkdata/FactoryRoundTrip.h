@@ -4,9 +4,9 @@
 // last mark; the format's own carrier; DecodeWaveWithRetries: lenient gaps, tolerances 0.15/0.15/
 // 0.55, then 0.30/0.30/0.60, then 0.30/0.30/0.80, the best result kept).
 
+#include "engine/FormatDecoder.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/FormatDecoder.h"
 
 #include <cstdint>
 #include <string>

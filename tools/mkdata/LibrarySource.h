@@ -3,8 +3,8 @@
 // header value of the file, so that a library read from text and written again comes out byte
 // for byte the same.
 
-#include "engine/ProtocolLibrary.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/ProtocolLibrary.h"
 
 #include <array>
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "CodeSetText.h"
 #include "DataSourceError.h"
-#include "core/HotSpotMap.h"
 #include "RemotePicture.h"
 #include "base/TextCodec.h"
+#include "core/HotSpotMap.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "ModelSelfCheck.h"
 
 #include "DrawingApp.h"
-#include "core/HotSpotMap.h"
 #include "base/FileIo.h"
 #include "base/TextCodec.h"
+#include "core/HotSpotMap.h"
 #include "core/ModelFile.h"
 #include "core/ModelStore.h"
 

@@ -151,12 +151,13 @@ std::vector<MisplacedKey> CheckPlacements(const fs::path& appDir, const KeyNameS
     return misplaced;
 }
 
-int RunPlacementCommand(const fs::path& dataSrc, const fs::path& appDir, const fs::path& seedDir, std::ostream& out,
-                        std::ostream& err) {
+int RunPlacementCommand(const fs::path& dataSrc, const fs::path& appDir, const fs::path& seedDir,
+                        std::ostream& out, std::ostream& err) {
     try {
         const KeyNameSources sources = ReadKeyNameSources(dataSrc / "keynames");
         engine::ProtocolList library;
-        if (engine::LoadProtocolLibrary(appDir / "data" / "sys02.lib", library) != engine::LibraryLoadResult::Ok)
+        if (engine::LoadProtocolLibrary(appDir / "data" / "sys02.lib", library) !=
+            engine::LibraryLoadResult::Ok)
             throw DataSourceError((appDir / "data" / "sys02.lib").string(), 0, "cannot be read");
         core::KeyNameStore names;
         names.LoadKeyNames(appDir);

@@ -42,10 +42,12 @@ bool SameKeyFunction(const KeyNameSources& sources, std::string_view a, std::str
 // Every code set of the factory database in <dataDir> (keysData.rif, remote.db), its keys named
 // through the device type of the first model that uses it.
 std::vector<ShippedCodeSet> ReadFactoryCodeSets(const std::filesystem::path& dataDir,
-                                                const core::KeyNameStore& names, const engine::ProtocolList& library);
+                                                const core::KeyNameStore& names,
+                                                const engine::ProtocolList& library);
 // Every device text under <seedDir>/codes; throws DataSourceError for a text without keys or one
 // whose keymap is not "universal" (the web service's sets are placed by name).
-std::vector<ShippedCodeSet> ReadSeedCodeSets(const std::filesystem::path& seedDir, const engine::ProtocolList& library);
+std::vector<ShippedCodeSet> ReadSeedCodeSets(const std::filesystem::path& seedDir,
+                                             const engine::ProtocolList& library);
 
 // Every set on every slot of every model of <appDir>/data/model.RMF.
 std::vector<MisplacedKey> CheckPlacements(const std::filesystem::path& appDir, const KeyNameSources& sources,

@@ -1,6 +1,6 @@
 #include "RemoteLayout.h"
-#include "core/HotSpotMap.h"
 
+#include "core/HotSpotMap.h"
 #include "core/ModelRecord.h"
 
 #include <algorithm>

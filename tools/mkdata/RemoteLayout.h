@@ -14,8 +14,8 @@
 // first half's regions onto the second half. The shift button is kind 1, the infrared window
 // kind 3; both have KeyIdx 0.
 
-#include "core/HotSpotMap.h"
 #include "ModelSource.h"
+#include "core/HotSpotMap.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #include "SelfCheck.h"
 
 #include "engine/DigitHelpers.h"
+#include "engine/FormatDecoder.h"
 #include "engine/FormatQueries.h"
 #include "engine/Recognizer.h"
-#include "engine/FormatDecoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +71,7 @@ const engine::ProtocolRecord& protocolOf(const ProtocolFormat& format) {
 // The parameter sets of one format: all zeros, all highest values, then random ones. Values are
 // held in Int32 by the encoder, so wider fields stay below 2^31.
 std::vector<Int32List> valueSets(const engine::UserParameters& params, std::int32_t base,
-                                     SeededRandom& random) {
+                                 SeededRandom& random) {
     std::vector<std::int64_t> highest;
     for (const engine::UserParameter& p : params)
         highest.push_back(std::min<std::int64_t>(engine::MaxDigitValue(p.digitCount, base),
@@ -191,8 +191,7 @@ class FormatCheck {
     }
 
   private:
-    bool encode(const Int32List& values, std::int32_t repeats, std::uint8_t toggle,
-                Int32List& waveUs) {
+    bool encode(const Int32List& values, std::int32_t repeats, std::uint8_t toggle, Int32List& waveUs) {
         engine::FormatDecoder encoder;
         encoder.SetFormat(&format_);
         encoder.repeatCount = repeats;

@@ -31,9 +31,9 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             continue;
         }
         static const char* const withValue[] = {
-            "--kind",    "--port-file",     "--link", "--memory", "--control",    "--time-scale",
-            "--byte-us", "--device-number", "--chip", "--hid",    "--hid-socket", "--report-length",
-            "--model"};
+            "--kind",       "--port-file",     "--link",          "--memory", "--control",
+            "--time-scale", "--byte-us",       "--device-number", "--chip",   "--hid",
+            "--hid-socket", "--report-length", "--model"};
         if (std::find(std::begin(withValue), std::end(withValue), name) == std::end(withValue)) {
             error = "unknown option " + name;
             return false;
@@ -68,7 +68,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             ok = Number(value, options.reportLength) && options.reportLength >= 2 &&
                  options.reportLength <= 4096;
         else if (name == "--model")
-            ok = value.size() == 4 && Number(value, options.identity.modelId, 16) && options.identity.modelId != 0xFFFF;
+            ok = value.size() == 4 && Number(value, options.identity.modelId, 16) &&
+                 options.identity.modelId != 0xFFFF;
         else if (name == "--chip") {
             const auto bytes = ParseHex(value);
             ok = bytes && bytes->size() == 4;

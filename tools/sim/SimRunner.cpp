@@ -268,7 +268,8 @@ std::string SimRunner::Command(const std::string& line) {
         return Learn(carrierHz, durations);
     }
     if (verb == "packets")
-        return "ok " + std::to_string(Hid() ? hidModel_->Reports().KeyPacketCount() : model_->Reports().KeyPacketCount());
+        return "ok " + std::to_string(Hid() ? hidModel_->Reports().KeyPacketCount()
+                                            : model_->Reports().KeyPacketCount());
     if (verb == "packet")
         return "ok " +
                ToHex(Hid() ? hidModel_->Reports().LastKeyPacket() : model_->Reports().LastKeyPacket());

@@ -21,9 +21,9 @@ template <typename W> W* named(W* w, const char* name) {
 
 } // namespace
 
-BatchProgramWindow::BatchProgramWindow(device::DeviceLinkBridge& bridge, device::TransferState& transfer,
-                                       std::function<device::TransferDialog::Hooks(const main::HandedImage&)> makeHooks,
-                                       QWidget* parent)
+BatchProgramWindow::BatchProgramWindow(
+    device::DeviceLinkBridge& bridge, device::TransferState& transfer,
+    std::function<device::TransferDialog::Hooks(const main::HandedImage&)> makeHooks, QWidget* parent)
     : QWidget(parent), bridge_(bridge), transfer_(transfer), makeHooks_(std::move(makeHooks)) {
     setObjectName(QStringLiteral("frmBatchProgram"));
     setWindowTitle(QStringLiteral("Batch Program"));

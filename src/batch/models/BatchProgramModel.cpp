@@ -23,12 +23,14 @@ std::optional<BatchArguments> ParseBatchArguments(const QStringList& arguments) 
             result.serialFamily = true;
         }
     }
-    if (!haveServer || !haveToken || result.serverName.isEmpty() || result.token.isEmpty()) return std::nullopt;
+    if (!haveServer || !haveToken || result.serverName.isEmpty() || result.token.isEmpty())
+        return std::nullopt;
     return result;
 }
 
 QStringList BatchCommandLine(const BatchArguments& arguments) {
-    QStringList line{QStringLiteral("--image-server"), arguments.serverName, QStringLiteral("--token"), arguments.token};
+    QStringList line{QStringLiteral("--image-server"), arguments.serverName, QStringLiteral("--token"),
+                     arguments.token};
     if (!arguments.appPath.isEmpty()) line << QStringLiteral("--app-path") << arguments.appPath;
     if (arguments.serialFamily) line << QStringLiteral("usb");
     return line;

@@ -2,7 +2,6 @@
 // The one conversion between the program's UTF-8 std::string texts and Qt's QString.
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 

@@ -4,7 +4,6 @@
 #include "core/TextIds.h"
 
 #include <QLibraryInfo>
-
 #include <cstring>
 
 namespace ir::core::forms {
@@ -28,8 +27,8 @@ constexpr ButtonText kButtons[] = {{"&Yes", msg::kButtonYes},
 StandardButtonTranslator::StandardButtonTranslator(const CoreState& core, QObject* parent)
     : QTranslator(parent), core_(core) {}
 
-QString StandardButtonTranslator::translate(const char* context, const char* sourceText, const char* disambiguation,
-                                            int n) const {
+QString StandardButtonTranslator::translate(const char* context, const char* sourceText,
+                                            const char* disambiguation, int n) const {
     if (context == nullptr || sourceText == nullptr) return {};
     if (std::strcmp(context, "QPlatformTheme") == 0) {
         for (const ButtonText& b : kButtons) {
@@ -48,7 +47,8 @@ const QTranslator* StandardButtonTranslator::qtChinese() const {
     if (!qtChineseTried_) {
         qtChineseTried_ = true;
         auto translator = std::make_unique<QTranslator>();
-        if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             qtChinese_ = std::move(translator);
     }
     return qtChinese_.get();

@@ -8,7 +8,6 @@
 #include "core/CoreState.h"
 
 #include <QTranslator>
-
 #include <memory>
 
 namespace ir::core::forms {

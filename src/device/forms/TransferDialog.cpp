@@ -106,8 +106,8 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
         controller_.MessageClosed();
     };
     events.question = [this](const std::string& text) {
-        const auto answer =
-            QMessageBox::question(this, ToQString(Text(core::msg::kInformationCaption)), ToQString(text), QMessageBox::Yes | QMessageBox::No);
+        const auto answer = QMessageBox::question(this, ToQString(Text(core::msg::kInformationCaption)),
+                                                  ToQString(text), QMessageBox::Yes | QMessageBox::No);
         controller_.Answer(answer == QMessageBox::Yes);
     };
     events.loadModel = [this](std::int32_t modelId) {
@@ -129,7 +129,8 @@ bool TransferDialog::SerialFamily() const {
 }
 
 QString TransferDialog::NotConnectedText() const {
-    if (SerialFamily()) return ToQString(Text(core::msg::kSerialNotConnected) + "\r" + Text(core::msg::kCheckSerialCable));
+    if (SerialFamily())
+        return ToQString(Text(core::msg::kSerialNotConnected) + "\r" + Text(core::msg::kCheckSerialCable));
     return ToQString(Text(core::msg::kHidNotConnected));
 }
 

@@ -22,12 +22,12 @@ class TransferDialog : public QDialog {
   public:
     // What the dialog needs from the project.
     struct Hooks {
-        std::function<DownSettings()> settings;     // serialFamily there picks the family shown
+        std::function<DownSettings()> settings;  // serialFamily there picks the family shown
         std::function<ByteArray()> projectImage; // the image to program
-        std::function<void(const ByteArray& bytes)> setProjectImage; // bytes read back
-        std::function<DownModelFacts(std::int32_t modelId)> loadModel;  // the main window's model load
-        std::function<void()> deleteHistoryTemp;                        // before a program
-        std::function<std::string(std::int32_t n)> text;                // language text n
+        std::function<void(const ByteArray& bytes)> setProjectImage;   // bytes read back
+        std::function<DownModelFacts(std::int32_t modelId)> loadModel; // the main window's model load
+        std::function<void()> deleteHistoryTemp;                       // before a program
+        std::function<std::string(std::int32_t n)> text;               // language text n
     };
 
     TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hooks hooks, QWidget* parent = nullptr);

@@ -3,8 +3,8 @@
 // chip, compiled into the chip protocol code, and the key bytes of its keys are made.
 
 #include "device/image/ChipProtocolCode.h"
-#include "engine/ProtocolLibrary.h"
 #include "engine/FormatDecoder.h"
+#include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
 

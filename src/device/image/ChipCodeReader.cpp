@@ -111,7 +111,7 @@ DurationGroups readSymbols(Decoder decoder, std::uint8_t symbolCode, const Reade
 } // namespace
 
 Int32List ChipCodeToWave(std::span<const std::uint8_t> keyRecord, std::span<const std::uint8_t> code,
-                             const ProtocolFormat* format, double tickUs) {
+                         const ProtocolFormat* format, double tickUs) {
     if (code.size() <= kStreamLength) return {};
     std::uint8_t symbolCode = code[kKind] & 0x0F;
     if (symbolCode == 8) symbolCode = 4;

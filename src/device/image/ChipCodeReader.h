@@ -16,8 +16,7 @@ namespace ir::device {
 // start with a space). Durations in us, spaces negative,
 // not merged. Empty when the code cannot be read: an unknown symbol code, a stream, pair or value
 // beyond the bytes given, or a digit without symbol.
-engine::Int32List ChipCodeToWave(std::span<const std::uint8_t> keyRecord,
-                                     std::span<const std::uint8_t> code, const engine::ProtocolFormat* format,
-                                     double tickUs);
+engine::Int32List ChipCodeToWave(std::span<const std::uint8_t> keyRecord, std::span<const std::uint8_t> code,
+                                 const engine::ProtocolFormat* format, double tickUs);
 
 } // namespace ir::device

@@ -36,14 +36,14 @@ ChipFieldWalk PrepareChipFieldWalk(const ProtocolFormat& format) {
 }
 
 std::vector<ChipField> BuildChipFieldList(const ProtocolFormat& format,
-                                              const std::vector<bool>& constantParams,
-                                              const ChipDigitLayout& layout) {
+                                          const std::vector<bool>& constantParams,
+                                          const ChipDigitLayout& layout) {
     return BuildChipFieldList(PrepareChipFieldWalk(format), constantParams, layout);
 }
 
 std::vector<ChipField> BuildChipFieldList(const ChipFieldWalk& prepared,
-                                              const std::vector<bool>& constantParams,
-                                              const ChipDigitLayout& layout) {
+                                          const std::vector<bool>& constantParams,
+                                          const ChipDigitLayout& layout) {
     const auto& parameters = prepared.parameters;
     std::vector<ChipField> list;
     list.reserve(prepared.walk.size());

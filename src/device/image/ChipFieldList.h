@@ -61,16 +61,14 @@ ChipFieldWalk PrepareChipFieldWalk(const engine::ProtocolFormat& format);
 // Walks the format (whose field records hold one key's values) in tree order. constantParams
 // holds one flag per user parameter (toggles left out), in tree order.
 std::vector<ChipField> BuildChipFieldList(const engine::ProtocolFormat& format,
-                                              const std::vector<bool>& constantParams,
-                                              const ChipDigitLayout& layout);
+                                          const std::vector<bool>& constantParams,
+                                          const ChipDigitLayout& layout);
 // The same over a prepared walk of the format.
-std::vector<ChipField> BuildChipFieldList(const ChipFieldWalk& walk,
-                                              const std::vector<bool>& constantParams,
-                                              const ChipDigitLayout& layout);
+std::vector<ChipField> BuildChipFieldList(const ChipFieldWalk& walk, const std::vector<bool>& constantParams,
+                                          const ChipDigitLayout& layout);
 
 // Bytes of a data entry's value; false when they would need more than 64 bits.
-bool AppendChipValueBytes(engine::ByteArray& out, const ChipField& entry,
-                          const ChipDigitLayout& layout);
+bool AppendChipValueBytes(engine::ByteArray& out, const ChipField& entry, const ChipDigitLayout& layout);
 
 } // namespace chipcode
 

@@ -136,7 +136,7 @@ std::vector<std::span<const std::uint8_t>> SplitImageTemplates(std::span<const s
 }
 
 std::optional<Int32List> DecodePid0292Keys(std::span<const std::uint8_t> record,
-                                               std::span<const std::uint8_t> code) {
+                                           std::span<const std::uint8_t> code) {
     if (code.size() <= kCodeStreamLength) return std::nullopt;
     const std::size_t streamLength = code[kCodeStreamLength];
     if (kCodeStream + streamLength > code.size()) return std::nullopt;
@@ -218,8 +218,10 @@ class ImageKeyReader {
         // As learned: same-sign durations merged, in 0.1 us, the closing gap kept.
         constexpr std::int32_t kLimit = std::numeric_limits<std::int32_t>::max() / 10;
         raw.durations01us = MergeSameSign(wave);
-        for (std::int32_t& d : raw.durations01us) d = std::clamp(d, -kLimit, kLimit) * 10;
-        raw.carrierHz = ChipCarrierHz(code.size() > kCodeCarrier ? code[kCodeCarrier] : 0, modelType_, modelId_);
+        for (std::int32_t& d : raw.durations01us)
+            d = std::clamp(d, -kLimit, kLimit) * 10;
+        raw.carrierHz =
+            ChipCarrierHz(code.size() > kCodeCarrier ? code[kCodeCarrier] : 0, modelType_, modelId_);
         return true;
     }
 
@@ -254,8 +256,8 @@ bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<c
     decoder.spaceTolerance = kImageSpaceTolerance;
     decoder.markTolerance = kImageMarkTolerance;
     decoder.longTolerance = kImageLongTolerance;
-    ImageKeyReader reader(protocolNumbers, keyArea, protocolCount, ChipTypeTickUs(chipType, info.ModelId), info,
-                          library, decoder);
+    ImageKeyReader reader(protocolNumbers, keyArea, protocolCount, ChipTypeTickUs(chipType, info.ModelId),
+                          info, library, decoder);
     bool allRecognised = true;
     const std::size_t slots = std::min<std::size_t>(info.SlotCount, kMaxKeyLists);
     for (std::size_t s = 0; s < slots; ++s) {

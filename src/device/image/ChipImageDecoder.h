@@ -5,9 +5,9 @@
 // names for that code.
 
 #include "core/Project.h"
+#include "engine/FormatDecoder.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/FormatDecoder.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,15 +48,15 @@ std::vector<std::span<const std::uint8_t>> SplitImageTemplates(std::span<const s
 // Parameters of a key read from its record and code: each data chunk of the stream in turn takes
 // the next constant byte or key byte. Empty optional when a byte lies outside the record or code.
 std::optional<engine::Int32List> DecodePid0292Keys(std::span<const std::uint8_t> record,
-                                                       std::span<const std::uint8_t> code);
+                                                   std::span<const std::uint8_t> code);
 
 // Decodes key lists 0..3 into slots 0..3 (below info.SlotCount, which the caller sets to the tab
 // count): a slot is decoded when it has no code set, its list has records and the header counts
 // keys for it. Each key is looked for where the image builder puts it (PlaceSlotKey). A key whose
 // code names no library protocol (a learned wave the builder made a run-time protocol of) comes
 // back as a raw wave in the slot's wave list when its code carries its whole timing. False when a
-// key's waveform is recognised by no protocol (the other keys are still decoded). Nothing outside the decoded slots changes; the library's formats take the values
-// decoded, the decoder keeps the tolerances set here.
+// key's waveform is recognised by no protocol (the other keys are still decoded). Nothing outside the decoded
+// slots changes; the library's formats take the values decoded, the decoder keeps the tolerances set here.
 bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<const std::uint8_t> keyArea,
                      std::span<const std::uint8_t> header, core::Project& info, std::int32_t chipType,
                      engine::ProtocolList& library, engine::FormatDecoder& decoder);

@@ -215,8 +215,7 @@ std::int32_t BuildChipProtocolCode(FormatDecoder& decoder, ProtocolFormat& forma
     if (!writeTiming(timing, symbols, layout, multiplier, modelType, pid6667)) return kChipCodeFailed;
 
     StreamState s;
-    const std::vector<ChipField> fields =
-        chipcode::BuildChipFieldList(format, used.constantParams, layout);
+    const std::vector<ChipField> fields = chipcode::BuildChipFieldList(format, used.constantParams, layout);
     if (!writeStream(s, fields, layout)) return kChipCodeFailed;
     const std::size_t streamLength = s.stream.size();
     if (streamLength > 0xFF || s.pairs.size() > kMaxChipPairs) return kChipCodeFailed;

@@ -22,8 +22,8 @@
 // The low byte of a duration word is never 0 (written as 1).
 
 #include "device/image/ChipFieldList.h"
-#include "engine/IrTypes.h"
 #include "engine/FormatDecoder.h"
+#include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
 
 #include <cstdint>
@@ -69,7 +69,7 @@ std::int32_t BuildChipProtocolCode(engine::FormatDecoder& decoder, engine::Proto
 
 // Fills the key bytes of every key: the varying values in stream order. False when a key's check
 // expression cannot be evaluated.
-bool BuildChipKeyData(engine::FormatDecoder& decoder, engine::ProtocolFormat& format, const ChipDigitLayout& layout,
-                      UsedProtocol& used);
+bool BuildChipKeyData(engine::FormatDecoder& decoder, engine::ProtocolFormat& format,
+                      const ChipDigitLayout& layout, UsedProtocol& used);
 
 } // namespace ir::device

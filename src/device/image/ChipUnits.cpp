@@ -56,7 +56,8 @@ std::int32_t ChipCarrierHz(std::uint8_t carrierCode, std::int32_t modelType, std
     if (modelType == 0) return static_cast<std::int32_t>(std::lround(1790000.0 / (code + 1)));
     if (modelType == 100) return static_cast<std::int32_t>(std::lround(4000000.0 / (code + 1)));
     if (modelType == 10) return static_cast<std::int32_t>(std::lround(3000000.0 / (code + 1)));
-    if (!is0707Chip(modelType, modelId)) return static_cast<std::int32_t>(std::lround(3580000.0 / (code + 1)));
+    if (!is0707Chip(modelType, modelId))
+        return static_cast<std::int32_t>(std::lround(3580000.0 / (code + 1)));
     // That chip keeps only the low byte of its code: of the codes with this low byte, the one
     // whose carrier lies nearest 38 kHz.
     std::int32_t best = 0;

@@ -4,8 +4,8 @@
 // inverted-copy frame, the fields of the frame it refers to; every field resolved to what it
 // sends (a copy stands for its source).
 
-#include "engine/FormatQueries.h"
 #include "engine/FormatDecoder.h"
+#include "engine/FormatQueries.h"
 #include "engine/ProtocolFormat.h"
 
 #include <cstdint>

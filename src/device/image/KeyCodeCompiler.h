@@ -8,9 +8,9 @@
 // bytes per open-length field: the open length less the template's correction, in thirds of a
 // microsecond, stored like a space value.
 
+#include "engine/FormatDecoder.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/FormatDecoder.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,10 +30,10 @@ using EntryKeyLists = std::vector<EntryKeys>;
 // The compiled download data of one code-list entry.
 struct CompiledEntry {
     engine::ByteArray templ; // byte 0 = number of compiled bytes that follow; empty when the
-                                // protocol could not be compiled
+                             // protocol could not be compiled
     std::int32_t keyCount = 0;
-    engine::ByteArray keyData; // keyCount keys of equal length
-    std::uint16_t keyStart = 0;   // for the single-key packet
+    engine::ByteArray keyData;  // keyCount keys of equal length
+    std::uint16_t keyStart = 0; // for the single-key packet
 };
 
 // Compiles library entry protocolIndex for the keys. False only for an index outside the list
@@ -45,8 +45,8 @@ bool CompileClientCode(engine::ProtocolList& library, engine::FormatDecoder& dec
 // Key bytes of every key into keyData (each as long as the first key's). templ is the CompiledEntry
 // template (its bits per digit are used); symbolCount and openCorrection come from
 // CompileCodeData. False when a key's check expression cannot be evaluated.
-bool CompileKeyValues(engine::ProtocolFormat& format, engine::FormatDecoder& decoder, std::int32_t openCorrection,
-                      engine::ByteArray& keyData, const engine::ByteArray& templ,
+bool CompileKeyValues(engine::ProtocolFormat& format, engine::FormatDecoder& decoder,
+                      std::int32_t openCorrection, engine::ByteArray& keyData, const engine::ByteArray& templ,
                       const EntryKeys& keys, std::int32_t symbolCount, bool alternating);
 
 } // namespace ir::device

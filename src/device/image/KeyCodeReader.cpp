@@ -20,8 +20,7 @@ class BlockReader {
 
     // count durations from offset, mark first; a zero mark word is the place holder in front of a
     // list that starts with a space. Nothing when the list runs past the bytes.
-    std::optional<Int32List> List(std::size_t offset, std::size_t count,
-                                      std::size_t* end = nullptr) const {
+    std::optional<Int32List> List(std::size_t offset, std::size_t count, std::size_t* end = nullptr) const {
         Int32List list;
         bool mark = true;
         std::size_t at = offset;

@@ -158,8 +158,7 @@ void appendNibbles(ByteArray& out, const std::vector<std::int32_t>& counts) {
 } // namespace
 
 std::int32_t CompileCodeData(const ProtocolFormat& format, std::int32_t openBase, std::int32_t markOffset,
-                             std::int32_t& symbolCount, std::int32_t& openCorrection,
-                             ByteArray& compiled) {
+                             std::int32_t& symbolCount, std::int32_t& openCorrection, ByteArray& compiled) {
     compiled.clear();
     openCorrection = 0;
     const ProtocolRecord& protocol = format.root().protocol();
@@ -208,8 +207,8 @@ std::int32_t CompileCodeData(const ProtocolFormat& format, std::int32_t openBase
     // Fields: the stream and the sequence table.
     const std::vector<ChipField> fields = buildFieldList(format);
     SequenceTable sequences;
-    const auto firstAlternatives = std::find_if(
-        fields.begin(), fields.end(), [](const ChipField& f) { return !f.data && f.alternatives; });
+    const auto firstAlternatives = std::find_if(fields.begin(), fields.end(),
+                                                [](const ChipField& f) { return !f.data && f.alternatives; });
     if (firstAlternatives != fields.end()) {
         const StringList parts = SplitTrim(firstAlternatives->fixedText, '|');
         head[0] = static_cast<std::uint8_t>(parts.size() & 0xFF);

@@ -49,8 +49,8 @@ inline constexpr std::size_t kMaxSequences = 32;
 // three symbol lists are filled or the template would not fit its layout, kKeyCodeTooFewSymbols
 // for fewer than two. symbolCount and openCorrection (us, what the key bytes' open lengths leave
 // out) are for CompileKeyValues.
-std::int32_t CompileCodeData(const engine::ProtocolFormat& format, std::int32_t openBase, std::int32_t markOffset,
-                             std::int32_t& symbolCount, std::int32_t& openCorrection,
+std::int32_t CompileCodeData(const engine::ProtocolFormat& format, std::int32_t openBase,
+                             std::int32_t markOffset, std::int32_t& symbolCount, std::int32_t& openCorrection,
                              engine::ByteArray& compiled);
 
 } // namespace ir::device

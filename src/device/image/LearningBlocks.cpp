@@ -16,10 +16,10 @@
 
 namespace ir::device {
 
-using engine::RawWave;
-using engine::Int32List;
-using engine::DurationPairs;
 using engine::ByteArray;
+using engine::DurationPairs;
+using engine::Int32List;
+using engine::RawWave;
 
 namespace {
 

@@ -20,8 +20,8 @@ namespace ir::device {
 using core::Project;
 using core::SlotKey;
 using engine::EngineState;
-using engine::RawWave;
 using engine::Int32List;
+using engine::RawWave;
 
 namespace {
 

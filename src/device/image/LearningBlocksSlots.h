@@ -53,8 +53,8 @@ bool EncodeKeyWave(engine::ProtocolList& library, engine::FormatDecoder& decoder
 // The block of the first learnable model key whose block number is `number`: its protocol
 // encoded, else its raw wave; nothing when it has neither (or the slot has no such key). A code
 // the block cannot hold gives an all-zero block.
-std::optional<LearnBlock> LearnKeyBlock(const core::Project& info, std::int64_t slot,
-                                        std::int32_t number, engine::EngineState& engine);
+std::optional<LearnBlock> LearnKeyBlock(const core::Project& info, std::int64_t slot, std::int32_t number,
+                                        engine::EngineState& engine);
 // The same for key `key` of the slot.
 std::optional<LearnBlock> MacroKeyBlock(const core::Project& info, std::int64_t slot, std::int64_t key,
                                         engine::EngineState& engine);

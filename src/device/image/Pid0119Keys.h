@@ -26,7 +26,6 @@ std::uint32_t Pid0119Digits(std::uint32_t value, std::int32_t bits);
 // 1 and "03" for a 0.
 std::uint32_t Pid0119DigitsInv(std::uint32_t value, std::int32_t bits, bool firstBitRule);
 
-void EncodePid0119Keys(const EntryKeys& keys, engine::ByteArray& templ,
-                       engine::ByteArray& keyData);
+void EncodePid0119Keys(const EntryKeys& keys, engine::ByteArray& templ, engine::ByteArray& keyData);
 
 } // namespace ir::device

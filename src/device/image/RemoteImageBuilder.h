@@ -7,13 +7,13 @@
 //
 // Nothing below the GUI shows a window: the builder's error boxes go to the MessageReporter.
 
-#include "core/Project.h"
 #include "core/MessageReporter.h"
+#include "core/Project.h"
 #include "device/image/ChipProtocolCode.h"
 #include "device/image/DeviceHeaderBlock.h"
 #include "device/image/RemoteImageLayout.h"
-#include "engine/ProtocolLibrary.h"
 #include "engine/FormatDecoder.h"
+#include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
 #include <string>

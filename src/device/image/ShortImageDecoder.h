@@ -15,9 +15,9 @@
 // Short header (47 bytes, read before the image): byte 27 + i = key count of page i.
 
 #include "core/Project.h"
+#include "engine/FormatDecoder.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/FormatDecoder.h"
 
 #include <cstdint>
 #include <span>

@@ -24,9 +24,9 @@
 // With the raw flag the body is only the n data bytes.
 
 #include "device/image/KeyCodeCompiler.h"
+#include "engine/FormatDecoder.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolLibrary.h"
-#include "engine/FormatDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +46,7 @@ inline constexpr std::uint8_t kTransmitSearchMode = 2;
 // One key to be emitted.
 struct SingleKey {
     std::int32_t protocolIndex = -1; // into the protocol library list; -1 or below = none
-    engine::Int32List params;    // user parameters in tree order, toggles left out
+    engine::Int32List params;        // user parameters in tree order, toggles left out
     bool raw = false;
     engine::ByteArray packet; // the result
     std::uint8_t unused = 0;

@@ -114,8 +114,8 @@ ByteArray LearnSetup11Report(std::int32_t learnTimeout, std::uint8_t modeByte) {
 
 ByteArray LearnSetup12Report(std::int32_t learnTimeout, bool on) {
     const auto timeout = static_cast<std::uint32_t>(learnTimeout);
-    ByteArray report{
-        0x00, 0xF1, 0xF2, 0x04, Hi(timeout), Lo(timeout), static_cast<std::uint8_t>(on ? 1 : 0), 0x00, 0x00};
+    ByteArray report{0x00, 0xF1, 0xF2, 0x04, Hi(timeout), Lo(timeout), static_cast<std::uint8_t>(on ? 1 : 0),
+                     0x00, 0x00};
     // The F1 is counted twice: once as the header constant, once as byte 1.
     report[8] = static_cast<std::uint8_t>(0xF1 + ReportSum(report));
     return report;

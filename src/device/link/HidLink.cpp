@@ -491,7 +491,7 @@ void HidLink::ReapRetiredListeners() noexcept {
 }
 
 bool HidLink::HandOverLearned(const ByteArray& data, std::int32_t count, bool& reArm,
-                                  const std::stop_token& stop) noexcept {
+                              const std::stop_token& stop) noexcept {
     const OwnerDispatcher dispatch = Dispatcher();
     if (!dispatch) {
         try {

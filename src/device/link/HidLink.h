@@ -21,10 +21,10 @@
 #include "device/link/DeviceChangeWatch.h"
 #include "device/link/HidTransport.h"
 #include "device/link/LinkClock.h"
-#include "device/link/SerialPortList.h"
-#include "device/link/SerialTransport.h"
 #include "device/link/ProgrammerLink.h"
+#include "device/link/SerialPortList.h"
 #include "device/link/SerialPortSession.h"
+#include "device/link/SerialTransport.h"
 
 #include <atomic>
 #include <bitset>

@@ -39,7 +39,8 @@ const Product* FindProduct(std::int32_t deviceIndex) {
 }
 
 std::string_view HidProductName(std::int32_t deviceIndex) {
-    return IsHidDeviceIndex(deviceIndex) ? Products[static_cast<std::size_t>(deviceIndex)].name : std::string_view{};
+    return IsHidDeviceIndex(deviceIndex) ? Products[static_cast<std::size_t>(deviceIndex)].name
+                                         : std::string_view{};
 }
 
 bool IsHidDeviceIndex(std::int32_t deviceIndex) {
@@ -52,17 +53,27 @@ bool IsSerialDeviceIndex(std::int32_t deviceIndex) {
 }
 
 namespace {
-bool Has(std::int32_t deviceIndex, bool Product::* capability) {
+bool Has(std::int32_t deviceIndex, bool Product::*capability) {
     const Product* p = FindProduct(deviceIndex);
     return p != nullptr && p->*capability;
 }
 } // namespace
 
-bool CanCancelLearnIndex(std::int32_t deviceIndex) { return Has(deviceIndex, &Product::canCancelLearn); }
-bool CanFarLearnIndex(std::int32_t deviceIndex) { return Has(deviceIndex, &Product::canFarLearn); }
-bool IsSelfArmingIndex(std::int32_t deviceIndex) { return Has(deviceIndex, &Product::selfArming); }
-bool CanTransmitIndex(std::int32_t deviceIndex) { return Has(deviceIndex, &Product::canTransmit); }
-bool ReArmsOnAckIndex(std::int32_t deviceIndex) { return Has(deviceIndex, &Product::reArmsOnAck); }
+bool CanCancelLearnIndex(std::int32_t deviceIndex) {
+    return Has(deviceIndex, &Product::canCancelLearn);
+}
+bool CanFarLearnIndex(std::int32_t deviceIndex) {
+    return Has(deviceIndex, &Product::canFarLearn);
+}
+bool IsSelfArmingIndex(std::int32_t deviceIndex) {
+    return Has(deviceIndex, &Product::selfArming);
+}
+bool CanTransmitIndex(std::int32_t deviceIndex) {
+    return Has(deviceIndex, &Product::canTransmit);
+}
+bool ReArmsOnAckIndex(std::int32_t deviceIndex) {
+    return Has(deviceIndex, &Product::reArmsOnAck);
+}
 bool WaitClosesOnAnyReplyIndex(std::int32_t deviceIndex) {
     return Has(deviceIndex, &Product::waitClosesOnAnyReply);
 }

@@ -30,9 +30,9 @@ struct Product {
     std::int32_t deviceIndex;
     std::string_view name; // the HID product string; empty for the serial kinds
     ProgrammerFamily family;
-    bool canCancelLearn;       // learning can be stopped without the wait dialog
+    bool canCancelLearn; // learning can be stopped without the wait dialog
     bool canFarLearn;
-    bool selfArming;           // stays in learning mode after an upload; never re-armed by the program
+    bool selfArming; // stays in learning mode after an upload; never re-armed by the program
     bool canTransmit;
     bool reArmsOnAck;          // re-armed at once by the listener when it acknowledges the learning start
     bool waitClosesOnAnyReply; // the wait dialog closes on any reply, not only on a learned signal

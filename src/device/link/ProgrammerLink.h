@@ -13,8 +13,8 @@
 
 namespace ir::device {
 
-using engine::Int32List;
 using engine::ByteArray;
+using engine::Int32List;
 
 class ProgrammerLink {
   public:

@@ -51,7 +51,7 @@ ByteArray Kind100IdentifyProbe() {
 
 const ByteArray& Kind100IdentifyReply() {
     static const ByteArray reply = {0xB0, 0x0D, 0x00, 0x00, 0xFF, 0xFF, 0x32,
-                                       0x39, 0x36, 0x31, 0x00, 0x00, 0x8D};
+                                    0x39, 0x36, 0x31, 0x00, 0x00, 0x8D};
     return reply;
 }
 
@@ -153,8 +153,7 @@ std::optional<std::size_t> FindLearnedUpload(const ByteArray& bytes, std::size_t
     return std::nullopt;
 }
 
-std::optional<std::size_t> FindBytes(const ByteArray& buffer, const ByteArray& pattern,
-                                     std::size_t from) {
+std::optional<std::size_t> FindBytes(const ByteArray& buffer, const ByteArray& pattern, std::size_t from) {
     if (pattern.empty() || from > buffer.size() || buffer.size() - from < pattern.size()) return std::nullopt;
     const auto it = std::search(buffer.begin() + static_cast<std::ptrdiff_t>(from), buffer.end(),
                                 pattern.begin(), pattern.end());

@@ -71,8 +71,7 @@ bool IsWriteAck(const ByteArray& reply, std::uint16_t address);
 std::optional<std::size_t> FindLearnedUpload(const ByteArray& bytes, std::size_t count);
 
 // Position of pattern in buffer, searching [from, size).
-std::optional<std::size_t> FindBytes(const ByteArray& buffer, const ByteArray& pattern,
-                                     std::size_t from = 0);
+std::optional<std::size_t> FindBytes(const ByteArray& buffer, const ByteArray& pattern, std::size_t from = 0);
 bool ContainsBytes(const ByteArray& buffer, const ByteArray& pattern);
 
 } // namespace ir::device

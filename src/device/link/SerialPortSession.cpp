@@ -16,7 +16,8 @@ constexpr std::int32_t kKind100ProbeWanted = 2 + static_cast<std::int32_t>(kKind
 
 } // namespace
 
-SerialPortSession::SerialPortSession(std::unique_ptr<SerialTransport> port, SerialPortLister lister, LinkClock& clock)
+SerialPortSession::SerialPortSession(std::unique_ptr<SerialTransport> port, SerialPortLister lister,
+                                     LinkClock& clock)
     : port_(std::move(port)), lister_(std::move(lister)), clock_(clock) {}
 
 bool SerialPortSession::TakePortLost() noexcept {
@@ -78,8 +79,8 @@ bool SerialPortSession::FindSerialDevice() noexcept {
 }
 
 bool SerialPortSession::RunProbe(const std::string& portName, std::int32_t baud, std::int32_t pauseMs,
-                       const ByteArray& frame, std::int32_t wanted,
-                       const std::function<bool(const ByteArray&, std::int32_t)>& accept) noexcept {
+                                 const ByteArray& frame, std::int32_t wanted,
+                                 const std::function<bool(const ByteArray&, std::int32_t)>& accept) noexcept {
     if (!OpenAt(portName, baud)) return false;
     try {
         for (std::int32_t attempt = 0; attempt < kProbeTries && port_->IsOpen(); ++attempt) {
@@ -211,7 +212,7 @@ bool SerialPortSession::ReadReport(ByteArray& reply) noexcept {
 }
 
 std::int32_t SerialPortSession::TransactFor(std::int32_t deviceIndex, ByteArray& bytes,
-                                  std::int32_t wanted) noexcept {
+                                            std::int32_t wanted) noexcept {
     // Only the 55-frame family wants the run of zeros ahead of each transaction.
     if (ProfileFor(deviceIndex).frameKind != FrameKind::ZeroPrefixed55) return Transact(bytes, wanted);
     try {

@@ -32,7 +32,7 @@ class SerialPortSession {
     static constexpr std::int32_t kProbeTries = 7;
 
     SerialPortSession(std::unique_ptr<SerialTransport> port, SerialPortLister lister,
-            LinkClock& clock = DefaultLinkClock());
+                      LinkClock& clock = DefaultLinkClock());
 
     void SetOnProbe(ProbeHandler handler) { onProbe_ = std::move(handler); }
     // 100 for the 38400-baud programmer, 101 for the 19200-baud one; set by a successful scan.

@@ -11,8 +11,8 @@ TransferController::~TransferController() {
     Stop();
 }
 
-void TransferController::Start(DownSettings settings, const ByteArray& image,
-                                   const UInt16List& addresses, std::uint8_t operation) {
+void TransferController::Start(DownSettings settings, const ByteArray& image, const UInt16List& addresses,
+                               std::uint8_t operation) {
     Stop();
     {
         std::lock_guard lock(mutex_);
@@ -20,8 +20,8 @@ void TransferController::Start(DownSettings settings, const ByteArray& image,
         messageClosed_.reset();
         facts_.reset();
     }
-    thread_ = std::make_unique<TransferJob>(link_, *this, pub_, std::move(settings), image, addresses,
-                                               operation);
+    thread_ =
+        std::make_unique<TransferJob>(link_, *this, pub_, std::move(settings), image, addresses, operation);
     thread_->Start();
 }
 
@@ -92,8 +92,7 @@ void TransferController::Progress(std::int32_t position, std::int32_t maximum) {
     });
 }
 
-void TransferController::Result(std::int32_t value, const ByteArray& bytes,
-                                    bool stoppedWhilePreparing) {
+void TransferController::Result(std::int32_t value, const ByteArray& bytes, bool stoppedWhilePreparing) {
     Post([value, bytes, stoppedWhilePreparing](Events& e) {
         if (e.result) e.result(value, bytes, stoppedWhilePreparing);
     });

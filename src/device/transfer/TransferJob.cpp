@@ -45,8 +45,7 @@ bool LooksLearned(std::span<const std::uint8_t> chunk) {
 } // namespace
 
 TransferJob::TransferJob(ProgrammerLink& link, TransferHost& host, TransferState& pub, DownSettings settings,
-                               const ByteArray& image, const UInt16List& addresses,
-                               std::uint8_t operation)
+                         const ByteArray& image, const UInt16List& addresses, std::uint8_t operation)
     : link_(link), host_(host), pub_(pub), settings_(std::move(settings)), data_(image),
       addresses_(addresses), operation_(operation) {}
 
@@ -308,7 +307,7 @@ bool TransferJob::ReadKeyArea(ByteArray& data) {
 }
 
 bool TransferJob::ReadMemory(ByteArray& memory, std::int32_t firstBlock, std::int32_t endBlock,
-                                const DownModelFacts& facts) {
+                             const DownModelFacts& facts) {
     if (endBlock <= 0 || endBlock <= firstBlock || firstBlock < 0) return false;
     const std::int32_t blocks = std::max(0, facts.tabCount) * std::max(0, facts.learnBlocksPerTab);
     if (endBlock > blocks) return false; // the buffer holds no such block
@@ -453,8 +452,8 @@ void TransferJob::DeviceInfo() {
         EndCommand();
         return;
     }
-    const std::string text = Text(core::msg::kProgrammerSerialNumber) + " " + std::to_string(SerialNumber) + ",\r" +
-                             BlockModeName(pub_.BlockModes[0]);
+    const std::string text = Text(core::msg::kProgrammerSerialNumber) + " " + std::to_string(SerialNumber) +
+                             ",\r" + BlockModeName(pub_.BlockModes[0]);
     host_.ShowMessage(text, stop_);
     if (Stopped()) return;
     host_.Result(0, {}, false);
@@ -465,10 +464,9 @@ void TransferJob::DeviceInfo() {
 
 // HID family.
 
-bool TransferJob::ExchangeItemsHid(std::int32_t count, std::int32_t replyMs,
-                                      const std::function<ByteArray(std::int32_t item)>& command,
-                                      const std::function<bool(std::int32_t item, const ByteArray& command,
-                                                               const ByteArray& reply)>& accept) {
+bool TransferJob::ExchangeItemsHid(
+    std::int32_t count, std::int32_t replyMs, const std::function<ByteArray(std::int32_t item)>& command,
+    const std::function<bool(std::int32_t item, const ByteArray& command, const ByteArray& reply)>& accept) {
     BeginStep(count);
     std::int32_t f = 0;
     while (f < count && !Stopped()) {

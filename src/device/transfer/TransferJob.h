@@ -6,8 +6,8 @@
 // the thread; the thread reaches its owner only through TransferHost, and blocks only where the
 // host answers (a question, a box, a model load), each wait ending on a stop request.
 
-#include "device/transfer/TransferHost.h"
 #include "device/link/ProgrammerLink.h"
+#include "device/transfer/TransferHost.h"
 #include "device/transfer/TransferState.h"
 #include "engine/IrTypes.h"
 
@@ -57,7 +57,7 @@ struct DownSettings {
 class TransferJob {
   public:
     TransferJob(ProgrammerLink& link, TransferHost& host, TransferState& pub, DownSettings settings,
-                   const ByteArray& image, const UInt16List& addresses, std::uint8_t operation);
+                const ByteArray& image, const UInt16List& addresses, std::uint8_t operation);
     // Stops and joins.
     ~TransferJob();
     TransferJob(const TransferJob&) = delete;
@@ -160,8 +160,7 @@ class TransferJob {
     bool SerialCommand(ByteArray& frame);
     bool IdentifySerial();
     bool ReadBytesSerial(std::uint16_t start, std::int32_t count, ByteArray& buffer);
-    bool WriteChunksSerial(std::uint16_t start, std::size_t chunkSize, ByteArray data,
-                           std::int32_t wanted);
+    bool WriteChunksSerial(std::uint16_t start, std::size_t chunkSize, ByteArray data, std::int32_t wanted);
     bool WriteBytesSerial(std::uint16_t start, std::size_t chunkSize, const ByteArray& data);
     bool WriteModesSerial();
     void FinishSerial();

@@ -21,7 +21,7 @@ bool TransferJob::Transact(ByteArray& frame, std::int32_t wanted) {
 }
 
 bool TransferJob::SerialItems(std::int32_t count, std::int32_t pauseMs,
-                                 const std::function<bool(std::int32_t item)>& tryItem) {
+                              const std::function<bool(std::int32_t item)>& tryItem) {
     BeginStep(count);
     std::int32_t k = 0;
     while (k < count && !Stopped()) {
@@ -93,7 +93,7 @@ bool TransferJob::ReadBytesSerial(std::uint16_t start, std::int32_t count, ByteA
 }
 
 bool TransferJob::WriteChunksSerial(std::uint16_t start, std::size_t chunkSize, ByteArray data,
-                                       std::int32_t wanted) {
+                                    std::int32_t wanted) {
     if (chunkSize == 0) return false;
     data.resize((data.size() + chunkSize - 1) / chunkSize * chunkSize, 0);
     return SerialItems(static_cast<std::int32_t>(data.size() / chunkSize), 20, [&](std::int32_t k) {
@@ -166,13 +166,13 @@ void TransferJob::ProgramRemoteSerial() {
         WriteChunksSerial(kImageAddress, kImageChunk, data_, 10);
         const std::uint32_t end = static_cast<std::uint32_t>(data_.size()) + kImageAddress;
         const ByteArray trailer{0xFF,
-                                   0xFF,
-                                   static_cast<std::uint8_t>(end & 0xFF),
-                                   static_cast<std::uint8_t>((end >> 8) & 0xFF),
-                                   static_cast<std::uint8_t>(sum & 0xFF),
-                                   static_cast<std::uint8_t>((sum >> 8) & 0xFF),
-                                   0xFF,
-                                   0xFF};
+                                0xFF,
+                                static_cast<std::uint8_t>(end & 0xFF),
+                                static_cast<std::uint8_t>((end >> 8) & 0xFF),
+                                static_cast<std::uint8_t>(sum & 0xFF),
+                                static_cast<std::uint8_t>((sum >> 8) & 0xFF),
+                                0xFF,
+                                0xFF};
         WriteBytesSerial(0, 8, trailer);
     }
     pub_.BlockModes[0] = kModeProgramProgram;

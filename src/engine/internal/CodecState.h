@@ -4,9 +4,9 @@
 // FormatDecoder is this state with the decoding strategies and the format's cached analysis;
 // SegmentMatcher and WaveEncoder, which it drives, work on the state alone.
 
-#include "engine/internal/ExpressionParser.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/internal/ExpressionParser.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "engine/internal/DecodeQuality.h"
 
+#include "engine/ProtocolFormat.h"
 #include "engine/internal/FieldQueries.h"
 #include "engine/internal/FormatIdIndex.h"
-#include "engine/ProtocolFormat.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,7 +48,8 @@ std::int32_t CheckedDigitCount(ProtocolFormat& format) {
             const FieldRecord& data = field.data();
             if (!data.isData()) continue;
             // A digit of a fixed value checks little: many codes send one by chance.
-            if (source.isCopy || field.copy != nullptr || data.type == kFieldTypeComputed) checked += field.digitCount;
+            if (source.isCopy || field.copy != nullptr || data.type == kFieldTypeComputed)
+                checked += field.digitCount;
         }
     }
     return checked;
@@ -144,8 +145,8 @@ std::int32_t PlausibleScoreUs(const DurationGroups& symbols) {
     for (const Int32List& symbol : symbols)
         for (const std::int32_t d : symbol)
             longest = std::max<std::int64_t>(longest, std::llabs(d));
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::max<std::int64_t>(kScoreUs, static_cast<std::int64_t>(kScoreShare * longest)), 0x7FFFFFFF));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(
+        std::max<std::int64_t>(kScoreUs, static_cast<std::int64_t>(kScoreShare * longest)), 0x7FFFFFFF));
 }
 
 } // namespace ir::engine

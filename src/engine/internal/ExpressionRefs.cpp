@@ -80,7 +80,8 @@ bool ResolveRefs(const ProtocolFormat* format, std::string& text) {
     return text.find(':') == std::string::npos;
 }
 
-std::int32_t EvalFieldExpression(const ProtocolFormat* format, ExpressionParser& parser, const FieldRecord& field) {
+std::int32_t EvalFieldExpression(const ProtocolFormat* format, ExpressionParser& parser,
+                                 const FieldRecord& field) {
     std::string text = field.expression;
     if (!ResolveRefs(format, text)) return 0;
     const std::int64_t value = parser.Evaluate(text).ToInt64();

@@ -9,8 +9,8 @@
 // base.
 
 #include "engine/FormatRecords.h"
-#include "engine/internal/ExpressionParser.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/internal/ExpressionParser.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +29,7 @@ bool ResolveRefs(const ProtocolFormat* format, std::string& text);
 
 // The field's expression with its references resolved, evaluated and cut to 32 bits (reals
 // rounded half to even); 0 when the references do not resolve. ExpressionError passes through.
-std::int32_t EvalFieldExpression(const ProtocolFormat* format, ExpressionParser& parser, const FieldRecord& field);
+std::int32_t EvalFieldExpression(const ProtocolFormat* format, ExpressionParser& parser,
+                                 const FieldRecord& field);
 
 } // namespace ir::engine

@@ -5,9 +5,9 @@
 
 #include "engine/FormatNode.h"
 #include "engine/FormatQueries.h"
-#include "engine/internal/FormatIdIndex.h"
 #include "engine/IrTypes.h"
 #include "engine/TextHelpers.h"
+#include "engine/internal/FormatIdIndex.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -21,7 +21,7 @@ using FrameSequence = std::vector<FrameSequenceItem>;
 struct ExpandedSegment {
     bool data = false;
     std::int16_t digitCount = 0;
-    Int32List waveformUs;    // fixed segments; with alternatives the first one
+    Int32List waveformUs;        // fixed segments; with alternatives the first one
     DurationGroups alternatives; // of a fixed field written with "|", else empty
     bool afterRepeat = false;
     bool ownSymbols = false; // the segment's frame has a non-blank digit-0 list

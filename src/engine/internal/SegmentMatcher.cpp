@@ -67,8 +67,10 @@ SegmentMatcher::SegmentMatcher(CodecState& state, const Int32List& waveUs, Int32
     w_.assign(waveUs.begin(), waveUs.end());
     for (const Int32List& sym : d_.symbols) {
         for (const std::int32_t d : sym) {
-            if (d > 0) longestMarkUs_ = std::max<std::int64_t>(longestMarkUs_, d);
-            else longestSpaceUs_ = std::max<std::int64_t>(longestSpaceUs_, -std::int64_t{d});
+            if (d > 0)
+                longestMarkUs_ = std::max<std::int64_t>(longestMarkUs_, d);
+            else
+                longestSpaceUs_ = std::max<std::int64_t>(longestSpaceUs_, -std::int64_t{d});
         }
     }
 }
@@ -328,7 +330,7 @@ std::int32_t SegmentMatcher::MatchSegments(DecodedDigits& digits) {
                 const std::size_t savedPos = pos_;
                 const std::size_t span = std::min(w_.size() - pos_, segment.alternatives[a].size() + 1);
                 const Int32List saved(w_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                                          w_.begin() + static_cast<std::ptrdiff_t>(pos_ + span));
+                                      w_.begin() + static_cast<std::ptrdiff_t>(pos_ + span));
                 if (matchFixedList(s, segment.alternatives[a])) {
                     d_.alternativeIndex = static_cast<std::uint8_t>(a);
                     matched = true;

@@ -9,9 +9,9 @@
 // storage) and on the codec state (symbols, tolerances, score, fail position, alternative
 // index) that FormatDecoder lends it. One matcher reads once.
 
-#include "engine/internal/CodecState.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/internal/CodecState.h"
 
 #include <cstddef>
 #include <cstdint>

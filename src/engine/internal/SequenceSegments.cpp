@@ -1,9 +1,9 @@
 #include "engine/internal/SequenceSegments.h"
 
-#include "engine/internal/FieldQueries.h"
-#include "engine/internal/FormatIdIndex.h"
 #include "engine/TextHelpers.h"
 #include "engine/WaveHelpers.h"
+#include "engine/internal/FieldQueries.h"
+#include "engine/internal/FormatIdIndex.h"
 
 #include <limits>
 

@@ -1,12 +1,12 @@
 #include "engine/internal/WaveEncoder.h"
 
 #include "base/TextCodec.h"
-#include "engine/internal/CodecState.h"
-#include "engine/internal/FieldQueries.h"
-#include "engine/internal/ExpressionError.h"
-#include "engine/internal/FormatIdIndex.h"
 #include "engine/FormatQueries.h"
 #include "engine/TextHelpers.h"
+#include "engine/internal/CodecState.h"
+#include "engine/internal/ExpressionError.h"
+#include "engine/internal/FieldQueries.h"
+#include "engine/internal/FormatIdIndex.h"
 
 #include <algorithm>
 #include <array>
@@ -317,7 +317,7 @@ void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::int32_t 
 }
 
 WaveSegment* WaveEncoder::pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number,
-                                    std::int64_t value, std::int32_t bitCount) {
+                                      std::int64_t value, std::int32_t bitCount) {
     if (segmentCount_ >= kMaxEncodedDurations) {
         full_ = true;
         return nullptr;
@@ -384,7 +384,8 @@ void WaveEncoder::emitField(const FormatNode& field, bool frameInverted, bool la
         label = own.name;
         if (resolved.copy != nullptr) {
             if (labelled && !labelOptions_.chineseSuffixes)
-                label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffixEn : kSameFieldSuffixEn);
+                label =
+                    sent.name + std::string(resolved.inverted ? kInvertedFieldSuffixEn : kSameFieldSuffixEn);
             else
                 label = sent.name + std::string(resolved.inverted ? kInvertedFieldSuffix : kSameFieldSuffix);
         }
@@ -519,7 +520,7 @@ WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool 
             continue;
         }
         if (WaveSegment* segment = pushSegment(first, WaveSegment::Digit,
-                                             static_cast<std::uint8_t>(significance & 0xFF), digit, 1)) {
+                                               static_cast<std::uint8_t>(significance & 0xFF), digit, 1)) {
             std::array<char, 8> label{'D'};
             const auto written = std::to_chars(label.data() + 1, label.data() + label.size(), significance);
             segment->name.assign(label.data(), written.ptr);

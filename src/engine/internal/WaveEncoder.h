@@ -94,7 +94,7 @@ class WaveEncoder {
     // Appends a segment from duration `first` to the last one emitted, without its label;
     // nullptr when the list is full or segments are only counted.
     WaveSegment* pushSegment(std::size_t first, std::uint8_t kind, std::uint8_t number, std::int64_t value,
-                           std::int32_t bitCount);
+                             std::int32_t bitCount);
 
     void emitFrame(const FormatNode& frame, std::size_t position);
     void emitField(const FormatNode& field, bool frameInverted, bool lastField, FrameContext& frame);

@@ -46,7 +46,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <chrono>
 #include <filesystem>
 
@@ -200,7 +199,8 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
         QMessageBox::information(this, caption, message);
     };
     askQuestion = [this](const QString& message, const QString& caption) {
-        return QMessageBox::question(this, caption, message, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(this, caption, message, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     };
     editRemoteInfo = [this](std::string& device, std::string& brand, std::string& model) {
         return core::forms::EditRemoteInfo(ctx_.core(), device, brand, model);
@@ -268,9 +268,9 @@ void CodeChooserDialog::buildLayout() {
     tcCodeSearch = new QTabWidget;
     tcCodeSearch->setObjectName(QStringLiteral("tcCodeSearch"));
     // One page per search, in SearchKind order; the docked panel fills the current one.
-    for (const auto& [name, caption] : {std::pair{"tsKeySearch", "Key Code Search"},
-                                        std::pair{"tsRushSearch", "Transimitting Search"},
-                                        std::pair{"tsLearSearch", "Learning Search"}}) {
+    for (const auto& [name, caption] :
+         {std::pair{"tsKeySearch", "Key Code Search"}, std::pair{"tsRushSearch", "Transimitting Search"},
+          std::pair{"tsLearSearch", "Learning Search"}}) {
         auto* page = new QWidget;
         page->setObjectName(QLatin1String(name));
         auto* fill = new QVBoxLayout(page);
@@ -301,9 +301,16 @@ void CodeChooserDialog::buildLayout() {
                        static_cast<QWidget*>(BitBtn10), static_cast<QWidget*>(BitBtn11)})
         myRow->addWidget(w);
     myRow->addStretch();
-    layoutTab(step1, {CheckListBox2, makeLabel(step1, "Label1", "Brand Filter"), Edit1, ListBox2,
-                      makeLabel(step1, "Label2", "Model Filter"), Edit4, {BitBtn1, BitBtn2, nullptr}, tsGrid1,
-                      nullptr, myButtons});
+    layoutTab(step1, {CheckListBox2,
+                      makeLabel(step1, "Label1", "Brand Filter"),
+                      Edit1,
+                      ListBox2,
+                      makeLabel(step1, "Label2", "Model Filter"),
+                      Edit4,
+                      {BitBtn1, BitBtn2, nullptr},
+                      tsGrid1,
+                      nullptr,
+                      myButtons});
 
     // Factory Database.
     CheckListBox1 = makeList(step2, "CheckListBox1");
@@ -313,8 +320,8 @@ void CodeChooserDialog::buildLayout() {
     BitBtn5 = makeButton(step2, "BitBtn5", "Search");
     BitBtn4 = makeButton(step2, "BitBtn4", "Reset");
     SpeedButton1 = makeTool(step2, "SpeedButton1", "Update", 1);
-    tsGrid2 = makeGrid(step2, "tsGrid2", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads", "Column 7"},
-                       false);
+    tsGrid2 = makeGrid(step2, "tsGrid2",
+                       {"id", "Device", "Model", "Code NO.", "Provider", "Downloads", "Column 7"}, false);
     tsGrid2->setColumnHidden(kFactoryId, true);
     tsGrid2->setColumnHidden(kFactoryShared, true);
     labsysCount = makeLabel(step2, "labsysCount", "");
@@ -336,9 +343,16 @@ void CodeChooserDialog::buildLayout() {
     factoryRow->addWidget(pnlNewer);
     factoryRow->addStretch();
     factoryRow->addWidget(BitBtn3);
-    layoutTab(step2, {CheckListBox1, makeLabel(step2, "Label3", "Brand Filter"), Edit3, ListBox1,
-                      makeLabel(step2, "Label4", "Model Filter"), Edit2, {BitBtn5, BitBtn4, SpeedButton1}, tsGrid2,
-                      nullptr, factoryBottom});
+    layoutTab(step2, {CheckListBox1,
+                      makeLabel(step2, "Label3", "Brand Filter"),
+                      Edit3,
+                      ListBox1,
+                      makeLabel(step2, "Label4", "Model Filter"),
+                      Edit2,
+                      {BitBtn5, BitBtn4, SpeedButton1},
+                      tsGrid2,
+                      nullptr,
+                      factoryBottom});
 
     // Owner Database.
     CheckListBox4 = makeList(TabSheet2, "CheckListBox4");
@@ -353,8 +367,16 @@ void CodeChooserDialog::buildLayout() {
     auto* newer2Row = new QHBoxLayout(pnlNewer2);
     newer2Row->setContentsMargins(0, 0, 0, 0);
     newer2Row->addWidget(makeLabel(pnlNewer2, "labNewer2", "New codes"));
-    layoutTab(TabSheet2, {CheckListBox4, nullptr, nullptr, nullptr, makeLabel(TabSheet2, "Label7", "Model Filter"),
-                          Edit7, {SpeedButton2, SpeedButton4, SpeedButton3}, tsGrid4, nullptr, pnlNewer2});
+    layoutTab(TabSheet2, {CheckListBox4,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          makeLabel(TabSheet2, "Label7", "Model Filter"),
+                          Edit7,
+                          {SpeedButton2, SpeedButton4, SpeedButton3},
+                          tsGrid4,
+                          nullptr,
+                          pnlNewer2});
 
     // Internet Shared Database.
     CheckListBox3 = makeList(TabSheet1, "CheckListBox3");
@@ -364,7 +386,8 @@ void CodeChooserDialog::buildLayout() {
     BitBtn7 = makeButton(TabSheet1, "BitBtn7", "Search");
     BitBtn9 = makeButton(TabSheet1, "BitBtn9", "Reset");
     SpeedButton11 = makeTool(TabSheet1, "SpeedButton11", "Update", 2);
-    tsGrid3 = makeGrid(TabSheet1, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"}, false);
+    tsGrid3 =
+        makeGrid(TabSheet1, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"}, false);
     tsGrid3->setColumnHidden(kPublicId, true);
     auto* publicBottom = new QWidget(TabSheet1);
     labShareInfo = makeLabel(publicBottom, "labShareInfo", "");
@@ -383,9 +406,16 @@ void CodeChooserDialog::buildLayout() {
     publicRow->addWidget(pnlNewPub);
     publicRow->addStretch();
     publicRow->addWidget(BitBtn12);
-    layoutTab(TabSheet1, {CheckListBox3, makeLabel(TabSheet1, "Label5", "Brand Filter"), Edit6, ListBox3,
-                          makeLabel(TabSheet1, "Label6", "Model Filter"), Edit5, {BitBtn7, BitBtn9, SpeedButton11},
-                          tsGrid3, nullptr, publicBottom});
+    layoutTab(TabSheet1, {CheckListBox3,
+                          makeLabel(TabSheet1, "Label5", "Brand Filter"),
+                          Edit6,
+                          ListBox3,
+                          makeLabel(TabSheet1, "Label6", "Model Filter"),
+                          Edit5,
+                          {BitBtn7, BitBtn9, SpeedButton11},
+                          tsGrid3,
+                          nullptr,
+                          publicBottom});
     pnlNewer->hide();
     pnlNewer2->hide();
     pnlNewPub->hide();
@@ -490,23 +520,28 @@ void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChoo
         showRows(grid, tab.rows());
         updateActions();
     });
-    connect(in.devices, &QListWidget::itemChanged, this, [this, &tab, show, list = in.devices](QListWidgetItem* item) {
-        tab.clickDevice(list->row(item), item->checkState() == Qt::Checked);
-        (this->*show)();
-    });
+    connect(in.devices, &QListWidget::itemChanged, this,
+            [this, &tab, show, list = in.devices](QListWidgetItem* item) {
+                tab.clickDevice(list->row(item), item->checkState() == Qt::Checked);
+                (this->*show)();
+            });
 }
 
 void CodeChooserDialog::connectInput() {
-    connectTab(factory_, {Edit3, Edit2, BitBtn5, BitBtn4, ListBox1, CheckListBox1, tsGrid2}, &CodeChooserDialog::showFactory);
-    connectTab(my_, {Edit1, Edit4, BitBtn1, BitBtn2, ListBox2, CheckListBox2, tsGrid1}, &CodeChooserDialog::showMy);
+    connectTab(factory_, {Edit3, Edit2, BitBtn5, BitBtn4, ListBox1, CheckListBox1, tsGrid2},
+               &CodeChooserDialog::showFactory);
+    connectTab(my_, {Edit1, Edit4, BitBtn1, BitBtn2, ListBox2, CheckListBox2, tsGrid1},
+               &CodeChooserDialog::showMy);
     // My Database takes several brands at once for its actions.
     connect(ListBox2, &BrandListView::itemSelectionChanged, this, [this] {
         std::vector<std::int32_t> rows;
-        for (const int row : ListBox2->selectedRows()) rows.push_back(row);
+        for (const int row : ListBox2->selectedRows())
+            rows.push_back(row);
         my_.setSelectedBrands(std::move(rows));
         updateActions();
     });
-    connectTab(public_, {Edit6, Edit5, BitBtn7, BitBtn9, ListBox3, CheckListBox3, tsGrid3}, &CodeChooserDialog::showPublic);
+    connectTab(public_, {Edit6, Edit5, BitBtn7, BitBtn9, ListBox3, CheckListBox3, tsGrid3},
+               &CodeChooserDialog::showPublic);
 
     // Owner tab.
     auto ownerSearch = [this] {
@@ -601,7 +636,8 @@ bool CodeChooserDialog::ask(const QString& message) {
 
 void CodeChooserDialog::setBusy(bool busy) {
     PageControl1->setEnabled(!busy);
-    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button3)}) w->setEnabled(!busy);
+    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button3)})
+        w->setEnabled(!busy);
     if (busy) {
         setWindowTitle(text(core::msg::kPleaseWait));
         setCursor(Qt::BusyCursor);
@@ -649,12 +685,15 @@ void CodeChooserDialog::showListStates() {
     std::error_code ec;
     const bool indexCached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
     labShareInfo->setText(shareIndexRead_ ? ToQString(public_.countText())
-                                          : text(indexCached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
+                                          : text(indexCached ? core::msg::kSharedListUnreadable
+                                                             : core::msg::kSharedListNotFetched));
     if (!shareListRead_) {
         const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareListCache), ec);
-        tsGrid4->setToolTip(text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
-        labsysCount->setText(ToQString(factory_.countText()) + QStringLiteral("  ") +
-                             text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
+        tsGrid4->setToolTip(
+            text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
+        labsysCount->setText(
+            ToQString(factory_.countText()) + QStringLiteral("  ") +
+            text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
     } else {
         tsGrid4->setToolTip({});
         labsysCount->setText(ToQString(factory_.countText()));
@@ -730,11 +769,13 @@ void CodeChooserDialog::updateActions() {
     BitBtn3->setEnabled(actAddToMydata->isEnabled());
     BitBtn12->setEnabled(actAddToMydata->isEnabled());
     const bool myRow = tsGrid1->currentRow() >= 0;
-    for (QAction* a : {actDelFromMy, actonUpLoad, actCopyNew, actRenameMy, actEditMy}) a->setEnabled(myRow);
-    for (QPushButton* b : {BitBtn6, BitBtn8, BitBtn10, BitBtn11}) b->setEnabled(myRow);
+    for (QAction* a : {actDelFromMy, actonUpLoad, actCopyNew, actRenameMy, actEditMy})
+        a->setEnabled(myRow);
+    for (QPushButton* b : {BitBtn6, BitBtn8, BitBtn10, BitBtn11})
+        b->setEnabled(myRow);
     const bool brandsSelected = ListBox2->selectionModel()->hasSelection();
-    actnSaveTxt->setEnabled((tsGrid1->rowCount() > 0 && !tsGrid1->selectionModel()->selectedRows().isEmpty()) ||
-                            brandsSelected);
+    actnSaveTxt->setEnabled(
+        (tsGrid1->rowCount() > 0 && !tsGrid1->selectionModel()->selectedRows().isEmpty()) || brandsSelected);
     Action1->setEnabled(brandsSelected);
 }
 
@@ -771,7 +812,8 @@ void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
 
 void CodeChooserDialog::reloadMyDatabase() {
     const QString brand = ListBox2->text(ListBox2->currentRow());
-    const core::MyDatabaseResult loaded = core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
+    const core::MyDatabaseResult loaded =
+        core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
     reloadMyTab();
     // The user stays with the brand being worked on.
     const int same = brand.isEmpty() ? -1 : ListBox2->rowOf(brand);
@@ -782,7 +824,8 @@ void CodeChooserDialog::reloadMyDatabase() {
 void CodeChooserDialog::updateLoginLabel() {
     const web::WebUser& user = ctx_.web().UserInfo;
     labLogin->setText(ToQString(LoginCaption(user, ctx_.web().CustomerNumber)));
-    for (QAction* a : tsGrid4->actions()) tsGrid4->removeAction(a);
+    for (QAction* a : tsGrid4->actions())
+        tsGrid4->removeAction(a);
     tsGrid4->setContextMenuPolicy(Qt::NoContextMenu);
     if (IsOwner(user, ctx_.web().CustomerNumber)) {
         tsGrid4->addActions(popAdmin->actions());
@@ -805,10 +848,12 @@ void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
     const int shared = static_cast<int>(ctx_.web().ShareIndexList.size());
     pnlNewer->setVisible(owned < upCount || s < sys);
     pnlNewer2->setVisible(owned < upCount);
-    labNewCount->setText(owned < upCount ? QString::number(upCount - owned) + QLatin1Char(' ') + text(core::msg::kNewEntry)
+    labNewCount->setText(owned < upCount ? QString::number(upCount - owned) + QLatin1Char(' ') +
+                                               text(core::msg::kNewEntry)
                                          : QString());
     pnlNewPub->setVisible(shared < rawCount);
-    labNewCount2->setText(shared < rawCount ? QString::number(rawCount - shared) + QLatin1Char(' ') + text(core::msg::kNewEntry)
+    labNewCount2->setText(shared < rawCount ? QString::number(rawCount - shared) + QLatin1Char(' ') +
+                                                  text(core::msg::kNewEntry)
                                             : QString());
 }
 
@@ -857,8 +902,9 @@ void CodeChooserDialog::offerSetAside() {
     const QString name = QStringLiteral("MyDatabase.damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                          QStringLiteral(".dat");
-    if (!askQuestion ||
-        !askQuestion(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kMyDatabaseDamaged, {ToStdString(name)})), text(core::msg::kInformationCaption)))
+    if (!askQuestion || !askQuestion(ToQString(core::GetLangMessage(
+                                         ctx_.core(), core::msg::kMyDatabaseDamaged, {ToStdString(name)})),
+                                     text(core::msg::kInformationCaption)))
         return;
     const auto aside = actions_.setAsideDamaged(std::chrono::system_clock::now());
     if (!aside) {
@@ -885,9 +931,10 @@ bool CodeChooserDialog::ownerEntry(std::int32_t row, web::SharedCodeItem& entry)
 
 void CodeChooserDialog::request(ChooserRequests::Work work,
                                 std::function<void(const ChooserRequests::Reply&)> reply) {
-    runner_->run([work = std::move(work), reply = std::move(reply)](const std::stop_token&) -> std::function<void()> {
-        return [reply, answer = work()] { reply(answer); };
-    });
+    runner_->run(
+        [work = std::move(work), reply = std::move(reply)](const std::stop_token&) -> std::function<void()> {
+            return [reply, answer = work()] { reply(answer); };
+        });
 }
 
 void CodeChooserDialog::reloadWebTabs() {
@@ -915,12 +962,14 @@ void CodeChooserDialog::takeCode(TakenBy how) {
             say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
             return nothingTaken();
         }
-        result_ = ResultFromMyRecord(items[static_cast<std::size_t>(take.Index)], take.Index, ctx_.engine().ProtocolLib);
+        result_ = ResultFromMyRecord(items[static_cast<std::size_t>(take.Index)], take.Index,
+                                     ctx_.engine().ProtocolLib);
         result_.How = how;
         return accept();
     }
     case ChooserTake::Kind::FactoryModel: {
-        auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
+        auto taken =
+            ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
         if (!taken) {
             // The model names a code set the factory database lacks: say so rather than
             // close as if nothing had been asked.
@@ -949,7 +998,8 @@ void CodeChooserDialog::takeCode(TakenBy how) {
             accept();
             return;
         }
-        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
+        const QString message =
+            reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
         say(message, QStringLiteral("Error"));
         emit webActionFinished(false, message);
         if (pending.How == TakenBy::OkButton) reject();
@@ -962,13 +1012,16 @@ void CodeChooserDialog::addToMyDatabase() {
     const ChooserTake take = model_.take(tab, gridOf(tab)->currentRow(), ctx_.web());
     if (take.What == ChooserTake::Kind::ListChanged) return listChanged();
     if (take.What == ChooserTake::Kind::FactoryModel) {
-        auto taken = ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
+        auto taken =
+            ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
         if (!taken) {
             say(text(core::msg::kFactoryCodeSetMissing), QStringLiteral("Error"));
             return;
         }
         const std::int32_t j = actions_.findExisting(taken->Brand, taken->Device, taken->Model);
-        if (j >= 0 && !ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {taken->Model})))) return;
+        if (j >= 0 && !ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase,
+                                                          {taken->Model}))))
+            return;
         if (failedAction(actions_.addKeys(j, taken->Keys, taken->Brand, taken->Device, taken->Model))) return;
         reloadMyDatabase();
         requests_.logFactoryTake(*taken);
@@ -979,10 +1032,13 @@ void CodeChooserDialog::addToMyDatabase() {
     const web::SharedCodeItem& entry = take.Entry;
     const std::string& path = take.Path;
     const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
-    if (j >= 0 && !ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {entry.pp + "/" + entry.xh})))) return;
+    if (j >= 0 && !ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase,
+                                                      {entry.pp + "/" + entry.xh}))))
+        return;
     request(requests_.download(path), [this, entry, j](const ChooserRequests::Reply& reply) {
         if (!reply.Ok) {
-            const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
+            const QString message =
+                reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
             say(message, QStringLiteral("Error"));
             emit webActionFinished(false, message);
             return;
@@ -1003,10 +1059,12 @@ void CodeChooserDialog::deleteFromMy() {
     reloadMyDatabase();
 }
 
-bool CodeChooserDialog::namesRefused(const std::string& device, const std::string& brand, const std::string& model) {
+bool CodeChooserDialog::namesRefused(const std::string& device, const std::string& brand,
+                                     const std::string& model) {
     const auto refusal = core::CheckMyDatabaseNames(device, brand, model);
     if (!refusal) return false;
-    say(ToQString(core::GetLangMessage(ctx_.core(), refusal->text, {std::to_string(refusal->capacity)})), text(core::msg::kNoticeCaption));
+    say(ToQString(core::GetLangMessage(ctx_.core(), refusal->text, {std::to_string(refusal->capacity)})),
+        text(core::msg::kNoticeCaption));
     return true;
 }
 
@@ -1023,7 +1081,8 @@ void CodeChooserDialog::copyToNew() {
     std::string device = record.Device;
     std::string brand = record.Brand;
     std::string model = record.Model;
-    if (!editRemoteInfo || !editRemoteInfo(device, brand, model) || namesRefused(device, brand, model)) return;
+    if (!editRemoteInfo || !editRemoteInfo(device, brand, model) || namesRefused(device, brand, model))
+        return;
     std::int32_t existing = -1;
     switch (actions_.checkCopy(r, device, brand, model, existing)) {
     case CopyCheck::RecordGone:
@@ -1033,7 +1092,8 @@ void CodeChooserDialog::copyToNew() {
         say(text(core::msg::kCopyUnchanged), text(core::msg::kNoticeCaption));
         return;
     case CopyCheck::ReplaceAsk:
-        if (!ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {model})))) return;
+        if (!ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {model}))))
+            return;
         break;
     case CopyCheck::NewRecord:
         break;
@@ -1055,7 +1115,8 @@ void CodeChooserDialog::renameMy() {
     std::string device = items[static_cast<std::size_t>(r)].Device;
     std::string brand = items[static_cast<std::size_t>(r)].Brand;
     std::string model = items[static_cast<std::size_t>(r)].Model;
-    if (!editRemoteInfo || !editRemoteInfo(device, brand, model) || namesRefused(device, brand, model)) return;
+    if (!editRemoteInfo || !editRemoteInfo(device, brand, model) || namesRefused(device, brand, model))
+        return;
     if (failedAction(actions_.rename(r, device, brand, model))) return;
     reloadMyDatabase();
 }
@@ -1067,7 +1128,8 @@ void CodeChooserDialog::exportRecords(const std::vector<std::int32_t>& records) 
     const ExportOutcome out = actions_.exportRecords(records, std::filesystem::path(ToStdString(folder)));
     if (out.Refused.empty()) return;
     QString names;
-    for (const std::string& n : out.Refused) names += QLatin1Char('\n') + ToQString(n);
+    for (const std::string& n : out.Refused)
+        names += QLatin1Char('\n') + ToQString(n);
     say(text(core::msg::kFilesNotExported) + names, QStringLiteral("Error"));
 }
 
@@ -1083,7 +1145,8 @@ void CodeChooserDialog::exportRows() {
 void CodeChooserDialog::exportBrands() {
     std::vector<std::int32_t> records;
     for (const std::int32_t row : my_.selectedBrands())
-        for (const std::int32_t r : my_.recordsOfBrand(row)) records.push_back(r);
+        for (const std::int32_t r : my_.recordsOfBrand(row))
+            records.push_back(r);
     exportRecords(records);
 }
 
@@ -1162,7 +1225,8 @@ void CodeChooserDialog::manageUploads() {
     request(requests_.manageAddress(), [this](const ChooserRequests::Reply& reply) {
         if (reply.Ok && openAddress) openAddress(ToQString(reply.Text));
         if (!reply.Ok)
-            say(reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text), QStringLiteral("Error"));
+            say(reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text),
+                QStringLiteral("Error"));
         emit webActionFinished(reply.Ok, reply.Ok ? QString() : ToQString(reply.Text));
     });
 }
@@ -1178,7 +1242,8 @@ void CodeChooserDialog::uploadMy() {
         return;
     }
     request(requests_.upload(std::move(deviceText)), [this](const ChooserRequests::Reply& reply) {
-        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
+        const QString message =
+            reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
         say(message, text(core::msg::kNoticeCaption));
         emit webActionFinished(reply.Ok, message);
     });
@@ -1216,7 +1281,8 @@ void CodeChooserDialog::ownerEdit() {
             emit editUploadRequested(id, ToQString(reply.Text));
             return;
         }
-        const QString message = reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
+        const QString message =
+            reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
         say(message, QStringLiteral("Error"));
         emit webActionFinished(false, message);
     });
@@ -1273,7 +1339,8 @@ void CodeChooserDialog::dockSearch() {
         auto* keys = new KeyCodeSearchPanel(searchContext(), page);
         keys->setReferenceSource([this]() -> std::optional<SearchReference> {
             const int tab = PageControl1->currentIndex();
-            const GridRows& rows = tab == static_cast<int>(ChooserTab::Factory) ? factory_.rows() : my_.rows();
+            const GridRows& rows =
+                tab == static_cast<int>(ChooserTab::Factory) ? factory_.rows() : my_.rows();
             QTableWidget* grid = tab == static_cast<int>(ChooserTab::Factory) ? tsGrid2 : tsGrid1;
             BrandListView* brands = tab == static_cast<int>(ChooserTab::Factory) ? ListBox1 : ListBox2;
             // An empty grid has no code to take as the reference: "Assign Code" is disabled.
@@ -1331,7 +1398,8 @@ void CodeChooserDialog::fitSearchArea(bool centre) {
 }
 
 void CodeChooserDialog::tabChanged(int tab) {
-    const ChooserModel::TabChange change = model_.chooseTab(tab, ToStdString(Edit2->text()), ToStdString(Edit4->text()));
+    const ChooserModel::TabChange change =
+        model_.chooseTab(tab, ToStdString(Edit2->text()), ToStdString(Edit4->text()));
     if (change.listsChanged) {
         showFactory();
         showMy();
@@ -1388,7 +1456,8 @@ void CodeChooserDialog::applySearchScope(const std::vector<std::int32_t>& candid
 
 void CodeChooserDialog::showFilterMark(QTableWidget* grid, bool on) {
     QPalette palette = grid->palette();
-    palette.setColor(QPalette::Base, on ? QColor(Qt::yellow) : QApplication::palette(grid).color(QPalette::Base));
+    palette.setColor(QPalette::Base,
+                     on ? QColor(Qt::yellow) : QApplication::palette(grid).color(QPalette::Base));
     grid->setPalette(palette);
     grid->setToolTip(on ? text(core::msg::kFilteredBySearch) : QString());
 }

@@ -15,7 +15,6 @@
 
 #include <QDialog>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>

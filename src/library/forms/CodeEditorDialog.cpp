@@ -41,9 +41,10 @@ constexpr int kNameTypedLimit = 20;
 
 CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library,
                                    engine::FormatDecoder& decoder, const core::MessageReporter& reporter,
-                                   device::DeviceLinkBridge* bridge, ProtocolChooser chooseProtocol, QWidget* parent)
-    : QDialog(parent), core_(core), library_(library), decoder_(decoder), reporter_(reporter), bridge_(bridge),
-      chooseProtocol_(std::move(chooseProtocol)), model_(library) {
+                                   device::DeviceLinkBridge* bridge, ProtocolChooser chooseProtocol,
+                                   QWidget* parent)
+    : QDialog(parent), core_(core), library_(library), decoder_(decoder), reporter_(reporter),
+      bridge_(bridge), chooseProtocol_(std::move(chooseProtocol)), model_(library) {
     setObjectName(QStringLiteral("frmCodeEditor"));
     setWindowTitle(QStringLiteral("IR Code Editor"));
 
@@ -60,7 +61,8 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     actMySave = action("actMySave", "Save into my database", QKeySequence(Qt::CTRL | Qt::Key_S));
     actvMySaveAs = action("actvMySaveAs", "Add to my database", {});
     // Its own shortcut: Ctrl+S belongs to the database save.
-    actvSaveRawFile = action("actvSaveRawFile", "Save to  IR File", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    actvSaveRawFile =
+        action("actvSaveRawFile", "Save to  IR File", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     ToolBar1->addSeparator();
     actNewRow = action("actNewRow", "Append a row", QKeySequence(Qt::CTRL | Qt::Key_U));
     actMoveDel = action("actMoveDel", "Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete));
@@ -103,7 +105,8 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     tsGrid3->setObjectName(QStringLiteral("tsGrid3"));
     QStringList headings{QStringLiteral("No."), QStringLiteral("KeyID"), QStringLiteral("Key Name"),
                          QStringLiteral("PID")};
-    for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c) headings << QStringLiteral("Code%1").arg(c);
+    for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c)
+        headings << QStringLiteral("Code%1").arg(c);
     tsGrid3->setHorizontalHeaderLabels(headings);
     tsGrid3->verticalHeader()->hide();
     tsGrid3->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -111,7 +114,8 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     tsGrid3->setColumnWidth(1, 56);
     tsGrid3->setColumnWidth(2, 150);
     tsGrid3->setColumnWidth(3, 80);
-    for (int c = kFirstCodeGridColumn; c < kGridColumns; ++c) tsGrid3->setColumnWidth(c, 76);
+    for (int c = kFirstCodeGridColumn; c < kGridColumns; ++c)
+        tsGrid3->setColumnWidth(c, 76);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -182,16 +186,20 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
         });
 
     core::forms::TranslateForm(this, core_);
-    for (QAction* a : ToolBar1->actions()) a->setStatusTip(a->text());
+    for (QAction* a : ToolBar1->actions())
+        a->setStatusTip(a->text());
     resize(860, 480);
     updateCaption();
     updateActions();
 }
 
-CodeEditorDialog::~CodeEditorDialog() { stopLearning(); }
+CodeEditorDialog::~CodeEditorDialog() {
+    stopLearning();
+}
 
 void CodeEditorDialog::load(const std::string& device, const std::string& brand, const std::string& model,
-                            const std::string& codeNumber, const core::CodeKeys& keys, std::int32_t recordIndex) {
+                            const std::string& codeNumber, const core::CodeKeys& keys,
+                            std::int32_t recordIndex) {
     model_.load(device, brand, model, codeNumber, keys, recordIndex);
     showLoaded();
 }
@@ -235,13 +243,15 @@ void CodeEditorDialog::fillRow(int row) {
 
 void CodeEditorDialog::fillGrid() {
     tsGrid3->setRowCount(static_cast<int>(model_.rows().size()));
-    for (int r = 0; r < tsGrid3->rowCount(); ++r) fillRow(r);
+    for (int r = 0; r < tsGrid3->rowCount(); ++r)
+        fillRow(r);
 }
 
 void CodeEditorDialog::showCodeColumns() {
     const int row = tsGrid3->currentRow();
     const int shown = row < 0 ? 0 : model_.codeColumnCount(static_cast<std::size_t>(row));
-    for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c) tsGrid3->setColumnHidden(kFirstCodeGridColumn + c, c >= shown);
+    for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c)
+        tsGrid3->setColumnHidden(kFirstCodeGridColumn + c, c >= shown);
 }
 
 void CodeEditorDialog::cellChanged(int row, int column) {
@@ -275,7 +285,8 @@ void CodeEditorDialog::setLearning(bool on) {
         const bool wasLearning = claim_.has_value();
         stopLearning();
         // A programmer that cannot end learning by itself is waited for; an unplugged one is not.
-        if (wasLearning && bridge_ != nullptr && bridge_->Link().Connected() && !bridge_->Link().CanCancelLearn())
+        if (wasLearning && bridge_ != nullptr && bridge_->Link().Connected() &&
+            !bridge_->Link().CanCancelLearn())
             device::ShowUsbWait(*bridge_, this);
         return;
     }
@@ -301,8 +312,8 @@ void CodeEditorDialog::stopLearning() {
 void CodeEditorDialog::learned(const device::LearnedSignal& signal) {
     const int row = tsGrid3->currentRow();
     if (row < 0) return;
-    const auto results =
-        core::DecodeWaveWithRetries(library_, decoder_, signal.durations01us, signal.carrierHz, true, core_, reporter_);
+    const auto results = core::DecodeWaveWithRetries(library_, decoder_, signal.durations01us,
+                                                     signal.carrierHz, true, core_, reporter_);
     if (results.empty()) return;
     const auto next = model_.applyLearned(static_cast<std::size_t>(row), results.front());
     fillRow(row);
@@ -317,7 +328,8 @@ void CodeEditorDialog::syncEdits() {
     model_.model = edtEdtModel->text().toStdString();
 }
 
-std::optional<core::CodeKeys> CodeEditorDialog::collect(std::vector<std::optional<core::UserCodeKey>>* carried) {
+std::optional<core::CodeKeys>
+CodeEditorDialog::collect(std::vector<std::optional<core::UserCodeKey>>* carried) {
     syncEdits();
     core::CodeKeys keys;
     if (const auto refusal = model_.collectKeys(keys, carried)) {
@@ -334,8 +346,9 @@ bool CodeEditorDialog::saveIntoDatabase(bool addNew) {
     const auto keys = collect(&carried);
     if (!keys) return false;
     if (const auto refusal = core::CheckMyDatabaseNames(model_.device, model_.brand, model_.model)) {
-        showMessage(ToQString(core::GetLangMessage(core_, refusal->text, {std::to_string(refusal->capacity)})),
-                    ToQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
+        showMessage(
+            ToQString(core::GetLangMessage(core_, refusal->text, {std::to_string(refusal->capacity)})),
+            ToQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
         return false;
     }
     core::UserDatabase db(core_.appFile(core::kMyDatabaseFileName), library_, reporter_);
@@ -346,16 +359,17 @@ bool CodeEditorDialog::saveIntoDatabase(bool addNew) {
         return false;
     }
     const auto target = model_.saveTarget(addNew, items);
-    if (target.askReplace &&
-        ask(ToQString(core::GetLangMessage(core_, core::msg::kReplaceInMyDatabase, {model_.brand + " " + model_.model})),
-            ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (target.askReplace && ask(ToQString(core::GetLangMessage(core_, core::msg::kReplaceInMyDatabase,
+                                                                {model_.brand + " " + model_.model})),
+                                 ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
     std::vector<core::UserCodeKey> records;
     for (std::size_t k = 0; k < keys->size(); ++k)
         records.push_back(carried[k] ? *carried[k] : db.KeyRecordOf((*keys)[k]));
     if (records.size() > core::kMyDbMaxKeys) records.resize(core::kMyDbMaxKeys);
-    const std::int32_t index =
-        db.StoreRecordsInMyDatabase(target.index, std::move(records), model_.brand, items, model_.device, model_.model);
+    const std::int32_t index = db.StoreRecordsInMyDatabase(target.index, std::move(records), model_.brand,
+                                                           items, model_.device, model_.model);
     if (index < 0) return false; // the store reported why
     model_.stored(index, items[static_cast<std::size_t>(index)].RecordId, *keys);
     updateCaption();
@@ -373,10 +387,12 @@ bool CodeEditorDialog::saveToFile() {
         file += QStringLiteral(".txt");
         if (QFileInfo::exists(file) &&
             ask(ToQString(core::GetLangMessage(core_, core::msg::kFileExists, {file.toStdString()})),
-                ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
+                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return false;
     }
-    if (!core::SaveDeviceFile(*keys, file.toStdString(), model_.device, model_.brand, model_.model, library_)) {
+    if (!core::SaveDeviceFile(*keys, file.toStdString(), model_.device, model_.brand, model_.model,
+                              library_)) {
         showMessage(file, QStringLiteral("Error"));
         return false;
     }
@@ -393,14 +409,17 @@ void CodeEditorDialog::updateActions() {
     actSetLearning->setEnabled(actSetLearning->isChecked() || (connected && tsGrid3->rowCount() > 0));
 }
 
-void CodeEditorDialog::updateCaption() { setWindowTitle(ToQString(model_.caption(core::GetLangMessage(core_, core::msg::kCodeEditorTitle)))); }
+void CodeEditorDialog::updateCaption() {
+    setWindowTitle(ToQString(model_.caption(core::GetLangMessage(core_, core::msg::kCodeEditorTitle))));
+}
 
 bool CodeEditorDialog::confirmClose() {
     syncEdits();
     if (!model_.closeNeedsQuestion()) return true;
-    const auto answer = ask(ToQString(core::GetLangMessage(core_, core::msg::kUnsavedCodeSet, {model_.codeLabel()})),
-                            ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
-                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer =
+        ask(ToQString(core::GetLangMessage(core_, core::msg::kUnsavedCodeSet, {model_.codeLabel()})),
+            ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::No) return true;
     if (answer == QMessageBox::Yes) return saveIntoDatabase(false) && !model_.modified();
     return false;

@@ -36,9 +36,10 @@ class CodeEditorDialog : public QDialog {
     using ProtocolChooser = std::function<std::optional<std::int32_t>(QWidget* parent)>;
 
     // bridge may be null (no learning).
-    CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library, engine::FormatDecoder& decoder,
-                     const core::MessageReporter& reporter, device::DeviceLinkBridge* bridge,
-                     ProtocolChooser chooseProtocol, QWidget* parent = nullptr);
+    CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library,
+                     engine::FormatDecoder& decoder, const core::MessageReporter& reporter,
+                     device::DeviceLinkBridge* bridge, ProtocolChooser chooseProtocol,
+                     QWidget* parent = nullptr);
     ~CodeEditorDialog() override;
 
     // recordIndex: the record in the user database, -1 for a new code set.

@@ -20,7 +20,8 @@ void CodeSearchPanel::buildCommon(const char* objectName) {
     setObjectName(objectName);
     picture_ = new KeyPictureWidget(model().picture(), this);
     picture_->setObjectName("IrFlashPicture1");
-    picture_->loadPictures(context_.core.appFile("data\\backdefault.png"), context_.core.appFile("data\\defaultbtn.png"));
+    picture_->loadPictures(context_.core.appFile("data\\backdefault.png"),
+                           context_.core.appFile("data\\defaultbtn.png"));
     // The keys sit on the background's width; keys are made once, the panel changes only codes.
     model().buildKeys(picture_->backgroundWidth());
     picture_->modelChanged();
@@ -106,7 +107,9 @@ void CodeSearchPanel::message(const std::string& text, const std::string& captio
     QMessageBox::information(this, QString::fromStdString(caption), QString::fromStdString(text));
 }
 
-std::string CodeSearchPanel::text(std::int32_t n) const { return core::GetLangMessage(context_.core, n); }
+std::string CodeSearchPanel::text(std::int32_t n) const {
+    return core::GetLangMessage(context_.core, n);
+}
 
 void CodeSearchPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

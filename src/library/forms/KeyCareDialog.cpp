@@ -14,7 +14,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <set>
 
 namespace ir::library::forms {
@@ -51,17 +50,21 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
     actOpenRemote = action("actOpenRemote", "Open a remote key name");
     actClose = action("actClose", "Close");
     actWrite = action("actWrite", "Input current cell");
-    for (QAction* a : {actSave, actUp, actDown, actDelCell, actOpenRemote, actClose}) ToolBar1->addAction(a);
+    for (QAction* a : {actSave, actUp, actDown, actDelCell, actOpenRemote, actClose})
+        ToolBar1->addAction(a);
 
     tsGrid1 = new QTableWidget(0, 1 + KeyCareEditorModel::kNames, this);
     tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
-    QStringList headings{QStringLiteral("No."), ToQString(core::GetLangMessage(core_, core::msg::kKeyNameHeading))};
+    QStringList headings{QStringLiteral("No."),
+                         ToQString(core::GetLangMessage(core_, core::msg::kKeyNameHeading))};
     const QString alias = ToQString(core::GetLangMessage(core_, core::msg::kAliasHeading));
-    for (int n = 1; n < KeyCareEditorModel::kNames; ++n) headings << alias + QString::number(n);
+    for (int n = 1; n < KeyCareEditorModel::kNames; ++n)
+        headings << alias + QString::number(n);
     tsGrid1->setHorizontalHeaderLabels(headings);
     tsGrid1->verticalHeader()->hide();
     tsGrid1->setColumnWidth(kNumberColumn, 40);
-    tsGrid1->setStyleSheet(QStringLiteral("QTableWidget#tsGrid1::item:focus { background: yellow; color: black; }"));
+    tsGrid1->setStyleSheet(
+        QStringLiteral("QTableWidget#tsGrid1::item:focus { background: yellow; color: black; }"));
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -95,7 +98,8 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
     main->addLayout(middle, 1);
 
     ask = [this](const QString& text, const QString& caption) {
-        return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return QMessageBox::question(this, caption, text,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     };
     showMessage = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
 
@@ -133,7 +137,8 @@ void KeyCareDialog::fillNames() {
         number->setFlags(number->flags() & ~Qt::ItemIsEditable);
         tsGrid1->setItem(r, kNumberColumn, number);
         for (int n = 0; n < KeyCareEditorModel::kNames; ++n)
-            tsGrid1->setItem(r, 1 + n, new QTableWidgetItem(ToQString(model_.name(static_cast<std::size_t>(r), n))));
+            tsGrid1->setItem(r, 1 + n,
+                             new QTableWidgetItem(ToQString(model_.name(static_cast<std::size_t>(r), n))));
     }
     filling_ = false;
 }
@@ -142,7 +147,8 @@ void KeyCareDialog::fillLibrary() {
     const auto shown = library_.filter(Edit1->text().toStdString());
     tsGrid2->setRowCount(static_cast<int>(shown.size()));
     for (int r = 0; r < tsGrid2->rowCount(); ++r)
-        tsGrid2->setItem(r, 0, new QTableWidgetItem(ToQString(library_.names()[shown[static_cast<std::size_t>(r)]])));
+        tsGrid2->setItem(
+            r, 0, new QTableWidgetItem(ToQString(library_.names()[shown[static_cast<std::size_t>(r)]])));
     updateActions();
 }
 

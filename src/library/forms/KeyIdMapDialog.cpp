@@ -36,8 +36,9 @@ QTableWidgetItem* readOnly(const QString& text) {
 bool KeyIdMapDialog::canEdit(const core::CoreState& core, const core::Project& info,
                              const std::function<void(const QString&)>& tell) {
     if (info.Keys.size() <= core::kKeyIdMapKeys) return true;
-    tell(ToQString(core::GetLangMessage(core, core::msg::kTooManyKeysForMap, {std::to_string(info.Keys.size()),
-                                                          std::to_string(core::kKeyIdMapKeys)})));
+    tell(ToQString(
+        core::GetLangMessage(core, core::msg::kTooManyKeysForMap,
+                             {std::to_string(info.Keys.size()), std::to_string(core::kKeyIdMapKeys)})));
     return false;
 }
 
@@ -66,7 +67,8 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
     QStringList headings{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("KeyID")};
     const QString mapWord = ToQString(core::GetLangMessage(core_, core::msg::kKeyIdMapHeading));
-    for (int m = 1; m <= KeyIdMapEditorModel::kMaps; ++m) headings << mapWord + QString::number(m);
+    for (int m = 1; m <= KeyIdMapEditorModel::kMaps; ++m)
+        headings << mapWord + QString::number(m);
     headings << QString();
     tsGrid1->setHorizontalHeaderLabels(headings);
     tsGrid1->setColumnHidden(kFirstMapColumn + KeyIdMapEditorModel::kMaps, true);
@@ -134,8 +136,10 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     core::forms::TranslateForm(this, core_);
 
     filling_ = true;
-    for (const std::string& name : model_.pageNames()) ComboBox2->addItem(ToQString(name));
-    for (const std::string& name : model_.groupNames()) ComboBox1->addItem(ToQString(name));
+    for (const std::string& name : model_.pageNames())
+        ComboBox2->addItem(ToQString(name));
+    for (const std::string& name : model_.groupNames())
+        ComboBox1->addItem(ToQString(name));
     filling_ = false;
     fillGrid();
     fillActive();
@@ -143,14 +147,16 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
 
     // The active-map row lines up under the map columns.
     auto alignActive = [this] {
-        tsGrid3->setColumnWidth(0, tsGrid1->columnWidth(0) + tsGrid1->columnWidth(1) + tsGrid1->columnWidth(2));
+        tsGrid3->setColumnWidth(0,
+                                tsGrid1->columnWidth(0) + tsGrid1->columnWidth(1) + tsGrid1->columnWidth(2));
         for (int m = 0; m < KeyIdMapEditorModel::kMaps; ++m)
             tsGrid3->setColumnWidth(1 + m, tsGrid1->columnWidth(kFirstMapColumn + m));
     };
     tsGrid1->setColumnWidth(0, 40);
     tsGrid1->setColumnWidth(1, 100);
     tsGrid1->setColumnWidth(2, 100);
-    for (int m = 0; m < KeyIdMapEditorModel::kMaps; ++m) tsGrid1->setColumnWidth(kFirstMapColumn + m, 56);
+    for (int m = 0; m < KeyIdMapEditorModel::kMaps; ++m)
+        tsGrid1->setColumnWidth(kFirstMapColumn + m, 56);
     alignActive();
     connect(tsGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, alignActive);
     connect(tsGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, tsGrid3->horizontalScrollBar(),
@@ -217,7 +223,8 @@ void KeyIdMapDialog::fillActive() {
 
 std::optional<int> KeyIdMapDialog::currentMap() const {
     const int column = tsGrid1->currentColumn();
-    if (column < kFirstMapColumn || column >= kFirstMapColumn + KeyIdMapEditorModel::kMaps) return std::nullopt;
+    if (column < kFirstMapColumn || column >= kFirstMapColumn + KeyIdMapEditorModel::kMaps)
+        return std::nullopt;
     return column - kFirstMapColumn;
 }
 
@@ -226,7 +233,8 @@ void KeyIdMapDialog::fillSource() {
     tsGrid2->setRowCount(static_cast<int>(list.size()));
     for (int r = 0; r < static_cast<int>(list.size()); ++r) {
         tsGrid2->setItem(r, 0, new QTableWidgetItem(ToQString(list[static_cast<std::size_t>(r)].text)));
-        tsGrid2->setItem(r, 1, new QTableWidgetItem(QString::number(list[static_cast<std::size_t>(r)].keyId)));
+        tsGrid2->setItem(r, 1,
+                         new QTableWidgetItem(QString::number(list[static_cast<std::size_t>(r)].keyId)));
     }
     updateActions();
 }
@@ -235,7 +243,8 @@ void KeyIdMapDialog::cellChanged(int row, int column) {
     if (filling_) return;
     const int map = column - kFirstMapColumn;
     if (row < 0 || map < 0 || map >= KeyIdMapEditorModel::kMaps) return;
-    const auto result = model_.setCell(static_cast<std::size_t>(row), map, tsGrid1->item(row, column)->text().toStdString());
+    const auto result =
+        model_.setCell(static_cast<std::size_t>(row), map, tsGrid1->item(row, column)->text().toStdString());
     if (result == KeyIdMapEditorModel::CellResult::NotANumber) {
         filling_ = true;
         tsGrid1->item(row, column)->setText(QString());

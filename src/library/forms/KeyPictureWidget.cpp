@@ -18,18 +18,22 @@ QPixmap KeyPictureWidget::decode(const PictureFile& file) {
     QPixmap pixmap;
     if (file.result != 0) return pixmap;
     // Bitmaps are read but not shown, like any kind the picture does not take.
-    const char* format = file.kind == PictureKind::Jpeg ? "JPG" : file.kind == PictureKind::Png ? "PNG" : nullptr;
+    const char* format = file.kind == PictureKind::Jpeg  ? "JPG"
+                         : file.kind == PictureKind::Png ? "PNG"
+                                                         : nullptr;
     if (format == nullptr ||
         !pixmap.loadFromData(file.bytes.data(), static_cast<uint>(file.bytes.size()), format))
         return {};
     return pixmap;
 }
 
-void KeyPictureWidget::loadPictures(const std::filesystem::path& background, const std::filesystem::path& button) {
+void KeyPictureWidget::loadPictures(const std::filesystem::path& background,
+                                    const std::filesystem::path& button) {
     background_ = decode(LoadPictureFile(background, kMaxSearchBackgroundBytes));
     button_ = decode(LoadPictureFile(button, kMaxSearchButtonBytes));
-    model_.setButtonSize(button_.isNull() ? std::nullopt
-                                          : std::optional<KeyPoint>(KeyPoint{button_.width(), button_.height()}));
+    model_.setButtonSize(button_.isNull()
+                             ? std::nullopt
+                             : std::optional<KeyPoint>(KeyPoint{button_.width(), button_.height()}));
     modelChanged();
 }
 
@@ -49,7 +53,9 @@ void KeyPictureWidget::restartFlash() {
     if (model_.flashRunning()) timer_.start();
 }
 
-QSize KeyPictureWidget::sizeHint() const { return size(); }
+QSize KeyPictureWidget::sizeHint() const {
+    return size();
+}
 
 void KeyPictureWidget::tick() {
     switch (model_.flashTick()) {
@@ -85,7 +91,8 @@ void KeyPictureWidget::paintEvent(QPaintEvent*) {
         }
         const QString text = key.name.empty() ? QString::number(i + 1) : QString::fromStdString(key.name);
         p.setPen(key.code.hasCode() ? QColor(Qt::white) : QColor(128, 128, 128));
-        p.drawText(key.x - metrics.horizontalAdvance(text) / 2, key.y - metrics.height() / 2 + metrics.ascent(), text);
+        p.drawText(key.x - metrics.horizontalAdvance(text) / 2,
+                   key.y - metrics.height() / 2 + metrics.ascent(), text);
     }
     if (model_.hasActive()) {
         const KeyRect r = model_.keyRect(model_.active());
@@ -132,7 +139,8 @@ void KeyPictureWidget::mousePressEvent(QMouseEvent* event) {
 void KeyPictureWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!model_.editMode() || !(event->buttons() & Qt::LeftButton)) return;
     const QPoint at = event->position().toPoint();
-    if (const std::optional<KeyPoint> moved = model_.drag({at.x(), at.y()}, event->modifiers() & Qt::ControlModifier)) {
+    if (const std::optional<KeyPoint> moved =
+            model_.drag({at.x(), at.y()}, event->modifiers() & Qt::ControlModifier)) {
         update();
         emit keyMoved(model_.active(), QPoint(moved->x, moved->y));
     }

@@ -72,7 +72,9 @@ LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
     updateActions();
 }
 
-LearnSearchPanel::~LearnSearchPanel() { codeListClosed(); }
+LearnSearchPanel::~LearnSearchPanel() {
+    codeListClosed();
+}
 
 void LearnSearchPanel::refreshList() {
     model_.refreshCandidates();
@@ -101,7 +103,8 @@ void LearnSearchPanel::codeListShown() {
     // A second showing keeps the one hold it has: the notices the main window gets back on close
     // are its own.
     if (!notices_.Held())
-        notices_ = context_.bridge.holdConnectionNotices([this](bool connected) { connectionChanged(connected); });
+        notices_ =
+            context_.bridge.holdConnectionNotices([this](bool connected) { connectionChanged(connected); });
     // Another model may have been loaded since the last showing.
     showDevicePicture();
     updateGuide();
@@ -119,7 +122,8 @@ void LearnSearchPanel::setLearning(LearnSearchModel::Learning learning, bool wai
     const bool wasOn = holdsClaim();
     if (learning != LearnSearchModel::Learning::Off) {
         if (!claim_ || !claim_->Held())
-            claim_ = context_.bridge.claimLearning(this, [this](const device::LearnedSignal& s) { learned(s); });
+            claim_ =
+                context_.bridge.claimLearning(this, [this](const device::LearnedSignal& s) { learned(s); });
         if (!claim_) {
             learning = LearnSearchModel::Learning::Off; // another window is learning
         } else {
@@ -134,14 +138,16 @@ void LearnSearchPanel::setLearning(LearnSearchModel::Learning learning, bool wai
         claim_.reset();
         if (wasOn) {
             link.SetLearning(false);
-            if (waitForDevice && !link.CanCancelLearn() && isVisible()) device::ShowUsbWait(context_.bridge, this);
+            if (waitForDevice && !link.CanCancelLearn() && isVisible())
+                device::ShowUsbWait(context_.bridge, this);
         }
     }
     updateActions();
 }
 
 void LearnSearchPanel::learned(const device::LearnedSignal& signal) {
-    if (!model_.learnWave(signal.durations01us, signal.carrierHz, context_.decoder, context_.core, context_.reporter))
+    if (!model_.learnWave(signal.durations01us, signal.carrierHz, context_.decoder, context_.core,
+                          context_.reporter))
         return;
     showLearned();
 }
@@ -185,7 +191,8 @@ void LearnSearchPanel::updateActions() {
     const bool on = model_.learning() != LearnSearchModel::Learning::Off;
     near_->setChecked(model_.learning() == LearnSearchModel::Learning::Near);
     far_->setChecked(model_.learning() == LearnSearchModel::Learning::Far);
-    near_->setEnabled(model_.canLearnNear(connected) || (on && model_.learning() == LearnSearchModel::Learning::Near));
+    near_->setEnabled(model_.canLearnNear(connected) ||
+                      (on && model_.learning() == LearnSearchModel::Learning::Near));
     far_->setEnabled(model_.canLearnFar(connected, link.CanFarLearn()) ||
                      (on && model_.learning() == LearnSearchModel::Learning::Far));
     cancel_->setEnabled(model_.canDrop());

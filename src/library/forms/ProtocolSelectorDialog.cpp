@@ -19,8 +19,8 @@ namespace ir::library::forms {
 
 using core::forms::ToQString;
 
-ProtocolSelectorDialog::ProtocolSelectorDialog(const engine::ProtocolList& library, const core::CoreState* core,
-                                               QWidget* parent)
+ProtocolSelectorDialog::ProtocolSelectorDialog(const engine::ProtocolList& library,
+                                               const core::CoreState* core, QWidget* parent)
     : QDialog(parent), library_(library), model_(library) {
     setObjectName(QStringLiteral("frmGeShiSelect"));
     setWindowTitle(QStringLiteral("IR Protocol Selector"));
@@ -153,7 +153,8 @@ bool ProtocolSelectorDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-std::optional<std::int32_t> ProtocolSelectorDialog::chooseProtocol(QWidget* parent, const engine::ProtocolList& library,
+std::optional<std::int32_t> ProtocolSelectorDialog::chooseProtocol(QWidget* parent,
+                                                                   const engine::ProtocolList& library,
                                                                    const core::CoreState* core) {
     ProtocolSelectorDialog dialog(library, core, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -161,8 +162,8 @@ std::optional<std::int32_t> ProtocolSelectorDialog::chooseProtocol(QWidget* pare
 }
 
 std::optional<std::string> ProtocolSelectorDialog::chooseProtocolId(QWidget* parent,
-                                                                   const engine::ProtocolList& library,
-                                                                   const core::CoreState* core) {
+                                                                    const engine::ProtocolList& library,
+                                                                    const core::CoreState* core) {
     const std::optional<std::int32_t> index = chooseProtocol(parent, library, core);
     if (!index) return std::nullopt;
     return library[static_cast<std::size_t>(*index)].format->root().protocol().protocolId;

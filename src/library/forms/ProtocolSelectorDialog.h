@@ -32,7 +32,8 @@ class ProtocolSelectorDialog : public QDialog {
 
     // The library must outlive the dialog. core gives the language and the program folder (its
     // texts and colour schemes); without it the built-in English texts stay.
-    ProtocolSelectorDialog(const engine::ProtocolList& library, const core::CoreState* core, QWidget* parent = nullptr);
+    ProtocolSelectorDialog(const engine::ProtocolList& library, const core::CoreState* core,
+                           QWidget* parent = nullptr);
     ~ProtocolSelectorDialog() override;
 
     // The chosen library index once the dialog was accepted; -1 before.

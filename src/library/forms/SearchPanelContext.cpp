@@ -6,15 +6,15 @@
 namespace ir::library::forms {
 
 SearchPanelContext AppSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge) {
-    return SearchPanelContext{
-        SearchData{context.engine().ProtocolLib, context.factoryDb(), context.keyNames(),
-                   context.core().appFile(core::kMyDatabaseFileName)},
-        bridge,
-        context.core(),
-        context.reporter(),
-        context.engine().IRDecoder,
-        [&context] { return context.project().CurrCodeInfo.DeviceType; },
-        {}};
+    return SearchPanelContext{SearchData{context.engine().ProtocolLib, context.factoryDb(),
+                                         context.keyNames(),
+                                         context.core().appFile(core::kMyDatabaseFileName)},
+                              bridge,
+                              context.core(),
+                              context.reporter(),
+                              context.engine().IRDecoder,
+                              [&context] { return context.project().CurrCodeInfo.DeviceType; },
+                              {}};
 }
 
 } // namespace ir::library::forms

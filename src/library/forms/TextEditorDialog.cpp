@@ -46,7 +46,9 @@ TextEditorDialog::TextEditorDialog(const web::WebState& web, QWidget* parent)
     resize(560, 420);
 }
 
-void TextEditorDialog::setText(const QString& text) { Memo1->setPlainText(text); }
+void TextEditorDialog::setText(const QString& text) {
+    Memo1->setPlainText(text);
+}
 
 bool TextEditorDialog::save() {
     std::string text = Memo1->toPlainText().toStdString();
@@ -66,7 +68,8 @@ bool TextEditorDialog::save() {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     core::forms::HideWaitMessage();
-    showMessage(ok ? QString::fromStdString(core::GetLangMessage(core_, core::msg::kSavedOnServer)) : QString::fromStdString(text));
+    showMessage(ok ? QString::fromStdString(core::GetLangMessage(core_, core::msg::kSavedOnServer))
+                   : QString::fromStdString(text));
     return ok;
 }
 

@@ -40,14 +40,19 @@ void TipsPageWindow::load(const QString& url) {
         const TipsPage page = FetchTipsPage(*web, address, stop);
         if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, page] {
-                if (self) self->showResult(page.ok, QString::fromStdString(page.html), QString::fromStdString(page.error));
+            QCoreApplication::instance(),
+            [self, page] {
+                if (self)
+                    self->showResult(page.ok, QString::fromStdString(page.html),
+                                     QString::fromStdString(page.error));
             },
             Qt::QueuedConnection);
     });
 }
 
-void TipsPageWindow::setPage(const QString& html) { WebBrowser1->setHtml(html); }
+void TipsPageWindow::setPage(const QString& html) {
+    WebBrowser1->setHtml(html);
+}
 
 void TipsPageWindow::showResult(bool ok, const QString& html, const QString& error) {
     if (ok)

@@ -10,7 +10,6 @@
 
 class QLabel;
 
-
 namespace ir::library::forms {
 
 class TipsBrowser;

@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -37,7 +36,8 @@ WaveformWidget::WaveformWidget(QWidget* parent) : IrPaintBox(parent) {
     setMouseTracking(true);
     setAutoFlip(true);
     setInitColor(Qt::black);
-    prompt_ = [this](const QString& caption, const QString& prompt, const QString& value) -> std::optional<QString> {
+    prompt_ = [this](const QString& caption, const QString& prompt,
+                     const QString& value) -> std::optional<QString> {
         bool ok = false;
         const QString text = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, value, &ok);
         if (!ok) return std::nullopt;
@@ -71,7 +71,8 @@ void WaveformWidget::makeBoxTexts() {
     boxTexts_.reserve(model_.segments.size());
     for (const WaveModelSegment& s : model_.segments) {
         const std::string text = s.kind == WaveModelSegment::Field ? model_.fieldBoxText(s) : s.label;
-        boxTexts_.push_back(s.kind == WaveModelSegment::Frame ? QString() : ToQString(engine::LocalizePartName(text)));
+        boxTexts_.push_back(s.kind == WaveModelSegment::Frame ? QString()
+                                                              : ToQString(engine::LocalizePartName(text)));
     }
     locale = saved;
 }
@@ -139,10 +140,12 @@ void WaveformWidget::loadColors(const std::filesystem::path& programFolder) {
     const bool fallback =
         source == WaveColorStore::Source::NotWritten || source == WaveColorStore::Source::Damaged;
     if (fallback && !colorNoticeGiven.exchange(true) && notice_) {
-        notice_(chinese_ ? QStringLiteral("无法读写颜色方案文件 %1，使用默认颜色。")
-                               .arg(QString::fromStdString(WaveColorStore(programFolder).fileName().string()))
-                         : QStringLiteral("The colour schemes file %1 cannot be used; the default colours are shown.")
-                               .arg(QString::fromStdString(WaveColorStore(programFolder).fileName().string())));
+        notice_(
+            chinese_
+                ? QStringLiteral("无法读写颜色方案文件 %1，使用默认颜色。")
+                      .arg(QString::fromStdString(WaveColorStore(programFolder).fileName().string()))
+                : QStringLiteral("The colour schemes file %1 cannot be used; the default colours are shown.")
+                      .arg(QString::fromStdString(WaveColorStore(programFolder).fileName().string())));
     }
     redraw();
 }
@@ -171,7 +174,8 @@ void WaveformWidget::bufferResized() {
 
 QColor WaveformWidget::color(WaveColor role) const {
     const std::uint32_t c = colors_.color(role);
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 std::int64_t WaveformWidget::startOf(std::int32_t index) const {
@@ -276,8 +280,8 @@ void WaveformWidget::drawWave(QPainter& p) {
     if (scale_.position() == 0) p.drawLine(static_cast<int>(x), low, static_cast<int>(x), high);
     // Durations that end left of the view are passed over without drawing.
     const std::int64_t firstTime = scale_.xToTime(-101);
-    auto start = static_cast<std::size_t>(std::lower_bound(ends_.begin(), ends_.end(), std::max<std::int64_t>(0, firstTime)) -
-                                          ends_.begin());
+    auto start = static_cast<std::size_t>(
+        std::lower_bound(ends_.begin(), ends_.end(), std::max<std::int64_t>(0, firstTime)) - ends_.begin());
     if (start > 0) --start;
     int previousRow = low;
     if (start > 0) {
@@ -308,9 +312,11 @@ void WaveformWidget::drawWave(QPainter& p) {
                 const std::int64_t room = endX - x - tw;
                 p.setPen(color(hovered ? WaveColor::HoverLabel : WaveColor::DurationLabel));
                 if (room >= 5)
-                    p.drawStaticText(static_cast<int>((x + endX) / 2 - tw / 2), labelRow - fm.ascent(), label);
+                    p.drawStaticText(static_cast<int>((x + endX) / 2 - tw / 2), labelRow - fm.ascent(),
+                                     label);
                 else if (hovered)
-                    p.drawStaticText(static_cast<int>((x + endX) / 2 - tw / 2 + 2), labelRow - fm.ascent(), label);
+                    p.drawStaticText(static_cast<int>((x + endX) / 2 - tw / 2 + 2), labelRow - fm.ascent(),
+                                     label);
             }
         }
         previousRow = row;
@@ -357,8 +363,9 @@ void WaveformWidget::drawHeader(QPainter& p) {
         right = lx + fm.horizontalAdvance(label) + 12;
         if (item.value.empty()) continue;
         const int shift = lx - (chinese_ ? item.xChinese : item.xEnglish);
-        const int vx = std::max(chinese_ ? item.xValueChinese + shift : lx + fm.horizontalAdvance(label) + item.gap,
-                                lx + fm.horizontalAdvance(label) + item.gap);
+        const int vx =
+            std::max(chinese_ ? item.xValueChinese + shift : lx + fm.horizontalAdvance(label) + item.gap,
+                     lx + fm.horizontalAdvance(label) + item.gap);
         p.setPen(color(item.role));
         const QString value = ToQString(item.value);
         p.drawText(vx, y, value);
@@ -415,8 +422,10 @@ void WaveformWidget::mouseDoubleClickEvent(QMouseEvent* event) {
         const std::int32_t index = DurationIndexAt(ends_, scale_.xToTime(pt.x()));
         const WaveEditTarget target = FindWaveEditTarget(model_, format_->root(), index);
         if (target.kind == WaveEditTarget::Kind::Value && prompt_) {
-            const QString caption = chinese_ ? QStringLiteral("请输入16进制数据") : QStringLiteral("Input code value please");
-            const std::optional<QString> text = prompt_(caption, ToQString(target.prompt), ToQString(target.valueText));
+            const QString caption =
+                chinese_ ? QStringLiteral("请输入16进制数据") : QStringLiteral("Input code value please");
+            const std::optional<QString> text =
+                prompt_(caption, ToQString(target.prompt), ToQString(target.valueText));
             if (text) {
                 if (const std::optional<std::int64_t> v = ParseHexValue(text->toStdString())) {
                     target.field->fieldData().value = *v;
@@ -461,8 +470,10 @@ void WaveformWidget::scrollBy(std::int32_t pixels) {
 void WaveformWidget::wheelEvent(QWheelEvent* event) {
     lastX_ = static_cast<std::int32_t>(event->position().x());
     const int dy = event->angleDelta().y();
-    if (dy < 0) zoomStep(1);
-    else if (dy > 0) zoomStep(-1);
+    if (dy < 0)
+        zoomStep(1);
+    else if (dy > 0)
+        zoomStep(-1);
     event->accept();
 }
 
@@ -487,8 +498,10 @@ void WaveformWidget::keyPressEvent(QKeyEvent* event) {
         scrollBy(width() - 8);
         break;
     case Qt::Key_Home:
-        if (scrollBar_) scrollBar_->setValue(0);
-        else setPosition(0);
+        if (scrollBar_)
+            scrollBar_->setValue(0);
+        else
+            setPosition(0);
         break;
     case Qt::Key_Delete:
         // A view built from a format keeps its waveform.

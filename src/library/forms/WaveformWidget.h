@@ -101,7 +101,7 @@ class WaveformWidget : public IrPaintBox {
     engine::FormatDecoder* decoder_ = nullptr;
     WaveModel model_;
     std::vector<std::int64_t> ends_;
-    std::vector<QString> boxTexts_; // per segment, in the view's language
+    std::vector<QString> boxTexts_;                     // per segment, in the view's language
     QHash<int, QHash<QString, QStaticText>> textCache_; // by point size, for the view's font family
     QString cachedFamily_;
     WaveScale scale_;

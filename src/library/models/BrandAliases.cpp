@@ -11,7 +11,8 @@ void BrandAliases::build(const core::FactoryIndex& db) {
 
 std::vector<std::int32_t> BrandAliases::groupOf(std::int32_t brand, std::size_t maxEntries) const {
     std::vector<std::int32_t> group;
-    if (db_ == nullptr || brand < 0 || static_cast<std::size_t>(brand) >= db_->Brands.size() || maxEntries == 0)
+    if (db_ == nullptr || brand < 0 || static_cast<std::size_t>(brand) >= db_->Brands.size() ||
+        maxEntries == 0)
         return group;
     group.push_back(brand);
     const auto it = byFirstModel_.find(db_->Brands[static_cast<std::size_t>(brand)].FirstModel);
@@ -29,7 +30,8 @@ std::pair<std::int32_t, std::int32_t> ModelsOfBrand(const core::FactoryIndex& db
     if (first < 0 || static_cast<std::size_t>(first) >= db.Models.size()) return {0, 0};
     const std::int32_t owner = db.Models[static_cast<std::size_t>(first)].BrandIndex;
     auto end = static_cast<std::size_t>(first);
-    while (end < db.Models.size() && db.Models[end].BrandIndex == owner) ++end;
+    while (end < db.Models.size() && db.Models[end].BrandIndex == owner)
+        ++end;
     return {first, static_cast<std::int32_t>(end)};
 }
 

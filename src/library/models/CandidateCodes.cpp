@@ -34,7 +34,8 @@ void LoadFactoryCode(KeyPictureModel& picture, const core::FactoryDb& db, const 
     if (db.IndexOfCodeNumber2(codeNumber) < 0) return;
     core::FactoryKeys items;
     db.FindKeysForCode(codeNumber, items);
-    for (std::int32_t row = 0; row < static_cast<std::int32_t>(kDefaultSearchKeyCount) && row < picture.keyCount(); ++row) {
+    for (std::int32_t row = 0;
+         row < static_cast<std::int32_t>(kDefaultSearchKeyCount) && row < picture.keyCount(); ++row) {
         const std::int32_t keyId = kDefaultSearchKeys[static_cast<std::size_t>(row)].keyId;
         for (const core::FactoryKey& item : items) {
             if (item.KeyIndex != keyId) continue;
@@ -51,7 +52,8 @@ bool LoadMyCode(KeyPictureModel& picture, const core::UserCodeSets& records, std
     picture.clearKeyCodes();
     if (recordIndex < 0 || static_cast<std::uint64_t>(recordIndex) >= records.size()) return false;
     const core::UserCodeSet& record = records[static_cast<std::size_t>(recordIndex)];
-    for (std::int32_t row = 0; row < static_cast<std::int32_t>(kDefaultSearchKeyCount) && row < picture.keyCount(); ++row) {
+    for (std::int32_t row = 0;
+         row < static_cast<std::int32_t>(kDefaultSearchKeyCount) && row < picture.keyCount(); ++row) {
         const DefaultSearchKey& wanted = kDefaultSearchKeys[static_cast<std::size_t>(row)];
         const core::UserCodeKey* key = FindUserKey(record, wanted.name, wanted.keyId, keyNames);
         if (key == nullptr) continue;

@@ -26,7 +26,8 @@ CandidateSource CandidateSource::factory(core::FactoryCodeSets groups, const eng
     return source;
 }
 
-CandidateSource CandidateSource::userDatabase(const std::filesystem::path& file, const engine::ProtocolList& library,
+CandidateSource CandidateSource::userDatabase(const std::filesystem::path& file,
+                                              const engine::ProtocolList& library,
                                               const core::KeyNameStore& keyNames) {
     core::UserCodeSets records;
     if (core::LoadMyDatabase(file, records) != core::MyDatabaseResult::Ok) records.clear();
@@ -45,7 +46,9 @@ std::int32_t CandidateSource::groupOf(const SearchCandidate& candidate) const {
         const auto it = firstGroup_.find(candidate.id);
         return it == firstGroup_.end() ? -1 : it->second;
     }
-    return candidate.index >= 0 && static_cast<std::size_t>(candidate.index) < records_.size() ? candidate.index : -1;
+    return candidate.index >= 0 && static_cast<std::size_t>(candidate.index) < records_.size()
+               ? candidate.index
+               : -1;
 }
 
 CandidateSource::PreparedCode CandidateSource::prepare(const SearchKeyCode& code) const {
@@ -54,8 +57,8 @@ CandidateSource::PreparedCode CandidateSource::prepare(const SearchKeyCode& code
     if (!code.hasCode() || static_cast<std::size_t>(code.libIndex) >= library_->size()) return prepared;
     const engine::ProtocolFormat& format = *(*library_)[static_cast<std::size_t>(code.libIndex)].format;
     prepared.protocolId = format.root().protocol().protocolId;
-    prepared.paramCount =
-        static_cast<std::size_t>(std::clamp<std::int32_t>(engine::CountTrueParams(format), 0, kSearchKeyParams));
+    prepared.paramCount = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(engine::CountTrueParams(format), 0, kSearchKeyParams));
     prepared.valid = true;
     return prepared;
 }
@@ -85,7 +88,8 @@ bool CandidateSource::groupHasKeyCode(const PreparedCode& code, std::string_view
                               engine::Int32List(item->Params.begin(), item->Params.end()));
     }
     if (static_cast<std::size_t>(group) >= records_.size()) return false;
-    const core::UserCodeKey* key = FindUserKey(records_[static_cast<std::size_t>(group)], name, keyId, *keyNames_);
+    const core::UserCodeKey* key =
+        FindUserKey(records_[static_cast<std::size_t>(group)], name, keyId, *keyNames_);
     if (key == nullptr) return false;
     if (base::Trim(key->ProtocolId, base::kSpaceAndNul) == code.protocolId) {
         for (std::size_t i = 0; i < n; ++i)
@@ -108,8 +112,8 @@ bool CandidateSource::sameFirstFrame(const PreparedCode& code, std::string_view 
         engine::CountTrueParams(*(*library_)[static_cast<std::size_t>(libIndex)].format), 0,
         static_cast<std::int32_t>(values.size())));
     const engine::Int32List keyValues(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count));
-    const engine::Int32List learnedValues(code.code.params.begin(),
-                                          code.code.params.begin() + static_cast<std::ptrdiff_t>(code.paramCount));
+    const engine::Int32List learnedValues(
+        code.code.params.begin(), code.code.params.begin() + static_cast<std::ptrdiff_t>(code.paramCount));
     const engine::Int32List learned = frames_->frameOf(*library_, code.code.libIndex, learnedValues);
     return FirstFrames::same(learned, frames_->frameOf(*library_, libIndex, keyValues));
 }

@@ -27,7 +27,8 @@ class CandidateSource {
     static CandidateSource factory(core::FactoryCodeSets groups, const engine::ProtocolList& library,
                                    const core::KeyNameStore& keyNames);
     // The user database's records; a damaged or missing file gives none.
-    static CandidateSource userDatabase(const std::filesystem::path& file, const engine::ProtocolList& library,
+    static CandidateSource userDatabase(const std::filesystem::path& file,
+                                        const engine::ProtocolList& library,
                                         const core::KeyNameStore& keyNames);
     static CandidateSource userDatabase(core::UserCodeSets records, const engine::ProtocolList& library,
                                         const core::KeyNameStore& keyNames);
@@ -59,11 +60,14 @@ class CandidateSource {
     void setCompareFirstFrames(bool on) { compareFirstFrames_ = on; }
 
   private:
-    CandidateSource(SearchSource source, const engine::ProtocolList& library, const core::KeyNameStore& keyNames)
-        : source_(source), library_(&library), keyNames_(&keyNames), frames_(std::make_unique<FirstFrames>()) {}
+    CandidateSource(SearchSource source, const engine::ProtocolList& library,
+                    const core::KeyNameStore& keyNames)
+        : source_(source), library_(&library), keyNames_(&keyNames),
+          frames_(std::make_unique<FirstFrames>()) {}
 
     // The key's protocol and values send the same first frame as the code.
-    bool sameFirstFrame(const PreparedCode& code, std::string_view protocolId, const engine::Int32List& values) const;
+    bool sameFirstFrame(const PreparedCode& code, std::string_view protocolId,
+                        const engine::Int32List& values) const;
 
     SearchSource source_;
     const engine::ProtocolList* library_;

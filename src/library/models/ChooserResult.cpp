@@ -26,7 +26,8 @@ ChooserResult ResultFromMyRecord(const core::UserCodeSet& record, std::int32_t i
     return r;
 }
 
-std::optional<ChooserResult> ResultFromFactoryModel(const core::FactoryDb& db, const core::KeyNameStore& names,
+std::optional<ChooserResult> ResultFromFactoryModel(const core::FactoryDb& db,
+                                                    const core::KeyNameStore& names,
                                                     const engine::ProtocolList& library, std::int64_t model) {
     if (model < 0 || static_cast<std::size_t>(model) >= db.RemoteDb.Models.size()) return std::nullopt;
     const core::FactoryModel& m = db.RemoteDb.Models[static_cast<std::size_t>(model)];

@@ -41,7 +41,8 @@ ChooserResult ResultFromMyRecord(const core::UserCodeSet& record, std::int32_t i
                                  const engine::ProtocolList& library);
 // A factory model: nullopt when the model index is outside the table or its code number is not
 // in the code list.
-std::optional<ChooserResult> ResultFromFactoryModel(const core::FactoryDb& db, const core::KeyNameStore& names,
+std::optional<ChooserResult> ResultFromFactoryModel(const core::FactoryDb& db,
+                                                    const core::KeyNameStore& names,
                                                     const engine::ProtocolList& library, std::int64_t model);
 // A web entry before its keys are downloaded.
 ChooserResult ResultForWebEntry(const web::SharedCodeItem& entry, ChooserTab tab);

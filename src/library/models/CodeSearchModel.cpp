@@ -27,7 +27,8 @@ void CodeSearchModel::setCandidates(SearchSource source, SearchCandidates candid
 const core::UserCodeSets& CodeSearchModel::userRecords() {
     if (!records_) {
         records_.emplace();
-        if (core::LoadMyDatabase(data_.myDatabaseFile, *records_) != core::MyDatabaseResult::Ok) records_->clear();
+        if (core::LoadMyDatabase(data_.myDatabaseFile, *records_) != core::MyDatabaseResult::Ok)
+            records_->clear();
     }
     return *records_;
 }
@@ -61,7 +62,8 @@ void CodeSearchModel::filter(bool useCheckedList) {
     }
     results_.clear();
     for (std::size_t i = 0; i < candidates_.size(); ++i)
-        if (candidates_[i].match == 1) results_.push_back({candidateText(candidates_[i]), static_cast<std::int32_t>(i)});
+        if (candidates_[i].match == 1)
+            results_.push_back({candidateText(candidates_[i]), static_cast<std::int32_t>(i)});
     selectedLine_ = results_.empty() ? -1 : 0;
 }
 

@@ -3,11 +3,11 @@
 // the 20 search keys, one filter pass over the candidates and the result list that goes back to
 // the chooser.
 
+#include "core/UserDatabaseFile.h"
 #include "library/models/CandidateSource.h"
 #include "library/models/KeyPictureModel.h"
 #include "library/models/SearchCandidate.h"
 #include "library/models/SearchData.h"
-#include "core/UserDatabaseFile.h"
 
 #include <cstdint>
 #include <optional>

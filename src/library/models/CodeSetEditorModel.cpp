@@ -20,14 +20,16 @@ namespace ir::library {
 namespace {
 
 bool allHex(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 // Cut on a UTF-8 character boundary.
 std::string cutName(std::string_view name) {
     if (name.size() <= core::kKeyNameCapacity) return std::string(name);
     std::size_t n = core::kKeyNameCapacity;
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+        --n;
     return std::string(name.substr(0, n));
 }
 } // namespace
@@ -138,7 +140,8 @@ std::optional<CodeSetEditorModel::Refusal> CodeSetEditorModel::setCell(std::size
             const auto max = core::UserParameterMax(*library_[static_cast<std::size_t>(lib)].format, p);
             const auto value = parseParam(text);
             if (max && (!value || *value > static_cast<std::int64_t>(*max)))
-                return Refusal{core::msg::kOutsideFieldRange, std::string(base::Trim(text, base::kSpaceTab)), core::ParameterRangeText(*max)};
+                return Refusal{core::msg::kOutsideFieldRange, std::string(base::Trim(text, base::kSpaceTab)),
+                               core::ParameterRangeText(*max)};
         }
         cell = std::string(text);
     } else if (column == KeyIdColumn) {
@@ -167,7 +170,9 @@ void CodeSetEditorModel::chooseProtocol(std::size_t row, std::int32_t libIndex) 
     modified_ = true;
 }
 
-void CodeSetEditorModel::appendRow() { rows_.emplace_back(); }
+void CodeSetEditorModel::appendRow() {
+    rows_.emplace_back();
+}
 
 void CodeSetEditorModel::clearRow(std::size_t row) {
     if (row >= rows_.size()) return;
@@ -175,8 +180,10 @@ void CodeSetEditorModel::clearRow(std::size_t row) {
     modified_ = true;
 }
 
-std::optional<std::size_t> CodeSetEditorModel::applyLearned(std::size_t row, const engine::RecognitionResult& result) {
-    if (row >= rows_.size() || result.libIndex < 0 || static_cast<std::size_t>(result.libIndex) >= library_.size())
+std::optional<std::size_t> CodeSetEditorModel::applyLearned(std::size_t row,
+                                                            const engine::RecognitionResult& result) {
+    if (row >= rows_.size() || result.libIndex < 0 ||
+        static_cast<std::size_t>(result.libIndex) >= library_.size())
         return std::nullopt;
     std::array<std::int64_t, core::kKeyParamCount> params{};
     std::size_t n = 0;
@@ -196,27 +203,32 @@ bool CodeSetEditorModel::hasProtocolKeys() const {
 }
 
 std::optional<CodeSetEditorModel::Refusal>
-CodeSetEditorModel::collectKeys(core::CodeKeys& keys, std::vector<std::optional<core::UserCodeKey>>* carried) const {
+CodeSetEditorModel::collectKeys(core::CodeKeys& keys,
+                                std::vector<std::optional<core::UserCodeKey>>* carried) const {
     if (base::Trim(device, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterDeviceType, {}};
     if (base::Trim(brand, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterBrand, {}};
     if (base::Trim(model, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterModel, {}};
     core::CodeKeys out;
     std::vector<std::optional<core::UserCodeKey>> outCarried;
     for (const Row& r : rows_) {
-        if (base::Trim(r.keyId, base::kSpaceTab).empty() && base::Trim(r.name, base::kSpaceTab).empty() && base::Trim(r.protocolId, base::kSpaceTab).empty()) continue;
+        if (base::Trim(r.keyId, base::kSpaceTab).empty() && base::Trim(r.name, base::kSpaceTab).empty() &&
+            base::Trim(r.protocolId, base::kSpaceTab).empty())
+            continue;
         core::CodeKey key;
         key.Name = cutName(r.name);
         const std::string_view id = base::Trim(r.keyId, base::kSpaceTab);
         std::int32_t keyIndex = -1;
         if (!id.empty()) {
             const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), keyIndex);
-            if (ec != std::errc() || end != id.data() + id.size()) return Refusal{core::msg::kKeyIdNotNumber, std::string(id)};
+            if (ec != std::errc() || end != id.data() + id.size())
+                return Refusal{core::msg::kKeyIdNotNumber, std::string(id)};
         }
         key.KeyIndex = keyIndex;
         key.LibIndex = libIndexOf(r.protocolId);
         if (key.LibIndex >= 0) {
-            const int count = std::min(kCodeColumns,
-                                       engine::CountTrueParams(*library_[static_cast<std::size_t>(key.LibIndex)].format));
+            const int count =
+                std::min(kCodeColumns,
+                         engine::CountTrueParams(*library_[static_cast<std::size_t>(key.LibIndex)].format));
             for (int p = 0; p < count; ++p) {
                 const std::string& cell = r.codes[static_cast<std::size_t>(p)];
                 if (base::Trim(cell, base::kSpaceTab).empty()) continue;
@@ -239,7 +251,8 @@ CodeSetEditorModel::collectKeys(core::CodeKeys& keys, std::vector<std::optional<
     return std::nullopt;
 }
 
-CodeSetEditorModel::SaveTarget CodeSetEditorModel::saveTarget(bool addNew, const core::UserCodeSets& items) const {
+CodeSetEditorModel::SaveTarget CodeSetEditorModel::saveTarget(bool addNew,
+                                                              const core::UserCodeSets& items) const {
     if (!addNew && recordIndex_ >= 0 && static_cast<std::size_t>(recordIndex_) < items.size())
         return {recordIndex_, false};
     const std::int32_t same = core::FindMyDatabaseItem(brand, device, model, items);

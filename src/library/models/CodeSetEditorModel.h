@@ -45,8 +45,8 @@ class CodeSetEditorModel {
         bool operator==(const Refusal&) const = default;
     };
     struct SaveTarget {
-        std::int32_t index = -1;   // -1 appends
-        bool askReplace = false;   // an existing record of the same brand, device and model
+        std::int32_t index = -1; // -1 appends
+        bool askReplace = false; // an existing record of the same brand, device and model
     };
 
     explicit CodeSetEditorModel(const engine::ProtocolList& library);
@@ -90,8 +90,8 @@ class CodeSetEditorModel {
     // The edits and rows as keys (rows left wholly empty are skipped), or why not. carried, when
     // given, gets one entry per key: the stored record of a carried row (with the row's KeyID and
     // name), else nothing; such a key is a key without protocol in keys.
-    std::optional<Refusal> collectKeys(core::CodeKeys& keys,
-                                       std::vector<std::optional<core::UserCodeKey>>* carried = nullptr) const;
+    std::optional<Refusal>
+    collectKeys(core::CodeKeys& keys, std::vector<std::optional<core::UserCodeKey>>* carried = nullptr) const;
     // Where a save goes: the edited record, else a record of the same brand, device and model
     // (asking first), else a new one. addNew ignores the edited record.
     SaveTarget saveTarget(bool addNew, const core::UserCodeSets& items) const;
@@ -104,14 +104,16 @@ class CodeSetEditorModel {
     std::string codeLabel() const { return "M" + codeNumber_; }
 
     // Hex text of a parameter for a format's user parameter (32-bit pattern of a negative value).
-    static std::string paramText(const engine::UserParameter& param, std::int32_t digitBase, std::int64_t value);
+    static std::string paramText(const engine::UserParameter& param, std::int32_t digitBase,
+                                 std::int64_t value);
     // A code cell's text as a parameter: up to eight significant hexadecimal digits.
     static std::optional<std::int64_t> parseParam(std::string_view text);
 
   private:
     std::int32_t libIndexOf(std::string_view protocolId) const;
     bool carries(const Row& row) const;
-    void fillCodes(Row& row, std::int32_t libIndex, const std::array<std::int64_t, core::kKeyParamCount>& params) const;
+    void fillCodes(Row& row, std::int32_t libIndex,
+                   const std::array<std::int64_t, core::kKeyParamCount>& params) const;
 
     const engine::ProtocolList& library_;
     std::vector<Row> rows_;

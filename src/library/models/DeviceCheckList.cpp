@@ -7,7 +7,8 @@ namespace ir::library {
 void DeviceCheckList::rebuild(std::string allText, std::vector<std::string> deviceNames) {
     names_.clear();
     names_.push_back(std::move(allText));
-    for (std::string& n : deviceNames) names_.push_back(std::move(n));
+    for (std::string& n : deviceNames)
+        names_.push_back(std::move(n));
     ticks_.assign(names_.size(), true);
 }
 
@@ -23,7 +24,8 @@ void DeviceCheckList::setTicked(std::int32_t i, bool on) {
     }
     ticks_[static_cast<std::size_t>(i)] = on;
     bool all = true;
-    for (std::size_t k = 1; k < ticks_.size(); ++k) all = all && ticks_[k];
+    for (std::size_t k = 1; k < ticks_.size(); ++k)
+        all = all && ticks_[k];
     ticks_[0] = all;
 }
 

@@ -25,7 +25,8 @@ class DeviceCheckList {
     void setTicked(std::int32_t i, bool on);
     // Every device item (not item 0) ticked exactly when test(its name) holds; item 0 unticked.
     template <class Test> void tickWhere(Test test) {
-        for (std::size_t i = 1; i < ticks_.size(); ++i) ticks_[i] = test(names_[i]);
+        for (std::size_t i = 1; i < ticks_.size(); ++i)
+            ticks_[i] = test(names_[i]);
         if (!ticks_.empty()) ticks_[0] = false;
     }
     // Passes when item 0 is ticked, or the item of that device (1-based after item 0) is.

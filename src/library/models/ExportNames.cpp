@@ -7,8 +7,8 @@ std::string SafeNamePart(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        const bool refused = u < 32 || u == 127 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
-                             c == '"' || c == '<' || c == '>' || c == '|';
+        const bool refused = u < 32 || u == 127 || c == '/' || c == '\\' || c == ':' || c == '*' ||
+                             c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
         out.push_back(refused ? '_' : c);
     }
     if (!out.empty() && out.find_first_not_of('.') == std::string::npos) out.assign(out.size(), '_');
@@ -19,8 +19,9 @@ std::string ExportBaseName(std::string_view brand, std::string_view device, std:
     return SafeNamePart(brand) + "_" + SafeNamePart(device) + "_" + SafeNamePart(model);
 }
 
-std::optional<std::filesystem::path> FreeExportPath(const std::filesystem::path& folder, const std::string& base,
-                                                    const std::function<bool(const std::filesystem::path&)>& exists) {
+std::optional<std::filesystem::path>
+FreeExportPath(const std::filesystem::path& folder, const std::string& base,
+               const std::function<bool(const std::filesystem::path&)>& exists) {
     std::string name = base;
     for (int digit = 0; digit <= 10; ++digit) {
         std::filesystem::path candidate = folder / (name + ".txt");

@@ -17,7 +17,8 @@ std::string SafeNamePart(std::string_view text);
 std::string ExportBaseName(std::string_view brand, std::string_view device, std::string_view model);
 // folder/base.txt, else base0.txt, base01.txt ... up to ten appended digits; nullopt when every
 // one of them exists (the caller refuses rather than overwrite).
-std::optional<std::filesystem::path> FreeExportPath(const std::filesystem::path& folder, const std::string& base,
-                                                    const std::function<bool(const std::filesystem::path&)>& exists);
+std::optional<std::filesystem::path>
+FreeExportPath(const std::filesystem::path& folder, const std::string& base,
+               const std::function<bool(const std::filesystem::path&)>& exists);
 
 } // namespace ir::library

@@ -56,8 +56,10 @@ void FactoryTabModel::setBrandFilter(std::string_view text) {
 }
 
 void FactoryTabModel::search() {
-    if (!modelFilter_.empty() || Filter.On) fillBrandsByModel();
-    else fillBrands();
+    if (!modelFilter_.empty() || Filter.On)
+        fillBrandsByModel();
+    else
+        fillBrands();
     selectFirst();
 }
 
@@ -85,7 +87,8 @@ void FactoryTabModel::clickDevice(std::int32_t item, bool on) {
 
 void FactoryTabModel::tickDevicesOfPage(std::string_view pageName) {
     const std::string page = AsciiUpper(pageName);
-    devices_.tickWhere([&](const std::string& name) { return !page.empty() && Contains(page, AsciiUpper(name)); });
+    devices_.tickWhere(
+        [&](const std::string& name) { return !page.empty() && Contains(page, AsciiUpper(name)); });
     fillGrid();
 }
 
@@ -111,7 +114,8 @@ bool FactoryTabModel::shareModelMatches(std::size_t i) const {
 std::vector<bool> FactoryTabModel::devicePassByIndex() const {
     const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
     std::vector<bool> pass(db.Devices.size());
-    for (std::size_t d = 0; d < pass.size(); ++d) pass[d] = devices_.passesName(db.Devices[d].Name);
+    for (std::size_t d = 0; d < pass.size(); ++d)
+        pass[d] = devices_.passesName(db.Devices[d].Name);
     return pass;
 }
 
@@ -123,10 +127,14 @@ void FactoryTabModel::buildPool() {
     // Only a shared brand can be hidden by one of the same name: only their names are looked up.
     std::unordered_map<std::string, std::vector<std::uint32_t>> byName;
     if (!HideShared)
-        for (const web::SharedCodeItem& e : share) byName.try_emplace(AsciiUpper(e.pp));
+        for (const web::SharedCodeItem& e : share)
+            byName.try_emplace(AsciiUpper(e.pp));
     pool_.reserve(db.Brands.size() + (HideShared ? 0 : share.size()));
     for (std::size_t b = 0; b < db.Brands.size(); ++b) {
-        PoolBrand p{{TrimAscii(db.Brands[b].Name), static_cast<std::int64_t>(b)}, AsciiUpper(db.Brands[b].Name), false, {}};
+        PoolBrand p{{TrimAscii(db.Brands[b].Name), static_cast<std::int64_t>(b)},
+                    AsciiUpper(db.Brands[b].Name),
+                    false,
+                    {}};
         if (const auto same = byName.find(p.Item.Name); same != byName.end())
             same->second.push_back(static_cast<std::uint32_t>(pool_.size()));
         pool_.push_back(std::move(p));
@@ -144,7 +152,8 @@ void FactoryTabModel::buildPool() {
         }
     }
     poolOrder_.resize(pool_.size());
-    for (std::size_t k = 0; k < pool_.size(); ++k) poolOrder_[k] = static_cast<std::uint32_t>(k);
+    for (std::size_t k = 0; k < pool_.size(); ++k)
+        poolOrder_[k] = static_cast<std::uint32_t>(k);
     std::stable_sort(poolOrder_.begin(), poolOrder_.end(), [this](std::uint32_t a, std::uint32_t b) {
         return LessNoCase(pool_[a].Item.Name, pool_[b].Item.Name);
     });
@@ -155,11 +164,13 @@ void FactoryTabModel::fillBrands() {
     std::vector<bool> listed(pool_.size());
     for (std::size_t k = 0; k < pool_.size(); ++k) {
         const PoolBrand& p = pool_[k];
-        const bool passes = brandFilter_.empty() || (options_.BrandLeft ? std::string_view(p.Upper).starts_with(brandFilter_)
-                                                                        : Contains(p.Upper, brandFilter_));
+        const bool passes =
+            brandFilter_.empty() || (options_.BrandLeft ? std::string_view(p.Upper).starts_with(brandFilter_)
+                                                        : Contains(p.Upper, brandFilter_));
         if (!passes) continue;
         bool hidden = false;
-        for (const std::uint32_t s : p.Shadow) hidden = hidden || listed[s];
+        for (const std::uint32_t s : p.Shadow)
+            hidden = hidden || listed[s];
         listed[k] = !hidden;
     }
     brands_.clear();
@@ -179,8 +190,7 @@ void FactoryTabModel::fillBrandsByModel() {
         const core::FactoryModel& model = db.Models[m];
         if (byCodes ? !Filter.admits(model.CodeNumber) : !factoryModelMatches(m)) continue;
         if (model.BrandIndex == lastGroupBrand) continue;
-        if (model.DeviceIndex < devicePass.size() ? !devicePass[model.DeviceIndex]
-                                                   : !devices_.passesName(""))
+        if (model.DeviceIndex < devicePass.size() ? !devicePass[model.DeviceIndex] : !devices_.passesName(""))
             continue;
         if (model.BrandIndex < 0 || static_cast<std::size_t>(model.BrandIndex) >= db.Brands.size()) continue;
         lastGroupBrand = model.BrandIndex;
@@ -221,15 +231,18 @@ void FactoryTabModel::fillGrid() {
         const auto [first, end] = ModelsOfBrand(db, brand.Object);
         for (std::int32_t m = first; m < end; ++m) {
             const core::FactoryModel& model = db.Models[static_cast<std::size_t>(m)];
-            if (model.DeviceIndex < devicePass.size() ? !devicePass[model.DeviceIndex] : !devices_.passesName(""))
+            if (model.DeviceIndex < devicePass.size() ? !devicePass[model.DeviceIndex]
+                                                      : !devices_.passesName(""))
                 continue;
             if (Filter.active() && !Filter.admits(model.CodeNumber)) continue;
             if (!modelFilter_.empty() && !factoryModelMatches(static_cast<std::size_t>(m))) continue;
-            const std::string device = model.DeviceIndex < db.Devices.size() ? TrimAscii(db.Devices[model.DeviceIndex].Name)
-                                                                            : std::string();
+            const std::string device = model.DeviceIndex < db.Devices.size()
+                                           ? TrimAscii(db.Devices[model.DeviceIndex].Name)
+                                           : std::string();
             rows_.push_back({std::to_string(m), device, model.Name,
                              core::FormatCodeNumber(model.CodeNumber, model.DeviceIndex), "factory",
-                             std::to_string(web::GetSysDownCount(counts, brand.Name, model.Name, device)), "0"});
+                             std::to_string(web::GetSysDownCount(counts, brand.Name, model.Name, device)),
+                             "0"});
         }
     }
     if (HideShared) return;
@@ -239,7 +252,8 @@ void FactoryTabModel::fillGrid() {
         if (!EqualNoCase(e.pp, brand.Name)) continue;
         if (!devices_.passesName(e.dev)) continue;
         if (!modelFilter_.empty() && !shareModelMatches(i)) continue;
-        rows_.push_back({std::to_string(i), e.dev, e.xh, "V" + std::to_string(e.ID), e.n, std::to_string(e.ct), "1"});
+        rows_.push_back(
+            {std::to_string(i), e.dev, e.xh, "V" + std::to_string(e.ID), e.n, std::to_string(e.ct), "1"});
         shared = true;
     }
     if (!shared) return;
@@ -264,10 +278,11 @@ SearchCandidates FactoryTabModel::candidates() const {
         if (!devices_.passesIndex(model.DeviceIndex)) continue;
         if (model.BrandIndex < 0 || static_cast<std::size_t>(model.BrandIndex) >= db.Brands.size()) continue;
         bool brandPasses = brandFilter_.empty();
-        for (const std::int32_t b : brandPasses ? std::vector<std::int32_t>{}
-                                                : aliases_.groupOf(model.BrandIndex, db.Brands.size()))
-            brandPasses = brandPasses ||
-                          BrandPasses(brandFilter_, db.Brands[static_cast<std::size_t>(b)].Name, options_.BrandLeft);
+        for (const std::int32_t b :
+             brandPasses ? std::vector<std::int32_t>{} : aliases_.groupOf(model.BrandIndex, db.Brands.size()))
+            brandPasses =
+                brandPasses ||
+                BrandPasses(brandFilter_, db.Brands[static_cast<std::size_t>(b)].Name, options_.BrandLeft);
         if (!brandPasses) continue;
         listed.insert(model.CodeNumber);
         out.push_back({static_cast<std::int32_t>(model.DeviceIndex), model.CodeNumber, 1});

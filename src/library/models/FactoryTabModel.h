@@ -26,8 +26,16 @@ struct FactorySources {
 };
 
 // Grid columns.
-enum FactoryColumn { kFactoryId = 0, kFactoryDevice, kFactoryModel, kFactoryCodeNo, kFactoryProvider,
-                     kFactoryDownloads, kFactoryShared, kFactoryColumns };
+enum FactoryColumn {
+    kFactoryId = 0,
+    kFactoryDevice,
+    kFactoryModel,
+    kFactoryCodeNo,
+    kFactoryProvider,
+    kFactoryDownloads,
+    kFactoryShared,
+    kFactoryColumns
+};
 
 class FactoryTabModel {
   public:
@@ -82,9 +90,10 @@ class FactoryTabModel {
     void buildPool();
     struct PoolBrand {
         BrandItem Item;
-        std::string Upper;                 // upper-cased name the filter tests
+        std::string Upper; // upper-cased name the filter tests
         bool Shared = false;
-        std::vector<std::uint32_t> Shadow; // earlier pool brands of the same name: one listed hides a shared one
+        std::vector<std::uint32_t>
+            Shadow; // earlier pool brands of the same name: one listed hides a shared one
     };
     std::vector<PoolBrand> pool_;
     std::vector<std::uint32_t> poolOrder_; // pool indexes in list order

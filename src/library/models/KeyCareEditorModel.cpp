@@ -4,7 +4,8 @@
 
 namespace ir::library {
 
-KeyCareEditorModel::KeyCareEditorModel(core::KeyCareEntries items, const std::vector<core::ModelKeyEntry>& entries)
+KeyCareEditorModel::KeyCareEditorModel(core::KeyCareEntries items,
+                                       const std::vector<core::ModelKeyEntry>& entries)
     : items_(std::move(items)) {
     const std::size_t n = std::min(items_.size(), entries.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -53,18 +54,21 @@ void KeyCareEditorModel::clearCells(const std::vector<Cell>& cells) {
 void KeyCareEditorModel::clearRows(const std::vector<std::size_t>& rows) {
     for (const std::size_t r : rows)
         if (r < rows_.size())
-            for (int n = 1; n < kNames; ++n) cell(r, n).clear();
+            for (int n = 1; n < kNames; ++n)
+                cell(r, n).clear();
     modified_ = true;
 }
 
 void KeyCareEditorModel::clearColumns(const std::vector<int>& names) {
     for (const int n : names)
         if (n >= 1 && n < kNames)
-            for (std::size_t r = 0; r < rows_.size(); ++r) cell(r, n).clear();
+            for (std::size_t r = 0; r < rows_.size(); ++r)
+                cell(r, n).clear();
     modified_ = true;
 }
 
-bool KeyCareEditorModel::applyCodeSetNames(int name, const std::vector<std::pair<std::int32_t, std::string>>& keys) {
+bool KeyCareEditorModel::applyCodeSetNames(int name,
+                                           const std::vector<std::pair<std::int32_t, std::string>>& keys) {
     if (name < 1 || name >= kNames) return false;
     std::vector<std::pair<std::size_t, std::string>> found;
     for (const auto& key : keys) {
@@ -74,19 +78,24 @@ bool KeyCareEditorModel::applyCodeSetNames(int name, const std::vector<std::pair
         if (row != rows_.end()) found.emplace_back(static_cast<std::size_t>(row - rows_.begin()), key.second);
     }
     if (found.empty()) return false;
-    for (std::size_t r = 0; r < rows_.size(); ++r) cell(r, name).clear();
-    for (auto& [row, text] : found) cell(row, name) = core::CutShortString(text, core::kKeyCareNameCapacity);
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        cell(r, name).clear();
+    for (auto& [row, text] : found)
+        cell(row, name) = core::CutShortString(text, core::kKeyCareNameCapacity);
     modified_ = true;
     return true;
 }
 
-bool KeyCareEditorModel::save(core::KeyNameStore& names, core::KeyNameLibrary& library, std::int64_t modelId) {
+bool KeyCareEditorModel::save(core::KeyNameStore& names, core::KeyNameLibrary& library,
+                              std::int64_t modelId) {
     for (auto& item : items_)
-        for (auto& n : item.Names) n = core::CutShortString(n, core::kKeyCareNameCapacity);
+        for (auto& n : item.Names)
+            n = core::CutShortString(n, core::kKeyCareNameCapacity);
     if (!names.SaveKeyCare(items_, modelId)) return false;
     names.LoadKeyCare(modelId);
     for (const auto& item : items_)
-        for (const auto& n : item.Names) library.add(n);
+        for (const auto& n : item.Names)
+            library.add(n);
     modified_ = false;
     return true;
 }

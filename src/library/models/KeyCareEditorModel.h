@@ -64,7 +64,9 @@ class KeyCareEditorModel {
     bool save(core::KeyNameStore& names, core::KeyNameLibrary& library, std::int64_t modelId);
 
   private:
-    std::string& cell(std::size_t row, int name) { return items_[rows_[row].item].Names[static_cast<std::size_t>(name)]; }
+    std::string& cell(std::size_t row, int name) {
+        return items_[rows_[row].item].Names[static_cast<std::size_t>(name)];
+    }
     bool valid(Cell at) const { return at.row < rows_.size() && at.name >= 0 && at.name < kNames; }
 
     core::KeyCareEntries items_;

@@ -23,7 +23,8 @@ std::vector<std::string> KeyIdMapEditorModel::pageNames() const {
 std::vector<std::string> KeyIdMapEditorModel::groupNames() const {
     std::vector<std::string> names;
     names.reserve(groups_.size());
-    for (const auto& g : groups_) names.push_back(g.GroupName);
+    for (const auto& g : groups_)
+        names.push_back(g.GroupName);
     return names;
 }
 
@@ -47,9 +48,11 @@ void KeyIdMapEditorModel::rebuildRows() {
         Row row;
         row.number = static_cast<int>(i) + 1;
         row.name = key.Name;
-        row.defaultKeyId = std::to_string(key.DefaultKeyId) + "[" + names.GetKeyName(group_, key.DefaultKeyId) + "]";
+        row.defaultKeyId =
+            std::to_string(key.DefaultKeyId) + "[" + names.GetKeyName(group_, key.DefaultKeyId) + "]";
         for (int m = 0; m < kMaps; ++m) {
-            const std::int16_t v = key.KeyIdMaps[static_cast<std::size_t>(page_)][static_cast<std::size_t>(m)];
+            const std::int16_t v =
+                key.KeyIdMaps[static_cast<std::size_t>(page_)][static_cast<std::size_t>(m)];
             row.maps.push_back(v == core::kKeyIdNotMapped ? std::string() : std::to_string(v));
         }
         row.keyIndex = shown_[i];
@@ -57,7 +60,9 @@ void KeyIdMapEditorModel::rebuildRows() {
     }
 }
 
-std::uint8_t KeyIdMapEditorModel::activeMap() const { return copy_.KeyIdMap[static_cast<std::size_t>(page_)]; }
+std::uint8_t KeyIdMapEditorModel::activeMap() const {
+    return copy_.KeyIdMap[static_cast<std::size_t>(page_)];
+}
 
 void KeyIdMapEditorModel::setActiveMap(int map, bool ticked) {
     std::uint8_t& active = copy_.KeyIdMap[static_cast<std::size_t>(page_)];
@@ -67,10 +72,12 @@ void KeyIdMapEditorModel::setActiveMap(int map, bool ticked) {
 }
 
 std::int16_t& KeyIdMapEditorModel::entry(std::size_t row, int map) {
-    return copy_.Keys[rows_[row].keyIndex].KeyIdMaps[static_cast<std::size_t>(page_)][static_cast<std::size_t>(map)];
+    return copy_.Keys[rows_[row].keyIndex]
+        .KeyIdMaps[static_cast<std::size_t>(page_)][static_cast<std::size_t>(map)];
 }
 
-KeyIdMapEditorModel::CellResult KeyIdMapEditorModel::setCell(std::size_t row, int map, std::string_view text) {
+KeyIdMapEditorModel::CellResult KeyIdMapEditorModel::setCell(std::size_t row, int map,
+                                                             std::string_view text) {
     if (row >= rows_.size() || map < 0 || map >= kMaps) return CellResult::OutOfRange;
     const std::string_view t = base::Trim(text, base::kSpaceTab);
     std::int16_t value = core::kKeyIdNotMapped;
@@ -84,7 +91,8 @@ KeyIdMapEditorModel::CellResult KeyIdMapEditorModel::setCell(std::size_t row, in
             value = static_cast<std::int16_t>(parsed);
     }
     entry(row, map) = value;
-    rows_[row].maps[static_cast<std::size_t>(map)] = value == core::kKeyIdNotMapped ? std::string() : std::to_string(value);
+    rows_[row].maps[static_cast<std::size_t>(map)] =
+        value == core::kKeyIdNotMapped ? std::string() : std::to_string(value);
     modified_ = true;
     return result;
 }
@@ -94,13 +102,14 @@ void KeyIdMapEditorModel::assign(std::size_t row, int map, int keyId) {
 }
 
 std::vector<KeyIdMapEditorModel::SourceEntry> KeyIdMapEditorModel::sourceList(bool onlyLeft,
-                                                                               std::optional<int> map) const {
+                                                                              std::optional<int> map) const {
     std::vector<SourceEntry> list;
     if (group_ < 0 || group_ >= static_cast<int>(groups_.size())) return list;
     std::set<int> used;
     if (onlyLeft && map && *map >= 0 && *map < kMaps)
         for (const core::ModelTableKey& key : copy_.Keys) {
-            const std::int16_t v = key.KeyIdMaps[static_cast<std::size_t>(page_)][static_cast<std::size_t>(*map)];
+            const std::int16_t v =
+                key.KeyIdMaps[static_cast<std::size_t>(page_)][static_cast<std::size_t>(*map)];
             if (v != core::kKeyIdNotMapped) used.insert(v);
         }
     const auto& names = groups_[static_cast<std::size_t>(group_)].KeyNames;
@@ -114,7 +123,8 @@ std::vector<KeyIdMapEditorModel::SourceEntry> KeyIdMapEditorModel::sourceList(bo
 void KeyIdMapEditorModel::applyTo(core::Project& info) const {
     info.KeyIdMap = copy_.KeyIdMap;
     const std::size_t keys = std::min(info.Keys.size(), copy_.Keys.size());
-    for (std::size_t k = 0; k < keys; ++k) info.Keys[k].KeyIdMaps = copy_.Keys[k].KeyIdMaps;
+    for (std::size_t k = 0; k < keys; ++k)
+        info.Keys[k].KeyIdMaps = copy_.Keys[k].KeyIdMaps;
 }
 
 } // namespace ir::library

@@ -20,11 +20,11 @@ class KeyIdMapEditorModel {
     static constexpr int kMaps = static_cast<int>(core::kKeyIdMapsPerSlot);
 
     struct Row {
-        int number = 0;             // 1-based
-        std::string name;           // the key's name
-        std::string defaultKeyId;   // "12[POWER]": the default KeyID and its name in the group
+        int number = 0;                // 1-based
+        std::string name;              // the key's name
+        std::string defaultKeyId;      // "12[POWER]": the default KeyID and its name in the group
         std::vector<std::string> maps; // kMaps texts; empty = no KeyID in that map
-        std::size_t keyIndex = 0;   // index in the model's key table
+        std::size_t keyIndex = 0;      // index in the model's key table
     };
     struct SourceEntry {
         int keyId = 0;

@@ -51,7 +51,9 @@ bool KeyPictureModel::setEditMode(bool value) {
     return true;
 }
 
-bool KeyPictureModel::keyChecked(std::int32_t i) const { return validIndex(i) && key(i).checked; }
+bool KeyPictureModel::keyChecked(std::int32_t i) const {
+    return validIndex(i) && key(i).checked;
+}
 
 bool KeyPictureModel::setKeyChecked(std::int32_t i, bool value) {
     if (!validIndex(i) || keys_[static_cast<std::size_t>(i)].checked == value) return false;
@@ -59,17 +61,25 @@ bool KeyPictureModel::setKeyChecked(std::int32_t i, bool value) {
     return true;
 }
 
-SearchKeyCode KeyPictureModel::keyCode(std::int32_t i) const { return validIndex(i) ? key(i).code : SearchKeyCode{}; }
+SearchKeyCode KeyPictureModel::keyCode(std::int32_t i) const {
+    return validIndex(i) ? key(i).code : SearchKeyCode{};
+}
 
 void KeyPictureModel::setKeyCode(std::int32_t i, const SearchKeyCode& code) {
     if (validIndex(i)) keys_[static_cast<std::size_t>(i)].code = code;
 }
 
-std::string KeyPictureModel::keyName(std::int32_t i) const { return validIndex(i) ? key(i).name : std::string(); }
+std::string KeyPictureModel::keyName(std::int32_t i) const {
+    return validIndex(i) ? key(i).name : std::string();
+}
 
-std::int32_t KeyPictureModel::keyId(std::int32_t i) const { return validIndex(i) ? key(i).keyId : 0; }
+std::int32_t KeyPictureModel::keyId(std::int32_t i) const {
+    return validIndex(i) ? key(i).keyId : 0;
+}
 
-std::string KeyPictureModel::activeKeyName() const { return keyName(active_); }
+std::string KeyPictureModel::activeKeyName() const {
+    return keyName(active_);
+}
 
 std::int32_t KeyPictureModel::indexOfKeyName(std::string_view name) const {
     for (std::int32_t i = 0; i < keyCount(); ++i)
@@ -220,6 +230,8 @@ KeyPictureModel::FlashStep KeyPictureModel::flashTick() {
     return step;
 }
 
-std::int32_t KeyPictureModel::flashRadius(std::int32_t frame) { return frame == 0 ? 2 : 4 * frame; }
+std::int32_t KeyPictureModel::flashRadius(std::int32_t frame) {
+    return frame == 0 ? 2 : 4 * frame;
+}
 
 } // namespace ir::library

@@ -39,7 +39,8 @@ void LearnSearchModel::applyLearnedCode(std::int32_t libIndex, const engine::Int
 }
 
 void LearnSearchModel::applyLearnedCode(std::int32_t libIndex, const std::vector<std::int64_t>& params) {
-    if (!picture_.hasActive() || libIndex < 0 || static_cast<std::size_t>(libIndex) >= data_.library.size()) return;
+    if (!picture_.hasActive() || libIndex < 0 || static_cast<std::size_t>(libIndex) >= data_.library.size())
+        return;
     SearchKeyCode code;
     code.libIndex = libIndex;
     std::string text;
@@ -54,7 +55,8 @@ void LearnSearchModel::applyLearnedCode(std::int32_t libIndex, const std::vector
     picture_.setKeyCode(picture_.active(), code);
     picture_.setKeyChecked(picture_.active(), true);
     refreshCandidates();
-    lastLearned_ = data_.library[static_cast<std::size_t>(libIndex)].format->root().protocol().protocolId + " " + text;
+    lastLearned_ =
+        data_.library[static_cast<std::size_t>(libIndex)].format->root().protocol().protocolId + " " + text;
 }
 
 bool LearnSearchModel::dropActiveKey() {
@@ -80,17 +82,21 @@ bool LearnSearchModel::connectionChanged(bool connected) {
     return off;
 }
 
-LearnSearchModel::Guide LearnSearchModel::guide(bool connected, bool serialModel, const core::CoreState& core) const {
+LearnSearchModel::Guide LearnSearchModel::guide(bool connected, bool serialModel,
+                                                const core::CoreState& core) const {
     Guide guide;
     if (connected) {
         if (picture_.hasActive()) {
-            const std::string name(kDefaultSearchKeys[static_cast<std::size_t>(picture_.active()) % kDefaultSearchKeyCount].name);
+            const std::string name(
+                kDefaultSearchKeys[static_cast<std::size_t>(picture_.active()) % kDefaultSearchKeyCount]
+                    .name);
             guide.text = core::GetLangMessage(core, core::msg::kPressOriginalKey, {name});
         }
         return guide;
     }
     guide.warning = true;
-    guide.text = core::GetLangMessage(core, serialModel ? core::msg::kSerialNotConnected : core::msg::kHidNotConnected);
+    guide.text = core::GetLangMessage(core, serialModel ? core::msg::kSerialNotConnected
+                                                        : core::msg::kHidNotConnected);
     return guide;
 }
 

@@ -17,7 +17,8 @@ void MyDatabaseTabModel::reload(const std::string& allText) {
     const core::UserCodeIndex& db = index_ ? *index_ : kNoIndex;
     aliases_.build(db);
     std::vector<std::string> names;
-    for (const core::FactoryDevice& d : db.Devices) names.push_back(TrimAscii(d.Name));
+    for (const core::FactoryDevice& d : db.Devices)
+        names.push_back(TrimAscii(d.Name));
     devices_.rebuild(allText, std::move(names));
     fillBrands();
     selectFirst();
@@ -38,8 +39,10 @@ void MyDatabaseTabModel::setBrandFilter(std::string_view text) {
 }
 
 void MyDatabaseTabModel::search() {
-    if (!modelFilter_.empty() || Filter.On) fillBrandsByModel();
-    else fillBrands();
+    if (!modelFilter_.empty() || Filter.On)
+        fillBrandsByModel();
+    else
+        fillBrands();
     selectFirst();
 }
 
@@ -62,7 +65,8 @@ void MyDatabaseTabModel::clickDevice(std::int32_t item, bool on) {
 
 void MyDatabaseTabModel::tickDevicesOfPage(std::string_view pageName) {
     const std::string page = AsciiUpper(pageName);
-    devices_.tickWhere([&](const std::string& name) { return !page.empty() && Contains(page, AsciiUpper(name)); });
+    devices_.tickWhere(
+        [&](const std::string& name) { return !page.empty() && Contains(page, AsciiUpper(name)); });
     fillGrid();
 }
 
@@ -93,7 +97,8 @@ void MyDatabaseTabModel::fillBrandsByModel() {
         for (const std::int32_t b : aliases_.groupOf(model.BrandIndex, kMyAliasMax)) {
             std::string name = TrimAscii(db.Brands[static_cast<std::size_t>(b)].Name);
             bool listed = false;
-            for (const BrandItem& item : brands_) listed = listed || EqualNoCase(item.Name, name);
+            for (const BrandItem& item : brands_)
+                listed = listed || EqualNoCase(item.Name, name);
             if (listed || !BrandPasses(brandFilter_, name, options_.BrandLeft)) continue;
             brands_.push_back({std::move(name), b});
         }
@@ -111,10 +116,12 @@ void MyDatabaseTabModel::fillGrid() {
         if (!devices_.passesIndex(model.DeviceIndex)) continue;
         if (Filter.active() && !Filter.admits(model.CodeNumber)) continue;
         if (!modelFilter_.empty() && !modelMatches(model.Name)) continue;
-        const std::string device =
-            model.DeviceIndex < db.Devices.size() ? TrimAscii(db.Devices[model.DeviceIndex].Name) : std::string();
-        const std::int32_t record =
-            static_cast<std::size_t>(m) < db.ItemIndexes.size() ? db.ItemIndexes[static_cast<std::size_t>(m)] : -1;
+        const std::string device = model.DeviceIndex < db.Devices.size()
+                                       ? TrimAscii(db.Devices[model.DeviceIndex].Name)
+                                       : std::string();
+        const std::int32_t record = static_cast<std::size_t>(m) < db.ItemIndexes.size()
+                                        ? db.ItemIndexes[static_cast<std::size_t>(m)]
+                                        : -1;
         rows_.push_back({device, model.Name, "M" + std::to_string(model.CodeNumber), std::to_string(record)});
     }
 }
@@ -143,7 +150,8 @@ SearchCandidates MyDatabaseTabModel::candidates() const {
         if (!devices_.passesIndex(model.DeviceIndex)) continue;
         if (model.BrandIndex < 0 || static_cast<std::size_t>(model.BrandIndex) >= db.Brands.size()) continue;
         if (!brandFilter_.empty() &&
-            !BrandPasses(brandFilter_, db.Brands[static_cast<std::size_t>(model.BrandIndex)].Name, options_.BrandLeft))
+            !BrandPasses(brandFilter_, db.Brands[static_cast<std::size_t>(model.BrandIndex)].Name,
+                         options_.BrandLeft))
             continue;
         const std::int32_t record = m < db.ItemIndexes.size() ? db.ItemIndexes[m] : -1;
         out.push_back({record, model.CodeNumber, 1});

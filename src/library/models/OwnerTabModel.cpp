@@ -41,7 +41,8 @@ void OwnerTabModel::fillGrid() {
         if (!filter_.empty() && !UpperModelMatches(filter_, AsciiUpper(e.pp), ignoreChars_) &&
             !UpperModelMatches(filter_, AsciiUpper(e.xh), ignoreChars_))
             continue;
-        rows_.push_back({std::to_string(i), e.pp, e.dev, e.xh, "V" + std::to_string(e.ID), std::to_string(e.ct)});
+        rows_.push_back(
+            {std::to_string(i), e.pp, e.dev, e.xh, "V" + std::to_string(e.ID), std::to_string(e.ct)});
     }
 }
 

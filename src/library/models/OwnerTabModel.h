@@ -13,8 +13,15 @@
 
 namespace ir::library {
 
-enum OwnerColumn { kOwnerId = 0, kOwnerBrand, kOwnerDevice, kOwnerModel, kOwnerCodeNo, kOwnerDownloads,
-                   kOwnerColumns };
+enum OwnerColumn {
+    kOwnerId = 0,
+    kOwnerBrand,
+    kOwnerDevice,
+    kOwnerModel,
+    kOwnerCodeNo,
+    kOwnerDownloads,
+    kOwnerColumns
+};
 
 class OwnerTabModel {
   public:

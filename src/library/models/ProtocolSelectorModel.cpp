@@ -42,7 +42,9 @@ void ProtocolSelectorModel::setFilter(std::string_view text) {
         row.libraryIndex = c.index;
         row.protocolId = p.protocolId;
         row.description = p.description;
-        row.chipName = e.category == engine::kCategoryUser ? p.chipName : std::string(base::Trim(e.chipName, base::kSpaceTabLineEnds));
+        row.chipName = e.category == engine::kCategoryUser
+                           ? p.chipName
+                           : std::string(base::Trim(e.chipName, base::kSpaceTabLineEnds));
     }
     current_ = rows_.empty() ? -1 : 0;
 }

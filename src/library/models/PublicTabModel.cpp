@@ -18,7 +18,8 @@ std::string PublicTabModel::NormaliseFilter(std::string_view text) {
 void PublicTabModel::reload(const std::string& allText) {
     const web::SharedCodeItems& list = list_ ? *list_ : kNone;
     std::vector<std::string> names;
-    for (const web::SharedCodeItem& e : list) names.push_back(AsciiUpper(TrimAscii(e.dev)));
+    for (const web::SharedCodeItem& e : list)
+        names.push_back(AsciiUpper(TrimAscii(e.dev)));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     devices_.rebuild(allText, std::move(names));

@@ -12,8 +12,15 @@
 
 namespace ir::library {
 
-enum PublicColumn { kPublicId = 0, kPublicDevice, kPublicModel, kPublicCodeNo, kPublicProvider,
-                    kPublicDownloads, kPublicColumns };
+enum PublicColumn {
+    kPublicId = 0,
+    kPublicDevice,
+    kPublicModel,
+    kPublicCodeNo,
+    kPublicProvider,
+    kPublicDownloads,
+    kPublicColumns
+};
 
 class PublicTabModel {
   public:

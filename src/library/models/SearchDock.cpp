@@ -27,7 +27,8 @@ bool SearchDock::canOpen(std::int32_t chooserTab) {
 
 SearchDock::Toggled SearchDock::toggle() {
     open_ = !open_;
-    return open_ ? Toggled{true, core::msg::kCloseCodeSearch, "left.bmp", true} : Toggled{false, core::msg::kOpenCodeSearch, "right.bmp", false};
+    return open_ ? Toggled{true, core::msg::kCloseCodeSearch, "left.bmp", true}
+                 : Toggled{false, core::msg::kOpenCodeSearch, "right.bmp", false};
 }
 
 bool SearchDock::choose(std::int32_t searchTab) {
@@ -43,8 +44,10 @@ bool SearchDock::tabAllowed(std::int32_t chooserTab) const {
 SearchDock::TabChange SearchDock::tabChanged(std::int32_t chooserTab) const {
     TabChange change;
     if (!open_) return change;
-    if (const auto source = sourceOf(chooserTab)) change.rebuildFrom = source;
-    else change.switchTo = kFactoryTab;
+    if (const auto source = sourceOf(chooserTab))
+        change.rebuildFrom = source;
+    else
+        change.switchTo = kFactoryTab;
     return change;
 }
 
@@ -54,8 +57,8 @@ std::optional<SearchSource> SearchDock::sourceOf(std::int32_t chooserTab) {
     return std::nullopt;
 }
 
-std::optional<std::vector<std::int32_t>> SearchDock::scopeCodes(const SearchCandidates& candidates,
-                                                                const std::vector<std::int32_t>& indexes) const {
+std::optional<std::vector<std::int32_t>>
+SearchDock::scopeCodes(const SearchCandidates& candidates, const std::vector<std::int32_t>& indexes) const {
     if (!open_) return std::nullopt;
     std::vector<std::int32_t> codes;
     codes.reserve(indexes.size());
@@ -65,13 +68,15 @@ std::optional<std::vector<std::int32_t>> SearchDock::scopeCodes(const SearchCand
     return codes;
 }
 
-std::optional<SearchReference> SearchDock::reference(std::int32_t chooserTab, bool brandSelected, const GridRow* row) {
+std::optional<SearchReference> SearchDock::reference(std::int32_t chooserTab, bool brandSelected,
+                                                     const GridRow* row) {
     const auto source = sourceOf(chooserTab);
     if (!source) return std::nullopt;
     SearchReference ref{*source, brandSelected, std::nullopt};
     if (row == nullptr) return ref;
     if (*source == SearchSource::Factory) {
-        if (row->size() > kFactoryShared && (*row)[kFactoryShared] == "0") ref.row = number((*row)[kFactoryId]);
+        if (row->size() > kFactoryShared && (*row)[kFactoryShared] == "0")
+            ref.row = number((*row)[kFactoryId]);
     } else {
         const auto record = row->size() > kMyRecord ? number((*row)[kMyRecord]) : std::nullopt;
         ref.row = record && *record >= 0 ? *record : KeyCodeSearchModel::kNoRecord;

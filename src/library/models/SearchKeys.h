@@ -45,9 +45,9 @@ struct DefaultSearchKey {
 inline constexpr std::size_t kDefaultSearchKeyCount = 20;
 // The keys of every search, in picture order.
 inline constexpr std::array<DefaultSearchKey, kDefaultSearchKeyCount> kDefaultSearchKeys = {{
-    {"POWER", 0}, {"OK", 24},   {"AV", 1},   {"MUTE", 9}, {"VOL+", 27}, {"VOL-", 28}, {"CH+", 30},
-    {"CH-", 29},  {"UP", 22},   {"DOWN", 26}, {"LEFT", 23}, {"RIGHT", 25}, {"1", 6},  {"2", 7},
-    {"3", 8},     {"4", 10},    {"5", 11},   {"6", 12},   {"7", 14},    {"8", 15},
+    {"POWER", 0}, {"OK", 24}, {"AV", 1},    {"MUTE", 9},  {"VOL+", 27},  {"VOL-", 28}, {"CH+", 30},
+    {"CH-", 29},  {"UP", 22}, {"DOWN", 26}, {"LEFT", 23}, {"RIGHT", 25}, {"1", 6},     {"2", 7},
+    {"3", 8},     {"4", 10},  {"5", 11},    {"6", 12},    {"7", 14},     {"8", 15},
 }};
 
 // ASCII case ignored.

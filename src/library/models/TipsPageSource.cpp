@@ -40,7 +40,9 @@ TipsPage FetchTipsPage(const web::WebState& web, const std::string& url, std::st
     return page;
 }
 
-bool IsInlineResource(std::string_view url) { return schemeOf(url) == "DATA"; }
+bool IsInlineResource(std::string_view url) {
+    return schemeOf(url) == "DATA";
+}
 
 bool IsWebLink(std::string_view url) {
     const std::string scheme = schemeOf(url);

@@ -112,8 +112,8 @@ TransmitSearchModel::AutoStart TransmitSearchModel::startAuto() {
 }
 
 bool TransmitSearchModel::autoCanStep() const {
-    return autoRunning_ && !results_.empty() && selectedLine_ + 1 < static_cast<std::int32_t>(results_.size()) &&
-           sender_.connected();
+    return autoRunning_ && !results_.empty() &&
+           selectedLine_ + 1 < static_cast<std::int32_t>(results_.size()) && sender_.connected();
 }
 
 TransmitSearchModel::Step TransmitSearchModel::autoStep() {
@@ -145,10 +145,13 @@ void TransmitSearchModel::setInterval(std::int32_t seconds) {
 }
 
 bool TransmitSearchModel::canNext() const {
-    return !results_.empty() && selectedLine_ + 1 < static_cast<std::int32_t>(results_.size()) && !autoRunning_;
+    return !results_.empty() && selectedLine_ + 1 < static_cast<std::int32_t>(results_.size()) &&
+           !autoRunning_;
 }
 
-bool TransmitSearchModel::canPrior() const { return !results_.empty() && selectedLine_ > 0 && !autoRunning_; }
+bool TransmitSearchModel::canPrior() const {
+    return !results_.empty() && selectedLine_ > 0 && !autoRunning_;
+}
 
 bool TransmitSearchModel::canConfirm() const {
     return picture_.hasActive() && selectedLine_ >= 0 && picture_.keyCode(picture_.active()).hasCode() &&

@@ -20,7 +20,7 @@ namespace ir::library {
 enum class SendResult : std::uint8_t {
     Sent,
     NoActiveKey,
-    NotConnected, // language text 6
+    NotConnected,  // language text 6
     NothingToSend, // no selected line, or the key has no code
     NotBuilt,      // the code does not compile into a packet
     TooLong,       // language text 61
@@ -33,7 +33,8 @@ class TransmitSearchModel : public CodeSearchModel {
     static constexpr std::int32_t kMaxInterval = 9;
 
     // packetLimit: the longest packet the programmer takes.
-    TransmitSearchModel(SearchData data, KeySender& sender, std::size_t packetLimit = device::kMaxSingleKeyPacket);
+    TransmitSearchModel(SearchData data, KeySender& sender,
+                        std::size_t packetLimit = device::kMaxSingleKeyPacket);
     std::size_t packetLimit() const { return packetLimit_; }
 
     // The chooser's new candidates: confirmed keys are forgotten, the list refilled.

@@ -11,7 +11,8 @@ namespace ir::library {
 UserDatabaseActions::UserDatabaseActions(std::filesystem::path file, const engine::ProtocolList& library)
     : file_(std::move(file)), library_(library), lastMessage_(std::make_shared<std::string>()),
       database_(file_, library_, reporter_) {
-    reporter_.setHandler([msg = lastMessage_](std::string_view text, std::string_view) { *msg = std::string(text); });
+    reporter_.setHandler(
+        [msg = lastMessage_](std::string_view text, std::string_view) { *msg = std::string(text); });
 }
 
 ActionOutcome UserDatabaseActions::failed(std::string fallback) const {
@@ -37,8 +38,9 @@ std::int32_t UserDatabaseActions::findExisting(std::string_view brand, std::stri
     return core::FindMyDatabaseItem(brand, device, model, items);
 }
 
-ActionOutcome UserDatabaseActions::addKeys(std::int32_t replace, const core::CodeKeys& keys, std::string_view brand,
-                                           std::string_view device, std::string_view model) const {
+ActionOutcome UserDatabaseActions::addKeys(std::int32_t replace, const core::CodeKeys& keys,
+                                           std::string_view brand, std::string_view device,
+                                           std::string_view model) const {
     core::UserCodeSets items;
     ActionOutcome out = load(items);
     if (!out.Ok) return out;
@@ -53,14 +55,16 @@ CopyCheck UserDatabaseActions::checkCopy(std::int32_t record, std::string_view d
                                          std::string_view model, std::int32_t& existing) const {
     core::UserCodeSets items;
     existing = -1;
-    if (!load(items).Ok || record < 0 || static_cast<std::size_t>(record) >= items.size()) return CopyCheck::RecordGone;
+    if (!load(items).Ok || record < 0 || static_cast<std::size_t>(record) >= items.size())
+        return CopyCheck::RecordGone;
     existing = core::FindMyDatabaseItem(brand, device, model, items);
     if (existing == record) return CopyCheck::Unchanged;
     return existing >= 0 ? CopyCheck::ReplaceAsk : CopyCheck::NewRecord;
 }
 
-ActionOutcome UserDatabaseActions::copyToNew(std::int32_t record, std::int32_t replace, std::string_view device,
-                                             std::string_view brand, std::string_view model) const {
+ActionOutcome UserDatabaseActions::copyToNew(std::int32_t record, std::int32_t replace,
+                                             std::string_view device, std::string_view brand,
+                                             std::string_view model) const {
     core::UserCodeSets items;
     ActionOutcome out = load(items);
     if (!out.Ok) return out;
@@ -81,8 +85,8 @@ ActionOutcome UserDatabaseActions::copyToNew(std::int32_t record, std::int32_t r
     return out;
 }
 
-ActionOutcome UserDatabaseActions::rename(std::int32_t record, std::string_view device, std::string_view brand,
-                                          std::string_view model) const {
+ActionOutcome UserDatabaseActions::rename(std::int32_t record, std::string_view device,
+                                          std::string_view brand, std::string_view model) const {
     core::UserCodeSets items;
     ActionOutcome out = load(items);
     if (!out.Ok) return out;
@@ -117,7 +121,8 @@ ActionOutcome UserDatabaseActions::remove(std::int32_t record) const {
         return out;
     }
     lastMessage_->clear();
-    if (!database_.DeleteMyDatabaseItem(record, items)) return failed(std::string(core::kMyDatabaseWriteFailedText));
+    if (!database_.DeleteMyDatabaseItem(record, items))
+        return failed(std::string(core::kMyDatabaseWriteFailedText));
     out.Index = record;
     return out;
 }
@@ -154,7 +159,8 @@ std::vector<std::uint8_t> UserDatabaseActions::deviceText(std::int32_t record) c
     return text;
 }
 
-std::optional<std::filesystem::path> UserDatabaseActions::setAsideDamaged(std::chrono::system_clock::time_point now) const {
+std::optional<std::filesystem::path>
+UserDatabaseActions::setAsideDamaged(std::chrono::system_clock::time_point now) const {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return std::nullopt;
     const std::time_t t = std::chrono::system_clock::to_time_t(now);

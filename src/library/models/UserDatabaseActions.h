@@ -34,10 +34,10 @@ struct ExportOutcome {
 };
 
 enum class CopyCheck {
-    RecordGone,  // the record index is beyond the file's records
-    Unchanged,   // the copy would land on the record itself
-    NewRecord,   // nothing of that name yet
-    ReplaceAsk,  // another record has those names: ask before replacing it
+    RecordGone, // the record index is beyond the file's records
+    Unchanged,  // the copy would land on the record itself
+    NewRecord,  // nothing of that name yet
+    ReplaceAsk, // another record has those names: ask before replacing it
 };
 
 class UserDatabaseActions {
@@ -52,8 +52,8 @@ class UserDatabaseActions {
     // Stores keys under the names: replaces record `replace`, or appends when it is -1.
     ActionOutcome addKeys(std::int32_t replace, const core::CodeKeys& keys, std::string_view brand,
                           std::string_view device, std::string_view model) const;
-    CopyCheck checkCopy(std::int32_t record, std::string_view device, std::string_view brand, std::string_view model,
-                        std::int32_t& existing) const;
+    CopyCheck checkCopy(std::int32_t record, std::string_view device, std::string_view brand,
+                        std::string_view model, std::int32_t& existing) const;
     // A copy of record's keys under the new names, replacing `replace` or appended (-1).
     ActionOutcome copyToNew(std::int32_t record, std::int32_t replace, std::string_view device,
                             std::string_view brand, std::string_view model) const;
@@ -61,7 +61,8 @@ class UserDatabaseActions {
                          std::string_view model) const;
     ActionOutcome remove(std::int32_t record) const;
     // Each record as device text into folder, under a safe free name.
-    ExportOutcome exportRecords(const std::vector<std::int32_t>& records, const std::filesystem::path& folder) const;
+    ExportOutcome exportRecords(const std::vector<std::int32_t>& records,
+                                const std::filesystem::path& folder) const;
     // Record as device text (for an upload); empty when there is no such record.
     std::vector<std::uint8_t> deviceText(std::int32_t record) const;
     // Renames the damaged file to MyDatabase.damaged-YYYYMMDD-HHMMSS.dat (a free name) beside it,

@@ -4,8 +4,8 @@
 
 namespace ir::library {
 
-const core::UserCodeKey* FindUserKey(const core::UserCodeSet& record, std::string_view name, std::int32_t keyId,
-                                     const core::KeyNameStore& keyNames) {
+const core::UserCodeKey* FindUserKey(const core::UserCodeSet& record, std::string_view name,
+                                     std::int32_t keyId, const core::KeyNameStore& keyNames) {
     for (const core::UserCodeKey& key : record.Keys)
         if (SameKeyName(key.Name, name)) return &key;
     for (const core::UserCodeKey& key : record.Keys)

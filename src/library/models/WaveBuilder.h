@@ -16,9 +16,9 @@ namespace ir::library {
 class WaveBuilder {
   public:
     struct Options {
-        std::uint8_t repeats = 0;     // the frame list's repeat count; 0 = every frame once
+        std::uint8_t repeats = 0;      // the frame list's repeat count; 0 = every frame once
         std::uint32_t alternative = 0; // which alternative of a "|" fixed field is sent
-        bool chinese = false;         // copy suffixes in Chinese
+        bool chinese = false;          // copy suffixes in Chinese
     };
 
     // The decoder is bound to the format while building.

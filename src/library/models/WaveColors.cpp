@@ -16,9 +16,9 @@ constexpr std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
 }
 
 constexpr std::array<std::uint32_t, kColorCount> kDefaultColors{
-    rgb(128, 128, 128), rgb(192, 192, 192), rgb(255, 255, 255), rgb(255, 255, 0), rgb(255, 255, 0),
+    rgb(128, 128, 128), rgb(192, 192, 192), rgb(255, 255, 255), rgb(255, 255, 0),   rgb(255, 255, 0),
     rgb(255, 0, 255),   rgb(0, 128, 0),     rgb(255, 255, 255), rgb(255, 255, 255), rgb(255, 255, 255),
-    rgb(255, 0, 255),   rgb(255, 0, 0),     rgb(255, 0, 0),     rgb(0, 0, 0),     rgb(0, 0, 0),
+    rgb(255, 0, 255),   rgb(255, 0, 0),     rgb(255, 0, 0),     rgb(0, 0, 0),       rgb(0, 0, 0),
     rgb(255, 255, 255), rgb(0, 128, 128),   rgb(255, 0, 255),   rgb(0, 0, 128),
 };
 

@@ -1,13 +1,14 @@
 #include "library/models/WaveFieldEdit.h"
 
 #include "engine/DigitHelpers.h"
-#include "engine/FormatQueries.h"
 #include "engine/FormatNode.h"
+#include "engine/FormatQueries.h"
 #include "library/models/WaveScale.h"
 
 namespace ir::library {
 
-WaveEditTarget FindWaveEditTarget(const WaveModel& model, engine::FormatNode& root, std::int32_t durationIndex) {
+WaveEditTarget FindWaveEditTarget(const WaveModel& model, engine::FormatNode& root,
+                                  std::int32_t durationIndex) {
     WaveEditTarget target;
     const std::int32_t s = SegmentAtDuration(model.segments, WaveModelSegment::Field, durationIndex);
     if (s < 0) return target;
@@ -25,7 +26,8 @@ WaveEditTarget FindWaveEditTarget(const WaveModel& model, engine::FormatNode& ro
     if (r.isData()) {
         if (r.isUserParam() && !copy && r.type != engine::kFieldTypeComputed) {
             target.kind = WaveEditTarget::Kind::Value;
-            target.valueText = engine::FieldToHex(engine::FieldDigitCount(r), model.digitBase, false, r.value);
+            target.valueText =
+                engine::FieldToHex(engine::FieldDigitCount(r), model.digitBase, false, r.value);
         }
     } else if (r.text.find('|') != std::string::npos) {
         target.kind = WaveEditTarget::Kind::Alternative;
@@ -35,16 +37,22 @@ WaveEditTarget FindWaveEditTarget(const WaveModel& model, engine::FormatNode& ro
 }
 
 std::optional<std::int64_t> ParseHexValue(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
     if (text.empty() || text.size() > 16) return std::nullopt;
     std::uint64_t v = 0;
     for (const char c : text) {
         int d = 0;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
         v = v * 16 + static_cast<std::uint64_t>(d);
     }
     return static_cast<std::int64_t>(v);

@@ -18,13 +18,14 @@ struct WaveEditTarget {
     enum class Kind : std::uint8_t { None, Value, Alternative };
     Kind kind = Kind::None;
     engine::FormatNode* field = nullptr;
-    std::string prompt;     // the field's name
-    std::string valueText;  // its value in hexadecimal (Value only)
+    std::string prompt;    // the field's name
+    std::string valueText; // its value in hexadecimal (Value only)
 };
 
 // The field of the last field segment over the duration; Value for a data field that is a user
 // parameter, not a copy and not computed; Alternative for a fixed field with "|" alternatives.
-WaveEditTarget FindWaveEditTarget(const WaveModel& model, engine::FormatNode& root, std::int32_t durationIndex);
+WaveEditTarget FindWaveEditTarget(const WaveModel& model, engine::FormatNode& root,
+                                  std::int32_t durationIndex);
 
 // The typed text read as hexadecimal (blanks around it ignored, at most 16 digits); nothing when
 // it is not one.

@@ -12,9 +12,12 @@ std::string LeftChars(const std::string& utf8, std::size_t count) {
     while (i < utf8.size() && chars < count) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         std::size_t len = 1;
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
         i = std::min(utf8.size(), i + len);
         ++chars;
     }
@@ -54,7 +57,8 @@ std::string WaveModel::levelCountText() const {
 
 std::string WaveModel::fieldBoxText(const WaveModelSegment& segment) const {
     if (segment.bitCount == 0) return segment.label;
-    return segment.label + ":" + engine::FieldToHex(segment.bitCount, segment.digitBase, false, segment.value);
+    return segment.label + ":" +
+           engine::FieldToHex(segment.bitCount, segment.digitBase, false, segment.value);
 }
 
 } // namespace ir::library

@@ -11,9 +11,9 @@ namespace ir::library {
 // The time per grid step of each level, with level 0 at 5 us and level 29 at 6 ms as the axis
 // labels and the scroll range state them.
 const std::array<std::int32_t, WaveScale::kLevelCount> WaveScale::kZoomTable{
-    50,    75,    100,   250,   500,   750,    800,    850,    900,    950,    1000,   1100,   1200,
-    1300,  1400,  1500,  2000,  2500,  3000,   3500,   4000,   4500,   5000,   7500,   10000,  20000,
-    30000, 40000, 50000, 60000, 70000, 80000,  90000,  100000, 200000, 300000, 400000, 500000, 1000000,
+    50,    75,    100,   250,   500,   750,   800,   850,    900,    950,    1000,   1100,   1200,
+    1300,  1400,  1500,  2000,  2500,  3000,  3500,  4000,   4500,   5000,   7500,   10000,  20000,
+    30000, 40000, 50000, 60000, 70000, 80000, 90000, 100000, 200000, 300000, 400000, 500000, 1000000,
 };
 
 bool WaveScale::setLevel(std::int32_t level) {
@@ -85,7 +85,8 @@ std::int32_t DurationIndexAt(std::span<const std::int64_t> ends, std::int64_t ti
     return static_cast<std::int32_t>(it - ends.begin());
 }
 
-std::int32_t SegmentAtDuration(std::span<const WaveModelSegment> segments, std::uint8_t kind, std::int32_t index) {
+std::int32_t SegmentAtDuration(std::span<const WaveModelSegment> segments, std::uint8_t kind,
+                               std::int32_t index) {
     std::int32_t found = -1;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const WaveModelSegment& s = segments[i];

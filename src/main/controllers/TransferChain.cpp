@@ -46,8 +46,12 @@ device::DownSettings TransferChain::settings() const {
     context_.models().LoadModelFile(records);
     // The thread asks for names: it gets its own copy of the records.
     settings.modelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 0); };
-    settings.serialModelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 2); };
-    settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) { return FilledText(core, n, args); };
+    settings.serialModelName = [records](std::int64_t id) {
+        return core::GetModelNameIn(records, id, true, 2);
+    };
+    settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
+        return FilledText(core, n, args);
+    };
     settings.configIni = core.appFile("config.ini");
     return settings;
 }
@@ -63,8 +67,8 @@ device::TransferDialog& TransferChain::dialog() {
                                     : device::DownModelFacts{};
         };
         hooks.text = [this](std::int32_t n) { return text(n); };
-        dialog_ = std::make_unique<device::TransferDialog>(devices_.bridge(), context_.transfer(), std::move(hooks),
-                                                           window_);
+        dialog_ = std::make_unique<device::TransferDialog>(devices_.bridge(), context_.transfer(),
+                                                           std::move(hooks), window_);
     }
     return *dialog_;
 }
@@ -78,9 +82,10 @@ bool TransferChain::runOnce(std::uint8_t operation, const engine::UInt16List& ad
         const core::Project& p = context_.project().CurrCodeInfo;
         settings.serialFamily = core.UsbMode != 0;
         settings.projectModelId = p.ModelId;
-        settings.projectModel = device::DownModelFacts{p.SlotCount, static_cast<std::int32_t>(p.Keys.size()),
-                                                       p.LearnableKeyCount, p.TabCount, core.LearnBaseAddress,
-                                                       core.LearnBlocksPerTab};
+        settings.projectModel =
+            device::DownModelFacts{p.SlotCount,           static_cast<std::int32_t>(p.Keys.size()),
+                                   p.LearnableKeyCount,   p.TabCount,
+                                   core.LearnBaseAddress, core.LearnBlocksPerTab};
         settings.configIni = core.appFile("config.ini");
         settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
             return FilledText(core, n, args);

@@ -10,11 +10,11 @@
 #include "main/models/AboutText.h"
 #include "web/UpdatePaths.h"
 
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QGridLayout>
-#include <QBoxLayout>
 #include <QEvent>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -59,8 +59,9 @@ AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& fac
                                                factory.CodeCount())));
     std::string appDate = core::ReadAppInfo(core, "AppDate");
     if (appDate.empty()) appDate = "19/09/2020";
-    labVersions->setText(ToQString(AboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
-                                             core::GetLangMessage(core, core::msg::kAboutDataLabel), appDate)));
+    labVersions->setText(
+        ToQString(AboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
+                                   core::GetLangMessage(core, core::msg::kAboutDataLabel), appDate)));
 
     const struct {
         QLabel* label;

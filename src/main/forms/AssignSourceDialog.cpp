@@ -19,7 +19,8 @@ namespace ir::main::forms {
 
 using core::forms::ToQString;
 
-AssignSourceDialog::AssignSourceDialog(const core::CoreState& core, QWidget* parent) : QDialog(parent), core_(core) {
+AssignSourceDialog::AssignSourceDialog(const core::CoreState& core, QWidget* parent)
+    : QDialog(parent), core_(core) {
     setObjectName(QStringLiteral("frmSelectSource"));
     setWindowTitle(QStringLiteral("Select Keys"));
     Label1 = new QLabel(QStringLiteral("Keys of the code:"), this);
@@ -105,8 +106,7 @@ void AssignSourceDialog::tryAccept() {
         accept();
         return;
     }
-    const std::string text =
-        core::GetLangMessage(core_, core::msg::kNoCodesAssigned);
+    const std::string text = core::GetLangMessage(core_, core::msg::kNoCodesAssigned);
     if (messageSink_)
         messageSink_(text);
     else

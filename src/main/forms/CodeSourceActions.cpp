@@ -1,7 +1,5 @@
 #include "main/forms/CodeSourceActions.h"
 
-#include "main/models/DeviceSession.h"
-
 #include "app/AppContext.h"
 #include "core/DeviceTextWriter.h"
 #include "core/LanguageTexts.h"
@@ -26,6 +24,7 @@
 #include "main/forms/KeySelectorDialog.h"
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MacroStepsDialog.h"
+#include "main/models/DeviceSession.h"
 #include "main/models/SlotCodeSources.h"
 #include "web/UserCodesUploadThread.h"
 #include "web/WebRequests.h"
@@ -67,14 +66,15 @@ CodeSourceActions::CodeSourceActions(app::AppContext& context, DeviceSession& de
     : QObject(window), context_(context), devices_(devices), window_(window), upper_(upper), lower_(lower) {
     runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     askFileName = [this](bool save) {
-        const QString filter = save ? QStringLiteral("URC File (*.txt)")
-                                    : QStringLiteral("URC File (*.txt);;Pronto format file(*.txt);;UEI format file(*.txt)");
+        const QString filter =
+            save ? QStringLiteral("URC File (*.txt)")
+                 : QStringLiteral("URC File (*.txt);;Pronto format file(*.txt);;UEI format file(*.txt)");
         return save ? QFileDialog::getSaveFileName(window_, {}, {}, filter)
                     : QFileDialog::getOpenFileName(window_, {}, {}, filter);
     };
     askQuestion = [this](const std::string& text, const std::string& caption) {
-        return QMessageBox::question(window_, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        return QMessageBox::question(window_, ToQString(caption), ToQString(text),
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     editSlotInfo = [this](std::string& device, std::string& brand, std::string& model) {
         return core::forms::EditRemoteInfo(context_.core(), device, brand, model);
@@ -87,7 +87,8 @@ CodeSourceActions::CodeSourceActions(app::AppContext& context, DeviceSession& de
         return run(login);
     };
     for (KeyGridWidget* grid : {upper_, lower_}) {
-        connect(grid, &KeyGridWidget::codeSourceAction, this, [this, grid](CodeSourceAction action) { runAction(grid, action); });
+        connect(grid, &KeyGridWidget::codeSourceAction, this,
+                [this, grid](CodeSourceAction action) { runAction(grid, action); });
         connect(grid, &KeyGridWidget::rowSourceButton, this,
                 [this, grid](int row, int column) { runRowButton(grid, row, column); });
     }
@@ -99,8 +100,10 @@ void CodeSourceActions::startUp() {
     if (chooser_ != nullptr) return;
     chooser_ = new library::forms::CodeChooserDialog(context_, window_);
     connect(chooser_, &library::forms::CodeChooserDialog::tipsRequested, this, &CodeSourceActions::showTips);
-    connect(chooser_, &library::forms::CodeChooserDialog::editUploadRequested, this, &CodeSourceActions::editUpload);
-    connect(chooser_, &library::forms::CodeChooserDialog::editMyCodeRequested, this, &CodeSourceActions::editMyCode);
+    connect(chooser_, &library::forms::CodeChooserDialog::editUploadRequested, this,
+            &CodeSourceActions::editUpload);
+    connect(chooser_, &library::forms::CodeChooserDialog::editMyCodeRequested, this,
+            &CodeSourceActions::editMyCode);
     chooser_->startNewsCheck();
 }
 
@@ -131,7 +134,8 @@ std::optional<library::ChooserResult> CodeSourceActions::showChooser(KeyGridWidg
     if (grid != nullptr) {
         grid->EndLearning();
         const core::Project& p = context_.project().CurrCodeInfo;
-        if (core::IsSlotIndex(grid->slot())) chooser_->selectDevicesByPageName(ToQString(p.SlotName[static_cast<std::size_t>(grid->slot())]));
+        if (core::IsSlotIndex(grid->slot()))
+            chooser_->selectDevicesByPageName(ToQString(p.SlotName[static_cast<std::size_t>(grid->slot())]));
     }
     chooser_->updateLoginLabel();
     // A docked learning or transmitting search talks to the programmer through the bridge.
@@ -192,8 +196,8 @@ void CodeSourceActions::chooseKey(KeyGridWidget* grid, int row) {
     if (!run(selector)) return;
     const std::optional<std::int32_t> x = selector.chosenIndex();
     if (!x || static_cast<std::size_t>(*x) >= chosen->Keys.size()) return;
-    if (!TakeChosenKey(context_.project().CurrCodeInfo, grid->slot(), k, chosen->Keys[static_cast<std::size_t>(*x)], shown,
-                       context_.engine().ProtocolLib))
+    if (!TakeChosenKey(context_.project().CurrCodeInfo, grid->slot(), k,
+                       chosen->Keys[static_cast<std::size_t>(*x)], shown, context_.engine().ProtocolLib))
         return;
     refresh(grid, false);
     grid->setCurrentRow(row);
@@ -210,7 +214,8 @@ void CodeSourceActions::copyKey(KeyGridWidget* grid, int row) {
     const std::int32_t from = selector.chosenSlot();
     if (!i || !core::IsSlotIndex(from)) return;
     const auto f = static_cast<std::size_t>(from);
-    if (!CopyKeyFromSlot(p, grid->slot(), keys[static_cast<std::size_t>(row)], from, *i, label(p.Brand[f], p.Model[f])))
+    if (!CopyKeyFromSlot(p, grid->slot(), keys[static_cast<std::size_t>(row)], from, *i,
+                         label(p.Brand[f], p.Model[f])))
         return;
     refresh(grid, false);
     grid->setCurrentRow(row);
@@ -218,11 +223,12 @@ void CodeSourceActions::copyKey(KeyGridWidget* grid, int row) {
 
 bool CodeSourceActions::placeLearnKeys(std::int32_t slot, const core::CodeKeys& keys) {
     AssignSourceDialog dialog(context_.core(), window_);
-    FillLearnAssignment(context_.project().CurrCodeInfo, slot, keys, context_.keyNames(), context_.engine().ProtocolLib,
-                        dialog.model());
+    FillLearnAssignment(context_.project().CurrCodeInfo, slot, keys, context_.keyNames(),
+                        context_.engine().ProtocolLib, dialog.model());
     dialog.refresh();
     if (!run(dialog)) return false;
-    return StoreLearnAssignment(context_.project().CurrCodeInfo, slot, keys, dialog.model(), context_.engine().ProtocolLib);
+    return StoreLearnAssignment(context_.project().CurrCodeInfo, slot, keys, dialog.model(),
+                                context_.engine().ProtocolLib);
 }
 
 void CodeSourceActions::chooseWholeSlot(KeyGridWidget* grid) {
@@ -231,7 +237,8 @@ void CodeSourceActions::chooseWholeSlot(KeyGridWidget* grid) {
     core::Project& p = context_.project().CurrCodeInfo;
     const std::int32_t slot = grid->slot();
     if (!core::IsSlotIndex(slot)) return;
-    if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(core::msg::kReplaceEditedPage)) return;
+    if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(core::msg::kReplaceEditedPage))
+        return;
     const WholeCodeSet code = wholeOf(*chosen);
     if (code.keys.empty()) {
         // A factory model whose code set is not in the code list.
@@ -251,11 +258,12 @@ void CodeSourceActions::importFile(KeyGridWidget* grid) {
     core::Project& p = context_.project().CurrCodeInfo;
     const std::int32_t slot = grid->slot();
     if (!core::IsSlotIndex(slot) || p.SlotCount == 0 || grid->model().rowCount() == 0) return;
-    if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(core::msg::kReplaceEditedPage)) return;
+    if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(core::msg::kReplaceEditedPage))
+        return;
     const QString file = askFileName(false);
     if (file.isEmpty()) return;
-    const SlotImport import =
-        ImportSlotFile(p, slot, file.toStdString(), context_.deviceTextLoader(), context_.engine().ProtocolLib);
+    const SlotImport import = ImportSlotFile(p, slot, file.toStdString(), context_.deviceTextLoader(),
+                                             context_.engine().ProtocolLib);
     if (import.result != core::DeviceTextResult::Ok) {
         say(ImportFailureText(import, lang(core::msg::kTooManyParameters)), core::msg::kInformationCaption);
         return;
@@ -323,9 +331,9 @@ void CodeSourceActions::addSlotToMyDatabase(const SavedSlot& saved) {
     if (slot < 0) return;
     const core::UserDatabase db = context_.userDatabase();
     const std::int32_t existing = FindSlotRecord(p, slot, db);
-    if (existing >= 0 &&
-        !askQuestion(core::GetLangMessage(context_.core(), core::msg::kReplaceInMyDatabase, {p.Model[static_cast<std::size_t>(slot)]}),
-                     lang(core::msg::kInformationCaption)))
+    if (existing >= 0 && !askQuestion(core::GetLangMessage(context_.core(), core::msg::kReplaceInMyDatabase,
+                                                           {p.Model[static_cast<std::size_t>(slot)]}),
+                                      lang(core::msg::kInformationCaption)))
         return;
     saved.refreshHeader();
     if (AddSlotToMyDatabase(p, slot, existing, db) < 0) {
@@ -337,7 +345,8 @@ void CodeSourceActions::addSlotToMyDatabase(const SavedSlot& saved) {
     const std::vector<std::string> raw = RawKeysLeftOut(p, slot);
     if (!raw.empty()) {
         stored += "\n\n" + lang(core::msg::kRawKeysLeftOut);
-        for (const std::string& name : raw) stored += "\n" + name;
+        for (const std::string& name : raw)
+            stored += "\n" + name;
     }
     say(stored, core::msg::kInformationCaption);
 }
@@ -417,7 +426,7 @@ std::optional<ChosenCode> CodeSourceActions::chooseCodeForMacro() {
 std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro() {
     const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
     if (!chosen) return std::nullopt;
-    return MacroSlotCode{chosen->Keys,    chosen->Brand,  chosen->Model,         chosen->Device,
+    return MacroSlotCode{chosen->Keys,     chosen->Brand,  chosen->Model,           chosen->Device,
                          chosen->CodeName, chosen->CodeNo, wholeOf(*chosen).factory};
 }
 
@@ -446,8 +455,8 @@ void CodeSourceActions::editMyCode(qint32 record) {
         context_.core(), context_.engine().ProtocolLib, context_.engine().IRDecoder, context_.reporter(),
         &devices_.bridge(),
         [this](QWidget* parent) {
-            return library::forms::ProtocolSelectorDialog::chooseProtocol(parent, context_.engine().ProtocolLib,
-                                                                          &context_.core());
+            return library::forms::ProtocolSelectorDialog::chooseProtocol(
+                parent, context_.engine().ProtocolLib, &context_.core());
         },
         chooser_);
     editor.load(item, record);
@@ -463,14 +472,16 @@ void CodeSourceActions::editKeyNames() {
     const core::Project& p = context_.project().CurrCodeInfo;
     core::ModelRecord record;
     if (!context_.models().FindModelById(record, p.ModelId)) return;
-    const std::vector<core::ModelKeyEntry> entries(record.Keys.begin(), record.Keys.begin() + record.KeyEntryCount);
+    const std::vector<core::ModelKeyEntry> entries(record.Keys.begin(),
+                                                   record.Keys.begin() + record.KeyEntryCount);
     library::forms::KeyCareDialog dialog(
         context_.core(), context_.keyNames(), p.ModelId, entries,
         [this](QWidget*) -> std::optional<std::vector<std::pair<std::int32_t, std::string>>> {
             const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
             if (!chosen) return std::nullopt;
             std::vector<std::pair<std::int32_t, std::string>> keys;
-            for (const core::CodeKey& key : chosen->Keys) keys.emplace_back(key.KeyIndex, key.Name);
+            for (const core::CodeKey& key : chosen->Keys)
+                keys.emplace_back(key.KeyIndex, key.Name);
             return keys;
         },
         window_);

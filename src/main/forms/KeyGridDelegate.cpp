@@ -15,7 +15,8 @@ QRect KeyGridDelegate::buttonRect(const QRect& cell) {
     return QRect(cell.center().x() - w / 2, cell.center().y() - h / 2, w, h);
 }
 
-void KeyGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void KeyGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
     if (index.data(KeyGridModel::kButtonFaceRole).toBool() && !(option.state & QStyle::State_Selected))
         painter->fillRect(option.rect, option.palette.color(QPalette::Button));
     QStyledItemDelegate::paint(painter, option, index);
@@ -29,11 +30,12 @@ void KeyGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
 }
 
-bool KeyGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) {
+bool KeyGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease && index.data(KeyGridModel::kButtonRole).toBool()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            buttonRect(option.rect).contains(mouse->position().toPoint())) {
             emit buttonClicked(index.row(), index.column());
             return true;
         }
@@ -41,7 +43,8 @@ bool KeyGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
-void KeyGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void KeyGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                   const QModelIndex& index) const {
     const auto* line = qobject_cast<QLineEdit*>(editor);
     const QString text = line ? line->text() : QString();
     if (!model->setData(index, text, Qt::EditRole)) emit editRefused(index, text);

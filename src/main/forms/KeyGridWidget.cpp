@@ -1,8 +1,6 @@
 #include "main/forms/KeyGridWidget.h"
 
 #include "app/AppContext.h"
-#include "main/models/DeviceSession.h"
-
 #include "core/DecodeRetries.h"
 #include "core/KeyNameStore.h"
 #include "core/LanguageTexts.h"
@@ -12,8 +10,8 @@
 #include "core/UserDatabase.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
-#include "device/forms/DeviceLinkBridge.h"
 #include "core/forms/WaitDialog.h"
+#include "device/forms/DeviceLinkBridge.h"
 #include "device/forms/DeviceWaitDialog.h"
 #include "device/forms/LearnClaim.h"
 #include "device/image/LearningBlocksSlots.h"
@@ -24,6 +22,7 @@
 #include "main/forms/RemotePictureWidget.h"
 #include "main/forms/WorkModeDialog.h"
 #include "main/models/CodeNumberShown.h"
+#include "main/models/DeviceSession.h"
 #include "main/models/FixedCodeSets.h"
 #include "main/models/KeyGridPicture.h"
 #include "main/models/KeyTestSend.h"
@@ -79,14 +78,18 @@ device::ProgrammerLink& KeyGridWidget::link() {
     return devices_.bridge().Link();
 }
 
-KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, GridPlace place, QWidget* parent)
+KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, GridPlace place,
+                             QWidget* parent)
     : QWidget(parent), context_(context), devices_(devices), place_(place),
-      model_(std::make_unique<KeyGridModel>(context_.project().CurrCodeInfo, context_.engine().ProtocolLib, place)) {
+      model_(std::make_unique<KeyGridModel>(context_.project().CurrCodeInfo, context_.engine().ProtocolLib,
+                                            place)) {
     setObjectName(QStringLiteral("frmKeygrid"));
     model_->setTextSource([this](std::int32_t n) { return core::GetLangMessage(context_.core(), n); });
     resolver_ = std::make_unique<CodeEntryResolver>(
-        context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.keyNames(), context_.factoryDb(),
-        [this](std::string_view id, core::CodeKeys& keys, std::string& brand, std::string& device, std::string& model) {
+        context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.keyNames(),
+        context_.factoryDb(),
+        [this](std::string_view id, core::CodeKeys& keys, std::string& brand, std::string& device,
+               std::string& model) {
             return context_.userDatabase().LoadMyDatabaseItemById(id, keys, brand, device, model);
         });
     auto* column = new QVBoxLayout(this);
@@ -157,7 +160,8 @@ void KeyGridWidget::buildToolbar() {
     actWrite = action(this, "actWrite", "Write learning memory", QStyle::SP_ArrowRight);
     actUpload = action(this, "actUpload", "Upload", QStyle::SP_ComputerIcon);
     RzToolButton9 = action(this, "RzToolButton9", "Hide the editing tools", QStyle::SP_TitleBarShadeButton);
-    RzToolButton10 = action(this, "RzToolButton10", "Show the editing tools", QStyle::SP_TitleBarUnshadeButton);
+    RzToolButton10 =
+        action(this, "RzToolButton10", "Show the editing tools", QStyle::SP_TitleBarUnshadeButton);
     actLearned->setCheckable(true);
     actFarLearn->setCheckable(true);
 
@@ -173,8 +177,10 @@ void KeyGridWidget::buildToolbar() {
         RzToolbar1->addAction(a);
 
     const std::pair<QAction*, CodeSourceAction> sourceActions[] = {
-        {ToolButtonW, CodeSourceAction::WholeCodeSet}, {ToolButtonWW, CodeSourceAction::AddToMyDatabase},
-        {actPrint1, CodeSourceAction::ImportFile},     {RzToolButton1, CodeSourceAction::ExportFile},
+        {ToolButtonW, CodeSourceAction::WholeCodeSet},
+        {ToolButtonWW, CodeSourceAction::AddToMyDatabase},
+        {actPrint1, CodeSourceAction::ImportFile},
+        {RzToolButton1, CodeSourceAction::ExportFile},
         {actUpload, CodeSourceAction::Upload}};
     for (const auto& [button, kind] : sourceActions) {
         const CodeSourceAction action = kind;
@@ -259,7 +265,8 @@ void KeyGridWidget::buildGrid() {
 void KeyGridWidget::buildMenu() {
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    auto add = [this](const char* name, const char* caption, const QKeySequence& keys, void (KeyGridWidget::*slot)()) {
+    auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
+                      void (KeyGridWidget::*slot)()) {
         auto* a = new QAction(QLatin1String(caption), this);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(keys);
@@ -273,7 +280,8 @@ void KeyGridWidget::buildMenu() {
     add("EditPaste1", "Paste", QKeySequence::Paste, &KeyGridWidget::EditPaste1Execute);
     add("EditCut1", "Cut", QKeySequence::Cut, &KeyGridWidget::EditCut1Execute);
     PopupMenu2->addSeparator();
-    add("EditSelectAll1", "Select All", QKeySequence(QStringLiteral("Ctrl+A")), &KeyGridWidget::EditSelectAll1Execute);
+    add("EditSelectAll1", "Select All", QKeySequence(QStringLiteral("Ctrl+A")),
+        &KeyGridWidget::EditSelectAll1Execute);
 }
 
 std::string KeyGridWidget::text(std::int32_t n) const {
@@ -281,8 +289,9 @@ std::string KeyGridWidget::text(std::int32_t n) const {
 }
 
 std::string KeyGridWidget::text(const GridMessage& message) const {
-    const std::string head = message.arg.empty() ? text(message.text)
-                                                 : core::GetLangMessage(context_.core(), message.text, {message.arg});
+    const std::string head = message.arg.empty()
+                                 ? text(message.text)
+                                 : core::GetLangMessage(context_.core(), message.text, {message.arg});
     return head + message.suffix;
 }
 
@@ -296,8 +305,8 @@ void KeyGridWidget::showMessage(const std::string& message, const std::string& c
 
 bool KeyGridWidget::ask(const std::string& question, const std::string& caption) {
     if (askQuestion_) return askQuestion_(question, caption);
-    return QMessageBox::question(this, ToQString(caption), ToQString(question), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(this, ToQString(caption), ToQString(question),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 // ---- showing the slot
@@ -344,8 +353,8 @@ void KeyGridWidget::SetGridTitle(const QString& name) {
 
 void KeyGridWidget::SetAdminMode(bool on) {
     adminMode_ = on;
-    for (QAction* a : {ToolButtonWW, RzToolButton1, actMoveUp, actMoveDown, actMoveDel, actRegrange, actLearned,
-                       actFarLearn, actUpload, RzToolButton9})
+    for (QAction* a : {ToolButtonWW, RzToolButton1, actMoveUp, actMoveDown, actMoveDel, actRegrange,
+                       actLearned, actFarLearn, actUpload, RzToolButton9})
         a->setVisible(on);
     for (QAction* a : spacers_)
         a->setVisible(on);
@@ -372,8 +381,11 @@ void KeyGridWidget::fitColumns() {
     for (int c = 0; c < kColumns; ++c) {
         int width = kWidths[static_cast<std::size_t>(c)];
         if (c != kFixed)
-            width = std::max(width, metrics.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 14);
-        if (c == kProtocol) width = std::max(width, MyGrid->fontMetrics().horizontalAdvance(QLatin1String(kRawId)) + 14);
+            width = std::max(width, metrics.horizontalAdvance(
+                                        model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                                        14);
+        if (c == kProtocol)
+            width = std::max(width, MyGrid->fontMetrics().horizontalAdvance(QLatin1String(kRawId)) + 14);
         MyGrid->setColumnWidth(c, width);
     }
     sourceWidth_ = MyGrid->columnWidth(kSource);
@@ -427,16 +439,20 @@ void KeyGridWidget::LoadFixedCodeSet(std::int64_t modelId, std::int32_t set, std
     const core::CodeKeys keys =
         ReadModelDefaultKeys(context_.models(), modelId, set, context_.engine().ProtocolLib);
     // The slot keeps the set's own name; the combo shows it in the current language.
-    const std::string_view item =
-        set >= 0 && set < static_cast<std::int32_t>(kFixedSetCodeNumbers.size()) ? kFixedSetCodeNumbers[static_cast<std::size_t>(set)] : std::string_view();
-    main::LoadFixedCodeSet(context_.project().CurrCodeInfo, keys, filter, item, context_.engine().ProtocolLib);
+    const std::string_view item = set >= 0 && set < static_cast<std::int32_t>(kFixedSetCodeNumbers.size())
+                                      ? kFixedSetCodeNumbers[static_cast<std::size_t>(set)]
+                                      : std::string_view();
+    main::LoadFixedCodeSet(context_.project().CurrCodeInfo, keys, filter, item,
+                           context_.engine().ProtocolLib);
 }
 
 void KeyGridWidget::cmbGDChange(int index) {
     if (updating_ || index < 0) return;
     // A fixed set replaces slot 0's codes: hand-edited ones only when the user agrees.
     const core::Project& p = context_.project().CurrCodeInfo;
-    if (p.SlotState[0] == core::kSlotEdited && core::CountSlotKeys(p, 0) > 0 && !ask(text(core::msg::kReplaceEditedPage), text(core::msg::kInformationCaption))) return;
+    if (p.SlotState[0] == core::kSlotEdited && core::CountSlotKeys(p, 0) > 0 &&
+        !ask(text(core::msg::kReplaceEditedPage), text(core::msg::kInformationCaption)))
+        return;
     LoadFixedCodeSet(context_.project().CurrCodeInfo.ModelId, index, kFixedSetCodeKeys);
     RefreshHeader();
     PageToGrid();
@@ -465,7 +481,8 @@ QString KeyGridWidget::brandLabel() const {
 
 void KeyGridWidget::setCodeColour(bool red) {
     codeRed_ = red;
-    const QString style = red ? QStringLiteral("color: rgb(255, 0, 0);") : QStringLiteral("color: rgb(0, 128, 0);");
+    const QString style =
+        red ? QStringLiteral("color: rgb(255, 0, 0);") : QStringLiteral("color: rgb(0, 128, 0);");
     Edit1->setStyleSheet(style);
     cmbGD->setStyleSheet(style);
 }
@@ -487,8 +504,11 @@ void KeyGridWidget::Edit1Change(bool committed) {
     setCodeColour(out.red);
     if (out.slotChanged) {
         if (lookup.kind == CodeEntryKind::Found || out.allSlots) {
-            SetHeader(ToQString(lookup.kind == CodeEntryKind::Found ? lookup.text : context_.project().CurrCodeInfo.CodeNumber[static_cast<std::size_t>(slot())]),
-                      ToQString(out.brandLabel), ToQString(out.modelLabel));
+            SetHeader(
+                ToQString(lookup.kind == CodeEntryKind::Found
+                              ? lookup.text
+                              : context_.project().CurrCodeInfo.CodeNumber[static_cast<std::size_t>(slot())]),
+                ToQString(out.brandLabel), ToQString(out.modelLabel));
             if (!committed) resolver_->confirmSession();
             codeDirty_ = false;
         }
@@ -525,8 +545,8 @@ void KeyGridWidget::onRowChanged() {
     if (row < 0) return;
     emit currentRowChanged(row);
     if (updating_ || picture_ == nullptr) return;
-    const PictureSelection pick =
-        SelectionForRow(context_.project().CurrCodeInfo, place_, model_->rowKeys()[static_cast<std::size_t>(row)]);
+    const PictureSelection pick = SelectionForRow(context_.project().CurrCodeInfo, place_,
+                                                  model_->rowKeys()[static_cast<std::size_t>(row)]);
     if (pick.shiftLayer) picture_->model().setShiftState(*pick.shiftLayer);
     picture_->model().selectKey(pick.kind, pick.keyIdx);
     picture_->redraw();
@@ -711,12 +731,14 @@ void KeyGridWidget::EndLearning() {
 
 void KeyGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
     if (model_->rowCount() == 0 || currentRow() < 0) return;
-    const KeyGridModel::LearnedStore stored = model_->learnWave(
-        currentRow(), signal.durations01us, signal.carrierHz, context_.engine(), context_.core(), context_.reporter());
+    const KeyGridModel::LearnedStore stored =
+        model_->learnWave(currentRow(), signal.durations01us, signal.carrierHz, context_.engine(),
+                          context_.core(), context_.reporter());
     const int next = stored.next;
     if (next < 0) return;
     const auto s = static_cast<std::size_t>(slot());
-    SetHeader(QString(), ToQString(context_.project().CurrCodeInfo.Brand[s]), ToQString(context_.project().CurrCodeInfo.Model[s]));
+    SetHeader(QString(), ToQString(context_.project().CurrCodeInfo.Brand[s]),
+              ToQString(context_.project().CurrCodeInfo.Model[s]));
     // A recognised code moves on without the picture following; a raw one lets it follow.
     updating_ = stored.recognised;
     setCurrentRow(next);
@@ -750,7 +772,9 @@ void KeyGridWidget::testSendKey(std::int32_t slot, std::int32_t k) {
 bool KeyGridWidget::canTestSend() {
     device::ProgrammerLink& programmer = link();
     if (!programmer.Connected()) {
-        showMessage(text(context_.project().CurrCodeInfo.DeviceType == 0 ? core::msg::kHidNotConnected : core::msg::kSerialNotConnected), "Error");
+        showMessage(text(context_.project().CurrCodeInfo.DeviceType == 0 ? core::msg::kHidNotConnected
+                                                                         : core::msg::kSerialNotConnected),
+                    "Error");
         return false;
     }
     if (!programmer.CanTransmit()) {
@@ -791,8 +815,8 @@ void KeyGridWidget::readLearningMemory() {
     core::Project& project = context_.project().CurrCodeInfo;
     core::ClearSlotKeys(project, slot(), false);
     project.SlotPhoto[static_cast<std::size_t>(slot())].clear();
-    device::SplitLearnSlotImage(context_.transfer().LearnMemory, project, device::CurrentLearnLayout(core), slot(),
-                                page, context_.engine(), core, context_.reporter());
+    device::SplitLearnSlotImage(context_.transfer().LearnMemory, project, device::CurrentLearnLayout(core),
+                                slot(), page, context_.engine(), core, context_.reporter());
     project.HistoryMark = -1;
     SetHeader(QStringLiteral("file"), QString(), QString());
     PageToGrid();
@@ -807,8 +831,8 @@ void KeyGridWidget::writeLearningMemory() {
         return;
     }
     link().SetLearning(false);
-    const device::LearnImage image =
-        device::BuildLearnSlotImage(project, device::CurrentLearnLayout(context_.core()), slot(), context_.engine());
+    const device::LearnImage image = device::BuildLearnSlotImage(
+        project, device::CurrentLearnLayout(context_.core()), slot(), context_.engine());
     project.Image = image.blocks;
     if (runTransfer_(1, image.wordAddresses, image.blocks)) ShowWorkModeLabel();
 }
@@ -817,7 +841,8 @@ void KeyGridWidget::ShowWorkModeLabel() {
     const bool shown = slot() % 2 == 1;
     pnlMode->setVisible(shown);
     if (!shown) return;
-    const auto mode = WorkModeOfTab(context_.project().CurrCodeInfo, context_.transfer().DeviceBlockModes, slot() / 2);
+    const auto mode =
+        WorkModeOfTab(context_.project().CurrCodeInfo, context_.transfer().DeviceBlockModes, slot() / 2);
     pnlMode->setText(ToQString(text(WorkModeTextNumber(mode))));
 }
 
@@ -834,7 +859,8 @@ void KeyGridWidget::openWorkMode() {
     if (runWorkMode_) {
         runWorkMode_(slot());
     } else {
-        WorkModeDialog dialog(context_.project().CurrCodeInfo, context_.transfer(), link(), slot(), runTransfer_, this);
+        WorkModeDialog dialog(context_.project().CurrCodeInfo, context_.transfer(), link(), slot(),
+                              runTransfer_, this);
         dialog.exec();
     }
     ShowWorkModeLabel();

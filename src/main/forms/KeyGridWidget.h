@@ -46,7 +46,8 @@ class KeyGridWidget : public QWidget {
     Q_OBJECT
   public:
     // The panel's Tag: where the grid sits.
-    KeyGridWidget(app::AppContext& context, DeviceSession& devices, GridPlace place, QWidget* parent = nullptr);
+    KeyGridWidget(app::AppContext& context, DeviceSession& devices, GridPlace place,
+                  QWidget* parent = nullptr);
     ~KeyGridWidget() override;
 
     KeyGridModel& model() { return *model_; }
@@ -115,11 +116,13 @@ class KeyGridWidget : public QWidget {
         askQuestion_ = std::move(asker);
     }
     // Runs one device transfer (operation, addresses, image to send); true on success.
-    using TransferRunner =
-        std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image)>;
+    using TransferRunner = std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses,
+                                              const engine::ByteArray& image)>;
     void setTransferRunner(TransferRunner runner) { runTransfer_ = std::move(runner); }
     // The work-mode dialog in place of the modal one (tests).
-    void setWorkModeRunner(std::function<void(std::int32_t slot)> runner) { runWorkMode_ = std::move(runner); }
+    void setWorkModeRunner(std::function<void(std::int32_t slot)> runner) {
+        runWorkMode_ = std::move(runner);
+    }
 
   signals:
     // This grid started or stopped learning (Tag, near, far): the other grid is told.
@@ -223,7 +226,7 @@ class KeyGridWidget : public QWidget {
     bool peerNear_ = false;
     bool peerFar_ = false;
     bool codeRed_ = false;
-    int sourceWidth_ = 0;   // the source column's fitted width
+    int sourceWidth_ = 0;    // the source column's fitted width
     bool codeDirty_ = false; // the entry was typed in since a code was placed
 };
 

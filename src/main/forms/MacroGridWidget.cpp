@@ -1,16 +1,15 @@
 #include "main/forms/MacroGridWidget.h"
 
 #include "app/AppContext.h"
-#include "main/models/DeviceSession.h"
-
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
-#include "main/forms/KeySelectorDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/transfer/TransferState.h"
+#include "main/forms/KeySelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
+#include "main/models/DeviceSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,8 +59,9 @@ std::string MacroGridWidget::lang(int n) const {
 }
 
 MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& devices, QWidget* parent)
-    : QWidget(parent), context_(context), devices_(devices), model_(std::make_unique<MacroGridModel>(context_.project().CurrCodeInfo, context_.engine().ProtocolLib,
-                                                               context_.keyNames())) {
+    : QWidget(parent), context_(context), devices_(devices),
+      model_(std::make_unique<MacroGridModel>(context_.project().CurrCodeInfo, context_.engine().ProtocolLib,
+                                              context_.keyNames())) {
     setObjectName(QStringLiteral("frmKeygridMac"));
     model_->setFixedSteps(
         LoadFixedMacroSteps(context_.core().appFile("data\\macfixed.cod"), context_.engine().ProtocolLib));
@@ -100,8 +100,8 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     EditCopy1 = action(RzToolbar1, "EditCopy1", QStringLiteral("Copy"), QStringLiteral("Copy"));
     EditCut1 = action(RzToolbar1, "EditCut1", QStringLiteral("Cut"), QStringLiteral("Cut"));
     EditPaste1 = action(RzToolbar1, "EditPaste1", QStringLiteral("Paste"), QStringLiteral("Paste"));
-    EditSelectAll1 =
-        action(RzToolbar1, "EditSelectAll1", QStringLiteral("Select All"), QStringLiteral("Select every step"));
+    EditSelectAll1 = action(RzToolbar1, "EditSelectAll1", QStringLiteral("Select All"),
+                            QStringLiteral("Select every step"));
     EditCopy1->setShortcut(QKeySequence::Copy);
     EditCut1->setShortcut(QKeySequence::Cut);
     EditPaste1->setShortcut(QKeySequence::Paste);
@@ -194,8 +194,8 @@ void MacroGridWidget::SetAdminMode(bool on) {
     adminMode_ = on;
     // As the key grid's editing mode; the read and write buttons are the lower grid's, which this
     // grid always is.
-    for (QAction* a : {ToolButtonWW, RzToolButton1, actMoveUp, actMoveDown, actMoveDel, actLearned, actFarLearn,
-                       actUpload, RzToolButton9, RzToolButton6, RzToolButton7})
+    for (QAction* a : {ToolButtonWW, RzToolButton1, actMoveUp, actMoveDown, actMoveDel, actLearned,
+                       actFarLearn, actUpload, RzToolButton9, RzToolButton6, RzToolButton7})
         a->setVisible(on);
     for (QAction* a : spacers_)
         a->setVisible(on);
@@ -300,7 +300,8 @@ void MacroGridWidget::fillRow(std::int32_t r) {
             MyGrid->removeCellWidget(gridRow, c);
             continue;
         }
-        const QString text = c == kMacColTest ? ToQString(lang(core::msg::kColumnTest)) : QStringLiteral("...");
+        const QString text =
+            c == kMacColTest ? ToQString(lang(core::msg::kColumnTest)) : QStringLiteral("...");
         auto* b = new QPushButton(text, MyGrid);
         b->setObjectName(QStringLiteral("cell%1_%2").arg(c).arg(r));
         connect(b, &QPushButton::clicked, this, [this, c, r] {
@@ -322,8 +323,8 @@ void MacroGridWidget::updateActions() {
     actMoveDown->setEnabled(model_->canMoveDown(r));
     actMoveDel->setEnabled(model_->canDelete(r));
     const bool any = !model_->tabs().empty();
-    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, EditSelectAll1, RzToolButton6, RzToolButton7, ToolButtonW,
-                       ToolButtonWW, actPrint1, RzToolButton1, actUpload})
+    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, EditSelectAll1, RzToolButton6, RzToolButton7,
+                       ToolButtonW, ToolButtonWW, actPrint1, RzToolButton1, actUpload})
         a->setEnabled(any);
     // Near and far learning exclude each other, as on a key grid.
     actLearned->setEnabled(any && !actFarLearn->isChecked());
@@ -462,8 +463,8 @@ void MacroGridWidget::storeLearned(const core::CodeKey& key) {
 
 void MacroGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
     const std::int32_t r = std::max(1, currentRow());
-    showStored(r, model_->learnWave(r, signal.durations01us, signal.carrierHz, context_.engine(), context_.core(),
-                                    context_.reporter()));
+    showStored(r, model_->learnWave(r, signal.durations01us, signal.carrierHz, context_.engine(),
+                                    context_.core(), context_.reporter()));
 }
 
 void MacroGridWidget::showStored(std::int32_t r, bool stored) {
@@ -507,7 +508,8 @@ void MacroGridWidget::exportFile() {
 void MacroGridWidget::selectAll() {
     if (model_->tabs().empty()) return;
     MyGrid->clearSelection();
-    MyGrid->setRangeSelected(QTableWidgetSelectionRange(0, kMacColStep, kMacroStepCount - 1, kMacColCount - 1), true);
+    MyGrid->setRangeSelected(
+        QTableWidgetSelectionRange(0, kMacColStep, kMacroStepCount - 1, kMacColCount - 1), true);
 }
 
 bool MacroGridWidget::refuseWhileLearning() {

@@ -33,7 +33,8 @@ constexpr int kColumns = 13;
 
 MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolList& library,
                                  const core::CoreState& core, QWidget* parent)
-    : QDialog(parent), project_(project), core_(core), model_(std::make_unique<MacroKeysModel>(project, library)) {
+    : QDialog(parent), project_(project), core_(core),
+      model_(std::make_unique<MacroKeysModel>(project, library)) {
     setObjectName(QStringLiteral("frmMacKeySet"));
     setWindowTitle(QStringLiteral("Mac Key Setting"));
     TabControl2 = new QTabBar(this);

@@ -33,7 +33,8 @@ MacroStepWidgets MacroStepWidgets::Make(QWidget* dialog, int steps, const QStrin
     w.ListBox2->setObjectName(QStringLiteral("ListBox2"));
     w.SpeedButton1 = button(dialog, "SpeedButton1", QStringLiteral(">>"), takeHint);
     w.SpeedButton3 = button(dialog, "SpeedButton3", QStringLiteral("Up"), QStringLiteral("Move the step up"));
-    w.SpeedButton4 = button(dialog, "SpeedButton4", QStringLiteral("Down"), QStringLiteral("Move the step down"));
+    w.SpeedButton4 =
+        button(dialog, "SpeedButton4", QStringLiteral("Down"), QStringLiteral("Move the step down"));
     w.SpeedButton5 = button(dialog, "SpeedButton5", QStringLiteral("Clear"), clearHint);
     w.tsGrid1 = new QTableWidget(steps, static_cast<int>(headers.size()), dialog);
     w.tsGrid1->setObjectName(QStringLiteral("tsGrid1"));

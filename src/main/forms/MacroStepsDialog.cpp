@@ -21,7 +21,8 @@ using core::forms::ToQString;
 
 MacroStepsDialog::MacroStepsDialog(core::Project& project, const core::CoreState& core, std::int32_t macroKey,
                                    QWidget* parent)
-    : QDialog(parent), project_(project), core_(core), model_(std::make_unique<MacroStepsModel>(project, macroKey)) {
+    : QDialog(parent), project_(project), core_(core),
+      model_(std::make_unique<MacroStepsModel>(project, macroKey)) {
     setObjectName(QStringLiteral("frmReKeySet"));
     setWindowTitle(QStringLiteral("Mac Key Setting"));
     CheckBox1 = new QCheckBox(QStringLiteral("Enable mac function"), this);

@@ -1,55 +1,52 @@
 #include "main/forms/MainWindow.h"
 
 #include "app/AppContext.h"
-#include "main/controllers/ProgramImageBuild.h"
-#include "main/controllers/TransferChain.h"
-#include "main/models/DeviceSession.h"
-
 #include "core/ConfigFile.h"
 #include "core/ConfigureModel.h"
 #include "core/HistorySaveThread.h"
+#include "core/LanguageTexts.h"
+#include "core/ModelStore.h"
 #include "core/ProjectModelLine.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "core/TextIds.h"
+#include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
+#include "device/forms/DeviceLinkBridge.h"
+#include "device/forms/DeviceWaitDialog.h"
+#include "device/forms/LearnClaim.h"
+#include "device/forms/TransferDialog.h"
 #include "device/image/RemoteImageBuilder.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/LearnedUploads.h"
 #include "device/transfer/TransferJob.h"
 #include "device/transfer/TransferState.h"
+#include "engine/EngineState.h"
+#include "library/forms/CodeChooserDialog.h"
+#include "library/forms/KeyIdMapDialog.h"
+#include "main/controllers/ProgramImageBuild.h"
+#include "main/controllers/TransferChain.h"
+#include "main/forms/AboutDialog.h"
+#include "main/forms/CodeSourceActions.h"
+#include "main/forms/KeyGridWidget.h"
+#include "main/forms/MacroGridWidget.h"
+#include "main/forms/MacroKeysDialog.h"
+#include "main/forms/ModelSelectorDialog.h"
+#include "main/forms/RemotePictureWidget.h"
+#include "main/models/AboutText.h"
+#include "main/models/DeviceSession.h"
+#include "main/models/FixedCodeSets.h"
+#include "main/models/HelpPage.h"
+#include "main/models/ImageHandOver.h"
+#include "main/models/ModelLoader.h"
+#include "main/models/PrintActions.h"
 #include "main/models/ProgramPreparation.h"
 #include "main/models/ProjectFile.h"
 #include "main/models/ReadImageDecoder.h"
-#include "main/models/SettingsEffects.h"
-#include "core/LanguageTexts.h"
-#include "core/ModelStore.h"
-#include "core/forms/FormTranslator.h"
-#include "device/forms/TransferDialog.h"
-#include "device/link/DeviceManager.h"
-#include "main/forms/MacroGridWidget.h"
-#include "main/forms/MacroKeysDialog.h"
-#include "device/forms/DeviceLinkBridge.h"
-#include "device/transfer/TransferState.h"
-#include "library/forms/CodeChooserDialog.h"
-#include "main/forms/CodeSourceActions.h"
-#include "main/forms/KeyGridWidget.h"
-#include "device/forms/DeviceWaitDialog.h"
-#include "device/forms/LearnClaim.h"
-#include "device/link/LearnedUploads.h"
-#include "engine/EngineState.h"
-#include "library/forms/KeyIdMapDialog.h"
-#include "main/forms/ModelSelectorDialog.h"
-#include "main/forms/RemotePictureWidget.h"
-#include "main/models/FixedCodeSets.h"
-#include "main/models/ModelLoader.h"
-#include "device/forms/DeviceLinkBridge.h"
-#include "main/models/ImageHandOver.h"
-#include "main/models/PrintActions.h"
 #include "main/models/RemoteModelText.h"
+#include "main/models/SettingsEffects.h"
 #include "main/models/UiSettings.h"
-#include "main/forms/AboutDialog.h"
-#include "main/models/AboutText.h"
-#include "main/models/HelpPage.h"
 #include "web/AutoUpdater.h"
 #include "web/SignedProgramStarter.h"
 #include "web/UpdateCheck.h"
@@ -57,26 +54,26 @@
 #include "web/forms/UpdateDialog.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QCloseEvent>
-#include <QSignalBlocker>
+#include <QDesktopServices>
 #include <QFileDialog>
-#include <QMetaObject>
-#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPainter>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -122,7 +119,8 @@ MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, QWidget
     controllers::TransferChain::Hooks transferHooks;
     transferHooks.loadModel = [this](std::int32_t modelId) { return WMLoadModel(modelId); };
     transferHooks.currentFacts = [this] { return currentFacts(); };
-    transfers_ = std::make_unique<controllers::TransferChain>(context_, devices_, this, std::move(transferHooks));
+    transfers_ =
+        std::make_unique<controllers::TransferChain>(context_, devices_, this, std::move(transferHooks));
     setObjectName(QStringLiteral("frmCat"));
     setWindowTitle(QStringLiteral("IR Remote Programmer"));
     buildMenus();
@@ -142,7 +140,8 @@ MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, QWidget
     mnuBatchProgram->setVisible(std::filesystem::exists(context_.core().appFile("batchProgram")));
     updateActions();
     historySaver_ = std::make_unique<core::HistorySaveThread>([this](core::HistorySaveResult result) {
-        QMetaObject::invokeMethod(this, [this, result] { onHistorySaved(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { onHistorySaved(result); }, Qt::QueuedConnection);
     });
     frmKeygridCode->SetAdminMode(ui.upperGridAdmin);
     frmKeygridLearn->SetAdminMode(ui.lowerGridAdmin);
@@ -310,17 +309,18 @@ void MainWindow::buildPages() {
         grid->parentWidget()->layout()->setContentsMargins(0, 0, 0, 0);
         grid->parentWidget()->layout()->addWidget(grid);
         grid->setPicture(Image1);
-        grid->setTransferRunner([this](std::uint8_t operation, const engine::UInt16List& addresses,
-                                       const engine::ByteArray& image) {
-            return runTransfer(operation, addresses, image);
-        });
+        grid->setTransferRunner(
+            [this](std::uint8_t operation, const engine::UInt16List& addresses,
+                   const engine::ByteArray& image) { return runTransfer(operation, addresses, image); });
         KeyGridWidget* other = grid == frmKeygridCode ? frmKeygridLearn : frmKeygridCode;
         connect(grid, &KeyGridWidget::learnStateChanged, other,
                 [other](int, bool nearOn, bool farOn) { other->SetLearnFlags(nearOn, farOn); });
         connect(grid, &KeyGridWidget::refreshPeer, other, [other](std::int32_t) { other->ReloadPage(); });
     }
-    connect(frmKeygridCode, &KeyGridWidget::currentRowChanged, this, [this](int row) { upperRow_ = row + 1; });
-    connect(frmKeygridLearn, &KeyGridWidget::currentRowChanged, this, [this](int row) { lowerRow_ = row + 1; });
+    connect(frmKeygridCode, &KeyGridWidget::currentRowChanged, this,
+            [this](int row) { upperRow_ = row + 1; });
+    connect(frmKeygridLearn, &KeyGridWidget::currentRowChanged, this,
+            [this](int row) { lowerRow_ = row + 1; });
     Splitter1->addWidget(pnlPage1);
     Splitter1->addWidget(pnlPage2);
     // Both grids share what a larger window gives.
@@ -399,7 +399,8 @@ bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
 
 void MainWindow::applyPanels(const PanelLayout& layout) {
     // The height a person left the lower area at; a hidden or page-filling area's own height is not it.
-    if (panels_.upperVisible && panels_.lowerVisible && Splitter1->isVisible()) lowerHeight_ = pnlPage2->height();
+    if (panels_.upperVisible && panels_.lowerVisible && Splitter1->isVisible())
+        lowerHeight_ = pnlPage2->height();
     panels_ = layout;
     pnlPage1->setVisible(layout.upperVisible);
     pnlPage2->setVisible(layout.lowerVisible);
@@ -426,7 +427,8 @@ bool MainWindow::SelectModel(std::int64_t modelId, bool load, bool fallback) {
 
 std::optional<device::DownModelFacts> MainWindow::WMLoadModel(std::int64_t modelId) {
     if (!SelectModel(modelId, true, false)) {
-        showMessage(UnknownRemoteModelText(modelId, lastLoadError_), core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
+        showMessage(UnknownRemoteModelText(modelId, lastLoadError_),
+                    core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
         return std::nullopt;
     }
     return currentFacts();
@@ -435,8 +437,9 @@ std::optional<device::DownModelFacts> MainWindow::WMLoadModel(std::int64_t model
 device::DownModelFacts MainWindow::currentFacts() const {
     const core::Project& p = context_.project().CurrCodeInfo;
     const core::CoreState& core = context_.core();
-    return device::DownModelFacts{p.SlotCount, static_cast<std::int32_t>(p.Keys.size()), p.LearnableKeyCount,
-                                  p.TabCount, core.LearnBaseAddress, core.LearnBlocksPerTab};
+    return device::DownModelFacts{p.SlotCount,           static_cast<std::int32_t>(p.Keys.size()),
+                                  p.LearnableKeyCount,   p.TabCount,
+                                  core.LearnBaseAddress, core.LearnBlocksPerTab};
 }
 
 bool MainWindow::hasMacroGrid() const {
@@ -480,7 +483,8 @@ void MainWindow::TabControl1Change(int tab) {
     refreshGrids();
     if (frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
     const core::Project& project = context_.project().CurrCodeInfo;
-    if (core::IsSlotIndex(upperSlot_)) statusSlot_->setText(ToQString(project.SlotName[static_cast<std::size_t>(upperSlot_)]));
+    if (core::IsSlotIndex(upperSlot_))
+        statusSlot_->setText(ToQString(project.SlotName[static_cast<std::size_t>(upperSlot_)]));
 }
 
 void MainWindow::Image1Click() {
@@ -519,7 +523,8 @@ void MainWindow::updateActions() {
 void MainWindow::actPrintExecute() {
     if (!modelLoaded_) return;
     if (!frmKeygridCode->GridToPage() || !frmKeygridLearn->GridToPage()) return;
-    PrintActionHooks hooks{this, printPdf_, [this](const std::string& t, const std::string& c) { showMessage(t, c); }, {}};
+    PrintActionHooks hooks{
+        this, printPdf_, [this](const std::string& t, const std::string& c) { showMessage(t, c); }, {}};
     RunPrintAction(context_.core(), context_.project().CurrCodeInfo, statusModel_->text().toStdString(),
                    PrintModule(PrintModule::DefaultFile(context_.core())), hooks);
 }
@@ -527,29 +532,39 @@ void MainWindow::actPrintExecute() {
 void MainWindow::BatchProgrammingClick() {
     const core::CoreState& core = context_.core();
     if (devices_.hasManager() && devices_.bridge().LearningClaimed()) {
-        showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn), core::GetLangMessage(core, core::msg::kNoticeCaption));
+        showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn),
+                    core::GetLangMessage(core, core::msg::kNoticeCaption));
         return;
     }
-    const std::optional<engine::ByteArray> image = prepareTransfer_ ? prepareTransfer_(6) : buildProgramImage();
+    const std::optional<engine::ByteArray> image =
+        prepareTransfer_ ? prepareTransfer_(6) : buildProgramImage();
     if (!image) return;
-    if (!prepareTransfer_) statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
+    if (!prepareTransfer_)
+        statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
     const core::Project& p = context_.project().CurrCodeInfo;
-    batchImage_ = HandedImage{p.DeviceType, p.ModelId, core.LearnBaseAddress,
-                              QByteArray(reinterpret_cast<const char*>(image->data()), static_cast<qsizetype>(image->size()))};
+    batchImage_ = HandedImage{
+        p.DeviceType, p.ModelId, core.LearnBaseAddress,
+        QByteArray(reinterpret_cast<const char*>(image->data()), static_cast<qsizetype>(image->size()))};
     if (imageHandOver_ == nullptr) imageHandOver_ = new ImageHandOver([this] { return batchImage_; }, this);
     const std::optional<HandOverTicket> ticket = imageHandOver_->issueTicket();
     if (!ticket) return;
-    QStringList arguments{QStringLiteral("--image-server"), ticket->serverName, QStringLiteral("--token"), ticket->token,
-                          QStringLiteral("--app-path"), ToQString(core.AppPath.string())};
+    QStringList arguments{QStringLiteral("--image-server"), ticket->serverName,
+                          QStringLiteral("--token"),        ticket->token,
+                          QStringLiteral("--app-path"),     ToQString(core.AppPath.string())};
     if (core.UsbMode != 0) arguments << QStringLiteral("usb");
     const std::filesystem::path tool = core.appFile("batchProgram");
-    if (!QProcess::startDetached(ToQString(tool.string()), arguments, ToQString(core.AppPath.string()), &batchToolPid_))
-        showMessage(core::GetLangMessage(core, core::msg::kBatchToolFailed, {tool.string()}), core::GetLangMessage(core, core::msg::kInformationCaption));
+    if (!QProcess::startDetached(ToQString(tool.string()), arguments, ToQString(core.AppPath.string()),
+                                 &batchToolPid_))
+        showMessage(core::GetLangMessage(core, core::msg::kBatchToolFailed, {tool.string()}),
+                    core::GetLangMessage(core, core::msg::kInformationCaption));
 }
 
 void MainWindow::mnuPrtEditorClick() {
-    PrintActionHooks hooks{this, {}, [this](const std::string& t, const std::string& c) { showMessage(t, c); },
-                           [this](void* form) { core::forms::TranslateForm(static_cast<QWidget*>(form), context_.core()); }};
+    PrintActionHooks hooks{
+        this,
+        {},
+        [this](const std::string& t, const std::string& c) { showMessage(t, c); },
+        [this](void* form) { core::forms::TranslateForm(static_cast<QWidget*>(form), context_.core()); }};
     RunTemplateEditorAction(context_.core(), context_.project().CurrCodeInfo,
                             PrintModule(PrintModule::DefaultFile(context_.core())), hooks);
 }
@@ -584,9 +599,11 @@ bool MainWindow::ConfirmDiscardEdits() {
     if (askDiscard_) {
         answer = askDiscard_();
     } else {
-        const auto button = QMessageBox::question(this, ToQString(core::GetLangMessage(context_.core(), core::msg::kInformationCaption)), ToQString(core::GetLangMessage(context_.core(), core::msg::kLoseEditedPages)),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        answer = button == QMessageBox::Yes ? DiscardAnswer::Yes
+        const auto button = QMessageBox::question(
+            this, ToQString(core::GetLangMessage(context_.core(), core::msg::kInformationCaption)),
+            ToQString(core::GetLangMessage(context_.core(), core::msg::kLoseEditedPages)),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        answer = button == QMessageBox::Yes  ? DiscardAnswer::Yes
                  : button == QMessageBox::No ? DiscardAnswer::No
                                              : DiscardAnswer::Cancel;
     }
@@ -673,19 +690,22 @@ void MainWindow::refreshMacroGrid() {
 
 void MainWindow::MacButtonsSetting1Click() {
     if (!modelLoaded_) return;
-    MacroKeysDialog dialog(context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.core(), this);
+    MacroKeysDialog dialog(context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.core(),
+                           this);
     if (dialog.exec() == QDialog::Accepted && frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
 }
 
 bool MainWindow::askYesNo(const std::string& text, const std::string& caption) {
     if (askQuestion_) return askQuestion_(text, caption);
-    return QMessageBox::question(this, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(this, ToQString(caption), ToQString(text),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<std::filesystem::path> MainWindow::chooseFile(bool save) {
     if (chooseFile_) return chooseFile_(save);
     QFileDialog dialog(this);
-    dialog.setNameFilter(QString::fromUtf8(kProjectFileFilter.data(), static_cast<int>(kProjectFileFilter.size())));
+    dialog.setNameFilter(
+        QString::fromUtf8(kProjectFileFilter.data(), static_cast<int>(kProjectFileFilter.size())));
     dialog.setDefaultSuffix(QStringLiteral("irp"));
     // The save dialog asks before overwriting (the default of QFileDialog).
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -707,7 +727,8 @@ void MainWindow::actReadExecute(std::int32_t tag) {
     // Typed codes reach the slots before a Program builds its image.
     if (tag == 5 && (!frmKeygridCode->GridToPage() || !frmKeygridLearn->GridToPage())) return;
     if (learningNow()) {
-        showMessage(core::GetLangMessage(context_.core(), core::msg::kLearningIsOn), core::GetLangMessage(context_.core(), core::msg::kNoticeCaption));
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kLearningIsOn),
+                    core::GetLangMessage(context_.core(), core::msg::kNoticeCaption));
         return;
     }
     if (PrepareTransfer(tag)) RunTransfer();
@@ -729,7 +750,8 @@ std::optional<engine::ByteArray> MainWindow::buildProgramImage() {
         showMessage(core::GetLangMessage(core, core::msg::kNoCodesAssigned), "Error");
         return std::nullopt;
     case ProgramPrepared::BuildFailed:
-        showMessage(core::GetLangMessage(core, core::msg::kImageNotBuilt), core::GetLangMessage(core, core::msg::kInformationCaption));
+        showMessage(core::GetLangMessage(core, core::msg::kImageNotBuilt),
+                    core::GetLangMessage(core, core::msg::kInformationCaption));
         return std::nullopt;
     case ProgramPrepared::Ready:
         break;
@@ -786,7 +808,8 @@ void MainWindow::RunTransfer() {
         }
     }
     if (reading && !done && before) {
-        if (hadModel && context_.project().CurrCodeInfo.ModelId != before->ModelId) SelectModel(before->ModelId, true, false);
+        if (hadModel && context_.project().CurrCodeInfo.ModelId != before->ModelId)
+            SelectModel(before->ModelId, true, false);
         context_.project().CurrCodeInfo = std::move(*before);
         refreshSlots();
     }
@@ -802,19 +825,23 @@ void MainWindow::showTransferEnd(std::uint8_t operation, bool done, bool failed,
     const bool program = operation == device::DownProgram;
     std::string text;
     if (done)
-        text = core::GetLangMessage(core, program ? core::msg::kProgrammingFinished : core::msg::kReadFinished);
+        text =
+            core::GetLangMessage(core, program ? core::msg::kProgrammingFinished : core::msg::kReadFinished);
     else if (failed)
-        text = core::GetLangMessage(core, program ? core::msg::kProgrammingFailed : core::msg::kReadFailed,
-                                    {reason.empty() ? core::GetLangMessage(core, core::msg::kRemoteDidNotAnswer) : reason});
+        text = core::GetLangMessage(
+            core, program ? core::msg::kProgrammingFailed : core::msg::kReadFailed,
+            {reason.empty() ? core::GetLangMessage(core, core::msg::kRemoteDidNotAnswer) : reason});
     else
-        text = core::GetLangMessage(core, program ? core::msg::kProgrammingCancelled : core::msg::kReadCancelled);
+        text = core::GetLangMessage(core,
+                                    program ? core::msg::kProgrammingCancelled : core::msg::kReadCancelled);
     statusHint_->setText(ToQString(text));
 }
 
 void MainWindow::readNVSInfoClick() {
     const core::CoreState& core = context_.core();
     if (learningNow()) {
-        showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn), core::GetLangMessage(core, core::msg::kNoticeCaption));
+        showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn),
+                    core::GetLangMessage(core, core::msg::kNoticeCaption));
         return;
     }
     statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusReading)));
@@ -835,9 +862,12 @@ ReadImageResult MainWindow::DecodeReadImage() {
     core::Project& project = context_.project().CurrCodeInfo;
     const core::CoreState& core = context_.core();
     ReadImageHost host;
-    host.selectModel = [this](std::int64_t id, bool load, bool fallback) { return SelectModel(id, load, fallback); };
+    host.selectModel = [this](std::int64_t id, bool load, bool fallback) {
+        return SelectModel(id, load, fallback);
+    };
     host.askAndPickModel = [this, &core] {
-        if (!askYesNo(kUnidentifiedModelText, core::GetLangMessage(core, core::msg::kInformationCaption))) return false;
+        if (!askYesNo(kUnidentifiedModelText, core::GetLangMessage(core, core::msg::kInformationCaption)))
+            return false;
         return pickAndLoadModel();
     };
     host.countModels = [this](std::int64_t id) {
@@ -878,7 +908,8 @@ std::filesystem::path MainWindow::historyFile() const {
 
 void MainWindow::startHistorySave() {
     lastHistorySave_.reset();
-    historySaver_->StartHistorySave(context_.project().CurrCodeInfo, historyFile(), context_.engine().ProtocolLib);
+    historySaver_->StartHistorySave(context_.project().CurrCodeInfo, historyFile(),
+                                    context_.engine().ProtocolLib);
 }
 
 void MainWindow::waitForHistorySave() {
@@ -897,7 +928,9 @@ void MainWindow::onHistorySaved(core::HistorySaveResult result) {
         break;
     case core::HistorySaveResult::Failed:
         // The project stays unsaved, so the next Program tries again.
-        showMessage(core::GetLangMessage(context_.core(), core::msg::kHistoryNotSaved, {historyFile().string()}), "Error");
+        showMessage(
+            core::GetLangMessage(context_.core(), core::msg::kHistoryNotSaved, {historyFile().string()}),
+            "Error");
         break;
     }
 }
@@ -922,8 +955,10 @@ bool MainWindow::acceptProjectModel(std::int64_t recorded) {
     char id[8];
     std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(recorded & 0xFFFF));
     const std::string model = name.empty() ? std::string(id) : name + " (" + id + ")";
-    const std::string question = core::GetLangMessage(context_.core(), core::msg::kCodesForOtherModel, {model});
-    if (!askYesNo(question, core::GetLangMessage(context_.core(), core::msg::kInformationCaption))) return false;
+    const std::string question =
+        core::GetLangMessage(context_.core(), core::msg::kCodesForOtherModel, {model});
+    if (!askYesNo(question, core::GetLangMessage(context_.core(), core::msg::kInformationCaption)))
+        return false;
     if (SelectModel(recorded, true, false)) return true;
     showMessage(lastLoadError_.empty() ? UnknownRemoteModelText(recorded, {}) : lastLoadError_, "File Error");
     return false;
@@ -936,7 +971,8 @@ void MainWindow::OnHistoryClick(std::int32_t entry) {
     core::Project& project = context_.project().CurrCodeInfo;
     const core::DeviceTextLoader loader = context_.deviceTextLoader();
     if (!core::LoadHistoryEntry(project, loader, file, entry)) {
-        showMessage(core::GetLangMessage(context_.core(), core::msg::kHistoryEntryNotRead, {file.string()}), "Error");
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kHistoryEntryNotRead, {file.string()}),
+                    "Error");
         return;
     }
     refreshSlots();
@@ -945,14 +981,16 @@ void MainWindow::OnHistoryClick(std::int32_t entry) {
 void MainWindow::actSaveprojectExecute() {
     const core::Project& project = context_.project().CurrCodeInfo;
     if (core::CountAssignedKeys(project) == 0) {
-        showMessage(core::GetLangMessage(context_.core(), core::msg::kNoCodesToSave), core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kNoCodesToSave),
+                    core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
         return;
     }
     const auto chosen = chooseFile(true);
     if (!chosen) return;
     const std::filesystem::path file = WithProjectSuffix(*chosen);
     if (!SaveProjectFile(file, project, context_.engine().ProtocolLib))
-        showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotWritten, {file.string()}), "Error");
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotWritten, {file.string()}),
+                    "Error");
 }
 
 void MainWindow::actOpenprojectExecute() {
@@ -961,14 +999,16 @@ void MainWindow::actOpenprojectExecute() {
     if (!file) return;
     const auto bytes = ReadProjectFile(*file);
     if (!bytes) {
-        showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotRead, {file->string()}), "Error");
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotRead, {file->string()}),
+                    "Error");
         return;
     }
     if (!acceptProjectModel(core::ProjectTextModel(*bytes))) return;
     const core::DeviceTextLoader loader = context_.deviceTextLoader();
     const core::DeviceTextResult loaded = loader.LoadProjectText(context_.project().CurrCodeInfo, *bytes);
     if (loaded != core::DeviceTextResult::Ok && loaded != core::DeviceTextResult::NoKeys)
-        showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotRead, {file->string()}), "Error");
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotRead, {file->string()}),
+                    "Error");
     refreshSlots();
 }
 
@@ -1024,9 +1064,11 @@ void MainWindow::OnLanguageClick(std::int32_t tag) {
 void MainWindow::wireCodeSources() {
     codeSources_ = new CodeSourceActions(context_, devices_, this, frmKeygridCode, frmKeygridLearn);
     // Whatever a code source changed is a change of the project (closing asks, Program keeps it).
-    connect(codeSources_, &CodeSourceActions::projectChanged, this, [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
+    connect(codeSources_, &CodeSourceActions::projectChanged, this,
+            [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
-        connect(grid, &KeyGridWidget::projectChanged, this, [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
+        connect(grid, &KeyGridWidget::projectChanged, this,
+                [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
     mnuKeyNames = findChild<QAction*>(QStringLiteral("mnuKeyNames"));
     mnuKeyIdManage = findChild<QAction*>(QStringLiteral("mnuKeyIdManage"));
     connect(mnuKeyNames, &QAction::triggered, this, &MainWindow::mnuKeyNamesClick);
@@ -1037,12 +1079,15 @@ void MainWindow::wireMacroGridSources() {
     frmKeygridMac->setCodeChooser([this] { return codeSources_->chooseCodeForMacro(); });
     frmKeygridMac->setWholeCodeChooser([this] { return codeSources_->chooseWholeForMacro(); });
     // The learning grid (hidden behind the macro grid) sends, so both refuse alike.
-    frmKeygridMac->setTestSender([this](std::int32_t slot, std::int32_t key) { frmKeygridLearn->testSendKey(slot, key); });
+    frmKeygridMac->setTestSender(
+        [this](std::int32_t slot, std::int32_t key) { frmKeygridLearn->testSendKey(slot, key); });
 }
 
 void MainWindow::wireMacroGridLearning() {
-    connect(frmKeygridMac, &MacroGridWidget::learnToggled, this, [this](bool on) { toggleMacroLearning(on, false); });
-    connect(frmKeygridMac, &MacroGridWidget::farLearnToggled, this, [this](bool on) { toggleMacroLearning(on, true); });
+    connect(frmKeygridMac, &MacroGridWidget::learnToggled, this,
+            [this](bool on) { toggleMacroLearning(on, false); });
+    connect(frmKeygridMac, &MacroGridWidget::farLearnToggled, this,
+            [this](bool on) { toggleMacroLearning(on, true); });
     frmKeygridMac->setLearningCheck([this] { return learningNow(); });
     frmKeygridMac->setTransferRunner(
         [this](std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image) {
@@ -1084,7 +1129,8 @@ void MainWindow::toggleMacroLearning(bool on, bool far) {
         frmKeygridMac, [this](const device::LearnedSignal& signal) { onMacroWaveLearned(signal); });
     if (!claim) {
         uncheck();
-        showMessage(core::GetLangMessage(context_.core(), core::msg::kLearningIsOn), core::GetLangMessage(context_.core(), core::msg::kNoticeCaption));
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kLearningIsOn),
+                    core::GetLangMessage(context_.core(), core::msg::kNoticeCaption));
         return;
     }
     macroClaim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
@@ -1106,7 +1152,8 @@ void MainWindow::endMacroLearning(bool waitForProgrammer) {
     if (!devices_.hasManager()) return;
     device::ProgrammerLink& programmer = devices_.bridge().Link();
     programmer.SetLearning(false);
-    if (waitForProgrammer && !shutDown_ && !programmer.CanCancelLearn()) device::ShowUsbWait(devices_.bridge(), this);
+    if (waitForProgrammer && !shutDown_ && !programmer.CanCancelLearn())
+        device::ShowUsbWait(devices_.bridge(), this);
 }
 
 void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {
@@ -1122,7 +1169,8 @@ void MainWindow::updateCodeSourceActions() {
 void MainWindow::mnuKeyIdManageClick() {
     if (!modelLoaded_) return;
     emit codeSources_->formOpened(QStringLiteral("frmModelEditor"));
-    library::forms::EditKeyIdMaps(context_.core(), context_.project().CurrCodeInfo, context_.keyNames().KeyNameGroups, this);
+    library::forms::EditKeyIdMaps(context_.core(), context_.project().CurrCodeInfo,
+                                  context_.keyNames().KeyNameGroups, this);
 }
 
 void MainWindow::mnuKeyNamesClick() {
@@ -1142,18 +1190,22 @@ void MainWindow::UpdateCatlogure1Click() {
         return;
     }
     const core::CoreState& core = context_.core();
-    showMessage(core::GetLangMessage(core, core::msg::kLatestVersion), core::GetLangMessage(core, core::msg::kInformationCaption));
+    showMessage(core::GetLangMessage(core, core::msg::kLatestVersion),
+                core::GetLangMessage(core, core::msg::kInformationCaption));
 }
 
 void MainWindow::OnUpdateFound(std::uint8_t result) {
     if (result == web::kNothingNewer) return;
     const core::CoreState& core = context_.core();
-    if (askYesNo(core::GetLangMessage(core, core::msg::kUpdateAvailable), core::GetLangMessage(core, core::msg::kInformationCaption))) postUpdateFound(result);
+    if (askYesNo(core::GetLangMessage(core, core::msg::kUpdateAvailable),
+                 core::GetLangMessage(core, core::msg::kInformationCaption)))
+        postUpdateFound(result);
 }
 
 void MainWindow::postUpdateFound(std::uint8_t result) {
     // Queued, so the check (and the component that reported it) is gone before the dialog runs.
-    QMetaObject::invokeMethod(this, [this, result] { WMUpdateFound(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, result] { WMUpdateFound(result); }, Qt::QueuedConnection);
 }
 
 void MainWindow::WMUpdateFound(std::uint8_t result) {
@@ -1175,21 +1227,25 @@ void MainWindow::RunUpdater() {
     updater_.reset();
     const core::CoreState& core = context_.core();
     const std::string argument = UpdaterArgument(web::RunningProgramPath().string(), core.UsbMode);
-    web::SignedProgramStarter starter = updaterKey_ ? web::SignedProgramStarter(*updaterKey_) : web::SignedProgramStarter();
+    web::SignedProgramStarter starter =
+        updaterKey_ ? web::SignedProgramStarter(*updaterKey_) : web::SignedProgramStarter();
     if (starter.Start(core.appFile(web::kUpdaterProgramName), {argument}) != web::SignedStartResult::Started)
         showMessage(core::GetLangMessage(core, core::msg::kUpdaterNotStarted), "Error");
 }
 
 void MainWindow::Help2Click() {
     const core::CoreState& core = context_.core();
-    const std::string name = core::GetLangMessage(core, core.UsbMode == 1 ? core::msg::kHelpPageSerial : core::msg::kHelpPageHid);
+    const std::string name =
+        core::GetLangMessage(core, core.UsbMode == 1 ? core::msg::kHelpPageSerial : core::msg::kHelpPageHid);
     const HelpPage page = ResolveHelpPage(core.appFile("Help"), name);
     if (page.check == HelpPageCheck::Outside) {
-        showMessage(core::GetLangMessage(core, core::msg::kHelpFileOutside, {name}), core::GetLangMessage(core, core::msg::kInformationCaption));
+        showMessage(core::GetLangMessage(core, core::msg::kHelpFileOutside, {name}),
+                    core::GetLangMessage(core, core::msg::kInformationCaption));
         return;
     }
     if (page.check == HelpPageCheck::Missing) {
-        showMessage(core::GetLangMessage(core, core::msg::kHelpFileMissing, {name}), core::GetLangMessage(core, core::msg::kInformationCaption));
+        showMessage(core::GetLangMessage(core, core::msg::kHelpFileMissing, {name}),
+                    core::GetLangMessage(core, core::msg::kInformationCaption));
         return;
     }
     if (openHelp_)

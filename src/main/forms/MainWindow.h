@@ -4,22 +4,20 @@
 // loading, tab switching and the picture click are decided by the headless models; this class
 // shows their results and forwards input.
 
+#include "core/History.h"
+#include "device/transfer/TransferHost.h"
 #include "main/models/DiscardQuestion.h"
 #include "main/models/GridRows.h"
 #include "main/models/ImageHandOverProtocol.h"
 #include "main/models/ModelLayout.h"
 #include "main/models/PictureClick.h"
 #include "main/models/ReadImageDecoder.h"
-#include "device/transfer/TransferHost.h"
-
-#include "core/History.h"
-
-#include <filesystem>
-#include <optional>
 
 #include <QMainWindow>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -37,7 +35,7 @@ namespace ir::device {
 class LearnClaim;
 struct LearnedSignal;
 class TransferDialog;
-}
+} // namespace ir::device
 namespace ir::web {
 class AutoUpdater;
 }
@@ -49,7 +47,7 @@ class AppContext;
 namespace ir::main {
 class DeviceSession;
 class ImageHandOver;
-}
+} // namespace ir::main
 namespace ir::main::controllers {
 class TransferChain;
 }
@@ -126,7 +124,9 @@ class MainWindow : public QMainWindow {
     // Help > About.
     void AboutClick();
     // Help pages go here instead of the desktop's viewer when set (tests).
-    void setHelpOpener(std::function<void(const std::filesystem::path&)> opener) { openHelp_ = std::move(opener); }
+    void setHelpOpener(std::function<void(const std::filesystem::path&)> opener) {
+        openHelp_ = std::move(opener);
+    }
     // The about box is handed here before it runs modally (tests close it).
     void setAboutHook(std::function<void(QDialog*)> hook) { aboutHook_ = std::move(hook); }
     // The key grids: the tab's code slot above, its learning slot below.
@@ -134,7 +134,8 @@ class MainWindow : public QMainWindow {
     KeyGridWidget* lowerGrid() const { return frmKeygridLearn; }
     // Runs one device transfer through the transfer dialog (learning memory, work mode); true on
     // success. Tests may put their own in place.
-    bool runTransfer(std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image);
+    bool runTransfer(std::uint8_t operation, const engine::UInt16List& addresses,
+                     const engine::ByteArray& image);
 
     // A later start asked for this window.
     void bringToFront();

@@ -34,12 +34,14 @@ QTableWidgetItem* cell(const QString& text) {
 
 } // namespace
 
-ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core::ModelStore& models, QWidget* parent)
+ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core::ModelStore& models,
+                                         QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmModelEdit"));
     setWindowTitle(QStringLiteral("Remote Control Model Selector"));
 
-    tsGrid1 = grid(this, "tsGrid1", {QStringLiteral("Remote Control Model"), QStringLiteral("Id"), QStringLiteral("Index")});
+    tsGrid1 = grid(this, "tsGrid1",
+                   {QStringLiteral("Remote Control Model"), QStringLiteral("Id"), QStringLiteral("Index")});
     tsGrid1->setColumnHidden(1, true);
     tsGrid1->setColumnHidden(2, true);
     tsGrid2 = grid(this, "tsGrid2", {QStringLiteral("No."), QStringLiteral("Key")});
@@ -82,7 +84,9 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
     resize(860, 480);
     core::forms::TranslateForm(this, core);
     // The lists' headers in the program's language (the hidden columns keep theirs).
-    const auto text = [&core](std::int32_t n) { return QString::fromStdString(core::GetLangMessage(core, n)); };
+    const auto text = [&core](std::int32_t n) {
+        return QString::fromStdString(core::GetLangMessage(core, n));
+    };
     tsGrid1->horizontalHeaderItem(0)->setText(text(core::msg::kColumnModel));
     tsGrid2->horizontalHeaderItem(0)->setText(text(core::msg::kColumnNumber));
     tsGrid2->horizontalHeaderItem(1)->setText(text(core::msg::kColumnKey));

@@ -18,7 +18,8 @@ class ModelSelectorDialog : public QDialog {
     Q_OBJECT
   public:
     // Reads the model file of the run's program folder.
-    ModelSelectorDialog(const core::CoreState& core, const core::ModelStore& models, QWidget* parent = nullptr);
+    ModelSelectorDialog(const core::CoreState& core, const core::ModelStore& models,
+                        QWidget* parent = nullptr);
 
     // Makes the first row of that model current; nothing when it is not listed.
     void SelectModelById(std::uint16_t modelId);

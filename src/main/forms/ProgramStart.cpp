@@ -5,16 +5,16 @@
 #include "core/AppFolder.h"
 #include "core/ConfigFile.h"
 #include "core/LanguageTexts.h"
-#include "core/forms/StandardButtonTranslator.h"
 #include "core/forms/SplashWindow.h"
+#include "core/forms/StandardButtonTranslator.h"
 #include "main/forms/MainWindow.h"
-#include "main/forms/ReporterBoxes.h"
 #include "main/forms/RemotePictureWidget.h"
+#include "main/forms/ReporterBoxes.h"
 #include "main/models/DeviceSession.h"
 #include "main/models/PluginFolders.h"
 #include "main/models/SingleInstance.h"
-#include "main/models/TempLeftovers.h"
 #include "main/models/StartupLoad.h"
+#include "main/models/TempLeftovers.h"
 #include "web/BackgroundJobs.h"
 #include "web/PcIdentifier.h"
 #include "web/WebSettings.h"
@@ -26,8 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdlib>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -145,10 +145,13 @@ int RunProgram(app::AppContext& context, int argc, char** argv) {
     auto* loading = new QLabel(&splash);
     loading->setObjectName(QStringLiteral("labLoading"));
     loading->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    loading->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,140); padding: 6px; }"));
-    const QString heading = QStringLiteral("%1  %2").arg(QLatin1String(kProgramName), QLatin1String(IR_VERSION));
+    loading->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: rgba(0,0,0,140); padding: 6px; }"));
+    const QString heading =
+        QStringLiteral("%1  %2").arg(QLatin1String(kProgramName), QLatin1String(IR_VERSION));
     auto showStep = [&](std::string_view file) {
-        loading->setText(heading + QStringLiteral("\nLoading ") + QString::fromUtf8(file.data(), static_cast<int>(file.size())));
+        loading->setText(heading + QStringLiteral("\nLoading ") +
+                         QString::fromUtf8(file.data(), static_cast<int>(file.size())));
         loading->adjustSize();
         loading->setGeometry(0, splash.height() - loading->height(), splash.width(), loading->height());
         QApplication::processEvents();

@@ -9,7 +9,8 @@ namespace ir::main::forms {
 namespace {
 
 QColor storedColor(std::uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 QPainterPath shapeOf(const core::HotSpotRegion& region) {
@@ -36,10 +37,12 @@ RemotePictureWidget::RemotePictureWidget(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-bool RemotePictureWidget::loadPicture(std::span<const std::uint8_t> jpeg, std::vector<core::HotSpotRegion> regions) {
+bool RemotePictureWidget::loadPicture(std::span<const std::uint8_t> jpeg,
+                                      std::vector<core::HotSpotRegion> regions) {
     picture_ = QImage();
     if (!jpeg.empty())
-        picture_.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<int>(jpeg.size()), "JPG");
+        picture_.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<int>(jpeg.size()),
+                              "JPG");
     if (!picture_.isNull()) picture_ = picture_.convertToFormat(QImage::Format_RGB32);
     model_.setRegions(std::move(regions));
     setMinimumSize(picture_.isNull() ? QSize(0, 0) : picture_.size());
@@ -87,7 +90,8 @@ void RemotePictureWidget::paintEvent(QPaintEvent*) {
     painter.setPen(pen);
     for (std::size_t index : model_.tickedInLayer()) {
         const TickMark tick = RemotePictureModel::tickOf(regions[index]);
-        const QPoint points[] = {{tick.first.x, tick.first.y}, {tick.middle.x, tick.middle.y}, {tick.last.x, tick.last.y}};
+        const QPoint points[] = {
+            {tick.first.x, tick.first.y}, {tick.middle.x, tick.middle.y}, {tick.last.x, tick.last.y}};
         painter.drawPolyline(points, 3);
     }
 }

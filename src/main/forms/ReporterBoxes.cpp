@@ -21,7 +21,8 @@ void showBox(const QString& text, const QString& caption) {
 void InstallReporterBoxes(core::MessageReporter& reporter, const QString& programTitle, bool guiBoxes) {
     reporter.setHandler([programTitle, guiBoxes](std::string_view text, std::string_view caption) {
         const QString shownCaption =
-            caption.empty() ? programTitle : QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+            caption.empty() ? programTitle
+                            : QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
         const QString shownText = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         QCoreApplication* app = QCoreApplication::instance();
         if (!guiBoxes || app == nullptr) {
@@ -31,8 +32,8 @@ void InstallReporterBoxes(core::MessageReporter& reporter, const QString& progra
         if (QThread::currentThread() == app->thread())
             showBox(shownText, shownCaption);
         else
-            QMetaObject::invokeMethod(app, [shownText, shownCaption] { showBox(shownText, shownCaption); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [shownText, shownCaption] { showBox(shownText, shownCaption); }, Qt::QueuedConnection);
     });
 }
 

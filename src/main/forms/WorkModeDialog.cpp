@@ -23,9 +23,11 @@ constexpr std::uint8_t kReadModeBytes = 8;
 
 } // namespace
 
-WorkModeDialog::WorkModeDialog(const core::Project& project, device::TransferState& transfer, device::ProgrammerLink& link,
-                               std::int32_t slot, KeyGridWidget::TransferRunner runTransfer, QWidget* parent)
-    : QDialog(parent), project_(project), transfer_(transfer), link_(link), slot_(slot), runTransfer_(std::move(runTransfer)) {
+WorkModeDialog::WorkModeDialog(const core::Project& project, device::TransferState& transfer,
+                               device::ProgrammerLink& link, std::int32_t slot,
+                               KeyGridWidget::TransferRunner runTransfer, QWidget* parent)
+    : QDialog(parent), project_(project), transfer_(transfer), link_(link), slot_(slot),
+      runTransfer_(std::move(runTransfer)) {
     setObjectName(QStringLiteral("frmWorkMode"));
     setWindowTitle(QStringLiteral("Working Mode Switch"));
     auto* column = new QVBoxLayout(this);
@@ -84,7 +86,8 @@ bool WorkModeDialog::transfer(std::uint8_t operation) {
     }
     device::TransferState& state = transfer_;
     state.WorkModeIndex = static_cast<std::int32_t>(*index);
-    if (operation == kWriteModeBytes && chosenItem() >= 0) state.BlockModes[*index] = WorkModeByte(chosenItem());
+    if (operation == kWriteModeBytes && chosenItem() >= 0)
+        state.BlockModes[*index] = WorkModeByte(chosenItem());
     link_.SetLearning(false);
     if (!runTransfer_(operation, {}, {})) return false;
     ShowMode();

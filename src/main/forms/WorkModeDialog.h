@@ -19,8 +19,9 @@ namespace ir::main::forms {
 class WorkModeDialog : public QDialog {
     Q_OBJECT
   public:
-    WorkModeDialog(const core::Project& project, device::TransferState& transfer, device::ProgrammerLink& link,
-                   std::int32_t slot, KeyGridWidget::TransferRunner runTransfer, QWidget* parent = nullptr);
+    WorkModeDialog(const core::Project& project, device::TransferState& transfer,
+                   device::ProgrammerLink& link, std::int32_t slot, KeyGridWidget::TransferRunner runTransfer,
+                   QWidget* parent = nullptr);
 
     // 0 "NVS Code", 1 "Learning code", -1 none.
     int chosenItem() const;

@@ -21,7 +21,8 @@ std::string upper(std::string text) {
 }
 
 bool slotHoldsHandEdits(const core::Project& project, std::int32_t slot) {
-    return core::IsSlotIndex(slot) && project.SlotState[static_cast<std::size_t>(slot)] == core::kSlotEdited &&
+    return core::IsSlotIndex(slot) &&
+           project.SlotState[static_cast<std::size_t>(slot)] == core::kSlotEdited &&
            core::CountSlotKeys(project, slot) > 0;
 }
 
@@ -30,7 +31,8 @@ bool slotHoldsHandEdits(const core::Project& project, std::int32_t slot) {
 CodeEntryResolver::CodeEntryResolver(core::Project& project, const engine::ProtocolList& library,
                                      const core::KeyNameStore& names, const core::FactoryDb& factory,
                                      UserLookup userLookup)
-    : project_(project), library_(library), names_(names), factory_(factory), userLookup_(std::move(userLookup)) {}
+    : project_(project), library_(library), names_(names), factory_(factory),
+      userLookup_(std::move(userLookup)) {}
 
 CodeLookup CodeEntryResolver::resolve(std::string_view typed) const {
     CodeLookup lookup;
@@ -92,7 +94,8 @@ bool CodeEntryResolver::replaces(const CodeLookup& lookup, bool committed) const
 bool CodeEntryResolver::needsQuestion(std::int32_t slot, const CodeLookup& lookup, bool committed) const {
     if (confirmed_ || !replaces(lookup, committed)) return false;
     if (lookup.kind == CodeEntryKind::TestFill || lookup.kind == CodeEntryKind::FactoryTestFill) {
-        for (std::int32_t s = 0; s < project_.SlotCount && s < static_cast<std::int32_t>(core::kSlotCount); ++s)
+        for (std::int32_t s = 0; s < project_.SlotCount && s < static_cast<std::int32_t>(core::kSlotCount);
+             ++s)
             if (slotHoldsHandEdits(project_, s)) return true;
         return false;
     }
@@ -109,7 +112,8 @@ CodeEntryOutcome CodeEntryResolver::apply(std::int32_t slot, const CodeLookup& l
         const bool zuvr = lookup.kind == CodeEntryKind::TestFill;
         const bool matrix = project_.HasMacroKeys != 0 || project_.HasLearnableSpecialKey != 0;
         const std::string_view text = zuvr ? core::kTestFillText : core::kFactoryTestText;
-        for (std::int32_t t = 0; t < project_.SlotCount && t < static_cast<std::int32_t>(core::kSlotCount); ++t) {
+        for (std::int32_t t = 0; t < project_.SlotCount && t < static_cast<std::int32_t>(core::kSlotCount);
+             ++t) {
             if (zuvr && matrix && t > 0)
                 core::ResetSlotMatrix(project_, t, text, library_);
             else

@@ -40,8 +40,8 @@ struct CodeLookup {
 
 // What the form shows after an entry.
 struct CodeEntryOutcome {
-    bool red = false;         // entry font red (else green once keys are placed)
-    std::string brandLabel;   // "????" for a text that finds nothing
+    bool red = false;       // entry font red (else green once keys are placed)
+    std::string brandLabel; // "????" for a text that finds nothing
     std::string modelLabel;
     bool slotChanged = false; // the rows are to be rebuilt
     bool allSlots = false;    // a test fill: the other grid is to be rebuilt too
@@ -53,8 +53,8 @@ class CodeEntryResolver {
     using UserLookup = std::function<bool(std::string_view id, core::CodeKeys& keys, std::string& brand,
                                           std::string& device, std::string& model)>;
 
-    CodeEntryResolver(core::Project& project, const engine::ProtocolList& library, const core::KeyNameStore& names,
-                      const core::FactoryDb& factory, UserLookup userLookup);
+    CodeEntryResolver(core::Project& project, const engine::ProtocolList& library,
+                      const core::KeyNameStore& names, const core::FactoryDb& factory, UserLookup userLookup);
 
     CodeLookup resolve(std::string_view typed) const;
     // The entry would replace codes edited by hand: ask before apply. A test fill asks when any

@@ -16,7 +16,8 @@ namespace ir::main {
 // The stored code numbers of the fixed sets 1 and 2, whatever the language shown.
 inline constexpr std::array<std::string_view, 2> kFixedSetCodeNumbers = {"固定码1", "固定码2"};
 // Language texts naming the fixed sets in the combo.
-inline constexpr std::array<std::int32_t, 2> kFixedSetTexts = {core::msg::kFixedCodeSet1, core::msg::kFixedCodeSet2};
+inline constexpr std::array<std::int32_t, 2> kFixedSetTexts = {core::msg::kFixedCodeSet1,
+                                                               core::msg::kFixedCodeSet2};
 
 // The text of the code-number box: empty for the source markers, else the stored text trimmed.
 std::string ShownCodeNumber(std::string_view stored);

@@ -38,8 +38,9 @@ void DeviceSession::hookConnectionChange(std::function<void(bool connected)> han
     QObject::disconnect(connectionHook_);
     connectionHook_ = {};
     if (!handler) return;
-    connectionHook_ = QObject::connect(&bridge(), &device::DeviceLinkBridge::connectionChanged,
-                                       [handler = std::move(handler)](bool connected) { handler(connected); });
+    connectionHook_ =
+        QObject::connect(&bridge(), &device::DeviceLinkBridge::connectionChanged,
+                         [handler = std::move(handler)](bool connected) { handler(connected); });
 }
 
 void DeviceSession::release() {

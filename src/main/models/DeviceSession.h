@@ -14,7 +14,7 @@ class AppContext;
 namespace ir::device {
 class DeviceManager;
 class DeviceLinkBridge;
-}
+} // namespace ir::device
 
 namespace ir::main {
 

@@ -5,8 +5,8 @@
 namespace ir::main {
 
 bool NeedsDiscardQuestion(const core::Project& project) {
-    for (std::int32_t slot = 0; slot < project.SlotCount && slot < static_cast<std::int32_t>(core::kSlotCount);
-         ++slot) {
+    for (std::int32_t slot = 0;
+         slot < project.SlotCount && slot < static_cast<std::int32_t>(core::kSlotCount); ++slot) {
         if (project.SlotState[static_cast<std::size_t>(slot)] == core::kSlotEdited &&
             core::CountSlotKeys(project, slot) > 0)
             return true;

@@ -1,13 +1,13 @@
 #include "main/models/FixedCodeSets.h"
 
-#include <algorithm>
-
 #include "core/DeviceTextReader.h"
 #include "core/ModelRecord.h"
 #include "core/ModelStore.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "engine/FormatQueries.h"
+
+#include <algorithm>
 
 namespace ir::main {
 
@@ -47,21 +47,24 @@ void ApplyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, s
     for (const core::CodeKey& key : keys) {
         for (std::size_t k = 0; k < project.Keys.size(); ++k) {
             if (project.Keys[k].KeyId != key.KeyIndex) continue;
-            if (passes(project.Keys[k], filter)) core::StoreKeyInSlot(project, 0, static_cast<std::int64_t>(k), key, library);
+            if (passes(project.Keys[k], filter))
+                core::StoreKeyInSlot(project, 0, static_cast<std::int64_t>(k), key, library);
             break;
         }
     }
 }
 
-bool IsCodePageDefault(const core::Project& project, const core::CodeKeys& keys, const engine::ProtocolList& library) {
+bool IsCodePageDefault(const core::Project& project, const core::CodeKeys& keys,
+                       const engine::ProtocolList& library) {
     if (keys.empty()) return false;
     if (core::CountSlotKeys(project, 0) == 0) return true;
     const auto& slotKeys = project.SlotKeys[0];
     for (std::size_t k = 0; k < project.Keys.size() && k < slotKeys.size(); ++k) {
         if (project.Keys[k].Learnable != 0) continue;
         const core::SlotKey& have = slotKeys[k];
-        const auto wanted = std::find_if(keys.begin(), keys.end(),
-                                         [&](const core::CodeKey& key) { return key.KeyIndex == project.Keys[k].KeyId; });
+        const auto wanted = std::find_if(keys.begin(), keys.end(), [&](const core::CodeKey& key) {
+            return key.KeyIndex == project.Keys[k].KeyId;
+        });
         if (wanted == keys.end()) {
             if (have.LibIndex >= 0) return false;
             continue;
@@ -70,7 +73,8 @@ bool IsCodePageDefault(const core::Project& project, const core::CodeKeys& keys,
         if (have.LibIndex < 0) continue;
         const auto index = static_cast<std::size_t>(have.LibIndex);
         if (index >= library.size() || !library[index].format) return false;
-        const auto count = static_cast<std::size_t>(std::max(engine::CountTrueParams(*library[index].format), 0));
+        const auto count =
+            static_cast<std::size_t>(std::max(engine::CountTrueParams(*library[index].format), 0));
         // The slot keeps 32 bits; the set's values are compared with them sign-extended.
         for (std::size_t i = 0; i < count && i < have.Params.size() && i < wanted->Params.size(); ++i)
             if (static_cast<std::int64_t>(have.Params[i]) != wanted->Params[i]) return false;

@@ -28,7 +28,8 @@ void ApplyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, s
                            const engine::ProtocolList& library);
 // Whether slot 0 holds exactly the set `keys` on the model keys that are not learnable (same
 // protocol, same true parameters). False for an empty set; true for a slot 0 without keys.
-bool IsCodePageDefault(const core::Project& project, const core::CodeKeys& keys, const engine::ProtocolList& library);
+bool IsCodePageDefault(const core::Project& project, const core::CodeKeys& keys,
+                       const engine::ProtocolList& library);
 // The set on slot 0, with its combo text as the code number (state: fixed set).
 void LoadFixedCodeSet(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
                       std::string_view itemText, const engine::ProtocolList& library);

@@ -41,9 +41,8 @@ std::optional<HandOverTicket> ImageHandOver::issueTicket() {
     if (server_ == nullptr) {
         auto* server = new QLocalServer(this);
         server->setSocketOptions(QLocalServer::UserAccessOption);
-        const QString name = QStringLiteral("irremote-image-%1-%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(randomHex(8));
+        const QString name =
+            QStringLiteral("irremote-image-%1-%2").arg(QCoreApplication::applicationPid()).arg(randomHex(8));
         if (!server->listen(name)) {
             delete server;
             return std::nullopt;

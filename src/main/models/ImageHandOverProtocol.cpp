@@ -40,7 +40,8 @@ QByteArray HandOverRefusal() {
 
 HandOverReplyState ParseHandOverReply(const QByteArray& data, HandedImage& image) {
     const qsizetype end = data.indexOf('\n');
-    if (end < 0) return data.size() > kMaxHandOverLine ? HandOverReplyState::Bad : HandOverReplyState::Incomplete;
+    if (end < 0)
+        return data.size() > kMaxHandOverLine ? HandOverReplyState::Bad : HandOverReplyState::Incomplete;
     const QByteArray line = data.left(end);
     if (line == "REFUSED") return HandOverReplyState::Refused;
     const QList<QByteArray> parts = line.split(' ');
@@ -50,7 +51,8 @@ HandOverReplyState ParseHandOverReply(const QByteArray& data, HandedImage& image
     const qlonglong model = parts[2].toLongLong(&okModel);
     const int base = parts[3].toInt(&okBase);
     const qlonglong length = parts[4].toLongLong(&okLength);
-    if (!okType || !okModel || !okBase || !okLength || type > 255 || length < 0 || length > kMaxHandedImageBytes)
+    if (!okType || !okModel || !okBase || !okLength || type > 255 || length < 0 ||
+        length > kMaxHandedImageBytes)
         return HandOverReplyState::Bad;
     const qsizetype have = data.size() - end - 1;
     if (have < length) return HandOverReplyState::Incomplete;

@@ -95,7 +95,9 @@ const engine::RawWave* KeyGridModel::slotWave(std::int32_t k) const {
 }
 
 std::int32_t KeyGridModel::keyOfRow(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < rowKeys_.size() ? rowKeys_[static_cast<std::size_t>(row)] : -1;
+    return row >= 0 && static_cast<std::size_t>(row) < rowKeys_.size()
+               ? rowKeys_[static_cast<std::size_t>(row)]
+               : -1;
 }
 
 std::int32_t KeyGridModel::findProtocol(const QString& id) const {
@@ -122,8 +124,8 @@ int KeyGridModel::paramCountOf(std::int32_t libIndex) const {
     std::int8_t& count = paramCounts_[static_cast<std::size_t>(libIndex)];
     if (count < 0) {
         const auto& format = library_[static_cast<std::size_t>(libIndex)].format;
-        count = static_cast<std::int8_t>(
-            format ? std::clamp(engine::CountTrueParams(*format), 0, kParamCount) : 0);
+        count = static_cast<std::int8_t>(format ? std::clamp(engine::CountTrueParams(*format), 0, kParamCount)
+                                                : 0);
     }
     return count;
 }
@@ -188,8 +190,10 @@ std::optional<GridMessage> KeyGridModel::writeBack() {
     codes.reserve(rows_.size());
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const Row& row = rows_[r];
-        Code code{rowKeys_[r], core::FitShortString(row.cells[kSource].toStdString(), core::kSourceCapacity),
-                  findProtocol(row.cells[kProtocol].trimmed()), {}};
+        Code code{rowKeys_[r],
+                  core::FitShortString(row.cells[kSource].toStdString(), core::kSourceCapacity),
+                  findProtocol(row.cells[kProtocol].trimmed()),
+                  {}};
         const int count = paramCountOf(code.libIndex);
         for (int j = 0; j < count; ++j) {
             const QString cell = row.cells[paramCell(j)].trimmed();
@@ -204,7 +208,8 @@ std::optional<GridMessage> KeyGridModel::writeBack() {
     for (const Code& code : codes) {
         core::SlotKey* key = slotKey(code.k);
         if (key == nullptr) continue;
-        differs = differs || key->Source != code.source || key->LibIndex != code.libIndex || key->Params != code.params;
+        differs = differs || key->Source != code.source || key->LibIndex != code.libIndex ||
+                  key->Params != code.params;
         key->Source = code.source;
         key->LibIndex = code.libIndex;
         key->Params = code.params;
@@ -299,7 +304,9 @@ std::optional<GridMessage> KeyGridModel::editCell(int row, int col, const QStrin
         if (libIndex >= 0) {
             const auto max = core::UserParameterMax(*library_[static_cast<std::size_t>(libIndex)].format,
                                                     static_cast<std::size_t>(col - kFirstParam));
-            if (max && *parsed > *max) return GridMessage{core::msg::kOutsideFieldRange, value.toStdString(), core::ParameterRangeText(*max)};
+            if (max && *parsed > *max)
+                return GridMessage{core::msg::kOutsideFieldRange, value.toStdString(),
+                                   core::ParameterRangeText(*max)};
         }
     }
     r.cells[static_cast<std::size_t>(col)] = value;
@@ -319,7 +326,8 @@ QString KeyGridModel::copyText(const GridSelection& selection) const {
         if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) continue;
         QStringList cells;
         for (int col = s.left; col <= s.right; ++col)
-            cells << rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(std::clamp(col, 0, kColumns - 1))];
+            cells << rows_[static_cast<std::size_t>(row)]
+                         .cells[static_cast<std::size_t>(std::clamp(col, 0, kColumns - 1))];
         lines << cells.join(QLatin1Char('\t'));
     }
     return lines.join(QStringLiteral("\r\n"));
@@ -328,7 +336,8 @@ QString KeyGridModel::copyText(const GridSelection& selection) const {
 QString KeyGridModel::cut(const GridSelection& selection) {
     QString text = copyText(selection);
     const GridSelection s = widenForCopy(selection);
-    for (int row = std::max(0, s.top); row <= s.bottom && static_cast<std::size_t>(row) < rows_.size(); ++row) {
+    for (int row = std::max(0, s.top); row <= s.bottom && static_cast<std::size_t>(row) < rows_.size();
+         ++row) {
         Row& r = rows_[static_cast<std::size_t>(row)];
         for (int col = s.left; col <= s.right; ++col) {
             if (col == kProtocol) {
@@ -361,7 +370,8 @@ void KeyGridModel::paste(const QString& text, int row, int col) {
         if (c == kProtocol) {
             setProtocolCell(r, findProtocol(value));
         } else if (c == kSource) {
-            target.cells[kSource] = QString::fromStdString(core::FitShortString(value.toStdString(), core::kSourceCapacity));
+            target.cells[kSource] =
+                QString::fromStdString(core::FitShortString(value.toStdString(), core::kSourceCapacity));
         } else {
             target.cells[static_cast<std::size_t>(c)] = value.trimmed();
         }
@@ -443,7 +453,8 @@ void KeyGridModel::deleteRow(int row) {
     // A learned raw wave is the key's code as much as a protocol is: it goes too, or Program
     // would still write it.
     const std::int32_t k = keyOfRow(row);
-    if (slotWave(k) != nullptr) project_.SlotWaves[static_cast<std::size_t>(slot_)][static_cast<std::size_t>(k)] = {};
+    if (slotWave(k) != nullptr)
+        project_.SlotWaves[static_cast<std::size_t>(slot_)][static_cast<std::size_t>(k)] = {};
     emitRow(row);
     markEdited();
     writeBack();
@@ -461,18 +472,21 @@ void KeyGridModel::rearrange(const core::KeyNameStore& names) {
 
 KeyGridModel::LearnedStore KeyGridModel::learnWave(int row, const engine::Int32List& durations01us,
                                                    std::int32_t carrierHz, engine::EngineState& engine,
-                                                   const core::CoreState& core, const core::MessageReporter& reporter) {
+                                                   const core::CoreState& core,
+                                                   const core::MessageReporter& reporter) {
     LearnedStore stored;
     if (rows_.empty() || row < 0) return stored;
-    const engine::RecognitionResults results = core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder,
-                                                                          durations01us, carrierHz, true, core, reporter);
+    const engine::RecognitionResults results = core::DecodeWaveWithRetries(
+        engine.ProtocolLib, engine.IRDecoder, durations01us, carrierHz, true, core, reporter);
     stored.recognised = !results.empty();
     stored.next = storeLearned(results, engine::RawWave{carrierHz, durations01us}, row);
     return stored;
 }
 
-int KeyGridModel::storeLearned(const engine::RecognitionResults& results, const engine::RawWave& wave, int row) {
-    if (rows_.empty() || row < 0 || static_cast<std::size_t>(row) >= rows_.size() || !core::IsSlotIndex(slot_))
+int KeyGridModel::storeLearned(const engine::RecognitionResults& results, const engine::RawWave& wave,
+                               int row) {
+    if (rows_.empty() || row < 0 || static_cast<std::size_t>(row) >= rows_.size() ||
+        !core::IsSlotIndex(slot_))
         return -1;
     const auto s = static_cast<std::size_t>(slot_);
     if (project_.SlotState[s] != core::kSlotEdited) {
@@ -501,10 +515,12 @@ int KeyGridModel::storeLearned(const engine::RecognitionResults& results, const 
             key->Params[j++] = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.value));
         }
         if (key->Source.empty())
-            key->Source = core::FitShortString(core::GetModelKeyName(project_, k) + "(learned)", core::kSourceCapacity);
+            key->Source =
+                core::FitShortString(core::GetModelKeyName(project_, k) + "(learned)", core::kSourceCapacity);
     } else {
         auto& waves = project_.SlotWaves[s];
-        if (waves.size() != project_.SlotKeys[s].size()) waves.assign(project_.SlotKeys[s].size(), engine::RawWave{});
+        if (waves.size() != project_.SlotKeys[s].size())
+            waves.assign(project_.SlotKeys[s].size(), engine::RawWave{});
         waves[static_cast<std::size_t>(k)] = wave;
         key->LibIndex = -1;
         if (key->Source.empty())
@@ -519,7 +535,8 @@ int KeyGridModel::storeLearned(const engine::RecognitionResults& results, const 
 }
 
 bool KeyGridModel::hasTestButton(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < rows_.size() && rows_[static_cast<std::size_t>(row)].test;
+    return row >= 0 && static_cast<std::size_t>(row) < rows_.size() &&
+           rows_[static_cast<std::size_t>(row)].test;
 }
 
 QString KeyGridModel::cellText(int row, int col) const {

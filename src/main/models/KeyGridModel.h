@@ -79,7 +79,8 @@ class KeyGridModel : public QAbstractTableModel {
     // The cell holds a "..." button (test, library, copy).
     static constexpr int kButtonRole = Qt::UserRole + 2;
 
-    KeyGridModel(core::Project& project, engine::ProtocolList& library, GridPlace place, QObject* parent = nullptr);
+    KeyGridModel(core::Project& project, engine::ProtocolList& library, GridPlace place,
+                 QObject* parent = nullptr);
 
     // Language text n; headers and messages use it (empty texts until set).
     void setTextSource(std::function<std::string(std::int32_t)> text);

@@ -302,9 +302,10 @@ std::int32_t MacroGridModel::paste(std::int32_t r, std::string_view text) {
 bool MacroGridModel::learnWave(std::int32_t r, const engine::Int32List& durations01us, std::int32_t carrierHz,
                                engine::EngineState& engine, const core::CoreState& core,
                                const core::MessageReporter& reporter) {
-    const engine::RecognitionResults results = core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder,
-                                                                          durations01us, carrierHz, true, core, reporter);
-    return storeKey(r, LearnedCodeKey(library_, results, engine::RawWave{carrierHz, durations01us}, "(learned)"));
+    const engine::RecognitionResults results = core::DecodeWaveWithRetries(
+        engine.ProtocolLib, engine.IRDecoder, durations01us, carrierHz, true, core, reporter);
+    return storeKey(
+        r, LearnedCodeKey(library_, results, engine::RawWave{carrierHz, durations01us}, "(learned)"));
 }
 
 bool MacroGridModel::storeKey(std::int32_t r, const core::CodeKey& key) {
@@ -377,12 +378,14 @@ void MacroGridModel::readLearnMemory(std::span<const std::uint8_t> memory, engin
                                      const core::CoreState& core, const core::MessageReporter& reporter) {
     core::ClearSlotKeys(project_, kSlot, true);
     project_.SlotPhoto[kSlot].clear();
-    device::SplitMacroLearnImage(memory, project_, device::CurrentLearnLayout(core), kSlot, engine, core, reporter);
+    device::SplitMacroLearnImage(memory, project_, device::CurrentLearnLayout(core), kSlot, engine, core,
+                                 reporter);
     project_.HistoryMark = -1;
     PageToGrid();
 }
 
-device::LearnImage MacroGridModel::learnImage(engine::EngineState& engine, const core::CoreState& core) const {
+device::LearnImage MacroGridModel::learnImage(engine::EngineState& engine,
+                                              const core::CoreState& core) const {
     return device::BuildMacroLearnImage(project_, device::CurrentLearnLayout(core), kSlot, engine);
 }
 

@@ -7,21 +7,21 @@
 
 #include "core/CodeKey.h"
 #include "core/CoreState.h"
-#include "core/MessageReporter.h"
-#include "device/image/LearningBlocksSlots.h"
-#include "engine/EngineState.h"
 #include "core/DeviceTextFormat.h"
 #include "core/KeyNameStore.h"
+#include "core/MessageReporter.h"
 #include "core/Project.h"
+#include "device/image/LearningBlocksSlots.h"
+#include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 #include "main/models/MacroSteps.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
-#include <span>
 #include <vector>
 
 namespace ir::main {
@@ -124,7 +124,8 @@ class MacroGridModel {
     // A wave the programmer learned (0.1 us, carrier in Hz), recognised with retries, into the
     // step of row r as storeKey does: the best match, or the raw wave.
     bool learnWave(std::int32_t r, const engine::Int32List& durations01us, std::int32_t carrierHz,
-                   engine::EngineState& engine, const core::CoreState& core, const core::MessageReporter& reporter);
+                   engine::EngineState& engine, const core::CoreState& core,
+                   const core::MessageReporter& reporter);
     // Key j of slot s copied into the step of row r, with the source slot's name in brackets.
     bool copyFromSlot(std::int32_t r, std::int32_t s, std::int32_t j);
 

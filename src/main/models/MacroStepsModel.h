@@ -9,8 +9,8 @@
 #include "main/models/MacroSteps.h"
 
 #include <array>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

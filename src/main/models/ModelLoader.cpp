@@ -9,7 +9,8 @@
 
 namespace ir::main {
 
-ModelLoadResult PrepareModelLoad(app::AppContext& context, std::int64_t modelId, bool fallback, std::uint8_t family) {
+ModelLoadResult PrepareModelLoad(app::AppContext& context, std::int64_t modelId, bool fallback,
+                                 std::uint8_t family) {
     ModelLoadResult result;
     PreparedModel model;
     model.requestedId = modelId;

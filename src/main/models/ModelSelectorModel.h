@@ -14,8 +14,8 @@
 namespace ir::main {
 
 struct ModelSelectorRow {
-    std::string name;         // column 1
-    std::uint16_t modelId = 0; // hidden column 2
+    std::string name;             // column 1
+    std::uint16_t modelId = 0;    // hidden column 2
     std::int32_t recordIndex = 0; // hidden column 3: index in the record list
 };
 

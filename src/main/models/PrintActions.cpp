@@ -12,7 +12,8 @@ namespace {
 std::filesystem::path chooseTemplate(const core::CoreState& core, const core::Project& project,
                                      const PrintActionHooks& hooks) {
     const PrintTemplateChoice choice = PickPrintTemplate(core, project.PrintName, project.SlotCount);
-    if (choice.missing && hooks.show) hooks.show(core::GetLangMessage(core, core::msg::kPrintTemplateMissing), "Error");
+    if (choice.missing && hooks.show)
+        hooks.show(core::GetLangMessage(core, core::msg::kPrintTemplateMissing), "Error");
     return choice.file;
 }
 

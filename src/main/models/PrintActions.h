@@ -13,8 +13,8 @@
 namespace ir::main {
 
 struct PrintActionHooks {
-    void* parentWindow = nullptr;            // the main window, as the module's dialogs' owner
-    std::string pdfFile;                     // set: print to this PDF without the printer dialog
+    void* parentWindow = nullptr; // the main window, as the module's dialogs' owner
+    std::string pdfFile;          // set: print to this PDF without the printer dialog
     std::function<void(const std::string& text, const std::string& caption)> show;
     std::function<void(void* form)> translate; // the editor's form before it shows
 };

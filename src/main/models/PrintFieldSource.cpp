@@ -37,7 +37,8 @@ std::string limited(std::string text) {
 
 PrintHeader ReadPrintHeader(const core::CoreState& core) {
     const base::IniFile ini(core::PrintIniPath(core));
-    return {ini.readString("Print", "company"), ini.readString("Print", "address"), ini.readString("Print", "contact")};
+    return {ini.readString("Print", "company"), ini.readString("Print", "address"),
+            ini.readString("Print", "contact")};
 }
 
 bool PrintFieldSource::keyShown(std::int64_t key) const {
@@ -78,7 +79,8 @@ std::string PrintFieldSource::shift(std::string_view field) const {
     return source(*slot, *n + project_.KeysPerGrid);
 }
 
-std::string PrintFieldSource::perSlot(std::string_view number, const core::PerSlot<std::string>& texts) const {
+std::string PrintFieldSource::perSlot(std::string_view number,
+                                      const core::PerSlot<std::string>& texts) const {
     const auto n = decimal(number);
     if (!n || *n >= project_.SlotCount || !core::IsSlotIndex(*n)) return {};
     return texts[static_cast<std::size_t>(*n)];

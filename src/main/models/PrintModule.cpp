@@ -1,8 +1,7 @@
 #include "main/models/PrintModule.h"
 
-#include "printmodule/api/PrintModuleApi.h"
-
 #include "main/models/LoadableModuleCheck.h"
+#include "printmodule/api/PrintModuleApi.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -74,9 +73,9 @@ PrintModuleResult PrintModule::print(const std::filesystem::path& templateFile, 
     const auto entry = module.entry<IrPrintLabelsFn>(IR_PRINT_LABELS_ENTRY);
     if (entry == nullptr) return {PrintModuleResult::Outcome::MissingEntry, 0, IR_PRINT_LABELS_ENTRY};
     char error[512] = {};
-    const int code = entry(templateFile.string().c_str(), parentWindow, &answerField,
-                           const_cast<PrintFieldSource*>(&fields), pdfFile.empty() ? nullptr : pdfFile.c_str(), error,
-                           static_cast<int>(sizeof error));
+    const int code = entry(
+        templateFile.string().c_str(), parentWindow, &answerField, const_cast<PrintFieldSource*>(&fields),
+        pdfFile.empty() ? nullptr : pdfFile.c_str(), error, static_cast<int>(sizeof error));
     error[sizeof error - 1] = '\0';
     return {PrintModuleResult::Outcome::Ran, code, error};
 }

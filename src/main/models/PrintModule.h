@@ -15,8 +15,8 @@ namespace ir::main {
 struct PrintModuleResult {
     enum class Outcome { NoModule, Refused, MissingEntry, Ran };
     Outcome outcome = Outcome::NoModule;
-    int code = 0;         // IrPrintResult of the entry point when it ran
-    std::string error;    // the module's reason of a failure; the missing entry's name; why refused
+    int code = 0;      // IrPrintResult of the entry point when it ran
+    std::string error; // the module's reason of a failure; the missing entry's name; why refused
 };
 
 class PrintModule {

@@ -6,7 +6,8 @@
 
 namespace ir::main {
 
-std::vector<std::uint8_t> BuildProjectFile(const core::Project& project, const engine::ProtocolList& library) {
+std::vector<std::uint8_t> BuildProjectFile(const core::Project& project,
+                                           const engine::ProtocolList& library) {
     std::vector<std::uint8_t> text = core::BuildProjectText(project, kProjectSeparator, library);
     core::AddProjectModelLine(text, project.ModelId);
     return text;

@@ -28,8 +28,8 @@ std::optional<std::vector<std::uint8_t>> ReadProjectFile(const std::filesystem::
 
 // A project (file or history entry) and the loaded model.
 enum class ProjectModelMatch {
-    Same,       // made for the loaded model, or it records none
-    Other,      // made for another model: ask before placing its codes
+    Same,  // made for the loaded model, or it records none
+    Other, // made for another model: ask before placing its codes
 };
 ProjectModelMatch MatchProjectModel(std::int64_t recorded, std::int64_t loaded);
 

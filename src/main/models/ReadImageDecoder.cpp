@@ -65,7 +65,8 @@ void SpreadTabsToSlots(core::Project& project) {
 }
 
 std::span<const std::uint8_t> keyAreaOf(const ReadImageInput& input) {
-    if (input.extKeyAreaPos <= 0 || static_cast<std::size_t>(input.extKeyAreaPos) > input.bytes.size()) return {};
+    if (input.extKeyAreaPos <= 0 || static_cast<std::size_t>(input.extKeyAreaPos) > input.bytes.size())
+        return {};
     return input.bytes.subspan(static_cast<std::size_t>(input.extKeyAreaPos));
 }
 
@@ -73,7 +74,8 @@ std::span<const std::uint8_t> keyAreaOf(const ReadImageInput& input) {
 bool readProtocolWords(std::span<const std::uint8_t> bytes, std::size_t words, ReadImageHeader& header) {
     const std::size_t at = header.textAt + header.textLength;
     if (at + 2 * words > bytes.size()) return false;
-    for (std::size_t i = 0; i < words; ++i) header.protocolWords.push_back(word(bytes, at + 2 * i));
+    for (std::size_t i = 0; i < words; ++i)
+        header.protocolWords.push_back(word(bytes, at + 2 * i));
     return true;
 }
 
@@ -83,8 +85,8 @@ std::size_t headerSlots(std::int32_t slotCount, std::size_t held) {
 
 } // namespace
 
-ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t deviceType, std::int32_t slotCount,
-                          bool splitModel, ReadImageHeader& header) {
+ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t deviceType,
+                          std::int32_t slotCount, bool splitModel, ReadImageHeader& header) {
     header = ReadImageHeader{};
     if (deviceType == kShortImageDeviceType) {
         if (bytes.size() < kShortImageTextAt) return ReadImageCheck::TooShort;
@@ -101,7 +103,8 @@ ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t devi
         for (std::size_t p = 0; p < slots; ++p) {
             header.codeSetIds.push_back(word(block, 2 * p));
             header.slotKinds.push_back(block[kB_SlotKinds + p]);
-            header.keyCounts.push_back(block[kB_KeyCounts + p] + (splitModel ? block[kB_SplitKeyCounts + p] : 0));
+            header.keyCounts.push_back(block[kB_KeyCounts + p] +
+                                       (splitModel ? block[kB_SplitKeyCounts + p] : 0));
         }
         return ReadImageCheck::Ok;
     }
@@ -123,7 +126,8 @@ ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t devi
 }
 
 ReadModelChoice ChooseReadModel(bool autoIdentify, const ReadImageHeader& header, std::int32_t modelsOfId) {
-    if (autoIdentify) return header.complementMatches && modelsOfId > 0 ? ReadModelChoice::Load : ReadModelChoice::Ask;
+    if (autoIdentify)
+        return header.complementMatches && modelsOfId > 0 ? ReadModelChoice::Load : ReadModelChoice::Ask;
     return modelsOfId > 0 ? ReadModelChoice::Keep : ReadModelChoice::Unknown;
 }
 
@@ -135,17 +139,18 @@ bool KeyAreaChecks(std::span<const std::uint8_t> keyArea, std::size_t needed, st
     return total == sum;
 }
 
-ReadImageDecoder::ReadImageDecoder(core::Project& project, const core::CoreState& core, const core::FactoryDb& factory,
-                                   const core::KeyNameStore& names, engine::EngineState& engine,
-                                   const core::MessageReporter& reporter, ReadImageHost host)
+ReadImageDecoder::ReadImageDecoder(core::Project& project, const core::CoreState& core,
+                                   const core::FactoryDb& factory, const core::KeyNameStore& names,
+                                   engine::EngineState& engine, const core::MessageReporter& reporter,
+                                   ReadImageHost host)
     : project_(project), core_(core), factory_(factory), names_(names), engine_(engine), reporter_(reporter),
       host_(std::move(host)) {}
 
 void ReadImageDecoder::setBrandModels(const ReadImageInput& input, const ReadImageHeader& header) {
     // The remote keeps the names as the image builder wrote them, in GB18030.
     const auto text = input.bytes.subspan(header.textAt, header.textLength);
-    core::SetSlotBrandModels(project_,
-                             base::gbToUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+    core::SetSlotBrandModels(
+        project_, base::gbToUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
 }
 
 std::string ReadImageDecoder::damagedText() const {
@@ -180,7 +185,8 @@ ReadImageResult ReadImageDecoder::Decode(const ReadImageInput& input) {
                 ok = decodeLearnPages(input, header);
             else if (header.holdsCodes) {
                 ok = decodeCodePages(input, header);
-                if (project_.HasMacroKeys == 0 && project_.HasLearnableSpecialKey == 0) SpreadTabsToSlots(project_);
+                if (project_.HasMacroKeys == 0 && project_.HasLearnableSpecialKey == 0)
+                    SpreadTabsToSlots(project_);
             }
         }
     }
@@ -222,12 +228,13 @@ void ReadImageDecoder::assignFactorySets(const ReadImageHeader& header) {
             if (index >= 0) {
                 core::CodeKeys keys;
                 factory_.KeysOfCode(names_, engine_.ProtocolLib, {}, index, keys);
-                core::KeyPlacement(project_, names_, engine_.ProtocolLib).AssignKeysByName(keys, static_cast<std::int64_t>(p));
+                core::KeyPlacement(project_, names_, engine_.ProtocolLib)
+                    .AssignKeysByName(keys, static_cast<std::int64_t>(p));
                 // The set's own number, which the next Program writes back into the header.
                 project_.CodeSetId[p] = static_cast<std::int16_t>(header.codeSetIds[p]);
                 // Shown as a person types it, so that entering it again finds the same set.
-                project_.CodeNumber[p] = core::FitShortString(core::FormatCodeNumber(header.codeSetIds[p], -1),
-                                                              core::kSlotCodeNumberCapacity);
+                project_.CodeNumber[p] = core::FitShortString(
+                    core::FormatCodeNumber(header.codeSetIds[p], -1), core::kSlotCodeNumberCapacity);
                 project_.SlotState[p] = core::kSlotFactoryOrEmpty;
                 assigned = true;
             }
@@ -243,11 +250,12 @@ bool ReadImageDecoder::decodeShort(const ReadImageInput& input, const ReadImageH
     if (input.extKeyAreaPos <= 0) return true;
     const auto block = input.bytes.subspan(kShortImageHeader, kShortImageBlock);
     // At least the length the header names; the sum covers the whole key area.
-    if (keyArea.size() < word(input.bytes, kH_KeyAreaLength) || !KeyAreaChecks(keyArea, keyArea.size(), block[kB_Sum]))
+    if (keyArea.size() < word(input.bytes, kH_KeyAreaLength) ||
+        !KeyAreaChecks(keyArea, keyArea.size(), block[kB_Sum]))
         return false;
     if (project_.SplitCount > 0) project_.CodeSetId[0] = -1;
-    const bool ok = device::DecodeChipData(header.protocolWords, keyArea, block, project_, engine_.ProtocolLib,
-                                           engine_.IRDecoder);
+    const bool ok = device::DecodeChipData(header.protocolWords, keyArea, block, project_,
+                                           engine_.ProtocolLib, engine_.IRDecoder);
     if (ok && project_.SplitCount > 0) device::ClearSplitLearnKeys(project_);
     return ok;
 }
@@ -257,7 +265,8 @@ bool ReadImageDecoder::decodeCodePages(const ReadImageInput& input, const ReadIm
     if (project_.LearnableKeyCount == 0) assignFactorySets(header);
     setBrandModels(input, header);
     const std::uint8_t slotCount = project_.SlotCount;
-    if (project_.HasMacroKeys == 0 && project_.HasLearnableSpecialKey == 0) project_.SlotCount = project_.TabCount;
+    if (project_.HasMacroKeys == 0 && project_.HasLearnableSpecialKey == 0)
+        project_.SlotCount = project_.TabCount;
     bool ok = true;
     if (input.extKeyAreaPos > 0) {
         const auto keyArea = keyAreaOf(input);
@@ -283,7 +292,8 @@ bool ReadImageDecoder::decodeLearnPages(const ReadImageInput& input, const ReadI
     const device::LearnLayout layout = device::CurrentLearnLayout(core_);
     for (std::int64_t tab = 0; tab < project_.TabCount; ++tab) {
         const std::int32_t column = core::SlotColumnIndex(project_, tab);
-        if (column >= 0 && column < 4 && input.blockModes[static_cast<std::size_t>(column)] == device::kModeProgramProgram)
+        if (column >= 0 && column < 4 &&
+            input.blockModes[static_cast<std::size_t>(column)] == device::kModeProgramProgram)
             continue;
         // The page holds learned codes: its learnable keys come from the learning memory or stay
         // empty, never from the image, also when the memory ends before their blocks.

@@ -10,9 +10,9 @@
 #include "core/KeyNameStore.h"
 #include "core/MessageReporter.h"
 #include "core/Project.h"
+#include "engine/EngineState.h"
 #include "engine/FormatDecoder.h"
 #include "engine/IrTypes.h"
-#include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 
 #include <array>
@@ -52,15 +52,15 @@ enum class ReadImageCheck { Ok, TooShort, Overrun };
 // Reads the header of the layout for the device type; TooShort when the bytes do not hold it,
 // Overrun when its key-name text or its protocol words reach past the end. slotCount is the
 // loaded model's; splitModel adds the second key counts of the short block.
-ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t deviceType, std::int32_t slotCount,
-                          bool splitModel, ReadImageHeader& header);
+ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t deviceType,
+                          std::int32_t slotCount, bool splitModel, ReadImageHeader& header);
 
 // The model choice a read asks for.
 enum class ReadModelChoice {
-    Load,     // load the named model (the family's first as fallback)
-    Ask,      // the identification question; Yes opens the model selector
-    Keep,     // keep the loaded model and decode into it
-    Unknown,  // the named model is not in the model file: say so and decode nothing
+    Load,    // load the named model (the family's first as fallback)
+    Ask,     // the identification question; Yes opens the model selector
+    Keep,    // keep the loaded model and decode into it
+    Unknown, // the named model is not in the model file: say so and decode nothing
 };
 // modelsOfId = records of the named model for the current device type.
 ReadModelChoice ChooseReadModel(bool autoIdentify, const ReadImageHeader& header, std::int32_t modelsOfId);
@@ -86,10 +86,10 @@ struct ReadImageInput {
 };
 
 struct ReadImageResult {
-    bool decoded = false;           // the slots were cleared and decoded (fully or in part)
-    bool refused = false;           // the image or its key area did not check; refusal says why
+    bool decoded = false;             // the slots were cleared and decoded (fully or in part)
+    bool refused = false;             // the image or its key area did not check; refusal says why
     bool pickModelAfterwards = false; // the named model did not load: open the selector
-    std::string refusal;            // the message shown when nothing was decoded or a decoder failed
+    std::string refusal;              // the message shown when nothing was decoded or a decoder failed
     std::optional<std::uint16_t> unknownModel; // the model the read named, when it was refused for it
 };
 

@@ -8,7 +8,8 @@
 namespace ir::main {
 
 inline constexpr const char* kUnidentifiedModelText =
-    "This remote control model can't be identified automatically, please select remote control model set by hand";
+    "This remote control model can't be identified automatically, please select remote control model set by "
+    "hand";
 
 // The fixed text, the remote's model id in four hexadecimal digits, and why it did not load.
 std::string UnknownRemoteModelText(std::int64_t modelId, const std::string& reason);

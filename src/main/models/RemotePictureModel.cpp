@@ -187,7 +187,8 @@ std::uint32_t RemotePictureModel::highlightColor(std::size_t index) const {
 std::vector<std::size_t> RemotePictureModel::highlighted() const {
     std::vector<std::size_t> out;
     if (selectedSpot() != nullptr) out.push_back(static_cast<std::size_t>(selected_));
-    if (shiftLayer_ && shiftKey_ >= 0 && shiftKey_ != selected_) out.push_back(static_cast<std::size_t>(shiftKey_));
+    if (shiftLayer_ && shiftKey_ >= 0 && shiftKey_ != selected_)
+        out.push_back(static_cast<std::size_t>(shiftKey_));
     return out;
 }
 

@@ -18,8 +18,10 @@ void addList(std::vector<std::string>& ports, std::string_view text) {
     while (!text.empty()) {
         const auto cut = text.find_first_of(":,");
         std::string_view name = text.substr(0, cut);
-        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
         addOnce(ports, std::string(name));
         text = cut == std::string_view::npos ? std::string_view{} : text.substr(cut + 1);
     }

@@ -27,7 +27,8 @@ void ApplyStartupConfig(const base::IniFile& config, core::CoreState& core, core
                         device::TransferState& transfer) {
     factory.SearchIgnoreChars =
         core::HexStrToStr(config.readString(core::kConfigSection, "ignore", core::kDefaultIgnoreHex));
-    if (!factory.SearchIgnoreChars.empty()) core::BuildModelSearchKeys(factory.SearchIgnoreChars, factory.RemoteDb);
+    if (!factory.SearchIgnoreChars.empty())
+        core::BuildModelSearchKeys(factory.SearchIgnoreChars, factory.RemoteDb);
     transfer.IgnoreExtKeys = config.readBool(core::kConfigSection, "IgnoreKey", core::kDefaultIgnoreKey);
     core.AutoIdentify = config.readBool(core::kConfigSection, "AutoIdentify", core::kDefaultAutoIdentify);
 }

@@ -26,7 +26,8 @@ std::size_t index(std::int64_t i) {
 }
 
 bool validKey(const core::Project& info, std::int64_t slot, std::int64_t k) {
-    return slot >= 0 && index(slot) < info.SlotKeys.size() && k >= 0 && index(k) < info.SlotKeys[index(slot)].size();
+    return slot >= 0 && index(slot) < info.SlotKeys.size() && k >= 0 &&
+           index(k) < info.SlotKeys[index(slot)].size();
 }
 
 void markEdited(core::Project& info, std::int64_t slot) {
@@ -36,7 +37,8 @@ void markEdited(core::Project& info, std::int64_t slot) {
 
 // The 1-based number of the first key line that did not read; 0 when there is none to name.
 std::int32_t FirstUnreadKeyLine(const core::DeviceTextLines& lines, const engine::ProtocolList& library) {
-    if (lines.size() > core::kMaxDeviceTextLines) return static_cast<std::int32_t>(core::kMaxDeviceTextLines) + 1;
+    if (lines.size() > core::kMaxDeviceTextLines)
+        return static_cast<std::int32_t>(core::kMaxDeviceTextLines) + 1;
     const std::int32_t countLine = core::IndexOfLineName(lines, core::kButtonCountName);
     if (countLine < 0) return 0;
     for (std::size_t i = core::LineAfter(countLine); i < lines.size(); ++i) {
@@ -91,19 +93,19 @@ bool TakeChosenKey(core::Project& info, std::int64_t slot, std::int64_t k, const
     return true;
 }
 
-bool CopyKeyFromSlot(core::Project& info, std::int64_t slot, std::int64_t k, std::int64_t from, std::int64_t i,
-                     std::string_view label) {
+bool CopyKeyFromSlot(core::Project& info, std::int64_t slot, std::int64_t k, std::int64_t from,
+                     std::int64_t i, std::string_view label) {
     if (!validKey(info, slot, k) || !validKey(info, from, i)) return false;
     const std::string source = info.SlotKeys[index(from)][index(i)].Source;
     core::CopySlotKey(info, from, i, slot, k);
-    info.SlotKeys[index(slot)][index(k)].Source =
-        core::CutShortString(source + "(" + info.SlotName[index(from)] + std::string(label) + ")", kSourceCapacity);
+    info.SlotKeys[index(slot)][index(k)].Source = core::CutShortString(
+        source + "(" + info.SlotName[index(from)] + std::string(label) + ")", kSourceCapacity);
     markEdited(info, slot);
     return true;
 }
 
-bool TakeWholeCodeSet(core::Project& info, std::int64_t slot, WholeCodeSet code, const core::KeyNameStore& names,
-                      const engine::ProtocolList& library) {
+bool TakeWholeCodeSet(core::Project& info, std::int64_t slot, WholeCodeSet code,
+                      const core::KeyNameStore& names, const engine::ProtocolList& library) {
     if (slot < 0 || index(slot) >= info.SlotKeys.size() || code.keys.empty()) return false;
     core::KeyPlacement(info, names, library).AssignKeysByName(code.keys, slot);
     SetCodeSetHeader(info, slot, code);
@@ -119,8 +121,9 @@ void SetCodeSetHeader(core::Project& info, std::int64_t slot, const WholeCodeSet
     info.HistoryMark = -1;
 }
 
-void FillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys keys, const core::KeyNameStore& names,
-                         const engine::ProtocolList& library, AssignSourceModel& model) {
+void FillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys keys,
+                         const core::KeyNameStore& names, const engine::ProtocolList& library,
+                         AssignSourceModel& model) {
     model = AssignSourceModel{};
     core::ModelTableKeys table;
     for (std::size_t m = 0; m < info.Keys.size(); ++m) {
@@ -134,8 +137,10 @@ void FillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys 
     std::vector<std::string> shown;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         std::string name = keys[i].Name;
-        while (!name.empty() && name.back() == ' ') name.pop_back();
-        while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        while (!name.empty() && name.front() == ' ')
+            name.erase(name.begin());
         shown.push_back(name.empty() ? "null" + std::to_string(i) : name);
     }
     model.setSourceKeys(shown);
@@ -172,13 +177,14 @@ SlotImport ImportSlotFile(core::Project& info, std::int64_t slot, const std::fil
     }
     import.result = core::ReadDeviceFile(file, import.brand, import.model, import.universal, import.keys,
                                          import.device, library);
-    if (import.result == core::DeviceTextResult::NoKeys || import.result == core::DeviceTextResult::TooManyLines)
+    if (import.result == core::DeviceTextResult::NoKeys ||
+        import.result == core::DeviceTextResult::TooManyLines)
         import.faultLine = FirstUnreadKeyLine(ReadLines(file), library);
     return import;
 }
 
-void PlaceImportedFile(core::Project& info, std::int64_t slot, SlotImport import, const core::KeyNameStore& names,
-                       const engine::ProtocolList& library) {
+void PlaceImportedFile(core::Project& info, std::int64_t slot, SlotImport import,
+                       const core::KeyNameStore& names, const engine::ProtocolList& library) {
     core::KeyPlacement placement(info, names, library);
     if (import.universal)
         placement.AssignKeysByName(import.keys, slot);

@@ -30,8 +30,8 @@ bool TakeChosenKey(core::Project& info, std::int64_t slot, std::int64_t k, const
                    std::string_view label, const engine::ProtocolList& library);
 
 // Key I of slot From into model key K of the slot, with "source(slot name label)" as its source.
-bool CopyKeyFromSlot(core::Project& info, std::int64_t slot, std::int64_t k, std::int64_t from, std::int64_t i,
-                     std::string_view label);
+bool CopyKeyFromSlot(core::Project& info, std::int64_t slot, std::int64_t k, std::int64_t from,
+                     std::int64_t i, std::string_view label);
 
 // A whole code set from the chooser for the upper grid: placed by name, with its brand, model,
 // device type and code name. A factory code set (codeNo >= 0) makes the slot unedited (state 0).
@@ -41,15 +41,16 @@ struct WholeCodeSet {
     std::int32_t codeNo = -1;
     bool factory = false;
 };
-bool TakeWholeCodeSet(core::Project& info, std::int64_t slot, WholeCodeSet code, const core::KeyNameStore& names,
-                      const engine::ProtocolList& library);
+bool TakeWholeCodeSet(core::Project& info, std::int64_t slot, WholeCodeSet code,
+                      const core::KeyNameStore& names, const engine::ProtocolList& library);
 // The same header without placing keys (the learning slot places its keys through the assignment).
 void SetCodeSetHeader(core::Project& info, std::int64_t slot, const WholeCodeSet& code);
 
 // The lower grid's assignment of a code set's keys to its learnable keys: the rows to show, and
 // the chosen rows stored after OK (the slot's keys cleared first).
-void FillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys keys, const core::KeyNameStore& names,
-                         const engine::ProtocolList& library, AssignSourceModel& model);
+void FillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys keys,
+                         const core::KeyNameStore& names, const engine::ProtocolList& library,
+                         AssignSourceModel& model);
 bool StoreLearnAssignment(core::Project& info, std::int64_t slot, const core::CodeKeys& keys,
                           const AssignSourceModel& model, const engine::ProtocolList& library);
 
@@ -67,8 +68,8 @@ struct SlotImport {
 SlotImport ImportSlotFile(core::Project& info, std::int64_t slot, const std::filesystem::path& file,
                           const core::DeviceTextLoader& loader, const engine::ProtocolList& library);
 // The upper grid's placement of a read device file: keys, header, code number "File".
-void PlaceImportedFile(core::Project& info, std::int64_t slot, SlotImport import, const core::KeyNameStore& names,
-                       const engine::ProtocolList& library);
+void PlaceImportedFile(core::Project& info, std::int64_t slot, SlotImport import,
+                       const core::KeyNameStore& names, const engine::ProtocolList& library);
 // The message of a failed import, naming the line at fault when there is one.
 std::string ImportFailureText(const SlotImport& import, std::string_view tooManyText);
 

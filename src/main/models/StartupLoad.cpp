@@ -6,7 +6,8 @@
 
 namespace ir::main {
 
-std::optional<std::string> LoadDataFiles(app::AppContext& context, const std::function<void(std::string_view file)>& onStep) {
+std::optional<std::string> LoadDataFiles(app::AppContext& context,
+                                         const std::function<void(std::string_view file)>& onStep) {
     auto step = [&](std::size_t i) {
         if (onStep) onStep(kLoadSteps[i]);
     };
@@ -19,7 +20,8 @@ std::optional<std::string> LoadDataFiles(app::AppContext& context, const std::fu
     engine::AppendProtocolLibrary(core.appFile("data\\MyProtocol.lib"), context.engine().ProtocolLib);
     core::FactoryDb& db = context.factoryDb();
     step(2);
-    if (db.LoadKeysDatabase(db.CodeNumbers, core.appFile(core::kKeysDataFileName)) != core::FactoryDbResult::Ok)
+    if (db.LoadKeysDatabase(db.CodeNumbers, core.appFile(core::kKeysDataFileName)) !=
+        core::FactoryDbResult::Ok)
         return "Error founded:keysData.rif";
     step(3);
     if (const auto r = db.LoadRemoteDatabase(core.appFile(core::kRemoteDbFileName), db.RemoteDb);

@@ -6,14 +6,15 @@
 
 namespace ir::main {
 
-std::optional<std::size_t> WorkModeColumn(const core::Project& project, std::int64_t tab, std::size_t byteCount) {
+std::optional<std::size_t> WorkModeColumn(const core::Project& project, std::int64_t tab,
+                                          std::size_t byteCount) {
     const std::int32_t column = core::SlotColumnIndex(project, tab);
     if (column < 0 || static_cast<std::size_t>(column) >= byteCount) return std::nullopt;
     return static_cast<std::size_t>(column);
 }
 
-std::optional<std::uint8_t> WorkModeOfTab(const core::Project& project, const std::array<std::uint8_t, 4>& modes,
-                                          std::int64_t tab) {
+std::optional<std::uint8_t> WorkModeOfTab(const core::Project& project,
+                                          const std::array<std::uint8_t, 4>& modes, std::int64_t tab) {
     const auto column = WorkModeColumn(project, tab, modes.size());
     if (!column) return std::nullopt;
     return modes[*column];
@@ -26,7 +27,8 @@ std::int32_t WorkModeTextNumber(std::optional<std::uint8_t> mode) {
 }
 
 int WorkModeItem(std::optional<std::uint8_t> mode) {
-    return mode == device::kModeFixedLearn || mode == device::kModeProgramLearn ? kWorkModeLearning : kWorkModeNvs;
+    return mode == device::kModeFixedLearn || mode == device::kModeProgramLearn ? kWorkModeLearning
+                                                                                : kWorkModeNvs;
 }
 
 std::uint8_t WorkModeByte(int item) {

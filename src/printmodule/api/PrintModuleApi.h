@@ -16,9 +16,9 @@ typedef void (*IrPrintFormCallback)(void* context, void* form);
 // Results of both entry points.
 enum IrPrintResult {
     IrPrintDone = 0,
-    IrPrintCancelled = 1,      // the user closed the printer or editor dialog
-    IrPrintBadTemplate = 2,    // the template is missing or cannot be read
-    IrPrintOutputFailed = 3,   // the printer or PDF file could not be written
+    IrPrintCancelled = 1,    // the user closed the printer or editor dialog
+    IrPrintBadTemplate = 2,  // the template is missing or cannot be read
+    IrPrintOutputFailed = 3, // the printer or PDF file could not be written
     IrPrintBadArguments = 4,
 };
 
@@ -26,11 +26,11 @@ enum IrPrintResult {
 // otherwise the sheet goes to that PDF file without a dialog. parentWindow is a QWidget* or null.
 // errorText (capacity bytes, may be null) receives the reason of a failure.
 typedef int (*IrPrintLabelsFn)(const char* templateFile, void* parentWindow, IrPrintFieldCallback fields,
-                                void* fieldContext, const char* pdfFile, char* errorText, int errorCapacity);
+                               void* fieldContext, const char* pdfFile, char* errorText, int errorCapacity);
 
 // Opens the template editor on the template file (a missing file starts a new template).
 typedef int (*IrEditTemplateFn)(const char* templateFile, void* parentWindow, IrPrintFormCallback translate,
-                                 void* translateContext);
+                                void* translateContext);
 
 #define IR_PRINT_LABELS_ENTRY "irPrintLabels"
 #define IR_EDIT_TEMPLATE_ENTRY "irEditTemplate"

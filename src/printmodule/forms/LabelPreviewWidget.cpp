@@ -22,8 +22,7 @@ void LabelPreviewWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Mid));
     if (page_ >= sheet_.pages.size()) return;
-    const double dotsPerMm =
-        std::min((width() - 8) / sheet_.sheetWidth, (height() - 8) / sheet_.sheetHeight);
+    const double dotsPerMm = std::min((width() - 8) / sheet_.sheetWidth, (height() - 8) / sheet_.sheetHeight);
     const QRectF paper(4, 4, sheet_.sheetWidth * dotsPerMm, sheet_.sheetHeight * dotsPerMm);
     painter.fillRect(paper, Qt::white);
     painter.translate(paper.topLeft());

@@ -1,16 +1,16 @@
 // The module's two entry points. Nothing thrown inside may cross the C border, and the program's
 // callback is trusted for nothing beyond the buffer it is given.
 
-#include "printmodule/api/PrintModuleApi.h"
 #include "printmodule/LabelPrinter.h"
 #include "printmodule/TemplateReader.h"
+#include "printmodule/api/PrintModuleApi.h"
 #include "printmodule/forms/TemplateEditorDialog.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <type_traits>
 
@@ -45,8 +45,8 @@ int printLabels(const char* templateFile, void* parentWindow, IrPrintFieldCallba
         putError(errorText, errorCapacity, read.error);
         return IrPrintBadTemplate;
     }
-    const FieldTexts texts =
-        CollectFieldTexts(*read.sheet, [&](const std::string& name) { return askField(fields, fieldContext, name); });
+    const FieldTexts texts = CollectFieldTexts(
+        *read.sheet, [&](const std::string& name) { return askField(fields, fieldContext, name); });
     QPrinter printer(QPrinter::HighResolution);
     if (pdfFile != nullptr && *pdfFile != '\0') {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -65,11 +65,12 @@ int printLabels(const char* templateFile, void* parentWindow, IrPrintFieldCallba
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT int irPrintLabels(const char* templateFile, void* parentWindow, IrPrintFieldCallback fields,
-                                           void* fieldContext, const char* pdfFile, char* errorText,
-                                           int errorCapacity) {
+extern "C" Q_DECL_EXPORT int irPrintLabels(const char* templateFile, void* parentWindow,
+                                           IrPrintFieldCallback fields, void* fieldContext,
+                                           const char* pdfFile, char* errorText, int errorCapacity) {
     try {
-        return printLabels(templateFile, parentWindow, fields, fieldContext, pdfFile, errorText, errorCapacity);
+        return printLabels(templateFile, parentWindow, fields, fieldContext, pdfFile, errorText,
+                           errorCapacity);
     } catch (const std::exception& e) {
         putError(errorText, errorCapacity, e.what());
         return IrPrintOutputFailed;
@@ -80,7 +81,8 @@ extern "C" Q_DECL_EXPORT int irEditTemplate(const char* templateFile, void* pare
                                             IrPrintFormCallback translate, void* translateContext) {
     if (templateFile == nullptr || *templateFile == '\0') return IrPrintBadArguments;
     try {
-        ir::print::TemplateEditorDialog dialog(QString::fromUtf8(templateFile), static_cast<QWidget*>(parentWindow));
+        ir::print::TemplateEditorDialog dialog(QString::fromUtf8(templateFile),
+                                               static_cast<QWidget*>(parentWindow));
         if (translate != nullptr) translate(translateContext, &dialog);
         return dialog.exec() == QDialog::Accepted ? IrPrintDone : IrPrintCancelled;
     } catch (const std::exception&) {

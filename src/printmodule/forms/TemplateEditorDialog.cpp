@@ -21,7 +21,19 @@ namespace ir::print {
 
 namespace {
 
-enum Column { ColField, ColText, ColX, ColY, ColWidth, ColHeight, ColFont, ColSize, ColBold, ColAlign, ColumnCount };
+enum Column {
+    ColField,
+    ColText,
+    ColX,
+    ColY,
+    ColWidth,
+    ColHeight,
+    ColFont,
+    ColSize,
+    ColBold,
+    ColAlign,
+    ColumnCount
+};
 
 template <typename W> W* named(W* w, const char* name) {
     w->setObjectName(QLatin1String(name));
@@ -42,7 +54,9 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
 }
 
 QString alignName(TextAlign a) {
-    return a == TextAlign::Center ? QStringLiteral("center") : a == TextAlign::Right ? QStringLiteral("right") : QStringLiteral("left");
+    return a == TextAlign::Center  ? QStringLiteral("center")
+           : a == TextAlign::Right ? QStringLiteral("right")
+                                   : QStringLiteral("left");
 }
 
 } // namespace
@@ -57,7 +71,8 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
     edtSheetWidth = lengthBox(sheetBox, "edtSheetWidth");
     edtSheetHeight = lengthBox(sheetBox, "edtSheetHeight");
     sheetForm->addRow(named(new QLabel(QStringLiteral("Width"), sheetBox), "lblSheetWidth"), edtSheetWidth);
-    sheetForm->addRow(named(new QLabel(QStringLiteral("Height"), sheetBox), "lblSheetHeight"), edtSheetHeight);
+    sheetForm->addRow(named(new QLabel(QStringLiteral("Height"), sheetBox), "lblSheetHeight"),
+                      edtSheetHeight);
     cmbPage = named(new QComboBox(sheetBox), "cmbPage");
     auto* pageRow = new QHBoxLayout;
     pageRow->addWidget(cmbPage, 1);
@@ -84,15 +99,16 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
     auto* placeRow = new QHBoxLayout;
     for (QDoubleSpinBox* box : {edtLabelX, edtLabelY, edtLabelWidth, edtLabelHeight})
         placeRow->addWidget(box);
-    labelForm->addRow(named(new QLabel(QStringLiteral("Left, top, width, height"), labelBox), "lblLabelPlace"), placeRow);
+    labelForm->addRow(
+        named(new QLabel(QStringLiteral("Left, top, width, height"), labelBox), "lblLabelPlace"), placeRow);
     chkFrame = named(new QCheckBox(QStringLiteral("Frame"), labelBox), "chkFrame");
     labelForm->addRow(QString(), chkFrame);
 
     grdItems = named(new QTableWidget(0, ColumnCount, this), "grdItems");
-    grdItems->setHorizontalHeaderLabels({QStringLiteral("Field"), QStringLiteral("Text"), QStringLiteral("X"),
-                                         QStringLiteral("Y"), QStringLiteral("Width"), QStringLiteral("Height"),
-                                         QStringLiteral("Font"), QStringLiteral("Size"), QStringLiteral("Bold"),
-                                         QStringLiteral("Align")});
+    grdItems->setHorizontalHeaderLabels(
+        {QStringLiteral("Field"), QStringLiteral("Text"), QStringLiteral("X"), QStringLiteral("Y"),
+         QStringLiteral("Width"), QStringLiteral("Height"), QStringLiteral("Font"), QStringLiteral("Size"),
+         QStringLiteral("Bold"), QStringLiteral("Align")});
     grdItems->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdItems->verticalHeader()->setVisible(false);
     auto* itemButtons = new QHBoxLayout;
@@ -104,7 +120,8 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
 
     lblStatus = named(new QLabel(this), "lblStatus");
     lblStatus->setWordWrap(true);
-    lblSaveQuestion = named(new QLabel(QStringLiteral("The template was changed. Save it?"), this), "lblSaveQuestion");
+    lblSaveQuestion =
+        named(new QLabel(QStringLiteral("The template was changed. Save it?"), this), "lblSaveQuestion");
     lblSaveQuestion->hide();
     imgPreview = named(new LabelPreviewWidget(this), "imgPreview");
 
@@ -133,10 +150,12 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
         showStatus(change());
         showModel();
     };
-    connect(edtSheetWidth, &QDoubleSpinBox::valueChanged, this,
-            [this, edit] { edit([this] { return model_.setSheetSize(edtSheetWidth->value(), edtSheetHeight->value()); }); });
-    connect(edtSheetHeight, &QDoubleSpinBox::valueChanged, this,
-            [this, edit] { edit([this] { return model_.setSheetSize(edtSheetWidth->value(), edtSheetHeight->value()); }); });
+    connect(edtSheetWidth, &QDoubleSpinBox::valueChanged, this, [this, edit] {
+        edit([this] { return model_.setSheetSize(edtSheetWidth->value(), edtSheetHeight->value()); });
+    });
+    connect(edtSheetHeight, &QDoubleSpinBox::valueChanged, this, [this, edit] {
+        edit([this] { return model_.setSheetSize(edtSheetWidth->value(), edtSheetHeight->value()); });
+    });
     connect(cmbPage, &QComboBox::currentIndexChanged, this, [this, edit](int i) {
         edit([this, i] {
             if (i >= 0) model_.selectPage(static_cast<std::size_t>(i));
@@ -149,11 +168,16 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
             return std::string();
         });
     });
-    connect(btnAddPage, &QPushButton::clicked, this, [this, edit] { edit([this] { return model_.addPage(); }); });
-    connect(btnRemovePage, &QPushButton::clicked, this, [this, edit] { edit([this] { return model_.removePage(); }); });
-    connect(btnAddLabel, &QPushButton::clicked, this, [this, edit] { edit([this] { return model_.addLabel(); }); });
-    connect(btnRemoveLabel, &QPushButton::clicked, this, [this, edit] { edit([this] { return model_.removeLabel(); }); });
-    connect(btnAddItem, &QPushButton::clicked, this, [this, edit] { edit([this] { return model_.addItem(); }); });
+    connect(btnAddPage, &QPushButton::clicked, this,
+            [this, edit] { edit([this] { return model_.addPage(); }); });
+    connect(btnRemovePage, &QPushButton::clicked, this,
+            [this, edit] { edit([this] { return model_.removePage(); }); });
+    connect(btnAddLabel, &QPushButton::clicked, this,
+            [this, edit] { edit([this] { return model_.addLabel(); }); });
+    connect(btnRemoveLabel, &QPushButton::clicked, this,
+            [this, edit] { edit([this] { return model_.removeLabel(); }); });
+    connect(btnAddItem, &QPushButton::clicked, this,
+            [this, edit] { edit([this] { return model_.addItem(); }); });
     connect(btnRemoveItem, &QPushButton::clicked, this, [this, edit] {
         edit([this] {
             const int row = grdItems->currentRow();
@@ -220,7 +244,7 @@ void TemplateEditorDialog::itemEdited(int row) {
     item.text = item.field.empty() ? cell(ColText).toStdString() : std::string();
     item.font = cell(ColFont).toStdString();
     const QString align = cell(ColAlign).toLower();
-    item.align = align == QLatin1String("center") ? TextAlign::Center
+    item.align = align == QLatin1String("center")  ? TextAlign::Center
                  : align == QLatin1String("right") ? TextAlign::Right
                                                    : TextAlign::Left;
     const QTableWidgetItem* bold = grdItems->item(row, ColBold);
@@ -286,7 +310,7 @@ void TemplateEditorDialog::showModel() {
     }
     imgPreview->showPage(sheet, model_.page(), model_.label());
     setWindowTitle(QStringLiteral("%1 - %2").arg(windowTitle().section(QStringLiteral(" - "), 0, 0),
-                                                QFileInfo(model_.path()).fileName()));
+                                                 QFileInfo(model_.path()).fileName()));
     showing_ = false;
 }
 

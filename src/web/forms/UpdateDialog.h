@@ -7,11 +7,10 @@
 #include "core/CoreState.h"
 #include "web/UpdateModel.h"
 
-#include <optional>
-#include <string>
-
 #include <QDialog>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 class QFrame;
 class QLabel;

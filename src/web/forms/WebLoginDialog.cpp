@@ -1,8 +1,8 @@
 #include "web/forms/WebLoginDialog.h"
 
 #include "core/MessageReporter.h"
-#include "core/forms/WaitDialog.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/WaitDialog.h"
 #include "web/WebLoginModel.h"
 #include "web/WebRequests.h"
 

@@ -9,13 +9,12 @@
 
 #include <QApplication>
 #include <QString>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -61,8 +60,8 @@ class ChooserFixture : public ::testing::Test {
     std::filesystem::path myDatabase() const { return app::app().core().appFile("data\\MyDatabase.dat"); }
     void writeMyDatabase(const std::vector<std::uint8_t>& bytes) const {
         const std::filesystem::path p = app::app().core().AppPath / "data" / "MyDatabase.dat";
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     forms::CodeChooserDialog& open() {

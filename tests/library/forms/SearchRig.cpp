@@ -30,7 +30,8 @@ SearchRig::SearchRig() {
         sets.push_back(set);
     }
     engine::Int32List numbers;
-    EXPECT_EQ(factory.LoadKeysDatabaseBytes(numbers, core::WriteKeysDataFile({sets})), core::FactoryDbResult::Ok);
+    EXPECT_EQ(factory.LoadKeysDatabaseBytes(numbers, core::WriteKeysDataFile({sets})),
+              core::FactoryDbResult::Ok);
     factory.CodeNumbers = numbers;
 }
 
@@ -53,8 +54,8 @@ bool SearchRig::startDevice(std::int32_t index) {
     link = std::make_unique<device::DeviceManager>(std::move(parts));
     bridge = std::make_unique<device::DeviceLinkBridge>(*link);
     bool told = false;
-    const QMetaObject::Connection notice =
-        QObject::connect(bridge.get(), &device::DeviceLinkBridge::connectionChanged, [&told] { told = true; });
+    const QMetaObject::Connection notice = QObject::connect(
+        bridge.get(), &device::DeviceLinkBridge::connectionChanged, [&told] { told = true; });
     link->SetWorkModeDevices(0xFF);
     // The detection's own notice arrives first, as it does before any window can learn.
     QTest::qWaitFor([&] { return told; }, 10000);
@@ -87,15 +88,16 @@ std::int64_t SearchRig::packetCount() {
 }
 
 forms::SearchPanelContext SearchRig::context() {
-    return forms::SearchPanelContext{SearchData{library, factory, names, std::filesystem::path(IR_APP_DIR) / "none.dat"},
-                                     *bridge,
-                                     core,
-                                     reporter,
-                                     decoder,
-                                     [this] { return deviceType; },
-                                     [this](const std::string& text, const std::string& caption) {
-                                         messages.emplace_back(text, caption);
-                                     }};
+    return forms::SearchPanelContext{
+        SearchData{library, factory, names, std::filesystem::path(IR_APP_DIR) / "none.dat"},
+        *bridge,
+        core,
+        reporter,
+        decoder,
+        [this] { return deviceType; },
+        [this](const std::string& text, const std::string& caption) {
+            messages.emplace_back(text, caption);
+        }};
 }
 
 SearchCandidates SearchRig::candidates() const {

@@ -4,15 +4,15 @@
 // search gives the link's handlers back every time the chooser closes.
 
 #include "ChooserFixture.h"
-#include "library/forms/BrandListView.h"
 #include "SearchRig.h"
+#include "library/forms/BrandListView.h"
 #include "library/forms/KeyCodeSearchPanel.h"
 #include "library/forms/LearnSearchPanel.h"
 #include "library/forms/TransmitSearchPanel.h"
 
-#include <QLineEdit>
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,7 +20,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-
 #include <array>
 #include <map>
 #include <set>
@@ -42,7 +41,8 @@ class ChooserSearchDockTest : public ChooserFixture {
         remote.Brands = {{"Sony", 0}, {"Acme", 5}};
         for (std::int32_t i = 0; i < 10; ++i)
             remote.Models.push_back({i < 5 ? 0 : 1, (i < 5 ? "S" : "A") + std::to_string(400 + i),
-                                     static_cast<std::uint16_t>(i == 9 ? 1 : 0), static_cast<std::uint16_t>(400 + i)});
+                                     static_cast<std::uint16_t>(i == 9 ? 1 : 0),
+                                     static_cast<std::uint16_t>(400 + i)});
         app::app().factoryDb().RemoteDb = remote;
         app::app().factoryDb().CodeNumbers = rig.factory.CodeNumbers;
         rig.factory.RemoteDb = remote;
@@ -60,7 +60,9 @@ class ChooserSearchDockTest : public ChooserFixture {
         return c;
     }
     QTabBar* tabBar() const { return chooser->PageControl1->findChild<QTabBar*>(); }
-    void clickTab(int tab) const { QTest::mouseClick(tabBar(), Qt::LeftButton, {}, tabBar()->tabRect(tab).center()); }
+    void clickTab(int tab) const {
+        QTest::mouseClick(tabBar(), Qt::LeftButton, {}, tabBar()->tabRect(tab).center());
+    }
 
     // Every model the factory grid lists, brand by brand.
     std::set<std::string> factoryModels() const {
@@ -73,7 +75,8 @@ class ChooserSearchDockTest : public ChooserFixture {
         return models;
     }
     void settle() {
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
     }
 
     library::testing::SearchRig rig;
@@ -207,7 +210,8 @@ TEST_F(ChooserSearchDockTest, TheLinksHandlersAreFreeAfterEachClosing) {
         EXPECT_EQ(c.dockedSearch(), learn) << "stays docked for the next showing";
         // The main window learns again, and hears the programmer go and come back.
         QObject owner;
-        EXPECT_TRUE(rig.bridge->claimLearning(&owner, [](const device::LearnedSignal&) {}).has_value()) << showing;
+        EXPECT_TRUE(rig.bridge->claimLearning(&owner, [](const device::LearnedSignal&) {}).has_value())
+            << showing;
         const int heard = mainHeard;
         ASSERT_EQ(rig.sim.Command("unplug"), "ok");
         ASSERT_TRUE(QTest::qWaitFor([&] { return mainHeard > heard; }, 30000)) << showing;
@@ -284,23 +288,27 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
             emit c.webRunner()->busyChanged(false); // the chooser translates itself again
             EXPECT_EQ(captions(*panel), own) << names[kind] << " captions taken by the chooser's own";
             EXPECT_EQ(c.Button1->text(), language == 1 ? "&Ok" : QString::fromUtf8("确定(&O)"));
-            EXPECT_EQ(c.btnOpenSearch->text(), language == 1 ? "Close Code Search" : QString::fromUtf8("关闭码值搜索"));
+            EXPECT_EQ(c.btnOpenSearch->text(),
+                      language == 1 ? "Close Code Search" : QString::fromUtf8("关闭码值搜索"));
             EXPECT_GE(c.tcCodeSearch->width(), SearchDock::kSlotWidth);
             EXPECT_GE(panel->width(), panel->minimumSizeHint().width()) << names[kind];
             EXPECT_GE(c.width(), c.minimumSizeHint().width()) << names[kind];
             for (const auto& [name, text] : own) {
                 QWidget* w = panel->findChild<QWidget*>(name);
-                if (!w->isVisible() || name == "labCurrCounts" || name == "labCurrCodeNo" || name == "labPressGuide")
+                if (!w->isVisible() || name == "labCurrCounts" || name == "labCurrCodeNo" ||
+                    name == "labPressGuide")
                     continue;
                 EXPECT_GE(w->width(), w->minimumSizeHint().width())
                     << names[kind] << " " << name.toStdString() << " cut off in language " << int(language);
             }
             EXPECT_EQ(c.tcCodeSearch->tabText(kind),
-                      QString::fromUtf8(language == 1 ? std::array{"Key Code Search", "Transimitting Search",
-                                                                   "Learning Search"}[kind]
-                                                      : std::array{"键码搜索", "发射搜索", "学习搜索"}[kind]));
+                      QString::fromUtf8(
+                          language == 1
+                              ? std::array{"Key Code Search", "Transimitting Search", "Learning Search"}[kind]
+                              : std::array{"键码搜索", "发射搜索", "学习搜索"}[kind]));
             if (const QByteArray dir = qgetenv("IR_SHOTS_DIR"); !dir.isEmpty())
-                c.grab().save(QString("%1/chooser_%2_%3.png").arg(dir, names[kind], language == 1 ? "en" : "zh"));
+                c.grab().save(
+                    QString("%1/chooser_%2_%3.png").arg(dir, names[kind], language == 1 ? "en" : "zh"));
         }
         QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
         EXPECT_EQ(c.width(), closedWidth);

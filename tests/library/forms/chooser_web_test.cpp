@@ -2,17 +2,14 @@
 // set of the user database, and the owner's edit and delete, refused for another user's code.
 
 #include "../../web/WebFixture.h"
-
 #include "app/AppContext.h"
 #include "core/UserDatabaseFile.h"
 #include "library/forms/BrandListView.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "server/DeviceTextHeader.h"
-#include "web/WebLoginModel.h"
 #include "web/ShareLists.h"
+#include "web/WebLoginModel.h"
 #include "web/WebState.h"
-
-#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace ir::library::test {
 namespace {
@@ -45,7 +43,8 @@ class ChooserWebTest : public WebFixture {
         ctx.core().PcIdentifier = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
         ctx.core().UserSettingsFile = dir_ / "home" / "settings.ini";
         for (const char* name : {"Language.ini", "Language.sil"})
-            std::filesystem::copy_file(std::filesystem::path(IR_APP_DIR) / "data" / name, app() / "data" / name,
+            std::filesystem::copy_file(std::filesystem::path(IR_APP_DIR) / "data" / name,
+                                       app() / "data" / name,
                                        std::filesystem::copy_options::overwrite_existing);
         ctx.factoryDb().CodeDbVersion = 1000000; // the service offers no newer factory database
         web().attach(ctx.core(), ctx.factoryDb(), ctx.jobs());

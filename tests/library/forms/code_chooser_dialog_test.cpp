@@ -1,10 +1,9 @@
 #include "ChooserFixture.h"
-#include "library/forms/BrandListView.h"
-
 #include "core/CodeNumberForm.h"
 #include "core/LanguageTexts.h"
-#include "core/forms/FormTranslator.h"
 #include "core/TextIds.h"
+#include "core/forms/FormTranslator.h"
+#include "library/forms/BrandListView.h"
 #include "web/WebState.h"
 
 #include <QAction>
@@ -13,11 +12,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QToolButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-
+#include <QToolButton>
 #include <fstream>
 
 namespace ir::library::test {
@@ -62,8 +60,8 @@ TEST_F(ChooserDialogTest, OkAndDoubleClickOnTheFactoryTab) {
     } cases[] = {
         {1, 0, TakenBy::OkButton, QDialog::Accepted, "KDL-32EX"},
         {1, 0, TakenBy::DoubleClick, QDialog::Accepted, "KDL-32EX"},
-        {1, 1, TakenBy::DoubleClick, -1, ""},                // its code set is missing
-        {1, 1, TakenBy::OkButton, QDialog::Rejected, ""},    // missing, and Ok closes
+        {1, 1, TakenBy::DoubleClick, -1, ""},             // its code set is missing
+        {1, 1, TakenBy::OkButton, QDialog::Rejected, ""}, // missing, and Ok closes
         {0, 0, TakenBy::OkButton, QDialog::Accepted, "A-1"},
     };
     for (const Case& k : cases) {
@@ -158,7 +156,9 @@ TEST_F(ChooserDialogTest, OwnerMenuOnlyForTheOwner) {
         int guestno;
         bool menu;
         const char* caption;
-    } cases[] = {{false, 7, false, "Login"}, {true, 8, false, "Logout   ann"}, {true, 7, true, "Logout  >>ann[admin user]"}};
+    } cases[] = {{false, 7, false, "Login"},
+                 {true, 8, false, "Logout   ann"},
+                 {true, 7, true, "Logout  >>ann[admin user]"}};
     for (const Case& k : cases) {
         web.UserInfo.Logged = k.logged;
         web.UserInfo.guestno = k.guestno;
@@ -209,8 +209,10 @@ TEST_F(ChooserDialogTest, BackToEnglishAfterChinese) {
         {"shared list", c.labShareInfo->text()},
         {"model heading", c.tsGrid2->model()->headerData(2, Qt::Horizontal).toString()},
     };
-    const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
-    for (const auto& [what, text] : texts) EXPECT_FALSE(text.contains(chinese)) << what << ": " << text.toStdString();
+    const QRegularExpression chinese(
+        QStringLiteral("[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
+    for (const auto& [what, text] : texts)
+        EXPECT_FALSE(text.contains(chinese)) << what << ": " << text.toStdString();
     EXPECT_EQ(c.CheckListBox1->item(0)->text(), "(All)");
     EXPECT_EQ(c.btnOpenSearch->text(), "Open Code Search");
 }
@@ -279,7 +281,8 @@ TEST_F(ChooserDialogTest, DamagedDatabaseSetAsideWhenTheUserAgrees) {
     EXPECT_FALSE(std::filesystem::exists(myDatabase()));
     bool asideKept = false;
     for (const auto& e : std::filesystem::directory_iterator(myDatabase().parent_path()))
-        asideKept = asideKept || (e.path().filename().string().starts_with("MyDatabase.damaged-") && readAll(e.path()) == bytes);
+        asideKept = asideKept || (e.path().filename().string().starts_with("MyDatabase.damaged-") &&
+                                  readAll(e.path()) == bytes);
     EXPECT_TRUE(asideKept);
     c.actAddToMydata->trigger();
     EXPECT_TRUE(std::filesystem::exists(myDatabase()));
@@ -326,12 +329,15 @@ TEST_F(ChooserListsTest, DeviceTypesTickedByThePageName) {
         c.selectDevicesByPageName(QString::fromLatin1(k.page));
         ASSERT_EQ(c.CheckListBox1->count(), 3);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(c.CheckListBox1->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)]) << k.page << i;
-            EXPECT_EQ(c.CheckListBox2->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)]) << k.page << i;
+            EXPECT_EQ(c.CheckListBox1->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)])
+                << k.page << i;
+            EXPECT_EQ(c.CheckListBox2->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)])
+                << k.page << i;
         }
         // Only the ticked types stay in the grid.
         c.ListBox1->setCurrentRow(1); // Sony: a TV and a DVD model
-        const int expected = k.factory[0] == Qt::Checked ? 2 : (k.factory[1] == Qt::Checked) + (k.factory[2] == Qt::Checked);
+        const int expected =
+            k.factory[0] == Qt::Checked ? 2 : (k.factory[1] == Qt::Checked) + (k.factory[2] == Qt::Checked);
         EXPECT_EQ(c.tsGrid2->rowCount(), expected) << k.page;
     }
 }

@@ -27,8 +27,9 @@ using namespace ir::library::forms;
 namespace {
 
 QString ShotsDir() {
-    const QString dir = qEnvironmentVariableIsEmpty("IR_SHOTS_DIR") ? QDir::tempPath() + QStringLiteral("/ir_shots")
-                                                                   : qEnvironmentVariable("IR_SHOTS_DIR");
+    const QString dir = qEnvironmentVariableIsEmpty("IR_SHOTS_DIR")
+                            ? QDir::tempPath() + QStringLiteral("/ir_shots")
+                            : qEnvironmentVariable("IR_SHOTS_DIR");
     QDir().mkpath(dir);
     return dir;
 }
@@ -37,7 +38,8 @@ QString ShotsDir() {
 void ExpectNothingCut(QWidget& form) {
     for (auto* b : form.findChildren<QAbstractButton*>())
         if (b->isVisible() && !b->text().isEmpty())
-            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString() << " " << b->text().toStdString();
+            EXPECT_GE(b->width(), b->sizeHint().width())
+                << b->objectName().toStdString() << " " << b->text().toStdString();
     for (auto* l : form.findChildren<QLabel*>())
         if (l->isVisible()) EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
     for (auto* t : form.findChildren<QToolBar*>())
@@ -48,7 +50,8 @@ void ExpectNothingCut(QWidget& form) {
 
 TEST(EditorShots, EditorsInBothLanguages) {
     engine::EngineState engine;
-    ASSERT_EQ(engine::LoadProtocolLibrary(std::filesystem::path(IR_APP_DIR) / "data" / "sys02.lib", engine.ProtocolLib),
+    ASSERT_EQ(engine::LoadProtocolLibrary(std::filesystem::path(IR_APP_DIR) / "data" / "sys02.lib",
+                                          engine.ProtocolLib),
               engine::LibraryLoadResult::Ok);
     const std::int32_t nec = engine::FindProtocolIn(engine.ProtocolLib, "PID0051");
     core::CodeKeys keys;
@@ -77,7 +80,8 @@ TEST(EditorShots, EditorsInBothLanguages) {
     project.KeyIdMap[0] = 0;
     core::KeyNameGroup group;
     group.GroupName = "TV";
-    for (int i = 0; i < 8; ++i) group.KeyNames[static_cast<std::size_t>(i + 1)] = names[i];
+    for (int i = 0; i < 8; ++i)
+        group.KeyNames[static_cast<std::size_t>(i + 1)] = names[i];
     const core::KeyNameGroupList groups{group};
     core::MessageReporter reporter;
 
@@ -135,7 +139,8 @@ TEST(EditorShots, EditorsInBothLanguages) {
         }
         {
             TipsPageWindow window(web);
-            window.setPage(QStringLiteral("<h3>Tips</h3><ul><li>Upload a code set from <i>My Database</i>.</li></ul>"));
+            window.setPage(
+                QStringLiteral("<h3>Tips</h3><ul><li>Upload a code set from <i>My Database</i>.</li></ul>"));
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
             EXPECT_TRUE(window.grab().save(ShotsDir() + QStringLiteral("/tips_%1.png").arg(suffix)));

@@ -21,14 +21,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -236,12 +236,14 @@ TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
     ASSERT_TRUE(dialog.actSetLearning->isEnabled());
     dialog.actSetLearning->setChecked(true);
     ASSERT_TRUE(bridge.LearningClaimed());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.Command("status").find(" learning=1") != std::string::npos; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sim.Command("status").find(" learning=1") != std::string::npos; }, 10000));
 
     // NEC: device 0x04, subdevice 0xFB, command 0x08 and its inverse, LSB first, 564 us units.
     std::string line = "learn 38000 9024 4512";
     for (const std::uint8_t byte : {0x04, 0xFB, 0x08, 0xF7})
-        for (int bit = 0; bit < 8; ++bit) line += (byte >> bit) & 1 ? " 564 1692" : " 564 564";
+        for (int bit = 0; bit < 8; ++bit)
+            line += (byte >> bit) & 1 ? " 564 1692" : " 564 564";
     line += " 564";
     ASSERT_EQ(sim.Command(line).rfind("ok", 0), 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.tsGrid3->currentRow() == 1; }, 20000));
@@ -258,13 +260,14 @@ TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
 
 TEST(TipsBrowser, LoadsOnlyWhatThePageCarries) {
     TipsBrowser browser;
-    browser.setHtml(QStringLiteral("<p>Tip</p><img src=\"http://example.invalid/a.png\">"
-                                   "<img src=\"file:///etc/hostname\">"
-                                   "<img src=\"data:image/png;base64,"
-                                   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNgAAAAAgABSK+kcQAAAABJRU5ErkJggg==\">"));
+    browser.setHtml(QStringLiteral(
+        "<p>Tip</p><img src=\"http://example.invalid/a.png\">"
+        "<img src=\"file:///etc/hostname\">"
+        "<img src=\"data:image/png;base64,"
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNgAAAAAgABSK+kcQAAAABJRU5ErkJggg==\">"));
     browser.grab();
-    EXPECT_EQ(browser.refused(),
-              (QStringList{QStringLiteral("http://example.invalid/a.png"), QStringLiteral("file:///etc/hostname")}));
+    EXPECT_EQ(browser.refused(), (QStringList{QStringLiteral("http://example.invalid/a.png"),
+                                              QStringLiteral("file:///etc/hostname")}));
     EXPECT_TRUE(browser.toPlainText().contains(QStringLiteral("Tip")));
 }
 
@@ -323,7 +326,8 @@ TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
     Edit(dialog.tsGrid3, 0, 5, QStringLiteral("FB"));
     ASSERT_TRUE(dialog.saveIntoDatabase(false));
     EXPECT_EQ(dialog.model().recordIndex(), 0);
-    EXPECT_TRUE(dialog.windowTitle().endsWith(QStringLiteral("[Acme X1 M1]"))) << dialog.windowTitle().toStdString();
+    EXPECT_TRUE(dialog.windowTitle().endsWith(QStringLiteral("[Acme X1 M1]")))
+        << dialog.windowTitle().toStdString();
     EXPECT_FALSE(dialog.actMySave->isEnabled());
 
     core::UserDatabase db(dir_ / "data" / "MyDatabase.dat", engine_->ProtocolLib, reporter_);
@@ -355,9 +359,7 @@ TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
 
 TEST_F(CodeEditorSaveTest, AnUnreadableUserDatabaseIsLeftAsItIs) {
     const std::string damaged = "not a database";
-    {
-        std::ofstream(dir_ / "data" / "MyDatabase.dat", std::ios::binary) << damaged;
-    }
+    { std::ofstream(dir_ / "data" / "MyDatabase.dat", std::ios::binary) << damaged; }
     CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     QStringList seen;
@@ -417,13 +419,15 @@ TEST_F(CodeEditorSaveTest, NamesTheDatabaseCannotHoldAreRefusedWithAMessage) {
         std::int32_t text;
         const char* capacity;
     };
-    const std::string chinese = "\xE6\x9D\xBE\xE4\xB8\x8B\xE7\x94\xB5\xE5\x99\xA8"; // 4 characters, 8 bytes in GB18030
-    for (const Case& c : {Case{"TELEVISIONSET-XL", "Acme", "X1", 0, ""},
-                          Case{"TELEVISIONSET-XL2", "Acme", "X1", ir::core::msg::kDeviceTypeTooLong, "16"},
-                          Case{"TV", std::string(33, 'b'), "X1", ir::core::msg::kBrandTooLong, "32"},
-                          Case{"TV", chinese + chinese + chinese + chinese, "X1", 0, ""},
-                          Case{"TV", chinese + chinese + chinese + chinese + "b", "X1", ir::core::msg::kBrandTooLong, "32"},
-                          Case{"TV", "Acme", std::string(40, 'm'), ir::core::msg::kModelTooLong, "32"}}) {
+    const std::string chinese =
+        "\xE6\x9D\xBE\xE4\xB8\x8B\xE7\x94\xB5\xE5\x99\xA8"; // 4 characters, 8 bytes in GB18030
+    for (const Case& c :
+         {Case{"TELEVISIONSET-XL", "Acme", "X1", 0, ""},
+          Case{"TELEVISIONSET-XL2", "Acme", "X1", ir::core::msg::kDeviceTypeTooLong, "16"},
+          Case{"TV", std::string(33, 'b'), "X1", ir::core::msg::kBrandTooLong, "32"},
+          Case{"TV", chinese + chinese + chinese + chinese, "X1", 0, ""},
+          Case{"TV", chinese + chinese + chinese + chinese + "b", "X1", ir::core::msg::kBrandTooLong, "32"},
+          Case{"TV", "Acme", std::string(40, 'm'), ir::core::msg::kModelTooLong, "32"}}) {
         SCOPED_TRACE(c.device + (" " + c.brand) + " " + c.model);
         std::filesystem::remove(dir_ / "data" / "MyDatabase.dat");
         CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
@@ -506,9 +510,7 @@ TEST_F(CodeEditorSaveTest, KeysOfProtocolsOutsideTheLibraryAreCarriedThrough) {
 TEST_F(CodeEditorSaveTest, SavingToAFileAsksBeforeReplacingTheNameWithItsExtension) {
     CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    {
-        std::ofstream(dir_ / "codes.txt", std::ios::binary) << "kept";
-    }
+    { std::ofstream(dir_ / "codes.txt", std::ios::binary) << "kept"; }
     const QString file = QString::fromStdString((dir_ / "codes").string());
     dialog.chooseSaveFile = [file] { return file; };
     QStringList asked;

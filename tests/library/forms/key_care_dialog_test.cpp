@@ -27,7 +27,8 @@ class KeyCareDialogTest : public ::testing::Test {
         core_.AppPath = dir_;
         names_.setAppFolder(dir_);
         core::KeyNameLibrary lib(dir_);
-        for (const char* n : {"VOL+", "VOL-", "MUTE"}) lib.add(n);
+        for (const char* n : {"VOL+", "VOL-", "MUTE"})
+            lib.add(n);
         ASSERT_TRUE(lib.save());
         entries_.resize(3);
         names_.KeyCareItems.resize(3);

@@ -38,8 +38,10 @@ TEST(KeyPictureWidget, PicturesAreTakenWithinTheirLimitsOnly) {
     for (const Case& c : cases) {
         const std::filesystem::path background = folder / "backdefault.png";
         const std::filesystem::path button = folder / c.buttonName;
-        std::filesystem::copy_file(kData / "backdefault.png", background, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(kData / "defaultbtn.png", button, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(kData / "backdefault.png", background,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(kData / "defaultbtn.png", button,
+                                   std::filesystem::copy_options::overwrite_existing);
         if (c.backgroundBytes != 0) copyPadded(kData / "backdefault.png", background, c.backgroundBytes);
         if (c.buttonBytes != 0) copyPadded(kData / "defaultbtn.png", button, c.buttonBytes);
         KeyPictureModel model;

@@ -55,7 +55,8 @@ TEST_F(LearnPanelTest, ALearnedKeyNarrowsAndDroppingItRestores) {
     // POWER (active) learned as code 403's power key.
     ASSERT_EQ(rig.sim.Command(necLearnLine(3, 19)).rfind("ok", 0), 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->resultList()->count() == 1; }, 30000));
-    EXPECT_EQ(panel->model().candidates()[static_cast<std::size_t>(panel->model().results()[0].candidate)].id, 403);
+    EXPECT_EQ(panel->model().candidates()[static_cast<std::size_t>(panel->model().results()[0].candidate)].id,
+              403);
     EXPECT_TRUE(panel->model().picture().keyChecked(0));
 
     // OK of the odd codes: with POWER still learned, only 403 is left; POWER dropped leaves the odd ones.

@@ -1,8 +1,8 @@
+#include "ShippedFormats.h"
 #include "core/CoreState.h"
 #include "library/forms/ProtocolSelectorDialog.h"
 #include "library/forms/WaveScrollBar.h"
 #include "library/forms/WaveformWidget.h"
-#include "ShippedFormats.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -47,11 +47,14 @@ TEST_F(ProtocolSelectorDialogTest, EnterInTheGridChoosesTheCurrentRowOfTheFilter
     QTest::keyClicks(dialog.searchEdit(), "rc5");
     ASSERT_GE(dialog.grid()->rowCount(), 1);
     for (const ProtocolSelectorRow& row : dialog.model().rows())
-        EXPECT_NE(QString::fromStdString(row.description + row.protocolId + row.chipName).toUpper().indexOf("RC5"), -1)
+        EXPECT_NE(
+            QString::fromStdString(row.description + row.protocolId + row.chipName).toUpper().indexOf("RC5"),
+            -1)
             << row.description;
     const int last = dialog.grid()->rowCount() - 1;
     dialog.grid()->setCurrentCell(last, 1);
-    EXPECT_EQ(dialog.preview()->model().protocolId, dialog.model().rows()[static_cast<std::size_t>(last)].protocolId);
+    EXPECT_EQ(dialog.preview()->model().protocolId,
+              dialog.model().rows()[static_cast<std::size_t>(last)].protocolId);
     QTest::keyClick(dialog.grid(), Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.selectedProtocol(), dialog.model().rows()[static_cast<std::size_t>(last)].libraryIndex);
@@ -106,11 +109,13 @@ TEST_F(ProtocolSelectorDialogTest, TheModalHookReturnsTheChoiceOrNothing) {
             QTest::keyClicks(dialog->searchEdit(), QString::fromStdString(c.filter));
             QTest::keyClick(dialog->grid(), c.key);
         });
-        const std::optional<std::int32_t> got = ProtocolSelectorDialog::chooseProtocol(nullptr, test::shippedLibrary(), &core_);
+        const std::optional<std::int32_t> got =
+            ProtocolSelectorDialog::chooseProtocol(nullptr, test::shippedLibrary(), &core_);
         if (c.chosen) {
             ASSERT_TRUE(got);
-            EXPECT_EQ(test::shippedLibrary()[static_cast<std::size_t>(*got)].format->root().protocol().protocolId,
-                      "PID0051");
+            EXPECT_EQ(
+                test::shippedLibrary()[static_cast<std::size_t>(*got)].format->root().protocol().protocolId,
+                "PID0051");
         } else {
             EXPECT_FALSE(got);
         }

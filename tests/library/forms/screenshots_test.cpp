@@ -1,12 +1,12 @@
 // Pictures of the waveform view and the protocol selector for looking at, written only when
 // IR_SHOTS_DIR names a folder.
+#include "ShippedFormats.h"
 #include "core/CoreState.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
 #include "library/forms/ProtocolSelectorDialog.h"
 #include "library/forms/WaveScrollBar.h"
 #include "library/forms/WaveformWidget.h"
-#include "ShippedFormats.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -68,7 +68,8 @@ TEST(Screenshots, WaveformsAndSelectorInBothLanguages) {
         dialog.show();
         EXPECT_TRUE(dialog.grab().save(QStringLiteral("%1/selector_%2.png").arg(dir, chinese ? "zh" : "en")));
         QTest::keyClicks(dialog.searchEdit(), "nec");
-        EXPECT_TRUE(dialog.grab().save(QStringLiteral("%1/selector_nec_%2.png").arg(dir, chinese ? "zh" : "en")));
+        EXPECT_TRUE(
+            dialog.grab().save(QStringLiteral("%1/selector_nec_%2.png").arg(dir, chinese ? "zh" : "en")));
     }
 }
 

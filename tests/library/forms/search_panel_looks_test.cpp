@@ -54,12 +54,14 @@ TEST(SearchPanelLooks, EveryCaptionIsTranslatedAndShownWhole) {
                 EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
                     << names[kind] << " " << name.toStdString() << " cut off in language " << int(language);
                 if (language == 1)
-                    EXPECT_NE(text, english[name]) << names[kind] << " " << name.toStdString() << " not translated";
+                    EXPECT_NE(text, english[name])
+                        << names[kind] << " " << name.toStdString() << " not translated";
             }
             if (language == 0) english = texts;
             EXPECT_EQ(panel->resultList()->count(), 10);
             if (const QByteArray dir = qgetenv("IR_SHOTS_DIR"); !dir.isEmpty())
-                panel->grab().save(QString("%1/%2_%3.png").arg(dir, names[kind], language == 0 ? "en" : "zh"));
+                panel->grab().save(
+                    QString("%1/%2_%3.png").arg(dir, names[kind], language == 0 ? "en" : "zh"));
         }
     }
 }

@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,8 +78,9 @@ TEST(TipsBrowserShows, AFifoThePageNamesWithoutWaiting) {
     ir::testsupport::FifoWatchdog watchdog(fifo);
 
     TipsBrowser browser;
-    browser.setHtml(QStringLiteral("<head><link rel=\"stylesheet\" href=\"%1\"></head><p>Tip</p><img src=\"%1\">")
-                        .arg(fileUrl(fifo)));
+    browser.setHtml(
+        QStringLiteral("<head><link rel=\"stylesheet\" href=\"%1\"></head><p>Tip</p><img src=\"%1\">")
+            .arg(fileUrl(fifo)));
     browser.grab();
     EXPECT_FALSE(watchdog.stop()) << "the page waited on a FIFO";
     EXPECT_TRUE(browser.refused().contains(fileUrl(fifo)));

@@ -4,14 +4,14 @@
 
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
-#include "library/forms/TipsBrowser.h"
 #include "library/forms/TextEditorDialog.h"
+#include "library/forms/TipsBrowser.h"
 #include "library/forms/TipsPageWindow.h"
 #include "server/Accounts.h"
 #include "server/DeviceTextHeader.h"
+#include "server/IrServer.h"
 #include "server/Uploads.h"
 #include "web/WebLoginModel.h"
-#include "server/IrServer.h"
 #include "web/WebRequests.h"
 #include "web/WebState.h"
 
@@ -56,13 +56,16 @@ class TipsPageTest : public ::testing::Test {
         return server_->uploads().add(user, *header, text);
     }
     std::int64_t addUser(const std::string& name) {
-        EXPECT_EQ(server_->accounts().registerUser(name, "pass-" + name, kCustomer), server::RegisterResult::Ok);
+        EXPECT_EQ(server_->accounts().registerUser(name, "pass-" + name, kCustomer),
+                  server::RegisterResult::Ok);
         return server_->accounts().checkLogin(name, "pass-" + name)->id;
     }
     static std::string deviceText(const std::string& model) {
         return "FileFormat=NUVASTO\r\nRemote control descripe=:  \r\nkeymap=universal\r\n  Device=TV\r\n"
                "  Brand=Acme\r\n  Model=" +
-               model + "\r\n\r\nButton's counts=1\r\n0,Power=0051 4 FB 8\r\n\r\n********device file end********\r\n\r\n";
+               model +
+               "\r\n\r\nButton's counts=1\r\n0,Power=0051 4 FB 8\r\n\r\n********device file "
+               "end********\r\n\r\n";
     }
     void TearDown() override {
         server_->stop();

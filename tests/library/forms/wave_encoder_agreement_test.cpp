@@ -1,10 +1,10 @@
 // The waveform view lists the frames of a transmission in the order the engine's encoder sends
 // them (the view's labelled wave comes from the encoder itself), for every shipped format.
+#include "ShippedFormats.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
 #include "library/models/FormatTreeLookup.h"
 #include "library/models/WaveBuilder.h"
-#include "ShippedFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,20 @@ engine::Int32List merged(const std::vector<std::int64_t>& ticks) {
 
 engine::Int32List raw(const std::vector<std::int64_t>& ticks) {
     engine::Int32List out;
-    for (const std::int64_t t : ticks) out.push_back(static_cast<std::int32_t>(t / 10));
+    for (const std::int64_t t : ticks)
+        out.push_back(static_cast<std::int32_t>(t / 10));
     return out;
 }
 
 TEST(WaveEncoderAgreementTest, TheViewsDurationsAreTheEncodersWaveformForEveryShippedFormat) {
     const engine::ProtocolList& lib = test::shippedLibrary();
     ASSERT_GT(lib.size(), 50u);
-    const std::vector<engine::Int32List> parameterSets = {
-        {}, {0, 0, 0, 0}, {1, 2, 3, 4}, {0x5A, 0xA5, 0x3C, 0x7}, {-1, -1, -1, -1}, {0x12345678, 0x7FFF, 0x55, 1}};
+    const std::vector<engine::Int32List> parameterSets = {{},
+                                                          {0, 0, 0, 0},
+                                                          {1, 2, 3, 4},
+                                                          {0x5A, 0xA5, 0x3C, 0x7},
+                                                          {-1, -1, -1, -1},
+                                                          {0x12345678, 0x7FFF, 0x55, 1}};
     std::size_t compared = 0;
     for (std::size_t i = 0; i < lib.size(); ++i) {
         const engine::ProtocolFormat& source = *lib[i].format;

@@ -1,15 +1,14 @@
+#include "../models/WaveFormats.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
 #include "library/forms/WaveScrollBar.h"
 #include "library/forms/WaveformWidget.h"
-#include "../models/WaveFormats.h"
 
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace ir::library::forms {
@@ -132,9 +131,9 @@ TEST_F(WaveformWidgetTest, KeysZoomAndScrollThroughTheScrollBar) {
         std::int32_t position;
     };
     const Step steps[] = {
-        {Qt::Key_Right, 24, 10}, {Qt::Key_Right, 24, 20}, {Qt::Key_Left, 24, 10}, {Qt::Key_Left, 24, 0},
-        {Qt::Key_Left, 24, 0},   {Qt::Key_PageDown, 24, 892}, {Qt::Key_Home, 24, 0},
-        {Qt::Key_Down, 25, 0},   {Qt::Key_Up, 24, 0},
+        {Qt::Key_Right, 24, 10}, {Qt::Key_Right, 24, 20}, {Qt::Key_Left, 24, 10},
+        {Qt::Key_Left, 24, 0},   {Qt::Key_Left, 24, 0},   {Qt::Key_PageDown, 24, 892},
+        {Qt::Key_Home, 24, 0},   {Qt::Key_Down, 25, 0},   {Qt::Key_Up, 24, 0},
     };
     for (const Step& s : steps) {
         QTest::keyClick(&view_, s.key);
@@ -153,7 +152,8 @@ TEST_F(WaveformWidgetTest, KeysZoomAndScrollThroughTheScrollBar) {
 
 TEST_F(WaveformWidgetTest, TheDurationUnderTheMouseIsHoveredBetweenTheLevelRows) {
     const std::vector<std::int64_t> ends = DurationEnds(view_.model().durations);
-    const int insideSecond = static_cast<int>((view_.scale().timeToX(ends[0]) + view_.scale().timeToX(ends[1])) / 2);
+    const int insideSecond =
+        static_cast<int>((view_.scale().timeToX(ends[0]) + view_.scale().timeToX(ends[1])) / 2);
     QTest::mouseMove(&view_, QPoint(insideSecond, 60));
     EXPECT_EQ(view_.hoverIndex(), 1);
     QTest::mouseMove(&view_, QPoint(insideSecond, 10));

@@ -29,7 +29,8 @@ SearchFixture::SearchFixture() {
 
 void SearchFixture::setFactory(const core::FactoryCodeSets& sets) {
     engine::Int32List numbers;
-    ASSERT_EQ(factory.LoadKeysDatabaseBytes(numbers, core::WriteKeysDataFile({sets})), core::FactoryDbResult::Ok);
+    ASSERT_EQ(factory.LoadKeysDatabaseBytes(numbers, core::WriteKeysDataFile({sets})),
+              core::FactoryDbResult::Ok);
     factory.CodeNumbers = numbers;
 }
 

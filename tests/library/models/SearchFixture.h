@@ -28,7 +28,8 @@ class SearchFixture {
     // A code of the NEC (PID0051) or Sony (PID0003) protocol.
     SearchKeyCode nec(std::int32_t device, std::int32_t sub, std::int32_t function) const;
     SearchKeyCode sony(std::int32_t device, std::int32_t function) const;
-    static core::FactoryKey factoryKey(std::string protocolId, std::uint8_t keyId, std::vector<std::uint32_t> params);
+    static core::FactoryKey factoryKey(std::string protocolId, std::uint8_t keyId,
+                                       std::vector<std::uint32_t> params);
     static core::UserCodeKey userKey(std::string name, std::int32_t keyId, std::string protocolId,
                                      std::vector<std::int64_t> params);
     // Factory candidates of these code numbers (device type 0).

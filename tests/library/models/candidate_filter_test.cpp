@@ -23,7 +23,9 @@ class FactoryFilterTest : public ::testing::Test {
         // 101: power NEC 1/2/3, mute NEC 1/2/9; 102: power NEC 1/2/3 only; 103: power NEC 1/2/4;
         // 104: power Sony; 105 is a code set twice (the first counts).
         fx.setFactory({
-            {101, {SearchFixture::factoryKey("PID0051", 0, {1, 2, 3}), SearchFixture::factoryKey("PID0051", 9, {1, 2, 9})}},
+            {101,
+             {SearchFixture::factoryKey("PID0051", 0, {1, 2, 3}),
+              SearchFixture::factoryKey("PID0051", 9, {1, 2, 9})}},
             {102, {SearchFixture::factoryKey("PID0051", 0, {1, 2, 3})}},
             {103, {SearchFixture::factoryKey("PID0051", 0, {1, 2, 4})}},
             {104, {SearchFixture::factoryKey("PID0003", 0, {1, 2})}},
@@ -49,9 +51,11 @@ TEST_F(FactoryFilterTest, KeysAreFoundByKeyIdWithTheSameCode) {
         {"a name is not read for factory codes", {{"ANYTHING", 0, fx.nec(1, 2, 3)}}, {1, 1, 0, 0, 0, 1, 0}},
         {"a parameter mismatch removes", {{"POWER", 0, fx.nec(1, 2, 4)}}, {0, 0, 1, 0, 0, 0, 0}},
         {"another protocol", {{"POWER", 0, fx.sony(1, 2)}}, {0, 0, 0, 1, 0, 0, 0}},
-        {"a key the code lacks removes it", {{"POWER", 0, fx.nec(1, 2, 3)}, {"MUTE", 9, fx.nec(1, 2, 9)}},
+        {"a key the code lacks removes it",
+         {{"POWER", 0, fx.nec(1, 2, 3)}, {"MUTE", 9, fx.nec(1, 2, 9)}},
          {1, 0, 0, 0, 0, 0, 0}},
-        {"a negative key id removes every factory candidate", {{"POWER", -1, fx.nec(1, 2, 3)}},
+        {"a negative key id removes every factory candidate",
+         {{"POWER", -1, fx.nec(1, 2, 3)}},
          {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -93,7 +97,8 @@ TEST_F(UserFilterTest, KeysAreFoundByNameAliasOrColumn) {
         {"no column pass for a negative key id", {{"XYZ", -1, fx.nec(1, 2, 3)}}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"a parameter mismatch removes", {{"POWER", 0, fx.nec(1, 2, 4)}}, {0, 0, 1, 0, 0, 0, 0, 0}},
         {"0x80000000 matches either stored form",
-         {{"POWER", 0, fx.nec(1, 2, static_cast<std::int32_t>(0x80000000u))}}, {0, 0, 0, 0, 0, 1, 0, 0}},
+         {{"POWER", 0, fx.nec(1, 2, static_cast<std::int32_t>(0x80000000u))}},
+         {0, 0, 0, 0, 0, 1, 0, 0}},
     };
     for (const Case& c : cases) {
         SearchCandidates candidates = all;

@@ -1,18 +1,16 @@
+#include "core/CodeNumberForm.h"
+#include "core/UserDatabaseFile.h"
+#include "engine/ProtocolLibrary.h"
 #include "library/models/ChooserResult.h"
 #include "library/models/ExportNames.h"
 #include "library/models/LoginCaption.h"
 #include "library/models/UserDatabaseActions.h"
 
-#include "core/CodeNumberForm.h"
-#include "core/UserDatabaseFile.h"
-#include "engine/ProtocolLibrary.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,7 +47,7 @@ TEST(ExportNamesTest, NamesNeverLeaveTheFolder) {
 
 TEST(ExportNamesTest, SuffixesThenRefusal) {
     struct Case {
-        int existing; // how many of the candidates exist already
+        int existing;         // how many of the candidates exist already
         const char* expected; // empty: refused
     } cases[] = {{0, "n.txt"}, {1, "n0.txt"}, {2, "n01.txt"}, {10, "n0123456789.txt"}, {11, ""}};
     for (const Case& c : cases) {
@@ -59,7 +57,8 @@ TEST(ExportNamesTest, SuffixesThenRefusal) {
             taken.insert(name + ".txt");
             name.push_back(static_cast<char>('0' + i));
         }
-        const auto path = FreeExportPath("/f", "n", [&](const fs::path& p) { return taken.count(p.filename().string()) != 0; });
+        const auto path = FreeExportPath(
+            "/f", "n", [&](const fs::path& p) { return taken.count(p.filename().string()) != 0; });
         if (*c.expected == 0) {
             EXPECT_FALSE(path.has_value()) << c.existing;
         } else {
@@ -138,8 +137,8 @@ class ActionsTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
     void write(const std::vector<std::uint8_t>& bytes) const {
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     static std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);

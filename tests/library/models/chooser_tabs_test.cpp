@@ -1,14 +1,12 @@
+#include "core/RemoteDbFile.h"
+#include "core/UserDatabaseIndex.h"
 #include "library/models/ChooserText.h"
 #include "library/models/FactoryTabModel.h"
 #include "library/models/MyDatabaseTabModel.h"
 #include "library/models/OwnerTabModel.h"
 #include "library/models/PublicTabModel.h"
 
-#include "core/RemoteDbFile.h"
-#include "core/UserDatabaseIndex.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -17,13 +15,15 @@ namespace {
 
 std::vector<std::string> brandNames(const BrandItems& items) {
     std::vector<std::string> names;
-    for (const BrandItem& b : items) names.push_back(b.Name);
+    for (const BrandItem& b : items)
+        names.push_back(b.Name);
     return names;
 }
 
 std::vector<std::string> column(const GridRows& rows, std::size_t c) {
     std::vector<std::string> out;
-    for (const GridRow& r : rows) out.push_back(r[c]);
+    for (const GridRow& r : rows)
+        out.push_back(r[c]);
     return out;
 }
 
@@ -34,9 +34,9 @@ TEST(BrandTest, PrefixOrContains) {
         bool brandLeft;
         bool passes;
     } cases[] = {
-        {"SO", "SONY", true, true},    {"SO", "ASONIC", true, false}, {"SO", "ASONIC", false, true},
-        {"SO", "sony", true, true},    {"", "ASONIC", true, true},    {"SONYX", "SONY", false, false},
-        {"ON", "Sony", true, false},   {"ON", "Sony", false, true},
+        {"SO", "SONY", true, true},  {"SO", "ASONIC", true, false}, {"SO", "ASONIC", false, true},
+        {"SO", "sony", true, true},  {"", "ASONIC", true, true},    {"SONYX", "SONY", false, false},
+        {"ON", "Sony", true, false}, {"ON", "Sony", false, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BrandPasses(NormaliseFilter(c.filter), c.brand, c.brandLeft), c.passes)
@@ -70,7 +70,8 @@ TEST(DeviceCheckListTest, ItemZeroSpeaksForAll) {
     list.setTicked(2, true);
     EXPECT_TRUE(list.ticked(0));
     list.setTicked(0, false);
-    for (int i = 0; i < list.size(); ++i) EXPECT_FALSE(list.ticked(i));
+    for (int i = 0; i < list.size(); ++i)
+        EXPECT_FALSE(list.ticked(i));
     list.tickWhere([](const std::string& n) { return std::string("TV/DVD").find(n) != std::string::npos; });
     EXPECT_TRUE(list.ticked(1));
     EXPECT_TRUE(list.ticked(2));
@@ -197,8 +198,8 @@ TEST(MyDatabaseTabTest, ModelFilterIgnoresConfiguredCharacters) {
 }
 
 TEST(PublicTabTest, BrandFoundByAnyOfItsModels) {
-    web::SharedCodeItems list = {{1, "LG", "A1", "TV", 0, "x"}, {2, "lg", "B2", "dvd", 0, "y"},
-                                 {3, "Acme", "Z", "SAT", 0, "z"}};
+    web::SharedCodeItems list = {
+        {1, "LG", "A1", "TV", 0, "x"}, {2, "lg", "B2", "dvd", 0, "y"}, {3, "Acme", "Z", "SAT", 0, "z"}};
     ChooserOptions options;
     PublicTabModel model(options);
     model.attach(&list, nullptr);

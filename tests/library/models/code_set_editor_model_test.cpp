@@ -8,8 +8,8 @@
 #include "library/models/CodeSetEditorModel.h"
 
 #include <filesystem>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace ir;
 using ir::library::CodeSetEditorModel;
@@ -20,8 +20,9 @@ class CodeSetEditorModelTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         library_ = new engine::ProtocolList;
-        ASSERT_EQ(engine::LoadProtocolLibrary(std::filesystem::path(IR_APP_DIR) / "data" / "sys02.lib", *library_),
-                  engine::LibraryLoadResult::Ok);
+        ASSERT_EQ(
+            engine::LoadProtocolLibrary(std::filesystem::path(IR_APP_DIR) / "data" / "sys02.lib", *library_),
+            engine::LibraryLoadResult::Ok);
     }
     static void TearDownTestSuite() {
         delete library_;
@@ -29,8 +30,8 @@ class CodeSetEditorModelTest : public ::testing::Test {
     }
     static std::int32_t nec() { return engine::FindProtocolIn(*library_, "PID0051"); }
 
-    core::CodeKey key(std::int32_t keyIndex, const char* name, std::int32_t lib, std::int64_t p0, std::int64_t p1,
-                      std::int64_t p2) {
+    core::CodeKey key(std::int32_t keyIndex, const char* name, std::int32_t lib, std::int64_t p0,
+                      std::int64_t p1, std::int64_t p2) {
         core::CodeKey k;
         k.KeyIndex = keyIndex;
         k.Name = name;
@@ -48,7 +49,8 @@ engine::ProtocolList* CodeSetEditorModelTest::library_ = nullptr;
 TEST_F(CodeSetEditorModelTest, KeysLoadIntoRowsWithTheirProtocolsParameters) {
     ASSERT_GE(nec(), 0);
     CodeSetEditorModel m(*library_);
-    m.load("TV", "Acme", "X1", "12", {key(3, "POWER", nec(), 0x04, 0xFB, 0x08), key(7, "RAW", -1, 0, 0, 0)}, 5);
+    m.load("TV", "Acme", "X1", "12", {key(3, "POWER", nec(), 0x04, 0xFB, 0x08), key(7, "RAW", -1, 0, 0, 0)},
+           5);
     ASSERT_EQ(m.rows().size(), 2u);
     EXPECT_EQ(m.rows()[0].keyId, "3");
     EXPECT_EQ(m.rows()[0].name, "POWER");
@@ -77,17 +79,18 @@ TEST_F(CodeSetEditorModelTest, CodeCellsTakeHexDigitsWithinTheFieldsRange) {
         const char* kept;
     };
     // NEC's first parameter is 8 bits: 0 to FF.
-    const Case cases[] = {{"1F", std::nullopt, "1F"},
-                          {"ff", std::nullopt, "ff"},
-                          {"00FF", std::nullopt, "00FF"},
-                          {"", std::nullopt, ""},
-                          {"  ", std::nullopt, "  "},
-                          {"1G", notHex, ""},
-                          {"0x1F", notHex, ""},
-                          {" 1F", notHex, ""},
-                          {"1FF", Refusal{ir::core::msg::kOutsideFieldRange, "1FF", "0-FF"}, "01"},
-                          {"FFFFFFFF", Refusal{ir::core::msg::kOutsideFieldRange, "FFFFFFFF", "0-FF"}, "01"},
-                          {"123456789", Refusal{ir::core::msg::kOutsideFieldRange, "123456789", "0-FF"}, "01"}};
+    const Case cases[] = {
+        {"1F", std::nullopt, "1F"},
+        {"ff", std::nullopt, "ff"},
+        {"00FF", std::nullopt, "00FF"},
+        {"", std::nullopt, ""},
+        {"  ", std::nullopt, "  "},
+        {"1G", notHex, ""},
+        {"0x1F", notHex, ""},
+        {" 1F", notHex, ""},
+        {"1FF", Refusal{ir::core::msg::kOutsideFieldRange, "1FF", "0-FF"}, "01"},
+        {"FFFFFFFF", Refusal{ir::core::msg::kOutsideFieldRange, "FFFFFFFF", "0-FF"}, "01"},
+        {"123456789", Refusal{ir::core::msg::kOutsideFieldRange, "123456789", "0-FF"}, "01"}};
     for (const Case& c : cases) {
         CodeSetEditorModel m(*library_);
         m.load("TV", "Acme", "X1", "1", {key(3, "POWER", nec(), 1, 2, 3)}, 0);
@@ -106,10 +109,17 @@ TEST_F(CodeSetEditorModelTest, ParametersAreReadAsUnsigned32BitValues) {
         const char* text;
         std::optional<std::int64_t> value;
     };
-    const Case cases[] = {{"FFFFFFFF", 0xFFFFFFFFLL}, {"80000000", 0x80000000LL}, {"7fffffff", 0x7FFFFFFFLL},
-                          {"0", 0},                   {"000000001", 1},           {" 1F ", 0x1F},
-                          {"100000000", std::nullopt}, {"", std::nullopt},        {"G1", std::nullopt}};
-    for (const Case& c : cases) EXPECT_EQ(CodeSetEditorModel::parseParam(c.text), c.value) << c.text;
+    const Case cases[] = {{"FFFFFFFF", 0xFFFFFFFFLL},
+                          {"80000000", 0x80000000LL},
+                          {"7fffffff", 0x7FFFFFFFLL},
+                          {"0", 0},
+                          {"000000001", 1},
+                          {" 1F ", 0x1F},
+                          {"100000000", std::nullopt},
+                          {"", std::nullopt},
+                          {"G1", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CodeSetEditorModel::parseParam(c.text), c.value) << c.text;
 }
 
 TEST_F(CodeSetEditorModelTest, CollectedKeysAndRefusals) {
@@ -135,8 +145,10 @@ TEST_F(CodeSetEditorModelTest, CollectedKeysAndRefusals) {
         const char* code;
         std::int32_t text;
     };
-    const Case cases[] = {{" ", "Acme", "X1", "3", "1", 11},   {"TV", "", "X1", "3", "1", 12},
-                          {"TV", "Acme", " ", "3", "1", 13},   {"TV", "Acme", "X1", "3x", "1", 123}};
+    const Case cases[] = {{" ", "Acme", "X1", "3", "1", 11},
+                          {"TV", "", "X1", "3", "1", 12},
+                          {"TV", "Acme", " ", "3", "1", 13},
+                          {"TV", "Acme", "X1", "3x", "1", 123}};
     for (const Case& c : cases) {
         CodeSetEditorModel r(*library_);
         r.load(c.device, c.brand, c.model, "1", {key(3, "POWER", nec(), 1, 2, 3)}, 0);
@@ -162,7 +174,8 @@ TEST_F(CodeSetEditorModelTest, CollectedKeysAndRefusals) {
 
 TEST_F(CodeSetEditorModelTest, ValuesStoredNegativeByOlderSavesShowTheir32BitPattern) {
     CodeSetEditorModel m(*library_);
-    m.load("TV", "Acme", "X1", "1", {key(3, "POWER", nec(), -1, static_cast<std::int32_t>(0x80000000u), 5)}, 0);
+    m.load("TV", "Acme", "X1", "1", {key(3, "POWER", nec(), -1, static_cast<std::int32_t>(0x80000000u), 5)},
+           0);
     EXPECT_EQ(m.rows()[0].codes[0], "FFFFFFFF");
     EXPECT_EQ(m.rows()[0].codes[1], "80000000");
     core::CodeKeys keys;
@@ -171,7 +184,8 @@ TEST_F(CodeSetEditorModelTest, ValuesStoredNegativeByOlderSavesShowTheir32BitPat
 }
 
 TEST_F(CodeSetEditorModelTest, FFFFFFFFSurvivesAUserDatabaseSaveAndReload) {
-    const auto dir = std::filesystem::temp_directory_path() / ("code_set_editor_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("code_set_editor_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     core::MessageReporter reporter;
     core::UserDatabase db(dir / "MyDatabase.dat", *library_, reporter);
@@ -181,7 +195,8 @@ TEST_F(CodeSetEditorModelTest, FFFFFFFFSurvivesAUserDatabaseSaveAndReload) {
     ASSERT_FALSE(m.collectKeys(keys).has_value());
     core::UserCodeSets items;
     const auto target = m.saveTarget(false, items);
-    const std::int32_t index = db.StoreKeysInMyDatabase(target.index, keys, m.brand, items, m.device, m.model);
+    const std::int32_t index =
+        db.StoreKeysInMyDatabase(target.index, keys, m.brand, items, m.device, m.model);
     ASSERT_GE(index, 0);
     core::UserCodeSets back;
     ASSERT_EQ(db.LoadMyDatabase(back), core::MyDatabaseResult::Ok);
@@ -210,12 +225,10 @@ TEST_F(CodeSetEditorModelTest, SaveTargetsAndTheReplaceQuestion) {
         bool ask;
     };
     const Case cases[] = {
-        {1, false, "acme", 1, false},  // the edited record
-        {-1, false, "acme", 0, true},  // new, but brand/device/model exist (case ignored)
-        {-1, false, "Nobody", -1, false},
-        {1, true, "Acme", 0, true},    // add ignores the edited record
-        {1, true, "Nobody", -1, false},
-        {7, false, "Nobody", -1, false}, // a stale record index
+        {1, false, "acme", 1, false}, // the edited record
+        {-1, false, "acme", 0, true}, // new, but brand/device/model exist (case ignored)
+        {-1, false, "Nobody", -1, false}, {1, true, "Acme", 0, true},      // add ignores the edited record
+        {1, true, "Nobody", -1, false},   {7, false, "Nobody", -1, false}, // a stale record index
     };
     for (const Case& c : cases) {
         CodeSetEditorModel m(*library_);

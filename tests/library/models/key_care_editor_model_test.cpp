@@ -69,11 +69,12 @@ TEST(KeyCareEditorModel, MovesAreForAliasesWithANeighbour) {
         bool up;
         bool allowed;
     };
-    const Case cases[] = {{{0, 1}, true, false}, {{1, 1}, true, true},  {{2, 1}, false, false},
+    const Case cases[] = {{{0, 1}, true, false}, {{1, 1}, true, true},   {{2, 1}, false, false},
                           {{1, 0}, true, false}, {{1, 0}, false, false}, {{0, 5}, false, true},
                           {{7, 1}, true, false}};
     KeyCareEditorModel m(Items(), Entries());
-    for (const Case& c : cases) EXPECT_EQ(m.canMove(c.at, c.up), c.allowed) << c.at.row << "," << c.at.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(m.canMove(c.at, c.up), c.allowed) << c.at.row << "," << c.at.name;
     EXPECT_EQ(m.move({1, 1}, true), (Cell{0, 1}));
     EXPECT_EQ(m.name(0, 1), "VOLUME UP");
     EXPECT_EQ(m.name(1, 1), "");
@@ -112,7 +113,8 @@ TEST(KeyCareEditorModel, CodeSetNamesGoToTheKeysOfTheirKeyId) {
 }
 
 TEST(KeyCareEditorModel, SaveWritesTheFileReloadsItAndFillsTheLibrary) {
-    const auto dir = std::filesystem::temp_directory_path() / ("keycare_editor_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("keycare_editor_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "data");
     core::KeyNameStore names;
     names.setAppFolder(dir);

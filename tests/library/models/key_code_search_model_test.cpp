@@ -12,9 +12,13 @@ class KeyCodeSearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fx.setFactory({
-            {301, {SearchFixture::factoryKey("PID0051", 0, {1, 0, 3}), SearchFixture::factoryKey("PID0051", 9, {1, 0, 9})}},
+            {301,
+             {SearchFixture::factoryKey("PID0051", 0, {1, 0, 3}),
+              SearchFixture::factoryKey("PID0051", 9, {1, 0, 9})}},
             {302, {SearchFixture::factoryKey("PID0051", 0, {1, 0, 3})}},
-            {303, {SearchFixture::factoryKey("PID0051", 0, {1, 0, 4}), SearchFixture::factoryKey("PID0051", 9, {1, 0, 9})}},
+            {303,
+             {SearchFixture::factoryKey("PID0051", 0, {1, 0, 4}),
+              SearchFixture::factoryKey("PID0051", 9, {1, 0, 9})}},
             {304, {SearchFixture::factoryKey("PID9999", 0, {1, 0, 3})}},
         });
         fx.factory.RemoteDb.Brands.push_back({"ACME", 0});

@@ -44,12 +44,13 @@ TEST(KeyPictureModel, HitTestTakesTheFirstKeyWhoseRectangleHoldsThePoint) {
         std::int32_t hit;
     };
     const Case cases[] = {
-        {std::nullopt, {55, 50}, 0},   // in both: the earlier
-        {std::nullopt, {16, 21}, 0},   // corner of A's 68 x 58 box
+        {std::nullopt, {55, 50}, 0}, // in both: the earlier
+        {std::nullopt, {16, 21}, 0}, // corner of A's 68 x 58 box
         {std::nullopt, {15, 21}, -1},
-        {std::nullopt, {94, 79}, 1},   // B's far corner, inclusive
+        {std::nullopt, {94, 79}, 1}, // B's far corner, inclusive
         {std::nullopt, {95, 79}, -1},
-        {KeyPoint{20, 10}, {40, 45}, 0}, // button picture: 20 x 10 around the centre
+        {KeyPoint{20, 10}, {40, 45}, 0}, // button picture: 20 x 10 around
+                                         // the centre
         {KeyPoint{20, 10}, {39, 45}, -1},
         {KeyPoint{20, 10}, {70, 55}, 1},
         {KeyPoint{20, 10}, {50, 56}, -1},
@@ -137,11 +138,8 @@ TEST(KeyPictureModel, AKeyIsInTheCheckedListByNameProtocolAndItsOwnParameterCoun
         bool in;
     };
     const Case cases[] = {
-        {codeOf(4, 2, {1, 2, 3}), true},
-        {codeOf(4, 2, {1, 2, 99}), true}, // only the first two compared
-        {codeOf(4, 3, {1, 2, 99}), false},
-        {codeOf(4, 2, {1, 5, 3}), false},
-        {codeOf(5, 2, {1, 2, 3}), false},
+        {codeOf(4, 2, {1, 2, 3}), true},   {codeOf(4, 2, {1, 2, 99}), true}, // only the first two compared
+        {codeOf(4, 3, {1, 2, 99}), false}, {codeOf(4, 2, {1, 5, 3}), false}, {codeOf(5, 2, {1, 2, 3}), false},
     };
     for (const Case& c : cases) {
         picture.setKeyCode(0, c.code);
@@ -161,8 +159,8 @@ TEST(KeyPictureModel, SnapToGridTakesTheFirstLineWithinFivePixels) {
         KeyPoint out;
     };
     const Case cases[] = {
-        {{40, 40}, {37, 37}}, {{32, 80}, {37, 75}}, {{31, 81}, {31, 81}}, {{98, 118}, {101, 113}},
-        {{133, 132}, {133, 132}}, {{234, 1400}, {229, 1405}},
+        {{40, 40}, {37, 37}},    {{32, 80}, {37, 75}},     {{31, 81}, {31, 81}},
+        {{98, 118}, {101, 113}}, {{133, 132}, {133, 132}}, {{234, 1400}, {229, 1405}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(picture.snapToGrid(c.in), c.out) << c.in.x << "," << c.in.y;

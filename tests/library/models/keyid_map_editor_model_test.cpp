@@ -119,12 +119,13 @@ TEST(KeyIdMapEditorModel, OnlyLeftKeysOmitsKeyIdsTheMapUses) {
     m.setPage(2);
     auto ids = [](const std::vector<KeyIdMapEditorModel::SourceEntry>& list) {
         std::vector<int> v;
-        for (const auto& e : list) v.push_back(e.keyId);
+        for (const auto& e : list)
+            v.push_back(e.keyId);
         return v;
     };
     EXPECT_EQ(ids(m.sourceList(false, 1)), (std::vector<int>{1, 3, 5, 6}));
     EXPECT_EQ(m.sourceList(false, 1)[2].text, "5[MUTE]");
-    EXPECT_EQ(ids(m.sourceList(true, 1)), (std::vector<int>{1, 3, 6}));  // 5 is used in map 2
+    EXPECT_EQ(ids(m.sourceList(true, 1)), (std::vector<int>{1, 3, 6}));    // 5 is used in map 2
     EXPECT_EQ(ids(m.sourceList(true, 0)), (std::vector<int>{1, 3, 5, 6})); // not in map 1
     EXPECT_EQ(ids(m.sourceList(true, std::nullopt)), (std::vector<int>{1, 3, 5, 6}));
     m.assign(0, 0, 6);

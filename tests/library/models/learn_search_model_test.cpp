@@ -118,7 +118,8 @@ TEST(LearnSearchFirstFrameTest, ASingleFrameMatchesEveryProtocolSendingItFirst) 
     const std::vector<std::int32_t> samsung{201, 203, 204};
     for (const char* id : {"PID0200", "PID0202", "PID0203"}) {
         ASSERT_GE(index(id), 0) << id;
-        model.setCandidates(SearchSource::Factory, SearchFixture::factoryCandidates({201, 202, 203, 204, 205, 206}));
+        model.setCandidates(SearchSource::Factory,
+                            SearchFixture::factoryCandidates({201, 202, 203, 204, 205, 206}));
         model.picture().setActive(0);
         model.applyLearnedCode(index(id), engine::Int32List{7, 7, 2, 0xFD});
         EXPECT_EQ(listed(), samsung) << id;
@@ -136,7 +137,8 @@ TEST(LearnSearchFirstFrameTest, ASingleFrameMatchesEveryProtocolSendingItFirst) 
     }
     wave.push_back(5640);
     wave.push_back(-500000);
-    model.setCandidates(SearchSource::Factory, SearchFixture::factoryCandidates({201, 202, 203, 204, 205, 206}));
+    model.setCandidates(SearchSource::Factory,
+                        SearchFixture::factoryCandidates({201, 202, 203, 204, 205, 206}));
     model.dropActiveKey();
     ASSERT_TRUE(model.learnWave(wave, 38400, decoder, core, reporter));
     EXPECT_EQ(listed(), samsung) << model.lastLearnedText();

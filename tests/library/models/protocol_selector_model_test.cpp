@@ -43,15 +43,16 @@ TEST(ProtocolSelectorModelTest, FilterListsOfferedEntriesInLibraryOrder) {
         std::vector<std::int32_t> indexes;
     };
     const Case cases[] = {
-        {"", {0, 1, 2, 6}},     {"  ", {0, 1, 2, 6}},  {"nec", {0, 2}}, {"NEC", {0, 2}},
-        {" Nec ", {0, 2}},      {"pid00", {0, 1, 6}},  {"upd", {0}},    {"saa30", {1}},
-        {"user", {2}},          {"mychip", {}},        {"zzz", {}},     {"PID0045", {1}},
+        {"", {0, 1, 2, 6}}, {"  ", {0, 1, 2, 6}}, {"nec", {0, 2}}, {"NEC", {0, 2}},
+        {" Nec ", {0, 2}},  {"pid00", {0, 1, 6}}, {"upd", {0}},    {"saa30", {1}},
+        {"user", {2}},      {"mychip", {}},       {"zzz", {}},     {"PID0045", {1}},
     };
     ProtocolSelectorModel m(lib);
     for (const Case& c : cases) {
         m.setFilter(c.filter);
         std::vector<std::int32_t> got;
-        for (const ProtocolSelectorRow& r : m.rows()) got.push_back(r.libraryIndex);
+        for (const ProtocolSelectorRow& r : m.rows())
+            got.push_back(r.libraryIndex);
         EXPECT_EQ(got, c.indexes) << "'" << c.filter << "'";
         EXPECT_EQ(m.currentRow(), c.indexes.empty() ? -1 : 0);
     }

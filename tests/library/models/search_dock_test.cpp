@@ -1,16 +1,14 @@
 // The code search docked in the chooser: the candidates each tab hands over under its filters,
 // the tab rules while a search is docked, and the result turned into the tab's code filter.
 
+#include "core/RemoteDbFile.h"
+#include "core/UserDatabaseIndex.h"
 #include "library/models/FactoryTabModel.h"
 #include "library/models/MyDatabaseTabModel.h"
 #include "library/models/SearchDock.h"
 
-#include "core/RemoteDbFile.h"
-#include "core/UserDatabaseIndex.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +52,8 @@ TEST_F(FactoryCandidatesTest, OnePerCodeNumberUnderTheTabsFilters) {
         std::function<void(FactoryTabModel&, ChooserOptions&)> set;
         Pairs expected;
     } cases[] = {
-        {"no filter: the first model of code 12 counts, the lost brand is left out", [](auto&, auto&) {},
+        {"no filter: the first model of code 12 counts, the lost brand is left out",
+         [](auto&, auto&) {},
          {{0, 12}, {1, 13}, {0, 14}, {0, 15}}},
         {"DVD only: code 12 now comes from Asonic's DVD",
          [](FactoryTabModel& m, auto&) {
@@ -64,14 +63,16 @@ TEST_F(FactoryCandidatesTest, OnePerCodeNumberUnderTheTabsFilters) {
          {{1, 13}, {1, 12}}},
         {"brand filter", [](FactoryTabModel& m, auto&) { m.setBrandFilter("aso"); }, {{0, 14}, {1, 12}}},
         {"brand filter found through an alias of the model's brand",
-         [](FactoryTabModel& m, auto&) { m.setBrandFilter("bet"); }, {{0, 15}}},
+         [](FactoryTabModel& m, auto&) { m.setBrandFilter("bet"); },
+         {{0, 15}}},
         {"brand filter from the left only",
          [](FactoryTabModel& m, ChooserOptions& o) {
              o.BrandLeft = true;
              m.setBrandFilter("on");
          },
          {}},
-        {"model filter through the search keys", [](FactoryTabModel& m, auto&) { m.setModelFilter("as2"); },
+        {"model filter through the search keys",
+         [](FactoryTabModel& m, auto&) { m.setModelFilter("as2"); },
          {{1, 12}}},
         {"the result filter replaces the model filter",
          [](FactoryTabModel& m, auto&) {
@@ -86,7 +87,10 @@ TEST_F(FactoryCandidatesTest, OnePerCodeNumberUnderTheTabsFilters) {
          },
          {{0, 14}, {1, 12}}},
         {"a result filter that is off is ignored",
-         [](FactoryTabModel& m, auto&) { m.Filter = {false, {13}}; }, {{0, 12}, {1, 13}, {0, 14}, {0, 15}}},
+         [](FactoryTabModel& m, auto&) {
+             m.Filter = {false, {13}};
+         },
+         {{0, 12}, {1, 13}, {0, 14}, {0, 15}}},
     };
     for (const Case& c : cases) {
         ChooserOptions options;
@@ -114,7 +118,8 @@ TEST(MyCandidatesTest, EveryRecordUnderTheTabsFilters) {
     } cases[] = {
         {"no filter, in the index's order", [](auto&) {}, {{0, 1}, {2, 3}, {3, 4}, {1, 1}}},
         {"brand filter", [](MyDatabaseTabModel& m) { m.setBrandFilter("lg"); }, {{1, 1}}},
-        {"model filter ignores the configured characters", [](MyDatabaseTabModel& m) { m.setModelFilter("x9"); },
+        {"model filter ignores the configured characters",
+         [](MyDatabaseTabModel& m) { m.setModelFilter("x9"); },
          {{2, 3}}},
         {"DVD only",
          [](MyDatabaseTabModel& m) {
@@ -159,13 +164,17 @@ TEST(SearchDockTest, OpeningAndClosing) {
         std::int32_t tab;
         bool taken;
         SearchKind kind;
-    } choices[] = {{0, true, SearchKind::KeyCode}, {1, true, SearchKind::Transmit}, {3, false, SearchKind::Transmit},
-                   {-1, false, SearchKind::Transmit}, {2, true, SearchKind::Learn}};
+    } choices[] = {{0, true, SearchKind::KeyCode},
+                   {1, true, SearchKind::Transmit},
+                   {3, false, SearchKind::Transmit},
+                   {-1, false, SearchKind::Transmit},
+                   {2, true, SearchKind::Learn}};
     for (const Choice& c : choices) {
         EXPECT_EQ(dock.choose(c.tab), c.taken) << c.tab;
         EXPECT_EQ(dock.kind(), c.kind) << c.tab;
     }
-    for (const auto& [tab, enabled] : std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, false}, {3, false}})
+    for (const auto& [tab, enabled] :
+         std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, false}, {3, false}})
         EXPECT_EQ(SearchDock::canOpen(tab), enabled) << tab;
 }
 
@@ -205,9 +214,9 @@ TEST(SearchDockTest, ResultIndexesBecomeCodes) {
         std::vector<std::int32_t> indexes;
         std::vector<std::int32_t> codes;
     } cases[] = {
-        {{2, 0}, {15, 12}},   // result order kept
-        {{}, {}},             // an empty result still switches the filter on
-        {{1, 3, -1}, {13}},   // indexes past the candidates are left out
+        {{2, 0}, {15, 12}}, // result order kept
+        {{}, {}},           // an empty result still switches the filter on
+        {{1, 3, -1}, {13}}, // indexes past the candidates are left out
     };
     for (const Case& c : cases) {
         const auto codes = dock.scopeCodes(candidates, c.indexes);
@@ -258,8 +267,8 @@ TEST(SearchDockTest, TheWindowGrowsOnlyAsFarAsItsScreen) {
         {980, 460, 1160, 800, 1160},                                 // never below the layout's minimum
         {980, 0, 700, 800, 980},                                     // closed: back to its width
         {600, 0, 700, 1920, 700},
-        {0, 460, 700, 1920, 0},                                      // never sized yet: left alone
-        {980, 460, 700, 0, 980 + 460 + SearchDock::kAreaSpacing},    // no screen known
+        {0, 460, 700, 1920, 0},                                   // never sized yet: left alone
+        {980, 460, 700, 0, 980 + 460 + SearchDock::kAreaSpacing}, // no screen known
     };
     for (const Case& c : cases)
         EXPECT_EQ(SearchDock::windowWidth(c.closed, c.area, c.minimum, c.room), c.width)

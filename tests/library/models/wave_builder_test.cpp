@@ -1,11 +1,10 @@
+#include "WaveFormats.h"
 #include "engine/FormatDecoder.h"
 #include "library/models/FormatTreeLookup.h"
 #include "library/models/WaveBuilder.h"
-#include "WaveFormats.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace ir::library {
 namespace {
@@ -96,9 +95,10 @@ TEST(WaveBuilderTest, RepeatsSendTheFlaggedBlockWithFrameSegments) {
     WaveBuilder::Options o;
     o.repeats = 2;
     const WaveModel twice = b.build(o);
-    EXPECT_EQ(twice.durations, (std::vector<std::int64_t>{100, -100, 200, -200, 400, -400, 200, -200, 400, -400,
-                                                          300, -300}));
-    EXPECT_EQ(labels(twice, WaveModelSegment::Frame), (std::vector<std::string>{"A", "B", "D", "B", "D", "C"}));
+    EXPECT_EQ(twice.durations,
+              (std::vector<std::int64_t>{100, -100, 200, -200, 400, -400, 200, -200, 400, -400, 300, -300}));
+    EXPECT_EQ(labels(twice, WaveModelSegment::Frame),
+              (std::vector<std::string>{"A", "B", "D", "B", "D", "C"}));
     // Frame segments cover their own durations and are numbered by position.
     const WaveModelSegment& fifth = twice.segments[2 * 4 + 1];
     EXPECT_EQ(fifth.kind, WaveModelSegment::Frame);
@@ -182,11 +182,13 @@ TEST(WaveBuilderTest, OpenLengthsFillTheFramePeriodAndInvertedCopiesNegate) {
         engine::FormatDecoder d;
         const WaveModel m = WaveBuilder(d, f).build({});
         std::vector<std::int64_t> expected = c.durations;
-        for (const std::int64_t v : c.durations) expected.push_back(-v);
+        for (const std::int64_t v : c.durations)
+            expected.push_back(-v);
         EXPECT_EQ(m.durations, expected) << c.fill;
         EXPECT_EQ(labels(m, WaveModelSegment::Frame), (std::vector<std::string>{"A", "R-RF"}));
         std::int64_t sumUs = 0;
-        for (const std::int64_t v : c.durations) sumUs += std::abs(v) / 10;
+        for (const std::int64_t v : c.durations)
+            sumUs += std::abs(v) / 10;
         EXPECT_EQ(a.frameData().durationSumUs, sumUs) << c.fill;
     }
 }
@@ -206,8 +208,8 @@ TEST(WaveBuilderTest, CopiedFieldsAndFramesAreLabelledInTheChosenLanguage) {
     EXPECT_EQ(labels(m, WaveModelSegment::Field), (std::vector<std::string>{"U", "U@R", "U", "U@R"}));
     EXPECT_EQ(labels(m, WaveModelSegment::Frame), (std::vector<std::string>{"A", "S-SF"}));
     // U sends 1,0; its inverted copy 0,1.
-    EXPECT_EQ(m.durations, (std::vector<std::int64_t>{1000, -3000, 1000, -1000, 1000, -1000, 1000, -3000, 1000, -3000,
-                                                      1000, -1000, 1000, -1000, 1000, -3000}));
+    EXPECT_EQ(m.durations, (std::vector<std::int64_t>{1000, -3000, 1000, -1000, 1000, -1000, 1000, -3000,
+                                                      1000, -3000, 1000, -1000, 1000, -1000, 1000, -3000}));
     ASSERT_EQ(m.segments[2].label, "U");
     EXPECT_EQ(m.segments[2].value, 0b10u);
     EXPECT_EQ(m.segments[5].value, 0b01u);
@@ -249,8 +251,8 @@ TEST(WaveBuilderTest, ThirdListSendsEveryOtherOne) {
     const WaveModel m = WaveBuilder(d, f).build({});
     EXPECT_EQ(m.digitBase, 2);
     // Bits of the frame 1, 1, 1, 0, 1: the 1st, 3rd and 5th digits of the frame use list 3.
-    EXPECT_EQ(m.durations, (std::vector<std::int64_t>{2000, -3000, 1000, -3000, 2000, -3000, 1000, -1000, 2000,
-                                                      -3000}));
+    EXPECT_EQ(m.durations,
+              (std::vector<std::int64_t>{2000, -3000, 1000, -3000, 2000, -3000, 1000, -1000, 2000, -3000}));
 }
 
 TEST(WaveBuilderTest, AlternativesOfAFixedFieldFollowTheIndex) {

@@ -1,10 +1,9 @@
 #include "base/FileIo.h"
 #include "library/models/WaveColors.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace ir::library {
@@ -30,7 +29,8 @@ class WaveColorsTest : public ::testing::Test {
 ColorScheme scheme(const std::string& name, std::uint32_t base) {
     ColorScheme s;
     s.name = name;
-    for (std::size_t i = 0; i < kColorCount; ++i) s.colors[i] = base + static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < kColorCount; ++i)
+        s.colors[i] = base + static_cast<std::uint32_t>(i);
     return s;
 }
 

@@ -1,9 +1,8 @@
 #include "library/models/WaveModel.h"
 #include "library/models/WaveScale.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace ir::library {
 namespace {
@@ -14,14 +13,10 @@ TEST(WaveScaleTest, GridLabelsReadTheStatedTimePerStep) {
         std::vector<std::string> labels; // lines 0 to 3
     };
     const Case cases[] = {
-        {0, {"0", "5us", "10us", "15us"}},
-        {1, {"0", "7.5us", "15us", "22.5us"}},
-        {3, {"0", "25us", "50us", "75us"}},
-        {10, {"0", "100us", "200us", "300us"}},
-        {15, {"0", "150us", "300us", "450us"}},
-        {16, {"0", "200us", "400us", "600us"}},
-        {23, {"0", "750us", "1.5ms", "2.25ms"}},
-        {29, {"0", "6ms", "12ms", "18ms"}},
+        {0, {"0", "5us", "10us", "15us"}},       {1, {"0", "7.5us", "15us", "22.5us"}},
+        {3, {"0", "25us", "50us", "75us"}},      {10, {"0", "100us", "200us", "300us"}},
+        {15, {"0", "150us", "300us", "450us"}},  {16, {"0", "200us", "400us", "600us"}},
+        {23, {"0", "750us", "1.5ms", "2.25ms"}}, {29, {"0", "6ms", "12ms", "18ms"}},
         {38, {"0", "100ms", "200ms", "300ms"}},
     };
     for (const Case& c : cases) {
@@ -48,8 +43,8 @@ TEST(WaveScaleTest, PixelsAndTimesConvertWithThePositionAndMargin) {
     };
     // Level 29: 50 px = 60000 ticks, 1200 ticks a pixel; level 0: 50 px = 50 ticks.
     const Case cases[] = {
-        {0, 0, 4, 0},       {0, 0, 54, 50},       {0, 100, 4, 100}, {0, 0, 0, -4},
-        {29, 0, 54, 60000}, {29, 10, 4, 12000},   {29, 0, 5, 1200},
+        {0, 0, 4, 0},       {0, 0, 54, 50},     {0, 100, 4, 100}, {0, 0, 0, -4},
+        {29, 0, 54, 60000}, {29, 10, 4, 12000}, {29, 0, 5, 1200},
     };
     for (const Case& c : cases) {
         WaveScale s;
@@ -93,8 +88,8 @@ TEST(WaveScaleTest, HitTestsFindTheFirstDurationHoldingTheTime) {
     const std::vector<std::int64_t> durations{100, -200, 50, -50};
     const std::vector<std::int64_t> ends = DurationEnds(durations);
     EXPECT_EQ(ends, (std::vector<std::int64_t>{100, 300, 350, 400}));
-    const std::pair<std::int64_t, std::int32_t> cases[] = {
-        {-1, -1}, {0, 0}, {100, 0}, {101, 1}, {300, 1}, {301, 2}, {400, 3}, {401, -1}};
+    const std::pair<std::int64_t, std::int32_t> cases[] = {{-1, -1}, {0, 0},   {100, 0}, {101, 1},
+                                                           {300, 1}, {301, 2}, {400, 3}, {401, -1}};
     for (const auto& [time, index] : cases)
         EXPECT_EQ(DurationIndexAt(ends, time), index) << time;
     EXPECT_EQ(DurationIndexAt({}, 0), -1);

@@ -8,13 +8,14 @@
 #include "engine/ProtocolLibrary.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-#include <gtest/gtest.h>
 
 namespace ir::main::test {
 
-void InstallSimProgrammer(app::AppContext& context, device::testing::SimProcess& sim, device::LinkClock* clock) {
+void InstallSimProgrammer(app::AppContext& context, device::testing::SimProcess& sim,
+                          device::LinkClock* clock) {
     device::HidLinkParts parts;
     parts.hid = std::make_unique<device::HidSocketBackend>(std::vector<std::string>{sim.PortPath()});
     parts.serialPorts = [] { return std::vector<std::string>{}; };
@@ -37,15 +38,16 @@ void SendLearnedWave(device::testing::SimProcess& sim, std::int32_t carrierHz, c
     ASSERT_EQ(sim.Command(line).rfind("ok", 0), 0u);
 }
 
-engine::Int32List EncodedWave(engine::EngineState& engine, const char* protocolId, const engine::Int32List& values) {
+engine::Int32List EncodedWave(engine::EngineState& engine, const char* protocolId,
+                              const engine::Int32List& values) {
     const std::int32_t index = engine::FindProtocolIn(engine.ProtocolLib, protocolId);
     if (index < 0) {
         ADD_FAILURE() << "no protocol " << protocolId;
         return {};
     }
     std::int32_t toggle = 0;
-    return engine::EncodeFormatWave(engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(index)].format,
-                                    values);
+    return engine::EncodeFormatWave(engine.IRDecoder, toggle,
+                                    *engine.ProtocolLib[static_cast<std::size_t>(index)].format, values);
 }
 
 } // namespace ir::main::test

@@ -10,7 +10,8 @@ namespace ir::main::test {
 void SimWindowRun::startProgrammer() {
     LoadRun(run.context(), app.path());
     std::string error;
-    ASSERT_TRUE(sim.Start(100, clock.TimeScale(), {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
+    ASSERT_TRUE(sim.Start(100, clock.TimeScale(),
+                          {"--hid", "0", "--chip", "09090000", "--report-length", "65"}, error))
         << error;
     InstallSimProgrammer(run.context(), sim, &clock);
     run.devices().manager().SetWorkModeDevices(0xFF);

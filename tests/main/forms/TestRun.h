@@ -10,7 +10,9 @@ namespace ir::main::test {
 
 class TestRun {
   public:
-    TestRun() : context_(std::make_unique<app::AppContext>()), devices_(std::make_unique<DeviceSession>(*context_)) {}
+    TestRun()
+        : context_(std::make_unique<app::AppContext>()),
+          devices_(std::make_unique<DeviceSession>(*context_)) {}
     ~TestRun() { end(); }
     TestRun(const TestRun&) = delete;
     TestRun& operator=(const TestRun&) = delete;

@@ -3,9 +3,10 @@
 // project as changed, device-text and Pronto files go out and come back, a slot stored in the user
 // database comes back through "M<id>" in the code entry.
 
+#include "../../core/DeviceTextFixture.h"
 #include "AppCopy.h"
 #include "TestRun.h"
-#include "../../core/DeviceTextFixture.h"
+#include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
@@ -21,17 +22,16 @@
 #include "main/forms/MainWindow.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/SourceDocument.h"
-#include "app/AppContext.h"
 #include "web/WebState.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -51,7 +51,8 @@ constexpr std::int64_t kDuo2 = 0x0102; // two tabs, learnable keys in the lower 
 
 std::string CrLfText(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& l : lines) text += l + "\r\n";
+    for (const std::string& l : lines)
+        text += l + "\r\n";
     return text;
 }
 
@@ -84,7 +85,8 @@ class CodeSourcesTest : public ::testing::Test {
         run_.end();
     }
     void connect() {
-        QObject::connect(sources(), &CodeSourceActions::formOpened, [this](const QString& name) { opened << name; });
+        QObject::connect(sources(), &CodeSourceActions::formOpened,
+                         [this](const QString& name) { opened << name; });
     }
     CodeSourceActions* sources() const { return window_->codeSources(); }
     KeyGridWidget* upper() const { return window_->upperGrid(); }
@@ -103,8 +105,10 @@ class CodeSourcesTest : public ::testing::Test {
     void fillUpper(std::int64_t base) {
         for (std::size_t r = 0; r < 3; ++r) {
             const std::int32_t k = upper()->model().rowKeys()[r];
-            ir::core::StoreKeyInSlot(project(), 0, k, key51(project().Keys[static_cast<std::size_t>(k)].Name, base + static_cast<std::int64_t>(r)),
-                                     run_.context().engine().ProtocolLib);
+            ir::core::StoreKeyInSlot(
+                project(), 0, k,
+                key51(project().Keys[static_cast<std::size_t>(k)].Name, base + static_cast<std::int64_t>(r)),
+                run_.context().engine().ProtocolLib);
         }
         upper()->ReloadPage();
         project().HistoryMark = 0;
@@ -121,8 +125,10 @@ class CodeSourcesTest : public ::testing::Test {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal == nullptr) return;
             closed << modal->objectName();
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-            else modal->close();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
             timer->deleteLater();
         });
         timer->start();
@@ -150,15 +156,23 @@ TEST_F(CodeSourcesTest, MenusAndRequestsOpenTheirForms) {
         QString form;
     };
     const std::vector<Case> cases = {
-        {"whole-slot chooser", [this] { emit upper()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet); }, "frmCodeList"},
-        {"row library button", [this] { emit upper()->rowSourceButton(0, ir::main::grid::kLibrary); }, "frmCodeList"},
-        {"row copy button", [this] { emit lower()->rowSourceButton(0, ir::main::grid::kCopy); }, "frmKeysSelector"},
-        {"KeyID management", [this] { window_->findChild<QAction*>("mnuKeyIdManage")->trigger(); }, "frmModelEditor"},
-        {"similar key names", [this] { window_->findChild<QAction*>("mnuKeyNames")->trigger(); }, "frmKeyCare"},
+        {"whole-slot chooser",
+         [this] { emit upper()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet); }, "frmCodeList"},
+        {"row library button", [this] { emit upper()->rowSourceButton(0, ir::main::grid::kLibrary); },
+         "frmCodeList"},
+        {"row copy button", [this] { emit lower()->rowSourceButton(0, ir::main::grid::kCopy); },
+         "frmKeysSelector"},
+        {"KeyID management", [this] { window_->findChild<QAction*>("mnuKeyIdManage")->trigger(); },
+         "frmModelEditor"},
+        {"similar key names", [this] { window_->findChild<QAction*>("mnuKeyNames")->trigger(); },
+         "frmKeyCare"},
         {"tips page", [chooser] { emit chooser->tipsRequested(); }, "frtmwebtips"},
-        {"uploaded text", [chooser] { emit chooser->editUploadRequested(7, QStringLiteral("FileFormat=NUVASTO")); }, "frmTxtEditor"},
+        {"uploaded text",
+         [chooser] { emit chooser->editUploadRequested(7, QStringLiteral("FileFormat=NUVASTO")); },
+         "frmTxtEditor"},
     };
-    for (QAction* a : {window_->findChild<QAction*>("mnuKeyIdManage"), window_->findChild<QAction*>("mnuKeyNames")})
+    for (QAction* a :
+         {window_->findChild<QAction*>("mnuKeyIdManage"), window_->findChild<QAction*>("mnuKeyNames")})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     for (const Case& c : cases) {
         opened.clear();
@@ -181,8 +195,10 @@ TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
     chosen.Tab = ir::library::ChooserTab::MyDatabase;
     sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
     sources()->runDialog = [](QDialog& dialog) {
-        if (auto* selector = qobject_cast<ir::main::forms::KeySelectorDialog*>(&dialog)) selector->grid()->selectRow(1);
-        if (auto* assign = qobject_cast<ir::main::forms::AssignSourceDialog*>(&dialog)) assign->model().assign(0, 0);
+        if (auto* selector = qobject_cast<ir::main::forms::KeySelectorDialog*>(&dialog))
+            selector->grid()->selectRow(1);
+        if (auto* assign = qobject_cast<ir::main::forms::AssignSourceDialog*>(&dialog))
+            assign->model().assign(0, 0);
         return true;
     };
     struct Case {
@@ -191,14 +207,16 @@ TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
         std::function<bool()> landed;
     };
     const std::vector<Case> cases = {
-        {"whole slot, upper", [this] { emit upper()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet); },
-         [this] { return project().Brand[0] == "Acme" && upper()->brandLabel().contains(QStringLiteral("Acme")); }},
-        {"one key, upper",
-         [this] { emit upper()->rowSourceButton(2, ir::main::grid::kLibrary); },
+        {"whole slot, upper",
+         [this] { emit upper()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet); },
+         [this] {
+             return project().Brand[0] == "Acme" && upper()->brandLabel().contains(QStringLiteral("Acme"));
+         }},
+        {"one key, upper", [this] { emit upper()->rowSourceButton(2, ir::main::grid::kLibrary); },
          [this] {
              const auto k = static_cast<std::size_t>(upper()->model().rowKeys()[2]);
-             return project().SlotKeys[0][k].Params[0] == 0x42 && project().SlotKeys[0][k].Source == "Mute(Acme / RM-9)" &&
-                    project().SlotState[0] == 2;
+             return project().SlotKeys[0][k].Params[0] == 0x42 &&
+                    project().SlotKeys[0][k].Source == "Mute(Acme / RM-9)" && project().SlotState[0] == 2;
          }},
         {"copy from another slot, learning grid",
          [this] { emit lower()->rowSourceButton(0, ir::main::grid::kCopy); },
@@ -206,7 +224,8 @@ TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
              const auto k = static_cast<std::size_t>(lower()->model().rowKeys()[0]);
              return project().SlotKeys[1][k].LibIndex == pid51 && project().SlotState[1] == 2;
          }},
-        {"whole slot, learning grid", [this] { emit lower()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet); },
+        {"whole slot, learning grid",
+         [this] { emit lower()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet); },
          [this] { return ir::core::CountSlotKeys(project(), 1) > 0 && project().Brand[1] == "Acme"; }},
     };
     for (const Case& c : cases) {
@@ -226,7 +245,7 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
     sources()->askFileName = [](bool) { return QStringLiteral("/nonexistent/never.txt"); };
     struct Case {
         const char* what;
-        bool filled;       // the upper slot holds codes
+        bool filled;        // the upper slot holds codes
         std::uint8_t state; // the upper slot's state
         bool answerYes;
         ir::main::CodeSourceAction action;
@@ -238,7 +257,8 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
         {"store of an empty slot", false, 0, true, ir::main::CodeSourceAction::AddToMyDatabase, 20, 0},
         {"upload of an empty slot", false, 0, true, ir::main::CodeSourceAction::Upload, 20, 0},
         {"upload of a slot not edited by hand", true, 0, true, ir::main::CodeSourceAction::Upload, 23, 0},
-        {"whole slot over hand edits, answered No", true, 2, false, ir::main::CodeSourceAction::WholeCodeSet, 0, 1},
+        {"whole slot over hand edits, answered No", true, 2, false, ir::main::CodeSourceAction::WholeCodeSet,
+         0, 1},
         {"import over hand edits, answered No", true, 2, false, ir::main::CodeSourceAction::ImportFile, 0, 1},
     };
     for (const Case& c : cases) {
@@ -307,9 +327,10 @@ TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
 
     // Pronto: an NEC code into the first row's key.
     const std::string name = project().Keys[static_cast<std::size_t>(upper()->model().rowKeys()[0])].Name;
-    out = dir.put("pronto.txt", CrLfText({"FileFormat=Pronto", "keymap=universal", "  Brand=Pron", "Button's counts=1",
-                                          "1," + name + "=900A 006D 0000 0001 04FB 08F7"}))
-              .string();
+    out =
+        dir.put("pronto.txt", CrLfText({"FileFormat=Pronto", "keymap=universal", "  Brand=Pron",
+                                        "Button's counts=1", "1," + name + "=900A 006D 0000 0001 04FB 08F7"}))
+            .string();
     project().HistoryMark = 0;
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::ImportFile);
     EXPECT_TRUE(messages.empty()) << messages.front();
@@ -322,9 +343,10 @@ TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
 TEST_F(CodeSourcesTest, AFailedImportLeavesTheSlotAndNamesTheLine) {
     fillUpper(0x20);
     const ir::core::Project before = project();
-    const std::string bad = dir.put("bad.txt", CrLfText({"FileFormat=NUVASTO", "  Brand=X", "Button's counts=1",
-                                                         "1,Power=00ZZ 1 2"}))
-                                .string();
+    const std::string bad =
+        dir.put("bad.txt",
+                CrLfText({"FileFormat=NUVASTO", "  Brand=X", "Button's counts=1", "1,Power=00ZZ 1 2"}))
+            .string();
     sources()->askFileName = [&bad](bool) { return QString::fromStdString(bad); };
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::ImportFile);
     ASSERT_EQ(messages.size(), 1u);
@@ -449,7 +471,8 @@ TEST_F(CodeSourcesTest, Screenshots) {
             QPixmap picture = window_->grab();
             const QPixmap over = chooser->grab();
             QPainter painter(&picture);
-            const QPoint at(picture.width() - over.width() - 20, std::max(0, picture.height() - over.height() - 30));
+            const QPoint at(picture.width() - over.width() - 20,
+                            std::max(0, picture.height() - over.height() - 30));
             painter.drawPixmap(at, over);
             painter.setPen(Qt::darkGray);
             painter.drawRect(QRect(at, over.size()).adjusted(-1, -1, 0, 0));

@@ -43,13 +43,16 @@ class EditMyCodeTest : public web::testing::WebFixture {
         test::LoadRun(run_.context(), app_.path());
         serveTo(run_.context().web());
         run_.context().core().PcIdentifier = "pc edit";
-        const std::vector<std::uint8_t> bytes = core::WriteMyDatabase({Record("1", "RM-1"), Record("2", "RM-2")}, 1.0);
+        const std::vector<std::uint8_t> bytes =
+            core::WriteMyDatabase({Record("1", "RM-1"), Record("2", "RM-2")}, 1.0);
         std::ofstream(app_.path() / "data" / "MyDatabase.dat", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         ASSERT_TRUE(window_->SelectModel(0x0102, true, false)) << window_->lastLoadError();
         forms::CodeSourceActions* sources = window_->codeSources();
-        sources->showMessage = [this](const std::string& text, const std::string&) { messages.push_back(text); };
+        sources->showMessage = [this](const std::string& text, const std::string&) {
+            messages.push_back(text);
+        };
         sources->startUp();
         ASSERT_NE(sources->chooser(), nullptr);
     }

@@ -84,12 +84,15 @@ TEST_F(FormLanguageTest, EveryShownTextChangesWithTheLanguage) {
          [this, text] {
              ir::device::TransferDialog::Hooks hooks;
              hooks.text = text;
-             return std::make_unique<ir::device::TransferDialog>(run_.devices().bridge(), run_.context().transfer(),
-                                                                 std::move(hooks));
+             return std::make_unique<ir::device::TransferDialog>(run_.devices().bridge(),
+                                                                 run_.context().transfer(), std::move(hooks));
          },
          {}},
         {"model selector",
-         [this] { return std::make_unique<forms::ModelSelectorDialog>(run_.context().core(), run_.context().models()); },
+         [this] {
+             return std::make_unique<forms::ModelSelectorDialog>(run_.context().core(),
+                                                                 run_.context().models());
+         },
          {"labPageCounts.text"}},
     };
     for (const Form& form : forms) {

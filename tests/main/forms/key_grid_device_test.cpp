@@ -3,18 +3,18 @@
 // learned rows, the learning memory written and read back, and the work mode.
 
 #include "AppCopy.h"
-#include "TestRun.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
+#include "TestRun.h"
 #include "core/DecodeRetries.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "core/forms/WaitDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
-#include "device/link/DeviceManager.h"
 #include "device/image/KeyCodeReader.h"
 #include "device/image/SingleKeyPacket.h"
+#include "device/link/DeviceManager.h"
 #include "device/transfer/TransferState.h"
 #include "engine/EngineState.h"
 #include "main/forms/KeyGridWidget.h"
@@ -79,8 +79,9 @@ class KeyGridDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(sim_.Start(100, 1.0, {"--hid", std::to_string(kDevice), "--chip", "09090000", "--report-length", "65"},
-                               error))
+        ASSERT_TRUE(sim_.Start(
+            100, 1.0, {"--hid", std::to_string(kDevice), "--chip", "09090000", "--report-length", "65"},
+            error))
             << error;
         ir::main::test::LoadRun(run_.context(), app_.path());
         ir::main::test::InstallSimProgrammer(run_.context(), sim_);
@@ -92,7 +93,8 @@ class KeyGridDeviceTest : public ::testing::Test {
         window_->SelectModel(kDuo2, false, false);
         for (KeyGridWidget* grid : {upper(), lower()}) {
             grid->SetAdminMode(true);
-            grid->setMessageSink([this](const std::string& text, const std::string&) { messages.push_back(text); });
+            grid->setMessageSink(
+                [this](const std::string& text, const std::string&) { messages.push_back(text); });
             grid->setQuestionAsker([](const std::string&, const std::string&) { return true; });
         }
     }
@@ -193,8 +195,9 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
             sent01us.push_back(10 * d);
     }
     ir::engine::EngineState& engine = run_.context().engine();
-    const auto results = ir::core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder, sent01us, carrierHz,
-                                                         true, run_.context().core(), run_.context().reporter());
+    const auto results =
+        ir::core::DecodeWaveWithRetries(engine.ProtocolLib, engine.IRDecoder, sent01us, carrierHz, true,
+                                        run_.context().core(), run_.context().reporter());
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, learned.LibIndex);
     std::vector<std::int64_t> values;
@@ -259,7 +262,8 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
     auto runner = [this](std::uint8_t op, const ir::engine::UInt16List& a, const ir::engine::ByteArray& i) {
         return window_->runTransfer(op, a, i);
     };
-    WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(), run_.devices().bridge().Link(), 1, runner);
+    WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(),
+                          run_.devices().bridge().Link(), 1, runner);
     dialog.choose(1);
     ASSERT_TRUE(dialog.writeMode());
     // Tab 0 of a model of four slots is mode byte 2.
@@ -274,7 +278,8 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
 
     // A tab whose mode byte the device lacks is refused, nothing written.
     std::vector<std::string> refused;
-    WorkModeDialog beyond(run_.context().project().CurrCodeInfo, run_.context().transfer(), run_.devices().bridge().Link(), 5, runner);
+    WorkModeDialog beyond(run_.context().project().CurrCodeInfo, run_.context().transfer(),
+                          run_.devices().bridge().Link(), 5, runner);
     beyond.setMessageSink([&](const std::string& t) { refused.push_back(t); });
     const std::string bytes = sim_.Command("peek 8 4");
     beyond.choose(1);

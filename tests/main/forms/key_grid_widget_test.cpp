@@ -13,19 +13,19 @@
 #include "main/models/FixedCodeSets.h"
 
 #include <QAction>
-#include <algorithm>
-#include <functional>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QSplitter>
-#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ir::main;
@@ -45,7 +45,8 @@ class KeyGridWidgetTest : public ::testing::Test {
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
         for (KeyGridWidget* grid : {upper(), lower()}) {
-            grid->setMessageSink([this](const std::string& text, const std::string&) { messages.push_back(text); });
+            grid->setMessageSink(
+                [this](const std::string& text, const std::string&) { messages.push_back(text); });
             grid->setQuestionAsker([this](const std::string& text, const std::string&) {
                 questions.push_back(text);
                 return answerYes;
@@ -93,7 +94,8 @@ TEST_F(KeyGridWidgetTest, TheGridsShowTheTabsSlotsInTheWindowsAreas) {
     EXPECT_EQ(window_->upperRowKeys(), upper()->model().rowKeys());
     QHeaderView* header = upper()->table()->horizontalHeader();
     EXPECT_EQ(header->model()->headerData(kNumber, Qt::Horizontal).toString().toStdString(), text(36));
-    EXPECT_EQ(header->model()->headerData(kFirstParam + 1, Qt::Horizontal).toString().toStdString(), text(109) + "2");
+    EXPECT_EQ(header->model()->headerData(kFirstParam + 1, Qt::Horizontal).toString().toStdString(),
+              text(109) + "2");
     window_->setCurrentTab(1);
     EXPECT_EQ(upper()->slot(), 2);
     EXPECT_EQ(lower()->slot(), 3);
@@ -211,15 +213,18 @@ TEST_F(KeyGridWidgetTest, ABadParameterTypedIsRefusedWithItsMessage) {
     ASSERT_EQ(messages.size(), 2u);
     const std::string range = ir::core::GetLangMessage(run_.context().core(), 345, {"0-"});
     EXPECT_EQ(messages[1].rfind(range.substr(0, range.find("0-") + 2), 0), 0u) << messages[1];
-    EXPECT_TRUE(messages[1].ends_with(":FFFFFFFF") || messages[1].ends_with("\xEF\xBC\x9A" "FFFFFFFF")) << messages[1];
+    EXPECT_TRUE(messages[1].ends_with(":FFFFFFFF") || messages[1].ends_with("\xEF\xBC\x9A"
+                                                                            "FFFFFFFF"))
+        << messages[1];
     EXPECT_EQ(upper()->model().cellText(1, kFirstParam), before);
 }
 
 TEST_F(KeyGridWidgetTest, ClipboardShortcutsCopyAndPasteWholeCodes) {
     upper()->typeCode(QStringLiteral("zuvr"));
     QTableView* table = upper()->table();
-    table->selectionModel()->select(QItemSelection(upper()->model().index(0, kNumber), upper()->model().index(1, kKeyName)),
-                                    QItemSelectionModel::ClearAndSelect);
+    table->selectionModel()->select(
+        QItemSelection(upper()->model().index(0, kNumber), upper()->model().index(1, kKeyName)),
+        QItemSelectionModel::ClearAndSelect);
     upper()->findChild<QAction*>(QStringLiteral("EditCopy1"))->trigger();
     const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 2);
@@ -229,7 +234,8 @@ TEST_F(KeyGridWidgetTest, ClipboardShortcutsCopyAndPasteWholeCodes) {
     upper()->findChild<QAction*>(QStringLiteral("EditPaste1"))->trigger();
     const auto& keys = upper()->model().rowKeys();
     const auto& first = project().SlotKeys[0][static_cast<std::size_t>(keys[0])];
-    const auto& pasted = project().SlotKeys[0][static_cast<std::size_t>(keys[static_cast<std::size_t>(last - 1)])];
+    const auto& pasted =
+        project().SlotKeys[0][static_cast<std::size_t>(keys[static_cast<std::size_t>(last - 1)])];
     EXPECT_EQ(pasted.Params, first.Params);
     EXPECT_EQ(pasted.Source, first.Source);
     EXPECT_EQ(upper()->model().rowCount(), last + 1);
@@ -280,7 +286,8 @@ TEST_F(KeyGridWidgetTest, ChineseTextsReachTheGrid) {
     run_.context().core().LangIndex = 2;
     upper()->TranslateGrid();
     EXPECT_EQ(upper()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("品牌："));
-    EXPECT_EQ(upper()->findChild<QAction*>(QStringLiteral("actMoveUp"))->toolTip(), QStringLiteral("将码值上移一行"));
+    EXPECT_EQ(upper()->findChild<QAction*>(QStringLiteral("actMoveUp"))->toolTip(),
+              QStringLiteral("将码值上移一行"));
     EXPECT_EQ(upper()->model().headerData(kNumber, Qt::Horizontal, Qt::DisplayRole).toString(),
               QString::fromStdString(text(36)));
 }
@@ -305,7 +312,8 @@ TEST_F(KeyGridWidgetTest, FixedCodeSetsFillTheCodeSlot) {
         EXPECT_EQ(project().CodeNumber[0], c.code) << c.set;
         EXPECT_GT(ir::core::CountSlotKeys(project(), 0), 0) << c.set;
         EXPECT_EQ(upper()->model().cellText(0, kKeyName), "POWER");
-        EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(upper()->model().rowKeys()[0])].Params[0], c.power0)
+        EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(upper()->model().rowKeys()[0])].Params[0],
+                  c.power0)
             << c.set;
     }
 }
@@ -320,26 +328,31 @@ TEST_F(KeyGridWidgetTest, TheCodeSlotIsDefaultOnlyWhileItHoldsSetZero) {
     ASSERT_FALSE(set0.empty());
     const auto firstCoded = [&] {
         const auto& keys = project().SlotKeys[0];
-        return static_cast<std::size_t>(std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k.LibIndex >= 0; }) - keys.begin());
+        return static_cast<std::size_t>(
+            std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k.LibIndex >= 0; }) -
+            keys.begin());
     };
     struct Case {
         const char* what;
-        std::int32_t set;                                  // loaded on slot 0, -1 = slot emptied
-        std::function<void(ir::core::Project&)> change;    // then applied
+        std::int32_t set;                               // loaded on slot 0, -1 = slot emptied
+        std::function<void(ir::core::Project&)> change; // then applied
         bool expected;
     };
     const Case cases[] = {
         {"set 0 as loaded", 0, {}, true},
         {"set 1", 1, {}, false},
         {"an empty slot", -1, {}, true},
-        {"one parameter changed", 0, [&](ir::core::Project& p) { p.SlotKeys[0][firstCoded()].Params[0] ^= 1; }, false},
-        {"one code removed", 0, [&](ir::core::Project& p) { p.SlotKeys[0][firstCoded()].LibIndex = -1; }, false},
+        {"one parameter changed", 0,
+         [&](ir::core::Project& p) { p.SlotKeys[0][firstCoded()].Params[0] ^= 1; }, false},
+        {"one code removed", 0, [&](ir::core::Project& p) { p.SlotKeys[0][firstCoded()].LibIndex = -1; },
+         false},
     };
     for (const Case& c : cases) {
         if (c.set >= 0) {
             upper()->LoadFixedCodeSet(project().ModelId, c.set, 0);
         } else {
-            for (auto& key : project().SlotKeys[0]) key.LibIndex = -1;
+            for (auto& key : project().SlotKeys[0])
+                key.LibIndex = -1;
         }
         if (c.change) c.change(project());
         EXPECT_EQ(IsCodePageDefault(project(), set0, library), c.expected) << c.what;
@@ -387,11 +400,12 @@ TEST_F(KeyGridWidgetTest, FilledGridsShowEveryTextWhole) {
             for (QLabel* label : grid->findChildren<QLabel*>())
                 if (label->isVisible())
                     EXPECT_GE(label->width(), label->sizeHint().width())
-                        << name << " " << label->objectName().toStdString() << " " << label->text().toStdString();
+                        << name << " " << label->objectName().toStdString() << " "
+                        << label->text().toStdString();
         const QPixmap shot = window_->grab();
         ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QString::fromUtf8(folder) + QStringLiteral("/filled-grid-") + QLatin1String(name) +
-                              QStringLiteral(".png")));
+        EXPECT_TRUE(shot.save(QString::fromUtf8(folder) + QStringLiteral("/filled-grid-") +
+                              QLatin1String(name) + QStringLiteral(".png")));
     }
 }
 
@@ -406,7 +420,8 @@ TEST_F(KeyGridWidgetTest, TheCodeBoxShowsCodeNumbersNotSourceMarkers) {
         const char* stored;
         const char* shown;
     };
-    const Case cases[] = {{"File", ""}, {"null", ""}, {" NULL ", ""}, {"S12", "S12"}, {"01234", "01234"}, {"", ""}};
+    const Case cases[] = {{"File", ""},   {"null", ""},       {" NULL ", ""},
+                          {"S12", "S12"}, {"01234", "01234"}, {"", ""}};
     for (const Case& c : cases) {
         project().CodeNumber[0] = c.stored;
         upper()->RefreshHeader();
@@ -433,7 +448,8 @@ TEST_F(KeyGridWidgetTest, AFixedSetIsStoredByItsNameAndShownInTheLanguage) {
         upper()->TranslateGrid();
         combo->setCurrentIndex(c.set);
         emit combo->activated(c.set);
-        EXPECT_EQ(project().CodeNumber[0], std::string(kFixedSetCodeNumbers[static_cast<std::size_t>(c.set)]));
+        EXPECT_EQ(project().CodeNumber[0],
+                  std::string(kFixedSetCodeNumbers[static_cast<std::size_t>(c.set)]));
         EXPECT_EQ(combo->currentText().toStdString(), text(kFixedSetTexts[static_cast<std::size_t>(c.set)]));
         run_.context().core().LangIndex = c.shownIn;
         upper()->TranslateGrid();

@@ -63,9 +63,10 @@ class MacroFormsTest : public ::testing::Test {
         run_.end();
     }
     core::Project& project() { return run_.context().project().CurrCodeInfo; }
-    std::int32_t lib(const char* id) { return engine::FindProtocolIn(run_.context().engine().ProtocolLib, id); }
-    void putCode(std::size_t slot, std::size_t k, const char* id, const char* source,
-                        std::int32_t p0 = 1) {
+    std::int32_t lib(const char* id) {
+        return engine::FindProtocolIn(run_.context().engine().ProtocolLib, id);
+    }
+    void putCode(std::size_t slot, std::size_t k, const char* id, const char* source, std::int32_t p0 = 1) {
         core::SlotKey& key = project().SlotKeys[slot][k];
         key.LibIndex = lib(id);
         key.ProtocolId = id;
@@ -507,7 +508,8 @@ TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
         dialog.copyFromList();
     };
     for (const bool escape : {false, true}) {
-        MacroKeysDialog dialog(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib, run_.context().core());
+        MacroKeysDialog dialog(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib,
+                               run_.context().core());
         edit(dialog);
         EXPECT_EQ(dialog.model().row(1).protocolId, "PID0051");
         EXPECT_EQ(dialog.model().row(2).source, "Power");
@@ -518,7 +520,8 @@ TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_TRUE(project() == before) << (escape ? "escape" : "cancel");
     }
-    MacroKeysDialog dialog(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib, run_.context().core());
+    MacroKeysDialog dialog(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib,
+                           run_.context().core());
     ASSERT_EQ(dialog.macroTabs()->count(), 8);
     edit(dialog);
     dialog.setSelectorRunner([](KeySelectorDialog& selector) {
@@ -586,7 +589,8 @@ TEST_F(MacroFormsTest, Screenshots) {
             save(dialog, "assign_source_dialog");
         }
         {
-            MacroKeysDialog dialog(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib, run_.context().core());
+            MacroKeysDialog dialog(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib,
+                                   run_.context().core());
             dialog.grid()->item(0, 2)->setText("0051");
             dialog.sourceList()->setCurrentRow(0);
             dialog.grid()->setCurrentCell(1, 1);

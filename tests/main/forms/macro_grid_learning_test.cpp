@@ -3,9 +3,9 @@
 // and the learning claim given back when learning stops or the macro grid goes away.
 
 #include "AppCopy.h"
-#include "TestRun.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
+#include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "device/forms/DeviceLinkBridge.h"
@@ -49,8 +49,9 @@ class MacroGridLearningTest : public ::testing::Test {
     virtual std::int32_t device() const { return kDevice; }
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(sim_.Start(100, 1.0, {"--hid", std::to_string(device()), "--chip", "09090000", "--report-length", "65"},
-                               error))
+        ASSERT_TRUE(sim_.Start(
+            100, 1.0, {"--hid", std::to_string(device()), "--chip", "09090000", "--report-length", "65"},
+            error))
             << error;
         ir::main::test::LoadRun(run_.context(), app_.path());
         ir::main::test::InstallSimProgrammer(run_.context(), sim_);
@@ -65,7 +66,8 @@ class MacroGridLearningTest : public ::testing::Test {
         };
         window_->setMessageSink(sink);
         grid()->setMessageSink(sink);
-        for (KeyGridWidget* g : {window_->upperGrid(), window_->lowerGrid()}) g->setMessageSink(sink);
+        for (KeyGridWidget* g : {window_->upperGrid(), window_->lowerGrid()})
+            g->setMessageSink(sink);
     }
     void TearDown() override {
         window_.reset();
@@ -74,7 +76,9 @@ class MacroGridLearningTest : public ::testing::Test {
     MacroGridWidget* grid() const { return window_->macroGrid(); }
     ir::core::Project& project() const { return run_.context().project().CurrCodeInfo; }
     std::string text(std::int32_t n) const { return ir::core::GetLangMessage(run_.context().core(), n); }
-    QAction* upperLearn() const { return window_->upperGrid()->findChild<QAction*>(QStringLiteral("actLearned")); }
+    QAction* upperLearn() const {
+        return window_->upperGrid()->findChild<QAction*>(QStringLiteral("actLearned"));
+    }
     bool claimed() const { return run_.devices().bridge().LearningClaimed(); }
     // The first editable step of the current tab followed by another editable one; 0 when none.
     std::int32_t twoEditableSteps() const {
@@ -120,7 +124,8 @@ TEST_F(MacroGridLearningTest, LearnedWavesFillTheStepsAndTheClaimIsGivenBack) {
     const MacroGridRow& step = grid()->model().row(r);
     EXPECT_EQ(step.protocolId, "PID0051");
     EXPECT_FALSE(step.rawWave);
-    const ir::core::SlotKey& key = project().SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(step.slotKey)];
+    const ir::core::SlotKey& key =
+        project().SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(step.slotKey)];
     EXPECT_EQ(key.Params[0], 0x12);
     EXPECT_EQ(key.Params[1], 0x34);
     EXPECT_EQ(key.Params[2], 0x56);

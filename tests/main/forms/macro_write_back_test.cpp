@@ -73,7 +73,8 @@ class MacroWriteBackTest : public ::testing::Test {
         return true;
     }
     const core::SlotKey& step(std::int32_t slotKey) const {
-        return run_.context().project().CurrCodeInfo.SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(slotKey)];
+        return run_.context().project().CurrCodeInfo.SlotKeys[MacroGridModel::kSlot]
+                                                             [static_cast<std::size_t>(slotKey)];
     }
     // Every editable step of every tab gets PID0051 with the parameter 12, typed into the grid.
     std::vector<TypedStep> typeEveryStep() {
@@ -92,7 +93,8 @@ class MacroWriteBackTest : public ::testing::Test {
     }
     void expectSteps(const std::vector<TypedStep>& typed, const char* when) const {
         for (const TypedStep& s : typed) {
-            SCOPED_TRACE(std::string(when) + ": tab " + std::to_string(s.tab) + " step " + std::to_string(s.row));
+            SCOPED_TRACE(std::string(when) + ": tab " + std::to_string(s.tab) + " step " +
+                         std::to_string(s.row));
             EXPECT_EQ(step(s.slotKey).ProtocolId, "PID0051");
             EXPECT_EQ(step(s.slotKey).Params[0], 0x12);
         }

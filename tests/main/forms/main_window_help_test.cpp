@@ -13,8 +13,8 @@
 #include <QMetaObject>
 #include <QTest>
 #include <filesystem>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace ir::main;
 using ir::main::forms::AboutDialog;
@@ -31,7 +31,8 @@ class MainWindowHelpTest : public ::testing::Test {
         ir::main::test::LoadRun(run_.context(), app_.path());
         run_.context().core().UsbMode = 0;
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        window_->setMessageSink(
+            [this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         window_->setHelpOpener([this](const fs::path& file) { opened_.push_back(file); });
     }
     void TearDown() override {
@@ -99,7 +100,8 @@ TEST_F(MainWindowHelpTest, AboutShowsTheDataLineAndPictureAndEscapeClosesIt) {
         EXPECT_GE(about->labVersions->y(), about->Image1->y() + about->Image1->height());
         EXPECT_GE(about->height(), about->labemail->y());
         EXPECT_NE(about->findChild<QDialogButtonBox*>(QStringLiteral("btnClose")), nullptr);
-        QMetaObject::invokeMethod(dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
     });
     trigger("mnuAbout");
     EXPECT_TRUE(seen);
@@ -112,7 +114,8 @@ TEST_F(MainWindowHelpTest, AboutDropsAPictureThatDoesNotLoad) {
     window_->setAboutHook([&](QDialog* dialog) {
         seen = true;
         EXPECT_FALSE(static_cast<AboutDialog*>(dialog)->pictureShown());
-        QMetaObject::invokeMethod(dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
     });
     trigger("mnuAbout");
     EXPECT_TRUE(seen);

@@ -64,7 +64,8 @@ TEST_F(MainWindowPrintTest, ATemplateMissingEverywhereIsSaidWithCaptionError) {
     window.setPrintToPdf((app_.path() / "labels.pdf").string());
     window.actPrintExecute();
     ASSERT_FALSE(shown_.empty());
-    EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(run_.context().core(), 100), std::string("Error")));
+    EXPECT_EQ(shown_[0],
+              std::make_pair(ir::core::GetLangMessage(run_.context().core(), 100), std::string("Error")));
     EXPECT_FALSE(fs::exists(app_.path() / "labels.pdf"));
 }
 
@@ -76,7 +77,9 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
     ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     // The image as a Program would have built it; building one is the transfer's own test.
-    window.setPrepareTransfer([](std::int32_t) { return std::optional<ir::engine::ByteArray>({0x10, 0x20, 0x30}); });
+    window.setPrepareTransfer([](std::int32_t) {
+        return std::optional<ir::engine::ByteArray>({0x10, 0x20, 0x30});
+    });
     window.BatchProgrammingClick();
     EXPECT_TRUE(shown_.empty());
     ASSERT_NE(window.imageHandOver(), nullptr);
@@ -98,7 +101,8 @@ TEST_F(MainWindowPrintTest, TheBatchToolIsNotStartedForAProjectWithoutCodes) {
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     window.BatchProgrammingClick();
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(run_.context().core(), 14), std::string("Error")));
+    EXPECT_EQ(shown_[0],
+              std::make_pair(ir::core::GetLangMessage(run_.context().core(), 14), std::string("Error")));
     EXPECT_EQ(window.imageHandOver(), nullptr);
 }
 
@@ -108,7 +112,8 @@ TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearni
     {
         MainWindow window(run_.context(), run_.devices());
         EXPECT_TRUE(window.findChild<QAction*>(QStringLiteral("mnuBatchProgram"))->isVisible());
-        window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        window.setMessageSink(
+            [this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         QObject learner;
         auto claim = run_.devices().bridge().claimLearning(&learner, [](const auto&...) {});
         ASSERT_TRUE(claim);
@@ -130,10 +135,13 @@ TEST_F(MainWindowPrintTest, ABatchToolThatDoesNotStartIsReported) {
     MainWindow window(run_.context(), run_.devices());
     ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
-    window.setPrepareTransfer([](std::int32_t) { return std::optional<ir::engine::ByteArray>(ir::engine::ByteArray{}); });
+    window.setPrepareTransfer(
+        [](std::int32_t) { return std::optional<ir::engine::ByteArray>(ir::engine::ByteArray{}); });
     window.BatchProgrammingClick();
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_NE(shown_[0].first.find((app_.path() / "batchProgram").string()), std::string::npos) << shown_[0].first;
-    EXPECT_EQ(shown_[0].first.rfind(ir::core::GetLangMessage(run_.context().core(), 401).substr(0, 20), 0), 0u)
+    EXPECT_NE(shown_[0].first.find((app_.path() / "batchProgram").string()), std::string::npos)
+        << shown_[0].first;
+    EXPECT_EQ(shown_[0].first.rfind(ir::core::GetLangMessage(run_.context().core(), 401).substr(0, 20), 0),
+              0u)
         << shown_[0].first;
 }

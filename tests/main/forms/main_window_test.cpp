@@ -72,7 +72,8 @@ TEST_F(MainWindowTest, ClickingEachDrawnKeySelectsItsRow) {
             const ir::mkdata::KeyDesign& key = *button.key;
             if (key.role != ir::mkdata::ButtonRole::Key || key.hidden || key.emptyEntry) continue;
             // A split model's second half has no buttons of its own.
-            const QPoint centre(button.box.left + button.box.width() / 2, button.box.top + button.box.height() / 2);
+            const QPoint centre(button.box.left + button.box.width() / 2,
+                                button.box.top + button.box.height() / 2);
             QTest::mouseMove(picture, centre);
             QTest::mouseClick(picture, Qt::LeftButton, {}, centre);
             const ir::core::HotSpotRegion* spot = picture->model().selectedSpot();
@@ -81,13 +82,15 @@ TEST_F(MainWindowTest, ClickingEachDrawnKeySelectsItsRow) {
             ++clicked;
             if (spot->kind == kRegionKey) {
                 ASSERT_GE(window.upperRow(), 1) << key.name;
-                const auto k = static_cast<std::size_t>(window.upperRowKeys()[static_cast<std::size_t>(window.upperRow() - 1)]);
+                const auto k = static_cast<std::size_t>(
+                    window.upperRowKeys()[static_cast<std::size_t>(window.upperRow() - 1)]);
                 EXPECT_EQ(project.Keys[k].Name, key.name);
             } else if (window.hasMacroGrid()) {
                 EXPECT_EQ(window.macroTab(), spot->keyIdx - 1) << key.name;
             } else {
                 ASSERT_GE(window.lowerRow(), 1) << key.name;
-                const auto k = static_cast<std::size_t>(window.lowerRowKeys()[static_cast<std::size_t>(window.lowerRow() - 1)]);
+                const auto k = static_cast<std::size_t>(
+                    window.lowerRowKeys()[static_cast<std::size_t>(window.lowerRow() - 1)]);
                 EXPECT_EQ(project.Keys[k].Name, key.name);
             }
         }
@@ -132,7 +135,8 @@ TEST_F(MainWindowTest, CloseQuestionOnlyYesCloses) {
         DiscardAnswer answer;
         bool closes;
     };
-    for (const Case c : {Case{DiscardAnswer::Yes, true}, Case{DiscardAnswer::No, false}, Case{DiscardAnswer::Cancel, false}}) {
+    for (const Case c : {Case{DiscardAnswer::Yes, true}, Case{DiscardAnswer::No, false},
+                         Case{DiscardAnswer::Cancel, false}}) {
         MainWindow window(run_.context(), run_.devices());
         ASSERT_TRUE(window.SelectModel(0x0101, true, false));
         auto& project = run_.context().project().CurrCodeInfo;

@@ -62,7 +62,8 @@ class MainWindowUpdateTest : public UpdateFixture {
         fs::create_directories(copies());
         ::setenv("TMPDIR", copies().c_str(), 1);
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        window_->setMessageSink(
+            [this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         window_->setUpdaterKey(key_.publicPem());
     }
     void TearDown() override {
@@ -96,7 +97,8 @@ class MainWindowUpdateTest : public UpdateFixture {
         serve("RUpdate.exe.sig", std::string(signature.begin(), signature.end()));
         // The program itself is newer too: it is left to the updater.
         list({"softid=25", "filecount=3", "filename0=RUpdate.exe", "filedate0=" + kLater,
-              "filename1=RUpdate.exe.sig", "filedate1=" + kLater, "filename2=nuvasto.exe", "filedate2=" + kLater});
+              "filename1=RUpdate.exe.sig", "filedate1=" + kLater, "filename2=nuvasto.exe",
+              "filedate2=" + kLater});
     }
 
     // Runs Tool > Update, with the user's step in the update dialog; whether the dialog showed.
@@ -129,7 +131,8 @@ class MainWindowUpdateTest : public UpdateFixture {
         const char* folder = std::getenv("IR_SHOTS_DIR");
         if (folder == nullptr || name == nullptr) return;
         QDir().mkpath(QString::fromLocal8Bit(folder));
-        EXPECT_TRUE(widget->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name))));
+        EXPECT_TRUE(
+            widget->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name))));
     }
     // The updater started works on its own; a generous deadline for a loaded machine.
     bool waitForMarker() const {
@@ -155,9 +158,12 @@ struct UpdateCase {
     const char* picture;
 };
 
-void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class MainWindowUpdateCases : public MainWindowUpdateTest, public ::testing::WithParamInterface<UpdateCase> {};
+class MainWindowUpdateCases : public MainWindowUpdateTest,
+                              public ::testing::WithParamInterface<UpdateCase> {};
 
 TEST_P(MainWindowUpdateCases, WhatFollowsTheUserStepGoesThroughTheSignedStarter) {
     const UpdateCase& c = GetParam();
@@ -196,17 +202,16 @@ TEST_P(MainWindowUpdateCases, WhatFollowsTheUserStepGoesThroughTheSignedStarter)
 
 INSTANTIATE_TEST_SUITE_P(
     LocalServer, MainWindowUpdateCases,
-    ::testing::Values(
-        UpdateCase{"NewerUpdaterRunsAfterTheDialog", Offer::NewerUpdater, UserStep::WaitsForTheDialog, false, true,
-                   true, 0, "5_update_dialog_en.png"},
-        UpdateCase{"NewerUpdaterRunsAfterTheDialogInChinese", Offer::NewerUpdater, UserStep::WaitsForTheDialog,
-                   true, true, true, 0, "5_update_dialog_zh.png"},
-        UpdateCase{"AnUpdaterWhoseSignatureFailsIsRefused", Offer::NewerUpdaterBadSig, UserStep::WaitsForTheDialog,
-                   false, true, false, 279, nullptr},
-        UpdateCase{"AbortInTheDialogStartsNothing", Offer::NewerUpdater, UserStep::PressesAbort, false, true, false,
-                   0, nullptr},
-        UpdateCase{"NewerDataFilesRunTheUpdaterAtOnce", Offer::NewerDataFiles, UserStep::WaitsForTheDialog, false,
-                   false, true, 0, nullptr}),
+    ::testing::Values(UpdateCase{"NewerUpdaterRunsAfterTheDialog", Offer::NewerUpdater,
+                                 UserStep::WaitsForTheDialog, false, true, true, 0, "5_update_dialog_en.png"},
+                      UpdateCase{"NewerUpdaterRunsAfterTheDialogInChinese", Offer::NewerUpdater,
+                                 UserStep::WaitsForTheDialog, true, true, true, 0, "5_update_dialog_zh.png"},
+                      UpdateCase{"AnUpdaterWhoseSignatureFailsIsRefused", Offer::NewerUpdaterBadSig,
+                                 UserStep::WaitsForTheDialog, false, true, false, 279, nullptr},
+                      UpdateCase{"AbortInTheDialogStartsNothing", Offer::NewerUpdater, UserStep::PressesAbort,
+                                 false, true, false, 0, nullptr},
+                      UpdateCase{"NewerDataFilesRunTheUpdaterAtOnce", Offer::NewerDataFiles,
+                                 UserStep::WaitsForTheDialog, false, false, true, 0, nullptr}),
     [](const ::testing::TestParamInfo<UpdateCase>& info) { return std::string(info.param.name); });
 
 // At start the check runs by itself once its wait is over, and asks only while the window is the
@@ -222,10 +227,12 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
         bool chinese;
         const char* picture;
     };
-    for (const Answer a : {Answer{false, true, "5b_update_question_zh.png"}, Answer{true, false, "5b_update_question_en.png"}}) {
+    for (const Answer a : {Answer{false, true, "5b_update_question_zh.png"},
+                           Answer{true, false, "5b_update_question_en.png"}}) {
         SCOPED_TRACE(a.yes ? "Yes" : "No");
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        window_->setMessageSink(
+            [this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         window_->setUpdaterKey(key_.publicPem());
         window_->setAutoRead(false);
         QMenu* languages = window_->languageMenu();

@@ -74,7 +74,8 @@ TEST(ProgramStart, ALockLeftByADeadRunIsTakenOver) {
     {
         QFile lock(probe.lockPath());
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(deadPid) + "\nirremote\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.write(QByteArray::number(deadPid) + "\nirremote\n" + QSysInfo::machineHostName().toUtf8() +
+                   "\n");
     }
     { std::ofstream(probe.socketPath().toStdString()) << "stale"; }
     EXPECT_EQ(probe.claim(QString()), SingleInstance::Claim::First);
@@ -104,9 +105,10 @@ TEST(ProgramStart, ABrokenRemoteDbEndsTheStartWithItsBoxAndTouchesNothing) {
             std::ofstream(remoteDb, std::ios::binary | std::ios::trunc) << c.content;
         const auto before = FolderFingerprint(app.path());
         QTemporaryDir instanceDir;
-        const RunResult run = runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
-                                          QStringLiteral("--instance-dir"), instanceDir.path(),
-                                          QStringLiteral("--app-path"), QString::fromStdString(app.path().string())});
+        const RunResult run =
+            runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                        QStringLiteral("--instance-dir"), instanceDir.path(), QStringLiteral("--app-path"),
+                        QString::fromStdString(app.path().string())});
         ASSERT_TRUE(run.finished) << c.what;
         EXPECT_NE(run.exitCode, 0) << c.what;
         EXPECT_TRUE(run.stderrText.contains(QStringLiteral("File Error: ") + QLatin1String(c.text)))
@@ -119,9 +121,10 @@ TEST(ProgramStart, ShowsTheMainWindowAndEndsCleanly) {
     AppCopy app;
     QTemporaryDir instanceDir;
     const QString shot = instanceDir.path() + QStringLiteral("/main.png");
-    const RunResult run = runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
-                                      QStringLiteral("--instance-dir"), instanceDir.path(), QStringLiteral("--app-path"),
-                                      QString::fromStdString(app.path().string()), QStringLiteral("--screenshot"), shot});
+    const RunResult run =
+        runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                    QStringLiteral("--instance-dir"), instanceDir.path(), QStringLiteral("--app-path"),
+                    QString::fromStdString(app.path().string()), QStringLiteral("--screenshot"), shot});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
     EXPECT_TRUE(QFile::exists(shot));

@@ -41,7 +41,8 @@ class ReadKeepsProject : public ::testing::Test {
         ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
         run_.makeWindow();
         // These tests read the texts alone and count the questions.
-        window_->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
+        window_->setMessageSink(
+            [this](const std::string& text, const std::string&) { messages_.push_back(text); });
         window_->setDiscardAsker([this] {
             ++asked_;
             return answer_;
@@ -49,13 +50,15 @@ class ReadKeepsProject : public ::testing::Test {
         window_->show();
         // The remote holds a programmed DUO2.
         ASSERT_TRUE(window_->SelectModel(kDuo2, true, false));
-        ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib));
+        ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
+                                               run_.context().engine().ProtocolLib));
         ASSERT_TRUE(window_->PrepareTransfer(5));
         window_->RunTransfer();
         window_->waitForHistorySave();
         // The user now works on a TV1 with codes edited by hand.
         ASSERT_TRUE(window_->SelectModel(kTv1, true, false));
-        ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib));
+        ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
+                                               run_.context().engine().ProtocolLib));
         core::Project& p = run_.context().project().CurrCodeInfo;
         for (std::int32_t s = 0; s < p.SlotCount; ++s)
             p.SlotState[static_cast<std::size_t>(s)] = core::kSlotEdited;
@@ -73,7 +76,9 @@ class ReadKeepsProject : public ::testing::Test {
         boxes_.start(10);
     }
     void TearDown() override { run_.end(); }
-    QString statusHint() const { return window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text(); }
+    QString statusHint() const {
+        return window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text();
+    }
     std::string text(std::int32_t n) const { return core::GetLangMessage(run_.context().core(), n); }
 
     test::SimWindowRun run_{kTimeScale};

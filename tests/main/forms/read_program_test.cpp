@@ -3,29 +3,29 @@
 // opened again; every slot compared each time.
 
 #include "AppCopy.h"
-#include "TestRun.h"
 #include "SimDriving.h"
 #include "SimWindowRun.h"
+#include "TestRun.h"
 #include "core/History.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
+#include "device/link/DeviceManager.h"
+#include "device/link/SteadyLinkClock.h"
 #include "fixtures/CodeKeyFill.h"
 #include "fixtures/ModelIdPoke.h"
 #include "fixtures/SlotDifferences.h"
-#include "device/link/DeviceManager.h"
-#include "device/link/SteadyLinkClock.h"
 #include "main/forms/MainWindow.h"
 #include "sim_support/SimProcess.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
-#include <QApplication>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ir;
@@ -68,7 +68,8 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
 };
 
 TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
-    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib));
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
+                                           run_.context().engine().ProtocolLib));
     const core::Project programmed = run_.context().project().CurrCodeInfo;
     ASSERT_GT(core::CountAssignedKeys(programmed), 0);
 
@@ -76,11 +77,13 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     ASSERT_TRUE(window_->PrepareTransfer(5)) << ::testing::PrintToString(messages_);
     window_->RunTransfer();
     window_->waitForHistorySave();
-    ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved) << ::testing::PrintToString(messages_);
+    ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
+        << ::testing::PrintToString(messages_);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.HistoryMark, 0);
     ASSERT_EQ(window_->historyMenu()->actions().size(), 1);
     EXPECT_TRUE(window_->historyMenu()->actions()[0]->isEnabled());
-    EXPECT_EQ(core::ReadHistoryEntryModel(core::HistoryFileName(run_.context().core(), 0), 0), GetParam().modelId);
+    EXPECT_EQ(core::ReadHistoryEntryModel(core::HistoryFileName(run_.context().core(), 0), 0),
+              GetParam().modelId);
 
     // Read into an empty window.
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
@@ -104,14 +107,16 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     window_->actSaveprojectExecute();
     ASSERT_TRUE(std::filesystem::exists(file.string() + ".irp"));
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
-    window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file.string() + ".irp"); });
+    window_->setFileChooser(
+        [file](bool) { return std::optional<std::filesystem::path>(file.string() + ".irp"); });
     window_->actOpenprojectExecute();
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ReadProgramWindow, ::testing::Values(ModelCase{"NV_TV1", 0x0101}, ModelCase{"NV_TRIO3", 0x0103},
-                                                                     ModelCase{"NV_DUO2", 0x0102}),
+INSTANTIATE_TEST_SUITE_P(Models, ReadProgramWindow,
+                         ::testing::Values(ModelCase{"NV_TV1", 0x0101}, ModelCase{"NV_TRIO3", 0x0103},
+                                           ModelCase{"NV_DUO2", 0x0102}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
@@ -119,9 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Models, ReadProgramWindow, ::testing::Values(ModelCase{
 namespace {
 
 TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved) {
-    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib));
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
+                                           run_.context().engine().ProtocolLib));
     const auto file = core::HistoryFileName(run_.context().core(), 0);
-    std::filesystem::create_directories(file); // a folder where the file should go: the save cannot replace it
+    std::filesystem::create_directories(
+        file); // a folder where the file should go: the save cannot replace it
     ASSERT_TRUE(window_->PrepareTransfer(5));
     window_->RunTransfer();
     window_->waitForHistorySave();
@@ -133,7 +140,8 @@ TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved)
 
 // The Read at start-up.
 TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
-    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo, run_.context().engine().ProtocolLib));
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
+                                           run_.context().engine().ProtocolLib));
     const core::Project programmed = run_.context().project().CurrCodeInfo;
     ASSERT_TRUE(window_->PrepareTransfer(5));
     window_->RunTransfer();
@@ -157,7 +165,8 @@ class OtherModelWindow : public ::testing::Test {
     void SetUp() override {
         test::LoadRun(run_.context(), app_.path());
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
+        window_->setMessageSink(
+            [this](const std::string& text, const std::string&) { messages_.push_back(text); });
         window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
         window_->setQuestionAsker([this](const std::string& text, const std::string&) {
             questions_.push_back(text);
@@ -170,7 +179,8 @@ class OtherModelWindow : public ::testing::Test {
         p.SlotKeys[0][0].Params = {1, 2, 3, 0, 0, 0, 0, 0};
         p.SlotKeys[0][0].Source = p.Keys[0].Name;
         p.HistoryMark = -1;
-        ASSERT_EQ(core::SaveCurrentToHistory(p, core::HistoryFileName(run_.context().core(), 0), run_.context().engine().ProtocolLib),
+        ASSERT_EQ(core::SaveCurrentToHistory(p, core::HistoryFileName(run_.context().core(), 0),
+                                             run_.context().engine().ProtocolLib),
                   core::HistorySaveResult::Saved);
         file_ = std::filesystem::path(dir_.path().toStdString()) / "tv1.irp";
         window_->setFileChooser([this](bool) { return std::optional<std::filesystem::path>(file_); });

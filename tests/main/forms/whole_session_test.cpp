@@ -7,17 +7,17 @@
 
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
-#include "TestRun.h"
 #include "EventSpin.h"
 #include "SimDriving.h"
+#include "TestRun.h"
 #include "app/AppContext.h"
 #include "core/History.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/SteadyLinkClock.h"
-#include "engine/FormatQueries.h"
 #include "engine/EngineState.h"
+#include "engine/FormatQueries.h"
 #include "fixtures/ModelIdPoke.h"
 #include "fixtures/PdfPages.h"
 #include "fixtures/SlotDifferences.h"
@@ -30,17 +30,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
-#include <QToolButton>
-#include <QDir>
-#include <QFile>
-#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace ir;
@@ -65,7 +65,8 @@ class WholeSessionTest : public web::testing::WebFixture {
         test::LoadRun(run_.context(), app_.path());
         serveTo(run_.context().web());
         std::string error;
-        ASSERT_TRUE(sim_.Start(100, kTimeScale, {"--hid", "4", "--chip", "09090000", "--report-length", "65"}, error))
+        ASSERT_TRUE(
+            sim_.Start(100, kTimeScale, {"--hid", "4", "--chip", "09090000", "--report-length", "65"}, error))
             << error;
         ir::main::test::InstallSimProgrammer(run_.context(), sim_, &clock_);
         // The remote on the programmer is of the model: programming asks nothing about it.
@@ -96,7 +97,8 @@ class WholeSessionTest : public web::testing::WebFixture {
         QDir().mkpath(QString::fromLocal8Bit(folder));
         QCoreApplication::processEvents();
         QWidget* shown = widget != nullptr ? widget : window_.get();
-        EXPECT_TRUE(shown->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name))));
+        EXPECT_TRUE(
+            shown->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name))));
     }
     // The public list's Update button; its download dialog runs modally, is pictured, and is
     // closed should it not end by itself.
@@ -113,7 +115,8 @@ class WholeSessionTest : public web::testing::WebFixture {
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->objectName() != "frmCodeList")
+            if (QWidget* modal = QApplication::activeModalWidget();
+                modal != nullptr && modal->objectName() != "frmCodeList")
                 modal->close();
         });
         watch.start();
@@ -123,7 +126,8 @@ class WholeSessionTest : public web::testing::WebFixture {
     }
     // The chooser as the user works it: the public list's tab, its Update button, a double click
     // on the code set's row; the chooser's answer, or nothing when it was not taken.
-    std::optional<library::ChooserResult> takeSharedCode(library::forms::CodeChooserDialog& c, const char* picture) {
+    std::optional<library::ChooserResult> takeSharedCode(library::forms::CodeChooserDialog& c,
+                                                         const char* picture) {
         c.setWindowModality(Qt::ApplicationModal);
         c.show();
         c.PageControl1->setCurrentIndex(3);
@@ -161,7 +165,8 @@ class WholeSessionTest : public web::testing::WebFixture {
 
 TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // A fresh folder has no history; the model is chosen.
-    ASSERT_TRUE(window_->historyMenu()->actions().isEmpty() || !window_->historyMenu()->actions()[0]->isEnabled());
+    ASSERT_TRUE(window_->historyMenu()->actions().isEmpty() ||
+                !window_->historyMenu()->actions()[0]->isEnabled());
     ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
     ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
     run_.devices().manager().SetWorkModeDevices(0xFF);
@@ -174,7 +179,8 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     for (std::int32_t i = 0; i < factory.CodeCount() && chosen.Keys.size() < 3; ++i) {
         if (i == typedIndex) continue;
         chosen.Keys.clear();
-        factory.KeysOfCode(run_.context().keyNames(), run_.context().engine().ProtocolLib, "", i, chosen.Keys);
+        factory.KeysOfCode(run_.context().keyNames(), run_.context().engine().ProtocolLib, "", i,
+                           chosen.Keys);
         chosen.Index = i;
     }
     ASSERT_GE(chosen.Keys.size(), 3u);
@@ -185,7 +191,8 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     window_->codeSources()->runChooser = [&chosen](library::forms::CodeChooserDialog&) { return chosen; };
     for (KeyGridWidget* grid : {window_->upperGrid(), window_->lowerGrid()}) {
         grid->SetAdminMode(true);
-        grid->setMessageSink([this](const std::string& text, const std::string&) { messages_.push_back(text); });
+        grid->setMessageSink(
+            [this](const std::string& text, const std::string&) { messages_.push_back(text); });
         grid->setQuestionAsker([](const std::string&, const std::string&) { return true; });
     }
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet);
@@ -249,7 +256,8 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     ASSERT_TRUE(SpinUntil([&] { return project().SlotKeys[2][k0].Params[2] == 0x56; }));
     upper()->findChild<QAction*>(QStringLiteral("actLearned"))->trigger();
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
-    EXPECT_EQ(project().SlotKeys[2][k0].LibIndex, engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051"));
+    EXPECT_EQ(project().SlotKeys[2][k0].LibIndex,
+              engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051"));
     // A key learned over a typed code keeps the source it had.
     EXPECT_EQ(project().SlotKeys[2][k0].Source, typedSource);
     EXPECT_EQ(upper()->model().cellText(row, grid::kSource).toStdString(), typedSource);
@@ -261,7 +269,8 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     ASSERT_TRUE(window_->PrepareTransfer(5)) << ::testing::PrintToString(messages_);
     window_->RunTransfer();
     window_->waitForHistorySave();
-    ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved) << ::testing::PrintToString(messages_);
+    ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
+        << ::testing::PrintToString(messages_);
     ASSERT_EQ(window_->historyMenu()->actions().size(), 1);
 
     // Read back into an emptied window: every slot as made.

@@ -13,12 +13,9 @@ TEST(AboutTextTest, TheDataLineShowsTheDateDayFirst) {
         std::int32_t count;
         const char* expected;
     } cases[] = {
-        {"2020-09-19", 1161, "19/09/2020, code sets:1161"},
-        {"2024-1-2", 0, "2/1/2024, code sets:0"},
-        {"19/09/2020", 5, "19/09/2020, code sets:5"},
-        {"2020-09", 7, "2020-09, code sets:7"},
-        {"2020-09-19-10", 7, "2020-09-19-10, code sets:7"},
-        {"", 3, ", code sets:3"},
+        {"2020-09-19", 1161, "19/09/2020, code sets:1161"}, {"2024-1-2", 0, "2/1/2024, code sets:0"},
+        {"19/09/2020", 5, "19/09/2020, code sets:5"},       {"2020-09", 7, "2020-09, code sets:7"},
+        {"2020-09-19-10", 7, "2020-09-19-10, code sets:7"}, {"", 3, ", code sets:3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AboutDataText(c.date, ", code sets:", c.count), c.expected) << c.date;
@@ -57,9 +54,11 @@ TEST(AboutTextTest, TheUpdaterParameterNamesProgramAndFamily) {
     for (const auto& c : cases) {
         const std::string argument = UpdaterArgument("/opt/ir/irremote", c.usbMode);
         EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(argument),
-                                         QByteArray::AbortOnBase64DecodingErrors).toStdString(),
+                                         QByteArray::AbortOnBase64DecodingErrors)
+                      .toStdString(),
                   c.decoded);
-        EXPECT_EQ(argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
-                  std::string::npos);
+        EXPECT_EQ(
+            argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+            std::string::npos);
     }
 }

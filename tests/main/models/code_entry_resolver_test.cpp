@@ -19,7 +19,8 @@ class CodeEntryResolverTest : public ir::main::test::KeyGridFixture {
         KeyGridFixture::SetUp();
         if (factory.CodeNumbers.empty()) {
             ir::engine::Int32List numbers;
-            ASSERT_EQ(factory.LoadKeysDatabase(numbers, std::filesystem::path(IR_APP_DIR) / "data" / "keysData.rif"),
+            ASSERT_EQ(factory.LoadKeysDatabase(numbers,
+                                               std::filesystem::path(IR_APP_DIR) / "data" / "keysData.rif"),
                       ir::core::FactoryDbResult::Ok);
             factory.CodeNumbers = numbers;
         }
@@ -52,14 +53,21 @@ TEST_F(CodeEntryResolverTest, EachTextFindsItsKind) {
         CodeEntryKind kind;
     };
     const Case cases[] = {
-        {"", CodeEntryKind::Empty},           {"  ", CodeEntryKind::Empty},
-        {"zuvr", CodeEntryKind::TestFill},    {" ZUVR ", CodeEntryKind::TestFill},
+        {"", CodeEntryKind::Empty},
+        {"  ", CodeEntryKind::Empty},
+        {"zuvr", CodeEntryKind::TestFill},
+        {" ZUVR ", CodeEntryKind::TestFill},
         {"kxqm", CodeEntryKind::FactoryTestFill},
-        {"s12", CodeEntryKind::Found},        {"S12", CodeEntryKind::Found},
-        {shown12, CodeEntryKind::Found},      {"12", CodeEntryKind::NoMatch},
-        {"S", CodeEntryKind::NoMatch},        {"s999999", CodeEntryKind::NoMatch},
-        {"s1x", CodeEntryKind::BadNumber},    {"m12", CodeEntryKind::Found},
-        {"M12", CodeEntryKind::NoMatch},      {"Z", CodeEntryKind::NoMatch},
+        {"s12", CodeEntryKind::Found},
+        {"S12", CodeEntryKind::Found},
+        {shown12, CodeEntryKind::Found},
+        {"12", CodeEntryKind::NoMatch},
+        {"S", CodeEntryKind::NoMatch},
+        {"s999999", CodeEntryKind::NoMatch},
+        {"s1x", CodeEntryKind::BadNumber},
+        {"m12", CodeEntryKind::Found},
+        {"M12", CodeEntryKind::NoMatch},
+        {"Z", CodeEntryKind::NoMatch},
     };
     for (const Case& c : cases)
         EXPECT_EQ(resolver().resolve(c.typed).kind, c.kind) << c.typed;
@@ -138,10 +146,8 @@ TEST_F(CodeEntryResolverTest, NoMatchEmptiesTheSlotOnlyWhenCommitted) {
         const char* label;
     };
     const Case cases[] = {
-        {"9", false, false, "????"},
-        {"99999", false, false, "????"},
-        {"", false, false, ""},
-        {"99999", true, true, "????"},
+        {"9", false, false, "????"}, {"99999", false, false, "????"},
+        {"", false, false, ""},      {"99999", true, true, "????"},
         {"", true, true, ""},
     };
     for (const Case& c : cases) {
@@ -178,7 +184,8 @@ TEST_F(CodeEntryResolverTest, HandEditedCodesAreAskedAboutBeforeTheyGo) {
             project.SlotState[static_cast<std::size_t>(c.editedSlot)] = ir::core::kSlotEdited;
         }
         CodeEntryResolver r = resolver();
-        EXPECT_EQ(r.needsQuestion(c.entrySlot, r.resolve(c.typed), c.committed), c.asks) << c.typed << c.editedSlot;
+        EXPECT_EQ(r.needsQuestion(c.entrySlot, r.resolve(c.typed), c.committed), c.asks)
+            << c.typed << c.editedSlot;
         // Once agreed, the rest of the entry goes on without asking.
         r.confirmSession();
         EXPECT_FALSE(r.needsQuestion(c.entrySlot, r.resolve(c.typed), c.committed));

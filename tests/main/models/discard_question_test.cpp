@@ -13,7 +13,8 @@ ir::core::Project twoTabs() {
     p.SlotCount = 4;
     p.TabCount = 2;
     p.Keys.resize(3);
-    for (std::size_t s = 0; s < ir::core::kSlotCount; ++s) p.SlotKeys[s].resize(3);
+    for (std::size_t s = 0; s < ir::core::kSlotCount; ++s)
+        p.SlotKeys[s].resize(3);
     return p;
 }
 

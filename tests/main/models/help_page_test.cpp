@@ -62,8 +62,10 @@ TEST(HelpPageTest, OnlyFilesInsideTheHelpFolderAreOpened) {
     for (const Case& c : cases) {
         const auto page = ResolveHelpPage(help, c.name);
         EXPECT_EQ(page.check, c.check) << c.name;
-        if (c.check == HelpPageCheck::Ok) EXPECT_EQ(page.file, fs::canonical(help / c.resolved)) << c.name;
-        else EXPECT_TRUE(page.file.empty()) << c.name;
+        if (c.check == HelpPageCheck::Ok)
+            EXPECT_EQ(page.file, fs::canonical(help / c.resolved)) << c.name;
+        else
+            EXPECT_TRUE(page.file.empty()) << c.name;
     }
 }
 

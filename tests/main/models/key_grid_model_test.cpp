@@ -62,8 +62,8 @@ TEST_F(KeyGridModelTest, TypedProtocolIds) {
         std::int32_t libIndexIsPid51; // 1 yes, 0 none (-1), -1 unchanged
     };
     const Case cases[] = {
-        {"0051", true, "PID0051", 1},   {" 0051 ", true, "PID0051", 1}, {"pid0051", true, "PID0051", 1},
-        {"51", false, "", -1},          {"9Z9Z", false, "", -1},        {"", true, "", 0},
+        {"0051", true, "PID0051", 1}, {" 0051 ", true, "PID0051", 1}, {"pid0051", true, "PID0051", 1},
+        {"51", false, "", -1},        {"9Z9Z", false, "", -1},        {"", true, "", 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -162,7 +162,8 @@ TEST_F(KeyGridModelTest, CopyWidensToTheCodeColumnsOfTheSelectedRows) {
     };
     for (const Case& c : cases) {
         const GridSelection s = KeyGridModel::widenForCopy(c.in);
-        EXPECT_EQ(std::tie(s.top, s.left, s.bottom, s.right), std::tie(c.out.top, c.out.left, c.out.bottom, c.out.right));
+        EXPECT_EQ(std::tie(s.top, s.left, s.bottom, s.right),
+                  std::tie(c.out.top, c.out.left, c.out.bottom, c.out.right));
     }
     const QString text = grid.copyText({0, 0, 1, 0});
     const QStringList lines = text.split(QStringLiteral("\r\n"));
@@ -194,13 +195,9 @@ TEST_F(KeyGridModelTest, PastedCellsTheirColumnRefusesKeepTheirText) {
     };
     const int row = 0;
     const Case cases[] = {
-        {kProtocol, "0051", "PID0051"},  // no completion on paste
-        {kProtocol, "PIDAUTO", "PID0051"},
-        {kFirstParam, "XYZ", "01"},
-        {kFirstParam, "abc", "abc"},
-        {kSource, "any text\r\n", "any text"},
-        {kKeyName, "Other", "Power"},
-        {kDescription, "Other", nullptr},
+        {kProtocol, "0051", "PID0051"}, // no completion on paste
+        {kProtocol, "PIDAUTO", "PID0051"},     {kFirstParam, "XYZ", "01"},   {kFirstParam, "abc", "abc"},
+        {kSource, "any text\r\n", "any text"}, {kKeyName, "Other", "Power"}, {kDescription, "Other", nullptr},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -325,7 +322,11 @@ TEST_F(KeyGridModelTest, EveryHandChangeMarksTheProjectAndAPlainWriteBackDoesNot
         {"paste", [](KeyGridModel& g) { g.paste("PID0051", 3, kProtocol); }, true},
         {"move", [](KeyGridModel& g) { g.moveRow(0, 1); }, true},
         {"delete", [](KeyGridModel& g) { g.deleteRow(0); }, true},
-        {"cut", [](KeyGridModel& g) { g.cut({1, 9, 1, 9}); }, true},
+        {"cut",
+         [](KeyGridModel& g) {
+             g.cut({1, 9, 1, 9});
+         },
+         true},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -358,7 +359,8 @@ TEST_F(KeyGridModelTest, ALearnedWaveIsRecognisedInTheModel) {
     const ir::core::MessageReporter reporter;
     std::int32_t toggle = 0;
     ir::engine::Int32List wave = ir::engine::EncodeFormatWave(
-        engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(pid51)].format, {0x12, 0x34, 0x56});
+        engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(pid51)].format,
+        {0x12, 0x34, 0x56});
     for (std::int32_t& d : wave)
         d *= 10; // us to 0.1 us
     const int row = rowOf(kVolDown);
@@ -367,7 +369,8 @@ TEST_F(KeyGridModelTest, ALearnedWaveIsRecognisedInTheModel) {
     EXPECT_EQ(recognised.next, row + 1);
     EXPECT_EQ(key(0, kVolDown).LibIndex, pid51);
     EXPECT_EQ(key(0, kVolDown).Params[0], 0x12);
-    const KeyGridModel::LearnedStore raw = learner.learnWave(row + 1, {9000, -9000, 9000}, 36000, engine, core, reporter);
+    const KeyGridModel::LearnedStore raw =
+        learner.learnWave(row + 1, {9000, -9000, 9000}, 36000, engine, core, reporter);
     EXPECT_FALSE(raw.recognised);
     EXPECT_EQ(raw.next, row + 2);
     EXPECT_EQ(learner.learnWave(-1, wave, 38000, engine, core, reporter).next, -1);

@@ -49,7 +49,8 @@ TEST_F(KeyGridPictureTest, ARowSelectsItsPictureKey) {
 
 TEST_F(KeyGridPictureTest, WorkModeOfEachTab) {
     using namespace ir::device;
-    const std::array<std::uint8_t, 4> modes{kModeProgramProgram, kModeFixedLearn, kModeProgramLearn, kModeFixedProgram};
+    const std::array<std::uint8_t, 4> modes{kModeProgramProgram, kModeFixedLearn, kModeProgramLearn,
+                                            kModeFixedProgram};
     struct Case {
         std::uint8_t slotCount;
         std::int64_t tab;
@@ -58,12 +59,9 @@ TEST_F(KeyGridPictureTest, WorkModeOfEachTab) {
         int item;
     };
     const Case cases[] = {
-        {4, 0, 2, 203, 1},            // fewer than 8 slots: tab 0 is byte 2
-        {4, 1, 3, 204, 0},
-        {4, 2, std::nullopt, 204, 0}, // byte 4 of 4: none
-        {10, 0, 0, 202, 0},
-        {10, 1, 1, 203, 1},
-        {10, 4, 3, 204, 0},           // tabs from 3 on share byte 3
+        {4, 0, 2, 203, 1},                                // fewer than 8 slots: tab 0 is byte 2
+        {4, 1, 3, 204, 0},  {4, 2, std::nullopt, 204, 0}, // byte 4 of 4: none
+        {10, 0, 0, 202, 0}, {10, 1, 1, 203, 1},           {10, 4, 3, 204, 0}, // tabs from 3 on share byte 3
     };
     for (const Case& c : cases) {
         project.SlotCount = c.slotCount;

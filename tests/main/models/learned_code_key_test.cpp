@@ -35,7 +35,11 @@ TEST(LearnedCodeKeyTest, TakesTheBestMatchOrKeepsTheWave) {
     ir::engine::ProtocolList library(3);
     const ir::engine::RawWave wave{38000, {9000, -4500, 560, -560}};
     const std::vector<Case> cases = {
-        {"best match first", {Match(2, {{0x12, false}, {0x34, false}}), Match(1, {{7, false}})}, 2, {0x12, 0x34}, false},
+        {"best match first",
+         {Match(2, {{0x12, false}, {0x34, false}}), Match(1, {{7, false}})},
+         2,
+         {0x12, 0x34},
+         false},
         {"toggle skipped", {Match(1, {{1, true}, {0x40, false}, {0x41, false}})}, 1, {0x40, 0x41, 0}, false},
         {"negative value kept as 32 bits", {Match(0, {{-1, false}})}, 0, {0xFFFFFFFF}, false},
         {"no match", {}, -1, {}, true},
@@ -46,8 +50,10 @@ TEST(LearnedCodeKeyTest, TakesTheBestMatchOrKeepsTheWave) {
         const ir::core::CodeKey key = ir::main::LearnedCodeKey(library, c.results, wave, "(learned)");
         EXPECT_EQ(key.Name, "(learned)") << c.name;
         EXPECT_EQ(key.LibIndex, c.libIndex) << c.name;
-        for (std::size_t j = 0; j < c.params.size(); ++j) EXPECT_EQ(key.Params[j], c.params[j]) << c.name << " " << j;
-        for (std::size_t j = c.params.size(); j < key.Params.size(); ++j) EXPECT_EQ(key.Params[j], 0) << c.name << " " << j;
+        for (std::size_t j = 0; j < c.params.size(); ++j)
+            EXPECT_EQ(key.Params[j], c.params[j]) << c.name << " " << j;
+        for (std::size_t j = c.params.size(); j < key.Params.size(); ++j)
+            EXPECT_EQ(key.Params[j], 0) << c.name << " " << j;
         EXPECT_EQ(key.Wave.durations01us, c.raw ? wave.durations01us : ir::engine::Int32List{}) << c.name;
         EXPECT_EQ(key.Wave.carrierHz, c.raw ? wave.carrierHz : ir::engine::RawWave{}.carrierHz) << c.name;
     }

@@ -452,9 +452,9 @@ TEST_F(MacroGridTest, ALearnedWaveIsRecognisedOrKeptRaw) {
     const std::int32_t pid51 = engine::FindProtocolIn(engine.ProtocolLib, "PID0051");
     ASSERT_GE(pid51, 0);
     std::int32_t toggle = 0;
-    engine::Int32List wave = engine::EncodeFormatWave(engine.IRDecoder, toggle,
-                                                      *engine.ProtocolLib[static_cast<std::size_t>(pid51)].format,
-                                                      {0x12, 0x34, 0x56});
+    engine::Int32List wave = engine::EncodeFormatWave(
+        engine.IRDecoder, toggle, *engine.ProtocolLib[static_cast<std::size_t>(pid51)].format,
+        {0x12, 0x34, 0x56});
     for (std::int32_t& d : wave)
         d *= 10; // us to 0.1 us
     ASSERT_TRUE(learner.learnWave(1, wave, 38000, engine, core, reporter));

@@ -168,8 +168,8 @@ TEST_F(MacroStepsTest, OkRefusesOnlyASwitchedOnMacroThatNeverHeldAStep) {
         model.clearAll();
         model.setEnabled(c.enabled);
         if (c.takeOne) model.take(0, 1);
-        EXPECT_EQ(model.okRefusal(), c.refused ? std::optional<std::int32_t>(ir::core::msg::kNoStepHoldsCode)
-                                               : std::nullopt)
+        EXPECT_EQ(model.okRefusal(),
+                  c.refused ? std::optional<std::int32_t>(ir::core::msg::kNoStepHoldsCode) : std::nullopt)
             << c.what;
     }
 }

@@ -12,9 +12,9 @@ TEST(ModelLayout, PanelsFollowTheLearnableKeys) {
         PanelLayout expected;
     };
     const Case cases[] = {
-        {0, 40, {true, false, false, false}},  // code keys only: the upper grid alone
-        {40, 40, {false, true, false, true}},  // every key learnable: the lower grid fills the page
-        {12, 40, {true, true, true, false}},   // both, with the splitter
+        {0, 40, {true, false, false, false}}, // code keys only: the upper grid alone
+        {40, 40, {false, true, false, true}}, // every key learnable: the lower grid fills the page
+        {12, 40, {true, true, true, false}},  // both, with the splitter
         {1, 40, {true, true, true, false}},
     };
     for (const Case& c : cases)
@@ -56,7 +56,8 @@ TEST(ModelLayout, DeviceSetAndConfigKeysFollowTheDeviceType) {
         {3, 0, 1, {"ModelUSB"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WorkModeDevicesFor(c.deviceType, c.usbMode), c.devices) << int(c.deviceType) << int(c.usbMode);
+        EXPECT_EQ(WorkModeDevicesFor(c.deviceType, c.usbMode), c.devices)
+            << int(c.deviceType) << int(c.usbMode);
         EXPECT_EQ(ModelConfigKeysFor(c.deviceType), c.keys) << int(c.deviceType);
     }
 }

@@ -19,13 +19,15 @@ ir::core::ModelRecord record(std::uint16_t id, std::uint8_t deviceType, std::uin
     r.KeyEntryCount = 2;
     r.Keys[0].Name = "POWER";
     r.Keys[1].KeyId = ir::core::kEmptyKeyId;
-    for (std::uint8_t p = 0; p < pages; ++p) r.PageNames[p] = "P" + std::to_string(p);
+    for (std::uint8_t p = 0; p < pages; ++p)
+        r.PageNames[p] = "P" + std::to_string(p);
     return r;
 }
 
 std::vector<std::uint16_t> listed(const ModelSelectorModel& m) {
     std::vector<std::uint16_t> ids;
-    for (const auto& row : m.rows()) ids.push_back(row.modelId);
+    for (const auto& row : m.rows())
+        ids.push_back(row.modelId);
     return ids;
 }
 
@@ -33,10 +35,10 @@ std::vector<std::uint16_t> listed(const ModelSelectorModel& m) {
 
 TEST(ModelSelectorModel, ListsOnlyWhatALoadInTheFamilyFinds) {
     const ir::core::ModelRecords records = {
-        record(1, 0),     record(2, 1),    record(3, 2, 1), // both families, chip type 1
-        record(4, 2, 0),                                    // both, but HID programmers need chip type 1
-        record(1, 0),                                       // a second record of id 1 would never load
-        record(6, 0, 0, 6),                                 // more pages than a project holds
+        record(1, 0),       record(2, 1), record(3, 2, 1), // both families, chip type 1
+        record(4, 2, 0),                                   // both, but HID programmers need chip type 1
+        record(1, 0),                                      // a second record of id 1 would never load
+        record(6, 0, 0, 6),                                // more pages than a project holds
         record(7, 3),
     };
     struct Case {

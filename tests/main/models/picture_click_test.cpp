@@ -42,10 +42,19 @@ TEST(PictureClick, RegionToRow) {
         {"split, shift, above 29", project(100, 0, true), 30, 0, true, false, 101, 1, {Grid::Upper, 78, 0}},
         {"split, shift, above 34", project(100, 0, true), 35, 0, true, false, 101, 1, {Grid::Upper, 81, 0}},
         {"split, shift, lower", project(40, 10, true), 2, 2, true, false, 31, 11, {Grid::Lower, 7, 0}},
-        {"shift layer on a plain model", project(40, 0, false), 5, 0, true, false, 41, 1, {Grid::Upper, 5, 0}},
+        {"shift layer on a plain model",
+         project(40, 0, false),
+         5,
+         0,
+         true,
+         false,
+         41,
+         1,
+         {Grid::Upper, 5, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TargetOfClick(c.p, c.keyIdx, c.kind, c.shift, c.upperRows, c.lowerRows, c.macroGrid), c.expected)
+        EXPECT_EQ(TargetOfClick(c.p, c.keyIdx, c.kind, c.shift, c.upperRows, c.lowerRows, c.macroGrid),
+                  c.expected)
             << c.what;
 }
 

@@ -2,9 +2,9 @@
 
 #include "ImageTestProject.h"
 #include "core/DeviceTextLoader.h"
-#include "engine/FormatDecoder.h"
 #include "core/ProjectModelLine.h"
 #include "core/SlotQueries.h"
+#include "engine/FormatDecoder.h"
 #include "main/models/ProgramPreparation.h"
 #include "main/models/ProjectFile.h"
 #include "main/models/SettingsEffects.h"
@@ -38,8 +38,7 @@ class ProjectFileTest : public ::testing::Test {
         project = namedProject();
         const auto& library = device::test::shippedLibrary();
         nec = engine::FindProtocolIn(library, "PID0051");
-        for (std::size_t k = 0; k < 6; ++k)
-        {
+        for (std::size_t k = 0; k < 6; ++k) {
             device::test::setKey(project, 2, k, library, nec, {1, 2, static_cast<std::int32_t>(k)});
             project.SlotKeys[2][k].Source = project.Keys[k].Name;
         }
@@ -52,7 +51,8 @@ class ProjectFileTest : public ::testing::Test {
 TEST_F(ProjectFileTest, EverySlotsTextEndsWithTheSeparatorAndTheFirstNamesTheModel) {
     const std::string text = asText(BuildProjectFile(project, device::test::shippedLibrary()));
     std::size_t texts = 0;
-    for (std::size_t at = 0; (at = text.find("********device file end********\r\n\r\n\r\n\r\n", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0;
+         (at = text.find("********device file end********\r\n\r\n\r\n\r\n", at)) != std::string::npos; ++at)
         ++texts;
     EXPECT_EQ(texts, 4u); // two tabs: four slots
     EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
@@ -68,10 +68,10 @@ TEST(ProjectModelLine, ReadingTheRecordedModel) {
     };
     const Case cases[] = {
         {"FileFormat=NUVASTO\r\nRemoteModelId=4660\r\nkeymap=universal\r\n", 4660},
-        {"FileFormat=NUVASTO\r\nkeymap=universal\r\n", 0},                       // older files
-        {"FileFormat=NUVASTO\r\nRemoteModelId=12x\r\n", 0},                       // no number
+        {"FileFormat=NUVASTO\r\nkeymap=universal\r\n", 0},  // older files
+        {"FileFormat=NUVASTO\r\nRemoteModelId=12x\r\n", 0}, // no number
         {"FileFormat=NUVASTO\r\nRemoteModelId=-5\r\n", 0},
-        {"A\r\n********device file end********\r\nRemoteModelId=7\r\n", 0},       // a later text's
+        {"A\r\n********device file end********\r\nRemoteModelId=7\r\n", 0}, // a later text's
         {"", 0},
     };
     for (const Case& c : cases) {

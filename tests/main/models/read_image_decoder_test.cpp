@@ -2,8 +2,8 @@
 // model choice, and a full image of a programmed project decoded into an empty one.
 
 #include "ImageTestProject.h"
-#include "core/CodeNumberForm.h"
 #include "base/TextCodec.h"
+#include "core/CodeNumberForm.h"
 #include "core/LanguageTexts.h"
 #include "core/ModelRecord.h"
 #include "core/SlotQueries.h"
@@ -22,7 +22,8 @@ namespace {
 constexpr std::uint16_t kModel = 0x1234;
 
 // A device-type-1 image: header, block, text and words; sizes as given.
-engine::ByteArray shortImage(std::size_t size, std::uint8_t textLength, std::uint8_t words, bool complement = true) {
+engine::ByteArray shortImage(std::size_t size, std::uint8_t textLength, std::uint8_t words,
+                             bool complement = true) {
     engine::ByteArray b(size, 0);
     if (size >= 16) {
         b[0] = kModel & 0xFF;
@@ -72,11 +73,11 @@ TEST(ReadImageHeader, EveryLengthTheHeaderNamesMustLieInsideTheBytes) {
 
 TEST(ReadImageHeader, FieldsOfBothLayouts) {
     engine::ByteArray s = shortImage(63 + 2 + 4, 2, 2);
-    s[10] = 0;                           // holds codes
-    s[16 + 0] = 0x39, s[16 + 1] = 0x30;  // slot 0: set 12345
-    s[16 + 2] = 0xFF, s[16 + 3] = 0xFF;  // slot 1: none
-    s[16 + 27] = 4, s[16 + 31] = 3;      // key counts of slot 0 (split adds byte 31)
-    s[63 + 2] = 0x51, s[63 + 3] = 0x00;  // word 0x0051
+    s[10] = 0;                          // holds codes
+    s[16 + 0] = 0x39, s[16 + 1] = 0x30; // slot 0: set 12345
+    s[16 + 2] = 0xFF, s[16 + 3] = 0xFF; // slot 1: none
+    s[16 + 27] = 4, s[16 + 31] = 3;     // key counts of slot 0 (split adds byte 31)
+    s[63 + 2] = 0x51, s[63 + 3] = 0x00; // word 0x0051
     ReadImageHeader h;
     ASSERT_EQ(ReadHeader(s, 1, 2, true, h), ReadImageCheck::Ok);
     EXPECT_EQ(h.layout, ReadImageLayout::Short);
@@ -93,10 +94,10 @@ TEST(ReadImageHeader, FieldsOfBothLayouts) {
     EXPECT_FALSE(h.complementMatches);
 
     engine::ByteArray k = configImage(36 + 1 + 2, 1, 1);
-    k[4] = 7, k[5] = 0;  // slot 0: set 7
-    k[12] = 0;           // factory
-    k[19] = 9;           // key count of slot 0
-    k[28] = 1;           // no code pages
+    k[4] = 7, k[5] = 0; // slot 0: set 7
+    k[12] = 0;          // factory
+    k[19] = 9;          // key count of slot 0
+    k[28] = 1;          // no code pages
     k[37] = 0x03, k[38] = 0x01;
     ASSERT_EQ(ReadHeader(k, 0, 1, false, h), ReadImageCheck::Ok);
     EXPECT_EQ(h.layout, ReadImageLayout::Config);
@@ -138,7 +139,7 @@ TEST(ReadImageKeyArea, LengthAndSum) {
         bool want;
     };
     const Case cases[] = {
-        {0, 0, true}, {3, 6, true}, {4, 0, true}, // 256 wraps to 0
+        {0, 0, true},  {3, 6, true},  {4, 0, true}, // 256 wraps to 0
         {4, 1, false}, {5, 0, false}, {3, 7, false},
     };
     for (const Case& c : cases)
@@ -149,7 +150,8 @@ TEST(ReadImageKeyArea, LengthAndSum) {
 bool readBytesOf(const engine::ByteArray& image, engine::ByteArray& bytes, std::int32_t& keyAreaAt) {
     device::ChipImageParts parts;
     if (!device::SplitMemoryImage(image, parts)) return false;
-    bytes = {kModel & 0xFF, kModel >> 8, static_cast<std::uint8_t>(~kModel & 0xFF), static_cast<std::uint8_t>(~kModel >> 8)};
+    bytes = {kModel & 0xFF, kModel >> 8, static_cast<std::uint8_t>(~kModel & 0xFF),
+             static_cast<std::uint8_t>(~kModel >> 8)};
     bytes.insert(bytes.end(), parts.header.begin(), parts.header.end());
     const std::size_t nameAt = device::ImageWord(image, device::kHeaderNameOffset);
     const std::size_t nameBytes = image[device::kHeaderNameLength] + 2u * image[device::kHeaderProtocolCount];
@@ -173,7 +175,8 @@ class ReadImageDecoding : public ::testing::Test {
         const std::int32_t nec = engine::FindProtocolIn(library, "PID0051");
         const std::int32_t sony = engine::FindProtocolIn(library, "PID0003");
         for (std::size_t k = 0; k < 12; ++k) {
-            device::test::setKey(original, 0, k, library, nec, {0x20, 0xDF, static_cast<std::int32_t>(3 * k + 1)});
+            device::test::setKey(original, 0, k, library, nec,
+                                 {0x20, 0xDF, static_cast<std::int32_t>(3 * k + 1)});
             device::test::setKey(original, 2, k, library, sony, {static_cast<std::int32_t>(k + 5), 1});
         }
         original.SlotState[0] = original.SlotState[2] = core::kSlotFromFile;
@@ -224,7 +227,8 @@ TEST_F(ReadImageDecoding, AProgrammedProjectReadsBackKeyForKey) {
     EXPECT_EQ(selected, (std::vector<std::int64_t>{kModel}));
     for (std::size_t slot : {0u, 2u})
         for (std::size_t k = 0; k < 12; ++k) {
-            EXPECT_EQ(empty.SlotKeys[slot][k].LibIndex, original.SlotKeys[slot][k].LibIndex) << slot << "/" << k;
+            EXPECT_EQ(empty.SlotKeys[slot][k].LibIndex, original.SlotKeys[slot][k].LibIndex)
+                << slot << "/" << k;
             EXPECT_EQ(empty.SlotKeys[slot][k].Params, original.SlotKeys[slot][k].Params) << slot << "/" << k;
         }
     EXPECT_EQ(empty.SlotCount, original.SlotCount); // the decoders' slot count is put back
@@ -240,7 +244,8 @@ TEST_F(ReadImageDecoding, DamagedReadsDecodeNothing) {
     };
     const Case cases[] = {
         {"cut inside the block", [](engine::ByteArray& b) { b.resize(30); }, false},
-        {"cut inside the protocol words", [this](engine::ByteArray& b) { b.resize(static_cast<std::size_t>(keyAreaAt) - 1); }, false},
+        {"cut inside the protocol words",
+         [this](engine::ByteArray& b) { b.resize(static_cast<std::size_t>(keyAreaAt) - 1); }, false},
         {"text claimed past the end", [](engine::ByteArray& b) { b[18] = 255; }, false},
         {"key area one byte short", [](engine::ByteArray& b) { b.pop_back(); }, true},
         {"key area sum wrong", [](engine::ByteArray& b) { b.back() ^= 0x40; }, true},
@@ -315,8 +320,8 @@ TEST_F(ReadImageDecoding, AShortHeaderMarksItsSlotsAndDecodesNoKeysWithoutAKeyAr
     core::Project into = original;
     into.DeviceType = kShortImageDeviceType;
     engine::ByteArray read = shortImage(63, 0, 0);
-    read[16 + 16] = 1;                       // slot 0: not a factory set
-    read[16 + 27] = 5;                       // slot 0 holds 5 keys
+    read[16 + 16] = 1;                        // slot 0: not a factory set
+    read[16 + 27] = 5;                        // slot 0 holds 5 keys
     read[16 + 2] = 0x39, read[16 + 3] = 0x30; // slot 1: factory set 12345, which the database lacks
     ReadImageHost host;
     std::vector<std::int64_t> loads;
@@ -368,8 +373,9 @@ TEST_F(ReadImageDecoding, APageOfLearnedCodesTakesNoLearnableKeyFromTheImage) {
     for (std::size_t slot = 0; slot < 8; ++slot)
         for (std::size_t k = 0; k < keys.size(); ++k)
             if (keys[k].learnable == (slot % 2 == 1))
-                device::test::setKey(four, slot, k, engine.ProtocolLib, nec,
-                                     {0x20 + static_cast<std::int32_t>(slot), 0xDF, static_cast<std::int32_t>(k + 1)});
+                device::test::setKey(
+                    four, slot, k, engine.ProtocolLib, nec,
+                    {0x20 + static_cast<std::int32_t>(slot), 0xDF, static_cast<std::int32_t>(k + 1)});
     std::fill(std::begin(four.SlotState), std::end(four.SlotState), core::kSlotFromFile);
     device::test::ReportedMessages messages;
     ASSERT_TRUE(device::test::buildImage(four, engine.ProtocolLib, messages));
@@ -423,7 +429,8 @@ TEST_F(ReadImageDecoding, APageOfLearnedCodesTakesNoLearnableKeyFromTheImage) {
 namespace {
 
 // A project of the fixture's model rebuilt after `change`, and the bytes a Read of it hands over.
-engine::ByteArray rebuiltRead(core::Project& project, const engine::ProtocolList& library, std::int32_t& keyAreaAt) {
+engine::ByteArray rebuiltRead(core::Project& project, const engine::ProtocolList& library,
+                              std::int32_t& keyAreaAt) {
     device::test::ReportedMessages messages;
     EXPECT_TRUE(device::test::buildImage(project, library, messages));
     engine::ByteArray read;
@@ -440,7 +447,9 @@ TEST_F(ReadImageDecoding, NamesOutsideAsciiComeBackAsWritten) {
     const std::string gb = base::utf8ToGb("三星\r长虹 LED\r");
     const std::size_t textAt = kConfigImageBlock;
     ASSERT_GE(read.size(), textAt + gb.size());
-    EXPECT_EQ(std::string(read.begin() + textAt, read.begin() + static_cast<std::ptrdiff_t>(textAt + gb.size())), gb);
+    EXPECT_EQ(
+        std::string(read.begin() + textAt, read.begin() + static_cast<std::ptrdiff_t>(textAt + gb.size())),
+        gb);
 
     core.AutoIdentify = true;
     const ReadImageResult result = decode(empty, read);
@@ -513,16 +522,19 @@ TEST_F(ReadImageDecoding, LearnedSpecialKeysComeBackOnTheirKeys) {
     ASSERT_TRUE(result.decoded);
     EXPECT_FALSE(result.refused) << result.refusal;
     EXPECT_EQ(into.SlotKeys[0][0].Params, special.SlotKeys[0][0].Params);
-    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(into.SlotKeys[1][k].LibIndex, -1) << k;
+    for (std::size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(into.SlotKeys[1][k].LibIndex, -1) << k;
     EXPECT_EQ(into.SlotKeys[1][8].LibIndex, nec);
     EXPECT_EQ(into.SlotKeys[1][8].Params, special.SlotKeys[1][8].Params);
     EXPECT_EQ(into.SlotKeys[1][9].LibIndex, -1);
     ASSERT_EQ(into.SlotWaves[1].size(), into.SlotKeys[1].size());
     const engine::RawWave& back = into.SlotWaves[1][9];
     EXPECT_NEAR(back.carrierHz, 38000, 500);
-    ASSERT_EQ(back.durations01us.size(), wave.durations01us.size()) << ::testing::PrintToString(back.durations01us);
+    ASSERT_EQ(back.durations01us.size(), wave.durations01us.size())
+        << ::testing::PrintToString(back.durations01us);
     for (std::size_t i = 0; i < wave.durations01us.size(); ++i)
-        EXPECT_NEAR(back.durations01us[i], wave.durations01us[i], 0.02 * std::abs(wave.durations01us[i]) + 70) << i;
+        EXPECT_NEAR(back.durations01us[i], wave.durations01us[i], 0.02 * std::abs(wave.durations01us[i]) + 70)
+            << i;
 }
 
 } // namespace

@@ -39,20 +39,20 @@ TEST(RemotePictureModel, HitTestTakesTheFirstEnabledRegionInListOrder) {
     HotSpotRegion disabled = rect(9, 0, 0, 0, 100, 100);
     disabled.enabled = false;
     m.setRegions({disabled, rect(1, 0, 10, 10, 50, 50), rect(2, 0, 30, 30, 80, 80),
-                  ellipse(3, 100, 0, 140, 20),
-                  polygon(4, {{0, 100}, {40, 100}, {0, 140}})});
+                  ellipse(3, 100, 0, 140, 20), polygon(4, {{0, 100}, {40, 100}, {0, 140}})});
     struct Case {
         int x, y, expected;
     };
     const Case cases[] = {
-        {40, 40, 1},  // both overlap: the earlier one
-        {60, 60, 2},  {10, 10, 1},  {50, 50, 2}, // right and bottom edges are outside
-        {5, 5, -1},   // only the disabled region holds it
-        {120, 10, 3}, {100, 0, -1}, // the ellipse's corner is not in it
-        {5, 105, 4},  {35, 135, -1}, // beyond the triangle's slanted side
+        {40, 40, 1},                                // both overlap: the earlier one
+        {60, 60, 2},    {10, 10, 1},   {50, 50, 2}, // right and bottom edges are outside
+        {5, 5, -1},                                 // only the disabled region holds it
+        {120, 10, 3},   {100, 0, -1},               // the ellipse's corner is not in it
+        {5, 105, 4},    {35, 135, -1},              // beyond the triangle's slanted side
         {200, 200, -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(m.regionAt(c.x, c.y), c.expected) << c.x << "," << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(m.regionAt(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
 TEST(RemotePictureModel, ShiftKeyTogglesTheLayerAndKeepsTheSelection) {
@@ -119,7 +119,8 @@ TEST(RemotePictureModel, TicksAndSelectionGoToTheFirstMatchingRegion) {
 TEST(RemotePictureModel, HighlightBoxAndTickGeometry) {
     EXPECT_EQ(RemotePictureModel::boundsOf(rect(1, 0, 10, 20, 40, 44)), (PixelBox{10, 20, 40, 44}));
     // A polygon's box reaches one pixel past its points.
-    EXPECT_EQ(RemotePictureModel::boundsOf(polygon(1, {{5, 6}, {15, 6}, {10, 16}})), (PixelBox{5, 6, 16, 17}));
+    EXPECT_EQ(RemotePictureModel::boundsOf(polygon(1, {{5, 6}, {15, 6}, {10, 16}})),
+              (PixelBox{5, 6, 16, 17}));
     const TickMark tick = RemotePictureModel::tickOf(rect(1, 0, 10, 20, 40, 44));
     // Centre (10 + 15 - 4, 20 + 12) = (21, 32).
     EXPECT_EQ(tick, (TickMark{{17, 28}, {25, 36}, {33, 24}}));

@@ -25,7 +25,8 @@ using core::testing::TempDir;
 
 std::string CrLfText(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& l : lines) text += l + "\r\n";
+    for (const std::string& l : lines)
+        text += l + "\r\n";
     return text;
 }
 
@@ -38,7 +39,9 @@ class SlotCodeSourcesTest : public KeyGridFixture {
         k.Params = {p0, 1, 2, 0, 0, 0, 0, 0};
         return k;
     }
-    core::DeviceTextLoader loader() { return core::DeviceTextLoader(library, decoder, names, core, reporter); }
+    core::DeviceTextLoader loader() {
+        return core::DeviceTextLoader(library, decoder, names, core, reporter);
+    }
 
     engine::FormatDecoder decoder;
     core::CoreState core;
@@ -55,7 +58,8 @@ TEST_F(SlotCodeSourcesTest, ChosenKeySourceIsCutToTheField) {
         {"", "A / B", "(A / B)"},
         {"Volume Up", "Philips Electronics / RC-12345", "Volume Up(Philips Electronics / "},
     };
-    for (const Case& c : cases) EXPECT_EQ(ChosenKeySource(c.name, c.label), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(ChosenKeySource(c.name, c.label), c.expected) << c.name;
 }
 
 TEST_F(SlotCodeSourcesTest, TakingAChosenKey) {
@@ -89,7 +93,8 @@ TEST_F(SlotCodeSourcesTest, TakingAChosenKey) {
         EXPECT_EQ(key(0, kPower).Source, c.key.Name + "(Sony / RM)") << c.what;
         EXPECT_EQ(project.SlotState[0], 2) << c.what;
         EXPECT_EQ(project.HistoryMark, -1) << c.what;
-        if (c.libIndex >= 0) EXPECT_EQ(static_cast<std::uint32_t>(key(0, kPower).Params[0]), 0x80000001u) << c.what;
+        if (c.libIndex >= 0)
+            EXPECT_EQ(static_cast<std::uint32_t>(key(0, kPower).Params[0]), 0x80000001u) << c.what;
         EXPECT_EQ(project.SlotWaves[0].size() > kPower && !project.SlotWaves[0][kPower].durations01us.empty(),
                   c.waveStored)
             << c.what;
@@ -117,8 +122,8 @@ TEST_F(SlotCodeSourcesTest, AWholeCodeSet) {
     for (const Case& c : std::vector<Case>{{true, 0, 321}, {false, 2, -1}}) {
         SetUp();
         project.SlotState[0] = 2;
-        WholeCodeSet code{{protocolKey("Power", 4), protocolKey("Mute", 5)}, "Sony", "RM-1", "TV", "T0321", 321,
-                          c.factory};
+        WholeCodeSet code{
+            {protocolKey("Power", 4), protocolKey("Mute", 5)}, "Sony", "RM-1", "TV", "T0321", 321, c.factory};
         ASSERT_TRUE(TakeWholeCodeSet(project, 0, code, names, library));
         EXPECT_EQ(key(0, kPower).Params[0], 4);
         EXPECT_EQ(key(0, kMute).Params[0], 5);
@@ -189,9 +194,11 @@ TEST_F(SlotCodeSourcesTest, AFailedImportLeavesTheSlotAndNamesTheLine) {
     const std::vector<Case> cases = {
         {"missing", "", core::DeviceTextResult::Missing, 0},
         {"bad key line",
-         CrLfText({"FileFormat=NUVASTO", "  Brand=Sony", "Button's counts=2", "1,Power=00Z1 1 2", "2,Mute=9999 1"}),
+         CrLfText({"FileFormat=NUVASTO", "  Brand=Sony", "Button's counts=2", "1,Power=00Z1 1 2",
+                   "2,Mute=9999 1"}),
          core::DeviceTextResult::NoKeys, 4},
-        {"no keys at all", CrLfText({"FileFormat=NUVASTO", "Button's counts=0"}), core::DeviceTextResult::NoKeys, 0},
+        {"no keys at all", CrLfText({"FileFormat=NUVASTO", "Button's counts=0"}),
+         core::DeviceTextResult::NoKeys, 0},
         {"too many lines", CrLfText(tooLong), core::DeviceTextResult::TooManyLines, 1001},
     };
     for (const Case& c : cases) {
@@ -224,8 +231,9 @@ TEST_F(SlotCodeSourcesTest, ProntoFilesLoadOnlyWhenTheyHoldKeys) {
         SetUp();
         give51(0, kMute, 5);
         const core::Project before = project;
-        const auto file = dir.put("pronto.txt", CrLfText({"FileFormat= Pronto ", "keymap=universal", "  Brand=Acme",
-                                                          "Button's counts=1", "11,Power=" + c.value}));
+        const auto file =
+            dir.put("pronto.txt", CrLfText({"FileFormat= Pronto ", "keymap=universal", "  Brand=Acme",
+                                            "Button's counts=1", "11,Power=" + c.value}));
         const SlotImport import = ImportSlotFile(project, 0, file, loader(), library);
         EXPECT_TRUE(import.pronto) << c.what;
         EXPECT_EQ(import.result, c.result) << c.what;

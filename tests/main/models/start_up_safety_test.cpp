@@ -56,12 +56,15 @@ TEST(SingleInstanceFolder, InASharedTemporaryFolderOnlyAPrivateFolderOfOursIsUse
         const fs::path shared = tmp.path().toStdString() + "/irremote-" + std::to_string(::getuid());
         const fs::path elsewhere = tmp.path().toStdString() + "/elsewhere";
         switch (c.found) {
-        case Found::Nothing: break;
+        case Found::Nothing:
+            break;
         case Found::OurWideFolder:
             fs::create_directory(shared);
             ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
             break;
-        case Found::File: std::ofstream(shared) << "x"; break;
+        case Found::File:
+            std::ofstream(shared) << "x";
+            break;
         case Found::LinkToOurFolder:
             fs::create_directory(elsewhere);
             fs::create_directory_symlink(elsewhere, shared);
@@ -75,7 +78,8 @@ TEST(SingleInstanceFolder, InASharedTemporaryFolderOnlyAPrivateFolderOfOursIsUse
         }
         ::umask(022);
         const QString folder = SingleInstance::folderFrom(QString(), tmp.path(), home.path());
-        const fs::path expected = c.sharedUsed ? shared : fs::path(home.path().toStdString()) / ".irremote-run";
+        const fs::path expected =
+            c.sharedUsed ? shared : fs::path(home.path().toStdString()) / ".irremote-run";
         EXPECT_EQ(folder.toStdString(), expected.string());
         EXPECT_EQ(modeOf(expected), 0700u);
         struct stat st {};
@@ -153,18 +157,18 @@ TEST_F(TempLeftoversTest, OnlyOurOwnStaleLeftoversGo) {
     fs::create_directory_symlink(target, dir_ / "irremote-signed-LnK123");
     age(dir_ / "irremote-signed-LnK123");
     const Entry entries[] = {
-        {folder("irremote-signed-Ab12Cd", true), true},          // the updater's copy, two days old
-        {folder("irremote-signed-Xy34Zw", false), false},        // a fresh one: the updater may run
-        {dir_ / "irremote-signed-LnK123", false},                // a link: neither it nor its target
-        {folder("irremote-signed-toolongname", true), false},    // not our name
-        {folder("irremote-signedAb12Cd", true), false},          // not our name
-        {folder("other-Ab12Cd", true), false},                   // not ours at all
-        {socketFile("irremote-image-" + dead + "-0a1b2c3d", false), true},    // its window crashed
-        {folder("irremote-image-" + dead + "-0a1b2c3dQw12Er", false), true},  // Qt's set-up folder
-        {socketFile("irremote-image-" + self + "-0a1b2c3d", true), false},    // this run's
-        {socketFile("irremote-image-" + alive + "-4e5f6a7b", false), false},  // a live window's
-        {socketFile("irremote-image-" + alive + "-8c9d0e1f", true), true},    // a day old
-        {folder("irremote-image-" + dead + "-nothex00", false), false},       // not our name
+        {folder("irremote-signed-Ab12Cd", true), true},       // the updater's copy, two days old
+        {folder("irremote-signed-Xy34Zw", false), false},     // a fresh one: the updater may run
+        {dir_ / "irremote-signed-LnK123", false},             // a link: neither it nor its target
+        {folder("irremote-signed-toolongname", true), false}, // not our name
+        {folder("irremote-signedAb12Cd", true), false},       // not our name
+        {folder("other-Ab12Cd", true), false},                // not ours at all
+        {socketFile("irremote-image-" + dead + "-0a1b2c3d", false), true},   // its window crashed
+        {folder("irremote-image-" + dead + "-0a1b2c3dQw12Er", false), true}, // Qt's set-up folder
+        {socketFile("irremote-image-" + self + "-0a1b2c3d", true), false},   // this run's
+        {socketFile("irremote-image-" + alive + "-4e5f6a7b", false), false}, // a live window's
+        {socketFile("irremote-image-" + alive + "-8c9d0e1f", true), true},   // a day old
+        {folder("irremote-image-" + dead + "-nothex00", false), false},      // not our name
     };
     EXPECT_EQ(SweepTempLeftovers(dir_), 4u);
     for (const Entry& e : entries)
