@@ -115,6 +115,10 @@ inline constexpr std::int32_t kMyDatabaseUnreadable = 254;
 inline constexpr std::int32_t kFileExists = 343;
 inline constexpr std::int32_t kRawKeysLeftOut = 344;
 inline constexpr std::int32_t kCodeSetGone = 400;
+inline constexpr std::int32_t kLoginCaption = 440;
+inline constexpr std::int32_t kLogoutCaption = 441; // followed by the user name
+inline constexpr std::int32_t kAdminUser = 442;
+inline constexpr std::int32_t kCodeCount = 443; // "%s" is the number
 
 // Key names and KeyID maps.
 inline constexpr std::int32_t kSaveKeyNames = 94;

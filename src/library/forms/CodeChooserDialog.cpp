@@ -684,7 +684,7 @@ void CodeChooserDialog::reloadOwnerTab() {
 void CodeChooserDialog::showListStates() {
     std::error_code ec;
     const bool indexCached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
-    labShareInfo->setText(shareIndexRead_ ? ToQString(public_.countText())
+    labShareInfo->setText(shareIndexRead_ ? ToQString(public_.countText(ctx_.core()))
                                           : text(indexCached ? core::msg::kSharedListUnreadable
                                                              : core::msg::kSharedListNotFetched));
     if (!shareListRead_) {
@@ -692,11 +692,11 @@ void CodeChooserDialog::showListStates() {
         tsGrid4->setToolTip(
             text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
         labsysCount->setText(
-            ToQString(factory_.countText()) + QStringLiteral("  ") +
+            ToQString(factory_.countText(ctx_.core())) + QStringLiteral("  ") +
             text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
     } else {
         tsGrid4->setToolTip({});
-        labsysCount->setText(ToQString(factory_.countText()));
+        labsysCount->setText(ToQString(factory_.countText(ctx_.core())));
     }
 }
 
@@ -823,7 +823,7 @@ void CodeChooserDialog::reloadMyDatabase() {
 
 void CodeChooserDialog::updateLoginLabel() {
     const web::WebUser& user = ctx_.web().UserInfo;
-    labLogin->setText(ToQString(LoginCaption(user, ctx_.web().CustomerNumber)));
+    labLogin->setText(ToQString(LoginCaption(user, ctx_.web().CustomerNumber, ctx_.core())));
     for (QAction* a : tsGrid4->actions())
         tsGrid4->removeAction(a);
     tsGrid4->setContextMenuPolicy(Qt::NoContextMenu);

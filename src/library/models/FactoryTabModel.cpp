@@ -1,6 +1,8 @@
 #include "library/models/FactoryTabModel.h"
 
 #include "core/CodeNumberForm.h"
+#include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "library/models/ChooserText.h"
 #include "web/ShareLists.h"
 
@@ -92,9 +94,10 @@ void FactoryTabModel::tickDevicesOfPage(std::string_view pageName) {
     fillGrid();
 }
 
-std::string FactoryTabModel::countText() const {
+std::string FactoryTabModel::countText(const core::CoreState& core) const {
     const std::size_t shared = src_.Share ? src_.Share->size() : 0;
-    return std::to_string(static_cast<std::int64_t>(shared) + src_.CodeCount) + " codes";
+    return core::GetLangMessage(core, core::msg::kCodeCount,
+                                {std::to_string(static_cast<std::int64_t>(shared) + src_.CodeCount)});
 }
 
 bool FactoryTabModel::factoryModelMatches(std::size_t m) const {

@@ -3,6 +3,7 @@
 // codes uploaded under the installation's customer number (shown as shared rows), narrowed by
 // device type, brand filter and model filter.
 
+#include "core/CoreState.h"
 #include "core/RemoteDbFile.h"
 #include "library/models/BrandAliases.h"
 #include "library/models/ChooserRows.h"
@@ -72,8 +73,8 @@ class FactoryTabModel {
     // The factory models a docked code search narrows, under the tab's filters: one candidate per
     // code number (the first model that passes), index = device type, id = code number.
     SearchCandidates candidates() const;
-    // "<n> codes": the shared codes and the factory code count.
-    std::string countText() const;
+    // "<n> codes" in the current language: the shared codes and the factory code count.
+    std::string countText(const core::CoreState& core) const;
 
     void fillBrands();
     void fillBrandsByModel();

@@ -1,6 +1,7 @@
 #pragma once
 // The login label of the chooser and whether the owner's menu belongs on the owner grid.
 
+#include "core/CoreState.h"
 #include "web/WebRecords.h"
 
 #include <cstdint>
@@ -10,7 +11,8 @@ namespace ir::library {
 
 // Logged in under the installation's customer number.
 bool IsOwner(const web::WebUser& user, std::uint16_t customerNumber);
-// "Logout  >>name[admin user]" for the owner, "Logout   name" for another user, else "Login".
-std::string LoginCaption(const web::WebUser& user, std::uint16_t customerNumber);
+// In the current language: "Logout  >>name[admin user]" for the owner, "Logout   name" for another
+// user, else "Login".
+std::string LoginCaption(const web::WebUser& user, std::uint16_t customerNumber, const core::CoreState& core);
 
 } // namespace ir::library

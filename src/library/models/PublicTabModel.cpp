@@ -1,5 +1,7 @@
 #include "library/models/PublicTabModel.h"
 
+#include "core/LanguageTexts.h"
+#include "core/TextIds.h"
 #include "library/models/ChooserText.h"
 
 #include <algorithm>
@@ -27,8 +29,8 @@ void PublicTabModel::reload(const std::string& allText) {
     selectFirst();
 }
 
-std::string PublicTabModel::countText() const {
-    return std::to_string(list_ ? list_->size() : 0) + " codes";
+std::string PublicTabModel::countText(const core::CoreState& core) const {
+    return core::GetLangMessage(core, core::msg::kCodeCount, {std::to_string(list_ ? list_->size() : 0)});
 }
 
 void PublicTabModel::selectFirst() {

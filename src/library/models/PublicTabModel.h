@@ -1,6 +1,7 @@
 #pragma once
 // The "Internet Shared Database" tab: the public shared codes by device type, brand and model.
 
+#include "core/CoreState.h"
 #include "library/models/ChooserRows.h"
 #include "library/models/DeviceCheckList.h"
 #include "web/WebRecords.h"
@@ -43,7 +44,8 @@ class PublicTabModel {
     const BrandItems& brands() const { return brands_; }
     std::int32_t selectedBrand() const { return selected_; }
     const GridRows& rows() const { return rows_; }
-    std::string countText() const;
+    // "<n> codes" in the current language: the length of the public list.
+    std::string countText(const core::CoreState& core) const;
 
   private:
     static std::string NormaliseFilter(std::string_view text);

@@ -4,6 +4,8 @@
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
 #include "library/forms/BrandListView.h"
+#include "web/CacheCipher.h"
+#include "web/ShareLists.h"
 #include "web/WebState.h"
 
 #include <QAction>
@@ -215,6 +217,62 @@ TEST_F(ChooserDialogTest, BackToEnglishAfterChinese) {
         EXPECT_FALSE(text.contains(chinese)) << what << ": " << text.toStdString();
     EXPECT_EQ(c.CheckListBox1->item(0)->text(), "(All)");
     EXPECT_EQ(c.btnOpenSearch->text(), "Open Code Search");
+}
+
+// The texts the chooser makes itself follow the language: the login label for nobody, another
+// user and the owner, the code counts and the device lists' first item; whether the chooser opens
+// in Chinese or is kept while the language changes, hidden or shown.
+TEST_F(ChooserDialogTest, ChineseLoginLabelAndCountsHoldNoEnglish) {
+    app::AppContext& ctx = app::app();
+    web::WebState& web = ctx.web();
+    ASSERT_TRUE(web::WriteCacheFile(ctx.core().appFile(web::kShareListCache),
+                                    R"(0[{"ID":3,"pp":"Sony","xh":"RM-1","dev":"TV","ct":9,"n":"amy"}])",
+                                    web.CacheKeyText));
+    ASSERT_TRUE(web::WriteCacheFile(ctx.core().appFile(web::kShareIndexCache),
+                                    R"([{"ID":4,"pp":"LG","xh":"A1","dev":"TV","ct":1,"n":"bob"}])",
+                                    web.CacheKeyText));
+    web.CustomerNumber = 7;
+    web.UserInfo.UserName = "安"; // no Latin letter of its own
+    enum class Change { OpenedInChinese, WhileHidden, WhileShown };
+    struct User {
+        bool logged;
+        int guestno;
+    } users[] = {{false, 0}, {true, 8}, {true, 7}};
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const Change change : {Change::OpenedInChinese, Change::WhileHidden, Change::WhileShown}) {
+        for (const User& u : users) {
+            web.UserInfo.Logged = u.logged;
+            web.UserInfo.guestno = u.guestno;
+            ctx.core().LangIndex = change == Change::OpenedInChinese ? 2 : 1;
+            CodeChooserDialog& c = open();
+            c.show();
+            if (change == Change::WhileHidden) {
+                c.hide();
+                ctx.core().LangIndex = 2;
+                core::forms::TranslateForm(&c, ctx.core()); // as the main window does for every form
+                c.show();
+            } else if (change == Change::WhileShown) {
+                ctx.core().LangIndex = 2;
+                QEvent languageChange(QEvent::LanguageChange);
+                QApplication::sendEvent(&c, &languageChange);
+            }
+            const std::pair<const char*, QString> texts[] = {
+                {"login", c.labLogin->text()},
+                {"factory count", c.labsysCount->text()},
+                {"shared count", c.labShareInfo->text()},
+                {"factory devices", c.CheckListBox1->item(0)->text()},
+                {"my devices", c.CheckListBox2->item(0)->text()},
+                {"shared devices", c.CheckListBox3->item(0)->text()},
+                {"owner devices", c.CheckListBox4->item(0)->text()},
+            };
+            for (const auto& [what, text] : texts) {
+                EXPECT_FALSE(text.isEmpty()) << what;
+                EXPECT_FALSE(text.contains(latin)) << static_cast<int>(change) << " " << u.guestno << " "
+                                                   << what << ": " << text.toStdString();
+            }
+            EXPECT_EQ(c.labShareInfo->text(), QStringLiteral("1 个码组"));
+        }
+    }
 }
 
 TEST_F(ChooserDialogTest, CopyRenameDeleteThroughTheTab) {

@@ -1,3 +1,4 @@
+#include "ShippedLanguage.h"
 #include "core/CodeNumberForm.h"
 #include "core/UserDatabaseFile.h"
 #include "engine/ProtocolLibrary.h"
@@ -68,22 +69,24 @@ TEST(ExportNamesTest, SuffixesThenRefusal) {
     }
 }
 
-TEST(LoginCaptionTest, OwnerOtherOrNobody) {
+TEST(LoginCaptionTest, OwnerOtherOrNobodyInEachLanguage) {
     struct Case {
+        std::uint8_t language;
         bool logged;
         int guestno;
         const char* caption;
         bool owner;
-    } cases[] = {{false, 0, "Login", false},
-                 {true, 42, "Logout  >>ann[admin user]", true},
-                 {true, 7, "Logout   ann", false},
-                 {false, 42, "Login", false}};
+    } cases[] = {{1, false, 0, "Login", false},        {1, true, 42, "Logout  >>ann[admin user]", true},
+                 {1, true, 7, "Logout   ann", false},  {1, false, 42, "Login", false},
+                 {2, false, 0, "登录", false},         {2, true, 42, "退出登录  >>ann[管理员]", true},
+                 {2, true, 7, "退出登录   ann", false}};
     for (const Case& c : cases) {
+        const core::CoreState core = test::ShippedLanguage(c.language);
         web::WebUser user;
         user.Logged = c.logged;
         user.guestno = c.guestno;
         user.UserName = "ann";
-        EXPECT_EQ(LoginCaption(user, 42), c.caption);
+        EXPECT_EQ(LoginCaption(user, 42, core), c.caption);
         EXPECT_EQ(IsOwner(user, 42), c.owner);
     }
 }

@@ -1,3 +1,4 @@
+#include "ShippedLanguage.h"
 #include "core/RemoteDbFile.h"
 #include "core/UserDatabaseIndex.h"
 #include "library/models/ChooserText.h"
@@ -171,7 +172,26 @@ TEST_F(FactoryTabTest, HiddenSharedAndResultFilter) {
     EXPECT_EQ(column(model.rows(), kFactoryModel), (std::vector<std::string>{"DVP-100"}));
     model.reset();
     EXPECT_FALSE(model.Filter.On);
-    EXPECT_EQ(model.countText(), "1163 codes");
+    EXPECT_EQ(model.countText(test::ShippedLanguage(1)), "1163 codes");
+}
+
+// The count follows the language: the factory tab counts its shared codes with the factory ones.
+TEST_F(FactoryTabTest, CountTextInEachLanguage) {
+    web::SharedCodeItems publicList = {
+        {1, "LG", "A1", "TV", 0, "x"}, {2, "lg", "B2", "dvd", 0, "y"}, {3, "Acme", "Z", "SAT", 0, "z"}};
+    PublicTabModel shared(options);
+    shared.attach(&publicList, nullptr);
+    shared.reload("(All)");
+    struct Case {
+        std::uint8_t language;
+        const char* factory;
+        const char* shared;
+    } cases[] = {{1, "1163 codes", "3 codes"}, {2, "1163 个码组", "3 个码组"}};
+    for (const Case& c : cases) {
+        const core::CoreState core = test::ShippedLanguage(c.language);
+        EXPECT_EQ(model.countText(core), c.factory) << int(c.language);
+        EXPECT_EQ(shared.countText(core), c.shared) << int(c.language);
+    }
 }
 
 TEST(MyDatabaseTabTest, ModelFilterIgnoresConfiguredCharacters) {
@@ -210,7 +230,7 @@ TEST(PublicTabTest, BrandFoundByAnyOfItsModels) {
     model.search();
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"LG"}));
     EXPECT_EQ(model.rows(), (GridRows{{"1", "dvd", "B2", "2", "y", "0"}}));
-    EXPECT_EQ(model.countText(), "3 codes");
+    EXPECT_EQ(model.countText(test::ShippedLanguage(1)), "3 codes");
 }
 
 TEST(OwnerTabTest, ShortFiltersOnlyForTheOwner) {
