@@ -236,10 +236,11 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     reloadInternetTab();
     reloadOwnerTab();
     tcCodeSearch->hide();
-    btnOpenSearch->setText(text(core::msg::kOpenCodeSearch));
-    updateLoginLabel();
     core::forms::TranslateForm(this, ctx_.core());
     translatedLanguage_ = ctx_.core().LangIndex;
+    btnOpenSearch->setText(text(core::msg::kOpenCodeSearch));
+    // The language file's caption is the logged-out one.
+    updateLoginLabel();
 }
 
 CodeChooserDialog::~CodeChooserDialog() {
@@ -645,6 +646,7 @@ void CodeChooserDialog::setBusy(bool busy) {
         unsetCursor();
         core::forms::TranslateForm(this, ctx_.core());
         btnOpenSearch->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
+        updateLoginLabel();
         if (windowTitle() == text(core::msg::kPleaseWait)) setWindowTitle(QStringLiteral("Remote Database"));
     }
 }

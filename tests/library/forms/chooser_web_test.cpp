@@ -150,6 +150,8 @@ TEST_F(ChooserWebTest, SharedCodesUploadAndTheOwnersActions) {
     c.PageControl1->setCurrentIndex(0);
     ASSERT_EQ(c.tsGrid1->rowCount(), 1);
     ASSERT_TRUE(waitFor(c, [&] { c.actonUpLoad->trigger(); })) << messages.back().toStdString();
+    // The form's captions come back when a web action ends; the label stays the logged-in one.
+    EXPECT_EQ(c.labLogin->text(), "Logout  >>erin[admin user]");
     c.PageControl1->setCurrentIndex(2);
     refresh(c.SpeedButton3);
     ASSERT_EQ(c.tsGrid4->rowCount(), 2);
