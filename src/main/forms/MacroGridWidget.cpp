@@ -152,7 +152,7 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     outer->addWidget(pnlMain);
 
     core::forms::TranslateForm(this, context_.core());
-    TranslateGrid();
+    translateGrid();
 
     connect(actLearned, &QAction::toggled, this, &MacroGridWidget::learnToggled);
     connect(actFarLearn, &QAction::toggled, this, &MacroGridWidget::farLearnToggled);
@@ -167,8 +167,8 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     connect(actUpload, &QAction::triggered, this, [this] {
         if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::Upload);
     });
-    connect(RzToolButton9, &QAction::triggered, this, [this] { SetAdminMode(false); });
-    connect(RzToolButton10, &QAction::triggered, this, [this] { SetAdminMode(true); });
+    connect(RzToolButton9, &QAction::triggered, this, [this] { setAdminMode(false); });
+    connect(RzToolButton10, &QAction::triggered, this, [this] { setAdminMode(true); });
     connect(actMoveUp, &QAction::triggered, this, &MacroGridWidget::moveUp);
     connect(actMoveDown, &QAction::triggered, this, &MacroGridWidget::moveDown);
     connect(actMoveDel, &QAction::triggered, this, &MacroGridWidget::deleteStep);
@@ -186,11 +186,11 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     });
     connect(MyGrid, &QTableWidget::cellChanged, this, &MacroGridWidget::cellEdited);
     connect(MyGrid, &QTableWidget::currentCellChanged, this, &MacroGridWidget::updateActions);
-    SetAdminMode(true);
+    setAdminMode(true);
     fillGrid();
 }
 
-void MacroGridWidget::SetAdminMode(bool on) {
+void MacroGridWidget::setAdminMode(bool on) {
     adminMode_ = on;
     // As the key grid's editing mode; the read and write buttons are the lower grid's, which this
     // grid always is.
@@ -204,7 +204,7 @@ void MacroGridWidget::SetAdminMode(bool on) {
 
 MacroGridWidget::~MacroGridWidget() = default;
 
-void MacroGridWidget::TranslateGrid() {
+void MacroGridWidget::translateGrid() {
     QStringList headers;
     for (const int n : kHeaderTexts)
         headers << (n == 0 ? QString() : ToQString(lang(n)));
@@ -213,7 +213,7 @@ void MacroGridWidget::TranslateGrid() {
     MyGrid->setHorizontalHeaderLabels(headers);
 }
 
-void MacroGridWidget::BuildMacroTabs() {
+void MacroGridWidget::buildMacroTabs() {
     filling_ = true;
     model_->BuildMacroTabs();
     while (TabControl1->count() > 0)
@@ -224,7 +224,7 @@ void MacroGridWidget::BuildMacroTabs() {
     filling_ = false;
 }
 
-void MacroGridWidget::PageToGrid() {
+void MacroGridWidget::pageToGrid() {
     model_->PageToGrid();
     fillGrid();
 }
@@ -461,7 +461,7 @@ void MacroGridWidget::storeLearned(const core::CodeKey& key) {
     showStored(r, model_->storeKey(r, key));
 }
 
-void MacroGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
+void MacroGridWidget::onWaveLearned(const device::LearnedSignal& signal) {
     const std::int32_t r = std::max(1, currentRow());
     showStored(r, model_->learnWave(r, signal.durations01us, signal.carrierHz, context_.engine(),
                                     context_.core(), context_.reporter()));
