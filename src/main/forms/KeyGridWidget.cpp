@@ -146,10 +146,10 @@ void KeyGridWidget::buildToolbar() {
     pnlMode->setCursor(Qt::PointingHandCursor);
     pnlMode->installEventFilter(this);
 
-    ToolButtonW = action(this, "ToolButtonW", "Code library", QStyle::SP_FileDialogContentsView);
-    ToolButtonWW = action(this, "actvSaveBase", "Add to my database", QStyle::SP_DialogSaveButton);
-    actPrint1 = action(this, "actvOpenRawFile", "Import", QStyle::SP_DialogOpenButton);
-    RzToolButton1 = action(this, "actvSaveRawFile", "Export", QStyle::SP_DriveFDIcon);
+    codeLibraryAction_ = action(this, "ToolButtonW", "Code library", QStyle::SP_FileDialogContentsView);
+    addToMyDatabaseAction_ = action(this, "actvSaveBase", "Add to my database", QStyle::SP_DialogSaveButton);
+    importAction_ = action(this, "actvOpenRawFile", "Import", QStyle::SP_DialogOpenButton);
+    exportAction_ = action(this, "actvSaveRawFile", "Export", QStyle::SP_DriveFDIcon);
     actMoveUp = action(this, "actMoveUp", "Move up", QStyle::SP_ArrowUp);
     actMoveDown = action(this, "actMoveDown", "Move down", QStyle::SP_ArrowDown);
     actMoveDel = action(this, "actMoveDel", "Delete", QStyle::SP_TrashIcon);
@@ -159,28 +159,30 @@ void KeyGridWidget::buildToolbar() {
     actnRead = action(this, "actnRead", "Read learning memory", QStyle::SP_ArrowLeft);
     actWrite = action(this, "actWrite", "Write learning memory", QStyle::SP_ArrowRight);
     actUpload = action(this, "actUpload", "Upload", QStyle::SP_ComputerIcon);
-    RzToolButton9 = action(this, "RzToolButton9", "Hide the editing tools", QStyle::SP_TitleBarShadeButton);
-    RzToolButton10 =
+    hideToolsAction_ =
+        action(this, "RzToolButton9", "Hide the editing tools", QStyle::SP_TitleBarShadeButton);
+    showToolsAction_ =
         action(this, "RzToolButton10", "Show the editing tools", QStyle::SP_TitleBarUnshadeButton);
     actLearned->setCheckable(true);
     actFarLearn->setCheckable(true);
 
-    RzToolbar1->addAction(ToolButtonW);
-    RzToolbar1->addAction(ToolButtonWW);
-    RzToolbar1->addAction(actPrint1);
-    RzToolbar1->addAction(RzToolButton1);
+    RzToolbar1->addAction(codeLibraryAction_);
+    RzToolbar1->addAction(addToMyDatabaseAction_);
+    RzToolbar1->addAction(importAction_);
+    RzToolbar1->addAction(exportAction_);
     spacers_.push_back(RzToolbar1->addSeparator());
     for (QAction* a : {actMoveUp, actMoveDown, actMoveDel, actRegrange})
         RzToolbar1->addAction(a);
     spacers_.push_back(RzToolbar1->addSeparator());
-    for (QAction* a : {actLearned, actFarLearn, actnRead, actWrite, actUpload, RzToolButton9, RzToolButton10})
+    for (QAction* a :
+         {actLearned, actFarLearn, actnRead, actWrite, actUpload, hideToolsAction_, showToolsAction_})
         RzToolbar1->addAction(a);
 
     const std::pair<QAction*, CodeSourceAction> sourceActions[] = {
-        {ToolButtonW, CodeSourceAction::WholeCodeSet},
-        {ToolButtonWW, CodeSourceAction::AddToMyDatabase},
-        {actPrint1, CodeSourceAction::ImportFile},
-        {RzToolButton1, CodeSourceAction::ExportFile},
+        {codeLibraryAction_, CodeSourceAction::WholeCodeSet},
+        {addToMyDatabaseAction_, CodeSourceAction::AddToMyDatabase},
+        {importAction_, CodeSourceAction::ImportFile},
+        {exportAction_, CodeSourceAction::ExportFile},
         {actUpload, CodeSourceAction::Upload}};
     for (const auto& [button, kind] : sourceActions) {
         const CodeSourceAction action = kind;
@@ -194,8 +196,8 @@ void KeyGridWidget::buildToolbar() {
     connect(actFarLearn, &QAction::triggered, this, [this] { toggleLearning(true); });
     connect(actnRead, &QAction::triggered, this, &KeyGridWidget::readLearningMemory);
     connect(actWrite, &QAction::triggered, this, &KeyGridWidget::writeLearningMemory);
-    connect(RzToolButton9, &QAction::triggered, this, [this] { setAdminMode(false); });
-    connect(RzToolButton10, &QAction::triggered, this, [this] { setAdminMode(true); });
+    connect(hideToolsAction_, &QAction::triggered, this, [this] { setAdminMode(false); });
+    connect(showToolsAction_, &QAction::triggered, this, [this] { setAdminMode(true); });
 
     row->addWidget(Panel3);
     row->addWidget(RzToolbar1, 1);
@@ -352,14 +354,14 @@ void KeyGridWidget::setGridTitle(const QString& name) {
 
 void KeyGridWidget::setAdminMode(bool on) {
     adminMode_ = on;
-    for (QAction* a : {ToolButtonWW, RzToolButton1, actMoveUp, actMoveDown, actMoveDel, actRegrange,
-                       actLearned, actFarLearn, actUpload, RzToolButton9})
+    for (QAction* a : {addToMyDatabaseAction_, exportAction_, actMoveUp, actMoveDown, actMoveDel, actRegrange,
+                       actLearned, actFarLearn, actUpload, hideToolsAction_})
         a->setVisible(on);
     for (QAction* a : spacers_)
         a->setVisible(on);
     actnRead->setVisible(on && place_ == GridPlace::Lower);
     actWrite->setVisible(on && place_ == GridPlace::Lower);
-    RzToolButton10->setVisible(!on);
+    showToolsAction_->setVisible(!on);
     const bool fixedSets = context_.project().CurrCodeInfo.FixedCodeCount > 0 && place_ == GridPlace::Upper;
     cmbGD->setVisible(fixedSets);
     Edit1->setVisible(!fixedSets);

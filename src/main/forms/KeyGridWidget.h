@@ -200,10 +200,10 @@ class KeyGridWidget : public QWidget {
     QTableView* MyGrid = nullptr;
     QMenu* PopupMenu2 = nullptr;
 
-    QAction* ToolButtonW = nullptr;
-    QAction* ToolButtonWW = nullptr;
-    QAction* actPrint1 = nullptr;
-    QAction* RzToolButton1 = nullptr;
+    QAction* codeLibraryAction_ = nullptr;
+    QAction* addToMyDatabaseAction_ = nullptr;
+    QAction* importAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
     QAction* actMoveUp = nullptr;
     QAction* actMoveDown = nullptr;
     QAction* actMoveDel = nullptr;
@@ -213,8 +213,8 @@ class KeyGridWidget : public QWidget {
     QAction* actnRead = nullptr;
     QAction* actWrite = nullptr;
     QAction* actUpload = nullptr;
-    QAction* RzToolButton9 = nullptr;
-    QAction* RzToolButton10 = nullptr;
+    QAction* hideToolsAction_ = nullptr;
+    QAction* showToolsAction_ = nullptr;
     std::vector<QAction*> spacers_;
 
     std::function<void(const std::string&, const std::string&)> messageSink_;
