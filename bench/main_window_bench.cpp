@@ -75,7 +75,7 @@ void BM_SwitchModel(benchmark::State& state) {
     const std::int64_t models[] = {0x0102, 0x0401};
     std::size_t i = 0;
     for (auto _ : state) {
-        if (!window.SelectModel(models[i++ % 2], true, false)) state.SkipWithError("model not loaded");
+        if (!window.selectModel(models[i++ % 2], true, false)) state.SkipWithError("model not loaded");
         QCoreApplication::processEvents();
     }
 }
@@ -86,7 +86,7 @@ void BM_ClickToRow(benchmark::State& state) {
     LoadedRun run;
     forms::MainWindow window(run.context, run.devices);
     window.show();
-    window.SelectModel(0x0102, true, false);
+    window.selectModel(0x0102, true, false);
     forms::RemotePictureWidget* picture = window.picture();
     std::vector<QPoint> centres;
     for (const auto& region : picture->model().regions()) {

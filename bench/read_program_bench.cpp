@@ -80,7 +80,7 @@ void BM_ProgramThenRead(benchmark::State& state) {
         window.setDiscardAsker([] { return DiscardAnswer::Yes; });
         window.setQuestionAsker([](const std::string&, const std::string&) { return true; });
         window.show();
-        if (!window.SelectModel(kModel, true, false)) {
+        if (!window.selectModel(kModel, true, false)) {
             state.SkipWithError("the model did not load");
             return;
         }
@@ -94,8 +94,8 @@ void BM_ProgramThenRead(benchmark::State& state) {
             std::int64_t before = StatusCount(sim, "reports");
             QElapsedTimer timer;
             timer.start();
-            if (!window.PrepareTransfer(5)) break;
-            window.RunTransfer();
+            if (!window.prepareTransfer(5)) break;
+            window.runTransferDialog();
             window.waitForHistorySave();
             programMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
             programReports += static_cast<double>(StatusCount(sim, "reports") - before);
@@ -104,7 +104,7 @@ void BM_ProgramThenRead(benchmark::State& state) {
             core::ClearAllSlots(context.project().CurrCodeInfo);
             before = StatusCount(sim, "reports");
             timer.restart();
-            window.actReadExecute(4);
+            window.readOrProgram(4);
             readMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
             readReports += static_cast<double>(StatusCount(sim, "reports") - before);
             if (core::CountAssignedKeys(context.project().CurrCodeInfo) !=

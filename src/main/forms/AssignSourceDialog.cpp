@@ -41,7 +41,7 @@ AssignSourceDialog::AssignSourceDialog(const core::CoreState& core, QWidget* par
     tsGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tsGrid1->verticalHeader()->setVisible(false);
     tsGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    const OkCancelRow okCancel = OkCancelRow::Make(this, "Button3", "Button4");
+    const OkCancelRow okCancel = OkCancelRow::make(this, "Button3", "Button4");
     Button3 = okCancel.ok;
     Button4 = okCancel.cancel;
 

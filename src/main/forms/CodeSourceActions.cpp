@@ -122,17 +122,17 @@ void CodeSourceActions::say(const std::string& text, std::int32_t caption) {
 
 void CodeSourceActions::refresh(KeyGridWidget* grid, bool header) {
     if (header)
-        grid->ReloadPage();
+        grid->reloadPage();
     else
-        grid->PageToGrid();
-    grid->RefreshKeyTicks();
+        grid->pageToGrid();
+    grid->refreshKeyTicks();
     emit projectChanged();
 }
 
 std::optional<library::ChooserResult> CodeSourceActions::showChooser(KeyGridWidget* grid) {
     startUp();
     if (grid != nullptr) {
-        grid->EndLearning();
+        grid->endLearning();
         const core::Project& p = context_.project().CurrCodeInfo;
         if (core::IsSlotIndex(grid->slot()))
             chooser_->selectDevicesByPageName(ToQString(p.SlotName[static_cast<std::size_t>(grid->slot())]));
@@ -287,8 +287,8 @@ bool CodeSourceActions::slotInfo(std::int32_t slot) {
 }
 
 CodeSourceActions::SavedSlot CodeSourceActions::savedSlotOf(KeyGridWidget* grid) {
-    return SavedSlot{grid->slot(), grid->model().rowCount() > 0, [grid] { return grid->GridToPage(); },
-                     [grid] { grid->RefreshHeader(); }, false};
+    return SavedSlot{grid->slot(), grid->model().rowCount() > 0, [grid] { return grid->gridToPage(); },
+                     [grid] { grid->refreshHeader(); }, false};
 }
 
 CodeSourceActions::SavedSlot CodeSourceActions::savedSlotOf(MacroGridWidget* grid) {

@@ -104,16 +104,16 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
     column->addWidget(MyGrid, 1);
 
     connect(model_.get(), &KeyGridModel::paramColumnsChanged, this,
-            [this] { QTimer::singleShot(0, this, &KeyGridWidget::UpdateParamColumns); });
+            [this] { QTimer::singleShot(0, this, &KeyGridWidget::updateParamColumns); });
     connect(model_.get(), &KeyGridModel::slotEdited, this, [this] {
         // Codes edited by hand are asked about again before an entry replaces them.
         resolver_->endSession();
-        RefreshKeyTicks();
+        refreshKeyTicks();
         emit projectChanged();
     });
     // Whoever held learning let go: this grid may learn again.
     connect(&devices_.bridge(), &device::DeviceLinkBridge::learningReleased, this, [this] {
-        if (!claim_) SetLearnFlags(false, false);
+        if (!claim_) setLearnFlags(false, false);
         updateActions();
     });
     updating_ = true;
@@ -121,13 +121,13 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
     labxh->clear();
     Edit1->clear();
     updating_ = false;
-    SetAdminMode(false);
+    setAdminMode(false);
     pnlMode->setVisible(false);
     updateActions();
 }
 
 KeyGridWidget::~KeyGridWidget() {
-    if (claim_) EndLearning();
+    if (claim_) endLearning();
 }
 
 void KeyGridWidget::buildToolbar() {
@@ -146,10 +146,10 @@ void KeyGridWidget::buildToolbar() {
     pnlMode->setCursor(Qt::PointingHandCursor);
     pnlMode->installEventFilter(this);
 
-    ToolButtonW = action(this, "ToolButtonW", "Code library", QStyle::SP_FileDialogContentsView);
-    ToolButtonWW = action(this, "actvSaveBase", "Add to my database", QStyle::SP_DialogSaveButton);
-    actPrint1 = action(this, "actvOpenRawFile", "Import", QStyle::SP_DialogOpenButton);
-    RzToolButton1 = action(this, "actvSaveRawFile", "Export", QStyle::SP_DriveFDIcon);
+    codeLibraryAction_ = action(this, "ToolButtonW", "Code library", QStyle::SP_FileDialogContentsView);
+    addToMyDatabaseAction_ = action(this, "actvSaveBase", "Add to my database", QStyle::SP_DialogSaveButton);
+    importAction_ = action(this, "actvOpenRawFile", "Import", QStyle::SP_DialogOpenButton);
+    exportAction_ = action(this, "actvSaveRawFile", "Export", QStyle::SP_DriveFDIcon);
     actMoveUp = action(this, "actMoveUp", "Move up", QStyle::SP_ArrowUp);
     actMoveDown = action(this, "actMoveDown", "Move down", QStyle::SP_ArrowDown);
     actMoveDel = action(this, "actMoveDel", "Delete", QStyle::SP_TrashIcon);
@@ -159,28 +159,30 @@ void KeyGridWidget::buildToolbar() {
     actnRead = action(this, "actnRead", "Read learning memory", QStyle::SP_ArrowLeft);
     actWrite = action(this, "actWrite", "Write learning memory", QStyle::SP_ArrowRight);
     actUpload = action(this, "actUpload", "Upload", QStyle::SP_ComputerIcon);
-    RzToolButton9 = action(this, "RzToolButton9", "Hide the editing tools", QStyle::SP_TitleBarShadeButton);
-    RzToolButton10 =
+    hideToolsAction_ =
+        action(this, "RzToolButton9", "Hide the editing tools", QStyle::SP_TitleBarShadeButton);
+    showToolsAction_ =
         action(this, "RzToolButton10", "Show the editing tools", QStyle::SP_TitleBarUnshadeButton);
     actLearned->setCheckable(true);
     actFarLearn->setCheckable(true);
 
-    RzToolbar1->addAction(ToolButtonW);
-    RzToolbar1->addAction(ToolButtonWW);
-    RzToolbar1->addAction(actPrint1);
-    RzToolbar1->addAction(RzToolButton1);
+    RzToolbar1->addAction(codeLibraryAction_);
+    RzToolbar1->addAction(addToMyDatabaseAction_);
+    RzToolbar1->addAction(importAction_);
+    RzToolbar1->addAction(exportAction_);
     spacers_.push_back(RzToolbar1->addSeparator());
     for (QAction* a : {actMoveUp, actMoveDown, actMoveDel, actRegrange})
         RzToolbar1->addAction(a);
     spacers_.push_back(RzToolbar1->addSeparator());
-    for (QAction* a : {actLearned, actFarLearn, actnRead, actWrite, actUpload, RzToolButton9, RzToolButton10})
+    for (QAction* a :
+         {actLearned, actFarLearn, actnRead, actWrite, actUpload, hideToolsAction_, showToolsAction_})
         RzToolbar1->addAction(a);
 
     const std::pair<QAction*, CodeSourceAction> sourceActions[] = {
-        {ToolButtonW, CodeSourceAction::WholeCodeSet},
-        {ToolButtonWW, CodeSourceAction::AddToMyDatabase},
-        {actPrint1, CodeSourceAction::ImportFile},
-        {RzToolButton1, CodeSourceAction::ExportFile},
+        {codeLibraryAction_, CodeSourceAction::WholeCodeSet},
+        {addToMyDatabaseAction_, CodeSourceAction::AddToMyDatabase},
+        {importAction_, CodeSourceAction::ImportFile},
+        {exportAction_, CodeSourceAction::ExportFile},
         {actUpload, CodeSourceAction::Upload}};
     for (const auto& [button, kind] : sourceActions) {
         const CodeSourceAction action = kind;
@@ -194,8 +196,8 @@ void KeyGridWidget::buildToolbar() {
     connect(actFarLearn, &QAction::triggered, this, [this] { toggleLearning(true); });
     connect(actnRead, &QAction::triggered, this, &KeyGridWidget::readLearningMemory);
     connect(actWrite, &QAction::triggered, this, &KeyGridWidget::writeLearningMemory);
-    connect(RzToolButton9, &QAction::triggered, this, [this] { SetAdminMode(false); });
-    connect(RzToolButton10, &QAction::triggered, this, [this] { SetAdminMode(true); });
+    connect(hideToolsAction_, &QAction::triggered, this, [this] { setAdminMode(false); });
+    connect(showToolsAction_, &QAction::triggered, this, [this] { setAdminMode(true); });
 
     row->addWidget(Panel3);
     row->addWidget(RzToolbar1, 1);
@@ -232,10 +234,10 @@ void KeyGridWidget::buildHeader() {
     row->addStretch(1);
     connect(Edit1, &QLineEdit::textEdited, this, [this] {
         codeDirty_ = true;
-        Edit1Change(false);
+        codeEntryChanged(false);
     });
-    connect(Edit1, &QLineEdit::returnPressed, this, [this] { Edit1Change(true); });
-    connect(cmbGD, &QComboBox::activated, this, &KeyGridWidget::cmbGDChange);
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { codeEntryChanged(true); });
+    connect(cmbGD, &QComboBox::activated, this, &KeyGridWidget::fixedSetChosen);
 }
 
 void KeyGridWidget::buildGrid() {
@@ -276,12 +278,11 @@ void KeyGridWidget::buildMenu() {
         PopupMenu2->addAction(a);
         return a;
     };
-    add("EditCopy1", "Copy", QKeySequence::Copy, &KeyGridWidget::EditCopy1Execute);
-    add("EditPaste1", "Paste", QKeySequence::Paste, &KeyGridWidget::EditPaste1Execute);
-    add("EditCut1", "Cut", QKeySequence::Cut, &KeyGridWidget::EditCut1Execute);
+    add("EditCopy1", "Copy", QKeySequence::Copy, &KeyGridWidget::copySelection);
+    add("EditPaste1", "Paste", QKeySequence::Paste, &KeyGridWidget::paste);
+    add("EditCut1", "Cut", QKeySequence::Cut, &KeyGridWidget::cutSelection);
     PopupMenu2->addSeparator();
-    add("EditSelectAll1", "Select All", QKeySequence(QStringLiteral("Ctrl+A")),
-        &KeyGridWidget::EditSelectAll1Execute);
+    add("EditSelectAll1", "Select All", QKeySequence(QStringLiteral("Ctrl+A")), &KeyGridWidget::selectAll);
 }
 
 std::string KeyGridWidget::text(std::int32_t n) const {
@@ -311,19 +312,19 @@ bool KeyGridWidget::ask(const std::string& question, const std::string& caption)
 
 // ---- showing the slot
 
-void KeyGridWidget::PageToGrid() {
+void KeyGridWidget::pageToGrid() {
     const int row = currentRow();
     updating_ = true;
     model_->pageToGrid();
     updating_ = false;
-    UpdateParamColumns();
+    updateParamColumns();
     if (model_->rowCount() > 0) setCurrentRow(std::clamp(row, 0, model_->rowCount() - 1));
-    RefreshKeyTicks();
-    ShowWorkModeLabel();
+    refreshKeyTicks();
+    showWorkModeLabel();
     updateActions();
 }
 
-bool KeyGridWidget::GridToPage() {
+bool KeyGridWidget::gridToPage() {
     // A grid put aside (the learning grid behind the macro grid) still holds rows of a slot that
     // others edit meanwhile: writing them back would undo those edits.
     if (isHidden()) return true;
@@ -334,45 +335,45 @@ bool KeyGridWidget::GridToPage() {
     return true;
 }
 
-void KeyGridWidget::RefreshHeader() {
+void KeyGridWidget::refreshHeader() {
     const core::Project& p = context_.project().CurrCodeInfo;
     if (!core::IsSlotIndex(slot())) return;
     const auto s = static_cast<std::size_t>(slot());
-    SetHeader(ToQString(p.CodeNumber[s]).trimmed(), ToQString(p.Brand[s]), ToQString(p.Model[s]));
+    setHeader(ToQString(p.CodeNumber[s]).trimmed(), ToQString(p.Brand[s]), ToQString(p.Model[s]));
     setCodeColour(false);
 }
 
-void KeyGridWidget::ReloadPage() {
-    RefreshHeader();
-    PageToGrid();
+void KeyGridWidget::reloadPage() {
+    refreshHeader();
+    pageToGrid();
 }
 
-void KeyGridWidget::SetGridTitle(const QString& name) {
+void KeyGridWidget::setGridTitle(const QString& name) {
     Panel3->setText(QStringLiteral(" ") + name);
 }
 
-void KeyGridWidget::SetAdminMode(bool on) {
+void KeyGridWidget::setAdminMode(bool on) {
     adminMode_ = on;
-    for (QAction* a : {ToolButtonWW, RzToolButton1, actMoveUp, actMoveDown, actMoveDel, actRegrange,
-                       actLearned, actFarLearn, actUpload, RzToolButton9})
+    for (QAction* a : {addToMyDatabaseAction_, exportAction_, actMoveUp, actMoveDown, actMoveDel, actRegrange,
+                       actLearned, actFarLearn, actUpload, hideToolsAction_})
         a->setVisible(on);
     for (QAction* a : spacers_)
         a->setVisible(on);
     actnRead->setVisible(on && place_ == GridPlace::Lower);
     actWrite->setVisible(on && place_ == GridPlace::Lower);
-    RzToolButton10->setVisible(!on);
+    showToolsAction_->setVisible(!on);
     const bool fixedSets = context_.project().CurrCodeInfo.FixedCodeCount > 0 && place_ == GridPlace::Upper;
     cmbGD->setVisible(fixedSets);
     Edit1->setVisible(!fixedSets);
 }
 
-void KeyGridWidget::TranslateGrid() {
+void KeyGridWidget::translateGrid() {
     core::forms::TranslateForm(this, context_.core());
     model_->retranslate();
     for (std::size_t i = 0; i < kFixedSetTexts.size(); ++i)
         cmbGD->setItemText(static_cast<int>(i), ToQString(text(kFixedSetTexts[i])));
     fitColumns();
-    ShowWorkModeLabel();
+    showWorkModeLabel();
 }
 
 void KeyGridWidget::fitColumns() {
@@ -401,20 +402,20 @@ void KeyGridWidget::stretchSource() {
     MyGrid->setColumnWidth(kSource, std::max(sourceWidth_, MyGrid->viewport()->width() - others));
 }
 
-void KeyGridWidget::UpdateParamColumns() {
+void KeyGridWidget::updateParamColumns() {
     const int needed = model_->paramColumnsNeeded();
     for (int n = 1; n <= kParamCount; ++n)
         MyGrid->setColumnHidden(kFirstParam + n - 1, !model_->paramColumnShown(n, needed));
     stretchSource();
 }
 
-void KeyGridWidget::SetLearnFlags(bool nearOn, bool farOn) {
+void KeyGridWidget::setLearnFlags(bool nearOn, bool farOn) {
     peerNear_ = nearOn;
     peerFar_ = farOn;
     updateActions();
 }
 
-void KeyGridWidget::SetHeader(const QString& code, const QString& brand, const QString& modelName) {
+void KeyGridWidget::setHeader(const QString& code, const QString& brand, const QString& modelName) {
     updating_ = true;
     const std::string stored = code.toStdString();
     Edit1->setText(ToQString(ShownCodeNumber(stored)));
@@ -426,7 +427,7 @@ void KeyGridWidget::SetHeader(const QString& code, const QString& brand, const Q
     resolver_->endSession();
 }
 
-void KeyGridWidget::RefreshKeyTicks() {
+void KeyGridWidget::refreshKeyTicks() {
     if (picture_ == nullptr) return;
     RemotePictureModel& picture = picture_->model();
     picture.clearTicks(TickKind(place_));
@@ -435,7 +436,7 @@ void KeyGridWidget::RefreshKeyTicks() {
     picture_->redraw();
 }
 
-void KeyGridWidget::LoadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter) {
+void KeyGridWidget::loadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter) {
     const core::CodeKeys keys =
         ReadModelDefaultKeys(context_.models(), modelId, set, context_.engine().ProtocolLib);
     // The slot keeps the set's own name; the combo shows it in the current language.
@@ -446,16 +447,16 @@ void KeyGridWidget::LoadFixedCodeSet(std::int64_t modelId, std::int32_t set, std
                            context_.engine().ProtocolLib);
 }
 
-void KeyGridWidget::cmbGDChange(int index) {
+void KeyGridWidget::fixedSetChosen(int index) {
     if (updating_ || index < 0) return;
     // A fixed set replaces slot 0's codes: hand-edited ones only when the user agrees.
     const core::Project& p = context_.project().CurrCodeInfo;
     if (p.SlotState[0] == core::kSlotEdited && core::CountSlotKeys(p, 0) > 0 &&
         !ask(text(core::msg::kReplaceEditedPage), text(core::msg::kInformationCaption)))
         return;
-    LoadFixedCodeSet(context_.project().CurrCodeInfo.ModelId, index, kFixedSetCodeKeys);
-    RefreshHeader();
-    PageToGrid();
+    loadFixedCodeSet(context_.project().CurrCodeInfo.ModelId, index, kFixedSetCodeKeys);
+    refreshHeader();
+    pageToGrid();
     emit projectChanged();
 }
 
@@ -464,11 +465,11 @@ void KeyGridWidget::cmbGDChange(int index) {
 void KeyGridWidget::typeCode(const QString& typed) {
     Edit1->setText(typed);
     codeDirty_ = true;
-    Edit1Change(false);
+    codeEntryChanged(false);
 }
 
 void KeyGridWidget::commitCode() {
-    Edit1Change(true);
+    codeEntryChanged(true);
 }
 
 QString KeyGridWidget::codeText() const {
@@ -487,7 +488,7 @@ void KeyGridWidget::setCodeColour(bool red) {
     cmbGD->setStyleSheet(style);
 }
 
-void KeyGridWidget::Edit1Change(bool committed) {
+void KeyGridWidget::codeEntryChanged(bool committed) {
     if (updating_ || model_->rowCount() == 0) return;
     const CodeLookup lookup = resolver_->resolve(Edit1->text().toStdString());
     if (resolver_->needsQuestion(slot(), lookup, committed)) {
@@ -504,7 +505,7 @@ void KeyGridWidget::Edit1Change(bool committed) {
     setCodeColour(out.red);
     if (out.slotChanged) {
         if (lookup.kind == CodeEntryKind::Found || out.allSlots) {
-            SetHeader(
+            setHeader(
                 ToQString(lookup.kind == CodeEntryKind::Found
                               ? lookup.text
                               : context_.project().CurrCodeInfo.CodeNumber[static_cast<std::size_t>(slot())]),
@@ -512,7 +513,7 @@ void KeyGridWidget::Edit1Change(bool committed) {
             if (!committed) resolver_->confirmSession();
             codeDirty_ = false;
         }
-        PageToGrid();
+        pageToGrid();
         emit projectChanged();
         if (out.allSlots) emit refreshPeer(slot());
     }
@@ -587,11 +588,11 @@ GridSelection KeyGridWidget::selection() const {
     return s;
 }
 
-void KeyGridWidget::EditCopy1Execute() {
+void KeyGridWidget::copySelection() {
     QApplication::clipboard()->setText(model_->copyText(selection()));
 }
 
-void KeyGridWidget::EditCut1Execute() {
+void KeyGridWidget::cutSelection() {
     if (editorOpen()) {
         if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) editor->cut();
         return;
@@ -600,7 +601,7 @@ void KeyGridWidget::EditCut1Execute() {
     afterClipboard();
 }
 
-void KeyGridWidget::EditPaste1Execute() {
+void KeyGridWidget::paste() {
     const QModelIndex current = MyGrid->currentIndex();
     if (!current.isValid()) return;
     model_->paste(QApplication::clipboard()->text(), current.row(), current.column());
@@ -610,12 +611,12 @@ void KeyGridWidget::EditPaste1Execute() {
 }
 
 void KeyGridWidget::afterClipboard() {
-    UpdateParamColumns();
-    GridToPage();
-    RefreshKeyTicks();
+    updateParamColumns();
+    gridToPage();
+    refreshKeyTicks();
 }
 
-void KeyGridWidget::EditSelectAll1Execute() {
+void KeyGridWidget::selectAll() {
     if (model_->rowCount() == 0) return;
     MyGrid->selectionModel()->select(
         QItemSelection(model_->index(0, kProtocol), model_->index(model_->rowCount() - 1, kColumns - 1)),
@@ -633,7 +634,7 @@ void KeyGridWidget::deleteRow() {
 
 void KeyGridWidget::rearrange() {
     model_->rearrange(context_.keyNames());
-    PageToGrid();
+    pageToGrid();
 }
 
 bool KeyGridWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -644,7 +645,7 @@ bool KeyGridWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == MyGrid->viewport() && event->type() == QEvent::Resize) stretchSource();
     // Leaving the entry commits only what was typed since the last code was placed.
     if (watched == Edit1 && event->type() == QEvent::FocusOut && !updating_) {
-        if (codeDirty_) Edit1Change(true);
+        if (codeDirty_) codeEntryChanged(true);
         resolver_->endSession();
     }
     return QWidget::eventFilter(watched, event);
@@ -698,7 +699,7 @@ void KeyGridWidget::toggleLearning(bool farMode) {
     // triggered() has already toggled the check state.
     if (own->isChecked() && !claim_) {
         auto claim = devices_.bridge().claimLearning(
-            this, [this](const device::LearnedSignal& signal) { OnWaveLearned(signal); });
+            this, [this](const device::LearnedSignal& signal) { onWaveLearned(signal); });
         if (!claim) {
             own->setChecked(false);
             showMessage(text(core::msg::kLearningIsOn), text(core::msg::kNoticeCaption));
@@ -717,7 +718,7 @@ void KeyGridWidget::toggleLearning(bool farMode) {
     emit learnStateChanged(tag(), actLearned->isChecked(), actFarLearn->isChecked());
 }
 
-void KeyGridWidget::EndLearning() {
+void KeyGridWidget::endLearning() {
     actLearned->setChecked(false);
     actFarLearn->setChecked(false);
     peerNear_ = false;
@@ -729,7 +730,7 @@ void KeyGridWidget::EndLearning() {
     emit learnStateChanged(tag(), false, false);
 }
 
-void KeyGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
+void KeyGridWidget::onWaveLearned(const device::LearnedSignal& signal) {
     if (model_->rowCount() == 0 || currentRow() < 0) return;
     const KeyGridModel::LearnedStore stored =
         model_->learnWave(currentRow(), signal.durations01us, signal.carrierHz, context_.engine(),
@@ -737,14 +738,14 @@ void KeyGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
     const int next = stored.next;
     if (next < 0) return;
     const auto s = static_cast<std::size_t>(slot());
-    SetHeader(QString(), ToQString(context_.project().CurrCodeInfo.Brand[s]),
+    setHeader(QString(), ToQString(context_.project().CurrCodeInfo.Brand[s]),
               ToQString(context_.project().CurrCodeInfo.Model[s]));
     // A recognised code moves on without the picture following; a raw one lets it follow.
     updating_ = stored.recognised;
     setCurrentRow(next);
     updating_ = false;
-    UpdateParamColumns();
-    RefreshKeyTicks();
+    updateParamColumns();
+    refreshKeyTicks();
 }
 
 // ---- test send
@@ -760,7 +761,7 @@ void KeyGridWidget::onButtonClicked(int row, int column) {
 void KeyGridWidget::testSend(int row) {
     if (refuseWhileLearning()) return;
     if (row < 0 || row >= model_->rowCount() || !canTestSend()) return;
-    GridToPage();
+    gridToPage();
     sendKey(slot(), model_->rowKeys()[static_cast<std::size_t>(row)]);
 }
 
@@ -818,13 +819,13 @@ void KeyGridWidget::readLearningMemory() {
     device::SplitLearnSlotImage(context_.transfer().LearnMemory, project, device::CurrentLearnLayout(core),
                                 slot(), page, context_.engine(), core, context_.reporter());
     project.HistoryMark = -1;
-    SetHeader(QStringLiteral("file"), QString(), QString());
-    PageToGrid();
+    setHeader(QStringLiteral("file"), QString(), QString());
+    pageToGrid();
     emit projectChanged();
 }
 
 void KeyGridWidget::writeLearningMemory() {
-    if (refuseWhileLearning() || !runTransfer_ || !GridToPage()) return;
+    if (refuseWhileLearning() || !runTransfer_ || !gridToPage()) return;
     core::Project& project = context_.project().CurrCodeInfo;
     if (core::CountSlotKeys(project, slot()) == 0) {
         showMessage(text(core::msg::kPageHoldsNoCodes), text(core::msg::kNoticeCaption));
@@ -834,10 +835,10 @@ void KeyGridWidget::writeLearningMemory() {
     const device::LearnImage image = device::BuildLearnSlotImage(
         project, device::CurrentLearnLayout(context_.core()), slot(), context_.engine());
     project.Image = image.blocks;
-    if (runTransfer_(1, image.wordAddresses, image.blocks)) ShowWorkModeLabel();
+    if (runTransfer_(1, image.wordAddresses, image.blocks)) showWorkModeLabel();
 }
 
-void KeyGridWidget::ShowWorkModeLabel() {
+void KeyGridWidget::showWorkModeLabel() {
     const bool shown = slot() % 2 == 1;
     pnlMode->setVisible(shown);
     if (!shown) return;
@@ -863,7 +864,7 @@ void KeyGridWidget::openWorkMode() {
                               runTransfer_, this);
         dialog.exec();
     }
-    ShowWorkModeLabel();
+    showWorkModeLabel();
 }
 
 } // namespace ir::main::forms

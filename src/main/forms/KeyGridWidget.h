@@ -59,24 +59,24 @@ class KeyGridWidget : public QWidget {
     void setSlot(std::int32_t slot) { model_->setSlot(slot); }
     void setPicture(RemotePictureWidget* picture) { picture_ = picture; }
 
-    void PageToGrid();
+    void pageToGrid();
     // False (after the message) when a parameter does not convert; the slot is then unchanged.
-    bool GridToPage();
-    void RefreshHeader();
-    void ReloadPage();
-    void SetGridTitle(const QString& name);
-    void SetAdminMode(bool on);
+    bool gridToPage();
+    void refreshHeader();
+    void reloadPage();
+    void setGridTitle(const QString& name);
+    void setAdminMode(bool on);
     bool adminMode() const { return adminMode_; }
-    void TranslateGrid();
-    void UpdateParamColumns();
-    void SetLearnFlags(bool nearOn, bool farOn);
-    void SetHeader(const QString& code, const QString& brand, const QString& modelName);
-    void RefreshKeyTicks();
-    void ShowWorkModeLabel();
+    void translateGrid();
+    void updateParamColumns();
+    void setLearnFlags(bool nearOn, bool farOn);
+    void setHeader(const QString& code, const QString& brand, const QString& modelName);
+    void refreshKeyTicks();
+    void showWorkModeLabel();
     // The model's fixed set `set` on slot 0 (filter: FixedCodeSets.h).
-    void LoadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter);
+    void loadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter);
     // Learning of this grid off; the claim goes back, so the other grid hears of it.
-    void EndLearning();
+    void endLearning();
 
     // 0-based row of the rows (-1 none).
     int currentRow() const;
@@ -151,14 +151,14 @@ class KeyGridWidget : public QWidget {
     bool ask(const std::string& text, const std::string& caption);
     std::string text(std::int32_t n) const;
     std::string text(const GridMessage& message) const;
-    void Edit1Change(bool committed);
-    void cmbGDChange(int index);
+    void codeEntryChanged(bool committed);
+    void fixedSetChosen(int index);
     void onRowChanged();
     void onButtonClicked(int row, int column);
     void onEditRefused(const QModelIndex& index, const QString& typed);
     bool refuseWhileLearning();
     void toggleLearning(bool farMode);
-    void OnWaveLearned(const device::LearnedSignal& signal);
+    void onWaveLearned(const device::LearnedSignal& signal);
     void updateActions();
     GridSelection selection() const;
     bool editorOpen() const;
@@ -166,10 +166,10 @@ class KeyGridWidget : public QWidget {
     void stretchSource();
     bool canTestSend();
     void sendKey(std::int32_t slot, std::int32_t k);
-    void EditCopy1Execute();
-    void EditCut1Execute();
-    void EditPaste1Execute();
-    void EditSelectAll1Execute();
+    void copySelection();
+    void cutSelection();
+    void paste();
+    void selectAll();
     void afterClipboard();
     void moveRow(int delta);
     void deleteRow();
@@ -200,10 +200,10 @@ class KeyGridWidget : public QWidget {
     QTableView* MyGrid = nullptr;
     QMenu* PopupMenu2 = nullptr;
 
-    QAction* ToolButtonW = nullptr;
-    QAction* ToolButtonWW = nullptr;
-    QAction* actPrint1 = nullptr;
-    QAction* RzToolButton1 = nullptr;
+    QAction* codeLibraryAction_ = nullptr;
+    QAction* addToMyDatabaseAction_ = nullptr;
+    QAction* importAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
     QAction* actMoveUp = nullptr;
     QAction* actMoveDown = nullptr;
     QAction* actMoveDel = nullptr;
@@ -213,8 +213,8 @@ class KeyGridWidget : public QWidget {
     QAction* actnRead = nullptr;
     QAction* actWrite = nullptr;
     QAction* actUpload = nullptr;
-    QAction* RzToolButton9 = nullptr;
-    QAction* RzToolButton10 = nullptr;
+    QAction* hideToolsAction_ = nullptr;
+    QAction* showToolsAction_ = nullptr;
     std::vector<QAction*> spacers_;
 
     std::function<void(const std::string&, const std::string&)> messageSink_;

@@ -38,7 +38,7 @@ KeySelectorDialog::KeySelectorDialog(const core::CoreState& core, QWidget* paren
     Label1->setObjectName(QStringLiteral("Label1"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    const OkCancelRow okCancel = OkCancelRow::Make(this, "Button3", "Button4");
+    const OkCancelRow okCancel = OkCancelRow::make(this, "Button3", "Button4");
     Button3 = okCancel.ok;
     Button4 = okCancel.cancel;
 

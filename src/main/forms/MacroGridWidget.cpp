@@ -86,10 +86,10 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     actFarLearn = action(RzToolbar1, "actFarLearn", QStringLiteral("Far learn"),
                          QStringLiteral("Learn codes from a distant remote control"));
     actFarLearn->setCheckable(true);
-    RzToolButton6 = action(RzToolbar1, "RzToolButton6", QStringLiteral("Read"),
-                           QStringLiteral("Read the steps from the learning memory"));
-    RzToolButton7 = action(RzToolbar1, "RzToolButton7", QStringLiteral("Write"),
-                           QStringLiteral("Write the steps into the learning memory"));
+    readMemoryAction_ = action(RzToolbar1, "RzToolButton6", QStringLiteral("Read"),
+                               QStringLiteral("Read the steps from the learning memory"));
+    writeMemoryAction_ = action(RzToolbar1, "RzToolButton7", QStringLiteral("Write"),
+                                QStringLiteral("Write the steps into the learning memory"));
     spacers_.push_back(RzToolbar1->addSeparator());
     actMoveUp = action(RzToolbar1, "actMoveUp", QStringLiteral("Up"), QStringLiteral("Move the step up"));
     actMoveDown =
@@ -109,19 +109,19 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     for (QAction* a : {EditCopy1, EditCut1, EditPaste1, EditSelectAll1})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     RzToolbar1->addSeparator();
-    ToolButtonW = action(RzToolbar1, "ToolButtonW", QStringLiteral("Code set"),
-                         QStringLiteral("Take the steps of a whole code"));
-    ToolButtonWW = action(RzToolbar1, "actvSaveBase", QStringLiteral("Add to my database"),
-                          QStringLiteral("Add the steps to my database"));
-    actPrint1 = action(RzToolbar1, "actPrint1", QStringLiteral("Import"),
-                       QStringLiteral("Import the steps from a file"));
-    RzToolButton1 = action(RzToolbar1, "RzToolButton1", QStringLiteral("Export"),
+    wholeCodeAction_ = action(RzToolbar1, "ToolButtonW", QStringLiteral("Code set"),
+                              QStringLiteral("Take the steps of a whole code"));
+    addToMyDatabaseAction_ = action(RzToolbar1, "actvSaveBase", QStringLiteral("Add to my database"),
+                                    QStringLiteral("Add the steps to my database"));
+    importAction_ = action(RzToolbar1, "actPrint1", QStringLiteral("Import"),
+                           QStringLiteral("Import the steps from a file"));
+    exportAction_ = action(RzToolbar1, "RzToolButton1", QStringLiteral("Export"),
                            QStringLiteral("Export the steps to a file"));
     actUpload = action(RzToolbar1, "actUpload", QStringLiteral("Upload"), QStringLiteral("Share the steps"));
-    RzToolButton9 = action(RzToolbar1, "RzToolButton9", QStringLiteral("Hide tools"),
-                           QStringLiteral("Hide the editing tools"));
-    RzToolButton10 = action(RzToolbar1, "RzToolButton10", QStringLiteral("Show tools"),
-                            QStringLiteral("Show the editing tools"));
+    hideToolsAction_ = action(RzToolbar1, "RzToolButton9", QStringLiteral("Hide tools"),
+                              QStringLiteral("Hide the editing tools"));
+    showToolsAction_ = action(RzToolbar1, "RzToolButton10", QStringLiteral("Show tools"),
+                              QStringLiteral("Show the editing tools"));
 
     TabControl1 = new QTabBar(pnlMain);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
@@ -152,32 +152,32 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     outer->addWidget(pnlMain);
 
     core::forms::TranslateForm(this, context_.core());
-    TranslateGrid();
+    translateGrid();
 
     connect(actLearned, &QAction::toggled, this, &MacroGridWidget::learnToggled);
     connect(actFarLearn, &QAction::toggled, this, &MacroGridWidget::farLearnToggled);
     for (QAction* a : {actLearned, actFarLearn})
         connect(a, &QAction::toggled, this, &MacroGridWidget::updateActions);
-    connect(RzToolButton6, &QAction::triggered, this, &MacroGridWidget::readLearningMemory);
-    connect(RzToolButton7, &QAction::triggered, this, &MacroGridWidget::writeLearningMemory);
+    connect(readMemoryAction_, &QAction::triggered, this, &MacroGridWidget::readLearningMemory);
+    connect(writeMemoryAction_, &QAction::triggered, this, &MacroGridWidget::writeLearningMemory);
     connect(EditSelectAll1, &QAction::triggered, this, &MacroGridWidget::selectAll);
-    connect(ToolButtonWW, &QAction::triggered, this, [this] {
+    connect(addToMyDatabaseAction_, &QAction::triggered, this, [this] {
         if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::AddToMyDatabase);
     });
     connect(actUpload, &QAction::triggered, this, [this] {
         if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::Upload);
     });
-    connect(RzToolButton9, &QAction::triggered, this, [this] { SetAdminMode(false); });
-    connect(RzToolButton10, &QAction::triggered, this, [this] { SetAdminMode(true); });
+    connect(hideToolsAction_, &QAction::triggered, this, [this] { setAdminMode(false); });
+    connect(showToolsAction_, &QAction::triggered, this, [this] { setAdminMode(true); });
     connect(actMoveUp, &QAction::triggered, this, &MacroGridWidget::moveUp);
     connect(actMoveDown, &QAction::triggered, this, &MacroGridWidget::moveDown);
     connect(actMoveDel, &QAction::triggered, this, &MacroGridWidget::deleteStep);
     connect(EditCopy1, &QAction::triggered, this, &MacroGridWidget::copySelection);
     connect(EditCut1, &QAction::triggered, this, &MacroGridWidget::cutSelection);
     connect(EditPaste1, &QAction::triggered, this, &MacroGridWidget::paste);
-    connect(ToolButtonW, &QAction::triggered, this, &MacroGridWidget::chooseWholeCode);
-    connect(actPrint1, &QAction::triggered, this, &MacroGridWidget::importFile);
-    connect(RzToolButton1, &QAction::triggered, this, &MacroGridWidget::exportFile);
+    connect(wholeCodeAction_, &QAction::triggered, this, &MacroGridWidget::chooseWholeCode);
+    connect(importAction_, &QAction::triggered, this, &MacroGridWidget::importFile);
+    connect(exportAction_, &QAction::triggered, this, &MacroGridWidget::exportFile);
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int tab) {
         if (filling_ || tab < 0) return;
         model_->setCurrentTab(tab);
@@ -186,25 +186,25 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     });
     connect(MyGrid, &QTableWidget::cellChanged, this, &MacroGridWidget::cellEdited);
     connect(MyGrid, &QTableWidget::currentCellChanged, this, &MacroGridWidget::updateActions);
-    SetAdminMode(true);
+    setAdminMode(true);
     fillGrid();
 }
 
-void MacroGridWidget::SetAdminMode(bool on) {
+void MacroGridWidget::setAdminMode(bool on) {
     adminMode_ = on;
     // As the key grid's editing mode; the read and write buttons are the lower grid's, which this
     // grid always is.
-    for (QAction* a : {ToolButtonWW, RzToolButton1, actMoveUp, actMoveDown, actMoveDel, actLearned,
-                       actFarLearn, actUpload, RzToolButton9, RzToolButton6, RzToolButton7})
+    for (QAction* a : {addToMyDatabaseAction_, exportAction_, actMoveUp, actMoveDown, actMoveDel, actLearned,
+                       actFarLearn, actUpload, hideToolsAction_, readMemoryAction_, writeMemoryAction_})
         a->setVisible(on);
     for (QAction* a : spacers_)
         a->setVisible(on);
-    RzToolButton10->setVisible(!on);
+    showToolsAction_->setVisible(!on);
 }
 
 MacroGridWidget::~MacroGridWidget() = default;
 
-void MacroGridWidget::TranslateGrid() {
+void MacroGridWidget::translateGrid() {
     QStringList headers;
     for (const int n : kHeaderTexts)
         headers << (n == 0 ? QString() : ToQString(lang(n)));
@@ -213,7 +213,7 @@ void MacroGridWidget::TranslateGrid() {
     MyGrid->setHorizontalHeaderLabels(headers);
 }
 
-void MacroGridWidget::BuildMacroTabs() {
+void MacroGridWidget::buildMacroTabs() {
     filling_ = true;
     model_->BuildMacroTabs();
     while (TabControl1->count() > 0)
@@ -224,7 +224,7 @@ void MacroGridWidget::BuildMacroTabs() {
     filling_ = false;
 }
 
-void MacroGridWidget::PageToGrid() {
+void MacroGridWidget::pageToGrid() {
     model_->PageToGrid();
     fillGrid();
 }
@@ -323,8 +323,8 @@ void MacroGridWidget::updateActions() {
     actMoveDown->setEnabled(model_->canMoveDown(r));
     actMoveDel->setEnabled(model_->canDelete(r));
     const bool any = !model_->tabs().empty();
-    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, EditSelectAll1, RzToolButton6, RzToolButton7,
-                       ToolButtonW, ToolButtonWW, actPrint1, RzToolButton1, actUpload})
+    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, EditSelectAll1, readMemoryAction_, writeMemoryAction_,
+                       wholeCodeAction_, addToMyDatabaseAction_, importAction_, exportAction_, actUpload})
         a->setEnabled(any);
     // Near and far learning exclude each other, as on a key grid.
     actLearned->setEnabled(any && !actFarLearn->isChecked());
@@ -461,7 +461,7 @@ void MacroGridWidget::storeLearned(const core::CodeKey& key) {
     showStored(r, model_->storeKey(r, key));
 }
 
-void MacroGridWidget::OnWaveLearned(const device::LearnedSignal& signal) {
+void MacroGridWidget::onWaveLearned(const device::LearnedSignal& signal) {
     const std::int32_t r = std::max(1, currentRow());
     showStored(r, model_->learnWave(r, signal.durations01us, signal.carrierHz, context_.engine(),
                                     context_.core(), context_.reporter()));

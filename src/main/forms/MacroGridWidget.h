@@ -47,16 +47,16 @@ class MacroGridWidget : public QWidget {
     MacroGridModel& model() { return *model_; }
 
     // After each model selection: the macro keys become the tabs (tab 0 shown).
-    void BuildMacroTabs();
+    void buildMacroTabs();
     // Writes the fixed steps and shows the current tab.
-    void PageToGrid();
+    void pageToGrid();
     // The picture chose a macro key: its tab with that row current.
     void selectTab(std::int32_t tab, std::int32_t row);
     std::int32_t currentTab() const;
     std::int32_t currentRow() const; // 1 .. 5, 0 none
     void setCurrentRow(std::int32_t row);
     // Language texts of the headers (after a language change too).
-    void TranslateGrid();
+    void translateGrid();
 
     void setPicture(RemotePictureWidget* picture) { picture_ = picture; }
     // Column 5: send the step (slot, slot key) as a test.
@@ -87,13 +87,13 @@ class MacroGridWidget : public QWidget {
     // True while any grid learns: the learning-memory transfers are refused then.
     void setLearningCheck(std::function<bool()> check) { isLearning_ = std::move(check); }
     // The editing tools shown (the lower grid's editing mode) or hidden.
-    void SetAdminMode(bool on);
+    void setAdminMode(bool on);
     bool adminMode() const { return adminMode_; }
     // A learned code for the current step: stored when the step is editable; the current row then
     // moves on (not past the last).
     void storeLearned(const core::CodeKey& key);
     // A wave the programmer learned, handed to the model, which recognises and stores it.
-    void OnWaveLearned(const device::LearnedSignal& signal);
+    void onWaveLearned(const device::LearnedSignal& signal);
 
     // Toolbar and cell actions (the buttons call these).
     void moveUp();
@@ -166,22 +166,22 @@ class MacroGridWidget : public QWidget {
     QToolBar* RzToolbar1 = nullptr;
     QAction* actLearned = nullptr;
     QAction* actFarLearn = nullptr;
-    QAction* RzToolButton6 = nullptr; // read the learning memory
-    QAction* RzToolButton7 = nullptr; // write the learning memory
-    QAction* ToolButtonWW = nullptr;  // add to my database
+    QAction* readMemoryAction_ = nullptr;
+    QAction* writeMemoryAction_ = nullptr;
+    QAction* addToMyDatabaseAction_ = nullptr;
     QAction* actUpload = nullptr;
     QAction* EditSelectAll1 = nullptr;
-    QAction* RzToolButton9 = nullptr;  // hide the editing tools
-    QAction* RzToolButton10 = nullptr; // show them
+    QAction* hideToolsAction_ = nullptr;
+    QAction* showToolsAction_ = nullptr;
     QAction* actMoveUp = nullptr;
     QAction* actMoveDown = nullptr;
     QAction* actMoveDel = nullptr;
     QAction* EditCopy1 = nullptr;
     QAction* EditCut1 = nullptr;
     QAction* EditPaste1 = nullptr;
-    QAction* ToolButtonW = nullptr;
-    QAction* actPrint1 = nullptr;
-    QAction* RzToolButton1 = nullptr;
+    QAction* wholeCodeAction_ = nullptr;
+    QAction* importAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
     QTabBar* TabControl1 = nullptr;
     QTableWidget* MyGrid = nullptr;
 };

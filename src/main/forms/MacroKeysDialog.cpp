@@ -46,10 +46,10 @@ MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolL
                         ToQString(core::GetLangMessage(core_, core::msg::kColumnCopy))};
     for (int i = 0; i < 8; ++i)
         headers << QStringLiteral("Code%1").arg(i);
-    steps_ = MacroStepWidgets::Make(
+    steps_ = MacroStepWidgets::make(
         this, kMacroStepCount, headers, {36, 170, 72, 64, 64, 56, 56, 56, 56, 56, 56, 56, 56},
         QStringLiteral("Copy the key into the step"), QStringLiteral("Clear the step"));
-    const OkCancelRow okCancel = OkCancelRow::Make(this, "btnOk", "btnCancel");
+    const OkCancelRow okCancel = OkCancelRow::make(this, "btnOk", "btnCancel");
     btnOk = okCancel.ok;
     btnCancel = okCancel.cancel;
 

@@ -21,7 +21,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 
 } // namespace
 
-MacroStepWidgets MacroStepWidgets::Make(QWidget* dialog, int steps, const QStringList& headers,
+MacroStepWidgets MacroStepWidgets::make(QWidget* dialog, int steps, const QStringList& headers,
                                         const std::vector<int>& widths, const QString& takeHint,
                                         const QString& clearHint) {
     MacroStepWidgets w;

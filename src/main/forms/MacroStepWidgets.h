@@ -25,7 +25,7 @@ struct MacroStepWidgets {
     QTableWidget* tsGrid1 = nullptr;     // a row a step, the step number first
 
     // Made on `dialog`. `widths` are the grid's column widths; a 0 column takes the spare width.
-    static MacroStepWidgets Make(QWidget* dialog, int steps, const QStringList& headers,
+    static MacroStepWidgets make(QWidget* dialog, int steps, const QStringList& headers,
                                  const std::vector<int>& widths, const QString& takeHint,
                                  const QString& clearHint);
     // The key list, the step buttons, and `heading` over the grid; stretched listStretch : stepsStretch.

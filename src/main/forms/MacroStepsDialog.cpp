@@ -27,7 +27,7 @@ MacroStepsDialog::MacroStepsDialog(core::Project& project, const core::CoreState
     setWindowTitle(QStringLiteral("Mac Key Setting"));
     CheckBox1 = new QCheckBox(QStringLiteral("Enable mac function"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    steps_ = MacroStepWidgets::Make(
+    steps_ = MacroStepWidgets::make(
         this, kMacroStepsMax,
         {QStringLiteral("No."), QStringLiteral("Mac Key List"), QStringLiteral("Timer(ms)")}, {40, 0, 80},
         QStringLiteral("Put the key into the step"), QStringLiteral("Clear all steps"));
@@ -35,7 +35,7 @@ MacroStepsDialog::MacroStepsDialog(core::Project& project, const core::CoreState
     Label2->setObjectName(QStringLiteral("Label2"));
     steps_.tsGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                     QAbstractItemView::AnyKeyPressed);
-    const OkCancelRow okCancel = OkCancelRow::Make(this, "Button3", "Button4");
+    const OkCancelRow okCancel = OkCancelRow::make(this, "Button3", "Button4");
     Button3 = okCancel.ok;
     Button4 = okCancel.cancel;
 

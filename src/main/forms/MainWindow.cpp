@@ -117,7 +117,7 @@ QPixmap linkIcon(bool connected) {
 MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, QWidget* parent)
     : QMainWindow(parent), context_(context), devices_(devices) {
     controllers::TransferChain::Hooks transferHooks;
-    transferHooks.loadModel = [this](std::int32_t modelId) { return WMLoadModel(modelId); };
+    transferHooks.loadModel = [this](std::int32_t modelId) { return loadModelForRead(modelId); };
     transferHooks.currentFacts = [this] { return currentFacts(); };
     transfers_ =
         std::make_unique<controllers::TransferChain>(context_, devices_, this, std::move(transferHooks));
@@ -134,18 +134,18 @@ MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, QWidget
     pnlPage2->resize(pnlPage2->width(), lowerHeight_);
     context_.project().CurrCodeInfo.ModelType = 3;
     context_.project().CurrCodeInfo.SlotCount = 0;
-    devices_.hookConnectionChange([this](bool connected) { OnDeviceStatus(connected); });
+    devices_.hookConnectionChange([this](bool connected) { onDeviceStatus(connected); });
     connected_ = devices_.manager().Connected();
-    OnDeviceStatus(connected_);
+    onDeviceStatus(connected_);
     mnuBatchProgram->setVisible(std::filesystem::exists(context_.core().appFile("batchProgram")));
     updateActions();
     historySaver_ = std::make_unique<core::HistorySaveThread>([this](core::HistorySaveResult result) {
         QMetaObject::invokeMethod(
             this, [this, result] { onHistorySaved(result); }, Qt::QueuedConnection);
     });
-    frmKeygridCode->SetAdminMode(ui.upperGridAdmin);
-    frmKeygridLearn->SetAdminMode(ui.lowerGridAdmin);
-    TranslateUI();
+    frmKeygridCode->setAdminMode(ui.upperGridAdmin);
+    frmKeygridLearn->setAdminMode(ui.lowerGridAdmin);
+    translateUi();
     resize(980, 720);
 }
 
@@ -165,8 +165,8 @@ void MainWindow::buildMenus() {
     actSaveproject->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     actOpenproject = action(this, "actOpenproject", "Open project file...");
     actOpenproject->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
-    connect(actSaveproject, &QAction::triggered, this, &MainWindow::actSaveprojectExecute);
-    connect(actOpenproject, &QAction::triggered, this, &MainWindow::actOpenprojectExecute);
+    connect(actSaveproject, &QAction::triggered, this, &MainWindow::saveProject);
+    connect(actOpenproject, &QAction::triggered, this, &MainWindow::openProject);
     file->addAction(actSaveproject);
     file->addAction(actOpenproject);
     file->addSeparator();
@@ -177,41 +177,41 @@ void MainWindow::buildMenus() {
     QMenu* config = bar->addMenu(QStringLiteral("Configuration"));
     config->setObjectName(QStringLiteral("mnuConfig"));
     menuSetDesModel = action(this, "menuSetDesModel", "Remote Control Model Set", true);
-    connect(menuSetDesModel, &QAction::triggered, this, &MainWindow::menuSetDesModelClick);
+    connect(menuSetDesModel, &QAction::triggered, this, &MainWindow::chooseModel);
     config->addAction(menuSetDesModel);
     mnuConfiguration = action(this, "mnuConfiguration", "Configuration", true);
-    connect(mnuConfiguration, &QAction::triggered, this, &MainWindow::Configuration2Click);
+    connect(mnuConfiguration, &QAction::triggered, this, &MainWindow::openSettings);
     config->addAction(mnuConfiguration);
     mnuLanguage = config->addMenu(QStringLiteral("Language"));
     mnuLanguage->setObjectName(QStringLiteral("mnuLanguage"));
     config->addAction(action(this, "mnuKeyNames", "Similar key names management"));
     config->addAction(action(this, "mnuKeyIdManage", "KeyID management"));
     mnuMacButtons = action(this, "mnuMacButtons", "Mac. Buttons Setting");
-    connect(mnuMacButtons, &QAction::triggered, this, &MainWindow::MacButtonsSetting1Click);
+    connect(mnuMacButtons, &QAction::triggered, this, &MainWindow::editMacroButtons);
     config->addAction(mnuMacButtons);
 
     QMenu* tool = bar->addMenu(QStringLiteral("Tool"));
     tool->setObjectName(QStringLiteral("mnuTool"));
     readNVSInfo = action(this, "readNVSInfo", "Read Remote Contrl Infomation", true);
-    connect(readNVSInfo, &QAction::triggered, this, &MainWindow::readNVSInfoClick);
+    connect(readNVSInfo, &QAction::triggered, this, &MainWindow::readNvsInfo);
     tool->addAction(readNVSInfo);
     mnuBatchProgram = action(this, "mnuBatchProgram", "Batch Program", true);
-    connect(mnuBatchProgram, &QAction::triggered, this, &MainWindow::BatchProgrammingClick);
+    connect(mnuBatchProgram, &QAction::triggered, this, &MainWindow::startBatchTool);
     tool->addAction(mnuBatchProgram);
     mnuPrintEditor = action(this, "mnuPrintEditor", "Print Template Editor", true);
-    connect(mnuPrintEditor, &QAction::triggered, this, &MainWindow::mnuPrtEditorClick);
+    connect(mnuPrintEditor, &QAction::triggered, this, &MainWindow::openPrintEditor);
     tool->addAction(mnuPrintEditor);
     QAction* update = action(this, "mnuUpdate", "Update", true);
-    connect(update, &QAction::triggered, this, &MainWindow::UpdateCatlogure1Click);
+    connect(update, &QAction::triggered, this, &MainWindow::checkForUpdateNow);
     tool->addAction(update);
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
     QAction* helpContents = action(this, "mnuHelpContents", "Help", true);
-    connect(helpContents, &QAction::triggered, this, &MainWindow::Help2Click);
+    connect(helpContents, &QAction::triggered, this, &MainWindow::showHelp);
     help->addAction(helpContents);
     QAction* about = action(this, "mnuAbout", "About", true);
-    connect(about, &QAction::triggered, this, &MainWindow::AboutClick);
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
     help->addAction(about);
 }
 
@@ -227,11 +227,11 @@ void MainWindow::buildToolbar() {
     actWrite = action(this, "actWrite", "Program");
     actWrite->setShortcut(QKeySequence(Qt::Key_F9));
     actWrite->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    connect(actRead, &QAction::triggered, this, [this] { actReadExecute(4); });
-    connect(actWrite, &QAction::triggered, this, [this] { actReadExecute(5); });
+    connect(actRead, &QAction::triggered, this, [this] { readOrProgram(4); });
+    connect(actWrite, &QAction::triggered, this, [this] { readOrProgram(5); });
     actPrint = action(this, "actPrint", "Print");
     actPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    connect(actPrint, &QAction::triggered, this, &MainWindow::actPrintExecute);
+    connect(actPrint, &QAction::triggered, this, &MainWindow::printProject);
     ToolBar1->addAction(actRead);
     ToolBar1->addAction(actWrite);
     ToolBar1->addSeparator();
@@ -273,8 +273,8 @@ void MainWindow::buildPages() {
     scroll->setWidgetResizable(false);
     pictureColumn->addWidget(scroll);
     Panel2->setFixedWidth(kPicturePanelWidth + scroll->verticalScrollBar()->sizeHint().width());
-    connect(Image1, &RemotePictureWidget::clicked, this, &MainWindow::Image1Click);
-    connect(Image1, &RemotePictureWidget::doubleClicked, this, &MainWindow::menuSetDesModelClick);
+    connect(Image1, &RemotePictureWidget::clicked, this, &MainWindow::pictureClicked);
+    connect(Image1, &RemotePictureWidget::doubleClicked, this, &MainWindow::chooseModel);
     Image1->model().setKeyFilter(
         [this](std::int32_t keyIdx) { return ShiftLayerAllowsKey(context_.project().CurrCodeInfo, keyIdx); });
 
@@ -284,7 +284,7 @@ void MainWindow::buildPages() {
     tabColumn->setSpacing(0);
     TabControl1 = make<QTabBar>(tabs, "TabControl1");
     TabControl1->setExpanding(false);
-    connect(TabControl1, &QTabBar::currentChanged, this, &MainWindow::TabControl1Change);
+    connect(TabControl1, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
     Panel3 = make<QWidget>(tabs, "Panel3");
     auto* pageColumn = new QVBoxLayout(Panel3);
     pageColumn->setContentsMargins(2, 2, 2, 2);
@@ -314,8 +314,8 @@ void MainWindow::buildPages() {
                    const engine::ByteArray& image) { return runTransfer(operation, addresses, image); });
         KeyGridWidget* other = grid == frmKeygridCode ? frmKeygridLearn : frmKeygridCode;
         connect(grid, &KeyGridWidget::learnStateChanged, other,
-                [other](int, bool nearOn, bool farOn) { other->SetLearnFlags(nearOn, farOn); });
-        connect(grid, &KeyGridWidget::refreshPeer, other, [other](std::int32_t) { other->ReloadPage(); });
+                [other](int, bool nearOn, bool farOn) { other->setLearnFlags(nearOn, farOn); });
+        connect(grid, &KeyGridWidget::refreshPeer, other, [other](std::int32_t) { other->reloadPage(); });
     }
     connect(frmKeygridCode, &KeyGridWidget::currentRowChanged, this,
             [this](int row) { upperRow_ = row + 1; });
@@ -352,20 +352,20 @@ void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
     if (startUpdateCheck) {
         updater_ = std::make_unique<web::AutoUpdater>(context_.web());
         if (updaterKey_) updater_->setPublicKey(*updaterKey_);
-        updater_->OnUpdateChecked = [this](std::uint8_t result) { OnUpdateFound(result); };
+        updater_->OnUpdateChecked = [this](std::uint8_t result) { onUpdateFound(result); };
         updater_->QueryInactive = [this] { return !isActiveWindow(); };
         updater_->Start();
     }
     if (devices_.hasManager()) devices_.manager().SetAllowSerial(context_.core().UsbMode != 0);
     codeSources_->startUp();
-    if (!SelectModel(configModelId, true, true) && !lastLoadError_.empty())
+    if (!selectModel(configModelId, true, true) && !lastLoadError_.empty())
         showMessage(lastLoadError_, "File Error");
-    FillHistoryMenu();
+    fillHistoryMenu();
     if (autoRead_ && modelLoaded_ && (context_.project().CurrCodeInfo.DeviceType == 0 || connected_))
-        QTimer::singleShot(0, this, &MainWindow::WMAutoRead);
+        QTimer::singleShot(0, this, &MainWindow::autoReadAtStart);
 }
 
-bool MainWindow::LoadModel(std::int64_t modelId, bool fallback) {
+bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {
     ModelLoadResult result = PrepareModelLoad(context_, modelId, fallback, context_.core().UsbMode);
     lastLoadError_ = result.message;
     if (!result.model) return false;
@@ -415,9 +415,9 @@ void MainWindow::applyPanels(const PanelLayout& layout) {
     }
 }
 
-bool MainWindow::SelectModel(std::int64_t modelId, bool load, bool fallback) {
+bool MainWindow::selectModel(std::int64_t modelId, bool load, bool fallback) {
     bool result = true;
-    if (load) result = LoadModel(modelId, fallback);
+    if (load) result = loadModel(modelId, fallback);
     refreshGrids();
     refreshMacroGrid();
     const core::Project& project = context_.project().CurrCodeInfo;
@@ -425,8 +425,8 @@ bool MainWindow::SelectModel(std::int64_t modelId, bool load, bool fallback) {
     return result;
 }
 
-std::optional<device::DownModelFacts> MainWindow::WMLoadModel(std::int64_t modelId) {
-    if (!SelectModel(modelId, true, false)) {
+std::optional<device::DownModelFacts> MainWindow::loadModelForRead(std::int64_t modelId) {
+    if (!selectModel(modelId, true, false)) {
         showMessage(UnknownRemoteModelText(modelId, lastLoadError_),
                     core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
         return std::nullopt;
@@ -450,8 +450,8 @@ void MainWindow::refreshGrids() {
     frmKeygridCode->setSlot(upperSlot_);
     frmKeygridLearn->setSlot(lowerSlot_);
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn}) {
-        grid->SetAdminMode(grid->adminMode());
-        grid->ReloadPage();
+        grid->setAdminMode(grid->adminMode());
+        grid->reloadPage();
         if (grid->model().rowCount() > 0) grid->setCurrentRow(0);
     }
     upperRowKeys_ = frmKeygridCode->model().rowKeys();
@@ -473,21 +473,21 @@ void MainWindow::setCurrentTab(std::int32_t tab) {
     TabControl1->setCurrentIndex(tab);
 }
 
-void MainWindow::TabControl1Change(int tab) {
+void MainWindow::tabChanged(int tab) {
     if (switchingTabs_ || tab < 0) return;
     // Typed codes reach the slots before the grids show the next tab.
-    frmKeygridCode->GridToPage();
-    frmKeygridLearn->GridToPage();
+    frmKeygridCode->gridToPage();
+    frmKeygridLearn->gridToPage();
     upperSlot_ = 2 * tab;
     lowerSlot_ = 2 * tab + 1;
     refreshGrids();
-    if (frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
+    if (frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
     const core::Project& project = context_.project().CurrCodeInfo;
     if (core::IsSlotIndex(upperSlot_))
         statusSlot_->setText(ToQString(project.SlotName[static_cast<std::size_t>(upperSlot_)]));
 }
 
-void MainWindow::Image1Click() {
+void MainWindow::pictureClicked() {
     if (!modelLoaded_) return;
     const core::HotSpotRegion* spot = Image1->model().selectedSpot();
     if (spot == nullptr) return;
@@ -520,16 +520,16 @@ void MainWindow::updateActions() {
     updateCodeSourceActions();
 }
 
-void MainWindow::actPrintExecute() {
+void MainWindow::printProject() {
     if (!modelLoaded_) return;
-    if (!frmKeygridCode->GridToPage() || !frmKeygridLearn->GridToPage()) return;
+    if (!frmKeygridCode->gridToPage() || !frmKeygridLearn->gridToPage()) return;
     PrintActionHooks hooks{
         this, printPdf_, [this](const std::string& t, const std::string& c) { showMessage(t, c); }, {}};
     RunPrintAction(context_.core(), context_.project().CurrCodeInfo, statusModel_->text().toStdString(),
                    PrintModule(PrintModule::DefaultFile(context_.core())), hooks);
 }
 
-void MainWindow::BatchProgrammingClick() {
+void MainWindow::startBatchTool() {
     const core::CoreState& core = context_.core();
     if (devices_.hasManager() && devices_.bridge().LearningClaimed()) {
         showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn),
@@ -559,7 +559,7 @@ void MainWindow::BatchProgrammingClick() {
                     core::GetLangMessage(core, core::msg::kInformationCaption));
 }
 
-void MainWindow::mnuPrtEditorClick() {
+void MainWindow::openPrintEditor() {
     PrintActionHooks hooks{
         this,
         {},
@@ -569,7 +569,7 @@ void MainWindow::mnuPrtEditorClick() {
                             PrintModule(PrintModule::DefaultFile(context_.core())), hooks);
 }
 
-void MainWindow::OnDeviceStatus(bool connected) {
+void MainWindow::onDeviceStatus(bool connected) {
     connected_ = connected;
     statusLink_->setPixmap(linkIcon(connected));
     // A programmer plugged in again has forgotten any learning: whichever grid was learning lets
@@ -582,7 +582,7 @@ void MainWindow::OnDeviceStatus(bool connected) {
     if (!unpluggedWhileLearning_) return;
     unpluggedWhileLearning_ = false;
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
-        if (grid != nullptr && grid->learningOn()) grid->EndLearning();
+        if (grid != nullptr && grid->learningOn()) grid->endLearning();
     if (macroClaim_) endMacroLearning(false);
 }
 
@@ -593,7 +593,7 @@ void MainWindow::bringToFront() {
     activateWindow();
 }
 
-bool MainWindow::ConfirmDiscardEdits() {
+bool MainWindow::confirmDiscardEdits() {
     if (!NeedsDiscardQuestion(context_.project().CurrCodeInfo)) return false;
     DiscardAnswer answer = DiscardAnswer::Cancel;
     if (askDiscard_) {
@@ -611,8 +611,8 @@ bool MainWindow::ConfirmDiscardEdits() {
     return DecideDiscard(answer) != DiscardDecision::GoOn;
 }
 
-void MainWindow::menuSetDesModelClick() {
-    if (ConfirmDiscardEdits()) return;
+void MainWindow::chooseModel() {
+    if (confirmDiscardEdits()) return;
     pickAndLoadModel();
 }
 
@@ -623,17 +623,17 @@ bool MainWindow::pickAndLoadModel() {
         chosen = chooseModel_(current);
     } else {
         ModelSelectorDialog dialog(context_.core(), context_.models(), this);
-        dialog.SelectModelById(static_cast<std::uint16_t>(current));
+        dialog.selectModelById(static_cast<std::uint16_t>(current));
         if (dialog.exec() == QDialog::Accepted) chosen = dialog.chosenModelId();
     }
     if (!chosen) return false;
-    if (SelectModel(*chosen, true, false)) return true;
+    if (selectModel(*chosen, true, false)) return true;
     showMessage(lastLoadError_, "File Error");
     return false;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (ConfirmDiscardEdits()) {
+    if (confirmDiscardEdits()) {
         event->ignore();
         return;
     }
@@ -652,7 +652,7 @@ void MainWindow::shutDown() {
     ui.upperGridAdmin = frmKeygridCode->adminMode();
     ui.lowerGridAdmin = frmKeygridLearn->adminMode();
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
-        grid->EndLearning();
+        grid->endLearning();
     endMacroLearning();
     WriteUiSettings(config, ui);
     config.save();
@@ -682,17 +682,17 @@ void MainWindow::refreshMacroGrid() {
     }
     // The macro grid takes the lower area in place of the learning grid, in its editing mode.
     frmKeygridLearn->hide();
-    frmKeygridMac->SetAdminMode(frmKeygridLearn->adminMode());
-    frmKeygridMac->BuildMacroTabs();
-    frmKeygridMac->PageToGrid();
+    frmKeygridMac->setAdminMode(frmKeygridLearn->adminMode());
+    frmKeygridMac->buildMacroTabs();
+    frmKeygridMac->pageToGrid();
     mnuMacButtons->setEnabled(true);
 }
 
-void MainWindow::MacButtonsSetting1Click() {
+void MainWindow::editMacroButtons() {
     if (!modelLoaded_) return;
     MacroKeysDialog dialog(context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.core(),
                            this);
-    if (dialog.exec() == QDialog::Accepted && frmKeygridMac != nullptr) frmKeygridMac->PageToGrid();
+    if (dialog.exec() == QDialog::Accepted && frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
 }
 
 bool MainWindow::askYesNo(const std::string& text, const std::string& caption) {
@@ -723,19 +723,19 @@ bool MainWindow::learningNow() const {
     return devices_.hasManager() && devices_.bridge().LearningClaimed();
 }
 
-void MainWindow::actReadExecute(std::int32_t tag) {
+void MainWindow::readOrProgram(std::int32_t tag) {
     // Typed codes reach the slots before a Program builds its image.
-    if (tag == 5 && (!frmKeygridCode->GridToPage() || !frmKeygridLearn->GridToPage())) return;
+    if (tag == 5 && (!frmKeygridCode->gridToPage() || !frmKeygridLearn->gridToPage())) return;
     if (learningNow()) {
         showMessage(core::GetLangMessage(context_.core(), core::msg::kLearningIsOn),
                     core::GetLangMessage(context_.core(), core::msg::kNoticeCaption));
         return;
     }
-    if (PrepareTransfer(tag)) RunTransfer();
+    if (prepareTransfer(tag)) runTransferDialog();
 }
 
-void MainWindow::WMAutoRead() {
-    if (PrepareTransfer(4)) RunTransfer();
+void MainWindow::autoReadAtStart() {
+    if (prepareTransfer(4)) runTransferDialog();
 }
 
 std::optional<engine::ByteArray> MainWindow::buildProgramImage() {
@@ -759,12 +759,12 @@ std::optional<engine::ByteArray> MainWindow::buildProgramImage() {
     return std::move(image.bytes);
 }
 
-bool MainWindow::PrepareTransfer(std::int32_t kind) {
+bool MainWindow::prepareTransfer(std::int32_t kind) {
     const core::CoreState& core = context_.core();
     device::TransferDialog* dialog = transferDialog();
     if (kind == 1 || kind == 4) {
         // A Read replaces every slot: the same question as before anything else replaces them.
-        if (ConfirmDiscardEdits()) return false;
+        if (confirmDiscardEdits()) return false;
         statusHint_->clear();
         statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusReading)));
         if (dialog->isVisible()) {
@@ -784,7 +784,7 @@ bool MainWindow::PrepareTransfer(std::int32_t kind) {
     return true;
 }
 
-void MainWindow::RunTransfer() {
+void MainWindow::runTransferDialog() {
     device::TransferDialog* dialog = transferDialog();
     pickModelAfterTransfer_ = false;
     dialog->Cancelled = false;
@@ -802,20 +802,20 @@ void MainWindow::RunTransfer() {
         if (dialog->Operation == device::DownProgram) {
             startHistorySave();
         } else if (reading) {
-            const ReadImageResult read = DecodeReadImage();
+            const ReadImageResult read = decodeReadImage();
             done = read.decoded;
             refusal = read.refusal;
         }
     }
     if (reading && !done && before) {
         if (hadModel && context_.project().CurrCodeInfo.ModelId != before->ModelId)
-            SelectModel(before->ModelId, true, false);
+            selectModel(before->ModelId, true, false);
         context_.project().CurrCodeInfo = std::move(*before);
         refreshSlots();
     }
     showTransferEnd(dialog->Operation, done, dialog->Failed() || !refusal.empty(),
                     refusal.empty() ? dialog->FailureReason() : refusal);
-    if (pickModelAfterTransfer_) menuSetDesModelClick();
+    if (pickModelAfterTransfer_) chooseModel();
 }
 
 void MainWindow::showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason) {
@@ -837,7 +837,7 @@ void MainWindow::showTransferEnd(std::uint8_t operation, bool done, bool failed,
     statusHint_->setText(ToQString(text));
 }
 
-void MainWindow::readNVSInfoClick() {
+void MainWindow::readNvsInfo() {
     const core::CoreState& core = context_.core();
     if (learningNow()) {
         showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn),
@@ -858,12 +858,12 @@ void MainWindow::readNVSInfoClick() {
     statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
 }
 
-ReadImageResult MainWindow::DecodeReadImage() {
+ReadImageResult MainWindow::decodeReadImage() {
     core::Project& project = context_.project().CurrCodeInfo;
     const core::CoreState& core = context_.core();
     ReadImageHost host;
     host.selectModel = [this](std::int64_t id, bool load, bool fallback) {
-        return SelectModel(id, load, fallback);
+        return selectModel(id, load, fallback);
     };
     host.askAndPickModel = [this, &core] {
         if (!askYesNo(kUnidentifiedModelText, core::GetLangMessage(core, core::msg::kInformationCaption)))
@@ -922,7 +922,7 @@ void MainWindow::onHistorySaved(core::HistorySaveResult result) {
     switch (result) {
     case core::HistorySaveResult::Saved:
         context_.project().CurrCodeInfo.HistoryMark = 0;
-        FillHistoryMenu();
+        fillHistoryMenu();
         break;
     case core::HistorySaveResult::NotNeeded:
         break;
@@ -935,14 +935,14 @@ void MainWindow::onHistorySaved(core::HistorySaveResult result) {
     }
 }
 
-void MainWindow::FillHistoryMenu() {
+void MainWindow::fillHistoryMenu() {
     mnuHistory->clear();
     for (const core::HistoryMenuItem& item : core::FillHistoryMenu(historyFile())) {
         QAction* entry = mnuHistory->addAction(ToQString(item.Caption));
         entry->setEnabled(item.Enabled);
         if (item.Number >= 0) {
             const std::int32_t number = item.Number;
-            connect(entry, &QAction::triggered, this, [this, number] { OnHistoryClick(number); });
+            connect(entry, &QAction::triggered, this, [this, number] { openHistoryEntry(number); });
         }
     }
     mnuHistory->menuAction()->setVisible(true);
@@ -959,12 +959,12 @@ bool MainWindow::acceptProjectModel(std::int64_t recorded) {
         core::GetLangMessage(context_.core(), core::msg::kCodesForOtherModel, {model});
     if (!askYesNo(question, core::GetLangMessage(context_.core(), core::msg::kInformationCaption)))
         return false;
-    if (SelectModel(recorded, true, false)) return true;
+    if (selectModel(recorded, true, false)) return true;
     showMessage(lastLoadError_.empty() ? UnknownRemoteModelText(recorded, {}) : lastLoadError_, "File Error");
     return false;
 }
 
-void MainWindow::OnHistoryClick(std::int32_t entry) {
+void MainWindow::openHistoryEntry(std::int32_t entry) {
     if (!modelLoaded_ || entry < 0) return;
     const std::filesystem::path file = historyFile();
     if (!acceptProjectModel(core::ReadHistoryEntryModel(file, entry))) return;
@@ -978,7 +978,7 @@ void MainWindow::OnHistoryClick(std::int32_t entry) {
     refreshSlots();
 }
 
-void MainWindow::actSaveprojectExecute() {
+void MainWindow::saveProject() {
     const core::Project& project = context_.project().CurrCodeInfo;
     if (core::CountAssignedKeys(project) == 0) {
         showMessage(core::GetLangMessage(context_.core(), core::msg::kNoCodesToSave),
@@ -993,8 +993,8 @@ void MainWindow::actSaveprojectExecute() {
                     "Error");
 }
 
-void MainWindow::actOpenprojectExecute() {
-    if (ConfirmDiscardEdits()) return;
+void MainWindow::openProject() {
+    if (confirmDiscardEdits()) return;
     const auto file = chooseFile(false);
     if (!file) return;
     const auto bytes = ReadProjectFile(*file);
@@ -1012,7 +1012,7 @@ void MainWindow::actOpenprojectExecute() {
     refreshSlots();
 }
 
-void MainWindow::Configuration2Click() {
+void MainWindow::openSettings() {
     core::forms::SettingsDialog dialog(context_.core(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const core::ConfigureSettings settings = dialog.settingsFromControls();
@@ -1022,10 +1022,10 @@ void MainWindow::Configuration2Click() {
         chooser->applySettings(library::ChooserOptions{.BrandLeft = settings.BrandLeft,
                                                        .TypeByPage = settings.TypeByPage,
                                                        .AutoSearch = settings.AutoSearch});
-    TranslateUI();
+    translateUi();
 }
 
-void MainWindow::TranslateUI() {
+void MainWindow::translateUi() {
     const core::CoreState& core = context_.core();
     // Every open form, this window included.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -1033,9 +1033,9 @@ void MainWindow::TranslateUI() {
             core::forms::TranslateForm(widget, core);
     }
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
-        grid->TranslateGrid();
-    frmKeygridCode->SetGridTitle(QStringLiteral("BOX"));
-    frmKeygridLearn->SetGridTitle(QStringLiteral("LEARN"));
+        grid->translateGrid();
+    frmKeygridCode->setGridTitle(QStringLiteral("BOX"));
+    frmKeygridLearn->setGridTitle(QStringLiteral("LEARN"));
     mnuLanguage->clear();
     const std::vector<std::string> languages = core::FillLanguageList(core);
     for (std::size_t i = 0; i < languages.size(); ++i) {
@@ -1044,11 +1044,11 @@ void MainWindow::TranslateUI() {
         item->setCheckable(true);
         item->setChecked(core.LangIndex == i + 1);
         const auto tag = static_cast<std::int32_t>(i);
-        connect(item, &QAction::triggered, this, [this, tag] { OnLanguageClick(tag); });
+        connect(item, &QAction::triggered, this, [this, tag] { switchLanguage(tag); });
     }
 }
 
-void MainWindow::OnLanguageClick(std::int32_t tag) {
+void MainWindow::switchLanguage(std::int32_t tag) {
     core::CoreState& core = context_.core();
     if (tag < 0 || core.LangIndex == tag + 1) return;
     core.LangIndex = static_cast<std::uint8_t>(tag + 1);
@@ -1056,7 +1056,7 @@ void MainWindow::OnLanguageClick(std::int32_t tag) {
     config.writeInteger("Config", "lang", core.LangIndex);
     config.save();
     // The menu is rebuilt once the click that came from it has been handled.
-    QTimer::singleShot(0, this, &MainWindow::TranslateUI);
+    QTimer::singleShot(0, this, &MainWindow::translateUi);
 }
 
 // ---- code sources
@@ -1071,8 +1071,8 @@ void MainWindow::wireCodeSources() {
                 [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
     mnuKeyNames = findChild<QAction*>(QStringLiteral("mnuKeyNames"));
     mnuKeyIdManage = findChild<QAction*>(QStringLiteral("mnuKeyIdManage"));
-    connect(mnuKeyNames, &QAction::triggered, this, &MainWindow::mnuKeyNamesClick);
-    connect(mnuKeyIdManage, &QAction::triggered, this, &MainWindow::mnuKeyIdManageClick);
+    connect(mnuKeyNames, &QAction::triggered, this, &MainWindow::manageKeyNames);
+    connect(mnuKeyIdManage, &QAction::triggered, this, &MainWindow::manageKeyIds);
 }
 
 void MainWindow::wireMacroGridSources() {
@@ -1158,7 +1158,7 @@ void MainWindow::endMacroLearning(bool waitForProgrammer) {
 
 void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {
     if (frmKeygridMac == nullptr) return;
-    frmKeygridMac->OnWaveLearned(signal);
+    frmKeygridMac->onWaveLearned(signal);
 }
 
 void MainWindow::updateCodeSourceActions() {
@@ -1166,14 +1166,14 @@ void MainWindow::updateCodeSourceActions() {
     mnuKeyIdManage->setEnabled(modelLoaded_);
 }
 
-void MainWindow::mnuKeyIdManageClick() {
+void MainWindow::manageKeyIds() {
     if (!modelLoaded_) return;
     emit codeSources_->formOpened(QStringLiteral("frmModelEditor"));
     library::forms::EditKeyIdMaps(context_.core(), context_.project().CurrCodeInfo,
                                   context_.keyNames().KeyNameGroups, this);
 }
 
-void MainWindow::mnuKeyNamesClick() {
+void MainWindow::manageKeyNames() {
     if (modelLoaded_) codeSources_->editKeyNames();
 }
 
@@ -1181,7 +1181,7 @@ void MainWindow::mnuKeyNamesClick() {
 
 namespace ir::main::forms {
 
-void MainWindow::UpdateCatlogure1Click() {
+void MainWindow::checkForUpdateNow() {
     updater_.reset();
     const std::uint8_t result =
         updaterKey_ ? web::CheckForUpdate(context_.web(), *updaterKey_) : web::CheckForUpdate(context_.web());
@@ -1194,7 +1194,7 @@ void MainWindow::UpdateCatlogure1Click() {
                 core::GetLangMessage(core, core::msg::kInformationCaption));
 }
 
-void MainWindow::OnUpdateFound(std::uint8_t result) {
+void MainWindow::onUpdateFound(std::uint8_t result) {
     if (result == web::kNothingNewer) return;
     const core::CoreState& core = context_.core();
     if (askYesNo(core::GetLangMessage(core, core::msg::kUpdateAvailable),
@@ -1205,13 +1205,13 @@ void MainWindow::OnUpdateFound(std::uint8_t result) {
 void MainWindow::postUpdateFound(std::uint8_t result) {
     // Queued, so the check (and the component that reported it) is gone before the dialog runs.
     QMetaObject::invokeMethod(
-        this, [this, result] { WMUpdateFound(result); }, Qt::QueuedConnection);
+        this, [this, result] { startUpdate(result); }, Qt::QueuedConnection);
 }
 
-void MainWindow::WMUpdateFound(std::uint8_t result) {
+void MainWindow::startUpdate(std::uint8_t result) {
     updater_.reset();
     if (result != web::kNewSetupOrUpdater) {
-        RunUpdater();
+        runUpdater();
         return;
     }
     web::forms::UpdateDialog dialog(context_.web(), this);
@@ -1220,10 +1220,10 @@ void MainWindow::WMUpdateFound(std::uint8_t result) {
     if (dialog.UpdateResult() == 1)
         close();
     else if (dialog.UpdateResult() == 2)
-        RunUpdater();
+        runUpdater();
 }
 
-void MainWindow::RunUpdater() {
+void MainWindow::runUpdater() {
     updater_.reset();
     const core::CoreState& core = context_.core();
     const std::string argument = UpdaterArgument(web::RunningProgramPath().string(), core.UsbMode);
@@ -1233,7 +1233,7 @@ void MainWindow::RunUpdater() {
         showMessage(core::GetLangMessage(core, core::msg::kUpdaterNotStarted), "Error");
 }
 
-void MainWindow::Help2Click() {
+void MainWindow::showHelp() {
     const core::CoreState& core = context_.core();
     const std::string name =
         core::GetLangMessage(core, core.UsbMode == 1 ? core::msg::kHelpPageSerial : core::msg::kHelpPageHid);
@@ -1254,7 +1254,7 @@ void MainWindow::Help2Click() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.file.string())));
 }
 
-void MainWindow::AboutClick() {
+void MainWindow::showAbout() {
     AboutDialog about(context_.core(), context_.factoryDb());
     if (aboutHook_) aboutHook_(&about);
     about.exec();

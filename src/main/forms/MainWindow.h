@@ -70,17 +70,17 @@ class MainWindow : public QMainWindow {
 
     // Loads the model into the project and the window; false (and nothing changed) when the model
     // is not in the model file or its files are damaged; lastLoadError() then says which file.
-    bool LoadModel(std::int64_t modelId, bool fallback);
-    bool SelectModel(std::int64_t modelId, bool load, bool fallback);
+    bool loadModel(std::int64_t modelId, bool fallback);
+    bool selectModel(std::int64_t modelId, bool load, bool fallback);
     // A Read's model load (the programming thread waits for it): the model the remote holds, never
     // the family's first in its place; a model the file does not hold is named to the user and
     // gives nullopt.
-    std::optional<device::DownModelFacts> WMLoadModel(std::int64_t modelId);
+    std::optional<device::DownModelFacts> loadModelForRead(std::int64_t modelId);
     const std::string& lastLoadError() const { return lastLoadError_; }
-    bool ModelLoaded() const { return modelLoaded_; }
+    bool modelLoaded() const { return modelLoaded_; }
 
     // The shared question before the slots are replaced: true = stop the action.
-    bool ConfirmDiscardEdits();
+    bool confirmDiscardEdits();
     // Tests and the start-up hook answer the question in place of a message box.
     void setDiscardAsker(std::function<DiscardAnswer()> asker) { askDiscard_ = std::move(asker); }
     // Errors shown to the user go here instead of a message box when set.
@@ -107,22 +107,22 @@ class MainWindow : public QMainWindow {
     // The macro grid in the lower area while the model has macro keys; null otherwise.
     MacroGridWidget* macroGrid() const { return frmKeygridMac; }
     // Configuration > Mac. Buttons Setting.
-    void MacButtonsSetting1Click();
+    void editMacroButtons();
     // Tool > Update: checks now; nothing newer says so.
-    void UpdateCatlogure1Click();
+    void checkForUpdateNow();
     // The start-up check's result: asks whether to update.
-    void OnUpdateFound(std::uint8_t result);
+    void onUpdateFound(std::uint8_t result);
     // 1: the update dialog, then close or the updater; anything else: the updater.
-    void WMUpdateFound(std::uint8_t result);
+    void startUpdate(std::uint8_t result);
     // Starts the signed updater program with the program path and family.
-    void RunUpdater();
+    void runUpdater();
     // The public key the updater's signature and the update list's must verify with, in place of
     // the built-in one (tests).
     void setUpdaterKey(std::string publicKeyPem) { updaterKey_ = std::move(publicKeyPem); }
     // Help > Help: the language's help page from the Help folder.
-    void Help2Click();
+    void showHelp();
     // Help > About.
-    void AboutClick();
+    void showAbout();
     // Help pages go here instead of the desktop's viewer when set (tests).
     void setHelpOpener(std::function<void(const std::filesystem::path&)> opener) {
         openHelp_ = std::move(opener);
@@ -140,11 +140,11 @@ class MainWindow : public QMainWindow {
     // A later start asked for this window.
     void bringToFront();
     // Shows the connection state in the status bar.
-    void OnDeviceStatus(bool connected);
+    void onDeviceStatus(bool connected);
     bool deviceConnected() const { return connected_; }
 
     // The model selector (menu and picture double click).
-    void menuSetDesModelClick();
+    void chooseModel();
     // Tests pick the selector's answer: the chosen model id, or nullopt for Cancel.
     void setModelChooser(std::function<std::optional<std::int64_t>(std::int64_t currentId)> chooser) {
         chooseModel_ = std::move(chooser);
@@ -152,13 +152,13 @@ class MainWindow : public QMainWindow {
 
     // Print and the template editor through the print module; a set PDF file takes the print
     // without the printer dialog (tests, the end-to-end run).
-    void actPrintExecute();
-    void mnuPrtEditorClick();
+    void printProject();
+    void openPrintEditor();
     void setPrintToPdf(std::string pdfFile) { printPdf_ = std::move(pdfFile); }
 
     // The batch tool: refused while a key grid learns; otherwise the image is built (by the hook
     // when set; nullopt stops) and the tool is started with a ticket for it.
-    void BatchProgrammingClick();
+    void startBatchTool();
     void setPrepareTransfer(std::function<std::optional<engine::ByteArray>(std::int32_t operation)> prepare) {
         prepareTransfer_ = std::move(prepare);
     }
@@ -168,22 +168,22 @@ class MainWindow : public QMainWindow {
     // The code sources of the key grids and the one code chooser (made by startUp).
     CodeSourceActions* codeSources() const { return codeSources_; }
     // Configuration > KeyID management, Similar key names management.
-    void mnuKeyIdManageClick();
-    void mnuKeyNamesClick();
+    void manageKeyIds();
+    void manageKeyNames();
 
     // Everything shutdown writes and stops, in order; runs once (close or destruction).
     void shutDown();
 
     // Read (kind 1 or 4) and Program (5; 6 for the batch tool): what happens before the transfer
     // dialog opens; false = nothing to transfer.
-    bool PrepareTransfer(std::int32_t kind);
+    bool prepareTransfer(std::int32_t kind);
     // Shows the transfer dialog and handles its result (history save, read decoding).
-    void RunTransfer();
+    void runTransferDialog();
     // The toolbar's Read (tag 4) and Program (tag 5).
-    void actReadExecute(std::int32_t tag);
-    void readNVSInfoClick();
+    void readOrProgram(std::int32_t tag);
+    void readNvsInfo();
     // The automatic Read at start (the learning check is left out).
-    void WMAutoRead();
+    void autoReadAtStart();
     // Re-shows every slot after a Read or a project load; the key grids hook in here.
     void refreshSlots();
     // The key grids answer whether one of them is learning (Read and Program wait for it).
@@ -199,10 +199,10 @@ class MainWindow : public QMainWindow {
     void setAutoRead(bool on) { autoRead_ = on; }
 
     // Project files and the history.
-    void actSaveprojectExecute();
-    void actOpenprojectExecute();
-    void FillHistoryMenu();
-    void OnHistoryClick(std::int32_t entry);
+    void saveProject();
+    void openProject();
+    void fillHistoryMenu();
+    void openHistoryEntry(std::int32_t entry);
     // The last history save's outcome; nullopt while none has ended.
     std::optional<core::HistorySaveResult> lastHistorySave() const { return lastHistorySave_; }
     // Waits for a history save still running and hands on its outcome.
@@ -210,9 +210,9 @@ class MainWindow : public QMainWindow {
     QMenu* historyMenu() const { return mnuHistory; }
 
     // Settings and language.
-    void Configuration2Click();
-    void TranslateUI();
-    void OnLanguageClick(std::int32_t tag);
+    void openSettings();
+    void translateUi();
+    void switchLanguage(std::int32_t tag);
     QMenu* languageMenu() const { return mnuLanguage; }
 
   protected:
@@ -226,8 +226,8 @@ class MainWindow : public QMainWindow {
     void buildPages();
     void applyPanels(const PanelLayout& layout);
     void refreshGrids();
-    void TabControl1Change(int tab);
-    void Image1Click();
+    void tabChanged(int tab);
+    void pictureClicked();
     void updateActions();
     void showMessage(const std::string& text, const std::string& caption);
     // Makes or frees the macro grid for the loaded model and shows its steps.
@@ -241,7 +241,7 @@ class MainWindow : public QMainWindow {
     device::TransferDialog* transferDialog();
     // A Program's image with its waits and messages; nullopt: nothing to write.
     std::optional<engine::ByteArray> buildProgramImage();
-    ReadImageResult DecodeReadImage();
+    ReadImageResult decodeReadImage();
     // The status bar after a transfer: done, failed and why, or cancelled.
     void showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason);
     void startHistorySave();

@@ -114,7 +114,7 @@ void ModelSelectorDialog::setCurrentRow(std::int32_t row) {
     showRow(row);
 }
 
-void ModelSelectorDialog::SelectModelById(std::uint16_t modelId) {
+void ModelSelectorDialog::selectModelById(std::uint16_t modelId) {
     const std::int32_t row = model_.rowOfModel(modelId);
     if (row >= 0) setCurrentRow(row);
 }

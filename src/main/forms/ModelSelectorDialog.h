@@ -22,7 +22,7 @@ class ModelSelectorDialog : public QDialog {
                         QWidget* parent = nullptr);
 
     // Makes the first row of that model current; nothing when it is not listed.
-    void SelectModelById(std::uint16_t modelId);
+    void selectModelById(std::uint16_t modelId);
     // The model of the current row; nullopt when the list is empty.
     std::optional<std::int64_t> chosenModelId() const;
 

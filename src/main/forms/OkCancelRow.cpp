@@ -6,7 +6,7 @@
 
 namespace ir::main::forms {
 
-OkCancelRow OkCancelRow::Make(QDialog* dialog, const char* okName, const char* cancelName) {
+OkCancelRow OkCancelRow::make(QDialog* dialog, const char* okName, const char* cancelName) {
     OkCancelRow row;
     row.ok = new QPushButton(QStringLiteral("Ok"), dialog);
     row.ok->setObjectName(QLatin1String(okName));

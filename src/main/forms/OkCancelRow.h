@@ -15,7 +15,7 @@ struct OkCancelRow {
     QHBoxLayout* layout = nullptr; // the buttons after a stretch
 
     // Made on `dialog`, after the widgets made so far (the tab order follows).
-    static OkCancelRow Make(QDialog* dialog, const char* okName, const char* cancelName);
+    static OkCancelRow make(QDialog* dialog, const char* okName, const char* cancelName);
 };
 
 } // namespace ir::main::forms

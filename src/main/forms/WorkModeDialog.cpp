@@ -58,7 +58,7 @@ WorkModeDialog::WorkModeDialog(const core::Project& project, device::TransferSta
 
     const auto index = WorkModeColumn(project_, slot_ / 2, transfer_.BlockModes.size());
     transfer_.WorkModeIndex = index ? static_cast<std::int32_t>(*index) : -1;
-    ShowMode();
+    showMode();
 }
 
 int WorkModeDialog::chosenItem() const {
@@ -69,7 +69,7 @@ void WorkModeDialog::choose(int item) {
     if (QAbstractButton* b = items_->button(item)) b->setChecked(true);
 }
 
-void WorkModeDialog::ShowMode() {
+void WorkModeDialog::showMode() {
     choose(WorkModeItem(WorkModeOfTab(project_, transfer_.DeviceBlockModes, slot_ / 2)));
 }
 
@@ -90,7 +90,7 @@ bool WorkModeDialog::transfer(std::uint8_t operation) {
         state.BlockModes[*index] = WorkModeByte(chosenItem());
     link_.SetLearning(false);
     if (!runTransfer_(operation, {}, {})) return false;
-    ShowMode();
+    showMode();
     return true;
 }
 

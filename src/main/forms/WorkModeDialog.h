@@ -33,7 +33,7 @@ class WorkModeDialog : public QDialog {
     void setMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
 
   private:
-    void ShowMode();
+    void showMode();
     bool transfer(std::uint8_t operation);
 
     const core::Project& project_;

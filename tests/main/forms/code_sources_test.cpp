@@ -61,7 +61,7 @@ class CodeSourcesTest : public ::testing::Test {
     void SetUp() override {
         ir::main::test::LoadRun(run_.context(), app_.path());
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
+        ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         pid51 = ir::engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051");
@@ -110,7 +110,7 @@ class CodeSourcesTest : public ::testing::Test {
                 key51(project().Keys[static_cast<std::size_t>(k)].Name, base + static_cast<std::int64_t>(r)),
                 run_.context().engine().ProtocolLib);
         }
-        upper()->ReloadPage();
+        upper()->reloadPage();
         project().HistoryMark = 0;
     }
     std::int64_t param0(std::int32_t slot, std::size_t row, KeyGridWidget* grid) const {
@@ -266,7 +266,7 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
         if (c.filled) fillUpper(0x60);
         project().SlotState[0] = c.state;
         project().HistoryMark = 0;
-        upper()->ReloadPage();
+        upper()->reloadPage();
         messages.clear();
         questions.clear();
         sources()->askQuestion = [&](const std::string& t, const std::string&) {
@@ -312,7 +312,7 @@ TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
     ir::core::ClearSlot(project(), 0, true);
     project().Device[0].clear();
     project().SlotState[0] = 0;
-    upper()->ReloadPage();
+    upper()->reloadPage();
     project().HistoryMark = 0;
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::ImportFile);
     EXPECT_TRUE(messages.empty()) << messages.front();
@@ -363,7 +363,7 @@ TEST_F(CodeSourcesTest, StoringAPageNamesTheLearnedRawKeysItCannotHold) {
     key.Source = "VOL+ learned";
     project().SlotWaves[0].assign(project().SlotKeys[0].size(), {});
     project().SlotWaves[0][static_cast<std::size_t>(raw)] = {38000, {9000, 4500, 560, 560}};
-    upper()->ReloadPage();
+    upper()->reloadPage();
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::AddToMyDatabase);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], text(25) + "\n\n" + text(344) + "\nVOL+ learned");
@@ -394,7 +394,7 @@ TEST_F(CodeSourcesTest, ASlotStoredInTheUserDatabaseComesBackThroughItsNumber) {
     EXPECT_EQ(again.size(), items.size());
 
     ir::core::ClearSlot(project(), 0, true);
-    upper()->ReloadPage();
+    upper()->reloadPage();
     ASSERT_EQ(ir::core::CountSlotKeys(project(), 0), 0);
     upper()->typeCode(QString::fromStdString("M" + id));
     upper()->commitCode();
@@ -418,7 +418,7 @@ TEST_F(CodeSourcesTest, TheMacroGridUsesTheWindowsChooserAndTestSend) {
     const auto source = std::filesystem::path(IR_DATA_SRC_DIR) / "models" / "nv-macro8.model";
     const auto macroModel =
         ir::mkdata::ReadModelSource(ir::mkdata::ReadSourceFile(source.string()), source.string()).modelId;
-    ASSERT_TRUE(window_->SelectModel(macroModel, true, false)) << window_->lastLoadError();
+    ASSERT_TRUE(window_->selectModel(macroModel, true, false)) << window_->lastLoadError();
     ir::main::forms::MacroGridWidget* grid = window_->macroGrid();
     ASSERT_NE(grid, nullptr);
     ir::library::ChooserResult chosen;
@@ -452,7 +452,7 @@ TEST_F(CodeSourcesTest, Screenshots) {
         run_.context().core().LangIndex = static_cast<std::uint8_t>(language);
         run_.context().core().LanguageTexts.reset();
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        ASSERT_TRUE(window_->SelectModel(kDuo2, true, false));
+        ASSERT_TRUE(window_->selectModel(kDuo2, true, false));
         window_->resize(1400, 920);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -513,7 +513,7 @@ TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
         QTest::mouseClick(dialog->Button1, Qt::LeftButton);
     });
     timer->start();
-    window_->Configuration2Click();
+    window_->openSettings();
     EXPECT_FALSE(chooser->options().BrandLeft);
     EXPECT_TRUE(chooser->options().AutoSearch);
     EXPECT_TRUE(chooser->options().TypeByPage);

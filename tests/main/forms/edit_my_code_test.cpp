@@ -48,7 +48,7 @@ class EditMyCodeTest : public web::testing::WebFixture {
         std::ofstream(app_.path() / "data" / "MyDatabase.dat", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        ASSERT_TRUE(window_->SelectModel(0x0102, true, false)) << window_->lastLoadError();
+        ASSERT_TRUE(window_->selectModel(0x0102, true, false)) << window_->lastLoadError();
         forms::CodeSourceActions* sources = window_->codeSources();
         sources->showMessage = [this](const std::string& text, const std::string&) {
             messages.push_back(text);

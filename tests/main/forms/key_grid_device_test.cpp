@@ -87,12 +87,12 @@ class KeyGridDeviceTest : public ::testing::Test {
         ir::main::test::InstallSimProgrammer(run_.context(), sim_);
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         // The model's device type lets the programmer in.
-        ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
+        ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
         ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
         ASSERT_EQ(run_.devices().manager().DeviceIndex(), kDevice);
-        window_->SelectModel(kDuo2, false, false);
+        window_->selectModel(kDuo2, false, false);
         for (KeyGridWidget* grid : {upper(), lower()}) {
-            grid->SetAdminMode(true);
+            grid->setAdminMode(true);
             grid->setMessageSink(
                 [this](const std::string& text, const std::string&) { messages.push_back(text); });
             grid->setQuestionAsker([](const std::string&, const std::string&) { return true; });
@@ -221,7 +221,7 @@ TEST_F(KeyGridDeviceTest, EndingLearningAlwaysFreesTheOtherGrid) {
     act(upper(), "actLearned")->trigger();
     ASSERT_TRUE(upper()->nearLearning());
     ASSERT_TRUE(lower()->peerLearning());
-    upper()->EndLearning();
+    upper()->endLearning();
     EXPECT_FALSE(upper()->nearLearning());
     EXPECT_FALSE(lower()->peerLearning());
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
@@ -244,7 +244,7 @@ TEST_F(KeyGridDeviceTest, TheLearningMemoryIsWrittenAndReadBack) {
     EXPECT_NE(sim_.Command("peek " + address + " 64"), memoryBefore);
 
     ir::core::ClearSlot(project(), 1, true);
-    lower()->PageToGrid();
+    lower()->pageToGrid();
     ASSERT_EQ(ir::core::CountSlotKeys(project(), 1), 0);
     lower()->readLearningMemory();
     // Codes read from the learning memory have no code number to show.
@@ -268,7 +268,7 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
     ASSERT_TRUE(dialog.writeMode());
     // Tab 0 of a model of four slots is mode byte 2.
     EXPECT_EQ(sim_.Command("peek 10 1"), "ok E1");
-    lower()->ShowWorkModeLabel();
+    lower()->showWorkModeLabel();
     EXPECT_EQ(lower()->workModeText().toStdString(), text(203));
     dialog.choose(0);
     ASSERT_TRUE(dialog.writeMode());

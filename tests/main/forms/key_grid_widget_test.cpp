@@ -43,7 +43,7 @@ class KeyGridWidgetTest : public ::testing::Test {
     void SetUp() override {
         ir::main::test::LoadRun(run_.context(), app_.path());
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
+        ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
         for (KeyGridWidget* grid : {upper(), lower()}) {
             grid->setMessageSink(
                 [this](const std::string& text, const std::string&) { messages.push_back(text); });
@@ -135,7 +135,7 @@ TEST_F(KeyGridWidgetTest, KeystrokesThatFindNothingLeaveTheSlotUntilCommitted) {
 
 TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
     upper()->typeCode(QStringLiteral("s12"));
-    EXPECT_FALSE(window_->ConfirmDiscardEdits());
+    EXPECT_FALSE(window_->confirmDiscardEdits());
     EXPECT_EQ(discardQuestions, 0) << "a loaded code set is no hand edit";
     // A typed parameter through the table's own editing.
     QTableView* table = upper()->table();
@@ -153,7 +153,7 @@ TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
     const std::int32_t k = upper()->model().rowKeys()[static_cast<std::size_t>(row)];
     EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
     EXPECT_EQ(project().SlotState[0], ir::core::kSlotEdited);
-    window_->ConfirmDiscardEdits();
+    window_->confirmDiscardEdits();
     EXPECT_EQ(discardQuestions, 1);
 
     // A test fill over hand-edited codes asks first; No keeps them and empties the entry.
@@ -247,12 +247,12 @@ TEST_F(KeyGridWidgetTest, TheEditingToolsFollowTheAdminMode) {
         return grid->findChild<QAction*>(QLatin1String(name))->isVisible();
     };
     for (KeyGridWidget* grid : {upper(), lower()}) {
-        grid->SetAdminMode(false);
+        grid->setAdminMode(false);
         EXPECT_FALSE(shown(grid, "actMoveUp"));
         EXPECT_FALSE(shown(grid, "actnRead"));
         EXPECT_TRUE(shown(grid, "RzToolButton10"));
         EXPECT_TRUE(shown(grid, "ToolButtonW"));
-        grid->SetAdminMode(true);
+        grid->setAdminMode(true);
         EXPECT_TRUE(shown(grid, "actMoveUp"));
         EXPECT_EQ(shown(grid, "actnRead"), grid == lower());
         EXPECT_FALSE(shown(grid, "RzToolButton10"));
@@ -261,7 +261,7 @@ TEST_F(KeyGridWidgetTest, TheEditingToolsFollowTheAdminMode) {
 
 TEST_F(KeyGridWidgetTest, MoveAndDeleteThroughTheToolbar) {
     upper()->typeCode(QStringLiteral("zuvr"));
-    upper()->SetAdminMode(true);
+    upper()->setAdminMode(true);
     upper()->setCurrentRow(0);
     const auto& keys = upper()->model().rowKeys();
     const auto second = project().SlotKeys[0][static_cast<std::size_t>(keys[1])];
@@ -284,7 +284,7 @@ TEST_F(KeyGridWidgetTest, WithoutAProgrammerATestSendSaysSo) {
 
 TEST_F(KeyGridWidgetTest, ChineseTextsReachTheGrid) {
     run_.context().core().LangIndex = 2;
-    upper()->TranslateGrid();
+    upper()->translateGrid();
     EXPECT_EQ(upper()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("品牌："));
     EXPECT_EQ(upper()->findChild<QAction*>(QStringLiteral("actMoveUp"))->toolTip(),
               QStringLiteral("将码值上移一行"));
@@ -295,7 +295,7 @@ TEST_F(KeyGridWidgetTest, ChineseTextsReachTheGrid) {
 // A model with fixed code sets offers them in place of the code-number entry; a set chosen fills
 // slot 0 and names itself as the code number.
 TEST_F(KeyGridWidgetTest, FixedCodeSetsFillTheCodeSlot) {
-    ASSERT_TRUE(window_->SelectModel(0x0101, true, false)) << window_->lastLoadError();
+    ASSERT_TRUE(window_->selectModel(0x0101, true, false)) << window_->lastLoadError();
     ASSERT_GT(project().FixedCodeCount, 0);
     EXPECT_FALSE(upper()->findChild<QWidget*>(QStringLiteral("cmbGD"))->isHidden());
     EXPECT_TRUE(upper()->findChild<QWidget*>(QStringLiteral("Edit1"))->isHidden());
@@ -306,8 +306,8 @@ TEST_F(KeyGridWidgetTest, FixedCodeSetsFillTheCodeSlot) {
     };
     const Case cases[] = {{0, 4, "固定码1"}, {1, 2, "固定码2"}};
     for (const Case& c : cases) {
-        upper()->LoadFixedCodeSet(project().ModelId, c.set, 0);
-        upper()->ReloadPage();
+        upper()->loadFixedCodeSet(project().ModelId, c.set, 0);
+        upper()->reloadPage();
         EXPECT_EQ(project().SlotState[0], ir::core::kSlotFixedSet) << c.set;
         EXPECT_EQ(project().CodeNumber[0], c.code) << c.set;
         EXPECT_GT(ir::core::CountSlotKeys(project(), 0), 0) << c.set;
@@ -322,7 +322,7 @@ TEST_F(KeyGridWidgetTest, FixedCodeSetsFillTheCodeSlot) {
 TEST_F(KeyGridWidgetTest, TheCodeSlotIsDefaultOnlyWhileItHoldsSetZero) {
     using ir::main::IsCodePageDefault;
     using ir::main::ReadModelDefaultKeys;
-    ASSERT_TRUE(window_->SelectModel(0x0101, true, false)) << window_->lastLoadError();
+    ASSERT_TRUE(window_->selectModel(0x0101, true, false)) << window_->lastLoadError();
     const auto& library = run_.context().engine().ProtocolLib;
     const auto set0 = ReadModelDefaultKeys(run_.context().models(), project().ModelId, 0, library);
     ASSERT_FALSE(set0.empty());
@@ -349,7 +349,7 @@ TEST_F(KeyGridWidgetTest, TheCodeSlotIsDefaultOnlyWhileItHoldsSetZero) {
     };
     for (const Case& c : cases) {
         if (c.set >= 0) {
-            upper()->LoadFixedCodeSet(project().ModelId, c.set, 0);
+            upper()->loadFixedCodeSet(project().ModelId, c.set, 0);
         } else {
             for (auto& key : project().SlotKeys[0])
                 key.LibIndex = -1;
@@ -386,15 +386,15 @@ TEST_F(KeyGridWidgetTest, FilledGridsShowEveryTextWhole) {
     QApplication::processEvents();
     // Room for the learning grid, as a user drags the splitter.
     window_->findChild<QSplitter*>(QStringLiteral("Splitter1"))->setSizes({380, 260});
-    upper()->SetAdminMode(true);
-    lower()->SetAdminMode(true);
+    upper()->setAdminMode(true);
+    lower()->setAdminMode(true);
     upper()->typeCode(QStringLiteral("s12"));
     lower()->typeCode(QStringLiteral("kxqm"));
     upper()->typeCode(QStringLiteral("s12"));
     for (const auto& [index, name] : {std::pair{1, "english"}, std::pair{2, "chinese"}}) {
         run_.context().core().LangIndex = static_cast<std::uint8_t>(index);
         for (KeyGridWidget* grid : {upper(), lower()})
-            grid->TranslateGrid();
+            grid->translateGrid();
         QApplication::processEvents();
         for (KeyGridWidget* grid : {upper(), lower()})
             for (QLabel* label : grid->findChildren<QLabel*>())
@@ -424,7 +424,7 @@ TEST_F(KeyGridWidgetTest, TheCodeBoxShowsCodeNumbersNotSourceMarkers) {
                           {"S12", "S12"}, {"01234", "01234"}, {"", ""}};
     for (const Case& c : cases) {
         project().CodeNumber[0] = c.stored;
-        upper()->RefreshHeader();
+        upper()->refreshHeader();
         EXPECT_EQ(upper()->codeText().toStdString(), c.shown) << c.stored;
         EXPECT_EQ(project().CodeNumber[0], c.stored);
     }
@@ -433,7 +433,7 @@ TEST_F(KeyGridWidgetTest, TheCodeBoxShowsCodeNumbersNotSourceMarkers) {
 // A fixed set chosen in the combo is stored by its own name in either language and shown in the
 // language of the moment, also after the language changes and when a project names it.
 TEST_F(KeyGridWidgetTest, AFixedSetIsStoredByItsNameAndShownInTheLanguage) {
-    ASSERT_TRUE(window_->SelectModel(0x0101, true, false)) << window_->lastLoadError();
+    ASSERT_TRUE(window_->selectModel(0x0101, true, false)) << window_->lastLoadError();
     auto* combo = upper()->findChild<QComboBox*>(QStringLiteral("cmbGD"));
     ASSERT_NE(combo, nullptr);
     struct Case {
@@ -445,15 +445,15 @@ TEST_F(KeyGridWidgetTest, AFixedSetIsStoredByItsNameAndShownInTheLanguage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.chosenIn) << " " << int(c.shownIn) << " " << c.set);
         run_.context().core().LangIndex = c.chosenIn;
-        upper()->TranslateGrid();
+        upper()->translateGrid();
         combo->setCurrentIndex(c.set);
         emit combo->activated(c.set);
         EXPECT_EQ(project().CodeNumber[0],
                   std::string(kFixedSetCodeNumbers[static_cast<std::size_t>(c.set)]));
         EXPECT_EQ(combo->currentText().toStdString(), text(kFixedSetTexts[static_cast<std::size_t>(c.set)]));
         run_.context().core().LangIndex = c.shownIn;
-        upper()->TranslateGrid();
-        upper()->RefreshHeader();
+        upper()->translateGrid();
+        upper()->refreshHeader();
         EXPECT_EQ(combo->currentIndex(), c.set);
         EXPECT_EQ(combo->currentText().toStdString(), text(kFixedSetTexts[static_cast<std::size_t>(c.set)]));
     }

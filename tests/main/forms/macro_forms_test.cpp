@@ -54,7 +54,7 @@ class MacroFormsTest : public ::testing::Test {
         // The window stays hidden: the grid and dialogs are driven directly.
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         window_->setMessageSink([](const std::string&, const std::string&) {});
-        ASSERT_TRUE(window_->SelectModel(ModelIdOf("nv-macro8.model"), true, false))
+        ASSERT_TRUE(window_->selectModel(ModelIdOf("nv-macro8.model"), true, false))
             << window_->lastLoadError();
         project().HistoryMark = 0;
     }
@@ -106,7 +106,7 @@ TEST_F(MacroFormsTest, TheMacroGridSitsInTheLowerAreaWithTheFixedSteps) {
     EXPECT_TRUE(macroMenu->isEnabled());
 
     // A model without macro keys has no macro grid and no macro key dialog.
-    ASSERT_TRUE(window_->SelectModel(ModelIdOf("nv-tv1.model"), true, false)) << window_->lastLoadError();
+    ASSERT_TRUE(window_->selectModel(ModelIdOf("nv-tv1.model"), true, false)) << window_->lastLoadError();
     EXPECT_EQ(window_->macroGrid(), nullptr);
     EXPECT_FALSE(macroMenu->isEnabled());
 }
@@ -241,8 +241,8 @@ TEST_F(MacroFormsTest, TheToolbarIsTheKeyGridsOverTheSteps) {
 
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
-        window_->lowerGrid()->SetAdminMode(on);
-        ASSERT_TRUE(window_->SelectModel(ModelIdOf("nv-macro8.model"), false, false));
+        window_->lowerGrid()->setAdminMode(on);
+        ASSERT_TRUE(window_->selectModel(ModelIdOf("nv-macro8.model"), false, false));
         EXPECT_EQ(grid->adminMode(), on);
         for (const char* name : {"actvSaveBase", "actUpload", "actMoveUp", "actLearned", "RzToolButton7"})
             EXPECT_EQ(act(name)->isVisible(), on) << name;
@@ -556,8 +556,8 @@ TEST_F(MacroFormsTest, Screenshots) {
         };
         {
             MacroGridWidget grid(run_.context(), run_.devices());
-            grid.BuildMacroTabs();
-            grid.PageToGrid();
+            grid.buildMacroTabs();
+            grid.pageToGrid();
             grid.tabs()->setCurrentIndex(7);
             grid.grid()->item(3, kMacColProtocol)->setText("PID0045");
             grid.resize(1100, 230);

@@ -56,9 +56,9 @@ class MacroGridLearningTest : public ::testing::Test {
         ir::main::test::LoadRun(run_.context(), app_.path());
         ir::main::test::InstallSimProgrammer(run_.context(), sim_);
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        ASSERT_TRUE(window_->SelectModel(MacroModelId(), true, false)) << window_->lastLoadError();
+        ASSERT_TRUE(window_->selectModel(MacroModelId(), true, false)) << window_->lastLoadError();
         ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
-        window_->SelectModel(MacroModelId(), false, false);
+        window_->selectModel(MacroModelId(), false, false);
         ASSERT_NE(grid(), nullptr);
         const auto sink = [this](const std::string& text, const std::string& caption) {
             messages.push_back(text);
@@ -168,14 +168,14 @@ TEST_F(MacroGridLearningTest, TheMacroGridsLearningEndsWithTheGridOrTheWindow) {
     const std::vector<std::pair<const char*, std::function<void()>>> ends = {
         {"a model without macro keys",
          [this] {
-             ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
+             ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
              EXPECT_EQ(grid(), nullptr);
          }},
         {"the window shut down", [this] { window_->shutDown(); }},
     };
     for (const auto& [name, end] : ends) {
         SCOPED_TRACE(name);
-        if (grid() == nullptr) ASSERT_TRUE(window_->SelectModel(MacroModelId(), true, false));
+        if (grid() == nullptr) ASSERT_TRUE(window_->selectModel(MacroModelId(), true, false));
         learn(true);
         ASSERT_TRUE(claimed());
         ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; }));

@@ -64,7 +64,7 @@ class MacroWriteBackTest : public ::testing::Test {
         bool loaded = false;
         for (const std::uint8_t family : {0, 1}) {
             run_.context().core().UsbMode = family;
-            if ((loaded = window_->SelectModel(id, true, false))) break;
+            if ((loaded = window_->selectModel(id, true, false))) break;
         }
         EXPECT_TRUE(loaded) << window_->lastLoadError();
         if (!loaded || grid() == nullptr) return false;
@@ -116,7 +116,7 @@ TEST_F(MacroWriteBackTest, EveryTypedStepIsProgrammed) {
         SCOPED_TRACE("model " + std::to_string(id));
         const std::vector<TypedStep> typed = typeEveryStep();
         ASSERT_FALSE(typed.empty());
-        window_->actReadExecute(5);
+        window_->readOrProgram(5);
         EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
         expectSteps(typed, "programmed");
         messages_.clear();
@@ -129,10 +129,10 @@ TEST_F(MacroWriteBackTest, EveryProgrammedStepIsReadBack) {
         if (!loadMacroModel(id)) continue;
         SCOPED_TRACE("model " + std::to_string(id));
         const std::vector<TypedStep> typed = typeEveryStep();
-        window_->actReadExecute(5);
+        window_->readOrProgram(5);
         core::ClearAllSlots(run_.context().project().CurrCodeInfo);
         run_.context().core().AutoIdentify = true;
-        window_->actReadExecute(4);
+        window_->readOrProgram(4);
         EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
         expectSteps(typed, "read back");
         messages_.clear();

@@ -46,7 +46,7 @@ void Switch(ir::app::AppContext& context, MainWindow& window, std::int64_t model
     ir::core::ModelRecords records;
     context.models().LoadModelFile(records);
     context.core().UsbMode = ir::core::FindModelIn(records, modelId, false, 0) >= 0 ? 0 : 1;
-    window.menuSetDesModelClick();
+    window.chooseModel();
     ASSERT_EQ(context.project().CurrCodeInfo.ModelId, modelId) << window.lastLoadError();
     Settle();
 }

@@ -39,7 +39,7 @@ class MainWindowPrintTest : public ::testing::Test {
 TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
     MainWindow window(run_.context(), run_.devices());
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
-    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     const std::string printName = run_.context().project().CurrCodeInfo.PrintName;
     ASSERT_FALSE(printName.empty());
     ASSERT_LT(run_.context().project().CurrCodeInfo.SlotCount, 5);
@@ -47,7 +47,7 @@ TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
     ASSERT_FALSE(fs::exists(own));
     const fs::path pdf = app_.path() / "labels.pdf";
     window.setPrintToPdf(pdf.string());
-    window.actPrintExecute();
+    window.printProject();
     EXPECT_TRUE(shown_.empty()) << shown_.front().first;
     EXPECT_TRUE(fs::exists(own));
     QFile file(QString::fromStdString(pdf.string()));
@@ -60,9 +60,9 @@ TEST_F(MainWindowPrintTest, ATemplateMissingEverywhereIsSaidWithCaptionError) {
     fs::remove(app_.path() / "data/pm6.frf");
     MainWindow window(run_.context(), run_.devices());
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
-    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     window.setPrintToPdf((app_.path() / "labels.pdf").string());
-    window.actPrintExecute();
+    window.printProject();
     ASSERT_FALSE(shown_.empty());
     EXPECT_EQ(shown_[0],
               std::make_pair(ir::core::GetLangMessage(run_.context().core(), 100), std::string("Error")));
@@ -74,13 +74,13 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
     // The tool looks for programmers on a socket that is not there rather than on this machine.
     qputenv("IR_HID_SOCKET", (app_.path() / "no-programmer").string().c_str());
     MainWindow window(run_.context(), run_.devices());
-    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     // The image as a Program would have built it; building one is the transfer's own test.
     window.setPrepareTransfer([](std::int32_t) {
         return std::optional<ir::engine::ByteArray>({0x10, 0x20, 0x30});
     });
-    window.BatchProgrammingClick();
+    window.startBatchTool();
     EXPECT_TRUE(shown_.empty());
     ASSERT_NE(window.imageHandOver(), nullptr);
     ASSERT_GT(window.batchToolProcessId(), 0);
@@ -97,9 +97,9 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
 TEST_F(MainWindowPrintTest, TheBatchToolIsNotStartedForAProjectWithoutCodes) {
     fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
     MainWindow window(run_.context(), run_.devices());
-    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
-    window.BatchProgrammingClick();
+    window.startBatchTool();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0],
               std::make_pair(ir::core::GetLangMessage(run_.context().core(), 14), std::string("Error")));
@@ -117,7 +117,7 @@ TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearni
         QObject learner;
         auto claim = run_.devices().bridge().claimLearning(&learner, [](const auto&...) {});
         ASSERT_TRUE(claim);
-        window.BatchProgrammingClick();
+        window.startBatchTool();
         ASSERT_EQ(shown_.size(), 1u);
         EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(run_.context().core(), 53),
                                             ir::core::GetLangMessage(run_.context().core(), 10)));
@@ -133,11 +133,11 @@ TEST_F(MainWindowPrintTest, ABatchToolThatDoesNotStartIsReported) {
     std::ofstream(app_.path() / "batchProgram") << "not a program";
     fs::permissions(app_.path() / "batchProgram", fs::perms::owner_read | fs::perms::owner_write);
     MainWindow window(run_.context(), run_.devices());
-    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     window.setPrepareTransfer(
         [](std::int32_t) { return std::optional<ir::engine::ByteArray>(ir::engine::ByteArray{}); });
-    window.BatchProgrammingClick();
+    window.startBatchTool();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_NE(shown_[0].first.find((app_.path() / "batchProgram").string()), std::string::npos)
         << shown_[0].first;

@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, ClickingEachDrawnKeySelectsItsRow) {
     for (const auto& design : designs) {
         SCOPED_TRACE(design.name);
         run_.context().core().UsbMode = familyThatLoads(run_.context().models(), design);
-        ASSERT_TRUE(window.SelectModel(design.modelId, true, false)) << window.lastLoadError();
+        ASSERT_TRUE(window.selectModel(design.modelId, true, false)) << window.lastLoadError();
         forms::RemotePictureWidget* picture = window.picture();
         picture->setShiftState(false);
         const ir::core::Project& project = run_.context().project().CurrCodeInfo;
@@ -100,12 +100,12 @@ TEST_F(MainWindowTest, ClickingEachDrawnKeySelectsItsRow) {
 
 TEST_F(MainWindowTest, ADamagedHotSpotMapLeavesThePreviousModelLoaded) {
     MainWindow window(run_.context(), run_.devices());
-    ASSERT_TRUE(window.SelectModel(0x0101, true, false)) << window.lastLoadError();
+    ASSERT_TRUE(window.selectModel(0x0101, true, false)) << window.lastLoadError();
     const ir::core::Project before = run_.context().project().CurrCodeInfo;
     const auto regionsBefore = window.picture()->model().regions();
     const auto map = app_.path() / "data" / ir::core::HotSpotMapFileName(0x0102);
     fs::resize_file(map, fs::file_size(map) - 5);
-    EXPECT_FALSE(window.LoadModel(0x0102, false));
+    EXPECT_FALSE(window.loadModel(0x0102, false));
     EXPECT_NE(window.lastLoadError().find("Model0102.hmt"), std::string::npos) << window.lastLoadError();
     EXPECT_TRUE(run_.context().project().CurrCodeInfo == before);
     EXPECT_EQ(window.picture()->model().regions(), regionsBefore);
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, ADamagedHotSpotMapLeavesThePreviousModelLoaded) {
 TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {
     MainWindow window(run_.context(), run_.devices());
     run_.context().core().LearnBaseAddress = 0;
-    ASSERT_TRUE(window.SelectModel(0x0102, true, false)) << window.lastLoadError();
+    ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     const auto& project = run_.context().project().CurrCodeInfo;
     ASSERT_EQ(project.TabCount, 2);
     EXPECT_EQ(project.SlotName[1], "LEARN");
@@ -122,11 +122,11 @@ TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {
     window.setCurrentTab(1);
     EXPECT_EQ(window.upperSlot(), 2);
     EXPECT_EQ(window.lowerSlot(), 3);
-    ASSERT_TRUE(window.SelectModel(0x0301, true, false)) << window.lastLoadError(); // every key learnable
+    ASSERT_TRUE(window.selectModel(0x0301, true, false)) << window.lastLoadError(); // every key learnable
     EXPECT_EQ(run_.context().core().LearnBaseAddress, 0x700);
     EXPECT_TRUE(window.upperGridArea()->isHidden());
     // A model the file does not hold changes nothing.
-    EXPECT_FALSE(window.SelectModel(0x7777, true, false));
+    EXPECT_FALSE(window.selectModel(0x7777, true, false));
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0301);
 }
 
@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, CloseQuestionOnlyYesCloses) {
     for (const Case c : {Case{DiscardAnswer::Yes, true}, Case{DiscardAnswer::No, false},
                          Case{DiscardAnswer::Cancel, false}}) {
         MainWindow window(run_.context(), run_.devices());
-        ASSERT_TRUE(window.SelectModel(0x0101, true, false));
+        ASSERT_TRUE(window.selectModel(0x0101, true, false));
         auto& project = run_.context().project().CurrCodeInfo;
         project.SlotState[0] = ir::core::kSlotEdited;
         project.SlotKeys[0][0].LibIndex = 0;
@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, CloseQuestionOnlyYesCloses) {
     }
     // Nothing edited by hand: no question, the window closes.
     MainWindow window(run_.context(), run_.devices());
-    ASSERT_TRUE(window.SelectModel(0x0101, true, false));
+    ASSERT_TRUE(window.selectModel(0x0101, true, false));
     int asked = 0;
     window.setDiscardAsker([&] {
         ++asked;
@@ -168,19 +168,19 @@ TEST_F(MainWindowTest, CloseQuestionOnlyYesCloses) {
 
 TEST_F(MainWindowTest, ModelSelectorPicksTheCurrentModelAndLoadsTheChoice) {
     MainWindow window(run_.context(), run_.devices());
-    ASSERT_TRUE(window.SelectModel(0x0102, true, false));
+    ASSERT_TRUE(window.selectModel(0x0102, true, false));
     {
         forms::ModelSelectorDialog dialog(run_.context().core(), run_.context().models());
-        dialog.SelectModelById(0x0102);
+        dialog.selectModelById(0x0102);
         EXPECT_EQ(dialog.chosenModelId(), 0x0102);
-        dialog.SelectModelById(0x7777); // not listed: the row stays
+        dialog.selectModelById(0x7777); // not listed: the row stays
         EXPECT_EQ(dialog.chosenModelId(), 0x0102);
     }
     window.setModelChooser([](std::int64_t current) -> std::optional<std::int64_t> {
         EXPECT_EQ(current, 0x0102);
         return 0x0401;
     });
-    window.menuSetDesModelClick();
+    window.chooseModel();
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0401);
     EXPECT_TRUE(window.hasMacroGrid());
 }
@@ -197,14 +197,14 @@ TEST_F(MainWindowTest, AWakeBringsTheWindowBack) {
 // A read remote whose model the file does not hold is named, and nothing else is loaded in its place.
 TEST_F(MainWindowTest, AReadModelTheFileLacksIsNamedNotReplaced) {
     MainWindow window(run_.context(), run_.devices());
-    ASSERT_TRUE(window.SelectModel(0x0102, true, false));
+    ASSERT_TRUE(window.selectModel(0x0102, true, false));
     std::vector<std::string> shown;
     window.setMessageSink([&](const std::string& text, const std::string&) { shown.push_back(text); });
-    EXPECT_FALSE(window.WMLoadModel(0x0999));
+    EXPECT_FALSE(window.loadModelForRead(0x0999));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("0999"), std::string::npos) << shown[0];
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0102);
-    const auto facts = window.WMLoadModel(0x0301);
+    const auto facts = window.loadModelForRead(0x0301);
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->tabCount, 1);
     EXPECT_EQ(facts->learnBaseAddress, 0x700);

@@ -49,14 +49,14 @@ class ReadKeepsProject : public ::testing::Test {
         });
         window_->show();
         // The remote holds a programmed DUO2.
-        ASSERT_TRUE(window_->SelectModel(kDuo2, true, false));
+        ASSERT_TRUE(window_->selectModel(kDuo2, true, false));
         ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                                run_.context().engine().ProtocolLib));
-        ASSERT_TRUE(window_->PrepareTransfer(5));
-        window_->RunTransfer();
+        ASSERT_TRUE(window_->prepareTransfer(5));
+        window_->runTransferDialog();
         window_->waitForHistorySave();
         // The user now works on a TV1 with codes edited by hand.
-        ASSERT_TRUE(window_->SelectModel(kTv1, true, false));
+        ASSERT_TRUE(window_->selectModel(kTv1, true, false));
         ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                                run_.context().engine().ProtocolLib));
         core::Project& p = run_.context().project().CurrCodeInfo;
@@ -97,7 +97,7 @@ TEST_F(ReadKeepsProject, NoToTheQuestionStartsNoRead) {
     for (DiscardAnswer answer : {DiscardAnswer::No, DiscardAnswer::Cancel}) {
         answer_ = answer;
         asked_ = 0;
-        window_->actReadExecute(4);
+        window_->readOrProgram(4);
         EXPECT_EQ(asked_, 1);
         EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
         EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
@@ -118,7 +118,7 @@ TEST_F(ReadKeepsProject, AReadCancelledAfterTheRemotesModelLoadedLeavesTheProjec
         dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
     cancel.start(1);
-    window_->actReadExecute(4);
+    window_->readOrProgram(4);
     ASSERT_TRUE(cancelled) << "the Read ended before its model loaded";
     EXPECT_EQ(asked_, 1);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
@@ -131,14 +131,14 @@ TEST_F(ReadKeepsProject, AReadCancelledAfterTheRemotesModelLoadedLeavesTheProjec
 
 TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
     // Done: the remote's DUO2 comes back.
-    window_->actReadExecute(4);
+    window_->readOrProgram(4);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kDuo2);
     EXPECT_EQ(statusHint().toStdString(), text(363));
     const QString slot = window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text();
     EXPECT_EQ(slot.toStdString(), run_.context().project().CurrCodeInfo.SlotName[0]);
     // Failed, and why: the remote holds a model the list does not have.
     ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(0x0777)), "ok");
-    window_->actReadExecute(4);
+    window_->readOrProgram(4);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kDuo2);
     const std::string reason = core::GetLangMessage(run_.context().core(), 361, {"0777"});
     EXPECT_EQ(boxTexts_, std::vector<std::string>{reason});
@@ -146,8 +146,8 @@ TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text(), slot);
     // Programming done.
     ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
-    ASSERT_TRUE(window_->PrepareTransfer(5));
-    window_->RunTransfer();
+    ASSERT_TRUE(window_->prepareTransfer(5));
+    window_->runTransferDialog();
     EXPECT_EQ(statusHint().toStdString(), text(41));
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text(), slot);
     // And in Chinese.
@@ -155,8 +155,8 @@ TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
     ASSERT_GE(window_->languageMenu()->actions().size(), 2);
     window_->languageMenu()->actions()[1]->trigger();
     ASSERT_NE(text(41), english);
-    ASSERT_TRUE(window_->PrepareTransfer(5));
-    window_->RunTransfer();
+    ASSERT_TRUE(window_->prepareTransfer(5));
+    window_->runTransferDialog();
     EXPECT_EQ(statusHint().toStdString(), text(41));
     window_->languageMenu()->actions()[0]->trigger();
 }

@@ -55,7 +55,7 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
             return true;
         });
         window_->show();
-        ASSERT_TRUE(window_->SelectModel(id, true, false)) << window_->lastLoadError();
+        ASSERT_TRUE(window_->selectModel(id, true, false)) << window_->lastLoadError();
     }
 
     void TearDown() override { run_.end(); }
@@ -74,8 +74,8 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     ASSERT_GT(core::CountAssignedKeys(programmed), 0);
 
     // Program: the image goes out and the history gains the project.
-    ASSERT_TRUE(window_->PrepareTransfer(5)) << ::testing::PrintToString(messages_);
-    window_->RunTransfer();
+    ASSERT_TRUE(window_->prepareTransfer(5)) << ::testing::PrintToString(messages_);
+    window_->runTransferDialog();
     window_->waitForHistorySave();
     ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
         << ::testing::PrintToString(messages_);
@@ -89,14 +89,14 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
     ASSERT_EQ(core::CountAssignedKeys(run_.context().project().CurrCodeInfo), 0);
     run_.context().core().AutoIdentify = true;
-    window_->actReadExecute(4);
+    window_->readOrProgram(4);
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_EQ(window_->currentTab(), 0);
 
     // The history entry restores the project.
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
-    window_->OnHistoryClick(0);
+    window_->openHistoryEntry(0);
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_TRUE(questions_.empty()) << "same model: no question";
 
@@ -104,12 +104,12 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     QTemporaryDir dir;
     const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "remote";
     window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file); });
-    window_->actSaveprojectExecute();
+    window_->saveProject();
     ASSERT_TRUE(std::filesystem::exists(file.string() + ".irp"));
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
     window_->setFileChooser(
         [file](bool) { return std::optional<std::filesystem::path>(file.string() + ".irp"); });
-    window_->actOpenprojectExecute();
+    window_->openProject();
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
@@ -129,8 +129,8 @@ TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved)
     const auto file = core::HistoryFileName(run_.context().core(), 0);
     std::filesystem::create_directories(
         file); // a folder where the file should go: the save cannot replace it
-    ASSERT_TRUE(window_->PrepareTransfer(5));
-    window_->RunTransfer();
+    ASSERT_TRUE(window_->prepareTransfer(5));
+    window_->runTransferDialog();
     window_->waitForHistorySave();
     EXPECT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Failed);
     ASSERT_EQ(messages_.size(), 1u);
@@ -143,8 +143,8 @@ TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
     ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                            run_.context().engine().ProtocolLib));
     const core::Project programmed = run_.context().project().CurrCodeInfo;
-    ASSERT_TRUE(window_->PrepareTransfer(5));
-    window_->RunTransfer();
+    ASSERT_TRUE(window_->prepareTransfer(5));
+    window_->runTransferDialog();
     window_->waitForHistorySave();
 
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
@@ -172,7 +172,7 @@ class OtherModelWindow : public ::testing::Test {
             questions_.push_back(text);
             return answer_;
         });
-        ASSERT_TRUE(window_->SelectModel(0x0101, true, false));
+        ASSERT_TRUE(window_->selectModel(0x0101, true, false));
         core::Project& p = run_.context().project().CurrCodeInfo;
         const std::int32_t nec = engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051");
         p.SlotKeys[0][0].LibIndex = nec;
@@ -184,9 +184,9 @@ class OtherModelWindow : public ::testing::Test {
                   core::HistorySaveResult::Saved);
         file_ = std::filesystem::path(dir_.path().toStdString()) / "tv1.irp";
         window_->setFileChooser([this](bool) { return std::optional<std::filesystem::path>(file_); });
-        window_->actSaveprojectExecute();
+        window_->saveProject();
         ASSERT_TRUE(std::filesystem::exists(file_));
-        ASSERT_TRUE(window_->SelectModel(0x0103, true, false));
+        ASSERT_TRUE(window_->selectModel(0x0103, true, false));
     }
     void TearDown() override {
         window_.reset();
@@ -217,13 +217,13 @@ TEST_F(OtherModelWindow, AskedBeforeCodesOfAnotherModelArePlaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(window_->SelectModel(0x0103, true, false));
+        ASSERT_TRUE(window_->selectModel(0x0103, true, false));
         questions_.clear();
         answer_ = c.answer;
         if (c.fromHistory)
-            window_->OnHistoryClick(0);
+            window_->openHistoryEntry(0);
         else
-            window_->actOpenprojectExecute();
+            window_->openProject();
         ASSERT_EQ(questions_.size(), 1u);
         EXPECT_NE(questions_[0].find("NV-TV1"), std::string::npos) << questions_[0];
         const core::Project& p = run_.context().project().CurrCodeInfo;
@@ -251,12 +251,12 @@ TEST_F(OtherModelWindow, TheLanguageMenuTranslatesEveryOpenForm) {
     QAction* read = window_->findChild<QAction*>(QStringLiteral("actRead"));
     ASSERT_NE(read, nullptr);
     const QString english = read->text();
-    window_->OnLanguageClick(1);
+    window_->switchLanguage(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(run_.context().core().LangIndex, 2);
     EXPECT_NE(read->text(), english);
     EXPECT_TRUE(languages->actions()[1]->isChecked());
-    window_->OnLanguageClick(0);
+    window_->switchLanguage(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(read->text(), english);
     const std::string config = [&] {

@@ -167,7 +167,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // A fresh folder has no history; the model is chosen.
     ASSERT_TRUE(window_->historyMenu()->actions().isEmpty() ||
                 !window_->historyMenu()->actions()[0]->isEnabled());
-    ASSERT_TRUE(window_->SelectModel(kDuo2, true, false)) << window_->lastLoadError();
+    ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
     ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
     run_.devices().manager().SetWorkModeDevices(0xFF);
 
@@ -190,7 +190,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     chosen.Tab = library::ChooserTab::Factory;
     window_->codeSources()->runChooser = [&chosen](library::forms::CodeChooserDialog&) { return chosen; };
     for (KeyGridWidget* grid : {window_->upperGrid(), window_->lowerGrid()}) {
-        grid->SetAdminMode(true);
+        grid->setAdminMode(true);
         grid->setMessageSink(
             [this](const std::string& text, const std::string&) { messages_.push_back(text); });
         grid->setQuestionAsker([](const std::string&, const std::string&) { return true; });
@@ -266,8 +266,8 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     const core::Project made = project();
 
     // Program: the image goes out and the history gains the project.
-    ASSERT_TRUE(window_->PrepareTransfer(5)) << ::testing::PrintToString(messages_);
-    window_->RunTransfer();
+    ASSERT_TRUE(window_->prepareTransfer(5)) << ::testing::PrintToString(messages_);
+    window_->runTransferDialog();
     window_->waitForHistorySave();
     ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
         << ::testing::PrintToString(messages_);
@@ -276,7 +276,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // Read back into an emptied window: every slot as made.
     core::ClearAllSlots(project());
     run_.context().core().AutoIdentify = true;
-    window_->actReadExecute(4);
+    window_->readOrProgram(4);
     EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
     // The shared code came back from the remote on the key it was placed on.
     EXPECT_EQ(project().SlotKeys[1][sharedKey].LibIndex, shared.LibIndex);
@@ -285,23 +285,23 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
 
     // The history entry restores the project.
     core::ClearAllSlots(project());
-    window_->OnHistoryClick(0);
+    window_->openHistoryEntry(0);
     EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
 
     // Saved as a project file and opened again.
     QTemporaryDir dir;
     const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "living room.irp";
     window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file); });
-    window_->actSaveprojectExecute();
+    window_->saveProject();
     ASSERT_TRUE(std::filesystem::exists(file));
     core::ClearAllSlots(project());
-    window_->actOpenprojectExecute();
+    window_->openProject();
     EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
 
     // The labels print to a PDF with pages.
     const std::filesystem::path pdf = std::filesystem::path(dir.path().toStdString()) / "labels.pdf";
     window_->setPrintToPdf(pdf.string());
-    window_->actPrintExecute();
+    window_->printProject();
     QFile printed(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_GE(fixtures::PdfPages(printed.readAll()), 1);
