@@ -217,7 +217,7 @@ void BM_BindEveryFormat(benchmark::State& state) {
     for (auto _ : state) {
         for (LibraryEntry& entry : f.library)
             decoder.SetFormat(entry.format.get());
-        benchmark::DoNotOptimize(decoder.symbolCount);
+        benchmark::DoNotOptimize(decoder);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.library.size()));
 }

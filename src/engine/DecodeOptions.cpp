@@ -5,18 +5,16 @@
 namespace ir::engine {
 
 void DecodeOptions::applyTo(FormatDecoder& decoder) const {
-    decoder.spaceTolerance = spaceTolerance;
-    decoder.markTolerance = markTolerance;
-    decoder.longTolerance = longTolerance;
-    decoder.lenientGaps = lenientGaps;
+    decoder.SetTolerances(spaceTolerance, markTolerance, longTolerance);
+    decoder.SetLenientGaps(lenientGaps);
 }
 
 DecodeOptions DecodeOptions::of(const FormatDecoder& decoder) {
     DecodeOptions options;
-    options.spaceTolerance = decoder.spaceTolerance;
-    options.markTolerance = decoder.markTolerance;
-    options.longTolerance = decoder.longTolerance;
-    options.lenientGaps = decoder.lenientGaps;
+    options.spaceTolerance = decoder.SpaceTolerance();
+    options.markTolerance = decoder.MarkTolerance();
+    options.longTolerance = decoder.LongTolerance();
+    options.lenientGaps = decoder.LenientGaps();
     return options;
 }
 

@@ -151,7 +151,7 @@ std::optional<PairedWave> EncodeToPairs(ProtocolList& library, FormatDecoder& de
         library[static_cast<std::size_t>(libIndex)].format == nullptr)
         return std::nullopt;
     decoder.SetFormat(library[static_cast<std::size_t>(libIndex)].format.get());
-    decoder.repeatCount = 1;
+    StateOf(decoder).repeatCount = 1;
     decoder.SetValuesToggle(values, static_cast<std::uint8_t>(toggleState & 0xFF));
     // Wraps instead of overflowing; only the low byte is ever used.
     toggleState = static_cast<std::int32_t>(static_cast<std::uint32_t>(toggleState) + 1u);

@@ -8,7 +8,7 @@ namespace ir::engine {
 Int32List EncodeFormatWave(FormatDecoder& decoder, std::int32_t& toggleState, ProtocolFormat& format,
                            const Int32List& values) {
     decoder.SetFormat(&format);
-    decoder.repeatCount = 1;
+    StateOf(decoder).repeatCount = 1;
     decoder.SetValuesToggle(values, static_cast<std::uint8_t>(toggleState & 0xFF));
     // Consecutive sends of a format with a toggle field differ.
     toggleState = toggleState == 0 ? 1 : 0;
@@ -20,13 +20,13 @@ Int32List EncodeFirstFrame(FormatDecoder& decoder, ProtocolFormat& format, const
     decoder.SetValuesToggle(values, 0);
     const FrameSequence sequence = format.BuildFrameSequence(1, false);
     if (sequence.empty() || !decoder.EncodeSequence({sequence.front()})) return {};
-    return decoder.mergedOutput;
+    return StateOf(decoder).mergedOutput;
 }
 
 LabelledWave EncodeLabelledWave(FormatDecoder& decoder, ProtocolFormat& format,
                                 const std::vector<const FormatNode*>& frames, const LabelOptions& options) {
     decoder.SetFormat(&format);
-    return WaveEncoder(decoder).EncodeLabelled(frames, options);
+    return WaveEncoder(StateOf(decoder)).EncodeLabelled(frames, options);
 }
 
 } // namespace ir::engine

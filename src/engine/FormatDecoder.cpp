@@ -194,21 +194,22 @@ bool closingFramesCarryParameters(const FormatIdIndex& index, const ProtocolForm
 const SegmentExpansion* readPartialTransmission(FormatDecoder& decoder, Int32List& buffer,
                                                 const Int32List& wave, UserParameters& params,
                                                 bool markFirst) {
-    if (decoder.format->framesAfterRepeat) return nullptr;
-    const std::int32_t scoreBefore = decoder.scoreUs;
+    if (StateOf(decoder).format->framesAfterRepeat) return nullptr;
+    const std::int32_t scoreBefore = StateOf(decoder).scoreUs;
     const std::int64_t n = mergedCount(wave);
-    for (const ProtocolFormat::PartialExpansion& candidate : decoder.format->CachedPartialExpansions()) {
+    for (const ProtocolFormat::PartialExpansion& candidate :
+         StateOf(decoder).format->CachedPartialExpansions()) {
         // Mark-first symbols all have one length, so a capture of these frames has their count.
         if (markFirst && n != candidate.mergedCount) continue;
         const SegmentExpansion& partial = candidate.expansion;
-        decoder.scoreUs = scoreBefore;
+        StateOf(decoder).scoreUs = scoreBefore;
         DecodedDigits digits;
-        SegmentMatcher reader(decoder, wave, buffer, partial.segments);
+        SegmentMatcher reader(StateOf(decoder), wave, buffer, partial.segments);
         // All of the capture: the first frames of a longer one are not that capture.
         const bool read = markFirst ? reader.MatchMarkFirst(digits) && reader.remaining() == 0
                                     : reader.MatchSegments(digits) == 0;
         if (!read || !decoder.AssembleFields(partial.sequence, digits, params)) continue;
-        decoder.repeatCount = 1;
+        StateOf(decoder).repeatCount = 1;
         return &partial;
     }
     return nullptr;

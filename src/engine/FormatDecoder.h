@@ -4,7 +4,8 @@
 // SetFormat binds a format and derives how its digits are written; Decode reads a waveform in us
 // into the format's user parameters; the encoder entry points (WaveEncoder does the emission)
 // turn the format's current field values back into a waveform in us. The state they share with
-// the segment matcher and WaveEncoder is a CodecState.
+// the segment matcher and WaveEncoder is a private CodecState: callers outside the engine see only
+// the accessors below; engine code reaches the whole state through StateOf.
 //
 // Decoding and encoding write into the bound format: the current value of every field read or
 // set, computed values and the frame and field duration sums. The format is not owned. Decoding
@@ -26,8 +27,11 @@ namespace ir::engine {
 
 class FormatIdIndex;
 
-class FormatDecoder : public CodecState {
+class FormatDecoder : private CodecState {
   public:
+    friend CodecState& StateOf(FormatDecoder& decoder);
+    friend const CodecState& StateOf(const FormatDecoder& decoder);
+
     FormatDecoder();
     FormatDecoder(const FormatDecoder&) = delete;
     FormatDecoder& operator=(const FormatDecoder&) = delete;
@@ -68,6 +72,24 @@ class FormatDecoder : public CodecState {
     bool BuildSegments();
     // Merged output of the given sequence; sets outsideLength and repeatLength. False as above.
     bool EncodeSequence(const FrameSequence& sequence);
+
+    // Tolerances of the duration tests, as fractions of the reference duration.
+    float SpaceTolerance() const { return spaceTolerance; }
+    float MarkTolerance() const { return markTolerance; }
+    float LongTolerance() const { return longTolerance; }
+    void SetTolerances(float space, float mark, float longer) {
+        spaceTolerance = space;
+        markTolerance = mark;
+        longTolerance = longer;
+    }
+    // On: a long fixed duration (not the last of its list) matches anything, and long durations
+    // are not compared when a repeated transmission is verified.
+    bool LenientGaps() const { return lenientGaps; }
+    void SetLenientGaps(bool on) { lenientGaps = on; }
+    // Repeat sections to send by the next encode (a decode sets the count it found).
+    void SetRepeatCount(std::int32_t count) { repeatCount = count; }
+    // Every duration the last encode emitted, before merging.
+    const Int32List& RawOutput() const { return rawOutput; }
 
   private:
     enum class SymbolMatcher : std::uint8_t { MarkFirst, Multi };
@@ -114,5 +136,13 @@ class FormatDecoder : public CodecState {
     FrameSequence sequence_;     // frame sequences the format's cache does not keep
     Int32List matchBuffer_;      // the segment matcher's copy of the wave
 };
+
+// The decoder's whole shared state, for engine code (the segment matcher, WaveEncoder, recognition).
+inline CodecState& StateOf(FormatDecoder& decoder) {
+    return decoder;
+}
+inline const CodecState& StateOf(const FormatDecoder& decoder) {
+    return decoder;
+}
 
 } // namespace ir::engine

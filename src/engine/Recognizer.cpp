@@ -61,7 +61,7 @@ RecognitionResult makeResult(const LibraryEntry& entry, std::int32_t libIndex, s
     result.protocolId = protocol.protocolId;
     result.description = FirstUtf8Chars(protocol.description, kResultDescriptionChars);
     result.carrierHz = carrierHz;
-    result.repeatCount = decoder.repeatCount;
+    result.repeatCount = StateOf(decoder).repeatCount;
     result.timeStamp = timeStamp;
     result.flag = 0;
     result.parameters = params;
@@ -128,10 +128,10 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
     options.applyTo(decoder);
     // Results carry no segments: the decodes skip labelling what they read.
     struct NoSegmentsScope {
-        explicit NoSegmentsScope(FormatDecoder& d) : d_(d), was_(d.sequenceSegments) {
-            d_.sequenceSegments = false;
+        explicit NoSegmentsScope(FormatDecoder& d) : d_(d), was_(StateOf(d).sequenceSegments) {
+            StateOf(d_).sequenceSegments = false;
         }
-        ~NoSegmentsScope() { d_.sequenceSegments = was_; }
+        ~NoSegmentsScope() { StateOf(d_).sequenceSegments = was_; }
         NoSegmentsScope(const NoSegmentsScope&) = delete;
         NoSegmentsScope& operator=(const NoSegmentsScope&) = delete;
         FormatDecoder& d_;
@@ -165,17 +165,17 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         decoder.SetFormat(entry.format.get());
         if (!decoder.Decode(waveUs, params)) continue;
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.
-        if (decoder.scoreUs > PlausibleScoreUs(decoder.symbols)) continue;
-        if (implausiblyShortened(library, i, waveUs, decoder.mergedOutput)) continue;
-        if (PeriodGapCutShort(*entry.format, decoder.symbols, waveUs, decoder.mergedOutput,
+        if (StateOf(decoder).scoreUs > PlausibleScoreUs(StateOf(decoder).symbols)) continue;
+        if (implausiblyShortened(library, i, waveUs, StateOf(decoder).mergedOutput)) continue;
+        if (PeriodGapCutShort(*entry.format, StateOf(decoder).symbols, waveUs, StateOf(decoder).mergedOutput,
                               options.spaceTolerance))
             continue;
         if (results.empty()) timeStamp = LocalDateTimeNow();
         RecognitionResult result =
             makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);
-        result.scoreUs = decoder.scoreUs;
+        result.scoreUs = StateOf(decoder).scoreUs;
         result.checkedDigits = CheckedDigitCount(*entry.format);
-        result.fitUs = EncodingDeviationUs(waveUs, decoder.mergedOutput);
+        result.fitUs = EncodingDeviationUs(waveUs, StateOf(decoder).mergedOutput);
         results.push_back(std::move(result));
     }
     return results;
@@ -269,7 +269,7 @@ RecognitionResults DecodeWithEntry(ProtocolList& library, FormatDecoder& decoder
         RecognitionResult failure;
         failure.libIndex = -1;
         failure.carrierHz = carrierHz;
-        failure.repeatCount = decoder.repeatCount;
+        failure.repeatCount = StateOf(decoder).repeatCount;
         failure.timeStamp = timeStamp;
         results.push_back(std::move(failure));
     }

@@ -152,7 +152,7 @@ std::optional<ProtocolCode> AddUserProtocol(FormatDecoder& decoder, ProtocolList
     }
     // A format that cannot give its own waveform back describes nothing; the decoder must not
     // stay bound to it once it is gone.
-    if (decoder.format == added.format.get()) decoder.SetFormat(nullptr);
+    if (StateOf(decoder).format == added.format.get()) decoder.SetFormat(nullptr);
     list.pop_back();
     return std::nullopt;
 }
@@ -209,9 +209,9 @@ std::optional<Int64List> MatchUserProtocol(FormatDecoder& decoder, const Int32Li
                                            LibraryEntry& entry, float spaceTolerance, float markTolerance,
                                            float longTolerance) {
     if (entry.format == nullptr) return std::nullopt;
-    decoder.spaceTolerance = spaceTolerance;
-    decoder.markTolerance = markTolerance;
-    decoder.longTolerance = longTolerance;
+    StateOf(decoder).spaceTolerance = spaceTolerance;
+    StateOf(decoder).markTolerance = markTolerance;
+    StateOf(decoder).longTolerance = longTolerance;
     Int32List waveUs;
     waveUs.reserve(wave01us.size());
     for (const std::int32_t d : wave01us)

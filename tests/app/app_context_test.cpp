@@ -23,7 +23,7 @@ TEST(AppContext, ResetBringsEveryObjectBack) {
     AppContext context;
     context.engine().ProtocolLib.emplace_back();
     context.engine().ToggleState = 3;
-    context.engine().IRDecoder.lenientGaps = true;
+    context.engine().IRDecoder.SetLenientGaps(true);
     context.core().AppPath = "/tmp/app";
     context.core().LangIndex = 2;
     context.project().CurrCodeInfo.Brand[0] = "x";
@@ -38,7 +38,7 @@ TEST(AppContext, ResetBringsEveryObjectBack) {
     context.reset();
     EXPECT_TRUE(context.engine().ProtocolLib.empty());
     EXPECT_EQ(context.engine().ToggleState, 0);
-    EXPECT_FALSE(context.engine().IRDecoder.lenientGaps);
+    EXPECT_FALSE(context.engine().IRDecoder.LenientGaps());
     EXPECT_TRUE(context.core().AppPath.empty());
     EXPECT_EQ(context.core().LangIndex, 0);
     EXPECT_TRUE(context.project().CurrCodeInfo == core::Project{});

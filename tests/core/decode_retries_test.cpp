@@ -61,9 +61,9 @@ void buildLongSymbols(engine::ProtocolFormat& format) {
 }
 
 void expectTolerances(const FormatDecoder& decoder, const DecodeTolerances& t) {
-    EXPECT_FLOAT_EQ(decoder.spaceTolerance, t.space);
-    EXPECT_FLOAT_EQ(decoder.markTolerance, t.mark);
-    EXPECT_FLOAT_EQ(decoder.longTolerance, t.longer);
+    EXPECT_FLOAT_EQ(decoder.SpaceTolerance(), t.space);
+    EXPECT_FLOAT_EQ(decoder.MarkTolerance(), t.mark);
+    EXPECT_FLOAT_EQ(decoder.LongTolerance(), t.longer);
 }
 
 struct RetryCase {
@@ -99,7 +99,7 @@ TEST_P(DecodeRetries, LooserAttemptsOnlyUntilOneRecognises) {
     const RecognitionResults results =
         DecodeWaveWithRetries(library, decoder, c.wave, 38000, true, core, reporter);
 
-    EXPECT_TRUE(decoder.lenientGaps);
+    EXPECT_TRUE(decoder.LenientGaps());
     if (c.firstRecognisingAttempt < 0) {
         EXPECT_TRUE(results.empty());
         expectTolerances(decoder, kDecodeAttempts.back());
@@ -158,10 +158,9 @@ TEST_P(DecodeRetriesMends, WhatTheLadderCannotReadIsMendedAndReadAgain) {
     ProtocolList library;
     engine::test::addEntry(library, buildNec, "PID0051", 38000);
     FormatDecoder probe;
-    probe.lenientGaps = true;
-    probe.spaceTolerance = kDecodeAttempts.back().space;
-    probe.markTolerance = kDecodeAttempts.back().mark;
-    probe.longTolerance = kDecodeAttempts.back().longer;
+    probe.SetLenientGaps(true);
+    probe.SetTolerances(kDecodeAttempts.back().space, kDecodeAttempts.back().mark,
+                        kDecodeAttempts.back().longer);
     const RecognitionResults probeResults =
         engine::RecognizeAll(library, probe, c.wave, 38000, engine::DecodeOptions::of(probe));
     ASSERT_TRUE(probeResults.empty()) << "the ladder alone must fail";
@@ -241,7 +240,7 @@ TEST(DecodeRetriesChoice, BestOnlyKeepsOneOfSeveralResults) {
 TEST(DecodeRetriesChoice, TheSharedDecoderKeepsTheLastAttempt) {
     engine::EngineState state;
     engine::test::addEntry(state.ProtocolLib, buildNec, "PID0051", 38000);
-    ASSERT_FALSE(state.IRDecoder.lenientGaps);
+    ASSERT_FALSE(state.IRDecoder.LenientGaps());
     const CoreState core;
     const MessageReporter reporter;
     const RecognitionResults results = DecodeWaveWithRetries(
@@ -249,7 +248,7 @@ TEST(DecodeRetriesChoice, TheSharedDecoderKeepsTheLastAttempt) {
         core, reporter);
     EXPECT_EQ(results.size(), 1u);
     // The next user of the shared decoder finds what the last attempt left.
-    EXPECT_TRUE(state.IRDecoder.lenientGaps);
+    EXPECT_TRUE(state.IRDecoder.LenientGaps());
     expectTolerances(state.IRDecoder, kDecodeAttempts[1]);
     state.reset();
 }

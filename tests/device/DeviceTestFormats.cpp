@@ -190,7 +190,7 @@ Int32List randomValues(const ProtocolFormat& format, std::mt19937& random) {
 Int32List encodeOnce(ProtocolFormat& format, const Int32List& values, std::uint8_t toggle) {
     FormatDecoder encoder;
     encoder.SetFormat(&format);
-    encoder.repeatCount = 1;
+    encoder.SetRepeatCount(1);
     encoder.SetValuesToggle(values, toggle);
     return encoder.Encode().waveUs;
 }

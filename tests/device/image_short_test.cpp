@@ -111,7 +111,7 @@ TEST_F(ShortImageDecode, KeysComeBackFromTheirTemplates) {
     EXPECT_EQ(keys[3].LibIndex, -1);
     EXPECT_EQ(keys[4].LibIndex, -1);
     EXPECT_EQ(info.CodeNumber[0], "null");
-    EXPECT_EQ(decoder.spaceTolerance, kShortSpaceTolerance);
+    EXPECT_EQ(decoder.SpaceTolerance(), kShortSpaceTolerance);
 }
 
 TEST_F(ShortImageDecode, A38KilohertzKeyReadsBackAt38Kilohertz) {

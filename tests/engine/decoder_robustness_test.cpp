@@ -63,18 +63,18 @@ TEST(DecoderRobustness, RandomWavesAgainstEveryFormat) {
         build(format);
         FormatDecoder d;
         for (int i = 0; i < 300; ++i) {
-            d.lenientGaps = i % 2 == 1;
+            StateOf(d).lenientGaps = i % 2 == 1;
             d.SetFormat(&format);
             UserParameters params;
             const Int32List wave = randomWave(rng);
             const bool ok = d.Decode(wave, params);
             if (ok) {
-                EXPECT_GE(d.repeatCount, 0);
-                EXPECT_LE(d.repeatCount, 64);
+                EXPECT_GE(StateOf(d).repeatCount, 0);
+                EXPECT_LE(StateOf(d).repeatCount, 64);
             }
         }
         // The symbols in use are the format's again after every read.
-        EXPECT_EQ(d.symbols, format.symbols) << format.root().name();
+        EXPECT_EQ(StateOf(d).symbols, format.symbols) << format.root().name();
     }
 }
 
@@ -86,7 +86,7 @@ TEST(DecoderRobustness, DamagedCapturesOfRealTransmissions) {
         build(format);
         FormatDecoder d;
         d.SetFormat(&format);
-        d.repeatCount = 3;
+        StateOf(d).repeatCount = 3;
         d.SetValues({0x5A, 0x33, 0x0F}, false);
         const Int32List sent = d.Encode().waveUs;
         for (int i = 0; i < 200 && !sent.empty(); ++i) {
@@ -115,7 +115,7 @@ TEST(DecoderRobustness, DamagedCapturesOfRealTransmissions) {
             UserParameters params;
             d.Decode(wave, params);
         }
-        EXPECT_EQ(d.symbols, format.symbols) << format.root().name();
+        EXPECT_EQ(StateOf(d).symbols, format.symbols) << format.root().name();
     }
 }
 

@@ -26,7 +26,7 @@ TEST_P(DecoderRoundTrip, ReadsBackWhatWasEncoded) {
         c.build(format);
         FormatDecoder encoder;
         encoder.SetFormat(&format);
-        encoder.repeatCount = sentRepeats;
+        StateOf(encoder).repeatCount = sentRepeats;
         encoder.SetValues(c.values, false);
         Int32List wave = encoder.Encode().waveUs;
         ASSERT_FALSE(wave.empty());
@@ -36,7 +36,7 @@ TEST_P(DecoderRoundTrip, ReadsBackWhatWasEncoded) {
         decoder.SetFormat(&format);
         UserParameters params;
         ASSERT_TRUE(decoder.Decode(wave, params)) << c.name << " x" << sentRepeats;
-        EXPECT_EQ(decoder.repeatCount, c.repeats ? sentRepeats : 1) << c.name;
+        EXPECT_EQ(StateOf(decoder).repeatCount, c.repeats ? sentRepeats : 1) << c.name;
         ASSERT_EQ(params.size(), c.values.size()) << c.name;
         for (std::size_t i = 0; i < params.size(); ++i)
             EXPECT_EQ(params[i].value, c.values[i]) << c.name << " parameter " << i;

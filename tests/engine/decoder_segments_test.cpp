@@ -61,7 +61,7 @@ TEST(DecoderTwoSymbol, BiphaseCaptureThatLostItsLeadingSpace) {
         ASSERT_GT(wave.front(), 0);
         const Decoded r = decode(d, format, wave);
         ASSERT_TRUE(r.ok) << int(cmd);
-        EXPECT_EQ(d.repeatCount, 1);
+        EXPECT_EQ(StateOf(d).repeatCount, 1);
         ASSERT_EQ(r.params.size(), 2u);
         EXPECT_EQ(r.params[0].name, "addr");
         EXPECT_EQ(r.params[0].value, 0x05);
@@ -95,12 +95,12 @@ TEST(DecoderTwoSymbol, MergedHalvesSplitInProportion) {
         for (std::int32_t& v : wave)
             v = v * percent / 100;
         FormatDecoder d;
-        d.spaceTolerance = d.markTolerance = 0.15f;
+        StateOf(d).spaceTolerance = StateOf(d).markTolerance = 0.15f;
         const Decoded r = decode(d, format, wave);
         ASSERT_TRUE(r.ok) << percent;
         EXPECT_EQ(r.params[0].value, 0x15) << percent;
         EXPECT_EQ(r.params[1].value, 0x2A) << percent;
-        EXPECT_LE(d.scoreUs, 889 * std::abs(percent - 100) / 100 + 2) << percent;
+        EXPECT_LE(StateOf(d).scoreUs, 889 * std::abs(percent - 100) / 100 + 2) << percent;
     }
 }
 
@@ -122,7 +122,7 @@ TEST(DecoderTwoSymbol, RepeatedTransmissionsAreCountedAndVerified) {
     FormatDecoder d;
     const Decoded r = decode(d, format, rc5Wave(1, 0x05, 0x21, 2));
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(d.repeatCount, 2);
+    EXPECT_EQ(StateOf(d).repeatCount, 2);
     ASSERT_EQ(r.params.size(), 2u); // the second copy adds nothing
     EXPECT_EQ(r.params[1].value, 0x21);
 
@@ -131,7 +131,7 @@ TEST(DecoderTwoSymbol, RepeatedTransmissionsAreCountedAndVerified) {
     Int32List second = rc5Sent(1, 0x05, 0x23);
     Int32List mixed = measured(join({first, {fillGap(kRc5PeriodUs, first)}, second}));
     EXPECT_FALSE(decode(d, format, mixed).ok);
-    EXPECT_GT(d.failPosition, 0);
+    EXPECT_GT(StateOf(d).failPosition, 0);
 }
 
 Int32List spaceFirstWave(std::uint8_t first, std::uint8_t second, std::int32_t midGap) {
@@ -147,13 +147,13 @@ TEST(DecoderTwoSymbol, LenientGapsAcceptAnyLongGapThatIsNotLast) {
     FormatDecoder d;
     const Decoded exact = decode(d, format, spaceFirstWave(0x3C, 0xC3, -25000));
     ASSERT_TRUE(exact.ok);
-    EXPECT_EQ(d.longLimitUs, 6000); // twice the largest duration of the first field
+    EXPECT_EQ(StateOf(d).longLimitUs, 6000); // twice the largest duration of the first field
     EXPECT_EQ(exact.params[0].value, 0x3C);
     EXPECT_EQ(exact.params[1].value, 0xC3);
 
     const Int32List longGap = spaceFirstWave(0x3C, 0xC3, -60000);
     EXPECT_FALSE(decode(d, format, longGap).ok);
-    d.lenientGaps = true;
+    StateOf(d).lenientGaps = true;
     const Decoded lenient = decode(d, format, longGap);
     ASSERT_TRUE(lenient.ok);
     EXPECT_EQ(lenient.params[1].value, 0xC3);
@@ -200,7 +200,7 @@ TEST(DecoderTrailingFrames, RepeatCountFromTheGaps) {
     for (const int repeats : {1, 2, 4}) {
         const Decoded r = decode(d, format, trailingWave(repeats));
         ASSERT_TRUE(r.ok) << repeats;
-        EXPECT_EQ(d.repeatCount, repeats);
+        EXPECT_EQ(StateOf(d).repeatCount, repeats);
         ASSERT_EQ(r.params.size(), 3u);
         EXPECT_EQ(r.params[0].value, 0x5);
         EXPECT_EQ(r.params[1].value, 0xA);
@@ -235,11 +235,11 @@ TEST(DecoderMulti, FourSymbolDigits) {
     buildFourSymbol(format);
     FormatDecoder d;
     d.SetFormat(&format);
-    ASSERT_EQ(d.digitBase, 4);
+    ASSERT_EQ(StateOf(d).digitBase, 4);
     for (const int transmissions : {1, 2}) {
         const Decoded r = decode(d, format, fourSymbolWave("3102", transmissions));
         ASSERT_TRUE(r.ok) << transmissions;
-        EXPECT_EQ(d.repeatCount, transmissions);
+        EXPECT_EQ(StateOf(d).repeatCount, transmissions);
         ASSERT_EQ(r.params.size(), 1u);
         EXPECT_EQ(r.params[0].value, 3 * 64 + 1 * 16 + 0 * 4 + 2);
         EXPECT_EQ(r.params[0].digitBase, 4);
@@ -248,7 +248,7 @@ TEST(DecoderMulti, FourSymbolDigits) {
     // Between symbols 1 and 2 with a tight tolerance: no symbol fits.
     Int32List wave = fourSymbolWave("3102", 1);
     wave[3] = -1250;
-    d.spaceTolerance = 0.1f;
+    StateOf(d).spaceTolerance = 0.1f;
     EXPECT_FALSE(decode(d, format, wave).ok);
     wave[3] = -1080;
     EXPECT_TRUE(decode(d, format, wave).ok);

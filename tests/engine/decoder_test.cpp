@@ -73,9 +73,9 @@ std::int64_t fieldValue(const ProtocolFormat& format, std::int32_t id) {
 
 TEST(DecoderTolerance, ShortAndLongMatch) {
     FormatDecoder d;
-    d.markTolerance = 0.1f;
-    d.spaceTolerance = 0.25f;
-    d.longTolerance = 0.55f;
+    StateOf(d).markTolerance = 0.1f;
+    StateOf(d).spaceTolerance = 0.25f;
+    StateOf(d).longTolerance = 0.55f;
     struct Case {
         std::int64_t a, b;
         bool shortMatch, longMatch;
@@ -92,8 +92,8 @@ TEST(DecoderTolerance, ShortAndLongMatch) {
         {-38751, -25000, false, false}, {kOpenLength, kOpenLength, true, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(d.ShortMatch(c.a, c.b), c.shortMatch) << c.a << " vs " << c.b;
-        EXPECT_EQ(d.LongMatch(c.a, c.b), c.longMatch) << c.a << " vs " << c.b;
+        EXPECT_EQ(StateOf(d).ShortMatch(c.a, c.b), c.shortMatch) << c.a << " vs " << c.b;
+        EXPECT_EQ(StateOf(d).LongMatch(c.a, c.b), c.longMatch) << c.a << " vs " << c.b;
     }
 }
 
@@ -109,8 +109,8 @@ TEST(DecoderTolerance, UnitAndRoundCount) {
         {0, 10, 1, 0},     {500, 0, 1, 0}, // no unit: no division
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatDecoder::UnitCount(c.a, c.unit), c.units) << c.a << " / " << c.unit;
-        EXPECT_EQ(FormatDecoder::RoundCount(c.a, c.unit), c.rounded) << c.a << " / " << c.unit;
+        EXPECT_EQ(CodecState::UnitCount(c.a, c.unit), c.units) << c.a << " / " << c.unit;
+        EXPECT_EQ(CodecState::RoundCount(c.a, c.unit), c.rounded) << c.a << " / " << c.unit;
     }
 }
 
@@ -138,12 +138,12 @@ TEST_P(DecoderSetFormat, DerivesHowDigitsAreWritten) {
     FormatDecoder d;
     d.SetFormat(&format);
     EXPECT_FALSE(format.symbols.empty()); // prepared on binding
-    EXPECT_EQ(d.distinguishingDuration, c.distinguishing);
-    EXPECT_EQ(d.leadingMark, c.leadingMark);
-    EXPECT_EQ(d.digitBase, c.base);
-    EXPECT_EQ(d.alternatingOne, c.alternatingOne);
-    EXPECT_EQ(d.digitOrder, 1);
-    EXPECT_EQ(d.symbols, format.symbols);
+    EXPECT_EQ(StateOf(d).distinguishingDuration, c.distinguishing);
+    EXPECT_EQ(StateOf(d).leadingMark, c.leadingMark);
+    EXPECT_EQ(StateOf(d).digitBase, c.base);
+    EXPECT_EQ(StateOf(d).alternatingOne, c.alternatingOne);
+    EXPECT_EQ(StateOf(d).digitOrder, 1);
+    EXPECT_EQ(StateOf(d).symbols, format.symbols);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,8 +166,8 @@ TEST(DecoderSetFormat, UnbindingKeepsEverythingElse) {
     FormatDecoder d;
     d.SetFormat(&format);
     d.SetFormat(nullptr);
-    EXPECT_EQ(d.format, nullptr);
-    EXPECT_EQ(d.distinguishingDuration, 1);
+    EXPECT_EQ(StateOf(d).format, nullptr);
+    EXPECT_EQ(StateOf(d).distinguishingDuration, 1);
     UserParameters params;
     EXPECT_FALSE(d.Decode({2400, -600, 600}, params));
 }
@@ -175,15 +175,15 @@ TEST(DecoderSetFormat, UnbindingKeepsEverythingElse) {
 TEST(DecoderSetFormat, EngineStateOwnsTheSharedDecoder) {
     EngineState state;
     state.reset();
-    EXPECT_EQ(state.IRDecoder.format, nullptr);
-    EXPECT_FLOAT_EQ(state.IRDecoder.spaceTolerance, 0.2f);
-    EXPECT_FLOAT_EQ(state.IRDecoder.markTolerance, 0.2f);
-    EXPECT_FLOAT_EQ(state.IRDecoder.longTolerance, 0.55f);
-    state.IRDecoder.longTolerance = 0.3f;
-    state.IRDecoder.lenientGaps = true;
+    EXPECT_EQ(StateOf(state.IRDecoder).format, nullptr);
+    EXPECT_FLOAT_EQ(StateOf(state.IRDecoder).spaceTolerance, 0.2f);
+    EXPECT_FLOAT_EQ(StateOf(state.IRDecoder).markTolerance, 0.2f);
+    EXPECT_FLOAT_EQ(StateOf(state.IRDecoder).longTolerance, 0.55f);
+    StateOf(state.IRDecoder).longTolerance = 0.3f;
+    StateOf(state.IRDecoder).lenientGaps = true;
     state.reset();
-    EXPECT_FLOAT_EQ(state.IRDecoder.longTolerance, 0.55f);
-    EXPECT_FALSE(state.IRDecoder.lenientGaps);
+    EXPECT_FLOAT_EQ(StateOf(state.IRDecoder).longTolerance, 0.55f);
+    EXPECT_FALSE(StateOf(state.IRDecoder).lenientGaps);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,7 +238,7 @@ TEST(DecoderMarkFirst, PulseDistanceWithRepeatFrames) {
     for (const int repeats : {1, 2, 3}) {
         const Decoded r = decode(d, format, necWave(0x04, 0x12, inverted(0x12), repeats));
         ASSERT_TRUE(r.ok) << repeats;
-        EXPECT_EQ(d.repeatCount, repeats);
+        EXPECT_EQ(StateOf(d).repeatCount, repeats);
         ASSERT_EQ(r.params.size(), 2u);
         EXPECT_EQ(r.params[0].name, "addr");
         EXPECT_EQ(r.params[0].value, 0x04);
@@ -248,7 +248,7 @@ TEST(DecoderMarkFirst, PulseDistanceWithRepeatFrames) {
         EXPECT_FALSE(r.params[0].toggle);
         EXPECT_EQ(r.params[1].name, "cmd");
         EXPECT_EQ(r.params[1].value, 0x12);
-        EXPECT_EQ(d.scoreUs, 0);
+        EXPECT_EQ(StateOf(d).scoreUs, 0);
     }
     // The values read stay in the format for the next user.
     EXPECT_EQ(fieldValue(format, kAddressId), 0x04);
@@ -301,7 +301,7 @@ TEST(DecoderMarkFirst, FrameWithoutItsRequiredRepeatIsReadWhenItHoldsEveryParame
         ASSERT_EQ(r.params.size(), 2u) << c.name;
         EXPECT_EQ(r.params[0].value, 0x04) << c.name;
         EXPECT_EQ(r.params[1].value, 0x12) << c.name;
-        EXPECT_EQ(d.repeatCount, 1) << c.name;
+        EXPECT_EQ(StateOf(d).repeatCount, 1) << c.name;
     }
 }
 
@@ -335,7 +335,7 @@ TEST(DecoderMarkFirst, ScoreIsTheLargestDeviation) {
     const Decoded r = decode(d, format, wave);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.params[0].value, 0x04);
-    EXPECT_EQ(d.scoreUs, 60);
+    EXPECT_EQ(StateOf(d).scoreUs, 60);
 
     wave[3] = -1000; // fits neither space
     EXPECT_FALSE(decode(d, format, wave).ok);
@@ -358,7 +358,7 @@ TEST(DecoderMarkFirst, ParamsOfRepeatCopiesAreNotAdded) {
     const Int32List wave = join({frame, {fillGap(kNecPeriodUs, frame)}, frame});
     const Decoded r = decode(d, format, wave);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(d.repeatCount, 2);
+    EXPECT_EQ(StateOf(d).repeatCount, 2);
     ASSERT_EQ(r.params.size(), 2u);
     EXPECT_EQ(r.params[0].value, 0x5A);
     EXPECT_EQ(r.params[1].value, 0x33);
@@ -368,7 +368,7 @@ TEST(DecoderMarkFirst, NearestSymbolWinsWhenSeveralFit) {
     ProtocolFormat format;
     buildPulseDistance(format);
     FormatDecoder d;
-    d.spaceTolerance = 2.5f; // symbol 0's space (560 +- 1400) now fits every 1690 space too
+    StateOf(d).spaceTolerance = 2.5f; // symbol 0's space (560 +- 1400) now fits every 1690 space too
     const Decoded r = decode(d, format, necWave(0xA5, 0x3C, inverted(0x3C), 1));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.params[0].value, 0xA5);

@@ -46,7 +46,7 @@ TEST(DecoderUnits, CaptureStartingInsideTheFirstFieldIsPaddedByLeadSearch) {
             ASSERT_EQ(r.params.size(), 2u);
             EXPECT_EQ(r.params[0].value, a);
             EXPECT_EQ(r.params[1].value, b);
-            EXPECT_EQ(d.repeatCount, 1);
+            EXPECT_EQ(StateOf(d).repeatCount, 1);
         }
     }
 }
@@ -92,7 +92,7 @@ TEST(DecoderUnits, RepeatedTransmissionsAreCountedAndVerified) {
     for (const int transmissions : {1, 2, 3}) {
         const Decoded r = decode(d, format, unitsRepeatWave(0xA5, transmissions));
         ASSERT_TRUE(r.ok) << transmissions;
-        EXPECT_EQ(d.repeatCount, transmissions);
+        EXPECT_EQ(StateOf(d).repeatCount, transmissions);
         ASSERT_EQ(r.params.size(), 1u);
         EXPECT_EQ(r.params[0].value, 0xA5);
     }

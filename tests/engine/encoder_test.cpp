@@ -100,7 +100,7 @@ TEST(WaveEncoder, AddressAndCommandInBothDigitOrders) {
         buildAddressCommand(format, c.digitOrder);
         FormatDecoder decoder;
         decoder.SetFormat(&format);
-        decoder.repeatCount = 1;
+        StateOf(decoder).repeatCount = 1;
         decoder.SetValues({0x04, 0x08}, false);
         const Encoded e = encode(decoder);
 
@@ -119,7 +119,7 @@ TEST(WaveEncoder, AddressAndCommandInBothDigitOrders) {
         EXPECT_EQ(fieldRecord(format, 6).durationSumUs, 40580);
         EXPECT_EQ(fieldRecord(format, 2).durationSumUs, 7 * 1120 + 2250);
 
-        const WaveSegment* notAddress = findSegment(decoder.segments, WaveSegment::Field, 3);
+        const WaveSegment* notAddress = findSegment(StateOf(decoder).segments, WaveSegment::Field, 3);
         ASSERT_NE(notAddress, nullptr);
         EXPECT_EQ(notAddress->name, "A@反码");
         EXPECT_EQ(notAddress->value, 0xFB);
@@ -138,7 +138,7 @@ TEST(WaveEncoder, PlainCopyRepeatsTheDigitsAndSaysSo) {
     decoder.SetFormat(&format);
     decoder.SetValues({0b0110}, false);
     EXPECT_EQ(encode(decoder).wave, bits("01100110"));
-    const WaveSegment* copy = findSegment(decoder.segments, WaveSegment::Field, 3);
+    const WaveSegment* copy = findSegment(StateOf(decoder).segments, WaveSegment::Field, 3);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->name, "A@同码");
     EXPECT_EQ(copy->value, 0b0110);
@@ -184,7 +184,7 @@ TEST(WaveEncoder, RepeatSectionAndItsPairPositions) {
         buildRepeating(format, c.withEnd);
         FormatDecoder decoder;
         decoder.SetFormat(&format);
-        decoder.repeatCount = c.repeats;
+        StateOf(decoder).repeatCount = c.repeats;
         const Encoded e = encode(decoder);
         Int32List expected = lead;
         for (std::int32_t i = 0; i < c.copies; ++i)
@@ -193,7 +193,7 @@ TEST(WaveEncoder, RepeatSectionAndItsPairPositions) {
         EXPECT_EQ(e.wave, expected);
         EXPECT_EQ(e.repeatStart, 5);
         EXPECT_EQ(e.repeatEnd, c.end);
-        EXPECT_FALSE(decoder.mergeFlag);
+        EXPECT_FALSE(StateOf(decoder).mergeFlag);
     }
 }
 
@@ -209,7 +209,7 @@ TEST(WaveEncoder, RepeatEndFollowsAnOddMergedCount) {
     addFixed(format, end, 3, "-5000,700,-700");
     FormatDecoder decoder;
     decoder.SetFormat(&format);
-    decoder.repeatCount = 1;
+    StateOf(decoder).repeatCount = 1;
     const Encoded e = encode(decoder);
     EXPECT_EQ(e.wave, (Int32List{9000, -4500, 560, -1000, 560, -5000, 700, -700}));
     EXPECT_EQ(e.repeatStart, 2);
@@ -240,7 +240,7 @@ TEST(WaveEncoder, OpenLengthFillsThePeriodAndNeverGoesNegative) {
         FormatDecoder decoder;
         decoder.SetFormat(&format);
         const Encoded e = encode(decoder);
-        const Int32List tail(decoder.rawOutput.end() - 2, decoder.rawOutput.end());
+        const Int32List tail(StateOf(decoder).rawOutput.end() - 2, StateOf(decoder).rawOutput.end());
         EXPECT_EQ(tail, c.raw);
         EXPECT_EQ(format.FindFrame(1)->frameData().durationSumUs, c.frameSum);
         // Zeros never reach the merged wave.
@@ -288,7 +288,7 @@ TEST(WaveEncoder, SetValuesToggleSendsTheToggleAndTheOtherValuesInOrder) {
         decoder.SetFormat(&format);
         for (std::uint8_t t = 0; t < 4; ++t) {
             EXPECT_EQ(decoder.SetValuesToggle({5, 9}, t), 1);
-            EXPECT_EQ(decoder.alternativeIndex, t);
+            EXPECT_EQ(StateOf(decoder).alternativeIndex, t);
             EXPECT_EQ(fieldRecord(format, 3).value, WaveEncoder::ToggleFieldValue(t, digits, 2));
             EXPECT_EQ(fieldRecord(format, 2).value, 5);
             EXPECT_EQ(fieldRecord(format, 4).value, 9);
@@ -305,10 +305,10 @@ TEST(WaveEncoder, EncodeFormatWaveFlipsTheToggleStateBetweenSends) {
     buildToggling(format, 1);
     FormatDecoder decoder;
     std::int32_t toggleState = 0;
-    decoder.repeatCount = 7;
+    StateOf(decoder).repeatCount = 7;
     const Int32List first = EncodeFormatWave(decoder, toggleState, format, {3, 12});
     EXPECT_EQ(toggleState, 1);
-    EXPECT_EQ(decoder.repeatCount, 1);
+    EXPECT_EQ(StateOf(decoder).repeatCount, 1);
     const Int32List second = EncodeFormatWave(decoder, toggleState, format, {3, 12});
     EXPECT_EQ(toggleState, 0);
     EXPECT_EQ(first, bits("0011"
@@ -330,7 +330,7 @@ TEST(WaveEncoder, EncodeFormatWaveUsesTheSharedDecoderAndToggleState) {
     buildToggling(format, 1);
     const Int32List first = EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12});
     EXPECT_EQ(state.ToggleState, 1);
-    EXPECT_EQ(state.IRDecoder.format, &format);
+    EXPECT_EQ(StateOf(state.IRDecoder).format, &format);
     const Int32List second = EncodeFormatWave(state.IRDecoder, state.ToggleState, format, {3, 12});
     EXPECT_EQ(state.ToggleState, 0);
     EXPECT_EQ(first, bits("0011"
@@ -353,22 +353,22 @@ TEST(WaveEncoder, AlternativesFollowTheIndexByEachEntryPointsRule) {
 
     // Encode takes the index modulo the count and leaves it as it was.
     for (std::uint8_t index : {0, 1, 2, 3, 4, 255}) {
-        decoder.alternativeIndex = index;
+        StateOf(decoder).alternativeIndex = index;
         EXPECT_EQ(encode(decoder).wave, alt[index % 3]);
-        EXPECT_EQ(decoder.alternativeIndex, index);
+        EXPECT_EQ(StateOf(decoder).alternativeIndex, index);
     }
     // BuildSegments and EncodeSequence reset an index beyond the alternatives to 0.
-    decoder.alternativeIndex = 2;
+    StateOf(decoder).alternativeIndex = 2;
     decoder.BuildSegments();
-    EXPECT_EQ(decoder.rawOutput, alt[2]);
-    decoder.alternativeIndex = 3;
+    EXPECT_EQ(StateOf(decoder).rawOutput, alt[2]);
+    StateOf(decoder).alternativeIndex = 3;
     decoder.BuildSegments();
-    EXPECT_EQ(decoder.rawOutput, alt[0]);
-    EXPECT_EQ(decoder.alternativeIndex, 0);
-    decoder.alternativeIndex = 7;
+    EXPECT_EQ(StateOf(decoder).rawOutput, alt[0]);
+    EXPECT_EQ(StateOf(decoder).alternativeIndex, 0);
+    StateOf(decoder).alternativeIndex = 7;
     decoder.EncodeSequence(format.BuildFrameSequence(1, false));
-    EXPECT_EQ(decoder.mergedOutput, alt[0]);
-    EXPECT_EQ(decoder.alternativeIndex, 0);
+    EXPECT_EQ(StateOf(decoder).mergedOutput, alt[0]);
+    EXPECT_EQ(StateOf(decoder).alternativeIndex, 0);
 }
 
 TEST(WaveEncoder, TwoAlternativesFollowEvenAndOddIndexes) {
@@ -380,7 +380,7 @@ TEST(WaveEncoder, TwoAlternativesFollowEvenAndOddIndexes) {
     FormatDecoder decoder;
     decoder.SetFormat(&format);
     for (std::uint8_t index = 0; index < 6; ++index) {
-        decoder.alternativeIndex = index;
+        StateOf(decoder).alternativeIndex = index;
         EXPECT_EQ(encode(decoder).wave, join({{9000, index % 2 == 0 ? -4500 : -2250}, bits("00")}));
     }
 }
@@ -412,12 +412,12 @@ TEST(WaveEncoder, SegmentsLabelFramesFieldsAndDigits) {
     buildSegmented(format, 1);
     FormatDecoder decoder;
     decoder.SetFormat(&format);
-    decoder.repeatCount = 1;
+    StateOf(decoder).repeatCount = 1;
     decoder.BuildSegments();
 
     // Least significant digit first: 6 = 0110 goes out as 0, 1, 1, 0; digits 1..2 (1, 1) go out
     // inverted as 0, 0.
-    EXPECT_EQ(decoder.rawOutput,
+    EXPECT_EQ(StateOf(decoder).rawOutput,
               join({{9000, -4500}, bits("0110"), bits("00"), {9000, -4500}, bits("0110"), bits("00")}));
     const std::vector<SegmentRow> frameRows = {
         {1, 1, "引导码", 0, 1, 0, 0}, {2, 0, "D0", 2, 3, 0, 1},   {2, 1, "D1", 4, 5, 1, 1},
@@ -432,11 +432,11 @@ TEST(WaveEncoder, SegmentsLabelFramesFieldsAndDigits) {
         expected.push_back(row);
     }
     expected.emplace_back(0, 1, "S-相同帧", 14, 27, 0, 0);
-    EXPECT_EQ(rows(decoder.segments), expected);
-    for (const WaveSegment& s : decoder.segments)
+    EXPECT_EQ(rows(StateOf(decoder).segments), expected);
+    for (const WaveSegment& s : StateOf(decoder).segments)
         EXPECT_EQ(s.base, 2);
     // Without merging nothing goes to the merged output.
-    EXPECT_TRUE(decoder.mergedOutput.empty());
+    EXPECT_TRUE(StateOf(decoder).mergedOutput.empty());
 }
 
 TEST(WaveEncoder, MostSignificantFirstNumbersDigitsBySignificance) {
@@ -444,17 +444,17 @@ TEST(WaveEncoder, MostSignificantFirstNumbersDigitsBySignificance) {
     buildSegmented(format, 0);
     FormatDecoder decoder;
     decoder.SetFormat(&format);
-    decoder.repeatCount = 1;
+    StateOf(decoder).repeatCount = 1;
     decoder.BuildSegments();
     std::vector<std::string> digitNames;
     std::vector<std::int32_t> digitValues;
     for (std::size_t i = 0; i < 7; ++i) {
-        digitNames.push_back(decoder.segments[i + 1].name);
-        digitValues.push_back(decoder.segments[i + 1].value);
+        digitNames.push_back(StateOf(decoder).segments[i + 1].name);
+        digitValues.push_back(StateOf(decoder).segments[i + 1].value);
     }
     EXPECT_EQ(digitNames, (std::vector<std::string>{"D3", "D2", "D1", "D0", "A", "D1", "D0"}));
     EXPECT_EQ(digitValues, (std::vector<std::int32_t>{0, 1, 1, 0, 6, 0, 0}));
-    EXPECT_EQ(decoder.rawOutput,
+    EXPECT_EQ(StateOf(decoder).rawOutput,
               join({{9000, -4500}, bits("0110"), bits("00"), {9000, -4500}, bits("0110"), bits("00")}));
 }
 
@@ -469,7 +469,7 @@ TEST(WaveEncoder, RangeOutsideTheReferencedDigitsSendsNothing) {
         FormatDecoder decoder;
         decoder.SetFormat(&format);
         EXPECT_EQ(encode(decoder).wave, bits("1001"));
-        const WaveSegment* copy = findSegment(decoder.segments, WaveSegment::Field, 3);
+        const WaveSegment* copy = findSegment(StateOf(decoder).segments, WaveSegment::Field, 3);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->end, copy->start - 1);
         EXPECT_EQ(copy->bitCount, 0);
@@ -490,7 +490,7 @@ TEST(WaveEncoder, InvertedCopyFrameInvertsDigitsAndAnInvertedFieldFlipsBack) {
                                          "1100"
                                          "1100"
                                          "0011"));
-    const WaveSegment* second = findSegment(decoder.segments, WaveSegment::Frame, 1);
+    const WaveSegment* second = findSegment(StateOf(decoder).segments, WaveSegment::Frame, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->name, "V-反码帧");
 }
@@ -505,7 +505,7 @@ TEST(WaveEncoder, LabelsAreCutToTwelveStoredBytesOnACharacterBoundary) {
     FormatDecoder decoder;
     decoder.SetFormat(&format);
     encode(decoder);
-    const WaveSegment* second = findSegment(decoder.segments, WaveSegment::Frame, 1);
+    const WaveSegment* second = findSegment(StateOf(decoder).segments, WaveSegment::Frame, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->name, "数据帧-相同");
 }
@@ -520,13 +520,13 @@ TEST(WaveEncoder, AlternatingOneUsesSymbolThreeOnOddDigitPositionsOfTheFrame) {
     addData(format, next, 4, 1, "C").fieldData().value = 1;
     FormatDecoder decoder;
     decoder.SetFormat(&format);
-    ASSERT_TRUE(decoder.alternatingOne);
+    ASSERT_TRUE(StateOf(decoder).alternatingOne);
     const Int32List zero = {560, -560};
     const Int32List one = {560, -1690};
     const Int32List three = {560, -2800};
     // Digit positions 1..6 in the frame: odd positions use symbol 3; the count restarts per frame.
     EXPECT_EQ(encode(decoder).wave, join({three, zero, three, one, three, one, three}));
-    const WaveSegment* a = findSegment(decoder.segments, WaveSegment::Field, 2);
+    const WaveSegment* a = findSegment(StateOf(decoder).segments, WaveSegment::Field, 2);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->value, 0b1011);
 }
@@ -592,10 +592,10 @@ TEST(WaveEncoder, QuaternaryWriterSendsTwoBitDigits) {
         Int32List expected;
         for (const int s : c.sent)
             expected = join({expected, {100, -100 * (s + 1)}});
-        const Int32List sent(decoder.rawOutput.end() - 8, decoder.rawOutput.end());
+        const Int32List sent(StateOf(decoder).rawOutput.end() - 8, StateOf(decoder).rawOutput.end());
         EXPECT_EQ(sent, expected);
         const WaveSegment* field = nullptr;
-        for (const WaveSegment& s : decoder.segments)
+        for (const WaveSegment& s : StateOf(decoder).segments)
             if (s.kind == WaveSegment::Field) field = &s; // the last one
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->value, c.value);
@@ -611,10 +611,10 @@ TEST(WaveEncoder, QuaternaryDigitWithoutSymbolSendsNothing) {
     FormatDecoder decoder;
     decoder.SetFormat(&format);
     EXPECT_EQ(encode(decoder).wave, (Int32List{100, -300}));
-    ASSERT_EQ(decoder.segments.size(), 4u);
-    EXPECT_EQ(decoder.segments[1].name, "D0");
-    EXPECT_EQ(decoder.segments[1].end, decoder.segments[1].start - 1);
-    EXPECT_EQ(decoder.segments[2].value, 0xB);
+    ASSERT_EQ(StateOf(decoder).segments.size(), 4u);
+    EXPECT_EQ(StateOf(decoder).segments[1].name, "D0");
+    EXPECT_EQ(StateOf(decoder).segments[1].end, StateOf(decoder).segments[1].start - 1);
+    EXPECT_EQ(StateOf(decoder).segments[2].value, 0xB);
 }
 
 TEST(WaveEncoder, BaseNWriterSendsHexAndOctalDigits) {
@@ -637,7 +637,7 @@ TEST(WaveEncoder, BaseNWriterSendsHexAndOctalDigits) {
         FormatDecoder decoder;
         decoder.SetFormat(&format);
         EXPECT_EQ(encode(decoder).wave, c.wave);
-        const WaveSegment* field = findSegment(decoder.segments, WaveSegment::Field, 2);
+        const WaveSegment* field = findSegment(StateOf(decoder).segments, WaveSegment::Field, 2);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->value, c.value);
         EXPECT_EQ(field->bitCount, 8); // four bits per digit in any base-N format
@@ -651,24 +651,24 @@ TEST(WaveEncoder, EncodeSequenceRecordsOutsideAndRepeatLengths) {
     decoder.SetFormat(&format);
     decoder.EncodeSequence(format.BuildFrameSequence(1, false));
     // L 8 + R 4 + E 2 merged durations.
-    EXPECT_EQ(decoder.mergedOutput.size(), 14u);
-    EXPECT_EQ(decoder.repeatLength, 4);
-    EXPECT_EQ(decoder.outsideLength, 10);
-    EXPECT_FALSE(decoder.mergeFlag);
+    EXPECT_EQ(StateOf(decoder).mergedOutput.size(), 14u);
+    EXPECT_EQ(StateOf(decoder).repeatLength, 4);
+    EXPECT_EQ(StateOf(decoder).outsideLength, 10);
+    EXPECT_FALSE(StateOf(decoder).mergeFlag);
     // The sequence encoder counts digits, not bits.
-    EXPECT_EQ(findSegment(decoder.segments, WaveSegment::Field, 2)->bitCount, 2);
+    EXPECT_EQ(findSegment(StateOf(decoder).segments, WaveSegment::Field, 2)->bitCount, 2);
 
     decoder.EncodeSequence(format.BuildFrameSequence(2, true));
-    EXPECT_EQ(decoder.repeatLength, 8); // both copies of the section, up to the end
-    EXPECT_EQ(decoder.outsideLength, 8);
+    EXPECT_EQ(StateOf(decoder).repeatLength, 8); // both copies of the section, up to the end
+    EXPECT_EQ(StateOf(decoder).outsideLength, 8);
 
     ProtocolFormat plain;
     buildRepeating(plain, true);
     plain.writable(*plain.FindFrame(2)).frameData().repeatFrame = 0;
     decoder.SetFormat(&plain);
     decoder.EncodeSequence(plain.BuildFrameSequence(1, false));
-    EXPECT_EQ(decoder.outsideLength, 14);
-    EXPECT_EQ(decoder.repeatLength, 0);
+    EXPECT_EQ(StateOf(decoder).outsideLength, 14);
+    EXPECT_EQ(StateOf(decoder).repeatLength, 0);
 }
 
 TEST(WaveEncoder, SequenceEncoderChoosesTheWriterBySymbolCount) {
@@ -679,9 +679,9 @@ TEST(WaveEncoder, SequenceEncoderChoosesTheWriterBySymbolCount) {
     FormatDecoder decoder;
     decoder.SetFormat(&format);
     decoder.EncodeSequence(format.BuildFrameSequence(1, false));
-    EXPECT_EQ(decoder.mergedOutput, (Int32List{100, -100, 100, -200, 100, -300, 100, -400}));
-    EXPECT_EQ(findSegment(decoder.segments, WaveSegment::Field, 2)->bitCount, 4);
-    EXPECT_EQ(decoder.outsideLength, 8);
+    EXPECT_EQ(StateOf(decoder).mergedOutput, (Int32List{100, -100, 100, -200, 100, -300, 100, -400}));
+    EXPECT_EQ(findSegment(StateOf(decoder).segments, WaveSegment::Field, 2)->bitCount, 4);
+    EXPECT_EQ(StateOf(decoder).outsideLength, 8);
 }
 
 TEST(WaveEncoder, ComputedFieldIsEvaluatedStoredAndSent) {
@@ -712,12 +712,12 @@ TEST(WaveEncoder, AnExpressionThatCannotBeEvaluatedFailsTheEncodeWithNoOutput) {
     const EncodedWave wave = decoder.Encode();
     EXPECT_FALSE(wave.ok);
     EXPECT_TRUE(wave.waveUs.empty());
-    EXPECT_FALSE(decoder.mergeFlag);
+    EXPECT_FALSE(StateOf(decoder).mergeFlag);
     EXPECT_FALSE(decoder.BuildSegments());
-    EXPECT_TRUE(decoder.rawOutput.empty());
-    EXPECT_TRUE(decoder.segments.empty());
+    EXPECT_TRUE(StateOf(decoder).rawOutput.empty());
+    EXPECT_TRUE(StateOf(decoder).segments.empty());
     EXPECT_FALSE(decoder.EncodeSequence(format.BuildFrameSequence(1, false)));
-    EXPECT_TRUE(decoder.mergedOutput.empty());
+    EXPECT_TRUE(StateOf(decoder).mergedOutput.empty());
     std::int32_t toggle = 0;
     EXPECT_TRUE(EncodeFormatWave(decoder, toggle, format, {5}).empty());
     EXPECT_TRUE(EncodeFirstFrame(decoder, format, {5}).empty());
@@ -726,7 +726,7 @@ TEST(WaveEncoder, AnExpressionThatCannotBeEvaluatedFailsTheEncodeWithNoOutput) {
     fieldRecord(format, 2).expression = "1+1";
     EXPECT_TRUE(decoder.Encode().ok);
     EXPECT_TRUE(decoder.BuildSegments());
-    EXPECT_EQ(decoder.rawOutput.size(), 16u);
+    EXPECT_EQ(StateOf(decoder).rawOutput.size(), 16u);
 }
 
 TEST(WaveEncoder, SetValuesFillsUserParametersInTreeOrder) {
@@ -767,7 +767,7 @@ TEST(WaveEncoder, OutputStaysBoundedForHostileCounts) {
     fieldRecord(format, 1).value = -1;
     FormatDecoder decoder;
     decoder.SetFormat(&format);
-    decoder.repeatCount = 2147483647;
+    StateOf(decoder).repeatCount = 2147483647;
     const Encoded e = encode(decoder);
     EXPECT_EQ(e.wave.size(), 64u * 64u * 2u);
     EXPECT_EQ(e.repeatStart, 1);
@@ -843,7 +843,7 @@ TEST(WaveEncoder, EncodedWavesDecodeToTheSameValues) {
         c.build(format);
         FormatDecoder encoder;
         encoder.SetFormat(&format);
-        encoder.repeatCount = c.repeats;
+        StateOf(encoder).repeatCount = c.repeats;
         encoder.SetValues(c.values, false);
         const Encoded e = encode(encoder);
 
@@ -867,7 +867,7 @@ TEST(WaveEncoder, RepeatedTransmissionDecodesToItsRepeatCount) {
         addFixed(format, repeat, 7, "9000,-2250,560,-x");
         FormatDecoder encoder;
         encoder.SetFormat(&format);
-        encoder.repeatCount = repeats;
+        StateOf(encoder).repeatCount = repeats;
         encoder.SetValues({0x5A, 0x81}, false);
         const Encoded e = encode(encoder);
 
@@ -875,7 +875,7 @@ TEST(WaveEncoder, RepeatedTransmissionDecodesToItsRepeatCount) {
         decoder.SetFormat(&format);
         UserParameters params;
         ASSERT_TRUE(decoder.Decode(e.wave, params));
-        EXPECT_EQ(decoder.repeatCount, repeats);
+        EXPECT_EQ(StateOf(decoder).repeatCount, repeats);
         ASSERT_EQ(params.size(), 2u);
         EXPECT_EQ(params[0].value, 0x5A);
         EXPECT_EQ(params[1].value, 0x81);
@@ -884,18 +884,18 @@ TEST(WaveEncoder, RepeatedTransmissionDecodesToItsRepeatCount) {
 
 TEST(WaveEncoder, NothingBoundGivesNothing) {
     FormatDecoder decoder;
-    decoder.rawOutput = {1, -1};
-    decoder.segments.resize(3);
+    StateOf(decoder).rawOutput = {1, -1};
+    StateOf(decoder).segments.resize(3);
     const Encoded e = encode(decoder);
     EXPECT_TRUE(e.wave.empty());
     EXPECT_EQ(e.repeatStart, 255);
     EXPECT_EQ(e.repeatEnd, 255);
-    EXPECT_TRUE(decoder.rawOutput.empty());
-    EXPECT_TRUE(decoder.segments.empty());
+    EXPECT_TRUE(StateOf(decoder).rawOutput.empty());
+    EXPECT_TRUE(StateOf(decoder).segments.empty());
     decoder.BuildSegments();
-    EXPECT_TRUE(decoder.rawOutput.empty());
+    EXPECT_TRUE(StateOf(decoder).rawOutput.empty());
     EXPECT_EQ(decoder.SetValuesToggle({1}, 3), 1);
-    EXPECT_EQ(decoder.alternativeIndex, 3);
+    EXPECT_EQ(StateOf(decoder).alternativeIndex, 3);
 }
 
 } // namespace

@@ -44,9 +44,9 @@ TEST(LabelledWave, NecLikeIsLabelledByFrameFieldAndDigitOverTheEncodersDurations
     decoder.SetValues({0x1234, 0x5A}, false);
     const LabelledWave wave = EncodeLabelledWave(decoder, format, everyFrame(format), {});
 
-    decoder.repeatCount = 1;
+    StateOf(decoder).repeatCount = 1;
     ASSERT_TRUE(decoder.BuildSegments());
-    EXPECT_EQ(wave.durationsUs, decoder.rawOutput);
+    EXPECT_EQ(wave.durationsUs, StateOf(decoder).rawOutput);
     EXPECT_EQ(wave.digitBase, 2);
     EXPECT_EQ(labelsOf(wave, WaveSegment::Frame), (std::vector<std::string>{"L", "R"}));
     EXPECT_EQ(labelsOf(wave, WaveSegment::Field),
@@ -132,11 +132,11 @@ TEST(LabelledWave, WholeIdsPositionsAndLabelsWhereTheDeviceSegmentsKeepOneByteAn
     EXPECT_EQ(wave.segments.back().kind, WaveSegment::Frame);
     EXPECT_EQ(wave.segments.back().number, 299);
 
-    decoder.repeatCount = 1;
+    StateOf(decoder).repeatCount = 1;
     ASSERT_TRUE(decoder.BuildSegments());
-    ASSERT_GE(decoder.segments.size(), 5u);
-    EXPECT_EQ(decoder.segments[4].number, 0xFF);
-    EXPECT_EQ(decoder.segments[4].name, "ABCDEFGHIJKL");
+    ASSERT_GE(StateOf(decoder).segments.size(), 5u);
+    EXPECT_EQ(StateOf(decoder).segments[4].number, 0xFF);
+    EXPECT_EQ(StateOf(decoder).segments[4].name, "ABCDEFGHIJKL");
 }
 
 TEST(LabelledWave, AFailingCheckExpressionSendsZeroAndTheRestOfTheWave) {

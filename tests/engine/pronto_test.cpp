@@ -186,9 +186,9 @@ TEST(ProntoImport, LearnedCodeIsRecognised) {
     EXPECT_EQ(code->libIndex, nec);
     EXPECT_EQ(code->values, (Int64List{0xA7, 0x1C, 0, 0, 0, 0, 0, 0}));
     // Found in the first pass: the tight tolerances stay.
-    EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.15f);
-    EXPECT_FLOAT_EQ(decoder.markTolerance, 0.15f);
-    EXPECT_FLOAT_EQ(decoder.longTolerance, 0.55f);
+    EXPECT_FLOAT_EQ(StateOf(decoder).spaceTolerance, 0.15f);
+    EXPECT_FLOAT_EQ(StateOf(decoder).markTolerance, 0.15f);
+    EXPECT_FLOAT_EQ(StateOf(decoder).longTolerance, 0.55f);
 }
 
 TEST(ProntoImport, LooserTolerancesWhenTheFirstPassFindsNothing) {
@@ -201,9 +201,9 @@ TEST(ProntoImport, LooserTolerancesWhenTheFirstPassFindsNothing) {
     ASSERT_TRUE(code);
     EXPECT_EQ(code->libIndex, nec);
     EXPECT_EQ(code->values, (Int64List{0x01, 0x80, 0, 0, 0, 0, 0, 0}));
-    EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.23f);
-    EXPECT_FLOAT_EQ(decoder.markTolerance, 0.23f);
-    EXPECT_FLOAT_EQ(decoder.longTolerance, 0.60f);
+    EXPECT_FLOAT_EQ(StateOf(decoder).spaceTolerance, 0.23f);
+    EXPECT_FLOAT_EQ(StateOf(decoder).markTolerance, 0.23f);
+    EXPECT_FLOAT_EQ(StateOf(decoder).longTolerance, 0.60f);
 }
 
 TEST(ProntoImport, UnmodulatedCodeTriesOnlyUnmodulatedFormats) {
@@ -230,8 +230,8 @@ TEST(ProntoImport, LearnedCodeMatchingNothingIsStillTrue) {
     ASSERT_TRUE(code);
     EXPECT_EQ(code->libIndex, -1);
     EXPECT_EQ(code->values, Int64List(8, 0));
-    EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.23f);
-    EXPECT_FLOAT_EQ(decoder.longTolerance, 0.60f);
+    EXPECT_FLOAT_EQ(StateOf(decoder).spaceTolerance, 0.23f);
+    EXPECT_FLOAT_EQ(StateOf(decoder).longTolerance, 0.60f);
 }
 
 TEST(ProntoImport, LearnedCodesThatDoNotConvertAreFalse) {

@@ -159,10 +159,10 @@ TEST(Recognizer, ReadsWithTheTolerancesGivenAndLeavesThemInTheDecoder) {
     options.longTolerance = 0.6f;
     options.lenientGaps = true;
     EXPECT_EQ(RecognizeAll(library, decoder, wave, 38000, options).size(), 1u);
-    EXPECT_FLOAT_EQ(decoder.spaceTolerance, 0.15f);
-    EXPECT_FLOAT_EQ(decoder.markTolerance, 0.15f);
-    EXPECT_FLOAT_EQ(decoder.longTolerance, 0.6f);
-    EXPECT_TRUE(decoder.lenientGaps);
+    EXPECT_FLOAT_EQ(StateOf(decoder).spaceTolerance, 0.15f);
+    EXPECT_FLOAT_EQ(StateOf(decoder).markTolerance, 0.15f);
+    EXPECT_FLOAT_EQ(StateOf(decoder).longTolerance, 0.6f);
+    EXPECT_TRUE(StateOf(decoder).lenientGaps);
 }
 
 // Recognition checks each reading by encoding it again, without the labelled segments nobody
@@ -178,23 +178,23 @@ TEST(Recognizer, LabelsNoSegmentsButLeavesLabellingOn) {
     FormatDecoder labelled;
     labelled.SetFormat(library[0].format.get());
     ASSERT_TRUE(labelled.Decode(waveUs, params));
-    ASSERT_FALSE(labelled.segments.empty());
+    ASSERT_FALSE(StateOf(labelled).segments.empty());
 
     FormatDecoder decoder;
     ASSERT_EQ(RecognizeAll(library, decoder, wave, 38000, {}).size(), 1u);
-    EXPECT_TRUE(decoder.segments.empty());
-    EXPECT_EQ(decoder.mergedOutput, labelled.mergedOutput);
-    EXPECT_EQ(decoder.rawOutput, labelled.rawOutput);
-    EXPECT_EQ(decoder.outsideLength, labelled.outsideLength);
-    EXPECT_EQ(decoder.repeatLength, labelled.repeatLength);
+    EXPECT_TRUE(StateOf(decoder).segments.empty());
+    EXPECT_EQ(StateOf(decoder).mergedOutput, StateOf(labelled).mergedOutput);
+    EXPECT_EQ(StateOf(decoder).rawOutput, StateOf(labelled).rawOutput);
+    EXPECT_EQ(StateOf(decoder).outsideLength, StateOf(labelled).outsideLength);
+    EXPECT_EQ(StateOf(decoder).repeatLength, StateOf(labelled).repeatLength);
 
     ASSERT_TRUE(decoder.Decode(waveUs, params));
-    ASSERT_EQ(decoder.segments.size(), labelled.segments.size());
-    for (std::size_t i = 0; i < labelled.segments.size(); ++i) {
-        EXPECT_EQ(decoder.segments[i].name, labelled.segments[i].name) << i;
-        EXPECT_EQ(decoder.segments[i].start, labelled.segments[i].start) << i;
-        EXPECT_EQ(decoder.segments[i].end, labelled.segments[i].end) << i;
-        EXPECT_EQ(decoder.segments[i].value, labelled.segments[i].value) << i;
+    ASSERT_EQ(StateOf(decoder).segments.size(), StateOf(labelled).segments.size());
+    for (std::size_t i = 0; i < StateOf(labelled).segments.size(); ++i) {
+        EXPECT_EQ(StateOf(decoder).segments[i].name, StateOf(labelled).segments[i].name) << i;
+        EXPECT_EQ(StateOf(decoder).segments[i].start, StateOf(labelled).segments[i].start) << i;
+        EXPECT_EQ(StateOf(decoder).segments[i].end, StateOf(labelled).segments[i].end) << i;
+        EXPECT_EQ(StateOf(decoder).segments[i].value, StateOf(labelled).segments[i].value) << i;
     }
 }
 
@@ -210,7 +210,7 @@ TEST(Recognizer, EngineStateLibraryAndDecoder) {
     EXPECT_EQ(results[0].libIndex, 1);
     EXPECT_EQ(PickBestResult(state.ProtocolLib, results, 38000), 0);
     EXPECT_EQ(DecodeWithEntry(state.ProtocolLib, state.IRDecoder, necCapture(7, 8), 38000, 1, {}).size(), 1u);
-    EXPECT_EQ(state.IRDecoder.format, state.ProtocolLib[1].format.get());
+    EXPECT_EQ(StateOf(state.IRDecoder).format, state.ProtocolLib[1].format.get());
     state.reset();
 }
 
@@ -294,8 +294,8 @@ TEST(Recognizer, TheFormatCheckingMoreWinsBeforeTheSmallerDeviation) {
         addEntry(library, buildFreeFourthByte, "PID0301", 38000);
         if (!checkedFirst) addEntry(library, buildNec, "PID0300", 38000);
         FormatDecoder decoder;
-        decoder.spaceTolerance = decoder.markTolerance = 0.15f;
-        decoder.lenientGaps = true;
+        StateOf(decoder).spaceTolerance = StateOf(decoder).markTolerance = 0.15f;
+        StateOf(decoder).lenientGaps = true;
         RecognitionResults all =
             RecognizeAll(library, decoder, necCapture(0x12, 0x56, 3), 38000, DecodeOptions::of(decoder));
         ASSERT_EQ(all.size(), 2u);
@@ -337,9 +337,9 @@ TEST(Recognizer, AReadingFarFromTheFormatIsNoResult) {
         // At another carrier: the wave is not tried against it, its leader is still the library's.
         if (c.otherLeaderInLibrary) addEntry(library, buildHalfLeader, "PID0301", 56000);
         FormatDecoder decoder;
-        decoder.spaceTolerance = decoder.markTolerance = 0.30f;
-        decoder.longTolerance = 0.80f;
-        decoder.lenientGaps = true;
+        StateOf(decoder).spaceTolerance = StateOf(decoder).markTolerance = 0.30f;
+        StateOf(decoder).longTolerance = 0.80f;
+        StateOf(decoder).lenientGaps = true;
         Int32List wave = necCapture(0x12, 0x56);
         // The first frame alone: up to its gap of 10 ms or more.
         const auto gap = std::find_if(wave.begin(), wave.end(), [](std::int32_t d) { return d <= -100000; });
@@ -380,7 +380,7 @@ TEST(DecodeWithEntry, FailureIsReportedOnlyWhenAsked) {
     results = DecodeWithEntry(library, decoder, necCapture(1, 2), 38000, 0, {}, true);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].libIndex, -1);
-    EXPECT_EQ(results[0].repeatCount, decoder.repeatCount);
+    EXPECT_EQ(results[0].repeatCount, StateOf(decoder).repeatCount);
 
     for (const std::int32_t index : {-1, 1, 1000}) {
         results = DecodeWithEntry(library, decoder, necCapture(1, 2), 38000, index, {}, true);

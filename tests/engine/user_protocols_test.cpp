@@ -155,8 +155,8 @@ TEST_F(UserProtocols, SameShapeIsReusedWithItsOwnValues) {
               0);
     EXPECT_EQ(values_, (Int64List{0x0102, 0x8000, 0x11}));
     EXPECT_EQ(list_.size(), 1u);
-    EXPECT_EQ(decoder_.spaceTolerance, 0.1f);
-    EXPECT_EQ(decoder_.longTolerance, 0.5f);
+    EXPECT_EQ(StateOf(decoder_).spaceTolerance, 0.1f);
+    EXPECT_EQ(StateOf(decoder_).longTolerance, 0.5f);
 }
 
 TEST_F(UserProtocols, CarrierBeyondThirtyPercentGetsNewEntry) {
@@ -203,7 +203,7 @@ TEST_F(UserProtocols, FailedBuildIsTakenOut) {
     const Int32List wave = learnedWave({{0x00F1, 16}}, 5, -400000);
     EXPECT_FALSE(WaveToUserProtocol(decoder_, wave, 38000, list_));
     EXPECT_EQ(list_.size(), 1u);
-    EXPECT_EQ(decoder_.format, nullptr);
+    EXPECT_EQ(StateOf(decoder_).format, nullptr);
 }
 
 TEST_F(UserProtocols, NoIdLeftAfterPid9999) {
@@ -236,8 +236,8 @@ TEST_F(UserProtocols, FieldsKeptWithinOneByteOfIds) {
 TEST_F(UserProtocols, SharedDecoderByDefault) {
     EngineState state;
     ASSERT_EQ(matched(WaveToUserProtocol(state.IRDecoder, learnedWave({{0x00F1, 16}}), 38000, list_)), 0);
-    EXPECT_EQ(state.IRDecoder.markTolerance, 0.1f);
-    EXPECT_EQ(state.IRDecoder.format, list_[0].format.get());
+    EXPECT_EQ(StateOf(state.IRDecoder).markTolerance, 0.1f);
+    EXPECT_EQ(StateOf(state.IRDecoder).format, list_[0].format.get());
     state.reset();
 }
 
@@ -267,7 +267,7 @@ TEST_F(UserProtocols, EncodedWaveWithFivePairsGetsFourSymbols) {
     EXPECT_EQ(fields[2].text, "560,-2250");
     // Base 4, least significant digit first: 0 1 2 3 0 1 2 0 1 0.
     EXPECT_EQ(values_, (Int64List{1 * 4 + 2 * 16 + 3 * 64 + 1 * 1024 + 2 * 4096 + 1 * 65536}));
-    EXPECT_EQ(decoder_.markTolerance, 0.13f);
+    EXPECT_EQ(StateOf(decoder_).markTolerance, 0.13f);
 }
 
 TEST_F(UserProtocols, EncodedWaveEndingInMarkIsClosedWithItsFirstSpace) {

@@ -58,7 +58,7 @@ TEST(CountRulesOutTest, AFormatRuledOutByTheCountNeverReadsTheWave) {
         for (const std::int32_t repeats : {1, 2, 3}) {
             engine::FormatDecoder encoder;
             encoder.SetFormat(entry.format.get());
-            encoder.repeatCount = repeats;
+            encoder.SetRepeatCount(repeats);
             encoder.SetValuesToggle({1, 2, 3, 1, 2, 3, 1, 2}, 0);
             const Int32List wave = endingInAMark(encoder.Encode().waveUs);
             if (wave.empty()) continue;

@@ -50,7 +50,7 @@ class LearnedShapesTest : public ::testing::Test {
         if (index < 0) return {};
         engine::FormatDecoder encoder;
         encoder.SetFormat(from.library()[static_cast<std::size_t>(index)].format.get());
-        encoder.repeatCount = repeats;
+        encoder.SetRepeatCount(repeats);
         encoder.SetValuesToggle(values, 0);
         return encoder.Encode().waveUs;
     }

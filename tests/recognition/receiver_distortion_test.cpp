@@ -66,7 +66,7 @@ const std::map<std::string, int> kFloorPercent = {
 Int32List encodeUs(engine::ProtocolFormat& format, const Int32List& values, std::int32_t repeats) {
     engine::FormatDecoder encoder;
     encoder.SetFormat(&format);
-    encoder.repeatCount = repeats;
+    encoder.SetRepeatCount(repeats);
     encoder.SetValuesToggle(values, 0);
     return encoder.Encode().waveUs;
 }

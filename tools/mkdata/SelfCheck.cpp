@@ -126,10 +126,8 @@ bool decodeWith(engine::FormatDecoder& decoder, ProtocolFormat& format, const In
                 const Tolerances& tolerances, std::map<std::uint8_t, std::int64_t>& found) {
     found.clear();
     decoder.SetFormat(&format);
-    decoder.spaceTolerance = tolerances.space;
-    decoder.markTolerance = tolerances.mark;
-    decoder.longTolerance = tolerances.longer;
-    decoder.lenientGaps = true;
+    decoder.SetTolerances(tolerances.space, tolerances.mark, tolerances.longer);
+    decoder.SetLenientGaps(true);
     engine::UserParameters params;
     try {
         if (!decoder.Decode(waveUs, params)) return false;
@@ -194,7 +192,7 @@ class FormatCheck {
     bool encode(const Int32List& values, std::int32_t repeats, std::uint8_t toggle, Int32List& waveUs) {
         engine::FormatDecoder encoder;
         encoder.SetFormat(&format_);
-        encoder.repeatCount = repeats;
+        encoder.SetRepeatCount(repeats);
         try {
             encoder.SetValuesToggle(values, toggle);
             waveUs = encoder.Encode().waveUs;

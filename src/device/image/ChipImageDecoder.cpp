@@ -253,9 +253,7 @@ bool DecodeChipImage(std::span<const std::uint16_t> protocolNumbers, std::span<c
     if (header.size() < kDeviceHeaderSize) return true;
     const std::size_t protocolCount =
         std::min<std::size_t>(header[kHeaderProtocolCount], protocolNumbers.size());
-    decoder.spaceTolerance = kImageSpaceTolerance;
-    decoder.markTolerance = kImageMarkTolerance;
-    decoder.longTolerance = kImageLongTolerance;
+    decoder.SetTolerances(kImageSpaceTolerance, kImageMarkTolerance, kImageLongTolerance);
     ImageKeyReader reader(protocolNumbers, keyArea, protocolCount, ChipTypeTickUs(chipType, info.ModelId),
                           info, library, decoder);
     bool allRecognised = true;

@@ -50,7 +50,7 @@ SentDigits DigitsOf(const WalkedField& entry, std::int32_t valueBase) {
 
 bool LoadKeyValues(FormatDecoder& decoder, ProtocolFormat& format, const Int32List& values) {
     decoder.SetFormat(&format);
-    decoder.repeatCount = 1;
+    decoder.SetRepeatCount(1);
     decoder.SetValues(values, false);
     return decoder.BuildSegments();
 }

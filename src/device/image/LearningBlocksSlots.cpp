@@ -103,7 +103,7 @@ bool EncodeKeyWave(engine::ProtocolList& library, engine::FormatDecoder& decoder
     engine::ProtocolFormat* format = library[static_cast<std::size_t>(libIndex)].format.get();
     if (format == nullptr) return false;
     decoder.SetFormat(format);
-    decoder.repeatCount = 1;
+    decoder.SetRepeatCount(1);
     decoder.SetValuesToggle(params, static_cast<std::uint8_t>(toggleState & 0xFF));
     // Wraps instead of overflowing; only the low byte is ever used.
     toggleState = static_cast<std::int32_t>(static_cast<std::uint32_t>(toggleState) + 1u);

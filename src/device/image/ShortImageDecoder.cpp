@@ -65,9 +65,7 @@ bool DecodeChipData(std::span<const std::uint16_t> protocolNumbers, std::span<co
         if (j < protocolNumbers.size())
             libIndex[j] = FindProtocolIn(library, ProtocolIdOfNumber(protocolNumbers[j]));
     }
-    decoder.spaceTolerance = kShortSpaceTolerance;
-    decoder.markTolerance = kShortMarkTolerance;
-    decoder.longTolerance = kShortLongTolerance;
+    decoder.SetTolerances(kShortSpaceTolerance, kShortMarkTolerance, kShortLongTolerance);
 
     const std::size_t slotCount = std::min<std::size_t>(info.SlotCount, core::kSlotCount);
     const std::size_t pages = std::min(pageCount, info.SplitModel != 0 ? 2 * slotCount : slotCount);

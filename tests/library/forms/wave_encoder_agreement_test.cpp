@@ -60,7 +60,7 @@ TEST(WaveEncoderAgreementTest, TheViewsDurationsAreTheEncodersWaveformForEverySh
                 viewDecoder.SetValues(values, false);
                 encoder.SetFormat(&encoderFormat);
                 encoder.SetValues(values, false);
-                encoder.repeatCount = repeats;
+                encoder.SetRepeatCount(repeats);
 
                 WaveBuilder::Options options;
                 options.repeats = repeats;
@@ -69,7 +69,7 @@ TEST(WaveEncoderAgreementTest, TheViewsDurationsAreTheEncodersWaveformForEverySh
                 ASSERT_EQ(merged(view.durations), encoder.Encode().waveUs)
                     << id << " repeats " << int(repeats);
                 encoder.BuildSegments();
-                ASSERT_EQ(raw(view.durations), encoder.rawOutput) << id << " repeats " << int(repeats);
+                ASSERT_EQ(raw(view.durations), encoder.RawOutput()) << id << " repeats " << int(repeats);
                 ++compared;
             }
         }
