@@ -180,5 +180,6 @@ inline constexpr std::int32_t kColumnModel = 432;
 inline constexpr std::int32_t kColumnPage = 433;
 inline constexpr std::int32_t kTransferProgress = 434;
 inline constexpr std::int32_t kTransferSynchronising = 435;
+inline constexpr std::int32_t kFixedSetEmpty = 436;
 
 } // namespace ir::core::msg

@@ -454,6 +454,12 @@ void KeyGridWidget::fixedSetChosen(int index) {
     if (p.SlotState[0] == core::kSlotEdited && core::CountSlotKeys(p, 0) > 0 &&
         !ask(text(core::msg::kReplaceEditedPage), text(core::msg::kInformationCaption)))
         return;
+    // A set the model's data does not fill would only empty the page.
+    if (ReadModelDefaultKeys(context_.models(), p.ModelId, index, context_.engine().ProtocolLib).empty()) {
+        showMessage(text(core::msg::kFixedSetEmpty), text(core::msg::kInformationCaption));
+        refreshHeader();
+        return;
+    }
     loadFixedCodeSet(context_.project().CurrCodeInfo.ModelId, index, kFixedSetCodeKeys);
     refreshHeader();
     pageToGrid();

@@ -5,6 +5,7 @@
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/ProgrammerLink.h"
 #include "main/forms/KeyGridWidget.h"
@@ -432,6 +433,26 @@ TEST_F(KeyGridWidgetTest, TheCodeBoxShowsCodeNumbersNotSourceMarkers) {
 
 // A fixed set chosen in the combo is stored by its own name in either language and shown in the
 // language of the moment, also after the language changes and when a project names it.
+// NV-T5 offers fixed sets its data does not fill (its tables are code tables): choosing one says
+// so and leaves the page as it was instead of emptying it.
+TEST_F(KeyGridWidgetTest, AFixedSetTheModelDoesNotFillLeavesThePage) {
+    run_.context().core().UsbMode = 1; // a serial model
+    ASSERT_TRUE(window_->selectModel(0x0501, true, false)) << window_->lastLoadError();
+    auto* combo = upper()->findChild<QComboBox*>(QStringLiteral("cmbGD"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_FALSE(combo->isHidden());
+    const std::int32_t state = project().SlotState[0];
+    const std::string code = project().CodeNumber[0];
+    messages.clear();
+    const int other = combo->currentIndex() == 0 ? 1 : 0;
+    combo->setCurrentIndex(other);
+    emit combo->activated(other); // as a user's choice
+    EXPECT_EQ(project().SlotState[0], state);
+    EXPECT_EQ(project().CodeNumber[0], code);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], text(ir::core::msg::kFixedSetEmpty));
+}
+
 TEST_F(KeyGridWidgetTest, AFixedSetIsStoredByItsNameAndShownInTheLanguage) {
     ASSERT_TRUE(window_->selectModel(0x0101, true, false)) << window_->lastLoadError();
     auto* combo = upper()->findChild<QComboBox*>(QStringLiteral("cmbGD"));
