@@ -437,8 +437,11 @@ void KeyGridWidget::refreshKeyTicks() {
 }
 
 void KeyGridWidget::loadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter) {
-    const core::CodeKeys keys =
-        ReadModelDefaultKeys(context_.models(), modelId, set, context_.engine().ProtocolLib);
+    applyFixedCodeSet(ReadModelDefaultKeys(context_.models(), modelId, set, context_.engine().ProtocolLib),
+                      set, filter);
+}
+
+void KeyGridWidget::applyFixedCodeSet(const core::CodeKeys& keys, std::int32_t set, std::int32_t filter) {
     // The slot keeps the set's own name; the combo shows it in the current language.
     const std::string_view item = set >= 0 && set < static_cast<std::int32_t>(kFixedSetCodeNumbers.size())
                                       ? kFixedSetCodeNumbers[static_cast<std::size_t>(set)]
@@ -455,12 +458,14 @@ void KeyGridWidget::fixedSetChosen(int index) {
         !ask(text(core::msg::kReplaceEditedPage), text(core::msg::kInformationCaption)))
         return;
     // A set the model's data does not fill would only empty the page.
-    if (ReadModelDefaultKeys(context_.models(), p.ModelId, index, context_.engine().ProtocolLib).empty()) {
+    const core::CodeKeys keys =
+        ReadModelDefaultKeys(context_.models(), p.ModelId, index, context_.engine().ProtocolLib);
+    if (keys.empty()) {
         showMessage(text(core::msg::kFixedSetEmpty), text(core::msg::kInformationCaption));
         refreshHeader();
         return;
     }
-    loadFixedCodeSet(context_.project().CurrCodeInfo.ModelId, index, kFixedSetCodeKeys);
+    applyFixedCodeSet(keys, index, kFixedSetCodeKeys);
     refreshHeader();
     pageToGrid();
     emit projectChanged();

@@ -142,6 +142,8 @@ class KeyGridWidget : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Slot 0 takes the keys of fixed set `set` (named by the set, shown in the language).
+    void applyFixedCodeSet(const core::CodeKeys& keys, std::int32_t set, std::int32_t filter);
     device::ProgrammerLink& link();
     void buildToolbar();
     void buildHeader();
