@@ -207,17 +207,21 @@ void BM_ChooserTakeCode(benchmark::State& state) {
 }
 BENCHMARK(BM_ChooserTakeCode)->Unit(benchmark::kMillisecond);
 
-// A program folder with the staged language files and no user database.
+// The benchmarks' one context: a program folder with the staged language files and no user
+// database.
+struct BenchContext {
+    BenchContext() {
+        context.core().AppPath = fixtures::CopyProgramFolder(IR_APP_DIR, "irchooserbench-",
+                                                             {"data/Language.ini", "data/Language.sil"});
+        context.core().LangIndex = 1;
+        context.factoryDb().RemoteDb = index();
+    }
+    app::AppContext context;
+};
+
 app::AppContext& context() {
-    static app::AppContext& ctx = []() -> app::AppContext& {
-        app::AppContext& c = app::app();
-        c.core().AppPath = fixtures::CopyProgramFolder(IR_APP_DIR, "irchooserbench-",
-                                                       {"data/Language.ini", "data/Language.sil"});
-        c.core().LangIndex = 1;
-        c.factoryDb().RemoteDb = index();
-        return c;
-    }();
-    return ctx;
+    static BenchContext bench;
+    return bench.context;
 }
 
 void BM_OpenOnFactoryTab(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // Start-up load of the whole data set, in the order the program loads it before the main window
 // opens: the protocol library (sys02.lib, then MyProtocol.lib appended), the factory database
 // (keysData.rif, remote.db), the user database index, the key-name groups, and the model records
-// the first model lookup reads. Everything goes into the program's context, as at start-up.
+// the first model lookup reads. Everything goes into an application context, as at start-up.
 //
 // The app folder is $IR_APP_PATH, else the build's staged folder (target appdata).
 // BM_StartupShipped loads the shipped files; BM_StartupFactory2000 loads a copy of the folder
@@ -38,8 +38,8 @@ std::filesystem::path shippedAppFolder() {
 }
 
 // The loads of start-up in their order. Empty when all succeeded, else the file that failed.
-std::string LoadStartupData(const std::filesystem::path& appFolder, ModelRecords& models) {
-    ir::app::AppContext& context = ir::app::app();
+std::string LoadStartupData(ir::app::AppContext& context, const std::filesystem::path& appFolder,
+                            ModelRecords& models) {
     CoreState& core = context.core();
     core.AppPath = appFolder;
     auto& library = context.engine().ProtocolLib;
@@ -58,12 +58,12 @@ std::string LoadStartupData(const std::filesystem::path& appFolder, ModelRecords
 }
 
 void RunStartup(benchmark::State& state, const std::filesystem::path& appFolder) {
+    ir::app::AppContext context;
     ModelRecords models;
-    if (const std::string failed = LoadStartupData(appFolder, models); !failed.empty()) {
+    if (const std::string failed = LoadStartupData(context, appFolder, models); !failed.empty()) {
         state.SkipWithError(("cannot load " + failed + " from " + appFolder.string()).c_str());
         return;
     }
-    ir::app::AppContext& context = ir::app::app();
     state.counters["protocols"] = static_cast<double>(context.engine().ProtocolLib.size());
     state.counters["codeSets"] = static_cast<double>(context.factoryDb().CodeNumbers.size());
     state.counters["dbModels"] = static_cast<double>(context.factoryDb().RemoteDb.Models.size());
@@ -71,7 +71,7 @@ void RunStartup(benchmark::State& state, const std::filesystem::path& appFolder)
     state.counters["models"] = static_cast<double>(models.size());
     for (auto _ : state) {
         ModelRecords list;
-        if (!LoadStartupData(appFolder, list).empty()) {
+        if (!LoadStartupData(context, appFolder, list).empty()) {
             state.SkipWithError("load failed");
             break;
         }

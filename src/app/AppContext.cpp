@@ -72,9 +72,4 @@ void AppContext::reset() {
     web_.attach(core_, factoryDb_, jobs_);
 }
 
-AppContext& app() {
-    static AppContext context;
-    return context;
-}
-
 } // namespace ir::app

@@ -81,7 +81,8 @@ class AppContext {
     std::unique_ptr<device::DeviceManager> deviceManager_;
 };
 
-// A context made on first use, for tests that share one; the program never reaches for it.
+// Defined only in the tests that still share one context (tests/global_context); the program has
+// no such context.
 AppContext& app();
 
 } // namespace ir::app
