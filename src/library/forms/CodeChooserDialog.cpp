@@ -736,22 +736,10 @@ void CodeChooserDialog::reloadOwnerTab() {
 }
 
 void CodeChooserDialog::showListStates() {
-    std::error_code ec;
-    const bool indexCached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
-    publicCountLabel->setText(shareIndexRead_ ? ToQString(public_.countText(ctx_.core()))
-                                              : text(indexCached ? core::msg::kSharedListUnreadable
-                                                                 : core::msg::kSharedListNotFetched));
-    if (!shareListRead_) {
-        const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareListCache), ec);
-        ownerGrid->setToolTip(
-            text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
-        factoryCountLabel->setText(
-            ToQString(factory_.countText(ctx_.core())) + QStringLiteral("  ") +
-            text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
-    } else {
-        ownerGrid->setToolTip({});
-        factoryCountLabel->setText(ToQString(factory_.countText(ctx_.core())));
-    }
+    const ChooserListStates states = decide_.listStates(shareListRead_, shareIndexRead_);
+    publicCountLabel->setText(ToQString(states.PublicCount));
+    ownerGrid->setToolTip(ToQString(states.OwnerTip));
+    factoryCountLabel->setText(ToQString(states.FactoryCount));
 }
 
 void CodeChooserDialog::retranslate() {
@@ -896,20 +884,12 @@ void CodeChooserDialog::updateLoginLabel() {
 
 void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
     newsCounters_ = NewsCounters{upCount, sys, rawCount};
-    base::IniFile config;
-    config.load(ctx_.core().appFile("config.ini"));
-    const int s = config.readInteger("databse", "s", 2147483647);
-    const int owned = static_cast<int>(ctx_.web().ShareList.size());
-    const int shared = static_cast<int>(ctx_.web().ShareIndexList.size());
-    factoryNewPanel->setVisible(owned < upCount || s < sys);
-    ownerNewPanel->setVisible(owned < upCount);
-    factoryNewLabel->setText(owned < upCount ? QString::number(upCount - owned) + QLatin1Char(' ') +
-                                                   text(core::msg::kNewEntry)
-                                             : QString());
-    publicNewPanel->setVisible(shared < rawCount);
-    publicNewLabel->setText(shared < rawCount ? QString::number(rawCount - shared) + QLatin1Char(' ') +
-                                                    text(core::msg::kNewEntry)
-                                              : QString());
+    const ChooserNews news = decide_.news(upCount, sys, rawCount);
+    factoryNewPanel->setVisible(news.FactoryPanel);
+    ownerNewPanel->setVisible(news.OwnerPanel);
+    factoryNewLabel->setText(ToQString(news.FactoryText));
+    publicNewPanel->setVisible(news.PublicPanel);
+    publicNewLabel->setText(ToQString(news.PublicText));
 }
 
 void CodeChooserDialog::setSharedHidden(bool hidden) {

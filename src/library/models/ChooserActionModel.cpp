@@ -1,10 +1,15 @@
 #include "library/models/ChooserActionModel.h"
 
+#include "base/IniFile.h"
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/UserDatabase.h"
 #include "library/models/LoginCaption.h"
 #include "library/models/SearchDock.h"
+#include "web/ShareLists.h"
+
+#include <filesystem>
+#include <limits>
 
 namespace ir::library {
 
@@ -70,6 +75,40 @@ ChooserActionState ChooserActionModel::state(const ChooserSelection& selection) 
     out.MyRow = selection.MyCurrentRow;
     out.ExportRows = selection.MyRowsSelected || selection.MyBrandsSelected;
     out.ExportBrands = selection.MyBrandsSelected;
+    return out;
+}
+
+ChooserListStates ChooserActionModel::listStates(bool shareListRead, bool shareIndexRead) const {
+    auto missing = [this](const char* cache) {
+        std::error_code ec;
+        return text(std::filesystem::exists(s_.Core.appFile(cache), ec) ? core::msg::kSharedListUnreadable
+                                                                        : core::msg::kSharedListNotFetched);
+    };
+    ChooserListStates out;
+    out.PublicCount =
+        shareIndexRead ? s_.Chooser.shared().countText(s_.Core) : missing(web::kShareIndexCache);
+    out.FactoryCount = s_.Chooser.factory().countText(s_.Core);
+    if (!shareListRead) {
+        out.OwnerTip = missing(web::kShareListCache);
+        out.FactoryCount += "  " + out.OwnerTip;
+    }
+    return out;
+}
+
+ChooserNews ChooserActionModel::news(std::int32_t uploads, std::int32_t factoryVersion,
+                                     std::int32_t sharedCodes) const {
+    base::IniFile config;
+    config.load(s_.Core.appFile("config.ini"));
+    const std::int32_t held = config.readInteger("databse", "s", std::numeric_limits<std::int32_t>::max());
+    const auto owned = static_cast<std::int32_t>(s_.Web.ShareList.size());
+    const auto shared = static_cast<std::int32_t>(s_.Web.ShareIndexList.size());
+    ChooserNews out;
+    out.FactoryPanel = owned < uploads || held < factoryVersion;
+    out.OwnerPanel = owned < uploads;
+    out.PublicPanel = shared < sharedCodes;
+    if (owned < uploads) out.FactoryText = std::to_string(uploads - owned) + " " + text(core::msg::kNewEntry);
+    if (shared < sharedCodes)
+        out.PublicText = std::to_string(sharedCodes - shared) + " " + text(core::msg::kNewEntry);
     return out;
 }
 

@@ -102,6 +102,24 @@ struct NamesStep {
     std::int32_t Replace = -1;
 };
 
+// What the lists' labels say: the code counts, or why a shared list is missing.
+struct ChooserListStates {
+    std::string FactoryCount; // the factory tab's count, followed by why the owner list is missing
+    std::string OwnerTip;     // the owner grid's tip: why its list is missing, or empty
+    std::string PublicCount;  // the shared tab's count, or why its list is missing
+    bool operator==(const ChooserListStates&) const = default;
+};
+
+// The news of the web service: which "new codes" panels show, with their texts.
+struct ChooserNews {
+    bool FactoryPanel = false;
+    bool OwnerPanel = false;
+    bool PublicPanel = false;
+    std::string FactoryText; // "<n> new ..." or empty
+    std::string PublicText;
+    bool operator==(const ChooserNews&) const = default;
+};
+
 // An owner's delete or edit of an upload.
 struct OwnerStep {
     bool Go = false;
@@ -115,6 +133,12 @@ class ChooserActionModel {
     explicit ChooserActionModel(ChooserSources sources) : s_(sources) {}
 
     ChooserActionState state(const ChooserSelection& selection) const;
+    // shareListRead, shareIndexRead: whether the owner list and the shared index could be read; a
+    // list that could not is told apart from one never fetched by its cache file.
+    ChooserListStates listStates(bool shareListRead, bool shareIndexRead) const;
+    // The service's counts of uploads, factory database versions and shared codes, against the
+    // lists held and the factory version config.ini records.
+    ChooserNews news(std::int32_t uploads, std::int32_t factoryVersion, std::int32_t sharedCodes) const;
 
     TakeStep take(ChooserTab tab, std::int32_t gridRow, TakenBy how) const;
     // The download of a take's keys came back: pending is the take's Result.

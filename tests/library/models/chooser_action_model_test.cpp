@@ -31,6 +31,11 @@ class ChooserActionModelTest : public ::testing::Test {
         std::string tmpl = (fs::temp_directory_path() / "irchooseractions-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
+        // The program's language files in a folder of the test's own, beside its lists' caches.
+        fs::create_directories(dir / "data");
+        for (const char* name : {"Language.ini", "Language.sil"})
+            fs::copy_file(core.AppPath / "data" / name, dir / "data" / name);
+        core.AppPath = dir;
         core::FactoryIndex& db = factory.RemoteDb;
         db.Devices = {{"TV"}, {"DVD"}};
         db.Brands = {{"Sony", 0}, {"Acme", 2}};
@@ -366,6 +371,54 @@ TEST_F(ChooserActionModelTest, RecordsToExport) {
     refused.Refused = {"a", "b"};
     EXPECT_EQ(model->exportRefusal(refused),
               (ChooserMessage{text(core::msg::kFilesNotExported) + "\na\nb", "Error"}));
+}
+
+TEST_F(ChooserActionModelTest, TheListsSayWhyTheyAreMissing) {
+    const std::string factoryCount = chooser.factory().countText(core);
+    const std::string publicCount = chooser.shared().countText(core);
+    const std::string unread = text(core::msg::kSharedListUnreadable);
+    const std::string unfetched = text(core::msg::kSharedListNotFetched);
+    struct Case {
+        bool listRead;
+        bool indexRead;
+        bool cached; // the cache files exist
+        ChooserListStates states;
+    } cases[] = {
+        {true, true, false, {factoryCount, "", publicCount}},
+        {false, false, false, {factoryCount + "  " + unfetched, unfetched, unfetched}},
+        {false, true, true, {factoryCount + "  " + unread, unread, publicCount}},
+        {true, false, true, {factoryCount, "", unread}},
+    };
+    for (const Case& c : cases) {
+        for (const char* cache : {"share.item", "ShareIndex.dat"}) {
+            fs::remove(dir / "data" / cache);
+            if (c.cached) std::ofstream(dir / "data" / cache) << "x";
+        }
+        EXPECT_EQ(model->listStates(c.listRead, c.indexRead), c.states)
+            << c.listRead << c.indexRead << c.cached;
+    }
+}
+
+TEST_F(ChooserActionModelTest, NewsOfTheServiceAgainstTheListsHeld) {
+    const std::string entries = " " + text(core::msg::kNewEntry);
+    struct Case {
+        int uploads;
+        int version;
+        int shared;
+        const char* config; // config.ini, nullptr: none
+        ChooserNews news;
+    } cases[] = {
+        {1, 5, 1, nullptr, {}},
+        {3, 0, 0, nullptr, {true, true, false, "2" + entries, ""}},
+        {0, 0, 4, nullptr, {false, false, true, "", "3" + entries}},
+        {1, 5, 1, "[databse]\ns=4\n", {true, false, false, "", ""}},
+        {1, 4, 1, "[databse]\ns=4\n", {}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / "config.ini");
+        if (c.config != nullptr) std::ofstream(dir / "config.ini") << c.config;
+        EXPECT_EQ(model->news(c.uploads, c.version, c.shared), c.news) << c.uploads << " " << c.version;
+    }
 }
 
 } // namespace
