@@ -1013,7 +1013,7 @@ void CodeChooserDialog::addToMyDatabase() {
     if (step.What == AddStep::Kind::Store) return storeAdded(step, step.Taken.Keys);
     request(requests_.download(step.Path), [this, step](const ChooserRequests::Reply& reply) {
         if (!reply.Ok) {
-            const ChooserMessage failed = decide_.requestFailed(reply);
+            const ChooserMessage failed = decide_.replyText(reply);
             say(failed);
             emit webActionFinished(false, ToQString(failed.Text));
             return;
@@ -1160,7 +1160,7 @@ void CodeChooserDialog::loginClicked() {
 void CodeChooserDialog::manageUploads() {
     request(requests_.manageAddress(), [this](const ChooserRequests::Reply& reply) {
         if (reply.Ok && openAddress) openAddress(ToQString(reply.Text));
-        if (!reply.Ok) say(decide_.requestFailed(reply));
+        if (!reply.Ok) say(decide_.replyText(reply));
         emit webActionFinished(reply.Ok, reply.Ok ? QString() : ToQString(reply.Text));
     });
 }
@@ -1175,7 +1175,7 @@ void CodeChooserDialog::uploadMy() {
     if (step.Message) say(*step.Message);
     if (step.Record < 0) return;
     request(requests_.upload(std::move(deviceText)), [this](const ChooserRequests::Reply& reply) {
-        const ChooserMessage answer = decide_.requestFailed(reply, true);
+        const ChooserMessage answer = decide_.replyText(reply, true);
         say(answer);
         emit webActionFinished(reply.Ok, ToQString(answer.Text));
     });
@@ -1208,7 +1208,7 @@ void CodeChooserDialog::ownerEdit() {
             emit editUploadRequested(id, ToQString(reply.Text));
             return;
         }
-        const ChooserMessage failed = decide_.requestFailed(reply);
+        const ChooserMessage failed = decide_.replyText(reply);
         say(failed);
         emit webActionFinished(false, ToQString(failed.Text));
     });

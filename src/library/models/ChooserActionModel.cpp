@@ -45,8 +45,7 @@ ChooserMessage ChooserActionModel::recordGone() const {
     return notice(std::string(kRecordGoneText));
 }
 
-ChooserMessage ChooserActionModel::requestFailed(const ChooserRequests::Reply& reply,
-                                                 bool noticeCaption) const {
+ChooserMessage ChooserActionModel::replyText(const ChooserRequests::Reply& reply, bool noticeCaption) const {
     std::string message = reply.Text.empty() ? std::string(kUnknownError) : reply.Text;
     return noticeCaption ? notice(std::move(message)) : error(std::move(message));
 }
@@ -173,7 +172,7 @@ TakeStep ChooserActionModel::downloaded(const ChooserResult& pending,
         return out;
     }
     out.What = pending.How == TakenBy::OkButton ? TakeStep::Kind::Close : TakeStep::Kind::Stay;
-    out.Message = requestFailed(reply);
+    out.Message = replyText(reply);
     return out;
 }
 

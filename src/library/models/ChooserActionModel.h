@@ -174,8 +174,9 @@ class ChooserActionModel {
 
     ChooserMessage saved() const;
     ChooserMessage recordGone() const;
-    // A failed request: its text, else the unknown-error text (or refusal when given).
-    ChooserMessage requestFailed(const ChooserRequests::Reply& reply, bool noticeCaption = false) const;
+    // A request's reply as the user is told it: its text, else the unknown-error text; as an error,
+    // or under the notice caption.
+    ChooserMessage replyText(const ChooserRequests::Reply& reply, bool noticeCaption = false) const;
     ChooserMessage refused(const ChooserRequests::Reply& reply) const;
 
   private:
