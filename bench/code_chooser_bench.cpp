@@ -1,7 +1,8 @@
 // The code chooser over a synthetic factory database of 57,000 code sets under 47,000 brands (the
 // size of a full database with the shared lists merged in): every action the user takes (typing in
-// the brand filter, clearing it, choosing a brand, switching tabs, taking a code) in the tab model
-// alone and through the dialog, the model filter, and opening the chooser on the factory tab.
+// the brand filter, clearing it, choosing a brand, ticking a device type, switching tabs, taking a
+// code) in the tab model alone and through the dialog, the model filter, a docked search's result
+// narrowing the factory tab, and opening the chooser on the factory tab.
 // Each action must stay well under a frame (16 ms).
 
 #include "app/AppContext.h"
@@ -199,6 +200,22 @@ void BM_ChooserSwitchTab(benchmark::State& state) {
 }
 BENCHMARK(BM_ChooserSwitchTab)->Unit(benchmark::kMillisecond);
 
+// A docked search's result narrows the factory tab: the filter put on and the tab searched.
+void BM_ChooserApplySearchScope(benchmark::State& state) {
+    Chooser c;
+    c.model.dock().toggle();
+    const library::SearchCandidates candidates = c.model.candidates(library::SearchSource::Factory);
+    const std::int32_t n = static_cast<std::int32_t>(candidates.size());
+    std::int32_t first = 0;
+    for (auto _ : state) {
+        first = (first + 7919) % n;
+        benchmark::DoNotOptimize(
+            c.model.applySearchScope(1, candidates, {first, (first + 1) % n, (first + 2) % n}));
+        c.brands.show(c.model.factory().brands());
+    }
+}
+BENCHMARK(BM_ChooserApplySearchScope)->Unit(benchmark::kMillisecond);
+
 void BM_ChooserTakeCode(benchmark::State& state) {
     Chooser c;
     c.model.factory().selectBrand(static_cast<std::int32_t>(c.model.factory().brands().size() / 2));
@@ -231,7 +248,7 @@ void BM_OpenOnFactoryTab(benchmark::State& state) {
         library::forms::CodeChooserDialog dialog(ctx);
         dialog.show();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(dialog.ListBox1->count());
+        benchmark::DoNotOptimize(dialog.factoryBrands->count());
     }
 }
 BENCHMARK(BM_OpenOnFactoryTab)->Unit(benchmark::kMillisecond);
@@ -243,8 +260,8 @@ struct ShownChooser {
         dialog.show();
         QApplication::processEvents();
     }
-    int brandCount() const { return dialog.ListBox1->count(); }
-    void selectBrand(int row) { dialog.ListBox1->setCurrentRow(row); }
+    int brandCount() const { return dialog.factoryBrands->count(); }
+    void selectBrand(int row) { dialog.factoryBrands->setCurrentRow(row); }
     library::forms::CodeChooserDialog dialog;
 };
 
@@ -254,7 +271,7 @@ void BM_DialogBrandKeystroke(benchmark::State& state) {
     const char* texts[] = {"S", "SO", "SOK", "SO"};
     std::size_t i = 0;
     for (auto _ : state) {
-        c.dialog.Edit3->setText(QString::fromLatin1(texts[i++ % 4]));
+        c.dialog.factoryBrandFilter->setText(QString::fromLatin1(texts[i++ % 4]));
         benchmark::DoNotOptimize(c.brandCount());
     }
 }
@@ -265,9 +282,9 @@ void BM_DialogBrandFilterCleared(benchmark::State& state) {
     ShownChooser c;
     for (auto _ : state) {
         state.PauseTiming();
-        c.dialog.Edit3->setText(QStringLiteral("SOK"));
+        c.dialog.factoryBrandFilter->setText(QStringLiteral("SOK"));
         state.ResumeTiming();
-        c.dialog.Edit3->clear();
+        c.dialog.factoryBrandFilter->clear();
         benchmark::DoNotOptimize(c.brandCount());
     }
 }
@@ -284,6 +301,20 @@ void BM_DialogSelectBrand(benchmark::State& state) {
 }
 BENCHMARK(BM_DialogSelectBrand)->Unit(benchmark::kMillisecond);
 
+// Ticking and unticking a device type in the factory tab's device list.
+void BM_DialogDeviceFilter(benchmark::State& state) {
+    bench::BenchApplication("code_chooser_bench");
+    ShownChooser c;
+    QListWidgetItem* item = c.dialog.factoryDevices->item(3);
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        benchmark::DoNotOptimize(c.brandCount());
+    }
+}
+BENCHMARK(BM_DialogDeviceFilter)->Unit(benchmark::kMillisecond);
+
 // Factory tab to My Database and back: one switch per iteration.
 void BM_DialogSwitchTab(benchmark::State& state) {
     bench::BenchApplication("code_chooser_bench");
@@ -291,7 +322,7 @@ void BM_DialogSwitchTab(benchmark::State& state) {
     int tab = 1;
     for (auto _ : state) {
         tab = 1 - tab;
-        c.dialog.PageControl1->setCurrentIndex(tab);
+        c.dialog.tabs->setCurrentIndex(tab);
     }
 }
 BENCHMARK(BM_DialogSwitchTab)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
 #include "library/forms/BrandListView.h"
+#include "library/forms/CodeSetGridView.h"
 #include "library/forms/KeyCodeSearchPanel.h"
 #include "library/forms/LearnSearchPanel.h"
 #include "library/forms/SearchPanelContext.h"
@@ -42,7 +43,6 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -56,17 +56,9 @@ using core::forms::ToStdString;
 
 namespace {
 
-constexpr const char* kUnknownError = "err:unknow err";
-
-QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headers, bool multi) {
-    auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+CodeSetGridView* makeGrid(QWidget* parent, const char* name, const QStringList& headers, bool multi) {
+    auto* t = new CodeSetGridView(headers, multi, parent);
     t->setObjectName(QLatin1String(name));
-    t->setHorizontalHeaderLabels(headers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->setVisible(false);
-    t->horizontalHeader()->setStretchLastSection(true);
     return t;
 }
 
@@ -128,18 +120,8 @@ void showBrands(BrandListView* list, const BrandItems& brands, std::int32_t sele
     list->show(brands, selected);
 }
 
-void showRows(QTableWidget* grid, const GridRows& rows) {
-    const QSignalBlocker block(grid);
-    grid->setUpdatesEnabled(false);
-    grid->clearContents();
-    grid->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        const GridRow& row = rows[static_cast<std::size_t>(r)];
-        for (int c = 0; c < grid->columnCount() && static_cast<std::size_t>(c) < row.size(); ++c)
-            grid->setItem(r, c, new QTableWidgetItem(ToQString(row[static_cast<std::size_t>(c)])));
-    }
-    if (!rows.empty()) grid->setCurrentCell(0, 0);
-    grid->setUpdatesEnabled(true);
+void showRows(CodeSetGridView* grid, const GridRows& rows) {
+    grid->show(rows);
 }
 
 // A device list, a brand filter and list, a model filter, search buttons and a grid.
@@ -151,7 +133,7 @@ struct TabParts {
     QLabel* modelLabel = nullptr;
     QLineEdit* modelEdit = nullptr;
     QWidget* searchButtons[3] = {nullptr, nullptr, nullptr};
-    QTableWidget* grid = nullptr;
+    CodeSetGridView* grid = nullptr;
     QWidget* info = nullptr;
     QWidget* bottom = nullptr;
 };
@@ -188,13 +170,30 @@ void layoutTab(QWidget* page, const TabParts& p) {
 CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     : QDialog(parent), ctx_(context),
       actions_(context.core().appFile(core::kMyDatabaseFileName), context.engine().ProtocolLib),
+      decide_({model_, actions_, context.core(), context.web(), context.factoryDb(), context.keyNames(),
+               context.engine().ProtocolLib}),
       requests_(context.web(), context.engine().ProtocolLib),
       runner_(new WebTaskRunner(context.jobs(), this)) {
     setObjectName(QStringLiteral("frmCodeList"));
     setWindowTitle(QStringLiteral("Remote Database"));
     buildLayout();
     connectInput();
+    setDefaultSeams();
+    attachLists();
+    tabs->setCurrentIndex(static_cast<int>(ChooserTab::Factory));
+    reloadFactoryTab();
+    reloadMyTab();
+    reloadInternetTab();
+    reloadOwnerTab();
+    searchTabs->hide();
+    core::forms::TranslateForm(this, ctx_.core());
+    translatedLanguage_ = ctx_.core().LangIndex;
+    openSearchButton->setText(text(core::msg::kOpenCodeSearch));
+    // The language file's caption is the logged-out one.
+    updateLoginLabel();
+}
 
+void CodeChooserDialog::setDefaultSeams() {
     showMessage = [this](const QString& message, const QString& caption) {
         QMessageBox::information(this, caption, message);
     };
@@ -211,7 +210,11 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
         return login.exec() == QDialog::Accepted;
     };
     openAddress = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
+}
 
+// The switches of config.ini, and the tab models over the factory database, the shared lists and
+// the user database.
+void CodeChooserDialog::attachLists() {
     // Missing keys take the settings dialog's defaults.
     const base::IniFile config = core::LoadConfigIni(ctx_.core());
     options_.AutoSearch = config.readBool(core::kConfigSection, "AutoSearch", core::kDefaultAutoSearch);
@@ -229,18 +232,6 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
     my_.attach(&ctx_.userDatabaseIndex().MyDbIndex, db.SearchIgnoreChars);
     ignoreChars_ = db.SearchIgnoreChars;
-
-    PageControl1->setCurrentIndex(static_cast<int>(ChooserTab::Factory));
-    reloadFactoryTab();
-    reloadMyTab();
-    reloadInternetTab();
-    reloadOwnerTab();
-    tcCodeSearch->hide();
-    core::forms::TranslateForm(this, ctx_.core());
-    translatedLanguage_ = ctx_.core().LangIndex;
-    btnOpenSearch->setText(text(core::msg::kOpenCodeSearch));
-    // The language file's caption is the logged-out one.
-    updateLoginLabel();
 }
 
 CodeChooserDialog::~CodeChooserDialog() {
@@ -248,26 +239,44 @@ CodeChooserDialog::~CodeChooserDialog() {
 }
 
 void CodeChooserDialog::buildLayout() {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setToolTip(QStringLiteral("Code Search Result"));
-    step1 = new QWidget;
-    step1->setObjectName(QStringLiteral("step1"));
-    step2 = new QWidget;
-    step2->setObjectName(QStringLiteral("step2"));
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControl1->addTab(step1, QStringLiteral("My Database"));
-    PageControl1->addTab(step2, QStringLiteral("Factory Database"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Owner Database"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("Internet Shared Database"));
+    buildTabs();
+    buildSearchArea();
+    buildMyDatabasePage();
+    buildFactoryPage();
+    buildOwnerPage();
+    buildPublicPage();
+    factoryNewPanel->hide();
+    ownerNewPanel->hide();
+    publicNewPanel->hide();
+    buildBottomPanel();
+    buildActions();
+    placeAreas();
+}
 
+void CodeChooserDialog::buildTabs() {
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("PageControl1"));
+    tabs->setToolTip(QStringLiteral("Code Search Result"));
+    auto page = [](const char* name) {
+        auto* w = new QWidget;
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    myDatabasePage = page("step1");
+    factoryPage = page("step2");
+    ownerPage = page("TabSheet2");
+    publicPage = page("TabSheet1");
+    tabs->addTab(myDatabasePage, QStringLiteral("My Database"));
+    tabs->addTab(factoryPage, QStringLiteral("Factory Database"));
+    tabs->addTab(ownerPage, QStringLiteral("Owner Database"));
+    tabs->addTab(publicPage, QStringLiteral("Internet Shared Database"));
+}
+
+void CodeChooserDialog::buildSearchArea() {
     // Made without a parent, the layout makes it the chooser's last child: the chooser's own
     // components then come first when the language file names one the docked search also has.
-    tcCodeSearch = new QTabWidget;
-    tcCodeSearch->setObjectName(QStringLiteral("tcCodeSearch"));
+    searchTabs = new QTabWidget;
+    searchTabs->setObjectName(QStringLiteral("tcCodeSearch"));
     // One page per search, in SearchKind order; the docked panel fills the current one.
     for (const auto& [name, caption] :
          {std::pair{"tsKeySearch", "Key Code Search"}, std::pair{"tsRushSearch", "Transimitting Search"},
@@ -276,214 +285,237 @@ void CodeChooserDialog::buildLayout() {
         page->setObjectName(QLatin1String(name));
         auto* fill = new QVBoxLayout(page);
         fill->setContentsMargins(0, 0, 0, 0);
-        tcCodeSearch->addTab(page, QLatin1String(caption));
+        searchTabs->addTab(page, QLatin1String(caption));
     }
-    btnOpenSearch = makeButton(this, "btnOpenSearch", "Open Code Search");
+    openSearchButton = makeButton(this, "btnOpenSearch", "Open Code Search");
+}
 
-    // My Database.
-    CheckListBox2 = makeList(step1, "CheckListBox2");
-    ListBox2 = makeBrandList(step1, "ListBox2");
-    ListBox2->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Edit1 = makeEdit(step1, "Edit1");
-    Edit4 = makeEdit(step1, "Edit4");
-    BitBtn1 = makeButton(step1, "BitBtn1", "Search");
-    BitBtn2 = makeButton(step1, "BitBtn2", "Reset");
-    tsGrid1 = makeGrid(step1, "tsGrid1", {"Device", "Model", "Code NO.", "id"}, true);
-    tsGrid1->setColumnHidden(kMyRecord, true);
-    auto* myButtons = new QWidget(step1);
-    BitBtn6 = makeButton(myButtons, "BitBtn6", "&Delete");
-    BitBtn8 = makeButton(myButtons, "BitBtn8", "Upload");
-    BitBtn8->setToolTip(QStringLiteral("Upload to share database"));
-    BitBtn10 = makeButton(myButtons, "BitBtn10", "Rename Info.");
-    BitBtn11 = makeButton(myButtons, "BitBtn11", "Copy to new");
-    auto* myRow = new QHBoxLayout(myButtons);
-    myRow->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : {static_cast<QWidget*>(BitBtn6), static_cast<QWidget*>(BitBtn8),
-                       static_cast<QWidget*>(BitBtn10), static_cast<QWidget*>(BitBtn11)})
-        myRow->addWidget(w);
-    myRow->addStretch();
-    layoutTab(step1, {CheckListBox2,
-                      makeLabel(step1, "Label1", "Brand Filter"),
-                      Edit1,
-                      ListBox2,
-                      makeLabel(step1, "Label2", "Model Filter"),
-                      Edit4,
-                      {BitBtn1, BitBtn2, nullptr},
-                      tsGrid1,
-                      nullptr,
-                      myButtons});
+void CodeChooserDialog::buildMyDatabasePage() {
+    QWidget* page = myDatabasePage;
+    myDevices = makeList(page, "CheckListBox2");
+    myBrands = makeBrandList(page, "ListBox2");
+    myBrands->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    myBrandFilter = makeEdit(page, "Edit1");
+    myModelFilter = makeEdit(page, "Edit4");
+    mySearchButton = makeButton(page, "BitBtn1", "Search");
+    myResetButton = makeButton(page, "BitBtn2", "Reset");
+    myGrid = makeGrid(page, "tsGrid1", {"Device", "Model", "Code NO.", "id"}, true);
+    myGrid->setColumnHidden(kMyRecord, true);
+    auto* buttons = new QWidget(page);
+    myDeleteButton = makeButton(buttons, "BitBtn6", "&Delete");
+    myUploadButton = makeButton(buttons, "BitBtn8", "Upload");
+    myUploadButton->setToolTip(QStringLiteral("Upload to share database"));
+    myRenameButton = makeButton(buttons, "BitBtn10", "Rename Info.");
+    myCopyButton = makeButton(buttons, "BitBtn11", "Copy to new");
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : {static_cast<QWidget*>(myDeleteButton), static_cast<QWidget*>(myUploadButton),
+                       static_cast<QWidget*>(myRenameButton), static_cast<QWidget*>(myCopyButton)})
+        row->addWidget(w);
+    row->addStretch();
+    layoutTab(page, {myDevices,
+                     makeLabel(page, "Label1", "Brand Filter"),
+                     myBrandFilter,
+                     myBrands,
+                     makeLabel(page, "Label2", "Model Filter"),
+                     myModelFilter,
+                     {mySearchButton, myResetButton, nullptr},
+                     myGrid,
+                     nullptr,
+                     buttons});
+}
 
-    // Factory Database.
-    CheckListBox1 = makeList(step2, "CheckListBox1");
-    ListBox1 = makeBrandList(step2, "ListBox1");
-    Edit3 = makeEdit(step2, "Edit3");
-    Edit2 = makeEdit(step2, "Edit2");
-    BitBtn5 = makeButton(step2, "BitBtn5", "Search");
-    BitBtn4 = makeButton(step2, "BitBtn4", "Reset");
-    SpeedButton1 = makeTool(step2, "SpeedButton1", "Update", 1);
-    tsGrid2 = makeGrid(step2, "tsGrid2",
-                       {"id", "Device", "Model", "Code NO.", "Provider", "Downloads", "Column 7"}, false);
-    tsGrid2->setColumnHidden(kFactoryId, true);
-    tsGrid2->setColumnHidden(kFactoryShared, true);
-    labsysCount = makeLabel(step2, "labsysCount", "");
-    labsysCount->setWordWrap(true);
-    auto* factoryBottom = new QWidget(step2);
-    pnlNewer = new QWidget(factoryBottom);
-    pnlNewer->setObjectName(QStringLiteral("pnlNewer"));
-    imgNew = makeLabel(pnlNewer, "imgNew", "");
-    imgNew->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
-    labNewCount = makeLabel(pnlNewer, "labNewCount", "");
-    auto* newerRow = new QHBoxLayout(pnlNewer);
+void CodeChooserDialog::buildFactoryPage() {
+    QWidget* page = factoryPage;
+    factoryDevices = makeList(page, "CheckListBox1");
+    factoryBrands = makeBrandList(page, "ListBox1");
+    factoryBrandFilter = makeEdit(page, "Edit3");
+    factoryModelFilter = makeEdit(page, "Edit2");
+    factorySearchButton = makeButton(page, "BitBtn5", "Search");
+    factoryResetButton = makeButton(page, "BitBtn4", "Reset");
+    factoryUpdateButton = makeTool(page, "SpeedButton1", "Update", 1);
+    factoryGrid = makeGrid(page, "tsGrid2",
+                           {"id", "Device", "Model", "Code NO.", "Provider", "Downloads", "Column 7"}, false);
+    factoryGrid->setColumnHidden(kFactoryId, true);
+    factoryGrid->setColumnHidden(kFactoryShared, true);
+    QWidget* bottom = buildFactoryBottom();
+    layoutTab(page, {factoryDevices,
+                     makeLabel(page, "Label3", "Brand Filter"),
+                     factoryBrandFilter,
+                     factoryBrands,
+                     makeLabel(page, "Label4", "Model Filter"),
+                     factoryModelFilter,
+                     {factorySearchButton, factoryResetButton, factoryUpdateButton},
+                     factoryGrid,
+                     nullptr,
+                     bottom});
+}
+
+// The code count, the news of newer codes and "Add to the my database".
+QWidget* CodeChooserDialog::buildFactoryBottom() {
+    factoryCountLabel = makeLabel(factoryPage, "labsysCount", "");
+    factoryCountLabel->setWordWrap(true);
+    auto* bottom = new QWidget(factoryPage);
+    factoryNewPanel = new QWidget(bottom);
+    factoryNewPanel->setObjectName(QStringLiteral("pnlNewer"));
+    factoryNewIcon = makeLabel(factoryNewPanel, "imgNew", "");
+    factoryNewIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    factoryNewLabel = makeLabel(factoryNewPanel, "labNewCount", "");
+    auto* newerRow = new QHBoxLayout(factoryNewPanel);
     newerRow->setContentsMargins(0, 0, 0, 0);
-    newerRow->addWidget(imgNew);
-    newerRow->addWidget(labNewCount);
-    BitBtn3 = makeButton(factoryBottom, "BitBtn3", "Add to the my database");
-    auto* factoryRow = new QHBoxLayout(factoryBottom);
-    factoryRow->setContentsMargins(0, 0, 0, 0);
-    factoryRow->addWidget(labsysCount);
-    factoryRow->addWidget(pnlNewer);
-    factoryRow->addStretch();
-    factoryRow->addWidget(BitBtn3);
-    layoutTab(step2, {CheckListBox1,
-                      makeLabel(step2, "Label3", "Brand Filter"),
-                      Edit3,
-                      ListBox1,
-                      makeLabel(step2, "Label4", "Model Filter"),
-                      Edit2,
-                      {BitBtn5, BitBtn4, SpeedButton1},
-                      tsGrid2,
-                      nullptr,
-                      factoryBottom});
+    newerRow->addWidget(factoryNewIcon);
+    newerRow->addWidget(factoryNewLabel);
+    factoryAddButton = makeButton(bottom, "BitBtn3", "Add to the my database");
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(factoryCountLabel);
+    row->addWidget(factoryNewPanel);
+    row->addStretch();
+    row->addWidget(factoryAddButton);
+    return bottom;
+}
 
-    // Owner Database.
-    CheckListBox4 = makeList(TabSheet2, "CheckListBox4");
-    Edit7 = makeEdit(TabSheet2, "Edit7");
-    SpeedButton2 = makeTool(TabSheet2, "SpeedButton2", "Search", 0);
-    SpeedButton4 = makeTool(TabSheet2, "SpeedButton4", "Reset", 0);
-    SpeedButton3 = makeTool(TabSheet2, "SpeedButton3", "Update", 1);
-    tsGrid4 = makeGrid(TabSheet2, "tsGrid4", {"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"}, false);
-    tsGrid4->setColumnHidden(kOwnerId, true);
-    pnlNewer2 = new QWidget(TabSheet2);
-    pnlNewer2->setObjectName(QStringLiteral("pnlNewer2"));
-    auto* newer2Row = new QHBoxLayout(pnlNewer2);
-    newer2Row->setContentsMargins(0, 0, 0, 0);
-    newer2Row->addWidget(makeLabel(pnlNewer2, "labNewer2", "New codes"));
-    layoutTab(TabSheet2, {CheckListBox4,
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          makeLabel(TabSheet2, "Label7", "Model Filter"),
-                          Edit7,
-                          {SpeedButton2, SpeedButton4, SpeedButton3},
-                          tsGrid4,
-                          nullptr,
-                          pnlNewer2});
+void CodeChooserDialog::buildOwnerPage() {
+    QWidget* page = ownerPage;
+    ownerDevices = makeList(page, "CheckListBox4");
+    ownerModelFilter = makeEdit(page, "Edit7");
+    ownerSearchButton = makeTool(page, "SpeedButton2", "Search", 0);
+    ownerResetButton = makeTool(page, "SpeedButton4", "Reset", 0);
+    ownerUpdateButton = makeTool(page, "SpeedButton3", "Update", 1);
+    ownerGrid = makeGrid(page, "tsGrid4", {"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"}, false);
+    ownerGrid->setColumnHidden(kOwnerId, true);
+    ownerNewPanel = new QWidget(page);
+    ownerNewPanel->setObjectName(QStringLiteral("pnlNewer2"));
+    auto* newerRow = new QHBoxLayout(ownerNewPanel);
+    newerRow->setContentsMargins(0, 0, 0, 0);
+    newerRow->addWidget(makeLabel(ownerNewPanel, "labNewer2", "New codes"));
+    layoutTab(page, {ownerDevices,
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     makeLabel(page, "Label7", "Model Filter"),
+                     ownerModelFilter,
+                     {ownerSearchButton, ownerResetButton, ownerUpdateButton},
+                     ownerGrid,
+                     nullptr,
+                     ownerNewPanel});
+}
 
-    // Internet Shared Database.
-    CheckListBox3 = makeList(TabSheet1, "CheckListBox3");
-    ListBox3 = makeBrandList(TabSheet1, "ListBox3");
-    Edit6 = makeEdit(TabSheet1, "Edit6");
-    Edit5 = makeEdit(TabSheet1, "Edit5");
-    BitBtn7 = makeButton(TabSheet1, "BitBtn7", "Search");
-    BitBtn9 = makeButton(TabSheet1, "BitBtn9", "Reset");
-    SpeedButton11 = makeTool(TabSheet1, "SpeedButton11", "Update", 2);
-    tsGrid3 =
-        makeGrid(TabSheet1, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"}, false);
-    tsGrid3->setColumnHidden(kPublicId, true);
-    auto* publicBottom = new QWidget(TabSheet1);
-    labShareInfo = makeLabel(publicBottom, "labShareInfo", "");
+void CodeChooserDialog::buildPublicPage() {
+    QWidget* page = publicPage;
+    publicDevices = makeList(page, "CheckListBox3");
+    publicBrands = makeBrandList(page, "ListBox3");
+    publicBrandFilter = makeEdit(page, "Edit6");
+    publicModelFilter = makeEdit(page, "Edit5");
+    publicSearchButton = makeButton(page, "BitBtn7", "Search");
+    publicResetButton = makeButton(page, "BitBtn9", "Reset");
+    publicUpdateButton = makeTool(page, "SpeedButton11", "Update", 2);
+    publicGrid =
+        makeGrid(page, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"}, false);
+    publicGrid->setColumnHidden(kPublicId, true);
+    QWidget* bottom = buildPublicBottom();
+    layoutTab(page, {publicDevices,
+                     makeLabel(page, "Label5", "Brand Filter"),
+                     publicBrandFilter,
+                     publicBrands,
+                     makeLabel(page, "Label6", "Model Filter"),
+                     publicModelFilter,
+                     {publicSearchButton, publicResetButton, publicUpdateButton},
+                     publicGrid,
+                     nullptr,
+                     bottom});
+}
+
+// The list's state, the news of newer codes and "Add to the my database".
+QWidget* CodeChooserDialog::buildPublicBottom() {
+    auto* bottom = new QWidget(publicPage);
+    publicCountLabel = makeLabel(bottom, "labShareInfo", "");
     // A sentence when the list is missing: it wraps rather than widen the chooser past small screens.
-    labShareInfo->setWordWrap(true);
-    pnlNewPub = new QWidget(publicBottom);
-    pnlNewPub->setObjectName(QStringLiteral("pnlNewPub"));
-    labNewCount2 = makeLabel(pnlNewPub, "labNewCount2", "");
-    auto* pubNewRow = new QHBoxLayout(pnlNewPub);
-    pubNewRow->setContentsMargins(0, 0, 0, 0);
-    pubNewRow->addWidget(labNewCount2);
-    BitBtn12 = makeButton(publicBottom, "BitBtn12", "Add to the my database");
-    auto* publicRow = new QHBoxLayout(publicBottom);
-    publicRow->setContentsMargins(0, 0, 0, 0);
-    publicRow->addWidget(labShareInfo);
-    publicRow->addWidget(pnlNewPub);
-    publicRow->addStretch();
-    publicRow->addWidget(BitBtn12);
-    layoutTab(TabSheet1, {CheckListBox3,
-                          makeLabel(TabSheet1, "Label5", "Brand Filter"),
-                          Edit6,
-                          ListBox3,
-                          makeLabel(TabSheet1, "Label6", "Model Filter"),
-                          Edit5,
-                          {BitBtn7, BitBtn9, SpeedButton11},
-                          tsGrid3,
-                          nullptr,
-                          publicBottom});
-    pnlNewer->hide();
-    pnlNewer2->hide();
-    pnlNewPub->hide();
+    publicCountLabel->setWordWrap(true);
+    publicNewPanel = new QWidget(bottom);
+    publicNewPanel->setObjectName(QStringLiteral("pnlNewPub"));
+    publicNewLabel = makeLabel(publicNewPanel, "labNewCount2", "");
+    auto* newRow = new QHBoxLayout(publicNewPanel);
+    newRow->setContentsMargins(0, 0, 0, 0);
+    newRow->addWidget(publicNewLabel);
+    publicAddButton = makeButton(bottom, "BitBtn12", "Add to the my database");
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(publicCountLabel);
+    row->addWidget(publicNewPanel);
+    row->addStretch();
+    row->addWidget(publicAddButton);
+    return bottom;
+}
 
-    // Bottom panel.
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    labLogin = makeLabel(Panel1, "labLogin", "Login");
-    labLogin->setToolTip(QStringLiteral("For internet share  database"));
-    labLogin->setCursor(Qt::PointingHandCursor);
-    labLogin->installEventFilter(this);
-    labTipWeb = makeLabel(Panel1, "labTipWeb", "Manage my uploaded files");
-    labTipWeb->setCursor(Qt::PointingHandCursor);
-    labTipWeb->installEventFilter(this);
-    labLogin->setTextFormat(Qt::PlainText);
-    Button1 = makeButton(Panel1, "Button1", "&Ok");
-    Button2 = makeButton(Panel1, "Button2", "&Cancel");
-    Button3 = makeButton(Panel1, "Button3", "&Search Option");
-    auto* bottom = new QHBoxLayout(Panel1);
-    bottom->addWidget(labLogin);
-    bottom->addSpacing(16);
-    bottom->addWidget(labTipWeb);
-    bottom->addStretch();
-    bottom->addWidget(Button3);
-    bottom->addWidget(Button1);
-    bottom->addWidget(Button2);
+void CodeChooserDialog::buildBottomPanel() {
+    bottomPanel = new QWidget(this);
+    bottomPanel->setObjectName(QStringLiteral("Panel1"));
+    loginLabel = makeLabel(bottomPanel, "labLogin", "Login");
+    loginLabel->setToolTip(QStringLiteral("For internet share  database"));
+    loginLabel->setCursor(Qt::PointingHandCursor);
+    loginLabel->installEventFilter(this);
+    manageUploadsLabel = makeLabel(bottomPanel, "labTipWeb", "Manage my uploaded files");
+    manageUploadsLabel->setCursor(Qt::PointingHandCursor);
+    manageUploadsLabel->installEventFilter(this);
+    loginLabel->setTextFormat(Qt::PlainText);
+    okButton = makeButton(bottomPanel, "Button1", "&Ok");
+    cancelButton = makeButton(bottomPanel, "Button2", "&Cancel");
+    searchOptionsButton = makeButton(bottomPanel, "Button3", "&Search Option");
+    auto* row = new QHBoxLayout(bottomPanel);
+    row->addWidget(loginLabel);
+    row->addSpacing(16);
+    row->addWidget(manageUploadsLabel);
+    row->addStretch();
+    row->addWidget(searchOptionsButton);
+    row->addWidget(okButton);
+    row->addWidget(cancelButton);
+}
 
-    // Actions and menus.
+void CodeChooserDialog::buildActions() {
     auto action = [this](const char* name, const char* caption) {
         auto* a = new QAction(QString::fromUtf8(caption), this);
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    actAddToMydata = action("actAddToMydata", "Add to the my database");
-    actDelFromMy = action("actDelFromMy", "&Delete");
-    actonUpLoad = action("actonUpLoad", "Upload");
-    actonUpLoad->setToolTip(QStringLiteral("Upload to share database"));
-    actCopyNew = action("actCopyNew", "Copy to new");
-    actRenameMy = action("actRenameMy", "Rename Info.");
-    actEditMy = action("actEditMy", "Edit Code");
-    actnSaveTxt = action("actnSaveTxt", "Save to  IR File");
-    Action1 = action("Action1", "Save to  IR File");
-    MenuItem1 = action("MenuItem1", "&Delete");
-    MenuItem4 = action("MenuItem4", "Edit Code");
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addActions({actDelFromMy, actonUpLoad, actCopyNew, actRenameMy, actEditMy, actnSaveTxt});
-    tsGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    tsGrid1->addActions(PopupMenu1->actions());
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addAction(Action1);
-    ListBox2->setContextMenuPolicy(Qt::ActionsContextMenu);
-    ListBox2->addAction(Action1);
-    popAdmin = new QMenu(this);
-    popAdmin->setObjectName(QStringLiteral("popAdmin"));
-    popAdmin->addActions({MenuItem1, MenuItem4});
+    addToMyDatabaseAction = action("actAddToMydata", "Add to the my database");
+    deleteMyAction = action("actDelFromMy", "&Delete");
+    uploadMyAction = action("actonUpLoad", "Upload");
+    uploadMyAction->setToolTip(QStringLiteral("Upload to share database"));
+    copyMyAction = action("actCopyNew", "Copy to new");
+    renameMyAction = action("actRenameMy", "Rename Info.");
+    editMyAction = action("actEditMy", "Edit Code");
+    exportRowsAction = action("actnSaveTxt", "Save to  IR File");
+    exportBrandsAction = action("Action1", "Save to  IR File");
+    ownerDeleteAction = action("MenuItem1", "&Delete");
+    ownerEditAction = action("MenuItem4", "Edit Code");
+    myGridMenu = new QMenu(this);
+    myGridMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    myGridMenu->addActions(
+        {deleteMyAction, uploadMyAction, copyMyAction, renameMyAction, editMyAction, exportRowsAction});
+    myGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    myGrid->addActions(myGridMenu->actions());
+    myBrandsMenu = new QMenu(this);
+    myBrandsMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    myBrandsMenu->addAction(exportBrandsAction);
+    myBrands->setContextMenuPolicy(Qt::ActionsContextMenu);
+    myBrands->addAction(exportBrandsAction);
+    ownerMenu = new QMenu(this);
+    ownerMenu->setObjectName(QStringLiteral("popAdmin"));
+    ownerMenu->addActions({ownerDeleteAction, ownerEditAction});
+}
 
+// The tabs with the search area at their right, the bottom panel below.
+void CodeChooserDialog::placeAreas() {
     auto* top = new QHBoxLayout;
-    top->addWidget(PageControl1, 1);
+    top->addWidget(tabs, 1);
     auto* search = new QVBoxLayout;
-    search->addWidget(btnOpenSearch);
-    search->addWidget(tcCodeSearch, 1);
+    search->addWidget(openSearchButton);
+    search->addWidget(searchTabs, 1);
     top->addLayout(search);
     auto* column = new QVBoxLayout(this);
     column->addLayout(top, 1);
-    column->addWidget(Panel1);
+    column->addWidget(bottomPanel);
     resize(980, 600);
     // Enter in a filter edit searches; it must not also press a button and close the chooser.
     for (QPushButton* b : findChildren<QPushButton*>()) {
@@ -529,78 +561,89 @@ void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChoo
 }
 
 void CodeChooserDialog::connectInput() {
-    connectTab(factory_, {Edit3, Edit2, BitBtn5, BitBtn4, ListBox1, CheckListBox1, tsGrid2},
+    connectLists();
+    connectOwnerTab();
+    connectActions();
+}
+
+void CodeChooserDialog::connectLists() {
+    connectTab(factory_,
+               {factoryBrandFilter, factoryModelFilter, factorySearchButton, factoryResetButton,
+                factoryBrands, factoryDevices, factoryGrid},
                &CodeChooserDialog::showFactory);
-    connectTab(my_, {Edit1, Edit4, BitBtn1, BitBtn2, ListBox2, CheckListBox2, tsGrid1},
+    connectTab(my_,
+               {myBrandFilter, myModelFilter, mySearchButton, myResetButton, myBrands, myDevices, myGrid},
                &CodeChooserDialog::showMy);
     // My Database takes several brands at once for its actions.
-    connect(ListBox2, &BrandListView::itemSelectionChanged, this, [this] {
+    connect(myBrands, &BrandListView::itemSelectionChanged, this, [this] {
         std::vector<std::int32_t> rows;
-        for (const int row : ListBox2->selectedRows())
+        for (const int row : myBrands->selectedRows())
             rows.push_back(row);
         my_.setSelectedBrands(std::move(rows));
         updateActions();
     });
-    connectTab(public_, {Edit6, Edit5, BitBtn7, BitBtn9, ListBox3, CheckListBox3, tsGrid3},
+    connectTab(public_,
+               {publicBrandFilter, publicModelFilter, publicSearchButton, publicResetButton, publicBrands,
+                publicDevices, publicGrid},
                &CodeChooserDialog::showPublic);
+    for (CodeSetGridView* grid : {myGrid, factoryGrid, publicGrid, ownerGrid}) {
+        connect(grid, &CodeSetGridView::cellDoubleClicked, this, [this] { takeCode(TakenBy::DoubleClick); });
+        connect(grid, &CodeSetGridView::itemSelectionChanged, this, &CodeChooserDialog::updateActions);
+    }
+    connect(tabs, &QTabWidget::currentChanged, this, &CodeChooserDialog::tabChanged);
+}
 
-    // Owner tab.
+void CodeChooserDialog::connectOwnerTab() {
     auto ownerSearch = [this] {
-        owner_.setFilter(ToStdString(Edit7->text()));
+        owner_.setFilter(ToStdString(ownerModelFilter->text()));
         owner_.fillGrid();
         showOwner();
     };
-    connect(Edit7, &QLineEdit::textChanged, this, [this, ownerSearch] {
+    connect(ownerModelFilter, &QLineEdit::textChanged, this, [this, ownerSearch] {
         if (options_.AutoSearch) ownerSearch();
     });
-    connect(Edit7, &QLineEdit::returnPressed, this, ownerSearch);
-    connect(SpeedButton2, &QToolButton::clicked, this, ownerSearch);
-    connect(SpeedButton4, &QToolButton::clicked, this, [this, ownerSearch] {
+    connect(ownerModelFilter, &QLineEdit::returnPressed, this, ownerSearch);
+    connect(ownerSearchButton, &QToolButton::clicked, this, ownerSearch);
+    connect(ownerResetButton, &QToolButton::clicked, this, [this, ownerSearch] {
         {
-            const QSignalBlocker block(Edit7);
-            Edit7->clear();
+            const QSignalBlocker block(ownerModelFilter);
+            ownerModelFilter->clear();
         }
         ownerSearch();
     });
-    connect(CheckListBox4, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        owner_.clickDevice(CheckListBox4->row(item), item->checkState() == Qt::Checked);
+    connect(ownerDevices, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        owner_.clickDevice(ownerDevices->row(item), item->checkState() == Qt::Checked);
         showOwner();
     });
+}
 
-    // Taking a code.
-    connect(Button1, &QPushButton::clicked, this, [this] { takeCode(TakenBy::OkButton); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    for (QTableWidget* grid : {tsGrid1, tsGrid2, tsGrid3, tsGrid4}) {
-        connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { takeCode(TakenBy::DoubleClick); });
-        connect(grid, &QTableWidget::itemSelectionChanged, this, &CodeChooserDialog::updateActions);
-    }
-    connect(PageControl1, &QTabWidget::currentChanged, this, &CodeChooserDialog::tabChanged);
-
-    // Actions.
-    connect(BitBtn3, &QPushButton::clicked, actAddToMydata, &QAction::trigger);
-    connect(BitBtn12, &QPushButton::clicked, actAddToMydata, &QAction::trigger);
-    connect(BitBtn6, &QPushButton::clicked, actDelFromMy, &QAction::trigger);
-    connect(BitBtn8, &QPushButton::clicked, actonUpLoad, &QAction::trigger);
-    connect(BitBtn10, &QPushButton::clicked, actRenameMy, &QAction::trigger);
-    connect(BitBtn11, &QPushButton::clicked, actCopyNew, &QAction::trigger);
-    connect(actAddToMydata, &QAction::triggered, this, &CodeChooserDialog::addToMyDatabase);
-    connect(actDelFromMy, &QAction::triggered, this, &CodeChooserDialog::deleteFromMy);
-    connect(actonUpLoad, &QAction::triggered, this, &CodeChooserDialog::uploadMy);
-    connect(actCopyNew, &QAction::triggered, this, &CodeChooserDialog::copyToNew);
-    connect(actRenameMy, &QAction::triggered, this, &CodeChooserDialog::renameMy);
-    connect(actEditMy, &QAction::triggered, this, [this] {
-        const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
+void CodeChooserDialog::connectActions() {
+    connect(okButton, &QPushButton::clicked, this, [this] { takeCode(TakenBy::OkButton); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(factoryAddButton, &QPushButton::clicked, addToMyDatabaseAction, &QAction::trigger);
+    connect(publicAddButton, &QPushButton::clicked, addToMyDatabaseAction, &QAction::trigger);
+    connect(myDeleteButton, &QPushButton::clicked, deleteMyAction, &QAction::trigger);
+    connect(myUploadButton, &QPushButton::clicked, uploadMyAction, &QAction::trigger);
+    connect(myRenameButton, &QPushButton::clicked, renameMyAction, &QAction::trigger);
+    connect(myCopyButton, &QPushButton::clicked, copyMyAction, &QAction::trigger);
+    connect(addToMyDatabaseAction, &QAction::triggered, this, &CodeChooserDialog::addToMyDatabase);
+    connect(deleteMyAction, &QAction::triggered, this, &CodeChooserDialog::deleteFromMy);
+    connect(uploadMyAction, &QAction::triggered, this, &CodeChooserDialog::uploadMy);
+    connect(copyMyAction, &QAction::triggered, this, &CodeChooserDialog::copyToNew);
+    connect(renameMyAction, &QAction::triggered, this, &CodeChooserDialog::renameMy);
+    connect(editMyAction, &QAction::triggered, this, [this] {
+        const std::int32_t r = decide_.myRecord(currentGridRow(ChooserTab::MyDatabase));
         if (r >= 0) emit editMyCodeRequested(r);
     });
-    connect(actnSaveTxt, &QAction::triggered, this, &CodeChooserDialog::exportRows);
-    connect(Action1, &QAction::triggered, this, &CodeChooserDialog::exportBrands);
-    connect(MenuItem1, &QAction::triggered, this, &CodeChooserDialog::ownerDelete);
-    connect(MenuItem4, &QAction::triggered, this, &CodeChooserDialog::ownerEdit);
-    connect(Button3, &QPushButton::clicked, this, &CodeChooserDialog::searchOptions);
-    for (QToolButton* b : {SpeedButton1, SpeedButton3, SpeedButton11})
+    connect(exportRowsAction, &QAction::triggered, this, &CodeChooserDialog::exportRows);
+    connect(exportBrandsAction, &QAction::triggered, this, &CodeChooserDialog::exportBrands);
+    connect(ownerDeleteAction, &QAction::triggered, this, &CodeChooserDialog::ownerDelete);
+    connect(ownerEditAction, &QAction::triggered, this, &CodeChooserDialog::ownerEdit);
+    connect(searchOptionsButton, &QPushButton::clicked, this, &CodeChooserDialog::searchOptions);
+    for (QToolButton* b : {factoryUpdateButton, ownerUpdateButton, publicUpdateButton})
         connect(b, &QToolButton::clicked, this, [this, b] { updateLists(b->property("Tag").toInt()); });
-    connect(btnOpenSearch, &QPushButton::clicked, this, &CodeChooserDialog::toggleSearchPanel);
-    connect(tcCodeSearch, &QTabWidget::currentChanged, this, [this](int tab) {
+    connect(openSearchButton, &QPushButton::clicked, this, &CodeChooserDialog::toggleSearchPanel);
+    connect(searchTabs, &QTabWidget::currentChanged, this, [this](int tab) {
         if (!dock_.choose(tab) || !dock_.open()) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         dockSearch();
@@ -611,11 +654,11 @@ void CodeChooserDialog::connectInput() {
 
 bool CodeChooserDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && !runner_->busy()) {
-        if (watched == labLogin) {
+        if (watched == loginLabel) {
             loginClicked();
             return true;
         }
-        if (watched == labTipWeb) {
+        if (watched == manageUploadsLabel) {
             manageUploads();
             return true;
         }
@@ -631,13 +674,21 @@ void CodeChooserDialog::say(const QString& message, const QString& caption) {
     if (showMessage) showMessage(message, caption);
 }
 
+void CodeChooserDialog::say(const ChooserMessage& message) {
+    say(ToQString(message.Text), ToQString(message.Caption));
+}
+
 bool CodeChooserDialog::ask(const QString& message) {
     return askQuestion && askQuestion(message, text(core::msg::kInformationCaption));
 }
 
+bool CodeChooserDialog::ask(const std::string& message) {
+    return ask(ToQString(message));
+}
+
 void CodeChooserDialog::setBusy(bool busy) {
-    PageControl1->setEnabled(!busy);
-    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button3)})
+    tabs->setEnabled(!busy);
+    for (QWidget* w : {static_cast<QWidget*>(okButton), static_cast<QWidget*>(searchOptionsButton)})
         w->setEnabled(!busy);
     if (busy) {
         setWindowTitle(text(core::msg::kPleaseWait));
@@ -645,7 +696,8 @@ void CodeChooserDialog::setBusy(bool busy) {
     } else {
         unsetCursor();
         core::forms::TranslateForm(this, ctx_.core());
-        btnOpenSearch->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
+        openSearchButton->setText(
+            text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
         updateLoginLabel();
         if (windowTitle() == text(core::msg::kPleaseWait)) setWindowTitle(QStringLiteral("Remote Database"));
     }
@@ -677,29 +729,17 @@ void CodeChooserDialog::reloadInternetTab() {
 
 void CodeChooserDialog::reloadOwnerTab() {
     owner_.ShowAll = ctx_.core().ShowAllShares || IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
-    owner_.setFilter(ToStdString(Edit7->text()));
+    owner_.setFilter(ToStdString(ownerModelFilter->text()));
     owner_.reload(ToStdString(text(core::msg::kAllEntries)));
     showOwner();
     showListStates();
 }
 
 void CodeChooserDialog::showListStates() {
-    std::error_code ec;
-    const bool indexCached = std::filesystem::exists(ctx_.core().appFile(web::kShareIndexCache), ec);
-    labShareInfo->setText(shareIndexRead_ ? ToQString(public_.countText(ctx_.core()))
-                                          : text(indexCached ? core::msg::kSharedListUnreadable
-                                                             : core::msg::kSharedListNotFetched));
-    if (!shareListRead_) {
-        const bool cached = std::filesystem::exists(ctx_.core().appFile(web::kShareListCache), ec);
-        tsGrid4->setToolTip(
-            text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
-        labsysCount->setText(
-            ToQString(factory_.countText(ctx_.core())) + QStringLiteral("  ") +
-            text(cached ? core::msg::kSharedListUnreadable : core::msg::kSharedListNotFetched));
-    } else {
-        tsGrid4->setToolTip({});
-        labsysCount->setText(ToQString(factory_.countText(ctx_.core())));
-    }
+    const ChooserListStates states = decide_.listStates(shareListRead_, shareIndexRead_);
+    publicCountLabel->setText(ToQString(states.PublicCount));
+    ownerGrid->setToolTip(ToQString(states.OwnerTip));
+    factoryCountLabel->setText(ToQString(states.FactoryCount));
 }
 
 void CodeChooserDialog::retranslate() {
@@ -707,21 +747,21 @@ void CodeChooserDialog::retranslate() {
     core::forms::TranslateForm(this, ctx_.core());
     // The docked search's own captions win over the chooser's of the same name.
     if (docked_ != nullptr) core::forms::TranslateForm(docked_, ctx_.core());
-    btnOpenSearch->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
-    SpeedButton2->setText(BitBtn5->text());
-    SpeedButton4->setText(BitBtn4->text());
+    openSearchButton->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
+    ownerSearchButton->setText(factorySearchButton->text());
+    ownerResetButton->setText(factoryResetButton->text());
     const std::string all = ToStdString(text(core::msg::kAllEntries));
     factory_.setAllText(all);
     my_.setAllText(all);
     public_.setAllText(all);
     owner_.setAllText(all);
-    showDevices(CheckListBox1, factory_.devices());
-    showDevices(CheckListBox2, my_.devices());
-    showDevices(CheckListBox3, public_.devices());
-    showDevices(CheckListBox4, owner_.devices());
+    showDevices(factoryDevices, factory_.devices());
+    showDevices(myDevices, my_.devices());
+    showDevices(publicDevices, public_.devices());
+    showDevices(ownerDevices, owner_.devices());
     showListStates();
-    showFilterMark(tsGrid2, factory_.Filter.On);
-    showFilterMark(tsGrid1, my_.Filter.On);
+    showFilterMark(factoryGrid, factory_.Filter.On);
+    showFilterMark(myGrid, my_.Filter.On);
     if (newsCounters_) showNewsCounters(newsCounters_->up, newsCounters_->sys, newsCounters_->raw);
     updateLoginLabel();
 }
@@ -732,76 +772,77 @@ void CodeChooserDialog::changeEvent(QEvent* event) {
 }
 
 void CodeChooserDialog::showFactory() {
-    showDevices(CheckListBox1, factory_.devices());
-    showBrands(ListBox1, factory_.brands(), factory_.selectedBrand());
-    showRows(tsGrid2, factory_.rows());
-    showFilterMark(tsGrid2, factory_.Filter.On);
+    showDevices(factoryDevices, factory_.devices());
+    showBrands(factoryBrands, factory_.brands(), factory_.selectedBrand());
+    showRows(factoryGrid, factory_.rows());
+    showFilterMark(factoryGrid, factory_.Filter.On);
     updateActions();
     candidatesChanged(ChooserTab::Factory);
 }
 
 void CodeChooserDialog::showMy() {
-    showDevices(CheckListBox2, my_.devices());
-    showBrands(ListBox2, my_.brands(), my_.selectedBrand());
-    showRows(tsGrid1, my_.rows());
-    showFilterMark(tsGrid1, my_.Filter.On);
+    showDevices(myDevices, my_.devices());
+    showBrands(myBrands, my_.brands(), my_.selectedBrand());
+    showRows(myGrid, my_.rows());
+    showFilterMark(myGrid, my_.Filter.On);
     updateActions();
     candidatesChanged(ChooserTab::MyDatabase);
 }
 
 void CodeChooserDialog::showPublic() {
-    showDevices(CheckListBox3, public_.devices());
-    showBrands(ListBox3, public_.brands(), public_.selectedBrand());
-    showRows(tsGrid3, public_.rows());
+    showDevices(publicDevices, public_.devices());
+    showBrands(publicBrands, public_.brands(), public_.selectedBrand());
+    showRows(publicGrid, public_.rows());
     updateActions();
 }
 
 void CodeChooserDialog::showOwner() {
-    showDevices(CheckListBox4, owner_.devices());
-    showRows(tsGrid4, owner_.rows());
+    showDevices(ownerDevices, owner_.devices());
+    showRows(ownerGrid, owner_.rows());
     updateActions();
 }
 
 void CodeChooserDialog::updateActions() {
-    const int tab = PageControl1->currentIndex();
-    btnOpenSearch->setEnabled(SearchDock::canOpen(tab));
-    QTableWidget* grids[] = {tsGrid1, tsGrid2, tsGrid4, tsGrid3};
-    const bool current = tab >= 0 && tab < 4 && grids[tab]->currentRow() >= 0;
-    actAddToMydata->setEnabled(tab >= 1 && current);
-    BitBtn3->setEnabled(actAddToMydata->isEnabled());
-    BitBtn12->setEnabled(actAddToMydata->isEnabled());
-    const bool myRow = tsGrid1->currentRow() >= 0;
-    for (QAction* a : {actDelFromMy, actonUpLoad, actCopyNew, actRenameMy, actEditMy})
-        a->setEnabled(myRow);
-    for (QPushButton* b : {BitBtn6, BitBtn8, BitBtn10, BitBtn11})
-        b->setEnabled(myRow);
-    const bool brandsSelected = ListBox2->selectionModel()->hasSelection();
-    actnSaveTxt->setEnabled(
-        (tsGrid1->rowCount() > 0 && !tsGrid1->selectionModel()->selectedRows().isEmpty()) || brandsSelected);
-    Action1->setEnabled(brandsSelected);
+    ChooserSelection selection;
+    selection.Tab = tabs->currentIndex();
+    selection.CurrentRow = selection.Tab >= 0 && selection.Tab < 4 &&
+                           currentGridRow(static_cast<ChooserTab>(selection.Tab)) >= 0;
+    selection.MyCurrentRow = myGrid->currentRow() >= 0;
+    selection.MyRowsSelected = myGrid->rowCount() > 0 && !myGrid->selectedRows().empty();
+    selection.MyBrandsSelected = myBrands->selectionModel()->hasSelection();
+    const ChooserActionState state = decide_.state(selection);
+    openSearchButton->setEnabled(state.OpenSearch);
+    addToMyDatabaseAction->setEnabled(state.AddToMyDatabase);
+    factoryAddButton->setEnabled(state.AddToMyDatabase);
+    publicAddButton->setEnabled(state.AddToMyDatabase);
+    for (QAction* a : {deleteMyAction, uploadMyAction, copyMyAction, renameMyAction, editMyAction})
+        a->setEnabled(state.MyRow);
+    for (QPushButton* b : {myDeleteButton, myUploadButton, myRenameButton, myCopyButton})
+        b->setEnabled(state.MyRow);
+    exportRowsAction->setEnabled(state.ExportRows);
+    exportBrandsAction->setEnabled(state.ExportBrands);
 }
 
-QTableWidget* CodeChooserDialog::gridOf(ChooserTab tab) const {
+CodeSetGridView* CodeChooserDialog::gridOf(ChooserTab tab) const {
     switch (tab) {
     case ChooserTab::MyDatabase:
-        return tsGrid1;
+        return myGrid;
     case ChooserTab::Factory:
-        return tsGrid2;
+        return factoryGrid;
     case ChooserTab::Owner:
-        return tsGrid4;
+        return ownerGrid;
     case ChooserTab::Public:
         break;
     }
-    return tsGrid3;
+    return publicGrid;
 }
 
-ChooserRow CodeChooserDialog::currentRow(ChooserTab tab) const {
-    return model_.row(tab, gridOf(tab)->currentRow());
+ChooserTab CodeChooserDialog::currentTab() const {
+    return static_cast<ChooserTab>(tabs->currentIndex());
 }
 
-void CodeChooserDialog::listChanged() {
-    reloadWebTabs();
-    say(text(core::msg::kCodeSetGone), text(core::msg::kNoticeCaption));
+std::int32_t CodeChooserDialog::currentGridRow(ChooserTab tab) const {
+    return gridOf(tab)->currentRow();
 }
 
 void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
@@ -813,25 +854,25 @@ void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
 }
 
 void CodeChooserDialog::reloadMyDatabase() {
-    const QString brand = ListBox2->text(ListBox2->currentRow());
+    const QString brand = myBrands->text(myBrands->currentRow());
     const core::MyDatabaseResult loaded =
         core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
     reloadMyTab();
     // The user stays with the brand being worked on.
-    const int same = brand.isEmpty() ? -1 : ListBox2->rowOf(brand);
-    if (same >= 0) ListBox2->setCurrentRow(same);
+    const int same = brand.isEmpty() ? -1 : myBrands->rowOf(brand);
+    if (same >= 0) myBrands->setCurrentRow(same);
     if (loaded != core::MyDatabaseResult::Ok && isVisible()) offerSetAside();
 }
 
 void CodeChooserDialog::updateLoginLabel() {
     const web::WebUser& user = ctx_.web().UserInfo;
-    labLogin->setText(ToQString(LoginCaption(user, ctx_.web().CustomerNumber, ctx_.core())));
-    for (QAction* a : tsGrid4->actions())
-        tsGrid4->removeAction(a);
-    tsGrid4->setContextMenuPolicy(Qt::NoContextMenu);
+    loginLabel->setText(ToQString(LoginCaption(user, ctx_.web().CustomerNumber, ctx_.core())));
+    for (QAction* a : ownerGrid->actions())
+        ownerGrid->removeAction(a);
+    ownerGrid->setContextMenuPolicy(Qt::NoContextMenu);
     if (IsOwner(user, ctx_.web().CustomerNumber)) {
-        tsGrid4->addActions(popAdmin->actions());
-        tsGrid4->setContextMenuPolicy(Qt::ActionsContextMenu);
+        ownerGrid->addActions(ownerMenu->actions());
+        ownerGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
     const bool showAll = ctx_.core().ShowAllShares || IsOwner(user, ctx_.web().CustomerNumber);
     if (showAll != owner_.ShowAll) {
@@ -843,20 +884,12 @@ void CodeChooserDialog::updateLoginLabel() {
 
 void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
     newsCounters_ = NewsCounters{upCount, sys, rawCount};
-    base::IniFile config;
-    config.load(ctx_.core().appFile("config.ini"));
-    const int s = config.readInteger("databse", "s", 2147483647);
-    const int owned = static_cast<int>(ctx_.web().ShareList.size());
-    const int shared = static_cast<int>(ctx_.web().ShareIndexList.size());
-    pnlNewer->setVisible(owned < upCount || s < sys);
-    pnlNewer2->setVisible(owned < upCount);
-    labNewCount->setText(owned < upCount ? QString::number(upCount - owned) + QLatin1Char(' ') +
-                                               text(core::msg::kNewEntry)
-                                         : QString());
-    pnlNewPub->setVisible(shared < rawCount);
-    labNewCount2->setText(shared < rawCount ? QString::number(rawCount - shared) + QLatin1Char(' ') +
-                                                  text(core::msg::kNewEntry)
-                                            : QString());
+    const ChooserNews news = decide_.news(upCount, sys, rawCount);
+    factoryNewPanel->setVisible(news.FactoryPanel);
+    ownerNewPanel->setVisible(news.OwnerPanel);
+    factoryNewLabel->setText(ToQString(news.FactoryText));
+    publicNewPanel->setVisible(news.PublicPanel);
+    publicNewLabel->setText(ToQString(news.PublicText));
 }
 
 void CodeChooserDialog::setSharedHidden(bool hidden) {
@@ -866,7 +899,9 @@ void CodeChooserDialog::setSharedHidden(bool hidden) {
 }
 
 void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>& codes) {
-    if (!model_.setResultFilter(on, codes, ToStdString(Edit2->text()), ToStdString(Edit4->text()))) return;
+    if (!model_.setResultFilter(on, codes, ToStdString(factoryModelFilter->text()),
+                                ToStdString(myModelFilter->text())))
+        return;
     showFactory();
     showMy();
 }
@@ -882,8 +917,8 @@ void CodeChooserDialog::showEvent(QShowEvent* event) {
     // The language may have changed while the chooser was hidden.
     if (translatedLanguage_ != ctx_.core().LangIndex) retranslate();
     updateLoginLabel();
-    SpeedButton2->setText(BitBtn5->text());
-    SpeedButton4->setText(BitBtn4->text());
+    ownerSearchButton->setText(factorySearchButton->text());
+    ownerResetButton->setText(factoryResetButton->text());
     if (!damagedOffered_) {
         damagedOffered_ = true;
         core::UserCodeSets items;
@@ -917,17 +952,10 @@ void CodeChooserDialog::offerSetAside() {
 }
 
 bool CodeChooserDialog::failedAction(const ActionOutcome& outcome) {
-    if (outcome.Ok) return false;
-    say(ToQString(outcome.Error), QStringLiteral("Error"));
-    core::UserCodeSets items;
-    if (!actions_.load(items).Ok) offerSetAside();
-    return true;
-}
-
-bool CodeChooserDialog::ownerEntry(std::int32_t row, web::SharedCodeItem& entry) const {
-    const web::SharedCodeItems& list = ctx_.web().ShareList;
-    if (row < 0 || static_cast<std::size_t>(row) >= list.size()) return false;
-    entry = list[static_cast<std::size_t>(row)];
+    const std::optional<ChooserMessage> failed = decide_.failure(outcome);
+    if (!failed) return false;
+    say(*failed);
+    if (decide_.databaseDamaged()) offerSetAside();
     return true;
 }
 
@@ -947,179 +975,98 @@ void CodeChooserDialog::reloadWebTabs() {
 
 void CodeChooserDialog::takeCode(TakenBy how) {
     if (runner_->busy()) return;
-    const auto tab = static_cast<ChooserTab>(PageControl1->currentIndex());
-    auto nothingTaken = [this, how] {
-        if (how == TakenBy::OkButton) reject();
-    };
-    const ChooserTake take = model_.take(tab, gridOf(tab)->currentRow(), ctx_.web());
-    switch (take.What) {
-    case ChooserTake::Kind::Nothing:
-        return nothingTaken();
-    case ChooserTake::Kind::ListChanged:
-        listChanged();
-        return nothingTaken();
-    case ChooserTake::Kind::MyRecord: {
-        core::UserCodeSets items;
-        if (!actions_.load(items).Ok || static_cast<std::size_t>(take.Index) >= items.size()) {
-            say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
-            return nothingTaken();
-        }
-        result_ = ResultFromMyRecord(items[static_cast<std::size_t>(take.Index)], take.Index,
-                                     ctx_.engine().ProtocolLib);
-        result_.How = how;
+    const ChooserTab tab = currentTab();
+    const TakeStep step = decide_.take(tab, currentGridRow(tab), how);
+    if (step.What != TakeStep::Kind::Download) return followTake(step);
+    request(requests_.download(step.Path),
+            [this, pending = step.Result](const ChooserRequests::Reply& reply) {
+                TakeStep done = decide_.downloaded(pending, reply);
+                if (done.Message) say(*done.Message);
+                emit webActionFinished(reply.Ok, done.Message ? ToQString(done.Message->Text) : QString());
+                done.Message.reset();
+                followTake(done);
+            });
+}
+
+void CodeChooserDialog::followTake(const TakeStep& step) {
+    if (step.ReloadWebTabs) reloadWebTabs();
+    if (step.Message) say(*step.Message);
+    switch (step.What) {
+    case TakeStep::Kind::Accept:
+        result_ = step.Result;
+        if (step.LogFactoryTake) requests_.logFactoryTake(result_);
         return accept();
+    case TakeStep::Kind::Close:
+        return reject();
+    case TakeStep::Kind::Stay:
+    case TakeStep::Kind::Download:
+        return;
     }
-    case ChooserTake::Kind::FactoryModel: {
-        auto taken =
-            ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
-        if (!taken) {
-            // The model names a code set the factory database lacks: say so rather than
-            // close as if nothing had been asked.
-            say(text(core::msg::kFactoryCodeSetMissing), QStringLiteral("Error"));
-            return nothingTaken();
-        }
-        result_ = std::move(*taken);
-        result_.How = how;
-        requests_.logFactoryTake(result_);
-        return accept();
-    }
-    case ChooserTake::Kind::WebEntry:
-        break;
-    }
-    const std::int32_t row = take.Index;
-    const web::SharedCodeItem& entry = take.Entry;
-    const std::string& path = take.Path;
-    ChooserResult pending = ResultForWebEntry(entry, tab);
-    pending.How = how;
-    pending.RowId = row;
-    request(requests_.download(path), [this, pending](const ChooserRequests::Reply& reply) {
-        if (reply.Ok) {
-            result_ = pending;
-            result_.Keys = reply.Keys;
-            emit webActionFinished(true, {});
-            accept();
-            return;
-        }
-        const QString message =
-            reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
-        say(message, QStringLiteral("Error"));
-        emit webActionFinished(false, message);
-        if (pending.How == TakenBy::OkButton) reject();
-    });
 }
 
 void CodeChooserDialog::addToMyDatabase() {
-    const auto tab = static_cast<ChooserTab>(PageControl1->currentIndex());
-    if (tab == ChooserTab::MyDatabase) return;
-    const ChooserTake take = model_.take(tab, gridOf(tab)->currentRow(), ctx_.web());
-    if (take.What == ChooserTake::Kind::ListChanged) return listChanged();
-    if (take.What == ChooserTake::Kind::FactoryModel) {
-        auto taken =
-            ResultFromFactoryModel(ctx_.factoryDb(), ctx_.keyNames(), ctx_.engine().ProtocolLib, take.Index);
-        if (!taken) {
-            say(text(core::msg::kFactoryCodeSetMissing), QStringLiteral("Error"));
-            return;
-        }
-        const std::int32_t j = actions_.findExisting(taken->Brand, taken->Device, taken->Model);
-        if (j >= 0 && !ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase,
-                                                          {taken->Model}))))
-            return;
-        if (failedAction(actions_.addKeys(j, taken->Keys, taken->Brand, taken->Device, taken->Model))) return;
-        reloadMyDatabase();
-        requests_.logFactoryTake(*taken);
-        say(text(core::msg::kSavedInMyDatabase), text(core::msg::kNoticeCaption));
-        return;
-    }
-    if (take.What != ChooserTake::Kind::WebEntry) return;
-    const web::SharedCodeItem& entry = take.Entry;
-    const std::string& path = take.Path;
-    const std::int32_t j = actions_.findExisting(entry.pp, entry.dev, entry.xh);
-    if (j >= 0 && !ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase,
-                                                      {entry.pp + "/" + entry.xh}))))
-        return;
-    request(requests_.download(path), [this, entry, j](const ChooserRequests::Reply& reply) {
+    const ChooserTab tab = currentTab();
+    const AddStep step = decide_.add(tab, currentGridRow(tab));
+    if (step.ReloadWebTabs) reloadWebTabs();
+    if (step.Message) say(*step.Message);
+    if (step.What == AddStep::Kind::Nothing || (step.Question && !ask(*step.Question))) return;
+    if (step.What == AddStep::Kind::Store) return storeAdded(step, step.Taken.Keys);
+    request(requests_.download(step.Path), [this, step](const ChooserRequests::Reply& reply) {
         if (!reply.Ok) {
-            const QString message =
-                reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
-            say(message, QStringLiteral("Error"));
-            emit webActionFinished(false, message);
+            const ChooserMessage failed = decide_.replyText(reply);
+            say(failed);
+            emit webActionFinished(false, ToQString(failed.Text));
             return;
         }
-        const ActionOutcome stored = actions_.addKeys(j, reply.Keys, entry.pp, entry.dev, entry.xh);
+        const ActionOutcome stored = decide_.store(step, reply.Keys);
         if (!failedAction(stored)) {
             reloadMyDatabase();
-            say(text(core::msg::kSavedInMyDatabase), text(core::msg::kNoticeCaption));
+            say(decide_.saved());
         }
         emit webActionFinished(stored.Ok, ToQString(stored.Error));
     });
 }
 
+void CodeChooserDialog::storeAdded(const AddStep& step, const core::CodeKeys& keys) {
+    if (failedAction(decide_.store(step, keys))) return;
+    reloadMyDatabase();
+    if (step.LogFactoryTake) requests_.logFactoryTake(step.Taken);
+    say(decide_.saved());
+}
+
 void CodeChooserDialog::deleteFromMy() {
-    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
-    if (r < 0 || !ask(text(core::msg::kDeleteCodeSet))) return;
-    if (failedAction(actions_.remove(r))) return;
+    const RecordStep step = decide_.remove(currentGridRow(ChooserTab::MyDatabase));
+    if (step.Record < 0 || (step.Question && !ask(*step.Question))) return;
+    if (failedAction(actions_.remove(step.Record))) return;
     reloadMyDatabase();
 }
 
-bool CodeChooserDialog::namesRefused(const std::string& device, const std::string& brand,
-                                     const std::string& model) {
-    const auto refusal = core::CheckMyDatabaseNames(device, brand, model);
-    if (!refusal) return false;
-    say(ToQString(core::GetLangMessage(ctx_.core(), refusal->text, {std::to_string(refusal->capacity)})),
-        text(core::msg::kNoticeCaption));
-    return true;
+bool CodeChooserDialog::editNames(RecordStep& record) {
+    if (record.Message) say(*record.Message);
+    if (record.Damaged) offerSetAside();
+    return record.Record >= 0 && editRemoteInfo && editRemoteInfo(record.Device, record.Brand, record.Model);
 }
 
 void CodeChooserDialog::copyToNew() {
-    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
-    if (r < 0) return;
-    core::UserCodeSets items;
-    if (failedAction(actions_.load(items))) return;
-    if (static_cast<std::size_t>(r) >= items.size()) {
-        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
+    RecordStep record = decide_.edit(currentGridRow(ChooserTab::MyDatabase));
+    if (!editNames(record)) return;
+    const NamesStep names = decide_.copyNames(record.Record, record.Device, record.Brand, record.Model);
+    if (names.Message) say(*names.Message);
+    if (!names.Go || (names.Question && !ask(*names.Question))) return;
+    if (failedAction(
+            actions_.copyToNew(record.Record, names.Replace, record.Device, record.Brand, record.Model)))
         return;
-    }
-    const core::UserCodeSet& record = items[static_cast<std::size_t>(r)];
-    std::string device = record.Device;
-    std::string brand = record.Brand;
-    std::string model = record.Model;
-    if (!editRemoteInfo || !editRemoteInfo(device, brand, model) || namesRefused(device, brand, model))
-        return;
-    std::int32_t existing = -1;
-    switch (actions_.checkCopy(r, device, brand, model, existing)) {
-    case CopyCheck::RecordGone:
-        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
-        return;
-    case CopyCheck::Unchanged:
-        say(text(core::msg::kCopyUnchanged), text(core::msg::kNoticeCaption));
-        return;
-    case CopyCheck::ReplaceAsk:
-        if (!ask(ToQString(core::GetLangMessage(ctx_.core(), core::msg::kReplaceInMyDatabase, {model}))))
-            return;
-        break;
-    case CopyCheck::NewRecord:
-        break;
-    }
-    if (failedAction(actions_.copyToNew(r, existing, device, brand, model))) return;
     reloadMyDatabase();
-    say(text(core::msg::kSavedInMyDatabase), text(core::msg::kNoticeCaption));
+    say(decide_.saved());
 }
 
 void CodeChooserDialog::renameMy() {
-    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
-    if (r < 0) return;
-    core::UserCodeSets items;
-    if (failedAction(actions_.load(items))) return;
-    if (static_cast<std::size_t>(r) >= items.size()) {
-        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
-        return;
-    }
-    std::string device = items[static_cast<std::size_t>(r)].Device;
-    std::string brand = items[static_cast<std::size_t>(r)].Brand;
-    std::string model = items[static_cast<std::size_t>(r)].Model;
-    if (!editRemoteInfo || !editRemoteInfo(device, brand, model) || namesRefused(device, brand, model))
-        return;
-    if (failedAction(actions_.rename(r, device, brand, model))) return;
+    RecordStep record = decide_.edit(currentGridRow(ChooserTab::MyDatabase));
+    if (!editNames(record)) return;
+    const NamesStep names = decide_.renameNames(record.Device, record.Brand, record.Model);
+    if (names.Message) say(*names.Message);
+    if (!names.Go) return;
+    if (failedAction(actions_.rename(record.Record, record.Device, record.Brand, record.Model))) return;
     reloadMyDatabase();
 }
 
@@ -1128,28 +1075,15 @@ void CodeChooserDialog::exportRecords(const std::vector<std::int32_t>& records) 
     const QString folder = chooseFolder();
     if (folder.isEmpty()) return;
     const ExportOutcome out = actions_.exportRecords(records, std::filesystem::path(ToStdString(folder)));
-    if (out.Refused.empty()) return;
-    QString names;
-    for (const std::string& n : out.Refused)
-        names += QLatin1Char('\n') + ToQString(n);
-    say(text(core::msg::kFilesNotExported) + names, QStringLiteral("Error"));
+    if (const std::optional<ChooserMessage> refused = decide_.exportRefusal(out)) say(*refused);
 }
 
 void CodeChooserDialog::exportRows() {
-    std::vector<std::int32_t> records;
-    for (const QModelIndex& index : tsGrid1->selectionModel()->selectedRows()) {
-        const ChooserRow row = model_.row(ChooserTab::MyDatabase, index.row());
-        if (row.What == ChooserRow::Kind::MyRecord) records.push_back(row.Index);
-    }
-    exportRecords(records);
+    exportRecords(decide_.recordsOfRows(myGrid->selectedRows()));
 }
 
 void CodeChooserDialog::exportBrands() {
-    std::vector<std::int32_t> records;
-    for (const std::int32_t row : my_.selectedBrands())
-        for (const std::int32_t r : my_.recordsOfBrand(row))
-            records.push_back(r);
-    exportRecords(records);
+    exportRecords(decide_.recordsOfSelectedBrands());
 }
 
 void CodeChooserDialog::searchOptions() {
@@ -1200,11 +1134,11 @@ void CodeChooserDialog::updateLists(int tag) {
             reloadOwnerTab();
         } else {
             reloadInternetTab();
-            pnlNewPub->hide();
+            publicNewPanel->hide();
         }
     }
-    pnlNewer->hide();
-    pnlNewer2->hide();
+    factoryNewPanel->hide();
+    ownerNewPanel->hide();
 }
 
 void CodeChooserDialog::loginClicked() {
@@ -1226,67 +1160,57 @@ void CodeChooserDialog::loginClicked() {
 void CodeChooserDialog::manageUploads() {
     request(requests_.manageAddress(), [this](const ChooserRequests::Reply& reply) {
         if (reply.Ok && openAddress) openAddress(ToQString(reply.Text));
-        if (!reply.Ok)
-            say(reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text),
-                QStringLiteral("Error"));
+        if (!reply.Ok) say(decide_.replyText(reply));
         emit webActionFinished(reply.Ok, reply.Ok ? QString() : ToQString(reply.Text));
     });
 }
 
 void CodeChooserDialog::uploadMy() {
-    const std::int32_t r = currentRow(ChooserTab::MyDatabase).Index;
-    if (r < 0) return;
+    const std::int32_t row = currentGridRow(ChooserTab::MyDatabase);
+    if (decide_.myRecord(row) < 0) return;
     if (!ctx_.web().UserInfo.Logged && showLogin && showLogin()) updateLoginLabel();
     if (!ctx_.web().UserInfo.Logged) return;
-    std::vector<std::uint8_t> deviceText = actions_.deviceText(r);
-    if (deviceText.empty()) {
-        say(QString::fromLatin1(kRecordGoneText.data()), text(core::msg::kNoticeCaption));
-        return;
-    }
+    std::vector<std::uint8_t> deviceText;
+    const RecordStep step = decide_.upload(row, deviceText);
+    if (step.Message) say(*step.Message);
+    if (step.Record < 0) return;
     request(requests_.upload(std::move(deviceText)), [this](const ChooserRequests::Reply& reply) {
-        const QString message =
-            reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
-        say(message, text(core::msg::kNoticeCaption));
-        emit webActionFinished(reply.Ok, message);
+        const ChooserMessage answer = decide_.replyText(reply, true);
+        say(answer);
+        emit webActionFinished(reply.Ok, ToQString(answer.Text));
     });
 }
 
 void CodeChooserDialog::ownerDelete() {
-    if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
-    const std::int32_t i = currentRow(ChooserTab::Owner).Index;
-    web::SharedCodeItem entry;
-    if (!ownerEntry(i, entry) || !ask(text(core::msg::kDeleteCodeSet))) return;
-    request(requests_.deleteUpload(entry.ID), [this, i, id = entry.ID](const ChooserRequests::Reply& reply) {
+    const OwnerStep step = decide_.ownerDelete(currentGridRow(ChooserTab::Owner));
+    if (!step.Go || (step.Question && !ask(*step.Question))) return;
+    request(requests_.deleteUpload(step.Id), [this, step](const ChooserRequests::Reply& reply) {
         if (reply.Ok) {
             // The list may have changed while the request ran: the entry goes by its ID.
-            requests_.forgetUpload(i, id);
+            requests_.forgetUpload(step.Index, step.Id);
             // The factory tab lists the same entries by index: it is shown again too.
             reloadWebTabs();
             emit webActionFinished(true, {});
             return;
         }
-        // The service gives no text for a refusal; say it refused rather than nothing.
-        const QString message = reply.Text.empty() ? text(core::msg::kRequestRefused) : ToQString(reply.Text);
-        say(message, text(core::msg::kNoticeCaption));
-        emit webActionFinished(false, message);
+        const ChooserMessage refused = decide_.refused(reply);
+        say(refused);
+        emit webActionFinished(false, ToQString(refused.Text));
     });
 }
 
 void CodeChooserDialog::ownerEdit() {
-    if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
-    const std::int32_t i = currentRow(ChooserTab::Owner).Index;
-    web::SharedCodeItem entry;
-    if (!ownerEntry(i, entry)) return;
-    request(requests_.uploadInfo(entry.ID), [this, id = entry.ID](const ChooserRequests::Reply& reply) {
+    const OwnerStep step = decide_.ownerEdit(currentGridRow(ChooserTab::Owner));
+    if (!step.Go) return;
+    request(requests_.uploadInfo(step.Id), [this, id = step.Id](const ChooserRequests::Reply& reply) {
         if (reply.Ok) {
             emit webActionFinished(true, {});
             emit editUploadRequested(id, ToQString(reply.Text));
             return;
         }
-        const QString message =
-            reply.Text.empty() ? QString::fromLatin1(kUnknownError) : ToQString(reply.Text);
-        say(message, QStringLiteral("Error"));
-        emit webActionFinished(false, message);
+        const ChooserMessage failed = decide_.replyText(reply);
+        say(failed);
+        emit webActionFinished(false, ToQString(failed.Text));
     });
 }
 
@@ -1310,22 +1234,22 @@ void CodeChooserDialog::toggleSearchPanel() {
     candidates_.clear();
     if (toggled.open) {
         closedWidth_ = width();
-        tcCodeSearch->show();
+        searchTabs->show();
         dockSearch();
     } else {
         delete docked_;
         docked_ = nullptr;
-        tcCodeSearch->hide();
+        searchTabs->hide();
     }
     const QString glyph = ToQString(ctx_.core().appFile("data\\" + toggled.glyph).string());
     std::error_code ec;
-    if (std::filesystem::exists(glyph.toStdString(), ec)) btnOpenSearch->setIcon(QIcon(glyph));
-    btnOpenSearch->setText(text(toggled.captionText));
+    if (std::filesystem::exists(glyph.toStdString(), ec)) openSearchButton->setIcon(QIcon(glyph));
+    openSearchButton->setText(text(toggled.captionText));
     // The owner database and the shared list have no candidates to offer a search.
     for (ChooserTab tab : {ChooserTab::Owner, ChooserTab::Public})
-        PageControl1->setTabEnabled(static_cast<int>(tab), !toggled.open);
+        tabs->setTabEnabled(static_cast<int>(tab), !toggled.open);
     setSharedHidden(toggled.hideShared);
-    candidatesChanged(static_cast<ChooserTab>(PageControl1->currentIndex()));
+    candidatesChanged(static_cast<ChooserTab>(tabs->currentIndex()));
     fitSearchArea(true);
     QApplication::restoreOverrideCursor();
     emit searchPanelRequested();
@@ -1335,23 +1259,16 @@ void CodeChooserDialog::dockSearch() {
     delete docked_;
     docked_ = nullptr;
     if (!searchContext) return;
-    QWidget* page = tcCodeSearch->widget(static_cast<int>(dock_.kind()));
+    QWidget* page = searchTabs->widget(static_cast<int>(dock_.kind()));
     switch (dock_.kind()) {
     case SearchKind::KeyCode: {
         auto* keys = new KeyCodeSearchPanel(searchContext(), page);
         keys->setReferenceSource([this]() -> std::optional<SearchReference> {
-            const int tab = PageControl1->currentIndex();
-            const GridRows& rows =
-                tab == static_cast<int>(ChooserTab::Factory) ? factory_.rows() : my_.rows();
-            QTableWidget* grid = tab == static_cast<int>(ChooserTab::Factory) ? tsGrid2 : tsGrid1;
-            BrandListView* brands = tab == static_cast<int>(ChooserTab::Factory) ? ListBox1 : ListBox2;
-            // An empty grid has no code to take as the reference: "Assign Code" is disabled.
-            if (rows.empty()) return std::nullopt;
-            const int row = grid->currentRow();
-            const GridRow* current = row >= 0 && static_cast<std::size_t>(row) < rows.size()
-                                         ? &rows[static_cast<std::size_t>(row)]
-                                         : nullptr;
-            return SearchDock::reference(tab, brands->currentRow() >= 0, current);
+            const bool factory = currentTab() == ChooserTab::Factory;
+            const BrandListView* brands = factory ? factoryBrands : myBrands;
+            const CodeSetGridView* grid = factory ? factoryGrid : myGrid;
+            return model_.searchReference(tabs->currentIndex(), brands->currentRow() >= 0,
+                                          grid->currentRow());
         });
         docked_ = keys;
         break;
@@ -1365,8 +1282,8 @@ void CodeChooserDialog::dockSearch() {
     }
     page->layout()->addWidget(docked_);
     docked_->setApplyScope([this](const std::vector<std::int32_t>& indexes) { applySearchScope(indexes); });
-    if (const auto source = SearchDock::sourceOf(PageControl1->currentIndex())) {
-        candidates_ = *source == SearchSource::Factory ? factory_.candidates() : my_.candidates();
+    if (const auto source = SearchDock::sourceOf(tabs->currentIndex())) {
+        candidates_ = model_.candidates(*source);
         docked_->setCandidates(*source, candidates_);
     }
     docked_->show();
@@ -1381,8 +1298,8 @@ void CodeChooserDialog::fitSearchArea(bool centre) {
     if (dock_.open()) {
         // The new panel's size reaches the tab control through posted layout requests.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        area = SearchDock::areaWidth(tcCodeSearch->minimumSizeHint().width());
-        tcCodeSearch->setFixedWidth(area);
+        area = SearchDock::areaWidth(searchTabs->minimumSizeHint().width());
+        searchTabs->setFixedWidth(area);
     }
     // The window's minimum follows the layout only once it is worked out again.
     layout()->activate();
@@ -1401,13 +1318,13 @@ void CodeChooserDialog::fitSearchArea(bool centre) {
 
 void CodeChooserDialog::tabChanged(int tab) {
     const ChooserModel::TabChange change =
-        model_.chooseTab(tab, ToStdString(Edit2->text()), ToStdString(Edit4->text()));
+        model_.chooseTab(tab, ToStdString(factoryModelFilter->text()), ToStdString(myModelFilter->text()));
     if (change.listsChanged) {
         showFactory();
         showMy();
     }
     if (change.switchTo) {
-        PageControl1->setCurrentIndex(*change.switchTo);
+        tabs->setCurrentIndex(*change.switchTo);
         return;
     }
     if (change.candidatesChanged) candidatesChanged(static_cast<ChooserTab>(tab));
@@ -1415,48 +1332,45 @@ void CodeChooserDialog::tabChanged(int tab) {
 }
 
 void CodeChooserDialog::candidatesChanged(ChooserTab changed) {
-    if (docked_ == nullptr || static_cast<int>(changed) != PageControl1->currentIndex()) return;
-    const auto source = SearchDock::sourceOf(static_cast<int>(changed));
+    if (docked_ == nullptr) return;
+    const std::optional<SearchSource> source = model_.candidateSource(changed, tabs->currentIndex());
     if (!source) return;
-    candidates_ = *source == SearchSource::Factory ? factory_.candidates() : my_.candidates();
+    candidates_ = model_.candidates(*source);
     docked_->setCandidates(*source, candidates_);
     docked_->refreshCandidates();
 }
 
 void CodeChooserDialog::applySearchScope(const std::vector<std::int32_t>& candidateIndexes) {
-    const auto codes = dock_.scopeCodes(candidates_, candidateIndexes);
-    if (!codes || docked_ == nullptr) return;
+    if (docked_ == nullptr) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (PageControl1->currentIndex() == static_cast<int>(ChooserTab::Factory)) {
-        {
-            const QSignalBlocker block(Edit2);
-            Edit2->clear();
-        }
-        factory_.setModelFilter("");
-        factory_.Filter = {true, *codes};
-        factory_.search();
-        showDevices(CheckListBox1, factory_.devices());
-        showBrands(ListBox1, factory_.brands(), factory_.selectedBrand());
-        showRows(tsGrid2, factory_.rows());
-        showFilterMark(tsGrid2, true);
-    } else {
-        {
-            const QSignalBlocker block(Edit4);
-            Edit4->clear();
-        }
-        my_.setModelFilter("");
-        my_.Filter = {true, *codes};
-        my_.search();
-        showDevices(CheckListBox2, my_.devices());
-        showBrands(ListBox2, my_.brands(), my_.selectedBrand());
-        showRows(tsGrid1, my_.rows());
-        showFilterMark(tsGrid1, true);
-    }
-    updateActions();
+    if (const std::optional<ChooserTab> narrowed =
+            model_.applySearchScope(tabs->currentIndex(), candidates_, candidateIndexes))
+        showScope(*narrowed);
     QApplication::restoreOverrideCursor();
 }
 
-void CodeChooserDialog::showFilterMark(QTableWidget* grid, bool on) {
+// The tab the search's result narrowed, its model filter emptied, marked as filtered.
+void CodeChooserDialog::showScope(ChooserTab tab) {
+    const bool factory = tab == ChooserTab::Factory;
+    QLineEdit* modelFilter = factory ? factoryModelFilter : myModelFilter;
+    {
+        const QSignalBlocker block(modelFilter);
+        modelFilter->clear();
+    }
+    if (factory) {
+        showDevices(factoryDevices, factory_.devices());
+        showBrands(factoryBrands, factory_.brands(), factory_.selectedBrand());
+        showRows(factoryGrid, factory_.rows());
+    } else {
+        showDevices(myDevices, my_.devices());
+        showBrands(myBrands, my_.brands(), my_.selectedBrand());
+        showRows(myGrid, my_.rows());
+    }
+    showFilterMark(gridOf(tab), true);
+    updateActions();
+}
+
+void CodeChooserDialog::showFilterMark(CodeSetGridView* grid, bool on) {
     QPalette palette = grid->palette();
     palette.setColor(QPalette::Base,
                      on ? QColor(Qt::yellow) : QApplication::palette(grid).color(QPalette::Base));

@@ -1,13 +1,15 @@
 #pragma once
 // "Remote Database" (frmCodeList): the one code chooser, and the manager of the user's code
 // database. Four tabs (My Database, Factory Database, Owner Database, Internet Shared Database)
-// list code sets by device type, brand and model; the tab models decide what is listed. A caller
-// shows it modally and, after OK, reads result().
+// list code sets by device type, brand and model; the tab models decide what is listed, and
+// ChooserActionModel what each action asks, tells and sends: the dialog only shows and forwards. A
+// caller shows it modally and, after OK, reads chosen().
 //
-// The hidden tcCodeSearch at the right of PageControl1 is where a code-search panel docks:
-// btnOpenSearch opens and closes it, its tabs choose the search, and the search's result narrows
+// The hidden searchTabs (tcCodeSearch) at the right of the tabs is where a code-search panel docks:
+// openSearchButton opens and closes it, its tabs choose the search, and the search's result narrows
 // the factory or My Database tab until the next filter or tab change.
 
+#include "library/models/ChooserActionModel.h"
 #include "library/models/ChooserModel.h"
 #include "library/models/ChooserRequests.h"
 #include "library/models/UserDatabaseActions.h"
@@ -28,7 +30,6 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
 class QToolButton;
 class QWidget;
 
@@ -45,6 +46,7 @@ class DeviceLinkBridge;
 namespace ir::library::forms {
 
 class BrandListView;
+class CodeSetGridView;
 class CodeSearchPanel;
 struct SearchPanelContext;
 
@@ -74,7 +76,7 @@ class CodeChooserDialog : public QDialog {
     void showNewsCounters(int upCount, int sys, int rawCount);
     // Asks the web service once for its news; the creator calls it when the run starts.
     void startNewsCheck();
-    // For a code-search panel docked in tcCodeSearch: shared codes stay out of the factory tab
+    // For a code-search panel docked in searchTabs: shared codes stay out of the factory tab
     // while it is open, and its result filter narrows the factory and My Database tabs.
     void setSharedHidden(bool hidden);
     void setResultFilter(bool on, const std::vector<std::int32_t>& codes);
@@ -87,7 +89,7 @@ class CodeChooserDialog : public QDialog {
     const SearchDock& searchDock() const { return dock_; }
     // The candidates last handed to the docked search.
     const SearchCandidates& searchCandidates() const { return candidates_; }
-    // btnOpenSearch.
+    // openSearchButton.
     void toggleSearchPanel();
     // The search's result list as candidate indexes: the active tab keeps only their codes.
     void applySearchScope(const std::vector<std::int32_t>& candidateIndexes);
@@ -113,76 +115,76 @@ class CodeChooserDialog : public QDialog {
     // was taken).
     void takeCode(TakenBy how);
 
-    // Widgets, named as the language file knows them.
-    QWidget* Panel1;
-    QLabel* labLogin;
-    QLabel* labTipWeb;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QTabWidget* PageControl1;
-    QTabWidget* tcCodeSearch;
-    QPushButton* btnOpenSearch;
-    QWidget* step1;
-    QWidget* step2;
-    QWidget* TabSheet2;
-    QWidget* TabSheet1;
-    QListWidget* CheckListBox1;
-    QListWidget* CheckListBox2;
-    QListWidget* CheckListBox3;
-    QListWidget* CheckListBox4;
-    BrandListView* ListBox1;
-    BrandListView* ListBox2;
-    BrandListView* ListBox3;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QLineEdit* Edit4;
-    QLineEdit* Edit5;
-    QLineEdit* Edit6;
-    QLineEdit* Edit7;
-    QTableWidget* tsGrid1;
-    QTableWidget* tsGrid2;
-    QTableWidget* tsGrid3;
-    QTableWidget* tsGrid4;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QPushButton* BitBtn3;
-    QPushButton* BitBtn4;
-    QPushButton* BitBtn5;
-    QPushButton* BitBtn6;
-    QPushButton* BitBtn7;
-    QPushButton* BitBtn8;
-    QPushButton* BitBtn9;
-    QPushButton* BitBtn10;
-    QPushButton* BitBtn11;
-    QPushButton* BitBtn12;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton2;
-    QToolButton* SpeedButton3;
-    QToolButton* SpeedButton4;
-    QToolButton* SpeedButton11;
-    QLabel* labsysCount;
-    QLabel* labNewCount;
-    QLabel* labNewCount2;
-    QLabel* labShareInfo;
-    QWidget* pnlNewer;
-    QWidget* pnlNewer2;
-    QWidget* pnlNewPub;
-    QLabel* imgNew;
-    QMenu* PopupMenu1;
-    QMenu* PopupMenu2;
-    QMenu* popAdmin;
-    QAction* actAddToMydata;
-    QAction* actDelFromMy;
-    QAction* actonUpLoad;
-    QAction* actCopyNew;
-    QAction* actRenameMy;
-    QAction* actEditMy;
-    QAction* actnSaveTxt;
-    QAction* Action1;
-    QAction* MenuItem1;
-    QAction* MenuItem4;
+    // Widgets by their role; each one's objectName is the one the language file knows.
+    QWidget* bottomPanel;
+    QLabel* loginLabel;
+    QLabel* manageUploadsLabel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    QPushButton* searchOptionsButton;
+    QTabWidget* tabs;
+    QTabWidget* searchTabs;
+    QPushButton* openSearchButton;
+    QWidget* myDatabasePage;
+    QWidget* factoryPage;
+    QWidget* ownerPage;
+    QWidget* publicPage;
+    QListWidget* factoryDevices;
+    QListWidget* myDevices;
+    QListWidget* publicDevices;
+    QListWidget* ownerDevices;
+    BrandListView* factoryBrands;
+    BrandListView* myBrands;
+    BrandListView* publicBrands;
+    QLineEdit* myBrandFilter;
+    QLineEdit* factoryModelFilter;
+    QLineEdit* factoryBrandFilter;
+    QLineEdit* myModelFilter;
+    QLineEdit* publicModelFilter;
+    QLineEdit* publicBrandFilter;
+    QLineEdit* ownerModelFilter;
+    CodeSetGridView* myGrid;
+    CodeSetGridView* factoryGrid;
+    CodeSetGridView* publicGrid;
+    CodeSetGridView* ownerGrid;
+    QPushButton* mySearchButton;
+    QPushButton* myResetButton;
+    QPushButton* factoryAddButton;
+    QPushButton* factoryResetButton;
+    QPushButton* factorySearchButton;
+    QPushButton* myDeleteButton;
+    QPushButton* publicSearchButton;
+    QPushButton* myUploadButton;
+    QPushButton* publicResetButton;
+    QPushButton* myRenameButton;
+    QPushButton* myCopyButton;
+    QPushButton* publicAddButton;
+    QToolButton* factoryUpdateButton;
+    QToolButton* ownerSearchButton;
+    QToolButton* ownerUpdateButton;
+    QToolButton* ownerResetButton;
+    QToolButton* publicUpdateButton;
+    QLabel* factoryCountLabel;
+    QLabel* factoryNewLabel;
+    QLabel* publicNewLabel;
+    QLabel* publicCountLabel;
+    QWidget* factoryNewPanel;
+    QWidget* ownerNewPanel;
+    QWidget* publicNewPanel;
+    QLabel* factoryNewIcon;
+    QMenu* myGridMenu;
+    QMenu* myBrandsMenu;
+    QMenu* ownerMenu;
+    QAction* addToMyDatabaseAction;
+    QAction* deleteMyAction;
+    QAction* uploadMyAction;
+    QAction* copyMyAction;
+    QAction* renameMyAction;
+    QAction* editMyAction;
+    QAction* exportRowsAction;
+    QAction* exportBrandsAction;
+    QAction* ownerDeleteAction;
+    QAction* ownerEditAction;
 
   signals:
     // For the forms others own: the tips page after a login, the uploaded-code editor, the code
@@ -202,8 +204,25 @@ class CodeChooserDialog : public QDialog {
     void changeEvent(QEvent* event) override;
 
   private:
+    // The layout, area by area.
     void buildLayout();
+    void buildTabs();
+    void buildSearchArea();
+    void buildMyDatabasePage();
+    void buildFactoryPage();
+    QWidget* buildFactoryBottom();
+    void buildOwnerPage();
+    void buildPublicPage();
+    QWidget* buildPublicBottom();
+    void buildBottomPanel();
+    void buildActions();
+    void placeAreas();
+    void connectLists();
+    void connectOwnerTab();
+    void connectActions();
     void connectInput();
+    void setDefaultSeams();
+    void attachLists();
     // One list tab's inputs: brand and model filters, search and reset, brand and device lists.
     struct TabInputs {
         QLineEdit* brandFilter;
@@ -212,7 +231,7 @@ class CodeChooserDialog : public QDialog {
         QPushButton* reset;
         BrandListView* brands;
         QListWidget* devices;
-        QTableWidget* grid;
+        CodeSetGridView* grid;
     };
     template <typename Tab>
     void connectTab(Tab& tab, const TabInputs& inputs, void (CodeChooserDialog::*show)());
@@ -233,25 +252,31 @@ class CodeChooserDialog : public QDialog {
     void tabChanged(int tab);
     // The docked search gets the candidates of the tab that changed, when it is the active one.
     void candidatesChanged(ChooserTab changed);
-    void showFilterMark(QTableWidget* grid, bool on);
-    QTableWidget* gridOf(ChooserTab tab) const;
-    // What the current row of a tab's grid holds, from the tab's model.
-    ChooserRow currentRow(ChooserTab tab) const;
-    // The list changed under a row: the web tabs are shown again and the user told.
-    void listChanged();
+    void showFilterMark(CodeSetGridView* grid, bool on);
+    CodeSetGridView* gridOf(ChooserTab tab) const;
+    ChooserTab currentTab() const;
+    // The current row of a tab's grid: the same row of the tab model's rows.
+    std::int32_t currentGridRow(ChooserTab tab) const;
     QString text(int number) const;
     void say(const QString& message, const QString& caption);
+    void say(const ChooserMessage& message);
     bool ask(const QString& message);
+    bool ask(const std::string& message);
     void setBusy(bool busy);
     void offerSetAside();
     bool failedAction(const ActionOutcome& outcome);
+    // A take's step: the message shown, the code accepted or the chooser closed.
+    void followTake(const TakeStep& step);
+    // The code of an add stored under its names (the keys downloaded for a web row).
+    void storeAdded(const AddStep& step, const core::CodeKeys& keys);
+    void showScope(ChooserTab tab);
 
     void addToMyDatabase();
     void deleteFromMy();
     void copyToNew();
     void renameMy();
-    // Names My Database cannot hold whole: says which and how long it may be; true then.
-    bool namesRefused(const std::string& device, const std::string& brand, const std::string& model);
+    // The record's names as the user edits them; false when there is nothing to go on with.
+    bool editNames(RecordStep& record);
     void uploadMy();
     void exportRows();
     void exportBrands();
@@ -262,8 +287,6 @@ class CodeChooserDialog : public QDialog {
     void manageUploads();
     void ownerDelete();
     void ownerEdit();
-    // Entry `row` of the owner list, when there is one.
-    bool ownerEntry(std::int32_t row, web::SharedCodeItem& entry) const;
     // Runs a request; reply is applied on the GUI thread unless the chooser closed meanwhile.
     void request(ChooserRequests::Work work, std::function<void(const ChooserRequests::Reply&)> reply);
     void reloadWebTabs();
@@ -278,6 +301,7 @@ class CodeChooserDialog : public QDialog {
     OwnerTabModel& owner_ = model_.owner();
     SearchDock& dock_ = model_.dock();
     UserDatabaseActions actions_;
+    ChooserActionModel decide_;
     ChooserRequests requests_;
     ChooserResult result_;
     WebTaskRunner* runner_;

@@ -54,6 +54,40 @@ bool ChooserModel::setResultFilter(bool on, const std::vector<std::int32_t>& cod
     return true;
 }
 
+std::optional<SearchSource> ChooserModel::candidateSource(ChooserTab changed, std::int32_t currentTab) const {
+    if (static_cast<std::int32_t>(changed) != currentTab) return std::nullopt;
+    return SearchDock::sourceOf(currentTab);
+}
+
+SearchCandidates ChooserModel::candidates(SearchSource source) const {
+    return source == SearchSource::Factory ? factory_.candidates() : my_.candidates();
+}
+
+std::optional<ChooserTab> ChooserModel::applySearchScope(std::int32_t currentTab,
+                                                         const SearchCandidates& given,
+                                                         const std::vector<std::int32_t>& indexes) {
+    const auto codes = dock_.scopeCodes(given, indexes);
+    if (!codes) return std::nullopt;
+    if (currentTab == static_cast<std::int32_t>(ChooserTab::Factory)) {
+        factory_.setModelFilter("");
+        factory_.Filter = {true, *codes};
+        factory_.search();
+        return ChooserTab::Factory;
+    }
+    my_.setModelFilter("");
+    my_.Filter = {true, *codes};
+    my_.search();
+    return ChooserTab::MyDatabase;
+}
+
+std::optional<SearchReference> ChooserModel::searchReference(std::int32_t currentTab, bool brandSelected,
+                                                             std::int32_t gridRow) const {
+    const GridRows& rows =
+        currentTab == static_cast<std::int32_t>(ChooserTab::Factory) ? factory_.rows() : my_.rows();
+    if (rows.empty()) return std::nullopt;
+    return SearchDock::reference(currentTab, brandSelected, rowOf(rows, gridRow));
+}
+
 ChooserRow ChooserModel::row(ChooserTab tab, std::int32_t row) const {
     ChooserRow out;
     switch (tab) {

@@ -81,6 +81,22 @@ class ChooserModel {
     bool setResultFilter(bool on, const std::vector<std::int32_t>& codes, std::string_view factoryModelText,
                          std::string_view myModelText);
 
+    // The candidates a docked search takes after the list of `changed` changed: those of that tab
+    // when it is the current one and a search may read it; nothing otherwise.
+    std::optional<SearchSource> candidateSource(ChooserTab changed, std::int32_t currentTab) const;
+    SearchCandidates candidates(SearchSource source) const;
+
+    // The docked search's result (indexes into the candidates it was given) narrows the current
+    // tab, the factory or My Database one: its model filter emptied, its list searched with the
+    // result's codes. The tab that changed; nothing when no search is docked.
+    std::optional<ChooserTab> applySearchScope(std::int32_t currentTab, const SearchCandidates& given,
+                                               const std::vector<std::int32_t>& indexes);
+
+    // The key-code search's reference: the current grid row of the factory or My Database tab
+    // (whichever is current). None when the tab's grid is empty: there is no code to take.
+    std::optional<SearchReference> searchReference(std::int32_t currentTab, bool brandSelected,
+                                                   std::int32_t gridRow) const;
+
     // Grid row `row` of `tab`, from the tab model's rows.
     ChooserRow row(ChooserTab tab, std::int32_t row) const;
     // Taking the code of grid row `row` of `tab`; shared entries are looked up in the web state's

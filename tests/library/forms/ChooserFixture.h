@@ -1,11 +1,12 @@
 #pragma once
-// A program folder of its own per test (the staged language files, a small factory database set
-// straight into the context, a user database of two records) and the chooser over it, with its
-// message boxes and questions caught.
+// An application context and a program folder of its own per test (the staged language files, a
+// small factory database set straight into the context, a user database of two records) and the
+// chooser over it, with its message boxes and questions caught.
 
 #include "app/AppContext.h"
 #include "core/UserDatabaseFile.h"
 #include "library/forms/CodeChooserDialog.h"
+#include "library/forms/CodeSetGridView.h"
 
 #include <QApplication>
 #include <QString>
@@ -27,12 +28,14 @@ class ChooserFixture : public ::testing::Test {
         std::string tmpl = (std::filesystem::temp_directory_path() / "irchooserform-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir = tmpl;
-        app::app().reset();
+        context_ = std::make_unique<app::AppContext>();
         prepareFolder(dir / "app");
     }
     void TearDown() override {
         chooser.reset();
-        app::app().reset();
+        // The chooser's background work ends before the state it reads goes.
+        context_->jobs().stopAll();
+        context_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -43,7 +46,7 @@ class ChooserFixture : public ::testing::Test {
         for (const char* name : {"Language.ini", "Language.sil"})
             fs::copy_file(fs::path(IR_APP_DIR) / "data" / name, folder / "data" / name,
                           fs::copy_options::overwrite_existing);
-        app::AppContext& ctx = app::app();
+        app::AppContext& ctx = context();
         ctx.core().AppPath = folder;
         ctx.core().LangIndex = 1;
         core::FactoryDb& db = ctx.factoryDb();
@@ -57,15 +60,16 @@ class ChooserFixture : public ::testing::Test {
         writeMyDatabase(core::WriteMyDatabase(items, 1.0));
     }
 
-    std::filesystem::path myDatabase() const { return app::app().core().appFile("data\\MyDatabase.dat"); }
+    app::AppContext& context() const { return *context_; }
+    std::filesystem::path myDatabase() const { return context().core().appFile("data\\MyDatabase.dat"); }
     void writeMyDatabase(const std::vector<std::uint8_t>& bytes) const {
-        const std::filesystem::path p = app::app().core().AppPath / "data" / "MyDatabase.dat";
+        const std::filesystem::path p = context().core().AppPath / "data" / "MyDatabase.dat";
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     forms::CodeChooserDialog& open() {
-        chooser = std::make_unique<forms::CodeChooserDialog>(app::app());
+        chooser = std::make_unique<forms::CodeChooserDialog>(context());
         chooser->showMessage = [this](const QString& text, const QString& caption) {
             messages.push_back(caption + ": " + text);
         };
@@ -88,6 +92,7 @@ class ChooserFixture : public ::testing::Test {
     }
 
     std::filesystem::path dir;
+    std::unique_ptr<app::AppContext> context_;
     std::unique_ptr<forms::CodeChooserDialog> chooser;
     std::vector<QString> messages;
     std::vector<QString> questions;

@@ -18,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTest>
 #include <array>
 #include <map>
@@ -43,8 +42,8 @@ class ChooserSearchDockTest : public ChooserFixture {
             remote.Models.push_back({i < 5 ? 0 : 1, (i < 5 ? "S" : "A") + std::to_string(400 + i),
                                      static_cast<std::uint16_t>(i == 9 ? 1 : 0),
                                      static_cast<std::uint16_t>(400 + i)});
-        app::app().factoryDb().RemoteDb = remote;
-        app::app().factoryDb().CodeNumbers = rig.factory.CodeNumbers;
+        context().factoryDb().RemoteDb = remote;
+        context().factoryDb().CodeNumbers = rig.factory.CodeNumbers;
         rig.factory.RemoteDb = remote;
     }
     void TearDown() override {
@@ -59,7 +58,7 @@ class ChooserSearchDockTest : public ChooserFixture {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&c));
         return c;
     }
-    QTabBar* tabBar() const { return chooser->PageControl1->findChild<QTabBar*>(); }
+    QTabBar* tabBar() const { return chooser->tabs->findChild<QTabBar*>(); }
     void clickTab(int tab) const {
         QTest::mouseClick(tabBar(), Qt::LeftButton, {}, tabBar()->tabRect(tab).center());
     }
@@ -67,10 +66,10 @@ class ChooserSearchDockTest : public ChooserFixture {
     // Every model the factory grid lists, brand by brand.
     std::set<std::string> factoryModels() const {
         std::set<std::string> models;
-        for (int b = 0; b < chooser->ListBox1->count(); ++b) {
-            chooser->ListBox1->setCurrentRow(b);
-            for (int r = 0; r < chooser->tsGrid2->rowCount(); ++r)
-                models.insert(chooser->tsGrid2->item(r, kFactoryModel)->text().toStdString());
+        for (int b = 0; b < chooser->factoryBrands->count(); ++b) {
+            chooser->factoryBrands->setCurrentRow(b);
+            for (int r = 0; r < chooser->factoryGrid->rowCount(); ++r)
+                models.insert(chooser->factoryGrid->text(r, kFactoryModel).toStdString());
         }
         return models;
     }
@@ -84,62 +83,62 @@ class ChooserSearchDockTest : public ChooserFixture {
 
 TEST_F(ChooserSearchDockTest, ADockedSearchHoldsTheTabAndItsResultNarrowsTheFactoryGrid) {
     CodeChooserDialog& c = openShown();
-    ASSERT_EQ(c.PageControl1->currentIndex(), 1);
-    QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+    ASSERT_EQ(c.tabs->currentIndex(), 1);
+    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
     auto* keys = qobject_cast<forms::KeyCodeSearchPanel*>(c.dockedSearch());
     ASSERT_NE(keys, nullptr);
-    EXPECT_TRUE(c.tcCodeSearch->isVisible());
-    EXPECT_EQ(c.btnOpenSearch->text(), "Close Code Search");
+    EXPECT_TRUE(c.searchTabs->isVisible());
+    EXPECT_EQ(c.openSearchButton->text(), "Close Code Search");
     EXPECT_EQ(c.searchCandidates().size(), 10u);
     EXPECT_EQ(keys->resultList()->count(), 10);
 
     // The owner and shared tabs refuse the mouse, the arrow keys and Ctrl+Tab alike.
     for (int tab : {2, 3}) {
         clickTab(tab);
-        EXPECT_EQ(c.PageControl1->currentIndex(), 1) << tab;
+        EXPECT_EQ(c.tabs->currentIndex(), 1) << tab;
     }
     tabBar()->setFocus();
     QTest::keyClick(tabBar(), Qt::Key_Right);
-    EXPECT_EQ(c.PageControl1->currentIndex(), 1);
-    QTest::keyClick(c.PageControl1, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(c.PageControl1->currentIndex(), 0) << "past the refused tabs to My Database";
+    EXPECT_EQ(c.tabs->currentIndex(), 1);
+    QTest::keyClick(c.tabs, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(c.tabs->currentIndex(), 0) << "past the refused tabs to My Database";
     EXPECT_EQ(keys->model().source(), SearchSource::UserDatabase);
     EXPECT_EQ(c.searchCandidates().size(), 2u) << "the two user records";
     // On My Database the result narrows the user's records by record number.
-    c.Edit4->setText("K");
+    c.myModelFilter->setText("K");
     c.applySearchScope({1});
-    EXPECT_TRUE(c.Edit4->text().isEmpty());
-    ASSERT_EQ(c.ListBox2->count(), 1);
-    EXPECT_EQ(c.ListBox2->text(0), "LG");
-    ASSERT_EQ(c.tsGrid1->rowCount(), 1);
-    EXPECT_EQ(c.tsGrid1->item(0, kMyModel)->text(), "D1");
-    EXPECT_EQ(c.tsGrid1->toolTip(), "Filtered by the code search");
+    EXPECT_TRUE(c.myModelFilter->text().isEmpty());
+    ASSERT_EQ(c.myBrands->count(), 1);
+    EXPECT_EQ(c.myBrands->text(0), "LG");
+    ASSERT_EQ(c.myGrid->rowCount(), 1);
+    EXPECT_EQ(c.myGrid->text(0, kMyModel), "D1");
+    EXPECT_EQ(c.myGrid->toolTip(), "Filtered by the code search");
     QTest::keyClick(tabBar(), Qt::Key_Right);
-    EXPECT_EQ(c.PageControl1->currentIndex(), 1);
+    EXPECT_EQ(c.tabs->currentIndex(), 1);
     EXPECT_EQ(keys->model().source(), SearchSource::Factory);
-    EXPECT_TRUE(c.tsGrid1->toolTip().isEmpty()) << "the tab change dropped it";
-    EXPECT_EQ(c.ListBox2->count(), 2);
-    c.PageControl1->setCurrentIndex(3);
-    EXPECT_EQ(c.PageControl1->currentIndex(), 1) << "sent back to the factory tab";
+    EXPECT_TRUE(c.myGrid->toolTip().isEmpty()) << "the tab change dropped it";
+    EXPECT_EQ(c.myBrands->count(), 2);
+    c.tabs->setCurrentIndex(3);
+    EXPECT_EQ(c.tabs->currentIndex(), 1) << "sent back to the factory tab";
 
     // S403's OK key is shared by the odd code sets: the result leaves only them in the grid.
-    c.ListBox1->setCurrentRow(c.ListBox1->rowOf("Sony"));
-    c.tsGrid2->setCurrentCell(3, kFactoryModel);
-    ASSERT_EQ(c.tsGrid2->item(3, kFactoryModel)->text(), "S403");
+    c.factoryBrands->setCurrentRow(c.factoryBrands->rowOf("Sony"));
+    c.factoryGrid->setCurrentCell(3, kFactoryModel);
+    ASSERT_EQ(c.factoryGrid->text(3, kFactoryModel), "S403");
     keys->assignCode();
     keys->model().picture().setActive(1);
     keys->markClicked(true);
     ASSERT_EQ(keys->resultList()->count(), 5);
-    c.Edit2->setText("S40");
+    c.factoryModelFilter->setText("S40");
     keys->applyScope();
-    EXPECT_TRUE(c.Edit2->text().isEmpty());
+    EXPECT_TRUE(c.factoryModelFilter->text().isEmpty());
     EXPECT_EQ(factoryModels(), (std::set<std::string>{"S401", "S403", "A405", "A407", "A409"}));
-    EXPECT_EQ(c.tsGrid2->toolTip(), "Filtered by the code search");
+    EXPECT_EQ(c.factoryGrid->toolTip(), "Filtered by the code search");
 
     // Any tab change drops it.
     clickTab(0);
     clickTab(1);
-    EXPECT_TRUE(c.tsGrid2->toolTip().isEmpty());
+    EXPECT_TRUE(c.factoryGrid->toolTip().isEmpty());
     EXPECT_EQ(factoryModels().size(), 10u);
 
     // An empty result: the filter is on with no codes, and the tab lists nothing.
@@ -148,27 +147,27 @@ TEST_F(ChooserSearchDockTest, ADockedSearchHoldsTheTabAndItsResultNarrowsTheFact
     keys->markClicked(true);
     ASSERT_EQ(keys->resultList()->count(), 1);
     c.applySearchScope({});
-    EXPECT_EQ(c.ListBox1->count(), 0);
-    EXPECT_EQ(c.tsGrid2->rowCount(), 0);
-    QTest::mouseClick(c.BitBtn4, Qt::LeftButton); // Reset
+    EXPECT_EQ(c.factoryBrands->count(), 0);
+    EXPECT_EQ(c.factoryGrid->rowCount(), 0);
+    QTest::mouseClick(c.factoryResetButton, Qt::LeftButton); // Reset
     EXPECT_EQ(factoryModels().size(), 10u);
 
     // Closed: the tabs are free again and nothing is docked.
-    QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
     EXPECT_EQ(c.dockedSearch(), nullptr);
-    EXPECT_FALSE(c.tcCodeSearch->isVisible());
-    EXPECT_EQ(c.btnOpenSearch->text(), "Open Code Search");
+    EXPECT_FALSE(c.searchTabs->isVisible());
+    EXPECT_EQ(c.openSearchButton->text(), "Open Code Search");
     c.applySearchScope({0});
     EXPECT_EQ(factoryModels().size(), 10u) << "no search docked: nothing changes";
     clickTab(2);
-    EXPECT_EQ(c.PageControl1->currentIndex(), 2);
-    EXPECT_FALSE(c.btnOpenSearch->isEnabled());
+    EXPECT_EQ(c.tabs->currentIndex(), 2);
+    EXPECT_FALSE(c.openSearchButton->isEnabled());
 }
 
 TEST_F(ChooserSearchDockTest, ClosingTheChooserStopsATransmittingRun) {
     CodeChooserDialog& c = openShown();
-    c.tcCodeSearch->setCurrentIndex(1);
-    QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+    c.searchTabs->setCurrentIndex(1);
+    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
     auto* rush = qobject_cast<forms::TransmitSearchPanel*>(c.dockedSearch());
     ASSERT_NE(rush, nullptr);
     ASSERT_EQ(rush->resultList()->count(), 10);
@@ -182,7 +181,7 @@ TEST_F(ChooserSearchDockTest, ClosingTheChooserStopsATransmittingRun) {
     settle();
     EXPECT_EQ(rig.packetCount(), before + 1);
     // Another search chosen while docked replaces the panel.
-    c.tcCodeSearch->setCurrentIndex(2);
+    c.searchTabs->setCurrentIndex(2);
     EXPECT_NE(qobject_cast<forms::LearnSearchPanel*>(c.dockedSearch()), nullptr);
 }
 
@@ -192,8 +191,8 @@ TEST_F(ChooserSearchDockTest, TheLinksHandlersAreFreeAfterEachClosing) {
     device::ConnectionNoticeHold mainNotices = rig.bridge->holdConnectionNotices([&](bool) { ++mainHeard; });
     CodeChooserDialog& c = open();
     c.searchContext = [this] { return rig.context(); };
-    c.tcCodeSearch->setCurrentIndex(2);
-    QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+    c.searchTabs->setCurrentIndex(2);
+    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
     auto* learn = qobject_cast<forms::LearnSearchPanel*>(c.dockedSearch());
     ASSERT_NE(learn, nullptr);
     for (int showing = 0; showing < 2; ++showing) {
@@ -225,8 +224,8 @@ TEST_F(ChooserSearchDockTest, TheLinksHandlersAreFreeAfterEachClosing) {
 // the confirmed key, the narrowed list and the selected line.
 TEST_F(ChooserSearchDockTest, ReopeningTheChooserKeepsTheTransmittingSearchsProgress) {
     CodeChooserDialog& c = openShown();
-    c.tcCodeSearch->setCurrentIndex(1);
-    QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+    c.searchTabs->setCurrentIndex(1);
+    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
     auto* rush = qobject_cast<forms::TransmitSearchPanel*>(c.dockedSearch());
     ASSERT_NE(rush, nullptr);
     ASSERT_EQ(rush->resultList()->count(), 10);
@@ -274,23 +273,23 @@ std::map<QString, QString> captions(QWidget& panel) {
 TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
     const char* names[] = {"key_code_search", "transmitting_search", "learning_search"};
     for (std::uint8_t language : {1, 2}) {
-        app::app().core().LangIndex = language;
+        context().core().LangIndex = language;
         rig.core.LangIndex = language;
         CodeChooserDialog& c = openShown();
         const int closedWidth = c.width();
-        QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+        QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
         for (int kind = 0; kind < 3; ++kind) {
-            c.tcCodeSearch->setCurrentIndex(kind);
+            c.searchTabs->setCurrentIndex(kind);
             forms::CodeSearchPanel* panel = c.dockedSearch();
             ASSERT_NE(panel, nullptr);
             settle();
             const std::map<QString, QString> own = captions(*panel);
             emit c.webRunner()->busyChanged(false); // the chooser translates itself again
             EXPECT_EQ(captions(*panel), own) << names[kind] << " captions taken by the chooser's own";
-            EXPECT_EQ(c.Button1->text(), language == 1 ? "&Ok" : QString::fromUtf8("确定(&O)"));
-            EXPECT_EQ(c.btnOpenSearch->text(),
+            EXPECT_EQ(c.okButton->text(), language == 1 ? "&Ok" : QString::fromUtf8("确定(&O)"));
+            EXPECT_EQ(c.openSearchButton->text(),
                       language == 1 ? "Close Code Search" : QString::fromUtf8("关闭码值搜索"));
-            EXPECT_GE(c.tcCodeSearch->width(), SearchDock::kSlotWidth);
+            EXPECT_GE(c.searchTabs->width(), SearchDock::kSlotWidth);
             EXPECT_GE(panel->width(), panel->minimumSizeHint().width()) << names[kind];
             EXPECT_GE(c.width(), c.minimumSizeHint().width()) << names[kind];
             for (const auto& [name, text] : own) {
@@ -301,7 +300,7 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
                 EXPECT_GE(w->width(), w->minimumSizeHint().width())
                     << names[kind] << " " << name.toStdString() << " cut off in language " << int(language);
             }
-            EXPECT_EQ(c.tcCodeSearch->tabText(kind),
+            EXPECT_EQ(c.searchTabs->tabText(kind),
                       QString::fromUtf8(
                           language == 1
                               ? std::array{"Key Code Search", "Transimitting Search", "Learning Search"}[kind]
@@ -310,7 +309,7 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
                 c.grab().save(
                     QString("%1/chooser_%2_%3.png").arg(dir, names[kind], language == 1 ? "en" : "zh"));
         }
-        QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+        QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
         EXPECT_EQ(c.width(), closedWidth);
         chooser.reset();
     }
@@ -321,24 +320,24 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
 TEST_F(ChooserSearchDockTest, TheDockedChooserFitsASmallScreenAndStaysPut) {
     const QSize screen(1280, 800);
     for (std::uint8_t language : {1, 2}) {
-        app::app().core().LangIndex = language;
+        context().core().LangIndex = language;
         rig.core.LangIndex = language;
         CodeChooserDialog& c = openShown();
-        QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+        QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
         // Opening the search centres the chooser without pushing its left edge off the screen.
         EXPECT_GE(c.frameGeometry().left(), c.screen()->availableGeometry().left()) << int(language);
         for (int kind = 0; kind < 3; ++kind) {
             c.move(0, 20);
             settle();
             const QPoint before = c.pos();
-            c.tcCodeSearch->setCurrentIndex(kind);
+            c.searchTabs->setCurrentIndex(kind);
             settle();
             EXPECT_EQ(c.pos(), before) << "search " << kind << " language " << int(language);
             for (int tab : {0, 1, 0}) {
                 c.move(10 + tab, 20);
                 settle();
                 const QPoint at = c.pos();
-                c.PageControl1->setCurrentIndex(tab);
+                c.tabs->setCurrentIndex(tab);
                 settle();
                 const std::string where = "search " + std::to_string(kind) + " tab " + std::to_string(tab) +
                                           " language " + std::to_string(language);
@@ -359,19 +358,19 @@ TEST_F(ChooserSearchDockTest, TheDockedChooserFitsASmallScreenAndStaysPut) {
 // "Assign Code" takes the row the chooser's grid stands on: with no rows it has nothing to take.
 TEST_F(ChooserSearchDockTest, AssignCodeNeedsRowsInTheChoosersGrid) {
     CodeChooserDialog& c = openShown();
-    QTest::mouseClick(c.btnOpenSearch, Qt::LeftButton);
+    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
     auto* keys = qobject_cast<forms::KeyCodeSearchPanel*>(c.dockedSearch());
     ASSERT_NE(keys, nullptr);
     auto* assign = keys->findChild<QPushButton*>("BitBtn1");
     ASSERT_NE(assign, nullptr);
-    c.ListBox1->setCurrentRow(c.ListBox1->rowOf("Sony"));
-    ASSERT_GT(c.tsGrid2->rowCount(), 0);
+    c.factoryBrands->setCurrentRow(c.factoryBrands->rowOf("Sony"));
+    ASSERT_GT(c.factoryGrid->rowCount(), 0);
     EXPECT_TRUE(assign->isEnabled());
     c.setResultFilter(true, {9999}); // no code set has that number
-    ASSERT_EQ(c.tsGrid2->rowCount(), 0);
+    ASSERT_EQ(c.factoryGrid->rowCount(), 0);
     EXPECT_FALSE(assign->isEnabled());
     c.setResultFilter(false, {});
-    c.ListBox1->setCurrentRow(c.ListBox1->rowOf("Sony"));
+    c.factoryBrands->setCurrentRow(c.factoryBrands->rowOf("Sony"));
     EXPECT_TRUE(assign->isEnabled());
 }
 

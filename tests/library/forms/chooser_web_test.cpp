@@ -6,6 +6,7 @@
 #include "core/UserDatabaseFile.h"
 #include "library/forms/BrandListView.h"
 #include "library/forms/CodeChooserDialog.h"
+#include "library/forms/CodeSetGridView.h"
 #include "server/DeviceTextHeader.h"
 #include "web/ShareLists.h"
 #include "web/WebLoginModel.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -33,11 +33,11 @@ constexpr std::uint16_t kCustomer = 7;
 class ChooserWebTest : public WebFixture {
   protected:
     void SetUp() override {
-        ir::app::app().reset();
-        // The chooser works on the program's context: the fixture sets up its web state.
-        useWeb(ir::app::app().web(), ir::app::app().jobs());
+        // The chooser works on a context of its own: the fixture sets up its web state.
+        context_ = std::make_unique<ir::app::AppContext>();
+        useWeb(context_->web(), context_->jobs());
         WebFixture::SetUp();
-        ir::app::AppContext& ctx = ir::app::app();
+        ir::app::AppContext& ctx = *context_;
         ctx.core().AppPath = app();
         ctx.core().LangIndex = 1;
         ctx.core().PcIdentifier = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
@@ -65,11 +65,11 @@ class ChooserWebTest : public WebFixture {
     void TearDown() override {
         chooser_.reset();
         WebFixture::TearDown();
-        ir::app::app().reset();
+        context_.reset();
     }
 
     forms::CodeChooserDialog& open() {
-        chooser_ = std::make_unique<forms::CodeChooserDialog>(ir::app::app());
+        chooser_ = std::make_unique<forms::CodeChooserDialog>(*context_);
         chooser_->showMessage = [this](const QString& text, const QString& caption) {
             messages.push_back(caption + ": " + text);
         };
@@ -109,6 +109,7 @@ class ChooserWebTest : public WebFixture {
         return server_->uploads().add(user, *header, text);
     }
 
+    std::unique_ptr<ir::app::AppContext> context_;
     std::unique_ptr<forms::CodeChooserDialog> chooser_;
     std::vector<QString> messages;
     std::vector<QString> opened;
@@ -123,18 +124,18 @@ TEST_F(ChooserWebTest, SharedCodesUploadAndTheOwnersActions) {
 
     forms::CodeChooserDialog& c = open();
     c.show();
-    QTest::mouseClick(c.labLogin, Qt::LeftButton);
-    EXPECT_EQ(c.labLogin->text(), "Logout  >>erin[admin user]");
+    QTest::mouseClick(c.loginLabel, Qt::LeftButton);
+    EXPECT_EQ(c.loginLabel->text(), "Logout  >>erin[admin user]");
 
     // The public list, and one of its codes taken into the result.
-    c.PageControl1->setCurrentIndex(3);
-    refresh(c.SpeedButton11);
-    ASSERT_EQ(c.ListBox3->count(), 1);
-    EXPECT_EQ(c.ListBox3->text(0), "ZENITH");
-    EXPECT_EQ(c.labShareInfo->text(), "1 codes");
-    ASSERT_EQ(c.tsGrid3->rowCount(), 1);
-    c.tsGrid3->setCurrentCell(0, 2);
-    emit c.tsGrid3->cellDoubleClicked(0, 2);
+    c.tabs->setCurrentIndex(3);
+    refresh(c.publicUpdateButton);
+    ASSERT_EQ(c.publicBrands->count(), 1);
+    EXPECT_EQ(c.publicBrands->text(0), "ZENITH");
+    EXPECT_EQ(c.publicCountLabel->text(), "1 codes");
+    ASSERT_EQ(c.publicGrid->rowCount(), 1);
+    c.publicGrid->setCurrentCell(0, 2);
+    emit c.publicGrid->cellDoubleClicked(0, 2);
     ASSERT_TRUE(processEventsUntil([&] { return !c.isVisible(); }));
     EXPECT_EQ(c.result(), QDialog::Accepted);
     const ChooserResult& taken = c.chosen();
@@ -147,50 +148,50 @@ TEST_F(ChooserWebTest, SharedCodesUploadAndTheOwnersActions) {
 
     // Upload a code set of My Database, then find it in the owner tab.
     c.show();
-    c.PageControl1->setCurrentIndex(0);
-    ASSERT_EQ(c.tsGrid1->rowCount(), 1);
-    ASSERT_TRUE(waitFor(c, [&] { c.actonUpLoad->trigger(); })) << messages.back().toStdString();
+    c.tabs->setCurrentIndex(0);
+    ASSERT_EQ(c.myGrid->rowCount(), 1);
+    ASSERT_TRUE(waitFor(c, [&] { c.uploadMyAction->trigger(); })) << messages.back().toStdString();
     // The form's captions come back when a web action ends; the label stays the logged-in one.
-    EXPECT_EQ(c.labLogin->text(), "Logout  >>erin[admin user]");
-    c.PageControl1->setCurrentIndex(2);
-    refresh(c.SpeedButton3);
-    ASSERT_EQ(c.tsGrid4->rowCount(), 2);
+    EXPECT_EQ(c.loginLabel->text(), "Logout  >>erin[admin user]");
+    c.tabs->setCurrentIndex(2);
+    refresh(c.ownerUpdateButton);
+    ASSERT_EQ(c.ownerGrid->rowCount(), 2);
     int own = -1;
     int others = -1;
     for (int r = 0; r < 2; ++r) {
-        const QString model = c.tsGrid4->item(r, kOwnerModel)->text();
+        const QString model = c.ownerGrid->text(r, kOwnerModel);
         if (model == "RM-9") own = r;
         if (model == "OTHER1") others = r;
     }
     ASSERT_GE(own, 0);
     ASSERT_GE(others, 0);
-    EXPECT_EQ(c.tsGrid4->item(others, kOwnerCodeNo)->text(), "V" + QString::number(foreign));
+    EXPECT_EQ(c.ownerGrid->text(others, kOwnerCodeNo), "V" + QString::number(foreign));
 
     // The owner edits and deletes the upload.
     QSignalSpy edits(&c, &forms::CodeChooserDialog::editUploadRequested);
-    c.tsGrid4->setCurrentCell(own, 1);
-    ASSERT_TRUE(waitFor(c, [&] { c.MenuItem4->trigger(); }));
+    c.ownerGrid->setCurrentCell(own, 1);
+    ASSERT_TRUE(waitFor(c, [&] { c.ownerEditAction->trigger(); }));
     ASSERT_EQ(edits.size(), 1);
     EXPECT_TRUE(edits.front().at(1).toString().contains("RM-9"));
 
     // Someone else's upload is refused, and the refusal is shown.
     messages.clear();
-    c.tsGrid4->setCurrentCell(others, 1);
-    EXPECT_FALSE(waitFor(c, [&] { c.MenuItem4->trigger(); }));
+    c.ownerGrid->setCurrentCell(others, 1);
+    EXPECT_FALSE(waitFor(c, [&] { c.ownerEditAction->trigger(); }));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("403")) << messages[0].toStdString();
     messages.clear();
-    EXPECT_FALSE(waitFor(c, [&] { c.MenuItem1->trigger(); }));
+    EXPECT_FALSE(waitFor(c, [&] { c.ownerDeleteAction->trigger(); }));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(c.tsGrid4->rowCount(), 2);
+    EXPECT_EQ(c.ownerGrid->rowCount(), 2);
 
-    c.tsGrid4->setCurrentCell(own, 1);
-    ASSERT_TRUE(waitFor(c, [&] { c.MenuItem1->trigger(); }));
-    ASSERT_EQ(c.tsGrid4->rowCount(), 1);
-    EXPECT_EQ(c.tsGrid4->item(0, kOwnerModel)->text(), "OTHER1");
+    c.ownerGrid->setCurrentCell(own, 1);
+    ASSERT_TRUE(waitFor(c, [&] { c.ownerDeleteAction->trigger(); }));
+    ASSERT_EQ(c.ownerGrid->rowCount(), 1);
+    EXPECT_EQ(c.ownerGrid->text(0, kOwnerModel), "OTHER1");
 
     // The upload page opens through a one-time link, never with the password.
-    ASSERT_TRUE(waitFor(c, [&] { QTest::mouseClick(c.labTipWeb, Qt::LeftButton); }));
+    ASSERT_TRUE(waitFor(c, [&] { QTest::mouseClick(c.manageUploadsLabel, Qt::LeftButton); }));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].contains("TokenLogin?token=")) << opened[0].toStdString();
     EXPECT_FALSE(opened[0].contains("pass-erin"));
@@ -207,18 +208,18 @@ TEST_F(ChooserWebTest, AddingAWebCodeAsksBeforeReplacingOne) {
         return answer;
     };
     c.show();
-    c.PageControl1->setCurrentIndex(3);
-    refresh(c.SpeedButton11);
-    ASSERT_EQ(c.tsGrid3->rowCount(), 1);
-    c.tsGrid3->setCurrentCell(0, 2);
+    c.tabs->setCurrentIndex(3);
+    refresh(c.publicUpdateButton);
+    ASSERT_EQ(c.publicGrid->rowCount(), 1);
+    c.publicGrid->setCurrentCell(0, 2);
     const std::filesystem::path file = app() / "data" / "MyDatabase.dat";
     const std::string before = readFile(file);
-    c.actAddToMydata->trigger(); // My Database holds Sony RM-9 TV already: No keeps it
+    c.addToMyDatabaseAction->trigger(); // My Database holds Sony RM-9 TV already: No keeps it
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(c.webRunner()->busy());
     EXPECT_EQ(readFile(file), before);
     answer = true;
-    ASSERT_TRUE(waitFor(c, [&] { c.actAddToMydata->trigger(); }));
+    ASSERT_TRUE(waitFor(c, [&] { c.addToMyDatabaseAction->trigger(); }));
     EXPECT_EQ(asked, 2);
     core::UserCodeSets items;
     ASSERT_EQ(core::LoadMyDatabase(file, items), core::MyDatabaseResult::Ok);
@@ -232,17 +233,17 @@ TEST_F(ChooserWebTest, AFailedDownloadAfterOkClosesWithCancel) {
                                    deviceText("Zenith", "Z-1", "TV", "1,Mute=0051 1 2 3\r\n"));
     forms::CodeChooserDialog& c = open();
     c.show();
-    c.PageControl1->setCurrentIndex(3);
-    refresh(c.SpeedButton11);
-    ASSERT_EQ(c.tsGrid3->rowCount(), 1);
+    c.tabs->setCurrentIndex(3);
+    refresh(c.publicUpdateButton);
+    ASSERT_EQ(c.publicGrid->rowCount(), 1);
     web().WebServiceRoot = DeadRoot();
-    c.tsGrid3->setCurrentCell(0, 2);
-    emit c.tsGrid3->cellDoubleClicked(0, 2);
+    c.publicGrid->setCurrentCell(0, 2);
+    emit c.publicGrid->cellDoubleClicked(0, 2);
     ASSERT_TRUE(processEventsUntil([&] { return !c.webRunner()->busy(); }));
     EXPECT_TRUE(c.isVisible()) << "a double click that took nothing leaves it open";
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].startsWith("Error: "));
-    QTest::mouseClick(c.Button1, Qt::LeftButton);
+    QTest::mouseClick(c.okButton, Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return !c.isVisible(); }));
     EXPECT_EQ(c.result(), QDialog::Rejected);
     EXPECT_EQ(messages.size(), 2u);
@@ -257,55 +258,55 @@ TEST_F(ChooserWebTest, ADeletedUploadLeavesTheFactoryTabAndAStaleRowTakesNothing
     uploadAs(erin, deviceText("Sony", "RM-3", "TV", "1,Mute=0051 7 8 9\r\n"));
     forms::CodeChooserDialog& c = open();
     c.show();
-    QTest::mouseClick(c.labLogin, Qt::LeftButton);
-    c.PageControl1->setCurrentIndex(2);
-    refresh(c.SpeedButton3);
-    ASSERT_EQ(c.tsGrid4->rowCount(), 3);
-    const auto rowOf = [](QTableWidget* grid, int column, const QString& model) {
+    QTest::mouseClick(c.loginLabel, Qt::LeftButton);
+    c.tabs->setCurrentIndex(2);
+    refresh(c.ownerUpdateButton);
+    ASSERT_EQ(c.ownerGrid->rowCount(), 3);
+    const auto rowOf = [](forms::CodeSetGridView* grid, int column, const QString& model) {
         for (int r = 0; r < grid->rowCount(); ++r)
-            if (grid->item(r, column)->text() == model) return r;
+            if (grid->text(r, column) == model) return r;
         return -1;
     };
     const auto showSony = [&] {
-        c.PageControl1->setCurrentIndex(1);
-        const int found = c.ListBox1->rowOf(QStringLiteral("SONY"));
+        c.tabs->setCurrentIndex(1);
+        const int found = c.factoryBrands->rowOf(QStringLiteral("SONY"));
         ASSERT_GE(found, 0);
-        c.ListBox1->setCurrentRow(found);
+        c.factoryBrands->setCurrentRow(found);
     };
     showSony();
-    ASSERT_EQ(c.tsGrid2->rowCount(), 3);
+    ASSERT_EQ(c.factoryGrid->rowCount(), 3);
 
     // The owner deletes RM-1: no tab shows it any more.
-    c.PageControl1->setCurrentIndex(2);
-    c.tsGrid4->setCurrentCell(rowOf(c.tsGrid4, kOwnerModel, "RM-1"), 1);
-    ASSERT_TRUE(waitFor(c, [&] { c.MenuItem1->trigger(); }));
-    EXPECT_EQ(rowOf(c.tsGrid4, kOwnerModel, "RM-1"), -1);
+    c.tabs->setCurrentIndex(2);
+    c.ownerGrid->setCurrentCell(rowOf(c.ownerGrid, kOwnerModel, "RM-1"), 1);
+    ASSERT_TRUE(waitFor(c, [&] { c.ownerDeleteAction->trigger(); }));
+    EXPECT_EQ(rowOf(c.ownerGrid, kOwnerModel, "RM-1"), -1);
     showSony();
-    EXPECT_EQ(c.tsGrid2->rowCount(), 2);
-    EXPECT_EQ(rowOf(c.tsGrid2, kFactoryModel, "RM-1"), -1);
+    EXPECT_EQ(c.factoryGrid->rowCount(), 2);
+    EXPECT_EQ(rowOf(c.factoryGrid, kFactoryModel, "RM-1"), -1);
 
     // The list loses an entry without the tab being shown again: the row under the cursor no
     // longer names its entry, so nothing is taken and the tabs are brought up to date.
-    const int rm2 = rowOf(c.tsGrid2, kFactoryModel, "RM-2");
+    const int rm2 = rowOf(c.factoryGrid, kFactoryModel, "RM-2");
     ASSERT_GE(rm2, 0);
     const auto listed = std::find_if(web().ShareList.begin(), web().ShareList.end(),
                                      [](const web::SharedCodeItem& e) { return e.xh == "RM-2"; });
     ASSERT_NE(listed, web().ShareList.end());
     web::DeleteShareItem(web(), listed - web().ShareList.begin());
     messages.clear();
-    c.tsGrid2->setCurrentCell(rm2, kFactoryModel);
-    emit c.tsGrid2->cellDoubleClicked(rm2, kFactoryModel);
+    c.factoryGrid->setCurrentCell(rm2, kFactoryModel);
+    emit c.factoryGrid->cellDoubleClicked(rm2, kFactoryModel);
     processEventsUntil([&] { return !c.webRunner()->busy(); });
     EXPECT_TRUE(c.isVisible());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains("no longer")) << messages[0].toStdString();
-    EXPECT_EQ(rowOf(c.tsGrid2, kFactoryModel, "RM-2"), -1);
+    EXPECT_EQ(rowOf(c.factoryGrid, kFactoryModel, "RM-2"), -1);
 
     // The remaining row is taken as itself.
-    const int rm3 = rowOf(c.tsGrid2, kFactoryModel, "RM-3");
+    const int rm3 = rowOf(c.factoryGrid, kFactoryModel, "RM-3");
     ASSERT_GE(rm3, 0);
-    c.tsGrid2->setCurrentCell(rm3, kFactoryModel);
-    emit c.tsGrid2->cellDoubleClicked(rm3, kFactoryModel);
+    c.factoryGrid->setCurrentCell(rm3, kFactoryModel);
+    emit c.factoryGrid->cellDoubleClicked(rm3, kFactoryModel);
     ASSERT_TRUE(processEventsUntil([&] { return !c.isVisible(); }));
     EXPECT_EQ(c.chosen().Model, "RM-3");
 }

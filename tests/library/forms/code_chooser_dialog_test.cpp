@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
@@ -30,7 +29,7 @@ std::string readAll(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void selectRow(QTableWidget* grid, int row) {
+void selectRow(forms::CodeSetGridView* grid, int row) {
     grid->setCurrentCell(row, 1);
 }
 
@@ -39,17 +38,17 @@ class ChooserDialogTest : public ChooserFixture {};
 TEST_F(ChooserDialogTest, OpensOnTheFactoryTabWithItsListsAndNames) {
     CodeChooserDialog& c = open();
     EXPECT_EQ(c.objectName(), "frmCodeList");
-    EXPECT_EQ(c.PageControl1->currentIndex(), 1);
-    EXPECT_EQ(c.ListBox1->count(), 2);
-    EXPECT_EQ(c.ListBox1->text(0), "Acme");
-    EXPECT_EQ(c.CheckListBox1->count(), 3);
-    EXPECT_EQ(c.CheckListBox1->item(0)->checkState(), Qt::Checked);
-    EXPECT_EQ(c.tsGrid2->rowCount(), 1);
-    EXPECT_EQ(c.ListBox2->count(), 2);
-    EXPECT_EQ(c.labLogin->text(), "Login");
+    EXPECT_EQ(c.tabs->currentIndex(), 1);
+    EXPECT_EQ(c.factoryBrands->count(), 2);
+    EXPECT_EQ(c.factoryBrands->text(0), "Acme");
+    EXPECT_EQ(c.factoryDevices->count(), 3);
+    EXPECT_EQ(c.factoryDevices->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(c.factoryGrid->rowCount(), 1);
+    EXPECT_EQ(c.myBrands->count(), 2);
+    EXPECT_EQ(c.loginLabel->text(), "Login");
     // No shared list was ever fetched: the public tab says so instead of "0 codes".
-    EXPECT_NE(c.labShareInfo->text(), "0 codes");
-    EXPECT_FALSE(c.labShareInfo->text().isEmpty());
+    EXPECT_NE(c.publicCountLabel->text(), "0 codes");
+    EXPECT_FALSE(c.publicCountLabel->text().isEmpty());
 }
 
 TEST_F(ChooserDialogTest, OkAndDoubleClickOnTheFactoryTab) {
@@ -70,12 +69,12 @@ TEST_F(ChooserDialogTest, OkAndDoubleClickOnTheFactoryTab) {
         messages.clear();
         CodeChooserDialog& c = open();
         c.show();
-        c.ListBox1->setCurrentRow(k.brandRow);
-        selectRow(c.tsGrid2, k.gridRow);
+        c.factoryBrands->setCurrentRow(k.brandRow);
+        selectRow(c.factoryGrid, k.gridRow);
         if (k.how == TakenBy::OkButton) {
-            QTest::mouseClick(c.Button1, Qt::LeftButton);
+            QTest::mouseClick(c.okButton, Qt::LeftButton);
         } else {
-            emit c.tsGrid2->cellDoubleClicked(k.gridRow, 2);
+            emit c.factoryGrid->cellDoubleClicked(k.gridRow, 2);
         }
         if (k.expectedResult < 0) {
             EXPECT_TRUE(c.isVisible());
@@ -100,10 +99,10 @@ TEST_F(ChooserDialogTest, OkAndDoubleClickOnTheFactoryTab) {
 TEST_F(ChooserDialogTest, MyDatabaseRowAndNoRow) {
     CodeChooserDialog& c = open();
     c.show();
-    c.PageControl1->setCurrentIndex(0);
-    c.ListBox2->setCurrentRow(1); // Sony
-    ASSERT_EQ(c.tsGrid1->rowCount(), 1);
-    QTest::mouseClick(c.Button1, Qt::LeftButton);
+    c.tabs->setCurrentIndex(0);
+    c.myBrands->setCurrentRow(1); // Sony
+    ASSERT_EQ(c.myGrid->rowCount(), 1);
+    QTest::mouseClick(c.okButton, Qt::LeftButton);
     EXPECT_EQ(c.result(), QDialog::Accepted);
     EXPECT_EQ(c.chosen().Brand, "Sony");
     EXPECT_EQ(c.chosen().CodeName, "M1");
@@ -112,8 +111,8 @@ TEST_F(ChooserDialogTest, MyDatabaseRowAndNoRow) {
 
     CodeChooserDialog& again = open();
     again.show();
-    again.PageControl1->setCurrentIndex(3); // nothing listed there
-    QTest::mouseClick(again.Button1, Qt::LeftButton);
+    again.tabs->setCurrentIndex(3); // nothing listed there
+    QTest::mouseClick(again.okButton, Qt::LeftButton);
     EXPECT_EQ(again.result(), QDialog::Rejected);
 }
 
@@ -130,28 +129,28 @@ TEST_F(ChooserDialogTest, EnterInAFilterSearchesAndKeepsTheChooserOpen) {
     CodeChooserDialog& c = open();
     c.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
-    c.Edit2->setFocus();
-    QTest::keyClicks(c.Edit2, "dvp");
-    QTest::keyClick(c.Edit2, Qt::Key_Return);
+    c.factoryModelFilter->setFocus();
+    QTest::keyClicks(c.factoryModelFilter, "dvp");
+    QTest::keyClick(c.factoryModelFilter, Qt::Key_Return);
     EXPECT_TRUE(c.isVisible());
-    ASSERT_EQ(c.ListBox1->count(), 1);
-    EXPECT_EQ(c.ListBox1->text(0), "Sony");
-    ASSERT_EQ(c.tsGrid2->rowCount(), 1);
-    EXPECT_EQ(c.tsGrid2->item(0, kFactoryModel)->text(), "DVP-9");
+    ASSERT_EQ(c.factoryBrands->count(), 1);
+    EXPECT_EQ(c.factoryBrands->text(0), "Sony");
+    ASSERT_EQ(c.factoryGrid->rowCount(), 1);
+    EXPECT_EQ(c.factoryGrid->text(0, kFactoryModel), "DVP-9");
 }
 
 TEST_F(ChooserDialogTest, ResultFilterOfASearchPanel) {
     CodeChooserDialog& c = open();
     c.setResultFilter(true, {13});
-    ASSERT_EQ(c.ListBox1->count(), 1);
-    EXPECT_EQ(c.ListBox1->text(0), "Acme");
-    EXPECT_EQ(c.tsGrid2->rowCount(), 1);
-    QTest::mouseClick(c.BitBtn4, Qt::LeftButton); // Reset drops it
-    EXPECT_EQ(c.ListBox1->count(), 2);
+    ASSERT_EQ(c.factoryBrands->count(), 1);
+    EXPECT_EQ(c.factoryBrands->text(0), "Acme");
+    EXPECT_EQ(c.factoryGrid->rowCount(), 1);
+    QTest::mouseClick(c.factoryResetButton, Qt::LeftButton); // Reset drops it
+    EXPECT_EQ(c.factoryBrands->count(), 2);
 }
 
 TEST_F(ChooserDialogTest, OwnerMenuOnlyForTheOwner) {
-    web::WebState& web = app::app().web();
+    web::WebState& web = context().web();
     web.CustomerNumber = 7;
     struct Case {
         bool logged;
@@ -167,63 +166,63 @@ TEST_F(ChooserDialogTest, OwnerMenuOnlyForTheOwner) {
         web.UserInfo.UserName = "ann";
         CodeChooserDialog& c = open();
         c.show();
-        EXPECT_EQ(c.labLogin->text(), k.caption);
-        EXPECT_EQ(c.tsGrid4->actions().contains(c.MenuItem1), k.menu);
-        EXPECT_EQ(c.tsGrid4->actions().contains(c.MenuItem4), k.menu);
-        EXPECT_EQ(c.tsGrid4->contextMenuPolicy() == Qt::ActionsContextMenu, k.menu);
+        EXPECT_EQ(c.loginLabel->text(), k.caption);
+        EXPECT_EQ(c.ownerGrid->actions().contains(c.ownerDeleteAction), k.menu);
+        EXPECT_EQ(c.ownerGrid->actions().contains(c.ownerEditAction), k.menu);
+        EXPECT_EQ(c.ownerGrid->contextMenuPolicy() == Qt::ActionsContextMenu, k.menu);
     }
     // A click on the label logs the owner out and takes the menu away.
     CodeChooserDialog& c = open();
     c.show();
-    QTest::mouseClick(c.labLogin, Qt::LeftButton);
-    EXPECT_EQ(c.labLogin->text(), "Login");
-    EXPECT_TRUE(c.tsGrid4->actions().isEmpty());
+    QTest::mouseClick(c.loginLabel, Qt::LeftButton);
+    EXPECT_EQ(c.loginLabel->text(), "Login");
+    EXPECT_TRUE(c.ownerGrid->actions().isEmpty());
 }
 
 TEST_F(ChooserDialogTest, ChineseTexts) {
-    app::app().core().LangIndex = 2;
+    context().core().LangIndex = 2;
     CodeChooserDialog& c = open();
-    EXPECT_EQ(c.PageControl1->tabText(1), QStringLiteral("出厂数据库"));
-    EXPECT_EQ(c.Button1->text(), QStringLiteral("确定(&O)"));
-    EXPECT_EQ(c.tsGrid2->horizontalHeaderItem(2)->text(), QStringLiteral("型号"));
+    EXPECT_EQ(c.tabs->tabText(1), QStringLiteral("出厂数据库"));
+    EXPECT_EQ(c.okButton->text(), QStringLiteral("确定(&O)"));
+    EXPECT_EQ(c.factoryGrid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("型号"));
 }
 
 // The language changes while the chooser is hidden between two uses: the main window puts the new
 // captions on every form, and the chooser's own texts follow when it is shown again.
 TEST_F(ChooserDialogTest, BackToEnglishAfterChinese) {
-    app::app().core().LangIndex = 2;
+    context().core().LangIndex = 2;
     CodeChooserDialog& c = open();
     c.show();
-    ASSERT_EQ(c.CheckListBox1->item(0)->text(), QStringLiteral("（全部）"));
+    ASSERT_EQ(c.factoryDevices->item(0)->text(), QStringLiteral("（全部）"));
     c.hide();
-    app::app().core().LangIndex = 1;
-    core::forms::TranslateForm(&c, app::app().core());
+    context().core().LangIndex = 1;
+    core::forms::TranslateForm(&c, context().core());
     c.show();
     const std::pair<const char*, QString> texts[] = {
-        {"factory tab", c.PageControl1->tabText(1)},
-        {"Ok", c.Button1->text()},
-        {"open search", c.btnOpenSearch->text()},
-        {"factory devices", c.CheckListBox1->item(0)->text()},
-        {"my devices", c.CheckListBox2->item(0)->text()},
-        {"shared devices", c.CheckListBox3->item(0)->text()},
-        {"owner devices", c.CheckListBox4->item(0)->text()},
-        {"owner search", c.SpeedButton2->text()},
-        {"shared list", c.labShareInfo->text()},
-        {"model heading", c.tsGrid2->model()->headerData(2, Qt::Horizontal).toString()},
+        {"factory tab", c.tabs->tabText(1)},
+        {"Ok", c.okButton->text()},
+        {"open search", c.openSearchButton->text()},
+        {"factory devices", c.factoryDevices->item(0)->text()},
+        {"my devices", c.myDevices->item(0)->text()},
+        {"shared devices", c.publicDevices->item(0)->text()},
+        {"owner devices", c.ownerDevices->item(0)->text()},
+        {"owner search", c.ownerSearchButton->text()},
+        {"shared list", c.publicCountLabel->text()},
+        {"model heading", c.factoryGrid->model()->headerData(2, Qt::Horizontal).toString()},
     };
     const QRegularExpression chinese(
         QStringLiteral("[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
     for (const auto& [what, text] : texts)
         EXPECT_FALSE(text.contains(chinese)) << what << ": " << text.toStdString();
-    EXPECT_EQ(c.CheckListBox1->item(0)->text(), "(All)");
-    EXPECT_EQ(c.btnOpenSearch->text(), "Open Code Search");
+    EXPECT_EQ(c.factoryDevices->item(0)->text(), "(All)");
+    EXPECT_EQ(c.openSearchButton->text(), "Open Code Search");
 }
 
 // The texts the chooser makes itself follow the language: the login label for nobody, another
 // user and the owner, the code counts and the device lists' first item; whether the chooser opens
 // in Chinese or is kept while the language changes, hidden or shown.
 TEST_F(ChooserDialogTest, ChineseLoginLabelAndCountsHoldNoEnglish) {
-    app::AppContext& ctx = app::app();
+    app::AppContext& ctx = context();
     web::WebState& web = ctx.web();
     ASSERT_TRUE(web::WriteCacheFile(ctx.core().appFile(web::kShareListCache),
                                     R"(0[{"ID":3,"pp":"Sony","xh":"RM-1","dev":"TV","ct":9,"n":"amy"}])",
@@ -257,20 +256,20 @@ TEST_F(ChooserDialogTest, ChineseLoginLabelAndCountsHoldNoEnglish) {
                 QApplication::sendEvent(&c, &languageChange);
             }
             const std::pair<const char*, QString> texts[] = {
-                {"login", c.labLogin->text()},
-                {"factory count", c.labsysCount->text()},
-                {"shared count", c.labShareInfo->text()},
-                {"factory devices", c.CheckListBox1->item(0)->text()},
-                {"my devices", c.CheckListBox2->item(0)->text()},
-                {"shared devices", c.CheckListBox3->item(0)->text()},
-                {"owner devices", c.CheckListBox4->item(0)->text()},
+                {"login", c.loginLabel->text()},
+                {"factory count", c.factoryCountLabel->text()},
+                {"shared count", c.publicCountLabel->text()},
+                {"factory devices", c.factoryDevices->item(0)->text()},
+                {"my devices", c.myDevices->item(0)->text()},
+                {"shared devices", c.publicDevices->item(0)->text()},
+                {"owner devices", c.ownerDevices->item(0)->text()},
             };
             for (const auto& [what, text] : texts) {
                 EXPECT_FALSE(text.isEmpty()) << what;
                 EXPECT_FALSE(text.contains(latin)) << static_cast<int>(change) << " " << u.guestno << " "
                                                    << what << ": " << text.toStdString();
             }
-            EXPECT_EQ(c.labShareInfo->text(), QStringLiteral("1 个码组"));
+            EXPECT_EQ(c.publicCountLabel->text(), QStringLiteral("1 个码组"));
         }
     }
 }
@@ -278,41 +277,41 @@ TEST_F(ChooserDialogTest, ChineseLoginLabelAndCountsHoldNoEnglish) {
 TEST_F(ChooserDialogTest, CopyRenameDeleteThroughTheTab) {
     CodeChooserDialog& c = open();
     c.show();
-    c.PageControl1->setCurrentIndex(0);
-    c.ListBox2->setCurrentRow(1); // Sony
+    c.tabs->setCurrentIndex(0);
+    c.myBrands->setCurrentRow(1); // Sony
     std::string newModel = "KDL";
     c.editRemoteInfo = [&](std::string&, std::string&, std::string& model) {
         model = newModel;
         return true;
     };
     const std::string before = readAll(myDatabase());
-    c.actCopyNew->trigger(); // unchanged names
+    c.copyMyAction->trigger(); // unchanged names
     EXPECT_EQ(readAll(myDatabase()), before);
     ASSERT_EQ(messages.size(), 1u);
     newModel = "KDL2";
-    c.actCopyNew->trigger();
-    EXPECT_EQ(c.tsGrid1->rowCount(), 2);
+    c.copyMyAction->trigger();
+    EXPECT_EQ(c.myGrid->rowCount(), 2);
     answer = false;
-    c.actDelFromMy->trigger();
-    EXPECT_EQ(c.tsGrid1->rowCount(), 2);
+    c.deleteMyAction->trigger();
+    EXPECT_EQ(c.myGrid->rowCount(), 2);
     answer = true;
-    c.actDelFromMy->trigger();
-    EXPECT_EQ(c.tsGrid1->rowCount(), 1);
+    c.deleteMyAction->trigger();
+    EXPECT_EQ(c.myGrid->rowCount(), 1);
 }
 
 TEST_F(ChooserDialogTest, CopyAndRenameRefuseNamesMyDatabaseCannotHold) {
     CodeChooserDialog& c = open();
     c.show();
-    c.PageControl1->setCurrentIndex(0);
-    c.ListBox2->setCurrentRow(1); // Sony
+    c.tabs->setCurrentIndex(0);
+    c.myBrands->setCurrentRow(1); // Sony
     c.editRemoteInfo = [&](std::string&, std::string& brand, std::string&) {
         brand = std::string(33, 'S');
         return true;
     };
     const std::string before = readAll(myDatabase());
     const QString refusal =
-        QString::fromStdString(core::GetLangMessage(app::app().core(), ir::core::msg::kBrandTooLong, {"32"}));
-    for (QAction* action : {c.actCopyNew, c.actRenameMy}) {
+        QString::fromStdString(core::GetLangMessage(context().core(), ir::core::msg::kBrandTooLong, {"32"}));
+    for (QAction* action : {c.copyMyAction, c.renameMyAction}) {
         SCOPED_TRACE(action->objectName().toStdString());
         messages.clear();
         action->trigger();
@@ -331,20 +330,20 @@ TEST_F(ChooserDialogTest, DamagedDatabaseSetAsideWhenTheUserAgrees) {
     c.show();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(readAll(myDatabase()), bytes) << "refused: left alone";
-    c.PageControl1->setCurrentIndex(1);
-    c.ListBox1->setCurrentRow(1);
-    selectRow(c.tsGrid2, 0);
+    c.tabs->setCurrentIndex(1);
+    c.factoryBrands->setCurrentRow(1);
+    selectRow(c.factoryGrid, 0);
     answer = true;
-    c.actAddToMydata->trigger(); // refused by the damaged file, then the way out is offered
+    c.addToMyDatabaseAction->trigger(); // refused by the damaged file, then the way out is offered
     EXPECT_FALSE(std::filesystem::exists(myDatabase()));
     bool asideKept = false;
     for (const auto& e : std::filesystem::directory_iterator(myDatabase().parent_path()))
         asideKept = asideKept || (e.path().filename().string().starts_with("MyDatabase.damaged-") &&
                                   readAll(e.path()) == bytes);
     EXPECT_TRUE(asideKept);
-    c.actAddToMydata->trigger();
+    c.addToMyDatabaseAction->trigger();
     EXPECT_TRUE(std::filesystem::exists(myDatabase()));
-    EXPECT_EQ(c.ListBox2->count(), 1);
+    EXPECT_EQ(c.myBrands->count(), 1);
 }
 
 } // namespace
@@ -356,7 +355,7 @@ namespace {
 class ChooserListsTest : public ChooserFixture {};
 
 TEST_F(ChooserListsTest, AListThatCannotBeReadSaysSo) {
-    const std::filesystem::path cache = app::app().core().AppPath / "data" / "ShareIndex.dat";
+    const std::filesystem::path cache = context().core().AppPath / "data" / "ShareIndex.dat";
     struct Case {
         const char* cache; // nullptr: no file
         int text;
@@ -365,8 +364,8 @@ TEST_F(ChooserListsTest, AListThatCannotBeReadSaysSo) {
         std::filesystem::remove(cache);
         if (k.cache != nullptr) std::ofstream(cache, std::ios::binary) << k.cache;
         forms::CodeChooserDialog& c = open();
-        EXPECT_EQ(c.labShareInfo->text().toStdString(), core::GetLangMessage(app::app().core(), k.text));
-        EXPECT_EQ(c.tsGrid3->rowCount(), 0);
+        EXPECT_EQ(c.publicCountLabel->text().toStdString(), core::GetLangMessage(context().core(), k.text));
+        EXPECT_EQ(c.publicGrid->rowCount(), 0);
     }
 }
 
@@ -385,18 +384,18 @@ TEST_F(ChooserListsTest, DeviceTypesTickedByThePageName) {
         forms::CodeChooserDialog& c = open();
         c.options().TypeByPage = k.typeByPage;
         c.selectDevicesByPageName(QString::fromLatin1(k.page));
-        ASSERT_EQ(c.CheckListBox1->count(), 3);
+        ASSERT_EQ(c.factoryDevices->count(), 3);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(c.CheckListBox1->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)])
+            EXPECT_EQ(c.factoryDevices->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)])
                 << k.page << i;
-            EXPECT_EQ(c.CheckListBox2->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)])
+            EXPECT_EQ(c.myDevices->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)])
                 << k.page << i;
         }
         // Only the ticked types stay in the grid.
-        c.ListBox1->setCurrentRow(1); // Sony: a TV and a DVD model
+        c.factoryBrands->setCurrentRow(1); // Sony: a TV and a DVD model
         const int expected =
             k.factory[0] == Qt::Checked ? 2 : (k.factory[1] == Qt::Checked) + (k.factory[2] == Qt::Checked);
-        EXPECT_EQ(c.tsGrid2->rowCount(), expected) << k.page;
+        EXPECT_EQ(c.factoryGrid->rowCount(), expected) << k.page;
     }
 }
 

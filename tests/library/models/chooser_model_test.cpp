@@ -140,5 +140,68 @@ TEST_F(ChooserModelTest, TheResultFilterGoesWithTheNextTabChange) {
     EXPECT_FALSE(model.chooseTab(1, "", "").listsChanged);
 }
 
+// The docked search takes the candidates of the tab that changed only when it is the current one,
+// and its result narrows that tab alone.
+TEST_F(ChooserModelTest, TheDockedSearchFollowsTheCurrentTab) {
+    struct Source {
+        ChooserTab changed;
+        int current;
+        std::optional<SearchSource> source;
+    } sources[] = {
+        {ChooserTab::Factory, 1, SearchSource::Factory},
+        {ChooserTab::MyDatabase, 0, SearchSource::UserDatabase},
+        {ChooserTab::Factory, 0, std::nullopt},
+        {ChooserTab::MyDatabase, 1, std::nullopt},
+        {ChooserTab::Owner, 2, std::nullopt},
+        {ChooserTab::Public, 3, std::nullopt},
+    };
+    for (const Source& c : sources)
+        EXPECT_EQ(model.candidateSource(c.changed, c.current), c.source)
+            << static_cast<int>(c.changed) << " " << c.current;
+
+    const SearchCandidates factory = model.candidates(SearchSource::Factory);
+    std::int32_t acme = -1;
+    for (std::size_t i = 0; i < factory.size(); ++i)
+        if (factory[i].id == 13) acme = static_cast<std::int32_t>(i);
+    ASSERT_GE(acme, 0);
+    EXPECT_FALSE(model.applySearchScope(1, factory, {acme}).has_value()) << "nothing docked";
+    EXPECT_FALSE(model.factory().Filter.On);
+
+    model.dock().toggle();
+    model.factory().setModelFilter("KDL");
+    ASSERT_EQ(model.applySearchScope(1, factory, {acme}), ChooserTab::Factory);
+    EXPECT_TRUE(model.factory().Filter.On);
+    EXPECT_EQ(model.factory().Filter.Codes, std::vector<std::int32_t>{13});
+    EXPECT_TRUE(model.factory().modelFilter().empty());
+    ASSERT_EQ(model.factory().brands().size(), 1u);
+    EXPECT_EQ(model.factory().brands()[0].Name, "Acme");
+    EXPECT_FALSE(model.my().Filter.On);
+
+    // On My Database the result names records by number: the second one, LG's.
+    ASSERT_EQ(model.applySearchScope(0, model.candidates(SearchSource::UserDatabase), {1}),
+              ChooserTab::MyDatabase);
+    EXPECT_TRUE(model.my().Filter.On);
+    ASSERT_EQ(model.my().brands().size(), 1u);
+    EXPECT_EQ(model.my().brands()[0].Name, "LG");
+}
+
+TEST_F(ChooserModelTest, TheKeySearchsReferenceIsTheCurrentRow) {
+    showBrand(ChooserTab::Factory, "Acme");
+    const auto factory = model.searchReference(1, true, 0);
+    ASSERT_TRUE(factory.has_value());
+    EXPECT_EQ(factory->source, SearchSource::Factory);
+    EXPECT_EQ(factory->row, 2);
+    showBrand(ChooserTab::MyDatabase, "LG");
+    const auto mine = model.searchReference(0, true, 0);
+    ASSERT_TRUE(mine.has_value());
+    EXPECT_EQ(mine->source, SearchSource::UserDatabase);
+    EXPECT_EQ(mine->row, 1);
+    const auto past = model.searchReference(1, true, 5);
+    ASSERT_TRUE(past.has_value());
+    EXPECT_FALSE(past->row.has_value()) << "a row past the grid names no model";
+    ASSERT_TRUE(model.setResultFilter(true, {9999}, "", ""));
+    EXPECT_FALSE(model.searchReference(1, true, 0).has_value()) << "an empty grid has nothing to take";
+}
+
 } // namespace
 } // namespace ir::library

@@ -22,6 +22,7 @@
 #include "fixtures/PdfPages.h"
 #include "fixtures/SlotDifferences.h"
 #include "library/forms/CodeChooserDialog.h"
+#include "library/forms/CodeSetGridView.h"
 #include "main/forms/AssignSourceDialog.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
@@ -121,7 +122,7 @@ class WholeSessionTest : public web::testing::WebFixture {
         });
         watch.start();
         guard.start(20000);
-        QTest::mouseClick(c.SpeedButton11, Qt::LeftButton);
+        QTest::mouseClick(c.publicUpdateButton, Qt::LeftButton);
         EXPECT_TRUE(seen);
     }
     // The chooser as the user works it: the public list's tab, its Update button, a double click
@@ -130,18 +131,18 @@ class WholeSessionTest : public web::testing::WebFixture {
                                                          const char* picture) {
         c.setWindowModality(Qt::ApplicationModal);
         c.show();
-        c.PageControl1->setCurrentIndex(3);
+        c.tabs->setCurrentIndex(3);
         refreshShared(c, "1a_share_download_en.png");
-        if (c.tsGrid3->rowCount() != 1) {
-            ADD_FAILURE() << "shared codes listed: " << c.tsGrid3->rowCount();
+        if (c.publicGrid->rowCount() != 1) {
+            ADD_FAILURE() << "shared codes listed: " << c.publicGrid->rowCount();
             c.reject();
             return std::nullopt;
         }
-        c.tsGrid3->setCurrentCell(0, 2);
+        c.publicGrid->setCurrentCell(0, 2);
         shot(picture, &c);
-        const QRect cell = c.tsGrid3->visualItemRect(c.tsGrid3->item(0, 2));
-        QTest::mouseClick(c.tsGrid3->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(c.tsGrid3->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell = c.publicGrid->visualRect(c.publicGrid->model()->index(0, 2));
+        QTest::mouseClick(c.publicGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(c.publicGrid->viewport(), Qt::LeftButton, {}, cell.center());
         if (!SpinUntil([&] { return !c.isVisible(); })) {
             ADD_FAILURE() << "the chooser stayed open";
             c.reject();
@@ -322,7 +323,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // The forms of the shared code step, in Chinese.
     library::forms::CodeChooserDialog* chooser = window_->codeSources()->chooser();
     ASSERT_NE(chooser, nullptr);
-    chooser->PageControl1->setCurrentIndex(3);
+    chooser->tabs->setCurrentIndex(3);
     chooser->show();
     refreshShared(*chooser, "4a_share_download_zh.png");
     shot("4b_chooser_shared_zh.png", chooser);

@@ -1,0 +1,48 @@
+#include "library/forms/CodeSetGridView.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace ir::library::forms {
+
+CodeSetGridView::CodeSetGridView(QStringList headings, bool multiSelect, QWidget* parent)
+    : QTableView(parent), rows_(new CodeSetTableModel(std::move(headings), this)) {
+    setModel(rows_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setVisible(false);
+    horizontalHeader()->setStretchLastSection(true);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit cellDoubleClicked(index.row(), index.column()); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CodeSetGridView::itemSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &CodeSetGridView::itemSelectionChanged);
+}
+
+void CodeSetGridView::show(const GridRows& rows) {
+    const QSignalBlocker block(this);
+    rows_->show(rows);
+    if (!rows.empty()) setCurrentCell(0, 0);
+}
+
+void CodeSetGridView::setCurrentCell(int row, int column) {
+    const QModelIndex index = rows_->index(row, column);
+    if (!index.isValid()) {
+        selectionModel()->clear();
+        return;
+    }
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::vector<int> CodeSetGridView::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace ir::library::forms
