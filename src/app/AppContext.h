@@ -81,8 +81,4 @@ class AppContext {
     std::unique_ptr<device::DeviceManager> deviceManager_;
 };
 
-// Defined only in the tests that still share one context (tests/global_context); the program has
-// no such context.
-AppContext& app();
-
 } // namespace ir::app
