@@ -23,6 +23,7 @@ void CoreState::reset() {
     LangIndex = 0;
     UserSettingsFile = defaultUserSettingsFile();
     LanguageTexts.reset();
+    ColorNoticeGiven = false;
 }
 
 std::filesystem::path defaultUserSettingsFile() {

@@ -41,6 +41,9 @@ class CoreState {
     // data\Language.ini, opened by the first text lookup that finds it and kept for the run; a
     // cache, so lookups through a const state may fill it.
     mutable std::optional<ir::base::IniFile> LanguageTexts;
+    // The user was told that the waveform colour schemes cannot be kept: told once per run,
+    // by whichever view finds it first.
+    mutable bool ColorNoticeGiven = false;
 
     // AppPath + a relative name as the data files are named ("data\model.RMF", "config.ini"):
     // backslashes are separators, names match existing files without regard to case.

@@ -35,7 +35,7 @@ ResolvedField ResolveField(const ProtocolFormat& format, const FormatNode& field
     return detail::resolveFieldWith([&](std::int32_t id) { return format.FindField(id); }, field);
 }
 
-UserParameters GetTrueParams(const ProtocolFormat& format, bool withToggle) {
+UserParameters GetTrueParams(const ProtocolFormat& format, bool withToggle, int partLocale) {
     UserParameters params;
     const FormatIdIndex index(format.root());
     for (const auto& frame : format.root().children()) {
@@ -46,7 +46,7 @@ UserParameters GetTrueParams(const ProtocolFormat& format, bool withToggle) {
             if (ResolveField(index, *field).copy != nullptr) continue;
             UserParameter p;
             p.fieldId = static_cast<std::uint8_t>(fd.id & 0xFF);
-            p.name = cutStored(LocalizePartName(fd.name), 12);
+            p.name = cutStored(LocalizePartName(fd.name, partLocale), 12);
             p.digitCount = static_cast<std::uint8_t>(FieldDigitCount(fd));
             p.toggle = fd.type == kFieldTypeToggle;
             params.push_back(std::move(p));

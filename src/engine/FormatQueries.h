@@ -5,6 +5,7 @@
 
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/TextHelpers.h"
 
 #include <cstdint>
 #include <string_view>
@@ -44,8 +45,9 @@ struct ResolvedField {
     const FieldRecord& data() const { return node->fieldData(); }
 };
 
-// User parameters in tree order (toggle fields only when withToggle).
-UserParameters GetTrueParams(const ProtocolFormat& format, bool withToggle);
+// User parameters in tree order (toggle fields only when withToggle), named in partLocale.
+UserParameters GetTrueParams(const ProtocolFormat& format, bool withToggle,
+                             int partLocale = kStoredPartLocale);
 std::int32_t CountTrueParams(const ProtocolFormat& format);
 // Non-blank symbol lists among the 16.
 std::int32_t SymbolCount(const ProtocolFormat& format);

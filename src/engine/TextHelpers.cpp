@@ -40,8 +40,6 @@ constexpr std::array<PartName, 21> kPartNames{{
     {"结束帧", "End Frame"},
 }};
 
-constexpr int kChineseLocale = 2052;
-
 // Control characters and blanks; bytes of UTF-8 sequences (>= 0x80) are kept.
 bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= ' ';
@@ -124,14 +122,9 @@ bool ParseIntList(std::string_view text, char separator, Int32List& out) {
 
 } // namespace
 
-int& PartNameLocale() {
-    static int locale = kChineseLocale;
-    return locale;
-}
-
-std::string LocalizePartName(std::string_view text) {
+std::string LocalizePartName(std::string_view text, int locale) {
     std::string result(text);
-    if (PartNameLocale() == kChineseLocale) return result;
+    if (locale == kStoredPartLocale) return result;
     for (const PartName& name : kPartNames) {
         const std::size_t pos = result.find(name.chinese);
         if (pos != std::string::npos) result.replace(pos, name.chinese.size(), name.english);

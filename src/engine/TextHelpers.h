@@ -8,10 +8,11 @@
 
 namespace ir::engine {
 
-// 2052 (Simplified Chinese, as stored in formats) at start; the waveform view switches it.
-int& PartNameLocale();
-// Unchanged at 2052; otherwise the first occurrence of each Chinese part name becomes English.
-std::string LocalizePartName(std::string_view text);
+// Formats name their parts in Simplified Chinese (locale 2052).
+inline constexpr int kStoredPartLocale = 2052;
+// Unchanged for kStoredPartLocale; otherwise the first occurrence of each Chinese part name
+// becomes English.
+std::string LocalizePartName(std::string_view text, int locale);
 
 // "PID0051" (any case) -> 51; -1 for anything else.
 std::int32_t ParsePid(std::string_view text);

@@ -277,9 +277,7 @@ TEST(FormatQueries, TrueParamsSkipCopiesComputedAndToggles) {
     FormatNode& dangling = addData(format, lead, 10, 2, "dangling");
     dangling.fieldData().copyOfId = 99; // a reference to nothing counts as none
 
-    PartNameLocale() = 1033;
-    const UserParameters params = GetTrueParams(format, true);
-    PartNameLocale() = 2052;
+    const UserParameters params = GetTrueParams(format, true, 1033);
     ASSERT_EQ(params.size(), 4u);
     EXPECT_EQ(params[0].fieldId, 0x02);
     EXPECT_EQ(params[0].name, "User code");

@@ -10,25 +10,11 @@ using namespace ir::engine;
 
 namespace {
 
-// Restores the global locale switch whatever the test does.
-class LocaleGuard {
-  public:
-    explicit LocaleGuard(int locale) : saved_(PartNameLocale()) { PartNameLocale() = locale; }
-    ~LocaleGuard() { PartNameLocale() = saved_; }
-    LocaleGuard(const LocaleGuard&) = delete;
-    LocaleGuard& operator=(const LocaleGuard&) = delete;
-
-  private:
-    int saved_;
-};
-
-TEST(LocalizePartName, StartsInChineseAndLeavesTextsUnchanged) {
-    EXPECT_EQ(PartNameLocale(), 2052);
-    EXPECT_EQ(LocalizePartName("引导码"), "引导码");
+TEST(LocalizePartName, LeavesTextsUnchangedInTheStoredLocale) {
+    EXPECT_EQ(LocalizePartName("引导码", kStoredPartLocale), "引导码");
 }
 
 TEST(LocalizePartName, ReplacesFirstOccurrenceOfEachNameOutsideChinese) {
-    LocaleGuard english(1033);
     struct Case {
         std::string text;
         std::string expected;
@@ -45,7 +31,7 @@ TEST(LocalizePartName, ReplacesFirstOccurrenceOfEachNameOutsideChinese) {
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LocalizePartName(c.text), c.expected) << c.text;
+        EXPECT_EQ(LocalizePartName(c.text, 1033), c.expected) << c.text;
 }
 
 TEST(ParsePid, AcceptsPidAndFourDigitsOnly) {

@@ -88,7 +88,7 @@ ProtocolSelectorDialog::ProtocolSelectorDialog(const engine::ProtocolList& libra
     layout->addWidget(bottom);
 
     if (core != nullptr) {
-        wave_->loadColors(core->AppPath);
+        wave_->loadColors(*core);
         core::forms::TranslateForm(this, *core);
     }
 

@@ -16,19 +16,11 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace ir::library::forms {
 
 using core::forms::ToQString;
-
-namespace {
-
-// The program tells the user once per run that its colour schemes cannot be kept.
-std::atomic<bool> colorNoticeGiven{false};
-
-} // namespace
 
 WaveformWidget::WaveformWidget(QWidget* parent) : IrPaintBox(parent) {
     setObjectName(QStringLiteral("WaveShow1"));
@@ -62,19 +54,16 @@ void WaveformWidget::clearWave() {
 }
 
 void WaveformWidget::makeBoxTexts() {
-    // The formats name their parts in Chinese; an English view shows the English names. The
-    // engine's switch is put back at once, so nothing else sees it changed.
-    int& locale = engine::PartNameLocale();
-    const int saved = locale;
-    locale = chinese_ ? kChineseLocale : kEnglishLocale;
+    // The formats name their parts in Chinese; an English view shows the English names.
+    const int locale = chinese_ ? kChineseLocale : kEnglishLocale;
     boxTexts_.clear();
     boxTexts_.reserve(model_.segments.size());
     for (const WaveModelSegment& s : model_.segments) {
         const std::string text = s.kind == WaveModelSegment::Field ? model_.fieldBoxText(s) : s.label;
-        boxTexts_.push_back(s.kind == WaveModelSegment::Frame ? QString()
-                                                              : ToQString(engine::LocalizePartName(text)));
+        boxTexts_.push_back(s.kind == WaveModelSegment::Frame
+                                ? QString()
+                                : ToQString(engine::LocalizePartName(text, locale)));
     }
-    locale = saved;
 }
 
 void WaveformWidget::rebuild() {
@@ -134,12 +123,14 @@ void WaveformWidget::setColors(const ColorScheme& colors) {
     redraw();
 }
 
-void WaveformWidget::loadColors(const std::filesystem::path& programFolder) {
+void WaveformWidget::loadColors(const core::CoreState& core) {
+    const std::filesystem::path& programFolder = core.AppPath;
     WaveColorStore::Source source{};
     colors_ = WaveColorStore(programFolder).loadCurrent(&source);
     const bool fallback =
         source == WaveColorStore::Source::NotWritten || source == WaveColorStore::Source::Damaged;
-    if (fallback && !colorNoticeGiven.exchange(true) && notice_) {
+    if (fallback && !core.ColorNoticeGiven && notice_) {
+        core.ColorNoticeGiven = true;
         notice_(
             chinese_
                 ? QStringLiteral("无法读写颜色方案文件 %1，使用默认颜色。")

@@ -2,6 +2,7 @@
 // The waveform view of a protocol format: the durations on a time axis with zoom and scrolling,
 // duration labels, frame, field and digit boxes and a header line. A double click on a field box
 // edits a user parameter or steps a fixed field's alternatives.
+#include "core/CoreState.h"
 #include "library/forms/IrPaintBox.h"
 #include "library/models/WaveColors.h"
 #include "library/models/WaveModel.h"
@@ -53,8 +54,8 @@ class WaveformWidget : public IrPaintBox {
     void setColors(const ColorScheme& colors);
     const ColorScheme& colors() const { return colors_; }
     // Loads the selected scheme of the program folder; a folder where the defaults cannot be kept
-    // is told once per run through the notice.
-    void loadColors(const std::filesystem::path& programFolder);
+    // is told once per run (core's ColorNoticeGiven) through the notice.
+    void loadColors(const core::CoreState& core);
 
     const WaveModel& model() const { return model_; }
     std::int32_t hoverIndex() const { return hover_; }

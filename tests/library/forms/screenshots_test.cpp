@@ -51,7 +51,7 @@ TEST(Screenshots, WaveformsAndSelectorInBothLanguages) {
                 host.resize(960, 156);
                 view->setChinese(chinese);
                 view->setTitle(chinese ? QStringLiteral("格式预览") : QStringLiteral("Protocol view"));
-                view->loadColors(core.AppPath);
+                view->loadColors(core);
                 view->setScrollBar(bar);
                 bar->setZoomLevel(level);
                 view->setFormat(&format, &decoder);

@@ -188,6 +188,8 @@ TEST(WaveformColorsTest, AReadOnlyProgramFolderUsesTheDefaultsAndIsToldOnce) {
     std::filesystem::create_directories(base);
     const std::filesystem::path dir = base / "program";
     std::ofstream(dir) << "not a folder";
+    core::CoreState core;
+    core.AppPath = dir;
     QStringList notices;
     for (int i = 0; i < 3; ++i) {
         WaveformWidget view;
@@ -195,11 +197,19 @@ TEST(WaveformColorsTest, AReadOnlyProgramFolderUsesTheDefaultsAndIsToldOnce) {
         ColorScheme odd = ColorScheme::defaults();
         odd.colors[0] = 0x123456;
         view.setColors(odd);
-        view.loadColors(dir);
+        view.loadColors(core);
         EXPECT_EQ(view.colors().colors, ColorScheme::defaults().colors);
     }
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains("ColorItems.clr"));
+
+    // Another run (its own state) is told again.
+    core::CoreState nextRun;
+    nextRun.AppPath = dir;
+    WaveformWidget view;
+    view.setNotice([&notices](const QString& text) { notices << text; });
+    view.loadColors(nextRun);
+    EXPECT_EQ(notices.size(), 2);
     std::filesystem::remove_all(base);
 }
 
