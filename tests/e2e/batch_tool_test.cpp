@@ -68,7 +68,7 @@ TEST_P(BatchTool, ProgramsTwoRemotesWithTheHandedImage) {
         core.AppPath = IR_APP_DIR;
         for (const std::uint8_t language : {std::uint8_t{2}, std::uint8_t{1}}) {
             core.LangIndex = language;
-            core::forms::TranslateForm(&window, core);
+            core::forms::translateForm(&window, core);
             window.grab().save(QStringLiteral("%1/batch-%2.png")
                                    .arg(QString::fromLocal8Bit(shots),
                                         language == 1 ? QStringLiteral("en") : QStringLiteral("zh")));

@@ -29,7 +29,7 @@ class WebDialogsTest : public WebFixture {
     }
     void TearDown() override {
         reporter_.reset();
-        ir::core::forms::ResetWaitWindow();
+        ir::core::forms::resetWaitWindow();
         WebFixture::TearDown();
     }
 

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     };
 
     batch::BatchProgramWindow window(devices.bridge(), context.transfer(), makeHooks);
-    core::forms::TranslateForm(&window, core);
+    core::forms::translateForm(&window, core);
     const batch::FetchedImage fetched = batch::FetchHandedImage(arguments->serverName, arguments->token);
     if (fetched.image)
         window.showImage(*fetched.image);

@@ -203,7 +203,7 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
                QMessageBox::Yes;
     };
     editRemoteInfo = [this](std::string& device, std::string& brand, std::string& model) {
-        return core::forms::EditRemoteInfo(ctx_.core(), device, brand, model);
+        return core::forms::editRemoteInfo(ctx_.core(), device, brand, model);
     };
     chooseFolder = [this] { return QFileDialog::getExistingDirectory(this); };
     showLogin = [this] {
@@ -236,7 +236,7 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     reloadInternetTab();
     reloadOwnerTab();
     tcCodeSearch->hide();
-    core::forms::TranslateForm(this, ctx_.core());
+    core::forms::translateForm(this, ctx_.core());
     translatedLanguage_ = ctx_.core().LangIndex;
     btnOpenSearch->setText(text(core::msg::kOpenCodeSearch));
     // The language file's caption is the logged-out one.
@@ -644,7 +644,7 @@ void CodeChooserDialog::setBusy(bool busy) {
         setCursor(Qt::BusyCursor);
     } else {
         unsetCursor();
-        core::forms::TranslateForm(this, ctx_.core());
+        core::forms::translateForm(this, ctx_.core());
         btnOpenSearch->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
         updateLoginLabel();
         if (windowTitle() == text(core::msg::kPleaseWait)) setWindowTitle(QStringLiteral("Remote Database"));
@@ -704,9 +704,9 @@ void CodeChooserDialog::showListStates() {
 
 void CodeChooserDialog::retranslate() {
     translatedLanguage_ = ctx_.core().LangIndex;
-    core::forms::TranslateForm(this, ctx_.core());
+    core::forms::translateForm(this, ctx_.core());
     // The docked search's own captions win over the chooser's of the same name.
-    if (docked_ != nullptr) core::forms::TranslateForm(docked_, ctx_.core());
+    if (docked_ != nullptr) core::forms::translateForm(docked_, ctx_.core());
     btnOpenSearch->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
     SpeedButton2->setText(BitBtn5->text());
     SpeedButton4->setText(BitBtn4->text());
@@ -1154,21 +1154,21 @@ void CodeChooserDialog::exportBrands() {
 
 void CodeChooserDialog::searchOptions() {
     core::forms::SettingsDialog dialog(ctx_.core(), this);
-    dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.TabSheet1), false);
-    dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.TabSheet2), false);
-    dialog.PageControl1->setCurrentWidget(dialog.TabSheet3);
+    dialog.pages->setTabVisible(dialog.pages->indexOf(dialog.connectionPage), false);
+    dialog.pages->setTabVisible(dialog.pages->indexOf(dialog.presetPage), false);
+    dialog.pages->setCurrentWidget(dialog.searchPage);
     ChooserOptions options = options_;
     if (dialog.exec() == QDialog::Accepted) {
-        options.AutoSearch = dialog.CheckBox1->isChecked();
+        options.AutoSearch = dialog.autoSearch->isChecked();
         core::FactoryDb& db = ctx_.factoryDb();
-        const std::string ignore = ToStdString(dialog.Edit1->text());
+        const std::string ignore = ToStdString(dialog.ignoredChars->text());
         if (ignore != db.SearchIgnoreChars) {
             db.SearchIgnoreChars = ignore;
             core::BuildModelSearchKeys(ignore, db.RemoteDb);
         }
     }
-    options.BrandLeft = dialog.CheckBox2->isChecked();
-    options.TypeByPage = dialog.CheckBox3->isChecked();
+    options.BrandLeft = dialog.brandLeftMatch->isChecked();
+    options.TypeByPage = dialog.typeByPage->isChecked();
     applySettings(options);
 }
 

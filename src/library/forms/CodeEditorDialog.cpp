@@ -185,7 +185,7 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
             updateActions();
         });
 
-    core::forms::TranslateForm(this, core_);
+    core::forms::translateForm(this, core_);
     for (QAction* a : ToolBar1->actions())
         a->setStatusTip(a->text());
     resize(860, 480);
@@ -212,9 +212,9 @@ void CodeEditorDialog::load(const core::UserCodeSet& item, std::int32_t recordIn
 void CodeEditorDialog::showLoaded() {
     // The names are shown whole: the length limits are for typing, and a save stores what is shown.
     filling_ = true;
-    core::forms::SetTextWithTypedLimit(*cmbEditDev->lineEdit(), ToQString(model_.device), kTypeTypedLimit);
-    core::forms::SetTextWithTypedLimit(*edtEdtBrand, ToQString(model_.brand), kNameTypedLimit);
-    core::forms::SetTextWithTypedLimit(*edtEdtModel, ToQString(model_.model), kNameTypedLimit);
+    core::forms::setTextWithTypedLimit(*cmbEditDev->lineEdit(), ToQString(model_.device), kTypeTypedLimit);
+    core::forms::setTextWithTypedLimit(*edtEdtBrand, ToQString(model_.brand), kNameTypedLimit);
+    core::forms::setTextWithTypedLimit(*edtEdtModel, ToQString(model_.model), kNameTypedLimit);
     filling_ = false;
     fillGrid();
     if (tsGrid3->rowCount() > 0) tsGrid3->setCurrentCell(0, 1);

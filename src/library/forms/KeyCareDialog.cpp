@@ -116,7 +116,7 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
     connect(tsGrid2, &QTableWidget::currentCellChanged, this, &KeyCareDialog::updateActions);
     connect(tsGrid2, &QTableWidget::cellDoubleClicked, this, &KeyCareDialog::writeCurrent);
 
-    core::forms::TranslateForm(this, core_);
+    core::forms::translateForm(this, core_);
     library_.load();
     fillNames();
     fillLibrary();

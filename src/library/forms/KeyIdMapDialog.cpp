@@ -133,7 +133,7 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
 
     showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
 
-    core::forms::TranslateForm(this, core_);
+    core::forms::translateForm(this, core_);
 
     filling_ = true;
     for (const std::string& name : model_.pageNames())

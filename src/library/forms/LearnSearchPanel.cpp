@@ -67,7 +67,7 @@ LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
     connect(picture_, &KeyPictureWidget::pictureDoubleClicked, this, [this] {
         if (model_.picture().keyChecked(model_.picture().active())) dropKey();
     });
-    core::forms::TranslateForm(this, context_.core);
+    core::forms::translateForm(this, context_.core);
     updateGuide();
     updateActions();
 }

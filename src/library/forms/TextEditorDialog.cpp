@@ -42,7 +42,7 @@ TextEditorDialog::TextEditorDialog(const web::WebState& web, QWidget* parent)
     showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
     connect(Button1, &QPushButton::clicked, this, &TextEditorDialog::save);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    core::forms::TranslateForm(this, core_);
+    core::forms::translateForm(this, core_);
     resize(560, 420);
 }
 
@@ -56,7 +56,7 @@ bool TextEditorDialog::save() {
         showMessage(QStringLiteral("can not be empty!"));
         return false;
     }
-    core::forms::ShowWaitMessage(core::GetLangMessage(core_, core::msg::kPleaseWait));
+    core::forms::showWaitMessage(core::GetLangMessage(core_, core::msg::kPleaseWait));
     bool ok = false;
     {
         // The request blocks; the GUI keeps painting while it runs.
@@ -67,7 +67,7 @@ bool TextEditorDialog::save() {
         });
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    core::forms::HideWaitMessage();
+    core::forms::hideWaitMessage();
     showMessage(ok ? QString::fromStdString(core::GetLangMessage(core_, core::msg::kSavedOnServer))
                    : QString::fromStdString(text));
     return ok;

@@ -25,7 +25,7 @@ TipsPageWindow::TipsPageWindow(const web::WebState& web, QWidget* parent) : QDia
     connect(WebBrowser1, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         if (IsWebLink(url.toString().toStdString())) QDesktopServices::openUrl(url);
     });
-    core::forms::TranslateForm(this, web.core());
+    core::forms::translateForm(this, web.core());
 }
 
 TipsPageWindow::~TipsPageWindow() {

@@ -51,7 +51,7 @@ AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& fac
         link->setCursor(Qt::PointingHandCursor);
     }
 
-    core::forms::TranslateForm(this, core);
+    core::forms::translateForm(this, core);
 
     const base::IniFile config(core.appFile("config.ini"));
     labUpdate->setText(ToQString(AboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),

@@ -66,7 +66,7 @@ AssignSourceDialog::AssignSourceDialog(const core::CoreState& core, QWidget* par
     connect(ListBox2, &QListWidget::currentRowChanged, this, &AssignSourceDialog::updateActions);
     connect(tsGrid1, &QTableWidget::currentCellChanged, this, &AssignSourceDialog::updateActions);
     connect(Button3, &QPushButton::clicked, this, &AssignSourceDialog::tryAccept);
-    core::forms::TranslateForm(this, core_);
+    core::forms::translateForm(this, core_);
 }
 
 void AssignSourceDialog::refresh() {

@@ -77,7 +77,7 @@ CodeSourceActions::CodeSourceActions(app::AppContext& context, DeviceSession& de
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     editSlotInfo = [this](std::string& device, std::string& brand, std::string& model) {
-        return core::forms::EditRemoteInfo(context_.core(), device, brand, model);
+        return core::forms::editRemoteInfo(context_.core(), device, brand, model);
     };
     showMessage = [this](const std::string& text, const std::string& caption) {
         QMessageBox::information(window_, ToQString(caption), ToQString(text));

@@ -368,7 +368,7 @@ void KeyGridWidget::setAdminMode(bool on) {
 }
 
 void KeyGridWidget::translateGrid() {
-    core::forms::TranslateForm(this, context_.core());
+    core::forms::translateForm(this, context_.core());
     model_->retranslate();
     for (std::size_t i = 0; i < kFixedSetTexts.size(); ++i)
         cmbGD->setItemText(static_cast<int>(i), ToQString(text(kFixedSetTexts[i])));
@@ -804,13 +804,13 @@ void KeyGridWidget::sendKey(std::int32_t slot, std::int32_t k) {
         showMessage(text(plan.errorText), text(core::msg::kTestSendCaption));
         return;
     }
-    core::forms::ShowWaitMessage(text(core::msg::kSendingCode));
+    core::forms::showWaitMessage(text(core::msg::kSendingCode));
     bool sent = true;
     for (const engine::ByteArray& packet : plan.packets) {
         if (plan.macro) QThread::msleep(kMacroStepPauseMs);
         sent = programmer.SendBuffer(packet) && sent;
     }
-    core::forms::HideWaitMessage();
+    core::forms::hideWaitMessage();
     if (!sent) showMessage(text(core::msg::kSendFailed), text(core::msg::kTestSendCaption));
 }
 

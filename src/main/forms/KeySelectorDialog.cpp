@@ -66,7 +66,7 @@ KeySelectorDialog::KeySelectorDialog(const core::CoreState& core, QWidget* paren
         model_.chooseSlot(index);
         fillRows();
     });
-    core::forms::TranslateForm(this, core);
+    core::forms::translateForm(this, core);
 }
 
 void KeySelectorDialog::setKeys(core::CodeKeys keys, const std::string& label) {

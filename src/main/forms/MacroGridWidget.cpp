@@ -151,7 +151,7 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pnlMain);
 
-    core::forms::TranslateForm(this, context_.core());
+    core::forms::translateForm(this, context_.core());
     translateGrid();
 
     connect(actLearned, &QAction::toggled, this, &MacroGridWidget::learnToggled);

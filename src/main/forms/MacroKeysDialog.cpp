@@ -58,7 +58,7 @@ MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolL
     column->addLayout(okCancel.layout);
     resize(1040, 330);
 
-    core::forms::TranslateForm(this, core_);
+    core::forms::translateForm(this, core_);
 
     for (const MacroKeyTab& tab : model_->tabs())
         TabControl2->addTab(ToQString(tab.name));

@@ -45,7 +45,7 @@ MacroStepsDialog::MacroStepsDialog(core::Project& project, const core::CoreState
     column->addLayout(okCancel.layout);
     resize(640, 360);
 
-    core::forms::TranslateForm(this, core_);
+    core::forms::translateForm(this, core_);
 
     for (const std::string& name : model_->slotNames())
         steps_.TabControl1->addTab(ToQString(name));

@@ -564,7 +564,7 @@ void MainWindow::openPrintEditor() {
         this,
         {},
         [this](const std::string& t, const std::string& c) { showMessage(t, c); },
-        [this](void* form) { core::forms::TranslateForm(static_cast<QWidget*>(form), context_.core()); }};
+        [this](void* form) { core::forms::translateForm(static_cast<QWidget*>(form), context_.core()); }};
     RunTemplateEditorAction(context_.core(), context_.project().CurrCodeInfo,
                             PrintModule(PrintModule::DefaultFile(context_.core())), hooks);
 }
@@ -1030,7 +1030,7 @@ void MainWindow::translateUi() {
     // Every open form, this window included.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow*>(widget) != nullptr || qobject_cast<QDialog*>(widget) != nullptr)
-            core::forms::TranslateForm(widget, core);
+            core::forms::translateForm(widget, core);
     }
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
         grid->translateGrid();

@@ -82,7 +82,7 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
     column->addLayout(lists, 1);
     column->addLayout(buttons);
     resize(860, 480);
-    core::forms::TranslateForm(this, core);
+    core::forms::translateForm(this, core);
     // The lists' headers in the program's language (the hidden columns keep theirs).
     const auto text = [&core](std::int32_t n) {
         return QString::fromStdString(core::GetLangMessage(core, n));

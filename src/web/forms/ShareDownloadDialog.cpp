@@ -49,7 +49,7 @@ ShareDownloadDialog::ShareDownloadDialog(WebState& web, QWidget* parent)
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
 
-    ir::core::forms::TranslateForm(this, core_);
+    ir::core::forms::translateForm(this, core_);
 
     model_ = new DownShareModel(web, this);
     labStatus->setText(model_->initialStatus());

@@ -51,7 +51,7 @@ UpdateDialog::UpdateDialog(const WebState& web, QWidget* parent)
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
 
-    ir::core::forms::TranslateForm(this, core_);
+    ir::core::forms::translateForm(this, core_);
 
     model_ = new UpdateModel(this);
     connect(Timer1, &QTimer::timeout, this, &UpdateDialog::Timer1Timer);

@@ -73,7 +73,7 @@ WebLoginDialog::WebLoginDialog(WebState& web, const ir::core::MessageReporter& r
     connect(btnOk, &QPushButton::clicked, this, &WebLoginDialog::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    ir::core::forms::TranslateForm(this, core_);
+    ir::core::forms::translateForm(this, core_);
 }
 
 void WebLoginDialog::showEvent(QShowEvent* event) {
@@ -107,11 +107,11 @@ void WebLoginDialog::btnOkClick() {
         reporter_.show(problem->Text, problem->Caption);
         return;
     }
-    ir::core::forms::ShowWaitMessage(model_.WaitText());
+    ir::core::forms::showWaitMessage(model_.WaitText());
     std::string errorText;
     const bool logged = model_.Login(user, password, CheckBox1->isChecked(), errorText);
     std::fill(password.begin(), password.end(), '\0');
-    ir::core::forms::HideWaitMessage();
+    ir::core::forms::hideWaitMessage();
     if (!logged) {
         reporter_.show(errorText, "Error");
         return;

@@ -197,7 +197,7 @@ TEST_F(ChooserDialogTest, BackToEnglishAfterChinese) {
     ASSERT_EQ(c.CheckListBox1->item(0)->text(), QStringLiteral("（全部）"));
     c.hide();
     app::app().core().LangIndex = 1;
-    core::forms::TranslateForm(&c, app::app().core());
+    core::forms::translateForm(&c, app::app().core());
     c.show();
     const std::pair<const char*, QString> texts[] = {
         {"factory tab", c.PageControl1->tabText(1)},
@@ -249,7 +249,7 @@ TEST_F(ChooserDialogTest, ChineseLoginLabelAndCountsHoldNoEnglish) {
             if (change == Change::WhileHidden) {
                 c.hide();
                 ctx.core().LangIndex = 2;
-                core::forms::TranslateForm(&c, ctx.core()); // as the main window does for every form
+                core::forms::translateForm(&c, ctx.core()); // as the main window does for every form
                 c.show();
             } else if (change == Change::WhileShown) {
                 ctx.core().LangIndex = 2;

@@ -166,7 +166,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
 
     // Each learned row is sent as the packet of its code, under the wait window.
-    ir::core::forms::ResetWaitWindow();
+    ir::core::forms::resetWaitWindow();
     for (int row : {0, 1}) {
         const std::int32_t k = upper()->model().rowKeys()[static_cast<std::size_t>(row)];
         ir::core::Project copy = project();
@@ -177,9 +177,9 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
         upper()->testSend(row);
         EXPECT_TRUE(messages.empty()) << row << ": " << (messages.empty() ? "" : messages[0]);
         EXPECT_EQ(lastPacket(), Hex(plan.packets[0])) << row;
-        ASSERT_NE(ir::core::forms::WaitWindow(), nullptr);
-        EXPECT_EQ(ir::core::forms::WaitWindow()->Label1->text().toStdString(), text(78));
-        EXPECT_FALSE(ir::core::forms::WaitWindow()->isVisible());
+        ASSERT_NE(ir::core::forms::waitWindow(), nullptr);
+        EXPECT_EQ(ir::core::forms::waitWindow()->messageLabel->text().toStdString(), text(78));
+        EXPECT_FALSE(ir::core::forms::waitWindow()->isVisible());
     }
     // What the programmer received for the recognised row is that code again.
     upper()->testSend(0);
