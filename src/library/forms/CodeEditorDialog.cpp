@@ -285,12 +285,12 @@ void CodeEditorDialog::setLearning(bool on) {
         const bool wasLearning = claim_.has_value();
         stopLearning();
         // A programmer that cannot end learning by itself is waited for; an unplugged one is not.
-        if (wasLearning && bridge_ != nullptr && bridge_->Link().Connected() &&
-            !bridge_->Link().CanCancelLearn())
-            device::ShowUsbWait(*bridge_, this);
+        if (wasLearning && bridge_ != nullptr && bridge_->link().Connected() &&
+            !bridge_->link().CanCancelLearn())
+            device::showUsbWait(*bridge_, this);
         return;
     }
-    if (bridge_ == nullptr || !bridge_->Link().Connected() || tsGrid3->rowCount() == 0) {
+    if (bridge_ == nullptr || !bridge_->link().Connected() || tsGrid3->rowCount() == 0) {
         actSetLearning->setChecked(false);
         return;
     }
@@ -300,13 +300,13 @@ void CodeEditorDialog::setLearning(bool on) {
         return;
     }
     if (tsGrid3->currentRow() < 0) tsGrid3->setCurrentCell(0, 1);
-    bridge_->Link().SetLearning(true);
+    bridge_->link().SetLearning(true);
 }
 
 void CodeEditorDialog::stopLearning() {
     if (!claim_) return;
     claim_.reset();
-    if (bridge_ != nullptr) bridge_->Link().SetLearning(false);
+    if (bridge_ != nullptr) bridge_->link().SetLearning(false);
 }
 
 void CodeEditorDialog::learned(const device::LearnedSignal& signal) {
@@ -405,7 +405,7 @@ void CodeEditorDialog::updateActions() {
     actvSaveRawFile->setEnabled(model_.canExport());
     actMoveDel->setEnabled(tsGrid3->rowCount() > 0);
     actProtocol->setEnabled(tsGrid3->rowCount() > 0 && static_cast<bool>(chooseProtocol_));
-    const bool connected = bridge_ != nullptr && bridge_->Link().Connected();
+    const bool connected = bridge_ != nullptr && bridge_->link().Connected();
     actSetLearning->setEnabled(actSetLearning->isChecked() || (connected && tsGrid3->rowCount() > 0));
 }
 

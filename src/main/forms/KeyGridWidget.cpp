@@ -75,7 +75,7 @@ QAction* action(QObject* owner, const char* name, const char* caption, QStyle::S
 } // namespace
 
 device::ProgrammerLink& KeyGridWidget::link() {
-    return devices_.bridge().Link();
+    return devices_.bridge().link();
 }
 
 KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, GridPlace place,
@@ -695,7 +695,7 @@ bool KeyGridWidget::learningOn() const {
 }
 
 bool KeyGridWidget::refuseWhileLearning() {
-    if (!learningOn() && !(devices_.bridge().LearningClaimed() && !claim_)) return false;
+    if (!learningOn() && !(devices_.bridge().isLearningClaimed() && !claim_)) return false;
     showMessage(text(core::msg::kLearningIsOn), text(core::msg::kNoticeCaption));
     return true;
 }
@@ -723,7 +723,7 @@ void KeyGridWidget::toggleLearning(bool farMode) {
         own->setChecked(false);
         claim_.reset();
         programmer.SetLearning(false);
-        if (!farMode && !programmer.CanCancelLearn()) device::ShowUsbWait(devices_.bridge(), this);
+        if (!farMode && !programmer.CanCancelLearn()) device::showUsbWait(devices_.bridge(), this);
     }
     updateActions();
     emit learnStateChanged(tag(), actLearned->isChecked(), actFarLearn->isChecked());

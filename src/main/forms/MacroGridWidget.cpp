@@ -522,7 +522,7 @@ void MacroGridWidget::readLearningMemory() {
     if (model_->tabs().empty() || !runTransfer_ || refuseWhileLearning()) return;
     const core::CoreState& core = context_.core();
     const engine::UInt16List addresses{0, static_cast<std::uint16_t>(core.LearnBlocksPerTab)};
-    if (devices_.hasManager()) devices_.bridge().Link().SetLearning(false);
+    if (devices_.hasManager()) devices_.bridge().link().SetLearning(false);
     if (!runTransfer_(kReadLearnMemory, addresses, {})) return;
     model_->readLearnMemory(context_.transfer().LearnMemory, context_.engine(), core, context_.reporter());
     fillGrid();
@@ -536,7 +536,7 @@ void MacroGridWidget::writeLearningMemory() {
         showMessage(lang(core::msg::kPageHoldsNoCodes), lang(core::msg::kNoticeCaption));
         return;
     }
-    if (devices_.hasManager()) devices_.bridge().Link().SetLearning(false);
+    if (devices_.hasManager()) devices_.bridge().link().SetLearning(false);
     context_.project().CurrCodeInfo.Image = image.blocks;
     runTransfer_(kWriteLearnMemory, image.wordAddresses, image.blocks);
 }

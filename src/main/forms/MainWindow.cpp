@@ -531,7 +531,7 @@ void MainWindow::printProject() {
 
 void MainWindow::startBatchTool() {
     const core::CoreState& core = context_.core();
-    if (devices_.hasManager() && devices_.bridge().LearningClaimed()) {
+    if (devices_.hasManager() && devices_.bridge().isLearningClaimed()) {
         showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn),
                     core::GetLangMessage(core, core::msg::kNoticeCaption));
         return;
@@ -720,7 +720,7 @@ device::TransferDialog* MainWindow::transferDialog() {
 
 bool MainWindow::learningNow() const {
     if (isLearning_) return isLearning_();
-    return devices_.hasManager() && devices_.bridge().LearningClaimed();
+    return devices_.hasManager() && devices_.bridge().isLearningClaimed();
 }
 
 void MainWindow::readOrProgram(std::int32_t tag) {
@@ -768,7 +768,7 @@ bool MainWindow::prepareTransfer(std::int32_t kind) {
         statusHint_->clear();
         statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusReading)));
         if (dialog->isVisible()) {
-            dialog->StopTransfer();
+            dialog->stopTransfer();
             dialog->close();
         }
         dialog->Operation = device::DownReadBack;
@@ -813,8 +813,8 @@ void MainWindow::runTransferDialog() {
         context_.project().CurrCodeInfo = std::move(*before);
         refreshSlots();
     }
-    showTransferEnd(dialog->Operation, done, dialog->Failed() || !refusal.empty(),
-                    refusal.empty() ? dialog->FailureReason() : refusal);
+    showTransferEnd(dialog->Operation, done, dialog->failed() || !refusal.empty(),
+                    refusal.empty() ? dialog->failureReason() : refusal);
     if (pickModelAfterTransfer_) chooseModel();
 }
 
@@ -847,7 +847,7 @@ void MainWindow::readNvsInfo() {
     statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusReading)));
     device::TransferDialog* dialog = transferDialog();
     if (dialog->isVisible()) {
-        dialog->StopTransfer();
+        dialog->stopTransfer();
         dialog->close();
     }
     dialog->Operation = device::DownDeviceInfo;
@@ -1110,7 +1110,7 @@ void MainWindow::toggleMacroLearning(bool on, bool far) {
             const QSignalBlocker quiet(other);
             other->setChecked(false);
         }
-        devices_.bridge().Link().SetMode(far ? 2 : 1);
+        devices_.bridge().link().SetMode(far ? 2 : 1);
         return;
     }
     const auto uncheck = [this, button] {
@@ -1120,8 +1120,8 @@ void MainWindow::toggleMacroLearning(bool on, bool far) {
         }
         frmKeygridMac->updateActions();
     };
-    if (!devices_.hasManager() || !devices_.bridge().Link().Connected() ||
-        (far && !devices_.bridge().Link().CanFarLearn())) {
+    if (!devices_.hasManager() || !devices_.bridge().link().Connected() ||
+        (far && !devices_.bridge().link().CanFarLearn())) {
         uncheck();
         return;
     }
@@ -1134,7 +1134,7 @@ void MainWindow::toggleMacroLearning(bool on, bool far) {
         return;
     }
     macroClaim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
-    device::ProgrammerLink& programmer = devices_.bridge().Link();
+    device::ProgrammerLink& programmer = devices_.bridge().link();
     programmer.SetMode(far ? 2 : 1);
     programmer.SetLearning(true);
 }
@@ -1150,10 +1150,10 @@ void MainWindow::endMacroLearning(bool waitForProgrammer) {
     if (!macroClaim_) return;
     macroClaim_.reset();
     if (!devices_.hasManager()) return;
-    device::ProgrammerLink& programmer = devices_.bridge().Link();
+    device::ProgrammerLink& programmer = devices_.bridge().link();
     programmer.SetLearning(false);
     if (waitForProgrammer && !shutDown_ && !programmer.CanCancelLearn())
-        device::ShowUsbWait(devices_.bridge(), this);
+        device::showUsbWait(devices_.bridge(), this);
 }
 
 void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {

@@ -235,7 +235,7 @@ TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
     dialog.tsGrid3->setCurrentCell(0, 1);
     ASSERT_TRUE(dialog.actSetLearning->isEnabled());
     dialog.actSetLearning->setChecked(true);
-    ASSERT_TRUE(bridge.LearningClaimed());
+    ASSERT_TRUE(bridge.isLearningClaimed());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return sim.Command("status").find(" learning=1") != std::string::npos; }, 10000));
 
@@ -254,7 +254,7 @@ TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
 
     dialog.model().stored(0, "1", {}); // nothing left to ask about
     dialog.close();
-    EXPECT_FALSE(bridge.LearningClaimed()); // closing ends learning
+    EXPECT_FALSE(bridge.isLearningClaimed()); // closing ends learning
     EXPECT_FALSE(link.Learning());
 }
 

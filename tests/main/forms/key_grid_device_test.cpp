@@ -263,7 +263,7 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
         return window_->runTransfer(op, a, i);
     };
     WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(),
-                          run_.devices().bridge().Link(), 1, runner);
+                          run_.devices().bridge().link(), 1, runner);
     dialog.choose(1);
     ASSERT_TRUE(dialog.writeMode());
     // Tab 0 of a model of four slots is mode byte 2.
@@ -279,7 +279,7 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
     // A tab whose mode byte the device lacks is refused, nothing written.
     std::vector<std::string> refused;
     WorkModeDialog beyond(run_.context().project().CurrCodeInfo, run_.context().transfer(),
-                          run_.devices().bridge().Link(), 5, runner);
+                          run_.devices().bridge().link(), 5, runner);
     beyond.setMessageSink([&](const std::string& t) { refused.push_back(t); });
     const std::string bytes = sim_.Command("peek 8 4");
     beyond.choose(1);

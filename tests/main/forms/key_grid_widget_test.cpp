@@ -277,7 +277,7 @@ TEST_F(KeyGridWidgetTest, MoveAndDeleteThroughTheToolbar) {
 
 TEST_F(KeyGridWidgetTest, WithoutAProgrammerATestSendSaysSo) {
     upper()->typeCode(QStringLiteral("zuvr"));
-    ASSERT_FALSE(run_.devices().bridge().Link().Connected());
+    ASSERT_FALSE(run_.devices().bridge().link().Connected());
     upper()->testSend(0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], text(project().DeviceType == 0 ? 6 : 67));
