@@ -1217,9 +1217,9 @@ void MainWindow::startUpdate(std::uint8_t result) {
     web::forms::UpdateDialog dialog(context_.web(), this);
     if (updaterKey_) dialog.setPublicKey(*updaterKey_);
     dialog.exec();
-    if (dialog.UpdateResult() == 1)
+    if (dialog.updateResult() == 1)
         close();
-    else if (dialog.UpdateResult() == 2)
+    else if (dialog.updateResult() == 2)
         runUpdater();
 }
 
