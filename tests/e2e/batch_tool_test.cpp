@@ -21,7 +21,7 @@ class BatchTool : public ProgrammedRemote {};
 
 batch::FetchedImage fetchWhileServing(const main::HandOverTicket& ticket) {
     auto fetched = std::async(std::launch::async,
-                              [&] { return batch::FetchHandedImage(ticket.serverName, ticket.token); });
+                              [&] { return batch::fetchHandedImage(ticket.serverName, ticket.token); });
     while (fetched.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return fetched.get();

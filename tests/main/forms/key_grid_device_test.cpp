@@ -170,7 +170,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     for (int row : {0, 1}) {
         const std::int32_t k = upper()->model().rowKeys()[static_cast<std::size_t>(row)];
         ir::core::Project copy = project();
-        const TestSendPlan plan = PlanTestSend(copy, 0, k, run_.context().engine(), kDevice);
+        const TestSendPlan plan = planTestSend(copy, 0, k, run_.context().engine(), kDevice);
         ASSERT_EQ(plan.errorText, 0) << row;
         ASSERT_EQ(plan.packets.size(), 1u) << row;
         messages.clear();
