@@ -676,7 +676,7 @@ void CodeChooserDialog::reloadInternetTab() {
 }
 
 void CodeChooserDialog::reloadOwnerTab() {
-    owner_.ShowAll = ctx_.core().ShowAllShares || IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
+    owner_.ShowAll = ctx_.core().ShowAllShares || isOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
     owner_.setFilter(ToStdString(Edit7->text()));
     owner_.reload(ToStdString(text(core::msg::kAllEntries)));
     showOwner();
@@ -829,11 +829,11 @@ void CodeChooserDialog::updateLoginLabel() {
     for (QAction* a : tsGrid4->actions())
         tsGrid4->removeAction(a);
     tsGrid4->setContextMenuPolicy(Qt::NoContextMenu);
-    if (IsOwner(user, ctx_.web().CustomerNumber)) {
+    if (isOwner(user, ctx_.web().CustomerNumber)) {
         tsGrid4->addActions(popAdmin->actions());
         tsGrid4->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
-    const bool showAll = ctx_.core().ShowAllShares || IsOwner(user, ctx_.web().CustomerNumber);
+    const bool showAll = ctx_.core().ShowAllShares || isOwner(user, ctx_.web().CustomerNumber);
     if (showAll != owner_.ShowAll) {
         owner_.ShowAll = showAll;
         owner_.fillGrid();
@@ -1252,7 +1252,7 @@ void CodeChooserDialog::uploadMy() {
 }
 
 void CodeChooserDialog::ownerDelete() {
-    if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
+    if (!isOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
     const std::int32_t i = currentRow(ChooserTab::Owner).Index;
     web::SharedCodeItem entry;
     if (!ownerEntry(i, entry) || !ask(text(core::msg::kDeleteCodeSet))) return;
@@ -1273,7 +1273,7 @@ void CodeChooserDialog::ownerDelete() {
 }
 
 void CodeChooserDialog::ownerEdit() {
-    if (!IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
+    if (!isOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber)) return;
     const std::int32_t i = currentRow(ChooserTab::Owner).Index;
     web::SharedCodeItem entry;
     if (!ownerEntry(i, entry)) return;
@@ -1296,7 +1296,7 @@ void CodeChooserDialog::setDeviceBridge(device::DeviceLinkBridge* bridge) {
         return;
     }
     searchContext = [this, bridge] {
-        SearchPanelContext context = AppSearchContext(ctx_, *bridge);
+        SearchPanelContext context = appSearchContext(ctx_, *bridge);
         context.showMessage = [this](const std::string& message, const std::string& caption) {
             say(ToQString(message), ToQString(caption));
         };

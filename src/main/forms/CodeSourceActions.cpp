@@ -432,13 +432,13 @@ std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro() {
 
 void CodeSourceActions::showTips() {
     emit formOpened(QStringLiteral("frtmwebtips"));
-    library::forms::ShowTipsPage(context_.web(),
+    library::forms::showTipsPage(context_.web(),
                                  chooser_ != nullptr ? static_cast<QWidget*>(chooser_) : window_);
 }
 
 void CodeSourceActions::editUpload(qint32 uploadId, const QString& text) {
     emit formOpened(QStringLiteral("frmTxtEditor"));
-    library::forms::EditUploadedText(context_.web(), uploadId, text, chooser_);
+    library::forms::editUploadedText(context_.web(), uploadId, text, chooser_);
 }
 
 void CodeSourceActions::editMyCode(qint32 record) {

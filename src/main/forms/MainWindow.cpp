@@ -371,7 +371,7 @@ bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {
     if (!result.model) return false;
     const PreparedModel& model = *result.model;
     commitModelLoad(context_, model);
-    library::forms::LoadKeyIdMaps(context_.core(), context_.project().CurrCodeInfo, this);
+    library::forms::loadKeyIdMaps(context_.core(), context_.project().CurrCodeInfo, this);
     const core::Project& project = context_.project().CurrCodeInfo;
 
     switchingTabs_ = true;
@@ -1169,7 +1169,7 @@ void MainWindow::updateCodeSourceActions() {
 void MainWindow::manageKeyIds() {
     if (!modelLoaded_) return;
     emit codeSources_->formOpened(QStringLiteral("frmModelEditor"));
-    library::forms::EditKeyIdMaps(context_.core(), context_.project().CurrCodeInfo,
+    library::forms::editKeyIdMaps(context_.core(), context_.project().CurrCodeInfo,
                                   context_.keyNames().KeyNameGroups, this);
 }
 
