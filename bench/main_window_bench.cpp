@@ -43,7 +43,7 @@ const fs::path& appCopy() {
 struct LoadedRun {
     LoadedRun() {
         context.core().AppPath = appCopy();
-        if (LoadDataFiles(context, nullptr)) std::abort();
+        if (loadDataFiles(context, nullptr)) std::abort();
     }
     ~LoadedRun() { devices.release(); }
     LoadedRun(const LoadedRun&) = delete;

@@ -55,7 +55,7 @@ void BM_PrintTwoPageSheetToPdf(benchmark::State& state) {
     ir::main::PrintActionHooks hooks;
     hooks.pdfFile = (root / "labels.pdf").string();
     for (auto _ : state) {
-        const auto result = ir::main::RunPrintAction(core, project, "NV-T8", module, hooks);
+        const auto result = ir::main::runPrintAction(core, project, "NV-T8", module, hooks);
         if (result.code != 0) state.SkipWithError(result.error.c_str());
     }
 }

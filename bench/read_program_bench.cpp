@@ -58,7 +58,7 @@ void BM_ProgramThenRead(benchmark::State& state) {
     app::AppContext context;
     DeviceSession devices(context);
     context.core().AppPath = folder;
-    if (LoadDataFiles(context, nullptr)) {
+    if (loadDataFiles(context, nullptr)) {
         state.SkipWithError("the data files did not load");
         return;
     }

@@ -72,7 +72,7 @@ void BM_NarrowTwentyThousandAfterAConfirmedKey(benchmark::State& state) {
     library::SearchCandidates list = candidates();
     const std::vector<library::CheckedKey> compared = {{"POWER", 0, power()}};
     for (auto _ : state) {
-        library::FilterCodeGroups(list, compared, source);
+        library::filterCodeGroups(list, compared, source);
         benchmark::DoNotOptimize(list.data());
     }
     state.counters["listed"] = static_cast<double>(std::count_if(
@@ -91,7 +91,7 @@ void BM_LoadAndNarrowTwentyThousand(benchmark::State& state) {
     for (auto _ : state) {
         library::SearchCandidates list = candidates();
         const library::CandidateSource source = library::CandidateSource::factory(db, library(), names);
-        library::FilterCodeGroups(list, compared, source);
+        library::filterCodeGroups(list, compared, source);
         benchmark::DoNotOptimize(list.data());
     }
 }

@@ -27,6 +27,7 @@ void HistorySaveThread::StartHistorySave(const Project& project, std::filesystem
     try {
         job = PrepareHistorySave(project, std::move(file), library);
     } catch (...) {
+        // A project that cannot be prepared is reported as a failed save, not thrown at the caller.
         prepared = false;
     }
     const auto run = [this, job = std::move(job), prepared] {
@@ -34,6 +35,7 @@ void HistorySaveThread::StartHistorySave(const Project& project, std::filesystem
         try {
             if (prepared) result = job ? WriteHistorySave(*job) : HistorySaveResult::NotNeeded;
         } catch (...) {
+            // Nothing may escape the saving thread; the failure is reported as the result.
             result = HistorySaveResult::Failed;
         }
         if (done_) done_(result);

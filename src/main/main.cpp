@@ -3,5 +3,5 @@
 #include "main/forms/ProgramStart.h"
 
 int main(int argc, char** argv) {
-    return ir::main::forms::RunProgram(argc, argv);
+    return ir::main::forms::runProgram(argc, argv);
 }

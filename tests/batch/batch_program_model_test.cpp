@@ -15,7 +15,7 @@ struct ArgumentCase {
 class BatchArgumentTable : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(BatchArgumentTable, NeedsTheServerAndTheToken) {
-    const auto parsed = ParseBatchArguments(GetParam().arguments);
+    const auto parsed = parseBatchArguments(GetParam().arguments);
     ASSERT_EQ(parsed.has_value(), GetParam().valid);
     if (!parsed) return;
     EXPECT_EQ(parsed->serverName, QStringLiteral("srv"));
@@ -23,7 +23,7 @@ TEST_P(BatchArgumentTable, NeedsTheServerAndTheToken) {
     EXPECT_EQ(parsed->serialFamily, GetParam().serial);
     // What the main window would write back reads the same.
     const auto again =
-        ParseBatchArguments(QStringList{QStringLiteral("batchProgram")} + BatchCommandLine(*parsed));
+        parseBatchArguments(QStringList{QStringLiteral("batchProgram")} + batchCommandLine(*parsed));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->serialFamily, parsed->serialFamily);
     EXPECT_EQ(again->appPath, parsed->appPath);

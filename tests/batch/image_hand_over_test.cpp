@@ -21,7 +21,7 @@ class HandOverReplies : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(HandOverReplies, AreReadOnlyWhenWhole) {
     HandedImage image;
-    EXPECT_EQ(main::ParseHandOverReply(GetParam().data, image), GetParam().state);
+    EXPECT_EQ(main::parseHandOverReply(GetParam().data, image), GetParam().state);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,15 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HandOverRequest, CarriesOnlyAHexToken) {
-    EXPECT_EQ(main::ParseHandOverRequest("IRIMAGE1 0a1b"), QStringLiteral("0a1b"));
+    EXPECT_EQ(main::parseHandOverRequest("IRIMAGE1 0a1b"), QStringLiteral("0a1b"));
     for (const char* bad : {"IRIMAGE1 ", "IRIMAGE1 0A1B", "IRIMAGE1 0a 1b", "IRIMAGE2 0a1b", "0a1b"})
-        EXPECT_FALSE(main::ParseHandOverRequest(bad)) << bad;
+        EXPECT_FALSE(main::parseHandOverRequest(bad)) << bad;
 }
 
 // The client blocks on its socket, so it runs on a thread while this one serves.
 batch::FetchedImage fetchWhileServing(const QString& server, const QString& token) {
     auto fetched =
-        std::async(std::launch::async, [&] { return batch::FetchHandedImage(server, token, 20000); });
+        std::async(std::launch::async, [&] { return batch::fetchHandedImage(server, token, 20000); });
     while (fetched.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return fetched.get();

@@ -51,7 +51,7 @@ class DialogsTest : public ir::core::testing::CoreTempFolder {
         core_.LangIndex = 1;
     }
     void TearDown() override {
-        ResetWaitWindow();
+        resetWaitWindow();
         CoreTempFolder::TearDown();
     }
 };
@@ -62,36 +62,36 @@ TEST_F(DialogsTest, ConfigureShowsTheFiles) {
     SettingsDialog dialog(core_);
     dialog.show();
     for (int tab = 0; tab < 3; ++tab) {
-        dialog.PageControl1->setCurrentIndex(tab);
+        dialog.pages->setCurrentIndex(tab);
         ir::core::testing::savePicture(dialog, ("FrmConfigure" + std::to_string(tab + 1)).c_str());
     }
-    dialog.PageControl1->setCurrentIndex(0);
+    dialog.pages->setCurrentIndex(0);
 
     EXPECT_EQ(dialog.windowTitle(), "Configuration parameters");
-    EXPECT_EQ(dialog.PageControl1->tabText(0), "Internet connection");
-    EXPECT_EQ(dialog.PageControl1->tabText(1), "Preset");
-    EXPECT_EQ(dialog.PageControl1->tabText(2), "Search Option");
-    EXPECT_EQ(dialog.LabeledEdit3Label->text(), "Proxy server");
-    EXPECT_EQ(dialog.LabeledEdit4Label->text(), "Port");
-    EXPECT_TRUE(dialog.RadioButton1->isChecked());
-    EXPECT_FALSE(dialog.RadioButton2->isChecked());
-    EXPECT_FALSE(dialog.LabeledEdit3->isEnabled());
-    EXPECT_EQ(dialog.LabeledEdit3->text(), "10.1.1.1");
-    EXPECT_EQ(dialog.Edit1->text(), "-/");
-    EXPECT_TRUE(dialog.CheckBox1->isChecked());
-    EXPECT_TRUE(dialog.CheckBox2->isChecked()) << "BrandLeft defaults to on";
-    EXPECT_FALSE(dialog.chkbIgKeys->isChecked()) << "a Read takes the key records back unless told";
-    EXPECT_FALSE(dialog.chkIdentify->isChecked());
-    EXPECT_EQ(dialog.Edit2->text(), "ACME, Inc.");
-    ASSERT_EQ(dialog.ComboBox1->count(), 2);
-    EXPECT_EQ(dialog.ComboBox1->itemText(1), "Chinese");
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(dialog.pages->tabText(0), "Internet connection");
+    EXPECT_EQ(dialog.pages->tabText(1), "Preset");
+    EXPECT_EQ(dialog.pages->tabText(2), "Search Option");
+    EXPECT_EQ(dialog.proxyServerLabel->text(), "Proxy server");
+    EXPECT_EQ(dialog.proxyPortLabel->text(), "Port");
+    EXPECT_TRUE(dialog.directConnection->isChecked());
+    EXPECT_FALSE(dialog.proxyConnection->isChecked());
+    EXPECT_FALSE(dialog.proxyServer->isEnabled());
+    EXPECT_EQ(dialog.proxyServer->text(), "10.1.1.1");
+    EXPECT_EQ(dialog.ignoredChars->text(), "-/");
+    EXPECT_TRUE(dialog.autoSearch->isChecked());
+    EXPECT_TRUE(dialog.brandLeftMatch->isChecked()) << "BrandLeft defaults to on";
+    EXPECT_FALSE(dialog.readIgnoredKeys->isChecked()) << "a Read takes the key records back unless told";
+    EXPECT_FALSE(dialog.autoIdentify->isChecked());
+    EXPECT_EQ(dialog.printCompany->text(), "ACME, Inc.");
+    ASSERT_EQ(dialog.language->count(), 2);
+    EXPECT_EQ(dialog.language->itemText(1), "Chinese");
+    EXPECT_EQ(dialog.language->currentIndex(), 0);
 
-    dialog.RadioButton2->click();
-    EXPECT_TRUE(dialog.LabeledEdit3->isEnabled());
-    EXPECT_TRUE(dialog.LabeledEdit4->isEnabled());
-    dialog.RadioButton1->click();
-    EXPECT_FALSE(dialog.LabeledEdit4->isEnabled());
+    dialog.proxyConnection->click();
+    EXPECT_TRUE(dialog.proxyServer->isEnabled());
+    EXPECT_TRUE(dialog.proxyPort->isEnabled());
+    dialog.directConnection->click();
+    EXPECT_FALSE(dialog.proxyPort->isEnabled());
 }
 
 TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
@@ -99,8 +99,8 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
     {
         SettingsDialog dialog(core_);
         dialog.show();
-        dialog.Edit1->setText("x");
-        dialog.Button2->click();
+        dialog.ignoredChars->setText("x");
+        dialog.cancelButton->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_FALSE(dialog.isVisible());
     }
@@ -109,16 +109,16 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
 
     SettingsDialog dialog(core_);
     dialog.show();
-    dialog.RadioButton2->click();
-    dialog.LabeledEdit3->setText("proxy");
-    dialog.LabeledEdit4->setText("3128");
-    dialog.ComboBox1->setCurrentIndex(1);
-    dialog.Edit1->setText(" _");
-    dialog.CheckBox3->setChecked(true);
-    dialog.CheckBox4->setChecked(true);
-    dialog.chkIdentify->setChecked(true);
-    dialog.Edit4->setText("Tel. 1");
-    dialog.Button1->click();
+    dialog.proxyConnection->click();
+    dialog.proxyServer->setText("proxy");
+    dialog.proxyPort->setText("3128");
+    dialog.language->setCurrentIndex(1);
+    dialog.ignoredChars->setText(" _");
+    dialog.typeByPage->setChecked(true);
+    dialog.autoUpdate->setChecked(true);
+    dialog.autoIdentify->setChecked(true);
+    dialog.printContact->setText("Tel. 1");
+    dialog.okButton->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(get(app() / "config.ini"),
               "[Config]\r\nModel=7\r\ndirect=0\r\nproxySvr=proxy\r\nproxtPort=3128\r\n"
@@ -126,29 +126,29 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
               "IgnoreKey=0\r\nAutoIdentify=1\r\nautoupdate=1\r\n");
     EXPECT_EQ(get(app() / "data/print.ini"), "[Print]\r\ncompany=\r\naddress=\r\ncontact=Tel. 1\r\n");
     // What the callers read after OK.
-    EXPECT_EQ(dialog.Edit1->text(), " _");
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(dialog.ignoredChars->text(), " _");
+    EXPECT_EQ(dialog.language->currentIndex(), 1);
 }
 
 TEST_F(DialogsTest, ConfigureIsTranslated) {
     core_.LangIndex = 2;
     SettingsDialog dialog(core_);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("配置参数"));
-    EXPECT_EQ(dialog.Button2->text(), "Abbrechen");
-    EXPECT_EQ(dialog.PageControl1->tabText(2), "Suche");
-    EXPECT_EQ(dialog.Button1->text(), "Ok") << "not in the file: design text";
-    EXPECT_EQ(dialog.LabeledEdit3Label->text(), QString::fromUtf8("代理"));
-    EXPECT_EQ(dialog.LabeledEdit4Label->text(), "Port") << "language 1 fills the gap";
-    EXPECT_EQ(dialog.ComboBox1->itemText(1), QString::fromUtf8("中文"));
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(dialog.cancelButton->text(), "Abbrechen");
+    EXPECT_EQ(dialog.pages->tabText(2), "Suche");
+    EXPECT_EQ(dialog.okButton->text(), "Ok") << "not in the file: design text";
+    EXPECT_EQ(dialog.proxyServerLabel->text(), QString::fromUtf8("代理"));
+    EXPECT_EQ(dialog.proxyPortLabel->text(), "Port") << "language 1 fills the gap";
+    EXPECT_EQ(dialog.language->itemText(1), QString::fromUtf8("中文"));
+    EXPECT_EQ(dialog.language->currentIndex(), 1);
 }
 
 class InputBrandTest : public DialogsTest {
   protected:
     void fill(BrandInputDialog& d, const char* device, const char* brand, const char* model) {
-        d.iptcmbDev->setText(device);
-        d.iptedtBrand->setText(brand);
-        d.iptedtModel->setText(model);
+        d.deviceEdit->setText(device);
+        d.brandEdit->setText(brand);
+        d.modelEdit->setText(model);
     }
     QStringList messages;
 };
@@ -161,7 +161,7 @@ TEST_F(InputBrandTest, RefusesEmptyFields) {
     dialog.show();
     ir::core::testing::savePicture(dialog, "frmInputBrand");
     EXPECT_EQ(dialog.windowTitle(), "Remote control Info.");
-    EXPECT_EQ(dialog.iptedtBrand->maxLength(), 20);
+    EXPECT_EQ(dialog.brandEdit->maxLength(), 20);
 
     fill(dialog, "TV", "   ", "RM-1");
     dialog.btnOk->click();
@@ -195,21 +195,21 @@ TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
     std::string device = "TV", brand = "Sony", model = "";
     QString shown;
     onModal([&](BrandInputDialog& d) {
-        shown = d.iptcmbDev->text() + "|" + d.iptedtBrand->text();
-        d.iptedtBrand->setText(" Philips ");
-        d.iptedtModel->setText("X");
+        shown = d.deviceEdit->text() + "|" + d.brandEdit->text();
+        d.brandEdit->setText(" Philips ");
+        d.modelEdit->setText("X");
         d.btnOk->click();
     });
-    EXPECT_TRUE(EditRemoteInfo(core_, device, brand, model));
+    EXPECT_TRUE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(shown, "TV|Sony");
     EXPECT_EQ(brand, " Philips ");
     EXPECT_EQ(model, "X");
 
     onModal([](BrandInputDialog& d) {
-        d.iptedtModel->setText("changed");
+        d.modelEdit->setText("changed");
         d.btnCancel->click();
     });
-    EXPECT_FALSE(EditRemoteInfo(core_, device, brand, model));
+    EXPECT_FALSE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(model, "X");
 }
 
@@ -219,41 +219,41 @@ TEST_F(InputBrandTest, StoredNamesComeBackWholeAndTypingKeepsTheLimit) {
     std::string device = "TV", brand = "Bang and Olufsen Danmark A/S", model = "BeoSound Century 2500 RC";
     const std::string brandBefore = brand, modelBefore = model;
     onModal([](BrandInputDialog& d) { d.btnOk->click(); });
-    EXPECT_TRUE(EditRemoteInfo(core_, device, brand, model));
+    EXPECT_TRUE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(brand, brandBefore);
     EXPECT_EQ(model, modelBefore);
 
     onModal([](BrandInputDialog& d) {
-        d.iptedtModel->clear();
-        QTest::keyClicks(d.iptedtModel, QString(30, QLatin1Char('m')));
-        QTest::keyClicks(d.iptcmbDev, QString(30, QLatin1Char('d')));
+        d.modelEdit->clear();
+        QTest::keyClicks(d.modelEdit, QString(30, QLatin1Char('m')));
+        QTest::keyClicks(d.deviceEdit, QString(30, QLatin1Char('d')));
         d.btnOk->click();
     });
-    EXPECT_TRUE(EditRemoteInfo(core_, device, brand, model));
+    EXPECT_TRUE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(model.size(), 24u) << "a loaded longer name is the limit of its edit";
     EXPECT_EQ(device, "TV" + std::string(18, 'd'));
 }
 
 TEST_F(DialogsTest, WaitWindow) {
-    HideWaitMessage();
-    EXPECT_EQ(WaitWindow(), nullptr) << "hiding before showing makes nothing";
+    hideWaitMessage();
+    EXPECT_EQ(waitWindow(), nullptr) << "hiding before showing makes nothing";
 
-    ShowWaitMessage("Connecting...");
-    WaitDialog* first = WaitWindow();
+    showWaitMessage("Connecting...");
+    WaitDialog* first = waitWindow();
     ASSERT_NE(first, nullptr);
-    ShowWaitMessage("Reading %s %d");
-    EXPECT_EQ(WaitWindow(), first) << "one window for the run";
+    showWaitMessage("Reading %s %d");
+    EXPECT_EQ(waitWindow(), first) << "one window for the run";
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->isModal());
-    EXPECT_EQ(first->Label1->text(), "Reading %s %d");
+    EXPECT_EQ(first->messageLabel->text(), "Reading %s %d");
     EXPECT_EQ(first->windowTitle(), "Infomation");
     EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(first->windowFlags() & Qt::WindowCloseButtonHint);
     ir::core::testing::savePicture(*first, "frmmsg");
 
-    HideWaitMessage();
+    hideWaitMessage();
     EXPECT_FALSE(first->isVisible());
-    ShowWaitMessage("again");
+    showWaitMessage("again");
     EXPECT_TRUE(first->isVisible());
 }
 
@@ -261,7 +261,7 @@ TEST_F(DialogsTest, SplashWithoutPicture) {
     SplashWindow splash(core_);
     splash.show();
     EXPECT_EQ(splash.size(), QSize(646, 303));
-    EXPECT_TRUE(splash.imglogin->pixmap().isNull());
+    EXPECT_TRUE(splash.pictureLabel->pixmap().isNull());
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
 }
 
@@ -278,7 +278,7 @@ TEST_F(DialogsTest, SplashShowsThePictureAtItsSize) {
     splash.show();
     ir::core::testing::savePicture(splash, "FrmLogin");
     EXPECT_EQ(splash.size(), QSize(400, 180));
-    EXPECT_EQ(splash.imglogin->pixmap().size(), QSize(400, 180));
+    EXPECT_EQ(splash.pictureLabel->pixmap().size(), QSize(400, 180));
 }
 
 TEST_F(DialogsTest, SplashWithABrokenPicture) {
@@ -286,7 +286,7 @@ TEST_F(DialogsTest, SplashWithABrokenPicture) {
     SplashWindow splash(core_);
     splash.show();
     EXPECT_EQ(splash.size(), QSize(646, 303));
-    EXPECT_TRUE(splash.imglogin->pixmap().isNull());
+    EXPECT_TRUE(splash.pictureLabel->pixmap().isNull());
 }
 
 } // namespace

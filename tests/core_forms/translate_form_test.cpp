@@ -83,7 +83,7 @@ TEST_F(TranslateFormTest, AppliesTheCurrentLanguageByObjectName) {
     core_.LangIndex = 2;
     SampleForm s;
     s.button->setFont(QFont("DejaVu Sans", 9));
-    TranslateForm(&s.form, core_);
+    translateForm(&s.form, core_);
 
     EXPECT_EQ(s.form.windowTitle(), QString::fromUtf8("配置#$D#$Araw"));
     EXPECT_EQ(s.label->text(), "one\ntwo\n");
@@ -109,7 +109,7 @@ TEST_F(TranslateFormTest, AnEmptyLanguageSectionShowsLanguageZero) {
     put("data/Language.sil", kSil);
     core_.LangIndex = 3;
     SampleForm s;
-    TranslateForm(&s.form, core_);
+    translateForm(&s.form, core_);
     EXPECT_EQ(s.form.windowTitle(), "Sample");
     EXPECT_EQ(s.label->text(), "Zero");
     EXPECT_EQ(s.combo->count(), 2);
@@ -119,14 +119,14 @@ TEST_F(TranslateFormTest, LanguageZeroBeforeStartUpHasReadOne) {
     put("data/Language.sil", kSil);
     core_.LangIndex = 0;
     SampleForm s;
-    TranslateForm(&s.form, core_);
+    translateForm(&s.form, core_);
     EXPECT_EQ(s.form.windowTitle(), "Sample");
 }
 
 TEST_F(TranslateFormTest, WithoutLanguageFileTheDesignTextsStay) {
     core_.LangIndex = 2;
     SampleForm s;
-    TranslateForm(&s.form, core_);
+    translateForm(&s.form, core_);
     EXPECT_EQ(s.form.windowTitle(), "design title");
     EXPECT_EQ(s.label->text(), "design label");
 }
@@ -136,15 +136,15 @@ TEST_F(TranslateFormTest, SetLanguageAppliesOnlyOnChange) {
     SampleForm s;
     FormTranslator lang(&s.form);
     lang.Folder = app();
-    lang.SetLanguage(1);
+    lang.setLanguage(1);
     EXPECT_EQ(s.label->text(), "one\ntwo\n");
     s.label->setText("changed since");
-    lang.SetLanguage(1);
+    lang.setLanguage(1);
     EXPECT_EQ(s.label->text(), "changed since");
-    lang.SetLanguage(0);
+    lang.setLanguage(0);
     EXPECT_EQ(s.label->text(), "Zero");
 
-    lang.LoadLanguageNamesIn(5);
+    lang.loadLanguageNamesIn(5);
     EXPECT_EQ(lang.Languages, (std::vector<std::string>{"English", "Chinese", "Other"}));
 }
 

@@ -101,11 +101,11 @@ TEST(DeviceLinkBridge, ASecondClaimIsRefusedWhileTheFirstIsHeldAndGrantedAfterIt
 
     LearnClaim moved = std::move(*held);
     held.reset(); // the moved-from claim releases nothing
-    EXPECT_TRUE(moved.Held());
+    EXPECT_TRUE(moved.held());
     EXPECT_FALSE(bridge.claimLearning(&second, {}).has_value());
 
-    moved.Release();
-    EXPECT_FALSE(moved.Held());
+    moved.release();
+    EXPECT_FALSE(moved.held());
     EXPECT_EQ(released, QStringList{"first"});
     auto next = bridge.claimLearning(&second, {});
     ASSERT_TRUE(next.has_value());
@@ -123,8 +123,8 @@ TEST(DeviceLinkBridge, TheClaimEndsWithItsOwnerAndAStaleClaimCannotEndTheNextOne
     auto stale = bridge.claimLearning(owner, {});
     ASSERT_TRUE(stale.has_value());
     delete owner;
-    EXPECT_FALSE(bridge.LearningClaimed());
-    EXPECT_FALSE(stale->Held());
+    EXPECT_FALSE(bridge.isLearningClaimed());
+    EXPECT_FALSE(stale->held());
     EXPECT_EQ(released, QStringList{"learn form"});
 
     QObject other;
@@ -132,7 +132,7 @@ TEST(DeviceLinkBridge, TheClaimEndsWithItsOwnerAndAStaleClaimCannotEndTheNextOne
     auto current = bridge.claimLearning(&other, [&seen](const LearnedSignal&) { ++seen.calls; });
     ASSERT_TRUE(current.has_value());
     stale.reset();
-    EXPECT_TRUE(current->Held());
+    EXPECT_TRUE(current->held());
     link.Learned({100, -100}, 0);
     ASSERT_TRUE(SpinUntil([&] { return seen.calls == 1; }));
 }
@@ -147,7 +147,7 @@ TEST(DeviceLinkBridge, AnExceptionThatUnwindsTheHoldersScopeReleasesTheClaim) {
         throw std::runtime_error("learn form failed");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_FALSE(bridge.LearningClaimed());
+    EXPECT_FALSE(bridge.isLearningClaimed());
     EXPECT_TRUE(bridge.claimLearning(&owner, {}).has_value());
 }
 
@@ -169,7 +169,7 @@ TEST(DeviceLinkBridge, ConnectionHoldsNestAndTheLatestHolderAloneIsTold) {
         fire(false);
     }
     fire(true);
-    outerHold.Release();
+    outerHold.release();
     fire(false);
     {
         auto mute = bridge.holdConnectionNotices();
@@ -191,15 +191,15 @@ TEST(DeviceLinkBridge, GoingAwayGivesTheLinkItsHandlersBackEmptyAndLeavesClaimsH
         claim = bridge.claimLearning(nullptr, {});
         hold = bridge.holdConnectionNotices();
         ASSERT_TRUE(claim.has_value());
-        EXPECT_TRUE(hold.Held());
+        EXPECT_TRUE(hold.held());
         link.Change(true); // queued to a bridge that will be gone
     }
     EXPECT_FALSE(link.OnChange());
     EXPECT_FALSE(link.OnLearned());
-    EXPECT_FALSE(claim->Held());
-    EXPECT_FALSE(hold.Held());
+    EXPECT_FALSE(claim->held());
+    EXPECT_FALSE(hold.held());
     claim.reset();
-    hold.Release();
+    hold.release();
     Spin(40);
 }
 

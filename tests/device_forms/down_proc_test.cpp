@@ -141,12 +141,12 @@ TEST(DownProcDialog, ReadBackReplacesTheProjectImageWithTheBytesRead) {
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_FALSE(dialog.Running());
+    EXPECT_FALSE(dialog.isRunning());
     ASSERT_EQ(project.image.size(), kConfigBlockSize);
     EXPECT_EQ(project.image[0], 0x02);
     EXPECT_EQ(project.image[1], 0x01);
     EXPECT_EQ(LabelText(dialog, "Label3"), "T66");
-    EXPECT_EQ(dialog.AnimatorIndex(), 3);
+    EXPECT_EQ(dialog.animatorIndex(), 3);
 }
 
 TEST(DownProcDialog, WaitsForADeviceThenRuns) {
@@ -159,11 +159,11 @@ TEST(DownProcDialog, WaitsForADeviceThenRuns) {
     dialog.Operation = DownReadModeBytes;
     dialog.open();
     EXPECT_EQ(LabelText(dialog, "Label4"), "T6");
-    EXPECT_EQ(dialog.AnimatorIndex(), 0);
+    EXPECT_EQ(dialog.animatorIndex(), 0);
     QDeadlineTimer settle(400);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(dialog.Running());
+    EXPECT_FALSE(dialog.isRunning());
     remote.Plug(true);
     ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -182,9 +182,9 @@ TEST(DownProcDialog, ShowsTheErrorCodeOfABadReplyAndCancelStopsTheThread) {
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return LabelText(dialog, "Label3").startsWith("Error"); }));
     EXPECT_EQ(LabelText(dialog, "Label3"), "Error Code:0B 0B 01 ");
-    EXPECT_TRUE(dialog.Running());
+    EXPECT_TRUE(dialog.isRunning());
     dialog.findChild<QPushButton*>("Button1")->click(); // the device never answers again
-    EXPECT_FALSE(dialog.Running());
+    EXPECT_FALSE(dialog.isRunning());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.Cancelled);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -202,7 +202,7 @@ TEST(DownProcDialog, ConnectionChangesAreHeardByNobodyElseWhileTheTransferRuns) 
     TransferDialog dialog(bridge, pub, MakeHooks(project));
     dialog.Operation = DownProgram;
     dialog.open();
-    ASSERT_TRUE(SpinUntil([&] { return dialog.Running(); }));
+    ASSERT_TRUE(SpinUntil([&] { return dialog.isRunning(); }));
     remote.Change(false);
     QDeadlineTimer settle(200);
     while (!settle.hasExpired())
@@ -210,7 +210,7 @@ TEST(DownProcDialog, ConnectionChangesAreHeardByNobodyElseWhileTheTransferRuns) 
     EXPECT_TRUE(heard.empty());
 
     dialog.findChild<QPushButton*>("Button1")->click();
-    ASSERT_FALSE(dialog.Running());
+    ASSERT_FALSE(dialog.isRunning());
     remote.Change(true);
     ASSERT_TRUE(SpinUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<bool>{true});
@@ -230,7 +230,7 @@ TEST(DownProcDialog, TheBarFollowsTheExchangesAtItsOwnPace) {
     ASSERT_NE(bar, nullptr);
     dialog.Operation = DownReadBack;
     dialog.open();
-    ASSERT_TRUE(SpinUntil([&] { return dialog.Running(); }));
+    ASSERT_TRUE(SpinUntil([&] { return dialog.isRunning(); }));
     int changes = 0;
     QObject::connect(bar, &QProgressBar::valueChanged, [&changes] { ++changes; });
     QThread::msleep(1500);
@@ -277,8 +277,8 @@ TEST(DownProcDialog, AFailedReadKeepsItsReasonAndAnEmptyBar) {
     EXPECT_EQ(boxText, "T361:0777");
     EXPECT_EQ(barUnderBox, 0);
     EXPECT_EQ(bar->value(), 0);
-    EXPECT_TRUE(dialog.Failed());
-    EXPECT_EQ(dialog.FailureReason(), "T361:0777");
+    EXPECT_TRUE(dialog.failed());
+    EXPECT_EQ(dialog.failureReason(), "T361:0777");
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 

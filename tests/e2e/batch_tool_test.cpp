@@ -21,7 +21,7 @@ class BatchTool : public ProgrammedRemote {};
 
 batch::FetchedImage fetchWhileServing(const main::HandOverTicket& ticket) {
     auto fetched = std::async(std::launch::async,
-                              [&] { return batch::FetchHandedImage(ticket.serverName, ticket.token); });
+                              [&] { return batch::fetchHandedImage(ticket.serverName, ticket.token); });
     while (fetched.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return fetched.get();
@@ -68,7 +68,7 @@ TEST_P(BatchTool, ProgramsTwoRemotesWithTheHandedImage) {
         core.AppPath = IR_APP_DIR;
         for (const std::uint8_t language : {std::uint8_t{2}, std::uint8_t{1}}) {
             core.LangIndex = language;
-            core::forms::TranslateForm(&window, core);
+            core::forms::translateForm(&window, core);
             window.grab().save(QStringLiteral("%1/batch-%2.png")
                                    .arg(QString::fromLocal8Bit(shots),
                                         language == 1 ? QStringLiteral("en") : QStringLiteral("zh")));

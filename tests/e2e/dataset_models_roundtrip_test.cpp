@@ -100,7 +100,7 @@ ReadOutcome DecodeAsTheWindow(const core::ModelRecord& rec, const ByteArray& byt
     input.extKeyAreaPos = extKeyAreaPos;
     input.chipType = chipType;
     input.blockModes = blockModes;
-    out.result = decoder.Decode(input);
+    out.result = decoder.decode(input);
     engine.ProtocolLib.swap(Library());
     return out;
 }

@@ -84,7 +84,7 @@ class PrintFolder : public ::testing::Test {
         hooks.show = [this](const std::string& text, const std::string& caption) {
             shown_.emplace_back(text, caption);
         };
-        return RunPrintAction(core_, project, "NV-T8", PrintModule(IR_PRINT_MODULE), hooks);
+        return runPrintAction(core_, project, "NV-T8", PrintModule(IR_PRINT_MODULE), hooks);
     }
 
     QTemporaryDir dir_;
@@ -119,7 +119,7 @@ TEST_F(PrintFolder, TwoPageSheetGoesToAPdfWithTheProjectsTexts) {
         const print::TemplateReadResult sheet =
             print::ReadTemplateFile(QString::fromStdString((root_ / "data/pmNV-T8.frf").string()));
         ASSERT_TRUE(sheet.sheet);
-        const PrintFieldSource fields(project, ReadPrintHeader(core_), "NV-T8");
+        const PrintFieldSource fields(project, readPrintHeader(core_), "NV-T8");
         const print::FieldTexts texts = print::CollectFieldTexts(*sheet.sheet, [&](const std::string& name) {
             return QString::fromStdString(fields.value(name));
         });
@@ -168,15 +168,15 @@ TEST_F(PrintFolder, MissingModuleDoesNothingAndAModuleWithoutEntriesIsNamed) {
     };
 
     const PrintModuleResult none =
-        RunPrintAction(core_, project, "", PrintModule(root_ / "data/NVSPrint.so"), hooks);
+        runPrintAction(core_, project, "", PrintModule(root_ / "data/NVSPrint.so"), hooks);
     EXPECT_EQ(none.outcome, PrintModuleResult::Outcome::NoModule);
     EXPECT_TRUE(shown_.empty());
     EXPECT_FALSE(fs::exists(root_ / "x.pdf"));
 
     const PrintModule bare(IR_NOENTRY_MODULE);
-    const PrintModuleResult print = RunPrintAction(core_, project, "", bare, hooks);
+    const PrintModuleResult print = runPrintAction(core_, project, "", bare, hooks);
     EXPECT_EQ(print.outcome, PrintModuleResult::Outcome::MissingEntry);
-    const PrintModuleResult editor = RunTemplateEditorAction(core_, project, bare, hooks);
+    const PrintModuleResult editor = runTemplateEditorAction(core_, project, bare, hooks);
     EXPECT_EQ(editor.outcome, PrintModuleResult::Outcome::MissingEntry);
     ASSERT_EQ(shown_.size(), 2u);
     EXPECT_EQ(shown_[0].first,
@@ -243,8 +243,8 @@ TEST_F(PrintFolder, AModuleOthersCouldChangeOrACutOffOneIsRefusedUnloaded) {
         hooks.show = [this](const std::string& text, const std::string& caption) {
             shown_.emplace_back(text, caption);
         };
-        const PrintModuleResult result = RunPrintAction(core_, eightSlotProject(true), "NV-T8",
-                                                        PrintModule(PrintModule::DefaultFile(core_)), hooks);
+        const PrintModuleResult result = runPrintAction(core_, eightSlotProject(true), "NV-T8",
+                                                        PrintModule(PrintModule::defaultFile(core_)), hooks);
         if (c.reason == nullptr) {
             EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
             EXPECT_EQ(result.code, IrPrintDone) << result.error;
@@ -295,7 +295,7 @@ TEST_F(PrintFolder, TheEditorOpensThroughTheModuleOnTheChosenTemplateAndIsTransl
     });
     closer.start(10);
     const PrintModuleResult result =
-        RunTemplateEditorAction(core_, project, PrintModule(IR_PRINT_MODULE), hooks);
+        runTemplateEditorAction(core_, project, PrintModule(IR_PRINT_MODULE), hooks);
     EXPECT_EQ(result.outcome, PrintModuleResult::Outcome::Ran);
     EXPECT_EQ(result.code, IrPrintCancelled);
     EXPECT_TRUE(shown_.empty());

@@ -51,7 +51,7 @@ TEST(TemplateEditorDialog, ShowsInBothLanguages) {
     for (const std::uint8_t language : {std::uint8_t{1}, std::uint8_t{2}}) {
         core.LangIndex = language;
         TemplateEditorDialog dialog(QStringLiteral(IR_DATA_SRC_DIR "/print/pm6.frf"));
-        core::forms::TranslateForm(&dialog, core);
+        core::forms::translateForm(&dialog, core);
         dialog.show();
         const auto* save = dialog.findChild<QPushButton*>(QStringLiteral("btnSave"));
         const auto* grid = dialog.findChild<QTableWidget*>(QStringLiteral("grdItems"));

@@ -279,7 +279,7 @@ class ProgramSession : public ::testing::Test {
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        return forms::RunProgram(context_, static_cast<int>(args.size()), argv.data());
+        return forms::runProgram(context_, static_cast<int>(args.size()), argv.data());
     }
 
     // A fresh context per test; the program's run makes its device side.

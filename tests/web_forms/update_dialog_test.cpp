@@ -25,17 +25,17 @@ TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
     UpdateDialog dialog(web());
     dialog.setPublicKey(key_.publicPem());
     EXPECT_EQ(dialog.windowTitle(), "Update data");
-    EXPECT_EQ(dialog.Label1->text(), "Please wait...");
-    EXPECT_EQ(dialog.BitBtn1->text(), "&Abort");
-    EXPECT_EQ(dialog.Timer1->interval(), 1000);
+    EXPECT_EQ(dialog.statusLabel->text(), "Please wait...");
+    EXPECT_EQ(dialog.abortButton->text(), "&Abort");
+    EXPECT_EQ(dialog.startDelay->interval(), 1000);
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
     dialog.show();
-    EXPECT_FALSE(dialog.Gauge_process->isVisible());
+    EXPECT_FALSE(dialog.progressBar->isVisible());
     savePicture(dialog, "frmUpdate");
     ASSERT_TRUE(processEventsUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.UpdateResult(), 0);
-    EXPECT_FALSE(dialog.BitBtn1->isVisible());
+    EXPECT_EQ(dialog.updateResult(), 0);
+    EXPECT_FALSE(dialog.abortButton->isVisible());
     EXPECT_EQ(readFile(app() / "Binn" / "a.bin"), "new a");
 }
 
@@ -44,15 +44,16 @@ TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
     UpdateDialog dialog(web());
     dialog.setPublicKey(key_.publicPem());
     dialog.show();
-    ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
+    ASSERT_TRUE(
+        processEventsUntil([&] { return dialog.abortButton->text() == "Close"; })); // language text 42
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.Label1->text(), "Get Fileup.txt: Socket err:0");
+    EXPECT_EQ(dialog.statusLabel->text(), "Get Fileup.txt: Socket err:0");
     savePicture(dialog, "frmUpdate-failed");
-    dialog.BitBtn1->click();
+    dialog.abortButton->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), UpdateDialog::kResultAbort);
-    EXPECT_TRUE(dialog.AbortRequested());
-    EXPECT_EQ(dialog.UpdateResult(), 0);
+    EXPECT_TRUE(dialog.abortRequested());
+    EXPECT_EQ(dialog.updateResult(), 0);
 }
 
 TEST_F(UpdateDialogTest, ANewerSetupProgramKeepsItOpenOnTheNotice) {
@@ -61,12 +62,12 @@ TEST_F(UpdateDialogTest, ANewerSetupProgramKeepsItOpenOnTheNotice) {
     UpdateDialog dialog(web());
     dialog.setPublicKey(key_.publicPem());
     dialog.show();
-    ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; }));
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.abortButton->text() == "Close"; }));
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.Label1->text(), "A new version exists.");
+    EXPECT_EQ(dialog.statusLabel->text(), "A new version exists.");
     savePicture(dialog, "frmUpdate-newversion");
-    dialog.BitBtn1->click();
-    EXPECT_EQ(dialog.UpdateResult(), 0);
+    dialog.abortButton->click();
+    EXPECT_EQ(dialog.updateResult(), 0);
     EXPECT_FALSE(std::filesystem::exists(app() / "setup.exe"));
 }
 
@@ -84,7 +85,7 @@ TEST_F(UpdateDialogTest, FreeingTheDialogDuringADownloadEndsTheRun) {
         UpdateDialog dialog(web());
         dialog.setPublicKey(key_.publicPem());
         dialog.show();
-        ASSERT_TRUE(processEventsUntil([&] { return dialog.Label1->text() == "Downloading:a.bin"; }));
+        ASSERT_TRUE(processEventsUntil([&] { return dialog.statusLabel->text() == "Downloading:a.bin"; }));
         local.waitUntilHeld();
     }
     local.release();

@@ -29,7 +29,7 @@ class WebDialogsTest : public WebFixture {
     }
     void TearDown() override {
         reporter_.reset();
-        ir::core::forms::ResetWaitWindow();
+        ir::core::forms::resetWaitWindow();
         WebFixture::TearDown();
     }
 
@@ -43,12 +43,12 @@ TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
     ShareDownloadDialog dialog(web());
     dialog.ListMode = 1;
     EXPECT_EQ(dialog.windowTitle(), "Downloading share database");
-    EXPECT_EQ(dialog.labStatus->text(), "Please wait...");
+    EXPECT_EQ(dialog.statusLabel->text(), "Please wait...");
     savePicture(dialog, "frmDownShare");
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.result() == ShareDownloadDialog::kResultOk; }));
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_FALSE(dialog.BitBtn1->isVisible());
+    EXPECT_FALSE(dialog.abortButton->isVisible());
     ASSERT_EQ(web().ShareIndexList.size(), 1u);
     EXPECT_EQ(web().ShareIndexList[0].xh, "A1");
 }
@@ -58,11 +58,12 @@ TEST_F(WebDialogsTest, AFailedRunKeepsTheShareDialogOpenUntilTheButton) {
     ShareDownloadDialog dialog(web());
     dialog.ListMode = 1;
     dialog.show();
-    ASSERT_TRUE(processEventsUntil([&] { return dialog.BitBtn1->text() == "Close"; })); // language text 42
+    ASSERT_TRUE(
+        processEventsUntil([&] { return dialog.abortButton->text() == "Close"; })); // language text 42
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.labStatus->text(), " Socket err:0");
+    EXPECT_EQ(dialog.statusLabel->text(), " Socket err:0");
     savePicture(dialog, "frmDownShare-failed");
-    dialog.BitBtn1->click();
+    dialog.abortButton->click();
     EXPECT_EQ(dialog.result(), ShareDownloadDialog::kResultAbort);
 }
 
@@ -70,7 +71,7 @@ TEST_F(WebDialogsTest, TheLoginDialogChecksItsFieldsAndLogsIn) {
     addUser("alice", "secret-pw-1");
     WebLoginDialog dialog(web(), reporter_);
     dialog.show();
-    EXPECT_TRUE(dialog.CheckBox1->isChecked());
+    EXPECT_TRUE(dialog.rememberMe->isChecked());
     EXPECT_EQ(dialog.edtUserName->text(), "");
     EXPECT_EQ(dialog.edtPasswd->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.edtUserName->maxLength(), 20);

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     using namespace ir;
     QApplication application(argc, argv);
     const std::optional<batch::BatchArguments> arguments =
-        batch::ParseBatchArguments(QApplication::arguments());
+        batch::parseBatchArguments(QApplication::arguments());
     if (!arguments) {
         QMessageBox::warning(nullptr, QStringLiteral("Batch Program"),
                              QStringLiteral("Start the batch tool from the program's Tool menu."));
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     };
 
     batch::BatchProgramWindow window(devices.bridge(), context.transfer(), makeHooks);
-    core::forms::TranslateForm(&window, core);
-    const batch::FetchedImage fetched = batch::FetchHandedImage(arguments->serverName, arguments->token);
+    core::forms::translateForm(&window, core);
+    const batch::FetchedImage fetched = batch::fetchHandedImage(arguments->serverName, arguments->token);
     if (fetched.image)
         window.showImage(*fetched.image);
     else

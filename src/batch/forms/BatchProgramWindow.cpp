@@ -107,7 +107,7 @@ void BatchProgramWindow::programNext() {
     } else {
         accepted = dialog.exec() == QDialog::Accepted;
         // A remote whose transfer failed counts as failed; one the user stopped, as neither.
-        cancelled = !accepted && !dialog.Failed();
+        cancelled = !accepted && !dialog.failed();
     }
     model_.recordResult(accepted, cancelled);
     showCounts();

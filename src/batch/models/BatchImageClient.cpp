@@ -4,17 +4,17 @@
 
 namespace ir::batch {
 
-FetchedImage FetchHandedImage(const QString& serverName, const QString& token, int timeoutMs) {
+FetchedImage fetchHandedImage(const QString& serverName, const QString& token, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs)) return {std::nullopt, "the program's window does not answer"};
-    socket.write(main::HandOverRequest(token));
+    socket.write(main::handOverRequest(token));
     if (!socket.waitForBytesWritten(timeoutMs)) return {std::nullopt, "the request could not be sent"};
     QByteArray data;
     main::HandedImage image;
     for (;;) {
         data += socket.readAll();
-        switch (main::ParseHandOverReply(data, image)) {
+        switch (main::parseHandOverReply(data, image)) {
         case main::HandOverReplyState::Image:
             return {image, {}};
         case main::HandOverReplyState::Refused:

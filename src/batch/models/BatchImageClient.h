@@ -16,6 +16,6 @@ struct FetchedImage {
 };
 
 // Waits at most timeoutMs for each step (connect, the answer).
-FetchedImage FetchHandedImage(const QString& serverName, const QString& token, int timeoutMs = 5000);
+FetchedImage fetchHandedImage(const QString& serverName, const QString& token, int timeoutMs = 5000);
 
 } // namespace ir::batch

@@ -2,7 +2,7 @@
 
 namespace ir::batch {
 
-std::optional<BatchArguments> ParseBatchArguments(const QStringList& arguments) {
+std::optional<BatchArguments> parseBatchArguments(const QStringList& arguments) {
     BatchArguments result;
     bool haveServer = false, haveToken = false, haveApp = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -28,7 +28,7 @@ std::optional<BatchArguments> ParseBatchArguments(const QStringList& arguments) 
     return result;
 }
 
-QStringList BatchCommandLine(const BatchArguments& arguments) {
+QStringList batchCommandLine(const BatchArguments& arguments) {
     QStringList line{QStringLiteral("--image-server"), arguments.serverName, QStringLiteral("--token"),
                      arguments.token};
     if (!arguments.appPath.isEmpty()) line << QStringLiteral("--app-path") << arguments.appPath;

@@ -20,8 +20,8 @@ struct BatchArguments {
 };
 
 // nullopt when --image-server or --token is missing or given twice.
-std::optional<BatchArguments> ParseBatchArguments(const QStringList& arguments);
-QStringList BatchCommandLine(const BatchArguments& arguments);
+std::optional<BatchArguments> parseBatchArguments(const QStringList& arguments);
+QStringList batchCommandLine(const BatchArguments& arguments);
 
 class BatchProgramModel {
   public:

@@ -35,13 +35,13 @@ BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent) : QDi
         l->setBuddy(buddy);
         return l;
     };
-    iptcmbDev = edit("iptcmbDev");
-    iptedtBrand = edit("iptedtBrand");
-    iptedtModel = edit("iptedtModel");
+    deviceEdit = edit("iptcmbDev");
+    brandEdit = edit("iptedtBrand");
+    modelEdit = edit("iptedtModel");
     auto* fields = new QFormLayout(group);
-    fields->addRow(label("Label1", "Remote control device", iptcmbDev), iptcmbDev);
-    fields->addRow(label("Label2", "Remote control brand", iptedtBrand), iptedtBrand);
-    fields->addRow(label("Label3", "Remote control model", iptedtModel), iptedtModel);
+    fields->addRow(label("Label1", "Remote control device", deviceEdit), deviceEdit);
+    fields->addRow(label("Label2", "Remote control brand", brandEdit), brandEdit);
+    fields->addRow(label("Label3", "Remote control model", modelEdit), modelEdit);
 
     btnOk = new QPushButton(QStringLiteral("&Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -59,16 +59,15 @@ BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent) : QDi
     showMessage = [this](const QString& text, const QString& caption) {
         QMessageBox::warning(this, caption, text, QMessageBox::Ok);
     };
-    connect(btnOk, &QPushButton::clicked, this, &BrandInputDialog::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, &BrandInputDialog::acceptIfFilled);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    TranslateForm(this, core_);
+    translateForm(this, core_);
 }
 
-void BrandInputDialog::btnOkClick() {
-    const std::int32_t refusal =
-        CheckRemoteInfo(iptcmbDev->text().toStdString(), iptedtBrand->text().toStdString(),
-                        iptedtModel->text().toStdString());
+void BrandInputDialog::acceptIfFilled() {
+    const std::int32_t refusal = CheckRemoteInfo(
+        deviceEdit->text().toStdString(), brandEdit->text().toStdString(), modelEdit->text().toStdString());
     if (refusal != 0) {
         showMessage(QString::fromStdString(GetLangMessage(core_, refusal)),
                     QString::fromStdString(GetLangMessage(core_, core::msg::kNoticeCaption)));
@@ -77,15 +76,15 @@ void BrandInputDialog::btnOkClick() {
     accept();
 }
 
-bool EditRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model) {
+bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model) {
     BrandInputDialog dialog(core);
-    SetTextWithTypedLimit(*dialog.iptcmbDev, QString::fromStdString(device), kRemoteInfoMaxLength);
-    SetTextWithTypedLimit(*dialog.iptedtBrand, QString::fromStdString(brand), kRemoteInfoMaxLength);
-    SetTextWithTypedLimit(*dialog.iptedtModel, QString::fromStdString(model), kRemoteInfoMaxLength);
+    setTextWithTypedLimit(*dialog.deviceEdit, QString::fromStdString(device), kRemoteInfoMaxLength);
+    setTextWithTypedLimit(*dialog.brandEdit, QString::fromStdString(brand), kRemoteInfoMaxLength);
+    setTextWithTypedLimit(*dialog.modelEdit, QString::fromStdString(model), kRemoteInfoMaxLength);
     if (dialog.exec() != QDialog::Accepted) return false;
-    device = dialog.iptcmbDev->text().toStdString();
-    brand = dialog.iptedtBrand->text().toStdString();
-    model = dialog.iptedtModel->text().toStdString();
+    device = dialog.deviceEdit->text().toStdString();
+    brand = dialog.brandEdit->text().toStdString();
+    model = dialog.modelEdit->text().toStdString();
     return true;
 }
 

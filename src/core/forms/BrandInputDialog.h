@@ -17,9 +17,9 @@ class BrandInputDialog : public QDialog {
   public:
     explicit BrandInputDialog(const CoreState& core, QWidget* parent = nullptr);
 
-    QLineEdit* iptcmbDev;   // "Remote control device"
-    QLineEdit* iptedtBrand; // "Remote control brand"
-    QLineEdit* iptedtModel; // "Remote control model"
+    QLineEdit* deviceEdit; // "Remote control device"
+    QLineEdit* brandEdit;  // "Remote control brand"
+    QLineEdit* modelEdit;  // "Remote control model"
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
@@ -28,12 +28,12 @@ class BrandInputDialog : public QDialog {
 
   private:
     const CoreState& core_;
-    void btnOkClick();
+    void acceptIfFilled();
 };
 
 // Shows the dialog modally with the three values, each whole however long (the length limit is
 // for typing); on OK they take the edits' texts as typed and the result is true; otherwise they
 // are left as they were.
-bool EditRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model);
+bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model);
 
 } // namespace ir::core::forms

@@ -212,18 +212,18 @@ void setColumnHeading(QObject* obj, int column, std::string_view value) {
 
 FormTranslator::FormTranslator(QWidget* owner) : owner_(owner) {}
 
-void FormTranslator::SetLanguage(std::int32_t index) {
+void FormTranslator::setLanguage(std::int32_t index) {
     if (index == LanguageIndex) return;
     LanguageIndex = index;
-    Apply();
+    apply();
 }
 
 void FormTranslator::applyEntries(const std::vector<std::pair<std::string, std::string>>& entries) {
     for (const auto& [name, value] : entries)
-        ApplyEntry(name, value);
+        applyEntry(name, value);
 }
 
-void FormTranslator::Apply() {
+void FormTranslator::apply() {
     if (!owner_) return;
     const LanguageSil sil(Folder);
     if (!sil.exists()) return;
@@ -232,16 +232,16 @@ void FormTranslator::Apply() {
     if (!entries.empty() || LanguageIndex == 0)
         applyEntries(entries);
     else
-        ApplyDefault();
+        applyDefault();
 }
 
-void FormTranslator::ApplyDefault() {
+void FormTranslator::applyDefault() {
     if (!owner_) return;
     const LanguageSil sil(Folder);
     if (sil.exists()) applyEntries(sil.SectionEntries(0, owner_->objectName().toStdString()));
 }
 
-void FormTranslator::ApplyEntry(std::string_view name, std::string_view value) {
+void FormTranslator::applyEntry(std::string_view name, std::string_view value) {
     if (!owner_) return;
     const TranslationEntry e = ParseTranslationEntry(name, value);
     switch (e.kind) {
@@ -278,19 +278,19 @@ void FormTranslator::ApplyEntry(std::string_view name, std::string_view value) {
     }
 }
 
-void FormTranslator::LoadLanguageNames() {
+void FormTranslator::loadLanguageNames() {
     Languages = LanguageSil(Folder).LoadLanguageNames();
 }
 
-void FormTranslator::LoadLanguageNamesIn(std::int32_t n) {
+void FormTranslator::loadLanguageNamesIn(std::int32_t n) {
     Languages = LanguageSil(Folder).LoadLanguageNamesIn(n);
 }
 
-void TranslateForm(QWidget* form, const CoreState& core) {
+void translateForm(QWidget* form, const CoreState& core) {
     FormTranslator lang(form);
     lang.Folder = core.AppPath;
     const std::int32_t index = core.LangIndex;
-    lang.SetLanguage(index == 0 ? 0 : index - 1);
+    lang.setLanguage(index == 0 ? 0 : index - 1);
 }
 
 } // namespace ir::core::forms

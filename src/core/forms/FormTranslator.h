@@ -34,14 +34,14 @@ class FormTranslator {
     // The language last applied, 0-based; -1 before the first.
     std::int32_t LanguageIndex = -1;
 
-    void SetLanguage(std::int32_t index);
+    void setLanguage(std::int32_t index);
     // The form's section of LanguageIndex, or language 0 when that section is empty.
-    void Apply();
-    void ApplyDefault();
+    void apply();
+    void applyDefault();
     // One Name=Value entry; anything that does not fit is passed over.
-    void ApplyEntry(std::string_view name, std::string_view value);
-    void LoadLanguageNames();
-    void LoadLanguageNamesIn(std::int32_t n);
+    void applyEntry(std::string_view name, std::string_view value);
+    void loadLanguageNames();
+    void loadLanguageNamesIn(std::int32_t n);
 
   private:
     void applyEntries(const std::vector<std::pair<std::string, std::string>>& entries);
@@ -49,6 +49,6 @@ class FormTranslator {
 };
 
 // The texts of the current language (LangIndex) on form.
-void TranslateForm(QWidget* form, const CoreState& core);
+void translateForm(QWidget* form, const CoreState& core);
 
 } // namespace ir::core::forms

@@ -32,145 +32,145 @@ SettingsDialog::SettingsDialog(const CoreState& core, QWidget* parent)
     setObjectName(QStringLiteral("FrmConfigure"));
     setWindowTitle(QStringLiteral("Configuration parameters"));
 
-    PageControl1 = make<QTabWidget>(this, "PageControl1");
+    pages = make<QTabWidget>(this, "PageControl1");
 
-    TabSheet1 = make<QWidget>(nullptr, "TabSheet1");
-    RadioButton1 = make<QRadioButton>(TabSheet1, "RadioButton1", QStringLiteral("Direct"));
-    RadioButton2 = make<QRadioButton>(TabSheet1, "RadioButton2", QStringLiteral("Proxy"));
-    LabeledEdit3Label = make<QLabel>(TabSheet1, "LabeledEdit3Label");
-    LabeledEdit3 = make<QLineEdit>(TabSheet1, "LabeledEdit3");
-    LabeledEdit4Label = make<QLabel>(TabSheet1, "LabeledEdit4Label");
-    LabeledEdit4 = make<QLineEdit>(TabSheet1, "LabeledEdit4");
-    LabeledEdit3Label->setBuddy(LabeledEdit3);
-    LabeledEdit4Label->setBuddy(LabeledEdit4);
+    connectionPage = make<QWidget>(nullptr, "TabSheet1");
+    directConnection = make<QRadioButton>(connectionPage, "RadioButton1", QStringLiteral("Direct"));
+    proxyConnection = make<QRadioButton>(connectionPage, "RadioButton2", QStringLiteral("Proxy"));
+    proxyServerLabel = make<QLabel>(connectionPage, "LabeledEdit3Label");
+    proxyServer = make<QLineEdit>(connectionPage, "LabeledEdit3");
+    proxyPortLabel = make<QLabel>(connectionPage, "LabeledEdit4Label");
+    proxyPort = make<QLineEdit>(connectionPage, "LabeledEdit4");
+    proxyServerLabel->setBuddy(proxyServer);
+    proxyPortLabel->setBuddy(proxyPort);
     auto* proxy = new QFormLayout;
-    proxy->addRow(LabeledEdit3Label, LabeledEdit3);
-    proxy->addRow(LabeledEdit4Label, LabeledEdit4);
-    auto* net = new QVBoxLayout(TabSheet1);
-    net->addWidget(RadioButton1);
-    net->addWidget(RadioButton2);
+    proxy->addRow(proxyServerLabel, proxyServer);
+    proxy->addRow(proxyPortLabel, proxyPort);
+    auto* net = new QVBoxLayout(connectionPage);
+    net->addWidget(directConnection);
+    net->addWidget(proxyConnection);
     net->addLayout(proxy);
     net->addStretch();
-    PageControl1->addTab(TabSheet1, QStringLiteral("Internet connection"));
+    pages->addTab(connectionPage, QStringLiteral("Internet connection"));
 
-    TabSheet2 = make<QWidget>(nullptr, "TabSheet2");
-    auto* languageLabel = make<QLabel>(TabSheet2, "Label1", QStringLiteral("Language"));
-    ComboBox1 = make<QComboBox>(TabSheet2, "ComboBox1");
-    languageLabel->setBuddy(ComboBox1);
-    chkbIgKeys = make<QCheckBox>(TabSheet2, "chkbIgKeys", QStringLiteral("Reading ignored keys data"));
-    auto* printGroup = make<QGroupBox>(TabSheet2, "GroupBox1", QStringLiteral("Print title setting"));
-    Edit2 = make<QLineEdit>(printGroup, "Edit2");
-    Edit3 = make<QLineEdit>(printGroup, "Edit3");
-    Edit4 = make<QLineEdit>(printGroup, "Edit4");
+    presetPage = make<QWidget>(nullptr, "TabSheet2");
+    auto* languageLabel = make<QLabel>(presetPage, "Label1", QStringLiteral("Language"));
+    language = make<QComboBox>(presetPage, "ComboBox1");
+    languageLabel->setBuddy(language);
+    readIgnoredKeys = make<QCheckBox>(presetPage, "chkbIgKeys", QStringLiteral("Reading ignored keys data"));
+    auto* printGroup = make<QGroupBox>(presetPage, "GroupBox1", QStringLiteral("Print title setting"));
+    printCompany = make<QLineEdit>(printGroup, "Edit2");
+    printAddress = make<QLineEdit>(printGroup, "Edit3");
+    printContact = make<QLineEdit>(printGroup, "Edit4");
     auto* print = new QFormLayout(printGroup);
-    print->addRow(make<QLabel>(printGroup, "Label2", QStringLiteral("Company")), Edit2);
-    print->addRow(make<QLabel>(printGroup, "Label3", QStringLiteral("Address")), Edit3);
-    print->addRow(make<QLabel>(printGroup, "Label4", QStringLiteral("Contact")), Edit4);
-    chkIdentify = make<QCheckBox>(TabSheet2, "chkIdentify", QStringLiteral("Auto identify"));
-    CheckBox4 = make<QCheckBox>(TabSheet2, "CheckBox4", QStringLiteral("Auto check update"));
+    print->addRow(make<QLabel>(printGroup, "Label2", QStringLiteral("Company")), printCompany);
+    print->addRow(make<QLabel>(printGroup, "Label3", QStringLiteral("Address")), printAddress);
+    print->addRow(make<QLabel>(printGroup, "Label4", QStringLiteral("Contact")), printContact);
+    autoIdentify = make<QCheckBox>(presetPage, "chkIdentify", QStringLiteral("Auto identify"));
+    autoUpdate = make<QCheckBox>(presetPage, "CheckBox4", QStringLiteral("Auto check update"));
     auto* languageRow = new QHBoxLayout;
     languageRow->addWidget(languageLabel);
-    languageRow->addWidget(ComboBox1, 1);
-    auto* preset = new QVBoxLayout(TabSheet2);
+    languageRow->addWidget(language, 1);
+    auto* preset = new QVBoxLayout(presetPage);
     preset->addLayout(languageRow);
-    preset->addWidget(chkbIgKeys);
+    preset->addWidget(readIgnoredKeys);
     preset->addWidget(printGroup);
-    preset->addWidget(chkIdentify);
-    preset->addWidget(CheckBox4);
+    preset->addWidget(autoIdentify);
+    preset->addWidget(autoUpdate);
     preset->addStretch();
-    PageControl1->addTab(TabSheet2, QStringLiteral("Preset"));
+    pages->addTab(presetPage, QStringLiteral("Preset"));
 
-    TabSheet3 = make<QWidget>(nullptr, "TabSheet3");
-    auto* ignoreLabel = make<QLabel>(TabSheet3, "Label5", QStringLiteral("Characters ignored in search"));
-    Edit1 = make<QLineEdit>(TabSheet3, "Edit1");
-    ignoreLabel->setBuddy(Edit1);
-    CheckBox1 = make<QCheckBox>(TabSheet3, "CheckBox1", QStringLiteral("Automatic search"));
-    CheckBox2 = make<QCheckBox>(TabSheet3, "CheckBox2", QStringLiteral("Brand search left match"));
-    CheckBox3 = make<QCheckBox>(TabSheet3, "CheckBox3", QStringLiteral("Type selected by page's name"));
-    auto* search = new QVBoxLayout(TabSheet3);
+    searchPage = make<QWidget>(nullptr, "TabSheet3");
+    auto* ignoreLabel = make<QLabel>(searchPage, "Label5", QStringLiteral("Characters ignored in search"));
+    ignoredChars = make<QLineEdit>(searchPage, "Edit1");
+    ignoreLabel->setBuddy(ignoredChars);
+    autoSearch = make<QCheckBox>(searchPage, "CheckBox1", QStringLiteral("Automatic search"));
+    brandLeftMatch = make<QCheckBox>(searchPage, "CheckBox2", QStringLiteral("Brand search left match"));
+    typeByPage = make<QCheckBox>(searchPage, "CheckBox3", QStringLiteral("Type selected by page's name"));
+    auto* search = new QVBoxLayout(searchPage);
     search->addWidget(ignoreLabel);
-    search->addWidget(Edit1);
-    search->addWidget(CheckBox1);
-    search->addWidget(CheckBox2);
-    search->addWidget(CheckBox3);
+    search->addWidget(ignoredChars);
+    search->addWidget(autoSearch);
+    search->addWidget(brandLeftMatch);
+    search->addWidget(typeByPage);
     search->addStretch();
-    PageControl1->addTab(TabSheet3, QStringLiteral("Search Option"));
+    pages->addTab(searchPage, QStringLiteral("Search Option"));
 
-    Button1 = make<QPushButton>(this, "Button1", QStringLiteral("Ok"));
-    Button2 = make<QPushButton>(this, "Button2", QStringLiteral("Cancel"));
-    Button1->setDefault(true);
+    okButton = make<QPushButton>(this, "Button1", QStringLiteral("Ok"));
+    cancelButton = make<QPushButton>(this, "Button2", QStringLiteral("Cancel"));
+    okButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(PageControl1);
+    main->addWidget(pages);
     main->addLayout(buttons);
     resize(460, 330);
 
-    connect(RadioButton1, &QRadioButton::toggled, this, &SettingsDialog::RadioButton1Click);
-    connect(RadioButton2, &QRadioButton::toggled, this, &SettingsDialog::RadioButton1Click);
-    connect(Button1, &QPushButton::clicked, this, &SettingsDialog::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(directConnection, &QRadioButton::toggled, this, &SettingsDialog::connectionChoiceChanged);
+    connect(proxyConnection, &QRadioButton::toggled, this, &SettingsDialog::connectionChoiceChanged);
+    connect(okButton, &QPushButton::clicked, this, &SettingsDialog::saveAndAccept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    FormCreate();
+    loadSettings();
 }
 
-void SettingsDialog::FormCreate() {
-    TranslateForm(this, core_);
+void SettingsDialog::loadSettings() {
+    translateForm(this, core_);
     model_.load();
     const ConfigureSettings& v = model_.values;
 
-    ComboBox1->clear();
+    language->clear();
     for (const std::string& name : model_.languageNames)
-        ComboBox1->addItem(ToQString(name));
-    ComboBox1->setCurrentIndex(v.LangItemIndex < ComboBox1->count() ? v.LangItemIndex : -1);
+        language->addItem(ToQString(name));
+    language->setCurrentIndex(v.LangItemIndex < language->count() ? v.LangItemIndex : -1);
 
-    LabeledEdit3Label->setText(ToQString(model_.proxyServerLabel));
-    LabeledEdit4Label->setText(ToQString(model_.proxyPortLabel));
-    RadioButton1->setChecked(v.Direct);
-    RadioButton2->setChecked(!v.Direct);
-    LabeledEdit3->setText(ToQString(v.ProxySvr));
-    LabeledEdit4->setText(ToQString(v.ProxtPort));
-    Edit1->setText(ToQString(v.IgnoreChars));
-    CheckBox1->setChecked(v.AutoSearch);
-    CheckBox2->setChecked(v.BrandLeft);
-    CheckBox3->setChecked(v.TypeByPage);
-    CheckBox4->setChecked(v.AutoUpdate);
-    chkbIgKeys->setChecked(v.IgnoreKey);
-    chkIdentify->setChecked(v.AutoIdentify);
-    Edit2->setText(ToQString(v.PrintCompany));
-    Edit3->setText(ToQString(v.PrintAddress));
-    Edit4->setText(ToQString(v.PrintContact));
-    RadioButton1Click();
+    proxyServerLabel->setText(ToQString(model_.proxyServerLabel));
+    proxyPortLabel->setText(ToQString(model_.proxyPortLabel));
+    directConnection->setChecked(v.Direct);
+    proxyConnection->setChecked(!v.Direct);
+    proxyServer->setText(ToQString(v.ProxySvr));
+    proxyPort->setText(ToQString(v.ProxtPort));
+    ignoredChars->setText(ToQString(v.IgnoreChars));
+    autoSearch->setChecked(v.AutoSearch);
+    brandLeftMatch->setChecked(v.BrandLeft);
+    typeByPage->setChecked(v.TypeByPage);
+    autoUpdate->setChecked(v.AutoUpdate);
+    readIgnoredKeys->setChecked(v.IgnoreKey);
+    autoIdentify->setChecked(v.AutoIdentify);
+    printCompany->setText(ToQString(v.PrintCompany));
+    printAddress->setText(ToQString(v.PrintAddress));
+    printContact->setText(ToQString(v.PrintContact));
+    connectionChoiceChanged();
 }
 
-void SettingsDialog::RadioButton1Click() {
-    const bool proxy = RadioButton2->isChecked();
-    LabeledEdit3->setEnabled(proxy);
-    LabeledEdit4->setEnabled(proxy);
+void SettingsDialog::connectionChoiceChanged() {
+    const bool proxy = proxyConnection->isChecked();
+    proxyServer->setEnabled(proxy);
+    proxyPort->setEnabled(proxy);
 }
 
 ConfigureSettings SettingsDialog::settingsFromControls() const {
     ConfigureSettings v;
-    v.Direct = RadioButton1->isChecked();
-    v.ProxySvr = LabeledEdit3->text().toStdString();
-    v.ProxtPort = LabeledEdit4->text().toStdString();
-    v.LangItemIndex = ComboBox1->currentIndex();
-    v.IgnoreChars = Edit1->text().toStdString();
-    v.AutoSearch = CheckBox1->isChecked();
-    v.BrandLeft = CheckBox2->isChecked();
-    v.TypeByPage = CheckBox3->isChecked();
-    v.AutoUpdate = CheckBox4->isChecked();
-    v.IgnoreKey = chkbIgKeys->isChecked();
-    v.AutoIdentify = chkIdentify->isChecked();
-    v.PrintCompany = Edit2->text().toStdString();
-    v.PrintAddress = Edit3->text().toStdString();
-    v.PrintContact = Edit4->text().toStdString();
+    v.Direct = directConnection->isChecked();
+    v.ProxySvr = proxyServer->text().toStdString();
+    v.ProxtPort = proxyPort->text().toStdString();
+    v.LangItemIndex = language->currentIndex();
+    v.IgnoreChars = ignoredChars->text().toStdString();
+    v.AutoSearch = autoSearch->isChecked();
+    v.BrandLeft = brandLeftMatch->isChecked();
+    v.TypeByPage = typeByPage->isChecked();
+    v.AutoUpdate = autoUpdate->isChecked();
+    v.IgnoreKey = readIgnoredKeys->isChecked();
+    v.AutoIdentify = autoIdentify->isChecked();
+    v.PrintCompany = printCompany->text().toStdString();
+    v.PrintAddress = printAddress->text().toStdString();
+    v.PrintContact = printContact->text().toStdString();
     return v;
 }
 
-void SettingsDialog::Button1Click() {
+void SettingsDialog::saveAndAccept() {
     model_.values = settingsFromControls();
     // A file that cannot be written keeps its old settings; the dialog still closes with OK,
     // and the callers take the new values from the controls for this run.

@@ -24,38 +24,40 @@ class SettingsDialog : public QDialog {
   public:
     explicit SettingsDialog(const CoreState& core, QWidget* parent = nullptr);
 
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;         // "Internet connection"
-    QWidget* TabSheet2;         // "Preset"
-    QWidget* TabSheet3;         // "Search Option"
-    QRadioButton* RadioButton1; // direct
-    QRadioButton* RadioButton2; // proxy
-    QLabel* LabeledEdit3Label;
-    QLineEdit* LabeledEdit3; // proxy server
-    QLabel* LabeledEdit4Label;
-    QLineEdit* LabeledEdit4; // proxy port
-    QComboBox* ComboBox1;    // languages; item index = LangIndex - 1
-    QCheckBox* chkbIgKeys;
-    QLineEdit* Edit2; // print header: company
-    QLineEdit* Edit3; // address
-    QLineEdit* Edit4; // contact
-    QCheckBox* chkIdentify;
-    QCheckBox* CheckBox4; // auto check update
-    QLineEdit* Edit1;     // characters ignored in search, as plain text
-    QCheckBox* CheckBox1; // automatic search
-    QCheckBox* CheckBox2; // brand search left match
-    QCheckBox* CheckBox3; // type selected by page's name
-    QPushButton* Button1; // Ok
-    QPushButton* Button2; // Cancel
+    QTabWidget* pages;
+    QWidget* connectionPage; // "Internet connection"
+    QWidget* presetPage;     // "Preset"
+    QWidget* searchPage;     // "Search Option"
+    QRadioButton* directConnection;
+    QRadioButton* proxyConnection;
+    QLabel* proxyServerLabel;
+    QLineEdit* proxyServer;
+    QLabel* proxyPortLabel;
+    QLineEdit* proxyPort;
+    QComboBox* language; // item index = LangIndex - 1
+    QCheckBox* readIgnoredKeys;
+    QLineEdit* printCompany; // print header
+    QLineEdit* printAddress;
+    QLineEdit* printContact;
+    QCheckBox* autoIdentify;
+    QCheckBox* autoUpdate;
+    QLineEdit* ignoredChars; // characters ignored in search, as plain text
+    QCheckBox* autoSearch;
+    QCheckBox* brandLeftMatch;
+    QCheckBox* typeByPage; // type selected by page's name
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
     // The values the controls show now.
     ConfigureSettings settingsFromControls() const;
 
   private:
     const CoreState& core_;
-    void FormCreate();
-    void RadioButton1Click();
-    void Button1Click();
+    // Fills the controls from config.ini and print.ini.
+    void loadSettings();
+    // The proxy fields are enabled only with the proxy chosen.
+    void connectionChoiceChanged();
+    void saveAndAccept();
 
     ConfigureModel model_;
 };

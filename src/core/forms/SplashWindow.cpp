@@ -19,28 +19,28 @@ constexpr std::size_t kMaxSplashBytes = 32u << 20;
 SplashWindow::SplashWindow(const CoreState& core, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), core_(core) {
     setObjectName(QStringLiteral("FrmLogin"));
-    imglogin = new QLabel(this);
-    imglogin->setObjectName(QStringLiteral("imglogin"));
-    imglogin->setScaledContents(true);
+    pictureLabel = new QLabel(this);
+    pictureLabel->setObjectName(QStringLiteral("imglogin"));
+    pictureLabel->setScaledContents(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(imglogin);
+    layout->addWidget(pictureLabel);
     resize(kSplashDesignWidth, kSplashDesignHeight);
 }
 
 void SplashWindow::showEvent(QShowEvent* event) {
-    FormShow();
+    showPicture();
     QWidget::showEvent(event);
 }
 
-void SplashWindow::FormShow() {
+void SplashWindow::showPicture() {
     const std::filesystem::path path = SplashPicturePath(core_);
     // Read as bytes: QImage::load would wait forever on a FIFO put in the picture's place.
     const auto bytes = path.empty() ? std::nullopt : base::readFileBytes(path, kMaxSplashBytes);
     QImage picture;
     if (bytes && picture.loadFromData(bytes->data(), static_cast<int>(bytes->size()), "JPG")) {
         resize(picture.size());
-        imglogin->setPixmap(QPixmap::fromImage(picture));
+        pictureLabel->setPixmap(QPixmap::fromImage(picture));
     }
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -15,14 +15,14 @@ class SplashWindow : public QWidget {
   public:
     explicit SplashWindow(const CoreState& core, QWidget* parent = nullptr);
 
-    QLabel* imglogin; // fills the form, picture stretched to it
+    QLabel* pictureLabel; // fills the form, picture stretched to it
 
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
     const CoreState& core_;
-    void FormShow();
+    void showPicture();
 };
 
 } // namespace ir::core::forms

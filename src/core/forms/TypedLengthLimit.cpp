@@ -5,7 +5,7 @@
 
 namespace ir::core::forms {
 
-void SetTextWithTypedLimit(QLineEdit& edit, const QString& text, int typedLimit) {
+void setTextWithTypedLimit(QLineEdit& edit, const QString& text, int typedLimit) {
     edit.setMaxLength(std::max(typedLimit, static_cast<int>(text.size())));
     edit.setText(text);
 }

@@ -10,6 +10,6 @@ class QLineEdit;
 
 namespace ir::core::forms {
 
-void SetTextWithTypedLimit(QLineEdit& edit, const QString& text, int typedLimit);
+void setTextWithTypedLimit(QLineEdit& edit, const QString& text, int typedLimit);
 
 } // namespace ir::core::forms

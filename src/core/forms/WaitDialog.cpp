@@ -23,20 +23,20 @@ WaitDialog::WaitDialog(QWidget* parent)
     setObjectName(QStringLiteral("frmmsg"));
     setWindowTitle(QStringLiteral("Infomation"));
     setModal(false);
-    Label1 = new QLabel(QStringLiteral("Please wait..."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignCenter);
+    messageLabel = new QLabel(QStringLiteral("Please wait..."), this);
+    messageLabel->setObjectName(QStringLiteral("Label1"));
+    messageLabel->setWordWrap(true);
+    messageLabel->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addWidget(messageLabel);
     resize(320, 90);
 }
 
-WaitDialog* WaitWindow() {
+WaitDialog* waitWindow() {
     return instance().data();
 }
 
-void ShowWaitMessage(std::string_view text) {
+void showWaitMessage(std::string_view text) {
     QPointer<WaitDialog>& window = instance();
     if (!window) {
         window = new WaitDialog;
@@ -46,17 +46,17 @@ void ShowWaitMessage(std::string_view text) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             window->move(screen->availableGeometry().center() - window->rect().center());
     }
-    window->Label1->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    window->messageLabel->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     if (window->isHidden()) window->show();
     window->repaint();
     QCoreApplication::processEvents();
 }
 
-void HideWaitMessage() {
+void hideWaitMessage() {
     if (WaitDialog* window = instance().data(); window && window->isVisible()) window->hide();
 }
 
-void ResetWaitWindow() {
+void resetWaitWindow() {
     delete instance().data();
 }
 

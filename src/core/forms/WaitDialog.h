@@ -14,17 +14,17 @@ class WaitDialog : public QDialog {
   public:
     explicit WaitDialog(QWidget* parent = nullptr);
 
-    QLabel* Label1; // word-wrapped text
+    QLabel* messageLabel; // word-wrapped text
 };
 
 // Makes the window when needed, shows text in it and paints it at once. Pending events are
 // handled inside, so input queued before the call can run here.
-void ShowWaitMessage(std::string_view text);
+void showWaitMessage(std::string_view text);
 // Hides the window when it exists and is visible.
-void HideWaitMessage();
-// The instance; null before the first ShowWaitMessage.
-WaitDialog* WaitWindow();
+void hideWaitMessage();
+// The instance; null before the first showWaitMessage.
+WaitDialog* waitWindow();
 // Destroys the instance (tests, and the end of the run).
-void ResetWaitWindow();
+void resetWaitWindow();
 
 } // namespace ir::core::forms

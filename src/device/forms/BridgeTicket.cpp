@@ -16,7 +16,7 @@ BridgeTicket::BridgeTicket(BridgeTicket&& other) noexcept
 
 BridgeTicket& BridgeTicket::operator=(BridgeTicket&& other) noexcept {
     if (this != &other) {
-        Release();
+        release();
         bridge_ = std::move(other.bridge_);
         other.bridge_.clear();
         ticket_ = std::exchange(other.ticket_, 0);
@@ -26,10 +26,10 @@ BridgeTicket& BridgeTicket::operator=(BridgeTicket&& other) noexcept {
 }
 
 BridgeTicket::~BridgeTicket() {
-    Release();
+    release();
 }
 
-void BridgeTicket::Release() noexcept {
+void BridgeTicket::release() noexcept {
     const std::uint64_t ticket = std::exchange(ticket_, 0);
     if (ticket != 0 && bridge_ && release_ != nullptr) (bridge_.data()->*release_)(ticket);
     bridge_.clear();

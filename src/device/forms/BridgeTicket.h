@@ -1,6 +1,6 @@
 #pragma once
 // A numbered right handed out by DeviceLinkBridge (a learning claim, a hold of connection
-// notices): move-only, given back once, on Release or destruction, and never after the bridge is
+// notices): move-only, given back once, on release or destruction, and never after the bridge is
 // gone. Use it on the bridge's thread.
 
 #include <QPointer>
@@ -25,7 +25,7 @@ class BridgeTicket {
     // The ticket while it is still out and its bridge lives; 0 otherwise.
     std::uint64_t ticket() const { return bridge_ ? ticket_ : 0; }
     DeviceLinkBridge* bridge() const { return bridge_.data(); }
-    void Release() noexcept;
+    void release() noexcept;
 
   private:
     QPointer<DeviceLinkBridge> bridge_;

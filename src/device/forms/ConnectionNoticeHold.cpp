@@ -5,10 +5,10 @@
 namespace ir::device {
 
 ConnectionNoticeHold::ConnectionNoticeHold(DeviceLinkBridge& bridge, std::uint64_t ticket)
-    : ticket_(bridge, ticket, &DeviceLinkBridge::ReleaseHold) {}
+    : ticket_(bridge, ticket, &DeviceLinkBridge::releaseHold) {}
 
-void ConnectionNoticeHold::Release() noexcept {
-    ticket_.Release();
+void ConnectionNoticeHold::release() noexcept {
+    ticket_.release();
 }
 
 } // namespace ir::device

@@ -18,8 +18,8 @@ class ConnectionNoticeHold {
     ConnectionNoticeHold(ConnectionNoticeHold&& other) noexcept = default;
     ConnectionNoticeHold& operator=(ConnectionNoticeHold&& other) noexcept = default;
 
-    bool Held() const { return ticket_.ticket() != 0; }
-    void Release() noexcept;
+    bool held() const { return ticket_.ticket() != 0; }
+    void release() noexcept;
 
   private:
     friend class DeviceLinkBridge;

@@ -24,7 +24,7 @@ DeviceLinkBridge::DeviceLinkBridge(ProgrammerLink& link, QObject* parent)
         if (relay->target == nullptr) return;
         DeviceLinkBridge* bridge = relay->target;
         QMetaObject::invokeMethod(
-            bridge, [bridge, connected] { bridge->DeliverChange(connected); }, Qt::QueuedConnection);
+            bridge, [bridge, connected] { bridge->deliverChange(connected); }, Qt::QueuedConnection);
     });
     link_.SetOnLearned([relay = relay_](const Int32List& durations01us, std::int32_t carrierHz) {
         std::lock_guard lock(relay->mutex);
@@ -32,7 +32,7 @@ DeviceLinkBridge::DeviceLinkBridge(ProgrammerLink& link, QObject* parent)
         DeviceLinkBridge* bridge = relay->target;
         LearnedSignal signal{durations01us, carrierHz};
         QMetaObject::invokeMethod(
-            bridge, [bridge, signal = std::move(signal)] { bridge->DeliverLearned(signal); },
+            bridge, [bridge, signal = std::move(signal)] { bridge->deliverLearned(signal); },
             Qt::QueuedConnection);
     });
 }
@@ -57,7 +57,7 @@ std::optional<LearnClaim> DeviceLinkBridge::claimLearning(QObject* owner, Learne
     if (owner != nullptr) {
         const std::uint64_t ticket = claim_.ticket;
         claim_.ownerGone =
-            connect(owner, &QObject::destroyed, this, [this, ticket] { ReleaseClaim(ticket); });
+            connect(owner, &QObject::destroyed, this, [this, ticket] { releaseClaim(ticket); });
     }
     emit learningClaimed(claim_.holder);
     return LearnClaim(*this, claim_.ticket);
@@ -69,8 +69,8 @@ ConnectionNoticeHold DeviceLinkBridge::holdConnectionNotices(ConnectionCallback 
     return ConnectionNoticeHold(*this, ticket);
 }
 
-void DeviceLinkBridge::ReleaseClaim(std::uint64_t ticket) noexcept {
-    if (!HoldsClaim(ticket)) return;
+void DeviceLinkBridge::releaseClaim(std::uint64_t ticket) noexcept {
+    if (!holdsClaim(ticket)) return;
     if (claim_.ownerGone) disconnect(claim_.ownerGone);
     const QString holder = claim_.holder;
     claim_ = {};
@@ -81,11 +81,11 @@ void DeviceLinkBridge::ReleaseClaim(std::uint64_t ticket) noexcept {
     }
 }
 
-void DeviceLinkBridge::ReleaseHold(std::uint64_t ticket) noexcept {
+void DeviceLinkBridge::releaseHold(std::uint64_t ticket) noexcept {
     std::erase_if(holds_, [ticket](const Hold& hold) { return hold.ticket == ticket; });
 }
 
-void DeviceLinkBridge::DeliverLearned(const LearnedSignal& signal) {
+void DeviceLinkBridge::deliverLearned(const LearnedSignal& signal) {
     if (claim_.ticket == 0) {
         emit learned(signal);
         return;
@@ -100,7 +100,7 @@ void DeviceLinkBridge::DeliverLearned(const LearnedSignal& signal) {
     }
 }
 
-void DeviceLinkBridge::DeliverChange(bool connected) {
+void DeviceLinkBridge::deliverChange(bool connected) {
     if (holds_.empty()) {
         emit connectionChanged(connected);
         return;

@@ -34,12 +34,12 @@ class DeviceLinkBridge : public QObject {
     explicit DeviceLinkBridge(ProgrammerLink& link, QObject* parent = nullptr);
     ~DeviceLinkBridge() override;
 
-    ProgrammerLink& Link() const { return link_; }
+    ProgrammerLink& link() const { return link_; }
 
     // Empty while another party holds the claim. The claim ends with the LearnClaim, or when
     // owner is destroyed, whichever comes first.
     std::optional<LearnClaim> claimLearning(QObject* owner, LearnedCallback onLearned);
-    bool LearningClaimed() const { return claim_.ticket != 0; }
+    bool isLearningClaimed() const { return claim_.ticket != 0; }
     // Mutes connectionChanged until released; onChange (may be empty) is told instead.
     ConnectionNoticeHold holdConnectionNotices(ConnectionCallback onChange = {});
 
@@ -71,11 +71,11 @@ class DeviceLinkBridge : public QObject {
         ConnectionCallback onChange;
     };
 
-    void DeliverLearned(const LearnedSignal& signal);
-    void DeliverChange(bool connected);
-    bool HoldsClaim(std::uint64_t ticket) const { return ticket != 0 && claim_.ticket == ticket; }
-    void ReleaseClaim(std::uint64_t ticket) noexcept;
-    void ReleaseHold(std::uint64_t ticket) noexcept;
+    void deliverLearned(const LearnedSignal& signal);
+    void deliverChange(bool connected);
+    bool holdsClaim(std::uint64_t ticket) const { return ticket != 0 && claim_.ticket == ticket; }
+    void releaseClaim(std::uint64_t ticket) noexcept;
+    void releaseHold(std::uint64_t ticket) noexcept;
 
     ProgrammerLink& link_;
     std::shared_ptr<Relay> relay_;

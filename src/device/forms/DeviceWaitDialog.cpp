@@ -16,44 +16,44 @@ DeviceWaitDialog::DeviceWaitDialog(DeviceLinkBridge& bridge, QWidget* parent)
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
-    label1_ = new QLabel(
+    messageLabel_ = new QLabel(
         "Please waiting for exit of the remote control till the led is off or plug USB cable again!", this);
-    label1_->setObjectName("Label1");
-    label1_->setWordWrap(true);
+    messageLabel_->setObjectName("Label1");
+    messageLabel_->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label1_);
-    timer1_ = new QTimer(this);
-    timer1_->setInterval(1000);
-    connect(timer1_, &QTimer::timeout, this, [this] { Tick(); });
+    layout->addWidget(messageLabel_);
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setInterval(1000);
+    connect(pollTimer_, &QTimer::timeout, this, [this] { pollDevice(); });
 }
 
 DeviceWaitDialog::~DeviceWaitDialog() = default;
 
 void DeviceWaitDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    timer1_->start();
+    pollTimer_->start();
     shown_.start();
-    if (!changes_.Held()) changes_ = bridge_.holdConnectionNotices([this](bool) { reject(); });
+    if (!changes_.held()) changes_ = bridge_.holdConnectionNotices([this](bool) { reject(); });
 }
 
-void DeviceWaitDialog::Tick() {
+void DeviceWaitDialog::pollDevice() {
     if (shown_.elapsed() > kGiveUpMs) {
         reject();
         return;
     }
     update();
     ByteArray reply;
-    ProgrammerLink& link = bridge_.Link();
+    ProgrammerLink& link = bridge_.link();
     if (WaitClosesOnAnyReplyIndex(link.DeviceIndex()) && link.ReadDeviceReply(reply)) reject();
 }
 
 void DeviceWaitDialog::done(int result) {
-    timer1_->stop();
-    changes_.Release();
+    pollTimer_->stop();
+    changes_.release();
     QDialog::done(result);
 }
 
-void ShowUsbWait(DeviceLinkBridge& bridge, QWidget* parent) {
+void showUsbWait(DeviceLinkBridge& bridge, QWidget* parent) {
     DeviceWaitDialog box(bridge, parent);
     box.exec();
 }

@@ -26,16 +26,16 @@ class DeviceWaitDialog : public QDialog {
     void done(int result) override;
 
   private:
-    void Tick();
+    void pollDevice();
 
     DeviceLinkBridge& bridge_;
-    QLabel* label1_ = nullptr;
-    QTimer* timer1_ = nullptr;
+    QLabel* messageLabel_ = nullptr;
+    QTimer* pollTimer_ = nullptr;
     QElapsedTimer shown_;
     ConnectionNoticeHold changes_;
 };
 
 // Shows the wait box modally.
-void ShowUsbWait(DeviceLinkBridge& bridge, QWidget* parent = nullptr);
+void showUsbWait(DeviceLinkBridge& bridge, QWidget* parent = nullptr);
 
 } // namespace ir::device

@@ -5,15 +5,15 @@
 namespace ir::device {
 
 LearnClaim::LearnClaim(DeviceLinkBridge& bridge, std::uint64_t ticket)
-    : ticket_(bridge, ticket, &DeviceLinkBridge::ReleaseClaim) {}
+    : ticket_(bridge, ticket, &DeviceLinkBridge::releaseClaim) {}
 
-bool LearnClaim::Held() const {
+bool LearnClaim::held() const {
     const std::uint64_t ticket = ticket_.ticket();
-    return ticket != 0 && ticket_.bridge()->HoldsClaim(ticket);
+    return ticket != 0 && ticket_.bridge()->holdsClaim(ticket);
 }
 
-void LearnClaim::Release() noexcept {
-    ticket_.Release();
+void LearnClaim::release() noexcept {
+    ticket_.release();
 }
 
 } // namespace ir::device

@@ -1,6 +1,6 @@
 #pragma once
 // The right to receive learned signals, held by one party at a time (DeviceLinkBridge). Move-only;
-// destroying it or calling Release gives the right back. Use it on the bridge's thread.
+// destroying it or calling release gives the right back. Use it on the bridge's thread.
 
 #include "device/forms/BridgeTicket.h"
 
@@ -16,8 +16,8 @@ class LearnClaim {
     LearnClaim& operator=(LearnClaim&& other) noexcept = default;
 
     // False once released, moved from, or taken back because its owner was destroyed.
-    bool Held() const;
-    void Release() noexcept;
+    bool held() const;
+    void release() noexcept;
 
   private:
     friend class DeviceLinkBridge;

@@ -37,23 +37,23 @@ class TransferDialog : public QDialog {
     UInt16List Addresses;
     bool Cancelled = false;
     // The transfer ran and ended without success (Cancelled is then set too, as by a close).
-    bool Failed() const { return failed_; }
+    bool failed() const { return failed_; }
     // Why the last transfer failed as far as the dialog knows it: the box the transfer ended
     // with, or the programmer's last bad reply; empty when it gave no reason.
-    std::string FailureReason() const { return failureReason_; }
+    std::string failureReason() const { return failureReason_; }
     // How often the progress bar took a new value in the last transfer (it is updated at most
     // once per kProgressIntervalMs, not on every exchange).
-    int ProgressUpdates() const { return progressUpdates_; }
+    int progressUpdates() const { return progressUpdates_; }
     static constexpr int kProgressIntervalMs = 40;
-    bool Running() const { return controller_.Running(); }
+    bool isRunning() const { return controller_.Running(); }
 
-    void StopTransfer() { StopDownThread(); }
+    void stopTransfer() { stopDownThread(); }
     // A message box for the main window's read-image decoders.
-    void WMShowMessage(const QString& text, const QString& caption);
-    void StartTransfer();
-    void StopDownThread();
+    void showMessage(const QString& text, const QString& caption);
+    void startTransfer();
+    void stopDownThread();
     // The animation picture shown: 0 no device, 1 and 2 alternate while running, 3 finished.
-    int AnimatorIndex() const { return animatorIndex_; }
+    int animatorIndex() const { return animatorIndex_; }
 
     void done(int result) override;
 
@@ -62,31 +62,31 @@ class TransferDialog : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void ShowCaptions();
-    std::string Text(std::int32_t n) const;
-    bool SerialFamily() const;
-    QString NotConnectedText() const;
-    void SetAnimator(int index);
-    void OnResult(std::int32_t value, const ByteArray& bytes);
-    void OnReply(bool good, const ByteArray& badBytes);
-    void Timer2Tick();
-    void ShowProgress();
+    void showCaptions();
+    std::string languageText(std::int32_t n) const;
+    bool serialFamily() const;
+    QString notConnectedText() const;
+    void setAnimator(int index);
+    void transferEnded(std::int32_t value, const ByteArray& bytes);
+    void showReply(bool good, const ByteArray& badBytes);
+    void followConnection();
+    void showProgress();
     // A failed end: the bar no longer claims a share of the work done.
-    void ClearProgress();
+    void clearProgress();
 
     Hooks hooks_;
     DeviceLinkBridge& bridge_;
     TransferController controller_;
     ConnectionNoticeHold quietChanges_;
-    QLabel* image1_ = nullptr;
-    QLabel* label2_ = nullptr;
-    QLabel* label3_ = nullptr;
-    QLabel* label4_ = nullptr;
+    QLabel* deviceImage_ = nullptr;
+    QLabel* progressLabel_ = nullptr;
+    QLabel* replyLabel_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
     QLabel* animator_ = nullptr;
-    QProgressBar* progressBar1_ = nullptr;
-    QPushButton* button1_ = nullptr;
-    QTimer* timer1_ = nullptr;
-    QTimer* timer2_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QTimer* startDelay_ = nullptr;
+    QTimer* animationTimer_ = nullptr;
     QTimer* waitLink_ = nullptr;
     QTimer* progressTimer_ = nullptr;
     std::int32_t progressValue_ = 0;

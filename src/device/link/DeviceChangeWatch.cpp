@@ -33,6 +33,7 @@ void DeviceChangeWatch::Run(const std::stop_token& stop) noexcept {
         try {
             return signature_ ? signature_() : std::string();
         } catch (...) {
+            // A signature that cannot be read looks like no device; the watch thread goes on.
             return {};
         }
     };

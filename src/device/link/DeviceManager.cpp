@@ -37,6 +37,7 @@ bool DeviceManager::Deliver(LearnedSignal signal) noexcept {
         handler(learnWave_, learnCarrier_);
         return true;
     } catch (...) {
+        // The handler's failure is its own; the caller only learns the signal was not taken.
         return false;
     }
 }
@@ -56,6 +57,7 @@ bool DeviceManager::DecodeLearned(const ByteArray& data, std::int32_t count,
         auto signal = profile.decode(Bounded(data, count));
         return signal && Deliver(std::move(*signal));
     } catch (...) {
+        // A reply that cannot be decoded is no learned signal; the listener goes on.
         return false;
     }
 }
@@ -129,6 +131,7 @@ bool DeviceManager::SendBuffer(const ByteArray& packet) noexcept {
         ByteArray reply;
         return ReadReport(reply, kSendReplyMs);
     } catch (...) {
+        // noexcept face: a send that cannot complete reports failure like a missing reply.
         return false;
     }
 }

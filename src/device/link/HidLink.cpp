@@ -272,6 +272,7 @@ void HidLink::OnDevicesSettled() noexcept {
             RedetectDevice();
         });
     } catch (...) {
+        // Nothing was queued: clear the flag so the next change queues the look again.
         redetectQueued_ = false;
     }
 }
@@ -306,6 +307,7 @@ bool HidLink::WriteReport(const ByteArray& report) noexcept {
         if (written < 0) NoteDeviceTrouble();
         return written == length;
     } catch (...) {
+        // noexcept face: a failed write (allocation, device error) is a report not sent.
         return false;
     }
 }
@@ -323,6 +325,7 @@ bool HidLink::ReadReport(ByteArray& reply, std::int32_t timeoutMs) noexcept {
         reply.assign(static_cast<std::size_t>(length), 0);
         return WaitRead(*device, reply, timeoutMs) == length;
     } catch (...) {
+        // noexcept face: a failed read is a report not received.
         return false;
     }
 }
@@ -456,6 +459,7 @@ void HidLink::StartListener() noexcept {
     try {
         listener_ = std::make_unique<LearnListener>(*this);
     } catch (...) {
+        // Without a listener the link still works; learning then reports nothing.
         listener_.reset();
     }
 }
@@ -538,6 +542,7 @@ bool HidLink::HandOverLearned(const ByteArray& data, std::int32_t count, bool& r
         reArm = cell->reArm;
         return true;
     } catch (...) {
+        // The hand-over could not be made; the listener treats it as not re-armed.
         return false;
     }
 }

@@ -156,6 +156,7 @@ std::unique_ptr<HidDevice> HidSocketBackend::Open(const HidInterface& device) no
         if (device.path + "#" + std::to_string(hello.instance) != device.instance) return nullptr;
         return std::make_unique<HidSocketDevice>(s.Release(), hello);
     } catch (...) {
+        // noexcept face: a socket that fails while connecting counts as not opened.
         return nullptr;
     }
 }

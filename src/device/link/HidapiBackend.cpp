@@ -102,6 +102,7 @@ std::vector<HidInterface> HidapiBackend::Enumerate() noexcept {
         }
         hid_free_enumeration(list);
     } catch (...) {
+        // A failed allocation mid-list: report no devices rather than half a list; the next poll tries again.
         found.clear();
     }
     return found;
@@ -115,6 +116,7 @@ std::unique_ptr<HidDevice> HidapiBackend::Open(const HidInterface& device) noexc
         if (handle == nullptr) return nullptr;
         return std::make_unique<HidapiDevice>(handle, LengthsOf(device.path));
     } catch (...) {
+        // noexcept face: a device that cannot be set up counts as not opened.
         return nullptr;
     }
 }

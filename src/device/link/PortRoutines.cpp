@@ -19,6 +19,7 @@ std::int32_t PortReadAvailable(SerialTransport& port, ByteArray& bytes) noexcept
         bytes = std::move(buffer);
         return n;
     } catch (...) {
+        // The port is closed so the caller sees it lost, and nothing was read.
         port.Close();
         return 0;
     }
@@ -52,6 +53,7 @@ std::int32_t PortReadAtLeast(SerialTransport& port, ByteArray& bytes, std::int32
         }
         return -1;
     } catch (...) {
+        // The port is closed so the caller sees it lost, and the read failed.
         port.Close();
         return -1;
     }

@@ -43,6 +43,7 @@ bool SerialPortSession::FindSerialDevice() noexcept {
     try {
         if (lister_) ports = lister_();
     } catch (...) {
+        // A port list that cannot be read means no port to probe: nothing found.
         return false;
     }
     for (const auto& name : ports) {
@@ -52,6 +53,7 @@ bool SerialPortSession::FindSerialDevice() noexcept {
             try {
                 onProbe_(*port_, name, handled, found);
             } catch (...) {
+                // A probe that throws tells nothing about the port; the next one is tried.
                 handled = false;
                 found = false;
             }
@@ -150,6 +152,7 @@ std::int32_t SerialPortSession::ReadAtLeast(ByteArray& bytes, std::int32_t wante
         bytes = std::move(received);
         return static_cast<std::int32_t>(count);
     } catch (...) {
+        // noexcept face: the port is dropped and the read reports failure.
         Fail();
         return -1;
     }
@@ -168,6 +171,7 @@ std::int32_t SerialPortSession::ReadAvailable(ByteArray& bytes) noexcept {
         bytes = std::move(buffer);
         return n;
     } catch (...) {
+        // noexcept face: a failed read reads nothing; the next poll tries again.
         return 0;
     }
 }
@@ -194,6 +198,7 @@ bool SerialPortSession::WriteReport(const ByteArray& report) noexcept {
     try {
         return Write(WrapReport(report));
     } catch (...) {
+        // noexcept face: a report that cannot be framed is not sent.
         return false;
     }
 }
@@ -207,6 +212,7 @@ bool SerialPortSession::ReadReport(ByteArray& reply) noexcept {
         reply = std::move(report);
         return true;
     } catch (...) {
+        // noexcept face: a reply that cannot be unwrapped is no reply.
         return false;
     }
 }
@@ -221,6 +227,7 @@ std::int32_t SerialPortSession::TransactFor(std::int32_t deviceIndex, ByteArray&
         if (wanted > 0) bytes = std::move(prefixed);
         return result;
     } catch (...) {
+        // noexcept face: a transaction that cannot be framed reports failure.
         return -1;
     }
 }
@@ -237,6 +244,7 @@ bool SerialPortSession::SendReports(const ByteArray& payload) noexcept {
         ByteArray reply;
         return ReadReport(reply);
     } catch (...) {
+        // noexcept face: a send that cannot complete reports failure like a missing reply.
         return false;
     }
 }

@@ -186,7 +186,7 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     reloadInternetTab();
     reloadOwnerTab();
     searchTabs->hide();
-    core::forms::TranslateForm(this, ctx_.core());
+    core::forms::translateForm(this, ctx_.core());
     translatedLanguage_ = ctx_.core().LangIndex;
     openSearchButton->setText(text(core::msg::kOpenCodeSearch));
     // The language file's caption is the logged-out one.
@@ -202,7 +202,7 @@ void CodeChooserDialog::setDefaultSeams() {
                QMessageBox::Yes;
     };
     editRemoteInfo = [this](std::string& device, std::string& brand, std::string& model) {
-        return core::forms::EditRemoteInfo(ctx_.core(), device, brand, model);
+        return core::forms::editRemoteInfo(ctx_.core(), device, brand, model);
     };
     chooseFolder = [this] { return QFileDialog::getExistingDirectory(this); };
     showLogin = [this] {
@@ -695,7 +695,7 @@ void CodeChooserDialog::setBusy(bool busy) {
         setCursor(Qt::BusyCursor);
     } else {
         unsetCursor();
-        core::forms::TranslateForm(this, ctx_.core());
+        core::forms::translateForm(this, ctx_.core());
         openSearchButton->setText(
             text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
         updateLoginLabel();
@@ -728,7 +728,7 @@ void CodeChooserDialog::reloadInternetTab() {
 }
 
 void CodeChooserDialog::reloadOwnerTab() {
-    owner_.ShowAll = ctx_.core().ShowAllShares || IsOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
+    owner_.ShowAll = ctx_.core().ShowAllShares || isOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
     owner_.setFilter(ToStdString(ownerModelFilter->text()));
     owner_.reload(ToStdString(text(core::msg::kAllEntries)));
     showOwner();
@@ -744,9 +744,9 @@ void CodeChooserDialog::showListStates() {
 
 void CodeChooserDialog::retranslate() {
     translatedLanguage_ = ctx_.core().LangIndex;
-    core::forms::TranslateForm(this, ctx_.core());
+    core::forms::translateForm(this, ctx_.core());
     // The docked search's own captions win over the chooser's of the same name.
-    if (docked_ != nullptr) core::forms::TranslateForm(docked_, ctx_.core());
+    if (docked_ != nullptr) core::forms::translateForm(docked_, ctx_.core());
     openSearchButton->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
     ownerSearchButton->setText(factorySearchButton->text());
     ownerResetButton->setText(factoryResetButton->text());
@@ -870,11 +870,11 @@ void CodeChooserDialog::updateLoginLabel() {
     for (QAction* a : ownerGrid->actions())
         ownerGrid->removeAction(a);
     ownerGrid->setContextMenuPolicy(Qt::NoContextMenu);
-    if (IsOwner(user, ctx_.web().CustomerNumber)) {
+    if (isOwner(user, ctx_.web().CustomerNumber)) {
         ownerGrid->addActions(ownerMenu->actions());
         ownerGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
-    const bool showAll = ctx_.core().ShowAllShares || IsOwner(user, ctx_.web().CustomerNumber);
+    const bool showAll = ctx_.core().ShowAllShares || isOwner(user, ctx_.web().CustomerNumber);
     if (showAll != owner_.ShowAll) {
         owner_.ShowAll = showAll;
         owner_.fillGrid();
@@ -1088,21 +1088,21 @@ void CodeChooserDialog::exportBrands() {
 
 void CodeChooserDialog::searchOptions() {
     core::forms::SettingsDialog dialog(ctx_.core(), this);
-    dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.TabSheet1), false);
-    dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.TabSheet2), false);
-    dialog.PageControl1->setCurrentWidget(dialog.TabSheet3);
+    dialog.pages->setTabVisible(dialog.pages->indexOf(dialog.connectionPage), false);
+    dialog.pages->setTabVisible(dialog.pages->indexOf(dialog.presetPage), false);
+    dialog.pages->setCurrentWidget(dialog.searchPage);
     ChooserOptions options = options_;
     if (dialog.exec() == QDialog::Accepted) {
-        options.AutoSearch = dialog.CheckBox1->isChecked();
+        options.AutoSearch = dialog.autoSearch->isChecked();
         core::FactoryDb& db = ctx_.factoryDb();
-        const std::string ignore = ToStdString(dialog.Edit1->text());
+        const std::string ignore = ToStdString(dialog.ignoredChars->text());
         if (ignore != db.SearchIgnoreChars) {
             db.SearchIgnoreChars = ignore;
             core::BuildModelSearchKeys(ignore, db.RemoteDb);
         }
     }
-    options.BrandLeft = dialog.CheckBox2->isChecked();
-    options.TypeByPage = dialog.CheckBox3->isChecked();
+    options.BrandLeft = dialog.brandLeftMatch->isChecked();
+    options.TypeByPage = dialog.typeByPage->isChecked();
     applySettings(options);
 }
 
@@ -1220,7 +1220,7 @@ void CodeChooserDialog::setDeviceBridge(device::DeviceLinkBridge* bridge) {
         return;
     }
     searchContext = [this, bridge] {
-        SearchPanelContext context = AppSearchContext(ctx_, *bridge);
+        SearchPanelContext context = appSearchContext(ctx_, *bridge);
         context.showMessage = [this](const std::string& message, const std::string& caption) {
             say(ToQString(message), ToQString(caption));
         };

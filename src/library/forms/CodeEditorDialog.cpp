@@ -48,14 +48,14 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     setObjectName(QStringLiteral("frmCodeEditor"));
     setWindowTitle(QStringLiteral("IR Code Editor"));
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [this](const char* name, const char* text, const QKeySequence& keys) {
         auto* a = new QAction(QString::fromLatin1(text), this);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(keys);
-        ToolBar1->addAction(a);
+        toolBar->addAction(a);
         return a;
     };
     actMySave = action("actMySave", "Save into my database", QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -63,11 +63,11 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     // Its own shortcut: Ctrl+S belongs to the database save.
     actvSaveRawFile =
         action("actvSaveRawFile", "Save to  IR File", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    ToolBar1->addSeparator();
+    toolBar->addSeparator();
     actNewRow = action("actNewRow", "Append a row", QKeySequence(Qt::CTRL | Qt::Key_U));
     actMoveDel = action("actMoveDel", "Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete));
     actProtocol = action("actProtocol", "Protocol...", QKeySequence(Qt::CTRL | Qt::Key_P));
-    ToolBar1->addSeparator();
+    toolBar->addSeparator();
     actSetLearning = action("actSetLearning", "To Learning", {});
     actSetLearning->setCheckable(true);
 
@@ -101,31 +101,31 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     fields->addWidget(label("Label3", "Model", edtEdtModel));
     fields->addWidget(edtEdtModel, 1);
 
-    tsGrid3 = new QTableWidget(0, kGridColumns, this);
-    tsGrid3->setObjectName(QStringLiteral("tsGrid3"));
+    keyGrid = new QTableWidget(0, kGridColumns, this);
+    keyGrid->setObjectName(QStringLiteral("tsGrid3"));
     QStringList headings{QStringLiteral("No."), QStringLiteral("KeyID"), QStringLiteral("Key Name"),
                          QStringLiteral("PID")};
     for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c)
         headings << QStringLiteral("Code%1").arg(c);
-    tsGrid3->setHorizontalHeaderLabels(headings);
-    tsGrid3->verticalHeader()->hide();
-    tsGrid3->setSelectionMode(QAbstractItemView::SingleSelection);
-    tsGrid3->setColumnWidth(0, 44);
-    tsGrid3->setColumnWidth(1, 56);
-    tsGrid3->setColumnWidth(2, 150);
-    tsGrid3->setColumnWidth(3, 80);
+    keyGrid->setHorizontalHeaderLabels(headings);
+    keyGrid->verticalHeader()->hide();
+    keyGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    keyGrid->setColumnWidth(0, 44);
+    keyGrid->setColumnWidth(1, 56);
+    keyGrid->setColumnWidth(2, 150);
+    keyGrid->setColumnWidth(3, 80);
     for (int c = kFirstCodeGridColumn; c < kGridColumns; ++c)
-        tsGrid3->setColumnWidth(c, 76);
+        keyGrid->setColumnWidth(c, 76);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    statusLine = new QStatusBar(this);
+    statusLine->setObjectName(QStringLiteral("StatusBar1"));
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(6, 0, 6, 0);
-    main->addWidget(ToolBar1);
+    main->addWidget(toolBar);
     main->addWidget(Panel1);
-    main->addWidget(tsGrid3, 1);
-    main->addWidget(StatusBar1);
+    main->addWidget(keyGrid, 1);
+    main->addWidget(statusLine);
 
     showMessage = [this](const QString& text, const QString& caption) {
         QMessageBox::warning(this, caption, text, QMessageBox::Ok);
@@ -155,7 +155,7 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
         updateActions();
     });
     connect(actMoveDel, &QAction::triggered, this, [this] {
-        const int row = tsGrid3->currentRow();
+        const int row = keyGrid->currentRow();
         if (row < 0) return;
         model_.clearRow(static_cast<std::size_t>(row));
         fillRow(row);
@@ -164,11 +164,11 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     });
     connect(actProtocol, &QAction::triggered, this, &CodeEditorDialog::pickProtocol);
     connect(actSetLearning, &QAction::toggled, this, &CodeEditorDialog::setLearning);
-    connect(tsGrid3, &QTableWidget::cellChanged, this, &CodeEditorDialog::cellChanged);
-    connect(tsGrid3, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+    connect(keyGrid, &QTableWidget::cellChanged, this, &CodeEditorDialog::cellChanged);
+    connect(keyGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
         if (column == 3) pickProtocol();
     });
-    connect(tsGrid3, &QTableWidget::currentCellChanged, this, [this](int row, int, int oldRow, int) {
+    connect(keyGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int oldRow, int) {
         if (row != oldRow) showCodeColumns();
     });
     auto edited = [this] {
@@ -185,8 +185,8 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
             updateActions();
         });
 
-    core::forms::TranslateForm(this, core_);
-    for (QAction* a : ToolBar1->actions())
+    core::forms::translateForm(this, core_);
+    for (QAction* a : toolBar->actions())
         a->setStatusTip(a->text());
     resize(860, 480);
     updateCaption();
@@ -212,12 +212,12 @@ void CodeEditorDialog::load(const core::UserCodeSet& item, std::int32_t recordIn
 void CodeEditorDialog::showLoaded() {
     // The names are shown whole: the length limits are for typing, and a save stores what is shown.
     filling_ = true;
-    core::forms::SetTextWithTypedLimit(*cmbEditDev->lineEdit(), ToQString(model_.device), kTypeTypedLimit);
-    core::forms::SetTextWithTypedLimit(*edtEdtBrand, ToQString(model_.brand), kNameTypedLimit);
-    core::forms::SetTextWithTypedLimit(*edtEdtModel, ToQString(model_.model), kNameTypedLimit);
+    core::forms::setTextWithTypedLimit(*cmbEditDev->lineEdit(), ToQString(model_.device), kTypeTypedLimit);
+    core::forms::setTextWithTypedLimit(*edtEdtBrand, ToQString(model_.brand), kNameTypedLimit);
+    core::forms::setTextWithTypedLimit(*edtEdtModel, ToQString(model_.model), kNameTypedLimit);
     filling_ = false;
     fillGrid();
-    if (tsGrid3->rowCount() > 0) tsGrid3->setCurrentCell(0, 1);
+    if (keyGrid->rowCount() > 0) keyGrid->setCurrentCell(0, 1);
     showCodeColumns();
     updateCaption();
     updateActions();
@@ -229,34 +229,34 @@ void CodeEditorDialog::fillRow(int row) {
     const auto& r = model_.rows()[static_cast<std::size_t>(row)];
     auto* number = new QTableWidgetItem(QString::number(row + 1));
     number->setFlags(number->flags() & ~Qt::ItemIsEditable);
-    tsGrid3->setItem(row, 0, number);
-    tsGrid3->setItem(row, 1, new QTableWidgetItem(ToQString(r.keyId)));
-    tsGrid3->setItem(row, 2, new QTableWidgetItem(ToQString(r.name)));
-    tsGrid3->setItem(row, 3, new QTableWidgetItem(ToQString(r.protocolId)));
+    keyGrid->setItem(row, 0, number);
+    keyGrid->setItem(row, 1, new QTableWidgetItem(ToQString(r.keyId)));
+    keyGrid->setItem(row, 2, new QTableWidgetItem(ToQString(r.name)));
+    keyGrid->setItem(row, 3, new QTableWidgetItem(ToQString(r.protocolId)));
     for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c) {
         auto* item = new QTableWidgetItem(ToQString(r.codes[static_cast<std::size_t>(c)]));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        tsGrid3->setItem(row, kFirstCodeGridColumn + c, item);
+        keyGrid->setItem(row, kFirstCodeGridColumn + c, item);
     }
     filling_ = was;
 }
 
 void CodeEditorDialog::fillGrid() {
-    tsGrid3->setRowCount(static_cast<int>(model_.rows().size()));
-    for (int r = 0; r < tsGrid3->rowCount(); ++r)
+    keyGrid->setRowCount(static_cast<int>(model_.rows().size()));
+    for (int r = 0; r < keyGrid->rowCount(); ++r)
         fillRow(r);
 }
 
 void CodeEditorDialog::showCodeColumns() {
-    const int row = tsGrid3->currentRow();
+    const int row = keyGrid->currentRow();
     const int shown = row < 0 ? 0 : model_.codeColumnCount(static_cast<std::size_t>(row));
     for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c)
-        tsGrid3->setColumnHidden(kFirstCodeGridColumn + c, c >= shown);
+        keyGrid->setColumnHidden(kFirstCodeGridColumn + c, c >= shown);
 }
 
 void CodeEditorDialog::cellChanged(int row, int column) {
     if (filling_ || column < 1) return;
-    const QString text = tsGrid3->item(row, column)->text();
+    const QString text = keyGrid->item(row, column)->text();
     if (const auto refusal = model_.setCell(static_cast<std::size_t>(row), column - 1, text.toStdString())) {
         fillRow(row);
         if (refusal->text != 0) {
@@ -270,7 +270,7 @@ void CodeEditorDialog::cellChanged(int row, int column) {
 }
 
 void CodeEditorDialog::pickProtocol() {
-    const int row = tsGrid3->currentRow();
+    const int row = keyGrid->currentRow();
     if (row < 0 || !chooseProtocol_) return;
     const auto chosen = chooseProtocol_(this);
     if (!chosen) return;
@@ -285,12 +285,12 @@ void CodeEditorDialog::setLearning(bool on) {
         const bool wasLearning = claim_.has_value();
         stopLearning();
         // A programmer that cannot end learning by itself is waited for; an unplugged one is not.
-        if (wasLearning && bridge_ != nullptr && bridge_->Link().Connected() &&
-            !bridge_->Link().CanCancelLearn())
-            device::ShowUsbWait(*bridge_, this);
+        if (wasLearning && bridge_ != nullptr && bridge_->link().Connected() &&
+            !bridge_->link().CanCancelLearn())
+            device::showUsbWait(*bridge_, this);
         return;
     }
-    if (bridge_ == nullptr || !bridge_->Link().Connected() || tsGrid3->rowCount() == 0) {
+    if (bridge_ == nullptr || !bridge_->link().Connected() || keyGrid->rowCount() == 0) {
         actSetLearning->setChecked(false);
         return;
     }
@@ -299,25 +299,25 @@ void CodeEditorDialog::setLearning(bool on) {
         actSetLearning->setChecked(false);
         return;
     }
-    if (tsGrid3->currentRow() < 0) tsGrid3->setCurrentCell(0, 1);
-    bridge_->Link().SetLearning(true);
+    if (keyGrid->currentRow() < 0) keyGrid->setCurrentCell(0, 1);
+    bridge_->link().SetLearning(true);
 }
 
 void CodeEditorDialog::stopLearning() {
     if (!claim_) return;
     claim_.reset();
-    if (bridge_ != nullptr) bridge_->Link().SetLearning(false);
+    if (bridge_ != nullptr) bridge_->link().SetLearning(false);
 }
 
 void CodeEditorDialog::learned(const device::LearnedSignal& signal) {
-    const int row = tsGrid3->currentRow();
+    const int row = keyGrid->currentRow();
     if (row < 0) return;
     const auto results = core::DecodeWaveWithRetries(library_, decoder_, signal.durations01us,
                                                      signal.carrierHz, true, core_, reporter_);
     if (results.empty()) return;
     const auto next = model_.applyLearned(static_cast<std::size_t>(row), results.front());
     fillRow(row);
-    if (next) tsGrid3->setCurrentCell(static_cast<int>(*next), tsGrid3->currentColumn());
+    if (next) keyGrid->setCurrentCell(static_cast<int>(*next), keyGrid->currentColumn());
     showCodeColumns();
     updateActions();
 }
@@ -403,10 +403,10 @@ void CodeEditorDialog::updateActions() {
     actMySave->setEnabled(model_.canSave());
     actvMySaveAs->setEnabled(model_.canAdd());
     actvSaveRawFile->setEnabled(model_.canExport());
-    actMoveDel->setEnabled(tsGrid3->rowCount() > 0);
-    actProtocol->setEnabled(tsGrid3->rowCount() > 0 && static_cast<bool>(chooseProtocol_));
-    const bool connected = bridge_ != nullptr && bridge_->Link().Connected();
-    actSetLearning->setEnabled(actSetLearning->isChecked() || (connected && tsGrid3->rowCount() > 0));
+    actMoveDel->setEnabled(keyGrid->rowCount() > 0);
+    actProtocol->setEnabled(keyGrid->rowCount() > 0 && static_cast<bool>(chooseProtocol_));
+    const bool connected = bridge_ != nullptr && bridge_->link().Connected();
+    actSetLearning->setEnabled(actSetLearning->isChecked() || (connected && keyGrid->rowCount() > 0));
 }
 
 void CodeEditorDialog::updateCaption() {
@@ -436,7 +436,7 @@ void CodeEditorDialog::closeEvent(QCloseEvent* event) {
 
 bool CodeEditorDialog::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
-        StatusBar1->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        statusLine->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QDialog::event(event);

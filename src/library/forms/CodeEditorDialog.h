@@ -54,9 +54,9 @@ class CodeEditorDialog : public QDialog {
     QComboBox* cmbEditDev;
     QLineEdit* edtEdtBrand;
     QLineEdit* edtEdtModel;
-    QTableWidget* tsGrid3;
-    QToolBar* ToolBar1;
-    QStatusBar* StatusBar1;
+    QTableWidget* keyGrid;
+    QToolBar* toolBar;
+    QStatusBar* statusLine;
     QAction* actMySave;
     QAction* actvMySaveAs;
     QAction* actvSaveRawFile;

@@ -33,9 +33,9 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
     setObjectName(QStringLiteral("frmKeyCare"));
     setWindowTitle(QStringLiteral("Similar key names management"));
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [this](const char* name, const char* text) {
         auto* a = new QAction(QString::fromLatin1(text), this);
         a->setObjectName(QLatin1String(name));
@@ -51,50 +51,50 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
     actClose = action("actClose", "Close");
     actWrite = action("actWrite", "Input current cell");
     for (QAction* a : {actSave, actUp, actDown, actDelCell, actOpenRemote, actClose})
-        ToolBar1->addAction(a);
+        toolBar->addAction(a);
 
-    tsGrid1 = new QTableWidget(0, 1 + KeyCareEditorModel::kNames, this);
-    tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
+    nameGrid = new QTableWidget(0, 1 + KeyCareEditorModel::kNames, this);
+    nameGrid->setObjectName(QStringLiteral("tsGrid1"));
     QStringList headings{QStringLiteral("No."),
                          ToQString(core::GetLangMessage(core_, core::msg::kKeyNameHeading))};
     const QString alias = ToQString(core::GetLangMessage(core_, core::msg::kAliasHeading));
     for (int n = 1; n < KeyCareEditorModel::kNames; ++n)
         headings << alias + QString::number(n);
-    tsGrid1->setHorizontalHeaderLabels(headings);
-    tsGrid1->verticalHeader()->hide();
-    tsGrid1->setColumnWidth(kNumberColumn, 40);
-    tsGrid1->setStyleSheet(
+    nameGrid->setHorizontalHeaderLabels(headings);
+    nameGrid->verticalHeader()->hide();
+    nameGrid->setColumnWidth(kNumberColumn, 40);
+    nameGrid->setStyleSheet(
         QStringLiteral("QTableWidget#tsGrid1::item:focus { background: yellow; color: black; }"));
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setClearButtonEnabled(true);
+    librarySearch = new QLineEdit(this);
+    librarySearch->setObjectName(QStringLiteral("Edit1"));
+    librarySearch->setClearButtonEnabled(true);
     auto* write = new QToolButton(this);
     write->setObjectName(QStringLiteral("btnWrite"));
     write->setDefaultAction(actWrite);
-    tsGrid2 = new QTableWidget(0, 1, this);
-    tsGrid2->setObjectName(QStringLiteral("tsGrid2"));
-    tsGrid2->horizontalHeader()->hide();
-    tsGrid2->horizontalHeader()->setStretchLastSection(true);
-    tsGrid2->verticalHeader()->hide();
-    tsGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tsGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tsGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    libraryGrid = new QTableWidget(0, 1, this);
+    libraryGrid->setObjectName(QStringLiteral("tsGrid2"));
+    libraryGrid->horizontalHeader()->hide();
+    libraryGrid->horizontalHeader()->setStretchLastSection(true);
+    libraryGrid->verticalHeader()->hide();
+    libraryGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    libraryGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    libraryGrid->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto* search = new QHBoxLayout;
-    search->addWidget(Edit1, 1);
+    search->addWidget(librarySearch, 1);
     search->addWidget(write);
     auto* right = new QVBoxLayout;
     right->addLayout(search);
-    right->addWidget(tsGrid2, 1);
+    right->addWidget(libraryGrid, 1);
     auto* rightBox = new QWidget(this);
     rightBox->setLayout(right);
     rightBox->setFixedWidth(240);
     auto* middle = new QHBoxLayout;
-    middle->addWidget(tsGrid1, 1);
+    middle->addWidget(nameGrid, 1);
     middle->addWidget(rightBox);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(ToolBar1);
+    main->addWidget(toolBar);
     main->addLayout(middle, 1);
 
     ask = [this](const QString& text, const QString& caption) {
@@ -110,13 +110,13 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
     connect(actDelCell, &QAction::triggered, this, &KeyCareDialog::deleteCells);
     connect(actOpenRemote, &QAction::triggered, this, &KeyCareDialog::openRemote);
     connect(actClose, &QAction::triggered, this, &QDialog::close);
-    connect(Edit1, &QLineEdit::textChanged, this, &KeyCareDialog::fillLibrary);
-    connect(tsGrid1, &QTableWidget::cellChanged, this, &KeyCareDialog::nameChanged);
-    connect(tsGrid1, &QTableWidget::currentCellChanged, this, &KeyCareDialog::updateActions);
-    connect(tsGrid2, &QTableWidget::currentCellChanged, this, &KeyCareDialog::updateActions);
-    connect(tsGrid2, &QTableWidget::cellDoubleClicked, this, &KeyCareDialog::writeCurrent);
+    connect(librarySearch, &QLineEdit::textChanged, this, &KeyCareDialog::fillLibrary);
+    connect(nameGrid, &QTableWidget::cellChanged, this, &KeyCareDialog::nameChanged);
+    connect(nameGrid, &QTableWidget::currentCellChanged, this, &KeyCareDialog::updateActions);
+    connect(libraryGrid, &QTableWidget::currentCellChanged, this, &KeyCareDialog::updateActions);
+    connect(libraryGrid, &QTableWidget::cellDoubleClicked, this, &KeyCareDialog::writeCurrent);
 
-    core::forms::TranslateForm(this, core_);
+    core::forms::translateForm(this, core_);
     library_.load();
     fillNames();
     fillLibrary();
@@ -131,77 +131,77 @@ KeyCareDialog::~KeyCareDialog() {
 void KeyCareDialog::fillNames() {
     filling_ = true;
     const auto& rows = model_.rows();
-    tsGrid1->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < tsGrid1->rowCount(); ++r) {
+    nameGrid->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < nameGrid->rowCount(); ++r) {
         auto* number = new QTableWidgetItem(QString::number(rows[static_cast<std::size_t>(r)].number));
         number->setFlags(number->flags() & ~Qt::ItemIsEditable);
-        tsGrid1->setItem(r, kNumberColumn, number);
+        nameGrid->setItem(r, kNumberColumn, number);
         for (int n = 0; n < KeyCareEditorModel::kNames; ++n)
-            tsGrid1->setItem(r, 1 + n,
-                             new QTableWidgetItem(ToQString(model_.name(static_cast<std::size_t>(r), n))));
+            nameGrid->setItem(r, 1 + n,
+                              new QTableWidgetItem(ToQString(model_.name(static_cast<std::size_t>(r), n))));
     }
     filling_ = false;
 }
 
 void KeyCareDialog::fillLibrary() {
-    const auto shown = library_.filter(Edit1->text().toStdString());
-    tsGrid2->setRowCount(static_cast<int>(shown.size()));
-    for (int r = 0; r < tsGrid2->rowCount(); ++r)
-        tsGrid2->setItem(
+    const auto shown = library_.filter(librarySearch->text().toStdString());
+    libraryGrid->setRowCount(static_cast<int>(shown.size()));
+    for (int r = 0; r < libraryGrid->rowCount(); ++r)
+        libraryGrid->setItem(
             r, 0, new QTableWidgetItem(ToQString(library_.names()[shown[static_cast<std::size_t>(r)]])));
     updateActions();
 }
 
 KeyCareEditorModel::Cell KeyCareDialog::current() const {
-    return {static_cast<std::size_t>(std::max(0, tsGrid1->currentRow())), tsGrid1->currentColumn() - 1};
+    return {static_cast<std::size_t>(std::max(0, nameGrid->currentRow())), nameGrid->currentColumn() - 1};
 }
 
 void KeyCareDialog::setCurrent(KeyCareEditorModel::Cell cell) {
-    tsGrid1->setCurrentCell(static_cast<int>(cell.row), cell.name + 1);
+    nameGrid->setCurrentCell(static_cast<int>(cell.row), cell.name + 1);
 }
 
 void KeyCareDialog::nameChanged(int row, int column) {
     if (filling_ || column < 1) return;
-    const QString text = tsGrid1->item(row, column)->text();
+    const QString text = nameGrid->item(row, column)->text();
     model_.setName(static_cast<std::size_t>(row), column - 1, text.toStdString());
-    Edit1->setText(text);
+    librarySearch->setText(text);
     updateActions();
 }
 
 void KeyCareDialog::writeCurrent() {
-    const int source = tsGrid2->currentRow();
-    if (source < 0 || tsGrid1->currentRow() < 0 || tsGrid1->currentColumn() < 1) return;
-    const std::string text = tsGrid2->item(source, 0)->text().toStdString();
+    const int source = libraryGrid->currentRow();
+    if (source < 0 || nameGrid->currentRow() < 0 || nameGrid->currentColumn() < 1) return;
+    const std::string text = libraryGrid->item(source, 0)->text().toStdString();
     const auto at = current();
     const auto next = model_.writeName(at, text);
     filling_ = true;
-    tsGrid1->item(static_cast<int>(at.row), at.name + 1)->setText(ToQString(text));
+    nameGrid->item(static_cast<int>(at.row), at.name + 1)->setText(ToQString(text));
     filling_ = false;
     setCurrent(next);
     updateActions();
 }
 
 void KeyCareDialog::moveCurrent(bool up) {
-    if (tsGrid1->currentRow() < 0) return;
+    if (nameGrid->currentRow() < 0) return;
     const auto at = current();
     const auto to = model_.move(at, up);
     if (to == at) return;
     filling_ = true;
-    tsGrid1->item(static_cast<int>(at.row), at.name + 1)->setText(ToQString(model_.name(at.row, at.name)));
-    tsGrid1->item(static_cast<int>(to.row), to.name + 1)->setText(ToQString(model_.name(to.row, to.name)));
+    nameGrid->item(static_cast<int>(at.row), at.name + 1)->setText(ToQString(model_.name(at.row, at.name)));
+    nameGrid->item(static_cast<int>(to.row), to.name + 1)->setText(ToQString(model_.name(to.row, to.name)));
     filling_ = false;
     setCurrent(to);
     updateActions();
 }
 
 void KeyCareDialog::deleteCells() {
-    const auto ranges = tsGrid1->selectedRanges();
+    const auto ranges = nameGrid->selectedRanges();
     std::vector<KeyCareEditorModel::Cell> cells;
     for (const auto& range : ranges)
         for (int r = range.topRow(); r <= range.bottomRow(); ++r)
             for (int c = range.leftColumn(); c <= range.rightColumn(); ++c)
                 cells.push_back({static_cast<std::size_t>(r), c - 1});
-    if (cells.empty() && tsGrid1->currentRow() >= 0) cells.push_back(current());
+    if (cells.empty() && nameGrid->currentRow() >= 0) cells.push_back(current());
     model_.clearCells(cells);
     fillNames();
     updateActions();
@@ -217,9 +217,9 @@ void KeyCareDialog::openRemote() {
 }
 
 void KeyCareDialog::updateActions() {
-    const int row = tsGrid1->currentRow();
+    const int row = nameGrid->currentRow();
     const auto at = current();
-    actWrite->setEnabled(tsGrid2->currentRow() >= 0);
+    actWrite->setEnabled(libraryGrid->currentRow() >= 0);
     actUp->setEnabled(row >= 0 && model_.canMove(at, true));
     actDown->setEnabled(row >= 0 && model_.canMove(at, false));
     actDelCell->setEnabled(row >= 0);

@@ -37,10 +37,10 @@ class KeyCareDialog : public QDialog {
     KeyCareEditorModel& model() { return model_; }
     core::KeyNameLibrary& library() { return library_; }
 
-    QToolBar* ToolBar1;
-    QTableWidget* tsGrid1; // names
-    QTableWidget* tsGrid2; // the library
-    QLineEdit* Edit1;      // library search
+    QToolBar* toolBar;
+    QTableWidget* nameGrid;    // names
+    QTableWidget* libraryGrid; // the library
+    QLineEdit* librarySearch;  // library search
     QAction* actWrite;
     QAction* actUp;
     QAction* actDown;

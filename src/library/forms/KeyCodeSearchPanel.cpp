@@ -52,7 +52,7 @@ KeyCodeSearchPanel::KeyCodeSearchPanel(SearchPanelContext context, QWidget* pare
     connect(mark_, &QCheckBox::clicked, this, &KeyCodeSearchPanel::markClicked);
     connect(picture_, &KeyPictureWidget::keyPressed, this, &KeyCodeSearchPanel::pressKey);
     connect(picture_, &KeyPictureWidget::pictureDoubleClicked, this, &KeyCodeSearchPanel::doubleClicked);
-    core::forms::TranslateForm(this, context_.core);
+    core::forms::translateForm(this, context_.core);
     updateActions();
 }
 

@@ -23,13 +23,13 @@ class KeyIdMapDialog : public QDialog {
     KeyIdMapDialog(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
                    QWidget* parent = nullptr);
 
-    QComboBox* ComboBox2;  // "Target Device": the page
-    QComboBox* ComboBox1;  // "Source Device": the key-name group
-    QTableWidget* tsGrid1; // keys and their eight maps
-    QTableWidget* tsGrid3; // the page's active map
-    QTableWidget* tsGrid2; // source KeyIDs
-    QCheckBox* CheckBox2;  // "Only show left keys"
-    QPushButton* Action1;  // "Print current cell"
+    QComboBox* pageCombo;         // "Target Device": the page
+    QComboBox* groupCombo;        // "Source Device": the key-name group
+    QTableWidget* mapGrid;        // keys and their eight maps
+    QTableWidget* activeMapGrid;  // the page's active map
+    QTableWidget* sourceGrid;     // source KeyIDs
+    QCheckBox* leftKeysOnly;      // "Only show left keys"
+    QPushButton* printCellButton; // "Print current cell"
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
@@ -51,7 +51,7 @@ class KeyIdMapDialog : public QDialog {
     void printCurrentCell();
     void updateActions();
     std::optional<int> currentMap() const;
-    void okClick();
+    void applyAndAccept();
 
     const core::CoreState& core_;
     core::Project& info_;
@@ -61,10 +61,10 @@ class KeyIdMapDialog : public QDialog {
 
 // "Key ID Management" for the loaded model: refused with a message for a model whose keys do not
 // fit a record; after OK the maps are saved to keyid.map (a failed save is told). True when saved.
-bool EditKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
+bool editKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
                    QWidget* parent = nullptr);
 
 // Loads the model's maps as a model load does; a damaged keyid.map is told about and left as it is.
-void LoadKeyIdMaps(const core::CoreState& core, core::Project& info, QWidget* parent = nullptr);
+void loadKeyIdMaps(const core::CoreState& core, core::Project& info, QWidget* parent = nullptr);
 
 } // namespace ir::library::forms

@@ -29,8 +29,8 @@ QPixmap KeyPictureWidget::decode(const PictureFile& file) {
 
 void KeyPictureWidget::loadPictures(const std::filesystem::path& background,
                                     const std::filesystem::path& button) {
-    background_ = decode(LoadPictureFile(background, kMaxSearchBackgroundBytes));
-    button_ = decode(LoadPictureFile(button, kMaxSearchButtonBytes));
+    background_ = decode(loadPictureFile(background, kMaxSearchBackgroundBytes));
+    button_ = decode(loadPictureFile(button, kMaxSearchButtonBytes));
     model_.setButtonSize(button_.isNull()
                              ? std::nullopt
                              : std::optional<KeyPoint>(KeyPoint{button_.width(), button_.height()}));

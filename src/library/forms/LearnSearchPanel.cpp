@@ -67,7 +67,7 @@ LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
     connect(picture_, &KeyPictureWidget::pictureDoubleClicked, this, [this] {
         if (model_.picture().keyChecked(model_.picture().active())) dropKey();
     });
-    core::forms::TranslateForm(this, context_.core);
+    core::forms::translateForm(this, context_.core);
     updateGuide();
     updateActions();
 }
@@ -102,7 +102,7 @@ void LearnSearchPanel::showDevicePicture() {
 void LearnSearchPanel::codeListShown() {
     // A second showing keeps the one hold it has: the notices the main window gets back on close
     // are its own.
-    if (!notices_.Held())
+    if (!notices_.held())
         notices_ =
             context_.bridge.holdConnectionNotices([this](bool connected) { connectionChanged(connected); });
     // Another model may have been loaded since the last showing.
@@ -114,14 +114,14 @@ void LearnSearchPanel::codeListShown() {
 void LearnSearchPanel::codeListClosed() {
     // The chooser is going: learning ends without waiting on the programmer.
     setLearning(LearnSearchModel::Learning::Off, false);
-    notices_.Release();
+    notices_.release();
 }
 
 void LearnSearchPanel::setLearning(LearnSearchModel::Learning learning, bool waitForDevice) {
-    device::ProgrammerLink& link = context_.bridge.Link();
+    device::ProgrammerLink& link = context_.bridge.link();
     const bool wasOn = holdsClaim();
     if (learning != LearnSearchModel::Learning::Off) {
-        if (!claim_ || !claim_->Held())
+        if (!claim_ || !claim_->held())
             claim_ =
                 context_.bridge.claimLearning(this, [this](const device::LearnedSignal& s) { learned(s); });
         if (!claim_) {
@@ -134,12 +134,12 @@ void LearnSearchPanel::setLearning(LearnSearchModel::Learning learning, bool wai
     }
     if (learning == LearnSearchModel::Learning::Off) {
         model_.setLearning(learning);
-        if (claim_) claim_->Release();
+        if (claim_) claim_->release();
         claim_.reset();
         if (wasOn) {
             link.SetLearning(false);
             if (waitForDevice && !link.CanCancelLearn() && isVisible())
-                device::ShowUsbWait(context_.bridge, this);
+                device::showUsbWait(context_.bridge, this);
         }
     }
     updateActions();
@@ -180,13 +180,13 @@ void LearnSearchPanel::connectionChanged(bool connected) {
 
 void LearnSearchPanel::updateGuide() {
     const LearnSearchModel::Guide guide =
-        model_.guide(context_.bridge.Link().Connected(), serialModel(), context_.core);
+        model_.guide(context_.bridge.link().Connected(), serialModel(), context_.core);
     if (!guide.text.empty() || guide.warning) guide_->setText(QString::fromStdString(guide.text));
     guide_->setStyleSheet(guide.warning ? "color: red;" : "color: rgb(0, 0, 128);");
 }
 
 void LearnSearchPanel::updateActions() {
-    device::ProgrammerLink& link = context_.bridge.Link();
+    device::ProgrammerLink& link = context_.bridge.link();
     const bool connected = link.Connected();
     const bool on = model_.learning() != LearnSearchModel::Learning::Off;
     near_->setChecked(model_.learning() == LearnSearchModel::Learning::Near);

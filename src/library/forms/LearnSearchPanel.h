@@ -33,8 +33,8 @@ class LearnSearchPanel : public CodeSearchPanel {
     // "Learn Near Distance" / "Learn Far Distance" down or up.
     // Going off waits for a programmer that cannot end learning by itself, unless told not to.
     void setLearning(LearnSearchModel::Learning learning, bool waitForDevice = true);
-    bool holdsNotices() const { return notices_.Held(); }
-    bool holdsClaim() const { return claim_ && claim_->Held(); }
+    bool holdsNotices() const { return notices_.held(); }
+    bool holdsClaim() const { return claim_ && claim_->held(); }
     // A learned signal as the bridge delivers it.
     void learned(const device::LearnedSignal& signal);
     // "Cancel the key filter".

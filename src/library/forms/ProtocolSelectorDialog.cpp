@@ -89,7 +89,7 @@ ProtocolSelectorDialog::ProtocolSelectorDialog(const engine::ProtocolList& libra
 
     if (core != nullptr) {
         wave_->loadColors(*core);
-        core::forms::TranslateForm(this, *core);
+        core::forms::translateForm(this, *core);
     }
 
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -5,7 +5,7 @@
 
 namespace ir::library::forms {
 
-SearchPanelContext AppSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge) {
+SearchPanelContext appSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge) {
     return SearchPanelContext{SearchData{context.engine().ProtocolLib, context.factoryDb(),
                                          context.keyNames(),
                                          context.core().appFile(core::kMyDatabaseFileName)},

@@ -33,6 +33,6 @@ struct SearchPanelContext {
 };
 
 // The run's context with this bridge.
-SearchPanelContext AppSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge);
+SearchPanelContext appSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge);
 
 } // namespace ir::library::forms

@@ -20,43 +20,43 @@ TextEditorDialog::TextEditorDialog(const web::WebState& web, QWidget* parent)
     : QDialog(parent), core_(web.core()) {
     setObjectName(QStringLiteral("frmTxtEditor"));
     setWindowTitle(QStringLiteral("Edit uploaded code"));
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textEdit = new QPlainTextEdit(this);
+    textEdit->setObjectName(QStringLiteral("Memo1"));
+    textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto* Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Button1 = new QPushButton(QStringLiteral("Save"), Panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Close"), Panel1);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    saveButton = new QPushButton(QStringLiteral("Save"), Panel1);
+    saveButton->setObjectName(QStringLiteral("Button1"));
+    closeButton = new QPushButton(QStringLiteral("Close"), Panel1);
+    closeButton->setObjectName(QStringLiteral("Button2"));
     auto* buttons = new QHBoxLayout(Panel1);
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Memo1, 1);
+    layout->addWidget(textEdit, 1);
     layout->addWidget(Panel1);
 
     send = [&web](std::int64_t id, std::string& text) { return web::EditUploadInfo(web, id, text); };
     showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
-    connect(Button1, &QPushButton::clicked, this, &TextEditorDialog::save);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    core::forms::TranslateForm(this, core_);
+    connect(saveButton, &QPushButton::clicked, this, &TextEditorDialog::save);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    core::forms::translateForm(this, core_);
     resize(560, 420);
 }
 
 void TextEditorDialog::setText(const QString& text) {
-    Memo1->setPlainText(text);
+    textEdit->setPlainText(text);
 }
 
 bool TextEditorDialog::save() {
-    std::string text = Memo1->toPlainText().toStdString();
+    std::string text = textEdit->toPlainText().toStdString();
     if (text.empty()) {
         showMessage(QStringLiteral("can not be empty!"));
         return false;
     }
-    core::forms::ShowWaitMessage(core::GetLangMessage(core_, core::msg::kPleaseWait));
+    core::forms::showWaitMessage(core::GetLangMessage(core_, core::msg::kPleaseWait));
     bool ok = false;
     {
         // The request blocks; the GUI keeps painting while it runs.
@@ -67,13 +67,13 @@ bool TextEditorDialog::save() {
         });
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    core::forms::HideWaitMessage();
+    core::forms::hideWaitMessage();
     showMessage(ok ? QString::fromStdString(core::GetLangMessage(core_, core::msg::kSavedOnServer))
                    : QString::fromStdString(text));
     return ok;
 }
 
-void EditUploadedText(const web::WebState& web, std::int64_t uploadId, const QString& text, QWidget* parent) {
+void editUploadedText(const web::WebState& web, std::int64_t uploadId, const QString& text, QWidget* parent) {
     TextEditorDialog dialog(web, parent);
     dialog.UploadId = uploadId;
     dialog.setText(text);

@@ -24,9 +24,9 @@ class TextEditorDialog : public QDialog {
     // Saves through web's service; its core settings translate the dialog.
     explicit TextEditorDialog(const web::WebState& web, QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1;
-    QPushButton* Button1; // "Save"
-    QPushButton* Button2; // "Close"
+    QPlainTextEdit* textEdit;
+    QPushButton* saveButton;  // "Save"
+    QPushButton* closeButton; // "Close"
     std::int64_t UploadId = 0;
 
     void setText(const QString& text);
@@ -41,7 +41,7 @@ class TextEditorDialog : public QDialog {
 };
 
 // Opens the editor modally on text for the upload id.
-void EditUploadedText(const web::WebState& web, std::int64_t uploadId, const QString& text,
+void editUploadedText(const web::WebState& web, std::int64_t uploadId, const QString& text,
                       QWidget* parent = nullptr);
 
 } // namespace ir::library::forms

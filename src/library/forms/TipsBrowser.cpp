@@ -16,7 +16,7 @@ TipsBrowser::TipsBrowser(QWidget* parent) : QTextBrowser(parent) {
 }
 
 QVariant TipsBrowser::loadResource(int type, const QUrl& name) {
-    if (IsInlineResource(name.toString().toStdString())) return QTextBrowser::loadResource(type, name);
+    if (isInlineResource(name.toString().toStdString())) return QTextBrowser::loadResource(type, name);
     if (!refused_.contains(name.toString())) refused_ << name.toString();
     // An empty resource, not a null QVariant: for a null one QTextDocument reads the address
     // from disk itself (a FIFO, /dev/zero, any local file).

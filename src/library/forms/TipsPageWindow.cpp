@@ -16,16 +16,16 @@ namespace ir::library::forms {
 TipsPageWindow::TipsPageWindow(const web::WebState& web, QWidget* parent) : QDialog(parent), web_(web) {
     setObjectName(QStringLiteral("frtmwebtips"));
     setWindowTitle(QStringLiteral("Tips"));
-    WebBrowser1 = new TipsBrowser(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    browser = new TipsBrowser(this);
+    browser->setObjectName(QStringLiteral("WebBrowser1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(WebBrowser1);
+    layout->addWidget(browser);
     resize(637, 343);
-    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-        if (IsWebLink(url.toString().toStdString())) QDesktopServices::openUrl(url);
+    connect(browser, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        if (isWebLink(url.toString().toStdString())) QDesktopServices::openUrl(url);
     });
-    core::forms::TranslateForm(this, web.core());
+    core::forms::translateForm(this, web.core());
 }
 
 TipsPageWindow::~TipsPageWindow() {
@@ -34,10 +34,10 @@ TipsPageWindow::~TipsPageWindow() {
 
 void TipsPageWindow::load(const QString& url) {
     const std::string address = url.isEmpty() ? web::TipsPageAddress(web_) : url.toStdString();
-    WebBrowser1->setPlainText(QStringLiteral("..."));
+    browser->setPlainText(QStringLiteral("..."));
     QPointer<TipsPageWindow> self(this);
     fetch_ = std::jthread([self, web = &web_, address](const std::stop_token& stop) {
-        const TipsPage page = FetchTipsPage(*web, address, stop);
+        const TipsPage page = fetchTipsPage(*web, address, stop);
         if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -51,18 +51,18 @@ void TipsPageWindow::load(const QString& url) {
 }
 
 void TipsPageWindow::setPage(const QString& html) {
-    WebBrowser1->setHtml(html);
+    browser->setHtml(html);
 }
 
 void TipsPageWindow::showResult(bool ok, const QString& html, const QString& error) {
     if (ok)
-        WebBrowser1->setHtml(html);
+        browser->setHtml(html);
     else
-        WebBrowser1->setPlainText(error);
+        browser->setPlainText(error);
     emit pageLoaded(ok);
 }
 
-void ShowTipsPage(const web::WebState& web, QWidget* parent, const QString& url) {
+void showTipsPage(const web::WebState& web, QWidget* parent, const QString& url) {
     TipsPageWindow window(web, parent);
     window.load(url);
     window.exec();

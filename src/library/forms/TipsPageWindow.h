@@ -21,7 +21,7 @@ class TipsPageWindow : public QDialog {
     explicit TipsPageWindow(const web::WebState& web, QWidget* parent = nullptr);
     ~TipsPageWindow() override;
 
-    TipsBrowser* WebBrowser1;
+    TipsBrowser* browser;
 
     // Starts fetching url (the tips page address unless another is given).
     void load(const QString& url = {});
@@ -38,6 +38,6 @@ class TipsPageWindow : public QDialog {
 };
 
 // Shows the tips page modally.
-void ShowTipsPage(const web::WebState& web, QWidget* parent = nullptr, const QString& url = {});
+void showTipsPage(const web::WebState& web, QWidget* parent = nullptr, const QString& url = {});
 
 } // namespace ir::library::forms

@@ -75,7 +75,7 @@ void WaveformWidget::rebuild() {
         options.chinese = chinese_;
         model_ = builder.build(options);
         alternative_ = builder.alternativeUsed();
-        ends_ = DurationEnds(model_.durations);
+        ends_ = durationEnds(model_.durations);
     }
     makeBoxTexts();
     redraw();
@@ -392,7 +392,7 @@ void WaveformWidget::mouseMoveEvent(QMouseEvent* event) {
         unsetCursor();
     }
     const std::int32_t hover =
-        pt.y() >= kTopMargin && pt.y() <= lowRow() ? DurationIndexAt(ends_, scale_.xToTime(pt.x())) : -1;
+        pt.y() >= kTopMargin && pt.y() <= lowRow() ? durationIndexAt(ends_, scale_.xToTime(pt.x())) : -1;
     if (hover != hover_) {
         hover_ = hover;
         redraw();
@@ -410,15 +410,15 @@ void WaveformWidget::mouseReleaseEvent(QMouseEvent* event) {
 void WaveformWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pt = event->position().toPoint();
     if (format_ != nullptr && pt.y() >= 16 && pt.y() <= 25) {
-        const std::int32_t index = DurationIndexAt(ends_, scale_.xToTime(pt.x()));
-        const WaveEditTarget target = FindWaveEditTarget(model_, format_->root(), index);
+        const std::int32_t index = durationIndexAt(ends_, scale_.xToTime(pt.x()));
+        const WaveEditTarget target = findWaveEditTarget(model_, format_->root(), index);
         if (target.kind == WaveEditTarget::Kind::Value && prompt_) {
             const QString caption =
                 chinese_ ? QStringLiteral("请输入16进制数据") : QStringLiteral("Input code value please");
             const std::optional<QString> text =
                 prompt_(caption, ToQString(target.prompt), ToQString(target.valueText));
             if (text) {
-                if (const std::optional<std::int64_t> v = ParseHexValue(text->toStdString())) {
+                if (const std::optional<std::int64_t> v = parseHexValue(text->toStdString())) {
                     target.field->fieldData().value = *v;
                     rebuild();
                     emit paramsChanged();
@@ -427,7 +427,7 @@ void WaveformWidget::mouseDoubleClickEvent(QMouseEvent* event) {
                 }
             }
         } else if (target.kind == WaveEditTarget::Kind::Alternative) {
-            alternative_ = NextAlternative(alternative_, *target.field);
+            alternative_ = nextAlternative(alternative_, *target.field);
             rebuild();
         }
     }

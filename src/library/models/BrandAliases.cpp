@@ -24,7 +24,7 @@ std::vector<std::int32_t> BrandAliases::groupOf(std::int32_t brand, std::size_t 
     return group;
 }
 
-std::pair<std::int32_t, std::int32_t> ModelsOfBrand(const core::FactoryIndex& db, std::int64_t brand) {
+std::pair<std::int32_t, std::int32_t> modelsOfBrand(const core::FactoryIndex& db, std::int64_t brand) {
     if (brand < 0 || static_cast<std::size_t>(brand) >= db.Brands.size()) return {0, 0};
     const std::int32_t first = db.Brands[static_cast<std::size_t>(brand)].FirstModel;
     if (first < 0 || static_cast<std::size_t>(first) >= db.Models.size()) return {0, 0};

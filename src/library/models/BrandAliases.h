@@ -25,6 +25,6 @@ class BrandAliases {
 
 // The models a brand shows: from its first-model index on, while they carry the brand index of
 // that first model. [first, end); empty when the first-model index is no model.
-std::pair<std::int32_t, std::int32_t> ModelsOfBrand(const core::FactoryIndex& db, std::int64_t brand);
+std::pair<std::int32_t, std::int32_t> modelsOfBrand(const core::FactoryIndex& db, std::int64_t brand);
 
 } // namespace ir::library

@@ -28,7 +28,7 @@ SearchKeyCode codeOf(const engine::ProtocolList& library, std::string_view proto
 
 } // namespace
 
-void LoadFactoryCode(KeyPictureModel& picture, const core::FactoryDb& db, const engine::ProtocolList& library,
+void loadFactoryCode(KeyPictureModel& picture, const core::FactoryDb& db, const engine::ProtocolList& library,
                      std::int64_t codeNumber) {
     picture.clearKeyCodes();
     if (db.IndexOfCodeNumber2(codeNumber) < 0) return;
@@ -47,7 +47,7 @@ void LoadFactoryCode(KeyPictureModel& picture, const core::FactoryDb& db, const 
     }
 }
 
-bool LoadMyCode(KeyPictureModel& picture, const core::UserCodeSets& records, std::int64_t recordIndex,
+bool loadMyCode(KeyPictureModel& picture, const core::UserCodeSets& records, std::int64_t recordIndex,
                 const engine::ProtocolList& library, const core::KeyNameStore& keyNames) {
     picture.clearKeyCodes();
     if (recordIndex < 0 || static_cast<std::uint64_t>(recordIndex) >= records.size()) return false;
@@ -55,7 +55,7 @@ bool LoadMyCode(KeyPictureModel& picture, const core::UserCodeSets& records, std
     for (std::int32_t row = 0;
          row < static_cast<std::int32_t>(kDefaultSearchKeyCount) && row < picture.keyCount(); ++row) {
         const DefaultSearchKey& wanted = kDefaultSearchKeys[static_cast<std::size_t>(row)];
-        const core::UserCodeKey* key = FindUserKey(record, wanted.name, wanted.keyId, keyNames);
+        const core::UserCodeKey* key = findUserKey(record, wanted.name, wanted.keyId, keyNames);
         if (key == nullptr) continue;
         const SearchKeyCode code = codeOf(library, key->ProtocolId, key->Params);
         if (code.hasCode()) picture.setKeyCode(row, code);

@@ -13,11 +13,11 @@ namespace ir::library {
 
 // Every key loses its code first; a code number that is not in the list leaves them so. Each key
 // takes the first item of its key id whose protocol the library has.
-void LoadFactoryCode(KeyPictureModel& picture, const core::FactoryDb& db, const engine::ProtocolList& library,
+void loadFactoryCode(KeyPictureModel& picture, const core::FactoryDb& db, const engine::ProtocolList& library,
                      std::int64_t codeNumber);
 // The same from a user record (keys found by name, alias or key id); false when there is no such
 // record.
-bool LoadMyCode(KeyPictureModel& picture, const core::UserCodeSets& records, std::int64_t recordIndex,
+bool loadMyCode(KeyPictureModel& picture, const core::UserCodeSets& records, std::int64_t recordIndex,
                 const engine::ProtocolList& library, const core::KeyNameStore& keyNames);
 
 } // namespace ir::library

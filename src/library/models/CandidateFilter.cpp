@@ -2,7 +2,7 @@
 
 namespace ir::library {
 
-std::vector<CheckedKey> ComparedKeys(const KeyPictureModel& picture, bool useCheckedList) {
+std::vector<CheckedKey> comparedKeys(const KeyPictureModel& picture, bool useCheckedList) {
     std::vector<CheckedKey> compared;
     if (useCheckedList) {
         for (const CheckedKey& key : picture.checkedKeys())
@@ -16,7 +16,7 @@ std::vector<CheckedKey> ComparedKeys(const KeyPictureModel& picture, bool useChe
     return compared;
 }
 
-void FilterCodeGroups(SearchCandidates& candidates, const std::vector<CheckedKey>& compared,
+void filterCodeGroups(SearchCandidates& candidates, const std::vector<CheckedKey>& compared,
                       const CandidateSource& source) {
     std::vector<CandidateSource::PreparedCode> codes;
     codes.reserve(compared.size());

@@ -12,11 +12,11 @@ namespace ir::library {
 
 // The keys a pass compares: the confirmed-key list, or the picture's marked keys. Keys without a
 // code are left out (a key can stay marked after its code went): there is nothing to compare.
-std::vector<CheckedKey> ComparedKeys(const KeyPictureModel& picture, bool useCheckedList);
+std::vector<CheckedKey> comparedKeys(const KeyPictureModel& picture, bool useCheckedList);
 
 // match := 1 for every candidate when nothing is compared; else 1 exactly when the candidate's
 // code set holds every compared key with the same code (a candidate whose set has gone: 0).
-void FilterCodeGroups(SearchCandidates& candidates, const std::vector<CheckedKey>& compared,
+void filterCodeGroups(SearchCandidates& candidates, const std::vector<CheckedKey>& compared,
                       const CandidateSource& source);
 
 } // namespace ir::library

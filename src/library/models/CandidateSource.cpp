@@ -89,11 +89,11 @@ bool CandidateSource::groupHasKeyCode(const PreparedCode& code, std::string_view
     }
     if (static_cast<std::size_t>(group) >= records_.size()) return false;
     const core::UserCodeKey* key =
-        FindUserKey(records_[static_cast<std::size_t>(group)], name, keyId, *keyNames_);
+        findUserKey(records_[static_cast<std::size_t>(group)], name, keyId, *keyNames_);
     if (key == nullptr) return false;
     if (base::Trim(key->ProtocolId, base::kSpaceAndNul) == code.protocolId) {
         for (std::size_t i = 0; i < n; ++i)
-            if (!StoredParamEquals(key->Params[i], code.code.params[i])) return false;
+            if (!storedParamEquals(key->Params[i], code.code.params[i])) return false;
         return true;
     }
     if (!compareFirstFrames_) return false;

@@ -325,7 +325,7 @@ std::optional<ChooserMessage> ChooserActionModel::exportRefusal(const ExportOutc
 
 OwnerStep ChooserActionModel::owner(std::int32_t ownerGridRow) const {
     OwnerStep out;
-    if (!IsOwner(s_.Web.UserInfo, s_.Web.CustomerNumber)) return out;
+    if (!isOwner(s_.Web.UserInfo, s_.Web.CustomerNumber)) return out;
     const std::int32_t i = s_.Chooser.row(ChooserTab::Owner, ownerGridRow).Index;
     const web::SharedCodeItems& list = s_.Web.ShareList;
     if (i < 0 || static_cast<std::size_t>(i) >= list.size()) return out;

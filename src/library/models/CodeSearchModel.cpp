@@ -39,15 +39,15 @@ std::string CodeSearchModel::loadSelectedCandidate() {
     if (a < 0 || static_cast<std::size_t>(a) >= candidates_.size()) return "null";
     const SearchCandidate& candidate = candidates_[static_cast<std::size_t>(a)];
     if (source_ == SearchSource::Factory)
-        LoadFactoryCode(picture_, data_.factory, data_.library, candidate.id);
+        loadFactoryCode(picture_, data_.factory, data_.library, candidate.id);
     else
-        LoadMyCode(picture_, userRecords(), candidate.index, data_.library, data_.keyNames);
+        loadMyCode(picture_, userRecords(), candidate.index, data_.library, data_.keyNames);
     picture_.updateCheckedFlags();
     return candidateText(candidate);
 }
 
 void CodeSearchModel::filter(bool useCheckedList) {
-    const std::vector<CheckedKey> compared = ComparedKeys(picture_, useCheckedList);
+    const std::vector<CheckedKey> compared = comparedKeys(picture_, useCheckedList);
     if (!compared.empty() && !loaded_) {
         loaded_ = source_ == SearchSource::Factory
                       ? CandidateSource::factory(data_.factory, data_.library, data_.keyNames)
@@ -55,7 +55,7 @@ void CodeSearchModel::filter(bool useCheckedList) {
     }
     if (loaded_) {
         loaded_->setCompareFirstFrames(compareFirstFrames_);
-        FilterCodeGroups(candidates_, compared, *loaded_);
+        filterCodeGroups(candidates_, compared, *loaded_);
     } else {
         for (SearchCandidate& candidate : candidates_)
             candidate.match = 1;

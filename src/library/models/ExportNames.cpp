@@ -2,7 +2,7 @@
 
 namespace ir::library {
 
-std::string SafeNamePart(std::string_view text) {
+std::string safeNamePart(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -15,12 +15,12 @@ std::string SafeNamePart(std::string_view text) {
     return out;
 }
 
-std::string ExportBaseName(std::string_view brand, std::string_view device, std::string_view model) {
-    return SafeNamePart(brand) + "_" + SafeNamePart(device) + "_" + SafeNamePart(model);
+std::string exportBaseName(std::string_view brand, std::string_view device, std::string_view model) {
+    return safeNamePart(brand) + "_" + safeNamePart(device) + "_" + safeNamePart(model);
 }
 
 std::optional<std::filesystem::path>
-FreeExportPath(const std::filesystem::path& folder, const std::string& base,
+freeExportPath(const std::filesystem::path& folder, const std::string& base,
                const std::function<bool(const std::filesystem::path&)>& exists) {
     std::string name = base;
     for (int digit = 0; digit <= 10; ++digit) {

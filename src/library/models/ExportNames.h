@@ -12,13 +12,13 @@ namespace ir::library {
 
 // Path separators, drive colons, control characters and the characters file systems refuse
 // become "_"; a part that is only dots becomes underscores too.
-std::string SafeNamePart(std::string_view text);
-// SafeNamePart(brand) + "_" + SafeNamePart(device) + "_" + SafeNamePart(model), without ".txt".
-std::string ExportBaseName(std::string_view brand, std::string_view device, std::string_view model);
+std::string safeNamePart(std::string_view text);
+// safeNamePart(brand) + "_" + safeNamePart(device) + "_" + safeNamePart(model), without ".txt".
+std::string exportBaseName(std::string_view brand, std::string_view device, std::string_view model);
 // folder/base.txt, else base0.txt, base01.txt ... up to ten appended digits; nullopt when every
 // one of them exists (the caller refuses rather than overwrite).
 std::optional<std::filesystem::path>
-FreeExportPath(const std::filesystem::path& folder, const std::string& base,
+freeExportPath(const std::filesystem::path& folder, const std::string& base,
                const std::function<bool(const std::filesystem::path&)>& exists);
 
 } // namespace ir::library

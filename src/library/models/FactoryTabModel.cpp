@@ -231,7 +231,7 @@ void FactoryTabModel::fillGrid() {
     const BrandItem& brand = brands_[static_cast<std::size_t>(selected_)];
     const std::vector<bool> devicePass = devicePassByIndex();
     if (brand.Object >= 0 && brand.Object < kSharedBrandBase) {
-        const auto [first, end] = ModelsOfBrand(db, brand.Object);
+        const auto [first, end] = modelsOfBrand(db, brand.Object);
         for (std::int32_t m = first; m < end; ++m) {
             const core::FactoryModel& model = db.Models[static_cast<std::size_t>(m)];
             if (model.DeviceIndex < devicePass.size() ? !devicePass[model.DeviceIndex]

@@ -4,20 +4,20 @@ namespace ir::library {
 
 using engine::FormatNode;
 
-const FormatNode* FindFieldNode(const FormatNode& root, std::int32_t id) {
+const FormatNode* findFieldNode(const FormatNode& root, std::int32_t id) {
     for (const auto& frame : root.children())
         for (const auto& field : frame->children())
             if (field->fieldData().id == id) return field.get();
     return nullptr;
 }
 
-const FormatNode* FindFrameNode(const FormatNode& root, std::int32_t id) {
+const FormatNode* findFrameNode(const FormatNode& root, std::int32_t id) {
     for (const auto& frame : root.children())
         if (frame->frameData().id == id) return frame.get();
     return nullptr;
 }
 
-FrameList BuildTreeFrameList(const FormatNode& root, std::uint8_t repeats) {
+FrameList buildTreeFrameList(const FormatNode& root, std::uint8_t repeats) {
     FrameList list;
     if (repeats == 0) {
         for (const auto& frame : root.children())

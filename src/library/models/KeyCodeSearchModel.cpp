@@ -21,7 +21,7 @@ bool KeyCodeSearchModel::assign(const SearchReference& reference) {
         code_ = ("M" + record.RecordId).substr(0, 6);
         brand_ = record.Brand;
         model_ = record.Model;
-        LoadMyCode(picture_, records, r, data_.library, data_.keyNames);
+        loadMyCode(picture_, records, r, data_.library, data_.keyNames);
     } else {
         const auto& models = data_.factory.RemoteDb.Models;
         if (static_cast<std::uint64_t>(r) >= models.size()) return false;
@@ -29,7 +29,7 @@ bool KeyCodeSearchModel::assign(const SearchReference& reference) {
         code_ = core::FormatCodeNumber(model.CodeNumber, model.DeviceIndex);
         brand_ = data_.factory.BrandName(model.BrandIndex);
         model_ = model.Name;
-        LoadFactoryCode(picture_, data_.factory, data_.library, model.CodeNumber);
+        loadFactoryCode(picture_, data_.factory, data_.library, model.CodeNumber);
     }
     refreshCandidates();
     return true;

@@ -83,7 +83,7 @@ std::string KeyPictureModel::activeKeyName() const {
 
 std::int32_t KeyPictureModel::indexOfKeyName(std::string_view name) const {
     for (std::int32_t i = 0; i < keyCount(); ++i)
-        if (SameKeyName(key(i).name, name)) return i;
+        if (sameKeyName(key(i).name, name)) return i;
     return -1;
 }
 
@@ -96,7 +96,7 @@ void KeyPictureModel::checkActiveKey() {
     if (!hasActive()) return;
     const PictureKey& k = key(active_);
     const bool listed = std::any_of(checked_.begin(), checked_.end(),
-                                    [&](const CheckedKey& c) { return SameKeyName(c.name, k.name); });
+                                    [&](const CheckedKey& c) { return sameKeyName(c.name, k.name); });
     if (!listed) checked_.push_back({k.name, k.keyId, k.code});
 }
 
@@ -104,14 +104,14 @@ void KeyPictureModel::uncheckActiveKey() {
     if (!hasActive()) return;
     const std::string name = key(active_).name;
     const auto it = std::find_if(checked_.begin(), checked_.end(),
-                                 [&](const CheckedKey& c) { return SameKeyName(c.name, name); });
+                                 [&](const CheckedKey& c) { return sameKeyName(c.name, name); });
     if (it != checked_.end()) checked_.erase(it);
 }
 
 bool KeyPictureModel::isKeyInCheckedList(const PictureKey& k) const {
     const std::int32_t n = std::clamp<std::int32_t>(k.code.paramCount, 0, kSearchKeyParams);
     return std::any_of(checked_.begin(), checked_.end(), [&](const CheckedKey& c) {
-        return SameKeyName(c.name, k.name) && c.code.libIndex == k.code.libIndex &&
+        return sameKeyName(c.name, k.name) && c.code.libIndex == k.code.libIndex &&
                std::equal(k.code.params.begin(), k.code.params.begin() + n, c.code.params.begin());
     });
 }

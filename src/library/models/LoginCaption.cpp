@@ -5,7 +5,7 @@
 
 namespace ir::library {
 
-bool IsOwner(const web::WebUser& user, std::uint16_t customerNumber) {
+bool isOwner(const web::WebUser& user, std::uint16_t customerNumber) {
     return user.Logged && user.guestno == static_cast<std::int32_t>(customerNumber);
 }
 
@@ -14,7 +14,7 @@ std::string LoginCaption(const web::WebUser& user, std::uint16_t customerNumber,
     if (!user.Logged) return core::GetLangMessage(core, core::msg::kLoginCaption);
     // The blanks stay out of the texts: a language file keeps no blanks at either end.
     const std::string logout = core::GetLangMessage(core, core::msg::kLogoutCaption);
-    if (IsOwner(user, customerNumber))
+    if (isOwner(user, customerNumber))
         return logout + "  >>" + user.UserName + "[" + core::GetLangMessage(core, core::msg::kAdminUser) +
                "]";
     return logout + "   " + user.UserName;

@@ -10,7 +10,7 @@
 namespace ir::library {
 
 // Logged in under the installation's customer number.
-bool IsOwner(const web::WebUser& user, std::uint16_t customerNumber);
+bool isOwner(const web::WebUser& user, std::uint16_t customerNumber);
 // In the current language: "Logout  >>name[admin user]" for the owner, "Logout   name" for another
 // user, else "Login".
 std::string LoginCaption(const web::WebUser& user, std::uint16_t customerNumber, const core::CoreState& core);

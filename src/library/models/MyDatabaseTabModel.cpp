@@ -110,7 +110,7 @@ void MyDatabaseTabModel::fillGrid() {
     rows_.clear();
     if (selected_ < 0 || static_cast<std::size_t>(selected_) >= brands_.size()) return;
     const core::UserCodeIndex& db = index_ ? *index_ : kNoIndex;
-    const auto [first, end] = ModelsOfBrand(db, brands_[static_cast<std::size_t>(selected_)].Object);
+    const auto [first, end] = modelsOfBrand(db, brands_[static_cast<std::size_t>(selected_)].Object);
     for (std::int32_t m = first; m < end; ++m) {
         const core::FactoryModel& model = db.Models[static_cast<std::size_t>(m)];
         if (!devices_.passesIndex(model.DeviceIndex)) continue;
@@ -129,7 +129,7 @@ void MyDatabaseTabModel::fillGrid() {
 std::vector<std::int32_t> MyDatabaseTabModel::recordsOfBrand(std::int32_t row) const {
     std::vector<std::int32_t> records;
     if (row < 0 || static_cast<std::size_t>(row) >= brands_.size() || index_ == nullptr) return records;
-    const auto [first, end] = ModelsOfBrand(*index_, brands_[static_cast<std::size_t>(row)].Object);
+    const auto [first, end] = modelsOfBrand(*index_, brands_[static_cast<std::size_t>(row)].Object);
     for (std::int32_t m = first; m < end; ++m)
         if (static_cast<std::size_t>(m) < index_->ItemIndexes.size())
             records.push_back(index_->ItemIndexes[static_cast<std::size_t>(m)]);

@@ -8,7 +8,7 @@
 
 namespace ir::library {
 
-PictureFile LoadPictureFile(const std::filesystem::path& file, std::size_t limit) {
+PictureFile loadPictureFile(const std::filesystem::path& file, std::size_t limit) {
     PictureFile picture;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return picture;

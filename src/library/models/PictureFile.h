@@ -19,6 +19,6 @@ struct PictureFile {
 inline constexpr std::size_t kMaxSearchBackgroundBytes = 302400;
 inline constexpr std::size_t kMaxSearchButtonBytes = 10240;
 
-PictureFile LoadPictureFile(const std::filesystem::path& file, std::size_t limit);
+PictureFile loadPictureFile(const std::filesystem::path& file, std::size_t limit);
 
 } // namespace ir::library

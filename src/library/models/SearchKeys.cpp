@@ -10,7 +10,7 @@ char lower(char c) {
 }
 } // namespace
 
-bool SameKeyName(std::string_view a, std::string_view b) {
+bool sameKeyName(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }

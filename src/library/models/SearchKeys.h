@@ -51,6 +51,6 @@ inline constexpr std::array<DefaultSearchKey, kDefaultSearchKeyCount> kDefaultSe
 }};
 
 // ASCII case ignored.
-bool SameKeyName(std::string_view a, std::string_view b);
+bool sameKeyName(std::string_view a, std::string_view b);
 
 } // namespace ir::library

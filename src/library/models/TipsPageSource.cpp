@@ -16,7 +16,7 @@ std::string schemeOf(std::string_view url) {
 }
 } // namespace
 
-TipsPage FetchTipsPage(const web::WebState& web, const std::string& url, std::stop_token stop) {
+TipsPage fetchTipsPage(const web::WebState& web, const std::string& url, std::stop_token stop) {
     TipsPage page;
     try {
         web::HttpClient client(web);
@@ -40,11 +40,11 @@ TipsPage FetchTipsPage(const web::WebState& web, const std::string& url, std::st
     return page;
 }
 
-bool IsInlineResource(std::string_view url) {
+bool isInlineResource(std::string_view url) {
     return schemeOf(url) == "DATA";
 }
 
-bool IsWebLink(std::string_view url) {
+bool isWebLink(std::string_view url) {
     const std::string scheme = schemeOf(url);
     return scheme == "HTTP" || scheme == "HTTPS";
 }

@@ -18,13 +18,13 @@ struct TipsPage {
 
 // GET url through the web client (web's CA file and proxy); a status other than 200, an empty page or a
 // failed exchange gives !ok with the reason. A stop request aborts it.
-TipsPage FetchTipsPage(const web::WebState& web, const std::string& url, std::stop_token stop = {});
+TipsPage fetchTipsPage(const web::WebState& web, const std::string& url, std::stop_token stop = {});
 
 // Only resources held in the page itself ("data:" addresses) may be loaded; a network, file or
 // any other address is refused.
-bool IsInlineResource(std::string_view url);
+bool isInlineResource(std::string_view url);
 
 // An address the desktop browser may open when the user follows a link: http and https only.
-bool IsWebLink(std::string_view url);
+bool isWebLink(std::string_view url);
 
 } // namespace ir::library

@@ -135,8 +135,8 @@ ExportOutcome UserDatabaseActions::exportRecords(const std::vector<std::int32_t>
     for (const std::int32_t r : records) {
         if (r < 0 || static_cast<std::size_t>(r) >= items.size()) continue;
         const core::UserCodeSet& item = items[static_cast<std::size_t>(r)];
-        const std::string base = ExportBaseName(item.Brand, item.Device, item.Model);
-        const auto path = FreeExportPath(folder, base, [](const std::filesystem::path& p) {
+        const std::string base = exportBaseName(item.Brand, item.Device, item.Model);
+        const auto path = freeExportPath(folder, base, [](const std::filesystem::path& p) {
             std::error_code ec;
             return std::filesystem::exists(p, ec) || ec;
         });

@@ -4,10 +4,10 @@
 
 namespace ir::library {
 
-const core::UserCodeKey* FindUserKey(const core::UserCodeSet& record, std::string_view name,
+const core::UserCodeKey* findUserKey(const core::UserCodeSet& record, std::string_view name,
                                      std::int32_t keyId, const core::KeyNameStore& keyNames) {
     for (const core::UserCodeKey& key : record.Keys)
-        if (SameKeyName(key.Name, name)) return &key;
+        if (sameKeyName(key.Name, name)) return &key;
     for (const core::UserCodeKey& key : record.Keys)
         if (keyNames.KeyNamesMatch(name, key.Name)) return &key;
     if (keyId >= 0)
@@ -16,7 +16,7 @@ const core::UserCodeKey* FindUserKey(const core::UserCodeSet& record, std::strin
     return nullptr;
 }
 
-bool StoredParamEquals(std::int64_t stored, std::int32_t value) {
+bool storedParamEquals(std::int64_t stored, std::int32_t value) {
     const auto zeroExtended = static_cast<std::int64_t>(static_cast<std::uint32_t>(value));
     const auto signExtended = static_cast<std::int64_t>(value);
     return stored == zeroExtended || stored == signExtended;

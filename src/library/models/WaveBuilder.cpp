@@ -19,13 +19,13 @@ WaveModel WaveBuilder::build(const Options& options) {
     const engine::ProtocolRecord& p = format_.root().protocol();
     model.hasFormat = true;
     model.protocolId = p.protocolId;
-    model.description = LeftChars(p.description, 18);
+    model.description = leftChars(p.description, 18);
     if (p.carrierHz != 0) model.carrierHz = p.carrierHz;
     // A protocol with at most one frame and no field has nothing to send.
     if (format_.NodeCount() <= 2) return model;
 
     std::vector<const engine::FormatNode*> frames;
-    for (const FrameListItem& item : BuildTreeFrameList(format_.root(), options.repeats))
+    for (const FrameListItem& item : buildTreeFrameList(format_.root(), options.repeats))
         frames.push_back(item.frame);
     engine::LabelOptions labelOptions;
     labelOptions.alternative = options.alternative;
@@ -46,7 +46,7 @@ WaveModel WaveBuilder::build(const Options& options) {
         m.last = s.last;
         m.kind = static_cast<WaveModelSegment::Kind>(s.kind);
         m.number = s.number;
-        m.label = LeftChars(s.label, 12);
+        m.label = leftChars(s.label, 12);
         m.value = s.value;
         m.bitCount = s.digitCount;
         m.digitBase = wave.digitBase;

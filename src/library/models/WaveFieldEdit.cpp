@@ -7,10 +7,10 @@
 
 namespace ir::library {
 
-WaveEditTarget FindWaveEditTarget(const WaveModel& model, engine::FormatNode& root,
+WaveEditTarget findWaveEditTarget(const WaveModel& model, engine::FormatNode& root,
                                   std::int32_t durationIndex) {
     WaveEditTarget target;
-    const std::int32_t s = SegmentAtDuration(model.segments, WaveModelSegment::Field, durationIndex);
+    const std::int32_t s = segmentAtDuration(model.segments, WaveModelSegment::Field, durationIndex);
     if (s < 0) return target;
     // Segments keep the whole field id, so the field found is the one drawn.
     const std::int32_t id = model.segments[static_cast<std::size_t>(s)].number;
@@ -36,7 +36,7 @@ WaveEditTarget FindWaveEditTarget(const WaveModel& model, engine::FormatNode& ro
     return target;
 }
 
-std::optional<std::int64_t> ParseHexValue(std::string_view text) {
+std::optional<std::int64_t> parseHexValue(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
@@ -58,7 +58,7 @@ std::optional<std::int64_t> ParseHexValue(std::string_view text) {
     return static_cast<std::int64_t>(v);
 }
 
-std::uint32_t NextAlternative(std::uint32_t current, const engine::FormatNode& field) {
+std::uint32_t nextAlternative(std::uint32_t current, const engine::FormatNode& field) {
     const std::size_t count = engine::FixedFieldAlternatives(field.fieldData().text).size();
     return current + 1 < count ? current + 1 : 0;
 }

@@ -24,14 +24,14 @@ struct WaveEditTarget {
 
 // The field of the last field segment over the duration; Value for a data field that is a user
 // parameter, not a copy and not computed; Alternative for a fixed field with "|" alternatives.
-WaveEditTarget FindWaveEditTarget(const WaveModel& model, engine::FormatNode& root,
+WaveEditTarget findWaveEditTarget(const WaveModel& model, engine::FormatNode& root,
                                   std::int32_t durationIndex);
 
 // The typed text read as hexadecimal (blanks around it ignored, at most 16 digits); nothing when
 // it is not one.
-std::optional<std::int64_t> ParseHexValue(std::string_view text);
+std::optional<std::int64_t> parseHexValue(std::string_view text);
 
 // The next alternative of a "|" field: 0 after the last.
-std::uint32_t NextAlternative(std::uint32_t current, const engine::FormatNode& field);
+std::uint32_t nextAlternative(std::uint32_t current, const engine::FormatNode& field);
 
 } // namespace ir::library

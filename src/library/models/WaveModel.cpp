@@ -6,7 +6,7 @@
 
 namespace ir::library {
 
-std::string LeftChars(const std::string& utf8, std::size_t count) {
+std::string leftChars(const std::string& utf8, std::size_t count) {
     std::size_t i = 0;
     std::size_t chars = 0;
     while (i < utf8.size() && chars < count) {
@@ -26,7 +26,7 @@ std::string LeftChars(const std::string& utf8, std::size_t count) {
 
 std::string WaveModel::protocolText() const {
     if (!hasFormat) return {};
-    return LeftChars(protocolId + " " + description, 26);
+    return leftChars(protocolId + " " + description, 26);
 }
 
 std::string WaveModel::codeValueText() const {

@@ -45,6 +45,6 @@ struct WaveModel {
 };
 
 // First code points of a UTF-8 text.
-std::string LeftChars(const std::string& utf8, std::size_t count);
+std::string leftChars(const std::string& utf8, std::size_t count);
 
 } // namespace ir::library

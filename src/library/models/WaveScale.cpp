@@ -66,7 +66,7 @@ std::int32_t WaveScale::scrollMaximum(std::int32_t level) {
     return static_cast<std::int32_t>(std::llround(5.0e7 / kZoomTable[level] * 80.0));
 }
 
-std::vector<std::int64_t> DurationEnds(std::span<const std::int64_t> durations) {
+std::vector<std::int64_t> durationEnds(std::span<const std::int64_t> durations) {
     std::vector<std::int64_t> ends;
     ends.reserve(durations.size());
     std::int64_t sum = 0;
@@ -77,7 +77,7 @@ std::vector<std::int64_t> DurationEnds(std::span<const std::int64_t> durations) 
     return ends;
 }
 
-std::int32_t DurationIndexAt(std::span<const std::int64_t> ends, std::int64_t time) {
+std::int32_t durationIndexAt(std::span<const std::int64_t> ends, std::int64_t time) {
     if (time < 0) return -1;
     // Ends included: a time on a boundary belongs to the earlier duration.
     const auto it = std::lower_bound(ends.begin(), ends.end(), time);
@@ -85,7 +85,7 @@ std::int32_t DurationIndexAt(std::span<const std::int64_t> ends, std::int64_t ti
     return static_cast<std::int32_t>(it - ends.begin());
 }
 
-std::int32_t SegmentAtDuration(std::span<const WaveModelSegment> segments, std::uint8_t kind,
+std::int32_t segmentAtDuration(std::span<const WaveModelSegment> segments, std::uint8_t kind,
                                std::int32_t index) {
     std::int32_t found = -1;
     for (std::size_t i = 0; i < segments.size(); ++i) {

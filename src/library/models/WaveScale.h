@@ -49,11 +49,11 @@ class WaveScale {
 };
 
 // End times of the durations (running sums of their magnitudes), for hit tests.
-std::vector<std::int64_t> DurationEnds(std::span<const std::int64_t> durations);
+std::vector<std::int64_t> durationEnds(std::span<const std::int64_t> durations);
 // The first duration whose span [end of the previous, its end] holds time; -1 when none.
-std::int32_t DurationIndexAt(std::span<const std::int64_t> ends, std::int64_t time);
+std::int32_t durationIndexAt(std::span<const std::int64_t> ends, std::int64_t time);
 // The last segment of a kind that covers a duration index; -1 when none.
-std::int32_t SegmentAtDuration(std::span<const struct WaveModelSegment> segments, std::uint8_t kind,
+std::int32_t segmentAtDuration(std::span<const struct WaveModelSegment> segments, std::uint8_t kind,
                                std::int32_t index);
 
 } // namespace ir::library

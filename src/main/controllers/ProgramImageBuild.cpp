@@ -7,18 +7,18 @@
 
 namespace ir::main::controllers {
 
-ProgramImage BuildProgramImage(app::AppContext& context) {
+ProgramImage buildProgramImage(app::AppContext& context) {
     core::Project& project = context.project().CurrCodeInfo;
     const core::CoreState& core = context.core();
     const engine::ProtocolList& library = context.engine().ProtocolLib;
     ProgramBuildSteps steps;
     steps.isCodePageDefault = [&context, &project, &library] {
-        const core::CodeKeys set0 = ReadModelDefaultKeys(context.models(), project.ModelId, 0, library);
-        return IsCodePageDefault(project, set0, library);
+        const core::CodeKeys set0 = readModelDefaultKeys(context.models(), project.ModelId, 0, library);
+        return isCodePageDefault(project, set0, library);
     };
     steps.applyDefaultKeys = [&context, &project, &library](int set) {
-        const core::CodeKeys keys = ReadModelDefaultKeys(context.models(), project.ModelId, set, library);
-        ApplyModelDefaultKeys(project, keys, kFixedSetCodeKeys, library);
+        const core::CodeKeys keys = readModelDefaultKeys(context.models(), project.ModelId, set, library);
+        applyModelDefaultKeys(project, keys, kFixedSetCodeKeys, library);
     };
     ProgramImage image;
     steps.buildImage = [&context, &core, &library, &image](core::Project& p) {
@@ -33,7 +33,7 @@ ProgramImage BuildProgramImage(app::AppContext& context) {
         image.bytes = p.Image;
         return true;
     };
-    image.outcome = PrepareProgramImage(project, steps);
+    image.outcome = prepareProgramImage(project, steps);
     if (image.outcome != ProgramPrepared::Ready) image.bytes.clear();
     return image;
 }

@@ -17,6 +17,6 @@ struct ProgramImage {
     engine::ByteArray bytes; // the image when outcome is Ready
 };
 
-ProgramImage BuildProgramImage(app::AppContext& context);
+ProgramImage buildProgramImage(app::AppContext& context);
 
 } // namespace ir::main::controllers

@@ -109,7 +109,7 @@ bool TransferChain::runOnce(std::uint8_t operation, const engine::UInt16List& ad
 
 void TransferChain::stop() {
     if (running_ != nullptr && running_->isVisible()) {
-        running_->StopTransfer();
+        running_->stopTransfer();
         running_->close();
     }
 }

@@ -38,10 +38,10 @@ AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& fac
     : QDialog(parent) {
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("About"));
-    Image1 = makeLabel(this, "Image1");
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Version:"));
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Data:"));
-    Label3 = makeLabel(this, "Label3");
+    pictureLabel = makeLabel(this, "Image1");
+    versionCaption = makeLabel(this, "Label1", QStringLiteral("Version:"));
+    dataCaption = makeLabel(this, "Label2", QStringLiteral("Data:"));
+    makerCaption = makeLabel(this, "Label3");
     labVersions = makeLabel(this, "labVersions");
     labUpdate = makeLabel(this, "labUpdate");
     labNetAddress = makeLabel(this, "labNetAddress");
@@ -51,22 +51,22 @@ AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& fac
         link->setCursor(Qt::PointingHandCursor);
     }
 
-    core::forms::TranslateForm(this, core);
+    core::forms::translateForm(this, core);
 
     const base::IniFile config(core.appFile("config.ini"));
-    labUpdate->setText(ToQString(AboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
+    labUpdate->setText(ToQString(aboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
                                                core::GetLangMessage(core, core::msg::kAboutCodeSetsLabel),
                                                factory.CodeCount())));
     std::string appDate = core::ReadAppInfo(core, "AppDate");
     if (appDate.empty()) appDate = "19/09/2020";
     labVersions->setText(
-        ToQString(AboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
+        ToQString(aboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
                                    core::GetLangMessage(core, core::msg::kAboutDataLabel), appDate)));
 
     const struct {
         QLabel* label;
         const char* key;
-    } lines[] = {{Label3, "Maker"}, {labNetAddress, "Web"}, {labemail, "Email"}};
+    } lines[] = {{makerCaption, "Maker"}, {labNetAddress, "Web"}, {labemail, "Email"}};
     for (const auto& line : lines) {
         line.label->setText(ToQString(config.readString("About", line.key)).trimmed());
         line.label->setVisible(!line.label->text().isEmpty());
@@ -77,11 +77,11 @@ AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& fac
     QImageReader reader(QString::fromStdString(core.appFile("Help\\images\\about.jpg").string()), "jpeg");
     const QImage picture = reader.read();
     if (!picture.isNull()) {
-        Image1->setPixmap(QPixmap::fromImage(picture));
-        Image1->setFixedSize(picture.size());
+        pictureLabel->setPixmap(QPixmap::fromImage(picture));
+        pictureLabel->setFixedSize(picture.size());
         pictureShown_ = true;
     } else {
-        Image1->hide();
+        pictureLabel->hide();
     }
     layOut();
 }
@@ -91,11 +91,11 @@ void AboutDialog::layOut() {
     auto* lines = new QGridLayout;
     lines->setContentsMargins(16, 8, 16, 0);
     lines->setHorizontalSpacing(4);
-    lines->addWidget(Label1, 0, 0);
+    lines->addWidget(versionCaption, 0, 0);
     lines->addWidget(labVersions, 0, 1);
-    lines->addWidget(Label2, 1, 0);
+    lines->addWidget(dataCaption, 1, 0);
     lines->addWidget(labUpdate, 1, 1);
-    lines->addWidget(Label3, 2, 0, 1, 2);
+    lines->addWidget(makerCaption, 2, 0, 1, 2);
     lines->addWidget(labNetAddress, 3, 0, 1, 2);
     lines->addWidget(labemail, 4, 0, 1, 2);
     lines->setColumnStretch(1, 1);
@@ -104,7 +104,7 @@ void AboutDialog::layOut() {
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 12);
-    box->addWidget(Image1, 0, Qt::AlignHCenter);
+    box->addWidget(pictureLabel, 0, Qt::AlignHCenter);
     box->addLayout(lines);
     box->addSpacing(8);
     auto* row = new QHBoxLayout;
@@ -119,7 +119,7 @@ void AboutDialog::layOut() {
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const QString text = static_cast<QLabel*>(watched)->text();
-        const QString url = ToQString(AboutLinkUrl(text.toStdString(), watched == labemail));
+        const QString url = ToQString(aboutLinkUrl(text.toStdString(), watched == labemail));
         if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
         return true;
     }

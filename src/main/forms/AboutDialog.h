@@ -15,10 +15,10 @@ class AboutDialog : public QDialog {
   public:
     AboutDialog(const core::CoreState& core, const core::FactoryDb& factory, QWidget* parent = nullptr);
 
-    QLabel* Image1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
+    QLabel* pictureLabel;
+    QLabel* versionCaption;
+    QLabel* dataCaption;
+    QLabel* makerCaption;
     QLabel* labVersions;
     QLabel* labUpdate;
     QLabel* labNetAddress;

@@ -27,8 +27,8 @@ class AssignSourceDialog : public QDialog {
     // Messages go here instead of a message box when set.
     void setMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
 
-    QListWidget* sourceList() const { return ListBox2; }
-    QTableWidget* grid() const { return tsGrid1; }
+    QListWidget* sourceList() const { return sourceKeys_; }
+    QTableWidget* grid() const { return assignGrid_; }
     void assignCurrent();
     void tryAccept();
 
@@ -38,12 +38,12 @@ class AssignSourceDialog : public QDialog {
     const core::CoreState& core_;
     AssignSourceModel model_;
     std::function<void(const std::string&)> messageSink_;
-    QLabel* Label1 = nullptr;
-    QListWidget* ListBox2 = nullptr;
-    QPushButton* SpeedButton1 = nullptr;
-    QTableWidget* tsGrid1 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
+    QLabel* keysCaption_ = nullptr;
+    QListWidget* sourceKeys_ = nullptr;
+    QPushButton* assignButton_ = nullptr;
+    QTableWidget* assignGrid_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 } // namespace ir::main::forms

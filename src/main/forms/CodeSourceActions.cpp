@@ -77,7 +77,7 @@ CodeSourceActions::CodeSourceActions(app::AppContext& context, DeviceSession& de
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     editSlotInfo = [this](std::string& device, std::string& brand, std::string& model) {
-        return core::forms::EditRemoteInfo(context_.core(), device, brand, model);
+        return core::forms::editRemoteInfo(context_.core(), device, brand, model);
     };
     showMessage = [this](const std::string& text, const std::string& caption) {
         QMessageBox::information(window_, ToQString(caption), ToQString(text));
@@ -196,7 +196,7 @@ void CodeSourceActions::chooseKey(KeyGridWidget* grid, int row) {
     if (!run(selector)) return;
     const std::optional<std::int32_t> x = selector.chosenIndex();
     if (!x || static_cast<std::size_t>(*x) >= chosen->Keys.size()) return;
-    if (!TakeChosenKey(context_.project().CurrCodeInfo, grid->slot(), k,
+    if (!takeChosenKey(context_.project().CurrCodeInfo, grid->slot(), k,
                        chosen->Keys[static_cast<std::size_t>(*x)], shown, context_.engine().ProtocolLib))
         return;
     refresh(grid, false);
@@ -214,7 +214,7 @@ void CodeSourceActions::copyKey(KeyGridWidget* grid, int row) {
     const std::int32_t from = selector.chosenSlot();
     if (!i || !core::IsSlotIndex(from)) return;
     const auto f = static_cast<std::size_t>(from);
-    if (!CopyKeyFromSlot(p, grid->slot(), keys[static_cast<std::size_t>(row)], from, *i,
+    if (!copyKeyFromSlot(p, grid->slot(), keys[static_cast<std::size_t>(row)], from, *i,
                          label(p.Brand[f], p.Model[f])))
         return;
     refresh(grid, false);
@@ -223,11 +223,11 @@ void CodeSourceActions::copyKey(KeyGridWidget* grid, int row) {
 
 bool CodeSourceActions::placeLearnKeys(std::int32_t slot, const core::CodeKeys& keys) {
     AssignSourceDialog dialog(context_.core(), window_);
-    FillLearnAssignment(context_.project().CurrCodeInfo, slot, keys, context_.keyNames(),
+    fillLearnAssignment(context_.project().CurrCodeInfo, slot, keys, context_.keyNames(),
                         context_.engine().ProtocolLib, dialog.model());
     dialog.refresh();
     if (!run(dialog)) return false;
-    return StoreLearnAssignment(context_.project().CurrCodeInfo, slot, keys, dialog.model(),
+    return storeLearnAssignment(context_.project().CurrCodeInfo, slot, keys, dialog.model(),
                                 context_.engine().ProtocolLib);
 }
 
@@ -246,10 +246,10 @@ void CodeSourceActions::chooseWholeSlot(KeyGridWidget* grid) {
         return;
     }
     if (grid->place() == GridPlace::Upper) {
-        TakeWholeCodeSet(p, slot, code, context_.keyNames(), context_.engine().ProtocolLib);
+        takeWholeCodeSet(p, slot, code, context_.keyNames(), context_.engine().ProtocolLib);
     } else {
         if (!placeLearnKeys(slot, code.keys)) return;
-        SetCodeSetHeader(p, slot, code);
+        setCodeSetHeader(p, slot, code);
     }
     refresh(grid, true);
 }
@@ -262,15 +262,15 @@ void CodeSourceActions::importFile(KeyGridWidget* grid) {
         return;
     const QString file = askFileName(false);
     if (file.isEmpty()) return;
-    const SlotImport import = ImportSlotFile(p, slot, file.toStdString(), context_.deviceTextLoader(),
+    const SlotImport import = importSlotFile(p, slot, file.toStdString(), context_.deviceTextLoader(),
                                              context_.engine().ProtocolLib);
     if (import.result != core::DeviceTextResult::Ok) {
-        say(ImportFailureText(import, lang(core::msg::kTooManyParameters)), core::msg::kInformationCaption);
+        say(importFailureText(import, lang(core::msg::kTooManyParameters)), core::msg::kInformationCaption);
         return;
     }
     if (!import.pronto) {
         if (grid->place() == GridPlace::Upper)
-            PlaceImportedFile(p, slot, import, context_.keyNames(), context_.engine().ProtocolLib);
+            placeImportedFile(p, slot, import, context_.keyNames(), context_.engine().ProtocolLib);
         else if (!placeLearnKeys(slot, import.keys))
             return;
     }
@@ -282,7 +282,7 @@ bool CodeSourceActions::slotInfo(std::int32_t slot) {
     const auto s = static_cast<std::size_t>(slot);
     std::string device = p.Device[s], brand = p.Brand[s], model = p.Model[s];
     if (!editSlotInfo(device, brand, model)) return false;
-    SetSlotInfo(p, slot, device, brand, model);
+    setSlotInfo(p, slot, device, brand, model);
     return true;
 }
 
@@ -317,7 +317,7 @@ void CodeSourceActions::exportSlot(const SavedSlot& saved) {
     saved.refreshHeader();
     const QString file = askFileName(true);
     if (file.isEmpty()) return;
-    if (!ExportSlotFile(p, slot, file.toStdString(), context_.engine().ProtocolLib, saved.macroSteps))
+    if (!exportSlotFile(p, slot, file.toStdString(), context_.engine().ProtocolLib, saved.macroSteps))
         say("The file could not be written: " + file.toStdString(), core::msg::kInformationCaption);
 }
 
@@ -330,19 +330,19 @@ void CodeSourceActions::addSlotToMyDatabase(const SavedSlot& saved) {
     const std::int32_t slot = slotToSave(saved);
     if (slot < 0) return;
     const core::UserDatabase db = context_.userDatabase();
-    const std::int32_t existing = FindSlotRecord(p, slot, db);
+    const std::int32_t existing = findSlotRecord(p, slot, db);
     if (existing >= 0 && !askQuestion(core::GetLangMessage(context_.core(), core::msg::kReplaceInMyDatabase,
                                                            {p.Model[static_cast<std::size_t>(slot)]}),
                                       lang(core::msg::kInformationCaption)))
         return;
     saved.refreshHeader();
-    if (AddSlotToMyDatabase(p, slot, existing, db) < 0) {
+    if (main::addSlotToMyDatabase(p, slot, existing, db) < 0) {
         say("The user database could not be written: " + db.file().string(), core::msg::kInformationCaption);
         return;
     }
     reloadMyDatabase();
     std::string stored = lang(core::msg::kSavedInMyDatabase);
-    const std::vector<std::string> raw = RawKeysLeftOut(p, slot);
+    const std::vector<std::string> raw = rawKeysLeftOut(p, slot);
     if (!raw.empty()) {
         stored += "\n\n" + lang(core::msg::kRawKeysLeftOut);
         for (const std::string& name : raw)
@@ -432,13 +432,13 @@ std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro() {
 
 void CodeSourceActions::showTips() {
     emit formOpened(QStringLiteral("frtmwebtips"));
-    library::forms::ShowTipsPage(context_.web(),
+    library::forms::showTipsPage(context_.web(),
                                  chooser_ != nullptr ? static_cast<QWidget*>(chooser_) : window_);
 }
 
 void CodeSourceActions::editUpload(qint32 uploadId, const QString& text) {
     emit formOpened(QStringLiteral("frmTxtEditor"));
-    library::forms::EditUploadedText(context_.web(), uploadId, text, chooser_);
+    library::forms::editUploadedText(context_.web(), uploadId, text, chooser_);
 }
 
 void CodeSourceActions::editMyCode(qint32 record) {

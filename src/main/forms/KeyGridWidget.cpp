@@ -75,7 +75,7 @@ QAction* action(QObject* owner, const char* name, const char* caption, QStyle::S
 } // namespace
 
 device::ProgrammerLink& KeyGridWidget::link() {
-    return devices_.bridge().Link();
+    return devices_.bridge().link();
 }
 
 KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, GridPlace place,
@@ -99,8 +99,8 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
     buildHeader();
     buildGrid();
     buildMenu();
-    column->addWidget(Panel1);
-    column->addWidget(Panel2);
+    column->addWidget(toolPanel_);
+    column->addWidget(codePanel_);
     column->addWidget(MyGrid, 1);
 
     connect(model_.get(), &KeyGridModel::paramColumnsChanged, this,
@@ -119,7 +119,7 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
     updating_ = true;
     labPP->clear();
     labxh->clear();
-    Edit1->clear();
+    codeNumberEdit_->clear();
     updating_ = false;
     setAdminMode(false);
     pnlMode->setVisible(false);
@@ -131,18 +131,18 @@ KeyGridWidget::~KeyGridWidget() {
 }
 
 void KeyGridWidget::buildToolbar() {
-    Panel1 = make<QWidget>(this, "Panel1");
-    auto* row = new QHBoxLayout(Panel1);
+    toolPanel_ = make<QWidget>(this, "Panel1");
+    auto* row = new QHBoxLayout(toolPanel_);
     row->setContentsMargins(2, 0, 2, 0);
-    Panel3 = make<QLabel>(Panel1, "Panel3");
-    QFont bold = Panel3->font();
+    titleLabel_ = make<QLabel>(toolPanel_, "Panel3");
+    QFont bold = titleLabel_->font();
     bold.setBold(true);
-    Panel3->setFont(bold);
-    Panel3->setMinimumWidth(50);
-    RzToolbar1 = make<QToolBar>(Panel1, "RzToolbar1");
-    RzToolbar1->setIconSize(QSize(20, 20));
-    RzToolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    pnlMode = make<QLabel>(Panel1, "pnlMode");
+    titleLabel_->setFont(bold);
+    titleLabel_->setMinimumWidth(50);
+    toolBar_ = make<QToolBar>(toolPanel_, "RzToolbar1");
+    toolBar_->setIconSize(QSize(20, 20));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    pnlMode = make<QLabel>(toolPanel_, "pnlMode");
     pnlMode->setCursor(Qt::PointingHandCursor);
     pnlMode->installEventFilter(this);
 
@@ -166,17 +166,17 @@ void KeyGridWidget::buildToolbar() {
     actLearned->setCheckable(true);
     actFarLearn->setCheckable(true);
 
-    RzToolbar1->addAction(codeLibraryAction_);
-    RzToolbar1->addAction(addToMyDatabaseAction_);
-    RzToolbar1->addAction(importAction_);
-    RzToolbar1->addAction(exportAction_);
-    spacers_.push_back(RzToolbar1->addSeparator());
+    toolBar_->addAction(codeLibraryAction_);
+    toolBar_->addAction(addToMyDatabaseAction_);
+    toolBar_->addAction(importAction_);
+    toolBar_->addAction(exportAction_);
+    spacers_.push_back(toolBar_->addSeparator());
     for (QAction* a : {actMoveUp, actMoveDown, actMoveDel, actRegrange})
-        RzToolbar1->addAction(a);
-    spacers_.push_back(RzToolbar1->addSeparator());
+        toolBar_->addAction(a);
+    spacers_.push_back(toolBar_->addSeparator());
     for (QAction* a :
          {actLearned, actFarLearn, actnRead, actWrite, actUpload, hideToolsAction_, showToolsAction_})
-        RzToolbar1->addAction(a);
+        toolBar_->addAction(a);
 
     const std::pair<QAction*, CodeSourceAction> sourceActions[] = {
         {codeLibraryAction_, CodeSourceAction::WholeCodeSet},
@@ -199,21 +199,21 @@ void KeyGridWidget::buildToolbar() {
     connect(hideToolsAction_, &QAction::triggered, this, [this] { setAdminMode(false); });
     connect(showToolsAction_, &QAction::triggered, this, [this] { setAdminMode(true); });
 
-    row->addWidget(Panel3);
-    row->addWidget(RzToolbar1, 1);
+    row->addWidget(titleLabel_);
+    row->addWidget(toolBar_, 1);
     row->addWidget(pnlMode);
 }
 
 void KeyGridWidget::buildHeader() {
-    Panel2 = make<QWidget>(this, "Panel2");
-    auto* row = new QHBoxLayout(Panel2);
+    codePanel_ = make<QWidget>(this, "Panel2");
+    auto* row = new QHBoxLayout(codePanel_);
     row->setContentsMargins(4, 1, 4, 1);
-    Label1 = make<QLabel>(Panel2, "Label1");
-    Label1->setText(QStringLiteral("Code No.:"));
-    Edit1 = make<QLineEdit>(Panel2, "Edit1");
-    Edit1->setFixedWidth(90);
-    Edit1->installEventFilter(this);
-    cmbGD = make<QComboBox>(Panel2, "cmbGD");
+    codeNumberCaption_ = make<QLabel>(codePanel_, "Label1");
+    codeNumberCaption_->setText(QStringLiteral("Code No.:"));
+    codeNumberEdit_ = make<QLineEdit>(codePanel_, "Edit1");
+    codeNumberEdit_->setFixedWidth(90);
+    codeNumberEdit_->installEventFilter(this);
+    cmbGD = make<QComboBox>(codePanel_, "cmbGD");
     for (const std::string_view stored : kFixedSetCodeNumbers)
         cmbGD->addItem(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
     cmbGD->setCurrentIndex(-1);
@@ -221,22 +221,23 @@ void KeyGridWidget::buildHeader() {
     cmbGD->setMinimumWidth(90);
     cmbGD->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmbGD->setVisible(false);
-    Label2 = make<QLabel>(Panel2, "Label2");
-    Label2->setText(QStringLiteral("Brand:"));
-    labPP = make<QLabel>(Panel2, "labPP");
+    brandCaption_ = make<QLabel>(codePanel_, "Label2");
+    brandCaption_->setText(QStringLiteral("Brand:"));
+    labPP = make<QLabel>(codePanel_, "labPP");
     labPP->setMinimumWidth(100);
-    Label3 = make<QLabel>(Panel2, "Label3");
-    Label3->setText(QStringLiteral("Model:"));
-    labxh = make<QLabel>(Panel2, "labxh");
+    modelCaption_ = make<QLabel>(codePanel_, "Label3");
+    modelCaption_->setText(QStringLiteral("Model:"));
+    labxh = make<QLabel>(codePanel_, "labxh");
     labxh->setMinimumWidth(100);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Edit1, cmbGD, Label2, labPP, Label3, labxh})
+    for (QWidget* w : std::initializer_list<QWidget*>{codeNumberCaption_, codeNumberEdit_, cmbGD,
+                                                      brandCaption_, labPP, modelCaption_, labxh})
         row->addWidget(w);
     row->addStretch(1);
-    connect(Edit1, &QLineEdit::textEdited, this, [this] {
+    connect(codeNumberEdit_, &QLineEdit::textEdited, this, [this] {
         codeDirty_ = true;
         codeEntryChanged(false);
     });
-    connect(Edit1, &QLineEdit::returnPressed, this, [this] { codeEntryChanged(true); });
+    connect(codeNumberEdit_, &QLineEdit::returnPressed, this, [this] { codeEntryChanged(true); });
     connect(cmbGD, &QComboBox::activated, this, &KeyGridWidget::fixedSetChosen);
 }
 
@@ -260,13 +261,13 @@ void KeyGridWidget::buildGrid() {
     connect(MyGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { onRowChanged(); });
     connect(MyGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!editorOpen()) PopupMenu2->popup(MyGrid->viewport()->mapToGlobal(at));
+        if (!editorOpen()) gridMenu_->popup(MyGrid->viewport()->mapToGlobal(at));
     });
 }
 
 void KeyGridWidget::buildMenu() {
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    gridMenu_ = new QMenu(this);
+    gridMenu_->setObjectName(QStringLiteral("PopupMenu2"));
     auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
                       void (KeyGridWidget::*slot)()) {
         auto* a = new QAction(QLatin1String(caption), this);
@@ -275,13 +276,13 @@ void KeyGridWidget::buildMenu() {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(a, &QAction::triggered, this, slot);
         MyGrid->addAction(a);
-        PopupMenu2->addAction(a);
+        gridMenu_->addAction(a);
         return a;
     };
     add("EditCopy1", "Copy", QKeySequence::Copy, &KeyGridWidget::copySelection);
     add("EditPaste1", "Paste", QKeySequence::Paste, &KeyGridWidget::paste);
     add("EditCut1", "Cut", QKeySequence::Cut, &KeyGridWidget::cutSelection);
-    PopupMenu2->addSeparator();
+    gridMenu_->addSeparator();
     add("EditSelectAll1", "Select All", QKeySequence(QStringLiteral("Ctrl+A")), &KeyGridWidget::selectAll);
 }
 
@@ -349,7 +350,7 @@ void KeyGridWidget::reloadPage() {
 }
 
 void KeyGridWidget::setGridTitle(const QString& name) {
-    Panel3->setText(QStringLiteral(" ") + name);
+    titleLabel_->setText(QStringLiteral(" ") + name);
 }
 
 void KeyGridWidget::setAdminMode(bool on) {
@@ -364,11 +365,11 @@ void KeyGridWidget::setAdminMode(bool on) {
     showToolsAction_->setVisible(!on);
     const bool fixedSets = context_.project().CurrCodeInfo.FixedCodeCount > 0 && place_ == GridPlace::Upper;
     cmbGD->setVisible(fixedSets);
-    Edit1->setVisible(!fixedSets);
+    codeNumberEdit_->setVisible(!fixedSets);
 }
 
 void KeyGridWidget::translateGrid() {
-    core::forms::TranslateForm(this, context_.core());
+    core::forms::translateForm(this, context_.core());
     model_->retranslate();
     for (std::size_t i = 0; i < kFixedSetTexts.size(); ++i)
         cmbGD->setItemText(static_cast<int>(i), ToQString(text(kFixedSetTexts[i])));
@@ -418,8 +419,8 @@ void KeyGridWidget::setLearnFlags(bool nearOn, bool farOn) {
 void KeyGridWidget::setHeader(const QString& code, const QString& brand, const QString& modelName) {
     updating_ = true;
     const std::string stored = code.toStdString();
-    Edit1->setText(ToQString(ShownCodeNumber(stored)));
-    cmbGD->setCurrentIndex(FixedSetIndex(stored));
+    codeNumberEdit_->setText(ToQString(shownCodeNumber(stored)));
+    cmbGD->setCurrentIndex(fixedSetIndex(stored));
     labPP->setText(brand);
     labxh->setText(modelName);
     updating_ = false;
@@ -430,14 +431,14 @@ void KeyGridWidget::setHeader(const QString& code, const QString& brand, const Q
 void KeyGridWidget::refreshKeyTicks() {
     if (picture_ == nullptr) return;
     RemotePictureModel& picture = picture_->model();
-    picture.clearTicks(TickKind(place_));
-    for (const KeyTick& tick : GridKeyTicks(context_.project().CurrCodeInfo, slot(), place_))
+    picture.clearTicks(tickKind(place_));
+    for (const KeyTick& tick : gridKeyTicks(context_.project().CurrCodeInfo, slot(), place_))
         picture.setKeyTick(tick.keyIdx, tick.kind, tick.shiftLayer, tick.assigned);
     picture_->redraw();
 }
 
 void KeyGridWidget::loadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter) {
-    applyFixedCodeSet(ReadModelDefaultKeys(context_.models(), modelId, set, context_.engine().ProtocolLib),
+    applyFixedCodeSet(readModelDefaultKeys(context_.models(), modelId, set, context_.engine().ProtocolLib),
                       set, filter);
 }
 
@@ -446,7 +447,7 @@ void KeyGridWidget::applyFixedCodeSet(const core::CodeKeys& keys, std::int32_t s
     const std::string_view item = set >= 0 && set < static_cast<std::int32_t>(kFixedSetCodeNumbers.size())
                                       ? kFixedSetCodeNumbers[static_cast<std::size_t>(set)]
                                       : std::string_view();
-    main::LoadFixedCodeSet(context_.project().CurrCodeInfo, keys, filter, item,
+    main::loadFixedCodeSet(context_.project().CurrCodeInfo, keys, filter, item,
                            context_.engine().ProtocolLib);
 }
 
@@ -459,7 +460,7 @@ void KeyGridWidget::fixedSetChosen(int index) {
         return;
     // A set the model's data does not fill would only empty the page.
     const core::CodeKeys keys =
-        ReadModelDefaultKeys(context_.models(), p.ModelId, index, context_.engine().ProtocolLib);
+        readModelDefaultKeys(context_.models(), p.ModelId, index, context_.engine().ProtocolLib);
     if (keys.empty()) {
         showMessage(text(core::msg::kFixedSetEmpty), text(core::msg::kInformationCaption));
         refreshHeader();
@@ -474,7 +475,7 @@ void KeyGridWidget::fixedSetChosen(int index) {
 // ---- the code-number entry
 
 void KeyGridWidget::typeCode(const QString& typed) {
-    Edit1->setText(typed);
+    codeNumberEdit_->setText(typed);
     codeDirty_ = true;
     codeEntryChanged(false);
 }
@@ -484,7 +485,7 @@ void KeyGridWidget::commitCode() {
 }
 
 QString KeyGridWidget::codeText() const {
-    return Edit1->text();
+    return codeNumberEdit_->text();
 }
 
 QString KeyGridWidget::brandLabel() const {
@@ -495,17 +496,17 @@ void KeyGridWidget::setCodeColour(bool red) {
     codeRed_ = red;
     const QString style =
         red ? QStringLiteral("color: rgb(255, 0, 0);") : QStringLiteral("color: rgb(0, 128, 0);");
-    Edit1->setStyleSheet(style);
+    codeNumberEdit_->setStyleSheet(style);
     cmbGD->setStyleSheet(style);
 }
 
 void KeyGridWidget::codeEntryChanged(bool committed) {
     if (updating_ || model_->rowCount() == 0) return;
-    const CodeLookup lookup = resolver_->resolve(Edit1->text().toStdString());
+    const CodeLookup lookup = resolver_->resolve(codeNumberEdit_->text().toStdString());
     if (resolver_->needsQuestion(slot(), lookup, committed)) {
         if (!ask(text(core::msg::kReplaceEditedPage), text(core::msg::kInformationCaption))) {
             updating_ = true;
-            Edit1->clear();
+            codeNumberEdit_->clear();
             updating_ = false;
             return;
         }
@@ -557,7 +558,7 @@ void KeyGridWidget::onRowChanged() {
     if (row < 0) return;
     emit currentRowChanged(row);
     if (updating_ || picture_ == nullptr) return;
-    const PictureSelection pick = SelectionForRow(context_.project().CurrCodeInfo, place_,
+    const PictureSelection pick = selectionForRow(context_.project().CurrCodeInfo, place_,
                                                   model_->rowKeys()[static_cast<std::size_t>(row)]);
     if (pick.shiftLayer) picture_->model().setShiftState(*pick.shiftLayer);
     picture_->model().selectKey(pick.kind, pick.keyIdx);
@@ -655,7 +656,7 @@ bool KeyGridWidget::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == MyGrid->viewport() && event->type() == QEvent::Resize) stretchSource();
     // Leaving the entry commits only what was typed since the last code was placed.
-    if (watched == Edit1 && event->type() == QEvent::FocusOut && !updating_) {
+    if (watched == codeNumberEdit_ && event->type() == QEvent::FocusOut && !updating_) {
         if (codeDirty_) codeEntryChanged(true);
         resolver_->endSession();
     }
@@ -665,7 +666,7 @@ bool KeyGridWidget::eventFilter(QObject* watched, QEvent* event) {
 void KeyGridWidget::updateActions() {
     const int row = currentRow();
     const bool rows = model_->rowCount() > 0;
-    Edit1->setEnabled(rows);
+    codeNumberEdit_->setEnabled(rows);
     cmbGD->setEnabled(rows);
     actMoveUp->setEnabled(model_->canMoveUp(row));
     actMoveDown->setEnabled(model_->canMoveDown(row));
@@ -695,7 +696,7 @@ bool KeyGridWidget::learningOn() const {
 }
 
 bool KeyGridWidget::refuseWhileLearning() {
-    if (!learningOn() && !(devices_.bridge().LearningClaimed() && !claim_)) return false;
+    if (!learningOn() && !(devices_.bridge().isLearningClaimed() && !claim_)) return false;
     showMessage(text(core::msg::kLearningIsOn), text(core::msg::kNoticeCaption));
     return true;
 }
@@ -723,7 +724,7 @@ void KeyGridWidget::toggleLearning(bool farMode) {
         own->setChecked(false);
         claim_.reset();
         programmer.SetLearning(false);
-        if (!farMode && !programmer.CanCancelLearn()) device::ShowUsbWait(devices_.bridge(), this);
+        if (!farMode && !programmer.CanCancelLearn()) device::showUsbWait(devices_.bridge(), this);
     }
     updateActions();
     emit learnStateChanged(tag(), actLearned->isChecked(), actFarLearn->isChecked());
@@ -799,18 +800,18 @@ bool KeyGridWidget::canTestSend() {
 void KeyGridWidget::sendKey(std::int32_t slot, std::int32_t k) {
     device::ProgrammerLink& programmer = link();
     const TestSendPlan plan =
-        PlanTestSend(context_.project().CurrCodeInfo, slot, k, context_.engine(), programmer.DeviceIndex());
+        planTestSend(context_.project().CurrCodeInfo, slot, k, context_.engine(), programmer.DeviceIndex());
     if (plan.errorText != 0) {
         showMessage(text(plan.errorText), text(core::msg::kTestSendCaption));
         return;
     }
-    core::forms::ShowWaitMessage(text(core::msg::kSendingCode));
+    core::forms::showWaitMessage(text(core::msg::kSendingCode));
     bool sent = true;
     for (const engine::ByteArray& packet : plan.packets) {
         if (plan.macro) QThread::msleep(kMacroStepPauseMs);
         sent = programmer.SendBuffer(packet) && sent;
     }
-    core::forms::HideWaitMessage();
+    core::forms::hideWaitMessage();
     if (!sent) showMessage(text(core::msg::kSendFailed), text(core::msg::kTestSendCaption));
 }
 
@@ -854,8 +855,8 @@ void KeyGridWidget::showWorkModeLabel() {
     pnlMode->setVisible(shown);
     if (!shown) return;
     const auto mode =
-        WorkModeOfTab(context_.project().CurrCodeInfo, context_.transfer().DeviceBlockModes, slot() / 2);
-    pnlMode->setText(ToQString(text(WorkModeTextNumber(mode))));
+        workModeOfTab(context_.project().CurrCodeInfo, context_.transfer().DeviceBlockModes, slot() / 2);
+    pnlMode->setText(ToQString(text(workModeTextNumber(mode))));
 }
 
 QString KeyGridWidget::workModeText() const {

@@ -187,20 +187,20 @@ class KeyGridWidget : public QWidget {
     KeyGridDelegate* delegate_ = nullptr;
     RemotePictureWidget* picture_ = nullptr;
 
-    QWidget* Panel1 = nullptr;
-    QLabel* Panel3 = nullptr;
-    QToolBar* RzToolbar1 = nullptr;
+    QWidget* toolPanel_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
     QLabel* pnlMode = nullptr;
-    QWidget* Panel2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
+    QWidget* codePanel_ = nullptr;
+    QLabel* codeNumberCaption_ = nullptr;
+    QLineEdit* codeNumberEdit_ = nullptr;
     QComboBox* cmbGD = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* brandCaption_ = nullptr;
     QLabel* labPP = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* modelCaption_ = nullptr;
     QLabel* labxh = nullptr;
     QTableView* MyGrid = nullptr;
-    QMenu* PopupMenu2 = nullptr;
+    QMenu* gridMenu_ = nullptr;
 
     QAction* codeLibraryAction_ = nullptr;
     QAction* addToMyDatabaseAction_ = nullptr;

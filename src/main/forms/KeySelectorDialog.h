@@ -28,20 +28,20 @@ class KeySelectorDialog : public QDialog {
     // Copy mode: the chosen slot.
     std::int32_t chosenSlot() const { return model_.chosenSlot(); }
     const KeySelectorModel& model() const { return model_; }
-    QTableWidget* grid() const { return tsGrid2; }
+    QTableWidget* grid() const { return keyGrid_; }
 
   private:
     void fillRows();
     void tryAccept();
 
     KeySelectorModel model_;
-    QLabel* Label2 = nullptr;
+    QLabel* keysCaption_ = nullptr;
     QLabel* labRemote = nullptr;
-    QTableWidget* tsGrid2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
+    QTableWidget* keyGrid_ = nullptr;
+    QLabel* pageCaption_ = nullptr;
+    QComboBox* pageCombo_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     bool loading_ = false;
 };
 

@@ -64,69 +64,69 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
                                               context_.keyNames())) {
     setObjectName(QStringLiteral("frmKeygridMac"));
     model_->setFixedSteps(
-        LoadFixedMacroSteps(context_.core().appFile("data\\macfixed.cod"), context_.engine().ProtocolLib));
+        loadFixedMacroSteps(context_.core().appFile("data\\macfixed.cod"), context_.engine().ProtocolLib));
 
     pnlMain = new QWidget(this);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
-    Panel1 = new QWidget(pnlMain);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel3 = new QLabel(QStringLiteral("LEARN"), Panel1);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setAlignment(Qt::AlignCenter);
-    Panel3->setMinimumWidth(70);
-    QFont bold = Panel3->font();
+    toolPanel_ = new QWidget(pnlMain);
+    toolPanel_->setObjectName(QStringLiteral("Panel1"));
+    modeLabel_ = new QLabel(QStringLiteral("LEARN"), toolPanel_);
+    modeLabel_->setObjectName(QStringLiteral("Panel3"));
+    modeLabel_->setAlignment(Qt::AlignCenter);
+    modeLabel_->setMinimumWidth(70);
+    QFont bold = modeLabel_->font();
     bold.setBold(true);
-    Panel3->setFont(bold);
-    RzToolbar1 = new QToolBar(Panel1);
-    RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
-    RzToolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actLearned = action(RzToolbar1, "actLearned", QStringLiteral("Learn"),
-                        QStringLiteral("Learn codes into the steps"));
+    modeLabel_->setFont(bold);
+    toolBar_ = new QToolBar(toolPanel_);
+    toolBar_->setObjectName(QStringLiteral("RzToolbar1"));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    actLearned =
+        action(toolBar_, "actLearned", QStringLiteral("Learn"), QStringLiteral("Learn codes into the steps"));
     actLearned->setCheckable(true);
-    actFarLearn = action(RzToolbar1, "actFarLearn", QStringLiteral("Far learn"),
+    actFarLearn = action(toolBar_, "actFarLearn", QStringLiteral("Far learn"),
                          QStringLiteral("Learn codes from a distant remote control"));
     actFarLearn->setCheckable(true);
-    readMemoryAction_ = action(RzToolbar1, "RzToolButton6", QStringLiteral("Read"),
+    readMemoryAction_ = action(toolBar_, "RzToolButton6", QStringLiteral("Read"),
                                QStringLiteral("Read the steps from the learning memory"));
-    writeMemoryAction_ = action(RzToolbar1, "RzToolButton7", QStringLiteral("Write"),
+    writeMemoryAction_ = action(toolBar_, "RzToolButton7", QStringLiteral("Write"),
                                 QStringLiteral("Write the steps into the learning memory"));
-    spacers_.push_back(RzToolbar1->addSeparator());
-    actMoveUp = action(RzToolbar1, "actMoveUp", QStringLiteral("Up"), QStringLiteral("Move the step up"));
+    spacers_.push_back(toolBar_->addSeparator());
+    actMoveUp = action(toolBar_, "actMoveUp", QStringLiteral("Up"), QStringLiteral("Move the step up"));
     actMoveDown =
-        action(RzToolbar1, "actMoveDown", QStringLiteral("Down"), QStringLiteral("Move the step down"));
+        action(toolBar_, "actMoveDown", QStringLiteral("Down"), QStringLiteral("Move the step down"));
     actMoveDel =
-        action(RzToolbar1, "actMoveDel", QStringLiteral("Delete"), QStringLiteral("Delete the step's code"));
-    spacers_.push_back(RzToolbar1->addSeparator());
-    EditCopy1 = action(RzToolbar1, "EditCopy1", QStringLiteral("Copy"), QStringLiteral("Copy"));
-    EditCut1 = action(RzToolbar1, "EditCut1", QStringLiteral("Cut"), QStringLiteral("Cut"));
-    EditPaste1 = action(RzToolbar1, "EditPaste1", QStringLiteral("Paste"), QStringLiteral("Paste"));
-    EditSelectAll1 = action(RzToolbar1, "EditSelectAll1", QStringLiteral("Select All"),
-                            QStringLiteral("Select every step"));
-    EditCopy1->setShortcut(QKeySequence::Copy);
-    EditCut1->setShortcut(QKeySequence::Cut);
-    EditPaste1->setShortcut(QKeySequence::Paste);
-    EditSelectAll1->setShortcut(QKeySequence::SelectAll);
-    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, EditSelectAll1})
+        action(toolBar_, "actMoveDel", QStringLiteral("Delete"), QStringLiteral("Delete the step's code"));
+    spacers_.push_back(toolBar_->addSeparator());
+    copyAction_ = action(toolBar_, "EditCopy1", QStringLiteral("Copy"), QStringLiteral("Copy"));
+    cutAction_ = action(toolBar_, "EditCut1", QStringLiteral("Cut"), QStringLiteral("Cut"));
+    pasteAction_ = action(toolBar_, "EditPaste1", QStringLiteral("Paste"), QStringLiteral("Paste"));
+    selectAllAction_ =
+        action(toolBar_, "EditSelectAll1", QStringLiteral("Select All"), QStringLiteral("Select every step"));
+    copyAction_->setShortcut(QKeySequence::Copy);
+    cutAction_->setShortcut(QKeySequence::Cut);
+    pasteAction_->setShortcut(QKeySequence::Paste);
+    selectAllAction_->setShortcut(QKeySequence::SelectAll);
+    for (QAction* a : {copyAction_, cutAction_, pasteAction_, selectAllAction_})
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    RzToolbar1->addSeparator();
-    wholeCodeAction_ = action(RzToolbar1, "ToolButtonW", QStringLiteral("Code set"),
+    toolBar_->addSeparator();
+    wholeCodeAction_ = action(toolBar_, "ToolButtonW", QStringLiteral("Code set"),
                               QStringLiteral("Take the steps of a whole code"));
-    addToMyDatabaseAction_ = action(RzToolbar1, "actvSaveBase", QStringLiteral("Add to my database"),
+    addToMyDatabaseAction_ = action(toolBar_, "actvSaveBase", QStringLiteral("Add to my database"),
                                     QStringLiteral("Add the steps to my database"));
-    importAction_ = action(RzToolbar1, "actPrint1", QStringLiteral("Import"),
+    importAction_ = action(toolBar_, "actPrint1", QStringLiteral("Import"),
                            QStringLiteral("Import the steps from a file"));
-    exportAction_ = action(RzToolbar1, "RzToolButton1", QStringLiteral("Export"),
+    exportAction_ = action(toolBar_, "RzToolButton1", QStringLiteral("Export"),
                            QStringLiteral("Export the steps to a file"));
-    actUpload = action(RzToolbar1, "actUpload", QStringLiteral("Upload"), QStringLiteral("Share the steps"));
-    hideToolsAction_ = action(RzToolbar1, "RzToolButton9", QStringLiteral("Hide tools"),
+    actUpload = action(toolBar_, "actUpload", QStringLiteral("Upload"), QStringLiteral("Share the steps"));
+    hideToolsAction_ = action(toolBar_, "RzToolButton9", QStringLiteral("Hide tools"),
                               QStringLiteral("Hide the editing tools"));
-    showToolsAction_ = action(RzToolbar1, "RzToolButton10", QStringLiteral("Show tools"),
+    showToolsAction_ = action(toolBar_, "RzToolButton10", QStringLiteral("Show tools"),
                               QStringLiteral("Show the editing tools"));
 
-    TabControl1 = new QTabBar(pnlMain);
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    TabControl1->setExpanding(false);
-    TabControl1->setUsesScrollButtons(true);
+    macroTabs_ = new QTabBar(pnlMain);
+    macroTabs_->setObjectName(QStringLiteral("TabControl1"));
+    macroTabs_->setExpanding(false);
+    macroTabs_->setUsesScrollButtons(true);
     MyGrid = new QTableWidget(kMacroStepCount, kMacColCount, pnlMain);
     MyGrid->setObjectName(QStringLiteral("MyGrid"));
     MyGrid->verticalHeader()->setVisible(false);
@@ -137,21 +137,21 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     for (int c = 0; c < kMacColCount; ++c)
         MyGrid->setColumnWidth(c, widths[c]);
 
-    auto* bar = new QHBoxLayout(Panel1);
+    auto* bar = new QHBoxLayout(toolPanel_);
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(Panel3);
-    bar->addWidget(RzToolbar1, 1);
+    bar->addWidget(modeLabel_);
+    bar->addWidget(toolBar_, 1);
     auto* main = new QVBoxLayout(pnlMain);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
-    main->addWidget(Panel1);
-    main->addWidget(TabControl1);
+    main->addWidget(toolPanel_);
+    main->addWidget(macroTabs_);
     main->addWidget(MyGrid, 1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(pnlMain);
 
-    core::forms::TranslateForm(this, context_.core());
+    core::forms::translateForm(this, context_.core());
     translateGrid();
 
     connect(actLearned, &QAction::toggled, this, &MacroGridWidget::learnToggled);
@@ -160,7 +160,7 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
         connect(a, &QAction::toggled, this, &MacroGridWidget::updateActions);
     connect(readMemoryAction_, &QAction::triggered, this, &MacroGridWidget::readLearningMemory);
     connect(writeMemoryAction_, &QAction::triggered, this, &MacroGridWidget::writeLearningMemory);
-    connect(EditSelectAll1, &QAction::triggered, this, &MacroGridWidget::selectAll);
+    connect(selectAllAction_, &QAction::triggered, this, &MacroGridWidget::selectAll);
     connect(addToMyDatabaseAction_, &QAction::triggered, this, [this] {
         if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::AddToMyDatabase);
     });
@@ -172,13 +172,13 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     connect(actMoveUp, &QAction::triggered, this, &MacroGridWidget::moveUp);
     connect(actMoveDown, &QAction::triggered, this, &MacroGridWidget::moveDown);
     connect(actMoveDel, &QAction::triggered, this, &MacroGridWidget::deleteStep);
-    connect(EditCopy1, &QAction::triggered, this, &MacroGridWidget::copySelection);
-    connect(EditCut1, &QAction::triggered, this, &MacroGridWidget::cutSelection);
-    connect(EditPaste1, &QAction::triggered, this, &MacroGridWidget::paste);
+    connect(copyAction_, &QAction::triggered, this, &MacroGridWidget::copySelection);
+    connect(cutAction_, &QAction::triggered, this, &MacroGridWidget::cutSelection);
+    connect(pasteAction_, &QAction::triggered, this, &MacroGridWidget::paste);
     connect(wholeCodeAction_, &QAction::triggered, this, &MacroGridWidget::chooseWholeCode);
     connect(importAction_, &QAction::triggered, this, &MacroGridWidget::importFile);
     connect(exportAction_, &QAction::triggered, this, &MacroGridWidget::exportFile);
-    connect(TabControl1, &QTabBar::currentChanged, this, [this](int tab) {
+    connect(macroTabs_, &QTabBar::currentChanged, this, [this](int tab) {
         if (filling_ || tab < 0) return;
         model_->setCurrentTab(tab);
         fillGrid();
@@ -215,24 +215,24 @@ void MacroGridWidget::translateGrid() {
 
 void MacroGridWidget::buildMacroTabs() {
     filling_ = true;
-    model_->BuildMacroTabs();
-    while (TabControl1->count() > 0)
-        TabControl1->removeTab(0);
+    model_->buildMacroTabs();
+    while (macroTabs_->count() > 0)
+        macroTabs_->removeTab(0);
     for (const MacroKeyTab& tab : model_->tabs())
-        TabControl1->addTab(ToQString(tab.name));
-    TabControl1->setCurrentIndex(0);
+        macroTabs_->addTab(ToQString(tab.name));
+    macroTabs_->setCurrentIndex(0);
     filling_ = false;
 }
 
 void MacroGridWidget::pageToGrid() {
-    model_->PageToGrid();
+    model_->pageToGrid();
     fillGrid();
 }
 
 void MacroGridWidget::selectTab(std::int32_t tab, std::int32_t row) {
     if (tab != model_->currentTab() && model_->setCurrentTab(tab)) {
         filling_ = true;
-        TabControl1->setCurrentIndex(tab);
+        macroTabs_->setCurrentIndex(tab);
         filling_ = false;
         fillGrid();
     }
@@ -323,8 +323,9 @@ void MacroGridWidget::updateActions() {
     actMoveDown->setEnabled(model_->canMoveDown(r));
     actMoveDel->setEnabled(model_->canDelete(r));
     const bool any = !model_->tabs().empty();
-    for (QAction* a : {EditCopy1, EditCut1, EditPaste1, EditSelectAll1, readMemoryAction_, writeMemoryAction_,
-                       wholeCodeAction_, addToMyDatabaseAction_, importAction_, exportAction_, actUpload})
+    for (QAction* a :
+         {copyAction_, cutAction_, pasteAction_, selectAllAction_, readMemoryAction_, writeMemoryAction_,
+          wholeCodeAction_, addToMyDatabaseAction_, importAction_, exportAction_, actUpload})
         a->setEnabled(any);
     // Near and far learning exclude each other, as on a key grid.
     actLearned->setEnabled(any && !actFarLearn->isChecked());
@@ -522,7 +523,7 @@ void MacroGridWidget::readLearningMemory() {
     if (model_->tabs().empty() || !runTransfer_ || refuseWhileLearning()) return;
     const core::CoreState& core = context_.core();
     const engine::UInt16List addresses{0, static_cast<std::uint16_t>(core.LearnBlocksPerTab)};
-    if (devices_.hasManager()) devices_.bridge().Link().SetLearning(false);
+    if (devices_.hasManager()) devices_.bridge().link().SetLearning(false);
     if (!runTransfer_(kReadLearnMemory, addresses, {})) return;
     model_->readLearnMemory(context_.transfer().LearnMemory, context_.engine(), core, context_.reporter());
     fillGrid();
@@ -536,7 +537,7 @@ void MacroGridWidget::writeLearningMemory() {
         showMessage(lang(core::msg::kPageHoldsNoCodes), lang(core::msg::kNoticeCaption));
         return;
     }
-    if (devices_.hasManager()) devices_.bridge().Link().SetLearning(false);
+    if (devices_.hasManager()) devices_.bridge().link().SetLearning(false);
     context_.project().CurrCodeInfo.Image = image.blocks;
     runTransfer_(kWriteLearnMemory, image.wordAddresses, image.blocks);
 }

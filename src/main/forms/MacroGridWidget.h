@@ -114,7 +114,7 @@ class MacroGridWidget : public QWidget {
     void pressCopy(std::int32_t row);
 
     QTableWidget* grid() const { return MyGrid; }
-    QTabBar* tabs() const { return TabControl1; }
+    QTabBar* tabs() const { return macroTabs_; }
     QAction* learnAction() const { return actLearned; }
     QAction* farLearnAction() const { return actFarLearn; }
     // The buttons enabled as the steps and the learning buttons allow (after the learning owner
@@ -161,28 +161,28 @@ class MacroGridWidget : public QWidget {
     std::vector<QAction*> spacers_;
 
     QWidget* pnlMain = nullptr;
-    QWidget* Panel1 = nullptr;
-    QLabel* Panel3 = nullptr;
-    QToolBar* RzToolbar1 = nullptr;
+    QWidget* toolPanel_ = nullptr;
+    QLabel* modeLabel_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
     QAction* actLearned = nullptr;
     QAction* actFarLearn = nullptr;
     QAction* readMemoryAction_ = nullptr;
     QAction* writeMemoryAction_ = nullptr;
     QAction* addToMyDatabaseAction_ = nullptr;
     QAction* actUpload = nullptr;
-    QAction* EditSelectAll1 = nullptr;
+    QAction* selectAllAction_ = nullptr;
     QAction* hideToolsAction_ = nullptr;
     QAction* showToolsAction_ = nullptr;
     QAction* actMoveUp = nullptr;
     QAction* actMoveDown = nullptr;
     QAction* actMoveDel = nullptr;
-    QAction* EditCopy1 = nullptr;
-    QAction* EditCut1 = nullptr;
-    QAction* EditPaste1 = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* cutAction_ = nullptr;
+    QAction* pasteAction_ = nullptr;
     QAction* wholeCodeAction_ = nullptr;
     QAction* importAction_ = nullptr;
     QAction* exportAction_ = nullptr;
-    QTabBar* TabControl1 = nullptr;
+    QTabBar* macroTabs_ = nullptr;
     QTableWidget* MyGrid = nullptr;
 };
 

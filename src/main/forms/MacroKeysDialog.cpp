@@ -37,10 +37,10 @@ MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolL
       model_(std::make_unique<MacroKeysModel>(project, library)) {
     setObjectName(QStringLiteral("frmMacKeySet"));
     setWindowTitle(QStringLiteral("Mac Key Setting"));
-    TabControl2 = new QTabBar(this);
-    TabControl2->setObjectName(QStringLiteral("TabControl2"));
-    TabControl2->setExpanding(false);
-    TabControl2->setUsesScrollButtons(true);
+    macroTabs_ = new QTabBar(this);
+    macroTabs_->setObjectName(QStringLiteral("TabControl2"));
+    macroTabs_->setExpanding(false);
+    macroTabs_->setUsesScrollButtons(true);
     QStringList headers{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("PID"),
                         ToQString(core::GetLangMessage(core_, core::msg::kColumnLibrary)),
                         ToQString(core::GetLangMessage(core_, core::msg::kColumnCopy))};
@@ -54,42 +54,42 @@ MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolL
     btnCancel = okCancel.cancel;
 
     auto* column = new QVBoxLayout(this);
-    column->addLayout(steps_.layOut(TabControl2, 1, 4), 1);
+    column->addLayout(steps_.layOut(macroTabs_, 1, 4), 1);
     column->addLayout(okCancel.layout);
     resize(1040, 330);
 
-    core::forms::TranslateForm(this, core_);
+    core::forms::translateForm(this, core_);
 
     for (const MacroKeyTab& tab : model_->tabs())
-        TabControl2->addTab(ToQString(tab.name));
+        macroTabs_->addTab(ToQString(tab.name));
     for (const std::string& name : model_->slotNames())
-        steps_.TabControl1->addTab(ToQString(name));
+        steps_.slotTabs->addTab(ToQString(name));
     for (const SourceKeyItem& item : model_->sourceItems())
-        steps_.ListBox2->addItem(ToQString(item.text));
+        steps_.sourceKeys->addItem(ToQString(item.text));
     fillGrid(1);
 
-    connect(TabControl2, &QTabBar::currentChanged, this, [this](int tab) {
+    connect(macroTabs_, &QTabBar::currentChanged, this, [this](int tab) {
         model_->setCurrentTab(tab);
         fillGrid(1);
     });
-    connect(steps_.TabControl1, &QTabBar::currentChanged, this, [this](int tab) {
+    connect(steps_.slotTabs, &QTabBar::currentChanged, this, [this](int tab) {
         model_->chooseSourceSlot(tab);
-        steps_.ListBox2->clear();
+        steps_.sourceKeys->clear();
         for (const SourceKeyItem& item : model_->sourceItems())
-            steps_.ListBox2->addItem(ToQString(item.text));
+            steps_.sourceKeys->addItem(ToQString(item.text));
         updateActions();
     });
-    connect(steps_.SpeedButton1, &QPushButton::clicked, this, &MacroKeysDialog::copyFromList);
-    connect(steps_.ListBox2, &QListWidget::itemDoubleClicked, this, &MacroKeysDialog::copyFromList);
-    connect(steps_.SpeedButton3, &QPushButton::clicked, this, &MacroKeysDialog::moveUp);
-    connect(steps_.SpeedButton4, &QPushButton::clicked, this, &MacroKeysDialog::moveDown);
-    connect(steps_.SpeedButton5, &QPushButton::clicked, this, &MacroKeysDialog::clearStep);
-    connect(steps_.ListBox2, &QListWidget::currentRowChanged, this, &MacroKeysDialog::updateActions);
-    connect(steps_.tsGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connect(steps_.takeButton, &QPushButton::clicked, this, &MacroKeysDialog::copyFromList);
+    connect(steps_.sourceKeys, &QListWidget::itemDoubleClicked, this, &MacroKeysDialog::copyFromList);
+    connect(steps_.upButton, &QPushButton::clicked, this, &MacroKeysDialog::moveUp);
+    connect(steps_.downButton, &QPushButton::clicked, this, &MacroKeysDialog::moveDown);
+    connect(steps_.clearButton, &QPushButton::clicked, this, &MacroKeysDialog::clearStep);
+    connect(steps_.sourceKeys, &QListWidget::currentRowChanged, this, &MacroKeysDialog::updateActions);
+    connect(steps_.stepGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
         showParamColumns(row + 1);
         updateActions();
     });
-    connect(steps_.tsGrid1, &QTableWidget::cellChanged, this, &MacroKeysDialog::cellEdited);
+    connect(steps_.stepGrid, &QTableWidget::cellChanged, this, &MacroKeysDialog::cellEdited);
     connect(btnOk, &QPushButton::clicked, this, [this] {
         model_->commit(project_);
         accept();
@@ -122,10 +122,10 @@ void MacroKeysDialog::fillGrid(int currentRow) {
         }
         for (const int c : {kColCode, kColSlot}) {
             if (!hasSteps) {
-                steps_.tsGrid1->removeCellWidget(gridRow, c);
+                steps_.stepGrid->removeCellWidget(gridRow, c);
                 continue;
             }
-            auto* b = new QPushButton(QStringLiteral("..."), steps_.tsGrid1);
+            auto* b = new QPushButton(QStringLiteral("..."), steps_.stepGrid);
             b->setObjectName(QStringLiteral("%1_%2")
                                  .arg(c == kColCode ? QStringLiteral("btnCode") : QStringLiteral("btnSlot"))
                                  .arg(r));
@@ -135,10 +135,10 @@ void MacroKeysDialog::fillGrid(int currentRow) {
                 else
                     chooseFromSlot(r);
             });
-            steps_.tsGrid1->setCellWidget(gridRow, c, b);
+            steps_.stepGrid->setCellWidget(gridRow, c, b);
         }
     }
-    steps_.tsGrid1->setCurrentCell(currentRow - 1, kColSource);
+    steps_.stepGrid->setCurrentCell(currentRow - 1, kColSource);
     filling_ = false;
     showParamColumns(currentRow);
     updateActions();
@@ -147,21 +147,21 @@ void MacroKeysDialog::fillGrid(int currentRow) {
 void MacroKeysDialog::showParamColumns(int row) {
     const auto count = static_cast<int>(model_->row(row).params.size());
     for (int i = 0; i < 8; ++i)
-        steps_.tsGrid1->setColumnHidden(kColFirstParam + i, i >= count);
+        steps_.stepGrid->setColumnHidden(kColFirstParam + i, i >= count);
 }
 
 void MacroKeysDialog::updateActions() {
-    const int r = steps_.tsGrid1->currentRow() + 1;
-    steps_.SpeedButton1->setEnabled(model_->canCopyFromList(steps_.ListBox2->currentRow(), r));
-    steps_.SpeedButton3->setEnabled(model_->canMoveUp(r));
-    steps_.SpeedButton4->setEnabled(model_->canMoveDown(r));
-    steps_.SpeedButton5->setEnabled(model_->step(r) != nullptr);
+    const int r = steps_.stepGrid->currentRow() + 1;
+    steps_.takeButton->setEnabled(model_->canCopyFromList(steps_.sourceKeys->currentRow(), r));
+    steps_.upButton->setEnabled(model_->canMoveUp(r));
+    steps_.downButton->setEnabled(model_->canMoveDown(r));
+    steps_.clearButton->setEnabled(model_->step(r) != nullptr);
 }
 
 void MacroKeysDialog::cellEdited(int gridRow, int column) {
     if (filling_) return;
     const int r = gridRow + 1;
-    const std::string text = steps_.tsGrid1->item(gridRow, column)->text().toStdString();
+    const std::string text = steps_.stepGrid->item(gridRow, column)->text().toStdString();
     if (column == kColSource)
         model_->setSourceText(r, text);
     else if (column == kColProtocol)
@@ -170,25 +170,25 @@ void MacroKeysDialog::cellEdited(int gridRow, int column) {
         model_->setParamText(r, column - kColFirstParam + 1, text);
     // A refused text goes back to the step's value.
     fillGrid(r);
-    steps_.tsGrid1->setCurrentCell(gridRow, column);
+    steps_.stepGrid->setCurrentCell(gridRow, column);
 }
 
 void MacroKeysDialog::copyFromList() {
-    const int r = steps_.tsGrid1->currentRow() + 1;
-    if (!model_->canCopyFromList(steps_.ListBox2->currentRow(), r)) return;
-    fillGrid(model_->copyFromList(steps_.ListBox2->currentRow(), r));
+    const int r = steps_.stepGrid->currentRow() + 1;
+    if (!model_->canCopyFromList(steps_.sourceKeys->currentRow(), r)) return;
+    fillGrid(model_->copyFromList(steps_.sourceKeys->currentRow(), r));
 }
 
 void MacroKeysDialog::moveUp() {
-    fillGrid(model_->moveUp(steps_.tsGrid1->currentRow() + 1));
+    fillGrid(model_->moveUp(steps_.stepGrid->currentRow() + 1));
 }
 
 void MacroKeysDialog::moveDown() {
-    fillGrid(model_->moveDown(steps_.tsGrid1->currentRow() + 1));
+    fillGrid(model_->moveDown(steps_.stepGrid->currentRow() + 1));
 }
 
 void MacroKeysDialog::clearStep() {
-    const int r = steps_.tsGrid1->currentRow() + 1;
+    const int r = steps_.stepGrid->currentRow() + 1;
     if (model_->clearStep(r)) fillGrid(r);
 }
 

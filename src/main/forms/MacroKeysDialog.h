@@ -49,10 +49,10 @@ class MacroKeysDialog : public QDialog {
     void chooseFromCode(int row);
     void chooseFromSlot(int row);
 
-    QTabBar* macroTabs() const { return TabControl2; }
-    QTabBar* slotTabs() const { return steps_.TabControl1; }
-    QListWidget* sourceList() const { return steps_.ListBox2; }
-    QTableWidget* grid() const { return steps_.tsGrid1; }
+    QTabBar* macroTabs() const { return macroTabs_; }
+    QTabBar* slotTabs() const { return steps_.slotTabs; }
+    QListWidget* sourceList() const { return steps_.sourceKeys; }
+    QTableWidget* grid() const { return steps_.stepGrid; }
 
   private:
     void fillGrid(int currentRow);
@@ -67,7 +67,7 @@ class MacroKeysDialog : public QDialog {
     std::function<std::optional<ChosenCode>()> chooseCode_;
     std::function<bool(KeySelectorDialog&)> runSelector_;
     bool filling_ = false;
-    QTabBar* TabControl2 = nullptr;
+    QTabBar* macroTabs_ = nullptr;
     MacroStepWidgets steps_;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

@@ -25,27 +25,27 @@ MacroStepWidgets MacroStepWidgets::make(QWidget* dialog, int steps, const QStrin
                                         const std::vector<int>& widths, const QString& takeHint,
                                         const QString& clearHint) {
     MacroStepWidgets w;
-    w.TabControl1 = new QTabBar(dialog);
-    w.TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    w.TabControl1->setExpanding(false);
-    w.TabControl1->setUsesScrollButtons(true);
-    w.ListBox2 = new QListWidget(dialog);
-    w.ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    w.SpeedButton1 = button(dialog, "SpeedButton1", QStringLiteral(">>"), takeHint);
-    w.SpeedButton3 = button(dialog, "SpeedButton3", QStringLiteral("Up"), QStringLiteral("Move the step up"));
-    w.SpeedButton4 =
+    w.slotTabs = new QTabBar(dialog);
+    w.slotTabs->setObjectName(QStringLiteral("TabControl1"));
+    w.slotTabs->setExpanding(false);
+    w.slotTabs->setUsesScrollButtons(true);
+    w.sourceKeys = new QListWidget(dialog);
+    w.sourceKeys->setObjectName(QStringLiteral("ListBox2"));
+    w.takeButton = button(dialog, "SpeedButton1", QStringLiteral(">>"), takeHint);
+    w.upButton = button(dialog, "SpeedButton3", QStringLiteral("Up"), QStringLiteral("Move the step up"));
+    w.downButton =
         button(dialog, "SpeedButton4", QStringLiteral("Down"), QStringLiteral("Move the step down"));
-    w.SpeedButton5 = button(dialog, "SpeedButton5", QStringLiteral("Clear"), clearHint);
-    w.tsGrid1 = new QTableWidget(steps, static_cast<int>(headers.size()), dialog);
-    w.tsGrid1->setObjectName(QStringLiteral("tsGrid1"));
-    w.tsGrid1->setHorizontalHeaderLabels(headers);
-    w.tsGrid1->verticalHeader()->setVisible(false);
-    w.tsGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    w.clearButton = button(dialog, "SpeedButton5", QStringLiteral("Clear"), clearHint);
+    w.stepGrid = new QTableWidget(steps, static_cast<int>(headers.size()), dialog);
+    w.stepGrid->setObjectName(QStringLiteral("tsGrid1"));
+    w.stepGrid->setHorizontalHeaderLabels(headers);
+    w.stepGrid->verticalHeader()->setVisible(false);
+    w.stepGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     for (std::size_t c = 0; c < widths.size(); ++c) {
         if (widths[c] > 0)
-            w.tsGrid1->setColumnWidth(static_cast<int>(c), widths[c]);
+            w.stepGrid->setColumnWidth(static_cast<int>(c), widths[c]);
         else
-            w.tsGrid1->horizontalHeader()->setSectionResizeMode(static_cast<int>(c), QHeaderView::Stretch);
+            w.stepGrid->horizontalHeader()->setSectionResizeMode(static_cast<int>(c), QHeaderView::Stretch);
     }
     return w;
 }
@@ -53,18 +53,18 @@ MacroStepWidgets MacroStepWidgets::make(QWidget* dialog, int steps, const QStrin
 QHBoxLayout* MacroStepWidgets::layOut(QWidget* heading, int listStretch, int stepsStretch) const {
     auto* source = new QVBoxLayout;
     source->setSpacing(0);
-    source->addWidget(TabControl1);
-    source->addWidget(ListBox2, 1);
+    source->addWidget(slotTabs);
+    source->addWidget(sourceKeys, 1);
     auto* tools = new QVBoxLayout;
     tools->addStretch();
-    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5})
+    for (QPushButton* b : {takeButton, upButton, downButton, clearButton})
         tools->addWidget(b);
     tools->addStretch();
     auto* steps = new QVBoxLayout;
     // Tabs sit flush on what they switch, as the slot tabs do on their list.
     if (qobject_cast<QTabBar*>(heading) != nullptr) steps->setSpacing(0);
     steps->addWidget(heading);
-    steps->addWidget(tsGrid1, 1);
+    steps->addWidget(stepGrid, 1);
     auto* lists = new QHBoxLayout;
     lists->addLayout(source, listStretch);
     lists->addLayout(tools);
@@ -76,7 +76,7 @@ void MacroStepWidgets::setCell(int row, int column, const QString& text, bool ed
     auto* item = new QTableWidgetItem(text);
     if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     if (column == 0) item->setTextAlignment(Qt::AlignCenter);
-    tsGrid1->setItem(row, column, item);
+    stepGrid->setItem(row, column, item);
 }
 
 } // namespace ir::main::forms

@@ -16,13 +16,13 @@ class QWidget;
 namespace ir::main::forms {
 
 struct MacroStepWidgets {
-    QTabBar* TabControl1 = nullptr;      // the project's slots
-    QListWidget* ListBox2 = nullptr;     // the chosen slot's keys
-    QPushButton* SpeedButton1 = nullptr; // ">>": the chosen key into the current step
-    QPushButton* SpeedButton3 = nullptr; // Up
-    QPushButton* SpeedButton4 = nullptr; // Down
-    QPushButton* SpeedButton5 = nullptr; // Clear
-    QTableWidget* tsGrid1 = nullptr;     // a row a step, the step number first
+    QTabBar* slotTabs = nullptr;        // the project's slots
+    QListWidget* sourceKeys = nullptr;  // the chosen slot's keys
+    QPushButton* takeButton = nullptr;  // ">>": the chosen key into the current step
+    QPushButton* upButton = nullptr;    // Up
+    QPushButton* downButton = nullptr;  // Down
+    QPushButton* clearButton = nullptr; // Clear
+    QTableWidget* stepGrid = nullptr;   // a row a step, the step number first
 
     // Made on `dialog`. `widths` are the grid's column widths; a 0 column takes the spare width.
     static MacroStepWidgets make(QWidget* dialog, int steps, const QStringList& headers,

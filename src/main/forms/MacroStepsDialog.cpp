@@ -25,51 +25,51 @@ MacroStepsDialog::MacroStepsDialog(core::Project& project, const core::CoreState
       model_(std::make_unique<MacroStepsModel>(project, macroKey)) {
     setObjectName(QStringLiteral("frmReKeySet"));
     setWindowTitle(QStringLiteral("Mac Key Setting"));
-    CheckBox1 = new QCheckBox(QStringLiteral("Enable mac function"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    enabledBox_ = new QCheckBox(QStringLiteral("Enable mac function"), this);
+    enabledBox_->setObjectName(QStringLiteral("CheckBox1"));
     steps_ = MacroStepWidgets::make(
         this, kMacroStepsMax,
         {QStringLiteral("No."), QStringLiteral("Mac Key List"), QStringLiteral("Timer(ms)")}, {40, 0, 80},
         QStringLiteral("Put the key into the step"), QStringLiteral("Clear all steps"));
-    Label2 = new QLabel(QStringLiteral("Mac Key List Info."), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    steps_.tsGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                    QAbstractItemView::AnyKeyPressed);
+    keyListCaption_ = new QLabel(QStringLiteral("Mac Key List Info."), this);
+    keyListCaption_->setObjectName(QStringLiteral("Label2"));
+    steps_.stepGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                     QAbstractItemView::AnyKeyPressed);
     const OkCancelRow okCancel = OkCancelRow::make(this, "Button3", "Button4");
-    Button3 = okCancel.ok;
-    Button4 = okCancel.cancel;
+    okButton_ = okCancel.ok;
+    cancelButton_ = okCancel.cancel;
 
     auto* column = new QVBoxLayout(this);
-    column->addWidget(CheckBox1);
-    column->addLayout(steps_.layOut(Label2, 2, 3), 1);
+    column->addWidget(enabledBox_);
+    column->addLayout(steps_.layOut(keyListCaption_, 2, 3), 1);
     column->addLayout(okCancel.layout);
     resize(640, 360);
 
-    core::forms::TranslateForm(this, core_);
+    core::forms::translateForm(this, core_);
 
     for (const std::string& name : model_->slotNames())
-        steps_.TabControl1->addTab(ToQString(name));
-    CheckBox1->setChecked(model_->enabled());
+        steps_.slotTabs->addTab(ToQString(name));
+    enabledBox_->setChecked(model_->enabled());
     fillSourceKeys();
     refreshSteps(1);
     enableControls();
 
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+    connect(enabledBox_, &QCheckBox::toggled, this, [this](bool on) {
         model_->setEnabled(on);
         enableControls();
     });
-    connect(steps_.TabControl1, &QTabBar::currentChanged, this, [this](int tab) {
+    connect(steps_.slotTabs, &QTabBar::currentChanged, this, [this](int tab) {
         model_->chooseSourceSlot(tab);
         fillSourceKeys();
     });
-    connect(steps_.SpeedButton1, &QPushButton::clicked, this, &MacroStepsDialog::takeCurrent);
-    connect(steps_.ListBox2, &QListWidget::itemDoubleClicked, this, &MacroStepsDialog::takeCurrent);
-    connect(steps_.SpeedButton3, &QPushButton::clicked, this, &MacroStepsDialog::moveUp);
-    connect(steps_.SpeedButton4, &QPushButton::clicked, this, &MacroStepsDialog::moveDown);
-    connect(steps_.SpeedButton5, &QPushButton::clicked, this, &MacroStepsDialog::clearAll);
-    connect(steps_.ListBox2, &QListWidget::currentRowChanged, this, &MacroStepsDialog::updateActions);
-    connect(steps_.tsGrid1, &QTableWidget::currentCellChanged, this, &MacroStepsDialog::updateActions);
-    connect(steps_.tsGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    connect(steps_.takeButton, &QPushButton::clicked, this, &MacroStepsDialog::takeCurrent);
+    connect(steps_.sourceKeys, &QListWidget::itemDoubleClicked, this, &MacroStepsDialog::takeCurrent);
+    connect(steps_.upButton, &QPushButton::clicked, this, &MacroStepsDialog::moveUp);
+    connect(steps_.downButton, &QPushButton::clicked, this, &MacroStepsDialog::moveDown);
+    connect(steps_.clearButton, &QPushButton::clicked, this, &MacroStepsDialog::clearAll);
+    connect(steps_.sourceKeys, &QListWidget::currentRowChanged, this, &MacroStepsDialog::updateActions);
+    connect(steps_.stepGrid, &QTableWidget::currentCellChanged, this, &MacroStepsDialog::updateActions);
+    connect(steps_.stepGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_ || item->column() != 2) return;
         const int r = item->row() + 1;
         if (!model_->setDelayText(r, item->text().toStdString()))
@@ -77,21 +77,21 @@ MacroStepsDialog::MacroStepsDialog(core::Project& project, const core::CoreState
                         windowTitle().toStdString());
         refreshSteps(r);
     });
-    connect(Button3, &QPushButton::clicked, this, &MacroStepsDialog::tryAccept);
+    connect(okButton_, &QPushButton::clicked, this, &MacroStepsDialog::tryAccept);
 }
 
 void MacroStepsDialog::enableControls() {
     const bool on = model_->enabled();
-    for (QWidget* w : std::initializer_list<QWidget*>{steps_.TabControl1, steps_.ListBox2, steps_.tsGrid1,
-                                                      steps_.SpeedButton5})
+    for (QWidget* w : std::initializer_list<QWidget*>{steps_.slotTabs, steps_.sourceKeys, steps_.stepGrid,
+                                                      steps_.clearButton})
         w->setEnabled(on);
     updateActions();
 }
 
 void MacroStepsDialog::fillSourceKeys() {
-    steps_.ListBox2->clear();
+    steps_.sourceKeys->clear();
     for (const SourceKeyItem& item : model_->sourceItems())
-        steps_.ListBox2->addItem(ToQString(item.text));
+        steps_.sourceKeys->addItem(ToQString(item.text));
     updateActions();
 }
 
@@ -103,36 +103,36 @@ void MacroStepsDialog::refreshSteps(int currentRow) {
         for (int c = 0; c < 3; ++c)
             steps_.setCell(r - 1, c, texts[c], c == 2);
     }
-    steps_.tsGrid1->setCurrentCell(currentRow - 1, 1);
+    steps_.stepGrid->setCurrentCell(currentRow - 1, 1);
     filling_ = false;
     updateActions();
 }
 
 void MacroStepsDialog::updateActions() {
-    const int r = steps_.tsGrid1->currentRow() + 1;
-    steps_.SpeedButton1->setEnabled(model_->canTake(steps_.ListBox2->currentRow(), r));
-    steps_.SpeedButton3->setEnabled(model_->canMoveUp(r));
-    steps_.SpeedButton4->setEnabled(model_->canMoveDown(r));
+    const int r = steps_.stepGrid->currentRow() + 1;
+    steps_.takeButton->setEnabled(model_->canTake(steps_.sourceKeys->currentRow(), r));
+    steps_.upButton->setEnabled(model_->canMoveUp(r));
+    steps_.downButton->setEnabled(model_->canMoveDown(r));
 }
 
 void MacroStepsDialog::takeCurrent() {
-    const int r = steps_.tsGrid1->currentRow() + 1;
-    if (!model_->canTake(steps_.ListBox2->currentRow(), r)) return;
-    refreshSteps(model_->take(steps_.ListBox2->currentRow(), r));
+    const int r = steps_.stepGrid->currentRow() + 1;
+    if (!model_->canTake(steps_.sourceKeys->currentRow(), r)) return;
+    refreshSteps(model_->take(steps_.sourceKeys->currentRow(), r));
 }
 
 void MacroStepsDialog::moveUp() {
-    refreshSteps(model_->moveUp(steps_.tsGrid1->currentRow() + 1));
+    refreshSteps(model_->moveUp(steps_.stepGrid->currentRow() + 1));
 }
 
 void MacroStepsDialog::moveDown() {
-    refreshSteps(model_->moveDown(steps_.tsGrid1->currentRow() + 1));
+    refreshSteps(model_->moveDown(steps_.stepGrid->currentRow() + 1));
 }
 
 void MacroStepsDialog::clearAll() {
     if (!model_->enabled()) return;
     model_->clearAll();
-    refreshSteps(std::max(1, steps_.tsGrid1->currentRow() + 1));
+    refreshSteps(std::max(1, steps_.stepGrid->currentRow() + 1));
 }
 
 void MacroStepsDialog::tryAccept() {

@@ -41,10 +41,10 @@ class MacroStepsDialog : public QDialog {
     void clearAll();
     void tryAccept();
 
-    QCheckBox* enabledBox() const { return CheckBox1; }
-    QTabBar* slotTabs() const { return steps_.TabControl1; }
-    QListWidget* sourceList() const { return steps_.ListBox2; }
-    QTableWidget* grid() const { return steps_.tsGrid1; }
+    QCheckBox* enabledBox() const { return enabledBox_; }
+    QTabBar* slotTabs() const { return steps_.slotTabs; }
+    QListWidget* sourceList() const { return steps_.sourceKeys; }
+    QTableWidget* grid() const { return steps_.stepGrid; }
 
   private:
     void enableControls();
@@ -58,11 +58,11 @@ class MacroStepsDialog : public QDialog {
     std::unique_ptr<MacroStepsModel> model_;
     std::function<void(const std::string&, const std::string&)> messageSink_;
     bool filling_ = false;
-    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* enabledBox_ = nullptr;
     MacroStepWidgets steps_;
-    QLabel* Label2 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
+    QLabel* keyListCaption_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 } // namespace ir::main::forms

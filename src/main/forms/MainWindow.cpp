@@ -129,7 +129,7 @@ MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, QWidget
     buildStatusBar();
     wireCodeSources();
 
-    const UiSettings ui = ReadUiSettings(core::LoadConfigIni(context_.core()));
+    const UiSettings ui = readUiSettings(core::LoadConfigIni(context_.core()));
     lowerHeight_ = std::max(ui.lowerPanelHeight.value_or(kDefaultLowerHeight), kGridToolbarHeight);
     pnlPage2->resize(pnlPage2->width(), lowerHeight_);
     context_.project().CurrCodeInfo.ModelType = 3;
@@ -216,11 +216,11 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildToolbar() {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setIconSize(QSize(32, 32));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar1->setMovable(false);
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar_->setIconSize(QSize(32, 32));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar_->setMovable(false);
     actRead = action(this, "actRead", "Read");
     actRead->setToolTip(QStringLiteral("Read Infomation"));
     actRead->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
@@ -232,11 +232,11 @@ void MainWindow::buildToolbar() {
     actPrint = action(this, "actPrint", "Print");
     actPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     connect(actPrint, &QAction::triggered, this, &MainWindow::printProject);
-    ToolBar1->addAction(actRead);
-    ToolBar1->addAction(actWrite);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(actPrint);
-    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    toolBar_->addAction(actRead);
+    toolBar_->addAction(actWrite);
+    toolBar_->addSeparator();
+    toolBar_->addAction(actPrint);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
 }
 
 void MainWindow::buildStatusBar() {
@@ -261,37 +261,37 @@ void MainWindow::buildPages() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
 
-    Panel2 = make<QWidget>(central, "Panel2");
-    auto* pictureColumn = new QVBoxLayout(Panel2);
+    picturePanel_ = make<QWidget>(central, "Panel2");
+    auto* pictureColumn = new QVBoxLayout(picturePanel_);
     pictureColumn->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = make<QScrollArea>(Panel2, "Panel2Scroll");
+    auto* scroll = make<QScrollArea>(picturePanel_, "Panel2Scroll");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Image1 = make<RemotePictureWidget>(scroll, "Image1");
-    scroll->setWidget(Image1);
+    picture_ = make<RemotePictureWidget>(scroll, "Image1");
+    scroll->setWidget(picture_);
     scroll->setWidgetResizable(false);
     pictureColumn->addWidget(scroll);
-    Panel2->setFixedWidth(kPicturePanelWidth + scroll->verticalScrollBar()->sizeHint().width());
-    connect(Image1, &RemotePictureWidget::clicked, this, &MainWindow::pictureClicked);
-    connect(Image1, &RemotePictureWidget::doubleClicked, this, &MainWindow::chooseModel);
-    Image1->model().setKeyFilter(
-        [this](std::int32_t keyIdx) { return ShiftLayerAllowsKey(context_.project().CurrCodeInfo, keyIdx); });
+    picturePanel_->setFixedWidth(kPicturePanelWidth + scroll->verticalScrollBar()->sizeHint().width());
+    connect(picture_, &RemotePictureWidget::clicked, this, &MainWindow::pictureClicked);
+    connect(picture_, &RemotePictureWidget::doubleClicked, this, &MainWindow::chooseModel);
+    picture_->model().setKeyFilter(
+        [this](std::int32_t keyIdx) { return shiftLayerAllowsKey(context_.project().CurrCodeInfo, keyIdx); });
 
     auto* tabs = make<QWidget>(central, "TabControl1Frame");
     auto* tabColumn = new QVBoxLayout(tabs);
     tabColumn->setContentsMargins(0, 0, 0, 0);
     tabColumn->setSpacing(0);
-    TabControl1 = make<QTabBar>(tabs, "TabControl1");
-    TabControl1->setExpanding(false);
-    connect(TabControl1, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
-    Panel3 = make<QWidget>(tabs, "Panel3");
-    auto* pageColumn = new QVBoxLayout(Panel3);
+    slotTabs_ = make<QTabBar>(tabs, "TabControl1");
+    slotTabs_->setExpanding(false);
+    connect(slotTabs_, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
+    pagePanel_ = make<QWidget>(tabs, "Panel3");
+    auto* pageColumn = new QVBoxLayout(pagePanel_);
     pageColumn->setContentsMargins(2, 2, 2, 2);
-    Splitter1 = make<QSplitter>(Panel3, "Splitter1", Qt::Vertical);
-    Splitter1->setChildrenCollapsible(false);
-    pnlPage1 = make<QWidget>(Splitter1, "pnlPage1");
-    pnlPage2 = make<QWidget>(Splitter1, "pnlPage2");
+    pageSplitter_ = make<QSplitter>(pagePanel_, "Splitter1", Qt::Vertical);
+    pageSplitter_->setChildrenCollapsible(false);
+    pnlPage1 = make<QWidget>(pageSplitter_, "pnlPage1");
+    pnlPage2 = make<QWidget>(pageSplitter_, "pnlPage2");
     // The key grids dock here; until they do, the areas keep their place and minimum height.
     for (QWidget* page : {pnlPage1, pnlPage2}) {
         page->setMinimumHeight(kGridToolbarHeight);
@@ -308,7 +308,7 @@ void MainWindow::buildPages() {
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn}) {
         grid->parentWidget()->layout()->setContentsMargins(0, 0, 0, 0);
         grid->parentWidget()->layout()->addWidget(grid);
-        grid->setPicture(Image1);
+        grid->setPicture(picture_);
         grid->setTransferRunner(
             [this](std::uint8_t operation, const engine::UInt16List& addresses,
                    const engine::ByteArray& image) { return runTransfer(operation, addresses, image); });
@@ -321,19 +321,19 @@ void MainWindow::buildPages() {
             [this](int row) { upperRow_ = row + 1; });
     connect(frmKeygridLearn, &KeyGridWidget::currentRowChanged, this,
             [this](int row) { lowerRow_ = row + 1; });
-    Splitter1->addWidget(pnlPage1);
-    Splitter1->addWidget(pnlPage2);
+    pageSplitter_->addWidget(pnlPage1);
+    pageSplitter_->addWidget(pnlPage2);
     // Both grids share what a larger window gives.
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 1);
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+    pageSplitter_->setStretchFactor(0, 1);
+    pageSplitter_->setStretchFactor(1, 1);
+    connect(pageSplitter_, &QSplitter::splitterMoved, this, [this] {
         if (panels_.upperVisible && panels_.lowerVisible) lowerHeight_ = pnlPage2->height();
     });
-    pageColumn->addWidget(Splitter1);
-    tabColumn->addWidget(TabControl1);
-    tabColumn->addWidget(Panel3, 1);
+    pageColumn->addWidget(pageSplitter_);
+    tabColumn->addWidget(slotTabs_);
+    tabColumn->addWidget(pagePanel_, 1);
 
-    row->addWidget(Panel2);
+    row->addWidget(picturePanel_);
     row->addWidget(tabs, 1);
     setCentralWidget(central);
 }
@@ -347,7 +347,7 @@ void MainWindow::showMessage(const std::string& message, const std::string& capt
 }
 
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
-    ApplyStartupConfig(core::LoadConfigIni(context_.core()), context_.core(), context_.factoryDb(),
+    applyStartupConfig(core::LoadConfigIni(context_.core()), context_.core(), context_.factoryDb(),
                        context_.transfer());
     if (startUpdateCheck) {
         updater_ = std::make_unique<web::AutoUpdater>(context_.web());
@@ -366,31 +366,31 @@ void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
 }
 
 bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {
-    ModelLoadResult result = PrepareModelLoad(context_, modelId, fallback, context_.core().UsbMode);
+    ModelLoadResult result = prepareModelLoad(context_, modelId, fallback, context_.core().UsbMode);
     lastLoadError_ = result.message;
     if (!result.model) return false;
     const PreparedModel& model = *result.model;
-    CommitModelLoad(context_, model);
-    library::forms::LoadKeyIdMaps(context_.core(), context_.project().CurrCodeInfo, this);
+    commitModelLoad(context_, model);
+    library::forms::loadKeyIdMaps(context_.core(), context_.project().CurrCodeInfo, this);
     const core::Project& project = context_.project().CurrCodeInfo;
 
     switchingTabs_ = true;
-    while (TabControl1->count() > 0)
-        TabControl1->removeTab(0);
+    while (slotTabs_->count() > 0)
+        slotTabs_->removeTab(0);
     for (std::int32_t t = 0; t < project.TabCount; ++t)
-        TabControl1->addTab(ToQString(project.SlotName[2 * static_cast<std::size_t>(t)]));
-    TabControl1->setCurrentIndex(0);
+        slotTabs_->addTab(ToQString(project.SlotName[2 * static_cast<std::size_t>(t)]));
+    slotTabs_->setCurrentIndex(0);
     switchingTabs_ = false;
     upperSlot_ = 0;
     lowerSlot_ = 1;
     applyPanels(model.panels);
 
-    Image1->setToolTip(ToQString(project.PrintName));
+    picture_->setToolTip(ToQString(project.PrintName));
     statusModel_->setText(ToQString(project.PrintName));
     const auto picture = core::ModelPicture(model.record);
-    Panel2->setVisible(!picture.empty());
-    Image1->loadPicture(picture, model.regions);
-    Image1->resize(Image1->sizeHint());
+    picturePanel_->setVisible(!picture.empty());
+    picture_->loadPicture(picture, model.regions);
+    picture_->resize(picture_->sizeHint());
     if (devices_.hasManager()) devices_.manager().SetWorkModeDevices(model.workModeDevices);
     modelLoaded_ = true;
     updateActions();
@@ -399,19 +399,19 @@ bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {
 
 void MainWindow::applyPanels(const PanelLayout& layout) {
     // The height a person left the lower area at; a hidden or page-filling area's own height is not it.
-    if (panels_.upperVisible && panels_.lowerVisible && Splitter1->isVisible())
+    if (panels_.upperVisible && panels_.lowerVisible && pageSplitter_->isVisible())
         lowerHeight_ = pnlPage2->height();
     panels_ = layout;
     pnlPage1->setVisible(layout.upperVisible);
     pnlPage2->setVisible(layout.lowerVisible);
-    if (Splitter1->count() > 1) Splitter1->handle(1)->setVisible(layout.splitterVisible);
+    if (pageSplitter_->count() > 1) pageSplitter_->handle(1)->setVisible(layout.splitterVisible);
     if (layout.upperVisible && layout.lowerVisible) {
         // The page's real height: the window's layout is brought up to date before it is measured.
-        Splitter1->refresh();
+        pageSplitter_->refresh();
         if (isVisible() && this->layout() != nullptr) this->layout()->activate();
-        const int page = std::max(Splitter1->height(), 2 * kGridToolbarHeight + 8);
-        const int lower = LowerPanelHeight(layout, lowerHeight_, page, kGridToolbarHeight);
-        Splitter1->setSizes({page - lower, lower});
+        const int page = std::max(pageSplitter_->height(), 2 * kGridToolbarHeight + 8);
+        const int lower = lowerPanelHeight(layout, lowerHeight_, page, kGridToolbarHeight);
+        pageSplitter_->setSizes({page - lower, lower});
     }
 }
 
@@ -427,7 +427,7 @@ bool MainWindow::selectModel(std::int64_t modelId, bool load, bool fallback) {
 
 std::optional<device::DownModelFacts> MainWindow::loadModelForRead(std::int64_t modelId) {
     if (!selectModel(modelId, true, false)) {
-        showMessage(UnknownRemoteModelText(modelId, lastLoadError_),
+        showMessage(unknownRemoteModelText(modelId, lastLoadError_),
                     core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
         return std::nullopt;
     }
@@ -466,11 +466,11 @@ bool MainWindow::runTransfer(std::uint8_t operation, const engine::UInt16List& a
 }
 
 std::int32_t MainWindow::currentTab() const {
-    return TabControl1->currentIndex();
+    return slotTabs_->currentIndex();
 }
 
 void MainWindow::setCurrentTab(std::int32_t tab) {
-    TabControl1->setCurrentIndex(tab);
+    slotTabs_->setCurrentIndex(tab);
 }
 
 void MainWindow::tabChanged(int tab) {
@@ -489,11 +489,11 @@ void MainWindow::tabChanged(int tab) {
 
 void MainWindow::pictureClicked() {
     if (!modelLoaded_) return;
-    const core::HotSpotRegion* spot = Image1->model().selectedSpot();
+    const core::HotSpotRegion* spot = picture_->model().selectedSpot();
     if (spot == nullptr) return;
-    const ClickTarget target =
-        TargetOfClick(context_.project().CurrCodeInfo, spot->keyIdx, spot->kind, Image1->model().shiftLayer(),
-                      GridRowCount(upperRowKeys_), GridRowCount(lowerRowKeys_), hasMacroGrid());
+    const ClickTarget target = targetOfClick(context_.project().CurrCodeInfo, spot->keyIdx, spot->kind,
+                                             picture_->model().shiftLayer(), gridRowCount(upperRowKeys_),
+                                             gridRowCount(lowerRowKeys_), hasMacroGrid());
     switch (target.grid) {
     case ClickTarget::Grid::Upper:
         upperRow_ = target.row;
@@ -525,13 +525,13 @@ void MainWindow::printProject() {
     if (!frmKeygridCode->gridToPage() || !frmKeygridLearn->gridToPage()) return;
     PrintActionHooks hooks{
         this, printPdf_, [this](const std::string& t, const std::string& c) { showMessage(t, c); }, {}};
-    RunPrintAction(context_.core(), context_.project().CurrCodeInfo, statusModel_->text().toStdString(),
-                   PrintModule(PrintModule::DefaultFile(context_.core())), hooks);
+    runPrintAction(context_.core(), context_.project().CurrCodeInfo, statusModel_->text().toStdString(),
+                   PrintModule(PrintModule::defaultFile(context_.core())), hooks);
 }
 
 void MainWindow::startBatchTool() {
     const core::CoreState& core = context_.core();
-    if (devices_.hasManager() && devices_.bridge().LearningClaimed()) {
+    if (devices_.hasManager() && devices_.bridge().isLearningClaimed()) {
         showMessage(core::GetLangMessage(core, core::msg::kLearningIsOn),
                     core::GetLangMessage(core, core::msg::kNoticeCaption));
         return;
@@ -564,9 +564,9 @@ void MainWindow::openPrintEditor() {
         this,
         {},
         [this](const std::string& t, const std::string& c) { showMessage(t, c); },
-        [this](void* form) { core::forms::TranslateForm(static_cast<QWidget*>(form), context_.core()); }};
-    RunTemplateEditorAction(context_.core(), context_.project().CurrCodeInfo,
-                            PrintModule(PrintModule::DefaultFile(context_.core())), hooks);
+        [this](void* form) { core::forms::translateForm(static_cast<QWidget*>(form), context_.core()); }};
+    runTemplateEditorAction(context_.core(), context_.project().CurrCodeInfo,
+                            PrintModule(PrintModule::defaultFile(context_.core())), hooks);
 }
 
 void MainWindow::onDeviceStatus(bool connected) {
@@ -594,7 +594,7 @@ void MainWindow::bringToFront() {
 }
 
 bool MainWindow::confirmDiscardEdits() {
-    if (!NeedsDiscardQuestion(context_.project().CurrCodeInfo)) return false;
+    if (!needsDiscardQuestion(context_.project().CurrCodeInfo)) return false;
     DiscardAnswer answer = DiscardAnswer::Cancel;
     if (askDiscard_) {
         answer = askDiscard_();
@@ -608,7 +608,7 @@ bool MainWindow::confirmDiscardEdits() {
                                              : DiscardAnswer::Cancel;
     }
     // No and Cancel both keep what is there; Cancel ends the whole action silently.
-    return DecideDiscard(answer) != DiscardDecision::GoOn;
+    return decideDiscard(answer) != DiscardDecision::GoOn;
 }
 
 void MainWindow::chooseModel() {
@@ -647,14 +647,14 @@ void MainWindow::shutDown() {
     // A transfer still running is stopped before anything it uses goes away.
     transfers_->stop();
     base::IniFile config = core::LoadConfigIni(context_.core());
-    UiSettings ui = ReadUiSettings(config);
+    UiSettings ui = readUiSettings(config);
     ui.lowerPanelHeight = panels_.upperVisible && panels_.lowerVisible ? pnlPage2->height() : lowerHeight_;
     ui.upperGridAdmin = frmKeygridCode->adminMode();
     ui.lowerGridAdmin = frmKeygridLearn->adminMode();
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
         grid->endLearning();
     endMacroLearning();
-    WriteUiSettings(config, ui);
+    writeUiSettings(config, ui);
     config.save();
     // The update check's thread is stopped and joined by its owner.
     updater_.reset();
@@ -673,7 +673,7 @@ void MainWindow::refreshMacroGrid() {
     }
     if (frmKeygridMac == nullptr) {
         frmKeygridMac = new MacroGridWidget(context_, devices_, pnlPage2);
-        frmKeygridMac->setPicture(Image1);
+        frmKeygridMac->setPicture(picture_);
         wireMacroGridSources();
         wireMacroGridLearning();
         connect(frmKeygridMac, &MacroGridWidget::codeSourceAction, this,
@@ -720,7 +720,7 @@ device::TransferDialog* MainWindow::transferDialog() {
 
 bool MainWindow::learningNow() const {
     if (isLearning_) return isLearning_();
-    return devices_.hasManager() && devices_.bridge().LearningClaimed();
+    return devices_.hasManager() && devices_.bridge().isLearningClaimed();
 }
 
 void MainWindow::readOrProgram(std::int32_t tag) {
@@ -742,7 +742,7 @@ std::optional<engine::ByteArray> MainWindow::buildProgramImage() {
     const core::CoreState& core = context_.core();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     statusHint_->setText(ToQString(core::GetLangMessage(core, core::msg::kPleaseWait)));
-    controllers::ProgramImage image = controllers::BuildProgramImage(context_);
+    controllers::ProgramImage image = controllers::buildProgramImage(context_);
     statusHint_->clear();
     QApplication::restoreOverrideCursor();
     switch (image.outcome) {
@@ -768,7 +768,7 @@ bool MainWindow::prepareTransfer(std::int32_t kind) {
         statusHint_->clear();
         statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusReading)));
         if (dialog->isVisible()) {
-            dialog->StopTransfer();
+            dialog->stopTransfer();
             dialog->close();
         }
         dialog->Operation = device::DownReadBack;
@@ -813,8 +813,8 @@ void MainWindow::runTransferDialog() {
         context_.project().CurrCodeInfo = std::move(*before);
         refreshSlots();
     }
-    showTransferEnd(dialog->Operation, done, dialog->Failed() || !refusal.empty(),
-                    refusal.empty() ? dialog->FailureReason() : refusal);
+    showTransferEnd(dialog->Operation, done, dialog->failed() || !refusal.empty(),
+                    refusal.empty() ? dialog->failureReason() : refusal);
     if (pickModelAfterTransfer_) chooseModel();
 }
 
@@ -847,7 +847,7 @@ void MainWindow::readNvsInfo() {
     statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusReading)));
     device::TransferDialog* dialog = transferDialog();
     if (dialog->isVisible()) {
-        dialog->StopTransfer();
+        dialog->stopTransfer();
         dialog->close();
     }
     dialog->Operation = device::DownDeviceInfo;
@@ -883,14 +883,14 @@ ReadImageResult MainWindow::decodeReadImage() {
     input.chipType = pub.ChipType;
     input.learnMemory = pub.LearnMemory;
     input.blockModes = pub.BlockModes;
-    ReadImageResult result = decoder.Decode(input);
+    ReadImageResult result = decoder.decode(input);
     if (result.refused) showMessage(result.refusal, "Infomation");
     if (result.pickModelAfterwards) pickModelAfterTransfer_ = true;
     if (!result.decoded) return result;
     upperSlot_ = 0;
     lowerSlot_ = 1;
     switchingTabs_ = true;
-    TabControl1->setCurrentIndex(0);
+    slotTabs_->setCurrentIndex(0);
     switchingTabs_ = false;
     statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
     refreshSlots();
@@ -950,7 +950,7 @@ void MainWindow::fillHistoryMenu() {
 
 bool MainWindow::acceptProjectModel(std::int64_t recorded) {
     const core::Project& project = context_.project().CurrCodeInfo;
-    if (MatchProjectModel(recorded, project.ModelId) == ProjectModelMatch::Same) return true;
+    if (matchProjectModel(recorded, project.ModelId) == ProjectModelMatch::Same) return true;
     const std::string name = context_.models().GetModelName(recorded, false, project.DeviceType);
     char id[8];
     std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(recorded & 0xFFFF));
@@ -960,7 +960,7 @@ bool MainWindow::acceptProjectModel(std::int64_t recorded) {
     if (!askYesNo(question, core::GetLangMessage(context_.core(), core::msg::kInformationCaption)))
         return false;
     if (selectModel(recorded, true, false)) return true;
-    showMessage(lastLoadError_.empty() ? UnknownRemoteModelText(recorded, {}) : lastLoadError_, "File Error");
+    showMessage(lastLoadError_.empty() ? unknownRemoteModelText(recorded, {}) : lastLoadError_, "File Error");
     return false;
 }
 
@@ -987,8 +987,8 @@ void MainWindow::saveProject() {
     }
     const auto chosen = chooseFile(true);
     if (!chosen) return;
-    const std::filesystem::path file = WithProjectSuffix(*chosen);
-    if (!SaveProjectFile(file, project, context_.engine().ProtocolLib))
+    const std::filesystem::path file = withProjectSuffix(*chosen);
+    if (!saveProjectFile(file, project, context_.engine().ProtocolLib))
         showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotWritten, {file.string()}),
                     "Error");
 }
@@ -997,7 +997,7 @@ void MainWindow::openProject() {
     if (confirmDiscardEdits()) return;
     const auto file = chooseFile(false);
     if (!file) return;
-    const auto bytes = ReadProjectFile(*file);
+    const auto bytes = readProjectFile(*file);
     if (!bytes) {
         showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotRead, {file->string()}),
                     "Error");
@@ -1016,7 +1016,7 @@ void MainWindow::openSettings() {
     core::forms::SettingsDialog dialog(context_.core(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const core::ConfigureSettings settings = dialog.settingsFromControls();
-    ApplySettings(settings, context_.core(), context_.factoryDb(), context_.transfer());
+    applySettings(settings, context_.core(), context_.factoryDb(), context_.transfer());
     // An open code chooser follows at once, not from the next start.
     if (library::forms::CodeChooserDialog* chooser = codeSources_->chooser())
         chooser->applySettings(library::ChooserOptions{.BrandLeft = settings.BrandLeft,
@@ -1030,7 +1030,7 @@ void MainWindow::translateUi() {
     // Every open form, this window included.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow*>(widget) != nullptr || qobject_cast<QDialog*>(widget) != nullptr)
-            core::forms::TranslateForm(widget, core);
+            core::forms::translateForm(widget, core);
     }
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
         grid->translateGrid();
@@ -1110,7 +1110,7 @@ void MainWindow::toggleMacroLearning(bool on, bool far) {
             const QSignalBlocker quiet(other);
             other->setChecked(false);
         }
-        devices_.bridge().Link().SetMode(far ? 2 : 1);
+        devices_.bridge().link().SetMode(far ? 2 : 1);
         return;
     }
     const auto uncheck = [this, button] {
@@ -1120,8 +1120,8 @@ void MainWindow::toggleMacroLearning(bool on, bool far) {
         }
         frmKeygridMac->updateActions();
     };
-    if (!devices_.hasManager() || !devices_.bridge().Link().Connected() ||
-        (far && !devices_.bridge().Link().CanFarLearn())) {
+    if (!devices_.hasManager() || !devices_.bridge().link().Connected() ||
+        (far && !devices_.bridge().link().CanFarLearn())) {
         uncheck();
         return;
     }
@@ -1134,7 +1134,7 @@ void MainWindow::toggleMacroLearning(bool on, bool far) {
         return;
     }
     macroClaim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
-    device::ProgrammerLink& programmer = devices_.bridge().Link();
+    device::ProgrammerLink& programmer = devices_.bridge().link();
     programmer.SetMode(far ? 2 : 1);
     programmer.SetLearning(true);
 }
@@ -1150,10 +1150,10 @@ void MainWindow::endMacroLearning(bool waitForProgrammer) {
     if (!macroClaim_) return;
     macroClaim_.reset();
     if (!devices_.hasManager()) return;
-    device::ProgrammerLink& programmer = devices_.bridge().Link();
+    device::ProgrammerLink& programmer = devices_.bridge().link();
     programmer.SetLearning(false);
     if (waitForProgrammer && !shutDown_ && !programmer.CanCancelLearn())
-        device::ShowUsbWait(devices_.bridge(), this);
+        device::showUsbWait(devices_.bridge(), this);
 }
 
 void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {
@@ -1169,7 +1169,7 @@ void MainWindow::updateCodeSourceActions() {
 void MainWindow::manageKeyIds() {
     if (!modelLoaded_) return;
     emit codeSources_->formOpened(QStringLiteral("frmModelEditor"));
-    library::forms::EditKeyIdMaps(context_.core(), context_.project().CurrCodeInfo,
+    library::forms::editKeyIdMaps(context_.core(), context_.project().CurrCodeInfo,
                                   context_.keyNames().KeyNameGroups, this);
 }
 
@@ -1217,16 +1217,16 @@ void MainWindow::startUpdate(std::uint8_t result) {
     web::forms::UpdateDialog dialog(context_.web(), this);
     if (updaterKey_) dialog.setPublicKey(*updaterKey_);
     dialog.exec();
-    if (dialog.UpdateResult() == 1)
+    if (dialog.updateResult() == 1)
         close();
-    else if (dialog.UpdateResult() == 2)
+    else if (dialog.updateResult() == 2)
         runUpdater();
 }
 
 void MainWindow::runUpdater() {
     updater_.reset();
     const core::CoreState& core = context_.core();
-    const std::string argument = UpdaterArgument(web::RunningProgramPath().string(), core.UsbMode);
+    const std::string argument = updaterArgument(web::RunningProgramPath().string(), core.UsbMode);
     web::SignedProgramStarter starter =
         updaterKey_ ? web::SignedProgramStarter(*updaterKey_) : web::SignedProgramStarter();
     if (starter.Start(core.appFile(web::kUpdaterProgramName), {argument}) != web::SignedStartResult::Started)
@@ -1237,7 +1237,7 @@ void MainWindow::showHelp() {
     const core::CoreState& core = context_.core();
     const std::string name =
         core::GetLangMessage(core, core.UsbMode == 1 ? core::msg::kHelpPageSerial : core::msg::kHelpPageHid);
-    const HelpPage page = ResolveHelpPage(core.appFile("Help"), name);
+    const HelpPage page = resolveHelpPage(core.appFile("Help"), name);
     if (page.check == HelpPageCheck::Outside) {
         showMessage(core::GetLangMessage(core, core::msg::kHelpFileOutside, {name}),
                     core::GetLangMessage(core, core::msg::kInformationCaption));

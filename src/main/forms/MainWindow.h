@@ -100,7 +100,7 @@ class MainWindow : public QMainWindow {
     const std::vector<std::int32_t>& lowerRowKeys() const { return lowerRowKeys_; }
     bool hasMacroGrid() const;
 
-    RemotePictureWidget* picture() const { return Image1; }
+    RemotePictureWidget* picture() const { return picture_; }
     // Where the key grids go.
     QWidget* upperGridArea() const { return pnlPage1; }
     QWidget* lowerGridArea() const { return pnlPage2; }
@@ -277,16 +277,16 @@ class MainWindow : public QMainWindow {
     QAction* menuSetDesModel = nullptr;
     QAction* mnuBatchProgram = nullptr;
     QAction* mnuPrintEditor = nullptr;
-    QToolBar* ToolBar1 = nullptr;
+    QToolBar* toolBar_ = nullptr;
     QLabel* statusHint_ = nullptr;
     QLabel* statusModel_ = nullptr;
     QLabel* statusSlot_ = nullptr;
     QLabel* statusLink_ = nullptr;
-    QWidget* Panel2 = nullptr;
-    RemotePictureWidget* Image1 = nullptr;
-    QTabBar* TabControl1 = nullptr;
-    QWidget* Panel3 = nullptr;
-    QSplitter* Splitter1 = nullptr;
+    QWidget* picturePanel_ = nullptr;
+    RemotePictureWidget* picture_ = nullptr;
+    QTabBar* slotTabs_ = nullptr;
+    QWidget* pagePanel_ = nullptr;
+    QSplitter* pageSplitter_ = nullptr;
     QWidget* pnlPage1 = nullptr;
     QWidget* pnlPage2 = nullptr;
     MacroGridWidget* frmKeygridMac = nullptr;

@@ -40,18 +40,19 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
     setObjectName(QStringLiteral("frmModelEdit"));
     setWindowTitle(QStringLiteral("Remote Control Model Selector"));
 
-    tsGrid1 = grid(this, "tsGrid1",
-                   {QStringLiteral("Remote Control Model"), QStringLiteral("Id"), QStringLiteral("Index")});
-    tsGrid1->setColumnHidden(1, true);
-    tsGrid1->setColumnHidden(2, true);
-    tsGrid2 = grid(this, "tsGrid2", {QStringLiteral("No."), QStringLiteral("Key")});
-    tsGrid3 = grid(this, "tsGrid3", {QStringLiteral("Page")});
+    modelGrid_ =
+        grid(this, "tsGrid1",
+             {QStringLiteral("Remote Control Model"), QStringLiteral("Id"), QStringLiteral("Index")});
+    modelGrid_->setColumnHidden(1, true);
+    modelGrid_->setColumnHidden(2, true);
+    keyGrid_ = grid(this, "tsGrid2", {QStringLiteral("No."), QStringLiteral("Key")});
+    pageGrid_ = grid(this, "tsGrid3", {QStringLiteral("Page")});
     labPageCounts = new QLabel(this);
     labPageCounts->setObjectName(QStringLiteral("labPageCounts"));
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setMinimumSize(200, 360);
+    pictureLabel_ = new QLabel(this);
+    pictureLabel_->setObjectName(QStringLiteral("Image1"));
+    pictureLabel_->setAlignment(Qt::AlignCenter);
+    pictureLabel_->setMinimumSize(200, 360);
     auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
     ok->setObjectName(QStringLiteral("btnOk"));
     ok->setDefault(true);
@@ -61,19 +62,19 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
         if (!model_.empty()) accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tsGrid1, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(modelGrid_, &QTableWidget::cellDoubleClicked, this, [this] {
         if (!model_.empty()) accept();
     });
-    connect(tsGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { showRow(row); });
+    connect(modelGrid_, &QTableWidget::currentCellChanged, this, [this](int row) { showRow(row); });
 
     auto* pages = new QVBoxLayout;
     pages->addWidget(labPageCounts);
-    pages->addWidget(tsGrid3);
+    pages->addWidget(pageGrid_);
     auto* lists = new QHBoxLayout;
-    lists->addWidget(tsGrid1, 2);
-    lists->addWidget(tsGrid2, 2);
+    lists->addWidget(modelGrid_, 2);
+    lists->addWidget(keyGrid_, 2);
     lists->addLayout(pages, 1);
-    lists->addWidget(Image1, 2);
+    lists->addWidget(pictureLabel_, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -82,35 +83,35 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
     column->addLayout(lists, 1);
     column->addLayout(buttons);
     resize(860, 480);
-    core::forms::TranslateForm(this, core);
+    core::forms::translateForm(this, core);
     // The lists' headers in the program's language (the hidden columns keep theirs).
     const auto text = [&core](std::int32_t n) {
         return QString::fromStdString(core::GetLangMessage(core, n));
     };
-    tsGrid1->horizontalHeaderItem(0)->setText(text(core::msg::kColumnModel));
-    tsGrid2->horizontalHeaderItem(0)->setText(text(core::msg::kColumnNumber));
-    tsGrid2->horizontalHeaderItem(1)->setText(text(core::msg::kColumnKey));
-    tsGrid3->horizontalHeaderItem(0)->setText(text(core::msg::kColumnPage));
+    modelGrid_->horizontalHeaderItem(0)->setText(text(core::msg::kColumnModel));
+    keyGrid_->horizontalHeaderItem(0)->setText(text(core::msg::kColumnNumber));
+    keyGrid_->horizontalHeaderItem(1)->setText(text(core::msg::kColumnKey));
+    pageGrid_->horizontalHeaderItem(0)->setText(text(core::msg::kColumnPage));
 
     core::ModelRecords records;
     models.LoadModelFile(records);
     model_.setRecords(std::move(records), core.UsbMode);
-    tsGrid1->setRowCount(static_cast<int>(model_.rows().size()));
+    modelGrid_->setRowCount(static_cast<int>(model_.rows().size()));
     for (std::size_t r = 0; r < model_.rows().size(); ++r) {
         const auto& row = model_.rows()[r];
-        tsGrid1->setItem(static_cast<int>(r), 0, cell(QString::fromStdString(row.name)));
-        tsGrid1->setItem(static_cast<int>(r), 1, cell(QString::number(row.modelId)));
-        tsGrid1->setItem(static_cast<int>(r), 2, cell(QString::number(row.recordIndex)));
+        modelGrid_->setItem(static_cast<int>(r), 0, cell(QString::fromStdString(row.name)));
+        modelGrid_->setItem(static_cast<int>(r), 1, cell(QString::number(row.modelId)));
+        modelGrid_->setItem(static_cast<int>(r), 2, cell(QString::number(row.recordIndex)));
     }
     if (!model_.empty()) setCurrentRow(0);
 }
 
 std::int32_t ModelSelectorDialog::currentRow() const {
-    return tsGrid1->currentRow();
+    return modelGrid_->currentRow();
 }
 
 void ModelSelectorDialog::setCurrentRow(std::int32_t row) {
-    tsGrid1->setCurrentCell(row, 0);
+    modelGrid_->setCurrentCell(row, 0);
     showRow(row);
 }
 
@@ -120,28 +121,29 @@ void ModelSelectorDialog::selectModelById(std::uint16_t modelId) {
 }
 
 std::optional<std::int64_t> ModelSelectorDialog::chosenModelId() const {
-    const int row = tsGrid1->currentRow();
+    const int row = modelGrid_->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= model_.rows().size()) return std::nullopt;
     return model_.rows()[static_cast<std::size_t>(row)].modelId;
 }
 
 void ModelSelectorDialog::showRow(int row) {
     const auto keys = model_.keyNames(row);
-    tsGrid2->setRowCount(static_cast<int>(keys.size()));
+    keyGrid_->setRowCount(static_cast<int>(keys.size()));
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        tsGrid2->setItem(static_cast<int>(i), 0, cell(QString::number(i + 1)));
-        tsGrid2->setItem(static_cast<int>(i), 1, cell(QString::fromStdString(keys[i])));
+        keyGrid_->setItem(static_cast<int>(i), 0, cell(QString::number(i + 1)));
+        keyGrid_->setItem(static_cast<int>(i), 1, cell(QString::fromStdString(keys[i])));
     }
     const auto pages = model_.pageNames(row);
-    tsGrid3->setRowCount(static_cast<int>(pages.size()));
+    pageGrid_->setRowCount(static_cast<int>(pages.size()));
     for (std::size_t i = 0; i < pages.size(); ++i)
-        tsGrid3->setItem(static_cast<int>(i), 0, cell(QString::fromStdString(pages[i])));
+        pageGrid_->setItem(static_cast<int>(i), 0, cell(QString::fromStdString(pages[i])));
     labPageCounts->setText(QString::number(model_.pageCount(row)));
-    Image1->clear();
+    pictureLabel_->clear();
     const auto picture = model_.picture(row);
     QPixmap pixmap;
     if (!picture.empty() && pixmap.loadFromData(picture.data(), static_cast<uint>(picture.size()), "JPG"))
-        Image1->setPixmap(pixmap.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pictureLabel_->setPixmap(
+            pixmap.scaled(pictureLabel_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace ir::main::forms

@@ -34,11 +34,11 @@ class ModelSelectorDialog : public QDialog {
     void showRow(int row);
 
     ModelSelectorModel model_;
-    QTableWidget* tsGrid1 = nullptr;
-    QTableWidget* tsGrid2 = nullptr;
-    QTableWidget* tsGrid3 = nullptr;
+    QTableWidget* modelGrid_ = nullptr;
+    QTableWidget* keyGrid_ = nullptr;
+    QTableWidget* pageGrid_ = nullptr;
     QLabel* labPageCounts = nullptr;
-    QLabel* Image1 = nullptr;
+    QLabel* pictureLabel_ = nullptr;
 };
 
 } // namespace ir::main::forms

@@ -96,16 +96,16 @@ void fatalBox(const StartOptions& options, const std::string& text) {
 
 } // namespace
 
-int RunProgram(int argc, char** argv) {
+int runProgram(int argc, char** argv) {
     app::AppContext context;
-    return RunProgram(context, argc, argv);
+    return runProgram(context, argc, argv);
 }
 
-int RunProgram(app::AppContext& context, int argc, char** argv) {
+int runProgram(app::AppContext& context, int argc, char** argv) {
     // A test that drives the program in its own process has made the application already.
     std::optional<QApplication> ownApp;
     if (QCoreApplication::instance() == nullptr) {
-        KeepPluginsToQtsOwnFolder();
+        keepPluginsToQtsOwnFolder();
         ownApp.emplace(argc, argv);
     }
     QCoreApplication* app = QCoreApplication::instance();
@@ -113,7 +113,7 @@ int RunProgram(app::AppContext& context, int argc, char** argv) {
     QApplication::setApplicationVersion(QLatin1String(IR_VERSION));
     const StartOptions options = parseOptions(argc, argv);
     // The lower layers report through this from the first data file on.
-    InstallReporterBoxes(context.reporter(), QLatin1String(kProgramName), options.guiBoxes);
+    installReporterBoxes(context.reporter(), QLatin1String(kProgramName), options.guiBoxes);
 
     SingleInstance instance(QLatin1String(kInstanceName), options.instanceDir);
     switch (instance.claim(QString())) {
@@ -133,7 +133,7 @@ int RunProgram(app::AppContext& context, int argc, char** argv) {
     // Saves cut short by a kill leave their temporaries behind; ours are cleared at every start.
     base::removeStaleTempFiles(core.AppPath);
     base::removeStaleTempFiles(core.appFile("data"));
-    SweepTempLeftovers(QDir::tempPath().toStdString());
+    sweepTempLeftovers(QDir::tempPath().toStdString());
     core::EnsureConfigFile(core);
     core::InitLangIndex(core);
     // Message boxes' Yes, No, OK and Cancel in the chosen language.
@@ -159,7 +159,7 @@ int RunProgram(app::AppContext& context, int argc, char** argv) {
     splash.show();
     showStep("");
 
-    if (auto failure = LoadDataFiles(context, showStep)) {
+    if (auto failure = loadDataFiles(context, showStep)) {
         splash.close();
         fatalBox(options, *failure);
         QCoreApplication::removeTranslator(buttons);

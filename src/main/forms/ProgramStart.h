@@ -19,8 +19,8 @@ namespace ir::main::forms {
 
 // The process's exit code: 0 after a normal run or a hand-over to the running instance, 1 when
 // a data file failed to load.
-int RunProgram(int argc, char** argv);
+int runProgram(int argc, char** argv);
 // The same run over a context the caller made (tests look into it while the window is shown).
-int RunProgram(app::AppContext& context, int argc, char** argv);
+int runProgram(app::AppContext& context, int argc, char** argv);
 
 } // namespace ir::main::forms

@@ -18,7 +18,7 @@ void showBox(const QString& text, const QString& caption) {
 
 } // namespace
 
-void InstallReporterBoxes(core::MessageReporter& reporter, const QString& programTitle, bool guiBoxes) {
+void installReporterBoxes(core::MessageReporter& reporter, const QString& programTitle, bool guiBoxes) {
     reporter.setHandler([programTitle, guiBoxes](std::string_view text, std::string_view caption) {
         const QString shownCaption =
             caption.empty() ? programTitle

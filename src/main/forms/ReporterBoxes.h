@@ -9,6 +9,6 @@
 
 namespace ir::main::forms {
 
-void InstallReporterBoxes(core::MessageReporter& reporter, const QString& programTitle, bool guiBoxes);
+void installReporterBoxes(core::MessageReporter& reporter, const QString& programTitle, bool guiBoxes);
 
 } // namespace ir::main::forms

@@ -31,32 +31,32 @@ WorkModeDialog::WorkModeDialog(const core::Project& project, device::TransferSta
     setObjectName(QStringLiteral("frmWorkMode"));
     setWindowTitle(QStringLiteral("Working Mode Switch"));
     auto* column = new QVBoxLayout(this);
-    RadioGroup1 = new QGroupBox(this);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    auto* radios = new QVBoxLayout(RadioGroup1);
+    modeGroup_ = new QGroupBox(this);
+    modeGroup_->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* radios = new QVBoxLayout(modeGroup_);
     items_ = new QButtonGroup(this);
     int id = 0;
     for (const char* caption : {"NVS Code", "Learning code"}) {
-        auto* radio = new QRadioButton(QLatin1String(caption), RadioGroup1);
+        auto* radio = new QRadioButton(QLatin1String(caption), modeGroup_);
         items_->addButton(radio, id++);
         radios->addWidget(radio);
     }
     auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Write"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button3 = new QPushButton(QStringLiteral("Read"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button3, Button2})
+    writeButton_ = new QPushButton(QStringLiteral("Write"), this);
+    writeButton_->setObjectName(QStringLiteral("Button1"));
+    readButton_ = new QPushButton(QStringLiteral("Read"), this);
+    readButton_->setObjectName(QStringLiteral("Button3"));
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("Button2"));
+    for (QPushButton* b : {writeButton_, readButton_, cancelButton_})
         buttons->addWidget(b);
-    column->addWidget(RadioGroup1);
+    column->addWidget(modeGroup_);
     column->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &WorkModeDialog::writeMode);
-    connect(Button3, &QPushButton::clicked, this, &WorkModeDialog::readMode);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(writeButton_, &QPushButton::clicked, this, &WorkModeDialog::writeMode);
+    connect(readButton_, &QPushButton::clicked, this, &WorkModeDialog::readMode);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    const auto index = WorkModeColumn(project_, slot_ / 2, transfer_.BlockModes.size());
+    const auto index = workModeColumn(project_, slot_ / 2, transfer_.BlockModes.size());
     transfer_.WorkModeIndex = index ? static_cast<std::int32_t>(*index) : -1;
     showMode();
 }
@@ -70,12 +70,12 @@ void WorkModeDialog::choose(int item) {
 }
 
 void WorkModeDialog::showMode() {
-    choose(WorkModeItem(WorkModeOfTab(project_, transfer_.DeviceBlockModes, slot_ / 2)));
+    choose(workModeItem(workModeOfTab(project_, transfer_.DeviceBlockModes, slot_ / 2)));
 }
 
 bool WorkModeDialog::transfer(std::uint8_t operation) {
     // A tab whose byte the device does not have is refused rather than written past the bytes.
-    const auto index = WorkModeColumn(project_, slot_ / 2, transfer_.BlockModes.size());
+    const auto index = workModeColumn(project_, slot_ / 2, transfer_.BlockModes.size());
     if (!index || !runTransfer_) {
         const std::string message = "This page has no work mode on the device.";
         if (messageSink_)
@@ -87,7 +87,7 @@ bool WorkModeDialog::transfer(std::uint8_t operation) {
     device::TransferState& state = transfer_;
     state.WorkModeIndex = static_cast<std::int32_t>(*index);
     if (operation == kWriteModeBytes && chosenItem() >= 0)
-        state.BlockModes[*index] = WorkModeByte(chosenItem());
+        state.BlockModes[*index] = workModeByte(chosenItem());
     link_.SetLearning(false);
     if (!runTransfer_(operation, {}, {})) return false;
     showMode();

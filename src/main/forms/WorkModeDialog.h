@@ -26,7 +26,7 @@ class WorkModeDialog : public QDialog {
     // 0 "NVS Code", 1 "Learning code", -1 none.
     int chosenItem() const;
     void choose(int item);
-    // Button1 and Button3; false when refused or the transfer failed.
+    // The Write and Read buttons; false when refused or the transfer failed.
     bool writeMode();
     bool readMode();
     // Errors go here instead of a message box when set.
@@ -42,11 +42,11 @@ class WorkModeDialog : public QDialog {
     std::int32_t slot_;
     KeyGridWidget::TransferRunner runTransfer_;
     std::function<void(const std::string&)> messageSink_;
-    QGroupBox* RadioGroup1 = nullptr;
+    QGroupBox* modeGroup_ = nullptr;
     QButtonGroup* items_ = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* writeButton_ = nullptr;
+    QPushButton* readButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 } // namespace ir::main::forms

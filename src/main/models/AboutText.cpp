@@ -9,15 +9,15 @@
 
 namespace ir::main {
 
-std::string AboutDataText(std::string_view dataDate, std::string_view codeSetsText, std::int32_t codeCount) {
+std::string aboutDataText(std::string_view dataDate, std::string_view codeSetsText, std::int32_t codeCount) {
     return core::ReorderDate(dataDate) + std::string(codeSetsText) + std::to_string(codeCount);
 }
 
-std::string AboutVersionText(std::string_view version, std::string_view dataText, std::string_view appDate) {
+std::string aboutVersionText(std::string_view version, std::string_view dataText, std::string_view appDate) {
     return std::string(version) + std::string(dataText) + std::string(appDate);
 }
 
-std::string AboutLinkUrl(std::string_view text, bool mail) {
+std::string aboutLinkUrl(std::string_view text, bool mail) {
     const QString trimmed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
     if (trimmed.isEmpty()) return {};
     if (mail) {
@@ -33,7 +33,7 @@ std::string AboutLinkUrl(std::string_view text, bool mail) {
     return url.toString().toStdString();
 }
 
-std::string UpdaterArgument(std::string_view programPath, std::int32_t usbMode) {
+std::string updaterArgument(std::string_view programPath, std::int32_t usbMode) {
     std::string text(programPath);
     text += usbMode == 1 ? "|1" : "|0";
     text += "25";

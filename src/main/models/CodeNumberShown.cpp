@@ -15,13 +15,13 @@ std::string_view trimmedText(std::string_view text) {
 
 } // namespace
 
-std::string ShownCodeNumber(std::string_view stored) {
+std::string shownCodeNumber(std::string_view stored) {
     const std::string_view text = trimmedText(stored);
     if (base::equalsIgnoreAsciiCase(text, "File") || base::equalsIgnoreAsciiCase(text, "null")) return {};
     return std::string(text);
 }
 
-std::int32_t FixedSetIndex(std::string_view stored) {
+std::int32_t fixedSetIndex(std::string_view stored) {
     const std::string_view text = trimmedText(stored);
     for (std::size_t i = 0; i < kFixedSetCodeNumbers.size(); ++i)
         if (text == kFixedSetCodeNumbers[i]) return static_cast<std::int32_t>(i);

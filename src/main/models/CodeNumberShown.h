@@ -20,8 +20,8 @@ inline constexpr std::array<std::int32_t, 2> kFixedSetTexts = {core::msg::kFixed
                                                                core::msg::kFixedCodeSet2};
 
 // The text of the code-number box: empty for the source markers, else the stored text trimmed.
-std::string ShownCodeNumber(std::string_view stored);
+std::string shownCodeNumber(std::string_view stored);
 // The fixed set a stored code number names, -1 for none.
-std::int32_t FixedSetIndex(std::string_view stored);
+std::int32_t fixedSetIndex(std::string_view stored);
 
 } // namespace ir::main

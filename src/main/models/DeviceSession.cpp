@@ -19,7 +19,7 @@ device::DeviceManager& DeviceSession::manager() {
     if (!context_.hasDeviceManager()) {
         device::HidLinkParts parts;
         parts.hid = device::MakeHidBackend();
-        parts.serialPorts = ProbeablePortLister(ConfiguredSerialPorts(core::LoadConfigIni(context_.core())));
+        parts.serialPorts = probeablePortLister(configuredSerialPorts(core::LoadConfigIni(context_.core())));
         context_.installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
     }
     return context_.deviceManager();

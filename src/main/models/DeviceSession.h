@@ -25,7 +25,7 @@ class DeviceSession {
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
 
-    // The context's device manager; one is made with ProbeablePorts when none is installed.
+    // The context's device manager; one is made with probeablePorts when none is installed.
     device::DeviceManager& manager();
     bool hasManager() const;
     // The bridge over manager(), made on first use; learners claim learning through it, the

@@ -4,7 +4,7 @@
 
 namespace ir::main {
 
-bool NeedsDiscardQuestion(const core::Project& project) {
+bool needsDiscardQuestion(const core::Project& project) {
     for (std::int32_t slot = 0;
          slot < project.SlotCount && slot < static_cast<std::int32_t>(core::kSlotCount); ++slot) {
         if (project.SlotState[static_cast<std::size_t>(slot)] == core::kSlotEdited &&
@@ -14,7 +14,7 @@ bool NeedsDiscardQuestion(const core::Project& project) {
     return false;
 }
 
-DiscardDecision DecideDiscard(DiscardAnswer answer) {
+DiscardDecision decideDiscard(DiscardAnswer answer) {
     switch (answer) {
     case DiscardAnswer::Yes:
         return DiscardDecision::GoOn;

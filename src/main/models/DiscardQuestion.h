@@ -16,8 +16,8 @@ enum class DiscardDecision : std::uint8_t {
 };
 
 // True when some slot below the slot count was edited by hand and has keys with a code.
-bool NeedsDiscardQuestion(const core::Project& project);
+bool needsDiscardQuestion(const core::Project& project);
 
-DiscardDecision DecideDiscard(DiscardAnswer answer);
+DiscardDecision decideDiscard(DiscardAnswer answer);
 
 } // namespace ir::main

@@ -21,7 +21,7 @@ bool passes(const core::ModelTableKey& key, std::int32_t filter) {
 
 } // namespace
 
-core::CodeKeys ReadModelDefaultKeys(const core::ModelStore& models, std::int64_t modelId, std::int64_t set,
+core::CodeKeys readModelDefaultKeys(const core::ModelStore& models, std::int64_t modelId, std::int64_t set,
                                     const engine::ProtocolList& library) {
     core::CodeKeys keys;
     core::ModelRecord record;
@@ -34,7 +34,7 @@ core::CodeKeys ReadModelDefaultKeys(const core::ModelStore& models, std::int64_t
     return keys;
 }
 
-void ApplyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
+void applyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
                            const engine::ProtocolList& library) {
     if (keys.empty()) return;
     auto& slotKeys = project.SlotKeys[0];
@@ -54,7 +54,7 @@ void ApplyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, s
     }
 }
 
-bool IsCodePageDefault(const core::Project& project, const core::CodeKeys& keys,
+bool isCodePageDefault(const core::Project& project, const core::CodeKeys& keys,
                        const engine::ProtocolList& library) {
     if (keys.empty()) return false;
     if (core::CountSlotKeys(project, 0) == 0) return true;
@@ -82,9 +82,9 @@ bool IsCodePageDefault(const core::Project& project, const core::CodeKeys& keys,
     return true;
 }
 
-void LoadFixedCodeSet(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
+void loadFixedCodeSet(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
                       std::string_view itemText, const engine::ProtocolList& library) {
-    ApplyModelDefaultKeys(project, keys, filter, library);
+    applyModelDefaultKeys(project, keys, filter, library);
     project.SlotState[0] = core::kSlotFixedSet;
     project.CodeNumber[0] = core::FitShortString(itemText, core::kSlotCodeNumberCapacity);
     project.Brand[0].clear();

@@ -20,18 +20,18 @@ inline constexpr std::int32_t kFixedSetCodeKeys = 0;
 inline constexpr std::int32_t kFixedSetLearnableKeys = 1;
 
 // Set `set` of the model's default key sets; empty when the model or the set is missing.
-core::CodeKeys ReadModelDefaultKeys(const core::ModelStore& models, std::int64_t modelId, std::int64_t set,
+core::CodeKeys readModelDefaultKeys(const core::ModelStore& models, std::int64_t modelId, std::int64_t set,
                                     const engine::ProtocolList& library);
 // Slot 0's keys that pass the filter lose their codes, then each listed key goes on the first
 // model key with its KeyID when that key passes the filter. Nothing for an empty list.
-void ApplyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
+void applyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
                            const engine::ProtocolList& library);
 // Whether slot 0 holds exactly the set `keys` on the model keys that are not learnable (same
 // protocol, same true parameters). False for an empty set; true for a slot 0 without keys.
-bool IsCodePageDefault(const core::Project& project, const core::CodeKeys& keys,
+bool isCodePageDefault(const core::Project& project, const core::CodeKeys& keys,
                        const engine::ProtocolList& library);
 // The set on slot 0, with its combo text as the code number (state: fixed set).
-void LoadFixedCodeSet(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
+void loadFixedCodeSet(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
                       std::string_view itemText, const engine::ProtocolList& library);
 
 } // namespace ir::main

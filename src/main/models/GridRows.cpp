@@ -4,7 +4,7 @@
 
 namespace ir::main {
 
-std::vector<std::int32_t> GridRowKeys(const core::Project& project, std::int32_t slot, GridPlace place) {
+std::vector<std::int32_t> gridRowKeys(const core::Project& project, std::int32_t slot, GridPlace place) {
     std::vector<std::int32_t> rows;
     if (!core::IsSlotIndex(slot)) return rows;
     const auto& keys = project.SlotKeys[static_cast<std::size_t>(slot)];

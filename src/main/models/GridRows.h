@@ -13,10 +13,10 @@ namespace ir::main {
 enum class GridPlace : std::uint8_t { Upper, Lower };
 
 // The model-key index of every row, in row order.
-std::vector<std::int32_t> GridRowKeys(const core::Project& project, std::int32_t slot, GridPlace place);
+std::vector<std::int32_t> gridRowKeys(const core::Project& project, std::int32_t slot, GridPlace place);
 
 // The grid's row count with its header row: rows 1 .. count - 1 can be selected.
-inline std::int32_t GridRowCount(const std::vector<std::int32_t>& rowKeys) {
+inline std::int32_t gridRowCount(const std::vector<std::int32_t>& rowKeys) {
     return static_cast<std::int32_t>(rowKeys.size()) + 1;
 }
 

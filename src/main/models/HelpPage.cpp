@@ -7,7 +7,7 @@ namespace ir::main {
 
 namespace fs = std::filesystem;
 
-HelpPage ResolveHelpPage(const fs::path& helpFolder, std::string_view name) {
+HelpPage resolveHelpPage(const fs::path& helpFolder, std::string_view name) {
     std::string text(name);
     std::replace(text.begin(), text.end(), '\\', '/');
     const fs::path relative(text);

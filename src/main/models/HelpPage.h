@@ -13,6 +13,6 @@ struct HelpPage {
     std::filesystem::path file; // the real file when Ok
 };
 
-HelpPage ResolveHelpPage(const std::filesystem::path& helpFolder, std::string_view name);
+HelpPage resolveHelpPage(const std::filesystem::path& helpFolder, std::string_view name);
 
 } // namespace ir::main

@@ -72,7 +72,7 @@ void ImageHandOver::onReadable(QLocalSocket* socket) {
         if (socket->bytesAvailable() > kMaxHandOverLine) {
             socket->setProperty("answered", true);
             ++refused_;
-            socket->write(HandOverRefusal());
+            socket->write(handOverRefusal());
             socket->disconnectFromServer();
             emit requestAnswered(false);
         }
@@ -80,15 +80,15 @@ void ImageHandOver::onReadable(QLocalSocket* socket) {
     }
     const QByteArray line = socket->readLine(kMaxHandOverLine + 1).chopped(1);
     socket->setProperty("answered", true);
-    const std::optional<QString> token = ParseHandOverRequest(line);
+    const std::optional<QString> token = parseHandOverRequest(line);
     const bool granted = token && sameToken(*token, token_);
     if (granted) {
         token_.clear(); // one image per token
         ++handedOver_;
-        socket->write(HandOverReply(source_ ? source_() : HandedImage{}));
+        socket->write(handOverReply(source_ ? source_() : HandedImage{}));
     } else {
         ++refused_;
-        socket->write(HandOverRefusal());
+        socket->write(handOverRefusal());
     }
     socket->disconnectFromServer();
     emit requestAnswered(granted);

@@ -17,28 +17,28 @@ bool isToken(const QByteArray& token) {
 
 } // namespace
 
-QByteArray HandOverRequest(const QString& token) {
+QByteArray handOverRequest(const QString& token) {
     return QByteArray(kRequestTag) + token.toLatin1() + '\n';
 }
 
-std::optional<QString> ParseHandOverRequest(const QByteArray& line) {
+std::optional<QString> parseHandOverRequest(const QByteArray& line) {
     if (!line.startsWith(kRequestTag)) return std::nullopt;
     const QByteArray token = line.mid(static_cast<qsizetype>(sizeof kRequestTag - 1));
     if (!isToken(token)) return std::nullopt;
     return QString::fromLatin1(token);
 }
 
-QByteArray HandOverReply(const HandedImage& image) {
+QByteArray handOverReply(const HandedImage& image) {
     return "OK " + QByteArray::number(image.deviceType) + ' ' + QByteArray::number(image.modelId) + ' ' +
            QByteArray::number(image.learnBaseAddress) + ' ' + QByteArray::number(image.bytes.size()) + '\n' +
            image.bytes;
 }
 
-QByteArray HandOverRefusal() {
+QByteArray handOverRefusal() {
     return "REFUSED\n";
 }
 
-HandOverReplyState ParseHandOverReply(const QByteArray& data, HandedImage& image) {
+HandOverReplyState parseHandOverReply(const QByteArray& data, HandedImage& image) {
     const qsizetype end = data.indexOf('\n');
     if (end < 0)
         return data.size() > kMaxHandOverLine ? HandOverReplyState::Bad : HandOverReplyState::Incomplete;

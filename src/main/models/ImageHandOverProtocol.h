@@ -26,15 +26,15 @@ struct HandedImage {
 inline constexpr qsizetype kMaxHandOverLine = 128;
 inline constexpr qsizetype kMaxHandedImageBytes = 1 << 20;
 
-QByteArray HandOverRequest(const QString& token);
+QByteArray handOverRequest(const QString& token);
 // The token of a complete request line (without its "\n"); nullopt for anything else.
-std::optional<QString> ParseHandOverRequest(const QByteArray& line);
+std::optional<QString> parseHandOverRequest(const QByteArray& line);
 
-QByteArray HandOverReply(const HandedImage& image);
-QByteArray HandOverRefusal();
+QByteArray handOverReply(const HandedImage& image);
+QByteArray handOverRefusal();
 
 enum class HandOverReplyState { Incomplete, Image, Refused, Bad };
 // Reads what has come so far; Image fills image once every byte is there.
-HandOverReplyState ParseHandOverReply(const QByteArray& data, HandedImage& image);
+HandOverReplyState parseHandOverReply(const QByteArray& data, HandedImage& image);
 
 } // namespace ir::main

@@ -41,7 +41,7 @@ std::size_t paramCell(int j) {
 
 } // namespace
 
-std::optional<std::uint32_t> ParseHex32(const QString& text) {
+std::optional<std::uint32_t> parseHex32(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty() || !isHexDigits(t)) return std::nullopt;
     std::uint64_t value = 0;
@@ -52,11 +52,11 @@ std::optional<std::uint32_t> ParseHex32(const QString& text) {
     return static_cast<std::uint32_t>(value);
 }
 
-QString FormatParam(std::int32_t value) {
+QString formatParam(std::int32_t value) {
     return QStringLiteral("%1").arg(static_cast<std::uint32_t>(value), 2, 16, QLatin1Char('0')).toUpper();
 }
 
-QString CompleteProtocolId(const QString& text) {
+QString completeProtocolId(const QString& text) {
     return text.size() == 4 ? QStringLiteral("PID") + text : text;
 }
 
@@ -136,7 +136,7 @@ int KeyGridModel::paramCountOfRow(int row) const {
 
 void KeyGridModel::pageToGrid() {
     beginResetModel();
-    rowKeys_ = GridRowKeys(project_, slot_, place_);
+    rowKeys_ = gridRowKeys(project_, slot_, place_);
     rows_.assign(rowKeys_.size(), Row{});
     for (std::size_t r = 0; r < rowKeys_.size(); ++r)
         fillRow(static_cast<int>(r), rowKeys_[r], true);
@@ -168,7 +168,7 @@ void KeyGridModel::fillRow(int row, std::int32_t k, bool full) {
         // Every value shows, 0x80000000 and above included, so writing back keeps it.
         const int count = paramCountOf(key->LibIndex);
         for (int j = 0; j < count; ++j)
-            r.cells[paramCell(j)] = FormatParam(key->Params[static_cast<std::size_t>(j)]);
+            r.cells[paramCell(j)] = formatParam(key->Params[static_cast<std::size_t>(j)]);
         r.cells[kSource] = QString::fromStdString(key->Source);
     } else if (const engine::RawWave* wave = slotWave(k); wave != nullptr && !wave->durations01us.empty()) {
         r.cells[kProtocol] = QLatin1String(kRawId);
@@ -198,7 +198,7 @@ std::optional<GridMessage> KeyGridModel::writeBack() {
         for (int j = 0; j < count; ++j) {
             const QString cell = row.cells[paramCell(j)].trimmed();
             if (cell.isEmpty()) continue;
-            const auto value = ParseHex32(cell);
+            const auto value = parseHex32(cell);
             if (!value) return GridMessage{core::msg::kNotHexNumber, cell.toStdString()};
             code.params[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(*value);
         }
@@ -275,7 +275,7 @@ std::optional<GridMessage> KeyGridModel::editCell(int row, int col, const QStrin
             r.cells[kDescription].clear();
             r.test = false;
         } else {
-            const std::int32_t libIndex = findProtocol(CompleteProtocolId(typed));
+            const std::int32_t libIndex = findProtocol(completeProtocolId(typed));
             if (libIndex < 0) return GridMessage{core::msg::kNoSuchProtocol, {}};
             setProtocolCell(row, libIndex);
         }
@@ -298,7 +298,7 @@ std::optional<GridMessage> KeyGridModel::editCell(int row, int col, const QStrin
     // cut to the field when it is programmed.
     const QString value = text.trimmed();
     if (!value.isEmpty()) {
-        const auto parsed = ParseHex32(value);
+        const auto parsed = parseHex32(value);
         if (!parsed) return GridMessage{core::msg::kNotHexNumber, value.toStdString(), {}};
         const std::int32_t libIndex = findProtocol(r.cells[kProtocol].trimmed());
         if (libIndex >= 0) {
@@ -358,7 +358,7 @@ QString KeyGridModel::cut(const GridSelection& selection) {
 bool KeyGridModel::acceptsPaste(int col, const QString& text) const {
     if (col == kProtocol) return findProtocol(text) >= 0;
     if (col == kSource) return true;
-    if (isParamCol(col)) return text.trimmed().isEmpty() || ParseHex32(text).has_value();
+    if (isParamCol(col)) return text.trimmed().isEmpty() || parseHex32(text).has_value();
     return false;
 }
 

@@ -204,10 +204,10 @@ class KeyGridModel : public QAbstractTableModel {
 
 // Trimmed hexadecimal text as a 32-bit value (values of 0x80000000 and above keep their bits);
 // nullopt for other text or more than 32 bits.
-std::optional<std::uint32_t> ParseHex32(const QString& text);
+std::optional<std::uint32_t> parseHex32(const QString& text);
 // Upper-case hexadecimal of the 32 bits, at least two digits.
-QString FormatParam(std::int32_t value);
+QString formatParam(std::int32_t value);
 // "0051" -> "PID0051": four characters get the prefix; other text stays.
-QString CompleteProtocolId(const QString& text);
+QString completeProtocolId(const QString& text);
 
 } // namespace ir::main

@@ -5,10 +5,10 @@
 
 namespace ir::main {
 
-std::vector<KeyTick> GridKeyTicks(const core::Project& project, std::int32_t slot, GridPlace place) {
+std::vector<KeyTick> gridKeyTicks(const core::Project& project, std::int32_t slot, GridPlace place) {
     std::vector<KeyTick> ticks;
     const bool upper = place == GridPlace::Upper;
-    const std::int32_t kind = TickKind(place);
+    const std::int32_t kind = tickKind(place);
     const auto keyCount = static_cast<std::int32_t>(project.Keys.size());
     auto assigned = [&](std::int32_t i) { return core::IsKeyAssigned(project, slot, i); };
     if (project.SlotCount == 4) {
@@ -58,7 +58,7 @@ std::vector<KeyTick> GridKeyTicks(const core::Project& project, std::int32_t slo
     return ticks;
 }
 
-PictureSelection SelectionForRow(const core::Project& project, GridPlace place, std::int32_t k) {
+PictureSelection selectionForRow(const core::Project& project, GridPlace place, std::int32_t k) {
     const bool upper = place == GridPlace::Upper;
     const std::int32_t c = core::CountShownKeys(project, k, !upper);
     if (upper) {

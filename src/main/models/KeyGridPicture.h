@@ -19,12 +19,12 @@ struct KeyTick {
     bool operator==(const KeyTick&) const = default;
 };
 
-inline std::int32_t TickKind(GridPlace place) {
+inline std::int32_t tickKind(GridPlace place) {
     return place == GridPlace::Upper ? 0 : 2;
 }
 
 // Every tick of the grid's kind, in the order they are set (the kind's ticks cleared first).
-std::vector<KeyTick> GridKeyTicks(const core::Project& project, std::int32_t slot, GridPlace place);
+std::vector<KeyTick> gridKeyTicks(const core::Project& project, std::int32_t slot, GridPlace place);
 
 struct PictureSelection {
     std::int32_t kind = 0;
@@ -33,6 +33,6 @@ struct PictureSelection {
     bool operator==(const PictureSelection&) const = default;
 };
 // The picture key of model key k shown in a row.
-PictureSelection SelectionForRow(const core::Project& project, GridPlace place, std::int32_t k);
+PictureSelection selectionForRow(const core::Project& project, GridPlace place, std::int32_t k);
 
 } // namespace ir::main

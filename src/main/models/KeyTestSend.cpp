@@ -79,7 +79,7 @@ std::int32_t rawKey(core::Project& project, std::int32_t slot, std::int32_t k, e
 
 } // namespace
 
-TestSendPlan PlanTestSend(core::Project& project, std::int32_t slot, std::int32_t k,
+TestSendPlan planTestSend(core::Project& project, std::int32_t slot, std::int32_t k,
                           engine::EngineState& engine, std::int32_t deviceIndex) {
     TestSendPlan plan;
     const core::SlotKey* key = keyAt(project, slot, k);

@@ -80,7 +80,7 @@ OpenedModuleFile& OpenedModuleFile::operator=(OpenedModuleFile&& other) noexcept
     return *this;
 }
 
-OpenedModuleFile OpenedModuleFile::Open(const std::filesystem::path& file) {
+OpenedModuleFile OpenedModuleFile::open(const std::filesystem::path& file) {
     OpenedModuleFile opened;
     // Non-blocking, so a FIFO in its place is not waited on; no link is followed.
     opened.fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);

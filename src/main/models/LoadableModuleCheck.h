@@ -21,7 +21,7 @@ class OpenedModuleFile {
 
     // Opens and checks file. missing(): there is no such file; otherwise refused() tells why the
     // file may not be loaded, or loadPath() names the checked open file.
-    static OpenedModuleFile Open(const std::filesystem::path& file);
+    static OpenedModuleFile open(const std::filesystem::path& file);
 
     bool missing() const { return missing_; }
     bool accepted() const { return fd_ >= 0 && reason_.empty(); }

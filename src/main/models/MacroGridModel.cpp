@@ -32,7 +32,7 @@ std::vector<std::string> SplitOn(std::string_view text, char separator) {
 
 } // namespace
 
-core::CodeKeys LoadFixedMacroSteps(const std::filesystem::path& file, const engine::ProtocolList& library) {
+core::CodeKeys loadFixedMacroSteps(const std::filesystem::path& file, const engine::ProtocolList& library) {
     std::string brand, model, device;
     bool universal = false;
     core::CodeKeys keys;
@@ -46,8 +46,8 @@ MacroGridModel::MacroGridModel(core::Project& project, const engine::ProtocolLis
                                const core::KeyNameStore& names)
     : project_(project), library_(library), names_(names) {}
 
-void MacroGridModel::BuildMacroTabs() {
-    tabs_ = MacroKeyTabs(project_);
+void MacroGridModel::buildMacroTabs() {
+    tabs_ = macroKeyTabs(project_);
     editable_.assign(tabs_.size(), std::array<bool, kMacroStepCount>{true, true, true, true, true});
     currentTab_ = 0;
 }
@@ -55,18 +55,18 @@ void MacroGridModel::BuildMacroTabs() {
 bool MacroGridModel::setCurrentTab(std::int32_t tab) {
     if (tab < 0 || static_cast<std::size_t>(tab) >= tabs_.size()) return false;
     currentTab_ = tab;
-    PageToGrid();
+    pageToGrid();
     return true;
 }
 
-void MacroGridModel::PageToGrid() {
+void MacroGridModel::pageToGrid() {
     rows_ = {};
     if (tabs_.empty()) return;
     core::KeyPlacement(project_, names_, library_).AssignMacroKeys(fixedSteps_, kSlot);
     for (std::size_t t = 0; t < tabs_.size(); ++t)
         for (std::int32_t j = 1; j <= kMacroStepCount; ++j)
             editable_[t][static_cast<std::size_t>(j - 1)] =
-                !core::IsKeyAssigned(project_, kSlot, MacroStepKey(tabs_[t].base, j));
+                !core::IsKeyAssigned(project_, kSlot, macroStepKey(tabs_[t].base, j));
     for (std::int32_t r = 1; r <= kMacroStepCount; ++r)
         refreshRow(r);
 }
@@ -83,8 +83,8 @@ MacroGridRow MacroGridModel::makeRow(std::int32_t slotKey, bool editable) const 
         row.hasProtocol = true;
         row.protocolId = key.ProtocolId;
         row.description = key.Description;
-        row.params = ParamTexts(key, library_);
-    } else if (HasRawWave(project_, kSlot, slotKey)) {
+        row.params = paramTexts(key, library_);
+    } else if (hasRawWave(project_, kSlot, slotKey)) {
         row.rawWave = true;
         row.protocolId = std::string(kRawProtocolId);
         row.description = std::string(kRawDescription);
@@ -96,7 +96,7 @@ void MacroGridModel::refreshRow(std::int32_t r) {
     if (tabs_.empty() || !validRow(r)) return;
     const auto t = static_cast<std::size_t>(currentTab_);
     rows_[static_cast<std::size_t>(r - 1)] =
-        makeRow(MacroStepKey(tabs_[t].base, r), editable_[t][static_cast<std::size_t>(r - 1)]);
+        makeRow(macroStepKey(tabs_[t].base, r), editable_[t][static_cast<std::size_t>(r - 1)]);
 }
 
 const MacroGridRow& MacroGridModel::row(std::int32_t r) const {
@@ -137,7 +137,7 @@ bool MacroGridModel::canEditCell(std::int32_t r, std::int32_t column) const {
 MacroEdit MacroGridModel::setProtocolText(std::int32_t r, std::string_view text) {
     if (!canEditCell(r, kMacColProtocol)) return {};
     core::SlotKey& key = *stepKey(r);
-    const std::string id = CompleteProtocolId(text);
+    const std::string id = completeProtocolId(text);
     if (id.empty()) {
         if (key.LibIndex < 0) return {true, 0};
         key.LibIndex = -1;
@@ -151,29 +151,29 @@ MacroEdit MacroGridModel::setProtocolText(std::int32_t r, std::string_view text)
         key.ProtocolId = core::FitShortString(protocol.protocolId, core::kProtocolIdCapacity);
         key.Description = core::FitShortString(protocol.description, core::kDescriptionCapacity);
         // Values typed for the old protocol stay for the parameters the new one has.
-        for (std::size_t i = static_cast<std::size_t>(ParamCountOf(library_, index)); i < key.Params.size();
+        for (std::size_t i = static_cast<std::size_t>(paramCountOf(library_, index)); i < key.Params.size();
              ++i)
             key.Params[i] = 0;
     }
-    MarkSlotEdited(project_, kSlot);
+    markSlotEdited(project_, kSlot);
     refreshRow(r);
     return {true, 0};
 }
 
 MacroEdit MacroGridModel::setParamText(std::int32_t r, std::int32_t n, std::string_view text) {
     if (!canEditCell(r, kMacColFirstParam + n - 1)) return {};
-    const auto value = ParseHexParam(text);
+    const auto value = parseHexParam(text);
     if (!value) return {false, core::msg::kNotHexNumber};
     stepKey(r)->Params[static_cast<std::size_t>(n - 1)] = *value;
-    MarkSlotEdited(project_, kSlot);
+    markSlotEdited(project_, kSlot);
     refreshRow(r);
     return {true, 0};
 }
 
 MacroEdit MacroGridModel::setSourceText(std::int32_t r, std::string_view text) {
     if (!canEditCell(r, kMacColSource)) return {};
-    stepKey(r)->Source = FitSource(text);
-    MarkSlotEdited(project_, kSlot);
+    stepKey(r)->Source = fitSource(text);
+    markSlotEdited(project_, kSlot);
     refreshRow(r);
     return {true, 0};
 }
@@ -194,7 +194,7 @@ void MacroGridModel::swapSteps(std::int32_t a, std::int32_t b) {
     // A step's raw wave is part of the step: it moves with it.
     auto& waves = project_.SlotWaves[kSlot];
     if (std::max(ka, kb) < waves.size()) std::swap(waves[ka], waves[kb]);
-    MarkSlotEdited(project_, kSlot);
+    markSlotEdited(project_, kSlot);
     refreshRow(a);
     refreshRow(b);
 }
@@ -224,7 +224,7 @@ void MacroGridModel::clearStep(std::int32_t r) {
     auto& waves = project_.SlotWaves[kSlot];
     const auto k = static_cast<std::size_t>(row(r).slotKey);
     if (k < waves.size()) waves[k] = {};
-    MarkSlotEdited(project_, kSlot);
+    markSlotEdited(project_, kSlot);
     refreshRow(r);
 }
 
@@ -281,15 +281,15 @@ std::int32_t MacroGridModel::paste(std::int32_t r, std::string_view text) {
                     key.Description = core::FitShortString(protocol.description, core::kDescriptionCapacity);
                 }
             }
-            if (cells.size() > 2) key.Source = FitSource(cells[2]);
-            const auto count = static_cast<std::size_t>(ParamCountOf(library_, key.LibIndex));
+            if (cells.size() > 2) key.Source = fitSource(cells[2]);
+            const auto count = static_cast<std::size_t>(paramCountOf(library_, key.LibIndex));
             for (std::size_t n = 0; n < count; ++n) {
                 const std::size_t c = kMacColFirstParam - kMacColProtocol + n;
                 if (c >= cells.size()) break;
-                if (const auto value = ParseHexParam(cells[c])) key.Params[n] = *value;
+                if (const auto value = parseHexParam(cells[c])) key.Params[n] = *value;
             }
             if (!(key == before)) {
-                MarkSlotEdited(project_, kSlot);
+                markSlotEdited(project_, kSlot);
                 ++changed;
             }
             refreshRow(r);
@@ -321,7 +321,7 @@ bool MacroGridModel::storeKey(std::int32_t r, const core::CodeKey& key) {
         target.LibIndex = -1;
     }
     core::StoreKeyInSlot(project_, kSlot, static_cast<std::int64_t>(k), key, library_);
-    MarkSlotEdited(project_, kSlot);
+    markSlotEdited(project_, kSlot);
     refreshRow(r);
     return true;
 }
@@ -334,8 +334,8 @@ bool MacroGridModel::copyFromSlot(std::int32_t r, std::int32_t s, std::int32_t j
     const std::string source =
         keys[static_cast<std::size_t>(j)].Source + "(" + project_.SlotName[static_cast<std::size_t>(s)] + ")";
     core::CopySlotKey(project_, s, j, kSlot, row(r).slotKey);
-    project_.SlotKeys[kSlot][static_cast<std::size_t>(row(r).slotKey)].Source = FitSource(source);
-    MarkSlotEdited(project_, kSlot);
+    project_.SlotKeys[kSlot][static_cast<std::size_t>(row(r).slotKey)].Source = fitSource(source);
+    markSlotEdited(project_, kSlot);
     refreshRow(r);
     return true;
 }
@@ -352,7 +352,7 @@ void MacroGridModel::assignWholeCode(const MacroSlotCode& code) {
     // Only a factory code set makes the slot unedited; other sources keep what it was.
     if (code.factory) project_.SlotState[kSlot] = core::kSlotFactoryOrEmpty;
     project_.HistoryMark = -1;
-    PageToGrid();
+    pageToGrid();
 }
 
 core::DeviceTextResult MacroGridModel::importFile(const std::filesystem::path& file) {
@@ -370,7 +370,7 @@ core::DeviceTextResult MacroGridModel::importFile(const std::filesystem::path& f
     project_.CodeNumber[kSlot] = std::string(core::kFileCodeNumber);
     project_.CodeSetId[kSlot] = -1;
     project_.HistoryMark = -1;
-    PageToGrid();
+    pageToGrid();
     return result;
 }
 
@@ -381,7 +381,7 @@ void MacroGridModel::readLearnMemory(std::span<const std::uint8_t> memory, engin
     device::SplitMacroLearnImage(memory, project_, device::CurrentLearnLayout(core), kSlot, engine, core,
                                  reporter);
     project_.HistoryMark = -1;
-    PageToGrid();
+    pageToGrid();
 }
 
 device::LearnImage MacroGridModel::learnImage(engine::EngineState& engine,

@@ -71,7 +71,7 @@ struct MacroSlotCode {
 };
 
 // The fixed steps of the program folder's data/macfixed.cod; none when it is missing or damaged.
-core::CodeKeys LoadFixedMacroSteps(const std::filesystem::path& file, const engine::ProtocolList& library);
+core::CodeKeys loadFixedMacroSteps(const std::filesystem::path& file, const engine::ProtocolList& library);
 
 class MacroGridModel {
   public:
@@ -83,14 +83,14 @@ class MacroGridModel {
     void setFixedSteps(core::CodeKeys steps) { fixedSteps_ = std::move(steps); }
 
     // The model's macro keys become the tabs; tab 0 is current.
-    void BuildMacroTabs();
+    void buildMacroTabs();
     const std::vector<MacroKeyTab>& tabs() const { return tabs_; }
     std::int32_t currentTab() const { return currentTab_; }
-    // Shows another tab (PageToGrid); false for an index outside the tabs.
+    // Shows another tab (pageToGrid); false for an index outside the tabs.
     bool setCurrentTab(std::int32_t tab);
 
     // Writes the fixed steps, decides which steps are read-only and fills the rows.
-    void PageToGrid();
+    void pageToGrid();
     // Row r (1 .. 5) of the current tab.
     const MacroGridRow& row(std::int32_t r) const;
     bool stepEditable(std::int32_t tab, std::int32_t step) const;

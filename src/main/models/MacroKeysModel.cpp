@@ -21,7 +21,7 @@ bool SameWaves(const engine::RawWaves& a, const engine::RawWaves& b) {
 MacroKeysModel::MacroKeysModel(const core::Project& project, const engine::ProtocolList& library)
     : original_(project), working_(project), library_(library) {
     if (project.SlotCount > 0 && core::IsSlotIndex(project.SlotCount - 1)) macroSlot_ = project.SlotCount - 1;
-    tabs_ = MacroKeyTabs(project);
+    tabs_ = macroKeyTabs(project);
     for (std::int32_t s = 0; s < project.SlotCount && core::IsSlotIndex(s); ++s)
         slotNames_.push_back(project.SlotName[static_cast<std::size_t>(s)]);
     chooseSourceSlot(0);
@@ -35,12 +35,12 @@ bool MacroKeysModel::setCurrentTab(std::int32_t tab) {
 
 void MacroKeysModel::chooseSourceSlot(std::int32_t slot) {
     sourceSlot_ = slot;
-    sourceItems_ = ProtocolKeysOfSlot(working_, slot);
+    sourceItems_ = protocolKeysOfSlot(working_, slot);
 }
 
 std::int32_t MacroKeysModel::stepKey(std::int32_t r) const {
     if (macroSlot_ < 0 || tabs_.empty() || r < 1 || r > kMacroStepCount) return -1;
-    const std::int32_t key = MacroStepKey(tabs_[static_cast<std::size_t>(currentTab_)].base, r);
+    const std::int32_t key = macroStepKey(tabs_[static_cast<std::size_t>(currentTab_)].base, r);
     if (key < 0 ||
         static_cast<std::size_t>(key) >= working_.SlotKeys[static_cast<std::size_t>(macroSlot_)].size())
         return -1;
@@ -67,7 +67,7 @@ MacroKeyRow MacroKeysModel::row(std::int32_t r) const {
     shown.source = s->Source;
     if (s->LibIndex >= 0) {
         shown.protocolId = s->ProtocolId;
-        shown.params = ParamTexts(*s, library_);
+        shown.params = paramTexts(*s, library_);
     }
     return shown;
 }
@@ -80,14 +80,14 @@ void MacroKeysModel::clearWave(std::int32_t key) {
 bool MacroKeysModel::setSourceText(std::int32_t r, std::string_view text) {
     core::SlotKey* s = stepAt(r);
     if (s == nullptr) return false;
-    s->Source = FitSource(text);
+    s->Source = fitSource(text);
     return true;
 }
 
 bool MacroKeysModel::setProtocolText(std::int32_t r, std::string_view text) {
     core::SlotKey* s = stepAt(r);
     if (s == nullptr) return false;
-    const std::string id = CompleteProtocolId(text);
+    const std::string id = completeProtocolId(text);
     if (id.empty()) {
         s->LibIndex = -1;
         return true;
@@ -104,8 +104,8 @@ bool MacroKeysModel::setProtocolText(std::int32_t r, std::string_view text) {
 
 bool MacroKeysModel::setParamText(std::int32_t r, std::int32_t n, std::string_view text) {
     core::SlotKey* s = stepAt(r);
-    if (s == nullptr || n < 1 || n > ParamCountOf(library_, s->LibIndex)) return false;
-    const auto value = ParseHexParam(text);
+    if (s == nullptr || n < 1 || n > paramCountOf(library_, s->LibIndex)) return false;
+    const auto value = parseHexParam(text);
     if (!value) return false;
     s->Params[static_cast<std::size_t>(n - 1)] = *value;
     return true;
@@ -189,7 +189,7 @@ bool MacroKeysModel::takeSlotKey(std::int32_t r, std::int32_t s, std::int32_t j)
         keys[static_cast<std::size_t>(j)].Source + "(" + working_.SlotName[static_cast<std::size_t>(s)] + ")";
     const std::int16_t delay = step(r)->MacroDelay;
     core::CopySlotKey(working_, s, j, macroSlot_, stepKey(r));
-    stepAt(r)->Source = FitSource(source);
+    stepAt(r)->Source = fitSource(source);
     stepAt(r)->MacroDelay = delay;
     return true;
 }
@@ -206,7 +206,7 @@ void MacroKeysModel::commit(core::Project& project) const {
     const auto m = static_cast<std::size_t>(macroSlot_);
     project.SlotKeys[m] = working_.SlotKeys[m];
     project.SlotWaves[m] = working_.SlotWaves[m];
-    MarkSlotEdited(project, macroSlot_);
+    markSlotEdited(project, macroSlot_);
 }
 
 } // namespace ir::main

@@ -20,7 +20,7 @@ const engine::ProtocolFormat* FormatAt(const engine::ProtocolList& library, std:
 
 } // namespace
 
-std::vector<MacroKeyTab> MacroKeyTabs(const core::Project& project) {
+std::vector<MacroKeyTab> macroKeyTabs(const core::Project& project) {
     std::vector<MacroKeyTab> tabs;
     const std::size_t last = std::min<std::size_t>(project.KeysPerGrid, project.Keys.size());
     for (std::size_t i = 0; i < last; ++i) {
@@ -32,13 +32,13 @@ std::vector<MacroKeyTab> MacroKeyTabs(const core::Project& project) {
     return tabs;
 }
 
-std::string CompleteProtocolId(std::string_view text) {
+std::string completeProtocolId(std::string_view text) {
     const std::string_view id = base::Trim(text, base::kCWhiteSpace);
     if (id.size() == 4) return "PID" + std::string(id);
     return std::string(id);
 }
 
-std::optional<std::int32_t> ParseHexParam(std::string_view text) {
+std::optional<std::int32_t> parseHexParam(std::string_view text) {
     const std::string_view digits = base::Trim(text, base::kCWhiteSpace);
     if (digits.empty() || digits.size() > 8) return std::nullopt;
     std::uint32_t value = 0;
@@ -52,7 +52,7 @@ std::optional<std::int32_t> ParseHexParam(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::vector<std::string> ParamTexts(const core::SlotKey& key, const engine::ProtocolList& library) {
+std::vector<std::string> paramTexts(const core::SlotKey& key, const engine::ProtocolList& library) {
     std::vector<std::string> texts;
     const engine::ProtocolFormat* format = FormatAt(library, key.LibIndex);
     if (format == nullptr) return texts;
@@ -70,30 +70,30 @@ std::vector<std::string> ParamTexts(const core::SlotKey& key, const engine::Prot
     return texts;
 }
 
-std::int32_t ParamCountOf(const engine::ProtocolList& library, std::int32_t libIndex) {
+std::int32_t paramCountOf(const engine::ProtocolList& library, std::int32_t libIndex) {
     const engine::ProtocolFormat* format = FormatAt(library, libIndex);
     if (format == nullptr) return 0;
     return std::min<std::int32_t>(engine::CountTrueParams(*format),
                                   static_cast<std::int32_t>(core::kSlotKeyParams));
 }
 
-bool HasRawWave(const core::Project& project, std::int64_t slot, std::int64_t key) {
+bool hasRawWave(const core::Project& project, std::int64_t slot, std::int64_t key) {
     if (!core::IsSlotIndex(slot) || key < 0) return false;
     const auto& waves = project.SlotWaves[static_cast<std::size_t>(slot)];
     return static_cast<std::size_t>(key) < waves.size() &&
            waves[static_cast<std::size_t>(key)].durations01us.size() >= 2;
 }
 
-void MarkSlotEdited(core::Project& project, std::int64_t slot) {
+void markSlotEdited(core::Project& project, std::int64_t slot) {
     if (core::IsSlotIndex(slot)) project.SlotState[static_cast<std::size_t>(slot)] = core::kSlotEdited;
     project.HistoryMark = -1;
 }
 
-std::string FitSource(std::string_view text) {
+std::string fitSource(std::string_view text) {
     return core::FitShortString(text, core::kSourceCapacity);
 }
 
-std::vector<SourceKeyItem> ProtocolKeysOfSlot(const core::Project& project, std::int64_t slot) {
+std::vector<SourceKeyItem> protocolKeysOfSlot(const core::Project& project, std::int64_t slot) {
     std::vector<SourceKeyItem> items;
     if (!core::IsSlotIndex(slot)) return items;
     const auto& keys = project.SlotKeys[static_cast<std::size_t>(slot)];

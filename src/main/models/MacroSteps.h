@@ -26,34 +26,34 @@ struct MacroKeyTab {
 };
 
 // One tab per model key of kind -2 among the first KeysPerGrid keys, in key order.
-std::vector<MacroKeyTab> MacroKeyTabs(const core::Project& project);
+std::vector<MacroKeyTab> macroKeyTabs(const core::Project& project);
 
 // Slot key of step (1 .. 5) of a macro whose base is base.
-inline std::int32_t MacroStepKey(std::int32_t base, std::int32_t step) {
+inline std::int32_t macroStepKey(std::int32_t base, std::int32_t step) {
     return base + kMacroStride * (step - 1);
 }
 
 // A typed protocol id, trimmed; four characters get "PID" in front.
-std::string CompleteProtocolId(std::string_view text);
+std::string completeProtocolId(std::string_view text);
 
 // A parameter cell: trimmed, one to eight hexadecimal digits, read as an unsigned 32-bit value
 // and kept bit for bit; nullopt for anything else.
-std::optional<std::int32_t> ParseHexParam(std::string_view text);
+std::optional<std::int32_t> parseHexParam(std::string_view text);
 
 // The key's values of its protocol's user parameters as hexadecimal of each field's width; empty
 // for a key without a protocol the library holds.
-std::vector<std::string> ParamTexts(const core::SlotKey& key, const engine::ProtocolList& library);
+std::vector<std::string> paramTexts(const core::SlotKey& key, const engine::ProtocolList& library);
 // User parameters of the library entry (0 for an index it does not hold).
-std::int32_t ParamCountOf(const engine::ProtocolList& library, std::int32_t libIndex);
+std::int32_t paramCountOf(const engine::ProtocolList& library, std::int32_t libIndex);
 
 // The key holds a raw wave of at least two durations in the slot.
-bool HasRawWave(const core::Project& project, std::int64_t slot, std::int64_t key);
+bool hasRawWave(const core::Project& project, std::int64_t slot, std::int64_t key);
 
 // A hand edit of the slot: it counts as edited and the project as changed.
-void MarkSlotEdited(core::Project& project, std::int64_t slot);
+void markSlotEdited(core::Project& project, std::int64_t slot);
 
 // Text cut to the capacity of a key's source text.
-std::string FitSource(std::string_view text);
+std::string fitSource(std::string_view text);
 
 struct SourceKeyItem {
     std::string text;
@@ -61,6 +61,6 @@ struct SourceKeyItem {
 };
 // The keys of the slot that hold a protocol: shown model keys by their names and, in a split
 // model, the second half's keys (KeysPerGrid .. 2 x KeysPerGrid) by their source texts.
-std::vector<SourceKeyItem> ProtocolKeysOfSlot(const core::Project& project, std::int64_t slot);
+std::vector<SourceKeyItem> protocolKeysOfSlot(const core::Project& project, std::int64_t slot);
 
 } // namespace ir::main

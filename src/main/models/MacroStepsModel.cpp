@@ -33,7 +33,7 @@ MacroStepsModel::MacroStepsModel(const core::Project& project, std::int32_t macr
 
 void MacroStepsModel::chooseSourceSlot(std::int32_t slot) {
     sourceSlot_ = slot;
-    sourceItems_ = ProtocolKeysOfSlot(project_, slot);
+    sourceItems_ = protocolKeysOfSlot(project_, slot);
 }
 
 MacroStepRow MacroStepsModel::row(std::int32_t r) const {
@@ -58,7 +58,7 @@ std::int32_t MacroStepsModel::take(std::int32_t item, std::int32_t r) {
     if (!HasKey(project_, sourceSlot_, key)) return r;
     core::SlotKey step =
         project_.SlotKeys[static_cast<std::size_t>(sourceSlot_)][static_cast<std::size_t>(key)];
-    step.Source = FitSource(slotNames_[static_cast<std::size_t>(sourceSlot_)] + "\\" + step.Source);
+    step.Source = fitSource(slotNames_[static_cast<std::size_t>(sourceSlot_)] + "\\" + step.Source);
     step.MacroDelay = kDefaultStepDelayMs;
     steps_[static_cast<std::size_t>(r - 1)] = step;
     return std::min(r + 1, kMacroStepsMax);
@@ -117,7 +117,7 @@ void MacroStepsModel::commit(core::Project& project) const {
             project.SlotKeys[static_cast<std::size_t>(slot)][static_cast<std::size_t>(key)];
         if (target == step) return;
         target = step;
-        MarkSlotEdited(project, slot);
+        markSlotEdited(project, slot);
         changed = true;
     };
     // Without any code every step's own slot is emptied, so no old step is left to show again.

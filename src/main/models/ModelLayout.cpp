@@ -6,13 +6,13 @@
 
 namespace ir::main {
 
-PanelLayout PanelsFor(std::int32_t learnableKeys, std::int32_t keyEntries) {
+PanelLayout panelsFor(std::int32_t learnableKeys, std::int32_t keyEntries) {
     if (learnableKeys == 0) return {true, false, false, false};
     if (learnableKeys == keyEntries) return {false, true, false, true};
     return {true, true, true, false};
 }
 
-std::int32_t LowerPanelHeight(const PanelLayout& layout, std::int32_t currentHeight, std::int32_t pageHeight,
+std::int32_t lowerPanelHeight(const PanelLayout& layout, std::int32_t currentHeight, std::int32_t pageHeight,
                               std::int32_t toolbarHeight) {
     std::int32_t height = currentHeight;
     if (layout.lowerVisible && height < toolbarHeight) height = toolbarHeight;
@@ -21,7 +21,7 @@ std::int32_t LowerPanelHeight(const PanelLayout& layout, std::int32_t currentHei
     return std::max(height, 0);
 }
 
-std::optional<LearnConstants> LearnConstantsFor(std::int32_t learnableKeys, std::int32_t keyEntries,
+std::optional<LearnConstants> learnConstantsFor(std::int32_t learnableKeys, std::int32_t keyEntries,
                                                 std::int32_t slotCount, bool hasMacroKeys,
                                                 bool hasLearnableSpecialKey) {
     if (learnableKeys == keyEntries) return LearnConstants{48, 18, 0x700};
@@ -30,19 +30,19 @@ std::optional<LearnConstants> LearnConstantsFor(std::int32_t learnableKeys, std:
     return std::nullopt;
 }
 
-std::uint8_t WorkModeDevicesFor(std::uint8_t deviceType, std::uint8_t usbMode) {
+std::uint8_t workModeDevicesFor(std::uint8_t deviceType, std::uint8_t usbMode) {
     if (deviceType == 0) return 0;
     if (deviceType == 2 && usbMode == 0) return 0;
     return 1;
 }
 
-std::vector<std::string> ModelConfigKeysFor(std::uint8_t deviceType) {
+std::vector<std::string> modelConfigKeysFor(std::uint8_t deviceType) {
     if (deviceType == 0) return {"Model"};
     if (deviceType == 2) return {"Model", "ModelUSB"};
     return {"ModelUSB"};
 }
 
-std::string HotSpotMapRelativeName(std::uint16_t modelId) {
+std::string hotSpotMapRelativeName(std::uint16_t modelId) {
     return "data\\" + core::HotSpotMapFileName(modelId);
 }
 

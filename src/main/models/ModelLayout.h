@@ -20,11 +20,11 @@ struct PanelLayout {
 
 // learnableKeys k of keyEntries n: none learnable shows only the upper grid, all learnable only
 // the lower one filling the page, anything between both with the splitter.
-PanelLayout PanelsFor(std::int32_t learnableKeys, std::int32_t keyEntries);
+PanelLayout panelsFor(std::int32_t learnableKeys, std::int32_t keyEntries);
 
 // Height of the lower panel after a load: at least the grid's toolbar height, and small enough
 // to leave the upper grid its toolbar when both show.
-std::int32_t LowerPanelHeight(const PanelLayout& layout, std::int32_t currentHeight, std::int32_t pageHeight,
+std::int32_t lowerPanelHeight(const PanelLayout& layout, std::int32_t currentHeight, std::int32_t pageHeight,
                               std::int32_t toolbarHeight);
 
 struct LearnConstants {
@@ -35,18 +35,18 @@ struct LearnConstants {
 };
 
 // The first rule that holds; nullopt = the previous model's constants stay.
-std::optional<LearnConstants> LearnConstantsFor(std::int32_t learnableKeys, std::int32_t keyEntries,
+std::optional<LearnConstants> learnConstantsFor(std::int32_t learnableKeys, std::int32_t keyEntries,
                                                 std::int32_t slotCount, bool hasMacroKeys,
                                                 bool hasLearnableSpecialKey);
 
 // SetWorkModeDevices argument: HID models and both-family models in the HID family use the HID
 // device set (0), everything else the serial one (1).
-std::uint8_t WorkModeDevicesFor(std::uint8_t deviceType, std::uint8_t usbMode);
+std::uint8_t workModeDevicesFor(std::uint8_t deviceType, std::uint8_t usbMode);
 
 // config.ini [Config] keys that remember the loaded model.
-std::vector<std::string> ModelConfigKeysFor(std::uint8_t deviceType);
+std::vector<std::string> modelConfigKeysFor(std::uint8_t deviceType);
 
 // "Model0101.hmt" lives in data/.
-std::string HotSpotMapRelativeName(std::uint16_t modelId);
+std::string hotSpotMapRelativeName(std::uint16_t modelId);
 
 } // namespace ir::main

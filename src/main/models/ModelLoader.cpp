@@ -9,7 +9,7 @@
 
 namespace ir::main {
 
-ModelLoadResult PrepareModelLoad(app::AppContext& context, std::int64_t modelId, bool fallback,
+ModelLoadResult prepareModelLoad(app::AppContext& context, std::int64_t modelId, bool fallback,
                                  std::uint8_t family) {
     ModelLoadResult result;
     PreparedModel model;
@@ -26,7 +26,7 @@ ModelLoadResult PrepareModelLoad(app::AppContext& context, std::int64_t modelId,
         return result;
     }
     const std::filesystem::path mapPath =
-        context.core().appFile(HotSpotMapRelativeName(model.record.ModelId));
+        context.core().appFile(hotSpotMapRelativeName(model.record.ModelId));
     std::error_code ec;
     if (std::filesystem::exists(mapPath, ec)) {
         std::string error;
@@ -43,15 +43,15 @@ ModelLoadResult PrepareModelLoad(app::AppContext& context, std::int64_t modelId,
         }
     }
     const core::Project& p = model.project;
-    model.panels = PanelsFor(p.LearnableKeyCount, p.KeyEntryCount);
-    model.learn = LearnConstantsFor(p.LearnableKeyCount, p.KeyEntryCount, p.SlotCount, p.HasMacroKeys != 0,
+    model.panels = panelsFor(p.LearnableKeyCount, p.KeyEntryCount);
+    model.learn = learnConstantsFor(p.LearnableKeyCount, p.KeyEntryCount, p.SlotCount, p.HasMacroKeys != 0,
                                     p.HasLearnableSpecialKey != 0);
-    model.workModeDevices = WorkModeDevicesFor(p.DeviceType, family);
+    model.workModeDevices = workModeDevicesFor(p.DeviceType, family);
     result.model = std::move(model);
     return result;
 }
 
-void CommitModelLoad(app::AppContext& context, const PreparedModel& model) {
+void commitModelLoad(app::AppContext& context, const PreparedModel& model) {
     context.project().CurrCodeInfo = model.project;
     core::CoreState& core = context.core();
     if (model.learn) {
@@ -61,7 +61,7 @@ void CommitModelLoad(app::AppContext& context, const PreparedModel& model) {
     }
     context.keyNames().LoadKeyCare(model.record.ModelId);
     base::IniFile config = core::LoadConfigIni(context.core());
-    for (const std::string& key : ModelConfigKeysFor(model.record.DeviceType))
+    for (const std::string& key : modelConfigKeysFor(model.record.DeviceType))
         config.writeInteger(core::kConfigSection, key, static_cast<std::int32_t>(model.requestedId));
     config.save();
 }

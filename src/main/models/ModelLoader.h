@@ -39,11 +39,11 @@ struct ModelLoadResult {
 
 // The record of modelId in the family (with fallback the family's first), checked against the
 // run's current project and its hot-spot map in the program folder.
-ModelLoadResult PrepareModelLoad(app::AppContext& context, std::int64_t modelId, bool fallback,
+ModelLoadResult prepareModelLoad(app::AppContext& context, std::int64_t modelId, bool fallback,
                                  std::uint8_t family);
 
 // Puts the prepared model in place: the project, the learning-block constants the image builder
 // reads, the key-name aliases, and the config.ini keys of the model's family.
-void CommitModelLoad(app::AppContext& context, const PreparedModel& model);
+void commitModelLoad(app::AppContext& context, const PreparedModel& model);
 
 } // namespace ir::main

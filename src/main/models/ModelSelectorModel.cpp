@@ -5,7 +5,7 @@
 
 namespace ir::main {
 
-bool SelectorListsDeviceType(std::uint8_t deviceType, std::uint8_t family) {
+bool selectorListsDeviceType(std::uint8_t deviceType, std::uint8_t family) {
     if (deviceType >= core::kDeviceTypeBoth) return true;
     return family == 0 ? deviceType == core::kDeviceTypeHid : deviceType == core::kDeviceTypeSerial;
 }
@@ -15,7 +15,7 @@ void ModelSelectorModel::setRecords(core::ModelRecords records, std::uint8_t fam
     rows_.clear();
     for (std::size_t i = 0; i < records_.size(); ++i) {
         const core::ModelRecord& rec = records_[i];
-        if (!SelectorListsDeviceType(rec.DeviceType, family)) continue;
+        if (!selectorListsDeviceType(rec.DeviceType, family)) continue;
         // A project holds at most kMaxTabs pages; such a record could never be loaded.
         if (rec.PageCount > core::kMaxTabs) continue;
         // Only what a load by this id would really load.

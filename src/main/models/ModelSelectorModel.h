@@ -42,6 +42,6 @@ class ModelSelectorModel {
 };
 
 // The selector's own family rule: HID lists device types 0 and 2 up, serial 1 and 2 up.
-bool SelectorListsDeviceType(std::uint8_t deviceType, std::uint8_t family);
+bool selectorListsDeviceType(std::uint8_t deviceType, std::uint8_t family);
 
 } // namespace ir::main

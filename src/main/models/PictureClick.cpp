@@ -2,7 +2,7 @@
 
 namespace ir::main {
 
-ClickTarget TargetOfClick(const core::Project& project, std::int32_t regionKeyIdx, std::int32_t regionKind,
+ClickTarget targetOfClick(const core::Project& project, std::int32_t regionKeyIdx, std::int32_t regionKind,
                           bool shiftLayer, std::int32_t upperRowCount, std::int32_t lowerRowCount,
                           bool hasMacroGrid) {
     std::int32_t row = regionKeyIdx;
@@ -31,7 +31,7 @@ ClickTarget TargetOfClick(const core::Project& project, std::int32_t regionKeyId
     return target;
 }
 
-bool ShiftLayerAllowsKey(const core::Project& project, std::int32_t keyIdx) {
+bool shiftLayerAllowsKey(const core::Project& project, std::int32_t keyIdx) {
     if (project.SlotCount != 4) return true;
     return keyIdx != 29 && keyIdx != 30 && keyIdx != 33 && keyIdx != 34;
 }

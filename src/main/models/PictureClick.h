@@ -24,12 +24,12 @@ struct ClickTarget {
 
 // regionKeyIdx and regionKind are the clicked region's; shiftLayer the picture's layer; the row
 // counts include the header row. A row beyond its grid selects nothing.
-ClickTarget TargetOfClick(const core::Project& project, std::int32_t regionKeyIdx, std::int32_t regionKind,
+ClickTarget targetOfClick(const core::Project& project, std::int32_t regionKeyIdx, std::int32_t regionKind,
                           bool shiftLayer, std::int32_t upperRowCount, std::int32_t lowerRowCount,
                           bool hasMacroGrid);
 
 // Asked only while the picture shows its shift layer: with four slots those keys have no shift
 // function.
-bool ShiftLayerAllowsKey(const core::Project& project, std::int32_t keyIdx);
+bool shiftLayerAllowsKey(const core::Project& project, std::int32_t keyIdx);
 
 } // namespace ir::main

@@ -6,7 +6,7 @@
 
 namespace ir::main {
 
-void KeepPluginsToQtsOwnFolder() {
+void keepPluginsToQtsOwnFolder() {
     // Paths set by hand replace the computed list for good, the program's folder included.
     QCoreApplication::setLibraryPaths(QStringList{QLibraryInfo::path(QLibraryInfo::PluginsPath)});
 }

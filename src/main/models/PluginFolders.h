@@ -6,6 +6,6 @@
 
 namespace ir::main {
 
-void KeepPluginsToQtsOwnFolder();
+void keepPluginsToQtsOwnFolder();
 
 } // namespace ir::main

@@ -11,20 +11,20 @@ namespace {
 
 std::filesystem::path chooseTemplate(const core::CoreState& core, const core::Project& project,
                                      const PrintActionHooks& hooks) {
-    const PrintTemplateChoice choice = PickPrintTemplate(core, project.PrintName, project.SlotCount);
+    const PrintTemplateChoice choice = pickPrintTemplate(core, project.PrintName, project.SlotCount);
     if (choice.missing && hooks.show)
         hooks.show(core::GetLangMessage(core, core::msg::kPrintTemplateMissing), "Error");
     return choice.file;
 }
 
 void report(const core::CoreState& core, const PrintModuleResult& result, const PrintActionHooks& hooks) {
-    const std::string message = PrintResultMessage(core, result);
+    const std::string message = printResultMessage(core, result);
     if (!message.empty() && hooks.show) hooks.show(message, "Error");
 }
 
 } // namespace
 
-std::string PrintResultMessage(const core::CoreState& core, const PrintModuleResult& result) {
+std::string printResultMessage(const core::CoreState& core, const PrintModuleResult& result) {
     switch (result.outcome) {
     case PrintModuleResult::Outcome::NoModule:
         return {};
@@ -39,17 +39,17 @@ std::string PrintResultMessage(const core::CoreState& core, const PrintModuleRes
     return core::GetLangMessage(core, core::msg::kPrintFailed, {result.error});
 }
 
-PrintModuleResult RunPrintAction(const core::CoreState& core, const core::Project& project,
+PrintModuleResult runPrintAction(const core::CoreState& core, const core::Project& project,
                                  const std::string& modelName, const PrintModule& module,
                                  const PrintActionHooks& hooks) {
     const std::filesystem::path file = chooseTemplate(core, project, hooks);
-    const PrintFieldSource fields(project, ReadPrintHeader(core), modelName);
+    const PrintFieldSource fields(project, readPrintHeader(core), modelName);
     PrintModuleResult result = module.print(file, hooks.parentWindow, fields, hooks.pdfFile);
     report(core, result, hooks);
     return result;
 }
 
-PrintModuleResult RunTemplateEditorAction(const core::CoreState& core, const core::Project& project,
+PrintModuleResult runTemplateEditorAction(const core::CoreState& core, const core::Project& project,
                                           const PrintModule& module, const PrintActionHooks& hooks) {
     const std::filesystem::path file = chooseTemplate(core, project, hooks);
     PrintModuleResult result = module.editTemplate(file, hooks.parentWindow, hooks.translate);

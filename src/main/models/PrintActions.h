@@ -20,13 +20,13 @@ struct PrintActionHooks {
 };
 
 // modelName: what the status bar shows for the model (the NVSM field).
-PrintModuleResult RunPrintAction(const core::CoreState& core, const core::Project& project,
+PrintModuleResult runPrintAction(const core::CoreState& core, const core::Project& project,
                                  const std::string& modelName, const PrintModule& module,
                                  const PrintActionHooks& hooks);
-PrintModuleResult RunTemplateEditorAction(const core::CoreState& core, const core::Project& project,
+PrintModuleResult runTemplateEditorAction(const core::CoreState& core, const core::Project& project,
                                           const PrintModule& module, const PrintActionHooks& hooks);
 
 // The message a result asks for, or an empty text.
-std::string PrintResultMessage(const core::CoreState& core, const PrintModuleResult& result);
+std::string printResultMessage(const core::CoreState& core, const PrintModuleResult& result);
 
 } // namespace ir::main

@@ -35,7 +35,7 @@ std::string limited(std::string text) {
 
 } // namespace
 
-PrintHeader ReadPrintHeader(const core::CoreState& core) {
+PrintHeader readPrintHeader(const core::CoreState& core) {
     const base::IniFile ini(core::PrintIniPath(core));
     return {ini.readString("Print", "company"), ini.readString("Print", "address"),
             ini.readString("Print", "contact")};

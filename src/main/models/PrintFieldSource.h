@@ -19,7 +19,7 @@ struct PrintHeader {
     std::string address;
     std::string contact;
 };
-PrintHeader ReadPrintHeader(const core::CoreState& core);
+PrintHeader readPrintHeader(const core::CoreState& core);
 
 // A value holds at most this many bytes (cut at a character boundary).
 inline constexpr std::size_t kMaxPrintFieldBytes = 255;

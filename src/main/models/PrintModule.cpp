@@ -39,7 +39,7 @@ void translateForm(void* context, void* form) noexcept {
 // on (LoadableModuleCheck.h), so a file swapped after the check is never what runs.
 class LoadedModule {
   public:
-    explicit LoadedModule(const std::filesystem::path& file) : file_(OpenedModuleFile::Open(file)) {
+    explicit LoadedModule(const std::filesystem::path& file) : file_(OpenedModuleFile::open(file)) {
         if (file_.accepted()) handle_ = ::dlopen(file_.loadPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     ~LoadedModule() {
@@ -62,7 +62,7 @@ class LoadedModule {
 
 } // namespace
 
-std::filesystem::path PrintModule::DefaultFile(const core::CoreState& core) {
+std::filesystem::path PrintModule::defaultFile(const core::CoreState& core) {
     return core.appFile("data\\NVSPrint.so");
 }
 

@@ -22,7 +22,7 @@ struct PrintModuleResult {
 class PrintModule {
   public:
     explicit PrintModule(std::filesystem::path moduleFile) : file_(std::move(moduleFile)) {}
-    static std::filesystem::path DefaultFile(const core::CoreState& core);
+    static std::filesystem::path defaultFile(const core::CoreState& core);
 
     // pdfFile empty: the module's printer dialog asks where to print.
     PrintModuleResult print(const std::filesystem::path& templateFile, void* parentWindow,

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kMaxCopiedTemplateBytes = 1u << 20;
 } // namespace
 
-bool IsSafePrintName(std::string_view printName) {
+bool isSafePrintName(std::string_view printName) {
     if (printName.empty() || printName.find("..") != std::string_view::npos) return false;
     for (const char c : printName) {
         const auto u = static_cast<unsigned char>(c);
@@ -24,12 +24,12 @@ bool IsSafePrintName(std::string_view printName) {
     return true;
 }
 
-PrintTemplateChoice PickPrintTemplate(const core::CoreState& core, std::string_view printName,
+PrintTemplateChoice pickPrintTemplate(const core::CoreState& core, std::string_view printName,
                                       std::int32_t slotCount) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path fallback = core.appFile(slotCount < 5 ? "data\\pm4.frf" : "data\\pm6.frf");
-    const bool safe = IsSafePrintName(printName);
+    const bool safe = isSafePrintName(printName);
     fs::path own;
     if (safe) {
         own = core.appFile("data\\pm" + std::string(printName) + ".frf");

@@ -18,9 +18,9 @@ struct PrintTemplateChoice {
 };
 
 // Letters, digits, space, '-', '_' and single dots; no separators, drive colons or "..".
-bool IsSafePrintName(std::string_view printName);
+bool isSafePrintName(std::string_view printName);
 
-PrintTemplateChoice PickPrintTemplate(const core::CoreState& core, std::string_view printName,
+PrintTemplateChoice pickPrintTemplate(const core::CoreState& core, std::string_view printName,
                                       std::int32_t slotCount);
 
 } // namespace ir::main

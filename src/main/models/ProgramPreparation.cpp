@@ -4,7 +4,7 @@
 
 namespace ir::main {
 
-ProgramPrepared PrepareProgramImage(core::Project& project, const ProgramBuildSteps& steps) {
+ProgramPrepared prepareProgramImage(core::Project& project, const ProgramBuildSteps& steps) {
     if (core::CountAssignedKeys(project) == 0) return ProgramPrepared::NothingAssigned;
     const bool defaultPage = steps.isCodePageDefault && steps.isCodePageDefault();
     project.DefaultCodePage = defaultPage ? 1 : 0;

@@ -23,6 +23,6 @@ struct ProgramBuildSteps {
     std::function<void(int set)> applyDefaultKeys;
 };
 
-ProgramPrepared PrepareProgramImage(core::Project& project, const ProgramBuildSteps& steps);
+ProgramPrepared prepareProgramImage(core::Project& project, const ProgramBuildSteps& steps);
 
 } // namespace ir::main

@@ -21,19 +21,19 @@ inline constexpr std::string_view kProjectFileSuffix = "irp";
 // Larger files are not read.
 inline constexpr std::size_t kMaxProjectFileBytes = 16u << 20;
 
-std::vector<std::uint8_t> BuildProjectFile(const core::Project& project, const engine::ProtocolList& library);
-bool SaveProjectFile(const std::filesystem::path& file, const core::Project& project,
+std::vector<std::uint8_t> buildProjectFile(const core::Project& project, const engine::ProtocolList& library);
+bool saveProjectFile(const std::filesystem::path& file, const core::Project& project,
                      const engine::ProtocolList& library);
-std::optional<std::vector<std::uint8_t>> ReadProjectFile(const std::filesystem::path& file);
+std::optional<std::vector<std::uint8_t>> readProjectFile(const std::filesystem::path& file);
 
 // A project (file or history entry) and the loaded model.
 enum class ProjectModelMatch {
     Same,  // made for the loaded model, or it records none
     Other, // made for another model: ask before placing its codes
 };
-ProjectModelMatch MatchProjectModel(std::int64_t recorded, std::int64_t loaded);
+ProjectModelMatch matchProjectModel(std::int64_t recorded, std::int64_t loaded);
 
 // The save dialog's name: the suffix added when the user typed none.
-std::filesystem::path WithProjectSuffix(std::filesystem::path file);
+std::filesystem::path withProjectSuffix(std::filesystem::path file);
 
 } // namespace ir::main

@@ -85,7 +85,7 @@ std::size_t headerSlots(std::int32_t slotCount, std::size_t held) {
 
 } // namespace
 
-ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t deviceType,
+ReadImageCheck readHeader(std::span<const std::uint8_t> bytes, std::uint8_t deviceType,
                           std::int32_t slotCount, bool splitModel, ReadImageHeader& header) {
     header = ReadImageHeader{};
     if (deviceType == kShortImageDeviceType) {
@@ -125,13 +125,13 @@ ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t devi
     return ReadImageCheck::Ok;
 }
 
-ReadModelChoice ChooseReadModel(bool autoIdentify, const ReadImageHeader& header, std::int32_t modelsOfId) {
+ReadModelChoice chooseReadModel(bool autoIdentify, const ReadImageHeader& header, std::int32_t modelsOfId) {
     if (autoIdentify)
         return header.complementMatches && modelsOfId > 0 ? ReadModelChoice::Load : ReadModelChoice::Ask;
     return modelsOfId > 0 ? ReadModelChoice::Keep : ReadModelChoice::Unknown;
 }
 
-bool KeyAreaChecks(std::span<const std::uint8_t> keyArea, std::size_t needed, std::uint8_t sum) {
+bool keyAreaChecks(std::span<const std::uint8_t> keyArea, std::size_t needed, std::uint8_t sum) {
     if (needed > keyArea.size()) return false;
     std::uint8_t total = 0;
     for (std::size_t i = 0; i < needed; ++i)
@@ -157,13 +157,13 @@ std::string ReadImageDecoder::damagedText() const {
     return core::GetLangMessage(core_, core::msg::kReadUndecodable);
 }
 
-ReadImageResult ReadImageDecoder::Decode(const ReadImageInput& input) {
+ReadImageResult ReadImageDecoder::decode(const ReadImageInput& input) {
     ReadImageResult result;
     ReadImageHeader header;
     // The layout is the one of the device type the read was made for, whatever model loads next.
     const std::uint8_t layoutType = project_.DeviceType;
     const ReadImageCheck check =
-        ReadHeader(input.bytes, layoutType, project_.SlotCount, project_.SplitModel != 0, header);
+        readHeader(input.bytes, layoutType, project_.SlotCount, project_.SplitModel != 0, header);
     if (check != ReadImageCheck::Ok) {
         // Nothing of a damaged read is used, not even its model word.
         result.refused = true;
@@ -172,7 +172,7 @@ ReadImageResult ReadImageDecoder::Decode(const ReadImageInput& input) {
     }
     if (!chooseModel(header, result)) return result;
     // The model may have changed: the slots of the header follow the loaded one.
-    ReadHeader(input.bytes, layoutType, project_.SlotCount, project_.SplitModel != 0, header);
+    readHeader(input.bytes, layoutType, project_.SlotCount, project_.SplitModel != 0, header);
     core::ClearAllSlots(project_);
     result.decoded = true;
     bool ok = true;
@@ -199,7 +199,7 @@ ReadImageResult ReadImageDecoder::Decode(const ReadImageInput& input) {
 
 bool ReadImageDecoder::chooseModel(const ReadImageHeader& header, ReadImageResult& result) {
     const std::int32_t known = host_.countModels ? host_.countModels(header.modelId) : 0;
-    switch (ChooseReadModel(core_.AutoIdentify, header, known)) {
+    switch (chooseReadModel(core_.AutoIdentify, header, known)) {
     case ReadModelChoice::Load:
         if (!host_.selectModel(header.modelId, true, true)) result.pickModelAfterwards = true;
         return true;
@@ -251,7 +251,7 @@ bool ReadImageDecoder::decodeShort(const ReadImageInput& input, const ReadImageH
     const auto block = input.bytes.subspan(kShortImageHeader, kShortImageBlock);
     // At least the length the header names; the sum covers the whole key area.
     if (keyArea.size() < word(input.bytes, kH_KeyAreaLength) ||
-        !KeyAreaChecks(keyArea, keyArea.size(), block[kB_Sum]))
+        !keyAreaChecks(keyArea, keyArea.size(), block[kB_Sum]))
         return false;
     if (project_.SplitCount > 0) project_.CodeSetId[0] = -1;
     const bool ok = device::DecodeChipData(header.protocolWords, keyArea, block, project_,
@@ -272,7 +272,7 @@ bool ReadImageDecoder::decodeCodePages(const ReadImageInput& input, const ReadIm
         const auto keyArea = keyAreaOf(input);
         const std::size_t recordsEnd = word(input.bytes, kK_RecordsEnd);
         if (recordsEnd < device::kDeviceHeaderSize ||
-            !KeyAreaChecks(keyArea, recordsEnd - device::kDeviceHeaderSize, input.bytes[kK_Sum])) {
+            !keyAreaChecks(keyArea, recordsEnd - device::kDeviceHeaderSize, input.bytes[kK_Sum])) {
             ok = false;
         } else {
             if (project_.SplitCount > 0) project_.CodeSetId[0] = -1;

@@ -52,7 +52,7 @@ enum class ReadImageCheck { Ok, TooShort, Overrun };
 // Reads the header of the layout for the device type; TooShort when the bytes do not hold it,
 // Overrun when its key-name text or its protocol words reach past the end. slotCount is the
 // loaded model's; splitModel adds the second key counts of the short block.
-ReadImageCheck ReadHeader(std::span<const std::uint8_t> bytes, std::uint8_t deviceType,
+ReadImageCheck readHeader(std::span<const std::uint8_t> bytes, std::uint8_t deviceType,
                           std::int32_t slotCount, bool splitModel, ReadImageHeader& header);
 
 // The model choice a read asks for.
@@ -63,10 +63,10 @@ enum class ReadModelChoice {
     Unknown, // the named model is not in the model file: say so and decode nothing
 };
 // modelsOfId = records of the named model for the current device type.
-ReadModelChoice ChooseReadModel(bool autoIdentify, const ReadImageHeader& header, std::int32_t modelsOfId);
+ReadModelChoice chooseReadModel(bool autoIdentify, const ReadImageHeader& header, std::int32_t modelsOfId);
 
 // The key area is accepted when it holds `needed` bytes and their 8-bit sum is `sum`.
-bool KeyAreaChecks(std::span<const std::uint8_t> keyArea, std::size_t needed, std::uint8_t sum);
+bool keyAreaChecks(std::span<const std::uint8_t> keyArea, std::size_t needed, std::uint8_t sum);
 
 // What the window supplies: the model load and the selector, messages, factory code sets.
 struct ReadImageHost {
@@ -99,7 +99,7 @@ class ReadImageDecoder {
                      const core::KeyNameStore& names, engine::EngineState& engine,
                      const core::MessageReporter& reporter, ReadImageHost host);
 
-    ReadImageResult Decode(const ReadImageInput& input);
+    ReadImageResult decode(const ReadImageInput& input);
 
   private:
     bool chooseModel(const ReadImageHeader& header, ReadImageResult& result);

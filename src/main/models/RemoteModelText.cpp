@@ -4,7 +4,7 @@
 
 namespace ir::main {
 
-std::string UnknownRemoteModelText(std::int64_t modelId, const std::string& reason) {
+std::string unknownRemoteModelText(std::int64_t modelId, const std::string& reason) {
     char id[16];
     std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(modelId & 0xFFFF));
     std::string text = std::string(kUnidentifiedModelText) + "\n(model " + id + ")";

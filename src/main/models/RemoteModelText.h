@@ -12,6 +12,6 @@ inline constexpr const char* kUnidentifiedModelText =
     "hand";
 
 // The fixed text, the remote's model id in four hexadecimal digits, and why it did not load.
-std::string UnknownRemoteModelText(std::int64_t modelId, const std::string& reason);
+std::string unknownRemoteModelText(std::int64_t modelId, const std::string& reason);
 
 } // namespace ir::main

@@ -29,7 +29,7 @@ void addList(std::vector<std::string>& ports, std::string_view text) {
 
 } // namespace
 
-std::vector<std::string> ProbeablePorts(const std::vector<std::string>& configured,
+std::vector<std::string> probeablePorts(const std::vector<std::string>& configured,
                                         const std::vector<SystemSerialPort>& system) {
     std::vector<std::string> ports;
     for (const auto& name : configured)
@@ -39,19 +39,19 @@ std::vector<std::string> ProbeablePorts(const std::vector<std::string>& configur
     return ports;
 }
 
-std::vector<std::string> ConfiguredSerialPorts(const base::IniFile& config) {
+std::vector<std::string> configuredSerialPorts(const base::IniFile& config) {
     std::vector<std::string> ports;
     addList(ports, config.readString("Config", "SerialPorts", ""));
     if (const char* env = std::getenv("IR_SERIAL_PORTS")) addList(ports, env);
     return ports;
 }
 
-device::SerialPortLister ProbeablePortLister(std::vector<std::string> configured) {
+device::SerialPortLister probeablePortLister(std::vector<std::string> configured) {
     return [configured = std::move(configured)] {
         std::vector<SystemSerialPort> system;
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
             system.push_back({info.systemLocation().toStdString(), info.hasVendorIdentifier()});
-        return ProbeablePorts(configured, system);
+        return probeablePorts(configured, system);
     };
 }
 

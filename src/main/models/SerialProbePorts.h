@@ -18,13 +18,13 @@ struct SystemSerialPort {
 };
 
 // Configured ports first, in order, then the USB adapters; each once.
-std::vector<std::string> ProbeablePorts(const std::vector<std::string>& configured,
+std::vector<std::string> probeablePorts(const std::vector<std::string>& configured,
                                         const std::vector<SystemSerialPort>& system);
 
 // [Config] SerialPorts and IR_SERIAL_PORTS, names separated by ':' or ','.
-std::vector<std::string> ConfiguredSerialPorts(const base::IniFile& config);
+std::vector<std::string> configuredSerialPorts(const base::IniFile& config);
 
-// The lister handed to the device manager: ProbeablePorts over the ports the system lists now.
-device::SerialPortLister ProbeablePortLister(std::vector<std::string> configured);
+// The lister handed to the device manager: probeablePorts over the ports the system lists now.
+device::SerialPortLister probeablePortLister(std::vector<std::string> configured);
 
 } // namespace ir::main

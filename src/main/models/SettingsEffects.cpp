@@ -6,7 +6,7 @@
 
 namespace ir::main {
 
-SettingsEffects ApplySettings(const core::ConfigureSettings& settings, core::CoreState& core,
+SettingsEffects applySettings(const core::ConfigureSettings& settings, core::CoreState& core,
                               core::FactoryDb& factory, device::TransferState& transfer) {
     SettingsEffects effects;
     if (settings.LangItemIndex >= 0 && settings.LangItemIndex + 1 != core.LangIndex) {
@@ -23,7 +23,7 @@ SettingsEffects ApplySettings(const core::ConfigureSettings& settings, core::Cor
     return effects;
 }
 
-void ApplyStartupConfig(const base::IniFile& config, core::CoreState& core, core::FactoryDb& factory,
+void applyStartupConfig(const base::IniFile& config, core::CoreState& core, core::FactoryDb& factory,
                         device::TransferState& transfer) {
     factory.SearchIgnoreChars =
         core::HexStrToStr(config.readString(core::kConfigSection, "ignore", core::kDefaultIgnoreHex));

@@ -16,13 +16,13 @@ struct SettingsEffects {
     bool searchKeysRebuilt = false;
 };
 
-SettingsEffects ApplySettings(const core::ConfigureSettings& settings, core::CoreState& core,
+SettingsEffects applySettings(const core::ConfigureSettings& settings, core::CoreState& core,
                               core::FactoryDb& factory, device::TransferState& transfer);
 
 // What the start-up takes from config.ini [Config] (missing keys give the settings dialog's
 // defaults): the ignored characters of the search (the model search keys built with them), the
 // reading of extra keys and the automatic identification after a Read.
-void ApplyStartupConfig(const base::IniFile& config, core::CoreState& core, core::FactoryDb& factory,
+void applyStartupConfig(const base::IniFile& config, core::CoreState& core, core::FactoryDb& factory,
                         device::TransferState& transfer);
 
 } // namespace ir::main

@@ -70,7 +70,7 @@ void setHeader(core::Project& info, std::int64_t slot, std::string_view brand, s
 
 } // namespace
 
-std::string ChosenKeySource(std::string_view keyName, std::string_view label) {
+std::string chosenKeySource(std::string_view keyName, std::string_view label) {
     std::string text(keyName);
     text += '(';
     text += label;
@@ -78,7 +78,7 @@ std::string ChosenKeySource(std::string_view keyName, std::string_view label) {
     return core::CutShortString(text, kSourceCapacity);
 }
 
-bool TakeChosenKey(core::Project& info, std::int64_t slot, std::int64_t k, const core::CodeKey& x,
+bool takeChosenKey(core::Project& info, std::int64_t slot, std::int64_t k, const core::CodeKey& x,
                    std::string_view label, const engine::ProtocolList& library) {
     if (!validKey(info, slot, k)) return false;
     const bool protocol = x.LibIndex >= 0 && index(x.LibIndex) < library.size();
@@ -88,12 +88,12 @@ bool TakeChosenKey(core::Project& info, std::int64_t slot, std::int64_t k, const
         info.SlotKeys[index(slot)][index(k)].LibIndex = -1;
     }
     core::StoreKeyInSlot(info, slot, k, x, library);
-    info.SlotKeys[index(slot)][index(k)].Source = ChosenKeySource(x.Name, label);
+    info.SlotKeys[index(slot)][index(k)].Source = chosenKeySource(x.Name, label);
     markEdited(info, slot);
     return true;
 }
 
-bool CopyKeyFromSlot(core::Project& info, std::int64_t slot, std::int64_t k, std::int64_t from,
+bool copyKeyFromSlot(core::Project& info, std::int64_t slot, std::int64_t k, std::int64_t from,
                      std::int64_t i, std::string_view label) {
     if (!validKey(info, slot, k) || !validKey(info, from, i)) return false;
     const std::string source = info.SlotKeys[index(from)][index(i)].Source;
@@ -104,15 +104,15 @@ bool CopyKeyFromSlot(core::Project& info, std::int64_t slot, std::int64_t k, std
     return true;
 }
 
-bool TakeWholeCodeSet(core::Project& info, std::int64_t slot, WholeCodeSet code,
+bool takeWholeCodeSet(core::Project& info, std::int64_t slot, WholeCodeSet code,
                       const core::KeyNameStore& names, const engine::ProtocolList& library) {
     if (slot < 0 || index(slot) >= info.SlotKeys.size() || code.keys.empty()) return false;
     core::KeyPlacement(info, names, library).AssignKeysByName(code.keys, slot);
-    SetCodeSetHeader(info, slot, code);
+    setCodeSetHeader(info, slot, code);
     return true;
 }
 
-void SetCodeSetHeader(core::Project& info, std::int64_t slot, const WholeCodeSet& code) {
+void setCodeSetHeader(core::Project& info, std::int64_t slot, const WholeCodeSet& code) {
     setHeader(info, slot, code.brand, code.model, code.device, code.codeName);
     if (code.factory) {
         info.CodeSetId[index(slot)] = static_cast<std::int16_t>(code.codeNo);
@@ -121,7 +121,7 @@ void SetCodeSetHeader(core::Project& info, std::int64_t slot, const WholeCodeSet
     info.HistoryMark = -1;
 }
 
-void FillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys keys,
+void fillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys keys,
                          const core::KeyNameStore& names, const engine::ProtocolList& library,
                          AssignSourceModel& model) {
     model = AssignSourceModel{};
@@ -154,7 +154,7 @@ void FillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys 
     }
 }
 
-bool StoreLearnAssignment(core::Project& info, std::int64_t slot, const core::CodeKeys& keys,
+bool storeLearnAssignment(core::Project& info, std::int64_t slot, const core::CodeKeys& keys,
                           const AssignSourceModel& model, const engine::ProtocolList& library) {
     if (slot < 0 || index(slot) >= info.SlotKeys.size()) return false;
     core::ClearSlotKeys(info, slot, false);
@@ -166,7 +166,7 @@ bool StoreLearnAssignment(core::Project& info, std::int64_t slot, const core::Co
     return true;
 }
 
-SlotImport ImportSlotFile(core::Project& info, std::int64_t slot, const std::filesystem::path& file,
+SlotImport importSlotFile(core::Project& info, std::int64_t slot, const std::filesystem::path& file,
                           const core::DeviceTextLoader& loader, const engine::ProtocolList& library) {
     SlotImport import;
     if (base::equalsIgnoreAsciiCase(core::ReadDeviceFileFormat(file), core::kProntoTextFormat)) {
@@ -183,7 +183,7 @@ SlotImport ImportSlotFile(core::Project& info, std::int64_t slot, const std::fil
     return import;
 }
 
-void PlaceImportedFile(core::Project& info, std::int64_t slot, SlotImport import,
+void placeImportedFile(core::Project& info, std::int64_t slot, SlotImport import,
                        const core::KeyNameStore& names, const engine::ProtocolList& library) {
     core::KeyPlacement placement(info, names, library);
     if (import.universal)
@@ -196,7 +196,7 @@ void PlaceImportedFile(core::Project& info, std::int64_t slot, SlotImport import
     info.HistoryMark = -1;
 }
 
-std::string ImportFailureText(const SlotImport& import, std::string_view tooManyText) {
+std::string importFailureText(const SlotImport& import, std::string_view tooManyText) {
     std::string text = import.result == core::DeviceTextResult::TooManyParams
                            ? std::string(tooManyText)
                            : "File error code:" + std::to_string(static_cast<std::int32_t>(import.result));
@@ -204,7 +204,7 @@ std::string ImportFailureText(const SlotImport& import, std::string_view tooMany
     return text;
 }
 
-bool ExportSlotFile(const core::Project& info, std::int64_t slot, const std::filesystem::path& file,
+bool exportSlotFile(const core::Project& info, std::int64_t slot, const std::filesystem::path& file,
                     const engine::ProtocolList& library, bool macroSteps) {
     core::CodeKeys keys;
     if (macroSteps)
@@ -215,13 +215,13 @@ bool ExportSlotFile(const core::Project& info, std::int64_t slot, const std::fil
     return core::SaveDeviceFile(keys, file, info.Device[s], info.Brand[s], info.Model[s], library);
 }
 
-std::int32_t FindSlotRecord(const core::Project& info, std::int64_t slot, const core::UserDatabase& db) {
+std::int32_t findSlotRecord(const core::Project& info, std::int64_t slot, const core::UserDatabase& db) {
     core::UserCodeSets items;
     if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok) return -1;
     return core::FindMyDatabaseItemForSlot(info, slot, items);
 }
 
-std::int32_t AddSlotToMyDatabase(const core::Project& info, std::int64_t slot, std::int32_t index,
+std::int32_t addSlotToMyDatabase(const core::Project& info, std::int64_t slot, std::int32_t index,
                                  const core::UserDatabase& db) {
     core::UserCodeSets items;
     const core::MyDatabaseResult loaded = db.LoadMyDatabase(items);
@@ -230,7 +230,7 @@ std::int32_t AddSlotToMyDatabase(const core::Project& info, std::int64_t slot, s
     return db.StoreSlotInMyDatabase(info, slot, index, items);
 }
 
-std::vector<std::string> RawKeysLeftOut(const core::Project& info, std::int64_t slot) {
+std::vector<std::string> rawKeysLeftOut(const core::Project& info, std::int64_t slot) {
     std::vector<std::string> names;
     if (!core::IsSlotIndex(slot)) return names;
     const std::size_t s = index(slot);
@@ -244,7 +244,7 @@ std::vector<std::string> RawKeysLeftOut(const core::Project& info, std::int64_t 
     return names;
 }
 
-void SetSlotInfo(core::Project& info, std::int64_t slot, std::string_view device, std::string_view brand,
+void setSlotInfo(core::Project& info, std::int64_t slot, std::string_view device, std::string_view brand,
                  std::string_view model) {
     const std::size_t s = index(slot);
     const std::string d = core::CutShortString(device, kDeviceCapacity);

@@ -22,15 +22,15 @@
 namespace ir::main {
 
 // A slot key's source: "name(label)", cut to the field's 32 characters.
-std::string ChosenKeySource(std::string_view keyName, std::string_view label);
+std::string chosenKeySource(std::string_view keyName, std::string_view label);
 
 // Key X of a chosen code set into model key K of the slot; the slot becomes hand-edited (state 2).
 // False (nothing changed) when X holds neither a library protocol nor a wave.
-bool TakeChosenKey(core::Project& info, std::int64_t slot, std::int64_t k, const core::CodeKey& x,
+bool takeChosenKey(core::Project& info, std::int64_t slot, std::int64_t k, const core::CodeKey& x,
                    std::string_view label, const engine::ProtocolList& library);
 
 // Key I of slot From into model key K of the slot, with "source(slot name label)" as its source.
-bool CopyKeyFromSlot(core::Project& info, std::int64_t slot, std::int64_t k, std::int64_t from,
+bool copyKeyFromSlot(core::Project& info, std::int64_t slot, std::int64_t k, std::int64_t from,
                      std::int64_t i, std::string_view label);
 
 // A whole code set from the chooser for the upper grid: placed by name, with its brand, model,
@@ -41,17 +41,17 @@ struct WholeCodeSet {
     std::int32_t codeNo = -1;
     bool factory = false;
 };
-bool TakeWholeCodeSet(core::Project& info, std::int64_t slot, WholeCodeSet code,
+bool takeWholeCodeSet(core::Project& info, std::int64_t slot, WholeCodeSet code,
                       const core::KeyNameStore& names, const engine::ProtocolList& library);
 // The same header without placing keys (the learning slot places its keys through the assignment).
-void SetCodeSetHeader(core::Project& info, std::int64_t slot, const WholeCodeSet& code);
+void setCodeSetHeader(core::Project& info, std::int64_t slot, const WholeCodeSet& code);
 
 // The lower grid's assignment of a code set's keys to its learnable keys: the rows to show, and
 // the chosen rows stored after OK (the slot's keys cleared first).
-void FillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys keys,
+void fillLearnAssignment(core::Project& info, std::int64_t slot, core::CodeKeys keys,
                          const core::KeyNameStore& names, const engine::ProtocolList& library,
                          AssignSourceModel& model);
-bool StoreLearnAssignment(core::Project& info, std::int64_t slot, const core::CodeKeys& keys,
+bool storeLearnAssignment(core::Project& info, std::int64_t slot, const core::CodeKeys& keys,
                           const AssignSourceModel& model, const engine::ProtocolList& library);
 
 // Reading a device text file for a slot. Pronto files are loaded into the slot at once (either
@@ -65,31 +65,31 @@ struct SlotImport {
     bool universal = false;
 };
 // Pronto files change the slot only when they load; other files never change it here.
-SlotImport ImportSlotFile(core::Project& info, std::int64_t slot, const std::filesystem::path& file,
+SlotImport importSlotFile(core::Project& info, std::int64_t slot, const std::filesystem::path& file,
                           const core::DeviceTextLoader& loader, const engine::ProtocolList& library);
 // The upper grid's placement of a read device file: keys, header, code number "File".
-void PlaceImportedFile(core::Project& info, std::int64_t slot, SlotImport import,
+void placeImportedFile(core::Project& info, std::int64_t slot, SlotImport import,
                        const core::KeyNameStore& names, const engine::ProtocolList& library);
 // The message of a failed import, naming the line at fault when there is one.
-std::string ImportFailureText(const SlotImport& import, std::string_view tooManyText);
+std::string importFailureText(const SlotImport& import, std::string_view tooManyText);
 
 // The slot as a device text file (its device type, brand and model in the header); macroSteps:
 // keys 0 to 39 under their own index, as the macro steps are kept.
-bool ExportSlotFile(const core::Project& info, std::int64_t slot, const std::filesystem::path& file,
+bool exportSlotFile(const core::Project& info, std::int64_t slot, const std::filesystem::path& file,
                     const engine::ProtocolList& library, bool macroSteps = false);
 
 // The slot into the user database: replaces the record of the same device type, brand and model
 // (index), or appends. The record's index, or -1 when the file could not be written.
-std::int32_t FindSlotRecord(const core::Project& info, std::int64_t slot, const core::UserDatabase& db);
-std::int32_t AddSlotToMyDatabase(const core::Project& info, std::int64_t slot, std::int32_t index,
+std::int32_t findSlotRecord(const core::Project& info, std::int64_t slot, const core::UserDatabase& db);
+std::int32_t addSlotToMyDatabase(const core::Project& info, std::int64_t slot, std::int32_t index,
                                  const core::UserDatabase& db);
 // The names of the slot's keys whose code is a learned raw wave: the user database holds protocol
-// codes only, so AddSlotToMyDatabase stores these keys without a code.
-std::vector<std::string> RawKeysLeftOut(const core::Project& info, std::int64_t slot);
+// codes only, so addSlotToMyDatabase stores these keys without a code.
+std::vector<std::string> rawKeysLeftOut(const core::Project& info, std::int64_t slot);
 
 // The slot's device type, brand and model as typed in the slot-information dialog, cut to fit;
 // a change marks the project as changed.
-void SetSlotInfo(core::Project& info, std::int64_t slot, std::string_view device, std::string_view brand,
+void setSlotInfo(core::Project& info, std::int64_t slot, std::string_view device, std::string_view brand,
                  std::string_view model);
 
 } // namespace ir::main

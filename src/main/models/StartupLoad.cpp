@@ -6,7 +6,7 @@
 
 namespace ir::main {
 
-std::optional<std::string> LoadDataFiles(app::AppContext& context,
+std::optional<std::string> loadDataFiles(app::AppContext& context,
                                          const std::function<void(std::string_view file)>& onStep) {
     auto step = [&](std::size_t i) {
         if (onStep) onStep(kLoadSteps[i]);

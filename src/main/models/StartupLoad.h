@@ -24,7 +24,7 @@ inline constexpr std::string_view kLoadSteps[] = {"sys02.lib", "MyProtocol.lib",
 // Loads the data files of the run's program folder into the run-wide objects. onStep is called
 // with the file name before each file. nullopt when the start may go on, else the box's text
 // ("Error founded:remote.db:2").
-std::optional<std::string> LoadDataFiles(app::AppContext& context,
+std::optional<std::string> loadDataFiles(app::AppContext& context,
                                          const std::function<void(std::string_view file)>& onStep);
 
 } // namespace ir::main

@@ -60,7 +60,7 @@ bool olderThan(const struct stat& st, std::chrono::hours age) {
 
 } // namespace
 
-std::size_t SweepTempLeftovers(const std::filesystem::path& folder) {
+std::size_t sweepTempLeftovers(const std::filesystem::path& folder) {
     std::size_t removed = 0;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

@@ -14,6 +14,6 @@ namespace ir::main {
 inline constexpr std::chrono::hours kTempLeftoverAge{24};
 
 // The number of entries removed from folder (the temporary folder).
-std::size_t SweepTempLeftovers(const std::filesystem::path& folder);
+std::size_t sweepTempLeftovers(const std::filesystem::path& folder);
 
 } // namespace ir::main

@@ -6,7 +6,7 @@ namespace {
 constexpr const char* kSection = "UI";
 }
 
-UiSettings ReadUiSettings(const base::IniFile& config) {
+UiSettings readUiSettings(const base::IniFile& config) {
     UiSettings s;
     if (config.valueExists(kSection, "page2H")) {
         const std::int32_t height = config.readInteger(kSection, "page2H", -1);
@@ -17,7 +17,7 @@ UiSettings ReadUiSettings(const base::IniFile& config) {
     return s;
 }
 
-void WriteUiSettings(base::IniFile& config, const UiSettings& settings) {
+void writeUiSettings(base::IniFile& config, const UiSettings& settings) {
     if (settings.lowerPanelHeight) config.writeInteger(kSection, "page2H", *settings.lowerPanelHeight);
     config.writeBool(kSection, "page1Admin", settings.upperGridAdmin);
     config.writeBool(kSection, "page2Admin", settings.lowerGridAdmin);

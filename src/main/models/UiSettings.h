@@ -15,7 +15,7 @@ struct UiSettings {
     bool operator==(const UiSettings&) const = default;
 };
 
-UiSettings ReadUiSettings(const base::IniFile& config);
-void WriteUiSettings(base::IniFile& config, const UiSettings& settings);
+UiSettings readUiSettings(const base::IniFile& config);
+void writeUiSettings(base::IniFile& config, const UiSettings& settings);
 
 } // namespace ir::main

@@ -1,7 +1,7 @@
 #pragma once
 // The modal dialog "Downloading share database": a status line and a gauge while one refresh of
 // the shared-code lists runs (DownShareModel). The caller sets ListMode before exec(); the result
-// is 1 (OK) when the run succeeded and 3 (Abort) when the user closed it with BitBtn1.
+// is 1 (OK) when the run succeeded and 3 (Abort) when the user closed it with its Abort button.
 
 #include "core/CoreState.h"
 #include "web/DownShareModel.h"
@@ -30,12 +30,12 @@ class ShareDownloadDialog : public QDialog {
     // 0 = owner list with download counts, news and database files; 1 = public list.
     std::uint8_t ListMode = 0;
 
-    QLabel* labStatus;
-    QProgressBar* Gauge_process;
-    QPushButton* BitBtn1; // "&Abort"
-    QTimer* Timer1;       // starts the run once the dialog shows
-    QFrame* Bevel1;
-    QLabel* labTips; // not used
+    QLabel* statusLabel;
+    QProgressBar* progressBar;
+    QPushButton* abortButton; // "&Abort"
+    QTimer* startDelay;       // starts the run once the dialog shows
+    QFrame* statusFrame;
+    QLabel* tipsLabel; // not used
 
     DownShareModel* model() const { return model_; }
 
@@ -45,10 +45,10 @@ class ShareDownloadDialog : public QDialog {
 
   private:
     const ir::core::CoreState& core_;
-    void Timer1Timer();
-    void BitBtn1Click();
-    void RunFinished(bool success);
-    void ShowProgress(qint64 doneBytes, qint64 totalBytes);
+    void startRun();
+    void abortRun();
+    void runFinished(bool success);
+    void showProgress(qint64 doneBytes, qint64 totalBytes);
 
     DownShareModel* model_ = nullptr;
 };

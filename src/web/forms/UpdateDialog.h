@@ -2,7 +2,7 @@
 // The modal dialog "Update data": a status line while one update run (UpdateModel) brings the
 // program folder up to date. The run starts one second after the dialog shows; the dialog closes
 // by itself when every file came through, and otherwise stays open on the status with its button
-// captioned "Close" (language text 42). The caller reads UpdateResult() once it has closed.
+// captioned "Close" (language text 42). The caller reads updateResult() once it has closed.
 
 #include "core/CoreState.h"
 #include "web/UpdateModel.h"
@@ -33,14 +33,14 @@ class UpdateDialog : public QDialog {
     void setPublicKey(std::string publicKeyPem) { publicKeyPem_ = std::move(publicKeyPem); }
 
     // 0 nothing to do, 2 the updater program must run (UpdateModel).
-    std::int32_t UpdateResult() const { return model_->UpdateResult(); }
-    bool AbortRequested() const { return model_->AbortRequested(); }
+    std::int32_t updateResult() const { return model_->UpdateResult(); }
+    bool abortRequested() const { return model_->AbortRequested(); }
 
-    QFrame* Bevel1;
-    QLabel* Label1;              // status
-    QProgressBar* Gauge_process; // follows the transfer, never shown
-    QPushButton* BitBtn1;        // "&Abort"
-    QTimer* Timer1;              // starts the run once the dialog shows
+    QFrame* statusFrame;
+    QLabel* statusLabel;       // status
+    QProgressBar* progressBar; // follows the transfer, never shown
+    QPushButton* abortButton;  // "&Abort"
+    QTimer* startDelay;        // starts the run once the dialog shows
 
     UpdateModel* model() const { return model_; }
 
@@ -52,10 +52,10 @@ class UpdateDialog : public QDialog {
     std::optional<std::string> publicKeyPem_;
     const WebState& web_;
     const ir::core::CoreState& core_;
-    void Timer1Timer();
-    void BitBtn1Click();
-    void RunFinished(bool success);
-    void ShowProgress(qint64 currentBytes, qint64 totalBytes);
+    void startRun();
+    void abortRun();
+    void runFinished(bool success);
+    void showProgress(qint64 currentBytes, qint64 totalBytes);
 
     UpdateModel* model_ = nullptr;
 };

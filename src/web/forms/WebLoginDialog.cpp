@@ -28,33 +28,33 @@ WebLoginDialog::WebLoginDialog(WebState& web, const ir::core::MessageReporter& r
     setObjectName("frmInputWebInfo");
     setWindowTitle("IR Code Library");
 
-    GroupBox1 = new QGroupBox("Login", this);
-    GroupBox1->setObjectName("GroupBox1");
-    Label1 = new QLabel("Username", GroupBox1);
-    Label1->setObjectName("Label1");
-    edtUserName = new QLineEdit(GroupBox1);
+    loginGroup = new QGroupBox("Login", this);
+    loginGroup->setObjectName("GroupBox1");
+    userNameLabel = new QLabel("Username", loginGroup);
+    userNameLabel->setObjectName("Label1");
+    edtUserName = new QLineEdit(loginGroup);
     edtUserName->setObjectName("edtUserName");
     edtUserName->setMaxLength(WebLoginModel::kMaxFieldChars);
-    Label2 = new QLabel("Password", GroupBox1);
-    Label2->setObjectName("Label2");
-    edtPasswd = new QLineEdit(GroupBox1);
+    passwordLabel = new QLabel("Password", loginGroup);
+    passwordLabel->setObjectName("Label2");
+    edtPasswd = new QLineEdit(loginGroup);
     edtPasswd->setObjectName("edtPasswd");
     edtPasswd->setMaxLength(WebLoginModel::kMaxFieldChars);
     edtPasswd->setEchoMode(QLineEdit::Password);
-    CheckBox1 = new QCheckBox("Remember me", GroupBox1);
-    CheckBox1->setObjectName("CheckBox1");
-    Label3 = new QLabel("Register new", GroupBox1);
-    Label3->setObjectName("Label3");
-    Label3->setCursor(Qt::PointingHandCursor);
-    Label3->setStyleSheet("color: blue; text-decoration: underline;");
-    Label3->installEventFilter(this);
-    auto* grid = new QGridLayout(GroupBox1);
-    grid->addWidget(Label1, 0, 0);
+    rememberMe = new QCheckBox("Remember me", loginGroup);
+    rememberMe->setObjectName("CheckBox1");
+    registerLink = new QLabel("Register new", loginGroup);
+    registerLink->setObjectName("Label3");
+    registerLink->setCursor(Qt::PointingHandCursor);
+    registerLink->setStyleSheet("color: blue; text-decoration: underline;");
+    registerLink->installEventFilter(this);
+    auto* grid = new QGridLayout(loginGroup);
+    grid->addWidget(userNameLabel, 0, 0);
     grid->addWidget(edtUserName, 0, 1);
-    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(passwordLabel, 1, 0);
     grid->addWidget(edtPasswd, 1, 1);
-    grid->addWidget(CheckBox1, 2, 1);
-    grid->addWidget(Label3, 3, 1, Qt::AlignRight);
+    grid->addWidget(rememberMe, 2, 1);
+    grid->addWidget(registerLink, 3, 1, Qt::AlignRight);
 
     btnOk = new QPushButton("&Ok", this);
     btnOk->setObjectName("btnOk");
@@ -66,52 +66,52 @@ WebLoginDialog::WebLoginDialog(WebState& web, const ir::core::MessageReporter& r
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(loginGroup);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnOk, &QPushButton::clicked, this, &WebLoginDialog::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, &WebLoginDialog::logIn);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    ir::core::forms::TranslateForm(this, core_);
+    ir::core::forms::translateForm(this, core_);
 }
 
 void WebLoginDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    showRemembered();
 }
 
-void WebLoginDialog::FormShow() {
+void WebLoginDialog::showRemembered() {
     const WebLoginModel::Remembered remembered = model_.LoadRemembered();
-    CheckBox1->setChecked(remembered.Remember);
+    rememberMe->setChecked(remembered.Remember);
     if (remembered.Remember) edtUserName->setText(QString::fromStdString(remembered.UserName));
 }
 
 bool WebLoginDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label3 && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == registerLink && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Label3Click();
+        openRegistrationPage();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void WebLoginDialog::Label3Click() {
+void WebLoginDialog::openRegistrationPage() {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(RegisterAddress(web_))));
 }
 
-void WebLoginDialog::btnOkClick() {
+void WebLoginDialog::logIn() {
     const std::string user = edtUserName->text().toStdString();
     std::string password = edtPasswd->text().toStdString();
     if (const auto problem = model_.CheckInput(user, password)) {
         reporter_.show(problem->Text, problem->Caption);
         return;
     }
-    ir::core::forms::ShowWaitMessage(model_.WaitText());
+    ir::core::forms::showWaitMessage(model_.WaitText());
     std::string errorText;
-    const bool logged = model_.Login(user, password, CheckBox1->isChecked(), errorText);
+    const bool logged = model_.Login(user, password, rememberMe->isChecked(), errorText);
     std::fill(password.begin(), password.end(), '\0');
-    ir::core::forms::HideWaitMessage();
+    ir::core::forms::hideWaitMessage();
     if (!logged) {
         reporter_.show(errorText, "Error");
         return;

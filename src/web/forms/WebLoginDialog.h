@@ -22,13 +22,13 @@ class WebLoginDialog : public QDialog {
     // Logs in to web's service; its core settings translate the dialog.
     WebLoginDialog(WebState& web, const ir::core::MessageReporter& reporter, QWidget* parent = nullptr);
 
-    QGroupBox* GroupBox1; // "Login"
-    QLabel* Label1;       // "Username"
+    QGroupBox* loginGroup; // "Login"
+    QLabel* userNameLabel; // "Username"
     QLineEdit* edtUserName;
-    QLabel* Label2; // "Password"
+    QLabel* passwordLabel; // "Password"
     QLineEdit* edtPasswd;
-    QCheckBox* CheckBox1; // "Remember me"
-    QLabel* Label3;       // "Register new", opens the registration page in the web browser
+    QCheckBox* rememberMe; // "Remember me"
+    QLabel* registerLink;  // "Register new", opens the registration page in the web browser
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
@@ -41,9 +41,9 @@ class WebLoginDialog : public QDialog {
     const ir::core::CoreState& core_;
     const ir::core::MessageReporter& reporter_;
     WebLoginModel model_;
-    void FormShow();
-    void btnOkClick();
-    void Label3Click();
+    void showRemembered();
+    void logIn();
+    void openRegistrationPage();
 };
 
 } // namespace ir::web::forms

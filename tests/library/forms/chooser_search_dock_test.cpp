@@ -200,11 +200,11 @@ TEST_F(ChooserSearchDockTest, TheLinksHandlersAreFreeAfterEachClosing) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
         ASSERT_TRUE(learn->holdsNotices()) << showing;
         learn->setLearning(LearnSearchModel::Learning::Near);
-        ASSERT_TRUE(rig.bridge->LearningClaimed()) << showing;
+        ASSERT_TRUE(rig.bridge->isLearningClaimed()) << showing;
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.status("learning") == "1"; }, 30000)) << showing;
 
         c.reject();
-        EXPECT_FALSE(rig.bridge->LearningClaimed()) << showing;
+        EXPECT_FALSE(rig.bridge->isLearningClaimed()) << showing;
         EXPECT_FALSE(learn->holdsNotices()) << showing;
         EXPECT_EQ(c.dockedSearch(), learn) << "stays docked for the next showing";
         // The main window learns again, and hears the programmer go and come back.

@@ -196,7 +196,7 @@ TEST_F(ChooserDialogTest, BackToEnglishAfterChinese) {
     ASSERT_EQ(c.factoryDevices->item(0)->text(), QStringLiteral("（全部）"));
     c.hide();
     context().core().LangIndex = 1;
-    core::forms::TranslateForm(&c, context().core());
+    core::forms::translateForm(&c, context().core());
     c.show();
     const std::pair<const char*, QString> texts[] = {
         {"factory tab", c.tabs->tabText(1)},
@@ -248,7 +248,7 @@ TEST_F(ChooserDialogTest, ChineseLoginLabelAndCountsHoldNoEnglish) {
             if (change == Change::WhileHidden) {
                 c.hide();
                 ctx.core().LangIndex = 2;
-                core::forms::TranslateForm(&c, ctx.core()); // as the main window does for every form
+                core::forms::translateForm(&c, ctx.core()); // as the main window does for every form
                 c.show();
             } else if (change == Change::WhileShown) {
                 ctx.core().LangIndex = 2;

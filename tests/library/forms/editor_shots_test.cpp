@@ -98,7 +98,7 @@ TEST(EditorShots, EditorsInBothLanguages) {
             CodeEditorDialog dialog(core, engine.ProtocolLib, engine.IRDecoder, reporter, nullptr,
                                     [](QWidget*) { return std::optional<std::int32_t>(); });
             dialog.load("TV", "Acme", "RC-100", "12", keys, 3);
-            dialog.tsGrid3->setCurrentCell(2, 5);
+            dialog.keyGrid->setCurrentCell(2, 5);
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
             ExpectNothingCut(dialog);
@@ -107,7 +107,7 @@ TEST(EditorShots, EditorsInBothLanguages) {
         }
         {
             KeyIdMapDialog dialog(core, project, groups);
-            dialog.tsGrid1->setCurrentCell(1, 3);
+            dialog.mapGrid->setCurrentCell(1, 3);
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
             ExpectNothingCut(dialog);

@@ -82,21 +82,21 @@ TEST(KeyIdMapDialog, CancelLeavesTheProjectAndOkAppliesTheEdits) {
         KeyIdMapDialog dialog(core, project, groups);
         QStringList seen;
         dialog.showMessage = [&seen](const QString& text) { seen << text; };
-        Edit(dialog.tsGrid1, 0, 4, QStringLiteral("9"));
-        Edit(dialog.tsGrid1, 1, 4, QStringLiteral("nine"));
+        Edit(dialog.mapGrid, 0, 4, QStringLiteral("9"));
+        Edit(dialog.mapGrid, 1, 4, QStringLiteral("nine"));
         EXPECT_EQ(seen.size(), 1);
-        EXPECT_TRUE(dialog.tsGrid1->item(1, 4)->text().isEmpty());
-        dialog.tsGrid3->item(0, 3)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(dialog.mapGrid->item(1, 4)->text().isEmpty());
+        dialog.activeMapGrid->item(0, 3)->setCheckState(Qt::Checked);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     EXPECT_EQ(project, Model());
 
     KeyIdMapDialog dialog(core, project, groups);
-    Edit(dialog.tsGrid1, 0, 4, QStringLiteral("9"));
-    dialog.tsGrid3->item(0, 3)->setCheckState(Qt::Checked);
-    dialog.tsGrid3->item(0, 5)->setCheckState(Qt::Checked);
-    EXPECT_EQ(dialog.tsGrid3->item(0, 3)->checkState(), Qt::Unchecked); // one tick per page
+    Edit(dialog.mapGrid, 0, 4, QStringLiteral("9"));
+    dialog.activeMapGrid->item(0, 3)->setCheckState(Qt::Checked);
+    dialog.activeMapGrid->item(0, 5)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog.activeMapGrid->item(0, 3)->checkState(), Qt::Unchecked); // one tick per page
     dialog.btnOk->click();
     EXPECT_EQ(project.Keys[0].KeyIdMaps[0][1], 9);
     EXPECT_EQ(project.KeyIdMap[0], 4);
@@ -107,18 +107,18 @@ TEST(KeyIdMapDialog, PrintingACellRemovesItsKeyIdFromTheLeftList) {
     const auto groups = Groups();
     core::Project project = Model();
     KeyIdMapDialog dialog(core, project, groups);
-    dialog.CheckBox2->setChecked(true);
-    dialog.tsGrid1->setCurrentCell(2, 4); // map 2
-    ASSERT_EQ(dialog.tsGrid2->rowCount(), 2);
-    EXPECT_FALSE(dialog.Action1->isEnabled());
-    dialog.tsGrid2->setCurrentCell(1, 0); // 5[MUTE]
-    ASSERT_TRUE(dialog.Action1->isEnabled());
-    dialog.Action1->click();
-    EXPECT_EQ(dialog.tsGrid1->item(2, 4)->text(), QStringLiteral("5"));
-    ASSERT_EQ(dialog.tsGrid2->rowCount(), 1);
-    EXPECT_EQ(dialog.tsGrid2->item(0, 0)->text(), QStringLiteral("1[POWER]"));
-    dialog.tsGrid1->setCurrentCell(2, 5); // map 3 still has 5
-    EXPECT_EQ(dialog.tsGrid2->rowCount(), 2);
+    dialog.leftKeysOnly->setChecked(true);
+    dialog.mapGrid->setCurrentCell(2, 4); // map 2
+    ASSERT_EQ(dialog.sourceGrid->rowCount(), 2);
+    EXPECT_FALSE(dialog.printCellButton->isEnabled());
+    dialog.sourceGrid->setCurrentCell(1, 0); // 5[MUTE]
+    ASSERT_TRUE(dialog.printCellButton->isEnabled());
+    dialog.printCellButton->click();
+    EXPECT_EQ(dialog.mapGrid->item(2, 4)->text(), QStringLiteral("5"));
+    ASSERT_EQ(dialog.sourceGrid->rowCount(), 1);
+    EXPECT_EQ(dialog.sourceGrid->item(0, 0)->text(), QStringLiteral("1[POWER]"));
+    dialog.mapGrid->setCurrentCell(2, 5); // map 3 still has 5
+    EXPECT_EQ(dialog.sourceGrid->rowCount(), 2);
 }
 
 TEST(KeyIdMapDialog, ModelsWithMoreKeysThanARecordHoldsAreRefused) {
@@ -179,9 +179,9 @@ TEST_F(CodeEditorTest, TheTwoSavesHaveDistinctShortcutsAndClosingAsks) {
         return QMessageBox::Cancel;
     };
     dialog.show();
-    Edit(dialog.tsGrid3, 1, 2, QStringLiteral("MUTE2")); // a row without protocol
+    Edit(dialog.keyGrid, 1, 2, QStringLiteral("MUTE2")); // a row without protocol
     EXPECT_TRUE(dialog.actMySave->isEnabled());
-    QTest::keyClick(dialog.tsGrid3, Qt::Key_Escape);
+    QTest::keyClick(dialog.keyGrid, Qt::Key_Escape);
     dialog.close();
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(dialog.isVisible());
@@ -194,12 +194,12 @@ TEST_F(CodeEditorTest, ANonHexCodeCellIsEmptiedWithAMessage) {
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     QStringList seen;
     dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
-    Edit(dialog.tsGrid3, 0, 5, QStringLiteral("zz"));
+    Edit(dialog.keyGrid, 0, 5, QStringLiteral("zz"));
     EXPECT_EQ(seen.size(), 1);
-    EXPECT_EQ(dialog.tsGrid3->item(0, 5)->text(), QString());
-    EXPECT_EQ(dialog.tsGrid3->item(0, 4)->text(), QStringLiteral("01"));
-    EXPECT_FALSE(dialog.tsGrid3->isColumnHidden(6));
-    EXPECT_TRUE(dialog.tsGrid3->isColumnHidden(7)); // NEC has three parameters
+    EXPECT_EQ(dialog.keyGrid->item(0, 5)->text(), QString());
+    EXPECT_EQ(dialog.keyGrid->item(0, 4)->text(), QStringLiteral("01"));
+    EXPECT_FALSE(dialog.keyGrid->isColumnHidden(6));
+    EXPECT_TRUE(dialog.keyGrid->isColumnHidden(7)); // NEC has three parameters
 }
 
 TEST_F(CodeEditorTest, TheProtocolHookSetsTheRowsProtocol) {
@@ -208,9 +208,9 @@ TEST_F(CodeEditorTest, TheProtocolHookSetsTheRowsProtocol) {
     CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr,
                             [rc5](QWidget*) { return std::optional<std::int32_t>(rc5); });
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    dialog.tsGrid3->setCurrentCell(1, 3);
+    dialog.keyGrid->setCurrentCell(1, 3);
     dialog.actProtocol->trigger();
-    EXPECT_EQ(dialog.tsGrid3->item(1, 3)->text(), QStringLiteral("PID0045"));
+    EXPECT_EQ(dialog.keyGrid->item(1, 3)->text(), QStringLiteral("PID0045"));
     EXPECT_TRUE(dialog.model().modified());
 }
 
@@ -232,10 +232,10 @@ TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
     auto k = keys();
     k[0].LibIndex = -1;
     dialog.load("TV", "Acme", "X1", "", k, -1);
-    dialog.tsGrid3->setCurrentCell(0, 1);
+    dialog.keyGrid->setCurrentCell(0, 1);
     ASSERT_TRUE(dialog.actSetLearning->isEnabled());
     dialog.actSetLearning->setChecked(true);
-    ASSERT_TRUE(bridge.LearningClaimed());
+    ASSERT_TRUE(bridge.isLearningClaimed());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return sim.Command("status").find(" learning=1") != std::string::npos; }, 10000));
 
@@ -246,15 +246,15 @@ TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
             line += (byte >> bit) & 1 ? " 564 1692" : " 564 564";
     line += " 564";
     ASSERT_EQ(sim.Command(line).rfind("ok", 0), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.tsGrid3->currentRow() == 1; }, 20000));
-    EXPECT_EQ(dialog.tsGrid3->item(0, 3)->text(), QStringLiteral("PID0051"));
-    EXPECT_EQ(dialog.tsGrid3->item(0, 4)->text(), QStringLiteral("04"));
-    EXPECT_EQ(dialog.tsGrid3->item(0, 6)->text(), QStringLiteral("08"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.keyGrid->currentRow() == 1; }, 20000));
+    EXPECT_EQ(dialog.keyGrid->item(0, 3)->text(), QStringLiteral("PID0051"));
+    EXPECT_EQ(dialog.keyGrid->item(0, 4)->text(), QStringLiteral("04"));
+    EXPECT_EQ(dialog.keyGrid->item(0, 6)->text(), QStringLiteral("08"));
     EXPECT_TRUE(dialog.actMySave->isEnabled());
 
     dialog.model().stored(0, "1", {}); // nothing left to ask about
     dialog.close();
-    EXPECT_FALSE(bridge.LearningClaimed()); // closing ends learning
+    EXPECT_FALSE(bridge.isLearningClaimed()); // closing ends learning
     EXPECT_FALSE(link.Learning());
 }
 
@@ -323,7 +323,7 @@ class CodeEditorSaveTest : public CodeEditorTest {
 TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
     CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    Edit(dialog.tsGrid3, 0, 5, QStringLiteral("FB"));
+    Edit(dialog.keyGrid, 0, 5, QStringLiteral("FB"));
     ASSERT_TRUE(dialog.saveIntoDatabase(false));
     EXPECT_EQ(dialog.model().recordIndex(), 0);
     EXPECT_TRUE(dialog.windowTitle().endsWith(QStringLiteral("[Acme X1 M1]")))
@@ -338,7 +338,7 @@ TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
     db.MyDatabaseItemToKeys(items[0], back);
     CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
     again.load(items[0].Device, items[0].Brand, items[0].Model, items[0].RecordId, back, 0);
-    EXPECT_EQ(again.tsGrid3->item(0, 5)->text(), QStringLiteral("FB"));
+    EXPECT_EQ(again.keyGrid->item(0, 5)->text(), QStringLiteral("FB"));
 
     // A new set under the same device, brand and model: asked, and No stores nothing.
     CodeEditorDialog other(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
@@ -476,10 +476,10 @@ TEST_F(CodeEditorSaveTest, KeysOfProtocolsOutsideTheLibraryAreCarriedThrough) {
 
     CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
     dialog.load(item, 0);
-    ASSERT_EQ(dialog.tsGrid3->rowCount(), 3);
-    EXPECT_EQ(dialog.tsGrid3->item(1, 3)->text(), QStringLiteral("RUN0007"));
-    EXPECT_EQ(dialog.tsGrid3->item(2, 2)->text(), QStringLiteral("MUTE"));
-    Edit(dialog.tsGrid3, 0, 6, QStringLiteral("04"));
+    ASSERT_EQ(dialog.keyGrid->rowCount(), 3);
+    EXPECT_EQ(dialog.keyGrid->item(1, 3)->text(), QStringLiteral("RUN0007"));
+    EXPECT_EQ(dialog.keyGrid->item(2, 2)->text(), QStringLiteral("MUTE"));
+    Edit(dialog.keyGrid, 0, 6, QStringLiteral("04"));
     ASSERT_TRUE(dialog.saveIntoDatabase(false));
 
     core::UserCodeSets items;
@@ -494,13 +494,13 @@ TEST_F(CodeEditorSaveTest, KeysOfProtocolsOutsideTheLibraryAreCarriedThrough) {
     // A renamed key keeps its code; a row whose protocol is replaced by hand no longer carries it.
     CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
     again.load(items[0], 0);
-    Edit(again.tsGrid3, 1, 2, QStringLiteral("AV"));
+    Edit(again.keyGrid, 1, 2, QStringLiteral("AV"));
     ASSERT_TRUE(again.saveIntoDatabase(false));
     ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
     EXPECT_EQ(items[0].Keys[1].Name, "AV");
     EXPECT_EQ(items[0].Keys[1].ProtocolId, "RUN0007");
     EXPECT_EQ(items[0].Keys[1].Params, runTime.Params);
-    Edit(again.tsGrid3, 1, 3, QStringLiteral("RUN0008"));
+    Edit(again.keyGrid, 1, 3, QStringLiteral("RUN0008"));
     ASSERT_TRUE(again.saveIntoDatabase(false));
     ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
     EXPECT_EQ(items[0].Keys[1].ProtocolId, "");
@@ -552,9 +552,9 @@ TEST_F(CodeEditorTest, AValueBeyondItsFieldIsRefusedWithTheRange) {
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     QStringList seen;
     dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
-    Edit(dialog.tsGrid3, 0, 5, QStringLiteral("1FF")); // NEC's subdevice is 8 bits
+    Edit(dialog.keyGrid, 0, 5, QStringLiteral("1FF")); // NEC's subdevice is 8 bits
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0].toStdString(), core::GetLangMessage(core_, 345, {"0-FF"}) + " 1FF");
-    EXPECT_EQ(dialog.tsGrid3->item(0, 5)->text(), QStringLiteral("02")) << "the value before stays";
+    EXPECT_EQ(dialog.keyGrid->item(0, 5)->text(), QStringLiteral("02")) << "the value before stays";
     EXPECT_FALSE(dialog.model().modified());
 }

@@ -53,22 +53,22 @@ class KeyCareDialogTest : public ::testing::Test {
 
 TEST_F(KeyCareDialogTest, EditingFiltersTheLibraryAndWritingMovesOn) {
     KeyCareDialog dialog(core_, names_, 0x0102, entries_);
-    ASSERT_EQ(dialog.tsGrid1->rowCount(), 3);
-    EXPECT_EQ(dialog.tsGrid2->rowCount(), 3);
-    dialog.tsGrid1->setCurrentCell(1, 2);
-    dialog.tsGrid1->item(1, 2)->setText(QStringLiteral("vol"));
-    EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("vol"));
-    ASSERT_EQ(dialog.tsGrid2->rowCount(), 2);
+    ASSERT_EQ(dialog.nameGrid->rowCount(), 3);
+    EXPECT_EQ(dialog.libraryGrid->rowCount(), 3);
+    dialog.nameGrid->setCurrentCell(1, 2);
+    dialog.nameGrid->item(1, 2)->setText(QStringLiteral("vol"));
+    EXPECT_EQ(dialog.librarySearch->text(), QStringLiteral("vol"));
+    ASSERT_EQ(dialog.libraryGrid->rowCount(), 2);
     EXPECT_TRUE(dialog.actSave->isEnabled());
-    dialog.tsGrid2->setCurrentCell(1, 0);
+    dialog.libraryGrid->setCurrentCell(1, 0);
     dialog.actWrite->trigger();
-    EXPECT_EQ(dialog.tsGrid1->item(1, 2)->text(), QStringLiteral("VOL-"));
-    EXPECT_EQ(dialog.tsGrid1->currentColumn(), 3);
+    EXPECT_EQ(dialog.nameGrid->item(1, 2)->text(), QStringLiteral("VOL-"));
+    EXPECT_EQ(dialog.nameGrid->currentColumn(), 3);
     EXPECT_EQ(dialog.model().name(1, 1), "VOL-");
     EXPECT_TRUE(dialog.actUp->isEnabled());
-    dialog.tsGrid1->setCurrentCell(0, 3);
+    dialog.nameGrid->setCurrentCell(0, 3);
     EXPECT_FALSE(dialog.actUp->isEnabled()); // first row
-    dialog.tsGrid1->setCurrentCell(1, 1);
+    dialog.nameGrid->setCurrentCell(1, 1);
     EXPECT_FALSE(dialog.actUp->isEnabled()); // main names do not move
 }
 
@@ -76,8 +76,8 @@ TEST_F(KeyCareDialogTest, ClosingAsksWhileUnsavedAndTheLibraryIsWrittenAtTheEnd)
     {
         KeyCareDialog dialog(core_, names_, 0x0102, entries_);
         dialog.show();
-        dialog.tsGrid1->setCurrentCell(0, 2);
-        dialog.tsGrid1->item(0, 2)->setText(QStringLiteral("On/Off"));
+        dialog.nameGrid->setCurrentCell(0, 2);
+        dialog.nameGrid->item(0, 2)->setText(QStringLiteral("On/Off"));
         int asked = 0;
         dialog.ask = [&asked](const QString&, const QString&) {
             ++asked;

@@ -77,14 +77,14 @@ TEST_F(LearnPanelTest, ClosingGivesBackTheClaimAndTheNoticesAfterASecondShowing)
     QSignalSpy changes(rig.bridge.get(), &device::DeviceLinkBridge::connectionChanged);
     panel->codeListShown(); // the chooser's own showing, on top of the panel's
     panel->setLearning(LearnSearchModel::Learning::Near);
-    ASSERT_TRUE(rig.bridge->LearningClaimed());
+    ASSERT_TRUE(rig.bridge->isLearningClaimed());
     // While the search holds the notices, nobody else hears the programmer go.
     ASSERT_EQ(rig.sim.Command("unplug"), "ok");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.link->Connected(); }, 30000));
     QTest::qWait(50);
     EXPECT_EQ(changes.count(), 0);
     panel->codeListClosed();
-    EXPECT_FALSE(rig.bridge->LearningClaimed());
+    EXPECT_FALSE(rig.bridge->isLearningClaimed());
     EXPECT_FALSE(panel->holdsNotices());
     ASSERT_EQ(rig.sim.Command("plug").rfind("ok", 0), 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count() > 0; }, 30000));
@@ -92,9 +92,9 @@ TEST_F(LearnPanelTest, ClosingGivesBackTheClaimAndTheNoticesAfterASecondShowing)
     // A panel that goes while learning gives the claim back too.
     panel->codeListShown();
     panel->setLearning(LearnSearchModel::Learning::Near);
-    ASSERT_TRUE(rig.bridge->LearningClaimed());
+    ASSERT_TRUE(rig.bridge->isLearningClaimed());
     panel.reset();
-    EXPECT_FALSE(rig.bridge->LearningClaimed());
+    EXPECT_FALSE(rig.bridge->isLearningClaimed());
 }
 
 TEST_F(LearnPanelTest, AReconnectionEndsLearning) {

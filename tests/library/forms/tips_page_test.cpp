@@ -90,8 +90,8 @@ TEST_F(TipsPageTest, TheServicesTipsPageIsShown) {
     window.load();
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_TRUE(loaded.front().front().toBool());
-    EXPECT_TRUE(window.WebBrowser1->toPlainText().contains(QStringLiteral("Upload a code set")))
-        << window.WebBrowser1->toPlainText().toStdString();
+    EXPECT_TRUE(window.browser->toPlainText().contains(QStringLiteral("Upload a code set")))
+        << window.browser->toPlainText().toStdString();
 }
 
 TEST_F(TipsPageTest, AMissingPageShowsWhyNotAnEmptyWindow) {
@@ -100,8 +100,8 @@ TEST_F(TipsPageTest, AMissingPageShowsWhyNotAnEmptyWindow) {
     window.load(QString::fromStdString(web_.WebServiceRoot + "static/none.html"));
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_FALSE(loaded.front().front().toBool());
-    EXPECT_TRUE(window.WebBrowser1->toPlainText().contains(QStringLiteral("404")))
-        << window.WebBrowser1->toPlainText().toStdString();
+    EXPECT_TRUE(window.browser->toPlainText().contains(QStringLiteral("404")))
+        << window.browser->toPlainText().toStdString();
 }
 
 TEST_F(TipsPageTest, TheTextEditorSavesOwnCodesAndShowsARefusal) {

@@ -44,7 +44,7 @@ class WaveformWidgetTest : public ::testing::Test {
     // Centre column of the field segment with this id.
     int fieldX(std::int32_t id) const {
         const WaveModel& m = view_.model();
-        const std::vector<std::int64_t> ends = DurationEnds(m.durations);
+        const std::vector<std::int64_t> ends = durationEnds(m.durations);
         for (const WaveModelSegment& s : m.segments) {
             if (s.kind != WaveModelSegment::Field || s.number != id || s.empty()) continue;
             const std::int64_t start = s.first == 0 ? 0 : ends[static_cast<std::size_t>(s.first - 1)];
@@ -151,7 +151,7 @@ TEST_F(WaveformWidgetTest, KeysZoomAndScrollThroughTheScrollBar) {
 }
 
 TEST_F(WaveformWidgetTest, TheDurationUnderTheMouseIsHoveredBetweenTheLevelRows) {
-    const std::vector<std::int64_t> ends = DurationEnds(view_.model().durations);
+    const std::vector<std::int64_t> ends = durationEnds(view_.model().durations);
     const int insideSecond =
         static_cast<int>((view_.scale().timeToX(ends[0]) + view_.scale().timeToX(ends[1])) / 2);
     QTest::mouseMove(&view_, QPoint(insideSecond, 60));

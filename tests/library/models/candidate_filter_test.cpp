@@ -60,7 +60,7 @@ TEST_F(FactoryFilterTest, KeysAreFoundByKeyIdWithTheSameCode) {
     };
     for (const Case& c : cases) {
         SearchCandidates candidates = all;
-        FilterCodeGroups(candidates, c.compared, source);
+        filterCodeGroups(candidates, c.compared, source);
         EXPECT_EQ(matches(candidates), c.want) << c.what;
     }
 }
@@ -102,7 +102,7 @@ TEST_F(UserFilterTest, KeysAreFoundByNameAliasOrColumn) {
     };
     for (const Case& c : cases) {
         SearchCandidates candidates = all;
-        FilterCodeGroups(candidates, c.compared, source);
+        filterCodeGroups(candidates, c.compared, source);
         EXPECT_EQ(matches(candidates), c.want) << c.what;
     }
 }
@@ -124,7 +124,7 @@ TEST(StoredParam, UpperHalfOnlyAsAnExtensionOfTheSamePattern) {
         {6, 5, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StoredParamEquals(c.stored, c.value), c.equal) << c.stored << " " << c.value;
+        EXPECT_EQ(storedParamEquals(c.stored, c.value), c.equal) << c.stored << " " << c.value;
 }
 
 } // namespace

@@ -36,14 +36,14 @@ TEST(ExportNamesTest, NamesNeverLeaveTheFolder) {
         {"索尼", "TV", "型号", "索尼_TV_型号"},
     };
     for (const Case& c : cases) {
-        const std::string base = ExportBaseName(c.brand, c.device, c.model);
+        const std::string base = exportBaseName(c.brand, c.device, c.model);
         EXPECT_EQ(base, c.base) << c.brand;
         EXPECT_EQ(base.find('/'), std::string::npos);
         EXPECT_EQ((fs::path("/out") / (base + ".txt")).parent_path(), fs::path("/out"));
     }
-    EXPECT_EQ(SafeNamePart("\\\\srv\\x"), "__srv_x");
-    EXPECT_EQ(SafeNamePart("..."), "___");
-    EXPECT_EQ(SafeNamePart("a..b"), "a..b");
+    EXPECT_EQ(safeNamePart("\\\\srv\\x"), "__srv_x");
+    EXPECT_EQ(safeNamePart("..."), "___");
+    EXPECT_EQ(safeNamePart("a..b"), "a..b");
 }
 
 TEST(ExportNamesTest, SuffixesThenRefusal) {
@@ -58,7 +58,7 @@ TEST(ExportNamesTest, SuffixesThenRefusal) {
             taken.insert(name + ".txt");
             name.push_back(static_cast<char>('0' + i));
         }
-        const auto path = FreeExportPath(
+        const auto path = freeExportPath(
             "/f", "n", [&](const fs::path& p) { return taken.count(p.filename().string()) != 0; });
         if (*c.expected == 0) {
             EXPECT_FALSE(path.has_value()) << c.existing;
@@ -87,7 +87,7 @@ TEST(LoginCaptionTest, OwnerOtherOrNobodyInEachLanguage) {
         user.guestno = c.guestno;
         user.UserName = "ann";
         EXPECT_EQ(LoginCaption(user, 42, core), c.caption);
-        EXPECT_EQ(IsOwner(user, 42), c.owner);
+        EXPECT_EQ(isOwner(user, 42), c.owner);
     }
 }
 

@@ -65,7 +65,7 @@ TEST(FrameListTest, FlaggedFramesAreRepeatedAsOneBlockAtTheFirstFlag) {
     };
     for (const Case& c : cases) {
         const engine::ProtocolFormat f = framesFormat(c.frames);
-        const FrameList list = BuildTreeFrameList(f.root(), c.repeats);
+        const FrameList list = buildTreeFrameList(f.root(), c.repeats);
         std::string order;
         std::vector<std::uint8_t> indexes;
         for (const FrameListItem& item : list) {
@@ -79,10 +79,10 @@ TEST(FrameListTest, FlaggedFramesAreRepeatedAsOneBlockAtTheFirstFlag) {
 
 TEST(FrameListTest, FindsFramesAndFieldsByIdInTreeOrder) {
     FlaggedFormat ff;
-    EXPECT_EQ(FindFrameNode(ff.f.root(), 3)->frameData().name, "C");
-    EXPECT_EQ(FindFieldNode(ff.f.root(), 12)->parent()->frameData().name, "C");
-    EXPECT_EQ(FindFrameNode(ff.f.root(), 12), nullptr);
-    EXPECT_EQ(FindFieldNode(ff.f.root(), 3), nullptr);
+    EXPECT_EQ(findFrameNode(ff.f.root(), 3)->frameData().name, "C");
+    EXPECT_EQ(findFieldNode(ff.f.root(), 12)->parent()->frameData().name, "C");
+    EXPECT_EQ(findFrameNode(ff.f.root(), 12), nullptr);
+    EXPECT_EQ(findFieldNode(ff.f.root(), 3), nullptr);
 }
 
 TEST(WaveBuilderTest, RepeatsSendTheFlaggedBlockWithFrameSegments) {

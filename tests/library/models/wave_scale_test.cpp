@@ -86,13 +86,13 @@ TEST(WaveScaleTest, TheScrollRangeCoversEightSeconds) {
 
 TEST(WaveScaleTest, HitTestsFindTheFirstDurationHoldingTheTime) {
     const std::vector<std::int64_t> durations{100, -200, 50, -50};
-    const std::vector<std::int64_t> ends = DurationEnds(durations);
+    const std::vector<std::int64_t> ends = durationEnds(durations);
     EXPECT_EQ(ends, (std::vector<std::int64_t>{100, 300, 350, 400}));
     const std::pair<std::int64_t, std::int32_t> cases[] = {{-1, -1}, {0, 0},   {100, 0}, {101, 1},
                                                            {300, 1}, {301, 2}, {400, 3}, {401, -1}};
     for (const auto& [time, index] : cases)
-        EXPECT_EQ(DurationIndexAt(ends, time), index) << time;
-    EXPECT_EQ(DurationIndexAt({}, 0), -1);
+        EXPECT_EQ(durationIndexAt(ends, time), index) << time;
+    EXPECT_EQ(durationIndexAt({}, 0), -1);
 }
 
 TEST(WaveScaleTest, TheLastCoveringSegmentOfAKindIsFound) {
@@ -103,8 +103,8 @@ TEST(WaveScaleTest, TheLastCoveringSegmentOfAKindIsFound) {
     segments[3] = {6, 5, WaveModelSegment::Field, 3, "E"}; // sent nothing
     const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 0}, {2, 1}, {5, 1}, {6, -1}, {9, -1}};
     for (const auto& [index, found] : cases)
-        EXPECT_EQ(SegmentAtDuration(segments, WaveModelSegment::Field, index), found) << index;
-    EXPECT_EQ(SegmentAtDuration(segments, WaveModelSegment::Frame, 9), 2);
+        EXPECT_EQ(segmentAtDuration(segments, WaveModelSegment::Field, index), found) << index;
+    EXPECT_EQ(segmentAtDuration(segments, WaveModelSegment::Frame, 9), 2);
 }
 
 TEST(WaveModelTest, HeaderTexts) {
@@ -127,7 +127,7 @@ TEST(WaveModelTest, HeaderTexts) {
     EXPECT_EQ(m.fieldBoxText(m.segments[1]), "L");
     m.carrierHz.reset();
     EXPECT_EQ(m.carrierText(), "");
-    EXPECT_EQ(LeftChars("引导码ABC", 2), "引导");
+    EXPECT_EQ(leftChars("引导码ABC", 2), "引导");
 }
 
 } // namespace

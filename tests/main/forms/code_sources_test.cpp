@@ -505,12 +505,12 @@ TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
     QObject::connect(timer, &QTimer::timeout, [timer] {
         auto* dialog = qobject_cast<ir::core::forms::SettingsDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
-        dialog->CheckBox1->setChecked(true);
-        dialog->CheckBox2->setChecked(false);
-        dialog->CheckBox3->setChecked(true);
-        dialog->Edit1->setText(QStringLiteral("-"));
+        dialog->autoSearch->setChecked(true);
+        dialog->brandLeftMatch->setChecked(false);
+        dialog->typeByPage->setChecked(true);
+        dialog->ignoredChars->setText(QStringLiteral("-"));
         timer->deleteLater();
-        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
     });
     timer->start();
     window_->openSettings();

@@ -166,20 +166,20 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
 
     // Each learned row is sent as the packet of its code, under the wait window.
-    ir::core::forms::ResetWaitWindow();
+    ir::core::forms::resetWaitWindow();
     for (int row : {0, 1}) {
         const std::int32_t k = upper()->model().rowKeys()[static_cast<std::size_t>(row)];
         ir::core::Project copy = project();
-        const TestSendPlan plan = PlanTestSend(copy, 0, k, run_.context().engine(), kDevice);
+        const TestSendPlan plan = planTestSend(copy, 0, k, run_.context().engine(), kDevice);
         ASSERT_EQ(plan.errorText, 0) << row;
         ASSERT_EQ(plan.packets.size(), 1u) << row;
         messages.clear();
         upper()->testSend(row);
         EXPECT_TRUE(messages.empty()) << row << ": " << (messages.empty() ? "" : messages[0]);
         EXPECT_EQ(lastPacket(), Hex(plan.packets[0])) << row;
-        ASSERT_NE(ir::core::forms::WaitWindow(), nullptr);
-        EXPECT_EQ(ir::core::forms::WaitWindow()->Label1->text().toStdString(), text(78));
-        EXPECT_FALSE(ir::core::forms::WaitWindow()->isVisible());
+        ASSERT_NE(ir::core::forms::waitWindow(), nullptr);
+        EXPECT_EQ(ir::core::forms::waitWindow()->messageLabel->text().toStdString(), text(78));
+        EXPECT_FALSE(ir::core::forms::waitWindow()->isVisible());
     }
     // What the programmer received for the recognised row is that code again.
     upper()->testSend(0);
@@ -263,7 +263,7 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
         return window_->runTransfer(op, a, i);
     };
     WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(),
-                          run_.devices().bridge().Link(), 1, runner);
+                          run_.devices().bridge().link(), 1, runner);
     dialog.choose(1);
     ASSERT_TRUE(dialog.writeMode());
     // Tab 0 of a model of four slots is mode byte 2.
@@ -279,7 +279,7 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
     // A tab whose mode byte the device lacks is refused, nothing written.
     std::vector<std::string> refused;
     WorkModeDialog beyond(run_.context().project().CurrCodeInfo, run_.context().transfer(),
-                          run_.devices().bridge().Link(), 5, runner);
+                          run_.devices().bridge().link(), 5, runner);
     beyond.setMessageSink([&](const std::string& t) { refused.push_back(t); });
     const std::string bytes = sim_.Command("peek 8 4");
     beyond.choose(1);

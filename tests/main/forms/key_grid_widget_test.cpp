@@ -277,7 +277,7 @@ TEST_F(KeyGridWidgetTest, MoveAndDeleteThroughTheToolbar) {
 
 TEST_F(KeyGridWidgetTest, WithoutAProgrammerATestSendSaysSo) {
     upper()->typeCode(QStringLiteral("zuvr"));
-    ASSERT_FALSE(run_.devices().bridge().Link().Connected());
+    ASSERT_FALSE(run_.devices().bridge().link().Connected());
     upper()->testSend(0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], text(project().DeviceType == 0 ? 6 : 67));
@@ -321,11 +321,11 @@ TEST_F(KeyGridWidgetTest, FixedCodeSetsFillTheCodeSlot) {
 
 // A Program writes default set 1 only over a code slot that still holds set 0 exactly.
 TEST_F(KeyGridWidgetTest, TheCodeSlotIsDefaultOnlyWhileItHoldsSetZero) {
-    using ir::main::IsCodePageDefault;
-    using ir::main::ReadModelDefaultKeys;
+    using ir::main::isCodePageDefault;
+    using ir::main::readModelDefaultKeys;
     ASSERT_TRUE(window_->selectModel(0x0101, true, false)) << window_->lastLoadError();
     const auto& library = run_.context().engine().ProtocolLib;
-    const auto set0 = ReadModelDefaultKeys(run_.context().models(), project().ModelId, 0, library);
+    const auto set0 = readModelDefaultKeys(run_.context().models(), project().ModelId, 0, library);
     ASSERT_FALSE(set0.empty());
     const auto firstCoded = [&] {
         const auto& keys = project().SlotKeys[0];
@@ -356,9 +356,9 @@ TEST_F(KeyGridWidgetTest, TheCodeSlotIsDefaultOnlyWhileItHoldsSetZero) {
                 key.LibIndex = -1;
         }
         if (c.change) c.change(project());
-        EXPECT_EQ(IsCodePageDefault(project(), set0, library), c.expected) << c.what;
+        EXPECT_EQ(isCodePageDefault(project(), set0, library), c.expected) << c.what;
     }
-    EXPECT_FALSE(IsCodePageDefault(project(), {}, library)) << "a model without set 0";
+    EXPECT_FALSE(isCodePageDefault(project(), {}, library)) << "a model without set 0";
 }
 
 // Pictures of a filled grid in both languages for the eye (IR_SHOTS_DIR names the folder); every

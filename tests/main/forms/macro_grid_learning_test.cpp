@@ -79,7 +79,7 @@ class MacroGridLearningTest : public ::testing::Test {
     QAction* upperLearn() const {
         return window_->upperGrid()->findChild<QAction*>(QStringLiteral("actLearned"));
     }
-    bool claimed() const { return run_.devices().bridge().LearningClaimed(); }
+    bool claimed() const { return run_.devices().bridge().isLearningClaimed(); }
     // The first editable step of the current tab followed by another editable one; 0 when none.
     std::int32_t twoEditableSteps() const {
         const MacroGridModel& model = grid()->model();

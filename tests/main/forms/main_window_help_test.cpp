@@ -95,9 +95,9 @@ TEST_F(MainWindowHelpTest, AboutShowsTheDataLineAndPictureAndEscapeClosesIt) {
         EXPECT_EQ(about->labUpdate->text().toStdString(),
                   "19/09/2020" + text(91) + std::to_string(run_.context().factoryDb().CodeCount()));
         EXPECT_TRUE(about->pictureShown());
-        EXPECT_GE(about->labUpdate->x(), about->Label2->x() + about->Label2->width() + 4);
+        EXPECT_GE(about->labUpdate->x(), about->dataCaption->x() + about->dataCaption->width() + 4);
         // The lines stand under the picture, and a button closes the box.
-        EXPECT_GE(about->labVersions->y(), about->Image1->y() + about->Image1->height());
+        EXPECT_GE(about->labVersions->y(), about->pictureLabel->y() + about->pictureLabel->height());
         EXPECT_GE(about->height(), about->labemail->y());
         EXPECT_NE(about->findChild<QDialogButtonBox*>(QStringLiteral("btnClose")), nullptr);
         QMetaObject::invokeMethod(

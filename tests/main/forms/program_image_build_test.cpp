@@ -18,9 +18,9 @@ class ProgramImageBuildTest : public ::testing::Test {
   protected:
     void SetUp() override {
         main::test::LoadRun(run_.context(), app_.path());
-        const main::ModelLoadResult loaded = main::PrepareModelLoad(run_.context(), 0x0102, false, 0);
+        const main::ModelLoadResult loaded = main::prepareModelLoad(run_.context(), 0x0102, false, 0);
         ASSERT_TRUE(loaded.model) << loaded.message;
-        main::CommitModelLoad(run_.context(), *loaded.model);
+        main::commitModelLoad(run_.context(), *loaded.model);
     }
     core::Project& project() const { return run_.context().project().CurrCodeInfo; }
 
@@ -29,14 +29,14 @@ class ProgramImageBuildTest : public ::testing::Test {
 };
 
 TEST_F(ProgramImageBuildTest, NothingAssignedGivesNoBytes) {
-    const main::controllers::ProgramImage image = main::controllers::BuildProgramImage(run_.context());
+    const main::controllers::ProgramImage image = main::controllers::buildProgramImage(run_.context());
     EXPECT_EQ(image.outcome, ProgramPrepared::NothingAssigned);
     EXPECT_TRUE(image.bytes.empty());
 }
 
 TEST_F(ProgramImageBuildTest, AReadyImageCarriesTheBuiltBytes) {
     ASSERT_TRUE(fixtures::FillEveryCodeKey(project(), run_.context().engine().ProtocolLib));
-    const main::controllers::ProgramImage image = main::controllers::BuildProgramImage(run_.context());
+    const main::controllers::ProgramImage image = main::controllers::buildProgramImage(run_.context());
     ASSERT_EQ(image.outcome, ProgramPrepared::Ready);
     ASSERT_FALSE(image.bytes.empty());
     EXPECT_EQ(image.bytes, project().Image);

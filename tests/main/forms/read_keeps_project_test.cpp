@@ -92,7 +92,7 @@ class ReadKeepsProject : public ::testing::Test {
 };
 
 TEST_F(ReadKeepsProject, NoToTheQuestionStartsNoRead) {
-    ASSERT_TRUE(main::NeedsDiscardQuestion(run_.context().project().CurrCodeInfo));
+    ASSERT_TRUE(main::needsDiscardQuestion(run_.context().project().CurrCodeInfo));
     const core::Project before = run_.context().project().CurrCodeInfo;
     for (DiscardAnswer answer : {DiscardAnswer::No, DiscardAnswer::Cancel}) {
         answer_ = answer;

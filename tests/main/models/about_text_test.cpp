@@ -18,11 +18,11 @@ TEST(AboutTextTest, TheDataLineShowsTheDateDayFirst) {
         {"2020-09-19-10", 7, "2020-09-19-10, code sets:7"}, {"", 3, ", code sets:3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AboutDataText(c.date, ", code sets:", c.count), c.expected) << c.date;
+        EXPECT_EQ(aboutDataText(c.date, ", code sets:", c.count), c.expected) << c.date;
 }
 
 TEST(AboutTextTest, TheVersionLineJoinsVersionTextAndDate) {
-    EXPECT_EQ(AboutVersionText("1.2.3", ", data:", "19/09/2020"), "1.2.3, data:19/09/2020");
+    EXPECT_EQ(aboutVersionText("1.2.3", ", data:", "19/09/2020"), "1.2.3, data:19/09/2020");
 }
 
 TEST(AboutTextTest, LinksOpenOnlyWebAndMailAddresses) {
@@ -43,7 +43,7 @@ TEST(AboutTextTest, LinksOpenOnlyWebAndMailAddresses) {
         {"", true, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AboutLinkUrl(c.text, c.mail), c.expected) << c.text;
+        EXPECT_EQ(aboutLinkUrl(c.text, c.mail), c.expected) << c.text;
 }
 
 TEST(AboutTextTest, TheUpdaterParameterNamesProgramAndFamily) {
@@ -52,7 +52,7 @@ TEST(AboutTextTest, TheUpdaterParameterNamesProgramAndFamily) {
         const char* decoded;
     } cases[] = {{1, "/opt/ir/irremote|125"}, {0, "/opt/ir/irremote|025"}, {2, "/opt/ir/irremote|025"}};
     for (const auto& c : cases) {
-        const std::string argument = UpdaterArgument("/opt/ir/irremote", c.usbMode);
+        const std::string argument = updaterArgument("/opt/ir/irremote", c.usbMode);
         EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(argument),
                                          QByteArray::AbortOnBase64DecodingErrors)
                       .toStdString(),

@@ -40,12 +40,12 @@ TEST(DiscardQuestion, AskedOnlyForAHandEditedSlotWithCodes) {
         auto p = twoTabs();
         p.SlotState[c.slot] = c.state;
         if (c.withCode) p.SlotKeys[c.slot][1].LibIndex = 0;
-        EXPECT_EQ(NeedsDiscardQuestion(p), c.asked) << c.what;
+        EXPECT_EQ(needsDiscardQuestion(p), c.asked) << c.what;
     }
 }
 
 TEST(DiscardQuestion, OnlyYesGoesOn) {
-    EXPECT_EQ(DecideDiscard(DiscardAnswer::Yes), DiscardDecision::GoOn);
-    EXPECT_EQ(DecideDiscard(DiscardAnswer::No), DiscardDecision::Stop);
-    EXPECT_EQ(DecideDiscard(DiscardAnswer::Cancel), DiscardDecision::Abort);
+    EXPECT_EQ(decideDiscard(DiscardAnswer::Yes), DiscardDecision::GoOn);
+    EXPECT_EQ(decideDiscard(DiscardAnswer::No), DiscardDecision::Stop);
+    EXPECT_EQ(decideDiscard(DiscardAnswer::Cancel), DiscardDecision::Abort);
 }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using ir::main::HelpPageCheck;
-using ir::main::ResolveHelpPage;
+using ir::main::resolveHelpPage;
 
 namespace fs = std::filesystem;
 
@@ -60,7 +60,7 @@ TEST(HelpPageTest, OnlyFilesInsideTheHelpFolderAreOpened) {
         {".", HelpPageCheck::Outside, ""},
     };
     for (const Case& c : cases) {
-        const auto page = ResolveHelpPage(help, c.name);
+        const auto page = resolveHelpPage(help, c.name);
         EXPECT_EQ(page.check, c.check) << c.name;
         if (c.check == HelpPageCheck::Ok)
             EXPECT_EQ(page.file, fs::canonical(help / c.resolved)) << c.name;
@@ -71,6 +71,6 @@ TEST(HelpPageTest, OnlyFilesInsideTheHelpFolderAreOpened) {
 
 TEST(HelpPageTest, AMissingHelpFolderMeansMissing) {
     QTemporaryDir dir;
-    EXPECT_EQ(ResolveHelpPage(fs::path(dir.path().toStdString()) / "Help", "UserGuide.html").check,
+    EXPECT_EQ(resolveHelpPage(fs::path(dir.path().toStdString()) / "Help", "UserGuide.html").check,
               HelpPageCheck::Missing);
 }

@@ -141,13 +141,13 @@ TEST_F(KeyGridModelTest, HighParametersSurviveShowingAndWritingBack) {
         give51(0, kMute, static_cast<std::int32_t>(v), static_cast<std::int32_t>(~v), 5);
         const ir::core::SlotKey before = key(0, kMute);
         grid.pageToGrid();
-        EXPECT_EQ(grid.cellText(rowOf(kMute), kFirstParam), FormatParam(static_cast<std::int32_t>(v))) << v;
+        EXPECT_EQ(grid.cellText(rowOf(kMute), kFirstParam), formatParam(static_cast<std::int32_t>(v))) << v;
         EXPECT_FALSE(grid.gridToPage().has_value());
         EXPECT_EQ(key(0, kMute).Params, before.Params) << v;
         EXPECT_EQ(project.HistoryMark, 0) << "writing back what is there changes nothing: " << v;
     }
-    EXPECT_EQ(FormatParam(static_cast<std::int32_t>(0x80000001u)), "80000001");
-    EXPECT_EQ(FormatParam(5), "05");
+    EXPECT_EQ(formatParam(static_cast<std::int32_t>(0x80000001u)), "80000001");
+    EXPECT_EQ(formatParam(5), "05");
 }
 
 TEST_F(KeyGridModelTest, CopyWidensToTheCodeColumnsOfTheSelectedRows) {

@@ -26,16 +26,16 @@ TEST_F(KeyGridPictureTest, FourSlotModelsNumberTheirTicksByLayer) {
         {1, 0, false, true},  {2, 0, false, false}, {3, 0, false, false}, {4, 0, false, true},
         {5, 0, false, false}, {6, 0, false, false}, {1, 0, true, false},
     };
-    EXPECT_EQ(GridKeyTicks(project, 0, GridPlace::Upper), upper);
+    EXPECT_EQ(gridKeyTicks(project, 0, GridPlace::Upper), upper);
     const std::vector<KeyTick> lower = {{1, 2, false, true}, {2, 2, false, false}};
-    EXPECT_EQ(GridKeyTicks(project, 1, GridPlace::Lower), lower);
+    EXPECT_EQ(gridKeyTicks(project, 1, GridPlace::Lower), lower);
 }
 
 TEST_F(KeyGridPictureTest, OtherModelsTickTheShownKeysOfTheGrid) {
     project.SlotCount = 6;
     project.KeysPerGrid = static_cast<std::uint8_t>(project.Keys.size());
     give51(2, kPower, 1);
-    const auto ticks = GridKeyTicks(project, 2, GridPlace::Upper);
+    const auto ticks = gridKeyTicks(project, 2, GridPlace::Upper);
     // Shown, ordinary and not learnable: Power, Volume Up, Volume Down, Mute, Menu.
     ASSERT_EQ(ticks.size(), 5u);
     EXPECT_EQ(ticks[0], (KeyTick{1, 0, false, true}));
@@ -43,8 +43,8 @@ TEST_F(KeyGridPictureTest, OtherModelsTickTheShownKeysOfTheGrid) {
 }
 
 TEST_F(KeyGridPictureTest, ARowSelectsItsPictureKey) {
-    EXPECT_EQ(SelectionForRow(project, GridPlace::Upper, kMute), (PictureSelection{0, 4, std::nullopt}));
-    EXPECT_EQ(SelectionForRow(project, GridPlace::Lower, kLearnA), (PictureSelection{2, 1, false}));
+    EXPECT_EQ(selectionForRow(project, GridPlace::Upper, kMute), (PictureSelection{0, 4, std::nullopt}));
+    EXPECT_EQ(selectionForRow(project, GridPlace::Lower, kLearnA), (PictureSelection{2, 1, false}));
 }
 
 TEST_F(KeyGridPictureTest, WorkModeOfEachTab) {
@@ -65,13 +65,13 @@ TEST_F(KeyGridPictureTest, WorkModeOfEachTab) {
     };
     for (const Case& c : cases) {
         project.SlotCount = c.slotCount;
-        EXPECT_EQ(WorkModeColumn(project, c.tab, modes.size()), c.column) << int(c.slotCount) << " " << c.tab;
-        const auto mode = WorkModeOfTab(project, modes, c.tab);
-        EXPECT_EQ(WorkModeTextNumber(mode), c.text) << int(c.slotCount) << " " << c.tab;
-        EXPECT_EQ(WorkModeItem(mode), c.item) << int(c.slotCount) << " " << c.tab;
+        EXPECT_EQ(workModeColumn(project, c.tab, modes.size()), c.column) << int(c.slotCount) << " " << c.tab;
+        const auto mode = workModeOfTab(project, modes, c.tab);
+        EXPECT_EQ(workModeTextNumber(mode), c.text) << int(c.slotCount) << " " << c.tab;
+        EXPECT_EQ(workModeItem(mode), c.item) << int(c.slotCount) << " " << c.tab;
     }
-    EXPECT_EQ(WorkModeByte(kWorkModeNvs), kModeProgramProgram);
-    EXPECT_EQ(WorkModeByte(kWorkModeLearning), kModeFixedLearn);
+    EXPECT_EQ(workModeByte(kWorkModeNvs), kModeProgramProgram);
+    EXPECT_EQ(workModeByte(kWorkModeLearning), kModeFixedLearn);
 }
 
 } // namespace

@@ -21,8 +21,8 @@ class MacroGridTest : public MacroFixture {
     void SetUp() override {
         MacroFixture::SetUp();
         grid = std::make_unique<MacroGridModel>(project, library, names);
-        grid->BuildMacroTabs();
-        grid->PageToGrid();
+        grid->buildMacroTabs();
+        grid->pageToGrid();
     }
     core::SlotKey& slotKey(std::int32_t k) { return project.SlotKeys[1][static_cast<std::size_t>(k)]; }
     std::unique_ptr<MacroGridModel> grid;
@@ -73,7 +73,7 @@ TEST_F(MacroGridTest, FixedStepsAreWrittenAtEveryRefreshAndAreReadOnly) {
     // Steps 1 and 3 of M8 (keys 7 and 23) and a line for a key that is no macro step (5).
     const auto file =
         WriteFixedFile("7,TV POWER=0003 15 1\r\n23,AMP POWER=0045 2 10 C\r\n5,STRAY=0051 1 2 3");
-    grid->setFixedSteps(LoadFixedMacroSteps(file, library));
+    grid->setFixedSteps(loadFixedMacroSteps(file, library));
     std::filesystem::remove(file);
     ASSERT_TRUE(grid->setCurrentTab(2));
     EXPECT_EQ(slotKey(7).ProtocolId, "PID0003");
@@ -87,14 +87,14 @@ TEST_F(MacroGridTest, FixedStepsAreWrittenAtEveryRefreshAndAreReadOnly) {
 
     // A user's change to a fixed step (through a whole-slot load, say) is undone by the next refresh.
     slotKey(7).Source = "CHANGED";
-    grid->PageToGrid();
+    grid->pageToGrid();
     EXPECT_EQ(slotKey(7).Source, "TV POWER");
 }
 
 TEST_F(MacroGridTest, WithoutTheFixedFileOnlyTheSlotsOwnStepsShow) {
-    grid->setFixedSteps(LoadFixedMacroSteps("/nonexistent/macfixed.cod", library));
+    grid->setFixedSteps(loadFixedMacroSteps("/nonexistent/macfixed.cod", library));
     putCode(1, 8, "PID0051", "own");
-    grid->PageToGrid();
+    grid->pageToGrid();
     EXPECT_EQ(grid->row(2).source, "own");
     for (std::int32_t r : {1, 3, 4, 5})
         EXPECT_FALSE(grid->row(r).hasProtocol) << r;
@@ -104,7 +104,7 @@ TEST_F(MacroGridTest, AStepTheUserEntersBecomesReadOnlyAtTheNextRefresh) {
     ASSERT_TRUE(grid->setProtocolText(2, "0051").accepted);
     EXPECT_TRUE(grid->row(2).editable) << "still editable until the tab is shown again";
     ASSERT_TRUE(grid->setParamText(2, 1, "7").accepted);
-    grid->PageToGrid();
+    grid->pageToGrid();
     EXPECT_FALSE(grid->row(2).editable);
     EXPECT_FALSE(grid->canEditCell(2, kMacColSource));
     EXPECT_TRUE(grid->row(1).editable);
@@ -126,7 +126,7 @@ TEST_F(MacroGridTest, TypedProtocolIds) {
     };
     for (const Case& c : cases) {
         project.SlotKeys[1][0] = {};
-        grid->PageToGrid(); // row 1 empty at the refresh: editable
+        grid->pageToGrid(); // row 1 empty at the refresh: editable
         putCode(1, 0, "PID0045", "old");
         const MacroEdit edit = grid->setProtocolText(1, c.text);
         EXPECT_EQ(edit.accepted, c.accepted) << c.text;
@@ -156,7 +156,7 @@ TEST_F(MacroGridTest, ParameterCellsTakeHexadecimalOnlyAndKeepAllThirtyTwoBits) 
         EXPECT_EQ(slotKey(0).Params[0], c.stored) << c.text;
     }
     ASSERT_TRUE(grid->setParamText(1, 1, "80000001").accepted);
-    grid->PageToGrid();
+    grid->pageToGrid();
     EXPECT_EQ(grid->row(1).params.at(0), "80000001") << "shown as the unsigned value it is";
     const auto count = static_cast<std::int32_t>(grid->row(1).params.size());
     EXPECT_FALSE(grid->canEditCell(1, kMacColFirstParam + count))
@@ -167,9 +167,9 @@ TEST_F(MacroGridTest, ParameterColumnsFollowTheWidestProtocol) {
     EXPECT_EQ(grid->widestParamCount(), 0);
     putCode(1, 0, "PID0003", "a");
     putCode(1, 8, "PID0045", "b");
-    grid->PageToGrid();
-    const std::int32_t sony = ParamCountOf(library, lib("PID0003"));
-    const std::int32_t rc5 = ParamCountOf(library, lib("PID0045"));
+    grid->pageToGrid();
+    const std::int32_t sony = paramCountOf(library, lib("PID0003"));
+    const std::int32_t rc5 = paramCountOf(library, lib("PID0045"));
     EXPECT_EQ(static_cast<std::int32_t>(grid->row(1).params.size()), sony);
     EXPECT_EQ(grid->widestParamCount(), std::max(sony, rc5));
 }
@@ -177,7 +177,7 @@ TEST_F(MacroGridTest, ParameterColumnsFollowTheWidestProtocol) {
 TEST_F(MacroGridTest, RawWaveStepsShowAsAuto) {
     project.SlotWaves[1].assign(project.SlotKeys[1].size(), {});
     project.SlotWaves[1][16] = {38000, {9000, -4500, 560}};
-    grid->PageToGrid();
+    grid->pageToGrid();
     EXPECT_EQ(grid->row(3).protocolId, "PIDAUTO");
     EXPECT_EQ(grid->row(3).description, "unknow");
     EXPECT_FALSE(grid->row(3).editable);
@@ -185,7 +185,7 @@ TEST_F(MacroGridTest, RawWaveStepsShowAsAuto) {
 
 TEST_F(MacroGridTest, MovesAndDeletesOnlyBetweenEditableSteps) {
     putCode(1, 16, "PID0051", "fixed");
-    grid->PageToGrid(); // row 3 read-only
+    grid->pageToGrid(); // row 3 read-only
     ASSERT_TRUE(grid->setProtocolText(1, "PID0003").accepted);
     ASSERT_TRUE(grid->setSourceText(1, "first").accepted);
     struct Case {
@@ -226,13 +226,13 @@ TEST_F(MacroGridTest, AMovedOrDeletedRawStepTakesItsWaveAlong) {
     EXPECT_EQ(project.SlotWaves[1][16].carrierHz, 36000);
     ASSERT_TRUE(grid->deleteStep(3));
     EXPECT_TRUE(project.SlotWaves[1][16].durations01us.empty());
-    grid->PageToGrid();
+    grid->pageToGrid();
     EXPECT_FALSE(grid->row(3).rawWave) << "a deleted step does not come back at the next refresh";
 }
 
 TEST_F(MacroGridTest, CutIsRefusedWhenAnyRowIsReadOnly) {
     putCode(1, 16, "PID0051", "fixed");
-    grid->PageToGrid();
+    grid->pageToGrid();
     ASSERT_TRUE(grid->setProtocolText(1, "PID0003").accepted);
     std::string text;
     EXPECT_FALSE(grid->cutRows(1, 3, text));
@@ -258,7 +258,7 @@ TEST_F(MacroGridTest, CopiedRowsPasteIntoAnotherMacro) {
     EXPECT_EQ(slotKey(3).Params[1], 0xF7);
     EXPECT_EQ(slotKey(11).ProtocolId, "PID0003");
     // Unknown ids and bad parameters are not pasted; a paste onto a read-only row skips it.
-    grid->PageToGrid();
+    grid->pageToGrid();
     EXPECT_EQ(grid->paste(1, "PID0003\t\tx\t\t\t\t1\n"), 0);
     EXPECT_EQ(slotKey(3).ProtocolId, "PID0051");
     EXPECT_EQ(grid->paste(3, "0051\tdesc\tname\t\t\t\tZZ\n"), 1);
@@ -268,7 +268,7 @@ TEST_F(MacroGridTest, CopiedRowsPasteIntoAnotherMacro) {
 
 TEST_F(MacroGridTest, CodesFromOutsideGoOnlyIntoEditableSteps) {
     putCode(1, 16, "PID0051", "fixed");
-    grid->PageToGrid();
+    grid->pageToGrid();
     const core::CodeKey key = protocolKey("VOL+", "PID0045", 5, {0x10, 0x11, 0x1FFFFFFFFLL});
     EXPECT_FALSE(grid->storeKey(3, key));
     EXPECT_EQ(slotKey(16).Source, "fixed");
@@ -287,7 +287,7 @@ TEST_F(MacroGridTest, CodesFromOutsideGoOnlyIntoEditableSteps) {
 
 TEST_F(MacroGridTest, EveryEditMarksTheProjectAsChanged) {
     putCode(0, 4, "PID0003", "Power");
-    grid->PageToGrid();
+    grid->pageToGrid();
     struct Case {
         const char* what;
         std::function<void()> act;
@@ -330,7 +330,7 @@ TEST_F(MacroGridTest, EveryEditMarksTheProjectAsChanged) {
     };
     for (const Case& c : cases) {
         project.SlotKeys[1].assign(project.SlotKeys[1].size(), {});
-        grid->PageToGrid();
+        grid->pageToGrid();
         project.HistoryMark = 0;
         project.SlotState[1] = 0;
         c.act();
@@ -356,8 +356,8 @@ TEST(MacroGridNoMacros, AModelWithoutMacroKeysHasNoTabsAndTakesNoEdits) {
     engine::ProtocolList library;
     core::KeyNameStore names;
     MacroGridModel grid(project, library, names);
-    grid.BuildMacroTabs();
-    grid.PageToGrid();
+    grid.buildMacroTabs();
+    grid.pageToGrid();
     EXPECT_TRUE(grid.tabs().empty());
     EXPECT_FALSE(grid.setSourceText(1, "x").accepted);
     EXPECT_EQ(grid.row(1).slotKey, -1);
@@ -418,7 +418,7 @@ TEST_F(MacroGridTest, ExportedStepsImportBackAndAFailedImportChangesNothing) {
     ASSERT_TRUE(core::FillModelPart(other, test::MacroModel()));
     putCodeIn(other, 8, "PID0051", "cleared by the import");
     MacroGridModel target(other, library, names);
-    target.BuildMacroTabs();
+    target.buildMacroTabs();
     EXPECT_EQ(target.importFile(file), core::DeviceTextResult::Ok);
     std::filesystem::remove(file);
     EXPECT_EQ(other.SlotKeys[1][0].Source, "first");
@@ -445,8 +445,8 @@ TEST_F(MacroGridTest, ALearnedWaveIsRecognisedOrKeptRaw) {
     ASSERT_EQ(engine::LoadProtocolLibrary(std::string(IR_APP_DIR) + "/data/sys02.lib", engine.ProtocolLib),
               engine::LibraryLoadResult::Ok);
     MacroGridModel learner(project, engine.ProtocolLib, names);
-    learner.BuildMacroTabs();
-    learner.PageToGrid();
+    learner.buildMacroTabs();
+    learner.pageToGrid();
     const core::CoreState core;
     const core::MessageReporter reporter;
     const std::int32_t pid51 = engine::FindProtocolIn(engine.ProtocolLib, "PID0051");

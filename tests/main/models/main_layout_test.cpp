@@ -18,7 +18,7 @@ TEST(ModelLayout, PanelsFollowTheLearnableKeys) {
         {1, 40, {true, true, true, false}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PanelsFor(c.learnable, c.entries), c.expected) << c.learnable << "/" << c.entries;
+        EXPECT_EQ(panelsFor(c.learnable, c.entries), c.expected) << c.learnable << "/" << c.entries;
 }
 
 TEST(ModelLayout, LearningConstantsTakeTheFirstRuleThatHolds) {
@@ -37,7 +37,7 @@ TEST(ModelLayout, LearningConstantsTakeTheFirstRuleThatHolds) {
         {0, 40, 2, false, false, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LearnConstantsFor(c.learnable, c.entries, c.slots, c.macro, c.special), c.expected)
+        EXPECT_EQ(learnConstantsFor(c.learnable, c.entries, c.slots, c.macro, c.special), c.expected)
             << c.learnable << "/" << c.entries << " slots " << c.slots;
 }
 
@@ -56,23 +56,23 @@ TEST(ModelLayout, DeviceSetAndConfigKeysFollowTheDeviceType) {
         {3, 0, 1, {"ModelUSB"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WorkModeDevicesFor(c.deviceType, c.usbMode), c.devices)
+        EXPECT_EQ(workModeDevicesFor(c.deviceType, c.usbMode), c.devices)
             << int(c.deviceType) << int(c.usbMode);
-        EXPECT_EQ(ModelConfigKeysFor(c.deviceType), c.keys) << int(c.deviceType);
+        EXPECT_EQ(modelConfigKeysFor(c.deviceType), c.keys) << int(c.deviceType);
     }
 }
 
 TEST(ModelLayout, LowerPanelKeepsBothToolbarsInSight) {
     const PanelLayout both{true, true, true, false};
     const PanelLayout lowerOnly{false, true, false, true};
-    EXPECT_EQ(LowerPanelHeight(both, 255, 600, 60), 255);
-    EXPECT_EQ(LowerPanelHeight(both, 20, 600, 60), 60);   // raised to the toolbar
-    EXPECT_EQ(LowerPanelHeight(both, 580, 600, 60), 532); // the upper grid keeps its toolbar
-    EXPECT_EQ(LowerPanelHeight(lowerOnly, 580, 600, 60), 580);
+    EXPECT_EQ(lowerPanelHeight(both, 255, 600, 60), 255);
+    EXPECT_EQ(lowerPanelHeight(both, 20, 600, 60), 60);   // raised to the toolbar
+    EXPECT_EQ(lowerPanelHeight(both, 580, 600, 60), 532); // the upper grid keeps its toolbar
+    EXPECT_EQ(lowerPanelHeight(lowerOnly, 580, 600, 60), 580);
 }
 
 TEST(ModelLayout, HotSpotMapNameIsTheModelIdInFourUpperCaseHexDigits) {
-    EXPECT_EQ(HotSpotMapRelativeName(0x0101), "data\\Model0101.hmt");
-    EXPECT_EQ(HotSpotMapRelativeName(0xAB), "data\\Model00AB.hmt");
-    EXPECT_EQ(HotSpotMapRelativeName(0xBEEF), "data\\ModelBEEF.hmt");
+    EXPECT_EQ(hotSpotMapRelativeName(0x0101), "data\\Model0101.hmt");
+    EXPECT_EQ(hotSpotMapRelativeName(0xAB), "data\\Model00AB.hmt");
+    EXPECT_EQ(hotSpotMapRelativeName(0xBEEF), "data\\ModelBEEF.hmt");
 }

@@ -53,7 +53,7 @@ TEST(PictureClick, RegionToRow) {
          {Grid::Upper, 5, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TargetOfClick(c.p, c.keyIdx, c.kind, c.shift, c.upperRows, c.lowerRows, c.macroGrid),
+        EXPECT_EQ(targetOfClick(c.p, c.keyIdx, c.kind, c.shift, c.upperRows, c.lowerRows, c.macroGrid),
                   c.expected)
             << c.what;
 }
@@ -62,9 +62,9 @@ TEST(PictureClick, FourSlotModelsRefuseFourKeysInTheShiftLayer) {
     const auto four = project(100, 0, true, 4);
     const auto two = project(100, 0, true, 2);
     for (int key : {29, 30, 33, 34}) {
-        EXPECT_FALSE(ShiftLayerAllowsKey(four, key)) << key;
-        EXPECT_TRUE(ShiftLayerAllowsKey(two, key)) << key;
+        EXPECT_FALSE(shiftLayerAllowsKey(four, key)) << key;
+        EXPECT_TRUE(shiftLayerAllowsKey(two, key)) << key;
     }
     for (int key : {1, 28, 31, 32, 35})
-        EXPECT_TRUE(ShiftLayerAllowsKey(four, key)) << key;
+        EXPECT_TRUE(shiftLayerAllowsKey(four, key)) << key;
 }

@@ -19,7 +19,7 @@ struct SafeCase {
 class SafePrintNames : public ::testing::TestWithParam<SafeCase> {};
 
 TEST_P(SafePrintNames, KeepsTheNameInsideTheDataFolder) {
-    EXPECT_EQ(IsSafePrintName(GetParam().name), GetParam().safe) << GetParam().name;
+    EXPECT_EQ(isSafePrintName(GetParam().name), GetParam().safe) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SafePrintNames,
@@ -74,7 +74,7 @@ TEST_P(PrintTemplatePick, ChoosesAndCopies) {
     core::CoreState core;
     core.AppPath = root;
 
-    const PrintTemplateChoice choice = PickPrintTemplate(core, c.printName, c.slotCount);
+    const PrintTemplateChoice choice = pickPrintTemplate(core, c.printName, c.slotCount);
 
     EXPECT_EQ(fs::relative(choice.file, root), fs::path(c.expectedFile));
     EXPECT_EQ(choice.missing, c.expectedMissing);
@@ -155,7 +155,7 @@ TEST(PrintTemplateCopy, IsAWritableCopyOfAReadOnlyDefault) {
     core::CoreState core;
     core.AppPath = root;
 
-    const PrintTemplateChoice choice = PickPrintTemplate(core, "NV-T4", 4);
+    const PrintTemplateChoice choice = pickPrintTemplate(core, "NV-T4", 4);
 
     ASSERT_EQ(fs::relative(choice.file, root), fs::path("data/pmNV-T4.frf"));
     EXPECT_EQ(readFile(choice.file), text);

@@ -49,7 +49,7 @@ class ProjectFileTest : public ::testing::Test {
 };
 
 TEST_F(ProjectFileTest, EverySlotsTextEndsWithTheSeparatorAndTheFirstNamesTheModel) {
-    const std::string text = asText(BuildProjectFile(project, device::test::shippedLibrary()));
+    const std::string text = asText(buildProjectFile(project, device::test::shippedLibrary()));
     std::size_t texts = 0;
     for (std::size_t at = 0;
          (at = text.find("********device file end********\r\n\r\n\r\n\r\n", at)) != std::string::npos; ++at)
@@ -58,7 +58,7 @@ TEST_F(ProjectFileTest, EverySlotsTextEndsWithTheSeparatorAndTheFirstNamesTheMod
     EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
     EXPECT_EQ(text.find("FileFormat=NUVASTO\r\nRemoteModelId=1110\r\n"), 0u);
     EXPECT_EQ(text.find("RemoteModelId", 30), std::string::npos); // only the first text
-    EXPECT_EQ(core::ProjectTextModel(BuildProjectFile(project, device::test::shippedLibrary())), 0x0456);
+    EXPECT_EQ(core::ProjectTextModel(buildProjectFile(project, device::test::shippedLibrary())), 0x0456);
 }
 
 TEST(ProjectModelLine, ReadingTheRecordedModel) {
@@ -86,8 +86,8 @@ TEST(ProjectModelLine, ReadingTheRecordedModel) {
 TEST_F(ProjectFileTest, SavedAndReadBackIntoAnEmptyProject) {
     QTemporaryDir dir;
     const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "tv.irp";
-    ASSERT_TRUE(SaveProjectFile(file, project, device::test::shippedLibrary()));
-    const auto bytes = ReadProjectFile(file);
+    ASSERT_TRUE(saveProjectFile(file, project, device::test::shippedLibrary()));
+    const auto bytes = readProjectFile(file);
     ASSERT_TRUE(bytes);
     core::Project loaded = namedProject();
     core::CoreState core;
@@ -110,10 +110,10 @@ TEST_F(ProjectFileTest, AFailedSaveReportsFailureAndLeavesWhatWasThere) {
     const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "tv.irp";
     std::filesystem::create_directories(file);
     { std::ofstream(file / "kept") << "old"; }
-    EXPECT_FALSE(SaveProjectFile(file, project, device::test::shippedLibrary()));
-    EXPECT_EQ(asText(*ReadProjectFile(file / "kept")), "old");
-    EXPECT_FALSE(SaveProjectFile(file / "missing" / "tv.irp", project, device::test::shippedLibrary()));
-    EXPECT_FALSE(ReadProjectFile(file / "missing" / "tv.irp"));
+    EXPECT_FALSE(saveProjectFile(file, project, device::test::shippedLibrary()));
+    EXPECT_EQ(asText(*readProjectFile(file / "kept")), "old");
+    EXPECT_FALSE(saveProjectFile(file / "missing" / "tv.irp", project, device::test::shippedLibrary()));
+    EXPECT_FALSE(readProjectFile(file / "missing" / "tv.irp"));
     std::size_t left = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
         ++left;
@@ -121,12 +121,12 @@ TEST_F(ProjectFileTest, AFailedSaveReportsFailureAndLeavesWhatWasThere) {
 }
 
 TEST(ProjectFileNames, SuffixAndModelMatch) {
-    EXPECT_EQ(WithProjectSuffix("a/tv"), std::filesystem::path("a/tv.irp"));
-    EXPECT_EQ(WithProjectSuffix("a/tv.irp"), std::filesystem::path("a/tv.irp"));
-    EXPECT_EQ(WithProjectSuffix("a/tv.txt"), std::filesystem::path("a/tv.txt"));
-    EXPECT_EQ(MatchProjectModel(0, 5), ProjectModelMatch::Same);
-    EXPECT_EQ(MatchProjectModel(5, 5), ProjectModelMatch::Same);
-    EXPECT_EQ(MatchProjectModel(6, 5), ProjectModelMatch::Other);
+    EXPECT_EQ(withProjectSuffix("a/tv"), std::filesystem::path("a/tv.irp"));
+    EXPECT_EQ(withProjectSuffix("a/tv.irp"), std::filesystem::path("a/tv.irp"));
+    EXPECT_EQ(withProjectSuffix("a/tv.txt"), std::filesystem::path("a/tv.txt"));
+    EXPECT_EQ(matchProjectModel(0, 5), ProjectModelMatch::Same);
+    EXPECT_EQ(matchProjectModel(5, 5), ProjectModelMatch::Same);
+    EXPECT_EQ(matchProjectModel(6, 5), ProjectModelMatch::Other);
 }
 
 TEST_F(ProjectFileTest, AProgramWhoseBuildFailsLeavesEverySlotsState) {
@@ -159,7 +159,7 @@ TEST_F(ProjectFileTest, AProgramWhoseBuildFailsLeavesEverySlotsState) {
         };
         steps.isCodePageDefault = [] { return true; };
         steps.applyDefaultKeys = [&](int set) { defaults.push_back(set); };
-        EXPECT_EQ(PrepareProgramImage(p, steps), c.want);
+        EXPECT_EQ(prepareProgramImage(p, steps), c.want);
         if (c.want == ProgramPrepared::Ready) {
             statesDuringBuild.fill(core::kSlotFromFile);
             EXPECT_EQ(p.SlotState, statesDuringBuild);
@@ -186,7 +186,7 @@ TEST(SettingsEffectsTest, OkChangesTheRunningProgram) {
     s.IgnoreChars = " -.";
     s.IgnoreKey = true;
     s.AutoIdentify = true;
-    SettingsEffects e = ApplySettings(s, core, factory, transfer);
+    SettingsEffects e = applySettings(s, core, factory, transfer);
     EXPECT_FALSE(e.languageChanged);
     EXPECT_FALSE(e.searchKeysRebuilt);
     EXPECT_TRUE(transfer.IgnoreExtKeys);
@@ -194,7 +194,7 @@ TEST(SettingsEffectsTest, OkChangesTheRunningProgram) {
     s.LangItemIndex = 1;
     s.IgnoreChars = " ";
     s.AutoIdentify = false;
-    e = ApplySettings(s, core, factory, transfer);
+    e = applySettings(s, core, factory, transfer);
     EXPECT_TRUE(e.languageChanged);
     EXPECT_EQ(core.LangIndex, 2);
     EXPECT_TRUE(e.searchKeysRebuilt);

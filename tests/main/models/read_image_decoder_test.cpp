@@ -67,7 +67,7 @@ TEST(ReadImageHeader, EveryLengthTheHeaderNamesMustLieInsideTheBytes) {
     };
     for (const Case& c : cases) {
         ReadImageHeader header;
-        EXPECT_EQ(ReadHeader(c.bytes, c.deviceType, 4, false, header), c.want) << c.what;
+        EXPECT_EQ(readHeader(c.bytes, c.deviceType, 4, false, header), c.want) << c.what;
     }
 }
 
@@ -79,7 +79,7 @@ TEST(ReadImageHeader, FieldsOfBothLayouts) {
     s[16 + 27] = 4, s[16 + 31] = 3;     // key counts of slot 0 (split adds byte 31)
     s[63 + 2] = 0x51, s[63 + 3] = 0x00; // word 0x0051
     ReadImageHeader h;
-    ASSERT_EQ(ReadHeader(s, 1, 2, true, h), ReadImageCheck::Ok);
+    ASSERT_EQ(readHeader(s, 1, 2, true, h), ReadImageCheck::Ok);
     EXPECT_EQ(h.layout, ReadImageLayout::Short);
     EXPECT_EQ(h.modelId, kModel);
     EXPECT_TRUE(h.complementMatches);
@@ -87,10 +87,10 @@ TEST(ReadImageHeader, FieldsOfBothLayouts) {
     EXPECT_EQ(h.codeSetIds, (std::vector<std::uint16_t>{12345, 0xFFFF}));
     EXPECT_EQ(h.keyCounts, (std::vector<std::int32_t>{7, 0}));
     EXPECT_EQ(h.protocolWords, (std::vector<std::uint16_t>{0x0051, 0}));
-    ASSERT_EQ(ReadHeader(s, 1, 2, false, h), ReadImageCheck::Ok);
+    ASSERT_EQ(readHeader(s, 1, 2, false, h), ReadImageCheck::Ok);
     EXPECT_EQ(h.keyCounts, (std::vector<std::int32_t>{4, 0}));
     s[6] ^= 1;
-    ASSERT_EQ(ReadHeader(s, 1, 2, false, h), ReadImageCheck::Ok);
+    ASSERT_EQ(readHeader(s, 1, 2, false, h), ReadImageCheck::Ok);
     EXPECT_FALSE(h.complementMatches);
 
     engine::ByteArray k = configImage(36 + 1 + 2, 1, 1);
@@ -99,7 +99,7 @@ TEST(ReadImageHeader, FieldsOfBothLayouts) {
     k[19] = 9;          // key count of slot 0
     k[28] = 1;          // no code pages
     k[37] = 0x03, k[38] = 0x01;
-    ASSERT_EQ(ReadHeader(k, 0, 1, false, h), ReadImageCheck::Ok);
+    ASSERT_EQ(readHeader(k, 0, 1, false, h), ReadImageCheck::Ok);
     EXPECT_EQ(h.layout, ReadImageLayout::Config);
     EXPECT_FALSE(h.holdsCodes);
     EXPECT_TRUE(h.complementMatches); // this layout has no identification word
@@ -126,7 +126,7 @@ TEST(ReadImageModel, TheChoiceOfModel) {
     for (const Case& c : cases) {
         ReadImageHeader h;
         h.complementMatches = c.complement;
-        EXPECT_EQ(ChooseReadModel(c.autoIdentify, h, c.known), c.want)
+        EXPECT_EQ(chooseReadModel(c.autoIdentify, h, c.known), c.want)
             << c.autoIdentify << c.complement << c.known;
     }
 }
@@ -143,7 +143,7 @@ TEST(ReadImageKeyArea, LengthAndSum) {
         {4, 1, false}, {5, 0, false}, {3, 7, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KeyAreaChecks(area, c.needed, c.sum), c.want) << c.needed << "/" << int(c.sum);
+        EXPECT_EQ(keyAreaChecks(area, c.needed, c.sum), c.want) << c.needed << "/" << int(c.sum);
 }
 
 // What a Read hands over for a built image: model word, device header, name block, key area.
@@ -203,7 +203,7 @@ class ReadImageDecoding : public ::testing::Test {
         ReadImageInput input;
         input.bytes = read;
         input.extKeyAreaPos = keyAreaAt;
-        return decoder.Decode(input);
+        return decoder.decode(input);
     }
 
     core::CoreState core;
@@ -333,7 +333,7 @@ TEST_F(ReadImageDecoding, AShortHeaderMarksItsSlotsAndDecodesNoKeysWithoutAKeyAr
     ReadImageDecoder decoder(into, core, factory, names, engine, reporter, host);
     ReadImageInput input;
     input.bytes = read;
-    const ReadImageResult result = decoder.Decode(input);
+    const ReadImageResult result = decoder.decode(input);
     EXPECT_TRUE(result.decoded);
     EXPECT_FALSE(result.refused);
     EXPECT_EQ(loads, (std::vector<std::int64_t>{kModel}));
@@ -351,7 +351,7 @@ TEST_F(ReadImageDecoding, AShortHeaderMarksItsSlotsAndDecodesNoKeysWithoutAKeyAr
     };
     loads.clear();
     ReadImageDecoder again(into, core, factory, names, engine, reporter, asking);
-    EXPECT_TRUE(again.Decode(input).decoded);
+    EXPECT_TRUE(again.decode(input).decoded);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(loads.empty());
 }
@@ -411,7 +411,7 @@ TEST_F(ReadImageDecoding, APageOfLearnedCodesTakesNoLearnableKeyFromTheImage) {
         input.extKeyAreaPos = keyAreaPos;
         input.blockModes = c.modes;
         input.learnMemory = memory;
-        const ReadImageResult result = decoder.Decode(input);
+        const ReadImageResult result = decoder.decode(input);
         ASSERT_TRUE(result.decoded);
         EXPECT_FALSE(result.refused) << result.refusal;
         for (std::size_t slot = 0; slot < 8; ++slot)
@@ -518,7 +518,7 @@ TEST_F(ReadImageDecoding, LearnedSpecialKeysComeBackOnTheirKeys) {
     ReadImageInput input;
     input.bytes = read;
     input.extKeyAreaPos = keyAreaPos;
-    const ReadImageResult result = decoder.Decode(input);
+    const ReadImageResult result = decoder.decode(input);
     ASSERT_TRUE(result.decoded);
     EXPECT_FALSE(result.refused) << result.refusal;
     EXPECT_EQ(into.SlotKeys[0][0].Params, special.SlotKeys[0][0].Params);

@@ -24,15 +24,15 @@ TEST(SerialProbePorts, OnlyConfiguredPortsAndUsbAdapters) {
         {"a configured on-board port is probed", {"/dev/ttyS3"}, {{"/dev/ttyS3", false}}, {"/dev/ttyS3"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProbeablePorts(c.configured, c.system), c.expected) << c.what;
+        EXPECT_EQ(probeablePorts(c.configured, c.system), c.expected) << c.what;
 }
 
 TEST(SerialProbePorts, ConfiguredPortsComeFromTheSettingsAndTheEnvironment) {
     ir::base::IniFile config;
     config.loadFromText("[Config]\nSerialPorts=/dev/ttyS4, /dev/ttyUSB3\n");
     ::setenv("IR_SERIAL_PORTS", "/dev/pts/3:/dev/ttyS4", 1);
-    EXPECT_EQ(ConfiguredSerialPorts(config),
+    EXPECT_EQ(configuredSerialPorts(config),
               (std::vector<std::string>{"/dev/ttyS4", "/dev/ttyUSB3", "/dev/pts/3"}));
     ::unsetenv("IR_SERIAL_PORTS");
-    EXPECT_EQ(ConfiguredSerialPorts(ir::base::IniFile{}), std::vector<std::string>{});
+    EXPECT_EQ(configuredSerialPorts(ir::base::IniFile{}), std::vector<std::string>{});
 }

@@ -59,7 +59,7 @@ TEST_F(SlotCodeSourcesTest, ChosenKeySourceIsCutToTheField) {
         {"Volume Up", "Philips Electronics / RC-12345", "Volume Up(Philips Electronics / "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChosenKeySource(c.name, c.label), c.expected) << c.name;
+        EXPECT_EQ(chosenKeySource(c.name, c.label), c.expected) << c.name;
 }
 
 TEST_F(SlotCodeSourcesTest, TakingAChosenKey) {
@@ -84,7 +84,7 @@ TEST_F(SlotCodeSourcesTest, TakingAChosenKey) {
         SetUp();
         give51(0, kPower, 9);
         const core::Project before = project;
-        EXPECT_EQ(TakeChosenKey(project, 0, kPower, c.key, "Sony / RM", library), c.taken) << c.what;
+        EXPECT_EQ(takeChosenKey(project, 0, kPower, c.key, "Sony / RM", library), c.taken) << c.what;
         if (!c.taken) {
             EXPECT_TRUE(project == before) << c.what;
             continue;
@@ -103,14 +103,14 @@ TEST_F(SlotCodeSourcesTest, TakingAChosenKey) {
 
 TEST_F(SlotCodeSourcesTest, CopyingAKeyFromAnotherSlot) {
     give51(2, kVolUp, 7, 8, 9);
-    ASSERT_TRUE(CopyKeyFromSlot(project, 0, kPower, 2, kVolUp, "Sony / RM"));
+    ASSERT_TRUE(copyKeyFromSlot(project, 0, kPower, 2, kVolUp, "Sony / RM"));
     EXPECT_EQ(key(0, kPower).LibIndex, pid51);
     EXPECT_EQ(key(0, kPower).Params[0], 7);
     EXPECT_EQ(key(0, kPower).Params[2], 9);
     EXPECT_EQ(key(0, kPower).Source, core::CutShortString("src1(" + project.SlotName[2] + "Sony / RM)", 32));
     EXPECT_EQ(project.SlotState[0], 2);
     EXPECT_EQ(project.HistoryMark, -1);
-    EXPECT_FALSE(CopyKeyFromSlot(project, 0, kPower, 2, 999, ""));
+    EXPECT_FALSE(copyKeyFromSlot(project, 0, kPower, 2, 999, ""));
 }
 
 TEST_F(SlotCodeSourcesTest, AWholeCodeSet) {
@@ -124,7 +124,7 @@ TEST_F(SlotCodeSourcesTest, AWholeCodeSet) {
         project.SlotState[0] = 2;
         WholeCodeSet code{
             {protocolKey("Power", 4), protocolKey("Mute", 5)}, "Sony", "RM-1", "TV", "T0321", 321, c.factory};
-        ASSERT_TRUE(TakeWholeCodeSet(project, 0, code, names, library));
+        ASSERT_TRUE(takeWholeCodeSet(project, 0, code, names, library));
         EXPECT_EQ(key(0, kPower).Params[0], 4);
         EXPECT_EQ(key(0, kMute).Params[0], 5);
         EXPECT_EQ(project.Brand[0], "Sony");
@@ -148,7 +148,7 @@ TEST_F(SlotCodeSourcesTest, SlotInfoIsCutAndMarksOnlyAChange) {
     };
     for (const Case& c : cases) {
         project.HistoryMark = 0;
-        SetSlotInfo(project, 0, c.device, c.brand, c.model);
+        setSlotInfo(project, 0, c.device, c.brand, c.model);
         EXPECT_EQ(project.Device[0], c.wantDevice);
         EXPECT_EQ(project.Model[0], c.wantModel);
         EXPECT_EQ(project.HistoryMark, c.mark) << c.model;
@@ -158,19 +158,19 @@ TEST_F(SlotCodeSourcesTest, SlotInfoIsCutAndMarksOnlyAChange) {
 TEST_F(SlotCodeSourcesTest, AnExportedFileImportsBackWithItsHeader) {
     give51(0, kPower, 1, 2, 3);
     give51(0, kMute, 0x7F, 0, 0x80);
-    SetSlotInfo(project, 0, "TV", "Sony", "RM-ED0123456789LONG");
+    setSlotInfo(project, 0, "TV", "Sony", "RM-ED0123456789LONG");
     const auto file = dir / "slot.txt";
-    ASSERT_TRUE(ExportSlotFile(project, 0, file, library));
+    ASSERT_TRUE(exportSlotFile(project, 0, file, library));
     const core::Project exported = project;
     core::ClearSlot(project, 0, true);
     project.Device[0] = "";
     project.HistoryMark = 0;
 
-    SlotImport import = ImportSlotFile(project, 0, file, loader(), library);
+    SlotImport import = importSlotFile(project, 0, file, loader(), library);
     ASSERT_EQ(import.result, core::DeviceTextResult::Ok);
     EXPECT_FALSE(import.pronto);
     EXPECT_EQ(project.HistoryMark, 0); // reading alone changes nothing
-    PlaceImportedFile(project, 0, import, names, library);
+    placeImportedFile(project, 0, import, names, library);
     EXPECT_EQ(project.HistoryMark, -1);
     EXPECT_EQ(project.CodeNumber[0], "File");
     EXPECT_EQ(project.Device[0], "TV");
@@ -207,11 +207,11 @@ TEST_F(SlotCodeSourcesTest, AFailedImportLeavesTheSlotAndNamesTheLine) {
         project.Brand[0] = "Kept";
         const core::Project before = project;
         const auto file = c.text.empty() ? dir / "none.txt" : dir.put("bad.txt", c.text);
-        const SlotImport import = ImportSlotFile(project, 0, file, loader(), library);
+        const SlotImport import = importSlotFile(project, 0, file, loader(), library);
         EXPECT_EQ(import.result, c.result) << c.what;
         EXPECT_EQ(import.faultLine, c.line) << c.what;
         EXPECT_TRUE(project == before) << c.what;
-        const std::string text = ImportFailureText(import, "too many");
+        const std::string text = importFailureText(import, "too many");
         EXPECT_NE(text.find(std::to_string(static_cast<int>(c.result))), std::string::npos) << c.what;
         EXPECT_EQ(text.find("Line " + std::to_string(c.line)) != std::string::npos, c.line > 0) << text;
     }
@@ -234,7 +234,7 @@ TEST_F(SlotCodeSourcesTest, ProntoFilesLoadOnlyWhenTheyHoldKeys) {
         const auto file =
             dir.put("pronto.txt", CrLfText({"FileFormat= Pronto ", "keymap=universal", "  Brand=Acme",
                                             "Button's counts=1", "11,Power=" + c.value}));
-        const SlotImport import = ImportSlotFile(project, 0, file, loader(), library);
+        const SlotImport import = importSlotFile(project, 0, file, loader(), library);
         EXPECT_TRUE(import.pronto) << c.what;
         EXPECT_EQ(import.result, c.result) << c.what;
         if (c.result != core::DeviceTextResult::Ok) {
@@ -252,7 +252,7 @@ TEST_F(SlotCodeSourcesTest, TheLearningSlotTakesOnlyTheAssignedKeys) {
     give51(1, kLearnA, 3);
     const core::CodeKeys keys{protocolKey("Learn B", 11), protocolKey("", 12)};
     AssignSourceModel model;
-    FillLearnAssignment(project, 1, keys, names, library, model);
+    fillLearnAssignment(project, 1, keys, names, library, model);
     EXPECT_EQ(model.sourceKeys(), (std::vector<std::string>{"Learn B", "null1"}));
     ASSERT_EQ(model.rows().size(), 2u);
     EXPECT_EQ(model.rows()[0].modelKey, kLearnA);
@@ -260,7 +260,7 @@ TEST_F(SlotCodeSourcesTest, TheLearningSlotTakesOnlyTheAssignedKeys) {
     EXPECT_EQ(model.rows()[1].assignedIndex, 0);
     EXPECT_TRUE(model.assign(1, 0));
     project.HistoryMark = 0;
-    ASSERT_TRUE(StoreLearnAssignment(project, 1, keys, model, library));
+    ASSERT_TRUE(storeLearnAssignment(project, 1, keys, model, library));
     EXPECT_EQ(key(1, kLearnA).Params[0], 12);
     EXPECT_EQ(key(1, kLearnB).Params[0], 11);
     EXPECT_EQ(project.HistoryMark, -1);
@@ -269,12 +269,12 @@ TEST_F(SlotCodeSourcesTest, TheLearningSlotTakesOnlyTheAssignedKeys) {
 TEST_F(SlotCodeSourcesTest, TheSlotIntoTheUserDatabaseAndBack) {
     const core::UserDatabase db(dir / "MyDatabase.dat", library, reporter);
     give51(0, kPower, 0x21, 1, 2);
-    SetSlotInfo(project, 0, "TV", "Sony", "RM-1");
-    EXPECT_EQ(FindSlotRecord(project, 0, db), -1);
-    ASSERT_EQ(AddSlotToMyDatabase(project, 0, -1, db), 0);
-    ASSERT_EQ(FindSlotRecord(project, 0, db), 0);
+    setSlotInfo(project, 0, "TV", "Sony", "RM-1");
+    EXPECT_EQ(findSlotRecord(project, 0, db), -1);
+    ASSERT_EQ(addSlotToMyDatabase(project, 0, -1, db), 0);
+    ASSERT_EQ(findSlotRecord(project, 0, db), 0);
     give51(0, kPower, 0x22, 1, 2);
-    ASSERT_EQ(AddSlotToMyDatabase(project, 0, 0, db), 0); // the same record replaced
+    ASSERT_EQ(addSlotToMyDatabase(project, 0, 0, db), 0); // the same record replaced
     core::UserCodeSets items;
     ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
     ASSERT_EQ(items.size(), 1u);
@@ -286,7 +286,7 @@ TEST_F(SlotCodeSourcesTest, TheSlotIntoTheUserDatabaseAndBack) {
     // A damaged file is never written over.
     const auto damaged = dir.put("Damaged.dat", "garbage");
     const core::UserDatabase bad(damaged, library, reporter);
-    EXPECT_EQ(AddSlotToMyDatabase(project, 0, -1, bad), -1);
+    EXPECT_EQ(addSlotToMyDatabase(project, 0, -1, bad), -1);
     EXPECT_EQ(TempDir::get(damaged), "garbage");
 }
 

@@ -97,7 +97,7 @@ TEST(PluginFolders, OnlyQtsOwnPluginFolderIsSearched) {
     QCoreApplication app(argc, argv);
     // Qt adds the program's folder on its own.
     ASSERT_TRUE(QCoreApplication::libraryPaths().contains(QCoreApplication::applicationDirPath()));
-    KeepPluginsToQtsOwnFolder();
+    keepPluginsToQtsOwnFolder();
     EXPECT_EQ(QCoreApplication::libraryPaths(), QStringList{QLibraryInfo::path(QLibraryInfo::PluginsPath)});
     EXPECT_FALSE(QCoreApplication::libraryPaths().contains(QCoreApplication::applicationDirPath()));
 }
@@ -170,7 +170,7 @@ TEST_F(TempLeftoversTest, OnlyOurOwnStaleLeftoversGo) {
         {socketFile("irremote-image-" + alive + "-8c9d0e1f", true), true},   // a day old
         {folder("irremote-image-" + dead + "-nothex00", false), false},      // not our name
     };
-    EXPECT_EQ(SweepTempLeftovers(dir_), 4u);
+    EXPECT_EQ(sweepTempLeftovers(dir_), 4u);
     for (const Entry& e : entries)
         EXPECT_EQ(fs::exists(fs::symlink_status(e.path)), !e.gone) << e.path.filename();
     EXPECT_TRUE(fs::exists(target / "RUpdate.exe"));
