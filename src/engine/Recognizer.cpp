@@ -4,6 +4,7 @@
 #include "engine/FormatDecoder.h"
 #include "engine/WaveHelpers.h"
 #include "engine/internal/DecodeQuality.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <algorithm>
 #include <cstdlib>
