@@ -127,7 +127,7 @@ struct FormatExpansions::StructureCache {
     std::int32_t largestFixedUs = 0;
     // Slot (repeats - 1) * 2 + skipAfter.
     std::array<std::unique_ptr<SegmentExpansion>, std::size_t{2} * kCachedRepeats> expansions;
-    // The kept expansion whose segments the format's `segments` hold; nullptr when unknown.
+    // The kept expansion whose segments FormatExpansions::segments hold; nullptr when unknown.
     const SegmentExpansion* heldSegments = nullptr;
 };
 
