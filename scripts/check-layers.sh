@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a layer above its own, when a file outside the engine includes
-# the engine's internal folder, or when a models library links Qt Widgets (see ARCHITECTURE.md).
+# Fails when a source file includes a layer above its own, when a file outside the engine or a
+# header of the engine's face includes the engine's internal folder, or when a models library links
+# Qt Widgets (see ARCHITECTURE.md).
 # Usage: check-layers.sh [source root]   (default: the checkout's src/)
 set -uo pipefail
 root=${1:-"$(dirname "$0")/../src"}
@@ -68,8 +69,14 @@ while IFS= read -r hit; do
     case "$inc" in */*) ;; *) continue ;; esac
     target=${inc%/*}
     top=${target%%/*}
-    # Only the engine itself reaches behind its face.
+    # Only the engine itself reaches behind its face, and not from the face's headers, which
+    # other layers include.
     if [ "$target" = engine/internal ]; then
+      if [ "$dir" = engine ] && [[ $file == *.h ]]; then
+        echo "$file: a face header of the engine includes \"$inc\", an internal header" >&2
+        status=1
+        continue
+      fi
       case "$dir" in engine | engine/internal) continue ;; esac
       echo "$file: includes \"$inc\", an internal header of the engine" >&2
       status=1

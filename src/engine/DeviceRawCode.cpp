@@ -18,6 +18,7 @@
 #include "engine/FormatDecoder.h"
 #include "engine/PairTable.h"
 #include "engine/WaveHelpers.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,8 @@
 #include "engine/EncodeFormatWave.h"
 
 #include "engine/FormatDecoder.h"
+#include "engine/internal/FormatCodec.h"
+#include "engine/internal/FormatExpansions.h"
 #include "engine/internal/WaveEncoder.h"
 
 namespace ir::engine {
@@ -18,8 +20,8 @@ Int32List EncodeFormatWave(FormatDecoder& decoder, std::int32_t& toggleState, Pr
 Int32List EncodeFirstFrame(FormatDecoder& decoder, ProtocolFormat& format, const Int32List& values) {
     decoder.SetFormat(&format);
     decoder.SetValuesToggle(values, 0);
-    const FrameSequence sequence = format.BuildFrameSequence(1, false);
-    if (sequence.empty() || !decoder.EncodeSequence({sequence.front()})) return {};
+    const FrameSequence sequence = BuildFrameSequence(format, 1, false);
+    if (sequence.empty() || !StateOf(decoder).EncodeSequence({sequence.front()})) return {};
     return StateOf(decoder).mergedOutput;
 }
 

@@ -3,36 +3,34 @@
 //
 // SetFormat binds a format and derives how its digits are written; Decode reads a waveform in us
 // into the format's user parameters; the encoder entry points (WaveEncoder does the emission)
-// turn the format's current field values back into a waveform in us. The state they share with
-// the segment matcher and WaveEncoder is a private CodecState: callers outside the engine see only
-// the accessors below; engine code reaches the whole state through StateOf.
+// turn the format's current field values back into a waveform in us. The workings and the state
+// they share with the segment matcher and WaveEncoder are the engine's own (a FormatCodec, held
+// behind a pointer): callers outside the engine see only the accessors below; engine code reaches
+// the whole codec through StateOf (engine/internal/FormatCodec.h).
 //
 // Decoding and encoding write into the bound format: the current value of every field read or
 // set, computed values and the frame and field duration sums. The format is not owned. Decoding
-// also keeps the format's id index and expansions in it (ProtocolFormat::CheckStructureCache), checked
-// against the tree once per decode, so edits take effect without binding again.
+// also keeps the format's id index and expansions in it, checked against the tree once per
+// decode, so edits take effect without binding again.
 //
 // Repeat count, alternative index, tolerances and lenient gaps stay as the last caller left them;
 // a caller that depends on one sets it first.
 
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
-#include "engine/internal/CodecState.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace ir::engine {
 
-class FormatIdIndex;
+class FormatCodec;
 
-class FormatDecoder : private CodecState {
+class FormatDecoder {
   public:
-    friend CodecState& StateOf(FormatDecoder& decoder);
-    friend const CodecState& StateOf(const FormatDecoder& decoder);
-
     FormatDecoder();
+    ~FormatDecoder();
     FormatDecoder(const FormatDecoder&) = delete;
     FormatDecoder& operator=(const FormatDecoder&) = delete;
 
@@ -51,10 +49,6 @@ class FormatDecoder : private CodecState {
     // without binding: a recognition run skips most formats so. False for a format not prepared.
     static bool CountRulesOut(const ProtocolFormat& format, const Int32List& waveUs);
 
-    // Assembles digits into the fields of a frame sequence, checking copies, toggles and
-    // computed fields; writes the values into the format.
-    bool AssembleFields(const FrameSequence& sequence, const DecodedDigits& digits, UserParameters& params);
-
     // Replaces the "id:digit" references of an expression by decimal numbers. False when a
     // reference names no field or no format is bound.
     bool ResolveRefs(std::string& text) const;
@@ -70,79 +64,27 @@ class FormatDecoder : private CodecState {
     EncodedWave Encode();
     // Raw output and segments only; false on a failed check expression.
     bool BuildSegments();
-    // Merged output of the given sequence; sets outsideLength and repeatLength. False as above.
-    bool EncodeSequence(const FrameSequence& sequence);
 
     // Tolerances of the duration tests, as fractions of the reference duration.
-    float SpaceTolerance() const { return spaceTolerance; }
-    float MarkTolerance() const { return markTolerance; }
-    float LongTolerance() const { return longTolerance; }
-    void SetTolerances(float space, float mark, float longer) {
-        spaceTolerance = space;
-        markTolerance = mark;
-        longTolerance = longer;
-    }
+    float SpaceTolerance() const;
+    float MarkTolerance() const;
+    float LongTolerance() const;
+    void SetTolerances(float space, float mark, float longer);
     // On: a long fixed duration (not the last of its list) matches anything, and long durations
     // are not compared when a repeated transmission is verified.
-    bool LenientGaps() const { return lenientGaps; }
-    void SetLenientGaps(bool on) { lenientGaps = on; }
+    bool LenientGaps() const;
+    void SetLenientGaps(bool on);
     // Repeat sections to send by the next encode (a decode sets the count it found).
-    void SetRepeatCount(std::int32_t count) { repeatCount = count; }
+    void SetRepeatCount(std::int32_t count);
     // Every duration the last encode emitted, before merging.
-    const Int32List& RawOutput() const { return rawOutput; }
+    const Int32List& RawOutput() const;
 
   private:
-    enum class SymbolMatcher : std::uint8_t { MarkFirst, Multi };
+    // The whole codec, for engine code (the segment matcher, WaveEncoder, recognition).
+    friend FormatCodec& StateOf(FormatDecoder& decoder) { return *decoder.codec_; }
+    friend const FormatCodec& StateOf(const FormatDecoder& decoder) { return *decoder.codec_; }
 
-    // The bound format's structure cache, checked once per Decode (at every call outside one).
-    void checkStructure();
-    const FormatIdIndex& idIndex();
-    // ExpandSegments of the bound format (which also stores the segments in it), from its cache
-    // when it keeps the repeat count. Valid until the next expand.
-    const SegmentExpansion& expand(std::int32_t repeats, bool skipAfter);
-    // BuildFrameSequence(repeats, false), from the cache when it keeps the repeat count.
-    const FrameSequence& frameSequence(std::int32_t repeats);
-    bool assembleFields(const FormatIdIndex& index, const FrameSequence& sequence,
-                        const DecodedDigits& digits, UserParameters& params);
-    // EncodeSequence with the cached id index; lets ExpressionError pass to Decode.
-    void encodeSequence(const FrameSequence& sequence);
-    // Empties the encoder output after a failed check expression.
-    void clearOutput();
-
-    // Expands for `repeats` repeats, reads the wave with the matcher and assembles the fields;
-    // sequence = the frame sequence read.
-    bool TryRepeats(std::int32_t repeats, SymbolMatcher matcher, const Int32List& wave,
-                    UserParameters& params, const FrameSequence*& sequence);
-    // The segment matcher, once more with a leading space when a capture lost it.
-    std::int32_t ReadSegments(const Int32List& wave, const ExpandedSegments& codeLists,
-                              DecodedDigits& digits);
-    // Durations of the merged encoding of one transmission as NormalizeWave leaves it, plus the gap.
-    std::int64_t NormalizedTransmissionLength() const;
-
-    bool DecodeUnits(const Int32List& wave, UserParameters& params);
-    bool DecodeMarkFirst(const Int32List& wave, UserParameters& params);
-    bool DecodeTwoSymbol(const Int32List& wave, UserParameters& params);
-    bool DecodeTrailingFrames(const Int32List& wave, UserParameters& params);
-    // The frames before the closing ones alone (gapsLeft: the wave's frame count less the format's
-    // plain frames, as DecodeTrailingFrames counts them).
-    bool readWithoutClosingFrames(const Int32List& wave, std::int64_t gapsLeft, std::int64_t repeatFrames,
-                                  UserParameters& params);
-    bool DecodeMulti(const Int32List& wave, UserParameters& params);
-    bool DecodeStrategy(const Int32List& wave, UserParameters& params);
-
-    bool decoding_ = false;
-    bool structureChecked_ = false;
-    SegmentExpansion expansion_; // expansions the format's cache does not keep
-    FrameSequence sequence_;     // frame sequences the format's cache does not keep
-    Int32List matchBuffer_;      // the segment matcher's copy of the wave
+    std::unique_ptr<FormatCodec> codec_; // never null
 };
-
-// The decoder's whole shared state, for engine code (the segment matcher, WaveEncoder, recognition).
-inline CodecState& StateOf(FormatDecoder& decoder) {
-    return decoder;
-}
-inline const CodecState& StateOf(const FormatDecoder& decoder) {
-    return decoder;
-}
 
 } // namespace ir::engine

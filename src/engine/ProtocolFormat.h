@@ -1,6 +1,8 @@
 #pragma once
-// One protocol format: the tree of protocol, frames and fields, and the analysis (symbols, frame
-// sequence, segments) that the decoder and encoder work on.
+// One protocol format: the tree of protocol, frames and fields, and the analysis (symbols, counts
+// of merged durations) that the decoder and encoder work on. The frame sequences, segments and
+// cached expansions the codec builds from it are the engine's own (engine/internal/FormatExpansions.h):
+// the format holds them behind an opaque pointer.
 //
 // References between frames (same-as, inverted copy) and fields (copy-of, inverted copy) are
 // followed one level only, and a reference to a missing node counts as none, so damaged formats
@@ -8,7 +10,6 @@
 
 #include "engine/FormatNode.h"
 #include "engine/IrTypes.h"
-#include "engine/internal/FrameSegments.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +19,7 @@
 
 namespace ir::engine {
 
-class FormatIdIndex;
+struct FormatExpansions;
 
 class ProtocolFormat {
   public:
@@ -64,38 +65,7 @@ class ProtocolFormat {
 
     // Symbols and the counts of merged durations; run once after loading.
     void Prepare();
-    FrameSequence BuildFrameSequence(std::int32_t repeats, bool skipAfter) const;
-    // Also stores the segments in `segments`.
-    void ExpandSegments(std::int32_t repeats, FrameSequence& sequence, ExpandedSegments& segmentsOut,
-                        bool skipAfter);
-
-    // Recognition expands the same formats for every capture, so the id index and the expansions
-    // of small repeat counts are kept. CheckStructureCache compares the tree with what they were
-    // built from (node by node: ids, references, flags, texts) and drops them on any difference;
-    // call it whenever the tree may have changed since, before using them.
-    void CheckStructureCache();
-    // Valid until the next CheckStructureCache that finds a change, or Clear / LoadOutline.
-    const FormatIdIndex& CachedIdIndex();
-    // ExpandSegments(repeats, ..., skipAfter) without storing `segments`; nullptr for repeat
-    // counts the cache does not keep (expand those directly). Valid as CachedIdIndex.
-    const SegmentExpansion* CachedExpansion(std::int32_t repeats, bool skipAfter);
-    // Stores the expansion's segments in `segments`.
-    void HoldSegments(const SegmentExpansion& expansion);
-    // The same expansion for any repeat count, built into out (whose storage is reused) from
-    // field lists parsed once. Does not store `segments`.
-    void CachedExpand(std::int32_t repeats, bool skipAfter, SegmentExpansion& out);
-    // LargestFixedDuration of the format. Valid as CachedIdIndex.
-    std::int32_t CachedLargestFixedDuration();
-    // The first frames of a transmission that carry every parameter, and their segments
-    // (PartialTransmissions), longest first. Valid as CachedIdIndex.
-    struct PartialExpansion {
-        SegmentExpansion expansion;
-        // Durations of its merged encoding with the final gap, as RepeatsForLength counts them.
-        std::int64_t mergedCount = 0;
-    };
-    const std::vector<PartialExpansion>& CachedPartialExpansions();
-
-    // Results of Prepare (and ExpandSegments for `segments`).
+    // Results of Prepare.
     bool startsWithMark = false;
     std::int32_t outsideCount = 0; // merged durations outside the repeat section
     std::int32_t repeatPeriod = 0; // merged durations of one repeat section
@@ -111,17 +81,16 @@ class ProtocolFormat {
     Int32List partialCounts;
     DurationGroups symbols;         // index = digit value, us, multiplied
     DurationGroups alternativePair; // empty or (digit 0, digit 1) from a frame's own lists
-    // Written by the format (ExpandSegments, HoldSegments, Prepare) only: HoldSegments trusts
-    // that what it stored last is still there.
-    ExpandedSegments segments;
 
   private:
-    struct StructureCache;
+    // The codec's expansions of this format, for engine code only.
+    friend FormatExpansions& ExpansionsOf(ProtocolFormat& format) { return *format.expansions_; }
+    friend const FormatExpansions& ExpansionsOf(const ProtocolFormat& format) { return *format.expansions_; }
 
     void resetAnalysis();
 
     std::unique_ptr<FormatNode> root_;
-    std::unique_ptr<StructureCache> cache_;
+    std::unique_ptr<FormatExpansions> expansions_;
 };
 
 } // namespace ir::engine

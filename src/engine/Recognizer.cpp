@@ -4,6 +4,7 @@
 #include "engine/FormatDecoder.h"
 #include "engine/WaveHelpers.h"
 #include "engine/internal/DecodeQuality.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -148,6 +149,8 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
     bool lastAllowed = CarrierAllowsFormat(lastFormatCarrierHz, carrierHz);
     const bool everyEntry = onlyEntries.empty();
     const std::size_t count = everyEntry ? library.size() : onlyEntries.size();
+    // The codec itself in the loop over the library: no call through the face per format.
+    FormatCodec& codec = StateOf(decoder);
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t i = everyEntry ? k : onlyEntries[k];
         if (i >= library.size()) break;
@@ -155,27 +158,27 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         if (entry.category == kCategoryRunTime || !entry.format) continue;
         // Filtered before binding: binding prepares the format, which costs more than the tests.
         // The count first: it reads only the format object, the carrier its tree as well.
-        if (FormatDecoder::CountRulesOut(*entry.format, waveUs)) continue;
+        if (FormatCodec::CountRulesOut(*entry.format, waveUs)) continue;
         const std::int32_t formatCarrierHz = entry.format->root().protocol().carrierHz;
         if (formatCarrierHz != lastFormatCarrierHz) {
             lastFormatCarrierHz = formatCarrierHz;
             lastAllowed = CarrierAllowsFormat(formatCarrierHz, carrierHz);
         }
         if (!lastAllowed) continue;
-        decoder.SetFormat(entry.format.get());
-        if (!decoder.Decode(waveUs, params)) continue;
+        codec.SetFormat(entry.format.get());
+        if (!codec.Decode(waveUs, params)) continue;
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.
-        if (StateOf(decoder).scoreUs > PlausibleScoreUs(StateOf(decoder).symbols)) continue;
-        if (implausiblyShortened(library, i, waveUs, StateOf(decoder).mergedOutput)) continue;
-        if (PeriodGapCutShort(*entry.format, StateOf(decoder).symbols, waveUs, StateOf(decoder).mergedOutput,
+        if (codec.scoreUs > PlausibleScoreUs(codec.symbols)) continue;
+        if (implausiblyShortened(library, i, waveUs, codec.mergedOutput)) continue;
+        if (PeriodGapCutShort(*entry.format, codec.symbols, waveUs, codec.mergedOutput,
                               options.spaceTolerance))
             continue;
         if (results.empty()) timeStamp = LocalDateTimeNow();
         RecognitionResult result =
             makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);
-        result.scoreUs = StateOf(decoder).scoreUs;
+        result.scoreUs = codec.scoreUs;
         result.checkedDigits = CheckedDigitCount(*entry.format);
-        result.fitUs = EncodingDeviationUs(waveUs, StateOf(decoder).mergedOutput);
+        result.fitUs = EncodingDeviationUs(waveUs, codec.mergedOutput);
         results.push_back(std::move(result));
     }
     return results;

@@ -5,6 +5,7 @@
 #include "engine/PairTable.h"
 #include "engine/TextHelpers.h"
 #include "engine/WaveHelpers.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <algorithm>
 #include <cstdio>

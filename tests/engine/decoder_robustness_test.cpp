@@ -4,6 +4,7 @@
 #include "DecoderFormats.h"
 #include "TestFormats.h"
 #include "engine/FormatDecoder.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <gtest/gtest.h>
 #include <limits>

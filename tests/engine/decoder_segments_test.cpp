@@ -3,6 +3,7 @@
 
 #include "DecoderFormats.h"
 #include "engine/FormatDecoder.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

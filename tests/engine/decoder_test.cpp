@@ -4,6 +4,8 @@
 #include "TestFormats.h"
 #include "engine/EngineState.h"
 #include "engine/FormatDecoder.h"
+#include "engine/internal/FormatCodec.h"
+#include "engine/internal/FormatExpansions.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -528,7 +530,7 @@ TEST(DecoderAssembly, NothingToAssemble) {
     FormatDecoder d;
     d.SetFormat(&format);
     UserParameters params;
-    EXPECT_FALSE(d.AssembleFields(format.BuildFrameSequence(1, false), {}, params));
+    EXPECT_FALSE(StateOf(d).AssembleFields(BuildFrameSequence(format, 1, false), {}, params));
 }
 
 } // namespace

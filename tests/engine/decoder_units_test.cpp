@@ -2,6 +2,7 @@
 
 #include "DecoderFormats.h"
 #include "engine/FormatDecoder.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <gtest/gtest.h>
 #include <string>

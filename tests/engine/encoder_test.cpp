@@ -3,6 +3,8 @@
 #include "engine/EngineState.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/internal/FormatCodec.h"
+#include "engine/internal/FormatExpansions.h"
 #include "engine/internal/WaveEncoder.h"
 
 #include <gtest/gtest.h>
@@ -366,7 +368,7 @@ TEST(WaveEncoder, AlternativesFollowTheIndexByEachEntryPointsRule) {
     EXPECT_EQ(StateOf(decoder).rawOutput, alt[0]);
     EXPECT_EQ(StateOf(decoder).alternativeIndex, 0);
     StateOf(decoder).alternativeIndex = 7;
-    decoder.EncodeSequence(format.BuildFrameSequence(1, false));
+    StateOf(decoder).EncodeSequence(BuildFrameSequence(format, 1, false));
     EXPECT_EQ(StateOf(decoder).mergedOutput, alt[0]);
     EXPECT_EQ(StateOf(decoder).alternativeIndex, 0);
 }
@@ -649,7 +651,7 @@ TEST(WaveEncoder, EncodeSequenceRecordsOutsideAndRepeatLengths) {
     buildRepeating(format, true);
     FormatDecoder decoder;
     decoder.SetFormat(&format);
-    decoder.EncodeSequence(format.BuildFrameSequence(1, false));
+    StateOf(decoder).EncodeSequence(BuildFrameSequence(format, 1, false));
     // L 8 + R 4 + E 2 merged durations.
     EXPECT_EQ(StateOf(decoder).mergedOutput.size(), 14u);
     EXPECT_EQ(StateOf(decoder).repeatLength, 4);
@@ -658,7 +660,7 @@ TEST(WaveEncoder, EncodeSequenceRecordsOutsideAndRepeatLengths) {
     // The sequence encoder counts digits, not bits.
     EXPECT_EQ(findSegment(StateOf(decoder).segments, WaveSegment::Field, 2)->bitCount, 2);
 
-    decoder.EncodeSequence(format.BuildFrameSequence(2, true));
+    StateOf(decoder).EncodeSequence(BuildFrameSequence(format, 2, true));
     EXPECT_EQ(StateOf(decoder).repeatLength, 8); // both copies of the section, up to the end
     EXPECT_EQ(StateOf(decoder).outsideLength, 8);
 
@@ -666,7 +668,7 @@ TEST(WaveEncoder, EncodeSequenceRecordsOutsideAndRepeatLengths) {
     buildRepeating(plain, true);
     plain.writable(*plain.FindFrame(2)).frameData().repeatFrame = 0;
     decoder.SetFormat(&plain);
-    decoder.EncodeSequence(plain.BuildFrameSequence(1, false));
+    StateOf(decoder).EncodeSequence(BuildFrameSequence(plain, 1, false));
     EXPECT_EQ(StateOf(decoder).outsideLength, 14);
     EXPECT_EQ(StateOf(decoder).repeatLength, 0);
 }
@@ -678,7 +680,7 @@ TEST(WaveEncoder, SequenceEncoderChoosesTheWriterBySymbolCount) {
     addData(format, frame, 2, 4, "A").fieldData().value = 0x1B;
     FormatDecoder decoder;
     decoder.SetFormat(&format);
-    decoder.EncodeSequence(format.BuildFrameSequence(1, false));
+    StateOf(decoder).EncodeSequence(BuildFrameSequence(format, 1, false));
     EXPECT_EQ(StateOf(decoder).mergedOutput, (Int32List{100, -100, 100, -200, 100, -300, 100, -400}));
     EXPECT_EQ(findSegment(StateOf(decoder).segments, WaveSegment::Field, 2)->bitCount, 4);
     EXPECT_EQ(StateOf(decoder).outsideLength, 8);
@@ -716,7 +718,7 @@ TEST(WaveEncoder, AnExpressionThatCannotBeEvaluatedFailsTheEncodeWithNoOutput) {
     EXPECT_FALSE(decoder.BuildSegments());
     EXPECT_TRUE(StateOf(decoder).rawOutput.empty());
     EXPECT_TRUE(StateOf(decoder).segments.empty());
-    EXPECT_FALSE(decoder.EncodeSequence(format.BuildFrameSequence(1, false)));
+    EXPECT_FALSE(StateOf(decoder).EncodeSequence(BuildFrameSequence(format, 1, false)));
     EXPECT_TRUE(StateOf(decoder).mergedOutput.empty());
     std::int32_t toggle = 0;
     EXPECT_TRUE(EncodeFormatWave(decoder, toggle, format, {5}).empty());

@@ -4,6 +4,7 @@
 #include "DecoderFormats.h"
 #include "TestFormats.h"
 #include "engine/FormatDecoder.h"
+#include "engine/internal/FormatExpansions.h"
 #include "engine/internal/FormatIdIndex.h"
 
 #include <functional>
@@ -81,10 +82,10 @@ TEST(FormatCache, ExpansionsEqualExpandSegmentsForEveryRepeatCount) {
                              (skipAfter ? ", skip after" : ""));
                 FrameSequence sequence;
                 ExpandedSegments segments;
-                format.ExpandSegments(repeats, sequence, segments, skipAfter);
-                format.CachedExpand(repeats, skipAfter, reused);
+                ExpandSegments(format, repeats, sequence, segments, skipAfter);
+                CachedExpand(format, repeats, skipAfter, reused);
                 expectSameExpansion(reused, sequence, segments);
-                if (const SegmentExpansion* kept = format.CachedExpansion(repeats, skipAfter))
+                if (const SegmentExpansion* kept = CachedExpansion(format, repeats, skipAfter))
                     expectSameExpansion(*kept, sequence, segments);
             }
         }
@@ -143,8 +144,8 @@ TEST(FormatCache, EditsTakeEffectWithoutRebinding) {
         // The segments the format keeps are those of the edited tree.
         FrameSequence sequence;
         ExpandedSegments segments;
-        const ExpandedSegments kept = format.segments;
-        format.ExpandSegments(1, sequence, segments, false);
+        const ExpandedSegments kept = ExpansionsOf(format).segments;
+        ExpandSegments(format, 1, sequence, segments, false);
         EXPECT_TRUE(kept == segments);
     }
 }
@@ -168,8 +169,8 @@ TEST(FormatCache, FramesAddedAfterADecodeAreExpanded) {
     EXPECT_TRUE(decoder.Decode(withTail, params));
     FrameSequence sequence;
     ExpandedSegments segments;
-    const ExpandedSegments kept = format.segments;
-    format.ExpandSegments(1, sequence, segments, false);
+    const ExpandedSegments kept = ExpansionsOf(format).segments;
+    ExpandSegments(format, 1, sequence, segments, false);
     EXPECT_TRUE(kept == segments);
 }
 
@@ -184,22 +185,22 @@ TEST(FormatCache, SegmentsFollowEveryDecode) {
     const Int32List once = necFrame(1, 2, 0xFD);
     FrameSequence sequence;
     ExpandedSegments single;
-    format.ExpandSegments(1, sequence, single, false);
+    ExpandSegments(format, 1, sequence, single, false);
     ExpandedSegments twice;
-    format.ExpandSegments(2, sequence, twice, false);
+    ExpandSegments(format, 2, sequence, twice, false);
     ASSERT_FALSE(single == twice);
     const std::vector<std::function<void()>> writers = {
-        [&] { format.ExpandSegments(2, sequence, twice, false); },
+        [&] { ExpandSegments(format, 2, sequence, twice, false); },
         [&] { format.Prepare(); },
     };
     for (std::size_t k = 0; k < writers.size(); ++k) {
         SCOPED_TRACE(k);
         ASSERT_TRUE(decoder.Decode(once, params));
-        EXPECT_TRUE(format.segments == single);
+        EXPECT_TRUE(ExpansionsOf(format).segments == single);
         writers[k]();
-        ASSERT_FALSE(format.segments == single);
+        ASSERT_FALSE(ExpansionsOf(format).segments == single);
         ASSERT_TRUE(decoder.Decode(once, params));
-        EXPECT_TRUE(format.segments == single);
+        EXPECT_TRUE(ExpansionsOf(format).segments == single);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ProtocolFormat.h"
 #include "engine/TextHelpers.h"
 #include "engine/internal/FieldQueries.h"
+#include "engine/internal/FormatExpansions.h"
 
 #include <gtest/gtest.h>
 
@@ -308,7 +309,7 @@ TEST(FrameSequence, RepeatSectionIsCopiedAndFramesAfterItMarked) {
     const FormatNode& r2 = addFrame(format, 3, "R2", true);
     const FormatNode& e = addFrame(format, 4, "E");
 
-    const FrameSequence seq = format.BuildFrameSequence(3, false);
+    const FrameSequence seq = BuildFrameSequence(format, 3, false);
     const std::vector<std::tuple<const FormatNode*, bool, bool>> expected{
         {&l, false, false}, {&r1, false, false}, {&r2, false, false}, {&r1, true, false},
         {&r2, true, false}, {&r1, true, false},  {&r2, true, false},  {&e, false, true},
@@ -320,10 +321,10 @@ TEST(FrameSequence, RepeatSectionIsCopiedAndFramesAfterItMarked) {
         EXPECT_EQ(seq[i].afterRepeat, std::get<2>(expected[i])) << i;
     }
 
-    const FrameSequence skipped = format.BuildFrameSequence(3, true);
+    const FrameSequence skipped = BuildFrameSequence(format, 3, true);
     ASSERT_EQ(skipped.size(), 7u);
     EXPECT_EQ(skipped.back().frame, &r2);
-    EXPECT_EQ(format.BuildFrameSequence(0, false).size(), 4u); // below 1 counts as 1
+    EXPECT_EQ(BuildFrameSequence(format, 0, false).size(), 4u); // below 1 counts as 1
 }
 
 TEST(Segments, DataFieldsMergeFixedFieldsJoinAndAlternativesStandAlone) {
@@ -345,7 +346,7 @@ TEST(Segments, DataFieldsMergeFixedFieldsJoinAndAlternativesStandAlone) {
 
     FrameSequence seq;
     ExpandedSegments segs;
-    format.ExpandSegments(1, seq, segs, false);
+    ExpandSegments(format, 1, seq, segs, false);
     ASSERT_EQ(seq.size(), 2u);
     ASSERT_EQ(segs.size(), 5u);
     EXPECT_FALSE(segs[0].data);
@@ -360,7 +361,7 @@ TEST(Segments, DataFieldsMergeFixedFieldsJoinAndAlternativesStandAlone) {
     EXPECT_TRUE(segs[3].ownSymbols);
     EXPECT_EQ(segs[4].waveformUs, (Int32List{1, -1}));
     EXPECT_TRUE(segs[4].ownSymbols);
-    EXPECT_EQ(format.segments.size(), segs.size());
+    EXPECT_EQ(ExpansionsOf(format).segments.size(), segs.size());
 }
 
 TEST(Segments, CopiesUseTheirRangeAndCopyFramesTheirSourceFields) {
@@ -379,7 +380,7 @@ TEST(Segments, CopiesUseTheirRangeAndCopyFramesTheirSourceFields) {
 
     FrameSequence seq;
     ExpandedSegments segs;
-    format.ExpandSegments(2, seq, segs, false);
+    ExpandSegments(format, 2, seq, segs, false);
     std::vector<std::int16_t> digits;
     for (const ExpandedSegment& s : segs)
         if (s.data) digits.push_back(s.digitCount);
@@ -419,7 +420,7 @@ TEST(References, CyclesAndDanglingReferencesResolveOneLevel) {
 
     FrameSequence seq;
     ExpandedSegments segs;
-    format.ExpandSegments(1, seq, segs, false);
+    ExpandSegments(format, 1, seq, segs, false);
     ASSERT_EQ(segs.size(), 2u);
     EXPECT_EQ(segs[0].waveformUs, (Int32List{200, -200, 300, -300, 100, -100}));
     EXPECT_EQ(segs[1].digitCount, 12);

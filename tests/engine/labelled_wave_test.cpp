@@ -3,6 +3,7 @@
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -5,6 +5,7 @@
 #include "TestLibrary.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProntoImport.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

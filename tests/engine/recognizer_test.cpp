@@ -8,6 +8,7 @@
 #include "engine/EngineState.h"
 #include "engine/FormatDecoder.h"
 #include "engine/Recognizer.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "engine/FormatDecoder.h"
 #include "engine/FormatQueries.h"
 #include "engine/UserProtocols.h"
+#include "engine/internal/FormatCodec.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -6,6 +6,7 @@
 #include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
 #include "engine/internal/FieldQueries.h"
+#include "engine/internal/FormatExpansions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ProtocolFormat& format = *entry.format;
         FrameSequence sequence;
         ExpandedSegments segments;
-        format.ExpandSegments(3, sequence, segments, false);
-        format.ExpandSegments(1, sequence, segments, true);
+        ExpandSegments(format, 3, sequence, segments, false);
+        ExpandSegments(format, 1, sequence, segments, true);
         (void)format.RepeatsForLength(100);
         (void)GetTrueParams(format, true);
         (void)GetBitsPerDigit(format);

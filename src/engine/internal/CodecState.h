@@ -1,8 +1,9 @@
 #pragma once
 // The state a format's decoder and encoder share: the bound format, what SetFormat derives from
 // its symbols, the tolerances, what the last decode found and what the last encode emitted.
-// FormatDecoder is this state with the decoding strategies and the format's cached analysis;
-// SegmentMatcher and WaveEncoder, which it drives, work on the state alone.
+// FormatCodec (the workings of FormatDecoder) is this state with the decoding strategies and the
+// buffers of the format's expansions; SegmentMatcher and WaveEncoder, which it drives, work on the
+// state alone.
 
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"

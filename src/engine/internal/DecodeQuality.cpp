@@ -2,6 +2,7 @@
 
 #include "engine/ProtocolFormat.h"
 #include "engine/internal/FieldQueries.h"
+#include "engine/internal/FormatExpansions.h"
 #include "engine/internal/FormatIdIndex.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ bool comparable(const Int32List& waveUs, const Int32List& encodedUs) {
 } // namespace
 
 std::int32_t CheckedDigitCount(ProtocolFormat& format) {
-    const FormatIdIndex& index = format.CachedIdIndex();
+    const FormatIdIndex& index = CachedIdIndex(format);
     std::int32_t checked = 0;
     // The frames before the repeat section are what every reading holds, even a single frame; a
     // format of repeat frames alone is counted over its repeat section.
@@ -101,7 +102,7 @@ bool PeriodGapCutShort(ProtocolFormat& format, const DurationGroups& symbols, co
             sum += std::llabs(static_cast<std::int64_t>(d));
         longestSymbol = std::max(longestSymbol, sum);
     }
-    const FormatIdIndex& index = format.CachedIdIndex();
+    const FormatIdIndex& index = CachedIdIndex(format);
     std::int64_t shortestLeadOut = 0;
     for (const auto& frame : format.root().children()) {
         const std::int64_t period = frame->frameData().periodUs;

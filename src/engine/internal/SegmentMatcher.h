@@ -7,11 +7,12 @@
 //
 // Works on a copy of the waveform (in a buffer the caller lends, so that repeated reads reuse its
 // storage) and on the codec state (symbols, tolerances, score, fail position, alternative
-// index) that FormatDecoder lends it. One matcher reads once.
+// index) that FormatCodec lends it. One matcher reads once.
 
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
 #include "engine/internal/CodecState.h"
+#include "engine/internal/FrameSegments.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // The segments of any frame sequence of a format (its root node): runs of data digits and fixed waveforms, as
-// ProtocolFormat::ExpandSegments builds them for the sequences of a repeat count.
+// ExpandSegments (FormatExpansions) builds them for the sequences of a repeat count.
 
 #include "engine/FormatNode.h"
 #include "engine/internal/FrameSegments.h"

@@ -6,6 +6,7 @@
 #include "engine/internal/CodecState.h"
 #include "engine/internal/ExpressionError.h"
 #include "engine/internal/FieldQueries.h"
+#include "engine/internal/FormatExpansions.h"
 #include "engine/internal/FormatIdIndex.h"
 
 #include <algorithm>
@@ -174,7 +175,7 @@ EncodedWave WaveEncoder::Encode() {
         MergeGuard merging(d_, true);
         if (!begin(Mode::Encode)) return out;
         const FrameSequence sequence =
-            d_.format->BuildFrameSequence(std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
+            BuildFrameSequence(*d_.format, std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
         for (std::size_t i = 0; i < sequence.size() && !full(); ++i) {
             const bool isRepeat = sequence[i].frame->frameData().isRepeat();
             const std::size_t merged = d_.mergedOutput.size();
@@ -201,7 +202,7 @@ void WaveEncoder::BuildSegments() {
     MergeGuard merging(d_, false);
     if (!begin(Mode::Segments)) return;
     const FrameSequence sequence =
-        d_.format->BuildFrameSequence(std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
+        BuildFrameSequence(*d_.format, std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
     for (std::size_t i = 0; i < sequence.size() && !full(); ++i)
         emitFrame(*sequence[i].frame, i);
     finish();

@@ -17,6 +17,7 @@
 #include "engine/EncodeFormatWave.h"
 #include "engine/IrTypes.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/internal/FrameSegments.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,7 @@ class WaveEncoder {
     static constexpr std::size_t kLabelBytes = 12;
 
     explicit WaveEncoder(CodecState& state);
-    // With the id index of the bound format, current for its tree (FormatDecoder keeps one);
+    // With the id index of the bound format, current for its tree (FormatCodec keeps one);
     // the encoder then builds none of its own.
     WaveEncoder(CodecState& state, const FormatIdIndex* index);
     ~WaveEncoder();

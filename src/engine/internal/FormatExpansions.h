@@ -1,0 +1,73 @@
+#pragma once
+// What a format keeps of its analysis for the decoder, besides the results of Prepare: the
+// segments of its last expansion, and the id index and expansions recognition reuses for every
+// capture. The format holds it behind an opaque pointer; engine code reaches it with ExpansionsOf
+// and works on it through the functions below.
+
+#include "engine/ProtocolFormat.h"
+#include "engine/internal/FrameSegments.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ir::engine {
+
+class FormatIdIndex;
+
+// The first frames of a transmission that carry every parameter, and their segments
+// (PartialTransmissions).
+struct PartialExpansion {
+    SegmentExpansion expansion;
+    // Durations of its merged encoding with the final gap, as RepeatsForLength counts them.
+    std::int64_t mergedCount = 0;
+};
+
+struct FormatExpansions {
+    // What the id index and the expansions were built from, and they themselves.
+    struct StructureCache;
+
+    FormatExpansions();
+    ~FormatExpansions();
+    FormatExpansions(const FormatExpansions&) = delete;
+    FormatExpansions& operator=(const FormatExpansions&) = delete;
+
+    // Empties the segments (the format's analysis was reset).
+    void ForgetSegments();
+    // Drops the cache and the segments (the tree was replaced).
+    void Reset();
+
+    // Written by ExpandSegments, HoldSegments and ForgetSegments only: HoldSegments trusts that
+    // what it stored last is still there.
+    ExpandedSegments segments;
+    std::unique_ptr<StructureCache> cache; // empty until needed
+};
+
+// The frames sent for `repeats` repeats (below 1 counts as 1); skipAfter leaves out the frames
+// after the repeat section.
+FrameSequence BuildFrameSequence(const ProtocolFormat& format, std::int32_t repeats, bool skipAfter);
+// The frame sequence and its segments; also stores the segments in the format's.
+void ExpandSegments(ProtocolFormat& format, std::int32_t repeats, FrameSequence& sequence,
+                    ExpandedSegments& segmentsOut, bool skipAfter);
+
+// Recognition expands the same formats for every capture, so the id index and the expansions of
+// small repeat counts are kept. CheckStructureCache compares the tree with what they were built
+// from (node by node: ids, references, flags, texts) and drops them on any difference; call it
+// whenever the tree may have changed since, before using them.
+void CheckStructureCache(ProtocolFormat& format);
+// Valid until the next CheckStructureCache that finds a change, or Clear / LoadOutline.
+const FormatIdIndex& CachedIdIndex(ProtocolFormat& format);
+// ExpandSegments(repeats, ..., skipAfter) without storing the segments; nullptr for repeat counts
+// the cache does not keep (expand those with CachedExpand). Valid as CachedIdIndex.
+const SegmentExpansion* CachedExpansion(ProtocolFormat& format, std::int32_t repeats, bool skipAfter);
+// Stores the expansion's segments in the format's.
+void HoldSegments(ProtocolFormat& format, const SegmentExpansion& expansion);
+// The same expansion for any repeat count, built into out (whose storage is reused) from field
+// lists parsed once. Does not store the segments.
+void CachedExpand(ProtocolFormat& format, std::int32_t repeats, bool skipAfter, SegmentExpansion& out);
+// LargestFixedDuration of the format. Valid as CachedIdIndex.
+std::int32_t CachedLargestFixedDuration(ProtocolFormat& format);
+// The partial transmissions of the format, longest first. Valid as CachedIdIndex.
+const std::vector<PartialExpansion>& CachedPartialExpansions(ProtocolFormat& format);
+
+} // namespace ir::engine
