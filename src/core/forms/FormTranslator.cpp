@@ -36,7 +36,7 @@ bool parseInt(std::string_view value, int& out) {
 
 // A component's string: "#$D#$A" line breaks, written as Qt breaks lines.
 QString componentText(std::string_view value) {
-    QString text = ToQString(ExpandLineBreaks(value));
+    QString text = toQString(ExpandLineBreaks(value));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -44,7 +44,7 @@ QString componentText(std::string_view value) {
 QStringList listValue(std::string_view value) {
     QStringList list;
     for (const std::string& item : SplitListValue(value))
-        list << ToQString(item);
+        list << toQString(item);
     return list;
 }
 
@@ -71,7 +71,7 @@ bool setCaption(QObject* obj, std::string_view value, bool isForm) {
     if (isForm) {
         auto* form = qobject_cast<QWidget*>(obj);
         if (!form) return false;
-        form->setWindowTitle(ToQString(value));
+        form->setWindowTitle(toQString(value));
         return true;
     }
     const QString text = componentText(value);
@@ -160,7 +160,7 @@ bool setQtProperty(QObject* obj, std::string_view prop, std::string_view value, 
             return true;
         }
         case QMetaType::QString:
-            p.write(obj, isForm ? ToQString(value) : componentText(value));
+            p.write(obj, isForm ? toQString(value) : componentText(value));
             return true;
         case QMetaType::QStringList:
             p.write(obj, listValue(value));
@@ -200,11 +200,11 @@ void setColumnHeading(QObject* obj, int column, std::string_view value) {
     if (auto* table = qobject_cast<QTableWidget*>(obj)) {
         if (column >= table->columnCount()) return;
         if (QTableWidgetItem* item = table->horizontalHeaderItem(column))
-            item->setText(ToQString(value));
+            item->setText(toQString(value));
         else
-            table->setHorizontalHeaderItem(column, new QTableWidgetItem(ToQString(value)));
+            table->setHorizontalHeaderItem(column, new QTableWidgetItem(toQString(value)));
     } else if (auto* view = qobject_cast<QTableView*>(obj); view && view->model()) {
-        view->model()->setHeaderData(column, Qt::Horizontal, ToQString(value));
+        view->model()->setHeaderData(column, Qt::Horizontal, toQString(value));
     }
 }
 
@@ -249,7 +249,7 @@ void FormTranslator::applyEntry(std::string_view name, std::string_view value) {
         setProperty(owner_, e.property, e.value, true);
         break;
     case TranslationEntry::Kind::FontName:
-        setFontFamily(owner_, ToQString(e.value));
+        setFontFamily(owner_, toQString(e.value));
         break;
     case TranslationEntry::Kind::FontSize: {
         int size = 0;

@@ -7,11 +7,11 @@
 
 namespace ir::core::forms {
 
-inline QString ToQString(std::string_view text) {
+inline QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline std::string ToStdString(const QString& text) {
+inline std::string toStdString(const QString& text) {
     return text.toStdString();
 }
 

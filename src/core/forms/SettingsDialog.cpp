@@ -123,25 +123,25 @@ void SettingsDialog::loadSettings() {
 
     language->clear();
     for (const std::string& name : model_.languageNames)
-        language->addItem(ToQString(name));
+        language->addItem(toQString(name));
     language->setCurrentIndex(v.LangItemIndex < language->count() ? v.LangItemIndex : -1);
 
-    proxyServerLabel->setText(ToQString(model_.proxyServerLabel));
-    proxyPortLabel->setText(ToQString(model_.proxyPortLabel));
+    proxyServerLabel->setText(toQString(model_.proxyServerLabel));
+    proxyPortLabel->setText(toQString(model_.proxyPortLabel));
     directConnection->setChecked(v.Direct);
     proxyConnection->setChecked(!v.Direct);
-    proxyServer->setText(ToQString(v.ProxySvr));
-    proxyPort->setText(ToQString(v.ProxtPort));
-    ignoredChars->setText(ToQString(v.IgnoreChars));
+    proxyServer->setText(toQString(v.ProxySvr));
+    proxyPort->setText(toQString(v.ProxtPort));
+    ignoredChars->setText(toQString(v.IgnoreChars));
     autoSearch->setChecked(v.AutoSearch);
     brandLeftMatch->setChecked(v.BrandLeft);
     typeByPage->setChecked(v.TypeByPage);
     autoUpdate->setChecked(v.AutoUpdate);
     readIgnoredKeys->setChecked(v.IgnoreKey);
     autoIdentify->setChecked(v.AutoIdentify);
-    printCompany->setText(ToQString(v.PrintCompany));
-    printAddress->setText(ToQString(v.PrintAddress));
-    printContact->setText(ToQString(v.PrintContact));
+    printCompany->setText(toQString(v.PrintCompany));
+    printAddress->setText(toQString(v.PrintAddress));
+    printContact->setText(toQString(v.PrintContact));
     connectionChoiceChanged();
 }
 

@@ -15,7 +15,7 @@
 
 namespace ir::device {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hooks hooks, QWidget* parent)
     : QDialog(parent), hooks_(std::move(hooks)), bridge_(bridge),
@@ -88,7 +88,7 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
     });
 
     TransferController::Events events;
-    events.status = [this](const std::string& text) { statusLabel_->setText(ToQString(text)); };
+    events.status = [this](const std::string& text) { statusLabel_->setText(toQString(text)); };
     events.reply = [this](bool good, const ByteArray& bad) { showReply(good, bad); };
     events.progress = [this](std::int32_t position, std::int32_t maximum) {
         progressMaximum_ = std::max(maximum, 1);
@@ -102,14 +102,14 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
             failureReason_ = text;
             clearProgress();
         }
-        QMessageBox::information(this, ToQString(languageText(core::msg::kInformationCaption)),
-                                 ToQString(text));
+        QMessageBox::information(this, toQString(languageText(core::msg::kInformationCaption)),
+                                 toQString(text));
         controller_.MessageClosed();
     };
     events.question = [this](const std::string& text) {
         const auto answer =
-            QMessageBox::question(this, ToQString(languageText(core::msg::kInformationCaption)),
-                                  ToQString(text), QMessageBox::Yes | QMessageBox::No);
+            QMessageBox::question(this, toQString(languageText(core::msg::kInformationCaption)),
+                                  toQString(text), QMessageBox::Yes | QMessageBox::No);
         controller_.Answer(answer == QMessageBox::Yes);
     };
     events.loadModel = [this](std::int32_t modelId) {
@@ -132,9 +132,9 @@ bool TransferDialog::serialFamily() const {
 
 QString TransferDialog::notConnectedText() const {
     if (serialFamily())
-        return ToQString(languageText(core::msg::kSerialNotConnected) + "\r" +
+        return toQString(languageText(core::msg::kSerialNotConnected) + "\r" +
                          languageText(core::msg::kCheckSerialCable));
-    return ToQString(languageText(core::msg::kHidNotConnected));
+    return toQString(languageText(core::msg::kHidNotConnected));
 }
 
 void TransferDialog::setAnimator(int index) {
@@ -161,7 +161,7 @@ void TransferDialog::showCaptions() {
     if (!hooks_.text) return;
     const auto caption = [this](std::int32_t n, const char* fallback) {
         const std::string text = languageText(n);
-        return text.empty() ? QString::fromUtf8(fallback) : ToQString(text);
+        return text.empty() ? QString::fromUtf8(fallback) : toQString(text);
     };
     setWindowTitle(caption(core::msg::kInformationCaption, "Infomation"));
     progressLabel_->setText(caption(core::msg::kTransferProgress, "Progress"));
@@ -181,7 +181,7 @@ void TransferDialog::showEvent(QShowEvent* event) {
     statusLabel_->setFixedWidth(serialFamily() ? 394 : 186);
     if (controller_.Link().Connected()) {
         statusLabel_->setText(
-            ToQString(languageText(serialFamily() ? core::msg::kPleaseWait : core::msg::kHidWorking)));
+            toQString(languageText(serialFamily() ? core::msg::kPleaseWait : core::msg::kHidWorking)));
         setAnimator(1);
     } else {
         statusLabel_->setText(notConnectedText());
@@ -201,7 +201,7 @@ void TransferDialog::startTransfer() {
         return;
     }
     statusLabel_->setText(
-        ToQString(languageText(serialFamily() ? core::msg::kPleaseWait : core::msg::kHidWorking)));
+        toQString(languageText(serialFamily() ? core::msg::kPleaseWait : core::msg::kHidWorking)));
     progressBar_->setValue(0);
     stopDownThread();
     if ((Operation == DownReadBack || Operation == 3) && hooks_.setProjectImage) hooks_.setProjectImage({});
@@ -230,7 +230,7 @@ void TransferDialog::followConnection() {
 
 void TransferDialog::showReply(bool good, const ByteArray& badBytes) {
     if (good) {
-        replyLabel_->setText(ToQString(languageText(core::msg::kProgrammerAnswered)));
+        replyLabel_->setText(toQString(languageText(core::msg::kProgrammerAnswered)));
         return;
     }
     if (badBytes.size() > 32) return;
@@ -256,7 +256,7 @@ void TransferDialog::transferEnded(std::int32_t value, const ByteArray& bytes) {
     progressValue_ = progressMaximum_;
     showProgress();
     if (Operation == DownProgram)
-        statusLabel_->setText(ToQString(languageText(core::msg::kProgrammingFinished)));
+        statusLabel_->setText(toQString(languageText(core::msg::kProgrammingFinished)));
     if ((Operation == DownReadBack || Operation == 3) && hooks_.setProjectImage)
         hooks_.setProjectImage(bytes);
     done(QDialog::Accepted);

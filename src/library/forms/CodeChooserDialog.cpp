@@ -51,8 +51,8 @@
 
 namespace ir::library::forms {
 
-using core::forms::ToQString;
-using core::forms::ToStdString;
+using core::forms::toQString;
+using core::forms::toStdString;
 
 namespace {
 
@@ -106,12 +106,12 @@ void showDevices(QListWidget* list, const DeviceCheckList& devices) {
     if (list->count() != devices.size()) {
         list->clear();
         for (int i = 0; i < devices.size(); ++i) {
-            auto* item = new QListWidgetItem(ToQString(devices.name(i)), list);
+            auto* item = new QListWidgetItem(toQString(devices.name(i)), list);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         }
     }
     for (int i = 0; i < devices.size(); ++i) {
-        list->item(i)->setText(ToQString(devices.name(i)));
+        list->item(i)->setText(toQString(devices.name(i)));
         list->item(i)->setCheckState(devices.ticked(i) ? Qt::Checked : Qt::Unchecked);
     }
 }
@@ -527,11 +527,11 @@ void CodeChooserDialog::placeAreas() {
 template <typename Tab>
 void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChooserDialog::*show)()) {
     connect(in.brandFilter, &QLineEdit::textChanged, this, [this, &tab, show](const QString& t) {
-        tab.setBrandFilter(ToStdString(t));
+        tab.setBrandFilter(toStdString(t));
         (this->*show)();
     });
     auto search = [this, &tab, show, edit = in.modelFilter] {
-        tab.setModelFilter(ToStdString(edit->text()));
+        tab.setModelFilter(toStdString(edit->text()));
         tab.search();
         (this->*show)();
     };
@@ -595,7 +595,7 @@ void CodeChooserDialog::connectLists() {
 
 void CodeChooserDialog::connectOwnerTab() {
     auto ownerSearch = [this] {
-        owner_.setFilter(ToStdString(ownerModelFilter->text()));
+        owner_.setFilter(toStdString(ownerModelFilter->text()));
         owner_.fillGrid();
         showOwner();
     };
@@ -667,7 +667,7 @@ bool CodeChooserDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString CodeChooserDialog::text(int number) const {
-    return ToQString(core::GetLangMessage(ctx_.core(), number));
+    return toQString(core::GetLangMessage(ctx_.core(), number));
 }
 
 void CodeChooserDialog::say(const QString& message, const QString& caption) {
@@ -675,7 +675,7 @@ void CodeChooserDialog::say(const QString& message, const QString& caption) {
 }
 
 void CodeChooserDialog::say(const ChooserMessage& message) {
-    say(ToQString(message.Text), ToQString(message.Caption));
+    say(toQString(message.Text), toQString(message.Caption));
 }
 
 bool CodeChooserDialog::ask(const QString& message) {
@@ -683,7 +683,7 @@ bool CodeChooserDialog::ask(const QString& message) {
 }
 
 bool CodeChooserDialog::ask(const std::string& message) {
-    return ask(ToQString(message));
+    return ask(toQString(message));
 }
 
 void CodeChooserDialog::setBusy(bool busy) {
@@ -710,36 +710,36 @@ void CodeChooserDialog::loadSharedLists() {
 }
 
 void CodeChooserDialog::reloadFactoryTab() {
-    factory_.reload(ToStdString(text(core::msg::kAllEntries)));
+    factory_.reload(toStdString(text(core::msg::kAllEntries)));
     showFactory();
     showListStates();
 }
 
 void CodeChooserDialog::reloadMyTab() {
-    my_.reload(ToStdString(text(core::msg::kAllEntries)));
+    my_.reload(toStdString(text(core::msg::kAllEntries)));
     showMy();
 }
 
 // A list that could not be read says so; an empty list alone would read as "no codes".
 void CodeChooserDialog::reloadInternetTab() {
-    public_.reload(ToStdString(text(core::msg::kAllEntries)));
+    public_.reload(toStdString(text(core::msg::kAllEntries)));
     showPublic();
     showListStates();
 }
 
 void CodeChooserDialog::reloadOwnerTab() {
     owner_.ShowAll = ctx_.core().ShowAllShares || isOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
-    owner_.setFilter(ToStdString(ownerModelFilter->text()));
-    owner_.reload(ToStdString(text(core::msg::kAllEntries)));
+    owner_.setFilter(toStdString(ownerModelFilter->text()));
+    owner_.reload(toStdString(text(core::msg::kAllEntries)));
     showOwner();
     showListStates();
 }
 
 void CodeChooserDialog::showListStates() {
     const ChooserListStates states = decide_.listStates(shareListRead_, shareIndexRead_);
-    publicCountLabel->setText(ToQString(states.PublicCount));
-    ownerGrid->setToolTip(ToQString(states.OwnerTip));
-    factoryCountLabel->setText(ToQString(states.FactoryCount));
+    publicCountLabel->setText(toQString(states.PublicCount));
+    ownerGrid->setToolTip(toQString(states.OwnerTip));
+    factoryCountLabel->setText(toQString(states.FactoryCount));
 }
 
 void CodeChooserDialog::retranslate() {
@@ -750,7 +750,7 @@ void CodeChooserDialog::retranslate() {
     openSearchButton->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
     ownerSearchButton->setText(factorySearchButton->text());
     ownerResetButton->setText(factoryResetButton->text());
-    const std::string all = ToStdString(text(core::msg::kAllEntries));
+    const std::string all = toStdString(text(core::msg::kAllEntries));
     factory_.setAllText(all);
     my_.setAllText(all);
     public_.setAllText(all);
@@ -847,9 +847,9 @@ std::int32_t CodeChooserDialog::currentGridRow(ChooserTab tab) const {
 
 void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
     if (!options_.TypeByPage) return;
-    factory_.tickDevicesOfPage(ToStdString(pageName));
+    factory_.tickDevicesOfPage(toStdString(pageName));
     showFactory();
-    my_.tickDevicesOfPage(ToStdString(pageName));
+    my_.tickDevicesOfPage(toStdString(pageName));
     showMy();
 }
 
@@ -866,7 +866,7 @@ void CodeChooserDialog::reloadMyDatabase() {
 
 void CodeChooserDialog::updateLoginLabel() {
     const web::WebUser& user = ctx_.web().UserInfo;
-    loginLabel->setText(ToQString(LoginCaption(user, ctx_.web().CustomerNumber, ctx_.core())));
+    loginLabel->setText(toQString(LoginCaption(user, ctx_.web().CustomerNumber, ctx_.core())));
     for (QAction* a : ownerGrid->actions())
         ownerGrid->removeAction(a);
     ownerGrid->setContextMenuPolicy(Qt::NoContextMenu);
@@ -887,9 +887,9 @@ void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
     const ChooserNews news = decide_.news(upCount, sys, rawCount);
     factoryNewPanel->setVisible(news.FactoryPanel);
     ownerNewPanel->setVisible(news.OwnerPanel);
-    factoryNewLabel->setText(ToQString(news.FactoryText));
+    factoryNewLabel->setText(toQString(news.FactoryText));
     publicNewPanel->setVisible(news.PublicPanel);
-    publicNewLabel->setText(ToQString(news.PublicText));
+    publicNewLabel->setText(toQString(news.PublicText));
 }
 
 void CodeChooserDialog::setSharedHidden(bool hidden) {
@@ -899,8 +899,8 @@ void CodeChooserDialog::setSharedHidden(bool hidden) {
 }
 
 void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>& codes) {
-    if (!model_.setResultFilter(on, codes, ToStdString(factoryModelFilter->text()),
-                                ToStdString(myModelFilter->text())))
+    if (!model_.setResultFilter(on, codes, toStdString(factoryModelFilter->text()),
+                                toStdString(myModelFilter->text())))
         return;
     showFactory();
     showMy();
@@ -939,13 +939,13 @@ void CodeChooserDialog::offerSetAside() {
     const QString name = QStringLiteral("MyDatabase.damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                          QStringLiteral(".dat");
-    if (!askQuestion || !askQuestion(ToQString(core::GetLangMessage(
-                                         ctx_.core(), core::msg::kMyDatabaseDamaged, {ToStdString(name)})),
+    if (!askQuestion || !askQuestion(toQString(core::GetLangMessage(
+                                         ctx_.core(), core::msg::kMyDatabaseDamaged, {toStdString(name)})),
                                      text(core::msg::kInformationCaption)))
         return;
     const auto aside = actions_.setAsideDamaged(std::chrono::system_clock::now());
     if (!aside) {
-        say(ToQString(std::string(core::kMyDatabaseDamagedText)), QStringLiteral("Error"));
+        say(toQString(std::string(core::kMyDatabaseDamagedText)), QStringLiteral("Error"));
         return;
     }
     reloadMyDatabase();
@@ -982,7 +982,7 @@ void CodeChooserDialog::takeCode(TakenBy how) {
             [this, pending = step.Result](const ChooserRequests::Reply& reply) {
                 TakeStep done = decide_.downloaded(pending, reply);
                 if (done.Message) say(*done.Message);
-                emit webActionFinished(reply.Ok, done.Message ? ToQString(done.Message->Text) : QString());
+                emit webActionFinished(reply.Ok, done.Message ? toQString(done.Message->Text) : QString());
                 done.Message.reset();
                 followTake(done);
             });
@@ -1015,7 +1015,7 @@ void CodeChooserDialog::addToMyDatabase() {
         if (!reply.Ok) {
             const ChooserMessage failed = decide_.replyText(reply);
             say(failed);
-            emit webActionFinished(false, ToQString(failed.Text));
+            emit webActionFinished(false, toQString(failed.Text));
             return;
         }
         const ActionOutcome stored = decide_.store(step, reply.Keys);
@@ -1023,7 +1023,7 @@ void CodeChooserDialog::addToMyDatabase() {
             reloadMyDatabase();
             say(decide_.saved());
         }
-        emit webActionFinished(stored.Ok, ToQString(stored.Error));
+        emit webActionFinished(stored.Ok, toQString(stored.Error));
     });
 }
 
@@ -1074,7 +1074,7 @@ void CodeChooserDialog::exportRecords(const std::vector<std::int32_t>& records) 
     if (records.empty() || !chooseFolder) return;
     const QString folder = chooseFolder();
     if (folder.isEmpty()) return;
-    const ExportOutcome out = actions_.exportRecords(records, std::filesystem::path(ToStdString(folder)));
+    const ExportOutcome out = actions_.exportRecords(records, std::filesystem::path(toStdString(folder)));
     if (const std::optional<ChooserMessage> refused = decide_.exportRefusal(out)) say(*refused);
 }
 
@@ -1095,7 +1095,7 @@ void CodeChooserDialog::searchOptions() {
     if (dialog.exec() == QDialog::Accepted) {
         options.AutoSearch = dialog.autoSearch->isChecked();
         core::FactoryDb& db = ctx_.factoryDb();
-        const std::string ignore = ToStdString(dialog.ignoredChars->text());
+        const std::string ignore = toStdString(dialog.ignoredChars->text());
         if (ignore != db.SearchIgnoreChars) {
             db.SearchIgnoreChars = ignore;
             core::BuildModelSearchKeys(ignore, db.RemoteDb);
@@ -1159,9 +1159,9 @@ void CodeChooserDialog::loginClicked() {
 // The browser logs in through a one-time link; the password never goes into an address.
 void CodeChooserDialog::manageUploads() {
     request(requests_.manageAddress(), [this](const ChooserRequests::Reply& reply) {
-        if (reply.Ok && openAddress) openAddress(ToQString(reply.Text));
+        if (reply.Ok && openAddress) openAddress(toQString(reply.Text));
         if (!reply.Ok) say(decide_.replyText(reply));
-        emit webActionFinished(reply.Ok, reply.Ok ? QString() : ToQString(reply.Text));
+        emit webActionFinished(reply.Ok, reply.Ok ? QString() : toQString(reply.Text));
     });
 }
 
@@ -1177,7 +1177,7 @@ void CodeChooserDialog::uploadMy() {
     request(requests_.upload(std::move(deviceText)), [this](const ChooserRequests::Reply& reply) {
         const ChooserMessage answer = decide_.replyText(reply, true);
         say(answer);
-        emit webActionFinished(reply.Ok, ToQString(answer.Text));
+        emit webActionFinished(reply.Ok, toQString(answer.Text));
     });
 }
 
@@ -1195,7 +1195,7 @@ void CodeChooserDialog::ownerDelete() {
         }
         const ChooserMessage refused = decide_.refused(reply);
         say(refused);
-        emit webActionFinished(false, ToQString(refused.Text));
+        emit webActionFinished(false, toQString(refused.Text));
     });
 }
 
@@ -1205,12 +1205,12 @@ void CodeChooserDialog::ownerEdit() {
     request(requests_.uploadInfo(step.Id), [this, id = step.Id](const ChooserRequests::Reply& reply) {
         if (reply.Ok) {
             emit webActionFinished(true, {});
-            emit editUploadRequested(id, ToQString(reply.Text));
+            emit editUploadRequested(id, toQString(reply.Text));
             return;
         }
         const ChooserMessage failed = decide_.replyText(reply);
         say(failed);
-        emit webActionFinished(false, ToQString(failed.Text));
+        emit webActionFinished(false, toQString(failed.Text));
     });
 }
 
@@ -1222,7 +1222,7 @@ void CodeChooserDialog::setDeviceBridge(device::DeviceLinkBridge* bridge) {
     searchContext = [this, bridge] {
         SearchPanelContext context = appSearchContext(ctx_, *bridge);
         context.showMessage = [this](const std::string& message, const std::string& caption) {
-            say(ToQString(message), ToQString(caption));
+            say(toQString(message), toQString(caption));
         };
         return context;
     };
@@ -1241,7 +1241,7 @@ void CodeChooserDialog::toggleSearchPanel() {
         docked_ = nullptr;
         searchTabs->hide();
     }
-    const QString glyph = ToQString(ctx_.core().appFile("data\\" + toggled.glyph).string());
+    const QString glyph = toQString(ctx_.core().appFile("data\\" + toggled.glyph).string());
     std::error_code ec;
     if (std::filesystem::exists(glyph.toStdString(), ec)) openSearchButton->setIcon(QIcon(glyph));
     openSearchButton->setText(text(toggled.captionText));
@@ -1318,7 +1318,7 @@ void CodeChooserDialog::fitSearchArea(bool centre) {
 
 void CodeChooserDialog::tabChanged(int tab) {
     const ChooserModel::TabChange change =
-        model_.chooseTab(tab, ToStdString(factoryModelFilter->text()), ToStdString(myModelFilter->text()));
+        model_.chooseTab(tab, toStdString(factoryModelFilter->text()), toStdString(myModelFilter->text()));
     if (change.listsChanged) {
         showFactory();
         showMy();

@@ -29,7 +29,7 @@
 
 namespace ir::library::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 namespace {
 constexpr int kGridColumns = 4 + CodeSetEditorModel::kCodeColumns;
@@ -212,9 +212,9 @@ void CodeEditorDialog::load(const core::UserCodeSet& item, std::int32_t recordIn
 void CodeEditorDialog::showLoaded() {
     // The names are shown whole: the length limits are for typing, and a save stores what is shown.
     filling_ = true;
-    core::forms::setTextWithTypedLimit(*cmbEditDev->lineEdit(), ToQString(model_.device), kTypeTypedLimit);
-    core::forms::setTextWithTypedLimit(*edtEdtBrand, ToQString(model_.brand), kNameTypedLimit);
-    core::forms::setTextWithTypedLimit(*edtEdtModel, ToQString(model_.model), kNameTypedLimit);
+    core::forms::setTextWithTypedLimit(*cmbEditDev->lineEdit(), toQString(model_.device), kTypeTypedLimit);
+    core::forms::setTextWithTypedLimit(*edtEdtBrand, toQString(model_.brand), kNameTypedLimit);
+    core::forms::setTextWithTypedLimit(*edtEdtModel, toQString(model_.model), kNameTypedLimit);
     filling_ = false;
     fillGrid();
     if (keyGrid->rowCount() > 0) keyGrid->setCurrentCell(0, 1);
@@ -230,11 +230,11 @@ void CodeEditorDialog::fillRow(int row) {
     auto* number = new QTableWidgetItem(QString::number(row + 1));
     number->setFlags(number->flags() & ~Qt::ItemIsEditable);
     keyGrid->setItem(row, 0, number);
-    keyGrid->setItem(row, 1, new QTableWidgetItem(ToQString(r.keyId)));
-    keyGrid->setItem(row, 2, new QTableWidgetItem(ToQString(r.name)));
-    keyGrid->setItem(row, 3, new QTableWidgetItem(ToQString(r.protocolId)));
+    keyGrid->setItem(row, 1, new QTableWidgetItem(toQString(r.keyId)));
+    keyGrid->setItem(row, 2, new QTableWidgetItem(toQString(r.name)));
+    keyGrid->setItem(row, 3, new QTableWidgetItem(toQString(r.protocolId)));
     for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c) {
-        auto* item = new QTableWidgetItem(ToQString(r.codes[static_cast<std::size_t>(c)]));
+        auto* item = new QTableWidgetItem(toQString(r.codes[static_cast<std::size_t>(c)]));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         keyGrid->setItem(row, kFirstCodeGridColumn + c, item);
     }
@@ -260,8 +260,8 @@ void CodeEditorDialog::cellChanged(int row, int column) {
     if (const auto refusal = model_.setCell(static_cast<std::size_t>(row), column - 1, text.toStdString())) {
         fillRow(row);
         if (refusal->text != 0) {
-            QString message = ToQString(core::GetLangMessage(core_, refusal->text, {refusal->arg}));
-            if (!refusal->detail.empty()) message += QLatin1Char(' ') + ToQString(refusal->detail);
+            QString message = toQString(core::GetLangMessage(core_, refusal->text, {refusal->arg}));
+            if (!refusal->detail.empty()) message += QLatin1Char(' ') + toQString(refusal->detail);
             showMessage(message, QStringLiteral("Error"));
         }
     }
@@ -333,9 +333,9 @@ CodeEditorDialog::collect(std::vector<std::optional<core::UserCodeKey>>* carried
     syncEdits();
     core::CodeKeys keys;
     if (const auto refusal = model_.collectKeys(keys, carried)) {
-        QString text = ToQString(core::GetLangMessage(core_, refusal->text));
-        if (!refusal->detail.empty()) text += QLatin1Char(' ') + ToQString(refusal->detail);
-        showMessage(text, ToQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
+        QString text = toQString(core::GetLangMessage(core_, refusal->text));
+        if (!refusal->detail.empty()) text += QLatin1Char(' ') + toQString(refusal->detail);
+        showMessage(text, toQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
         return std::nullopt;
     }
     return keys;
@@ -347,21 +347,21 @@ bool CodeEditorDialog::saveIntoDatabase(bool addNew) {
     if (!keys) return false;
     if (const auto refusal = core::CheckMyDatabaseNames(model_.device, model_.brand, model_.model)) {
         showMessage(
-            ToQString(core::GetLangMessage(core_, refusal->text, {std::to_string(refusal->capacity)})),
-            ToQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
+            toQString(core::GetLangMessage(core_, refusal->text, {std::to_string(refusal->capacity)})),
+            toQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
         return false;
     }
     core::UserDatabase db(core_.appFile(core::kMyDatabaseFileName), library_, reporter_);
     core::UserCodeSets items;
     if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok) {
-        showMessage(ToQString(core::GetLangMessage(core_, core::msg::kMyDatabaseUnreadable)),
-                    ToQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
+        showMessage(toQString(core::GetLangMessage(core_, core::msg::kMyDatabaseUnreadable)),
+                    toQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
         return false;
     }
     const auto target = model_.saveTarget(addNew, items);
-    if (target.askReplace && ask(ToQString(core::GetLangMessage(core_, core::msg::kReplaceInMyDatabase,
+    if (target.askReplace && ask(toQString(core::GetLangMessage(core_, core::msg::kReplaceInMyDatabase,
                                                                 {model_.brand + " " + model_.model})),
-                                 ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
+                                 toQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
                                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
     std::vector<core::UserCodeKey> records;
@@ -386,8 +386,8 @@ bool CodeEditorDialog::saveToFile() {
         // The dialog asked about the name without the extension, not about this one.
         file += QStringLiteral(".txt");
         if (QFileInfo::exists(file) &&
-            ask(ToQString(core::GetLangMessage(core_, core::msg::kFileExists, {file.toStdString()})),
-                ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
+            ask(toQString(core::GetLangMessage(core_, core::msg::kFileExists, {file.toStdString()})),
+                toQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return false;
     }
@@ -410,15 +410,15 @@ void CodeEditorDialog::updateActions() {
 }
 
 void CodeEditorDialog::updateCaption() {
-    setWindowTitle(ToQString(model_.caption(core::GetLangMessage(core_, core::msg::kCodeEditorTitle))));
+    setWindowTitle(toQString(model_.caption(core::GetLangMessage(core_, core::msg::kCodeEditorTitle))));
 }
 
 bool CodeEditorDialog::confirmClose() {
     syncEdits();
     if (!model_.closeNeedsQuestion()) return true;
     const auto answer =
-        ask(ToQString(core::GetLangMessage(core_, core::msg::kUnsavedCodeSet, {model_.codeLabel()})),
-            ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
+        ask(toQString(core::GetLangMessage(core_, core::msg::kUnsavedCodeSet, {model_.codeLabel()})),
+            toQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::No) return true;
     if (answer == QMessageBox::Yes) return saveIntoDatabase(false) && !model_.modified();

@@ -18,7 +18,7 @@
 
 namespace ir::library::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 namespace {
 constexpr int kNumberColumn = 0; // then the main name and the aliases
@@ -56,8 +56,8 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
     nameGrid = new QTableWidget(0, 1 + KeyCareEditorModel::kNames, this);
     nameGrid->setObjectName(QStringLiteral("tsGrid1"));
     QStringList headings{QStringLiteral("No."),
-                         ToQString(core::GetLangMessage(core_, core::msg::kKeyNameHeading))};
-    const QString alias = ToQString(core::GetLangMessage(core_, core::msg::kAliasHeading));
+                         toQString(core::GetLangMessage(core_, core::msg::kKeyNameHeading))};
+    const QString alias = toQString(core::GetLangMessage(core_, core::msg::kAliasHeading));
     for (int n = 1; n < KeyCareEditorModel::kNames; ++n)
         headings << alias + QString::number(n);
     nameGrid->setHorizontalHeaderLabels(headings);
@@ -138,7 +138,7 @@ void KeyCareDialog::fillNames() {
         nameGrid->setItem(r, kNumberColumn, number);
         for (int n = 0; n < KeyCareEditorModel::kNames; ++n)
             nameGrid->setItem(r, 1 + n,
-                              new QTableWidgetItem(ToQString(model_.name(static_cast<std::size_t>(r), n))));
+                              new QTableWidgetItem(toQString(model_.name(static_cast<std::size_t>(r), n))));
     }
     filling_ = false;
 }
@@ -148,7 +148,7 @@ void KeyCareDialog::fillLibrary() {
     libraryGrid->setRowCount(static_cast<int>(shown.size()));
     for (int r = 0; r < libraryGrid->rowCount(); ++r)
         libraryGrid->setItem(
-            r, 0, new QTableWidgetItem(ToQString(library_.names()[shown[static_cast<std::size_t>(r)]])));
+            r, 0, new QTableWidgetItem(toQString(library_.names()[shown[static_cast<std::size_t>(r)]])));
     updateActions();
 }
 
@@ -175,7 +175,7 @@ void KeyCareDialog::writeCurrent() {
     const auto at = current();
     const auto next = model_.writeName(at, text);
     filling_ = true;
-    nameGrid->item(static_cast<int>(at.row), at.name + 1)->setText(ToQString(text));
+    nameGrid->item(static_cast<int>(at.row), at.name + 1)->setText(toQString(text));
     filling_ = false;
     setCurrent(next);
     updateActions();
@@ -187,8 +187,8 @@ void KeyCareDialog::moveCurrent(bool up) {
     const auto to = model_.move(at, up);
     if (to == at) return;
     filling_ = true;
-    nameGrid->item(static_cast<int>(at.row), at.name + 1)->setText(ToQString(model_.name(at.row, at.name)));
-    nameGrid->item(static_cast<int>(to.row), to.name + 1)->setText(ToQString(model_.name(to.row, to.name)));
+    nameGrid->item(static_cast<int>(at.row), at.name + 1)->setText(toQString(model_.name(at.row, at.name)));
+    nameGrid->item(static_cast<int>(to.row), to.name + 1)->setText(toQString(model_.name(to.row, to.name)));
     filling_ = false;
     setCurrent(to);
     updateActions();
@@ -229,7 +229,7 @@ void KeyCareDialog::updateActions() {
 
 bool KeyCareDialog::save() {
     if (!model_.save(names_, library_, modelId_)) {
-        showMessage(ToQString((names_.appFolder() / core::KeyCareFileName(modelId_)).string()));
+        showMessage(toQString((names_.appFolder() / core::KeyCareFileName(modelId_)).string()));
         return false;
     }
     fillLibrary();
@@ -239,8 +239,8 @@ bool KeyCareDialog::save() {
 
 bool KeyCareDialog::confirmClose() {
     if (!model_.modified()) return true;
-    const auto answer = ask(ToQString(core::GetLangMessage(core_, core::msg::kSaveKeyNames)),
-                            ToQString(core::GetLangMessage(core_, core::msg::kInformationCaption)));
+    const auto answer = ask(toQString(core::GetLangMessage(core_, core::msg::kSaveKeyNames)),
+                            toQString(core::GetLangMessage(core_, core::msg::kInformationCaption)));
     if (answer == QMessageBox::No) return true;
     if (answer == QMessageBox::Yes) return save();
     return false;

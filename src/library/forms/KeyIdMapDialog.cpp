@@ -21,7 +21,7 @@
 
 namespace ir::library::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 namespace {
 constexpr int kFirstMapColumn = 3; // 0 No., 1 name, 2 default KeyID, 3 .. 10 maps, 11 key index
@@ -36,7 +36,7 @@ QTableWidgetItem* readOnly(const QString& text) {
 bool KeyIdMapDialog::canEdit(const core::CoreState& core, const core::Project& info,
                              const std::function<void(const QString&)>& tell) {
     if (info.Keys.size() <= core::kKeyIdMapKeys) return true;
-    tell(ToQString(
+    tell(toQString(
         core::GetLangMessage(core, core::msg::kTooManyKeysForMap,
                              {std::to_string(info.Keys.size()), std::to_string(core::kKeyIdMapKeys)})));
     return false;
@@ -66,7 +66,7 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     mapGrid = new QTableWidget(0, kFirstMapColumn + KeyIdMapEditorModel::kMaps + 1, this);
     mapGrid->setObjectName(QStringLiteral("tsGrid1"));
     QStringList headings{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("KeyID")};
-    const QString mapWord = ToQString(core::GetLangMessage(core_, core::msg::kKeyIdMapHeading));
+    const QString mapWord = toQString(core::GetLangMessage(core_, core::msg::kKeyIdMapHeading));
     for (int m = 1; m <= KeyIdMapEditorModel::kMaps; ++m)
         headings << mapWord + QString::number(m);
     headings << QString();
@@ -83,7 +83,7 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     activeMapGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     activeMapGrid->setFixedHeight(activeMapGrid->rowHeight(0) + 2 * activeMapGrid->frameWidth());
     activeMapGrid->setItem(0, 0,
-                           readOnly(ToQString(core::GetLangMessage(core_, core::msg::kActiveKeyIdMap))));
+                           readOnly(toQString(core::GetLangMessage(core_, core::msg::kActiveKeyIdMap))));
 
     sourceGrid = new QTableWidget(0, 2, this);
     sourceGrid->setObjectName(QStringLiteral("tsGrid2"));
@@ -138,9 +138,9 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
 
     filling_ = true;
     for (const std::string& name : model_.pageNames())
-        pageCombo->addItem(ToQString(name));
+        pageCombo->addItem(toQString(name));
     for (const std::string& name : model_.groupNames())
-        groupCombo->addItem(ToQString(name));
+        groupCombo->addItem(toQString(name));
     filling_ = false;
     fillGrid();
     fillActive();
@@ -197,10 +197,10 @@ void KeyIdMapDialog::fillGrid() {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const auto& row = rows[static_cast<std::size_t>(r)];
         mapGrid->setItem(r, 0, readOnly(QString::number(row.number)));
-        mapGrid->setItem(r, 1, readOnly(ToQString(row.name)));
-        mapGrid->setItem(r, 2, readOnly(ToQString(row.defaultKeyId)));
+        mapGrid->setItem(r, 1, readOnly(toQString(row.name)));
+        mapGrid->setItem(r, 2, readOnly(toQString(row.defaultKeyId)));
         for (int m = 0; m < KeyIdMapEditorModel::kMaps; ++m) {
-            auto* item = new QTableWidgetItem(ToQString(row.maps[static_cast<std::size_t>(m)]));
+            auto* item = new QTableWidgetItem(toQString(row.maps[static_cast<std::size_t>(m)]));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             mapGrid->setItem(r, kFirstMapColumn + m, item);
         }
@@ -233,7 +233,7 @@ void KeyIdMapDialog::fillSource() {
     const auto list = model_.sourceList(leftKeysOnly->isChecked(), currentMap());
     sourceGrid->setRowCount(static_cast<int>(list.size()));
     for (int r = 0; r < static_cast<int>(list.size()); ++r) {
-        sourceGrid->setItem(r, 0, new QTableWidgetItem(ToQString(list[static_cast<std::size_t>(r)].text)));
+        sourceGrid->setItem(r, 0, new QTableWidgetItem(toQString(list[static_cast<std::size_t>(r)].text)));
         sourceGrid->setItem(r, 1,
                             new QTableWidgetItem(QString::number(list[static_cast<std::size_t>(r)].keyId)));
     }
@@ -250,7 +250,7 @@ void KeyIdMapDialog::cellChanged(int row, int column) {
         filling_ = true;
         mapGrid->item(row, column)->setText(QString());
         filling_ = false;
-        showMessage(ToQString(core::GetLangMessage(core_, core::msg::kKeyIdNotNumber)));
+        showMessage(toQString(core::GetLangMessage(core_, core::msg::kKeyIdNotNumber)));
     }
 }
 
@@ -307,7 +307,7 @@ void loadKeyIdMaps(const core::CoreState& core, core::Project& info, QWidget* pa
     const core::KeyIdMapResult loaded = core::KeyIdMapStore(core.AppPath).load(info);
     if (loaded == core::KeyIdMapResult::Damaged || loaded == core::KeyIdMapResult::Unreadable)
         QMessageBox::warning(parent, QStringLiteral("Key ID Management"),
-                             ToQString(core::GetLangMessage(core, core::msg::kKeyIdMapDamaged)));
+                             toQString(core::GetLangMessage(core, core::msg::kKeyIdMapDamaged)));
 }
 
 } // namespace ir::library::forms

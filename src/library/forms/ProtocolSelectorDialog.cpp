@@ -17,7 +17,7 @@
 
 namespace ir::library::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 ProtocolSelectorDialog::ProtocolSelectorDialog(const engine::ProtocolList& library,
                                                const core::CoreState* core, QWidget* parent)
@@ -119,9 +119,9 @@ void ProtocolSelectorDialog::fillGrid() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i);
         grid_->setItem(r, 0, new QTableWidgetItem(QString::number(rows[i].libraryIndex)));
-        grid_->setItem(r, 1, new QTableWidgetItem(ToQString(rows[i].protocolId)));
-        grid_->setItem(r, 2, new QTableWidgetItem(ToQString(rows[i].description)));
-        grid_->setItem(r, 3, new QTableWidgetItem(ToQString(rows[i].chipName)));
+        grid_->setItem(r, 1, new QTableWidgetItem(toQString(rows[i].protocolId)));
+        grid_->setItem(r, 2, new QTableWidgetItem(toQString(rows[i].description)));
+        grid_->setItem(r, 3, new QTableWidgetItem(toQString(rows[i].chipName)));
     }
     if (!rows.empty()) grid_->setCurrentCell(0, 1);
     filling_ = false;

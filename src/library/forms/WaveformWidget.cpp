@@ -20,7 +20,7 @@
 
 namespace ir::library::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 WaveformWidget::WaveformWidget(QWidget* parent) : IrPaintBox(parent) {
     setObjectName(QStringLiteral("WaveShow1"));
@@ -62,7 +62,7 @@ void WaveformWidget::makeBoxTexts() {
         const std::string text = s.kind == WaveModelSegment::Field ? model_.fieldBoxText(s) : s.label;
         boxTexts_.push_back(s.kind == WaveModelSegment::Frame
                                 ? QString()
-                                : ToQString(engine::LocalizePartName(text, locale)));
+                                : toQString(engine::LocalizePartName(text, locale)));
     }
 }
 
@@ -358,7 +358,7 @@ void WaveformWidget::drawHeader(QPainter& p) {
             std::max(chinese_ ? item.xValueChinese + shift : lx + fm.horizontalAdvance(label) + item.gap,
                      lx + fm.horizontalAdvance(label) + item.gap);
         p.setPen(color(item.role));
-        const QString value = ToQString(item.value);
+        const QString value = toQString(item.value);
         p.drawText(vx, y, value);
         right = vx + fm.horizontalAdvance(value) + 12;
     }
@@ -416,7 +416,7 @@ void WaveformWidget::mouseDoubleClickEvent(QMouseEvent* event) {
             const QString caption =
                 chinese_ ? QStringLiteral("请输入16进制数据") : QStringLiteral("Input code value please");
             const std::optional<QString> text =
-                prompt_(caption, ToQString(target.prompt), ToQString(target.valueText));
+                prompt_(caption, toQString(target.prompt), toQString(target.valueText));
             if (text) {
                 if (const std::optional<std::int64_t> v = parseHexValue(text->toStdString())) {
                     target.field->fieldData().value = *v;

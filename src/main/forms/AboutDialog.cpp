@@ -22,7 +22,7 @@
 
 namespace ir::main::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 namespace {
 
@@ -54,13 +54,13 @@ AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& fac
     core::forms::translateForm(this, core);
 
     const base::IniFile config(core.appFile("config.ini"));
-    labUpdate->setText(ToQString(aboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
+    labUpdate->setText(toQString(aboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
                                                core::GetLangMessage(core, core::msg::kAboutCodeSetsLabel),
                                                factory.CodeCount())));
     std::string appDate = core::ReadAppInfo(core, "AppDate");
     if (appDate.empty()) appDate = "19/09/2020";
     labVersions->setText(
-        ToQString(aboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
+        toQString(aboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
                                    core::GetLangMessage(core, core::msg::kAboutDataLabel), appDate)));
 
     const struct {
@@ -68,7 +68,7 @@ AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& fac
         const char* key;
     } lines[] = {{makerCaption, "Maker"}, {labNetAddress, "Web"}, {labemail, "Email"}};
     for (const auto& line : lines) {
-        line.label->setText(ToQString(config.readString("About", line.key)).trimmed());
+        line.label->setText(toQString(config.readString("About", line.key)).trimmed());
         line.label->setVisible(!line.label->text().isEmpty());
     }
     labNetAddress->installEventFilter(this);
@@ -119,7 +119,7 @@ void AboutDialog::layOut() {
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const QString text = static_cast<QLabel*>(watched)->text();
-        const QString url = ToQString(aboutLinkUrl(text.toStdString(), watched == labemail));
+        const QString url = toQString(aboutLinkUrl(text.toStdString(), watched == labemail));
         if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
         return true;
     }

@@ -17,7 +17,7 @@
 
 namespace ir::main::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 AssignSourceDialog::AssignSourceDialog(const core::CoreState& core, QWidget* parent)
     : QDialog(parent), core_(core) {
@@ -74,13 +74,13 @@ void AssignSourceDialog::refresh() {
     const int gridRow = assignGrid_->currentRow();
     sourceKeys_->clear();
     for (const std::string& name : model_.sourceKeys())
-        sourceKeys_->addItem(ToQString(name));
+        sourceKeys_->addItem(toQString(name));
     const auto& rows = model_.rows();
     assignGrid_->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const int row = static_cast<int>(r);
-        assignGrid_->setItem(row, 0, new QTableWidgetItem(ToQString(rows[r].learnableKey)));
-        assignGrid_->setItem(row, 1, new QTableWidgetItem(ToQString(rows[r].assignedKey)));
+        assignGrid_->setItem(row, 0, new QTableWidgetItem(toQString(rows[r].learnableKey)));
+        assignGrid_->setItem(row, 1, new QTableWidgetItem(toQString(rows[r].assignedKey)));
         assignGrid_->setItem(row, 2, new QTableWidgetItem(QString::number(rows[r].modelKey)));
         assignGrid_->setItem(row, 3,
                              new QTableWidgetItem(rows[r].assignedIndex >= 0
@@ -110,7 +110,7 @@ void AssignSourceDialog::tryAccept() {
     if (messageSink_)
         messageSink_(text);
     else
-        QMessageBox::information(this, windowTitle(), ToQString(text));
+        QMessageBox::information(this, windowTitle(), toQString(text));
 }
 
 } // namespace ir::main::forms

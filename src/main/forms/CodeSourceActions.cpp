@@ -35,7 +35,7 @@
 
 namespace ir::main::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 namespace {
 
@@ -73,14 +73,14 @@ CodeSourceActions::CodeSourceActions(app::AppContext& context, DeviceSession& de
                     : QFileDialog::getOpenFileName(window_, {}, {}, filter);
     };
     askQuestion = [this](const std::string& text, const std::string& caption) {
-        return QMessageBox::question(window_, ToQString(caption), ToQString(text),
+        return QMessageBox::question(window_, toQString(caption), toQString(text),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     editSlotInfo = [this](std::string& device, std::string& brand, std::string& model) {
         return core::forms::editRemoteInfo(context_.core(), device, brand, model);
     };
     showMessage = [this](const std::string& text, const std::string& caption) {
-        QMessageBox::information(window_, ToQString(caption), ToQString(text));
+        QMessageBox::information(window_, toQString(caption), toQString(text));
     };
     showLogin = [this] {
         web::forms::WebLoginDialog login(context_.web(), context_.reporter(), window_);
@@ -135,7 +135,7 @@ std::optional<library::ChooserResult> CodeSourceActions::showChooser(KeyGridWidg
         grid->endLearning();
         const core::Project& p = context_.project().CurrCodeInfo;
         if (core::IsSlotIndex(grid->slot()))
-            chooser_->selectDevicesByPageName(ToQString(p.SlotName[static_cast<std::size_t>(grid->slot())]));
+            chooser_->selectDevicesByPageName(toQString(p.SlotName[static_cast<std::size_t>(grid->slot())]));
     }
     chooser_->updateLoginLabel();
     // A docked learning or transmitting search talks to the programmer through the bridge.

@@ -51,7 +51,7 @@
 
 namespace ir::main::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 using namespace grid;
 
@@ -302,12 +302,12 @@ void KeyGridWidget::showMessage(const std::string& message, const std::string& c
         messageSink_(message, caption);
         return;
     }
-    QMessageBox::warning(this, ToQString(caption), ToQString(message));
+    QMessageBox::warning(this, toQString(caption), toQString(message));
 }
 
 bool KeyGridWidget::ask(const std::string& question, const std::string& caption) {
     if (askQuestion_) return askQuestion_(question, caption);
-    return QMessageBox::question(this, ToQString(caption), ToQString(question),
+    return QMessageBox::question(this, toQString(caption), toQString(question),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -340,7 +340,7 @@ void KeyGridWidget::refreshHeader() {
     const core::Project& p = context_.project().CurrCodeInfo;
     if (!core::IsSlotIndex(slot())) return;
     const auto s = static_cast<std::size_t>(slot());
-    setHeader(ToQString(p.CodeNumber[s]).trimmed(), ToQString(p.Brand[s]), ToQString(p.Model[s]));
+    setHeader(toQString(p.CodeNumber[s]).trimmed(), toQString(p.Brand[s]), toQString(p.Model[s]));
     setCodeColour(false);
 }
 
@@ -372,7 +372,7 @@ void KeyGridWidget::translateGrid() {
     core::forms::translateForm(this, context_.core());
     model_->retranslate();
     for (std::size_t i = 0; i < kFixedSetTexts.size(); ++i)
-        cmbGD->setItemText(static_cast<int>(i), ToQString(text(kFixedSetTexts[i])));
+        cmbGD->setItemText(static_cast<int>(i), toQString(text(kFixedSetTexts[i])));
     fitColumns();
     showWorkModeLabel();
 }
@@ -419,7 +419,7 @@ void KeyGridWidget::setLearnFlags(bool nearOn, bool farOn) {
 void KeyGridWidget::setHeader(const QString& code, const QString& brand, const QString& modelName) {
     updating_ = true;
     const std::string stored = code.toStdString();
-    codeNumberEdit_->setText(ToQString(shownCodeNumber(stored)));
+    codeNumberEdit_->setText(toQString(shownCodeNumber(stored)));
     cmbGD->setCurrentIndex(fixedSetIndex(stored));
     labPP->setText(brand);
     labxh->setText(modelName);
@@ -518,10 +518,10 @@ void KeyGridWidget::codeEntryChanged(bool committed) {
     if (out.slotChanged) {
         if (lookup.kind == CodeEntryKind::Found || out.allSlots) {
             setHeader(
-                ToQString(lookup.kind == CodeEntryKind::Found
+                toQString(lookup.kind == CodeEntryKind::Found
                               ? lookup.text
                               : context_.project().CurrCodeInfo.CodeNumber[static_cast<std::size_t>(slot())]),
-                ToQString(out.brandLabel), ToQString(out.modelLabel));
+                toQString(out.brandLabel), toQString(out.modelLabel));
             if (!committed) resolver_->confirmSession();
             codeDirty_ = false;
         }
@@ -530,7 +530,7 @@ void KeyGridWidget::codeEntryChanged(bool committed) {
         if (out.allSlots) emit refreshPeer(slot());
     }
     if (lookup.kind != CodeEntryKind::Found && !out.allSlots) {
-        labPP->setText(ToQString(out.brandLabel));
+        labPP->setText(toQString(out.brandLabel));
         labxh->clear();
     }
     if (committed) {
@@ -750,8 +750,8 @@ void KeyGridWidget::onWaveLearned(const device::LearnedSignal& signal) {
     const int next = stored.next;
     if (next < 0) return;
     const auto s = static_cast<std::size_t>(slot());
-    setHeader(QString(), ToQString(context_.project().CurrCodeInfo.Brand[s]),
-              ToQString(context_.project().CurrCodeInfo.Model[s]));
+    setHeader(QString(), toQString(context_.project().CurrCodeInfo.Brand[s]),
+              toQString(context_.project().CurrCodeInfo.Model[s]));
     // A recognised code moves on without the picture following; a raw one lets it follow.
     updating_ = stored.recognised;
     setCurrentRow(next);
@@ -856,7 +856,7 @@ void KeyGridWidget::showWorkModeLabel() {
     if (!shown) return;
     const auto mode =
         workModeOfTab(context_.project().CurrCodeInfo, context_.transfer().DeviceBlockModes, slot() / 2);
-    pnlMode->setText(ToQString(text(workModeTextNumber(mode))));
+    pnlMode->setText(toQString(text(workModeTextNumber(mode))));
 }
 
 QString KeyGridWidget::workModeText() const {

@@ -14,7 +14,7 @@
 
 namespace ir::main::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 KeySelectorDialog::KeySelectorDialog(const core::CoreState& core, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmKeysSelector"));
@@ -81,7 +81,7 @@ void KeySelectorDialog::setCopyMode(const core::Project& project) {
     loading_ = true;
     pageCombo_->clear();
     for (const std::string& item : model_.slotItems())
-        pageCombo_->addItem(ToQString(item));
+        pageCombo_->addItem(toQString(item));
     pageCombo_->setCurrentIndex(0);
     loading_ = false;
     pageCaption_->setVisible(true);
@@ -90,14 +90,14 @@ void KeySelectorDialog::setCopyMode(const core::Project& project) {
 }
 
 void KeySelectorDialog::fillRows() {
-    labRemote->setText(ToQString(model_.label()));
+    labRemote->setText(toQString(model_.label()));
     const auto& rows = model_.rows();
     keyGrid_->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        auto* number = new QTableWidgetItem(ToQString(rows[r].number));
+        auto* number = new QTableWidgetItem(toQString(rows[r].number));
         number->setTextAlignment(Qt::AlignCenter);
         keyGrid_->setItem(static_cast<int>(r), 0, number);
-        keyGrid_->setItem(static_cast<int>(r), 1, new QTableWidgetItem(ToQString(rows[r].name)));
+        keyGrid_->setItem(static_cast<int>(r), 1, new QTableWidgetItem(toQString(rows[r].name)));
         keyGrid_->setItem(static_cast<int>(r), 2, new QTableWidgetItem(QString::number(rows[r].index)));
     }
     if (!rows.empty()) keyGrid_->setCurrentCell(0, 1);

@@ -27,7 +27,7 @@
 
 namespace ir::main::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 namespace {
 
@@ -207,9 +207,9 @@ MacroGridWidget::~MacroGridWidget() = default;
 void MacroGridWidget::translateGrid() {
     QStringList headers;
     for (const int n : kHeaderTexts)
-        headers << (n == 0 ? QString() : ToQString(lang(n)));
+        headers << (n == 0 ? QString() : toQString(lang(n)));
     for (int n = 1; n <= 8; ++n)
-        headers << ToQString(lang(core::msg::kColumnCode)) + QString::number(n);
+        headers << toQString(lang(core::msg::kColumnCode)) + QString::number(n);
     MyGrid->setHorizontalHeaderLabels(headers);
 }
 
@@ -219,7 +219,7 @@ void MacroGridWidget::buildMacroTabs() {
     while (macroTabs_->count() > 0)
         macroTabs_->removeTab(0);
     for (const MacroKeyTab& tab : model_->tabs())
-        macroTabs_->addTab(ToQString(tab.name));
+        macroTabs_->addTab(toQString(tab.name));
     macroTabs_->setCurrentIndex(0);
     filling_ = false;
 }
@@ -275,14 +275,14 @@ void MacroGridWidget::fillRow(std::int32_t r) {
         else if (c == kMacColStep)
             text = QString::number(r);
         else if (c == kMacColProtocol)
-            text = ToQString(row.protocolId);
+            text = toQString(row.protocolId);
         else if (c == kMacColDescription)
-            text = ToQString(row.description);
+            text = toQString(row.description);
         else if (c == kMacColSource)
-            text = ToQString(row.source);
+            text = toQString(row.source);
         else if (c >= kMacColFirstParam &&
                  static_cast<std::size_t>(c - kMacColFirstParam) < row.params.size())
-            text = ToQString(row.params[static_cast<std::size_t>(c - kMacColFirstParam)]);
+            text = toQString(row.params[static_cast<std::size_t>(c - kMacColFirstParam)]);
         auto* item = new QTableWidgetItem(text);
         if (!model_->canEditCell(r, c)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         const bool faced =
@@ -301,7 +301,7 @@ void MacroGridWidget::fillRow(std::int32_t r) {
             continue;
         }
         const QString text =
-            c == kMacColTest ? ToQString(lang(core::msg::kColumnTest)) : QStringLiteral("...");
+            c == kMacColTest ? toQString(lang(core::msg::kColumnTest)) : QStringLiteral("...");
         auto* b = new QPushButton(text, MyGrid);
         b->setObjectName(QStringLiteral("cell%1_%2").arg(c).arg(r));
         connect(b, &QPushButton::clicked, this, [this, c, r] {
@@ -366,7 +366,7 @@ void MacroGridWidget::showMessage(const std::string& text, const std::string& ca
     if (messageSink_)
         messageSink_(text, caption);
     else
-        QMessageBox::information(this, ToQString(caption), ToQString(text));
+        QMessageBox::information(this, toQString(caption), toQString(text));
 }
 
 bool MacroGridWidget::runSelector(KeySelectorDialog& dialog) {
@@ -404,14 +404,14 @@ void MacroGridWidget::deleteStep() {
 void MacroGridWidget::copySelection() {
     const auto [first, last] = selectedRows();
     if (first < 1) return;
-    QApplication::clipboard()->setText(ToQString(model_->copyRows(first, last)));
+    QApplication::clipboard()->setText(toQString(model_->copyRows(first, last)));
 }
 
 void MacroGridWidget::cutSelection() {
     const auto [first, last] = selectedRows();
     std::string text;
     if (first < 1 || !model_->cutRows(first, last, text)) return;
-    QApplication::clipboard()->setText(ToQString(text));
+    QApplication::clipboard()->setText(toQString(text));
     fillGrid();
 }
 

@@ -16,7 +16,7 @@
 
 namespace ir::main::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 namespace {
 
@@ -42,8 +42,8 @@ MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolL
     macroTabs_->setExpanding(false);
     macroTabs_->setUsesScrollButtons(true);
     QStringList headers{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("PID"),
-                        ToQString(core::GetLangMessage(core_, core::msg::kColumnLibrary)),
-                        ToQString(core::GetLangMessage(core_, core::msg::kColumnCopy))};
+                        toQString(core::GetLangMessage(core_, core::msg::kColumnLibrary)),
+                        toQString(core::GetLangMessage(core_, core::msg::kColumnCopy))};
     for (int i = 0; i < 8; ++i)
         headers << QStringLiteral("Code%1").arg(i);
     steps_ = MacroStepWidgets::make(
@@ -61,11 +61,11 @@ MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolL
     core::forms::translateForm(this, core_);
 
     for (const MacroKeyTab& tab : model_->tabs())
-        macroTabs_->addTab(ToQString(tab.name));
+        macroTabs_->addTab(toQString(tab.name));
     for (const std::string& name : model_->slotNames())
-        steps_.slotTabs->addTab(ToQString(name));
+        steps_.slotTabs->addTab(toQString(name));
     for (const SourceKeyItem& item : model_->sourceItems())
-        steps_.sourceKeys->addItem(ToQString(item.text));
+        steps_.sourceKeys->addItem(toQString(item.text));
     fillGrid(1);
 
     connect(macroTabs_, &QTabBar::currentChanged, this, [this](int tab) {
@@ -76,7 +76,7 @@ MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolL
         model_->chooseSourceSlot(tab);
         steps_.sourceKeys->clear();
         for (const SourceKeyItem& item : model_->sourceItems())
-            steps_.sourceKeys->addItem(ToQString(item.text));
+            steps_.sourceKeys->addItem(toQString(item.text));
         updateActions();
     });
     connect(steps_.takeButton, &QPushButton::clicked, this, &MacroKeysDialog::copyFromList);
@@ -107,13 +107,13 @@ void MacroKeysDialog::fillGrid(int currentRow) {
         for (int c = 0; c < kColumns; ++c) {
             QString text;
             if (c == kColNumber)
-                text = ToQString(row.number);
+                text = toQString(row.number);
             else if (c == kColSource)
-                text = ToQString(row.source);
+                text = toQString(row.source);
             else if (c == kColProtocol)
-                text = ToQString(row.protocolId);
+                text = toQString(row.protocolId);
             else if (c >= kColFirstParam && static_cast<std::size_t>(c - kColFirstParam) < row.params.size())
-                text = ToQString(row.params[static_cast<std::size_t>(c - kColFirstParam)]);
+                text = toQString(row.params[static_cast<std::size_t>(c - kColFirstParam)]);
             const bool editable =
                 hasSteps &&
                 (c == kColSource || c == kColProtocol ||

@@ -17,7 +17,7 @@
 
 namespace ir::main::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 MacroStepsDialog::MacroStepsDialog(core::Project& project, const core::CoreState& core, std::int32_t macroKey,
                                    QWidget* parent)
@@ -48,7 +48,7 @@ MacroStepsDialog::MacroStepsDialog(core::Project& project, const core::CoreState
     core::forms::translateForm(this, core_);
 
     for (const std::string& name : model_->slotNames())
-        steps_.slotTabs->addTab(ToQString(name));
+        steps_.slotTabs->addTab(toQString(name));
     enabledBox_->setChecked(model_->enabled());
     fillSourceKeys();
     refreshSteps(1);
@@ -91,7 +91,7 @@ void MacroStepsDialog::enableControls() {
 void MacroStepsDialog::fillSourceKeys() {
     steps_.sourceKeys->clear();
     for (const SourceKeyItem& item : model_->sourceItems())
-        steps_.sourceKeys->addItem(ToQString(item.text));
+        steps_.sourceKeys->addItem(toQString(item.text));
     updateActions();
 }
 
@@ -99,7 +99,7 @@ void MacroStepsDialog::refreshSteps(int currentRow) {
     filling_ = true;
     for (int r = 1; r <= kMacroStepsMax; ++r) {
         const MacroStepRow row = model_->row(r);
-        const QString texts[] = {ToQString(row.number), ToQString(row.text), ToQString(row.delay)};
+        const QString texts[] = {toQString(row.number), toQString(row.text), toQString(row.delay)};
         for (int c = 0; c < 3; ++c)
             steps_.setCell(r - 1, c, texts[c], c == 2);
     }
@@ -148,7 +148,7 @@ void MacroStepsDialog::showMessage(const std::string& text, const std::string& c
     if (messageSink_)
         messageSink_(text, caption);
     else
-        QMessageBox::information(this, ToQString(caption), ToQString(text));
+        QMessageBox::information(this, toQString(caption), toQString(text));
 }
 
 } // namespace ir::main::forms

@@ -79,7 +79,7 @@
 
 namespace ir::main::forms {
 
-using core::forms::ToQString;
+using core::forms::toQString;
 
 namespace {
 
@@ -343,7 +343,7 @@ void MainWindow::showMessage(const std::string& message, const std::string& capt
         messageSink_(message, caption);
         return;
     }
-    QMessageBox::warning(this, ToQString(caption), ToQString(message));
+    QMessageBox::warning(this, toQString(caption), toQString(message));
 }
 
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
@@ -378,15 +378,15 @@ bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {
     while (slotTabs_->count() > 0)
         slotTabs_->removeTab(0);
     for (std::int32_t t = 0; t < project.TabCount; ++t)
-        slotTabs_->addTab(ToQString(project.SlotName[2 * static_cast<std::size_t>(t)]));
+        slotTabs_->addTab(toQString(project.SlotName[2 * static_cast<std::size_t>(t)]));
     slotTabs_->setCurrentIndex(0);
     switchingTabs_ = false;
     upperSlot_ = 0;
     lowerSlot_ = 1;
     applyPanels(model.panels);
 
-    picture_->setToolTip(ToQString(project.PrintName));
-    statusModel_->setText(ToQString(project.PrintName));
+    picture_->setToolTip(toQString(project.PrintName));
+    statusModel_->setText(toQString(project.PrintName));
     const auto picture = core::ModelPicture(model.record);
     picturePanel_->setVisible(!picture.empty());
     picture_->loadPicture(picture, model.regions);
@@ -421,7 +421,7 @@ bool MainWindow::selectModel(std::int64_t modelId, bool load, bool fallback) {
     refreshGrids();
     refreshMacroGrid();
     const core::Project& project = context_.project().CurrCodeInfo;
-    statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
+    statusSlot_->setText(project.SlotCount > 0 ? toQString(project.SlotName[0]) : QString());
     return result;
 }
 
@@ -484,7 +484,7 @@ void MainWindow::tabChanged(int tab) {
     if (frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
     const core::Project& project = context_.project().CurrCodeInfo;
     if (core::IsSlotIndex(upperSlot_))
-        statusSlot_->setText(ToQString(project.SlotName[static_cast<std::size_t>(upperSlot_)]));
+        statusSlot_->setText(toQString(project.SlotName[static_cast<std::size_t>(upperSlot_)]));
 }
 
 void MainWindow::pictureClicked() {
@@ -540,7 +540,7 @@ void MainWindow::startBatchTool() {
         prepareTransfer_ ? prepareTransfer_(6) : buildProgramImage();
     if (!image) return;
     if (!prepareTransfer_)
-        statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
+        statusSlot_->setText(toQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
     const core::Project& p = context_.project().CurrCodeInfo;
     batchImage_ = HandedImage{
         p.DeviceType, p.ModelId, core.LearnBaseAddress,
@@ -550,10 +550,10 @@ void MainWindow::startBatchTool() {
     if (!ticket) return;
     QStringList arguments{QStringLiteral("--image-server"), ticket->serverName,
                           QStringLiteral("--token"),        ticket->token,
-                          QStringLiteral("--app-path"),     ToQString(core.AppPath.string())};
+                          QStringLiteral("--app-path"),     toQString(core.AppPath.string())};
     if (core.UsbMode != 0) arguments << QStringLiteral("usb");
     const std::filesystem::path tool = core.appFile("batchProgram");
-    if (!QProcess::startDetached(ToQString(tool.string()), arguments, ToQString(core.AppPath.string()),
+    if (!QProcess::startDetached(toQString(tool.string()), arguments, toQString(core.AppPath.string()),
                                  &batchToolPid_))
         showMessage(core::GetLangMessage(core, core::msg::kBatchToolFailed, {tool.string()}),
                     core::GetLangMessage(core, core::msg::kInformationCaption));
@@ -600,8 +600,8 @@ bool MainWindow::confirmDiscardEdits() {
         answer = askDiscard_();
     } else {
         const auto button = QMessageBox::question(
-            this, ToQString(core::GetLangMessage(context_.core(), core::msg::kInformationCaption)),
-            ToQString(core::GetLangMessage(context_.core(), core::msg::kLoseEditedPages)),
+            this, toQString(core::GetLangMessage(context_.core(), core::msg::kInformationCaption)),
+            toQString(core::GetLangMessage(context_.core(), core::msg::kLoseEditedPages)),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         answer = button == QMessageBox::Yes  ? DiscardAnswer::Yes
                  : button == QMessageBox::No ? DiscardAnswer::No
@@ -697,7 +697,7 @@ void MainWindow::editMacroButtons() {
 
 bool MainWindow::askYesNo(const std::string& text, const std::string& caption) {
     if (askQuestion_) return askQuestion_(text, caption);
-    return QMessageBox::question(this, ToQString(caption), ToQString(text),
+    return QMessageBox::question(this, toQString(caption), toQString(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -741,7 +741,7 @@ void MainWindow::autoReadAtStart() {
 std::optional<engine::ByteArray> MainWindow::buildProgramImage() {
     const core::CoreState& core = context_.core();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    statusHint_->setText(ToQString(core::GetLangMessage(core, core::msg::kPleaseWait)));
+    statusHint_->setText(toQString(core::GetLangMessage(core, core::msg::kPleaseWait)));
     controllers::ProgramImage image = controllers::buildProgramImage(context_);
     statusHint_->clear();
     QApplication::restoreOverrideCursor();
@@ -766,7 +766,7 @@ bool MainWindow::prepareTransfer(std::int32_t kind) {
         // A Read replaces every slot: the same question as before anything else replaces them.
         if (confirmDiscardEdits()) return false;
         statusHint_->clear();
-        statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusReading)));
+        statusSlot_->setText(toQString(core::GetLangMessage(core, core::msg::kStatusReading)));
         if (dialog->isVisible()) {
             dialog->stopTransfer();
             dialog->close();
@@ -779,7 +779,7 @@ bool MainWindow::prepareTransfer(std::int32_t kind) {
     if (!image) return false;
     transfers_->setProgramImage(std::move(*image));
     statusHint_->clear();
-    statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
+    statusSlot_->setText(toQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
     dialog->Operation = device::DownProgram;
     return true;
 }
@@ -821,7 +821,7 @@ void MainWindow::runTransferDialog() {
 void MainWindow::showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason) {
     const core::CoreState& core = context_.core();
     const core::Project& project = context_.project().CurrCodeInfo;
-    statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
+    statusSlot_->setText(project.SlotCount > 0 ? toQString(project.SlotName[0]) : QString());
     const bool program = operation == device::DownProgram;
     std::string text;
     if (done)
@@ -834,7 +834,7 @@ void MainWindow::showTransferEnd(std::uint8_t operation, bool done, bool failed,
     else
         text = core::GetLangMessage(core,
                                     program ? core::msg::kProgrammingCancelled : core::msg::kReadCancelled);
-    statusHint_->setText(ToQString(text));
+    statusHint_->setText(toQString(text));
 }
 
 void MainWindow::readNvsInfo() {
@@ -844,7 +844,7 @@ void MainWindow::readNvsInfo() {
                     core::GetLangMessage(core, core::msg::kNoticeCaption));
         return;
     }
-    statusSlot_->setText(ToQString(core::GetLangMessage(core, core::msg::kStatusReading)));
+    statusSlot_->setText(toQString(core::GetLangMessage(core, core::msg::kStatusReading)));
     device::TransferDialog* dialog = transferDialog();
     if (dialog->isVisible()) {
         dialog->stopTransfer();
@@ -855,7 +855,7 @@ void MainWindow::readNvsInfo() {
     dialog->Cancelled = false;
     dialog->exec();
     const core::Project& project = context_.project().CurrCodeInfo;
-    statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
+    statusSlot_->setText(project.SlotCount > 0 ? toQString(project.SlotName[0]) : QString());
 }
 
 ReadImageResult MainWindow::decodeReadImage() {
@@ -892,7 +892,7 @@ ReadImageResult MainWindow::decodeReadImage() {
     switchingTabs_ = true;
     slotTabs_->setCurrentIndex(0);
     switchingTabs_ = false;
-    statusSlot_->setText(project.SlotCount > 0 ? ToQString(project.SlotName[0]) : QString());
+    statusSlot_->setText(project.SlotCount > 0 ? toQString(project.SlotName[0]) : QString());
     refreshSlots();
     return result;
 }
@@ -938,7 +938,7 @@ void MainWindow::onHistorySaved(core::HistorySaveResult result) {
 void MainWindow::fillHistoryMenu() {
     mnuHistory->clear();
     for (const core::HistoryMenuItem& item : core::FillHistoryMenu(historyFile())) {
-        QAction* entry = mnuHistory->addAction(ToQString(item.Caption));
+        QAction* entry = mnuHistory->addAction(toQString(item.Caption));
         entry->setEnabled(item.Enabled);
         if (item.Number >= 0) {
             const std::int32_t number = item.Number;
@@ -1039,7 +1039,7 @@ void MainWindow::translateUi() {
     mnuLanguage->clear();
     const std::vector<std::string> languages = core::FillLanguageList(core);
     for (std::size_t i = 0; i < languages.size(); ++i) {
-        QAction* item = mnuLanguage->addAction(ToQString(languages[i]));
+        QAction* item = mnuLanguage->addAction(toQString(languages[i]));
         item->setObjectName(QStringLiteral("mnuLanguage%1").arg(i));
         item->setCheckable(true);
         item->setChecked(core.LangIndex == i + 1);
