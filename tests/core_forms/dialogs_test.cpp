@@ -164,20 +164,20 @@ TEST_F(InputBrandTest, RefusesEmptyFields) {
     EXPECT_EQ(dialog.brandEdit->maxLength(), 20);
 
     fill(dialog, "TV", "   ", "RM-1");
-    dialog.btnOk->click();
+    dialog.okButton->click();
     EXPECT_EQ(messages, QStringList{"Info: Please input the brand!"});
     EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
 
     fill(dialog, "", "", "");
-    dialog.btnOk->click();
+    dialog.okButton->click();
     EXPECT_EQ(messages.last(), "Info: Please input the device!");
     fill(dialog, "TV", "Sony", " ");
-    dialog.btnOk->click();
+    dialog.okButton->click();
     EXPECT_EQ(messages.last(), "Info: Please input the model!");
     EXPECT_EQ(dialog.result(), 0);
 
     fill(dialog, "TV", "Sony", "RM-1");
-    dialog.btnOk->click();
+    dialog.okButton->click();
     EXPECT_EQ(messages.size(), 3);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -198,7 +198,7 @@ TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
         shown = d.deviceEdit->text() + "|" + d.brandEdit->text();
         d.brandEdit->setText(" Philips ");
         d.modelEdit->setText("X");
-        d.btnOk->click();
+        d.okButton->click();
     });
     EXPECT_TRUE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(shown, "TV|Sony");
@@ -207,7 +207,7 @@ TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
 
     onModal([](BrandInputDialog& d) {
         d.modelEdit->setText("changed");
-        d.btnCancel->click();
+        d.cancelButton->click();
     });
     EXPECT_FALSE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(model, "X");
@@ -218,7 +218,7 @@ TEST_F(InputBrandTest, StoredNamesComeBackWholeAndTypingKeepsTheLimit) {
     // they were, so the caller sees the names unchanged.
     std::string device = "TV", brand = "Bang and Olufsen Danmark A/S", model = "BeoSound Century 2500 RC";
     const std::string brandBefore = brand, modelBefore = model;
-    onModal([](BrandInputDialog& d) { d.btnOk->click(); });
+    onModal([](BrandInputDialog& d) { d.okButton->click(); });
     EXPECT_TRUE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(brand, brandBefore);
     EXPECT_EQ(model, modelBefore);
@@ -227,7 +227,7 @@ TEST_F(InputBrandTest, StoredNamesComeBackWholeAndTypingKeepsTheLimit) {
         d.modelEdit->clear();
         QTest::keyClicks(d.modelEdit, QString(30, QLatin1Char('m')));
         QTest::keyClicks(d.deviceEdit, QString(30, QLatin1Char('d')));
-        d.btnOk->click();
+        d.okButton->click();
     });
     EXPECT_TRUE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(model.size(), 24u) << "a loaded longer name is the limit of its edit";

@@ -72,28 +72,28 @@ TEST_F(WebDialogsTest, TheLoginDialogChecksItsFieldsAndLogsIn) {
     WebLoginDialog dialog(web(), reporter_);
     dialog.show();
     EXPECT_TRUE(dialog.rememberMe->isChecked());
-    EXPECT_EQ(dialog.edtUserName->text(), "");
-    EXPECT_EQ(dialog.edtPasswd->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.edtUserName->maxLength(), 20);
+    EXPECT_EQ(dialog.userNameEdit->text(), "");
+    EXPECT_EQ(dialog.passwordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.userNameEdit->maxLength(), 20);
     savePicture(dialog, "frmInputWebInfo");
 
-    dialog.btnOk->click();
+    dialog.okButton->click();
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], std::make_pair(std::string("Info"), std::string("Please enter the user name!")));
 
-    dialog.edtUserName->setText("alice");
-    dialog.edtPasswd->setText("wrong-pw");
-    dialog.btnOk->click();
+    dialog.userNameEdit->setText("alice");
+    dialog.passwordEdit->setText("wrong-pw");
+    dialog.okButton->click();
     ASSERT_EQ(messages_.size(), 2u);
     EXPECT_EQ(messages_[1], std::make_pair(std::string("Error"), std::string("Login failed!")));
     EXPECT_TRUE(dialog.isVisible());
 
-    dialog.edtPasswd->setText("secret-pw-1");
-    dialog.btnOk->click();
+    dialog.passwordEdit->setText("secret-pw-1");
+    dialog.okButton->click();
     EXPECT_EQ(messages_.size(), 2u);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(web().UserInfo.Logged);
-    EXPECT_EQ(dialog.edtPasswd->text(), "");
+    EXPECT_EQ(dialog.passwordEdit->text(), "");
 }
 
 } // namespace

@@ -43,15 +43,15 @@ BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent) : QDi
     fields->addRow(label("Label2", "Remote control brand", brandEdit), brandEdit);
     fields->addRow(label("Label3", "Remote control model", modelEdit), modelEdit);
 
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    okButton = new QPushButton(QStringLiteral("&Ok"), this);
+    okButton->setObjectName(QStringLiteral("btnOk"));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* main = new QVBoxLayout(this);
     main->addWidget(group);
     main->addLayout(buttons);
@@ -59,8 +59,8 @@ BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent) : QDi
     showMessage = [this](const QString& text, const QString& caption) {
         QMessageBox::warning(this, caption, text, QMessageBox::Ok);
     };
-    connect(btnOk, &QPushButton::clicked, this, &BrandInputDialog::acceptIfFilled);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &BrandInputDialog::acceptIfFilled);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     translateForm(this, core_);
 }

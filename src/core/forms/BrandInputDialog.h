@@ -20,8 +20,8 @@ class BrandInputDialog : public QDialog {
     QLineEdit* deviceEdit; // "Remote control device"
     QLineEdit* brandEdit;  // "Remote control brand"
     QLineEdit* modelEdit;  // "Remote control model"
-    QPushButton* btnOk;
-    QPushButton* btnCancel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
     // Shows the refusal of an empty field; a message box unless replaced (tests).
     std::function<void(const QString& text, const QString& caption)> showMessage;

@@ -73,17 +73,17 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
 
     auto* Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    cmbEditDev = new QComboBox(Panel1);
-    cmbEditDev->setObjectName(QStringLiteral("cmbEditDev"));
-    cmbEditDev->setEditable(true);
-    cmbEditDev->lineEdit()->setMaxLength(kTypeTypedLimit);
-    cmbEditDev->setMinimumContentsLength(6);
-    edtEdtBrand = new QLineEdit(Panel1);
-    edtEdtBrand->setObjectName(QStringLiteral("edtEdtBrand"));
-    edtEdtBrand->setMaxLength(kNameTypedLimit);
-    edtEdtModel = new QLineEdit(Panel1);
-    edtEdtModel->setObjectName(QStringLiteral("edtEdtModel"));
-    edtEdtModel->setMaxLength(kNameTypedLimit);
+    deviceCombo = new QComboBox(Panel1);
+    deviceCombo->setObjectName(QStringLiteral("cmbEditDev"));
+    deviceCombo->setEditable(true);
+    deviceCombo->lineEdit()->setMaxLength(kTypeTypedLimit);
+    deviceCombo->setMinimumContentsLength(6);
+    brandEdit = new QLineEdit(Panel1);
+    brandEdit->setObjectName(QStringLiteral("edtEdtBrand"));
+    brandEdit->setMaxLength(kNameTypedLimit);
+    modelEdit = new QLineEdit(Panel1);
+    modelEdit->setObjectName(QStringLiteral("edtEdtModel"));
+    modelEdit->setMaxLength(kNameTypedLimit);
     auto label = [Panel1](const char* name, const char* text, QWidget* buddy) {
         auto* l = new QLabel(QString::fromLatin1(text), Panel1);
         l->setObjectName(QLatin1String(name));
@@ -92,14 +92,14 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     };
     auto* fields = new QHBoxLayout(Panel1);
     fields->setContentsMargins(0, 0, 0, 0);
-    fields->addWidget(label("Label1", "Type", cmbEditDev));
-    fields->addWidget(cmbEditDev);
+    fields->addWidget(label("Label1", "Type", deviceCombo));
+    fields->addWidget(deviceCombo);
     fields->addSpacing(12);
-    fields->addWidget(label("Label2", "Brand", edtEdtBrand));
-    fields->addWidget(edtEdtBrand, 1);
+    fields->addWidget(label("Label2", "Brand", brandEdit));
+    fields->addWidget(brandEdit, 1);
     fields->addSpacing(12);
-    fields->addWidget(label("Label3", "Model", edtEdtModel));
-    fields->addWidget(edtEdtModel, 1);
+    fields->addWidget(label("Label3", "Model", modelEdit));
+    fields->addWidget(modelEdit, 1);
 
     keyGrid = new QTableWidget(0, kGridColumns, this);
     keyGrid->setObjectName(QStringLiteral("tsGrid3"));
@@ -176,9 +176,9 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
         model_.setModified();
         updateActions();
     };
-    connect(cmbEditDev, &QComboBox::editTextChanged, this, edited);
-    connect(edtEdtBrand, &QLineEdit::textEdited, this, edited);
-    connect(edtEdtModel, &QLineEdit::textEdited, this, edited);
+    connect(deviceCombo, &QComboBox::editTextChanged, this, edited);
+    connect(brandEdit, &QLineEdit::textEdited, this, edited);
+    connect(modelEdit, &QLineEdit::textEdited, this, edited);
     if (bridge_ != nullptr)
         connect(bridge_, &device::DeviceLinkBridge::connectionChanged, this, [this](bool connected) {
             if (!connected && actSetLearning->isChecked()) actSetLearning->setChecked(false);
@@ -212,9 +212,9 @@ void CodeEditorDialog::load(const core::UserCodeSet& item, std::int32_t recordIn
 void CodeEditorDialog::showLoaded() {
     // The names are shown whole: the length limits are for typing, and a save stores what is shown.
     filling_ = true;
-    core::forms::setTextWithTypedLimit(*cmbEditDev->lineEdit(), toQString(model_.device), kTypeTypedLimit);
-    core::forms::setTextWithTypedLimit(*edtEdtBrand, toQString(model_.brand), kNameTypedLimit);
-    core::forms::setTextWithTypedLimit(*edtEdtModel, toQString(model_.model), kNameTypedLimit);
+    core::forms::setTextWithTypedLimit(*deviceCombo->lineEdit(), toQString(model_.device), kTypeTypedLimit);
+    core::forms::setTextWithTypedLimit(*brandEdit, toQString(model_.brand), kNameTypedLimit);
+    core::forms::setTextWithTypedLimit(*modelEdit, toQString(model_.model), kNameTypedLimit);
     filling_ = false;
     fillGrid();
     if (keyGrid->rowCount() > 0) keyGrid->setCurrentCell(0, 1);
@@ -323,9 +323,9 @@ void CodeEditorDialog::learned(const device::LearnedSignal& signal) {
 }
 
 void CodeEditorDialog::syncEdits() {
-    model_.device = cmbEditDev->currentText().toStdString();
-    model_.brand = edtEdtBrand->text().toStdString();
-    model_.model = edtEdtModel->text().toStdString();
+    model_.device = deviceCombo->currentText().toStdString();
+    model_.brand = brandEdit->text().toStdString();
+    model_.model = modelEdit->text().toStdString();
 }
 
 std::optional<core::CodeKeys>

@@ -51,9 +51,9 @@ class CodeEditorDialog : public QDialog {
 
     CodeSetEditorModel& model() { return model_; }
 
-    QComboBox* cmbEditDev;
-    QLineEdit* edtEdtBrand;
-    QLineEdit* edtEdtModel;
+    QComboBox* deviceCombo;
+    QLineEdit* brandEdit;
+    QLineEdit* modelEdit;
     QTableWidget* keyGrid;
     QToolBar* toolBar;
     QStatusBar* statusLine;

@@ -99,11 +99,11 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     leftKeysOnly->setObjectName(QStringLiteral("CheckBox2"));
     printCellButton = new QPushButton(QStringLiteral("Print current cell"), this);
     printCellButton->setObjectName(QStringLiteral("Action1"));
-    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    okButton = new QPushButton(QStringLiteral("&Ok"), this);
+    okButton->setObjectName(QStringLiteral("btnOk"));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("btnCancel"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(label2);
@@ -125,8 +125,8 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     middle->addLayout(right);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addLayout(middle, 1);
@@ -184,8 +184,8 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     connect(sourceGrid, &QTableWidget::currentCellChanged, this, &KeyIdMapDialog::updateActions);
     connect(leftKeysOnly, &QCheckBox::toggled, this, &KeyIdMapDialog::fillSource);
     connect(printCellButton, &QPushButton::clicked, this, &KeyIdMapDialog::printCurrentCell);
-    connect(btnOk, &QPushButton::clicked, this, &KeyIdMapDialog::applyAndAccept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &KeyIdMapDialog::applyAndAccept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     resize(1000, 520); // all eight maps in view
     updateActions();
 }

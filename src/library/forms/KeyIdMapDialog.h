@@ -30,8 +30,8 @@ class KeyIdMapDialog : public QDialog {
     QTableWidget* sourceGrid;     // source KeyIDs
     QCheckBox* leftKeysOnly;      // "Only show left keys"
     QPushButton* printCellButton; // "Print current cell"
-    QPushButton* btnOk;
-    QPushButton* btnCancel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
     KeyIdMapEditorModel& model() { return model_; }
     // A plain message box unless replaced (tests).

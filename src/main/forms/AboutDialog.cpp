@@ -42,11 +42,11 @@ AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& fac
     versionCaption = makeLabel(this, "Label1", QStringLiteral("Version:"));
     dataCaption = makeLabel(this, "Label2", QStringLiteral("Data:"));
     makerCaption = makeLabel(this, "Label3");
-    labVersions = makeLabel(this, "labVersions");
-    labUpdate = makeLabel(this, "labUpdate");
-    labNetAddress = makeLabel(this, "labNetAddress");
-    labemail = makeLabel(this, "labemail");
-    for (QLabel* link : {labNetAddress, labemail}) {
+    versionValue = makeLabel(this, "labVersions");
+    dataValue = makeLabel(this, "labUpdate");
+    webLink = makeLabel(this, "labNetAddress");
+    emailLink = makeLabel(this, "labemail");
+    for (QLabel* link : {webLink, emailLink}) {
         link->setTextFormat(Qt::PlainText);
         link->setCursor(Qt::PointingHandCursor);
     }
@@ -54,25 +54,25 @@ AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& fac
     core::forms::translateForm(this, core);
 
     const base::IniFile config(core.appFile("config.ini"));
-    labUpdate->setText(toQString(aboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
+    dataValue->setText(toQString(aboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
                                                core::GetLangMessage(core, core::msg::kAboutCodeSetsLabel),
                                                factory.CodeCount())));
     std::string appDate = core::ReadAppInfo(core, "AppDate");
     if (appDate.empty()) appDate = "19/09/2020";
-    labVersions->setText(
+    versionValue->setText(
         toQString(aboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
                                    core::GetLangMessage(core, core::msg::kAboutDataLabel), appDate)));
 
     const struct {
         QLabel* label;
         const char* key;
-    } lines[] = {{makerCaption, "Maker"}, {labNetAddress, "Web"}, {labemail, "Email"}};
+    } lines[] = {{makerCaption, "Maker"}, {webLink, "Web"}, {emailLink, "Email"}};
     for (const auto& line : lines) {
         line.label->setText(toQString(config.readString("About", line.key)).trimmed());
         line.label->setVisible(!line.label->text().isEmpty());
     }
-    labNetAddress->installEventFilter(this);
-    labemail->installEventFilter(this);
+    webLink->installEventFilter(this);
+    emailLink->installEventFilter(this);
 
     QImageReader reader(QString::fromStdString(core.appFile("Help\\images\\about.jpg").string()), "jpeg");
     const QImage picture = reader.read();
@@ -92,12 +92,12 @@ void AboutDialog::layOut() {
     lines->setContentsMargins(16, 8, 16, 0);
     lines->setHorizontalSpacing(4);
     lines->addWidget(versionCaption, 0, 0);
-    lines->addWidget(labVersions, 0, 1);
+    lines->addWidget(versionValue, 0, 1);
     lines->addWidget(dataCaption, 1, 0);
-    lines->addWidget(labUpdate, 1, 1);
+    lines->addWidget(dataValue, 1, 1);
     lines->addWidget(makerCaption, 2, 0, 1, 2);
-    lines->addWidget(labNetAddress, 3, 0, 1, 2);
-    lines->addWidget(labemail, 4, 0, 1, 2);
+    lines->addWidget(webLink, 3, 0, 1, 2);
+    lines->addWidget(emailLink, 4, 0, 1, 2);
     lines->setColumnStretch(1, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setObjectName(QStringLiteral("btnClose"));
@@ -119,7 +119,7 @@ void AboutDialog::layOut() {
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const QString text = static_cast<QLabel*>(watched)->text();
-        const QString url = toQString(aboutLinkUrl(text.toStdString(), watched == labemail));
+        const QString url = toQString(aboutLinkUrl(text.toStdString(), watched == emailLink));
         if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
         return true;
     }

@@ -19,10 +19,10 @@ class AboutDialog : public QDialog {
     QLabel* versionCaption;
     QLabel* dataCaption;
     QLabel* makerCaption;
-    QLabel* labVersions;
-    QLabel* labUpdate;
-    QLabel* labNetAddress;
-    QLabel* labemail;
+    QLabel* versionValue;
+    QLabel* dataValue;
+    QLabel* webLink;
+    QLabel* emailLink;
 
     bool pictureShown() const { return pictureShown_; }
 

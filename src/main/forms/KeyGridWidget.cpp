@@ -101,7 +101,7 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
     buildMenu();
     column->addWidget(toolPanel_);
     column->addWidget(codePanel_);
-    column->addWidget(MyGrid, 1);
+    column->addWidget(keyGrid_, 1);
 
     connect(model_.get(), &KeyGridModel::paramColumnsChanged, this,
             [this] { QTimer::singleShot(0, this, &KeyGridWidget::updateParamColumns); });
@@ -117,12 +117,12 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
         updateActions();
     });
     updating_ = true;
-    labPP->clear();
-    labxh->clear();
+    brandLabel_->clear();
+    modelLabel_->clear();
     codeNumberEdit_->clear();
     updating_ = false;
     setAdminMode(false);
-    pnlMode->setVisible(false);
+    modeLabel_->setVisible(false);
     updateActions();
 }
 
@@ -142,9 +142,9 @@ void KeyGridWidget::buildToolbar() {
     toolBar_ = make<QToolBar>(toolPanel_, "RzToolbar1");
     toolBar_->setIconSize(QSize(20, 20));
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    pnlMode = make<QLabel>(toolPanel_, "pnlMode");
-    pnlMode->setCursor(Qt::PointingHandCursor);
-    pnlMode->installEventFilter(this);
+    modeLabel_ = make<QLabel>(toolPanel_, "pnlMode");
+    modeLabel_->setCursor(Qt::PointingHandCursor);
+    modeLabel_->installEventFilter(this);
 
     codeLibraryAction_ = action(this, "ToolButtonW", "Code library", QStyle::SP_FileDialogContentsView);
     addToMyDatabaseAction_ = action(this, "actvSaveBase", "Add to my database", QStyle::SP_DialogSaveButton);
@@ -201,7 +201,7 @@ void KeyGridWidget::buildToolbar() {
 
     row->addWidget(titleLabel_);
     row->addWidget(toolBar_, 1);
-    row->addWidget(pnlMode);
+    row->addWidget(modeLabel_);
 }
 
 void KeyGridWidget::buildHeader() {
@@ -213,24 +213,24 @@ void KeyGridWidget::buildHeader() {
     codeNumberEdit_ = make<QLineEdit>(codePanel_, "Edit1");
     codeNumberEdit_->setFixedWidth(90);
     codeNumberEdit_->installEventFilter(this);
-    cmbGD = make<QComboBox>(codePanel_, "cmbGD");
+    fixedSetCombo_ = make<QComboBox>(codePanel_, "cmbGD");
     for (const std::string_view stored : kFixedSetCodeNumbers)
-        cmbGD->addItem(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
-    cmbGD->setCurrentIndex(-1);
+        fixedSetCombo_->addItem(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
+    fixedSetCombo_->setCurrentIndex(-1);
     // As wide as the longest set name of the language shown.
-    cmbGD->setMinimumWidth(90);
-    cmbGD->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    cmbGD->setVisible(false);
+    fixedSetCombo_->setMinimumWidth(90);
+    fixedSetCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fixedSetCombo_->setVisible(false);
     brandCaption_ = make<QLabel>(codePanel_, "Label2");
     brandCaption_->setText(QStringLiteral("Brand:"));
-    labPP = make<QLabel>(codePanel_, "labPP");
-    labPP->setMinimumWidth(100);
+    brandLabel_ = make<QLabel>(codePanel_, "labPP");
+    brandLabel_->setMinimumWidth(100);
     modelCaption_ = make<QLabel>(codePanel_, "Label3");
     modelCaption_->setText(QStringLiteral("Model:"));
-    labxh = make<QLabel>(codePanel_, "labxh");
-    labxh->setMinimumWidth(100);
-    for (QWidget* w : std::initializer_list<QWidget*>{codeNumberCaption_, codeNumberEdit_, cmbGD,
-                                                      brandCaption_, labPP, modelCaption_, labxh})
+    modelLabel_ = make<QLabel>(codePanel_, "labxh");
+    modelLabel_->setMinimumWidth(100);
+    for (QWidget* w : std::initializer_list<QWidget*>{codeNumberCaption_, codeNumberEdit_, fixedSetCombo_,
+                                                      brandCaption_, brandLabel_, modelCaption_, modelLabel_})
         row->addWidget(w);
     row->addStretch(1);
     connect(codeNumberEdit_, &QLineEdit::textEdited, this, [this] {
@@ -238,30 +238,30 @@ void KeyGridWidget::buildHeader() {
         codeEntryChanged(false);
     });
     connect(codeNumberEdit_, &QLineEdit::returnPressed, this, [this] { codeEntryChanged(true); });
-    connect(cmbGD, &QComboBox::activated, this, &KeyGridWidget::fixedSetChosen);
+    connect(fixedSetCombo_, &QComboBox::activated, this, &KeyGridWidget::fixedSetChosen);
 }
 
 void KeyGridWidget::buildGrid() {
-    MyGrid = make<QTableView>(this, "MyGrid");
-    MyGrid->setModel(model_.get());
-    delegate_ = new KeyGridDelegate(MyGrid);
-    MyGrid->setItemDelegate(delegate_);
-    MyGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    MyGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    MyGrid->verticalHeader()->setVisible(false);
-    MyGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    MyGrid->horizontalHeader()->setHighlightSections(false);
+    keyGrid_ = make<QTableView>(this, "MyGrid");
+    keyGrid_->setModel(model_.get());
+    delegate_ = new KeyGridDelegate(keyGrid_);
+    keyGrid_->setItemDelegate(delegate_);
+    keyGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    keyGrid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    keyGrid_->verticalHeader()->setVisible(false);
+    keyGrid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    keyGrid_->horizontalHeader()->setHighlightSections(false);
     fitColumns();
-    MyGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    MyGrid->installEventFilter(this);
-    MyGrid->viewport()->installEventFilter(this);
+    keyGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    keyGrid_->installEventFilter(this);
+    keyGrid_->viewport()->installEventFilter(this);
     connect(delegate_, &KeyGridDelegate::buttonClicked, this, &KeyGridWidget::onButtonClicked);
     connect(delegate_, &KeyGridDelegate::editRefused, this, &KeyGridWidget::onEditRefused);
-    connect(MyGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(keyGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { onRowChanged(); });
-    connect(MyGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!editorOpen()) gridMenu_->popup(MyGrid->viewport()->mapToGlobal(at));
+    connect(keyGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!editorOpen()) gridMenu_->popup(keyGrid_->viewport()->mapToGlobal(at));
     });
 }
 
@@ -275,7 +275,7 @@ void KeyGridWidget::buildMenu() {
         a->setShortcut(keys);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(a, &QAction::triggered, this, slot);
-        MyGrid->addAction(a);
+        keyGrid_->addAction(a);
         gridMenu_->addAction(a);
         return a;
     };
@@ -364,7 +364,7 @@ void KeyGridWidget::setAdminMode(bool on) {
     actWrite->setVisible(on && place_ == GridPlace::Lower);
     showToolsAction_->setVisible(!on);
     const bool fixedSets = context_.project().CurrCodeInfo.FixedCodeCount > 0 && place_ == GridPlace::Upper;
-    cmbGD->setVisible(fixedSets);
+    fixedSetCombo_->setVisible(fixedSets);
     codeNumberEdit_->setVisible(!fixedSets);
 }
 
@@ -372,14 +372,14 @@ void KeyGridWidget::translateGrid() {
     core::forms::translateForm(this, context_.core());
     model_->retranslate();
     for (std::size_t i = 0; i < kFixedSetTexts.size(); ++i)
-        cmbGD->setItemText(static_cast<int>(i), toQString(text(kFixedSetTexts[i])));
+        fixedSetCombo_->setItemText(static_cast<int>(i), toQString(text(kFixedSetTexts[i])));
     fitColumns();
     showWorkModeLabel();
 }
 
 void KeyGridWidget::fitColumns() {
     // The design widths suit a smaller font: no header and no protocol id is cut.
-    const QFontMetrics metrics(MyGrid->horizontalHeader()->font());
+    const QFontMetrics metrics(keyGrid_->horizontalHeader()->font());
     for (int c = 0; c < kColumns; ++c) {
         int width = kWidths[static_cast<std::size_t>(c)];
         if (c != kFixed)
@@ -387,10 +387,10 @@ void KeyGridWidget::fitColumns() {
                                         model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
                                         14);
         if (c == kProtocol)
-            width = std::max(width, MyGrid->fontMetrics().horizontalAdvance(QLatin1String(kRawId)) + 14);
-        MyGrid->setColumnWidth(c, width);
+            width = std::max(width, keyGrid_->fontMetrics().horizontalAdvance(QLatin1String(kRawId)) + 14);
+        keyGrid_->setColumnWidth(c, width);
     }
-    sourceWidth_ = MyGrid->columnWidth(kSource);
+    sourceWidth_ = keyGrid_->columnWidth(kSource);
     stretchSource();
 }
 
@@ -399,14 +399,14 @@ void KeyGridWidget::stretchSource() {
     // than its fitted width.
     int others = 0;
     for (int c = 0; c < kColumns; ++c)
-        if (c != kSource && !MyGrid->isColumnHidden(c)) others += MyGrid->columnWidth(c);
-    MyGrid->setColumnWidth(kSource, std::max(sourceWidth_, MyGrid->viewport()->width() - others));
+        if (c != kSource && !keyGrid_->isColumnHidden(c)) others += keyGrid_->columnWidth(c);
+    keyGrid_->setColumnWidth(kSource, std::max(sourceWidth_, keyGrid_->viewport()->width() - others));
 }
 
 void KeyGridWidget::updateParamColumns() {
     const int needed = model_->paramColumnsNeeded();
     for (int n = 1; n <= kParamCount; ++n)
-        MyGrid->setColumnHidden(kFirstParam + n - 1, !model_->paramColumnShown(n, needed));
+        keyGrid_->setColumnHidden(kFirstParam + n - 1, !model_->paramColumnShown(n, needed));
     stretchSource();
 }
 
@@ -420,9 +420,9 @@ void KeyGridWidget::setHeader(const QString& code, const QString& brand, const Q
     updating_ = true;
     const std::string stored = code.toStdString();
     codeNumberEdit_->setText(toQString(shownCodeNumber(stored)));
-    cmbGD->setCurrentIndex(fixedSetIndex(stored));
-    labPP->setText(brand);
-    labxh->setText(modelName);
+    fixedSetCombo_->setCurrentIndex(fixedSetIndex(stored));
+    brandLabel_->setText(brand);
+    modelLabel_->setText(modelName);
     updating_ = false;
     codeDirty_ = false;
     resolver_->endSession();
@@ -489,7 +489,7 @@ QString KeyGridWidget::codeText() const {
 }
 
 QString KeyGridWidget::brandLabel() const {
-    return labPP->text();
+    return brandLabel_->text();
 }
 
 void KeyGridWidget::setCodeColour(bool red) {
@@ -497,7 +497,7 @@ void KeyGridWidget::setCodeColour(bool red) {
     const QString style =
         red ? QStringLiteral("color: rgb(255, 0, 0);") : QStringLiteral("color: rgb(0, 128, 0);");
     codeNumberEdit_->setStyleSheet(style);
-    cmbGD->setStyleSheet(style);
+    fixedSetCombo_->setStyleSheet(style);
 }
 
 void KeyGridWidget::codeEntryChanged(bool committed) {
@@ -530,8 +530,8 @@ void KeyGridWidget::codeEntryChanged(bool committed) {
         if (out.allSlots) emit refreshPeer(slot());
     }
     if (lookup.kind != CodeEntryKind::Found && !out.allSlots) {
-        labPP->setText(toQString(out.brandLabel));
-        labxh->clear();
+        brandLabel_->setText(toQString(out.brandLabel));
+        modelLabel_->clear();
     }
     if (committed) {
         resolver_->endSession();
@@ -542,14 +542,14 @@ void KeyGridWidget::codeEntryChanged(bool committed) {
 // ---- rows and the picture
 
 int KeyGridWidget::currentRow() const {
-    const QModelIndex index = MyGrid->currentIndex();
+    const QModelIndex index = keyGrid_->currentIndex();
     return index.isValid() ? index.row() : -1;
 }
 
 void KeyGridWidget::setCurrentRow(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
-    const int col = std::max(MyGrid->currentIndex().column(), kProtocol);
-    MyGrid->setCurrentIndex(model_->index(row, col));
+    const int col = std::max(keyGrid_->currentIndex().column(), kProtocol);
+    keyGrid_->setCurrentIndex(model_->index(row, col));
 }
 
 void KeyGridWidget::onRowChanged() {
@@ -571,20 +571,20 @@ void KeyGridWidget::onEditRefused(const QModelIndex& index, const QString& typed
     showMessage(text(*refusal), text(core::msg::kNoticeCaption));
     // The cell stays in editing with what was typed, so the user can correct it.
     QTimer::singleShot(0, this, [this, index, typed] {
-        MyGrid->setCurrentIndex(index);
-        MyGrid->edit(index);
-        if (auto* editor = MyGrid->viewport()->findChild<QLineEdit*>()) editor->setText(typed);
+        keyGrid_->setCurrentIndex(index);
+        keyGrid_->edit(index);
+        if (auto* editor = keyGrid_->viewport()->findChild<QLineEdit*>()) editor->setText(typed);
     });
 }
 
 bool KeyGridWidget::editorOpen() const {
     QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && focus != MyGrid && MyGrid->isAncestorOf(focus);
+    return focus != nullptr && focus != keyGrid_ && keyGrid_->isAncestorOf(focus);
 }
 
 GridSelection KeyGridWidget::selection() const {
-    const QModelIndexList cells = MyGrid->selectionModel()->selectedIndexes();
-    const QModelIndex current = MyGrid->currentIndex();
+    const QModelIndexList cells = keyGrid_->selectionModel()->selectedIndexes();
+    const QModelIndex current = keyGrid_->currentIndex();
     if (cells.isEmpty()) {
         const int r = current.isValid() ? current.row() : 0;
         const int c = current.isValid() ? current.column() : kProtocol;
@@ -614,11 +614,11 @@ void KeyGridWidget::cutSelection() {
 }
 
 void KeyGridWidget::paste() {
-    const QModelIndex current = MyGrid->currentIndex();
+    const QModelIndex current = keyGrid_->currentIndex();
     if (!current.isValid()) return;
     model_->paste(QApplication::clipboard()->text(), current.row(), current.column());
     if (!KeyGridModel::isSingleCell(QApplication::clipboard()->text()))
-        MyGrid->setCurrentIndex(model_->index(current.row(), kProtocol));
+        keyGrid_->setCurrentIndex(model_->index(current.row(), kProtocol));
     afterClipboard();
 }
 
@@ -630,7 +630,7 @@ void KeyGridWidget::afterClipboard() {
 
 void KeyGridWidget::selectAll() {
     if (model_->rowCount() == 0) return;
-    MyGrid->selectionModel()->select(
+    keyGrid_->selectionModel()->select(
         QItemSelection(model_->index(0, kProtocol), model_->index(model_->rowCount() - 1, kColumns - 1)),
         QItemSelectionModel::ClearAndSelect);
 }
@@ -650,11 +650,11 @@ void KeyGridWidget::rearrange() {
 }
 
 bool KeyGridWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pnlMode && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == modeLabel_ && event->type() == QEvent::MouseButtonRelease) {
         openWorkMode();
         return true;
     }
-    if (watched == MyGrid->viewport() && event->type() == QEvent::Resize) stretchSource();
+    if (watched == keyGrid_->viewport() && event->type() == QEvent::Resize) stretchSource();
     // Leaving the entry commits only what was typed since the last code was placed.
     if (watched == codeNumberEdit_ && event->type() == QEvent::FocusOut && !updating_) {
         if (codeDirty_) codeEntryChanged(true);
@@ -667,7 +667,7 @@ void KeyGridWidget::updateActions() {
     const int row = currentRow();
     const bool rows = model_->rowCount() > 0;
     codeNumberEdit_->setEnabled(rows);
-    cmbGD->setEnabled(rows);
+    fixedSetCombo_->setEnabled(rows);
     actMoveUp->setEnabled(model_->canMoveUp(row));
     actMoveDown->setEnabled(model_->canMoveDown(row));
     actMoveDel->setEnabled(model_->canDelete(row));
@@ -852,19 +852,19 @@ void KeyGridWidget::writeLearningMemory() {
 
 void KeyGridWidget::showWorkModeLabel() {
     const bool shown = slot() % 2 == 1;
-    pnlMode->setVisible(shown);
+    modeLabel_->setVisible(shown);
     if (!shown) return;
     const auto mode =
         workModeOfTab(context_.project().CurrCodeInfo, context_.transfer().DeviceBlockModes, slot() / 2);
-    pnlMode->setText(toQString(text(workModeTextNumber(mode))));
+    modeLabel_->setText(toQString(text(workModeTextNumber(mode))));
 }
 
 QString KeyGridWidget::workModeText() const {
-    return pnlMode->text();
+    return modeLabel_->text();
 }
 
 bool KeyGridWidget::workModeShown() const {
-    return !pnlMode->isHidden();
+    return !modeLabel_->isHidden();
 }
 
 void KeyGridWidget::openWorkMode() {

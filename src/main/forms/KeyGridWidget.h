@@ -51,7 +51,7 @@ class KeyGridWidget : public QWidget {
     ~KeyGridWidget() override;
 
     KeyGridModel& model() { return *model_; }
-    QTableView* table() const { return MyGrid; }
+    QTableView* table() const { return keyGrid_; }
     GridPlace place() const { return place_; }
     int tag() const { return place_ == GridPlace::Upper ? 0 : 1; }
 
@@ -190,16 +190,16 @@ class KeyGridWidget : public QWidget {
     QWidget* toolPanel_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QToolBar* toolBar_ = nullptr;
-    QLabel* pnlMode = nullptr;
+    QLabel* modeLabel_ = nullptr;
     QWidget* codePanel_ = nullptr;
     QLabel* codeNumberCaption_ = nullptr;
     QLineEdit* codeNumberEdit_ = nullptr;
-    QComboBox* cmbGD = nullptr;
+    QComboBox* fixedSetCombo_ = nullptr;
     QLabel* brandCaption_ = nullptr;
-    QLabel* labPP = nullptr;
+    QLabel* brandLabel_ = nullptr;
     QLabel* modelCaption_ = nullptr;
-    QLabel* labxh = nullptr;
-    QTableView* MyGrid = nullptr;
+    QLabel* modelLabel_ = nullptr;
+    QTableView* keyGrid_ = nullptr;
     QMenu* gridMenu_ = nullptr;
 
     QAction* codeLibraryAction_ = nullptr;

@@ -21,8 +21,8 @@ KeySelectorDialog::KeySelectorDialog(const core::CoreState& core, QWidget* paren
     setWindowTitle(QStringLiteral("Key Selector"));
     keysCaption_ = new QLabel(QStringLiteral("Select a key:"), this);
     keysCaption_->setObjectName(QStringLiteral("Label2"));
-    labRemote = new QLabel(this);
-    labRemote->setObjectName(QStringLiteral("labRemote"));
+    remoteLabel_ = new QLabel(this);
+    remoteLabel_->setObjectName(QStringLiteral("labRemote"));
     keyGrid_ = new QTableWidget(0, 3, this);
     keyGrid_->setObjectName(QStringLiteral("tsGrid2"));
     keyGrid_->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Key Name"), QString()});
@@ -44,7 +44,7 @@ KeySelectorDialog::KeySelectorDialog(const core::CoreState& core, QWidget* paren
 
     auto* top = new QHBoxLayout;
     top->addWidget(keysCaption_);
-    top->addWidget(labRemote, 1);
+    top->addWidget(remoteLabel_, 1);
     auto* page = new QHBoxLayout;
     page->addWidget(pageCaption_);
     page->addWidget(pageCombo_, 1);
@@ -90,7 +90,7 @@ void KeySelectorDialog::setCopyMode(const core::Project& project) {
 }
 
 void KeySelectorDialog::fillRows() {
-    labRemote->setText(toQString(model_.label()));
+    remoteLabel_->setText(toQString(model_.label()));
     const auto& rows = model_.rows();
     keyGrid_->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -36,7 +36,7 @@ class KeySelectorDialog : public QDialog {
 
     KeySelectorModel model_;
     QLabel* keysCaption_ = nullptr;
-    QLabel* labRemote = nullptr;
+    QLabel* remoteLabel_ = nullptr;
     QTableWidget* keyGrid_ = nullptr;
     QLabel* pageCaption_ = nullptr;
     QComboBox* pageCombo_ = nullptr;

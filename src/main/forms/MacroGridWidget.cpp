@@ -66,9 +66,9 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     model_->setFixedSteps(
         loadFixedMacroSteps(context_.core().appFile("data\\macfixed.cod"), context_.engine().ProtocolLib));
 
-    pnlMain = new QWidget(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
-    toolPanel_ = new QWidget(pnlMain);
+    contentPanel_ = new QWidget(this);
+    contentPanel_->setObjectName(QStringLiteral("pnlMain"));
+    toolPanel_ = new QWidget(contentPanel_);
     toolPanel_->setObjectName(QStringLiteral("Panel1"));
     modeLabel_ = new QLabel(QStringLiteral("LEARN"), toolPanel_);
     modeLabel_->setObjectName(QStringLiteral("Panel3"));
@@ -123,33 +123,33 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     showToolsAction_ = action(toolBar_, "RzToolButton10", QStringLiteral("Show tools"),
                               QStringLiteral("Show the editing tools"));
 
-    macroTabs_ = new QTabBar(pnlMain);
+    macroTabs_ = new QTabBar(contentPanel_);
     macroTabs_->setObjectName(QStringLiteral("TabControl1"));
     macroTabs_->setExpanding(false);
     macroTabs_->setUsesScrollButtons(true);
-    MyGrid = new QTableWidget(kMacroStepCount, kMacColCount, pnlMain);
-    MyGrid->setObjectName(QStringLiteral("MyGrid"));
-    MyGrid->verticalHeader()->setVisible(false);
-    MyGrid->verticalHeader()->setDefaultSectionSize(24);
-    MyGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    MyGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    stepGrid_ = new QTableWidget(kMacroStepCount, kMacColCount, contentPanel_);
+    stepGrid_->setObjectName(QStringLiteral("MyGrid"));
+    stepGrid_->verticalHeader()->setVisible(false);
+    stepGrid_->verticalHeader()->setDefaultSectionSize(24);
+    stepGrid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    stepGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     const int widths[kMacColCount] = {12, 32, 70, 110, 150, 56, 62, 62, 60, 60, 60, 60, 60, 64, 64, 64};
     for (int c = 0; c < kMacColCount; ++c)
-        MyGrid->setColumnWidth(c, widths[c]);
+        stepGrid_->setColumnWidth(c, widths[c]);
 
     auto* bar = new QHBoxLayout(toolPanel_);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->addWidget(modeLabel_);
     bar->addWidget(toolBar_, 1);
-    auto* main = new QVBoxLayout(pnlMain);
+    auto* main = new QVBoxLayout(contentPanel_);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
     main->addWidget(toolPanel_);
     main->addWidget(macroTabs_);
-    main->addWidget(MyGrid, 1);
+    main->addWidget(stepGrid_, 1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(pnlMain);
+    outer->addWidget(contentPanel_);
 
     core::forms::translateForm(this, context_.core());
     translateGrid();
@@ -184,8 +184,8 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
         fillGrid();
         if (picture_ != nullptr) picture_->selectKey(kMacroKind, tab + 1);
     });
-    connect(MyGrid, &QTableWidget::cellChanged, this, &MacroGridWidget::cellEdited);
-    connect(MyGrid, &QTableWidget::currentCellChanged, this, &MacroGridWidget::updateActions);
+    connect(stepGrid_, &QTableWidget::cellChanged, this, &MacroGridWidget::cellEdited);
+    connect(stepGrid_, &QTableWidget::currentCellChanged, this, &MacroGridWidget::updateActions);
     setAdminMode(true);
     fillGrid();
 }
@@ -210,7 +210,7 @@ void MacroGridWidget::translateGrid() {
         headers << (n == 0 ? QString() : toQString(lang(n)));
     for (int n = 1; n <= 8; ++n)
         headers << toQString(lang(core::msg::kColumnCode)) + QString::number(n);
-    MyGrid->setHorizontalHeaderLabels(headers);
+    stepGrid_->setHorizontalHeaderLabels(headers);
 }
 
 void MacroGridWidget::buildMacroTabs() {
@@ -244,11 +244,11 @@ std::int32_t MacroGridWidget::currentTab() const {
 }
 
 std::int32_t MacroGridWidget::currentRow() const {
-    return MyGrid->currentRow() + 1;
+    return stepGrid_->currentRow() + 1;
 }
 
 void MacroGridWidget::setCurrentRow(std::int32_t row) {
-    if (row >= 1 && row <= kMacroStepCount) MyGrid->setCurrentCell(row - 1, kMacColProtocol);
+    if (row >= 1 && row <= kMacroStepCount) stepGrid_->setCurrentCell(row - 1, kMacColProtocol);
 }
 
 void MacroGridWidget::fillGrid() {
@@ -257,7 +257,7 @@ void MacroGridWidget::fillGrid() {
         fillRow(r);
     const std::int32_t widest = model_->widestParamCount();
     for (int n = 1; n <= 8; ++n)
-        MyGrid->setColumnHidden(kMacColFirstParam + n - 1, n > widest);
+        stepGrid_->setColumnHidden(kMacColFirstParam + n - 1, n > widest);
     filling_ = false;
     refreshTicks();
     updateActions();
@@ -290,19 +290,19 @@ void MacroGridWidget::fillRow(std::int32_t r) {
                                    : (c >= kMacColStep && c < kMacColCount - 1 && c != kMacColTest));
         if (faced) item->setBackground(face);
         if (c == kMacColStep) item->setTextAlignment(Qt::AlignCenter);
-        MyGrid->setItem(gridRow, c, item);
+        stepGrid_->setItem(gridRow, c, item);
     }
     for (const int c :
          {static_cast<int>(kMacColTest), static_cast<int>(kMacColLibrary), static_cast<int>(kMacColCopy)}) {
         const bool wanted =
             shown && row.slotKey >= 0 && (c == kMacColTest ? (row.hasProtocol || row.rawWave) : row.editable);
         if (!wanted) {
-            MyGrid->removeCellWidget(gridRow, c);
+            stepGrid_->removeCellWidget(gridRow, c);
             continue;
         }
         const QString text =
             c == kMacColTest ? toQString(lang(core::msg::kColumnTest)) : QStringLiteral("...");
-        auto* b = new QPushButton(text, MyGrid);
+        auto* b = new QPushButton(text, stepGrid_);
         b->setObjectName(QStringLiteral("cell%1_%2").arg(c).arg(r));
         connect(b, &QPushButton::clicked, this, [this, c, r] {
             setCurrentRow(r);
@@ -313,7 +313,7 @@ void MacroGridWidget::fillRow(std::int32_t r) {
             else
                 pressCopy(r);
         });
-        MyGrid->setCellWidget(gridRow, c, b);
+        stepGrid_->setCellWidget(gridRow, c, b);
     }
 }
 
@@ -335,7 +335,7 @@ void MacroGridWidget::updateActions() {
 void MacroGridWidget::cellEdited(int gridRow, int column) {
     if (filling_) return;
     const std::int32_t r = gridRow + 1;
-    const std::string text = MyGrid->item(gridRow, column)->text().toStdString();
+    const std::string text = stepGrid_->item(gridRow, column)->text().toStdString();
     MacroEdit edit;
     if (column == kMacColProtocol)
         edit = model_->setProtocolText(r, text);
@@ -345,7 +345,7 @@ void MacroGridWidget::cellEdited(int gridRow, int column) {
         edit = model_->setParamText(r, column - kMacColFirstParam + 1, text);
     // Refused texts go back to the step's value; accepted ones may change the parameter columns.
     fillGrid();
-    MyGrid->setCurrentCell(gridRow, column);
+    stepGrid_->setCurrentCell(gridRow, column);
     if (!edit.accepted && edit.messageNumber != 0) {
         std::string message = lang(edit.messageNumber);
         if (edit.messageNumber == core::msg::kNotHexNumber) message += " " + text;
@@ -375,7 +375,7 @@ bool MacroGridWidget::runSelector(KeySelectorDialog& dialog) {
 }
 
 std::pair<int, int> MacroGridWidget::selectedRows() const {
-    const auto ranges = MyGrid->selectedRanges();
+    const auto ranges = stepGrid_->selectedRanges();
     if (ranges.isEmpty()) return {currentRow(), currentRow()};
     return {ranges.first().topRow() + 1, ranges.first().bottomRow() + 1};
 }
@@ -421,8 +421,8 @@ void MacroGridWidget::paste() {
     if (r < 1 || text.isEmpty()) return;
     if (!text.contains(QLatin1Char('\t'))) {
         // A single cell goes into the current cell as if typed.
-        const int column = MyGrid->currentColumn();
-        if (model_->canEditCell(r, column)) MyGrid->item(r - 1, column)->setText(text.trimmed());
+        const int column = stepGrid_->currentColumn();
+        if (model_->canEditCell(r, column)) stepGrid_->item(r - 1, column)->setText(text.trimmed());
         return;
     }
     if (model_->paste(r, text.toStdString()) > 0) fillGrid();
@@ -508,8 +508,8 @@ void MacroGridWidget::exportFile() {
 
 void MacroGridWidget::selectAll() {
     if (model_->tabs().empty()) return;
-    MyGrid->clearSelection();
-    MyGrid->setRangeSelected(
+    stepGrid_->clearSelection();
+    stepGrid_->setRangeSelected(
         QTableWidgetSelectionRange(0, kMacColStep, kMacroStepCount - 1, kMacColCount - 1), true);
 }
 

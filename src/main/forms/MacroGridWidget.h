@@ -113,7 +113,7 @@ class MacroGridWidget : public QWidget {
     void pressLibrary(std::int32_t row);
     void pressCopy(std::int32_t row);
 
-    QTableWidget* grid() const { return MyGrid; }
+    QTableWidget* grid() const { return stepGrid_; }
     QTabBar* tabs() const { return macroTabs_; }
     QAction* learnAction() const { return actLearned; }
     QAction* farLearnAction() const { return actFarLearn; }
@@ -160,7 +160,7 @@ class MacroGridWidget : public QWidget {
     bool adminMode_ = true;
     std::vector<QAction*> spacers_;
 
-    QWidget* pnlMain = nullptr;
+    QWidget* contentPanel_ = nullptr;
     QWidget* toolPanel_ = nullptr;
     QLabel* modeLabel_ = nullptr;
     QToolBar* toolBar_ = nullptr;
@@ -183,7 +183,7 @@ class MacroGridWidget : public QWidget {
     QAction* importAction_ = nullptr;
     QAction* exportAction_ = nullptr;
     QTabBar* macroTabs_ = nullptr;
-    QTableWidget* MyGrid = nullptr;
+    QTableWidget* stepGrid_ = nullptr;
 };
 
 } // namespace ir::main::forms

@@ -50,8 +50,8 @@ MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolL
         this, kMacroStepCount, headers, {36, 170, 72, 64, 64, 56, 56, 56, 56, 56, 56, 56, 56},
         QStringLiteral("Copy the key into the step"), QStringLiteral("Clear the step"));
     const OkCancelRow okCancel = OkCancelRow::make(this, "btnOk", "btnCancel");
-    btnOk = okCancel.ok;
-    btnCancel = okCancel.cancel;
+    okButton_ = okCancel.ok;
+    cancelButton_ = okCancel.cancel;
 
     auto* column = new QVBoxLayout(this);
     column->addLayout(steps_.layOut(macroTabs_, 1, 4), 1);
@@ -90,7 +90,7 @@ MacroKeysDialog::MacroKeysDialog(core::Project& project, const engine::ProtocolL
         updateActions();
     });
     connect(steps_.stepGrid, &QTableWidget::cellChanged, this, &MacroKeysDialog::cellEdited);
-    connect(btnOk, &QPushButton::clicked, this, [this] {
+    connect(okButton_, &QPushButton::clicked, this, [this] {
         model_->commit(project_);
         accept();
     });

@@ -69,8 +69,8 @@ class MacroKeysDialog : public QDialog {
     bool filling_ = false;
     QTabBar* macroTabs_ = nullptr;
     MacroStepWidgets steps_;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 } // namespace ir::main::forms

@@ -131,13 +131,13 @@ MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, QWidget
 
     const UiSettings ui = readUiSettings(core::LoadConfigIni(context_.core()));
     lowerHeight_ = std::max(ui.lowerPanelHeight.value_or(kDefaultLowerHeight), kGridToolbarHeight);
-    pnlPage2->resize(pnlPage2->width(), lowerHeight_);
+    lowerGridPanel_->resize(lowerGridPanel_->width(), lowerHeight_);
     context_.project().CurrCodeInfo.ModelType = 3;
     context_.project().CurrCodeInfo.SlotCount = 0;
     devices_.hookConnectionChange([this](bool connected) { onDeviceStatus(connected); });
     connected_ = devices_.manager().Connected();
     onDeviceStatus(connected_);
-    mnuBatchProgram->setVisible(std::filesystem::exists(context_.core().appFile("batchProgram")));
+    batchProgramAction_->setVisible(std::filesystem::exists(context_.core().appFile("batchProgram")));
     updateActions();
     historySaver_ = std::make_unique<core::HistorySaveThread>([this](core::HistorySaveResult result) {
         QMetaObject::invokeMethod(
@@ -158,9 +158,9 @@ void MainWindow::buildMenus() {
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = bar->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    mnuHistory = file->addMenu(QStringLiteral("History"));
-    mnuHistory->setObjectName(QStringLiteral("mnuHistory"));
-    mnuHistory->menuAction()->setVisible(false); // until the history fills it
+    historyMenu_ = file->addMenu(QStringLiteral("History"));
+    historyMenu_->setObjectName(QStringLiteral("mnuHistory"));
+    historyMenu_->menuAction()->setVisible(false); // until the history fills it
     actSaveproject = action(this, "actSaveproject", "Save project file...");
     actSaveproject->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     actOpenproject = action(this, "actOpenproject", "Open project file...");
@@ -176,31 +176,31 @@ void MainWindow::buildMenus() {
 
     QMenu* config = bar->addMenu(QStringLiteral("Configuration"));
     config->setObjectName(QStringLiteral("mnuConfig"));
-    menuSetDesModel = action(this, "menuSetDesModel", "Remote Control Model Set", true);
-    connect(menuSetDesModel, &QAction::triggered, this, &MainWindow::chooseModel);
-    config->addAction(menuSetDesModel);
-    mnuConfiguration = action(this, "mnuConfiguration", "Configuration", true);
-    connect(mnuConfiguration, &QAction::triggered, this, &MainWindow::openSettings);
-    config->addAction(mnuConfiguration);
-    mnuLanguage = config->addMenu(QStringLiteral("Language"));
-    mnuLanguage->setObjectName(QStringLiteral("mnuLanguage"));
+    chooseModelAction_ = action(this, "menuSetDesModel", "Remote Control Model Set", true);
+    connect(chooseModelAction_, &QAction::triggered, this, &MainWindow::chooseModel);
+    config->addAction(chooseModelAction_);
+    settingsAction_ = action(this, "mnuConfiguration", "Configuration", true);
+    connect(settingsAction_, &QAction::triggered, this, &MainWindow::openSettings);
+    config->addAction(settingsAction_);
+    languageMenu_ = config->addMenu(QStringLiteral("Language"));
+    languageMenu_->setObjectName(QStringLiteral("mnuLanguage"));
     config->addAction(action(this, "mnuKeyNames", "Similar key names management"));
     config->addAction(action(this, "mnuKeyIdManage", "KeyID management"));
-    mnuMacButtons = action(this, "mnuMacButtons", "Mac. Buttons Setting");
-    connect(mnuMacButtons, &QAction::triggered, this, &MainWindow::editMacroButtons);
-    config->addAction(mnuMacButtons);
+    macroButtonsAction_ = action(this, "mnuMacButtons", "Mac. Buttons Setting");
+    connect(macroButtonsAction_, &QAction::triggered, this, &MainWindow::editMacroButtons);
+    config->addAction(macroButtonsAction_);
 
     QMenu* tool = bar->addMenu(QStringLiteral("Tool"));
     tool->setObjectName(QStringLiteral("mnuTool"));
-    readNVSInfo = action(this, "readNVSInfo", "Read Remote Contrl Infomation", true);
-    connect(readNVSInfo, &QAction::triggered, this, &MainWindow::readNvsInfo);
-    tool->addAction(readNVSInfo);
-    mnuBatchProgram = action(this, "mnuBatchProgram", "Batch Program", true);
-    connect(mnuBatchProgram, &QAction::triggered, this, &MainWindow::startBatchTool);
-    tool->addAction(mnuBatchProgram);
-    mnuPrintEditor = action(this, "mnuPrintEditor", "Print Template Editor", true);
-    connect(mnuPrintEditor, &QAction::triggered, this, &MainWindow::openPrintEditor);
-    tool->addAction(mnuPrintEditor);
+    readNvsInfoAction_ = action(this, "readNVSInfo", "Read Remote Contrl Infomation", true);
+    connect(readNvsInfoAction_, &QAction::triggered, this, &MainWindow::readNvsInfo);
+    tool->addAction(readNvsInfoAction_);
+    batchProgramAction_ = action(this, "mnuBatchProgram", "Batch Program", true);
+    connect(batchProgramAction_, &QAction::triggered, this, &MainWindow::startBatchTool);
+    tool->addAction(batchProgramAction_);
+    printEditorAction_ = action(this, "mnuPrintEditor", "Print Template Editor", true);
+    connect(printEditorAction_, &QAction::triggered, this, &MainWindow::openPrintEditor);
+    tool->addAction(printEditorAction_);
     QAction* update = action(this, "mnuUpdate", "Update", true);
     connect(update, &QAction::triggered, this, &MainWindow::checkForUpdateNow);
     tool->addAction(update);
@@ -290,10 +290,10 @@ void MainWindow::buildPages() {
     pageColumn->setContentsMargins(2, 2, 2, 2);
     pageSplitter_ = make<QSplitter>(pagePanel_, "Splitter1", Qt::Vertical);
     pageSplitter_->setChildrenCollapsible(false);
-    pnlPage1 = make<QWidget>(pageSplitter_, "pnlPage1");
-    pnlPage2 = make<QWidget>(pageSplitter_, "pnlPage2");
+    upperGridPanel_ = make<QWidget>(pageSplitter_, "pnlPage1");
+    lowerGridPanel_ = make<QWidget>(pageSplitter_, "pnlPage2");
     // The key grids dock here; until they do, the areas keep their place and minimum height.
-    for (QWidget* page : {pnlPage1, pnlPage2}) {
+    for (QWidget* page : {upperGridPanel_, lowerGridPanel_}) {
         page->setMinimumHeight(kGridToolbarHeight);
         page->setAutoFillBackground(true);
         QPalette pal = page->palette();
@@ -301,8 +301,8 @@ void MainWindow::buildPages() {
         page->setPalette(pal);
         new QVBoxLayout(page);
     }
-    frmKeygridCode = new KeyGridWidget(context_, devices_, GridPlace::Upper, pnlPage1);
-    frmKeygridLearn = new KeyGridWidget(context_, devices_, GridPlace::Lower, pnlPage2);
+    frmKeygridCode = new KeyGridWidget(context_, devices_, GridPlace::Upper, upperGridPanel_);
+    frmKeygridLearn = new KeyGridWidget(context_, devices_, GridPlace::Lower, lowerGridPanel_);
     frmKeygridCode->setObjectName(QStringLiteral("frmKeygrid"));
     frmKeygridLearn->setObjectName(QStringLiteral("frmKeygrid"));
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn}) {
@@ -321,13 +321,13 @@ void MainWindow::buildPages() {
             [this](int row) { upperRow_ = row + 1; });
     connect(frmKeygridLearn, &KeyGridWidget::currentRowChanged, this,
             [this](int row) { lowerRow_ = row + 1; });
-    pageSplitter_->addWidget(pnlPage1);
-    pageSplitter_->addWidget(pnlPage2);
+    pageSplitter_->addWidget(upperGridPanel_);
+    pageSplitter_->addWidget(lowerGridPanel_);
     // Both grids share what a larger window gives.
     pageSplitter_->setStretchFactor(0, 1);
     pageSplitter_->setStretchFactor(1, 1);
     connect(pageSplitter_, &QSplitter::splitterMoved, this, [this] {
-        if (panels_.upperVisible && panels_.lowerVisible) lowerHeight_ = pnlPage2->height();
+        if (panels_.upperVisible && panels_.lowerVisible) lowerHeight_ = lowerGridPanel_->height();
     });
     pageColumn->addWidget(pageSplitter_);
     tabColumn->addWidget(slotTabs_);
@@ -400,10 +400,10 @@ bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {
 void MainWindow::applyPanels(const PanelLayout& layout) {
     // The height a person left the lower area at; a hidden or page-filling area's own height is not it.
     if (panels_.upperVisible && panels_.lowerVisible && pageSplitter_->isVisible())
-        lowerHeight_ = pnlPage2->height();
+        lowerHeight_ = lowerGridPanel_->height();
     panels_ = layout;
-    pnlPage1->setVisible(layout.upperVisible);
-    pnlPage2->setVisible(layout.lowerVisible);
+    upperGridPanel_->setVisible(layout.upperVisible);
+    lowerGridPanel_->setVisible(layout.lowerVisible);
     if (pageSplitter_->count() > 1) pageSplitter_->handle(1)->setVisible(layout.splitterVisible);
     if (layout.upperVisible && layout.lowerVisible) {
         // The page's real height: the window's layout is brought up to date before it is measured.
@@ -648,7 +648,8 @@ void MainWindow::shutDown() {
     transfers_->stop();
     base::IniFile config = core::LoadConfigIni(context_.core());
     UiSettings ui = readUiSettings(config);
-    ui.lowerPanelHeight = panels_.upperVisible && panels_.lowerVisible ? pnlPage2->height() : lowerHeight_;
+    ui.lowerPanelHeight =
+        panels_.upperVisible && panels_.lowerVisible ? lowerGridPanel_->height() : lowerHeight_;
     ui.upperGridAdmin = frmKeygridCode->adminMode();
     ui.lowerGridAdmin = frmKeygridLearn->adminMode();
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
@@ -668,24 +669,24 @@ void MainWindow::refreshMacroGrid() {
         delete frmKeygridMac;
         frmKeygridMac = nullptr;
         frmKeygridLearn->show();
-        mnuMacButtons->setEnabled(false);
+        macroButtonsAction_->setEnabled(false);
         return;
     }
     if (frmKeygridMac == nullptr) {
-        frmKeygridMac = new MacroGridWidget(context_, devices_, pnlPage2);
+        frmKeygridMac = new MacroGridWidget(context_, devices_, lowerGridPanel_);
         frmKeygridMac->setPicture(picture_);
         wireMacroGridSources();
         wireMacroGridLearning();
         connect(frmKeygridMac, &MacroGridWidget::codeSourceAction, this,
                 [this](CodeSourceAction action) { codeSources_->runMacroAction(frmKeygridMac, action); });
-        pnlPage2->layout()->addWidget(frmKeygridMac);
+        lowerGridPanel_->layout()->addWidget(frmKeygridMac);
     }
     // The macro grid takes the lower area in place of the learning grid, in its editing mode.
     frmKeygridLearn->hide();
     frmKeygridMac->setAdminMode(frmKeygridLearn->adminMode());
     frmKeygridMac->buildMacroTabs();
     frmKeygridMac->pageToGrid();
-    mnuMacButtons->setEnabled(true);
+    macroButtonsAction_->setEnabled(true);
 }
 
 void MainWindow::editMacroButtons() {
@@ -936,16 +937,16 @@ void MainWindow::onHistorySaved(core::HistorySaveResult result) {
 }
 
 void MainWindow::fillHistoryMenu() {
-    mnuHistory->clear();
+    historyMenu_->clear();
     for (const core::HistoryMenuItem& item : core::FillHistoryMenu(historyFile())) {
-        QAction* entry = mnuHistory->addAction(toQString(item.Caption));
+        QAction* entry = historyMenu_->addAction(toQString(item.Caption));
         entry->setEnabled(item.Enabled);
         if (item.Number >= 0) {
             const std::int32_t number = item.Number;
             connect(entry, &QAction::triggered, this, [this, number] { openHistoryEntry(number); });
         }
     }
-    mnuHistory->menuAction()->setVisible(true);
+    historyMenu_->menuAction()->setVisible(true);
 }
 
 bool MainWindow::acceptProjectModel(std::int64_t recorded) {
@@ -1036,10 +1037,10 @@ void MainWindow::translateUi() {
         grid->translateGrid();
     frmKeygridCode->setGridTitle(QStringLiteral("BOX"));
     frmKeygridLearn->setGridTitle(QStringLiteral("LEARN"));
-    mnuLanguage->clear();
+    languageMenu_->clear();
     const std::vector<std::string> languages = core::FillLanguageList(core);
     for (std::size_t i = 0; i < languages.size(); ++i) {
-        QAction* item = mnuLanguage->addAction(toQString(languages[i]));
+        QAction* item = languageMenu_->addAction(toQString(languages[i]));
         item->setObjectName(QStringLiteral("mnuLanguage%1").arg(i));
         item->setCheckable(true);
         item->setChecked(core.LangIndex == i + 1);
@@ -1069,10 +1070,10 @@ void MainWindow::wireCodeSources() {
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
         connect(grid, &KeyGridWidget::projectChanged, this,
                 [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
-    mnuKeyNames = findChild<QAction*>(QStringLiteral("mnuKeyNames"));
-    mnuKeyIdManage = findChild<QAction*>(QStringLiteral("mnuKeyIdManage"));
-    connect(mnuKeyNames, &QAction::triggered, this, &MainWindow::manageKeyNames);
-    connect(mnuKeyIdManage, &QAction::triggered, this, &MainWindow::manageKeyIds);
+    keyNamesAction_ = findChild<QAction*>(QStringLiteral("mnuKeyNames"));
+    keyIdsAction_ = findChild<QAction*>(QStringLiteral("mnuKeyIdManage"));
+    connect(keyNamesAction_, &QAction::triggered, this, &MainWindow::manageKeyNames);
+    connect(keyIdsAction_, &QAction::triggered, this, &MainWindow::manageKeyIds);
 }
 
 void MainWindow::wireMacroGridSources() {
@@ -1162,8 +1163,8 @@ void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {
 }
 
 void MainWindow::updateCodeSourceActions() {
-    mnuKeyNames->setEnabled(modelLoaded_);
-    mnuKeyIdManage->setEnabled(modelLoaded_);
+    keyNamesAction_->setEnabled(modelLoaded_);
+    keyIdsAction_->setEnabled(modelLoaded_);
 }
 
 void MainWindow::manageKeyIds() {

@@ -102,8 +102,8 @@ class MainWindow : public QMainWindow {
 
     RemotePictureWidget* picture() const { return picture_; }
     // Where the key grids go.
-    QWidget* upperGridArea() const { return pnlPage1; }
-    QWidget* lowerGridArea() const { return pnlPage2; }
+    QWidget* upperGridArea() const { return upperGridPanel_; }
+    QWidget* lowerGridArea() const { return lowerGridPanel_; }
     // The macro grid in the lower area while the model has macro keys; null otherwise.
     MacroGridWidget* macroGrid() const { return frmKeygridMac; }
     // Configuration > Mac. Buttons Setting.
@@ -207,13 +207,13 @@ class MainWindow : public QMainWindow {
     std::optional<core::HistorySaveResult> lastHistorySave() const { return lastHistorySave_; }
     // Waits for a history save still running and hands on its outcome.
     void waitForHistorySave();
-    QMenu* historyMenu() const { return mnuHistory; }
+    QMenu* historyMenu() const { return historyMenu_; }
 
     // Settings and language.
     void openSettings();
     void translateUi();
     void switchLanguage(std::int32_t tag);
-    QMenu* languageMenu() const { return mnuLanguage; }
+    QMenu* languageMenu() const { return languageMenu_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -264,19 +264,19 @@ class MainWindow : public QMainWindow {
     app::AppContext& context_;
     DeviceSession& devices_;
 
-    // Components named as the language file knows them.
+    // The act* and frmKeygrid* members keep the names the language file knows.
     QAction* actRead = nullptr;
     QAction* actWrite = nullptr;
     QAction* actPrint = nullptr;
     QAction* actSaveproject = nullptr;
     QAction* actOpenproject = nullptr;
-    QMenu* mnuHistory = nullptr;
-    QMenu* mnuLanguage = nullptr;
-    QAction* readNVSInfo = nullptr;
-    QAction* mnuConfiguration = nullptr;
-    QAction* menuSetDesModel = nullptr;
-    QAction* mnuBatchProgram = nullptr;
-    QAction* mnuPrintEditor = nullptr;
+    QMenu* historyMenu_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
+    QAction* readNvsInfoAction_ = nullptr;
+    QAction* settingsAction_ = nullptr;
+    QAction* chooseModelAction_ = nullptr;
+    QAction* batchProgramAction_ = nullptr;
+    QAction* printEditorAction_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* statusHint_ = nullptr;
     QLabel* statusModel_ = nullptr;
@@ -287,15 +287,15 @@ class MainWindow : public QMainWindow {
     QTabBar* slotTabs_ = nullptr;
     QWidget* pagePanel_ = nullptr;
     QSplitter* pageSplitter_ = nullptr;
-    QWidget* pnlPage1 = nullptr;
-    QWidget* pnlPage2 = nullptr;
+    QWidget* upperGridPanel_ = nullptr;
+    QWidget* lowerGridPanel_ = nullptr;
     MacroGridWidget* frmKeygridMac = nullptr;
-    QAction* mnuMacButtons = nullptr;
+    QAction* macroButtonsAction_ = nullptr;
     KeyGridWidget* frmKeygridCode = nullptr;
     KeyGridWidget* frmKeygridLearn = nullptr;
     CodeSourceActions* codeSources_ = nullptr;
-    QAction* mnuKeyNames = nullptr;
-    QAction* mnuKeyIdManage = nullptr;
+    QAction* keyNamesAction_ = nullptr;
+    QAction* keyIdsAction_ = nullptr;
 
     std::unique_ptr<controllers::TransferChain> transfers_;
     // What the batch tool fetches: the image the last click built, with its model.

@@ -47,8 +47,8 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
     modelGrid_->setColumnHidden(2, true);
     keyGrid_ = grid(this, "tsGrid2", {QStringLiteral("No."), QStringLiteral("Key")});
     pageGrid_ = grid(this, "tsGrid3", {QStringLiteral("Page")});
-    labPageCounts = new QLabel(this);
-    labPageCounts->setObjectName(QStringLiteral("labPageCounts"));
+    pageCountLabel_ = new QLabel(this);
+    pageCountLabel_->setObjectName(QStringLiteral("labPageCounts"));
     pictureLabel_ = new QLabel(this);
     pictureLabel_->setObjectName(QStringLiteral("Image1"));
     pictureLabel_->setAlignment(Qt::AlignCenter);
@@ -68,7 +68,7 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
     connect(modelGrid_, &QTableWidget::currentCellChanged, this, [this](int row) { showRow(row); });
 
     auto* pages = new QVBoxLayout;
-    pages->addWidget(labPageCounts);
+    pages->addWidget(pageCountLabel_);
     pages->addWidget(pageGrid_);
     auto* lists = new QHBoxLayout;
     lists->addWidget(modelGrid_, 2);
@@ -137,7 +137,7 @@ void ModelSelectorDialog::showRow(int row) {
     pageGrid_->setRowCount(static_cast<int>(pages.size()));
     for (std::size_t i = 0; i < pages.size(); ++i)
         pageGrid_->setItem(static_cast<int>(i), 0, cell(QString::fromStdString(pages[i])));
-    labPageCounts->setText(QString::number(model_.pageCount(row)));
+    pageCountLabel_->setText(QString::number(model_.pageCount(row)));
     pictureLabel_->clear();
     const auto picture = model_.picture(row);
     QPixmap pixmap;

@@ -37,7 +37,7 @@ class ModelSelectorDialog : public QDialog {
     QTableWidget* modelGrid_ = nullptr;
     QTableWidget* keyGrid_ = nullptr;
     QTableWidget* pageGrid_ = nullptr;
-    QLabel* labPageCounts = nullptr;
+    QLabel* pageCountLabel_ = nullptr;
     QLabel* pictureLabel_ = nullptr;
 };
 

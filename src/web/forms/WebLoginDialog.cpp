@@ -32,15 +32,15 @@ WebLoginDialog::WebLoginDialog(WebState& web, const ir::core::MessageReporter& r
     loginGroup->setObjectName("GroupBox1");
     userNameLabel = new QLabel("Username", loginGroup);
     userNameLabel->setObjectName("Label1");
-    edtUserName = new QLineEdit(loginGroup);
-    edtUserName->setObjectName("edtUserName");
-    edtUserName->setMaxLength(WebLoginModel::kMaxFieldChars);
+    userNameEdit = new QLineEdit(loginGroup);
+    userNameEdit->setObjectName("edtUserName");
+    userNameEdit->setMaxLength(WebLoginModel::kMaxFieldChars);
     passwordLabel = new QLabel("Password", loginGroup);
     passwordLabel->setObjectName("Label2");
-    edtPasswd = new QLineEdit(loginGroup);
-    edtPasswd->setObjectName("edtPasswd");
-    edtPasswd->setMaxLength(WebLoginModel::kMaxFieldChars);
-    edtPasswd->setEchoMode(QLineEdit::Password);
+    passwordEdit = new QLineEdit(loginGroup);
+    passwordEdit->setObjectName("edtPasswd");
+    passwordEdit->setMaxLength(WebLoginModel::kMaxFieldChars);
+    passwordEdit->setEchoMode(QLineEdit::Password);
     rememberMe = new QCheckBox("Remember me", loginGroup);
     rememberMe->setObjectName("CheckBox1");
     registerLink = new QLabel("Register new", loginGroup);
@@ -50,28 +50,28 @@ WebLoginDialog::WebLoginDialog(WebState& web, const ir::core::MessageReporter& r
     registerLink->installEventFilter(this);
     auto* grid = new QGridLayout(loginGroup);
     grid->addWidget(userNameLabel, 0, 0);
-    grid->addWidget(edtUserName, 0, 1);
+    grid->addWidget(userNameEdit, 0, 1);
     grid->addWidget(passwordLabel, 1, 0);
-    grid->addWidget(edtPasswd, 1, 1);
+    grid->addWidget(passwordEdit, 1, 1);
     grid->addWidget(rememberMe, 2, 1);
     grid->addWidget(registerLink, 3, 1, Qt::AlignRight);
 
-    btnOk = new QPushButton("&Ok", this);
-    btnOk->setObjectName("btnOk");
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton("&Cancel", this);
-    btnCancel->setObjectName("btnCancel");
+    okButton = new QPushButton("&Ok", this);
+    okButton->setObjectName("btnOk");
+    okButton->setDefault(true);
+    cancelButton = new QPushButton("&Cancel", this);
+    cancelButton->setObjectName("btnCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(loginGroup);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnOk, &QPushButton::clicked, this, &WebLoginDialog::logIn);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &WebLoginDialog::logIn);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     ir::core::forms::translateForm(this, core_);
 }
@@ -84,7 +84,7 @@ void WebLoginDialog::showEvent(QShowEvent* event) {
 void WebLoginDialog::showRemembered() {
     const WebLoginModel::Remembered remembered = model_.LoadRemembered();
     rememberMe->setChecked(remembered.Remember);
-    if (remembered.Remember) edtUserName->setText(QString::fromStdString(remembered.UserName));
+    if (remembered.Remember) userNameEdit->setText(QString::fromStdString(remembered.UserName));
 }
 
 bool WebLoginDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -101,8 +101,8 @@ void WebLoginDialog::openRegistrationPage() {
 }
 
 void WebLoginDialog::logIn() {
-    const std::string user = edtUserName->text().toStdString();
-    std::string password = edtPasswd->text().toStdString();
+    const std::string user = userNameEdit->text().toStdString();
+    std::string password = passwordEdit->text().toStdString();
     if (const auto problem = model_.CheckInput(user, password)) {
         reporter_.show(problem->Text, problem->Caption);
         return;
@@ -116,7 +116,7 @@ void WebLoginDialog::logIn() {
         reporter_.show(errorText, "Error");
         return;
     }
-    edtPasswd->clear();
+    passwordEdit->clear();
     done(QDialog::Accepted);
 }
 

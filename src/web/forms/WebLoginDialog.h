@@ -24,13 +24,13 @@ class WebLoginDialog : public QDialog {
 
     QGroupBox* loginGroup; // "Login"
     QLabel* userNameLabel; // "Username"
-    QLineEdit* edtUserName;
+    QLineEdit* userNameEdit;
     QLabel* passwordLabel; // "Password"
-    QLineEdit* edtPasswd;
+    QLineEdit* passwordEdit;
     QCheckBox* rememberMe; // "Remember me"
     QLabel* registerLink;  // "Register new", opens the registration page in the web browser
-    QPushButton* btnOk;
-    QPushButton* btnCancel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
   protected:
     void showEvent(QShowEvent* event) override;

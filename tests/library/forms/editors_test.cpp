@@ -97,7 +97,7 @@ TEST(KeyIdMapDialog, CancelLeavesTheProjectAndOkAppliesTheEdits) {
     dialog.activeMapGrid->item(0, 3)->setCheckState(Qt::Checked);
     dialog.activeMapGrid->item(0, 5)->setCheckState(Qt::Checked);
     EXPECT_EQ(dialog.activeMapGrid->item(0, 3)->checkState(), Qt::Unchecked); // one tick per page
-    dialog.btnOk->click();
+    dialog.okButton->click();
     EXPECT_EQ(project.Keys[0].KeyIdMaps[0][1], 9);
     EXPECT_EQ(project.KeyIdMap[0], 4);
 }
@@ -389,8 +389,8 @@ TEST_F(CodeEditorSaveTest, LoadedNamesAreSavedWholeAndTypingKeepsItsLimits) {
     const std::string brand = "Bang and Olufsen Danmark"; // 24 characters
     const std::string model = "BeoSound Century 2500 RC"; // 24 characters
     dialog.load("AUDIO", brand, model, "", keys(), -1);
-    EXPECT_EQ(dialog.cmbEditDev->currentText(), QStringLiteral("AUDIO"));
-    EXPECT_EQ(dialog.edtEdtBrand->text().toStdString(), brand);
+    EXPECT_EQ(dialog.deviceCombo->currentText(), QStringLiteral("AUDIO"));
+    EXPECT_EQ(dialog.brandEdit->text().toStdString(), brand);
     ASSERT_TRUE(dialog.saveIntoDatabase(false));
 
     core::UserDatabase db(dir_ / "data" / "MyDatabase.dat", engine_->ProtocolLib, reporter_);
@@ -405,10 +405,10 @@ TEST_F(CodeEditorSaveTest, LoadedNamesAreSavedWholeAndTypingKeepsItsLimits) {
     CodeEditorDialog typed(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
     typed.load("TV", "Acme", "X1", "", keys(), -1);
     typed.show();
-    QTest::keyClicks(typed.cmbEditDev->lineEdit(), QStringLiteral("ABCDEFG"));
-    QTest::keyClicks(typed.edtEdtBrand, QString(30, QLatin1Char('b')));
-    EXPECT_EQ(typed.cmbEditDev->currentText(), QStringLiteral("TVAB"));
-    EXPECT_EQ(typed.edtEdtBrand->text().size(), 20);
+    QTest::keyClicks(typed.deviceCombo->lineEdit(), QStringLiteral("ABCDEFG"));
+    QTest::keyClicks(typed.brandEdit, QString(30, QLatin1Char('b')));
+    EXPECT_EQ(typed.deviceCombo->currentText(), QStringLiteral("TVAB"));
+    EXPECT_EQ(typed.brandEdit->text().size(), 20);
 }
 
 TEST_F(CodeEditorSaveTest, NamesTheDatabaseCannotHoldAreRefusedWithAMessage) {

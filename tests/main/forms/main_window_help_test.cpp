@@ -92,13 +92,13 @@ TEST_F(MainWindowHelpTest, AboutShowsTheDataLineAndPictureAndEscapeClosesIt) {
         auto* about = qobject_cast<AboutDialog*>(dialog);
         ASSERT_NE(about, nullptr);
         EXPECT_EQ(about->objectName(), QStringLiteral("FrmAbout"));
-        EXPECT_EQ(about->labUpdate->text().toStdString(),
+        EXPECT_EQ(about->dataValue->text().toStdString(),
                   "19/09/2020" + text(91) + std::to_string(run_.context().factoryDb().CodeCount()));
         EXPECT_TRUE(about->pictureShown());
-        EXPECT_GE(about->labUpdate->x(), about->dataCaption->x() + about->dataCaption->width() + 4);
+        EXPECT_GE(about->dataValue->x(), about->dataCaption->x() + about->dataCaption->width() + 4);
         // The lines stand under the picture, and a button closes the box.
-        EXPECT_GE(about->labVersions->y(), about->pictureLabel->y() + about->pictureLabel->height());
-        EXPECT_GE(about->height(), about->labemail->y());
+        EXPECT_GE(about->versionValue->y(), about->pictureLabel->y() + about->pictureLabel->height());
+        EXPECT_GE(about->height(), about->emailLink->y());
         EXPECT_NE(about->findChild<QDialogButtonBox*>(QStringLiteral("btnClose")), nullptr);
         QMetaObject::invokeMethod(
             dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
