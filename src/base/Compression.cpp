@@ -65,6 +65,9 @@ InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, st
     std::size_t fed = 0;
     std::vector<std::uint8_t> buf(kChunk);
     std::uint8_t* const chunk = buf.data();
+    // Room for a typical ratio at once: growing a large output step by step copies it again and
+    // again and faults in fresh pages each time.
+    result.data.reserve(std::min(maxOutput, std::max(kChunk, input.size() * 4)));
 
     for (;;) {
         if (z->avail_in == 0 && fed < input.size()) {
