@@ -25,10 +25,6 @@ bool FormatDecoder::CountRulesOut(const ProtocolFormat& format, const Int32List&
     return FormatCodec::CountRulesOut(format, waveUs);
 }
 
-bool FormatDecoder::ResolveRefs(std::string& text) const {
-    return codec_->ResolveRefs(text);
-}
-
 std::int32_t FormatDecoder::SetValues(const Int32List& values, bool withToggle) {
     return codec_->SetValues(values, withToggle);
 }

@@ -49,10 +49,6 @@ class FormatDecoder {
     // without binding: a recognition run skips most formats so. False for a format not prepared.
     static bool CountRulesOut(const ProtocolFormat& format, const Int32List& waveUs);
 
-    // Replaces the "id:digit" references of an expression by decimal numbers. False when a
-    // reference names no field or no format is bound.
-    bool ResolveRefs(std::string& text) const;
-
     // Encoder (WaveEncoder does the work).
     // Assigns values in tree order to the user parameters (toggle fields only when withToggle).
     std::int32_t SetValues(const Int32List& values, bool withToggle);

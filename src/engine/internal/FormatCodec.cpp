@@ -4,7 +4,6 @@
 #include "engine/FormatQueries.h"
 #include "engine/WaveHelpers.h"
 #include "engine/internal/ExpressionError.h"
-#include "engine/internal/ExpressionRefs.h"
 #include "engine/internal/FieldQueries.h"
 #include "engine/internal/FormatExpansions.h"
 #include "engine/internal/FormatIdIndex.h"
@@ -256,10 +255,6 @@ void FormatCodec::SetFormat(ProtocolFormat* boundFormat) {
     const bool markFirst = allStartWithMark(symbols);
     distinguishingDuration = distinguishingDurationOf(symbols, markFirst);
     leadingMark = leadingMarkOf(symbols, markFirst);
-}
-
-bool FormatCodec::ResolveRefs(std::string& text) const {
-    return ::ir::engine::ResolveRefs(format, text);
 }
 
 std::int32_t FormatCodec::SetValues(const Int32List& values, bool withToggle) {

@@ -30,7 +30,6 @@ class FormatCodec : public CodecState {
     void SetFormat(ProtocolFormat* boundFormat);
     bool Decode(const Int32List& waveUs, UserParameters& params);
     static bool CountRulesOut(const ProtocolFormat& format, const Int32List& waveUs);
-    bool ResolveRefs(std::string& text) const;
     std::int32_t SetValues(const Int32List& values, bool withToggle);
     std::int32_t SetValuesToggle(const Int32List& values, std::uint8_t toggle);
     EncodedWave Encode();
