@@ -67,28 +67,35 @@ bool DurationMatches(std::int32_t measured, std::int32_t reference, float markTo
     return referenceSize - allowed <= measuredSize && measuredSize <= referenceSize + allowed;
 }
 
-Int32List MergeSameSign(const Int32List& wave) {
-    Int32List merged;
-    if (wave.empty()) return merged;
+void MergeSameSignInPlace(Int32List& wave) {
+    if (wave.empty()) return;
     // A run's kind comes from its first duration; a 0 takes the kind opposite to the run it ends,
-    // so marks and spaces keep alternating around it; a leading 0 counts as a space.
+    // so marks and spaces keep alternating around it; a leading 0 counts as a space. A merged
+    // wave is never longer than the wave it comes from, so it is written over it.
+    std::size_t n = 0;
     std::int64_t sum = wave.front();
     bool markRun = wave.front() > 0;
     for (std::size_t i = 1; i < wave.size(); ++i) {
         const std::int32_t duration = wave[i];
         if (duration == 0) {
-            merged.push_back(Saturate(sum));
+            wave[n++] = Saturate(sum);
             sum = 0;
             markRun = !markRun;
         } else if ((duration > 0) == markRun) {
             sum += duration;
         } else {
-            merged.push_back(Saturate(sum));
+            wave[n++] = Saturate(sum);
             sum = duration;
             markRun = duration > 0;
         }
     }
-    merged.push_back(Saturate(sum));
+    wave[n++] = Saturate(sum);
+    wave.resize(n);
+}
+
+Int32List MergeSameSign(const Int32List& wave) {
+    Int32List merged = wave;
+    MergeSameSignInPlace(merged);
     return merged;
 }
 

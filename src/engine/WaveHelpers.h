@@ -11,6 +11,8 @@ bool IsNearer(std::int64_t a, std::int64_t b, std::int64_t c);
 bool DurationMatches(std::int32_t measured, std::int32_t reference, float markTolerance,
                      float spaceTolerance);
 Int32List MergeSameSign(const Int32List& wave);
+// MergeSameSign written over the wave (no allocation).
+void MergeSameSignInPlace(Int32List& wave);
 // limit < 0 = all, limit 0 leaves out untouched.
 void NormalizeWave(const Int32List& wave, std::int32_t limit, Int32List& out);
 Int32List MergeShortGaps(const Int32List& wave, std::int32_t n);

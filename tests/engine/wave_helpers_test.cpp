@@ -107,8 +107,12 @@ TEST(MergeSameSign, AddsRunsAndLetsZerosAlternate) {
         {{kOpenLength, 1}, {kOpenLength}},
         {{kOpenLengthSpace, -5, 7}, {kOpenLengthSpace, 7}},
     };
-    for (const WaveCase& c : cases)
+    for (const WaveCase& c : cases) {
         EXPECT_EQ(MergeSameSign(c.wave), c.expected) << ::testing::PrintToString(c.wave);
+        Int32List inPlace = c.wave;
+        MergeSameSignInPlace(inPlace);
+        EXPECT_EQ(inPlace, c.expected) << ::testing::PrintToString(c.wave);
+    }
 }
 
 TEST(NormalizeWave, StartsAtAMarkMergesAndDropsTheTrailingSpace) {

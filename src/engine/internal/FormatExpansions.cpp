@@ -19,30 +19,6 @@ namespace {
 // Captures repeat a few times at most; longer expansions are rare and not kept.
 constexpr std::int32_t kCachedRepeats = 8;
 
-// MergeSameSign in place: a merged wave is never longer than the wave it comes from.
-void mergeSameSignInPlace(Int32List& wave) {
-    if (wave.empty()) return;
-    std::size_t n = 0;
-    std::int64_t sum = wave.front();
-    bool markRun = wave.front() > 0;
-    for (std::size_t i = 1; i < wave.size(); ++i) {
-        const std::int32_t duration = wave[i];
-        if (duration == 0) {
-            wave[n++] = SaturateDuration(sum);
-            sum = 0;
-            markRun = !markRun;
-        } else if ((duration > 0) == markRun) {
-            sum += duration;
-        } else {
-            wave[n++] = SaturateDuration(sum);
-            sum = duration;
-            markRun = duration > 0;
-        }
-    }
-    wave[n++] = SaturateDuration(sum);
-    wave.resize(n);
-}
-
 } // namespace
 
 // What the id index and the expansions were built from: every record value they read.
@@ -306,7 +282,7 @@ void CachedExpand(ProtocolFormat& format, std::int32_t repeats, bool skipAfter, 
     }
     segs.resize(used);
     for (ExpandedSegment& segment : segs)
-        if (!segment.data) mergeSameSignInPlace(segment.waveformUs);
+        if (!segment.data) MergeSameSignInPlace(segment.waveformUs);
 }
 
 std::int32_t CachedLargestFixedDuration(ProtocolFormat& format) {

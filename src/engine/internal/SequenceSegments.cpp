@@ -54,7 +54,7 @@ ExpandedSegments ExpandSequenceSegments(const FormatNode& root, const FrameSeque
         }
     }
     for (ExpandedSegment& segment : out)
-        if (!segment.data) segment.waveformUs = MergeSameSign(segment.waveformUs);
+        if (!segment.data) MergeSameSignInPlace(segment.waveformUs);
     return out;
 }
 
