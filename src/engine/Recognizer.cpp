@@ -28,8 +28,6 @@ constexpr std::int64_t kNearerCarrierHz = 1001;
 constexpr std::string_view kPreferredProtocol = "PID0051";
 // Another format's leader is one the cut leader fits as closely as a capture first gets tried.
 constexpr float kLeaderTolerance = 0.15f;
-// Spaces this long end a frame.
-constexpr std::int32_t kFrameGapUs = 10000;
 
 bool isModulated(std::int32_t carrierHz) {
     return carrierHz == kCarrierNotMeasured || carrierHz > kUnmodulatedLimitHz;

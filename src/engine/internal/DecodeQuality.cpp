@@ -12,8 +12,6 @@ namespace ir::engine {
 
 namespace {
 
-// Spaces this long are gaps between frames; lenient gaps do not compare them.
-constexpr std::int64_t kFrameGapUs = 10000;
 // A receiver stretches a mark by 100-200 us and jitter adds a few percent: a duration short by
 // more than this and by more than kFarShare of itself was shortened by more than the receiver
 // (learners cut leaders short as well, so this alone does not refuse a reading).

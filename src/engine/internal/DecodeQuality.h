@@ -11,6 +11,9 @@ namespace ir::engine {
 
 class ProtocolFormat;
 
+// Spaces this long are gaps between frames; lenient gaps do not compare them.
+inline constexpr std::int64_t kFrameGapUs = 10000;
+
 // Digits of the frames before the repeat section (of the repeat section when none comes before
 // it) that the format checks against others: copies, inverted copies, computed fields, and every
 // digit of a frame that repeats or inverts another.
