@@ -921,8 +921,7 @@ void CodeChooserDialog::showEvent(QShowEvent* event) {
     ownerResetButton->setText(factoryResetButton->text());
     if (!damagedOffered_) {
         damagedOffered_ = true;
-        core::UserCodeSets items;
-        if (!actions_.load(items).Ok) offerSetAside();
+        if (decide_.databaseDamaged()) offerSetAside();
     }
 }
 
