@@ -242,6 +242,8 @@ class CodeChooserDialog : public QDialog {
     void reloadOwnerTab();
     // Counts of the lists and whether the shared lists could be read, in the current language.
     void showListStates();
+    // The factory or My Database tab's lists and filter mark, as its tab model holds them.
+    void showSearchableLists(ChooserTab tab);
     void showFactory();
     void showMy();
     void showPublic();
