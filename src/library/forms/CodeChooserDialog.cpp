@@ -720,11 +720,15 @@ void CodeChooserDialog::reloadInternetTab() {
 }
 
 void CodeChooserDialog::reloadOwnerTab() {
-    owner_.ShowAll = ctx_.core().ShowAllShares || isOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
+    owner_.ShowAll = ownerListShowsAll();
     owner_.setFilter(toStdString(ownerModelFilter->text()));
     owner_.reload(toStdString(text(core::msg::kAllEntries)));
     showOwner();
     showListStates();
+}
+
+bool CodeChooserDialog::ownerListShowsAll() const {
+    return ctx_.core().ShowAllShares || isOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
 }
 
 void CodeChooserDialog::showListStates() {
@@ -874,7 +878,7 @@ void CodeChooserDialog::updateLoginLabel() {
         ownerGrid->addActions(ownerMenu->actions());
         ownerGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
-    const bool showAll = ctx_.core().ShowAllShares || isOwner(user, ctx_.web().CustomerNumber);
+    const bool showAll = ownerListShowsAll();
     if (showAll != owner_.ShowAll) {
         owner_.ShowAll = showAll;
         owner_.fillGrid();

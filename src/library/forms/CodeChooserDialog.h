@@ -233,6 +233,8 @@ class CodeChooserDialog : public QDialog {
     void reloadMyTab();
     void reloadInternetTab();
     void reloadOwnerTab();
+    // Whether the owner tab may list every upload without a filter: by setting, or for the owner.
+    bool ownerListShowsAll() const;
     // Counts of the lists and whether the shared lists could be read, in the current language.
     void showListStates();
     // The factory or My Database tab's lists and filter mark, as its tab model holds them.
