@@ -116,14 +116,6 @@ void showDevices(QListWidget* list, const DeviceCheckList& devices) {
     }
 }
 
-void showBrands(BrandListView* list, const BrandItems& brands, std::int32_t selected) {
-    list->show(brands, selected);
-}
-
-void showRows(CodeSetGridView* grid, const GridRows& rows) {
-    grid->show(rows);
-}
-
 // A device list, a brand filter and list, a model filter, search buttons and a grid.
 struct TabParts {
     QListWidget* devices = nullptr;
@@ -550,7 +542,7 @@ void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChoo
     });
     connect(in.brands, &BrandListView::currentRowChanged, this, [this, &tab, grid = in.grid](int row) {
         tab.selectBrand(row);
-        showRows(grid, tab.rows());
+        grid->show(tab.rows());
         updateActions();
     });
     connect(in.devices, &QListWidget::itemChanged, this,
@@ -728,11 +720,15 @@ void CodeChooserDialog::reloadInternetTab() {
 }
 
 void CodeChooserDialog::reloadOwnerTab() {
-    owner_.ShowAll = ctx_.core().ShowAllShares || isOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
+    owner_.ShowAll = ownerListShowsAll();
     owner_.setFilter(toStdString(ownerModelFilter->text()));
     owner_.reload(toStdString(text(core::msg::kAllEntries)));
     showOwner();
     showListStates();
+}
+
+bool CodeChooserDialog::ownerListShowsAll() const {
+    return ctx_.core().ShowAllShares || isOwner(ctx_.web().UserInfo, ctx_.web().CustomerNumber);
 }
 
 void CodeChooserDialog::showListStates() {
@@ -771,34 +767,42 @@ void CodeChooserDialog::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
+void CodeChooserDialog::showSearchableLists(ChooserTab tab) {
+    if (tab == ChooserTab::Factory) {
+        showDevices(factoryDevices, factory_.devices());
+        factoryBrands->show(factory_.brands(), factory_.selectedBrand());
+        factoryGrid->show(factory_.rows());
+        showFilterMark(factoryGrid, factory_.Filter.On);
+    } else {
+        showDevices(myDevices, my_.devices());
+        myBrands->show(my_.brands(), my_.selectedBrand());
+        myGrid->show(my_.rows());
+        showFilterMark(myGrid, my_.Filter.On);
+    }
+}
+
 void CodeChooserDialog::showFactory() {
-    showDevices(factoryDevices, factory_.devices());
-    showBrands(factoryBrands, factory_.brands(), factory_.selectedBrand());
-    showRows(factoryGrid, factory_.rows());
-    showFilterMark(factoryGrid, factory_.Filter.On);
+    showSearchableLists(ChooserTab::Factory);
     updateActions();
     candidatesChanged(ChooserTab::Factory);
 }
 
 void CodeChooserDialog::showMy() {
-    showDevices(myDevices, my_.devices());
-    showBrands(myBrands, my_.brands(), my_.selectedBrand());
-    showRows(myGrid, my_.rows());
-    showFilterMark(myGrid, my_.Filter.On);
+    showSearchableLists(ChooserTab::MyDatabase);
     updateActions();
     candidatesChanged(ChooserTab::MyDatabase);
 }
 
 void CodeChooserDialog::showPublic() {
     showDevices(publicDevices, public_.devices());
-    showBrands(publicBrands, public_.brands(), public_.selectedBrand());
-    showRows(publicGrid, public_.rows());
+    publicBrands->show(public_.brands(), public_.selectedBrand());
+    publicGrid->show(public_.rows());
     updateActions();
 }
 
 void CodeChooserDialog::showOwner() {
     showDevices(ownerDevices, owner_.devices());
-    showRows(ownerGrid, owner_.rows());
+    ownerGrid->show(owner_.rows());
     updateActions();
 }
 
@@ -874,7 +878,7 @@ void CodeChooserDialog::updateLoginLabel() {
         ownerGrid->addActions(ownerMenu->actions());
         ownerGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
-    const bool showAll = ctx_.core().ShowAllShares || isOwner(user, ctx_.web().CustomerNumber);
+    const bool showAll = ownerListShowsAll();
     if (showAll != owner_.ShowAll) {
         owner_.ShowAll = showAll;
         owner_.fillGrid();
@@ -921,8 +925,7 @@ void CodeChooserDialog::showEvent(QShowEvent* event) {
     ownerResetButton->setText(factoryResetButton->text());
     if (!damagedOffered_) {
         damagedOffered_ = true;
-        core::UserCodeSets items;
-        if (!actions_.load(items).Ok) offerSetAside();
+        if (decide_.databaseDamaged()) offerSetAside();
     }
 }
 
@@ -1349,24 +1352,15 @@ void CodeChooserDialog::applySearchScope(const std::vector<std::int32_t>& candid
     QApplication::restoreOverrideCursor();
 }
 
-// The tab the search's result narrowed, its model filter emptied, marked as filtered.
+// The tab the search's result narrowed, its model filter emptied, marked as filtered. The docked
+// search keeps the candidates its result indexes.
 void CodeChooserDialog::showScope(ChooserTab tab) {
-    const bool factory = tab == ChooserTab::Factory;
-    QLineEdit* modelFilter = factory ? factoryModelFilter : myModelFilter;
+    QLineEdit* modelFilter = tab == ChooserTab::Factory ? factoryModelFilter : myModelFilter;
     {
         const QSignalBlocker block(modelFilter);
         modelFilter->clear();
     }
-    if (factory) {
-        showDevices(factoryDevices, factory_.devices());
-        showBrands(factoryBrands, factory_.brands(), factory_.selectedBrand());
-        showRows(factoryGrid, factory_.rows());
-    } else {
-        showDevices(myDevices, my_.devices());
-        showBrands(myBrands, my_.brands(), my_.selectedBrand());
-        showRows(myGrid, my_.rows());
-    }
-    showFilterMark(gridOf(tab), true);
+    showSearchableLists(tab);
     updateActions();
 }
 

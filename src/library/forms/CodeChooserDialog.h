@@ -86,7 +86,6 @@ class CodeChooserDialog : public QDialog {
     // What a docked search is made with; setDeviceBridge sets it.
     std::function<SearchPanelContext()> searchContext;
     CodeSearchPanel* dockedSearch() const { return docked_; }
-    const SearchDock& searchDock() const { return dock_; }
     // The candidates last handed to the docked search.
     const SearchCandidates& searchCandidates() const { return candidates_; }
     // openSearchButton.
@@ -96,12 +95,6 @@ class CodeChooserDialog : public QDialog {
 
     // The chooser's own requests; tests wait on it.
     WebTaskRunner* webRunner() const { return runner_; }
-
-    const ChooserModel& model() const { return model_; }
-    const FactoryTabModel& factoryTab() const { return factory_; }
-    const MyDatabaseTabModel& myTab() const { return my_; }
-    const OwnerTabModel& ownerTab() const { return owner_; }
-    const PublicTabModel& publicTab() const { return public_; }
 
     // Seams for message boxes and sub-dialogs; the defaults show the real ones.
     std::function<void(const QString& text, const QString& caption)> showMessage;
@@ -240,8 +233,12 @@ class CodeChooserDialog : public QDialog {
     void reloadMyTab();
     void reloadInternetTab();
     void reloadOwnerTab();
+    // Whether the owner tab may list every upload without a filter: by setting, or for the owner.
+    bool ownerListShowsAll() const;
     // Counts of the lists and whether the shared lists could be read, in the current language.
     void showListStates();
+    // The factory or My Database tab's lists and filter mark, as its tab model holds them.
+    void showSearchableLists(ChooserTab tab);
     void showFactory();
     void showMy();
     void showPublic();

@@ -124,19 +124,18 @@ void WaveformWidget::setColors(const ColorScheme& colors) {
 }
 
 void WaveformWidget::loadColors(const core::CoreState& core) {
-    const std::filesystem::path& programFolder = core.AppPath;
+    const WaveColorStore store(core.AppPath);
     WaveColorStore::Source source{};
-    colors_ = WaveColorStore(programFolder).loadCurrent(&source);
+    colors_ = store.loadCurrent(&source);
     const bool fallback =
         source == WaveColorStore::Source::NotWritten || source == WaveColorStore::Source::Damaged;
     if (fallback && !core.ColorNoticeGiven && notice_) {
         core.ColorNoticeGiven = true;
-        notice_(
-            chinese_
-                ? QStringLiteral("无法读写颜色方案文件 %1，使用默认颜色。")
-                      .arg(QString::fromStdString(WaveColorStore(programFolder).fileName().string()))
-                : QStringLiteral("The colour schemes file %1 cannot be used; the default colours are shown.")
-                      .arg(QString::fromStdString(WaveColorStore(programFolder).fileName().string())));
+        const QString file = QString::fromStdString(store.fileName().string());
+        notice_(chinese_ ? QStringLiteral("无法读写颜色方案文件 %1，使用默认颜色。").arg(file)
+                         : QStringLiteral(
+                               "The colour schemes file %1 cannot be used; the default colours are shown.")
+                               .arg(file));
     }
     redraw();
 }

@@ -68,15 +68,16 @@ std::optional<ChooserTab> ChooserModel::applySearchScope(std::int32_t currentTab
                                                          const std::vector<std::int32_t>& indexes) {
     const auto codes = dock_.scopeCodes(given, indexes);
     if (!codes) return std::nullopt;
+    auto narrow = [&codes](auto& tab) {
+        tab.setModelFilter("");
+        tab.Filter = {true, *codes};
+        tab.search();
+    };
     if (currentTab == static_cast<std::int32_t>(ChooserTab::Factory)) {
-        factory_.setModelFilter("");
-        factory_.Filter = {true, *codes};
-        factory_.search();
+        narrow(factory_);
         return ChooserTab::Factory;
     }
-    my_.setModelFilter("");
-    my_.Filter = {true, *codes};
-    my_.search();
+    narrow(my_);
     return ChooserTab::MyDatabase;
 }
 

@@ -205,9 +205,9 @@ bool CodeSetEditorModel::hasProtocolKeys() const {
 std::optional<CodeSetEditorModel::Refusal>
 CodeSetEditorModel::collectKeys(core::CodeKeys& keys,
                                 std::vector<std::optional<core::UserCodeKey>>* carried) const {
-    if (base::Trim(device, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterDeviceType, {}};
-    if (base::Trim(brand, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterBrand, {}};
-    if (base::Trim(model, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterModel, {}};
+    if (base::Trim(device, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterDeviceType, {}, {}};
+    if (base::Trim(brand, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterBrand, {}, {}};
+    if (base::Trim(model, base::kSpaceTab).empty()) return Refusal{core::msg::kEnterModel, {}, {}};
     core::CodeKeys out;
     std::vector<std::optional<core::UserCodeKey>> outCarried;
     for (const Row& r : rows_) {
@@ -221,7 +221,7 @@ CodeSetEditorModel::collectKeys(core::CodeKeys& keys,
         if (!id.empty()) {
             const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), keyIndex);
             if (ec != std::errc() || end != id.data() + id.size())
-                return Refusal{core::msg::kKeyIdNotNumber, std::string(id)};
+                return Refusal{core::msg::kKeyIdNotNumber, std::string(id), {}};
         }
         key.KeyIndex = keyIndex;
         key.LibIndex = libIndexOf(r.protocolId);
@@ -233,7 +233,7 @@ CodeSetEditorModel::collectKeys(core::CodeKeys& keys,
                 const std::string& cell = r.codes[static_cast<std::size_t>(p)];
                 if (base::Trim(cell, base::kSpaceTab).empty()) continue;
                 const auto v = parseParam(cell);
-                if (!v) return Refusal{core::msg::kNotHexNumber, cell};
+                if (!v) return Refusal{core::msg::kNotHexNumber, cell, {}};
                 key.Params[static_cast<std::size_t>(p)] = *v;
             }
         }
