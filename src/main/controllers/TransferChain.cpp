@@ -8,24 +8,10 @@
 
 #include <QWidget>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ir::main::controllers {
-
-namespace {
-
-// Language text n with its %s filled in order.
-std::string FilledText(const core::CoreState& core, std::int32_t n, const std::vector<std::string>& args) {
-    std::string text = core::GetLangMessage(core, n);
-    for (const std::string& arg : args) {
-        const auto at = text.find("%s");
-        if (at == std::string::npos) break;
-        text.replace(at, 2, arg);
-    }
-    return text;
-}
-
-} // namespace
 
 TransferChain::TransferChain(app::AppContext& context, DeviceSession& devices, QWidget* window, Hooks hooks)
     : context_(context), devices_(devices), window_(window), hooks_(std::move(hooks)) {}
@@ -36,11 +22,21 @@ std::string TransferChain::text(std::int32_t n) const {
     return core::GetLangMessage(context_.core(), n);
 }
 
-device::DownSettings TransferChain::settings() const {
+device::DownSettings TransferChain::baseSettings() const {
     const core::CoreState& core = context_.core();
     device::DownSettings settings;
     settings.serialFamily = core.UsbMode != 0;
     settings.projectModelId = context_.project().CurrCodeInfo.ModelId;
+    settings.configIni = core.appFile("config.ini");
+    settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
+        const std::vector<std::string_view> views(args.begin(), args.end());
+        return core::FormatLangText(core::GetLangMessage(core, n), views);
+    };
+    return settings;
+}
+
+device::DownSettings TransferChain::settings() const {
+    device::DownSettings settings = baseSettings();
     if (hooks_.currentFacts) settings.projectModel = hooks_.currentFacts();
     core::ModelRecords records;
     context_.models().LoadModelFile(records);
@@ -49,10 +45,6 @@ device::DownSettings TransferChain::settings() const {
     settings.serialModelName = [records](std::int64_t id) {
         return core::GetModelNameIn(records, id, true, 2);
     };
-    settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
-        return FilledText(core, n, args);
-    };
-    settings.configIni = core.appFile("config.ini");
     return settings;
 }
 
@@ -77,19 +69,13 @@ bool TransferChain::runOnce(std::uint8_t operation, const engine::UInt16List& ad
                             const engine::ByteArray& image) {
     device::TransferDialog::Hooks hooks;
     hooks.settings = [this] {
-        device::DownSettings settings;
+        device::DownSettings settings = baseSettings();
         const core::CoreState& core = context_.core();
         const core::Project& p = context_.project().CurrCodeInfo;
-        settings.serialFamily = core.UsbMode != 0;
-        settings.projectModelId = p.ModelId;
         settings.projectModel =
             device::DownModelFacts{p.SlotCount,           static_cast<std::int32_t>(p.Keys.size()),
                                    p.LearnableKeyCount,   p.TabCount,
                                    core.LearnBaseAddress, core.LearnBlocksPerTab};
-        settings.configIni = core.appFile("config.ini");
-        settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
-            return FilledText(core, n, args);
-        };
         return settings;
     };
     hooks.projectImage = [image] { return image; };

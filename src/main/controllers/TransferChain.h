@@ -52,6 +52,8 @@ class TransferChain {
     void stop();
 
   private:
+    // What every transfer's settings share: link family, project model, config file, texts.
+    device::DownSettings baseSettings() const;
     device::DownSettings settings() const;
     std::string text(std::int32_t n) const;
 
