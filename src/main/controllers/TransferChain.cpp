@@ -13,6 +13,14 @@
 
 namespace ir::main::controllers {
 
+device::DownModelFacts projectModelFacts(app::AppContext& context) {
+    const core::Project& p = context.project().CurrCodeInfo;
+    const core::CoreState& core = context.core();
+    return device::DownModelFacts{p.SlotCount,           static_cast<std::int32_t>(p.Keys.size()),
+                                  p.LearnableKeyCount,   p.TabCount,
+                                  core.LearnBaseAddress, core.LearnBlocksPerTab};
+}
+
 TransferChain::TransferChain(app::AppContext& context, DeviceSession& devices, QWidget* window, Hooks hooks)
     : context_(context), devices_(devices), window_(window), hooks_(std::move(hooks)) {}
 
@@ -27,6 +35,7 @@ device::DownSettings TransferChain::baseSettings() const {
     device::DownSettings settings;
     settings.serialFamily = core.UsbMode != 0;
     settings.projectModelId = context_.project().CurrCodeInfo.ModelId;
+    settings.projectModel = projectModelFacts(context_);
     settings.configIni = core.appFile("config.ini");
     settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
         const std::vector<std::string_view> views(args.begin(), args.end());
@@ -37,7 +46,6 @@ device::DownSettings TransferChain::baseSettings() const {
 
 device::DownSettings TransferChain::settings() const {
     device::DownSettings settings = baseSettings();
-    if (hooks_.currentFacts) settings.projectModel = hooks_.currentFacts();
     core::ModelRecords records;
     context_.models().LoadModelFile(records);
     // The thread asks for names: it gets its own copy of the records.
@@ -68,16 +76,7 @@ device::TransferDialog& TransferChain::dialog() {
 bool TransferChain::runOnce(std::uint8_t operation, const engine::UInt16List& addresses,
                             const engine::ByteArray& image) {
     device::TransferDialog::Hooks hooks;
-    hooks.settings = [this] {
-        device::DownSettings settings = baseSettings();
-        const core::CoreState& core = context_.core();
-        const core::Project& p = context_.project().CurrCodeInfo;
-        settings.projectModel =
-            device::DownModelFacts{p.SlotCount,           static_cast<std::int32_t>(p.Keys.size()),
-                                   p.LearnableKeyCount,   p.TabCount,
-                                   core.LearnBaseAddress, core.LearnBlocksPerTab};
-        return settings;
-    };
+    hooks.settings = [this] { return baseSettings(); };
     hooks.projectImage = [image] { return image; };
     // These operations leave their bytes in the transfer state.
     hooks.setProjectImage = [](const engine::ByteArray&) {};

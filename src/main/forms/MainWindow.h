@@ -234,7 +234,6 @@ class MainWindow : public QMainWindow {
     void refreshMacroGrid();
     bool askYesNo(const std::string& text, const std::string& caption);
     bool pickAndLoadModel();
-    device::DownModelFacts currentFacts() const;
     std::optional<std::filesystem::path> chooseFile(bool save);
     // A grid (or any other learner) holds the learning claim.
     bool learningNow() const;
