@@ -272,10 +272,6 @@ void TransferDialog::done(int result) {
     QDialog::done(result);
 }
 
-void TransferDialog::showMessage(const QString& text, const QString& caption) {
-    QMessageBox::information(this, caption, text);
-}
-
 void TransferDialog::closeEvent(QCloseEvent* event) {
     Cancelled = true;
     stopDownThread();

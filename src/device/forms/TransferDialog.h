@@ -48,8 +48,6 @@ class TransferDialog : public QDialog {
     bool isRunning() const { return controller_.Running(); }
 
     void stopTransfer() { stopDownThread(); }
-    // A message box for the main window's read-image decoders.
-    void showMessage(const QString& text, const QString& caption);
     void startTransfer();
     void stopDownThread();
     // The animation picture shown: 0 no device, 1 and 2 alternate while running, 3 finished.

@@ -8,24 +8,18 @@
 
 #include <QWidget>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ir::main::controllers {
 
-namespace {
-
-// Language text n with its %s filled in order.
-std::string FilledText(const core::CoreState& core, std::int32_t n, const std::vector<std::string>& args) {
-    std::string text = core::GetLangMessage(core, n);
-    for (const std::string& arg : args) {
-        const auto at = text.find("%s");
-        if (at == std::string::npos) break;
-        text.replace(at, 2, arg);
-    }
-    return text;
+device::DownModelFacts projectModelFacts(app::AppContext& context) {
+    const core::Project& p = context.project().CurrCodeInfo;
+    const core::CoreState& core = context.core();
+    return device::DownModelFacts{p.SlotCount,           static_cast<std::int32_t>(p.Keys.size()),
+                                  p.LearnableKeyCount,   p.TabCount,
+                                  core.LearnBaseAddress, core.LearnBlocksPerTab};
 }
-
-} // namespace
 
 TransferChain::TransferChain(app::AppContext& context, DeviceSession& devices, QWidget* window, Hooks hooks)
     : context_(context), devices_(devices), window_(window), hooks_(std::move(hooks)) {}
@@ -36,12 +30,22 @@ std::string TransferChain::text(std::int32_t n) const {
     return core::GetLangMessage(context_.core(), n);
 }
 
-device::DownSettings TransferChain::settings() const {
+device::DownSettings TransferChain::baseSettings() const {
     const core::CoreState& core = context_.core();
     device::DownSettings settings;
     settings.serialFamily = core.UsbMode != 0;
     settings.projectModelId = context_.project().CurrCodeInfo.ModelId;
-    if (hooks_.currentFacts) settings.projectModel = hooks_.currentFacts();
+    settings.projectModel = projectModelFacts(context_);
+    settings.configIni = core.appFile("config.ini");
+    settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
+        const std::vector<std::string_view> views(args.begin(), args.end());
+        return core::FormatLangText(core::GetLangMessage(core, n), views);
+    };
+    return settings;
+}
+
+device::DownSettings TransferChain::settings() const {
+    device::DownSettings settings = baseSettings();
     core::ModelRecords records;
     context_.models().LoadModelFile(records);
     // The thread asks for names: it gets its own copy of the records.
@@ -49,10 +53,6 @@ device::DownSettings TransferChain::settings() const {
     settings.serialModelName = [records](std::int64_t id) {
         return core::GetModelNameIn(records, id, true, 2);
     };
-    settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
-        return FilledText(core, n, args);
-    };
-    settings.configIni = core.appFile("config.ini");
     return settings;
 }
 
@@ -76,22 +76,7 @@ device::TransferDialog& TransferChain::dialog() {
 bool TransferChain::runOnce(std::uint8_t operation, const engine::UInt16List& addresses,
                             const engine::ByteArray& image) {
     device::TransferDialog::Hooks hooks;
-    hooks.settings = [this] {
-        device::DownSettings settings;
-        const core::CoreState& core = context_.core();
-        const core::Project& p = context_.project().CurrCodeInfo;
-        settings.serialFamily = core.UsbMode != 0;
-        settings.projectModelId = p.ModelId;
-        settings.projectModel =
-            device::DownModelFacts{p.SlotCount,           static_cast<std::int32_t>(p.Keys.size()),
-                                   p.LearnableKeyCount,   p.TabCount,
-                                   core.LearnBaseAddress, core.LearnBlocksPerTab};
-        settings.configIni = core.appFile("config.ini");
-        settings.text = [&core](std::int32_t n, const std::vector<std::string>& args) {
-            return FilledText(core, n, args);
-        };
-        return settings;
-    };
+    hooks.settings = [this] { return baseSettings(); };
     hooks.projectImage = [image] { return image; };
     // These operations leave their bytes in the transfer state.
     hooks.setProjectImage = [](const engine::ByteArray&) {};

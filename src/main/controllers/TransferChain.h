@@ -25,13 +25,14 @@ class DeviceSession;
 
 namespace ir::main::controllers {
 
+// The loaded model's facts a transfer checks the remote against.
+device::DownModelFacts projectModelFacts(app::AppContext& context);
+
 class TransferChain {
   public:
     struct Hooks {
         // A HID Read's model load (the programming thread waits for it); nullopt: not loaded.
         std::function<std::optional<device::DownModelFacts>(std::int32_t modelId)> loadModel;
-        // The loaded model's facts for the transfer's settings.
-        std::function<device::DownModelFacts()> currentFacts;
     };
 
     TransferChain(app::AppContext& context, DeviceSession& devices, QWidget* window, Hooks hooks);
@@ -52,6 +53,9 @@ class TransferChain {
     void stop();
 
   private:
+    // What every transfer's settings share: link family, project model and its facts, config
+    // file, texts.
+    device::DownSettings baseSettings() const;
     device::DownSettings settings() const;
     std::string text(std::int32_t n) const;
 

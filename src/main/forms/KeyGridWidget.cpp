@@ -869,13 +869,9 @@ bool KeyGridWidget::workModeShown() const {
 
 void KeyGridWidget::openWorkMode() {
     if (refuseWhileLearning()) return;
-    if (runWorkMode_) {
-        runWorkMode_(slot());
-    } else {
-        WorkModeDialog dialog(context_.project().CurrCodeInfo, context_.transfer(), link(), slot(),
-                              runTransfer_, this);
-        dialog.exec();
-    }
+    WorkModeDialog dialog(context_.project().CurrCodeInfo, context_.transfer(), link(), slot(), runTransfer_,
+                          this);
+    dialog.exec();
     showWorkModeLabel();
 }
 

@@ -119,10 +119,6 @@ class KeyGridWidget : public QWidget {
     using TransferRunner = std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses,
                                               const engine::ByteArray& image)>;
     void setTransferRunner(TransferRunner runner) { runTransfer_ = std::move(runner); }
-    // The work-mode dialog in place of the modal one (tests).
-    void setWorkModeRunner(std::function<void(std::int32_t slot)> runner) {
-        runWorkMode_ = std::move(runner);
-    }
 
   signals:
     // This grid started or stopped learning (Tag, near, far): the other grid is told.
@@ -222,7 +218,6 @@ class KeyGridWidget : public QWidget {
     std::function<void(const std::string&, const std::string&)> messageSink_;
     std::function<bool(const std::string&, const std::string&)> askQuestion_;
     TransferRunner runTransfer_;
-    std::function<void(std::int32_t)> runWorkMode_;
     bool adminMode_ = false;
     bool updating_ = false;
     bool peerNear_ = false;

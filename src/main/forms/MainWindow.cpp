@@ -118,7 +118,6 @@ MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, QWidget
     : QMainWindow(parent), context_(context), devices_(devices) {
     controllers::TransferChain::Hooks transferHooks;
     transferHooks.loadModel = [this](std::int32_t modelId) { return loadModelForRead(modelId); };
-    transferHooks.currentFacts = [this] { return currentFacts(); };
     transfers_ =
         std::make_unique<controllers::TransferChain>(context_, devices_, this, std::move(transferHooks));
     setObjectName(QStringLiteral("frmCat"));
@@ -431,15 +430,7 @@ std::optional<device::DownModelFacts> MainWindow::loadModelForRead(std::int64_t 
                     core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
         return std::nullopt;
     }
-    return currentFacts();
-}
-
-device::DownModelFacts MainWindow::currentFacts() const {
-    const core::Project& p = context_.project().CurrCodeInfo;
-    const core::CoreState& core = context_.core();
-    return device::DownModelFacts{p.SlotCount,           static_cast<std::int32_t>(p.Keys.size()),
-                                  p.LearnableKeyCount,   p.TabCount,
-                                  core.LearnBaseAddress, core.LearnBlocksPerTab};
+    return controllers::projectModelFacts(context_);
 }
 
 bool MainWindow::hasMacroGrid() const {

@@ -77,7 +77,6 @@ class MainWindow : public QMainWindow {
     // gives nullopt.
     std::optional<device::DownModelFacts> loadModelForRead(std::int64_t modelId);
     const std::string& lastLoadError() const { return lastLoadError_; }
-    bool modelLoaded() const { return modelLoaded_; }
 
     // The shared question before the slots are replaced: true = stop the action.
     bool confirmDiscardEdits();
@@ -141,7 +140,6 @@ class MainWindow : public QMainWindow {
     void bringToFront();
     // Shows the connection state in the status bar.
     void onDeviceStatus(bool connected);
-    bool deviceConnected() const { return connected_; }
 
     // The model selector (menu and picture double click).
     void chooseModel();
@@ -234,7 +232,6 @@ class MainWindow : public QMainWindow {
     void refreshMacroGrid();
     bool askYesNo(const std::string& text, const std::string& caption);
     bool pickAndLoadModel();
-    device::DownModelFacts currentFacts() const;
     std::optional<std::filesystem::path> chooseFile(bool save);
     // A grid (or any other learner) holds the learning claim.
     bool learningNow() const;
