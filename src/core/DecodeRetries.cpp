@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <exception>
+#include <iterator>
 #include <span>
+#include <vector>
 
 namespace ir::core {
 
@@ -73,6 +75,54 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
 
 } // namespace
 
+engine::RecognitionResults RecognizeWithLadder(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                                               const engine::Int32List& durations, std::int32_t carrier,
+                                               bool bestOnly) {
+    engine::DecodeOptions options;
+    options.lenientGaps = true;
+    const auto withTolerances = [&](std::size_t k) {
+        engine::DecodeOptions at = options;
+        at.spaceTolerance = kDecodeAttempts[k].space;
+        at.markTolerance = kDecodeAttempts[k].mark;
+        at.longTolerance = kDecodeAttempts[k].longer;
+        return at;
+    };
+    for (std::size_t k = 0; k < kDecodeAttempts.size(); ++k) {
+        const engine::DecodeOptions tight = withTolerances(k);
+        engine::RecognitionResults results =
+            engine::RecognizeAll(library, decoder, durations, carrier, tight);
+        if (results.empty()) continue;
+        // A receiver's stretch can push a format's stop mark past the tight tolerance while a
+        // format of a slightly longer unit that checks fewer digits still reads the frame: the
+        // next step is asked too, of the formats that check more digits than the best reading.
+        std::int32_t best = engine::PickBestResult(library, results, carrier);
+        if (k + 1 < kDecodeAttempts.size()) {
+            const std::vector<std::size_t> stricter = engine::FormatsCheckingMoreDigits(
+                library, results[static_cast<std::size_t>(best)].checkedDigits);
+            if (!stricter.empty()) {
+                engine::RecognitionResults looser = engine::RecognizeAll(library, decoder, durations, carrier,
+                                                                         withTolerances(k + 1), stricter);
+                if (!looser.empty()) {
+                    results.insert(results.end(), std::make_move_iterator(looser.begin()),
+                                   std::make_move_iterator(looser.end()));
+                    best = engine::PickBestResult(library, results, carrier);
+                }
+                // The decoder keeps the tolerances of the attempt that read the result.
+                (static_cast<std::size_t>(best) < results.size() - looser.size() ? tight
+                                                                                 : withTolerances(k + 1))
+                    .applyTo(decoder);
+            }
+        }
+        if (bestOnly && results.size() > 1) {
+            engine::RecognitionResult chosen = std::move(results[static_cast<std::size_t>(best)]);
+            results.clear();
+            results.push_back(std::move(chosen));
+        }
+        return results;
+    }
+    return {};
+}
+
 engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
                                                  engine::FormatDecoder& decoder,
                                                  const engine::Int32List& durations, std::int32_t carrier,
@@ -82,14 +132,9 @@ engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
     options.lenientGaps = true;
     options.bestOnly = bestOnly;
     try {
-        for (const DecodeTolerances& t : kDecodeAttempts) {
-            options.spaceTolerance = t.space;
-            options.markTolerance = t.mark;
-            options.longTolerance = t.longer;
-            engine::RecognitionResults results =
-                engine::Recognize(library, decoder, durations, carrier, options);
-            if (!results.empty()) return results;
-        }
+        engine::RecognitionResults results =
+            RecognizeWithLadder(library, decoder, durations, carrier, bestOnly);
+        if (!results.empty()) return results;
         return recognizeMends(library, decoder, durations, carrier, options);
     } catch (const std::exception&) {
         // The caller goes on without a result, usually treating the wave as raw.

@@ -33,6 +33,13 @@ inline constexpr std::array<DecodeTolerances, 3> kDecodeAttempts = {{
     {0.30f, 0.30f, 0.80f},
 }};
 
+// The tolerance ladder alone, without the mends: the results of the first attempt that reads the
+// wave, and of the next attempt among the formats that check more digits than its best reading
+// (the best of both wins); empty when no attempt reads it.
+engine::RecognitionResults RecognizeWithLadder(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                                               const engine::Int32List& durations, std::int32_t carrier,
+                                               bool bestOnly);
+
 // Durations in 0.1 us (marks positive), Carrier in Hz (0 = unmodulated). The results of the last
 // attempt made (at most one with BestOnly); empty = not recognised. An error inside recognition is
 // reported (language text 19, caption "Error") through reporter and gives no results.

@@ -182,6 +182,16 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
     return results;
 }
 
+std::vector<std::size_t> FormatsCheckingMoreDigits(ProtocolList& library, std::int32_t digits) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        LibraryEntry& entry = library[i];
+        if (entry.category == kCategoryRunTime || !entry.format) continue;
+        if (CheckedDigitCount(*entry.format) > digits) found.push_back(i);
+    }
+    return found;
+}
+
 RecognitionResults Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
                              std::int32_t carrierHz, const DecodeOptions& options,
                              std::span<const std::size_t> onlyEntries) {

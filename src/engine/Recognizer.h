@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ir::engine {
 
@@ -34,6 +35,10 @@ bool CarrierAllowsFormat(std::int32_t formatCarrierHz, std::int32_t measuredCarr
 RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
                                 std::int32_t carrierHz, const DecodeOptions& options,
                                 std::span<const std::size_t> onlyEntries = {});
+
+// Library indices, ascending, of the formats recognition tries that check more than `digits`
+// digits (CheckedDigitCount).
+std::vector<std::size_t> FormatsCheckingMoreDigits(ProtocolList& library, std::int32_t digits);
 
 // RecognizeAll; with options.bestOnly the list is cut to the one result PickBestResult chooses.
 RecognitionResults Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,

@@ -37,18 +37,7 @@ engine::RecognitionResults ShippedLibrary::recognise(const engine::Int32List& wa
 
 engine::RecognitionResults ShippedLibrary::recognisePlain(const engine::Int32List& wave01us,
                                                           std::int32_t carrierHz) {
-    engine::DecodeOptions options;
-    options.lenientGaps = true;
-    options.bestOnly = true;
-    engine::RecognitionResults results;
-    for (const core::DecodeTolerances& t : core::kDecodeAttempts) {
-        options.spaceTolerance = t.space;
-        options.markTolerance = t.mark;
-        options.longTolerance = t.longer;
-        results = engine::Recognize(library_, decoder_, wave01us, carrierHz, options);
-        if (!results.empty()) break;
-    }
-    return results;
+    return core::RecognizeWithLadder(library_, decoder_, wave01us, carrierHz, true);
 }
 
 engine::RecognitionResults ShippedLibrary::recogniseAll(const engine::Int32List& wave01us,

@@ -1,8 +1,9 @@
 // Recognition of every shipped format through a modelled receiver: marks stretched by 0 to 100 us
 // and spaces shortened alike, +-5 % jitter on every duration, as 1 to 3 repeats, a single frame
 // and transmissions followed by a fragment of the next one. A case counts as right when the best
-// result sends the same first frame as the format did (another format that sends that frame is as
-// good a reading). The test prints the rate per format and holds each format to its floor.
+// result is the format with the values sent, or another format that sends the very same first
+// frame (within 1 %: formats that differ only in their repeats). The test prints the rate per
+// format and holds each format to its floor.
 
 #include "engine/DigitHelpers.h"
 #include "engine/FormatDecoder.h"
@@ -41,7 +42,8 @@ const std::vector<std::pair<Shape, const char*>> kShapes = {
 };
 
 // Right cases in percent each format keeps at least (its rate now, rounded down to ten). Flash
-// 7+5 bits and Elan are read by nothing yet and hold no floor.
+// 7+5 bits and Elan are read by nothing yet and hold no floor. Emerson's frame is ScAtl-6's with a
+// unit 3 % longer at another carrier: with the carrier not measured, jitter decides some of them.
 const std::map<std::string, int> kFloorPercent = {
     {"PID0003", 100}, {"PID0045", 100}, {"PID0047", 100}, {"PID0051", 100}, {"PID0060", 100},
     {"PID0176", 100}, {"PID0200", 100}, {"PID0201", 100}, {"PID0202", 100}, {"PID0203", 100},
@@ -53,7 +55,7 @@ const std::map<std::string, int> kFloorPercent = {
     {"PID0229", 100}, {"PID0230", 100}, {"PID0231", 100}, {"PID0232", 100}, {"PID0233", 100},
     {"PID0234", 100}, {"PID0235", 100}, {"PID0236", 100}, {"PID0237", 100}, {"PID0238", 100},
     {"PID0239", 100}, {"PID0240", 100}, {"PID0241", 80},  {"PID0242", 80},  {"PID0243", 100},
-    {"PID0244", 100}, {"PID0245", 100}, {"PID0246", 100}, {"PID0247", 100}, {"PID0248", 100},
+    {"PID0244", 100}, {"PID0245", 100}, {"PID0246", 80},  {"PID0247", 100}, {"PID0248", 100},
     {"PID0249", 100}, {"PID0250", 100}, {"PID0251", 100}, {"PID0252", 100}, {"PID0253", 100},
     {"PID0254", 100}, {"PID0255", 80},  {"PID0256", 80},  {"PID0257", 100}, {"PID0258", 100},
     {"PID0259", 100}, {"PID0260", 80},  {"PID0261", 100}, {"PID0262", 100}, {"PID0263", 100},
@@ -83,13 +85,14 @@ Int32List firstFrame(const Int32List& waveUs) {
     return frame;
 }
 
-bool sameFrame(const Int32List& a, const Int32List& b) {
+bool sameFrame(const Int32List& a, const Int32List& b, std::int64_t perMille = 40) {
     if (a.size() != b.size() || a.empty()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const std::int64_t x = a[i];
         const std::int64_t y = b[i];
         if ((x > 0) != (y > 0)) return false;
-        if (std::llabs(x - y) > std::max<std::int64_t>(20, std::llabs(y) / 25)) return false;
+        if (std::llabs(x - y) > std::max<std::int64_t>(perMille / 2, std::llabs(y) * perMille / 1000))
+            return false;
     }
     return true;
 }
@@ -123,6 +126,7 @@ struct FormatRate {
     int cases = 0;
     int right = 0;
     int wrong = 0;
+    int sameFrame = 0;
 };
 
 class ReceiverDistortionTest : public ::testing::Test {
@@ -183,11 +187,14 @@ TEST_F(ReceiverDistortionTest, EveryFormatIsRecognisedThroughAReceiver) {
                             pickedValues.push_back(static_cast<std::int32_t>(p.value));
                         engine::ProtocolFormat& picked =
                             *library[static_cast<std::size_t>(r.libIndex)].format;
-                        right = sameFrame(firstFrame(encodeUs(picked, pickedValues, 1)), ownFrame);
+                        right = (r.protocolId == id && pickedValues == values) ||
+                                sameFrame(firstFrame(encodeUs(picked, pickedValues, 1)), ownFrame, 10);
                         if (!right) {
-                            ++rate.wrong;
+                            const bool sameSignal =
+                                sameFrame(firstFrame(encodeUs(picked, pickedValues, 1)), ownFrame);
+                            (sameSignal ? rate.sameFrame : rate.wrong) += 1;
                             wrongCases << "  " << id << " " << shapeName << " +" << stretch << " us -> "
-                                       << r.protocolId << "\n";
+                                       << r.protocolId << (sameSignal ? " (same first frame)" : "") << "\n";
                         }
                     }
                     ++rate.cases;
@@ -227,6 +234,30 @@ TEST_F(ReceiverDistortionTest, EveryFormatIsRecognisedThroughAReceiver) {
     for (const auto& [half, rate] : perHalf)
         table << "| " << half << " | " << rate.cases << " | " << rate.right << " | " << rate.wrong << " |\n";
     std::cout << "\n" << table.str() << "\nWrong picks:\n" << wrongCases.str();
+}
+
+// A receiver that stretches marks by 90-100 us (and shortens spaces by less) pushes Kathrein's
+// marks past the tightest tolerance, while Dgtec, whose unit is 20 us longer and whose first frame
+// sends the same bits (D:4,~D:4 as its D:8), still reads it there: the format that checks the
+// device's inverse as well is the reading.
+TEST_F(ReceiverDistortionTest, AStretchedFirstFrameIsReadAsTheFormatThatChecksMore) {
+    engine::ProtocolList& library = shipped_->library();
+    const std::int32_t index = engine::FindProtocolIn(library, "PID0218");
+    ASSERT_GE(index, 0);
+    engine::ProtocolFormat& kathrein = *library[static_cast<std::size_t>(index)].format;
+    for (const Int32List& values : {Int32List{7, 66}, Int32List{0, 0}, Int32List{15, 255}, Int32List{3, 129}})
+        for (const auto& [markUs, spaceUs] : {std::pair{90, 0}, std::pair{90, 40}, std::pair{100, 60}}) {
+            Int32List capture;
+            for (const std::int32_t d : firstFrame(encodeUs(kathrein, values, 1)))
+                capture.push_back(10 * (d > 0 ? d + markUs : d + spaceUs));
+            const engine::RecognitionResults best = shipped_->recognise(capture, engine::kCarrierNotMeasured);
+            ASSERT_EQ(best.size(), 1u) << "D=" << values[0] << " F=" << values[1] << " +" << markUs;
+            Int32List read;
+            for (const engine::UserParameter& p : best.front().parameters)
+                read.push_back(static_cast<std::int32_t>(p.value));
+            EXPECT_EQ(best.front().protocolId, "PID0218") << "+" << markUs << " -" << spaceUs << " us";
+            EXPECT_EQ(read, values) << best.front().protocolId << " +" << markUs << " -" << spaceUs << " us";
+        }
 }
 
 } // namespace
