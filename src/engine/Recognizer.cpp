@@ -78,13 +78,44 @@ bool firstMarkSentWholeLater(const Int32List& waveUs, const Int32List& encodedUs
     return false;
 }
 
+// The durations of the format's first frame when the wave starts with it whole (the wave up to
+// the end of that frame decodes with it at the tolerances the options give); 0 when it does not.
+std::size_t leadingFrameRead(ProtocolFormat& format, const Int32List& waveUs, const DecodeOptions& options) {
+    FormatDecoder probe;
+    options.applyTo(probe);
+    probe.SetFormat(&format);
+    probe.SetRepeatCount(1);
+    const Int32List encoded = probe.Encode().waveUs;
+    std::size_t length = 0;
+    while (length < encoded.size() && (length == 0 || encoded[length] > -kFrameGapUs))
+        ++length;
+    while (length > 0 && encoded[length - 1] < 0)
+        --length;
+    if (length < 2 || length > waveUs.size()) return 0;
+    UserParameters params;
+    return probe.Decode(Int32List(waveUs.begin(), waveUs.begin() + static_cast<std::ptrdiff_t>(length)),
+                        params)
+               ? length
+               : 0;
+}
+
+// Durations of the wave's first frame, up to its first frame gap.
+std::size_t firstFrameLength(const Int32List& waveUs) {
+    for (std::size_t i = 1; i < waveUs.size(); ++i)
+        if (waveUs[i] <= -kFrameGapUs) return i;
+    return waveUs.size();
+}
+
 // A learner that starts recording late cuts the first mark short, often to a half or a quarter;
 // nothing shortens a later duration that far. A reading is refused when a later duration lies far
 // short, or when the cut first mark and the space after it are the leader of another format of
-// the library (a 4.5 ms leader taken for a 9 ms one) unless a later frame sends the format's own
-// leader mark whole.
-bool implausiblyShortened(const ProtocolList& library, std::size_t self, const Int32List& waveUs,
-                          const Int32List& encodedUs) {
+// the library (a 4.5 ms leader taken for a 9 ms one) whose whole first frame the wave starts
+// with: that format explains the start as sent, where this one needs the learner's cut. A format
+// that checks no digit reads the start of almost any frame of its unit, so it explains the start
+// only when its frame is the wave's whole first frame. A later frame that sends the format's own
+// leader mark whole settles it for the format.
+bool implausiblyShortened(ProtocolList& library, std::size_t self, const Int32List& waveUs,
+                          const Int32List& encodedUs, const DecodeOptions& options) {
     const Int32List far = FarShortPositions(waveUs, encodedUs);
     if (far.empty()) return false;
     if (far.size() > 1 || far.front() != 0 || waveUs.size() < 2 || waveUs[0] <= 0) return true;
@@ -93,8 +124,11 @@ bool implausiblyShortened(const ProtocolList& library, std::size_t self, const I
         if (k == self || !library[k].format || library[k].category == kCategoryRunTime) continue;
         const Int32List leader = LeaderDurations(*library[k].format);
         if (leader.size() >= 2 && DurationMatches(waveUs[0], leader[0], kLeaderTolerance, kLeaderTolerance) &&
-            DurationMatches(waveUs[1], leader[1], kLeaderTolerance, kLeaderTolerance))
-            return true;
+            DurationMatches(waveUs[1], leader[1], kLeaderTolerance, kLeaderTolerance)) {
+            const std::size_t read = leadingFrameRead(*library[k].format, waveUs, options);
+            if (read > 0 && (read >= firstFrameLength(waveUs) || CheckedDigitCount(*library[k].format) > 0))
+                return true;
+        }
     }
     return false;
 }
@@ -167,7 +201,7 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         if (!codec.Decode(waveUs, params)) continue;
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.
         if (codec.scoreUs > PlausibleScoreUs(codec.symbols)) continue;
-        if (implausiblyShortened(library, i, waveUs, codec.mergedOutput)) continue;
+        if (implausiblyShortened(library, i, waveUs, codec.mergedOutput, options)) continue;
         if (PeriodGapCutShort(*entry.format, codec.symbols, waveUs, codec.mergedOutput,
                               options.spaceTolerance))
             continue;

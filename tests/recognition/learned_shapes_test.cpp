@@ -9,6 +9,7 @@
 #include "recognition/SampleHalf.h"
 #include "recognition/ShippedLibrary.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -253,7 +254,8 @@ struct CutLeaderCase {
     std::int32_t sentUs;  // what is left of it
     bool readAsSent;      // recognised as the format and values, or not as that format
     std::int32_t repeats = 1;
-    bool everyFrame = false; // the duration at that position of every frame, not the first alone
+    bool everyFrame = false;     // the duration at that position of every frame, not the first alone
+    bool firstFrameOnly = false; // the first frame alone was sent
 };
 
 // A learner that starts late cuts the first mark short, to a quarter of it at worst; a later duration
@@ -268,10 +270,20 @@ TEST_F(LearnedShapesTest, ALeaderCutShortByTheLearnerIsReadUnlessItIsAnotherForm
         {"PID0218", {0x5, 0x3C}, 1, 1728, false}, // Kathrein's leader space at 40 %
         {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false}, // 48-bit NEC2 after Samsung's 4.5 ms leader
         {"PID0213", {0x12, 0x34, 0x56, 0x78}, 0, 4512, false, 2, true}, // each frame after one
-        {"PID0235", {0x21, 0x7E}, 0, 4216, false, 3}, // JVC halved: its repeats send no leader
+        {"PID0235", {0x21, 0x7E}, 0, 4216, true, 3}, // JVC halved: no 4.5 ms format reads its frame
+        // Halved to another format's leader, but no frame of that format starts the wave.
+        {"PID0218", {0x5, 0x3C}, 0, 4320, true, 1, false, true}, // Kathrein's first frame alone
+        {"PID0218", {0xE, 0x81}, 0, 4500, true, 1, false, true}, // at NEC's 4.5 ms leader
+        {"PID0276", {0x6, 0xA5}, 0, 9016, true, 1, false, true}, // RCA-38(Old) at 49 %: JVC's leader
+        {"PID0276", {0x6, 0xA5}, 0, 9016, true, 2},              // and with its repeat frames
     };
     for (const CutLeaderCase& c : cases) {
         Int32List wave = encodeUs(*shipped_, c.id, c.values, c.repeats);
+        if (c.firstFrameOnly) {
+            const auto gap =
+                std::find_if(wave.begin() + 1, wave.end(), [](std::int32_t d) { return d <= -kFrameGapUs; });
+            wave.erase(gap, wave.end());
+        }
         ASSERT_GT(wave.size(), c.position + 1) << c.id;
         for (std::size_t i = 0; i < wave.size(); ++i) {
             const bool frameStart = i == 0 || wave[i - 1] <= -kFrameGapUs;
