@@ -63,6 +63,19 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
             if (!results.empty()) break;
         }
     }
+    for (const engine::Int32List* source : {&wave, &trimmed}) {
+        if (!results.empty() || source->empty()) continue;
+        // The key's frames alone, their fixed start frame missed: each such format on its own.
+        for (std::size_t k = 0; k < library.size() && results.empty(); ++k) {
+            if (library[k].category == engine::kCategoryRunTime || !library[k].format) continue;
+            const engine::Int32List withStart =
+                LearnedWaveRepair::WithLeadingFramesOf(*library[k].format, *source);
+            if (withStart.empty()) continue;
+            const std::size_t only[] = {k};
+            results =
+                recognizeMended(library, decoder, withStart, carrier, options, kDecodeAttempts.size(), only);
+        }
+    }
     if (results.empty()) {
         engine::DecodeOptions last = options;
         last.spaceTolerance = kDecodeAttempts.back().space;

@@ -1,7 +1,11 @@
 #include "engine/LearnedWaveRepair.h"
 
+#include "engine/FormatDecoder.h"
+#include "engine/ProtocolFormat.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -202,6 +206,44 @@ Int32List LearnedWaveRepair::WithoutLeadingFragment(const Int32List& wave01us) {
     if (firstGap == 0 || firstGap + 1 >= wave01us.size()) return {};
     if (firstGap >= nextGap - firstGap - 1) return {};
     return Int32List(wave01us.begin() + static_cast<std::ptrdiff_t>(firstGap) + 1, wave01us.end());
+}
+
+Int32List LearnedWaveRepair::WithLeadingFramesOf(ProtocolFormat& format, const Int32List& wave01us) {
+    if (wave01us.empty() || wave01us.front() <= 0) return {};
+    std::size_t leadingFrames = 0;
+    bool repeatSeen = false;
+    for (const auto& frame : format.root().children()) {
+        if (frame->frameData().isRepeat()) {
+            repeatSeen = true;
+            break;
+        }
+        ++leadingFrames;
+        const FrameRecord& frameData = frame->frameData();
+        if (frameData.sameAsId != kNoReference || frameData.invertedCopyId != kNoReference) return {};
+        for (const auto& field : frame->children()) {
+            const FieldRecord& data = field->fieldData();
+            if (data.isData() && (data.isUserParam() || data.copyOfId != kNoReference ||
+                                  data.invertedCopyId != kNoReference || data.type == kFieldTypeComputed))
+                return {};
+        }
+    }
+    if (!repeatSeen || leadingFrames == 0) return {};
+    FormatDecoder encoder;
+    encoder.SetFormat(&format);
+    encoder.SetRepeatCount(1);
+    const Int32List encodedUs = encoder.Encode().waveUs;
+    Int32List mended;
+    std::size_t gaps = 0;
+    for (std::size_t i = 0; i < encodedUs.size() && gaps < leadingFrames; ++i) {
+        if (encodedUs[i] > std::numeric_limits<std::int32_t>::max() / 10 ||
+            encodedUs[i] < std::numeric_limits<std::int32_t>::min() / 10)
+            return {};
+        mended.push_back(encodedUs[i] * 10);
+        if (mended.back() <= -kFrameGap01us) ++gaps;
+    }
+    if (gaps < leadingFrames) return {};
+    mended.insert(mended.end(), wave01us.begin(), wave01us.end());
+    return mended;
 }
 
 } // namespace ir::engine

@@ -308,5 +308,47 @@ TEST_F(LearnedShapesTest, ALeaderCutShortByTheLearnerIsReadUnlessItIsAnotherForm
     }
 }
 
+// A learner that starts after the fixed start frame of NRC17 or Blaupunkt holds the key's frames
+// alone (and the end frame, when the press was whole): read as the format with its values.
+TEST_F(LearnedShapesTest, AKeysFramesLearnedWithoutTheirStartFrameAreRead) {
+    struct BodyCase {
+        const char* id;
+        Int32List values;
+    };
+    const std::vector<BodyCase> cases = {
+        {"PID0255", {0x3C, 0x12}}, // NRC17: F, D
+        {"PID0255", {0xA5, 0x81}},
+        {"PID0256", {0x2B, 0x5}}, // Blaupunkt: F, D
+        {"PID0256", {0x11, 0x2}},
+    };
+    for (const BodyCase& c : cases)
+        for (const std::int32_t repeats : {1, 2, 3})
+            for (const bool endFrame : {true, false}) {
+                Int32List wave = encodeUs(*shipped_, c.id, c.values, repeats);
+                const auto startGap = std::find_if(wave.begin() + 1, wave.end(),
+                                                   [](std::int32_t d) { return d <= -kFrameGapUs; });
+                ASSERT_NE(startGap, wave.end()) << c.id;
+                wave.erase(wave.begin(), startGap + 1);
+                if (!endFrame) {
+                    while (!wave.empty() && wave.back() < 0)
+                        wave.pop_back();
+                    const auto lastGap = std::find_if(wave.rbegin(), wave.rend(),
+                                                      [](std::int32_t d) { return d <= -kFrameGapUs; });
+                    wave.erase(lastGap.base() - 1, wave.end());
+                }
+                ReceiverModel receiver(40, 0.02, 11);
+                const engine::RecognitionResults best =
+                    shipped_->recognise(receiver.capture(wave), engine::kCarrierNotMeasured);
+                const std::string label = std::string(c.id) + " x" + std::to_string(repeats) +
+                                          (endFrame ? " with its end frame" : " without its end frame");
+                ASSERT_EQ(best.size(), 1u) << label;
+                EXPECT_EQ(best.front().protocolId, c.id) << label;
+                Int32List read;
+                for (const engine::UserParameter& p : best.front().parameters)
+                    read.push_back(static_cast<std::int32_t>(p.value));
+                EXPECT_EQ(read, c.values) << label;
+            }
+}
+
 } // namespace
 } // namespace ir::recognition
