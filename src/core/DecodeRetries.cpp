@@ -65,15 +65,19 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
     }
     for (const engine::Int32List* source : {&wave, &trimmed}) {
         if (!results.empty() || source->empty()) continue;
-        // The key's frames alone, their fixed start frame missed: each such format on its own.
+        // The key's frames alone, their fixed start frame missed, or that start pulse sent again
+        // before every frame: each such format on its own.
         for (std::size_t k = 0; k < library.size() && results.empty(); ++k) {
             if (library[k].category == engine::kCategoryRunTime || !library[k].format) continue;
-            const engine::Int32List withStart =
-                LearnedWaveRepair::WithLeadingFramesOf(*library[k].format, *source);
-            if (withStart.empty()) continue;
+            engine::ProtocolFormat& format = *library[k].format;
             const std::size_t only[] = {k};
-            results =
-                recognizeMended(library, decoder, withStart, carrier, options, kDecodeAttempts.size(), only);
+            for (const engine::Int32List& mended :
+                 {LearnedWaveRepair::WithLeadingFramesOf(format, *source),
+                  LearnedWaveRepair::WithoutRepeatedStartPulse(format, *source)}) {
+                if (!results.empty() || mended.empty()) continue;
+                results =
+                    recognizeMended(library, decoder, mended, carrier, options, kDecodeAttempts.size(), only);
+            }
         }
     }
     if (results.empty()) {

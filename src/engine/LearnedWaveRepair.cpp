@@ -2,6 +2,8 @@
 
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/WaveHelpers.h"
+#include "engine/internal/FieldQueries.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -244,6 +246,42 @@ Int32List LearnedWaveRepair::WithLeadingFramesOf(ProtocolFormat& format, const I
     if (gaps < leadingFrames) return {};
     mended.insert(mended.end(), wave01us.begin(), wave01us.end());
     return mended;
+}
+
+Int32List LearnedWaveRepair::WithoutRepeatedStartPulse(ProtocolFormat& format, const Int32List& wave01us) {
+    // A receiver stretches the short mark by up to a unit's share; the long space barely changes.
+    constexpr float kPulseMarkTolerance = 0.4f;
+    constexpr float kPulseSpaceTolerance = 0.15f;
+    const FormatNode& root = format.root();
+    const FormatNode* start = root.GetChild(0);
+    if (start == nullptr || start->frameData().isRepeat() || start->children().size() != 1) return {};
+    const FieldRecord& field = start->children().front()->fieldData();
+    if (field.isData()) return {};
+    const Int32List pulseUs = FixedFieldWaveform(field.text);
+    if (pulseUs.size() != 2 || pulseUs[0] <= 0 || pulseUs[1] >= 0 || pulseUs[1] == -kOpenLength) return {};
+    const std::int64_t mark01us = std::int64_t{pulseUs[0]} * 10;
+    const std::int64_t space01us = std::int64_t{pulseUs[1]} * 10;
+    if (space01us < std::numeric_limits<std::int32_t>::min() ||
+        mark01us > std::numeric_limits<std::int32_t>::max())
+        return {};
+    const auto pulseAt = [&](std::size_t i) {
+        return i + 1 < wave01us.size() &&
+               DurationMatches(wave01us[i], static_cast<std::int32_t>(mark01us), kPulseMarkTolerance,
+                               kPulseSpaceTolerance) &&
+               DurationMatches(wave01us[i + 1], static_cast<std::int32_t>(space01us), kPulseMarkTolerance,
+                               kPulseSpaceTolerance);
+    };
+    Int32List mended;
+    bool dropped = false;
+    for (std::size_t i = 0; i < wave01us.size(); ++i) {
+        if (i >= 2 && pulseAt(i) && pulseAt(i - 2) && i % 2 == 0) {
+            ++i;
+            dropped = true;
+            continue;
+        }
+        mended.push_back(wave01us[i]);
+    }
+    return dropped ? mended : Int32List{};
 }
 
 } // namespace ir::engine

@@ -41,6 +41,12 @@ class LearnedWaveRepair {
     // missed them holds the key's frames alone, which the format reads only after them. Empty when
     // the format has no such frames.
     static Int32List WithLeadingFramesOf(ProtocolFormat& format, const Int32List& wave01us);
+    // The wave without the copies of the format's start pulse that a remote sent again before
+    // each later frame: the format's first frame is one fixed mark and space (carrying nothing of
+    // the key), sent once, and its repeated frames end with the same pair, so the capture holds
+    // the pair twice in a row between frames. Empty when the format has no such start pulse or
+    // the wave repeats none.
+    static Int32List WithoutRepeatedStartPulse(ProtocolFormat& format, const Int32List& wave01us);
 };
 
 } // namespace ir::engine

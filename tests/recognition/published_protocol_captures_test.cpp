@@ -333,6 +333,41 @@ TEST_F(PublishedProtocolCapturesTest, DishNetworkReadsBackEveryFunctionCode) {
     }
 }
 
+// Some Dish Network remotes send the start pulse again before every frame (1,-15, frame, 1,-15,
+// 1,-15, frame ...), where the format sends it once: read as Dish Network with the values.
+TEST_F(PublishedProtocolCapturesTest, DishNetworkWithTheStartPulseBeforeEveryFrameIsRead) {
+    constexpr std::size_t kPulse = 2;
+    constexpr std::size_t kFrame = 34; // 16 digits and the closing pulse (0.1 us, as encoded)
+    std::uint32_t seed = 3;
+    for (const Int32List& values : {Int32List{5, 3, 17}, Int32List{63, 0, 31}, Int32List{24, 9, 2}})
+        for (const std::int32_t frames : {2, 3, 5})
+            for (const std::int32_t stretch : {0, 60}) {
+                Int32List sent;
+                std::int32_t carrierHz = 0;
+                ASSERT_TRUE(shipped_->encode("PID0283", values, sent, carrierHz));
+                Int32List repeated;
+                // One frame as the format sends it, then each further frame after a second pulse.
+                ASSERT_GE(sent.size(), kPulse + kFrame);
+                repeated.assign(sent.begin(), sent.begin() + kPulse + kFrame);
+                for (std::int32_t k = 1; k < frames; ++k) {
+                    repeated.insert(repeated.end(), sent.begin(), sent.begin() + kPulse);
+                    repeated.insert(repeated.end(), sent.begin() + kPulse, sent.begin() + kPulse + kFrame);
+                }
+                for (std::int32_t& d : repeated)
+                    d /= 10; // the receiver takes us
+                ReceiverModel receiver(stretch, 0.03, seed++);
+                const engine::RecognitionResults best =
+                    shipped_->recognise(receiver.capture(repeated), carrierHz);
+                const std::string label = std::to_string(frames) + " frames, +" + std::to_string(stretch);
+                ASSERT_EQ(best.size(), 1u) << label;
+                EXPECT_EQ(best.front().protocolId, "PID0283") << label;
+                Int32List read;
+                for (const auto& param : best.front().parameters)
+                    read.push_back(static_cast<std::int32_t>(param.value));
+                EXPECT_EQ(read, values) << label;
+            }
+}
+
 TEST_F(PublishedProtocolCapturesTest, LearnedPressesAreReadAsTheProtocolWithItsValues) {
     // Receiver stretch in us, frames of the press, whether its end came too, carrier measured.
     const std::vector<std::int32_t> stretches = {-40, 0, 50, 100};
