@@ -2,11 +2,14 @@
 // the data spaces of biphase and pulse-distance codes, frames must be of one length, and a cut
 // fragment must be shorter than a whole frame.
 
+#include "DecoderFormats.h"
 #include "engine/LearnedWaveRepair.h"
+#include "engine/ProtocolFormat.h"
 
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ir::engine::Int32List;
@@ -107,3 +110,28 @@ TEST(LearnedWaveRepair, CutsTheStartOfAFirstFrameShorterThanTheWholeFrameAfterIt
 }
 
 } // namespace
+
+// The start-frame mends put back or take out only a start frame that carries nothing of the key:
+// a format whose first frame holds the key's fields gets neither, whatever the wave.
+TEST(LearnedWaveRepair, StartFrameMendsLeaveFormatsWhoseFirstFrameCarriesTheKey) {
+    using BuildFormat = void (*)(ir::engine::ProtocolFormat&);
+    const std::vector<std::pair<const char*, BuildFormat>> formats = {
+        {"NEC-like", [](ir::engine::ProtocolFormat& f) { ir::engine::test::buildPulseDistance(f); }},
+        {"three frames", ir::engine::test::buildTrailingFrames},
+    };
+    // Pulses of 406 us with 6090 us spaces twice in a row between frames, as a repeated start pulse.
+    const Int32List pulse = {4060, -60900};
+    Int32List wave = pulse;
+    for (int k = 0; k < 3; ++k) {
+        const Int32List f = frame(16);
+        wave.insert(wave.end(), f.begin(), f.end());
+        wave.push_back(-60900);
+        wave.insert(wave.end(), pulse.begin(), pulse.end());
+    }
+    for (const auto& [name, build] : formats) {
+        ir::engine::ProtocolFormat format;
+        build(format);
+        EXPECT_TRUE(LearnedWaveRepair::WithLeadingFramesOf(format, wave).empty()) << name;
+        EXPECT_TRUE(LearnedWaveRepair::WithoutRepeatedStartPulse(format, wave).empty()) << name;
+    }
+}
