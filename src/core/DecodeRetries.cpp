@@ -52,6 +52,12 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
             LearnedWaveRepair::WithoutLeadingFragment(trimmed.empty() ? wave : trimmed);
         if (!started.empty())
             results = recognizeMended(library, decoder, started, carrier, options, kDecodeAttempts.size());
+        // What is left may start with the second of two alternating halves (Sharp, Denon).
+        const engine::Int32List later = results.empty() && !started.empty()
+                                            ? LearnedWaveRepair::WithoutFirstFrame(started)
+                                            : engine::Int32List{};
+        if (!later.empty())
+            results = recognizeMended(library, decoder, later, carrier, options, kDecodeAttempts.size());
     }
     for (const engine::Int32List* source : {&wave, &trimmed}) {
         if (!results.empty() || source->empty()) continue;

@@ -210,6 +210,22 @@ Int32List LearnedWaveRepair::WithoutLeadingFragment(const Int32List& wave01us) {
     return Int32List(wave01us.begin() + static_cast<std::ptrdiff_t>(firstGap) + 1, wave01us.end());
 }
 
+Int32List LearnedWaveRepair::WithoutFirstFrame(const Int32List& wave01us) {
+    std::size_t firstGap = wave01us.size();
+    std::size_t nextGap = wave01us.size();
+    for (std::size_t i = 1; i < wave01us.size(); ++i) {
+        if (wave01us[i] > -kFrameGap01us) continue;
+        if (firstGap == wave01us.size()) {
+            firstGap = i;
+        } else {
+            nextGap = i;
+            break;
+        }
+    }
+    if (firstGap + 1 >= wave01us.size() || nextGap - firstGap - 1 != firstGap) return {};
+    return Int32List(wave01us.begin() + static_cast<std::ptrdiff_t>(firstGap) + 1, wave01us.end());
+}
+
 Int32List LearnedWaveRepair::WithLeadingFramesOf(ProtocolFormat& format, const Int32List& wave01us) {
     if (wave01us.empty() || wave01us.front() <= 0) return {};
     std::size_t leadingFrames = 0;

@@ -36,6 +36,11 @@ class LearnedWaveRepair {
     // The wave from its first frame gap on when what comes before the gap is shorter than the
     // whole frame after it (learning started inside the first frame); empty otherwise.
     static Int32List WithoutLeadingFragment(const Int32List& wave01us);
+    // The wave after its first frame and the gap behind it, when the frame after that gap has as
+    // many durations (a whole frame of the same kind was dropped); empty otherwise. Formats whose
+    // frames alternate (a half and its inverse) start with the other half once a late start's
+    // fragment is gone.
+    static Int32List WithoutFirstFrame(const Int32List& wave01us);
     // The wave after the frames the format sends before its repeat section, when those frames
     // carry nothing of the key (fixed values only) and each ends with a frame gap: a learner that
     // missed them holds the key's frames alone, which the format reads only after them. Empty when

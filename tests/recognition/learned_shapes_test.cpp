@@ -308,6 +308,39 @@ TEST_F(LearnedShapesTest, ALeaderCutShortByTheLearnerIsReadUnlessItIsAnotherForm
     }
 }
 
+// A learner that starts inside the first half of Sharp or Denon leaves a fragment, the inverted
+// half and then whole transmissions: read from the first whole transmission.
+TEST_F(LearnedShapesTest, AnAlternatingPressLearnedFromInsideItsFirstHalfIsRead) {
+    struct HalfCase {
+        const char* id;
+        Int32List values;
+    };
+    const std::vector<HalfCase> cases = {
+        {"PID0238", {0x11, 0x5A}}, // Sharp: D, F
+        {"PID0238", {0x3, 0xC4}},
+        {"PID0237", {0x2, 0x3C}}, // Denon: D, F
+        {"PID0237", {0x1D, 0x81}},
+    };
+    for (const HalfCase& c : cases)
+        for (const std::int32_t repeats : {2, 3})
+            for (const std::size_t missed : {4u, 10u, 20u}) {
+                const Int32List sent = encodeUs(*shipped_, c.id, c.values, repeats);
+                ASSERT_GT(sent.size(), missed) << c.id;
+                const Int32List recorded(sent.begin() + static_cast<std::ptrdiff_t>(missed), sent.end());
+                ReceiverModel receiver(40, 0.02, 13);
+                const engine::RecognitionResults best =
+                    shipped_->recognise(receiver.capture(recorded), engine::kCarrierNotMeasured);
+                const std::string label = std::string(c.id) + " x" + std::to_string(repeats) + ", first " +
+                                          std::to_string(missed) + " durations missed";
+                ASSERT_EQ(best.size(), 1u) << label;
+                EXPECT_EQ(best.front().protocolId, c.id) << label;
+                Int32List read;
+                for (const engine::UserParameter& p : best.front().parameters)
+                    read.push_back(static_cast<std::int32_t>(p.value));
+                EXPECT_EQ(read, c.values) << label;
+            }
+}
+
 // A learner that starts after the fixed start frame of NRC17 or Blaupunkt holds the key's frames
 // alone (and the end frame, when the press was whole): read as the format with its values.
 TEST_F(LearnedShapesTest, AKeysFramesLearnedWithoutTheirStartFrameAreRead) {
