@@ -52,12 +52,17 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
             LearnedWaveRepair::WithoutLeadingFragment(trimmed.empty() ? wave : trimmed);
         if (!started.empty())
             results = recognizeMended(library, decoder, started, carrier, options, kDecodeAttempts.size());
-        // What is left may start with the second of two alternating halves (Sharp, Denon).
+        // What is left may start with the second of two alternating halves (Sharp, Denon): read by
+        // the formats whose later frames send fields inverted.
         const engine::Int32List later = results.empty() && !started.empty()
                                             ? LearnedWaveRepair::WithoutFirstFrame(started)
                                             : engine::Int32List{};
-        if (!later.empty())
-            results = recognizeMended(library, decoder, later, carrier, options, kDecodeAttempts.size());
+        if (!later.empty()) {
+            const std::vector<std::size_t> alternating = engine::FormatsWithInvertedFrames(library);
+            if (!alternating.empty())
+                results = recognizeMended(library, decoder, later, carrier, options, kDecodeAttempts.size(),
+                                          alternating);
+        }
     }
     for (const engine::Int32List* source : {&wave, &trimmed}) {
         if (!results.empty() || source->empty()) continue;

@@ -4,6 +4,7 @@
 #include "engine/ProtocolFormat.h"
 #include "engine/WaveHelpers.h"
 #include "engine/internal/FieldQueries.h"
+#include "engine/internal/FormatExpansions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -226,8 +227,12 @@ Int32List LearnedWaveRepair::WithoutFirstFrame(const Int32List& wave01us) {
     return Int32List(wave01us.begin() + static_cast<std::ptrdiff_t>(firstGap) + 1, wave01us.end());
 }
 
-Int32List LearnedWaveRepair::WithLeadingFramesOf(ProtocolFormat& format, const Int32List& wave01us) {
-    if (wave01us.empty() || wave01us.front() <= 0) return {};
+namespace {
+
+// The fixed frames the format sends before its repeat section, encoded (0.1 us, each ending with
+// its frame gap); empty when there are none, when they carry anything of the key or when one ends
+// without a gap.
+Int32List fixedStartFrames01us(ProtocolFormat& format) {
     std::size_t leadingFrames = 0;
     bool repeatSeen = false;
     for (const auto& frame : format.root().children()) {
@@ -250,16 +255,30 @@ Int32List LearnedWaveRepair::WithLeadingFramesOf(ProtocolFormat& format, const I
     encoder.SetFormat(&format);
     encoder.SetRepeatCount(1);
     const Int32List encodedUs = encoder.Encode().waveUs;
-    Int32List mended;
+    Int32List frames;
     std::size_t gaps = 0;
     for (std::size_t i = 0; i < encodedUs.size() && gaps < leadingFrames; ++i) {
         if (encodedUs[i] > std::numeric_limits<std::int32_t>::max() / 10 ||
             encodedUs[i] < std::numeric_limits<std::int32_t>::min() / 10)
             return {};
-        mended.push_back(encodedUs[i] * 10);
-        if (mended.back() <= -kFrameGap01us) ++gaps;
+        frames.push_back(encodedUs[i] * 10);
+        if (frames.back() <= -kFrameGap01us) ++gaps;
     }
-    if (gaps < leadingFrames) return {};
+    return gaps < leadingFrames ? Int32List{} : frames;
+}
+
+} // namespace
+
+Int32List LearnedWaveRepair::WithLeadingFramesOf(ProtocolFormat& format, const Int32List& wave01us) {
+    if (wave01us.empty() || wave01us.front() <= 0) return {};
+    DerivedFacts& facts = CachedFacts(format);
+    if (!facts.startFramesKnown) {
+        facts.startFrames01us = fixedStartFrames01us(format);
+        facts.startFramesKnown = true;
+    }
+    // The key's frames are about as long as the start frame: a shorter wave (a repeat code) holds none.
+    if (facts.startFrames01us.empty() || 2 * wave01us.size() < facts.startFrames01us.size()) return {};
+    Int32List mended = facts.startFrames01us;
     mended.insert(mended.end(), wave01us.begin(), wave01us.end());
     return mended;
 }

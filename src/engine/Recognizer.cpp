@@ -5,6 +5,7 @@
 #include "engine/WaveHelpers.h"
 #include "engine/internal/DecodeQuality.h"
 #include "engine/internal/FormatCodec.h"
+#include "engine/internal/FormatExpansions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -81,16 +82,22 @@ bool firstMarkSentWholeLater(const Int32List& waveUs, const Int32List& encodedUs
 // The durations of the format's first frame when the wave starts with it whole (the wave up to
 // the end of that frame decodes with it at the tolerances the options give); 0 when it does not.
 std::size_t leadingFrameRead(ProtocolFormat& format, const Int32List& waveUs, const DecodeOptions& options) {
-    FormatDecoder probe;
+    // One probe per thread: a decoder costs more to make than most probes to run.
+    thread_local FormatDecoder probe;
     options.applyTo(probe);
     probe.SetFormat(&format);
-    probe.SetRepeatCount(1);
-    const Int32List encoded = probe.Encode().waveUs;
-    std::size_t length = 0;
-    while (length < encoded.size() && (length == 0 || encoded[length] > -kFrameGapUs))
-        ++length;
-    while (length > 0 && encoded[length - 1] < 0)
-        --length;
+    std::int64_t& known = CachedFacts(format).firstFrameDurations;
+    if (known < 0) {
+        probe.SetRepeatCount(1);
+        const Int32List encoded = probe.Encode().waveUs;
+        std::size_t length = 0;
+        while (length < encoded.size() && (length == 0 || encoded[length] > -kFrameGapUs))
+            ++length;
+        while (length > 0 && encoded[length - 1] < 0)
+            --length;
+        known = static_cast<std::int64_t>(length);
+    }
+    const auto length = static_cast<std::size_t>(known);
     if (length < 2 || length > waveUs.size()) return 0;
     UserParameters params;
     return probe.Decode(Int32List(waveUs.begin(), waveUs.begin() + static_cast<std::ptrdiff_t>(length)),
@@ -222,6 +229,25 @@ std::vector<std::size_t> FormatsCheckingMoreDigits(ProtocolList& library, std::i
         LibraryEntry& entry = library[i];
         if (entry.category == kCategoryRunTime || !entry.format) continue;
         if (CheckedDigitCount(*entry.format) > digits) found.push_back(i);
+    }
+    return found;
+}
+
+std::vector<std::size_t> FormatsWithInvertedFrames(const ProtocolList& library) {
+    const auto sendsInverted = [](const auto& frame) {
+        if (frame->frameData().invertedCopyId != kNoReference) return true;
+        const auto& fields = frame->children();
+        return std::any_of(fields.begin(), fields.end(), [](const auto& field) {
+            return field->fieldData().invertedCopyId != kNoReference;
+        });
+    };
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        const LibraryEntry& entry = library[i];
+        if (entry.category == kCategoryRunTime || !entry.format) continue;
+        const auto& frames = entry.format->root().children();
+        if (frames.size() > 1 && std::any_of(frames.begin() + 1, frames.end(), sendsInverted))
+            found.push_back(i);
     }
     return found;
 }

@@ -40,6 +40,10 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
 // digits (CheckedDigitCount).
 std::vector<std::size_t> FormatsCheckingMoreDigits(ProtocolList& library, std::int32_t digits);
 
+// Library indices, ascending, of the formats recognition tries whose later frames send fields
+// (or a whole frame) inverted: halves that alternate, as Sharp's and Denon's.
+std::vector<std::size_t> FormatsWithInvertedFrames(const ProtocolList& library);
+
 // RecognizeAll; with options.bestOnly the list is cut to the one result PickBestResult chooses.
 RecognitionResults Recognize(ProtocolList& library, FormatDecoder& decoder, const Int32List& wave01us,
                              std::int32_t carrierHz, const DecodeOptions& options,

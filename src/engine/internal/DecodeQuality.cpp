@@ -30,6 +30,8 @@ bool comparable(const Int32List& waveUs, const Int32List& encodedUs) {
 } // namespace
 
 std::int32_t CheckedDigitCount(ProtocolFormat& format) {
+    std::int32_t& known = CachedFacts(format).checkedDigits;
+    if (known >= 0) return known;
     const FormatIdIndex& index = CachedIdIndex(format);
     std::int32_t checked = 0;
     // The frames before the repeat section are what every reading holds, even a single frame; a
@@ -51,6 +53,7 @@ std::int32_t CheckedDigitCount(ProtocolFormat& format) {
                 checked += field.digitCount;
         }
     }
+    known = checked;
     return checked;
 }
 

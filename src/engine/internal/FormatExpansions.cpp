@@ -101,6 +101,7 @@ struct FormatExpansions::StructureCache {
     std::vector<PartialExpansion> partial;
     bool largestFixedKnown = false;
     std::int32_t largestFixedUs = 0;
+    DerivedFacts facts;
     // Slot (repeats - 1) * 2 + skipAfter.
     std::array<std::unique_ptr<SegmentExpansion>, std::size_t{2} * kCachedRepeats> expansions;
     // The kept expansion whose segments FormatExpansions::segments hold; nullptr when unknown.
@@ -292,6 +293,10 @@ std::int32_t CachedLargestFixedDuration(ProtocolFormat& format) {
         cache.largestFixedKnown = true;
     }
     return cache.largestFixedUs;
+}
+
+DerivedFacts& CachedFacts(ProtocolFormat& format) {
+    return cacheOf(format).facts;
 }
 
 const std::vector<PartialExpansion>& CachedPartialExpansions(ProtocolFormat& format) {

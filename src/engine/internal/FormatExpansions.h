@@ -70,4 +70,14 @@ std::int32_t CachedLargestFixedDuration(ProtocolFormat& format);
 // The partial transmissions of the format, longest first. Valid as CachedIdIndex.
 const std::vector<PartialExpansion>& CachedPartialExpansions(ProtocolFormat& format);
 
+// Facts of the format that recognition asks for on every capture, each unknown until its user
+// first works it out and stores it here. Valid as CachedIdIndex.
+struct DerivedFacts {
+    std::int32_t checkedDigits = -1;       // CheckedDigitCount
+    std::int64_t firstFrameDurations = -1; // durations of the first frame as encoded, up to its gap
+    bool startFramesKnown = false;
+    Int32List startFrames01us; // the fixed frames before the repeat section, encoded; empty when none
+};
+DerivedFacts& CachedFacts(ProtocolFormat& format);
+
 } // namespace ir::engine
