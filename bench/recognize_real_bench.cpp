@@ -14,6 +14,13 @@
 // 16.4 us (p95 43 us), misses 8.8 us (p95 51 us). Before passing over formats whose symbols fix
 // the count of durations a wave lacks and trying each format's own skew on that format alone:
 // hits 19.2 us (p95 48 us), misses 30.7 us (p95 107 us).
+//
+// The misses that hold a whole code (40 captures of protocols without a format, 20 durations and
+// more) are timed apart as well. Before and after the ladder's next step among the formats that
+// check more digits, the cut-leader rule that reads the other format's frame and the start-frame
+// mends, one run with the two builds alternating three times (load 40-60, best of the three
+// medians): hits 14.9 -> 16.3 us (p95 38 -> 43 us), misses 7.7 -> 9.3 us (p95 74 -> 93 us), whole
+// codes missed 38.2 -> 40.5 us (p95 328 -> 272 us).
 
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"
@@ -43,6 +50,8 @@ namespace {
 // Key presses in the sigrok recordings are 148 ms apart or more (as the recognition tests split them).
 constexpr std::int64_t kKeyPressGapUs = 120000;
 constexpr int kRounds = 5;
+// A capture of this many durations holds a code's frame (8 bits and more), not a repeat code.
+constexpr std::size_t kWholeCodeDurations = 20;
 
 struct Learned {
     Int32List wave01us;
@@ -53,6 +62,9 @@ struct Fixture {
     ProtocolList library;
     std::vector<Learned> hits;
     std::vector<Learned> misses;
+    // The misses that hold a whole code: captures of protocols the library has no format for, not
+    // the repeat codes without a key (NEC dittos) that most misses are.
+    std::vector<Learned> wholeMisses;
     ir::core::CoreState core;
     ir::core::MessageReporter reporter;
 
@@ -79,6 +91,7 @@ struct Fixture {
             const bool hit = !ir::core::DecodeWaveWithRetries(library, decoder, l.wave01us, l.carrierHz, true,
                                                               core, reporter)
                                   .empty();
+            if (!hit && l.wave01us.size() >= kWholeCodeDurations) wholeMisses.push_back(l);
             (hit ? hits : misses).push_back(std::move(l));
         }
     }
@@ -128,7 +141,12 @@ void BM_RealMisses(benchmark::State& state) {
     timeEach(state, fixture().misses);
 }
 
+void BM_RealMissesWholeCodes(benchmark::State& state) {
+    timeEach(state, fixture().wholeMisses);
+}
+
 } // namespace
 
 BENCHMARK(BM_RealHits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RealMisses)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RealMissesWholeCodes)->Unit(benchmark::kMillisecond)->Iterations(3);
