@@ -63,10 +63,4 @@ std::filesystem::path ExecutableFolder() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
-bool IsWritableFolder(const std::filesystem::path& folder) {
-    std::error_code ec;
-    return !folder.empty() && std::filesystem::is_directory(folder, ec) &&
-           ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
 } // namespace ir::core

@@ -22,7 +22,4 @@ std::vector<std::string> WithoutAppPathOption(const std::vector<std::string>& ar
 // The folder of the running executable (from /proc/self/exe); empty when it cannot be told.
 std::filesystem::path ExecutableFolder();
 
-// True when files can be created in folder.
-bool IsWritableFolder(const std::filesystem::path& folder);
-
 } // namespace ir::core

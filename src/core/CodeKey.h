@@ -27,7 +27,4 @@ struct CodeKey {
 };
 using CodeKeys = std::vector<CodeKey>;
 
-// Deep copy for a form that holds on to a list.
-CodeKeys CopyTPXKeys(const CodeKeys& source);
-
 } // namespace ir::core

@@ -1,5 +1,6 @@
 #include "core/ConfigFile.h"
 
+#include "core/ConfigSaver.h"
 #include "core/CoreState.h"
 
 #include <system_error>
@@ -11,6 +12,7 @@ std::filesystem::path ConfigIniPath(const CoreState& core) {
 }
 
 ir::base::IniFile LoadConfigIni(const CoreState& core) {
+    if (core.ConfigSaves) core.ConfigSaves->wait();
     return ir::base::IniFile(ConfigIniPath(core));
 }
 

@@ -1,6 +1,8 @@
 #include "core/CoreState.h"
 
 #include "base/PathResolver.h"
+#include "core/ConfigSaver.h"
+#include "core/LanguageSil.h"
 
 #include <cstdlib>
 
@@ -23,6 +25,10 @@ void CoreState::reset() {
     LangIndex = 0;
     UserSettingsFile = defaultUserSettingsFile();
     LanguageTexts.reset();
+    LanguageForms.reset();
+    ConfigSaves = std::make_shared<ConfigSaver>();
+    LanguageFormsTime = {};
+    LanguageFormsSize = 0;
     ColorNoticeGiven = false;
 }
 

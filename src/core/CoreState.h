@@ -7,11 +7,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace ir::core {
+
+class ConfigSaver;
+class LanguageSil;
 
 class CoreState {
   public:
@@ -41,6 +45,14 @@ class CoreState {
     // data\Language.ini, opened by the first text lookup that finds it and kept for the run; a
     // cache, so lookups through a const state may fill it.
     mutable std::optional<ir::base::IniFile> LanguageTexts;
+    // Data\Language.sil as last parsed, with the write time and size it had then: every form
+    // opened afterwards takes its texts from here instead of parsing the file again
+    // (LanguageSilOf).
+    mutable std::shared_ptr<const LanguageSil> LanguageForms;
+    mutable std::filesystem::file_time_type LanguageFormsTime{};
+    mutable std::uintmax_t LanguageFormsSize = 0;
+    // config.ini saves a click hands off (a model switch); LoadConfigIni waits for them.
+    std::shared_ptr<ConfigSaver> ConfigSaves;
     // The user was told that the waveform colour schemes cannot be kept: told once per run,
     // by whichever view finds it first.
     mutable bool ColorNoticeGiven = false;

@@ -1,11 +1,29 @@
 #include "core/LanguageSil.h"
 
 #include "base/PathResolver.h"
+#include "core/CoreState.h"
+
+#include <system_error>
 
 namespace ir::core {
 
 std::filesystem::path LanguageSilPath(const std::filesystem::path& folder) {
     return ir::base::PathResolver(folder).resolve("Data\\Language.sil");
+}
+
+std::shared_ptr<const LanguageSil> LanguageSilOf(const CoreState& core) {
+    const std::filesystem::path path = LanguageSilPath(core.AppPath);
+    std::error_code timeError;
+    std::error_code sizeError;
+    const auto time = std::filesystem::last_write_time(path, timeError);
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (timeError || sizeError || !core.LanguageForms || time != core.LanguageFormsTime ||
+        size != core.LanguageFormsSize) {
+        core.LanguageForms = std::make_shared<const LanguageSil>(core.AppPath);
+        core.LanguageFormsTime = timeError ? std::filesystem::file_time_type{} : time;
+        core.LanguageFormsSize = sizeError ? 0 : size;
+    }
+    return core.LanguageForms;
 }
 
 LanguageSil::LanguageSil(const std::filesystem::path& folder) {

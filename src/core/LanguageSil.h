@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,12 @@ class LanguageSil {
     ir::base::IniFile ini_;
     bool exists_ = false;
 };
+
+class CoreState;
+
+// The parsed file of core's program folder, read once and again only when the file's write time
+// changed since (an update replaced it): forms open without parsing the whole file each time.
+std::shared_ptr<const LanguageSil> LanguageSilOf(const CoreState& core);
 
 // The file's path under a program folder.
 std::filesystem::path LanguageSilPath(const std::filesystem::path& folder);

@@ -69,7 +69,7 @@ std::string FormatLangText(std::string_view text, std::span<const std::string_vi
 }
 
 std::int32_t LanguageCount(const CoreState& core) {
-    return static_cast<std::int32_t>(LanguageSil(core.AppPath).LoadLanguageNames().size());
+    return static_cast<std::int32_t>(LanguageSilOf(core)->LoadLanguageNames().size());
 }
 
 std::uint8_t ClampLangIndex(std::int32_t configValue, std::int32_t languageCount) {
@@ -82,7 +82,7 @@ void InitLangIndex(CoreState& core) {
 }
 
 std::vector<std::string> FillLanguageList(const CoreState& core) {
-    return LanguageSil(core.AppPath).LoadLanguageNamesIn(static_cast<std::int32_t>(core.LangIndex) - 1);
+    return LanguageSilOf(core)->LoadLanguageNamesIn(static_cast<std::int32_t>(core.LangIndex) - 1);
 }
 
 } // namespace ir::core

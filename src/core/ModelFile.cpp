@@ -384,10 +384,6 @@ void WriteRecord(BinaryWriter& w, const ModelRecord& rec, const RecordLayout& l)
 
 } // namespace
 
-std::size_t ModelRecordSize(std::uint16_t version) {
-    return LayoutOf(version).size;
-}
-
 ModelFileResult ReadModelFile(std::span<const std::uint8_t> file, ModelRecords& list) {
     list.clear();
     try {

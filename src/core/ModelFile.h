@@ -71,9 +71,6 @@ enum class ModelFileResult : std::uint8_t {
     Damaged = 3,        // a count, size or length does not fit the layout or the data
 };
 
-// Stored size of one record of the layout (without its data bytes).
-std::size_t ModelRecordSize(std::uint16_t version);
-
 // On any failure the list is left empty.
 ModelFileResult ReadModelFile(std::span<const std::uint8_t> file, ModelRecords& list);
 

@@ -25,10 +25,6 @@ DataParts PartsOf(const ModelRecord& rec) {
 
 } // namespace
 
-void CopyModelRecord(const ModelRecord& source, ModelRecord& dest) {
-    dest = source;
-}
-
 bool HasModelTables(const ModelRecord& rec) {
     return rec.ModelType == 4 || rec.ModelType == 5;
 }

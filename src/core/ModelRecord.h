@@ -69,8 +69,6 @@ struct ModelRecord {
 };
 using ModelRecords = std::vector<ModelRecord>;
 
-void CopyModelRecord(const ModelRecord& source, ModelRecord& dest);
-
 bool HasModelTables(const ModelRecord& rec);
 // The picture and the tables or key sets text that the counts describe lie inside Data.
 bool ModelDataFits(const ModelRecord& rec);

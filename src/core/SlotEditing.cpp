@@ -153,10 +153,6 @@ void CopySlotKey(Project& info, std::int64_t slotA, std::int64_t keyA, std::int6
     if (hasWave) SizedWaves(info, s2)[k2] = wave;
 }
 
-void CopyRawWave(const engine::RawWave& source, engine::RawWave& dest) {
-    dest = source;
-}
-
 std::string GetSlotBrandModels(const Project& info) {
     if (base::equalsIgnoreAsciiCase(info.CodeNumber[0], kTestFillText)) return {};
     std::string text;

@@ -49,7 +49,6 @@ void ClearSlotKeys(Project& info, std::int64_t slot, bool force);
 
 // Copies one key's code, raw wave included, from slot S1 key K1 to slot S2 key K2.
 void CopySlotKey(Project& info, std::int64_t s1, std::int64_t k1, std::int64_t s2, std::int64_t k2);
-void CopyRawWave(const engine::RawWave& source, engine::RawWave& dest);
 
 // The name block of the memory image: per slot the brand and the model, each followed by CR.
 // Empty when slot 0 holds the test fill ("ZUVR", any case).

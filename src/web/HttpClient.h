@@ -59,7 +59,6 @@ class HttpClient {
 
     // One request header line, "Name: value".
     void addHeader(std::string line) { headers_.push_back(std::move(line)); }
-    const std::vector<std::string>& requestHeaders() const { return headers_; }
 
     // The request body before a call, the reply body after it.
     std::string& document() { return document_; }

@@ -1,5 +1,6 @@
 #include "CoreTempFolder.h"
 #include "core/ConfigFile.h"
+#include "core/ConfigSaver.h"
 #include "core/ConfigureModel.h"
 #include "core/LanguageTexts.h"
 
@@ -163,6 +164,18 @@ TEST_F(ConfigTest, SaveWithoutADataFolder) {
     model.values.PrintContact = "x";
     ASSERT_TRUE(model.save());
     EXPECT_EQ(get(app() / "data/print.ini"), "[Print]\r\ncompany=\r\naddress=\r\ncontact=x\r\n");
+}
+
+TEST_F(ConfigTest, ASaveHandedOffIsInPlaceForTheNextReader) {
+    put("config.ini", "[Config]\r\nModel=1\r\n");
+    for (int model = 2; model < 40; ++model) {
+        ir::base::IniFile config = LoadConfigIni(core_);
+        EXPECT_EQ(config.readInteger("Config", "Model", 0), model - 1);
+        config.writeInteger("Config", "Model", model);
+        core_.ConfigSaves->saveLater(std::move(config));
+    }
+    ASSERT_TRUE(core_.ConfigSaves->wait());
+    EXPECT_EQ(get(app() / "config.ini"), "[Config]\r\nModel=39\r\n");
 }
 
 } // namespace

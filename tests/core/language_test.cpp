@@ -141,6 +141,20 @@ TEST_F(LanguageTest, FormEntriesFallBackToLanguageZero) {
     EXPECT_FALSE(LanguageSil(dir_).exists());
 }
 
+TEST_F(LanguageTest, FormsShareOneParseUntilTheFileChanges) {
+    EXPECT_FALSE(LanguageSilOf(core_)->exists());
+    put("data/Language.sil", kLanguageSil);
+    const auto first = LanguageSilOf(core_);
+    ASSERT_TRUE(first->exists()) << "a file that appears is read";
+    EXPECT_EQ(LanguageSilOf(core_), first) << "an unchanged file is not parsed again";
+
+    put("data/Language.sil", "[Language names]\r\nLanguage_1=Only\r\n");
+    const auto replaced = LanguageSilOf(core_);
+    EXPECT_NE(replaced, first);
+    EXPECT_EQ(replaced->LoadLanguageNames(), (std::vector<std::string>{"Only"}));
+    EXPECT_EQ(first->LoadLanguageNames().size(), 3U) << "a form holding the old parse keeps it";
+}
+
 TEST(TranslationEntries, Parse) {
     using K = TranslationEntry::Kind;
     struct Case {

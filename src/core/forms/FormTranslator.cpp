@@ -223,12 +223,16 @@ void FormTranslator::applyEntries(const std::vector<std::pair<std::string, std::
         applyEntry(name, value);
 }
 
+std::shared_ptr<const LanguageSil> FormTranslator::file() const {
+    return File ? File : std::make_shared<const LanguageSil>(Folder);
+}
+
 void FormTranslator::apply() {
     if (!owner_) return;
-    const LanguageSil sil(Folder);
-    if (!sil.exists()) return;
+    const auto sil = file();
+    if (!sil->exists()) return;
     const std::string form = owner_->objectName().toStdString();
-    const auto entries = sil.SectionEntries(LanguageIndex, form);
+    const auto entries = sil->SectionEntries(LanguageIndex, form);
     if (!entries.empty() || LanguageIndex == 0)
         applyEntries(entries);
     else
@@ -237,8 +241,8 @@ void FormTranslator::apply() {
 
 void FormTranslator::applyDefault() {
     if (!owner_) return;
-    const LanguageSil sil(Folder);
-    if (sil.exists()) applyEntries(sil.SectionEntries(0, owner_->objectName().toStdString()));
+    const auto sil = file();
+    if (sil->exists()) applyEntries(sil->SectionEntries(0, owner_->objectName().toStdString()));
 }
 
 void FormTranslator::applyEntry(std::string_view name, std::string_view value) {
@@ -279,16 +283,17 @@ void FormTranslator::applyEntry(std::string_view name, std::string_view value) {
 }
 
 void FormTranslator::loadLanguageNames() {
-    Languages = LanguageSil(Folder).LoadLanguageNames();
+    Languages = file()->LoadLanguageNames();
 }
 
 void FormTranslator::loadLanguageNamesIn(std::int32_t n) {
-    Languages = LanguageSil(Folder).LoadLanguageNamesIn(n);
+    Languages = file()->LoadLanguageNamesIn(n);
 }
 
 void translateForm(QWidget* form, const CoreState& core) {
     FormTranslator lang(form);
     lang.Folder = core.AppPath;
+    lang.File = LanguageSilOf(core);
     const std::int32_t index = core.LangIndex;
     lang.setLanguage(index == 0 ? 0 : index - 1);
 }

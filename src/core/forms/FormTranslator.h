@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ class FormTranslator {
     std::vector<std::string> Languages;
     // The program folder that holds Data\Language.sil.
     std::filesystem::path Folder;
+    // The parsed file when the caller has it already; otherwise Folder's is read.
+    std::shared_ptr<const LanguageSil> File;
     // The language last applied, 0-based; -1 before the first.
     std::int32_t LanguageIndex = -1;
 
@@ -44,6 +47,7 @@ class FormTranslator {
     void loadLanguageNamesIn(std::int32_t n);
 
   private:
+    std::shared_ptr<const LanguageSil> file() const;
     void applyEntries(const std::vector<std::pair<std::string, std::string>>& entries);
     QWidget* owner_;
 };

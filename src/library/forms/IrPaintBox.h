@@ -17,9 +17,7 @@ class IrPaintBox : public QWidget {
     const QImage& buffer() const { return buffer_; }
     void flip();
 
-    bool autoFlip() const { return autoFlip_; }
     void setAutoFlip(bool on) { autoFlip_ = on; }
-    QColor initColor() const { return initColor_; }
     void setInitColor(const QColor& c) { initColor_ = c; }
 
   signals:

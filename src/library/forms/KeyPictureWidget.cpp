@@ -139,11 +139,7 @@ void KeyPictureWidget::mousePressEvent(QMouseEvent* event) {
 void KeyPictureWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!model_.editMode() || !(event->buttons() & Qt::LeftButton)) return;
     const QPoint at = event->position().toPoint();
-    if (const std::optional<KeyPoint> moved =
-            model_.drag({at.x(), at.y()}, event->modifiers() & Qt::ControlModifier)) {
-        update();
-        emit keyMoved(model_.active(), QPoint(moved->x, moved->y));
-    }
+    if (model_.drag({at.x(), at.y()}, event->modifiers() & Qt::ControlModifier)) update();
 }
 
 void KeyPictureWidget::mouseReleaseEvent(QMouseEvent*) {

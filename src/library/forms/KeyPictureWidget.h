@@ -38,8 +38,6 @@ class KeyPictureWidget : public QWidget {
   signals:
     void keyPressed(int index);
     void pictureDoubleClicked();
-    // Edit mode: the active key dragged to a new centre.
-    void keyMoved(int index, QPoint position);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -95,10 +95,6 @@ void WaveformWidget::setZoom(std::int32_t level) {
     if (scale_.setLevel(level)) redraw();
 }
 
-void WaveformWidget::setZoomAt(std::int32_t level, std::int32_t x) {
-    if (scale_.zoomAt(level, x, model_.totalLength)) redraw();
-}
-
 void WaveformWidget::setPosition(std::int32_t pixels) {
     if (pixels == scale_.position()) return;
     scale_.setPosition(pixels);

@@ -43,7 +43,6 @@ class WaveformWidget : public IrPaintBox {
 
     void setScrollBar(WaveScrollBar* bar);
     void setZoom(std::int32_t level);
-    void setZoomAt(std::int32_t level, std::int32_t x);
     void setPosition(std::int32_t pixels);
     std::int32_t zoom() const { return scale_.level(); }
     std::int32_t position() const { return scale_.position(); }

@@ -64,7 +64,6 @@ class KeyPictureModel {
     bool setPressed(bool value);
     bool editMode() const { return editMode_; }
     bool setEditMode(bool value);
-    bool showRushing() const { return showRushing_; }
     void setShowRushing(bool value) { showRushing_ = value; }
 
     bool keyChecked(std::int32_t i) const;

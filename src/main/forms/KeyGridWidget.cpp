@@ -493,6 +493,10 @@ QString KeyGridWidget::brandLabel() const {
 }
 
 void KeyGridWidget::setCodeColour(bool red) {
+    // Setting a style sheet re-polishes the widget even when it is the same one: a grid reload
+    // would pay for it twice on every model switch.
+    if (codeColourSet_ && codeRed_ == red) return;
+    codeColourSet_ = true;
     codeRed_ = red;
     const QString style =
         red ? QStringLiteral("color: rgb(255, 0, 0);") : QStringLiteral("color: rgb(0, 128, 0);");

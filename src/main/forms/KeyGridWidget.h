@@ -223,6 +223,7 @@ class KeyGridWidget : public QWidget {
     bool peerNear_ = false;
     bool peerFar_ = false;
     bool codeRed_ = false;
+    bool codeColourSet_ = false;
     int sourceWidth_ = 0;    // the source column's fitted width
     bool codeDirty_ = false; // the entry was typed in since a code was placed
 };

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace ir::main::forms {
 
@@ -40,10 +41,22 @@ RemotePictureWidget::RemotePictureWidget(QWidget* parent) : QWidget(parent) {
 bool RemotePictureWidget::loadPicture(std::span<const std::uint8_t> jpeg,
                                       std::vector<core::HotSpotRegion> regions) {
     picture_ = QImage();
-    if (!jpeg.empty())
-        picture_.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<int>(jpeg.size()),
-                              "JPG");
-    if (!picture_.isNull()) picture_ = picture_.convertToFormat(QImage::Format_RGB32);
+    if (!jpeg.empty()) {
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(jpeg.data()),
+                                                         static_cast<qsizetype>(jpeg.size()));
+        const auto found = std::find_if(decoded_.begin(), decoded_.end(),
+                                        [&](const auto& entry) { return entry.first == bytes; });
+        if (found != decoded_.end()) {
+            picture_ = found->second;
+        } else {
+            picture_.loadFromData(bytes, "JPG");
+            if (!picture_.isNull()) picture_ = picture_.convertToFormat(QImage::Format_RGB32);
+            // A handful covers going back and forth between models; each is a few hundred KB.
+            constexpr std::size_t kKeptPictures = 4;
+            if (decoded_.size() == kKeptPictures) decoded_.erase(decoded_.begin());
+            decoded_.emplace_back(QByteArray(bytes.constData(), bytes.size()), picture_);
+        }
+    }
     model_.setRegions(std::move(regions));
     setMinimumSize(picture_.isNull() ? QSize(0, 0) : picture_.size());
     updateGeometry();

@@ -4,9 +4,12 @@
 
 #include "main/models/RemotePictureModel.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QWidget>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace ir::main::forms {
 
@@ -18,8 +21,6 @@ class RemotePictureWidget : public QWidget {
     // The model's JPEG bytes and its regions; false when the bytes are no picture (the regions
     // are still taken, as keys stay selectable from the grids).
     bool loadPicture(std::span<const std::uint8_t> jpeg, std::vector<core::HotSpotRegion> regions);
-    bool pictureLoaded() const { return !picture_.isNull(); }
-    QSize pictureSize() const { return picture_.size(); }
 
     RemotePictureModel& model() { return model_; }
     const RemotePictureModel& model() const { return model_; }
@@ -51,6 +52,9 @@ class RemotePictureWidget : public QWidget {
   private:
     void trackHot(const QPoint& pos);
     QImage picture_;
+    // The last pictures decoded, by their file bytes: switching back to a model shows its
+    // picture without decoding the JPEG again.
+    std::vector<std::pair<QByteArray, QImage>> decoded_;
     RemotePictureModel model_;
 };
 

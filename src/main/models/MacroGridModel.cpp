@@ -104,11 +104,6 @@ const MacroGridRow& MacroGridModel::row(std::int32_t r) const {
     return validRow(r) ? rows_[static_cast<std::size_t>(r - 1)] : none;
 }
 
-bool MacroGridModel::stepEditable(std::int32_t tab, std::int32_t step) const {
-    if (tab < 0 || static_cast<std::size_t>(tab) >= editable_.size() || !validRow(step)) return false;
-    return editable_[static_cast<std::size_t>(tab)][static_cast<std::size_t>(step - 1)];
-}
-
 std::int32_t MacroGridModel::widestParamCount() const {
     std::size_t widest = 0;
     for (const MacroGridRow& r : rows_)

@@ -93,7 +93,6 @@ class MacroGridModel {
     void pageToGrid();
     // Row r (1 .. 5) of the current tab.
     const MacroGridRow& row(std::int32_t r) const;
-    bool stepEditable(std::int32_t tab, std::int32_t step) const;
     // Parameter columns shown: the most user parameters of any row's protocol.
     std::int32_t widestParamCount() const;
 

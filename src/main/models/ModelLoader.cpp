@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "base/FileIo.h"
 #include "core/ConfigFile.h"
+#include "core/ConfigSaver.h"
 #include "core/ProjectModel.h"
 
 #include <filesystem>
@@ -63,7 +64,11 @@ void commitModelLoad(app::AppContext& context, const PreparedModel& model) {
     base::IniFile config = core::LoadConfigIni(context.core());
     for (const std::string& key : modelConfigKeysFor(model.record.DeviceType))
         config.writeInteger(core::kConfigSection, key, static_cast<std::int32_t>(model.requestedId));
-    config.save();
+    // Written behind the click: the disk's wait is not the user's.
+    if (core.ConfigSaves)
+        core.ConfigSaves->saveLater(std::move(config));
+    else
+        config.save();
 }
 
 } // namespace ir::main

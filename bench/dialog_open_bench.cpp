@@ -1,0 +1,110 @@
+// Opening the dialogs a user opens over and over, over the shipped data set (the staged program
+// folder, copied per run), each built, shown, painted and closed; aim under one frame (16 ms):
+//   BM_OpenKeyNames      the key names editor of NV-MACRO8
+//   BM_OpenModelSelector the model selector
+//   BM_OpenKeyIdMaps     the KeyID map editor of NV-MACRO8
+//   BM_SwitchModelPair   NV-DUO2 and NV-MACRO8 in turn in the main window
+// Under X as a user sees it: xvfb-run -a build/bench/dialog_open_bench (QT_QPA_PLATFORM=xcb);
+// offscreen otherwise.
+
+#include "app/AppContext.h"
+#include "core/ModelRecord.h"
+#include "fixtures/ProgramFolderCopy.h"
+#include "library/forms/KeyCareDialog.h"
+#include "library/forms/KeyIdMapDialog.h"
+#include "main/forms/MainWindow.h"
+#include "main/forms/ModelSelectorDialog.h"
+#include "main/models/DeviceSession.h"
+#include "main/models/StartupLoad.h"
+#include "support/GuiBench.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+
+using namespace ir::main;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& appCopy() {
+    static const fs::path folder = ir::fixtures::CopyProgramFolder(IR_APP_DIR, "irremote_dialog_bench_");
+    return folder;
+}
+
+// The run's objects over the copy with NV-MACRO8 loaded, freed in the program's order.
+struct LoadedRun {
+    LoadedRun() {
+        context.core().AppPath = appCopy();
+        if (loadDataFiles(context, nullptr)) std::abort();
+    }
+    ~LoadedRun() { devices.release(); }
+    LoadedRun(const LoadedRun&) = delete;
+    LoadedRun& operator=(const LoadedRun&) = delete;
+    ir::app::AppContext context;
+    DeviceSession devices{context};
+};
+
+constexpr std::int64_t kMacro8 = 0x0401;
+
+// Shows the dialog until it has painted once, then closes it.
+void showAndClose(QDialog& dialog) {
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.close();
+}
+
+void BM_OpenKeyNames(benchmark::State& state) {
+    ir::bench::BenchApplication("dialog_open_bench");
+    LoadedRun run;
+    forms::MainWindow window(run.context, run.devices);
+    if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
+    ir::core::ModelRecord record;
+    run.context.models().FindModelById(record, kMacro8);
+    const std::vector<ir::core::ModelKeyEntry> entries(record.Keys.begin(),
+                                                       record.Keys.begin() + record.KeyEntryCount);
+    for (auto _ : state) {
+        ir::library::forms::KeyCareDialog dialog(run.context.core(), run.context.keyNames(), kMacro8, entries);
+        showAndClose(dialog);
+    }
+}
+BENCHMARK(BM_OpenKeyNames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenModelSelector(benchmark::State& state) {
+    ir::bench::BenchApplication("dialog_open_bench");
+    LoadedRun run;
+    for (auto _ : state) {
+        forms::ModelSelectorDialog dialog(run.context.core(), run.context.models());
+        showAndClose(dialog);
+    }
+}
+BENCHMARK(BM_OpenModelSelector)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenKeyIdMaps(benchmark::State& state) {
+    ir::bench::BenchApplication("dialog_open_bench");
+    LoadedRun run;
+    forms::MainWindow window(run.context, run.devices);
+    if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
+    for (auto _ : state) {
+        ir::library::forms::KeyIdMapDialog dialog(run.context.core(), run.context.project().CurrCodeInfo,
+                                                  run.context.keyNames().KeyNameGroups);
+        showAndClose(dialog);
+    }
+}
+BENCHMARK(BM_OpenKeyIdMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SwitchModelPair(benchmark::State& state) {
+    ir::bench::BenchApplication("dialog_open_bench");
+    LoadedRun run;
+    forms::MainWindow window(run.context, run.devices);
+    window.show();
+    const std::int64_t models[] = {0x0102, kMacro8};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        if (!window.selectModel(models[i++ % 2], true, false)) state.SkipWithError("model not loaded");
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SwitchModelPair)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
