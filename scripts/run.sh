@@ -84,17 +84,8 @@ if flock -n 9; then
     exit 1
   fi
 
-  # Sets key=value in [Config] of the staged config.ini, adding the key when it is missing.
-  set_config() {
-    local file="$app/config.ini" tmp
-    tmp=$(mktemp "$file.XXXXXX")
-    awk -v key="$1" -v value="$2" '
-      /^\[/ { if (inside && !done) { print key "=" value; done = 1 } inside = ($0 == "[Config]") }
-      inside && index($0, key "=") == 1 { if (!done) print key "=" value; done = 1; next }
-      { print }
-      END { if (!done) { if (!inside) print "[Config]"; print key "=" value } }' "$file" >"$tmp"
-    mv "$tmp" "$file"
-  }
+  # The program writes config.ini with CR LF: the keys are replaced where they are.
+  set_config() { scripts/set-ini-value.sh "$app/config.ini" Config "$1" "$2"; }
   set_config WebServiceRoot "http://127.0.0.1:$port/root/"
   set_config UpdateBaseUrl "http://127.0.0.1:$port/update/"
   set_config SerialPorts "$sim_port"
