@@ -181,10 +181,14 @@ TEST_F(IniFileTest, RepeatedNamesReadTheirLastValueAndAWriteLeavesOne) {
         const char* root;
     };
     const Case cases[] = {
-        {"write", [](IniFile& f) { f.writeString("CONFIG", "WebServiceRoot", "http://d/"); },
-         {"lang", "Model", "webserviceroot", "Model"}, "http://d/"},
-        {"delete", [](IniFile& f) { f.deleteKey("Config", "WEBSERVICEROOT"); },
-         {"lang", "Model", "Model"}, "none"},
+        {"write",
+         [](IniFile& f) { f.writeString("CONFIG", "WebServiceRoot", "http://d/"); },
+         {"lang", "Model", "webserviceroot", "Model"},
+         "http://d/"},
+        {"delete",
+         [](IniFile& f) { f.deleteKey("Config", "WEBSERVICEROOT"); },
+         {"lang", "Model", "Model"},
+         "none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
