@@ -33,7 +33,7 @@ expect ctl-no-line 2 "" "$ctl" "$work/ctl"
 pid=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && [ -S "$work/ctl" ] && break; sleep 0.05; done
 expect status 0 "ok kind=100 plugged=1 learning=0" "$ctl" "$work/ctl" status
-expect model-id 0 "ok 02 04 FD FB" "$ctl" "$work/ctl" peek 12 4
+expect model-id 0 "ok 0204FDFB" "$ctl" "$work/ctl" peek 12 4
 expect not-learning 1 "error not learning" "$ctl" "$work/ctl" learn 38000 9000 4500 560 560
 expect no-simulator 2 "" "$ctl" "$work/none" status
 expect quit 0 "ok" "$ctl" "$work/ctl" quit
