@@ -75,7 +75,7 @@ if flock -n 9; then
   echo "$port" >"$run/web-port"
   rm -f "$run/sim-port"
   "$build/tools/sim/irsim" --kind 100 --model "$sim_model" --port-file "$run/sim-port" \
-    --memory "$run/remote.mem" --control "$run/sim-control" 9>&- &
+    --memory "$run/remote.mem" --control "$run/sim-control" 9>&- >/dev/null &
   pids+=($!)
   for _ in $(seq 50); do [ -s "$run/sim-port" ] && break; sleep 0.1; done
   sim_port=$(cat "$run/sim-port" 2>/dev/null || true)
@@ -84,17 +84,8 @@ if flock -n 9; then
     exit 1
   fi
 
-  # Sets key=value in [Config] of the staged config.ini, adding the key when it is missing.
-  set_config() {
-    local file="$app/config.ini" tmp
-    tmp=$(mktemp "$file.XXXXXX")
-    awk -v key="$1" -v value="$2" '
-      /^\[/ { if (inside && !done) { print key "=" value; done = 1 } inside = ($0 == "[Config]") }
-      inside && index($0, key "=") == 1 { if (!done) print key "=" value; done = 1; next }
-      { print }
-      END { if (!done) { if (!inside) print "[Config]"; print key "=" value } }' "$file" >"$tmp"
-    mv "$tmp" "$file"
-  }
+  # The program writes config.ini with CR LF: the keys are replaced where they are.
+  set_config() { scripts/set-ini-value.sh "$app/config.ini" Config "$1" "$2"; }
   set_config WebServiceRoot "http://127.0.0.1:$port/root/"
   set_config UpdateBaseUrl "http://127.0.0.1:$port/update/"
   set_config SerialPorts "$sim_port"
@@ -113,6 +104,7 @@ echo "Web service: http://127.0.0.1:$port/root/ (data in $run/web)"
 demo=$(head -n 1 "$demo_file" 2>/dev/null || echo "?:?")
 echo "  demo account: ${demo%%:*}, password ${demo#*:}"
 echo "Simulated serial programmer (38400 baud kind) on $sim_port, control socket $run/sim-control"
+echo "  send it commands with $build/tools/sim/irsimctl $run/sim-control status (see tools/sim/README.md)"
 echo "  it stands in for a remote of model id $sim_model (IR_SIM_MODEL)"
 # The simulator is a serial programmer: start in the serial family unless told otherwise.
 [ $# -eq 0 ] && set -- usb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <zlib.h>
@@ -58,16 +59,21 @@ class DeflateStream {
 
 } // namespace
 
-InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput) {
+InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput,
+                         std::size_t expectedSize) {
     InflateResult result;
     InflateStream stream(format);
     z_stream* z = stream.get();
+    std::vector<std::uint8_t>& out = result.data;
     std::size_t fed = 0;
-    std::vector<std::uint8_t> buf(kChunk);
-    std::uint8_t* const chunk = buf.data();
-    // Room for a typical ratio at once: growing a large output step by step copies it again and
-    // again and faults in fresh pages each time.
-    result.data.reserve(std::min(maxOutput, std::max(kChunk, input.size() * 4)));
+    // One byte past the cap shows that the stream would pass it.
+    const std::size_t limit = maxOutput == SIZE_MAX ? maxOutput : maxOutput + 1;
+    // zlib writes straight into the result: without a size to go by, room for a typical ratio,
+    // doubled when it runs out, so a large output is neither copied chunk by chunk nor moved at
+    // every growth.
+    std::size_t room = expectedSize > 0 ? expectedSize + 1 : std::max(kChunk, input.size() * 4);
+    out.reserve(std::min(limit, room));
+    std::size_t produced = 0;
 
     for (;;) {
         if (z->avail_in == 0 && fed < input.size()) {
@@ -76,32 +82,59 @@ InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, st
             z->avail_in = static_cast<uInt>(n);
             fed += n;
         }
-        z->next_out = chunk;
-        z->avail_out = kChunk;
+        if (produced == out.capacity()) out.reserve(std::min(limit, std::max(kChunk, 2 * out.capacity())));
+        const std::size_t space = std::min({out.capacity(), limit}) - produced;
+        const std::size_t give = std::min(space, kMaxFeed);
+        out.resize(produced + give);
+        z->next_out = out.data() + produced;
+        z->avail_out = static_cast<uInt>(give);
         const int r = inflate(z, Z_NO_FLUSH);
-        const std::size_t produced = kChunk - z->avail_out;
-        if (produced > maxOutput - result.data.size()) {
-            result.data.clear();
+        produced += give - z->avail_out;
+        out.resize(produced);
+        if (produced > maxOutput) {
+            out.clear();
             result.error = InflateError::TooLarge;
             return result;
         }
-        result.data.insert(result.data.end(), chunk, chunk + produced);
 
         if (r == Z_STREAM_END) return result;
         if (r == Z_MEM_ERROR) throw std::bad_alloc();
         if (r == Z_DATA_ERROR || r == Z_NEED_DICT || r == Z_STREAM_ERROR) {
-            result.data.clear();
+            out.clear();
             result.error = InflateError::Corrupt;
             return result;
         }
         // Z_OK or Z_BUF_ERROR: no progress is possible once the input is used up and the output
-        // buffer was not filled.
+        // room was not filled.
         if (z->avail_in == 0 && fed == input.size() && z->avail_out != 0) {
-            result.data.clear();
+            out.clear();
             result.error = InflateError::Truncated;
             return result;
         }
     }
+}
+
+std::vector<std::uint8_t> inflateHead(std::span<const std::uint8_t> input, ZFormat format,
+                                      std::size_t count) {
+    InflateStream stream(format);
+    z_stream* z = stream.get();
+    std::vector<std::uint8_t> out(count);
+    z->next_out = out.data();
+    z->avail_out = static_cast<uInt>(std::min(count, kMaxFeed));
+    std::size_t fed = 0;
+    while (z->avail_out > 0) {
+        if (z->avail_in == 0) {
+            if (fed == input.size()) break;
+            const std::size_t n = std::min(kMaxFeed, input.size() - fed);
+            z->next_in = const_cast<Bytef*>(input.data() + fed);
+            z->avail_in = static_cast<uInt>(n);
+            fed += n;
+        }
+        const int r = inflate(z, Z_NO_FLUSH);
+        if (r != Z_OK) break;
+    }
+    out.resize(static_cast<std::size_t>(z->next_out - out.data()));
+    return out;
 }
 
 std::vector<std::uint8_t> deflateAll(std::span<const std::uint8_t> input, ZFormat format, int level) {

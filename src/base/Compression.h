@@ -20,7 +20,13 @@ struct InflateResult {
 
 // Inflates one whole stream. TooLarge when the output would pass maxOutput bytes; Truncated when
 // the input ends before the stream does. Bytes after the end of the stream are ignored.
-InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput);
+// expectedSize: the output size the data says it has (0 = unknown), room for which is taken at
+// once (never beyond maxOutput); a wrong figure costs time, never bytes.
+InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput,
+                         std::size_t expectedSize = 0);
+// The first count bytes of the stream's output; fewer when the stream is shorter, damaged or
+// truncated.
+std::vector<std::uint8_t> inflateHead(std::span<const std::uint8_t> input, ZFormat format, std::size_t count);
 
 std::vector<std::uint8_t> deflateAll(std::span<const std::uint8_t> input, ZFormat format, int level = 9);
 

@@ -90,14 +90,14 @@ void IniFile::clear() {
 }
 
 void IniFile::Section::reindex() {
-    firstEntry.clear();
+    lastEntry.clear();
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].isEntry) firstEntry.try_emplace(toLowerAscii(lines[i].name), i);
+        if (lines[i].isEntry) lastEntry.insert_or_assign(toLowerAscii(lines[i].name), i);
 }
 
 std::size_t IniFile::Section::find(std::string_view name) const {
-    const auto it = firstEntry.find(toLowerAscii(Trim(name, kSpaceTab)));
-    return it == firstEntry.end() ? std::string::npos : it->second;
+    const auto it = lastEntry.find(toLowerAscii(Trim(name, kSpaceTab)));
+    return it == lastEntry.end() ? std::string::npos : it->second;
 }
 
 IniFile::Section& IniFile::addSection(std::string_view name) {
@@ -155,7 +155,7 @@ void IniFile::loadFromText(std::string_view text) {
         }
         if (current) {
             if (entry.isEntry)
-                current->firstEntry.try_emplace(toLowerAscii(entry.name), current->lines.size());
+                current->lastEntry.insert_or_assign(toLowerAscii(entry.name), current->lines.size());
             current->lines.push_back(std::move(entry));
         } else
             preamble_.emplace_back(line);
@@ -259,6 +259,13 @@ bool IniFile::writeString(std::string_view section, std::string_view name, std::
     }
     if (const std::size_t existing = s->find(name); existing != std::string::npos) {
         s->lines[existing].value = std::move(clean);
+        // Earlier copies would come back as the value once this one is deleted.
+        const auto isCopy = [&](const Line& l) { return l.isEntry && equalsIgnoreAsciiCase(l.name, name); };
+        const auto last = s->lines.begin() + static_cast<std::ptrdiff_t>(existing);
+        if (std::any_of(s->lines.begin(), last, isCopy)) {
+            s->lines.erase(std::remove_if(s->lines.begin(), last, isCopy), last);
+            s->reindex();
+        }
         return true;
     }
     // New entries go after the section's last entry, ahead of trailing blank lines and comments.
@@ -271,7 +278,7 @@ bool IniFile::writeString(std::string_view section, std::string_view name, std::
                           [](const Line& l) { return Trim(l.value, kSpaceTab).empty(); });
     }
     if (at == s->lines.end()) {
-        s->firstEntry.try_emplace(toLowerAscii(name), s->lines.size());
+        s->lastEntry.insert_or_assign(toLowerAscii(name), s->lines.size());
         s->lines.push_back(Line{true, std::string(name), std::move(clean)});
     } else {
         s->lines.insert(at, Line{true, std::string(name), std::move(clean)});

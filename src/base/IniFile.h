@@ -10,7 +10,9 @@
 //                          commas, quotes, ";" and "#" inside a value are kept as they stand
 //         ;text            a comment, kept on save
 //         anything else    kept on save, never an entry
-// Section and entry names are compared ignoring ASCII case; the first entry of a name wins.
+// Section and entry names are compared ignoring ASCII case. A name given twice reads as its last
+// entry, as if each line set it in turn (a block appended to a file overrides what came before);
+// writing a name sets that entry and drops its earlier copies.
 
 #include <cstdint>
 #include <filesystem>
@@ -88,10 +90,10 @@ class IniFile {
     struct Section {
         std::string name;
         std::vector<Line> lines;
-        // Lower-case entry name -> line of its first entry, so lookups stay cheap in big files.
-        std::unordered_map<std::string, std::size_t> firstEntry;
+        // Lower-case entry name -> line of its last entry, so lookups stay cheap in big files.
+        std::unordered_map<std::string, std::size_t> lastEntry;
         void reindex();
-        // Line of the first entry of that name; npos when there is none.
+        // Line of the last entry of that name; npos when there is none.
         std::size_t find(std::string_view name) const;
     };
 

@@ -5,6 +5,7 @@
 #include "base/TextTrim.h"
 #include "core/CodeNumberForm.h"
 #include "core/KeyNameStore.h"
+#include "core/KeysDataFile.h"
 #include "core/MessageReporter.h"
 #include "engine/EngineState.h"
 
@@ -16,8 +17,11 @@ namespace ir::core {
 namespace {
 
 // The inflated stream, or nullopt when the bytes are not one whole zlib stream within the cap.
-std::optional<std::vector<std::uint8_t>> inflateFile(std::span<const std::uint8_t> file) {
-    base::InflateResult inflated = base::inflateAll(file, base::ZFormat::Zlib, kMaxFactoryDbBytes);
+// expectedSize: what the data says it inflates to (0 = unknown).
+std::optional<std::vector<std::uint8_t>> inflateFile(std::span<const std::uint8_t> file,
+                                                     std::size_t expectedSize = 0) {
+    base::InflateResult inflated =
+        base::inflateAll(file, base::ZFormat::Zlib, kMaxFactoryDbBytes, expectedSize);
     if (!inflated.ok()) return std::nullopt;
     return std::move(inflated.data);
 }
@@ -36,7 +40,14 @@ FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::Int32List& numbers,
                                                  std::span<const std::uint8_t> file) {
     numbers.clear();
     KeysDbStream.clear();
-    auto inflated = inflateFile(file);
+    // The header states the inflated size: the whole stream is inflated into room made once.
+    const std::vector<std::uint8_t> head =
+        base::inflateHead(file, base::ZFormat::Zlib, kKeysDataSizeOffset + sizeof(std::uint32_t));
+    std::size_t stated = 0;
+    if (head.size() == kKeysDataSizeOffset + sizeof(std::uint32_t))
+        for (std::size_t i = 0; i < sizeof(std::uint32_t); ++i)
+            stated |= std::size_t{head[kKeysDataSizeOffset + i]} << (8 * i);
+    auto inflated = inflateFile(file, stated);
     if (!inflated) return FactoryDbResult::Unreadable;
     KeysDbStream = std::move(*inflated);
     engine::Int32List found;

@@ -125,6 +125,36 @@ TEST(Compression, DeflateRoundTripsInEveryFormat) {
     EXPECT_EQ(trailer, adler32Of(data));
 }
 
+// The size a container states is only a hint: right, too small, too large or past the cap, the
+// bytes and the cap are the same as without it.
+TEST(Compression, AStatedSizeChangesNeitherTheBytesNorTheCap) {
+    std::mt19937 rng(11);
+    Bytes data(200000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i % 7 < 5 ? i % 5 : rng());
+    const Bytes packed = deflateAll(data, ZFormat::Zlib);
+    for (const std::size_t stated : {std::size_t{0}, data.size(), std::size_t{1}, data.size() / 3,
+                                     data.size() * 5, std::size_t{1} << 40}) {
+        SCOPED_TRACE(stated);
+        const auto r = inflateAll(packed, ZFormat::Zlib, data.size(), stated);
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.data, data);
+        EXPECT_EQ(inflateAll(packed, ZFormat::Zlib, data.size() - 1, stated).error, InflateError::TooLarge);
+        EXPECT_EQ(
+            inflateAll(std::span(packed.data(), packed.size() - 9), ZFormat::Zlib, data.size(), stated).error,
+            InflateError::Truncated);
+    }
+}
+
+TEST(Compression, TheHeadOfAStream) {
+    const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Bytes packed = deflateAll(data, ZFormat::Zlib);
+    EXPECT_EQ(inflateHead(packed, ZFormat::Zlib, 4), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(inflateHead(packed, ZFormat::Zlib, 20), data) << "a shorter stream gives what it has";
+    EXPECT_EQ(inflateHead(std::span(packed.data(), 2), ZFormat::Zlib, 4), Bytes{});
+    EXPECT_EQ(inflateHead(kRawHello, ZFormat::Raw, 2), (Bytes{'h', 'e'}));
+}
+
 TEST(Compression, ChecksumsMatchKnownValues) {
     const Bytes digits = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     EXPECT_EQ(crc32Of(digits), 0xCBF43926u);

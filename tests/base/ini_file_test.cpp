@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -56,8 +57,8 @@ TEST_F(IniFileTest, ReadsAHandWrittenFile) {
     IniFile ini(dir_ / "config.ini");
 
     EXPECT_EQ(ini.readString("config", "DIRECT"), "1");
-    EXPECT_EQ(ini.readString("CONFIG", "lang"), "2")
-        << "blanks around name and value go, the first entry wins";
+    EXPECT_EQ(ini.readString("CONFIG", "lang"), "9")
+        << "blanks around name and value go, the last entry wins";
     EXPECT_EQ(ini.readString("Config", "items"), "one, two ,three");
     EXPECT_EQ(ini.readString("Config", "quoted"), "\"a, b\" ;not a comment");
     EXPECT_TRUE(ini.valueExists("Config", "empty"));
@@ -103,11 +104,10 @@ TEST_F(IniFileTest, SaveKeepsTheFileAndWritesGb18030WithCrLf) {
                                         "stray=before any section\r\n"
                                         "[Config]\r\n"
                                         "direct=1\r\n"
-                                        "Lang=3\r\n"
                                         "Items=one, two ,three\r\n"
                                         "quoted=\"a, b\" ;not a comment\r\n"
                                         "empty=\r\n"
-                                        "lang=9\r\n"
+                                        "lang=3\r\n"
                                         "no equals sign here\r\n"
                                         "\r\n"
                                         "late=yes\r\n"
@@ -158,6 +158,49 @@ TEST_F(IniFileTest, EntriesInFileOrderAndDeletes) {
     EXPECT_EQ(ini.keyNames("0_Form"), (std::vector<std::string>{"Button1.Caption"}));
     ini.eraseSection("OTHER");
     EXPECT_FALSE(ini.sectionExists("other"));
+}
+
+// A file that had blocks appended to it, as a script that missed the CR LF header once did: the
+// later value is the one read, and writing a name leaves one entry of it wherever its copies were.
+TEST_F(IniFileTest, RepeatedNamesReadTheirLastValueAndAWriteLeavesOne) {
+    const std::string appended = "[Config]\r\nlang=1\r\nWebServiceRoot=http://a/\r\nModel=7\r\n"
+                                 "[Config]\nWebServiceRoot=http://b/\n"
+                                 "[Other]\r\nk=1\r\n"
+                                 "[config]\r\nwebserviceroot=http://c/\r\nModel=8\r\n";
+    IniFile ini;
+    ini.loadFromText(appended);
+    EXPECT_EQ(ini.readString("Config", "WebServiceRoot"), "http://c/");
+    EXPECT_EQ(ini.readInteger("Config", "Model", -1), 8);
+    EXPECT_EQ(ini.readString("Config", "lang"), "1");
+
+    struct Case {
+        const char* what;
+        std::function<void(IniFile&)> act;
+        std::vector<std::string> keys;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"write",
+         [](IniFile& f) { f.writeString("CONFIG", "WebServiceRoot", "http://d/"); },
+         {"lang", "Model", "webserviceroot", "Model"},
+         "http://d/"},
+        {"delete",
+         [](IniFile& f) { f.deleteKey("Config", "WEBSERVICEROOT"); },
+         {"lang", "Model", "Model"},
+         "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniFile copy;
+        copy.loadFromText(appended);
+        c.act(copy);
+        EXPECT_EQ(copy.keyNames("Config"), c.keys);
+        IniFile reloaded;
+        reloaded.loadFromText(copy.toText());
+        EXPECT_EQ(reloaded.readString("Config", "WebServiceRoot", "none"), c.root);
+        EXPECT_EQ(reloaded.readInteger("Config", "Model", -1), 8) << "other copies stay as they were";
+        EXPECT_EQ(reloaded.sectionNames(), (std::vector<std::string>{"Config", "Other"}));
+    }
 }
 
 TEST_F(IniFileTest, Utf8FileWithByteOrderMark) {

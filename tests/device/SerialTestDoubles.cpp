@@ -80,6 +80,13 @@ bool FakeSerialPort::PurgeInputOutput() noexcept {
     return true;
 }
 
+bool FakeSerialPort::WaitReadable(std::int64_t timeoutMs) noexcept {
+    if (!canWait || !open_) return false;
+    const std::int64_t until = clock_.now + timeoutMs;
+    clock_.now = input_.empty() ? until : std::clamp(input_.front().atMs, clock_.now, until);
+    return true;
+}
+
 void FakeSerialPort::Inject(ByteArray bytes, std::int64_t delayMs) {
     Pending pending{clock_.now + delayMs, std::move(bytes)};
     const auto at = std::upper_bound(input_.begin(), input_.end(), pending.atMs,

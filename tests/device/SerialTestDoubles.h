@@ -24,9 +24,16 @@ class FakeLinkClock : public LinkClock {
   public:
     std::int64_t NowMs() noexcept override { return now; }
     void SleepMs(std::int64_t ms) noexcept override {
-        if (ms > 0) now += ms;
+        if (ms > 0) {
+            now += ms;
+            ++sleeps;
+        }
     }
+    // As a real clock, so a port's wait stands in for pauses.
+    std::int64_t RealMs(std::int64_t ms) noexcept override { return realTime ? ms : -1; }
     std::int64_t now = 1000;
+    bool realTime = false;
+    int sleeps = 0;
 };
 
 class FakeSerialPort : public SerialTransport {
@@ -48,6 +55,8 @@ class FakeSerialPort : public SerialTransport {
     bool Write(const std::uint8_t* data, std::size_t count) noexcept override;
     bool PurgeInput() noexcept override;
     bool PurgeInputOutput() noexcept override;
+    // With canWait, moves the clock to the next arrival, or by timeoutMs when none comes sooner.
+    bool WaitReadable(std::int64_t timeoutMs) noexcept override;
 
     void Inject(ByteArray bytes, std::int64_t delayMs = 0);
 
@@ -57,6 +66,7 @@ class FakeSerialPort : public SerialTransport {
     bool flood = false;     // every read brings as many bytes as asked for
     bool failReads = false; // reads fail as on a vanished device
     bool failWrites = false;
+    bool canWait = false;
 
     struct Written {
         std::string port;

@@ -186,6 +186,45 @@ TEST_F(SerialPortSessionTest, ReadAtLeastCollectsPiecesUntilQuiet) {
     EXPECT_EQ(ToHex(bytes), "01 02 03 04 05 06 07 08 09");
 }
 
+// A port that can wait for input ends the read when the last piece is there, not at the next
+// 20 ms pause; one that cannot (or a clock that is not real time) pauses as before. The bytes and
+// the 200 ms window are the same either way.
+TEST_F(SerialPortSessionTest, ReadAtLeastWaitsOnThePortForTheRestOfTheReply) {
+    struct Case {
+        const char* what;
+        bool portWaits;
+        bool realClock;
+        std::int64_t lastPieceAt;
+        std::int32_t wanted;
+        std::int32_t received;
+        std::int64_t took;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"waits: done when the reply is whole", true, true, 7, 9, 9, 7, false},
+        {"waits: a short reply ends with the window", true, true, 7, 20, 9, SerialPortSession::kReadWindowMs,
+         false},
+        {"port cannot wait: 20 ms pauses", false, true, 7, 9, 9, SerialPortSession::kReadPauseMs, true},
+        {"clock not real time: 20 ms pauses", true, false, 7, 9, 9, SerialPortSession::kReadPauseMs, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        clock.sleeps = 0;
+        port->canWait = c.portWaits;
+        clock.realTime = c.realClock;
+        ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
+        port->Inject(Hex("01 02 03 04"), 2);
+        port->Inject(Hex("05 06 07 08 09"), c.lastPieceAt);
+        const std::int64_t start = clock.now;
+        ByteArray bytes;
+        EXPECT_EQ(com->ReadAtLeast(bytes, c.wanted), c.received);
+        EXPECT_EQ(ToHex(bytes), "01 02 03 04 05 06 07 08 09");
+        EXPECT_EQ(clock.now - start, c.took);
+        EXPECT_EQ(clock.sleeps > 0, c.paused);
+    }
+}
+
 TEST_F(SerialPortSessionTest, ReadBuffersAreBounded) {
     ASSERT_TRUE(port->Open("/dev/ttyUSB0", 19200));
     port->flood = true;

@@ -26,6 +26,10 @@ bool Decimal(const std::string& text, double& value) {
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            continue;
+        }
         if (name == "--any-baud" || name == "--uhid") {
             (name == "--uhid" ? options.uhid : options.anyBaud) = true;
             continue;

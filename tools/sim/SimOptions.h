@@ -23,10 +23,11 @@ struct SimOptions {
     bool uhid = false;              // also appear as a kernel uhid device
     std::int32_t reportLength = 65; // HID report length, report id included
     SimIdentity identity;
+    bool help = false; // --help: print the usage and end
 };
 
 inline constexpr const char* kSimUsage =
-    "usage: irsim [--kind 100|101] [--port-file FILE] [--link PATH] [--memory FILE]\n"
+    "usage: irsim [--help] [--kind 100|101] [--port-file FILE] [--link PATH] [--memory FILE]\n"
     "             [--control SOCKET] [--time-scale X] [--byte-us N] [--any-baud]\n"
     "             [--device-number N] [--chip HEX8] [--model HEX4]\n"
     "       irsim --hid 0..12 [--hid-socket SOCKET | --link SOCKET] [--uhid] [--report-length N] ...\n"
@@ -39,7 +40,8 @@ inline constexpr const char* kSimUsage =
     "  learn CARRIER_HZ D1 D2 ...                    a signal in us while learning\n"
     "  ack                                           (HID) an AA F0 00 report, as a device ends learning\n"
     "  packet | peek ADDR COUNT | poke ADDR HEX      last key packet, memory\n"
-    "  status | quit\n";
+    "  status | quit\n"
+    "send one with: irsimctl SOCKET LINE...   (examples in tools/sim/README.md)\n";
 
 // False with a message on a bad command line.
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error);

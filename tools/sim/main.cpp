@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
         std::cerr << "irsim: " << error << "\n" << ir::sim::kSimUsage;
         return 2;
     }
+    if (options.help) {
+        std::cout << ir::sim::kSimUsage;
+        return 0;
+    }
     ir::sim::SimRunner sim(options);
     runner = &sim;
     struct sigaction action {};

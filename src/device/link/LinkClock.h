@@ -11,6 +11,12 @@ class LinkClock {
     virtual ~LinkClock() = default;
     virtual std::int64_t NowMs() noexcept = 0;
     virtual void SleepMs(std::int64_t ms) noexcept = 0;
+    // Real milliseconds that ms of this clock last, so a wait on a port can stand in for a pause;
+    // -1 for a clock whose time is not real time (a port's wait would not move it).
+    virtual std::int64_t RealMs(std::int64_t ms) noexcept {
+        (void)ms;
+        return -1;
+    }
 };
 
 // The real clock; shared by every link that is not given another.

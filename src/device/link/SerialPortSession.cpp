@@ -146,7 +146,12 @@ std::int32_t SerialPortSession::ReadAtLeast(ByteArray& bytes, std::int32_t wante
                 continue;
             }
             if (static_cast<std::int64_t>(count) >= wanted || !port_->IsOpen()) break;
-            clock_.SleepMs(kReadPauseMs);
+            // Waiting on the port ends the moment the rest of the reply is there; a port or clock
+            // that cannot wait so pauses as before.
+            const std::int64_t left = kReadWindowMs - (clock_.NowMs() - start);
+            if (left <= 0) break;
+            const std::int64_t realLeft = clock_.RealMs(left);
+            if (realLeft < 0 || !port_->WaitReadable(realLeft)) clock_.SleepMs(kReadPauseMs);
         } while (clock_.NowMs() - start < kReadWindowMs);
         received.resize(count);
         bytes = std::move(received);

@@ -53,7 +53,8 @@ class SerialPortSession {
     // Drops what waits, writes bytes, and (wanted above 0) reads the reply into bytes. Result: the
     // reply's byte count, 1 when no reply was wanted, -1 when the port is closed or failed.
     std::int32_t Transact(ByteArray& bytes, std::int32_t wanted) noexcept;
-    // Reads for up to 200 ms until at least wanted bytes came and no more follow; bytes becomes
+    // Reads for up to 200 ms until at least wanted bytes came and no more follow, waiting on the
+    // port for input between reads (20 ms pauses where it cannot wait); bytes becomes
     // what came (possibly fewer than wanted; callers compare). -1 when the port is closed.
     std::int32_t ReadAtLeast(ByteArray& bytes, std::int32_t wanted) noexcept;
     // One read of what waits (at most 4096 bytes).

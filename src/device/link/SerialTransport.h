@@ -20,6 +20,12 @@ class SerialTransport {
     virtual std::int32_t Read(std::uint8_t* buffer, std::size_t maxCount) noexcept = 0;
     // Writes every byte and waits until they left; false on failure.
     virtual bool Write(const std::uint8_t* data, std::size_t count) noexcept = 0;
+    // Waits up to timeoutMs real milliseconds until input waits. False when this port cannot wait
+    // so (the caller pauses on its clock instead) or the port hung up or failed.
+    virtual bool WaitReadable(std::int64_t timeoutMs) noexcept {
+        (void)timeoutMs;
+        return false;
+    }
     virtual bool PurgeInput() noexcept = 0;
     virtual bool PurgeInputOutput() noexcept = 0;
 };

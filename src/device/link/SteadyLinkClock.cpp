@@ -1,5 +1,6 @@
 #include "device/link/SteadyLinkClock.h"
 
+#include <cmath>
 #include <thread>
 
 namespace ir::device {
@@ -16,6 +17,10 @@ void SteadyLinkClock::SleepMs(std::int64_t ms) noexcept {
     if (ms <= 0) return;
     std::this_thread::sleep_for(
         std::chrono::duration<double, std::milli>(static_cast<double>(ms) * timeScale_));
+}
+
+std::int64_t SteadyLinkClock::RealMs(std::int64_t ms) noexcept {
+    return ms <= 0 ? 0 : static_cast<std::int64_t>(std::ceil(static_cast<double>(ms) * timeScale_));
 }
 
 LinkClock& DefaultLinkClock() {

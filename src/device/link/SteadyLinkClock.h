@@ -14,6 +14,7 @@ class SteadyLinkClock : public LinkClock {
 
     std::int64_t NowMs() noexcept override;
     void SleepMs(std::int64_t ms) noexcept override;
+    std::int64_t RealMs(std::int64_t ms) noexcept override;
     double TimeScale() const { return timeScale_; }
 
   private:

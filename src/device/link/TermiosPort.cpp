@@ -1,5 +1,6 @@
 #include "device/link/TermiosPort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -111,6 +112,15 @@ bool TermiosPort::Write(const std::uint8_t* data, std::size_t count) noexcept {
     }
     // The bytes must have left before anyone purges the port.
     return ::tcdrain(fd_) == 0;
+}
+
+bool TermiosPort::WaitReadable(std::int64_t timeoutMs) noexcept {
+    if (fd_ < 0) return false;
+    pollfd pfd{fd_, POLLIN, 0};
+    const int ready = ::poll(&pfd, 1, static_cast<int>(std::clamp<std::int64_t>(timeoutMs, 0, 60000)));
+    if (ready < 0) return errno == EINTR;
+    // A hung-up or failed port is left to the next read to report.
+    return ready == 0 || (pfd.revents & POLLIN) != 0;
 }
 
 bool TermiosPort::PurgeInput() noexcept {

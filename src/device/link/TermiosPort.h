@@ -17,6 +17,7 @@ class TermiosPort : public SerialTransport {
     bool IsOpen() const noexcept override { return fd_ >= 0; }
     std::int32_t Read(std::uint8_t* buffer, std::size_t maxCount) noexcept override;
     bool Write(const std::uint8_t* data, std::size_t count) noexcept override;
+    bool WaitReadable(std::int64_t timeoutMs) noexcept override;
     bool PurgeInput() noexcept override;
     bool PurgeInputOutput() noexcept override;
 

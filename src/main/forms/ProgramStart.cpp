@@ -107,6 +107,7 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
     if (QCoreApplication::instance() == nullptr) {
         keepPluginsToQtsOwnFolder();
         ownApp.emplace(argc, argv);
+        keepPluginsToQtsOwnFolder();
     }
     QCoreApplication* app = QCoreApplication::instance();
     QApplication::setApplicationName(QLatin1String(kProgramName));
@@ -115,7 +116,17 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
     // The lower layers report through this from the first data file on.
     installReporterBoxes(context.reporter(), QLatin1String(kProgramName), options.guiBoxes);
 
-    SingleInstance instance(QLatin1String(kInstanceName), options.instanceDir);
+    core::CoreState& core = context.core();
+    const char* envAppPath = std::getenv(core::kAppPathVariable);
+    core.AppPath = core::ResolveAppPath(options.rest, envAppPath, core::ExecutableFolder());
+    const std::vector<std::string> positional = core::WithoutAppPathOption(options.rest);
+
+    // The lock lives in the program folder, so every start of one folder finds the same one,
+    // whatever its environment.
+    if (!options.instanceDir.isEmpty()) QDir().mkpath(options.instanceDir);
+    const QString instanceFolder =
+        options.instanceDir.isEmpty() ? QString::fromStdString(core.AppPath.string()) : options.instanceDir;
+    SingleInstance instance(QLatin1String(kInstanceName), instanceFolder);
     switch (instance.claim(QString())) {
     case SingleInstance::Claim::First:
         break;
@@ -124,12 +135,11 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
     case SingleInstance::Claim::NotReached:
         std::cerr << "Another run holds " << instance.lockPath().toStdString() << " but does not answer.\n";
         return 0;
+    case SingleInstance::Claim::NoLock:
+        std::cerr << "No single-instance lock " << instance.lockPath().toStdString() << ": "
+                  << instance.lockError().toStdString() << ".\n";
+        break;
     }
-
-    core::CoreState& core = context.core();
-    const char* envAppPath = std::getenv(core::kAppPathVariable);
-    core.AppPath = core::ResolveAppPath(options.rest, envAppPath, core::ExecutableFolder());
-    const std::vector<std::string> positional = core::WithoutAppPathOption(options.rest);
     // Saves cut short by a kill leave their temporaries behind; ours are cleared at every start.
     base::removeStaleTempFiles(core.AppPath);
     base::removeStaleTempFiles(core.appFile("data"));

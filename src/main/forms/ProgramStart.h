@@ -1,10 +1,11 @@
 #pragma once
-// The program's run from start to end: one instance per user, the program folder, the language,
+// The program's run from start to end: one instance per program folder, the program folder, the language,
 // the splash while the data files load, the main window, and the shutdown.
 //
 // Options besides the program folder's (--app-path) and the device family ("usb" / "ir"):
 //   --no-gui-boxes        failures go to stderr instead of message boxes (tests, scripts)
-//   --instance-dir DIR    where the single-instance lock and socket live (tests)
+//   --instance-dir DIR    where the single-instance lock and socket live in place of the program
+//                         folder (tests); made when missing
 //   --no-update-check     no update check at start (tests, screenshots)
 //   --screenshot FILE     save a picture of the main window once shown, then close
 //   --tab N               the tab shown before the screenshot

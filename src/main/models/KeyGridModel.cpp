@@ -199,7 +199,7 @@ std::optional<GridMessage> KeyGridModel::writeBack() {
             const QString cell = row.cells[paramCell(j)].trimmed();
             if (cell.isEmpty()) continue;
             const auto value = parseHex32(cell);
-            if (!value) return GridMessage{core::msg::kNotHexNumber, cell.toStdString()};
+            if (!value) return GridMessage{core::msg::kNotHexNumber, cell.toStdString(), {}};
             code.params[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(*value);
         }
         codes.push_back(std::move(code));
@@ -276,7 +276,7 @@ std::optional<GridMessage> KeyGridModel::editCell(int row, int col, const QStrin
             r.test = false;
         } else {
             const std::int32_t libIndex = findProtocol(completeProtocolId(typed));
-            if (libIndex < 0) return GridMessage{core::msg::kNoSuchProtocol, {}};
+            if (libIndex < 0) return GridMessage{core::msg::kNoSuchProtocol, {}, {}};
             setProtocolCell(row, libIndex);
         }
         emitRow(row);

@@ -3,8 +3,10 @@
 #include "core/CopyData.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace ir::main {
@@ -21,6 +24,8 @@ namespace {
 // A second start may come while the first is between taking the lock and listening.
 constexpr int kConnectTries = 20;
 constexpr int kConnectPauseMs = 100;
+// A socket's path must fit sockaddr_un's sun_path with its terminating zero.
+constexpr std::size_t kMaxSocketPath = sizeof(sockaddr_un{}.sun_path) - 1;
 
 // A private folder of this user at path, made when missing: a real folder (no link), owned by
 // this user, its mode narrowed to 0700. False when path is anything else; another user's folder
@@ -57,10 +62,20 @@ QString SingleInstance::defaultFolder() {
 }
 
 SingleInstance::SingleInstance(const QString& name, const QString& folder) {
-    const QString dir = folder.isEmpty() ? defaultFolder() : folder;
+    QString dir = folder.isEmpty() ? defaultFolder() : folder;
     if (dir.isEmpty()) return; // no safe place: the program runs unguarded rather than not at all
+    // "build/app", "./build/app/" and a link to it are one folder.
+    if (const QString canonical = QFileInfo(dir).canonicalFilePath(); !canonical.isEmpty()) dir = canonical;
     lockPath_ = dir + QLatin1Char('/') + name + QStringLiteral(".lock");
     socketPath_ = dir + QLatin1Char('/') + name + QStringLiteral(".socket");
+    if (static_cast<std::size_t>(QFile::encodeName(socketPath_).size()) <= kMaxSocketPath || folder.isEmpty())
+        return;
+    const QString runtime = defaultFolder();
+    if (runtime.isEmpty()) return; // the socket cannot listen, but the lock still holds
+    const QByteArray tag =
+        QCryptographicHash::hash(QFile::encodeName(dir), QCryptographicHash::Sha256).toHex().left(16);
+    socketPath_ = runtime + QLatin1Char('/') + name + QLatin1Char('-') + QString::fromLatin1(tag) +
+                  QStringLiteral(".socket");
 }
 
 SingleInstance::~SingleInstance() {
@@ -72,7 +87,17 @@ SingleInstance::Claim SingleInstance::claim(const QString& text) {
     lock_ = std::make_unique<QLockFile>(lockPath_);
     // Only a lock whose process is gone counts as stale, never one that is merely old.
     lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
+    const bool locked = lock_->tryLock(0);
+    if (!locked && lock_->error() != QLockFile::LockFailedError) {
+        const QFileInfo folder(QFileInfo(lockPath_).path());
+        lockError_ = !folder.isDir() ? QStringLiteral("its folder does not exist")
+                     : lock_->error() == QLockFile::PermissionError
+                         ? QStringLiteral("its folder cannot be written")
+                         : QStringLiteral("it cannot be made");
+        lock_.reset();
+        return Claim::NoLock;
+    }
+    if (locked) {
         // Holding the lock: a socket still there is a crashed run's.
         QLocalServer::removeServer(socketPath_);
         server_ = new QLocalServer(this);

@@ -1,8 +1,10 @@
 #pragma once
-// One running program per user. The first start holds a lock file and listens on a local socket
-// beside it; a later start finds the lock held, sends the running one the hand-over block
-// (core/CopyData.h) and ends. A lock or socket left by a crashed run is cleared only by the start
-// that holds the lock, so two starts can never both take over.
+// One running program per program folder, however it was started. The first start holds a lock
+// file in the program folder and listens on a local socket beside it; a later start finds the
+// lock held, sends the running one the hand-over block (core/CopyData.h) and ends. A lock or
+// socket left by a crashed run is cleared only by the start that holds the lock, so two starts
+// can never both take over. A folder whose path is too long for a socket name has its socket in
+// the user's runtime folder, under a name made from the folder's path.
 
 #include <QLockFile>
 #include <QObject>
@@ -20,9 +22,11 @@ class SingleInstance : public QObject {
         First,      // this start runs the program
         HandedOver, // another run holds the lock and was woken
         NotReached, // another run holds the lock but did not answer
+        NoLock,     // the lock file cannot be made here (lockError() says why)
     };
 
-    // The program's instance name, "TessalIRV9"; folder empty = the user's runtime folder.
+    // The program's instance name, "TessalIRV9"; folder: the program folder (tests give another);
+    // empty = the user's runtime folder.
     explicit SingleInstance(const QString& name, const QString& folder = {});
     ~SingleInstance() override;
 
@@ -31,6 +35,8 @@ class SingleInstance : public QObject {
 
     QString lockPath() const { return lockPath_; }
     QString socketPath() const { return socketPath_; }
+    // Why the lock could not be made, after Claim::NoLock.
+    QString lockError() const { return lockError_; }
 
     // The per-user folder the lock and socket live in.
     static QString defaultFolder();
@@ -49,6 +55,7 @@ class SingleInstance : public QObject {
 
     QString lockPath_;
     QString socketPath_;
+    QString lockError_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
 };

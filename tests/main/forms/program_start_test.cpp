@@ -25,13 +25,19 @@ struct RunResult {
     QString stderrText;
 };
 
-RunResult runProgram(const QStringList& args) {
-    QProcess process;
+QProcessEnvironment programEnvironment(const QString& runtimeFolder = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("IR_APP_PATH"));
+    if (!runtimeFolder.isEmpty()) env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+    return env;
+}
+
+RunResult runProgram(const QStringList& args, const QProcessEnvironment& env = programEnvironment(),
+                     const QString& program = QStringLiteral(IR_REMOTE_PATH)) {
+    QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(IR_REMOTE_PATH), args);
+    process.start(program, args);
     RunResult r;
     // The event loop runs meanwhile, so an instance in this process can answer.
     for (int i = 0; i < 600 && process.state() != QProcess::NotRunning; ++i) {
@@ -132,4 +138,81 @@ TEST(ProgramStart, ShowsTheMainWindowAndEndsCleanly) {
     std::ifstream config(app.path() / "config.ini");
     const std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("page2H="), std::string::npos);
+}
+
+// The run command points XDG_RUNTIME_DIR into the program folder; a start of the same folder
+// from a shell has another one, or names the folder another way. Still one instance runs.
+TEST(ProgramStart, OneProgramFolderRunsOneInstanceHoweverItIsStarted) {
+    AppCopy app;
+    QTemporaryDir runtimeOfRunCommand;
+    QTemporaryDir runtimeOfShell;
+    const QString folder = QString::fromStdString(app.path().string());
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment(runtimeOfRunCommand.path()));
+    first.start(QStringLiteral(IR_REMOTE_PATH),
+                {QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                 QStringLiteral("--app-path"), folder, QStringLiteral("usb")});
+    const QString socket = folder + QStringLiteral("/TessalIRV9.socket");
+    for (int i = 0; i < 600 && !QFile::exists(socket) && first.state() != QProcess::NotRunning; ++i)
+        first.waitForFinished(50);
+    ASSERT_TRUE(QFile::exists(socket)) << first.readAllStandardError().toStdString();
+
+    const RunResult second = runProgram({QStringLiteral("--no-gui-boxes"),
+                                         QStringLiteral("--no-update-check"), QStringLiteral("--app-path"),
+                                         folder + QStringLiteral("/./data/.."), QStringLiteral("usb")},
+                                        programEnvironment(runtimeOfShell.path()));
+    EXPECT_TRUE(second.finished) << "a second main window ran";
+    EXPECT_EQ(second.exitCode, 0) << second.stderrText.toStdString();
+    EXPECT_TRUE(second.stderrText.isEmpty()) << second.stderrText.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished();
+}
+
+TEST(ProgramStart, AMissingInstanceFolderIsMade) {
+    AppCopy app;
+    QTemporaryDir parent;
+    const QString instanceDir = parent.path() + QStringLiteral("/not/yet");
+    const QString shot = parent.path() + QStringLiteral("/main.png");
+    const RunResult run =
+        runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                    QStringLiteral("--instance-dir"), instanceDir, QStringLiteral("--app-path"),
+                    QString::fromStdString(app.path().string()), QStringLiteral("--screenshot"), shot});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    EXPECT_FALSE(run.stderrText.contains(QStringLiteral("Another run"))) << run.stderrText.toStdString();
+    EXPECT_TRUE(QFile::exists(shot)) << "the main window was shown";
+    EXPECT_TRUE(QDir(instanceDir).exists());
+}
+
+// Someone who can write to the program folder must not get code to run in the program: an image
+// format plugin placed beside the program, or a qt.conf there pointing Qt at another plugin
+// folder, is never opened.
+TEST(ProgramStart, PluginsPlacedBesideTheProgramDoNotRun) {
+    namespace fs = std::filesystem;
+    for (const bool throughQtConf : {false, true}) {
+        SCOPED_TRACE(throughQtConf ? "qt.conf" : "imageformats folder");
+        AppCopy app;
+        const fs::path exe = app.path() / "irremote";
+        fs::copy_file(IR_REMOTE_PATH, exe);
+        const fs::path pluginHome = throughQtConf ? app.path() / "elsewhere" : app.path();
+        fs::create_directories(pluginHome / "imageformats");
+        fs::copy_file(IR_PLANTED_PLUGIN, pluginHome / "imageformats" / "libplanted.so");
+        if (throughQtConf)
+            std::ofstream(app.path() / "qt.conf")
+                << "[Paths]\nPrefix=" << pluginHome.string() << "\nPlugins=" << pluginHome.string() << "\n";
+        QTemporaryDir work;
+        const QString marker = work.path() + QStringLiteral("/ran");
+        QProcessEnvironment env = programEnvironment();
+        env.insert(QStringLiteral("IR_PLANTED_MARKER"), marker);
+        const RunResult run =
+            runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                        QStringLiteral("--instance-dir"), work.path(), QStringLiteral("--app-path"),
+                        QString::fromStdString(app.path().string()), QStringLiteral("--screenshot"),
+                        work.path() + QStringLiteral("/main.png")},
+                       env, QString::fromStdString(exe.string()));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+        EXPECT_FALSE(QFile::exists(marker)) << "the planted plugin ran";
+    }
 }
