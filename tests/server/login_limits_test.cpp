@@ -159,7 +159,8 @@ TEST(LoginThrottleTest, GuessesFromManyAddressesTakeTurnsButTheOwnersAddressDoes
 TEST_F(LoginLimitsTest, GuessesFromManyAddressesWaitTheirTurn) {
     ServerLimits limits;
     limits.accountFailuresBeforeSlowdown = 2;
-    limits.accountCheckSpacing = 700ms;
+    // Far longer than a check takes even here, so only the turns explain the wait below.
+    limits.accountCheckSpacing = 3s;
     restart(limits);
     ASSERT_EQ(registerUser("victim", "victim-pw"), 200);
     ASSERT_FALSE(login("victim", "victim-pw").empty());
@@ -179,7 +180,7 @@ TEST_F(LoginLimitsTest, GuessesFromManyAddressesWaitTheirTurn) {
         guesses.emplace_back([&, i] { EXPECT_EQ(guessFrom(i), 200); });
     for (auto& t : guesses)
         t.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * 700ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * 3s);
     EXPECT_FALSE(login("victim", "victim-pw").empty()) << "the owner's address is not held up";
 }
 
