@@ -72,8 +72,8 @@ void LoginThrottle::sweepAccounts(Clock::time_point now) {
     for (auto it = accountsEverywhere_.begin(); it != accountsEverywhere_.end();) {
         Account& account = it->second;
         dropOld(account.failures, slowdown_.window, now);
-        const bool forgotten =
-            account.failures.empty() && account.trusted.empty() && account.nextCheck <= now;
+        const bool forgotten = account.failures.empty() && account.trusted.empty() && account.inFlight == 0 &&
+                               account.nextCheck <= now;
         it = forgotten ? accountsEverywhere_.erase(it) : std::next(it);
     }
 }
@@ -90,20 +90,19 @@ LoginThrottle::Admission LoginThrottle::begin(std::string_view account, std::str
         !allows(addresses_, addressName, perAddress_, now))
         return {};
     Admission admission{true, now};
-    const auto everywhere = accountsEverywhere_.find(nameKey(account));
-    if (everywhere != accountsEverywhere_.end()) {
-        Account& entry = everywhere->second;
-        dropOld(entry.failures, slowdown_.window, now);
-        const bool slowed = static_cast<int>(entry.failures.size()) >= slowdown_.failures;
-        const bool trusted =
-            std::find(entry.trusted.begin(), entry.trusted.end(), addressName) != entry.trusted.end();
-        if (slowed && !trusted) {
-            const auto turn = std::max(now, entry.nextCheck);
-            if (turn - now > slowdown_.longestWait) return {};
-            entry.nextCheck = turn + slowdown_.spacing;
-            admission.checkAt = turn;
-        }
+    Account& everywhere = accountsEverywhere_[nameKey(account)];
+    dropOld(everywhere.failures, slowdown_.window, now);
+    const bool slowed =
+        static_cast<int>(everywhere.failures.size()) + everywhere.inFlight >= slowdown_.failures;
+    const bool trusted = std::find(everywhere.trusted.begin(), everywhere.trusted.end(), addressName) !=
+                         everywhere.trusted.end();
+    if (slowed && !trusted) {
+        const auto turn = std::max(now, everywhere.nextCheck);
+        if (turn - now > slowdown_.longestWait) return {};
+        everywhere.nextCheck = turn + slowdown_.spacing;
+        admission.checkAt = turn;
     }
+    ++everywhere.inFlight;
     ++accounts_[accountName].inFlight;
     ++addresses_[addressName].inFlight;
     return admission;
@@ -115,8 +114,9 @@ void LoginThrottle::end(std::string_view account, std::string_view address, Outc
     const std::lock_guard lock(mutex_);
     settle(accounts_, accountKey(account, address), failed, outcome == Outcome::Succeeded, now);
     settle(addresses_, std::string(address), failed, false, now);
-    if (outcome == Outcome::Unchecked) return;
     Account& everywhere = accountsEverywhere_[nameKey(account)];
+    if (everywhere.inFlight > 0) --everywhere.inFlight;
+    if (outcome == Outcome::Unchecked) return;
     if (failed) {
         everywhere.failures.push_back(now);
         // Only the count up to the threshold matters; the newest ones are the ones kept.

@@ -64,6 +64,8 @@ class LoginThrottle {
         // Addresses it logged in from, the latest last.
         std::deque<std::string> trusted;
         Clock::time_point nextCheck{};
+        // Checks under way count as failures until they end, so a burst is held to the threshold.
+        int inFlight = 0;
     };
 
     bool allows(Entries& entries, const std::string& key, int limit, Clock::time_point now);
