@@ -5,6 +5,8 @@
 #include "server/Replies.h"
 #include "server/WireText.h"
 
+#include <thread>
+
 namespace ir::server {
 
 namespace {
@@ -35,7 +37,8 @@ AccountRoutes::LoginCheck AccountRoutes::checkLogin(const httplib::Request& req,
                                                     const std::string& password,
                                                     std::optional<UserRecord>& user) {
     const std::string address = AddressKey(req.remote_addr);
-    if (!ctx_.logins.begin(name, address)) return LoginCheck::Throttled;
+    const LoginThrottle::Admission admission = ctx_.logins.begin(name, address);
+    if (!admission) return LoginCheck::Throttled;
     auto outcome = LoginThrottle::Outcome::Unchecked;
     struct End {
         LoginThrottle& logins;
@@ -44,6 +47,8 @@ AccountRoutes::LoginCheck AccountRoutes::checkLogin(const httplib::Request& req,
         const LoginThrottle::Outcome& outcome;
         ~End() { logins.end(name, address, outcome); }
     } end{ctx_.logins, name, address, outcome};
+    // An account guessed at from many addresses: this check waits its turn.
+    std::this_thread::sleep_until(admission.checkAt);
     try {
         user = ctx_.accounts.checkLogin(name, password);
     } catch (const HashingBusy&) {

@@ -6,7 +6,10 @@
 
 namespace ir::server {
 
-std::string AddressKey(std::string_view ip) {
+namespace {
+
+// IPv4 addresses as they are (a mapped one as IPv4), IPv6 ones by their first prefixBytes bytes.
+std::string prefixKey(std::string_view ip, int prefixBytes) {
     const std::string text(ip);
     in6_addr v6{};
     if (text.find(':') == std::string::npos || inet_pton(AF_INET6, text.c_str(), &v6) != 1) return text;
@@ -15,10 +18,20 @@ std::string AddressKey(std::string_view ip) {
         inet_ntop(AF_INET, v6.s6_addr + 12, v4, sizeof v4);
         return v4;
     }
-    std::memset(v6.s6_addr + 8, 0, 8);
+    std::memset(v6.s6_addr + prefixBytes, 0, 16 - static_cast<std::size_t>(prefixBytes));
     char prefix[INET6_ADDRSTRLEN] = {};
     inet_ntop(AF_INET6, &v6, prefix, sizeof prefix);
-    return std::string(prefix) + "/64";
+    return std::string(prefix) + "/" + std::to_string(prefixBytes * 8);
+}
+
+} // namespace
+
+std::string AddressKey(std::string_view ip) {
+    return prefixKey(ip, 8);
+}
+
+std::string NetworkKey(std::string_view ip) {
+    return prefixKey(ip, 6);
 }
 
 } // namespace ir::server

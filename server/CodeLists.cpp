@@ -28,6 +28,7 @@ std::optional<std::string> CodeLists::downloadShared(std::int64_t id) {
     std::string body = query.columnText(0);
     db_.prepare("UPDATE shared_codes SET downloads = downloads + 1 WHERE id = ?1").bind(1, id).run();
     tx.commit();
+    ++sharedVersion_;
     return body;
 }
 
@@ -51,6 +52,7 @@ std::int64_t CodeLists::putShared(std::string_view seedKey, const DeviceTextHead
     id.bind(1, seedKey);
     const std::int64_t result = id.step() ? id.columnInt(0) : 0;
     tx.commit();
+    ++sharedVersion_;
     return result;
 }
 
@@ -73,7 +75,9 @@ bool CodeLists::countSysDownload(std::string_view brand, std::string_view model,
         .bind(2, model)
         .bind(3, device)
         .run();
-    return db_.changes() > 0;
+    const bool counted = db_.changes() > 0;
+    if (counted) ++sysDownVersion_;
+    return counted;
 }
 
 void CodeLists::putSysDown(const SysDownEntry& entry) {
@@ -87,6 +91,7 @@ void CodeLists::putSysDown(const SysDownEntry& entry) {
         .bind(4, entry.code)
         .bind(5, entry.downloads)
         .run();
+    ++sysDownVersion_;
 }
 
 std::int64_t CodeLists::setting(std::string_view name, std::int64_t defaultValue) {

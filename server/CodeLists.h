@@ -6,6 +6,7 @@
 #include "server/DeviceTextHeader.h"
 #include "server/Uploads.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,11 +47,18 @@ class CodeLists {
     bool countSysDownload(std::string_view brand, std::string_view model, std::string_view device);
     void putSysDown(const SysDownEntry& entry);
 
+    // Go up with every change of the shared codes (download counts included) and of the factory
+    // download counts; a list read after reading its version is at least that recent.
+    std::uint64_t sharedVersion() const { return sharedVersion_.load(); }
+    std::uint64_t sysDownVersion() const { return sysDownVersion_.load(); }
+
     std::int64_t setting(std::string_view name, std::int64_t defaultValue);
     void setSetting(std::string_view name, std::int64_t value);
 
   private:
     Database& db_;
+    std::atomic<std::uint64_t> sharedVersion_{0};
+    std::atomic<std::uint64_t> sysDownVersion_{0};
 };
 
 } // namespace ir::server

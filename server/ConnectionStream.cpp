@@ -128,6 +128,7 @@ bool ConnectionStream::account(const char* bytes, std::size_t count) {
         if (bytes[i] == '\n') {
             if (lineLength_ == 0) {
                 headDone_ = true;
+                if (headArrived_) headArrived_->store(true);
                 bodyDeadline_ = Clock::now() + limits_.bodyTime;
             } else if (++headLines_ > limits_.maxHeaderLines + 1) { // and the request line
                 cut_ = Cut::HeadSize;

@@ -7,6 +7,7 @@
 
 #include "server/ServerLimits.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <httplib.h>
@@ -29,6 +30,8 @@ class ConnectionStream : public httplib::Stream {
     // The TLS handshake, within the head deadline; false when it fails.
     bool acceptTls(SSL_CTX* context);
     SSL* tls() const { return ssl_; }
+    // Set once the request head has arrived (the connection is no longer idle).
+    void reportHeadTo(std::atomic<bool>* headArrived) { headArrived_ = headArrived; }
     // Which limit ended reading, if one did.
     Cut cut() const { return cut_; }
     // Sends the TLS close notice (when TLS), stops sending and reads off what the client still
@@ -59,6 +62,7 @@ class ConnectionStream : public httplib::Stream {
     Cut cut_ = Cut::None;
 
     bool headDone_ = false;
+    std::atomic<bool>* headArrived_ = nullptr;
     std::size_t headBytes_ = 0;
     std::size_t headLines_ = 0;
     std::size_t lineLength_ = 0;

@@ -83,11 +83,17 @@ void ConnectionThreads::work(std::list<std::thread>::iterator self) {
         const bool woken = ready_.wait_for(lock, idleTime_, [this] { return !jobs_.empty() || stopping_; });
         --idle_;
         if (!woken && !stopping_ && threads_.size() > keepIdle_) {
-            // Idle too long and not one of the few kept: hand our handle over to be joined.
+            // Idle too long and not one of the few kept: join the threads that ended before us and
+            // leave our own handle to the next one to end (or to shutdown), so an ended thread's
+            // stack is not kept until some later request comes.
+            std::vector<std::thread> before;
+            before.swap(ended_);
             ended_.push_back(std::move(*self));
             threads_.erase(self);
             const bool lastToGo = threads_.size() == keepIdle_;
             lock.unlock();
+            for (auto& thread : before)
+                thread.join();
             // The burst is over: hand what the heaps hold free back to the system.
             if (lastToGo) ::malloc_trim(0);
             return;

@@ -28,6 +28,8 @@ constexpr std::string_view kTooManyConnections =
 constexpr std::size_t kFilesBesidesConnections = 128;
 // Threads kept however long they idle.
 constexpr std::size_t kIdleThreadsKept = 8;
+// Connections shed to make room that may still be closing, beyond the cap in all.
+constexpr std::size_t kShedConnectionsPending = 64;
 
 } // namespace
 
@@ -84,9 +86,15 @@ GuardedHttpServer::GuardedHttpServer(const ServerLimits& limits) : limits_(limit
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         // The library would read (and throw away) a body it is told is too long before answering,
         // which holds the connection until the body deadline; its length alone is reason enough.
-        if (declaresTooLongBody(req)) {
+        switch (declaredBodyLength(req)) {
+        case DeclaredLength::Unreadable:
+            ReplyText(res, 400, "Content-Length must be one decimal number.");
+            return HandlerResponse::Handled;
+        case DeclaredLength::TooLong:
             ReplyText(res, 413, "The request body is too large.");
             return HandlerResponse::Handled;
+        case DeclaredLength::Fits:
+            break;
         }
         // No route takes an encoded body; inflating one first would buffer whatever it unpacks to.
         const std::string encoding = req.get_header_value("Content-Encoding");
@@ -98,15 +106,24 @@ GuardedHttpServer::GuardedHttpServer(const ServerLimits& limits) : limits_(limit
 
 GuardedHttpServer::~GuardedHttpServer() = default;
 
-bool GuardedHttpServer::declaresTooLongBody(const httplib::Request& req) const {
+GuardedHttpServer::DeclaredLength GuardedHttpServer::declaredBodyLength(const httplib::Request& req) const {
+    // The library reads a length it cannot parse as none at all and then waits for a body that
+    // never comes; a list ("5, 5") or a second, different header is as unclear.
+    std::string first;
+    bool tooLong = false;
     for (std::size_t i = 0, n = req.get_header_value_count("Content-Length"); i < n; ++i) {
         const std::string value(TrimBlanks(req.get_header_value("Content-Length", i)));
-        // Digits only: more of them than any limit has is too long as well.
-        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+            return DeclaredLength::Unreadable;
+        if (i == 0)
+            first = value;
+        else if (value != first)
+            return DeclaredLength::Unreadable;
+        // More digits than any limit has is too long as well.
         const auto length = value.size() > 18 ? std::nullopt : ParseDecimal(value, 0, INT64_MAX);
-        if (!length || static_cast<std::uint64_t>(*length) > limits_.maxBodyBytes) return true;
+        if (!length || static_cast<std::uint64_t>(*length) > limits_.maxBodyBytes) tooLong = true;
     }
-    return false;
+    return tooLong ? DeclaredLength::TooLong : DeclaredLength::Fits;
 }
 
 void GuardedHttpServer::useTls(const std::filesystem::path& certificateChain,
@@ -114,32 +131,72 @@ void GuardedHttpServer::useTls(const std::filesystem::path& certificateChain,
     tls_ = std::make_unique<TlsContext>(certificateChain, privateKey);
 }
 
-bool GuardedHttpServer::admit(int socket, const std::string& address) {
+GuardedHttpServer::OpenConnection* GuardedHttpServer::admit(int socket, const std::string& address,
+                                                            const std::string& network) {
     const std::lock_guard lock(mutex_);
-    if (stopping_ || openSockets_.size() >= maxConnections_) return false;
-    std::size_t& open = openPerAddress_[address];
-    if (open >= limits_.maxConnectionsPerAddress) {
-        if (open == 0) openPerAddress_.erase(address);
-        return false;
+    if (stopping_) return nullptr;
+    const auto count = [](const std::map<std::string, std::size_t>& counts, const std::string& key) {
+        const auto it = counts.find(key);
+        return it == counts.end() ? std::size_t{0} : it->second;
+    };
+    if (count(openPerAddress_, address) >= limits_.maxConnectionsPerAddress ||
+        count(livePerNetwork_, network) >= limits_.maxConnectionsPerNetwork)
+        return nullptr;
+    if (open_.size() - shed_ >= maxConnections_) {
+        // Shed connections still hold their files for a moment; a flood of newcomers waits.
+        if (open_.size() >= maxConnections_ + kShedConnectionsPending || !shedForNewcomer(network))
+            return nullptr;
     }
-    ++open;
-    openSockets_.insert(socket);
-    return true;
+    auto [it, added] = open_.try_emplace(socket);
+    if (!added) return nullptr;
+    it->second.address = address;
+    it->second.network = network;
+    ++openPerAddress_[address];
+    ++livePerNetwork_[network];
+    return &it->second;
 }
 
-void GuardedHttpServer::release(int socket, const std::string& address) {
+bool GuardedHttpServer::shedForNewcomer(const std::string& network) {
+    const auto own = livePerNetwork_.find(network);
+    const std::size_t newcomer = (own == livePerNetwork_.end() ? 0 : own->second) + 1;
+    const auto heaviest = std::max_element(livePerNetwork_.begin(), livePerNetwork_.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (heaviest == livePerNetwork_.end() || heaviest->second <= newcomer) return false;
+    for (auto& [socket, connection] : open_) {
+        if (connection.shed || connection.headArrived || connection.network != heaviest->first) continue;
+        connection.shed = true;
+        ++shed_;
+        if (--heaviest->second == 0) livePerNetwork_.erase(heaviest);
+        // Its thread sees the end of the stream and releases it.
+        ::shutdown(socket, SHUT_RDWR);
+        return true;
+    }
+    return false;
+}
+
+void GuardedHttpServer::release(int socket) {
     const std::lock_guard lock(mutex_);
-    openSockets_.erase(socket);
-    const auto it = openPerAddress_.find(address);
-    if (it != openPerAddress_.end() && --it->second == 0) openPerAddress_.erase(it);
+    const auto it = open_.find(socket);
+    if (it == open_.end()) return;
+    const OpenConnection& connection = it->second;
+    if (connection.shed) {
+        --shed_;
+    } else if (const auto net = livePerNetwork_.find(connection.network);
+               net != livePerNetwork_.end() && --net->second == 0) {
+        livePerNetwork_.erase(net);
+    }
+    if (const auto addr = openPerAddress_.find(connection.address);
+        addr != openPerAddress_.end() && --addr->second == 0)
+        openPerAddress_.erase(addr);
+    open_.erase(it);
 }
 
 void GuardedHttpServer::abortConnections() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
     // Still open, so these numbers are still these connections: release() runs before close.
-    for (const int socket : openSockets_)
-        ::shutdown(socket, SHUT_RDWR);
+    for (const auto& entry : open_)
+        ::shutdown(entry.first, SHUT_RDWR);
 }
 
 std::size_t GuardedHttpServer::threadCount() {
@@ -169,38 +226,40 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
     std::string ip;
     int port = 0;
     ConnectionStream(sock, limits_, ConnectionStream::Clock::now()).get_remote_ip_and_port(ip, port);
-    std::string address = AddressKey(ip);
     ConnectionThreads* threads = nullptr;
     {
         const std::lock_guard lock(mutex_);
         threads = threads_;
     }
-    if (!threads || !admit(sock, address)) {
+    OpenConnection* connection = threads ? admit(sock, AddressKey(ip), NetworkKey(ip)) : nullptr;
+    if (!connection) {
         refuse(sock);
         return false;
     }
     try {
-        threads->enqueue([this, sock, address = std::move(address)] { serve(sock, address); });
+        threads->enqueue([this, sock, connection] { serve(sock, *connection); });
     } catch (const std::system_error&) {
-        release(sock, AddressKey(ip));
+        release(sock);
         refuse(sock);
         return false;
     }
     return true;
 }
 
-bool GuardedHttpServer::serve(int sock, const std::string& address) {
+bool GuardedHttpServer::serve(int sock, OpenConnection& connection) {
     ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
     bool answered = false;
     {
         ConnectionStream stream(sock, limits_, ConnectionThreads::queuedAt());
+        stream.reportHeadTo(&connection.headArrived);
         if (!tls_ || stream.acceptTls(tls_->get())) {
             bool closed = false;
             answered = process_request(stream, true, closed,
                                        [&stream](httplib::Request& req) { req.ssl = stream.tls(); });
         }
         stream.finish();
-        release(sock, address);
+        // connection is gone from here on.
+        release(sock);
     }
     ::close(sock);
     return answered;

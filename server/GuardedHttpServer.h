@@ -13,12 +13,12 @@
 #include "server/ServerLimits.h"
 #include "server/TlsContext.h"
 
+#include <atomic>
 #include <filesystem>
 #include <httplib.h>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace ir::server {
@@ -41,15 +41,29 @@ class GuardedHttpServer : public httplib::Server {
     // Called with each accepted socket on the accepting thread: admits it to a thread, or
     // refuses it.
     bool process_and_close_socket(socket_t sock) override;
+    struct OpenConnection {
+        std::string address;
+        std::string network;
+        // Its request head has arrived; until then it is idle and may be shed.
+        std::atomic<bool> headArrived{false};
+        // Shut down to make room; it closes as soon as its thread sees that.
+        bool shed = false;
+    };
+
     // One connection, on its own thread.
-    bool serve(int socket, const std::string& address);
+    bool serve(int socket, OpenConnection& connection);
     // Answers 503 without waiting and closes.
     void refuse(int socket);
-    // Content-Length beyond the body limit.
-    bool declaresTooLongBody(const httplib::Request& req) const;
-    // Counts the connection in; false when its address has too many open or we are stopping.
-    bool admit(int socket, const std::string& address);
-    void release(int socket, const std::string& address);
+    enum class DeclaredLength { Fits, TooLong, Unreadable };
+    // Content-Length against the body limit; Unreadable unless every header is the same number.
+    DeclaredLength declaredBodyLength(const httplib::Request& req) const;
+    // Counts the connection in; nothing when its address or network has too many open, the cap in
+    // all is reached and no heavier network has an idle connection to give up, or we are stopping.
+    OpenConnection* admit(int socket, const std::string& address, const std::string& network);
+    // At the cap in all: shuts one idle connection of the network holding the most, when that is
+    // more than the newcomer's network would hold with it. The caller holds the lock.
+    bool shedForNewcomer(const std::string& network);
+    void release(int socket);
     // Ends every open connection (the server is stopping).
     void abortConnections();
 
@@ -59,8 +73,11 @@ class GuardedHttpServer : public httplib::Server {
     ConnectionThreads* threads_ = nullptr;
     std::size_t maxConnections_ = 0;
     std::mutex mutex_;
+    std::map<int, OpenConnection> open_;
     std::map<std::string, std::size_t> openPerAddress_;
-    std::set<int> openSockets_;
+    // Connections not shed, by network.
+    std::map<std::string, std::size_t> livePerNetwork_;
+    std::size_t shed_ = 0;
     bool stopping_ = false;
 };
 

@@ -42,14 +42,16 @@ IrServer::IrServer(const std::filesystem::path& dataDir, const ServerLimits& lim
         std::make_unique<HashSlots>(limits_.hashSlots, limits_.hashWaiters, limits_.registrationHashWaiters);
     registrations_ =
         std::make_unique<RateLimiter>(limits_.registrationsPerAddress, limits_.registrationWindow);
-    logins_ = std::make_unique<LoginThrottle>(limits_.failedLoginsPerAccount, limits_.failedLoginsPerAddress,
-                                              limits_.loginWindow);
+    logins_ = std::make_unique<LoginThrottle>(
+        limits_.failedLoginsPerAccount, limits_.failedLoginsPerAddress, limits_.loginWindow,
+        LoginThrottle::AccountSlowdown{limits_.accountFailuresBeforeSlowdown, limits_.accountSlowWindow,
+                                       limits_.accountCheckSpacing, limits_.accountLongestWait});
     log_ = std::make_unique<RequestLog>();
     accounts_ = std::make_unique<Accounts>(*db_, *hashing_);
     uploads_ = std::make_unique<Uploads>(*db_);
     lists_ = std::make_unique<CodeLists>(*db_);
     staticFiles_ = std::make_unique<ServedFolder>(dataDir_ / "static");
-    updateFiles_ = std::make_unique<UpdateFolder>(dataDir_ / "update");
+    updateFiles_ = std::make_unique<UpdateFolder>(dataDir_ / "update", dataDir_ / "static");
     context_ = std::make_unique<RouteContext>(RouteContext{
         *accounts_, *uploads_, *lists_, *staticFiles_, *updateFiles_, *logins_, *registrations_, limits_});
 

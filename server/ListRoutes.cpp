@@ -82,18 +82,32 @@ void ListRoutes::searchList(const httplib::Request& req, httplib::Response& res)
     if (data == "1") {
         const auto guestno = ParseCustomerNumber(req);
         if (!guestno) return ReplyText(res, 400, "guestid must be a customer number.");
-        return ReplyJsonList(req, res, listJson(ctx_.uploads.listForCustomer(*guestno)));
+        const std::int64_t customer = *guestno;
+        return replyList(req, res, "owner:" + std::to_string(customer), ctx_.uploads.listsVersion(),
+                         [&] { return JsonListText(listJson(ctx_.uploads.listForCustomer(customer))); });
     }
-    if (data == "2") return ReplyJsonList(req, res, listJson(ctx_.lists.sharedList()));
+    if (data == "2")
+        return replyList(req, res, "shared", ctx_.lists.sharedVersion(),
+                         [&] { return JsonListText(listJson(ctx_.lists.sharedList())); });
     ReplyText(res, 400, "data must be 1 or 2.");
 }
 
 void ListRoutes::sysDownInfo(const httplib::Request& req, httplib::Response& res) {
-    Json array = Json::array();
-    for (const auto& e : ctx_.lists.sysDownList())
-        array.push_back(
-            {{"pp", e.brand}, {"xh", e.model}, {"dev", e.device}, {"code", e.code}, {"ct", e.downloads}});
-    ReplyJsonList(req, res, array);
+    replyList(req, res, "sysdown", ctx_.lists.sysDownVersion(), [&] {
+        Json array = Json::array();
+        for (const auto& e : ctx_.lists.sysDownList())
+            array.push_back(
+                {{"pp", e.brand}, {"xh", e.model}, {"dev", e.device}, {"code", e.code}, {"ct", e.downloads}});
+        return JsonListText(array);
+    });
+}
+
+void ListRoutes::replyList(const httplib::Request& req, httplib::Response& res, const std::string& key,
+                           std::uint64_t version, const ListBodyCache::Build& build) {
+    // The version is read before the list, so what is built is at least that recent.
+    const auto body = cache_.get(key, version, build);
+    ReplyPreparedJson(req, res, std::shared_ptr<const std::string>(body, &body->plain),
+                      std::shared_ptr<const std::string>(body, &body->gzip));
 }
 
 void ListRoutes::sysDownLog(const httplib::Request& req, httplib::Response& res) {

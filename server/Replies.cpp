@@ -3,6 +3,8 @@
 #include "server/Accounts.h"
 #include "server/WireText.h"
 
+#include <algorithm>
+
 namespace ir::server {
 
 namespace {
@@ -52,16 +54,35 @@ void ReplyJson(const httplib::Request& req, httplib::Response& res, const Json& 
     ReplyFile(req, res, DumpJson(value), "application/json; charset=utf-8");
 }
 
-void ReplyJsonList(const httplib::Request& req, httplib::Response& res, const Json& array) {
-    if (array.empty()) {
-        ReplyJson(req, res, Json{{kEmptyListMarker, 0}});
-        return;
-    }
+std::string JsonListText(const Json& array) {
+    if (array.empty()) return DumpJson(Json{{kEmptyListMarker, 0}});
     std::string text = DumpJson(array);
     // Clients take any reply holding the marker for an empty list; inside JSON strings the
     // escaped letter reads back the same. Keys never hold the word, so every hit is in a string.
     replaceAll(text, kEmptyListMarker, "\\u0072owCount");
-    ReplyFile(req, res, std::move(text), "application/json; charset=utf-8");
+    return text;
+}
+
+void ReplyJsonList(const httplib::Request& req, httplib::Response& res, const Json& array) {
+    ReplyFile(req, res, JsonListText(array), "application/json; charset=utf-8");
+}
+
+void ReplyPreparedJson(const httplib::Request& req, httplib::Response& res,
+                       std::shared_ptr<const std::string> plain, std::shared_ptr<const std::string> gzip) {
+    res.status = 200;
+    res.set_header("Cache-Control", "no-store");
+    std::shared_ptr<const std::string> bytes = std::move(plain);
+    if (AcceptsGzip(req)) {
+        res.set_header("Content-Encoding", "gzip");
+        bytes = std::move(gzip);
+    }
+    // With its length known the library sends it as it stands (no compression of its own).
+    const std::size_t size = bytes->size();
+    res.set_content_provider(size, "application/json; charset=utf-8",
+                             [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 return sink.write(bytes->data() + offset,
+                                                   std::min(length, bytes->size() - offset));
+                             });
 }
 
 std::string SessionToken(const httplib::Request& req) {

@@ -4,6 +4,7 @@
 // library itself); clients that did not ask get them plain.
 
 #include <httplib.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ void ReplyJson(const httplib::Request& req, httplib::Response& res, const Json& 
 // A list reply: the JSON array, or {"rowCount":0} for an empty list, which is how clients
 // recognise "no entries". The literal word never appears inside the entries' texts.
 void ReplyJsonList(const httplib::Request& req, httplib::Response& res, const Json& array);
+// The text ReplyJsonList sends for the array.
+std::string JsonListText(const Json& array);
+// A JSON reply made before: the gzip when the request accepts it, else the plain text. The body
+// is sent from the shared copy, not copied per request.
+void ReplyPreparedJson(const httplib::Request& req, httplib::Response& res,
+                       std::shared_ptr<const std::string> plain, std::shared_ptr<const std::string> gzip);
 void ReplyFile(const httplib::Request& req, httplib::Response& res, std::string bytes,
                std::string_view contentType);
 

@@ -22,11 +22,15 @@ struct ServerLimits {
     // Request bodies as they arrive (chunk framing included).
     std::size_t maxBodyBytes = std::size_t{1} << 20;
 
-    // Open connections in all, and of one address (IPv6: one /64); beyond either, a connection
-    // is answered 503 and closed as it is accepted. Each open connection has a thread of its own,
-    // so slow ones cannot starve the rest. The cap in all is held below the open-file limit.
+    // Open connections in all, of one address (IPv6: one /64) and of one network (IPv6: one /48);
+    // beyond any of them, a connection is answered 503 and closed as it is accepted. At the cap in
+    // all, a connection from a network holding fewer than the heaviest one takes the place of one
+    // of the heaviest's connections that has not sent its head yet. Each open connection has a
+    // thread of its own, so slow ones cannot starve the rest. The cap in all is held below the
+    // open-file limit.
     std::size_t maxConnections = 4096;
     std::size_t maxConnectionsPerAddress = 256;
+    std::size_t maxConnectionsPerNetwork = 1024;
     // Threads left idle this long end, all but a few.
     std::chrono::milliseconds idleThreadTime{10'000};
 
@@ -35,6 +39,13 @@ struct ServerLimits {
     int failedLoginsPerAccount = 10;
     int failedLoginsPerAddress = 30;
     std::chrono::milliseconds loginWindow{15 * 60 * 1000};
+    // Failed logins of one account from anywhere within accountSlowWindow past which its checks
+    // from addresses it never logged in from take turns, accountCheckSpacing apart (a check that
+    // would wait beyond accountLongestWait is refused); addresses it logged in from keep their pace.
+    int accountFailuresBeforeSlowdown = 20;
+    std::chrono::milliseconds accountSlowWindow{60 * 60 * 1000};
+    std::chrono::milliseconds accountCheckSpacing{2000};
+    std::chrono::milliseconds accountLongestWait{20'000};
     // Password hashes computed at once; logins beyond hashWaiters waiting are answered 503, and
     // registrations beyond registrationHashWaiters (they wait behind every login).
     std::size_t hashSlots = 2;

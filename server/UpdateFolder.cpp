@@ -72,6 +72,18 @@ std::string UpdateFolder::makeUpdateList() const {
         files += "filehash" + std::to_string(count) + "=" + sha256Hex(*bytes) + "\r\n";
         ++count;
     }
+    if (!factoryDir_.empty()) {
+        const ServedFolder factory(factoryDir_);
+        for (const char* name : {"keysData.rif", "remote.db"}) {
+            const std::optional<std::string> bytes = factory.read(name);
+            const std::string date = bytes ? fileDateText(factoryDir_ / name, nullptr) : std::string();
+            if (date.empty()) continue;
+            files += "filename" + std::to_string(count) + "=data\\" + name + "\r\n";
+            files += "filedate" + std::to_string(count) + "=" + date + "\r\n";
+            files += "filehash" + std::to_string(count) + "=" + sha256Hex(*bytes) + "\r\n";
+            ++count;
+        }
+    }
     std::string appDate;
     if (newest != 0) {
         std::tm local{};

@@ -11,6 +11,9 @@
 //   softid=25, AppDate=<date of the newest file>, last_setupid=25, filecount=N,
 //   filename<i>=<name>, filedate<i>=<yyyy-mm-dd-hh-nn-ss, the file's local modification time>,
 //   filehash<i>=<the file's SHA-256, lower-case hex>
+// followed by the factory database the service offers (static/keysData.rif and remote.db, listed
+// as data\keysData.rif and data\remote.db): updates never take them, but clients take a newer
+// factory database only with the hashes a signed list gives for it.
 //
 // Clients take nothing from a list without up.txt.sig, the detached Ed25519 signature of the
 // list's bytes by the release key; the service holds no key, so a release stores both in the
@@ -33,7 +36,9 @@ class UpdateFolder {
     // The generation of the program a made-up list is for.
     static constexpr int kSoftId = 25;
 
-    explicit UpdateFolder(std::filesystem::path dir) : folder_(std::move(dir)) {}
+    // factoryDir: the folder of the factory database files the list names too (none when empty).
+    explicit UpdateFolder(std::filesystem::path dir, std::filesystem::path factoryDir = {})
+        : folder_(std::move(dir)), factoryDir_(std::move(factoryDir)) {}
 
     // The bytes of a listed file or of up.txt; nothing when there is no such file.
     std::optional<std::string> read(std::string_view name) const;
@@ -44,6 +49,7 @@ class UpdateFolder {
 
   private:
     ServedFolder folder_;
+    std::filesystem::path factoryDir_;
 };
 
 } // namespace ir::server

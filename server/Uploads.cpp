@@ -53,6 +53,8 @@ std::int64_t Uploads::insert(const UserRecord& uploader, const DeviceTextHeader&
         .bind(6, uploader.name)
         .bind(7, body)
         .run();
+    // The caller holds the lock until the change is committed, so no list is read in between.
+    ++listsVersion_;
     return db_.lastInsertId();
 }
 
@@ -105,13 +107,17 @@ bool Uploads::update(std::int64_t id, const DeviceTextHeader& header, std::strin
         .bind(4, header.device)
         .bind(5, body)
         .run();
-    return db_.changes() > 0;
+    const bool changed = db_.changes() > 0;
+    if (changed) ++listsVersion_;
+    return changed;
 }
 
 bool Uploads::remove(std::int64_t id) {
     auto lock = db_.lock();
     db_.prepare("DELETE FROM uploads WHERE id = ?1").bind(1, id).run();
-    return db_.changes() > 0;
+    const bool removed = db_.changes() > 0;
+    if (removed) ++listsVersion_;
+    return removed;
 }
 
 std::vector<CodeListEntry> Uploads::list(std::string_view sql, std::int64_t key) {
@@ -153,6 +159,7 @@ std::optional<std::string> Uploads::download(std::int64_t id) {
     std::string body = query.columnText(0);
     db_.prepare("UPDATE uploads SET downloads = downloads + 1 WHERE id = ?1").bind(1, id).run();
     tx.commit();
+    ++listsVersion_;
     return body;
 }
 

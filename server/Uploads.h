@@ -7,6 +7,7 @@
 #include "server/DeviceTextHeader.h"
 #include "server/ServerLimits.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ class Uploads {
     std::int64_t countForCustomer(std::int64_t guestno);
     std::vector<CodeListEntry> listForUser(std::int64_t userId);
 
+    // Goes up with every change of the owner lists (download counts included); a list read after
+    // reading it is at least that recent.
+    std::uint64_t listsVersion() const { return listsVersion_.load(); }
+
     // The text of a listed code, counting the download; nothing when there is no such code.
     std::optional<std::string> download(std::int64_t id);
 
@@ -83,6 +88,7 @@ class Uploads {
     std::vector<CodeListEntry> list(std::string_view sql, std::int64_t key);
 
     Database& db_;
+    std::atomic<std::uint64_t> listsVersion_{0};
 };
 
 } // namespace ir::server

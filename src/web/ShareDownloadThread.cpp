@@ -1,6 +1,7 @@
 #include "web/ShareDownloadThread.h"
 
 #include "base/PathResolver.h"
+#include "base/TextCodec.h"
 #include "core/ConfigFile.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
@@ -9,6 +10,9 @@
 #include "web/CacheCipher.h"
 #include "web/FactoryDbReplacement.h"
 #include "web/ShareLists.h"
+#include "web/UpdateCheck.h"
+#include "web/UpdateList.h"
+#include "web/UpdatePaths.h"
 #include "web/WebState.h"
 #include "web/WebText.h"
 
@@ -50,6 +54,7 @@ ShareDownloadThread::Setup ShareDownloadThread::SetupOfRun(const WebState& web, 
     s.CacheKeyText = web.CacheKeyText;
     s.AppPath = web.core().AppPath;
     s.CodeDbVersion = static_cast<std::int32_t>(db.CodeDbVersion);
+    s.UpdateBaseUrl = web.core().UpdateBaseUrl;
     s.SearchIgnoreChars = db.SearchIgnoreChars;
     s.ShowAllShares = web.core().ShowAllShares;
     s.TextAsking = ir::core::GetLangMessage(web.core(), core::msg::kConnectingToServer);
@@ -172,11 +177,46 @@ bool ShareDownloadThread::DownloadDatabaseFile(std::string_view fileName, std::s
     }
 }
 
+bool ShareDownloadThread::SignedFactoryDbHashes(std::string& keysHash, std::string& remoteHash) {
+    keysHash.clear();
+    remoteHash.clear();
+    if (setup_.UpdateBaseUrl.empty()) return false;
+    // Asked without gzip: the update folder would answer in its packed form.
+    client_.clear();
+    client_.setMaxReplyBytes(kMaxUpdateListBytes);
+    const std::string listUrl = setup_.UpdateBaseUrl + std::string(kUpdateListName);
+    const std::string text = FetchText(listUrl, client_);
+    const std::string signature = text.empty() ? std::string() : FetchText(listUrl + ".sig", client_);
+    client_.setMaxReplyBytes(HttpClient::kDefaultMaxReplyBytes);
+    const auto asBytes = [](const std::string& s) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    };
+    if (text.empty() || !VerifySignatureBytes(asBytes(text), asBytes(signature), setup_.PublicKeyPem))
+        return false;
+    const UpdateList list(text);
+    const std::string_view keysName = UpdateFileName(ir::core::kKeysDataFileName);
+    const std::string_view remoteName = UpdateFileName(ir::core::kRemoteDbFileName);
+    for (const std::int32_t i : list.ListedEntries()) {
+        const std::string listed = list.filename(i);
+        const std::string_view name = UpdateFileName(listed);
+        // The first entry of a name counts.
+        if (keysHash.empty() && ir::base::equalsIgnoreAsciiCase(name, keysName)) keysHash = list.filehash(i);
+        if (remoteHash.empty() && ir::base::equalsIgnoreAsciiCase(name, remoteName))
+            remoteHash = list.filehash(i);
+    }
+    return !keysHash.empty() && !remoteHash.empty();
+}
+
 bool ShareDownloadThread::UpdateFactoryDatabase(std::int32_t sys) {
+    std::string keysHash;
+    std::string remoteHash;
+    const bool signedList = SignedFactoryDbHashes(keysHash, remoteHash);
+    if (stopped()) return false;
     std::string keys;
     std::string remote;
-    const bool downloaded =
-        DownloadDatabaseFile("keysData.rif", keys) && DownloadDatabaseFile("remote.db", remote);
+    const bool downloaded = signedList && DownloadDatabaseFile("keysData.rif", keys) &&
+                            DownloadDatabaseFile("remote.db", remote) && Sha256Hex(keys) == keysHash &&
+                            Sha256Hex(remote) == remoteHash;
     if (stopped()) return false;
     const auto asBytes = [](const std::string& s) {
         return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());

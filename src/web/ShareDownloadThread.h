@@ -3,9 +3,12 @@
 //
 // ListMode 0 (owner): the download counts (ClientSysDownInfo), the owner list
 // (search_list?data=1&guestid=N), the news counters, and when the web service's factory database
-// is newer than the loaded one its two files (static/keysData.rif, static/remote.db). The two
-// replace the pair on disk only together and only when both load (FactoryDbReplacement.h); when
-// they don't, the old pair stays and the run has failed.
+// is newer than the loaded one its two files (static/keysData.rif, static/remote.db). The web
+// service's address vouches for nothing (plain HTTP by default): the two are taken only when the
+// signed update list (up.txt at UpdateBaseUrl, its signature up.txt.sig checked as for updates)
+// lists both with the SHA-256 of exactly the bytes downloaded. They then replace the pair on disk
+// only together and only when both load (FactoryDbReplacement.h); otherwise the old pair stays
+// and the run has failed.
 // ListMode 1 (public): the public list (search_list?data=2).
 //
 // Every list reply that reads is stored in its cache (ShareLists.h); "rowCount" in a reply means
@@ -16,6 +19,7 @@
 // called on the thread.
 
 #include "web/HttpClient.h"
+#include "web/UpdateSignature.h"
 #include "web/WebRecords.h"
 #include "web/WebRequests.h"
 #include "web/WebState.h"
@@ -69,6 +73,9 @@ class ShareDownloadThread {
         std::filesystem::path AppPath;
         // The loaded factory database's version word, as a signed number.
         std::int32_t CodeDbVersion = 0;
+        // Where the signed update list is, and the key its signature is checked with.
+        std::string UpdateBaseUrl;
+        std::string PublicKeyPem = std::string(kUpdatePublicKeyPem);
         std::string SearchIgnoreChars;
         bool ShowAllShares = false;
         // Language texts 143 (asking), 15 (reading the answer), 48 (no news answer) and 220 (the
@@ -102,6 +109,9 @@ class ShareDownloadThread {
     // The file as it is to be stored (inflated when the reply says gzip); false when the call
     // failed, was stopped, or the reply is empty or does not inflate.
     bool DownloadDatabaseFile(std::string_view fileName, std::string& bytes);
+    // The SHA-256 the signed update list gives for keysData.rif and remote.db; false when the
+    // list or its signature is missing or does not verify, or either file is not listed.
+    bool SignedFactoryDbHashes(std::string& keysHash, std::string& remoteHash);
     // Both files of a newer factory database, checked and put in place; false when the old pair stays.
     bool UpdateFactoryDatabase(std::int32_t sys);
     // Steps after the list's reply arrived; the success flag.

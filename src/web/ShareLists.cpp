@@ -81,6 +81,38 @@ std::int32_t GetSysDownCount(const DownloadCounts& list, std::string_view brand,
     return count;
 }
 
+namespace {
+
+std::string modelDeviceKey(std::string_view model, std::string_view device) {
+    // Names hold no line ends, so the pair cannot be spelt two ways.
+    return ir::base::toLowerAscii(model) + '\n' + ir::base::toLowerAscii(device);
+}
+
+} // namespace
+
+BrandDownloadCounts SysDownCountsOfBrand(const DownloadCounts& list, std::string_view brand) {
+    using ir::base::equalsIgnoreAsciiCase;
+    BrandDownloadCounts counts;
+    bool inRun = false;
+    for (const DownloadCount& item : list) {
+        if (!equalsIgnoreAsciiCase(item.pp, brand)) {
+            if (inRun) break;
+            continue;
+        }
+        inRun = true;
+        // The last match of the run wins, as in GetSysDownCount.
+        counts[modelDeviceKey(item.xh, item.dev)] = item.ct;
+    }
+    return counts;
+}
+
+std::int32_t SysDownCountOf(const BrandDownloadCounts& counts, std::string_view model,
+                            std::string_view device) {
+    if (counts.empty()) return 0;
+    const auto it = counts.find(modelDeviceKey(model, device));
+    return it == counts.end() ? 0 : it->second;
+}
+
 void DeleteShareItem(WebState& web, std::int64_t i) {
     if (i < 0 || static_cast<std::size_t>(i) >= web.ShareList.size()) return;
     web.ShareList.erase(web.ShareList.begin() + i);

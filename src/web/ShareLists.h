@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ir::web {
@@ -39,6 +40,14 @@ void BuildShareIndexModelKeys(WebState& web, std::string_view ignoreChars);
 // when none does.
 std::int32_t GetSysDownCount(const DownloadCounts& list, std::string_view brand, std::string_view model,
                              std::string_view device);
+
+// The counts GetSysDownCount finds for one brand, by model and device (ASCII case ignored): one
+// walk of the list for all of a brand's rows instead of one per row.
+using BrandDownloadCounts = std::unordered_map<std::string, std::int32_t>;
+BrandDownloadCounts SysDownCountsOfBrand(const DownloadCounts& list, std::string_view brand);
+// GetSysDownCount of that brand.
+std::int32_t SysDownCountOf(const BrandDownloadCounts& counts, std::string_view model,
+                            std::string_view device);
 
 // Removes entry i of web.ShareList (and of its keys when they are built); nothing for an i out of range.
 void DeleteShareItem(WebState& web, std::int64_t i);

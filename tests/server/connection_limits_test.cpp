@@ -6,6 +6,7 @@
 #include "server/Uploads.h"
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <sys/resource.h>
 #include <thread>
@@ -179,6 +180,26 @@ TEST_F(ConnectionLimitsTest, ATooLongDeclaredBodyIsRefusedBeforeItArrives) {
     EXPECT_EQ(res->body, "The code set is too large.");
 }
 
+TEST_F(ConnectionLimitsTest, AnUnreadableContentLengthIsRefusedAtOnce) {
+    ServerLimits limits;
+    limits.bodyTime = std::chrono::seconds(120);
+    restart(limits);
+    const std::string cookie = newUser("sender");
+    for (const char* length : {"-1", "5, 5", "+5", "0x10", "5\r\nContent-Length: 6"}) {
+        RawConnection conn(port_);
+        ASSERT_TRUE(conn.connected());
+        ASSERT_TRUE(conn.send("POST /root/ClientUpload HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                              "\r\nContent-Length: " + length + "\r\n\r\n"));
+        ASSERT_TRUE(conn.serverSpoke(20s)) << length << ": still waiting for the body";
+        EXPECT_EQ(RawConnection::StatusOf(conn.readAll()), 400) << length;
+    }
+    // The same length twice is one length.
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send("POST /root/ClientEditUpload?rmtid=1 HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                          "\r\nContent-Length: 2\r\nContent-Length: 2\r\nConnection: close\r\n\r\nab"));
+    EXPECT_EQ(RawConnection::StatusOf(conn.readAll()), 404);
+}
+
 std::string gzipOfZeros(std::size_t count) {
     const std::string zeros(count, '\0');
     z_stream z{};
@@ -282,7 +303,8 @@ TEST_F(ConnectionLimitsTest, ConnectionsBeyondTheCapInAllAreRefusedAtOnce) {
     // The held connections outlast the test; only the cap can answer the probe.
     limits.headTime = std::chrono::seconds(120);
     restart(limits);
-    auto held = idleConnections(port_, 12, 3);
+    // One each from twelve addresses: none holds more than the probe's address would.
+    auto held = idleConnections(port_, 12, 12);
     // Held connections are counted as they are accepted, so the cap is full once they are all
     // connected; a probe is answered at once.
     int status = 0;
@@ -301,6 +323,36 @@ TEST_F(ConnectionLimitsTest, ConnectionsBeyondTheCapInAllAreRefusedAtOnce) {
     EXPECT_EQ(status, 200) << "closed connections no longer count";
 }
 
+TEST_F(ConnectionLimitsTest, AtTheCapTheHeaviestAddressGivesWayToOthers) {
+    ServerLimits limits;
+    limits.maxConnections = 12;
+    limits.maxConnectionsPerAddress = 8;
+    limits.headTime = std::chrono::seconds(120);
+    restart(limits);
+    // Two addresses fill the cap in all with half-sent requests, each under its own cap.
+    auto held = idleConnections(port_, 12, 2);
+    const auto cut = [&] {
+        int n = 0;
+        for (auto& conn : held)
+            n += conn->serverSpoke() ? 1 : 0;
+        return n;
+    };
+    // Each held one has a thread once it is taken up: then the cap is full.
+    for (int i = 0; i < 400 && server_->connectionThreads() < 12; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_GE(server_->connectionThreads(), 12u);
+    ASSERT_EQ(cut(), 0);
+    EXPECT_EQ(probe(port_), 200);
+    for (int i = 0; i < 100 && cut() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(cut(), 1) << "one held connection made room";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(probe(port_), 200) << "and others keep getting in: " << i;
+    // A probe's connection still closing when the next one comes may take another place, never
+    // more than one each.
+    EXPECT_LE(cut(), 6);
+}
+
 TEST_F(ConnectionLimitsTest, ManyIdleConnectionsDoNotHoldUpOthers) {
     ServerLimits limits;
     // Far longer than a probe waits: a probe queued behind the idle connections is not answered.
@@ -314,6 +366,40 @@ TEST_F(ConnectionLimitsTest, ManyIdleConnectionsDoNotHoldUpOthers) {
     auto held = idleConnections(port_, 600, 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(probe(port_), 200) << i;
+}
+
+// The process's mapped memory in KiB (its threads' stacks among it).
+long mappedKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+    return -1;
+}
+
+TEST_F(ConnectionLimitsTest, EndedThreadsAreJoinedWithoutAnotherRequest) {
+    ServerLimits limits;
+    limits.idleThreadTime = 200ms;
+    restart(limits);
+    ASSERT_EQ(probe(port_), 200);
+    const long before = mappedKiB();
+    ASSERT_GT(before, 0);
+    {
+        auto held = idleConnections(port_, 64, 2);
+        EXPECT_EQ(probe(port_), 200);
+    }
+    for (int i = 0; i < 200 && server_->connectionThreads() > 8; ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_LE(server_->connectionThreads(), 8u);
+    // An ended thread's stack (8 MiB each, 56 of them here) stays mapped until it is joined; the
+    // kept threads and the C library's cache of joined stacks for reuse take about 100 MiB.
+    constexpr long kAllowedKiB = 256 * 1024;
+    long after = mappedKiB();
+    for (int i = 0; i < 40 && after - before > kAllowedKiB; ++i) {
+        std::this_thread::sleep_for(50ms);
+        after = mappedKiB();
+    }
+    EXPECT_LT(after - before, kAllowedKiB) << "KiB still mapped after the threads ended";
 }
 
 TEST_F(ConnectionLimitsTest, IdleThreadsEnd) {

@@ -106,6 +106,28 @@ TEST_F(FilesTest, UpTxtIsTheFoldersOwnOrMadeFromItsFiles) {
     EXPECT_EQ(given->body, own) << "names match without regard to case";
 }
 
+TEST_F(FilesTest, TheMadeListNamesTheServedFactoryDatabaseWithItsHashes) {
+    put("update", "data.bin", "data");
+    put("static", "keysData.rif", "keys");
+    auto res = get("/update/up.txt");
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find("\r\nfilecount=2\r\n"), std::string::npos) << res->body;
+    EXPECT_NE(res->body.find("\r\nfilename1=data\\keysData.rif\r\nfiledate1="), std::string::npos)
+        << res->body;
+    EXPECT_NE(
+        res->body.find("\r\nfilehash1=48a53f0774c8ceff574a1fdcb0d470dbd382b3db273cff4344b6d39d5379c923\r\n"),
+        std::string::npos)
+        << res->body;
+    put("static", "remote.db", "remote");
+    res = get("/update/up.txt");
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find("\r\nfilename2=data\\remote.db\r\nfiledate2="), std::string::npos) << res->body;
+    EXPECT_NE(
+        res->body.find("\r\nfilehash2=b71199ebd070b36beab7317920c2c2f1d777df8d05e5527d8458fda57cb17a7a\r\n"),
+        std::string::npos)
+        << res->body;
+}
+
 TEST_F(FilesTest, OnlyPlainNamesInsideTheFoldersAreServed) {
     put("update", ".hidden", "secret");
     put("static", "keysData.rif", "keys");

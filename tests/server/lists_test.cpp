@@ -3,6 +3,7 @@
 #include "server/DeviceTextHeader.h"
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
@@ -226,6 +227,61 @@ TEST_F(ListsTest, CodeTextsAreServedAndCounted) {
         auto res = get(e.path);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, e.status) << e.path;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The lists are answered from kept replies: each change must show in the very next answer, plain
+// and packed alike.
+TEST_F(ListsTest, EveryChangeShowsInTheNextListAnswer) {
+    const std::string cookie = newUser("owner", 7);
+    const auto lists = [&](const std::string& path) {
+        auto plain = get(path);
+        EXPECT_TRUE(plain && plain->status == 200) << path;
+        const json packed = gzipJson(path);
+        EXPECT_EQ(plain ? json::parse(plain->body) : json(), packed) << path;
+        return packed.dump();
+    };
+    const std::string owner = "/root/search_list?data=1&guestid=7";
+    const std::string shared = "/root/search_list?data=2";
+    const std::string counts = "/root/ClientSysDownInfo";
+    server_->codeLists().putSysDown({"Sony", "RM-9", "TV", 12, 0});
+    putShared("k1", "Sony", "RM-3");
+    std::int64_t id = 0;
+    const std::string sharedId = std::to_string(gzipJson(shared)[0]["ID"].get<std::int64_t>());
+    struct Change {
+        const char* what;
+        const std::string* path;
+        std::function<void()> make;
+        const char* expected;
+    };
+    const Change changes[] = {
+        {"an upload", &owner, [&] { id = upload(cookie, deviceText("LG", "A1", "TV")); }, R"("xh":"A1")"},
+        {"an edit", &owner,
+         [&] {
+             post("/root/ClientEditUpload?rmtid=" + std::to_string(id), deviceText("LG", "A2", "TV"),
+                  withCookie(cookie));
+         },
+         R"("xh":"A2")"},
+        {"a download", &owner, [&] { get("/root/ulcodelist?id=" + std::to_string(id) + "&NOJSON=1"); },
+         R"("ct":1)"},
+        {"a delete", &owner, [&] { del("/root/Upinfo/" + std::to_string(id), withCookie(cookie)); },
+         "rowCount"},
+        {"a shared code seeded", &shared, [&] { putShared("k2", "LG", "AKB"); }, R"("xh":"AKB")"},
+        {"a shared code downloaded", &shared, [&] { get("/root/rawcodelist?id=" + sharedId + "&NOJSON=1"); },
+         R"("ct":4)"},
+        {"a factory code downloaded", &counts, [&] { get("/root/ClientDownSysLog?pp=Sony&xh=RM-9&dev=TV"); },
+         R"("ct":1)"},
+    };
+    for (const Change& c : changes) {
+        const std::string before = lists(*c.path);
+        c.make();
+        const std::string after = lists(*c.path);
+        EXPECT_NE(after, before) << c.what;
+        EXPECT_NE(after.find(c.expected), std::string::npos) << c.what << ": " << after;
     }
 }
 

@@ -121,6 +121,69 @@ TEST(LoginThrottleTest, TheLimitEndsWithTheWindow) {
     EXPECT_TRUE(throttle.begin("victim", "10.0.0.1"));
 }
 
+TEST(LoginThrottleTest, GuessesFromManyAddressesTakeTurnsButTheOwnersAddressDoesNot) {
+    LoginThrottle::AccountSlowdown slowdown;
+    slowdown.failures = 3;
+    slowdown.spacing = 1s;
+    slowdown.longestWait = 4500ms;
+    LoginThrottle throttle(10, 100, 1h, slowdown);
+    const auto attempt = [&](const std::string& address, LoginThrottle::Outcome outcome) {
+        const auto admission = throttle.begin("victim", address);
+        if (admission) throttle.end("victim", address, outcome);
+        return admission;
+    };
+    using Outcome = LoginThrottle::Outcome;
+    ASSERT_TRUE(attempt("10.0.0.1", Outcome::Succeeded)) << "the owner's address";
+    const auto start = LoginThrottle::Clock::now();
+    // Each guess from an address of its own, far under every per-address limit.
+    for (int i = 0; i < 3; ++i) {
+        const auto admission = attempt("10.1.0." + std::to_string(i), Outcome::Failed);
+        ASSERT_TRUE(admission);
+        EXPECT_LT(admission.checkAt - start, 500ms) << "under the threshold checks go at once: " << i;
+    }
+    // Past it, checks queue one per second wherever they come from.
+    LoginThrottle::Clock::time_point previous{};
+    for (int i = 0; i < 5; ++i) {
+        const auto admission = attempt("10.2.0." + std::to_string(i), Outcome::Failed);
+        ASSERT_TRUE(admission) << i;
+        if (i > 0) EXPECT_GE(admission.checkAt - previous, 1s) << i;
+        previous = admission.checkAt;
+    }
+    EXPECT_FALSE(attempt("10.3.0.1", Outcome::Failed)) << "a turn beyond the longest wait is refused";
+    const auto owner = attempt("10.0.0.1", Outcome::Succeeded);
+    ASSERT_TRUE(owner);
+    EXPECT_LT(owner.checkAt - LoginThrottle::Clock::now(), 100ms) << "the owner's address keeps its pace";
+    EXPECT_TRUE(throttle.begin("someone-else", "10.3.0.1")) << "other accounts are not slowed";
+}
+
+TEST_F(LoginLimitsTest, GuessesFromManyAddressesWaitTheirTurn) {
+    ServerLimits limits;
+    limits.accountFailuresBeforeSlowdown = 2;
+    // Far longer than a check takes even here, so only the turns explain the wait below.
+    limits.accountCheckSpacing = 3s;
+    restart(limits);
+    ASSERT_EQ(registerUser("victim", "victim-pw"), 200);
+    ASSERT_FALSE(login("victim", "victim-pw").empty());
+    const auto guessFrom = [&](int address) {
+        auto cli = client();
+        cli->set_interface(("127.0.2." + std::to_string(address)).c_str());
+        auto res = cli->Get("/root/ClientLogin?LOGONNAME=victim&PASSWORD=guess" + std::to_string(address));
+        return res ? res->status : -1;
+    };
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_EQ(guessFrom(i), 200);
+    // Four guesses at once from four more addresses: past the threshold they are checked one
+    // after the other, the spacing apart.
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> guesses;
+    for (int i = 3; i <= 6; ++i)
+        guesses.emplace_back([&, i] { EXPECT_EQ(guessFrom(i), 200); });
+    for (auto& t : guesses)
+        t.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * 3s);
+    EXPECT_FALSE(login("victim", "victim-pw").empty()) << "the owner's address is not held up";
+}
+
 TEST_F(LoginLimitsTest, ABurstOfWrongPasswordsIsHeldToTheLimit) {
     ASSERT_EQ(registerUser("victim", "victim-pw"), 200);
     // All sent at once: attempts still being checked count against the limit too.

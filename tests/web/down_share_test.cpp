@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "SigningKey.h"
 #include "WebFixture.h"
 #include "base/Compression.h"
 #include "base/IniFile.h"
@@ -11,6 +12,7 @@
 #include "web/NewsCheckThread.h"
 #include "web/ShareDownloadThread.h"
 #include "web/ShareLists.h"
+#include "web/UpdateSignature.h"
 
 using namespace ir::web;
 using namespace ir::web::testing;
@@ -67,7 +69,10 @@ class DownShareTest : public WebFixture {
 
     // One run on this thread.
     DownShareResult run(std::uint8_t listMode) {
-        ShareDownloadThread thread(ShareDownloadThread::SetupOfRun(web(), listMode), listener_);
+        ShareDownloadThread::Setup setup = ShareDownloadThread::SetupOfRun(web(), listMode);
+        setup.UpdateBaseUrl = "http://127.0.0.1:" + std::to_string(port_) + "/update/";
+        setup.PublicKeyPem = releaseKey_.publicPem();
+        ShareDownloadThread thread(std::move(setup), listener_);
         thread.Execute({});
         status_ = thread.statusText();
         return thread.result();
@@ -88,9 +93,26 @@ class DownShareTest : public WebFixture {
         user.guestno = kCustomer;
         server_->uploads().add(user, {"NUVASTO", "TV", brand, model}, deviceText(brand, model, "TV"));
     }
-    // A file of the service's static folder.
+    // A file of the service's static folder; the signed update list is made anew to name the
+    // factory database files served now.
     void serve(const char* name, const std::string& bytes) const {
         std::ofstream(dir_ / "server" / "static" / name, std::ios::binary) << bytes;
+        std::string list = "softid=25\r\nlast_setupid=25\r\nfilecount=2\r\n";
+        int i = 0;
+        for (const char* db : {"keysData.rif", "remote.db"}) {
+            const std::filesystem::path file = dir_ / "server" / "static" / db;
+            const std::string index = std::to_string(i++);
+            list += "filename" + index + "=data\\" + db + "\r\nfiledate" + index + "=2020-01-01\r\n";
+            if (std::filesystem::exists(file))
+                list += "filehash" + index + "=" + Sha256Hex(readFile(file)) + "\r\n";
+        }
+        publishList(list, releaseKey_);
+    }
+    // up.txt and its signature by key in the service's update folder.
+    void publishList(const std::string& list, const SigningKey& key) const {
+        const std::filesystem::path file = dir_ / "server" / "update" / "up.txt";
+        std::ofstream(file, std::ios::binary) << list;
+        key.signFile(file);
     }
     // The factory database files the service offers; sys is remote.db's first word.
     void serveFactoryDb(std::uint32_t version, bool withRemoteDb = true) {
@@ -124,6 +146,7 @@ class DownShareTest : public WebFixture {
     std::string oldKeysData_;
     std::string oldRemoteDb_;
     LocalHttpServer local_;
+    SigningKey releaseKey_;
 };
 
 TEST_F(DownShareTest, APublicRunReadsTheListAndCachesIt) {
@@ -305,6 +328,54 @@ TEST_F(DownShareTest, ADamagedDownloadedFileKeepsTheOldPair) {
               ir::core::FactoryDbResult::Ok);
     EXPECT_EQ(next.CodeNumbers, (ir::engine::Int32List{4}));
     EXPECT_EQ(next.CodeDbVersion, 9u);
+}
+
+TEST_F(DownShareTest, AFactoryDatabaseWithoutItsSignedHashesKeepsTheOldPair) {
+    serveFactoryDb(9);
+    const std::string keysHash = Sha256Hex(keysData_);
+    const std::string remoteHash = Sha256Hex(remoteDb_);
+    const std::string head = "softid=25\r\nlast_setupid=25\r\nfilecount=2\r\n";
+    const std::string keysLine = "filename0=data\\keysData.rif\r\nfilehash0=" + keysHash + "\r\n";
+    const SigningKey stranger;
+    struct Case {
+        const char* name;
+        std::string list;
+        const SigningKey* key; // nullptr: no signature
+    };
+    const std::vector<Case> cases = {
+        {"no signature", head + keysLine + "filename1=data\\remote.db\r\nfilehash1=" + remoteHash + "\r\n",
+         nullptr},
+        {"signed by another key",
+         head + keysLine + "filename1=data\\remote.db\r\nfilehash1=" + remoteHash + "\r\n", &stranger},
+        {"remote.db not listed", head + keysLine, &releaseKey_},
+        {"remote.db listed with another hash",
+         head + keysLine + "filename1=data\\remote.db\r\nfilehash1=" + keysHash + "\r\n", &releaseKey_},
+        {"no hash for remote.db", head + keysLine + "filename1=data\\remote.db\r\n", &releaseKey_},
+    };
+    for (const Case& c : cases) {
+        putOldFactoryDb();
+        put("config.ini", "[databse]\r\ns=3\r\n");
+        std::filesystem::remove(dir_ / "server" / "update" / "up.txt.sig");
+        if (c.key)
+            publishList(c.list, *c.key);
+        else
+            std::ofstream(dir_ / "server" / "update" / "up.txt", std::ios::binary) << c.list;
+        factoryDb_.CodeDbVersion = 3;
+        listener_ = {};
+        const DownShareResult result = run(0);
+        EXPECT_FALSE(result.Success) << c.name;
+        EXPECT_EQ(status_, kDbNotReplacedText) << c.name;
+        EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), oldKeysData_) << c.name;
+        EXPECT_EQ(readFile(app() / "data" / "remote.db"), oldRemoteDb_) << c.name;
+        EXPECT_TRUE(leftovers().empty()) << c.name;
+        EXPECT_EQ(config().readString("databse", "s"), "3") << c.name;
+    }
+    // No list at all (the service makes an unsigned one): the same.
+    std::filesystem::remove(dir_ / "server" / "update" / "up.txt");
+    std::filesystem::remove(dir_ / "server" / "update" / "up.txt.sig");
+    putOldFactoryDb();
+    EXPECT_FALSE(run(0).Success);
+    EXPECT_EQ(readFile(app() / "data" / "remote.db"), oldRemoteDb_);
 }
 
 TEST_F(DownShareTest, ListRepliesTheServiceNeverGives) {

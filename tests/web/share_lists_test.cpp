@@ -89,8 +89,12 @@ TEST(GetSysDownCount, TakesTheLastMatchInTheBrandsRun) {
         {"sony", "y", "tv", 30}, {"LG", "A", "TV", 10},     {"LG", "B", "TV", 0},
         {"Tcl", "X", "TV", 50},  {"Philips", "X", "TV", 0},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(GetSysDownCount(list, c.brand, c.model, c.device), c.count) << c.brand << c.model;
+        // A brand's counts taken at once find the same.
+        EXPECT_EQ(SysDownCountOf(SysDownCountsOfBrand(list, c.brand), c.model, c.device), c.count)
+            << c.brand << c.model;
+    }
 }
 
 TEST(ShareModelKeys, AreUpperCaseModelsWithoutTheIgnoredCharacters) {

@@ -232,6 +232,7 @@ void FactoryTabModel::fillGrid() {
     const std::vector<bool> devicePass = devicePassByIndex();
     if (brand.Object >= 0 && brand.Object < kSharedBrandBase) {
         const auto [first, end] = modelsOfBrand(db, brand.Object);
+        const web::BrandDownloadCounts brandCounts = web::SysDownCountsOfBrand(counts, brand.Name);
         for (std::int32_t m = first; m < end; ++m) {
             const core::FactoryModel& model = db.Models[static_cast<std::size_t>(m)];
             if (model.DeviceIndex < devicePass.size() ? !devicePass[model.DeviceIndex]
@@ -244,8 +245,7 @@ void FactoryTabModel::fillGrid() {
                                            : std::string();
             rows_.push_back({std::to_string(m), device, model.Name,
                              core::FormatCodeNumber(model.CodeNumber, model.DeviceIndex), "factory",
-                             std::to_string(web::GetSysDownCount(counts, brand.Name, model.Name, device)),
-                             "0"});
+                             std::to_string(web::SysDownCountOf(brandCounts, model.Name, device)), "0"});
         }
     }
     if (HideShared) return;
@@ -260,9 +260,10 @@ void FactoryTabModel::fillGrid() {
         shared = true;
     }
     if (!shared) return;
-    for (std::size_t p = 0; p + 1 < rows_.size(); ++p)
-        for (std::size_t q = p + 1; q < rows_.size(); ++q)
-            if (LessNoCase(rows_[q][kFactoryModel], rows_[p][kFactoryModel])) std::swap(rows_[p], rows_[q]);
+    // Rows of the same model keep their order: factory rows first, then shared ones as listed.
+    std::stable_sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) {
+        return LessNoCase(a[kFactoryModel], b[kFactoryModel]);
+    });
 }
 
 SearchCandidates FactoryTabModel::candidates() const {
