@@ -70,6 +70,12 @@ TEST(Screenshots, WaveformsAndSelectorInBothLanguages) {
         QTest::keyClicks(dialog.searchEdit(), "nec");
         EXPECT_TRUE(
             dialog.grab().save(QStringLiteral("%1/selector_nec_%2.png").arg(dir, chinese ? "zh" : "en")));
+        // Opened for a key that sends RC5 address 5, command 0C.
+        ProtocolSelectorDialog forKey(test::shippedLibrary(), &core);
+        forKey.openOn(test::shippedIndex("PID0045"), {0x05, 0x0C});
+        forKey.show();
+        EXPECT_TRUE(
+            forKey.grab().save(QStringLiteral("%1/selector_key_%2.png").arg(dir, chinese ? "zh" : "en")));
     }
 }
 
