@@ -23,16 +23,6 @@ Qt::Alignment alignment(TextAlign align) {
 
 } // namespace
 
-bool LabelPrinted(const Label& label, const FieldTexts& texts) {
-    bool asks = false;
-    for (const LabelItem& item : label.items) {
-        if (item.field.empty()) continue;
-        asks = true;
-        if (const auto it = texts.find(item.field); it != texts.end() && !it->second.isEmpty()) return true;
-    }
-    return !asks;
-}
-
 void PaintLabelPage(QPainter& painter, const LabelTemplate& sheet, std::size_t page, const FieldTexts& texts,
                     double dotsPerMm) {
     if (page >= sheet.pages.size()) return;
@@ -48,20 +38,16 @@ void PaintLabelPage(QPainter& painter, const LabelTemplate& sheet, std::size_t p
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(box);
         }
-        for (const LabelItem& item : label.items) {
-            QString value;
-            if (item.field.empty()) {
-                value = QString::fromStdString(item.text);
-            } else if (auto it = texts.find(item.field); it != texts.end()) {
-                value = it->second;
-            }
-            if (value.isEmpty()) continue;
+        for (const PlacedText& placed : LayOutLabel(label, texts)) {
+            const LabelItem& item = *placed.item;
+            const QString& value = placed.text;
             QFont font(QString::fromStdString(item.font));
             font.setPointSizeF(item.size);
             font.setBold(item.bold);
             painter.setFont(font);
             painter.setPen(Qt::black);
-            const QRectF place(box.x() + mm(item.x), box.y() + mm(item.y), mm(item.width), mm(item.height));
+            const QRectF place(box.x() + mm(placed.x), box.y() + mm(placed.y), mm(item.width),
+                               mm(item.height));
             // A text wider than its place is elided rather than spilling into the next key's.
             const QString shown =
                 QFontMetricsF(font, painter.device()).elidedText(value, Qt::ElideRight, place.width());

@@ -12,6 +12,10 @@ FieldTexts CollectFieldTexts(const LabelTemplate& sheet,
     FieldTexts texts;
     for (const std::string& name : TemplateFields(sheet))
         texts[name] = ask(name);
+    for (const LabelPage& page : sheet.pages)
+        for (const Label& label : page.labels)
+            for (const std::string& name : LabelPageKeyFields(label))
+                if (texts.count(name) == 0) texts[name] = ask(name);
     return texts;
 }
 

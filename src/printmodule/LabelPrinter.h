@@ -12,7 +12,8 @@ class QPrinter;
 
 namespace ir::print {
 
-// Asks for each field of the template once.
+// Asks for each field of the template once, and whether each key row of a slot's label is a key of
+// that slot's page.
 FieldTexts CollectFieldTexts(const LabelTemplate& sheet,
                              const std::function<QString(const std::string&)>& ask);
 

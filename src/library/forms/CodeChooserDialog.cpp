@@ -851,10 +851,9 @@ std::int32_t CodeChooserDialog::currentGridRow(ChooserTab tab) const {
 
 void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
     if (!options_.TypeByPage) return;
-    factory_.tickDevicesOfPage(toStdString(pageName));
-    showFactory();
-    my_.tickDevicesOfPage(toStdString(pageName));
-    showMy();
+    // The same ticks as before leave the lists, and a docked search's progress, as they are.
+    if (factory_.tickDevicesOfPage(toStdString(pageName))) showFactory();
+    if (my_.tickDevicesOfPage(toStdString(pageName))) showMy();
 }
 
 void CodeChooserDialog::reloadMyDatabase() {

@@ -272,7 +272,8 @@ void CodeEditorDialog::cellChanged(int row, int column) {
 void CodeEditorDialog::pickProtocol() {
     const int row = keyGrid->currentRow();
     if (row < 0 || !chooseProtocol_) return;
-    const auto chosen = chooseProtocol_(this);
+    const CodeSetEditorModel::RowCode code = model_.rowCode(static_cast<std::size_t>(row));
+    const auto chosen = chooseProtocol_(this, code.libIndex, code.values);
     if (!chosen) return;
     model_.chooseProtocol(static_cast<std::size_t>(row), *chosen);
     fillRow(row);

@@ -32,8 +32,10 @@ namespace ir::library::forms {
 class CodeEditorDialog : public QDialog {
     Q_OBJECT
   public:
-    // Opens the protocol selector; the chosen protocol's library index, or nothing on Cancel.
-    using ProtocolChooser = std::function<std::optional<std::int32_t>(QWidget* parent)>;
+    // Opens the protocol selector on the row's protocol (library index, -1 none) and parameter
+    // values; the chosen protocol's library index, or nothing on Cancel.
+    using ProtocolChooser = std::function<std::optional<std::int32_t>(QWidget* parent, std::int32_t current,
+                                                                      const engine::Int32List& values)>;
 
     // bridge may be null (no learning).
     CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library,

@@ -3,6 +3,8 @@
 #include "core/CoreState.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
+#include "engine/EncodeFormatWave.h"
+#include "engine/FormatQueries.h"
 #include "library/forms/WaveScrollBar.h"
 #include "library/forms/WaveformWidget.h"
 
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ir::library::forms {
 
@@ -129,11 +132,28 @@ void ProtocolSelectorDialog::fillGrid() {
     rowChanged();
 }
 
+void ProtocolSelectorDialog::openOn(std::int32_t libraryIndex, const engine::Int32List& values) {
+    keyProtocol_ = libraryIndex;
+    keyValues_ = values;
+    if (model_.setCurrentProtocol(libraryIndex)) {
+        filling_ = true;
+        grid_->setCurrentCell(model_.currentRow(), 1);
+        grid_->scrollToItem(grid_->item(model_.currentRow(), 1), QAbstractItemView::PositionAtCenter);
+        filling_ = false;
+    }
+    rowChanged();
+}
+
 void ProtocolSelectorDialog::rowChanged() {
     const std::optional<std::int32_t> index = model_.currentProtocol();
     wave_->setFormat(nullptr, nullptr);
     if (!index) return;
     engine::CloneFormat(*library_[static_cast<std::size_t>(*index)].format, previewFormat_);
+    // The library's format holds whatever key was coded last; the preview sends the key's own
+    // values on its protocol and zeros on any other.
+    engine::Int32List values = *index == keyProtocol_ ? keyValues_ : engine::Int32List{};
+    values.resize(static_cast<std::size_t>(std::max(0, engine::CountTrueParams(previewFormat_))), 0);
+    engine::EncodeFirstFrame(previewDecoder_, previewFormat_, values);
     wave_->setFormat(&previewFormat_, &previewDecoder_);
 }
 
@@ -155,8 +175,11 @@ bool ProtocolSelectorDialog::eventFilter(QObject* watched, QEvent* event) {
 
 std::optional<std::int32_t> ProtocolSelectorDialog::chooseProtocol(QWidget* parent,
                                                                    const engine::ProtocolList& library,
-                                                                   const core::CoreState* core) {
+                                                                   const core::CoreState* core,
+                                                                   std::int32_t current,
+                                                                   const engine::Int32List& values) {
     ProtocolSelectorDialog dialog(library, core, parent);
+    if (current >= 0) dialog.openOn(current, values);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.selectedProtocol();
 }

@@ -36,12 +36,19 @@ class ProtocolSelectorDialog : public QDialog {
                            QWidget* parent = nullptr);
     ~ProtocolSelectorDialog() override;
 
+    // Opens on the row of the protocol a key already uses, its preview showing the key's
+    // values; the preview of any other protocol shows its parameters as 0, never the values
+    // another key left in the library's format.
+    void openOn(std::int32_t libraryIndex, const engine::Int32List& values);
+
     // The chosen library index once the dialog was accepted; -1 before.
     std::int32_t selectedProtocol() const { return model_.selectedProtocol(); }
 
     // Opens the dialog modally over parent; the chosen library index, nothing on Cancel or Esc.
+    // current: the library index the key uses (-1 none) and values its parameters.
     static std::optional<std::int32_t> chooseProtocol(QWidget* parent, const engine::ProtocolList& library,
-                                                      const core::CoreState* core);
+                                                      const core::CoreState* core, std::int32_t current = -1,
+                                                      const engine::Int32List& values = {});
     // The chosen protocol's id ("PID0051") instead of its library index.
     static std::optional<std::string> chooseProtocolId(QWidget* parent, const engine::ProtocolList& library,
                                                        const core::CoreState* core);
@@ -72,6 +79,8 @@ class ProtocolSelectorDialog : public QDialog {
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool filling_ = false;
+    std::int32_t keyProtocol_ = -1;
+    engine::Int32List keyValues_;
 };
 
 } // namespace ir::library::forms

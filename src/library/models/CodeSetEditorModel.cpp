@@ -41,6 +41,21 @@ std::int32_t CodeSetEditorModel::libIndexOf(std::string_view protocolId) const {
     return id.empty() ? -1 : engine::FindProtocolIn(library_, id);
 }
 
+CodeSetEditorModel::RowCode CodeSetEditorModel::rowCode(std::size_t row) const {
+    RowCode code;
+    if (row >= rows_.size()) return code;
+    const Row& r = rows_[row];
+    code.libIndex = libIndexOf(r.protocolId);
+    if (code.libIndex < 0) return code;
+    const int count = std::min(
+        kCodeColumns, engine::CountTrueParams(*library_[static_cast<std::size_t>(code.libIndex)].format));
+    for (int p = 0; p < count; ++p) {
+        const auto v = parseParam(r.codes[static_cast<std::size_t>(p)]);
+        code.values.push_back(v ? static_cast<std::int32_t>(static_cast<std::uint32_t>(*v)) : 0);
+    }
+    return code;
+}
+
 std::string CodeSetEditorModel::paramText(const engine::UserParameter& param, std::int32_t digitBase,
                                           std::int64_t value) {
     if (value < 0 && value >= INT32_MIN) value = static_cast<std::int64_t>(static_cast<std::uint32_t>(value));

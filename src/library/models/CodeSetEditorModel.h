@@ -73,6 +73,14 @@ class CodeSetEditorModel {
     // How many code columns the row's protocol has (0 without a known protocol).
     int codeColumnCount(std::size_t row) const;
     void chooseProtocol(std::size_t row, std::int32_t libIndex);
+    // The row's protocol (-1 when the library does not hold it) and its parameter values, a cell
+    // that is empty or not hexadecimal counting as 0: what the protocol selector opens on.
+    struct RowCode {
+        std::int32_t libIndex = -1;
+        engine::Int32List values;
+        bool operator==(const RowCode&) const = default;
+    };
+    RowCode rowCode(std::size_t row) const;
     void appendRow();
     // Empties every cell of the row but its number.
     void clearRow(std::size_t row);

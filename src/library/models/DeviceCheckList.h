@@ -24,10 +24,13 @@ class DeviceCheckList {
     // A click on the tick box of item i that leaves it ticked or not.
     void setTicked(std::int32_t i, bool on);
     // Every device item (not item 0) ticked exactly when test(its name) holds; item 0 unticked.
-    template <class Test> void tickWhere(Test test) {
+    // True when a tick changed.
+    template <class Test> bool tickWhere(Test test) {
+        const std::vector<bool> before = ticks_;
         for (std::size_t i = 1; i < ticks_.size(); ++i)
             ticks_[i] = test(names_[i]);
         if (!ticks_.empty()) ticks_[0] = false;
+        return ticks_ != before;
     }
     // Passes when item 0 is ticked, or the item of that device (1-based after item 0) is.
     bool passesIndex(std::int64_t deviceIndex) const;

@@ -87,11 +87,12 @@ void FactoryTabModel::clickDevice(std::int32_t item, bool on) {
     }
 }
 
-void FactoryTabModel::tickDevicesOfPage(std::string_view pageName) {
+bool FactoryTabModel::tickDevicesOfPage(std::string_view pageName) {
     const std::string page = AsciiUpper(pageName);
-    devices_.tickWhere(
+    const bool changed = devices_.tickWhere(
         [&](const std::string& name) { return !page.empty() && Contains(page, AsciiUpper(name)); });
     fillGrid();
+    return changed;
 }
 
 std::string FactoryTabModel::countText(const core::CoreState& core) const {

@@ -62,7 +62,8 @@ class FactoryTabModel {
     void selectBrand(std::int32_t row);
     void clickDevice(std::int32_t item, bool on);
     // Ticks the device types whose upper-cased names occur in the upper-cased page name.
-    void tickDevicesOfPage(std::string_view pageName);
+    // True when a tick changed (the candidates of a docked search then change too).
+    bool tickDevicesOfPage(std::string_view pageName);
 
     const DeviceCheckList& devices() const { return devices_; }
     void setAllText(std::string text) { devices_.setAllText(std::move(text)); }

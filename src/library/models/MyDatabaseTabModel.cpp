@@ -63,11 +63,12 @@ void MyDatabaseTabModel::clickDevice(std::int32_t item, bool on) {
     fillGrid();
 }
 
-void MyDatabaseTabModel::tickDevicesOfPage(std::string_view pageName) {
+bool MyDatabaseTabModel::tickDevicesOfPage(std::string_view pageName) {
     const std::string page = AsciiUpper(pageName);
-    devices_.tickWhere(
+    const bool changed = devices_.tickWhere(
         [&](const std::string& name) { return !page.empty() && Contains(page, AsciiUpper(name)); });
     fillGrid();
+    return changed;
 }
 
 bool MyDatabaseTabModel::modelMatches(const std::string& name) const {

@@ -36,7 +36,8 @@ class MyDatabaseTabModel {
     // Multi-selection for export, in list order.
     void setSelectedBrands(std::vector<std::int32_t> rows) { selectedBrands_ = std::move(rows); }
     void clickDevice(std::int32_t item, bool on);
-    void tickDevicesOfPage(std::string_view pageName);
+    // True when a tick changed (the candidates of a docked search then change too).
+    bool tickDevicesOfPage(std::string_view pageName);
 
     const DeviceCheckList& devices() const { return devices_; }
     void setAllText(std::string text) { devices_.setAllText(std::move(text)); }

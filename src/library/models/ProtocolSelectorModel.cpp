@@ -53,6 +53,15 @@ void ProtocolSelectorModel::setCurrentRow(std::int32_t row) {
     current_ = row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? row : -1;
 }
 
+bool ProtocolSelectorModel::setCurrentProtocol(std::int32_t libraryIndex) {
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (rows_[r].libraryIndex != libraryIndex) continue;
+        current_ = static_cast<std::int32_t>(r);
+        return true;
+    }
+    return false;
+}
+
 std::optional<std::int32_t> ProtocolSelectorModel::currentProtocol() const {
     if (current_ < 0) return std::nullopt;
     return rows_[static_cast<std::size_t>(current_)].libraryIndex;

@@ -32,6 +32,8 @@ class ProtocolSelectorModel {
     std::int32_t currentRow() const { return current_; }
     // -1 or beyond the rows: no current row.
     void setCurrentRow(std::int32_t row);
+    // The row listing that library index becomes current; false (nothing changes) when no row does.
+    bool setCurrentProtocol(std::int32_t libraryIndex);
     // The library index of the current row; nothing when the list is empty.
     std::optional<std::int32_t> currentProtocol() const;
 

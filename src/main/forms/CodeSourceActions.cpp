@@ -454,9 +454,9 @@ void CodeSourceActions::editMyCode(qint32 record) {
     library::forms::CodeEditorDialog editor(
         context_.core(), context_.engine().ProtocolLib, context_.engine().IRDecoder, context_.reporter(),
         &devices_.bridge(),
-        [this](QWidget* parent) {
+        [this](QWidget* parent, std::int32_t current, const engine::Int32List& values) {
             return library::forms::ProtocolSelectorDialog::chooseProtocol(
-                parent, context_.engine().ProtocolLib, &context_.core());
+                parent, context_.engine().ProtocolLib, &context_.core(), current, values);
         },
         chooser_);
     editor.load(item, record);

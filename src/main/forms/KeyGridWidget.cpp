@@ -42,12 +42,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ir::main::forms {
 
@@ -216,6 +218,10 @@ void KeyGridWidget::buildHeader() {
     fixedSetCombo_ = make<QComboBox>(codePanel_, "cmbGD");
     for (const std::string_view stored : kFixedSetCodeNumbers)
         fixedSetCombo_->addItem(QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())));
+    // The combo shows the slot's code number too when no fixed set is on it; only the list chooses.
+    fixedSetCombo_->setEditable(true);
+    fixedSetCombo_->lineEdit()->setReadOnly(true);
+    fixedSetCombo_->setInsertPolicy(QComboBox::NoInsert);
     fixedSetCombo_->setCurrentIndex(-1);
     // As wide as the longest set name of the language shown.
     fixedSetCombo_->setMinimumWidth(90);
@@ -294,7 +300,7 @@ std::string KeyGridWidget::text(const GridMessage& message) const {
     const std::string head = message.arg.empty()
                                  ? text(message.text)
                                  : core::GetLangMessage(context_.core(), message.text, {message.arg});
-    return head + message.suffix;
+    return joinMessage(head, message.suffix);
 }
 
 void KeyGridWidget::showMessage(const std::string& message, const std::string& caption) {
@@ -363,7 +369,16 @@ void KeyGridWidget::setAdminMode(bool on) {
     actnRead->setVisible(on && place_ == GridPlace::Lower);
     actWrite->setVisible(on && place_ == GridPlace::Lower);
     showToolsAction_->setVisible(!on);
-    const bool fixedSets = context_.project().CurrCodeInfo.FixedCodeCount > 0 && place_ == GridPlace::Upper;
+    const core::Project& p = context_.project().CurrCodeInfo;
+    const std::vector<bool> held =
+        p.FixedCodeCount > 0 && place_ == GridPlace::Upper
+            ? heldFixedSets(context_.models(), p.ModelId, kFixedSetCodeNumbers.size(),
+                            context_.engine().ProtocolLib)
+            : std::vector<bool>(kFixedSetCodeNumbers.size(), false);
+    const bool fixedSets = std::find(held.begin(), held.end(), true) != held.end();
+    if (auto* items = qobject_cast<QStandardItemModel*>(fixedSetCombo_->model()))
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (QStandardItem* item = items->item(static_cast<int>(i))) item->setEnabled(held[i]);
     fixedSetCombo_->setVisible(fixedSets);
     codeNumberEdit_->setVisible(!fixedSets);
 }
@@ -421,6 +436,7 @@ void KeyGridWidget::setHeader(const QString& code, const QString& brand, const Q
     const std::string stored = code.toStdString();
     codeNumberEdit_->setText(toQString(shownCodeNumber(stored)));
     fixedSetCombo_->setCurrentIndex(fixedSetIndex(stored));
+    if (fixedSetCombo_->currentIndex() < 0) fixedSetCombo_->setEditText(toQString(shownCodeNumber(stored)));
     brandLabel_->setText(brand);
     modelLabel_->setText(modelName);
     updating_ = false;

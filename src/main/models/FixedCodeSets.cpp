@@ -34,6 +34,14 @@ core::CodeKeys readModelDefaultKeys(const core::ModelStore& models, std::int64_t
     return keys;
 }
 
+std::vector<bool> heldFixedSets(const core::ModelStore& models, std::int64_t modelId, std::size_t count,
+                                const engine::ProtocolList& library) {
+    std::vector<bool> held(count, false);
+    for (std::size_t set = 0; set < count; ++set)
+        held[set] = !readModelDefaultKeys(models, modelId, static_cast<std::int64_t>(set), library).empty();
+    return held;
+}
+
 void applyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,
                            const engine::ProtocolList& library) {
     if (keys.empty()) return;

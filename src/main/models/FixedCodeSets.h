@@ -7,6 +7,7 @@
 #include "engine/ProtocolLibrary.h"
 
 #include <string_view>
+#include <vector>
 
 namespace ir::core {
 class ModelStore;
@@ -22,6 +23,10 @@ inline constexpr std::int32_t kFixedSetLearnableKeys = 1;
 // Set `set` of the model's default key sets; empty when the model or the set is missing.
 core::CodeKeys readModelDefaultKeys(const core::ModelStore& models, std::int64_t modelId, std::int64_t set,
                                     const engine::ProtocolList& library);
+// Which of the sets 0 .. count - 1 the model's data fills (a model's tables of another kind fill
+// none): the fixed-code combo offers only these.
+std::vector<bool> heldFixedSets(const core::ModelStore& models, std::int64_t modelId, std::size_t count,
+                                const engine::ProtocolList& library);
 // Slot 0's keys that pass the filter lose their codes, then each listed key goes on the first
 // model key with its KeyID when that key passes the filter. Nothing for an empty list.
 void applyModelDefaultKeys(core::Project& project, const core::CodeKeys& keys, std::int32_t filter,

@@ -612,4 +612,10 @@ QVariant KeyGridModel::headerData(int section, Qt::Orientation orientation, int 
     return QString();
 }
 
+std::string joinMessage(std::string head, std::string_view suffix) {
+    if (!suffix.empty() && !head.empty() && head.back() == ':') head += ' ';
+    head += suffix;
+    return head;
+}
+
 } // namespace ir::main

@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ir::core {
@@ -201,6 +202,10 @@ class KeyGridModel : public QAbstractTableModel {
     bool allParamsShown_ = false;
     bool changed_ = false;
 };
+
+// A message text followed by what it names: a blank after an ASCII colon (the language file keeps
+// no blank at a text's end), none after the full-width one.
+std::string joinMessage(std::string head, std::string_view suffix);
 
 // Trimmed hexadecimal text as a 32-bit value (values of 0x80000000 and above keep their bits);
 // nullopt for other text or more than 32 bits.

@@ -42,7 +42,9 @@ std::vector<KeyTick> gridKeyTicks(const core::Project& project, std::int32_t slo
     auto passes = [&](std::int32_t i) {
         const core::ModelTableKey& key = project.Keys[static_cast<std::size_t>(i)];
         if (key.Shown == 0) return false;
-        if (slot > 0 && key.Kind != core::kKeyKindOrdinary) return false;
+        // As the grid's rows: a learning slot also lists the special keys it learns, and the
+        // picture numbers a grid's keys by its rows.
+        if (slot > 0 && (key.Kind < -6 || key.Kind > -1)) return false;
         return !splitByLearning || (key.Learnable != 0) == !upper;
     };
     const std::int32_t perGrid = std::min<std::int32_t>(project.KeysPerGrid, keyCount);

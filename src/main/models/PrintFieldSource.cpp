@@ -2,7 +2,9 @@
 
 #include "base/IniFile.h"
 #include "core/ConfigureModel.h"
+#include "main/models/GridRows.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -79,6 +81,16 @@ std::string PrintFieldSource::shift(std::string_view field) const {
     return source(*slot, *n + project_.KeysPerGrid);
 }
 
+std::string PrintFieldSource::onPage(std::string_view field) const {
+    const auto slot = decimal(after(field, 6).substr(0, 1));
+    const auto n = decimal(after(field, 7));
+    if (!slot || !n || *slot >= project_.SlotCount) return {};
+    // Even slots are the tabs' code slots (upper grid), odd ones their learning slots.
+    const std::vector<std::int32_t> rows = gridRowKeys(project_, static_cast<std::int32_t>(*slot),
+                                                       *slot % 2 == 0 ? GridPlace::Upper : GridPlace::Lower);
+    return std::find(rows.begin(), rows.end(), *n) != rows.end() ? "1" : "";
+}
+
 std::string PrintFieldSource::perSlot(std::string_view number,
                                       const core::PerSlot<std::string>& texts) const {
     const auto n = decimal(number);
@@ -109,6 +121,8 @@ std::string PrintFieldSource::value(std::string_view field) const {
         text = perSlot(after(field, 5), project_.Model);
     else if (has("NVSM"))
         text = modelName_;
+    else if (has("Onpage"))
+        text = onPage(field);
     return limited(std::move(text));
 }
 

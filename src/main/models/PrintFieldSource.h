@@ -3,7 +3,9 @@
 // slot names, brands and models, and the print header of data\print.ini. A field is known by the
 // first tag it contains (Deskey, Custom, Shift, Page, Company, Address, Contact, Brand, Model,
 // NVSM); the number is the text after as many characters as the tag has. Any other name, or a
-// number part that is no decimal number, gives an empty text.
+// number part that is no decimal number, gives an empty text. The print module also asks
+// "Onpage" + slot digit + model key: "1" when the key is a row of that slot's grid, so a label
+// lists only its own page's keys.
 
 #include "core/CoreState.h"
 #include "core/Project.h"
@@ -37,6 +39,7 @@ class PrintFieldSource {
     std::string custom(std::string_view field) const;
     std::string shift(std::string_view field) const;
     std::string perSlot(std::string_view number, const core::PerSlot<std::string>& texts) const;
+    std::string onPage(std::string_view field) const;
     bool keyShown(std::int64_t key) const;
     std::string source(std::int64_t slot, std::int64_t key) const;
 

@@ -252,6 +252,42 @@ TEST_F(ChooserSearchDockTest, ReopeningTheChooserKeepsTheTransmittingSearchsProg
     EXPECT_EQ(rush->resultList()->currentRow(), line);
 }
 
+// With "type by page" on, the key grid ticks the page's device types each time it opens the
+// chooser: the same page leaves a transmitting search where the user left it; another page's
+// types give it new candidates.
+TEST_F(ChooserSearchDockTest, OpeningForTheSamePageKeepsTheTransmittingSearchsProgress) {
+    CodeChooserDialog& c = openShown();
+    c.options().TypeByPage = true;
+    c.searchTabs->setCurrentIndex(1);
+    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+    auto* rush = qobject_cast<forms::TransmitSearchPanel*>(c.dockedSearch());
+    ASSERT_NE(rush, nullptr);
+    c.selectDevicesByPageName("TV");
+    ASSERT_EQ(rush->resultList()->count(), 9) << "the TV code sets";
+    rush->model().picture().setActive(1);
+    rush->resultList()->setCurrentRow(1);
+    auto* confirm = rush->findChild<QAbstractButton*>("CheckBox1");
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(confirm->isEnabled());
+    confirm->click();
+    const int narrowed = rush->resultList()->count();
+    ASSERT_LT(narrowed, 9);
+
+    c.reject();
+    settle();
+    c.selectDevicesByPageName("TV");
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    EXPECT_TRUE(rush->model().picture().keyChecked(1));
+    EXPECT_EQ(rush->resultList()->count(), narrowed);
+
+    c.reject();
+    settle();
+    c.selectDevicesByPageName("DVD");
+    EXPECT_FALSE(rush->model().picture().keyChecked(1));
+    EXPECT_EQ(rush->resultList()->count(), 1) << "the DVD code set";
+}
+
 } // namespace
 } // namespace ir::library::test
 

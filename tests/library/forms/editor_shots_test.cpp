@@ -96,7 +96,9 @@ TEST(EditorShots, EditorsInBothLanguages) {
         const QString suffix = lang == 1 ? QStringLiteral("en") : QStringLiteral("zh");
         {
             CodeEditorDialog dialog(core, engine.ProtocolLib, engine.IRDecoder, reporter, nullptr,
-                                    [](QWidget*) { return std::optional<std::int32_t>(); });
+                                    [](QWidget*, std::int32_t, const engine::Int32List&) {
+                                        return std::optional<std::int32_t>();
+                                    });
             dialog.load("TV", "Acme", "RC-100", "12", keys, 3);
             dialog.keyGrid->setCurrentCell(2, 5);
             dialog.show();

@@ -202,16 +202,27 @@ TEST_F(CodeEditorTest, ANonHexCodeCellIsEmptiedWithAMessage) {
     EXPECT_TRUE(dialog.keyGrid->isColumnHidden(7)); // NEC has three parameters
 }
 
-TEST_F(CodeEditorTest, TheProtocolHookSetsTheRowsProtocol) {
+TEST_F(CodeEditorTest, TheProtocolHookOpensOnTheRowsCodeAndSetsTheRowsProtocol) {
     const std::int32_t rc5 = engine::FindProtocolIn(engine_->ProtocolLib, "PID0045");
     ASSERT_GE(rc5, 0);
+    std::vector<std::pair<std::int32_t, engine::Int32List>> asked;
     CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr,
-                            [rc5](QWidget*) { return std::optional<std::int32_t>(rc5); });
+                            [rc5, &asked](QWidget*, std::int32_t current, const engine::Int32List& values) {
+                                asked.emplace_back(current, values);
+                                return std::optional<std::int32_t>(rc5);
+                            });
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
+    dialog.keyGrid->setCurrentCell(0, 3);
+    dialog.actProtocol->trigger();
     dialog.keyGrid->setCurrentCell(1, 3);
     dialog.actProtocol->trigger();
     EXPECT_EQ(dialog.keyGrid->item(1, 3)->text(), QStringLiteral("PID0045"));
     EXPECT_TRUE(dialog.model().modified());
+    const std::int32_t nec = engine::FindProtocolIn(engine_->ProtocolLib, "PID0051");
+    ASSERT_EQ(asked.size(), 2U);
+    EXPECT_EQ(asked[0].first, nec);
+    EXPECT_EQ(asked[0].second, (engine::Int32List{1, 2, 3}));
+    EXPECT_EQ(asked[1].first, -1); // a row without a protocol
 }
 
 TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {

@@ -1,5 +1,8 @@
 #include "ShippedFormats.h"
+#include "base/PathResolver.h"
 #include "core/CoreState.h"
+#include "engine/EncodeFormatWave.h"
+#include "engine/FormatDecoder.h"
 #include "library/forms/ProtocolSelectorDialog.h"
 #include "library/forms/WaveScrollBar.h"
 #include "library/forms/WaveformWidget.h"
@@ -127,6 +130,35 @@ TEST_F(ProtocolSelectorDialogTest, TheModalHookReturnsTheChoiceOrNothing) {
         QTest::keyClick(dialog->grid(), Qt::Key_Enter);
     });
     EXPECT_EQ(ProtocolSelectorDialog::chooseProtocolId(nullptr, test::shippedLibrary(), &core_), "PID0045");
+}
+
+// Opened for a key: the key's protocol is the current row and its preview sends the key's values,
+// whatever the library's format was last coded with; another protocol's preview sends zeros.
+TEST_F(ProtocolSelectorDialogTest, OpensOnTheKeysProtocolWithTheKeysValues) {
+    engine::ProtocolList library;
+    ASSERT_EQ(engine::LoadProtocolLibrary(base::PathResolver(IR_APP_DIR).resolve("data\\sys02.lib"), library),
+              engine::LibraryLoadResult::Ok);
+    const std::int32_t nec = engine::FindProtocolIn(library, "PID0051");
+    ASSERT_GT(nec, 0);
+    // Another key was coded through the library's own format last.
+    engine::FormatDecoder other;
+    engine::EncodeFirstFrame(other, *library[static_cast<std::size_t>(nec)].format, {0x55, 0x66, 0x77});
+    for (const int lang : {1, 2}) {
+        core_.LangIndex = lang;
+        ProtocolSelectorDialog dialog(library, &core_);
+        dialog.openOn(nec, {0x12, 0x34, 0x56});
+        dialog.show();
+        ASSERT_EQ(dialog.model().currentProtocol(), nec);
+        const int row = dialog.model().currentRow();
+        EXPECT_EQ(dialog.grid()->currentRow(), row);
+        EXPECT_EQ(dialog.preview()->model().protocolId, "PID0051");
+        const std::string shown = dialog.preview()->model().codeValueText();
+        EXPECT_EQ(shown.rfind("12 34 56", 0), 0U) << shown;
+        dialog.grid()->setCurrentCell(row == 0 ? 1 : 0, 1);
+        EXPECT_EQ(dialog.preview()->model().codeValueText().find("55"), std::string::npos);
+        dialog.grid()->setCurrentCell(row, 1);
+        EXPECT_EQ(dialog.preview()->model().codeValueText(), shown);
+    }
 }
 
 TEST_F(ProtocolSelectorDialogTest, TheChineseTextsComeFromTheLanguageFile) {

@@ -70,6 +70,12 @@ TEST(Screenshots, WaveformsAndSelectorInBothLanguages) {
         QTest::keyClicks(dialog.searchEdit(), "nec");
         EXPECT_TRUE(
             dialog.grab().save(QStringLiteral("%1/selector_nec_%2.png").arg(dir, chinese ? "zh" : "en")));
+        // Opened for an NEC key: device 04, subdevice FB, function 08.
+        ProtocolSelectorDialog forKey(test::shippedLibrary(), &core);
+        forKey.openOn(test::shippedIndex("PID0051"), {0x04, 0xFB, 0x08});
+        forKey.show();
+        EXPECT_TRUE(
+            forKey.grab().save(QStringLiteral("%1/selector_key_%2.png").arg(dir, chinese ? "zh" : "en")));
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -200,7 +201,7 @@ TEST_F(KeyGridWidgetTest, ABadParameterTypedIsRefusedWithItsMessage) {
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the editor commits through a queued call
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(115) + "1G") << "the message names what was typed";
+    EXPECT_EQ(messages[0], text(115) + " 1G") << "the message names what was typed";
     EXPECT_EQ(upper()->model().cellText(1, kFirstParam), before);
 
     // No shipped field takes 32 bits: the value is refused with the field's range.
@@ -214,8 +215,8 @@ TEST_F(KeyGridWidgetTest, ABadParameterTypedIsRefusedWithItsMessage) {
     ASSERT_EQ(messages.size(), 2u);
     const std::string range = ir::core::GetLangMessage(run_.context().core(), 345, {"0-"});
     EXPECT_EQ(messages[1].rfind(range.substr(0, range.find("0-") + 2), 0), 0u) << messages[1];
-    EXPECT_TRUE(messages[1].ends_with(":FFFFFFFF") || messages[1].ends_with("\xEF\xBC\x9A"
-                                                                            "FFFFFFFF"))
+    EXPECT_TRUE(messages[1].ends_with(": FFFFFFFF") || messages[1].ends_with("\xEF\xBC\x9A"
+                                                                             "FFFFFFFF"))
         << messages[1];
     EXPECT_EQ(upper()->model().cellText(1, kFirstParam), before);
 }
@@ -431,28 +432,35 @@ TEST_F(KeyGridWidgetTest, TheCodeBoxShowsCodeNumbersNotSourceMarkers) {
     }
 }
 
-// A fixed set chosen in the combo is stored by its own name in either language and shown in the
-// language of the moment, also after the language changes and when a project names it.
-// NV-T5 offers fixed sets its data does not fill (its tables are code tables): choosing one says
-// so and leaves the page as it was instead of emptying it.
-TEST_F(KeyGridWidgetTest, AFixedSetTheModelDoesNotFillLeavesThePage) {
+// NV-T5's tables are code tables, not fixed sets: it offers no fixed set, and the code-number
+// entry shows the code of a set taken. A model with fixed sets shows such a code in the combo.
+TEST_F(KeyGridWidgetTest, OnlyTheFixedSetsTheModelHoldsAreOffered) {
     run_.context().core().UsbMode = 1; // a serial model
     ASSERT_TRUE(window_->selectModel(0x0501, true, false)) << window_->lastLoadError();
+    ASSERT_GT(project().FixedCodeCount, 0);
     auto* combo = upper()->findChild<QComboBox*>(QStringLiteral("cmbGD"));
     ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->isHidden());
+    EXPECT_FALSE(upper()->findChild<QWidget*>(QStringLiteral("Edit1"))->isHidden());
+    project().CodeNumber[0] = "S12";
+    upper()->refreshHeader();
+    EXPECT_EQ(upper()->codeText(), "S12");
+
+    run_.context().core().UsbMode = 0;
+    ASSERT_TRUE(window_->selectModel(0x0101, true, false)) << window_->lastLoadError();
     ASSERT_FALSE(combo->isHidden());
-    const std::int32_t state = project().SlotState[0];
-    const std::string code = project().CodeNumber[0];
-    messages.clear();
-    const int other = combo->currentIndex() == 0 ? 1 : 0;
-    combo->setCurrentIndex(other);
-    emit combo->activated(other); // as a user's choice
-    EXPECT_EQ(project().SlotState[0], state);
-    EXPECT_EQ(project().CodeNumber[0], code);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(ir::core::msg::kFixedSetEmpty));
+    auto* items = qobject_cast<QStandardItemModel*>(combo->model());
+    ASSERT_NE(items, nullptr);
+    for (int set = 0; set < combo->count(); ++set)
+        EXPECT_TRUE(items->item(set)->isEnabled()) << set;
+    project().CodeNumber[0] = "S12";
+    upper()->refreshHeader();
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(combo->currentText(), "S12");
 }
 
+// A fixed set chosen in the combo is stored by its own name in either language and shown in the
+// language of the moment, also after the language changes and when a project names it.
 TEST_F(KeyGridWidgetTest, AFixedSetIsStoredByItsNameAndShownInTheLanguage) {
     ASSERT_TRUE(window_->selectModel(0x0101, true, false)) << window_->lastLoadError();
     auto* combo = upper()->findChild<QComboBox*>(QStringLiteral("cmbGD"));

@@ -55,6 +55,34 @@ TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
     EXPECT_EQ(ir::fixtures::PdfPages(file.readAll()), 1);
 }
 
+// NV-SPECIAL: one tab, its learning page holding the four app keys. The sheet prints the two
+// boxes of its pages only; saved to IR_SHOTS_DIR in both languages when set.
+TEST_F(MainWindowPrintTest, PrintsTheBoxesOfAOneTabModelWithLearnableSpecialKeys) {
+    run_.context().core().UsbMode = 1;
+    for (const std::uint8_t lang : {1, 2}) {
+        run_.context().core().LangIndex = lang;
+        MainWindow window(run_.context(), run_.devices());
+        window.setMessageSink(
+            [this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        ASSERT_TRUE(window.selectModel(0x0402, true, false)) << window.lastLoadError();
+        ir::core::Project& p = run_.context().project().CurrCodeInfo;
+        ASSERT_EQ(p.SlotCount, 2);
+        for (std::size_t k = 0; k < p.Keys.size(); ++k)
+            if (p.Keys[k].Name == "NETFLIX") p.SlotKeys[1][k].Source = "learned";
+        const fs::path pdf = app_.path() / ("labels-" + std::to_string(lang) + ".pdf");
+        window.setPrintToPdf(pdf.string());
+        window.printProject();
+        EXPECT_TRUE(shown_.empty()) << shown_.front().first;
+        QFile file(QString::fromStdString(pdf.string()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ir::fixtures::PdfPages(file.readAll()), 1);
+        const QString shots = qEnvironmentVariable("IR_SHOTS_DIR");
+        if (!shots.isEmpty())
+            fs::copy_file(pdf, fs::path(shots.toStdString()) / pdf.filename(),
+                          fs::copy_options::overwrite_existing);
+    }
+}
+
 TEST_F(MainWindowPrintTest, ATemplateMissingEverywhereIsSaidWithCaptionError) {
     fs::remove(app_.path() / "data/pm4.frf");
     fs::remove(app_.path() / "data/pm6.frf");

@@ -36,10 +36,42 @@ TEST_F(KeyGridPictureTest, OtherModelsTickTheShownKeysOfTheGrid) {
     project.KeysPerGrid = static_cast<std::uint8_t>(project.Keys.size());
     give51(2, kPower, 1);
     const auto ticks = gridKeyTicks(project, 2, GridPlace::Upper);
-    // Shown, ordinary and not learnable: Power, Volume Up, Volume Down, Mute, Menu.
-    ASSERT_EQ(ticks.size(), 5u);
+    // The grid's rows, shown and not learnable: Power, Volume Up, Volume Down, Mute, Menu, Macro 1.
+    ASSERT_EQ(ticks.size(), 6u);
+    EXPECT_EQ(ticks.size(), gridRowKeys(project, 2, GridPlace::Upper).size());
     EXPECT_EQ(ticks[0], (KeyTick{1, 0, false, true}));
     EXPECT_EQ(ticks[4], (KeyTick{5, 0, false, false}));
+    EXPECT_EQ(ticks[5], (KeyTick{6, 0, false, false}));
+}
+
+// A one-tab model whose learnable keys are special keys: its learning grid lists them, and the
+// picture ticks the ones that hold a learned code, numbered as the grid's rows.
+TEST(KeyGridPictureTicks, TheLearningGridTicksItsSpecialKeys) {
+    ir::core::Project project;
+    project.SlotCount = 2;
+    project.TabCount = 1;
+    for (int k = 0; k < 6; ++k) {
+        ir::core::ModelTableKey key;
+        key.Name = "K" + std::to_string(k);
+        key.Shown = 1;
+        key.Kind = k < 3 ? ir::core::kKeyKindOrdinary : ir::core::kKeyKindSpecial;
+        key.Learnable = k < 3 ? 0 : 1;
+        project.Keys.push_back(key);
+    }
+    project.KeysPerGrid = 6;
+    project.LearnableKeyCount = 3;
+    project.HasLearnableSpecialKey = 1;
+    for (int s = 0; s < 2; ++s)
+        project.SlotKeys[s].assign(6, ir::core::SlotKey{});
+    project.SlotKeys[0][1].LibIndex = 0;
+    project.SlotKeys[1][4].LibIndex = 0;
+    EXPECT_EQ(gridKeyTicks(project, 0, GridPlace::Upper),
+              (std::vector<KeyTick>{{1, 0, false, false}, {2, 0, false, true}, {3, 0, false, false}}));
+    EXPECT_EQ(gridKeyTicks(project, 1, GridPlace::Lower),
+              (std::vector<KeyTick>{{1, 2, false, false}, {2, 2, false, true}, {3, 2, false, false}}));
+    for (const GridPlace place : {GridPlace::Upper, GridPlace::Lower})
+        EXPECT_EQ(gridKeyTicks(project, place == GridPlace::Upper ? 0 : 1, place).size(),
+                  gridRowKeys(project, place == GridPlace::Upper ? 0 : 1, place).size());
 }
 
 TEST_F(KeyGridPictureTest, ARowSelectsItsPictureKey) {

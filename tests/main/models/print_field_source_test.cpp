@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"Address", 0, "Address", "1 Road"}, FieldCase{"Contact", 0, "Contact", "555-1"},
         FieldCase{"Brand", 0, "Brand1", "Brand of 1"}, FieldCase{"ModelOfSlot", 0, "Model3", "Model of 3"},
         FieldCase{"ModelPastCount", 0, "Model9", ""}, FieldCase{"ModelName", 0, "NVSM", "NV-DUO2"},
+        FieldCase{"OnPageOfItsSlot", 0, "Onpage113", "1"}, FieldCase{"OnPageHiddenKey", 0, "Onpage17", ""},
+        FieldCase{"OnPageSlotPastCount", 0, "Onpage43", ""}, FieldCase{"OnPageNoKeyNumber", 0, "Onpage1", ""},
         FieldCase{"Unknown", 0, "Logo", ""}, FieldCase{"Empty", 0, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
