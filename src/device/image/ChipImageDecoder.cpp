@@ -223,9 +223,10 @@ class ImageKeyReader {
 
   private:
     // Codes of two or four symbols carry their whole timing; others need the library's format.
+    // The marks come back as they were given, so the next Program compiles the same code.
     bool rawWave(std::span<const std::uint8_t> record, std::size_t p, RawWave& raw) const {
         const std::span<const std::uint8_t> code = codes_[p];
-        const Int32List wave = ChipCodeToWave(record, code, nullptr, tickUs_);
+        const Int32List wave = ChipCodeToWave(record, code, nullptr, tickUs_, markExtraTicks());
         if (wave.size() < 2) return false;
         // As learned: same-sign durations merged, in 0.1 us, the closing gap kept.
         constexpr std::int32_t kLimit = std::numeric_limits<std::int32_t>::max() / 10;
@@ -237,6 +238,9 @@ class ImageKeyReader {
         return true;
     }
 
+    // Model type 1 compiles every mark of a two-symbol code one tick longer.
+    std::int32_t markExtraTicks() const { return ChipModelType(modelType_) == 1 ? 1 : 0; }
+
     // The chip's stand-in for an unmodulated code: its carrier, with every mark the short flash
     // (shorter than one period of that carrier, so no modulated wave has them).
     bool unmodulated(std::uint8_t carrierCode, const Int32List& waveUs) const {
@@ -247,7 +251,8 @@ class ImageKeyReader {
 
     // The unmodulated library protocols, as the chip sends them, against the key's wave.
     bool recogniseUnmodulated(std::span<const std::uint8_t> record, std::size_t p, core::SlotKey& key) {
-        const Int32List wave = RecognitionWave(ChipCodeToWave(record, codes_[p], nullptr, tickUs_));
+        const Int32List wave =
+            RecognitionWave(ChipCodeToWave(record, codes_[p], nullptr, tickUs_, markExtraTicks()));
         for (std::size_t lib = 0; lib < library_.size(); ++lib) {
             const auto& format = library_[lib].format;
             if (!format || format->root().protocol().carrierHz != 0) continue;
