@@ -63,6 +63,12 @@ bool PassesSlotRule(const Project& info, std::int64_t slot, std::size_t k) {
     return true;
 }
 
+// A code slot's learnable keys are the learning grid's: no Program writes them from a code slot,
+// so a code placed there would never reach the remote.
+bool SlotTakesKey(const Project& info, std::int64_t slot, std::size_t k) {
+    return slot % 2 == 1 || info.Keys[k].Learnable == 0;
+}
+
 std::vector<std::string_view> ModelKeyNames(const Project& info, std::size_t count) {
     std::vector<std::string_view> names(count);
     for (std::size_t k = 0; k < count; ++k)
@@ -136,7 +142,10 @@ void KeyPlacement::AssignKeysByName(CodeKeys& keys, std::int64_t Slot) {
 
     // Remapped KeyIDs first, then default KeyIDs; every list key takes part, placed or not.
     for (const bool mapped : {true, false}) {
-        const KeyIdIndex index(ModelKeyCodes(info_, Slot, count, mapped), ScanFromLast(info_, Slot));
+        std::vector<std::int32_t> codes = ModelKeyCodes(info_, Slot, count, mapped);
+        for (std::size_t k = 0; k < count; ++k)
+            if (!SlotTakesKey(info_, Slot, k)) codes[k] = kNoKeyId;
+        const KeyIdIndex index(codes, ScanFromLast(info_, Slot));
         for (std::size_t l = 0; l < keys.size(); ++l)
             if (const std::int32_t k = index.Find(keys[l].KeyIndex); k >= 0)
                 store(static_cast<std::size_t>(k), l);
@@ -147,7 +156,7 @@ void KeyPlacement::AssignKeysByName(CodeKeys& keys, std::int64_t Slot) {
         return !IsKeyAssigned(info_, Slot, static_cast<std::int64_t>(k));
     };
     for (std::size_t k = 0; k < count; ++k) {
-        if (!isFree(k)) continue;
+        if (!isFree(k) || !SlotTakesKey(info_, Slot, k)) continue;
         const KeyCareEntry* record = KeyCareRecord(names_, static_cast<std::int64_t>(k));
         const std::int32_t l = record != nullptr ? names.FirstUnplacedNamedIn(*record, keys) : -1;
         if (l >= 0) store(k, static_cast<std::size_t>(l));
@@ -160,7 +169,9 @@ void KeyPlacement::AssignKeysByName(CodeKeys& keys, std::int64_t Slot) {
     };
     NamePasses(
         keys, keys.size(), count, names,
-        [&](std::size_t k) { return isFree(k) && PassesSlotRule(info_, Slot, k); },
+        [&](std::size_t k) {
+            return isFree(k) && PassesSlotRule(info_, Slot, k) && SlotTakesKey(info_, Slot, k);
+        },
         [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, ofUnknownFunction, store);
 }
 

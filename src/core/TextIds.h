@@ -144,6 +144,7 @@ inline constexpr std::int32_t kProgrammingCancelled = 366;
 inline constexpr std::int32_t kReadCancelled = 367;
 inline constexpr std::int32_t kRemoteDidNotAnswer = 368;
 inline constexpr std::int32_t kBatchToolFailed = 401;
+inline constexpr std::int32_t kOtherFamilyModelRead = 470;
 
 // Projects and history.
 inline constexpr std::int32_t kHistoryNotSaved = 273;

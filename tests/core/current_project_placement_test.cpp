@@ -54,6 +54,21 @@ TEST_F(Placement, SharedKeyIdLandsOnTheLaterKeyOnLearningSlots) {
     }
 }
 
+TEST_F(Placement, ACodeSlotLeavesTheLearningGridsKeysAlone) {
+    // Learn B alone sends KeyID 30; its key-name record knows "Netflix".
+    AddAliasRecord(kLearnB, {"Learn B", "Netflix"});
+    for (const std::int32_t slot : {0, 1, 2, 3}) {
+        CodeKeys keys{ProtocolKey("by id", 30), ProtocolKey("Netflix", -1)};
+        placement().AssignKeysByName(keys, slot);
+        if (slot % 2 == 1) {
+            EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "by id"), kLearnB) << "slot " << slot;
+            continue;
+        }
+        EXPECT_FALSE(IsKeyAssigned(info, slot, kLearnA)) << "slot " << slot;
+        EXPECT_FALSE(IsKeyAssigned(info, slot, kLearnB)) << "slot " << slot;
+    }
+}
+
 TEST_F(Placement, RemappedKeysAnswerToTheirMapOnly) {
     info.KeyIdMap[2] = 0;
     info.Keys[kPower].KeyIdMaps[2][0] = 40;
@@ -61,9 +76,10 @@ TEST_F(Placement, RemappedKeysAnswerToTheirMapOnly) {
     CodeKeys keys{ProtocolKey("a", 40), ProtocolKey("b", 11), ProtocolKey("c", 22)};
     placement().AssignKeysByName(keys, 2);
     EXPECT_EQ(RowOf(2, "a"), kPower);
-    // Mute sends 11 under the map; Learn A still sends its default 11, Power no longer does.
+    // Mute sends 11 under the map; Power no longer does. Learn A still sends its default 11, but
+    // on the code slot it is the learning grid's key.
     EXPECT_EQ(info.SlotKeys[2][kMute].Source, "b");
-    EXPECT_EQ(info.SlotKeys[2][kLearnA].Source, "b");
+    EXPECT_FALSE(IsKeyAssigned(info, 2, kLearnA));
     // 22 is Mute's default KeyID, which the map replaced: no KeyID match, so the first free key.
     EXPECT_EQ(RowOf(2, "c"), kVolUp);
 }
@@ -108,7 +124,8 @@ TEST_F(Placement, NamePassesKeepToTheSlotsKindOfKeys) {
     };
     const std::vector<Case> cases{
         {0, {"Learn A"}, {{"Learn A", kPower}}},
-        {2, {"Learn A"}, {{"Learn A", kLearnA}}},
+        // A code slot's learnable keys belong to the learning grid, on every tab.
+        {2, {"Learn A"}, {{"Learn A", kPower}}},
         {1, {"Power", "u2", "u3"}, {{"Power", kLearnA}, {"u2", kLearnB}, {"u3", -1}}},
     };
     for (const Case& c : cases) {
@@ -152,8 +169,9 @@ TEST_F(Placement, AliasRecordFoundByTheModelKeysName) {
 TEST_F(Placement, KeyNameColumnPlacesByDefaultKeyId) {
     SetColumn(22, "MUTING");
     SetColumn(30, "Rec");
+    // Learn B's column names REC, but on a code slot Learn B is the learning grid's key.
     for (const auto& [slot, recRow] :
-         std::vector<std::pair<std::int32_t, std::int32_t>>{{2, kLearnB}, {0, -1}}) {
+         std::vector<std::pair<std::int32_t, std::int32_t>>{{3, kLearnB}, {2, -1}, {0, -1}}) {
         CodeKeys keys{ProtocolKey("muting", -1), ProtocolKey("REC", -1)};
         placement().AssignKeysByName(keys, slot);
         EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "muting"), kMute) << slot;
@@ -241,12 +259,15 @@ TEST_F(Placement, ArrangeIgnoresKeyIdsAndLimitsAliasesToTheSlotParity) {
     placement().ArrangeSlotKeys(keys, 2);
     EXPECT_EQ(RowOf(2, "Mute"), kMute);
 
-    // By name, the alias pass looks at every free key; rearranging looks only at the keys of
-    // the slot's parity, and the later passes keep to the slot's kind of keys.
+    // By name, the alias pass looks at every free key the slot's grid shows (a code slot's
+    // learnable keys are the learning grid's); rearranging looks only at the keys of the slot's
+    // parity, and the later passes keep to the slot's kind of keys.
     AddAliasRecord(kLearnA, {"Learn A", "LA"});
     CodeKeys byName{ProtocolKey("LA", -1)};
     placement().AssignKeysByName(byName, 0);
-    EXPECT_EQ(RowOf(0, "LA"), kLearnA);
+    EXPECT_EQ(RowOf(0, "LA"), -1);
+    placement().AssignKeysByName(byName, 1);
+    EXPECT_EQ(RowOf(1, "LA"), kLearnA);
     CodeKeys arranged{ProtocolKey("LA", -1)};
     placement().ArrangeSlotKeys(arranged, 0);
     EXPECT_EQ(RowOf(0, "LA"), kPower);

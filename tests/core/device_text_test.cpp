@@ -7,6 +7,7 @@
 #include "core/DeviceTextReader.h"
 #include "core/DeviceTextWriter.h"
 #include "core/SlotEditing.h"
+#include "core/SlotQueries.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -248,7 +249,8 @@ TEST_F(DeviceTextProjectTest, UniversalTextIsPlacedByKeyIdAndName) {
     const std::string text = TextOf({
         "11,Power=0051 1 2 3",
         "22,Mute=" + RawValue(38000, NecWaveUs(0x12, 0x56)),
-        "30,Learn B=38000 900,-450,560,",
+        "20,Volume Up=38000 900,-450,560,",
+        "30,Learn B=0051 4 5 6",
     });
     std::vector<std::string> lines = SplitDeviceTextLines(text);
     lines[4] = "  Brand=A brand name longer than sixteen";
@@ -274,8 +276,10 @@ TEST_F(DeviceTextProjectTest, UniversalTextIsPlacedByKeyIdAndName) {
     EXPECT_EQ(mute.Params[0], 0x12);
     EXPECT_EQ(mute.Params[1], 0x56);
     ASSERT_EQ(info.SlotWaves[0].size(), info.SlotKeys[0].size());
-    EXPECT_EQ(info.SlotWaves[0][kLearnB].durations01us, (engine::Int32List{9000, -4500, 5600}));
-    EXPECT_EQ(info.SlotWaves[0][kLearnB].carrierHz, 38000);
+    EXPECT_EQ(info.SlotWaves[0][kVolUp].durations01us, (engine::Int32List{9000, -4500, 5600}));
+    EXPECT_EQ(info.SlotWaves[0][kVolUp].carrierHz, 38000);
+    // Learn B is the learning grid's key: a code slot leaves it alone.
+    EXPECT_FALSE(IsKeyAssigned(info, 0, kLearnB));
 }
 
 TEST_F(DeviceTextProjectTest, OtherKeymapsArePlacedByKeyNumber) {

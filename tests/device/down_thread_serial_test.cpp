@@ -172,6 +172,40 @@ TEST(DownThreadSerial, ProgramPadsTheImageAndWritesTheTrailer) {
     EXPECT_EQ(pub.BlockModes, untouched); // put back after the program
 }
 
+TEST(DownThreadSerial, AnotherModelIsAskedAboutFromTheFirstProgramOn) {
+    // A fresh remote holds its model id and complement but no image yet; a programmed one both.
+    for (const bool programmedBefore : {false, true}) {
+        SerialRemote remote;
+        PutConfig(remote, 0);
+        if (!programmedBefore) std::fill(remote.memory.begin() + 16, remote.memory.begin() + 48, 0xFF);
+        TransferState pub;
+        SerialRun run;
+        TransferController c(remote, pub, run.Poster());
+        std::vector<std::string> questions;
+        TransferController::Events e;
+        e.result = [&run](std::int32_t value, const ByteArray&, bool) {
+            run.done = true;
+            run.value = value;
+        };
+        e.question = [&questions, &c](const std::string& text) {
+            questions.push_back(text);
+            c.Answer(false);
+        };
+        c.SetEvents(std::move(e));
+        DownSettings settings = SerialSettings();
+        settings.projectModelId = 0x0501;
+        settings.text = [](std::int32_t n, const std::vector<std::string>& args) {
+            return "text" + std::to_string(n) + (args.empty() ? "" : ":" + args[0]);
+        };
+        c.Start(settings, ByteArray(100, 1), {}, DownProgram);
+        ASSERT_TRUE(run.Wait()) << programmedBefore;
+        c.Stop();
+        EXPECT_EQ(questions, std::vector<std::string>{"text108:S-102"}) << programmedBefore;
+        EXPECT_EQ(run.value, 0) << programmedBefore; // No ends it
+        EXPECT_TRUE(remote.frames.empty()) << programmedBefore;
+    }
+}
+
 TEST(DownThreadSerial, AnImageThatDoesNotFitSealedAndPaddedIsRefusedBeforeTheRemoteIsTouched) {
     struct Case {
         std::size_t bytes;

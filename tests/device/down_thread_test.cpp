@@ -378,6 +378,29 @@ TEST(DownThread, ReadBackUsesTheMinimumExchanges) {
     EXPECT_EQ(pub.BlockModes, modes);
 }
 
+TEST(DownThread, AReadWhoseModelDoesNotLoadEndsFailedWithTheReason) {
+    ScriptedRemote remote({0x09, 0x09});
+    PutConfig(remote, 0x1234, 3, true);
+    TransferState pub;
+    TestGui gui;
+    Outcome out;
+    TransferController c(remote, pub, gui.Poster());
+    DownModelFacts facts;
+    facts.loadFailure = "RC-1234 cannot be loaded";
+    Wire(c, out, true, facts);
+    c.Start(Settings(0, false), {}, {}, DownReadBack);
+    ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
+    c.Stop();
+
+    EXPECT_EQ(out.loadedModels, std::vector<std::int32_t>{0x1234});
+    EXPECT_EQ(out.value, 0);
+    EXPECT_TRUE(out.bytes.empty());
+    EXPECT_EQ(out.messages, std::vector<std::string>{"RC-1234 cannot be loaded"});
+    // Nothing past the configuration block is read for a model that is not loaded.
+    EXPECT_EQ(remote.wordReads, 10);
+    EXPECT_EQ(remote.endReports, 2);
+}
+
 TEST(DownThread, CancelEndsATransferAgainstASilentDevice) {
     ScriptedRemote remote({0x09, 0x09});
     remote.silent = true;

@@ -201,6 +201,38 @@ TEST_F(ImageBuilder, ImageThatWouldReachTheLearningBlocksAsWrittenIsRefused) {
     }
 }
 
+TEST_F(ImageBuilder, NamesPastTheNameBlockAreRefusedNotCut) {
+    // Eight slots of the longest brands and models: 8 x (16 + 1 + 16 + 1) = 272 bytes.
+    info_ = makeProject({{1, false}, {3, true}}, 4, 10);
+    for (std::uint8_t& state : info_.SlotState)
+        state = core::kSlotFromFile;
+    setKey(info_, 0, 0, library_, 0, {0x12, 0x34});
+    for (std::size_t s = 0; s < 8; ++s) {
+        info_.Brand[s] = std::string(core::kSlotBrandCapacity, static_cast<char>('A' + s));
+        info_.Model[s] = std::string(core::kSlotModelCapacity, static_cast<char>('a' + s));
+    }
+    expectRefused("The brands and models of the slots need 272 bytes; the remote keeps 255. Shorten the "
+                  "names of slot 8.");
+    // 255 bytes fit, and every name comes back whole.
+    info_.Brand[0].clear();
+    info_.Model[0].resize(core::kSlotModelCapacity - 1);
+    Built fits;
+    build(fits);
+    ASSERT_TRUE(fits.ok) << ::testing::PrintToString(fits.messages.texts);
+    const std::size_t nameAt = ImageWord(info_.Image, kHeaderNameOffset);
+    ASSERT_EQ(info_.Image[kHeaderNameLength], 255);
+    core::Project back = info_;
+    for (std::size_t s = 0; s < 8; ++s)
+        back.Brand[s] = back.Model[s] = "?";
+    core::SetSlotBrandModels(back,
+                             std::string(info_.Image.begin() + static_cast<std::ptrdiff_t>(nameAt),
+                                         info_.Image.begin() + static_cast<std::ptrdiff_t>(nameAt + 255)));
+    for (std::size_t s = 0; s < 8; ++s) {
+        EXPECT_EQ(back.Brand[s], info_.Brand[s]) << s;
+        EXPECT_EQ(back.Model[s], info_.Model[s]) << s;
+    }
+}
+
 TEST(ImageBytesWritten, SealedAndOnTheSerialPathPaddedToFrames) {
     struct Case {
         std::size_t image;

@@ -97,8 +97,11 @@ TEST_P(ImageRoundTrip, EveryChipCodableProtocolComesBackOnEveryKey) {
 TEST_P(ImageRoundTrip, ProtocolsTheChipCannotExpressGoThroughRunTimeProtocols) {
     // Their keys reach the remote as run-time protocols (ids from 5000 up), which no library
     // holds: a read-back gives those keys back as raw waves, and that is no failure to recognise.
+    // Unmodulated ones reach it on the chip's stand-in carrier and come back as the protocol and
+    // values they were.
     std::mt19937 random(37);
     std::size_t checked = 0;
+    std::size_t unmodulated = 0;
     for (std::size_t i = 0; i < library_->size(); ++i) {
         const ProtocolFormat& format = *(*library_)[i].format;
         const std::string id = format.root().protocol().protocolId;
@@ -114,13 +117,26 @@ TEST_P(ImageRoundTrip, ProtocolsTheChipCannotExpressGoThroughRunTimeProtocols) {
         for (const std::uint16_t number : parts.protocolNumbers)
             EXPECT_GE(number, kFirstUserPid) << id;
         EXPECT_TRUE(readBack(info.Image, info, GetParam().chipType, *library_)) << id;
+        if (format.root().protocol().carrierHz == 0) {
+            ++unmodulated;
+            for (std::size_t k = 0; k < kKeys; ++k) {
+                const core::SlotKey& key = info.SlotKeys[0][k];
+                EXPECT_EQ(key.LibIndex, static_cast<std::int32_t>(i)) << id << " key " << k;
+                Int32List got(key.Params.begin(),
+                              key.Params.begin() + static_cast<std::ptrdiff_t>(values[k].size()));
+                EXPECT_EQ(got, values[k]) << id << " key " << k;
+            }
+            continue;
+        }
         for (std::size_t k = 0; k < kKeys; ++k) {
             EXPECT_EQ(info.SlotKeys[0][k].LibIndex, -1) << id << " key " << k;
             ASSERT_EQ(info.SlotWaves[0].size(), info.SlotKeys[0].size()) << id;
             EXPECT_GE(info.SlotWaves[0][k].durations01us.size(), 2u) << id << " key " << k;
+            EXPECT_NE(info.SlotWaves[0][k].carrierHz, 0) << id << " key " << k;
         }
     }
     EXPECT_GT(checked, 0u);
+    EXPECT_GT(unmodulated, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, ImageRoundTrip,

@@ -404,3 +404,38 @@ TEST(ClearSplitLearnKeys, LearnableKeysMoveToTheLearningSlots) {
 
 } // namespace
 } // namespace ir::device::test
+
+namespace ir::device::test {
+namespace {
+
+TEST(MoveLearnKeysToLearnSlots, ASplitModelsLearnableKeysMoveOnEveryTab) {
+    // Keys 2 and 3 are learnable by the split count; LearnableKeyCount does not count them.
+    Project info = modelOf({{1, false}, {2, false}, {3, true}, {4, true}}, 6);
+    info.SplitCount = 2;
+    info.LearnableKeyCount = 0;
+    for (const std::size_t s : {0u, 2u, 4u}) {
+        setProtocol(info, s, 0, 5, static_cast<std::int32_t>(s));
+        setProtocol(info, s, 2, 1, static_cast<std::int32_t>(s));
+        setWave(info, s, 3, kWaveA);
+    }
+    MoveLearnKeysToLearnSlots(info);
+    for (const std::size_t s : {0u, 2u, 4u}) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(info.SlotKeys[s][0].LibIndex, kNecIndex); // a code key stays
+        EXPECT_EQ(info.SlotKeys[s][2].LibIndex, -1);
+        EXPECT_FALSE(hasWave(info, s, 3));
+        EXPECT_EQ(info.SlotKeys[s + 1][2].LibIndex, kNecIndex);
+        EXPECT_EQ(info.SlotKeys[s + 1][2].Params[1], static_cast<std::int32_t>(s));
+        EXPECT_EQ(info.SlotWaves[s + 1][3].durations01us, kWaveA.durations01us);
+    }
+
+    // With macro keys (or a learnable special key) nothing moves.
+    info.HasMacroKeys = 1;
+    setProtocol(info, 0, 2, 1, 9);
+    const Project before = info;
+    MoveLearnKeysToLearnSlots(info);
+    EXPECT_EQ(info, before);
+}
+
+} // namespace
+} // namespace ir::device::test

@@ -1,20 +1,26 @@
-// Every model of the shipped data set programmed through the simulated programmer of its family and
-// read back through the main window's read decoder. The remote behind the programmer carries the
+// Every model of the shipped data set programmed through the simulated programmer of its family,
+// read back through the main window's read decoder and programmed again: the second image is the
+// first, key for key. The remote behind the programmer carries the
 // chip its model is built for: the image's timing follows the model type, the read-back's timing
 // the chip the identification reports, so a model on the wrong chip comes back unrecognised.
 
 #include "ImageTestProject.h"
 #include "ProgramChecks.h"
+#include "core/FactoryDb.h"
+#include "core/KeyNameStore.h"
+#include "core/KeyPlacement.h"
 #include "core/ModelStore.h"
 #include "core/ProjectModel.h"
 #include "core/SlotQueries.h"
 #include "core/TextIds.h"
+#include "device/image/RemoteImageLayout.h"
 #include "fixtures/SlotDifferences.h"
 #include "main/models/ReadImageDecoder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace ir::device::e2e {
@@ -41,10 +47,60 @@ RemoteKind ProgrammerOf(const core::ModelRecord& rec) {
     return kDaloType3;
 }
 
-// The model loaded as the main window loads it, with a code of its own on every key whose code a
-// Read takes from the image: NEC, Sony and Samsung by tab, on the code slot's fixed keys and the
-// learning slot's learnable ones (not on models with macro or special keys, and not from the split
-// count on, whose codes a Read takes from the learning blocks). Every slot state as a Program sets it.
+// The shipped factory code database.
+const core::FactoryDb& FactoryCodes() {
+    static const core::FactoryDb db = [] {
+        core::FactoryDb loaded;
+        loaded.LoadKeysDatabase(loaded.CodeNumbers,
+                                std::filesystem::path(IR_APP_DIR) / "data" / "keysData.rif");
+        return loaded;
+    }();
+    return db;
+}
+
+// A Samsung television set: its app keys (NETFLIX among them) have KeyIDs of learnable keys.
+constexpr std::int64_t kFactorySet = 50;
+
+// The slot the factory set goes to.
+std::int64_t FactorySlot(const core::Project& info) {
+    return info.LearnableKeyCount == info.KeyEntryCount ? 1 : 0;
+}
+
+// Where two images part; empty when they are the same.
+std::string ImageDifference(const ByteArray& got, const ByteArray& want) {
+    if (got == want) return {};
+    std::string out =
+        std::to_string(got.size()) + " bytes, want " + std::to_string(want.size()) + "; differ at";
+    int shown = 0;
+    for (std::size_t i = 0; i < got.size() && i < want.size() && shown < 8; ++i)
+        if (got[i] != want[i]) {
+            out += " " + std::to_string(i) + " (" + std::to_string(got[i]) + " want " +
+                   std::to_string(want[i]) + ")";
+            ++shown;
+        }
+    return out;
+}
+
+// A learned wave no protocol of the library sends: a lead pair, then pairs of three lengths that
+// differ from key to key, and the closing gap (0.1 us, as the grids store it).
+engine::RawWave LearnedWave(std::int32_t n) {
+    engine::RawWave wave;
+    wave.carrierHz = 36000;
+    wave.durations01us = {31000, -15000};
+    for (std::int32_t bit = 0; bit < 10; ++bit) {
+        wave.durations01us.push_back(7000);
+        wave.durations01us.push_back(((n >> (bit % 7)) & 1) != 0 ? -21000 : -7000);
+    }
+    wave.durations01us.push_back(7000);
+    wave.durations01us.push_back(-400000);
+    return wave;
+}
+
+// The model loaded as the main window loads it, with a code of its own on every key that a
+// Program writes into the image: NEC, Sony and Samsung by tab, on the code slot's fixed keys and
+// the learning slot's learnable keys (a split model's past its split count among them), on the
+// macro slot's steps and the special keys' learning slot; every seventh key a learned wave; the
+// first page's code slot a factory set instead. Every slot state as a Program sets it.
 core::Project FilledProject(const core::ModelRecord& rec) {
     core::Project info;
     if (!core::FillModelPart(info, rec)) return info;
@@ -52,15 +108,17 @@ core::Project FilledProject(const core::ModelRecord& rec) {
     const std::int32_t protocols[] = {engine::FindProtocolIn(library, "PID0051"),
                                       engine::FindProtocolIn(library, "PID0003"),
                                       engine::FindProtocolIn(library, "PID0203")};
-    const bool learningSlots =
-        info.HasMacroKeys == 0 && info.HasLearnableSpecialKey == 0 && info.SplitCount == 0;
     for (std::size_t tab = 0; tab < info.TabCount; ++tab) {
         const std::int32_t protocol = protocols[tab % 3];
         for (const std::size_t slot : {2 * tab, 2 * tab + 1}) {
             for (std::size_t k = 0; k < info.SlotKeys[slot].size(); ++k) {
-                const bool learnable = info.Keys[k].Learnable != 0;
-                if (slot % 2 == 0 ? learnable : !(learnable && learningSlots)) continue;
+                if (PlaceSlotKey(info, slot, k).list < 0) continue;
                 const auto n = static_cast<std::int32_t>(k + 40 * (slot % 2));
+                if (n % 7 == 3) {
+                    info.SlotWaves[slot].resize(info.SlotKeys[slot].size());
+                    info.SlotWaves[slot][k] = LearnedWave(n + 13 * static_cast<std::int32_t>(slot));
+                    continue;
+                }
                 const auto t = static_cast<std::int32_t>(tab);
                 const engine::Int32List values = tab % 3 == 0   ? engine::Int32List{0x20 + t, 0xDF, n}
                                                  : tab % 3 == 1 ? engine::Int32List{n % 120 + 5, 1 + t}
@@ -69,8 +127,34 @@ core::Project FilledProject(const core::ModelRecord& rec) {
             }
         }
     }
+    // The first page holds a factory set, placed as the code chooser places it: on its code slot,
+    // or its learning slot on a model whose every key is learnable.
+    core::CodeKeys factory;
+    const core::KeyNameStore names;
+    FactoryCodes().KeysOfCode(names, library, {}, FactoryCodes().IndexOfCodeNumber(kFactorySet), factory);
+    core::KeyPlacement(info, names, library).AssignKeysByName(factory, FactorySlot(info));
     std::fill(std::begin(info.SlotState), std::end(info.SlotState), core::kSlotFromFile);
     return info;
+}
+
+// Raw waves of want's slots that got lacks; empty when every learned key came back.
+std::string WaveDifferences(const core::Project& got, const core::Project& want) {
+    std::string out;
+    for (std::size_t s = 0; s < want.SlotCount; ++s)
+        for (std::size_t k = 0; k < want.SlotWaves[s].size(); ++k) {
+            if (want.SlotWaves[s][k].durations01us.empty()) continue;
+            if (k < got.SlotWaves[s].size() && got.SlotWaves[s][k].durations01us.size() >= 2) continue;
+            out += "slot " + std::to_string(s) + " key " + std::to_string(k) + ": learned wave lost\n";
+        }
+    return out;
+}
+
+// The read-back programmed again as a Program builds it: the image it gives.
+ByteArray ProgramAgain(core::Project read) {
+    std::fill(std::begin(read.SlotState), std::end(read.SlotState), core::kSlotFromFile);
+    test::ReportedMessages messages;
+    if (!test::buildImage(read, Library(), messages)) return {};
+    return read.Image;
 }
 
 struct ReadOutcome {
@@ -170,8 +254,9 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
     const core::ModelRecord& rec = *found;
     const RemoteKind kind = ProgrammerOf(rec);
     SCOPED_TRACE(kind.name);
+    ASSERT_GE(FactoryCodes().IndexOfCodeNumber(kFactorySet), 0);
     core::Project project = FilledProject(rec);
-    ASSERT_GT(core::CountAssignedKeys(project), 0);
+    ASSERT_GT(core::CountSlotKeys(project, FactorySlot(project)), 0);
     test::ReportedMessages messages;
     const bool built = test::buildImage(project, Library(), messages);
     ASSERT_TRUE(built) << ::testing::PrintToString(messages.texts);
@@ -206,6 +291,8 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
         EXPECT_TRUE(outcome.result.decoded);
         EXPECT_FALSE(outcome.result.refused) << outcome.result.refusal;
         EXPECT_EQ(fixtures::SlotDifferences(outcome.project, project), "");
+        EXPECT_EQ(WaveDifferences(outcome.project, project), "");
+        EXPECT_EQ(ImageDifference(ProgramAgain(outcome.project), image), "");
         return;
     }
     EXPECT_EQ(read.Log().value, 0);
@@ -222,6 +309,8 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
     const ReadOutcome own = DecodeAsTheWindow(rec, bytes, keyAreaAt, kind.chipType, {});
     EXPECT_FALSE(own.result.refused) << own.result.refusal;
     EXPECT_EQ(fixtures::SlotDifferences(own.project, project), "");
+    EXPECT_EQ(WaveDifferences(own.project, project), "");
+    EXPECT_EQ(ImageDifference(ProgramAgain(own.project), image), "");
     const ReadOutcome other = DecodeAsTheWindow(rec, bytes, keyAreaAt, 3, {});
     EXPECT_TRUE(other.result.refused);
     EXPECT_EQ(core::CountAssignedKeys(other.project), 0);

@@ -82,6 +82,14 @@ bool PrepareChipFormat(ProtocolFormat& format) {
     return alternating;
 }
 
+std::string UnmodulatedList(const std::string& text) {
+    if (IsBlankText(text)) return text;
+    const Int32List list = StrToIntList(text, ',');
+    const auto firstMark = std::find_if(list.begin(), list.end(), [](std::int32_t d) { return d > 0; });
+    if (firstMark == list.end()) return text;
+    return writeList(shiftedList(list, kFirstMarkKeptUs - std::int64_t{*firstMark}));
+}
+
 bool CompileUsedProtocol(FormatDecoder& decoder, ProtocolList& workList, UsedProtocol& used,
                          std::int32_t modelType, std::int32_t modelId) {
     if (used.workIndex < 0 || static_cast<std::size_t>(used.workIndex) >= workList.size()) return false;

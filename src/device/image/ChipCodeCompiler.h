@@ -20,6 +20,11 @@ inline constexpr std::int32_t kUnmodulatedMarkUs = 13;
 // the time the first mark of their symbol lost (the multiplier is folded into the symbols).
 bool PrepareChipFormat(engine::ProtocolFormat& format);
 
+// A duration list as the chip sends it unmodulated: marks of kUnmodulatedMarkUs, spaces moved by
+// the time the list's first mark lost. For the frames' own digit lists, which PrepareChipFormat
+// leaves as they are; blank and unreadable texts stay.
+std::string UnmodulatedList(const std::string& text);
+
 // Compiles used.workIndex of the working list: the chip protocol code into used.chipCode and the
 // key bytes of every key. False when the entry is missing or the format cannot be compiled.
 bool CompileUsedProtocol(engine::FormatDecoder& decoder, engine::ProtocolList& workList, UsedProtocol& used,

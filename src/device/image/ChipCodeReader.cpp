@@ -34,10 +34,10 @@ class Reader {
     std::int32_t Us(std::int64_t ticks) const {
         return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(ticks) * tickUs_));
     }
-    // Word at an offset of the full code (6..20).
-    std::int32_t WordUs(std::size_t fullOffset) const {
+    // Word at an offset of the full code (6..20), less lessTicks.
+    std::int32_t WordUs(std::size_t fullOffset, std::int32_t lessTicks = 0) const {
         const std::size_t i = fullOffset - 1;
-        return Us(code_[i] | (code_[i + 1] << 8));
+        return Us(std::max<std::int64_t>((code_[i] | (code_[i + 1] << 8)) - std::int64_t{lessTicks}, 0));
     }
     std::optional<std::uint8_t> NextKeyByte() {
         if (1 + keyNext_ >= record_.size()) return std::nullopt;
@@ -70,14 +70,15 @@ std::int64_t sumSince(const Int32List& wave, std::size_t start) {
 }
 
 DurationGroups readSymbols(Decoder decoder, std::uint8_t symbolCode, const Reader& r,
-                           const ProtocolFormat* format) {
+                           const ProtocolFormat* format, std::int32_t markExtraTicks) {
     const auto w = [&r](std::size_t offset) { return r.WordUs(offset); };
+    const auto m = [&r, markExtraTicks](std::size_t offset) { return r.WordUs(offset, markExtraTicks); };
     switch (decoder) {
     case Decoder::Two:
-        if (symbolCode == 1) return {{w(6), -w(8)}, {-w(14), w(16)}};
-        if (symbolCode == 2) return {{-w(6)}, {w(14)}};
-        if (symbolCode == 4) return {{w(6), -w(8), w(10), -w(12)}, {w(14), -w(16), w(18), -w(20)}};
-        return {{w(6), -w(8)}, {w(14), -w(16)}};
+        if (symbolCode == 1) return {{m(6), -w(8)}, {-w(14), m(16)}};
+        if (symbolCode == 2) return {{-w(6)}, {m(14)}};
+        if (symbolCode == 4) return {{m(6), -w(8), m(10), -w(12)}, {m(14), -w(16), m(18), -w(20)}};
+        return {{m(6), -w(8)}, {m(14), -w(16)}};
     case Decoder::Four: {
         DurationGroups symbols = {{w(6), -w(8)}, {w(10), -w(12)}, {w(14), -w(16)}, {w(18), -w(20)}};
         // Symbol code 9 stores two words per symbol as well, but a symbol may start with a
@@ -111,7 +112,7 @@ DurationGroups readSymbols(Decoder decoder, std::uint8_t symbolCode, const Reade
 } // namespace
 
 Int32List ChipCodeToWave(std::span<const std::uint8_t> keyRecord, std::span<const std::uint8_t> code,
-                         const ProtocolFormat* format, double tickUs) {
+                         const ProtocolFormat* format, double tickUs, std::int32_t markExtraTicks) {
     if (code.size() <= kStreamLength) return {};
     std::uint8_t symbolCode = code[kKind] & 0x0F;
     if (symbolCode == 8) symbolCode = 4;
@@ -131,7 +132,7 @@ Int32List ChipCodeToWave(std::span<const std::uint8_t> keyRecord, std::span<cons
     }
 
     Reader r(keyRecord, code, tickUs);
-    const DurationGroups symbols = readSymbols(decoder, symbolCode, r, format);
+    const DurationGroups symbols = readSymbols(decoder, symbolCode, r, format, markExtraTicks);
     const std::size_t streamLength = code[kStreamLength];
     if (kStream + streamLength > code.size()) return {};
     const std::span<const std::uint8_t> stream = code.subspan(kStream, streamLength);

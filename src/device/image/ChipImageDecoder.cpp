@@ -82,6 +82,13 @@ class KeyRecogniser {
             const std::string list2 = protocol.symbolLists[2];
             // The chip's copy of the alternating ones' list 3 is not part of the format.
             if (PrepareChipFormat(*list->front().format)) protocol.symbolLists[2] = list2;
+            // A format with digits of its own went through a run-time protocol made from its
+            // wave: those digits reach the chip unmodulated as well.
+            for (const auto& frame : list->front().format->root().children()) {
+                FrameRecord& fr = frame->frameData();
+                fr.digit0List = UnmodulatedList(fr.digit0List);
+                fr.digit1List = UnmodulatedList(fr.digit1List);
+            }
         }
         return *list;
     }
@@ -180,11 +187,16 @@ class ImageKeyReader {
 
     // record: byte 0 the protocol's index in the image, then the key bytes. Raw: the key's code
     // names no library protocol (a learned wave programmed through a run-time protocol) and comes
-    // back as its wave.
+    // back as its wave. A run-time protocol on the unmodulated carrier stood in for an
+    // unmodulated library protocol the chip cannot express: that protocol is looked for first.
     KeyResult Decode(std::span<const std::uint8_t> record, core::SlotKey& key, RawWave& raw) {
         const std::size_t p = record[0];
         if (p >= libIndex_.size()) return KeyResult::NoCode;
-        if (libIndex_[p] < 0) return rawWave(record, p, raw) ? KeyResult::Raw : KeyResult::NoCode;
+        if (libIndex_[p] < 0) {
+            if (!rawWave(record, p, raw)) return KeyResult::NoCode;
+            if (raw.carrierHz == 0 && recogniseUnmodulated(record, p, key)) return KeyResult::Decoded;
+            return KeyResult::Raw;
+        }
         const std::int32_t lib = libIndex_[p];
         const ProtocolFormat& format = *library_[static_cast<std::size_t>(lib)].format;
         const ProtocolRecord& protocol = format.root().protocol();
@@ -211,18 +223,45 @@ class ImageKeyReader {
 
   private:
     // Codes of two or four symbols carry their whole timing; others need the library's format.
+    // The marks come back as they were given, so the next Program compiles the same code.
     bool rawWave(std::span<const std::uint8_t> record, std::size_t p, RawWave& raw) const {
         const std::span<const std::uint8_t> code = codes_[p];
-        const Int32List wave = ChipCodeToWave(record, code, nullptr, tickUs_);
+        const Int32List wave = ChipCodeToWave(record, code, nullptr, tickUs_, markExtraTicks());
         if (wave.size() < 2) return false;
         // As learned: same-sign durations merged, in 0.1 us, the closing gap kept.
         constexpr std::int32_t kLimit = std::numeric_limits<std::int32_t>::max() / 10;
         raw.durations01us = MergeSameSign(wave);
         for (std::int32_t& d : raw.durations01us)
             d = std::clamp(d, -kLimit, kLimit) * 10;
-        raw.carrierHz =
-            ChipCarrierHz(code.size() > kCodeCarrier ? code[kCodeCarrier] : 0, modelType_, modelId_);
+        const std::uint8_t carrierCode = code.size() > kCodeCarrier ? code[kCodeCarrier] : 0;
+        raw.carrierHz = unmodulated(carrierCode, wave) ? 0 : ChipCarrierHz(carrierCode, modelType_, modelId_);
         return true;
+    }
+
+    // Model type 1 compiles every mark of a two-symbol code one tick longer.
+    std::int32_t markExtraTicks() const { return ChipModelType(modelType_) == 1 ? 1 : 0; }
+
+    // The chip's stand-in for an unmodulated code: its carrier, with every mark the short flash
+    // (shorter than one period of that carrier, so no modulated wave has them).
+    bool unmodulated(std::uint8_t carrierCode, const Int32List& waveUs) const {
+        if (carrierCode != ChipCarrierCode(kUnmodulatedCarrierHz, modelType_, modelId_)) return false;
+        constexpr std::int32_t kLongestFlashUs = 2 * kUnmodulatedMarkUs;
+        return std::all_of(waveUs.begin(), waveUs.end(), [](std::int32_t d) { return d <= kLongestFlashUs; });
+    }
+
+    // The unmodulated library protocols, as the chip sends them, against the key's wave.
+    bool recogniseUnmodulated(std::span<const std::uint8_t> record, std::size_t p, core::SlotKey& key) {
+        const Int32List wave =
+            RecognitionWave(ChipCodeToWave(record, codes_[p], nullptr, tickUs_, markExtraTicks()));
+        for (std::size_t lib = 0; lib < library_.size(); ++lib) {
+            const auto& format = library_[lib].format;
+            if (!format || format->root().protocol().carrierHz != 0) continue;
+            RecognitionResult result;
+            if (!recogniser_.Recognise(wave, static_cast<std::int32_t>(lib), result)) continue;
+            SetKeyCode(key, result);
+            return true;
+        }
+        return false;
     }
 
     std::span<const std::uint16_t> numbers_;

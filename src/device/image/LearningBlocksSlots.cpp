@@ -246,6 +246,19 @@ void SplitMacroLearnImage(std::span<const std::uint8_t> memory, Project& info, c
     }
 }
 
+void MoveLearnKeysToLearnSlots(Project& info) {
+    if (info.HasMacroKeys != 0 || info.HasLearnableSpecialKey != 0) return;
+    for (std::size_t t = 0; t < info.TabCount && 2 * t + 1 < core::kSlotCount; ++t) {
+        for (std::size_t j = 0; j < info.Keys.size(); ++j) {
+            if (!isLearnable(info, j)) continue;
+            const auto code = static_cast<std::int64_t>(2 * t);
+            const auto key = static_cast<std::int64_t>(j);
+            core::CopySlotKey(info, code, key, code + 1, key);
+            clearProtocolAndWave(info, 2 * t, j);
+        }
+    }
+}
+
 void ClearSplitLearnKeys(Project& info) {
     if (info.SplitCount != 0) {
         for (std::size_t k = info.SplitCount; k < info.SlotKeys[0].size(); ++k)

@@ -96,4 +96,10 @@ void SplitMacroLearnImage(std::span<const std::uint8_t> memory, core::Project& i
 // moves from code slot 2t to learning slot 2t + 1.
 void ClearSplitLearnKeys(core::Project& info);
 
+// After a read whose tab t lies in slot 2t: every learnable key of a model without macro keys or
+// a learnable special key moves from code slot 2t to learning slot 2t + 1, where the next Program
+// takes it from. Learnable are the keys the model marks so, a split model's from SplitCount on
+// among them (LearnableKeyCount does not count those).
+void MoveLearnKeysToLearnSlots(core::Project& info);
+
 } // namespace ir::device

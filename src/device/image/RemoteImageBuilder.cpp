@@ -81,6 +81,21 @@ std::string keyName(const Project& info, std::size_t slot, std::size_t i) {
     return name;
 }
 
+// The slots whose brand and model reach past the name block the remote keeps; empty when all fit.
+std::string slotsPastNameBlock(const Project& info, std::size_t& needed) {
+    const std::string all = base::utf8ToGb(core::GetSlotBrandModels(info));
+    needed = all.size();
+    if (needed <= kMaxNameBlock) return {};
+    std::string slots;
+    std::size_t end = 0;
+    for (std::size_t s = 0; s < std::min<std::size_t>(info.SlotCount, core::kSlotCount); ++s) {
+        end += base::utf8ToGb(engine::TrimAscii(info.Brand[s])).size() + 1 +
+               base::utf8ToGb(engine::TrimAscii(info.Model[s])).size() + 1;
+        if (end > kMaxNameBlock) slots += (slots.empty() ? "slot " : ", slot ") + number(s + 1);
+    }
+    return slots;
+}
+
 // Frees the working list and unbinds the decoders from it, whatever way the build ends.
 class BuildScope {
   public:
@@ -265,6 +280,14 @@ bool BuildRemoteImage(Project& info, const ProtocolList& library, FormatDecoder&
     if (static_cast<std::size_t>(lists) > kMaxKeyLists)
         return fail("This remote model has " + std::to_string(lists) +
                     " key lists; a memory image holds at most " + number(kMaxKeyLists) + ".");
+
+    // The remote keeps at most kMaxNameBlock bytes of names: cut, a slot's model would come
+    // back from a Read shortened.
+    std::size_t nameBytes = 0;
+    if (const std::string slots = slotsPastNameBlock(info, nameBytes); !slots.empty())
+        return fail("The brands and models of the slots need " + number(nameBytes) +
+                    " bytes; the remote keeps " + number(kMaxNameBlock) + ". Shorten the names of " + slots +
+                    ".");
 
     ProtocolList work;
     const BuildScope scope(work, decoder);

@@ -22,6 +22,9 @@ struct DownModelFacts {
     std::int32_t tabCount = 0;
     std::int32_t learnBaseAddress = 0;
     std::int32_t learnBlocksPerTab = 0;
+    // Why the model a Read names could not be loaded; empty when it was. A Read then ends failed
+    // with this text instead of reading into the model loaded before.
+    std::string loadFailure;
 };
 
 class TransferHost {

@@ -410,6 +410,12 @@ void TransferJob::ReadRemote() {
         // HID loads the remote's model; the serial family reads into the model loaded before.
         DownModelFacts model = settings_.projectModel;
         if (!Serial() && !host_.LoadModel(modelId, model, stop_)) return;
+        if (!model.loadFailure.empty()) {
+            EndCommand();
+            host_.ShowMessage(model.loadFailure, stop_);
+            if (!Stopped()) host_.Result(0, {}, false);
+            return;
+        }
         ByteArray data(config_.begin(), config_.begin() + kConfigBlockSize);
         if (header[kHeaderZero] != 1 && !ReadKeyArea(data)) {
             if (Stopped()) return;

@@ -153,9 +153,11 @@ void TransferJob::ProgramRemoteSerial() {
     const std::span<const std::uint8_t> header =
         std::span<const std::uint8_t>(config_).subspan(4, kDeviceHeaderSize);
     // The remote's write counter counts only when its header checks and the check word is the
-    // model id's complement.
-    const bool keepCounter = VerifyDeviceHeader(header) && IsComplementWord(config_);
-    if (keepCounter && !MayProgramOver(ImageWord(config_, 0))) return;
+    // model id's complement. A genuine model id is the remote's own also before its first image,
+    // so another model is asked about from the first Program on.
+    const bool genuineModel = IsComplementWord(config_);
+    const bool keepCounter = VerifyDeviceHeader(header) && genuineModel;
+    if (genuineModel && !MayProgramOver(ImageWord(config_, 0))) return;
     if (!keepCounter) std::fill(config_.begin(), config_.end(), 0);
     SealImage();
     if (!data_.empty()) {

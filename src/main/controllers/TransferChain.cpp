@@ -5,6 +5,7 @@
 #include "core/ModelStore.h"
 #include "device/forms/TransferDialog.h"
 #include "main/models/DeviceSession.h"
+#include "main/models/RemoteModelText.h"
 
 #include <QWidget>
 #include <string>
@@ -16,9 +17,14 @@ namespace ir::main::controllers {
 device::DownModelFacts projectModelFacts(app::AppContext& context) {
     const core::Project& p = context.project().CurrCodeInfo;
     const core::CoreState& core = context.core();
-    return device::DownModelFacts{p.SlotCount,           static_cast<std::int32_t>(p.Keys.size()),
-                                  p.LearnableKeyCount,   p.TabCount,
-                                  core.LearnBaseAddress, core.LearnBlocksPerTab};
+    device::DownModelFacts facts;
+    facts.slotCount = p.SlotCount;
+    facts.keyCount = static_cast<std::int32_t>(p.Keys.size());
+    facts.learnableKeyCount = p.LearnableKeyCount;
+    facts.tabCount = p.TabCount;
+    facts.learnBaseAddress = core.LearnBaseAddress;
+    facts.learnBlocksPerTab = core.LearnBlocksPerTab;
+    return facts;
 }
 
 TransferChain::TransferChain(app::AppContext& context, DeviceSession& devices, QWidget* window, Hooks hooks)
@@ -63,8 +69,10 @@ device::TransferDialog& TransferChain::dialog() {
         hooks.projectImage = [this] { return programImage_; };
         hooks.setProjectImage = [this](const device::ByteArray& bytes) { readBytes_ = bytes; };
         hooks.loadModel = [this](std::int32_t modelId) {
-            return hooks_.loadModel ? hooks_.loadModel(modelId).value_or(device::DownModelFacts{})
-                                    : device::DownModelFacts{};
+            if (hooks_.loadModel) return hooks_.loadModel(modelId);
+            device::DownModelFacts none;
+            none.loadFailure = unknownRemoteModelText(modelId, {});
+            return none;
         };
         hooks.text = [this](std::int32_t n) { return text(n); };
         dialog_ = std::make_unique<device::TransferDialog>(devices_.bridge(), context_.transfer(),

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QWidget;
 
@@ -31,8 +30,9 @@ device::DownModelFacts projectModelFacts(app::AppContext& context);
 class TransferChain {
   public:
     struct Hooks {
-        // A HID Read's model load (the programming thread waits for it); nullopt: not loaded.
-        std::function<std::optional<device::DownModelFacts>(std::int32_t modelId)> loadModel;
+        // A HID Read's model load (the programming thread waits for it): the loaded model's facts,
+        // or loadFailure saying why it did not load.
+        std::function<device::DownModelFacts(std::int32_t modelId)> loadModel;
     };
 
     TransferChain(app::AppContext& context, DeviceSession& devices, QWidget* window, Hooks hooks);

@@ -424,11 +424,12 @@ bool MainWindow::selectModel(std::int64_t modelId, bool load, bool fallback) {
     return result;
 }
 
-std::optional<device::DownModelFacts> MainWindow::loadModelForRead(std::int64_t modelId) {
+device::DownModelFacts MainWindow::loadModelForRead(std::int64_t modelId) {
     if (!selectModel(modelId, true, false)) {
-        showMessage(unknownRemoteModelText(modelId, lastLoadError_),
-                    core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
-        return std::nullopt;
+        // The transfer shows it and ends the Read failed; the loaded model stays.
+        device::DownModelFacts failed;
+        failed.loadFailure = unknownRemoteModelText(modelId, lastLoadError_);
+        return failed;
     }
     return controllers::projectModelFacts(context_);
 }
@@ -865,6 +866,7 @@ ReadImageResult MainWindow::decodeReadImage() {
     host.countModels = [this](std::int64_t id) {
         return context_.models().CountModels(id, true, context_.project().CurrCodeInfo.DeviceType);
     };
+    host.modelName = [this](std::int64_t id) { return context_.models().GetModelName(id, false, 0); };
     ReadImageDecoder decoder(project, core, context_.factoryDb(), context_.keyNames(), context_.engine(),
                              context_.reporter(), std::move(host));
     const engine::ByteArray bytes = transfers_->readBytes();

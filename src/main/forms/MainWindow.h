@@ -73,9 +73,9 @@ class MainWindow : public QMainWindow {
     bool loadModel(std::int64_t modelId, bool fallback);
     bool selectModel(std::int64_t modelId, bool load, bool fallback);
     // A Read's model load (the programming thread waits for it): the model the remote holds, never
-    // the family's first in its place; a model the file does not hold is named to the user and
-    // gives nullopt.
-    std::optional<device::DownModelFacts> loadModelForRead(std::int64_t modelId);
+    // the family's first in its place; a model that does not load gives loadFailure, which the
+    // transfer shows before it ends the Read failed.
+    device::DownModelFacts loadModelForRead(std::int64_t modelId);
     const std::string& lastLoadError() const { return lastLoadError_; }
 
     // The shared question before the slots are replaced: true = stop the action.

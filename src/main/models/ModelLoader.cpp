@@ -55,11 +55,11 @@ ModelLoadResult prepareModelLoad(app::AppContext& context, std::int64_t modelId,
 void commitModelLoad(app::AppContext& context, const PreparedModel& model) {
     context.project().CurrCodeInfo = model.project;
     core::CoreState& core = context.core();
-    if (model.learn) {
-        core.FirstLearnKeyId = model.learn->firstLearnKeyId;
-        core.LearnBlocksPerTab = model.learn->learnBlocksPerTab;
-        core.LearnBaseAddress = model.learn->learnBaseAddress;
-    }
+    // A model without learning blocks has none: the previous model's would bound its image.
+    const LearnConstants learn = model.learn.value_or(LearnConstants{0, 0, 0});
+    core.FirstLearnKeyId = learn.firstLearnKeyId;
+    core.LearnBlocksPerTab = learn.learnBlocksPerTab;
+    core.LearnBaseAddress = learn.learnBaseAddress;
     context.keyNames().LoadKeyCare(model.record.ModelId);
     base::IniFile config = core::LoadConfigIni(context.core());
     for (const std::string& key : modelConfigKeysFor(model.record.DeviceType))

@@ -64,6 +64,13 @@ void SpreadTabsToSlots(core::Project& project) {
         }
 }
 
+// Learnable keys live in learning slots; a split model's keys past its split count are learnable
+// without counting among LearnableKeyCount.
+bool hasLearnableKeys(const core::Project& project) {
+    return std::any_of(project.Keys.begin(), project.Keys.end(),
+                       [](const core::ModelTableKey& key) { return key.Learnable != 0; });
+}
+
 std::span<const std::uint8_t> keyAreaOf(const ReadImageInput& input) {
     if (input.extKeyAreaPos <= 0 || static_cast<std::size_t>(input.extKeyAreaPos) > input.bytes.size())
         return {};
@@ -181,7 +188,7 @@ ReadImageResult ReadImageDecoder::decode(const ReadImageInput& input) {
     } else {
         const auto device = input.bytes.subspan(4, device::kDeviceHeaderSize);
         if (device::VerifyDeviceHeader(device)) {
-            if (project_.LearnableKeyCount > 0)
+            if (hasLearnableKeys(project_))
                 ok = decodeLearnPages(input, header);
             else if (header.holdsCodes) {
                 ok = decodeCodePages(input, header);
@@ -215,7 +222,15 @@ bool ReadImageDecoder::chooseModel(const ReadImageHeader& header, ReadImageResul
     char id[8];
     std::snprintf(id, sizeof id, "%04X", header.modelId);
     result.refused = true;
-    result.refusal = core::GetLangMessage(core_, core::msg::kUnknownModelRead, {id});
+    // A model the file knows for another device type is named, with what to do.
+    const std::string name = host_.modelName ? host_.modelName(header.modelId) : std::string();
+    if (name.empty()) {
+        result.refusal = core::GetLangMessage(core_, core::msg::kUnknownModelRead, {id});
+    } else {
+        const std::string held = name + " (" + id + ")";
+        result.refusal =
+            core::GetLangMessage(core_, core::msg::kOtherFamilyModelRead, {held, project_.PrintName, name});
+    }
     result.unknownModel = header.modelId;
     return false;
 }
@@ -279,7 +294,6 @@ bool ReadImageDecoder::decodeCodePages(const ReadImageInput& input, const ReadIm
             const auto device = input.bytes.subspan(4, device::kDeviceHeaderSize);
             ok = device::DecodeChipImage(header.protocolWords, keyArea, device, project_, input.chipType,
                                          engine_.ProtocolLib, engine_.IRDecoder);
-            if (ok && project_.SplitCount > 0) device::ClearSplitLearnKeys(project_);
             project_.CodeNumber[0].clear();
         }
     }
@@ -291,9 +305,9 @@ bool ReadImageDecoder::decodeLearnPages(const ReadImageInput& input, const ReadI
     const bool ok = decodeCodePages(input, header);
     const device::LearnLayout layout = device::CurrentLearnLayout(core_);
     for (std::int64_t tab = 0; tab < project_.TabCount; ++tab) {
-        const std::int32_t column = core::SlotColumnIndex(project_, tab);
-        if (column >= 0 && column < 4 &&
-            input.blockModes[static_cast<std::size_t>(column)] == device::kModeProgramProgram)
+        // Tabs past the fourth group share its mode byte, as the learning writes set it.
+        const std::int32_t column = std::min(core::SlotColumnIndex(project_, tab), 3);
+        if (column >= 0 && input.blockModes[static_cast<std::size_t>(column)] == device::kModeProgramProgram)
             continue;
         // The page holds learned codes: its learnable keys come from the learning memory or stay
         // empty, never from the image, also when the memory ends before their blocks.
@@ -303,7 +317,9 @@ bool ReadImageDecoder::decodeLearnPages(const ReadImageInput& input, const ReadI
         device::SplitLearnSlotImage(input.learnMemory, project_, layout, tab, tab, engine_, core_, reporter_);
     }
     SpreadTabsToSlots(project_);
-    device::ClearSplitLearnKeys(project_);
+    // Every learnable key goes to its tab's learning slot, a split model's keys past the split
+    // count too: the next Program writes them from there into the same places.
+    device::MoveLearnKeysToLearnSlots(project_);
     return ok;
 }
 

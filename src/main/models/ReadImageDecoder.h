@@ -74,6 +74,8 @@ struct ReadImageHost {
     // The identification question; true when the user picked a model by hand.
     std::function<bool()> askAndPickModel;
     std::function<std::int32_t(std::int64_t modelId)> countModels;
+    // The model file's name for the id whatever its device type; empty when it has none.
+    std::function<std::string(std::int64_t modelId)> modelName;
     std::function<void(const std::string& text, const std::string& caption)> showMessage;
 };
 

@@ -200,15 +200,15 @@ TEST_F(MainWindowTest, AReadModelTheFileLacksIsNamedNotReplaced) {
     ASSERT_TRUE(window.selectModel(0x0102, true, false));
     std::vector<std::string> shown;
     window.setMessageSink([&](const std::string& text, const std::string&) { shown.push_back(text); });
-    EXPECT_FALSE(window.loadModelForRead(0x0999));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("0999"), std::string::npos) << shown[0];
+    // The transfer shows why and ends the Read failed; the window itself shows nothing.
+    const ir::device::DownModelFacts lacking = window.loadModelForRead(0x0999);
+    EXPECT_NE(lacking.loadFailure.find("0999"), std::string::npos) << lacking.loadFailure;
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0102);
-    const auto facts = window.loadModelForRead(0x0301);
-    ASSERT_TRUE(facts);
-    EXPECT_EQ(facts->tabCount, 1);
-    EXPECT_EQ(facts->learnBaseAddress, 0x700);
-    EXPECT_EQ(shown.size(), 1u);
+    const ir::device::DownModelFacts facts = window.loadModelForRead(0x0301);
+    EXPECT_EQ(facts.loadFailure, "");
+    EXPECT_EQ(facts.tabCount, 1);
+    EXPECT_EQ(facts.learnBaseAddress, 0x700);
+    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
 }
 
 // The start reads config.ini [Config] before anything transfers: the reading of extra keys and

@@ -3,6 +3,7 @@
 
 #include "AppCopy.h"
 #include "TestRun.h"
+#include "device/image/RemoteImageLayout.h"
 #include "fixtures/CodeKeyFill.h"
 #include "main/controllers/ProgramImageBuild.h"
 #include "main/models/ModelLoader.h"
@@ -40,6 +41,33 @@ TEST_F(ProgramImageBuildTest, AReadyImageCarriesTheBuiltBytes) {
     ASSERT_EQ(image.outcome, ProgramPrepared::Ready);
     ASSERT_FALSE(image.bytes.empty());
     EXPECT_EQ(image.bytes, project().Image);
+}
+
+TEST_F(ProgramImageBuildTest, TheImageLimitIsTheLoadedModelsOwnWhateverWasLoadedBefore) {
+    app::AppContext& context = run_.context();
+    const auto load = [&context](std::int64_t id) {
+        const main::ModelLoadResult loaded = main::prepareModelLoad(context, id, false, 0);
+        if (!loaded.model) return false;
+        main::commitModelLoad(context, *loaded.model);
+        return true;
+    };
+    const auto limit = [&context] { return device::ImageByteLimit(context.core().LearnBaseAddress, false); };
+    struct Model {
+        std::int64_t id;
+        std::size_t limit; // below its first learning block, or the whole address space
+    };
+    const Model models[] = {{0x0101, 65520}, // NV-TV1: no learning blocks
+                            {0x0707, 65520}, // NV-T4: no learning blocks
+                            {0x0301, 0x700 - 16},
+                            {0x0105, 0x1000 - 16},
+                            {0x0401, 0x800 - 16}};
+    for (const Model& model : models) {
+        for (const Model& before : models) {
+            ASSERT_TRUE(load(before.id));
+            ASSERT_TRUE(load(model.id));
+            EXPECT_EQ(limit(), model.limit) << std::hex << model.id << " after " << before.id;
+        }
+    }
 }
 
 } // namespace

@@ -129,6 +129,21 @@ TEST_F(ReadKeepsProject, AReadCancelledAfterTheRemotesModelLoadedLeavesTheProjec
     EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
 }
 
+TEST_F(ReadKeepsProject, AReadWhoseModelDoesNotLoadFailsAndNamesWhy) {
+    // NV-SPECIAL: the HID Read's model list names it, but it is no model of the HID family.
+    ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(0x0402)), "ok");
+    const core::Project before = run_.context().project().CurrCodeInfo;
+    window_->readOrProgram(4);
+    ASSERT_EQ(boxTexts_.size(), 1u) << ::testing::PrintToString(boxTexts_);
+    EXPECT_NE(boxTexts_[0].find("(model 0402)"), std::string::npos) << boxTexts_[0];
+    EXPECT_EQ(statusHint().toStdString(), core::GetLangMessage(run_.context().core(), 365, {boxTexts_[0]}));
+    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
+    EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.Image, before.Image);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.SlotState, before.SlotState);
+}
+
 TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
     // Done: the remote's DUO2 comes back.
     window_->readOrProgram(4);

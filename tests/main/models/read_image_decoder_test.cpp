@@ -188,7 +188,8 @@ class ReadImageDecoding : public ::testing::Test {
 
     void TearDown() override { engine.ProtocolLib.swap(device::test::shippedLibrary()); }
 
-    ReadImageResult decode(core::Project& into, const engine::ByteArray& read, std::int32_t known = 1) {
+    ReadImageResult decode(core::Project& into, const engine::ByteArray& read, std::int32_t known = 1,
+                           const std::string& nameElsewhere = {}) {
         ReadImageHost host;
         host.selectModel = [this](std::int64_t id, bool, bool) {
             selected.push_back(id);
@@ -199,6 +200,7 @@ class ReadImageDecoding : public ::testing::Test {
             return false;
         };
         host.countModels = [known](std::int64_t) { return known; };
+        host.modelName = [nameElsewhere](std::int64_t) { return nameElsewhere; };
         ReadImageDecoder decoder(into, core, factory, names, engine, reporter, host);
         ReadImageInput input;
         input.bytes = read;
@@ -286,6 +288,23 @@ TEST_F(ReadImageDecoding, AnUnknownModelIsNamedAndNothingIsDecodedIntoTheLoadedO
         EXPECT_EQ(result.refusal, core::GetLangMessage(core, 271, {"1234"}));
         EXPECT_EQ(asked, c.wantAsked);
         EXPECT_TRUE(selected.empty());
+        EXPECT_EQ(into.SlotKeys, original.SlotKeys);
+    }
+}
+
+TEST_F(ReadImageDecoding, AModelOfAnotherFamilyIsNamedWithWhatToDo) {
+    core.AppPath = IR_APP_DIR;
+    original.PrintName = "NV-T5";
+    for (const bool autoIdentify : {false, true}) {
+        core.AutoIdentify = autoIdentify;
+        core::Project into = original;
+        const ReadImageResult result = decode(into, bytes, 0, "NV-SPECIAL");
+        EXPECT_FALSE(result.decoded);
+        EXPECT_EQ(result.unknownModel, kModel);
+        EXPECT_EQ(result.refusal,
+                  "The remote control holds the model NV-SPECIAL (1234), which the programmers of the "
+                  "loaded model NV-T5 do not read back; nothing was read into it. Choose NV-SPECIAL "
+                  "(Configuration > Remote Control Model Set), then Read again.");
         EXPECT_EQ(into.SlotKeys, original.SlotKeys);
     }
 }
