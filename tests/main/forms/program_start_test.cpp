@@ -133,3 +133,20 @@ TEST(ProgramStart, ShowsTheMainWindowAndEndsCleanly) {
     const std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("page2H="), std::string::npos);
 }
+
+// Without message boxes a damaged keyid.map is told on stderr; the start neither shows a box nor
+// waits for one.
+TEST(ProgramStart, ADamagedKeyIdMapIsToldWithoutABoxWhenBoxesAreOff) {
+    AppCopy app;
+    std::ofstream(app.path() / "data" / "keyid.map", std::ios::binary) << std::string(18093, '\xFF');
+    QTemporaryDir instanceDir;
+    const QString shot = instanceDir.path() + QStringLiteral("/main.png");
+    const RunResult run =
+        runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                    QStringLiteral("--instance-dir"), instanceDir.path(), QStringLiteral("--app-path"),
+                    QString::fromStdString(app.path().string()), QStringLiteral("--screenshot"), shot});
+    ASSERT_TRUE(run.finished) << run.stderrText.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    EXPECT_TRUE(run.stderrText.contains(QStringLiteral("Key ID Management: ")))
+        << run.stderrText.toStdString();
+}
