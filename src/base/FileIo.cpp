@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
@@ -137,12 +138,25 @@ std::size_t removeStaleTemps(const std::filesystem::path& dir, std::string_view 
     return removed;
 }
 
-// The file a save replaces: symbolic links followed to their target. Empty on a loop.
+// The kernel's protected_symlinks rule, which does not apply here since the links are read by
+// hand: in a sticky world-writable folder (/tmp, say) a link is followed only when it belongs to
+// this user or to the folder's owner, so no other user can plant one to redirect a save.
+bool mayFollowLink(const std::filesystem::path& link, const struct stat& linkStat) {
+    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) return false;
+    const bool stickyShared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !stickyShared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == dir.st_uid;
+}
+
+// The file a save replaces: symbolic links followed to their target. Empty on a loop or a link
+// that may not be followed.
 std::filesystem::path resolveLinks(const std::filesystem::path& path) {
     std::filesystem::path at = path;
     for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
         struct stat st {};
         if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        if (!mayFollowLink(at, st)) return {};
         std::error_code ec;
         const std::filesystem::path link = std::filesystem::read_symlink(at, ec);
         if (ec) return {};
@@ -207,8 +221,12 @@ std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::pa
     return data;
 }
 
-bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                     LinkPolicy links) {
     if (path.filename().empty()) return false;
+    struct stat self {};
+    if (links == LinkPolicy::Refuse && ::lstat(path.c_str(), &self) == 0 && S_ISLNK(self.st_mode))
+        return false;
     // Renaming over a link would replace the link: the new file goes beside its target.
     const std::filesystem::path target = resolveLinks(path);
     if (target.empty() || target.filename().empty()) return false;
@@ -250,9 +268,37 @@ bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uin
     return true;
 }
 
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-    return writeFileAtomic(path,
-                           std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, LinkPolicy links) {
+    return writeFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                           links);
+}
+
+std::optional<std::filesystem::path> setDamagedFileAside(const std::filesystem::path& file) {
+    struct stat st {};
+    if (file.filename().empty() || ::lstat(file.c_str(), &st) != 0) return std::nullopt;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stem = file.stem().string() + ".damaged-" + stamp;
+    const std::string extension = file.extension().string();
+    for (int n = 1; n < 1000; ++n) {
+        const std::filesystem::path aside =
+            file.parent_path() / (n == 1 ? stem + extension : stem + "-" + std::to_string(n) + extension);
+        struct stat taken {};
+        if (::lstat(aside.c_str(), &taken) == 0) continue;
+        // link() fails rather than replace a name taken meanwhile; the old name then goes.
+        if (::link(file.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            // Hard links refused (some file systems): a plain rename.
+            if (::rename(file.c_str(), aside.c_str()) != 0) return std::nullopt;
+            return aside;
+        }
+        ::unlink(file.c_str());
+        return aside;
+    }
+    return std::nullopt;
 }
 
 std::size_t removeStaleTempFiles(const std::filesystem::path& folder) {

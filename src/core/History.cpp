@@ -9,6 +9,7 @@
 #include "core/SlotEditing.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
 namespace ir::core {
@@ -23,6 +24,25 @@ bool HoldsTestFill(const Project& project) {
     for (std::size_t s = 0; s < SlotsOf(project); ++s)
         if (base::equalsIgnoreAsciiCase(project.CodeNumber[s], kTestFillText)) return true;
     return false;
+}
+
+// Right after the first line, like the model line.
+void AddDateLine(std::vector<std::uint8_t>& text, std::chrono::system_clock::time_point when) {
+    const auto eol = std::search(text.begin(), text.end(), kDeviceTextEol.begin(), kDeviceTextEol.end());
+    if (eol == text.end()) return;
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &local);
+    const std::string line = std::string(kHistoryDateName) + "=" + stamp + std::string(kDeviceTextEol);
+    text.insert(eol + static_cast<std::ptrdiff_t>(kDeviceTextEol.size()), line.begin(), line.end());
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 } // namespace
@@ -46,25 +66,35 @@ std::string HistoryDescription(const Project& project) {
 }
 
 std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::filesystem::path file,
-                                                 const engine::ProtocolList& library) {
+                                                 const engine::ProtocolList& library,
+                                                 std::chrono::system_clock::time_point savedAt) {
     if (project.HistoryMark == 0 || HoldsTestFill(project)) return std::nullopt;
     HistorySaveJob job;
     job.File = std::move(file);
     job.Entry.Description = HistoryDescription(project);
     job.Entry.Body = BuildProjectText(project, {}, library);
     AddProjectModelLine(job.Entry.Body, project.ModelId);
+    AddDateLine(job.Entry.Body, savedAt);
     return job;
 }
 
 HistorySaveResult WriteHistorySave(const HistorySaveJob& job) {
     std::vector<HistoryEntry> entries{job.Entry};
-    // A damaged file still hands on every entry it holds whole; a missing or unreadable one none.
+    bool damaged = false;
+    // A damaged file still hands on every entry it holds whole; a missing one none.
     if (const auto old = base::readFileBytes(job.File, kMaxHistoryBytes)) {
+        damaged = !HistoryFileIsWhole(*old);
         for (HistoryEntry& entry : ReadWholeHistoryEntries(*old)) {
             if (entries.size() >= kHistoryMaxEntries) break;
             entries.push_back(std::move(entry));
         }
+    } else {
+        // A regular file that cannot be read (too large, say); anything else the write refuses.
+        std::error_code ec;
+        damaged = std::filesystem::is_regular_file(job.File, ec);
     }
+    // The damaged file is kept as it was, beside the new one; no save replaces the only copy.
+    if (damaged && !base::setDamagedFileAside(job.File)) return HistorySaveResult::Failed;
     return base::writeFileAtomic(job.File, WriteHistoryFile(entries)) ? HistorySaveResult::Saved
                                                                       : HistorySaveResult::Failed;
 }
@@ -92,14 +122,54 @@ void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view cap
         menu.push_back({std::to_string(number) + " " + caption, number, true});
 }
 
+std::string HistoryMenuCaption(std::string_view description, std::string_view date) {
+    std::string caption;
+    std::size_t at = 0;
+    while (at < description.size()) {
+        std::size_t bar = description.find('|', at);
+        if (bar == std::string_view::npos) bar = description.size();
+        const std::string_view part = Trimmed(description.substr(at, bar - at));
+        at = bar + 1;
+        if (part.empty() || base::equalsIgnoreAsciiCase(part, kFileCodeNumber) ||
+            base::equalsIgnoreAsciiCase(part, kHistoryNullText))
+            continue;
+        if (!caption.empty()) caption += ", ";
+        caption += part;
+    }
+    if (!date.empty())
+        caption += caption.empty() ? "(" + std::string(date) + ")" : " (" + std::string(date) + ")";
+    return caption;
+}
+
+std::string HistoryEntryDate(std::span<const std::uint8_t> body) {
+    const std::string_view all(reinterpret_cast<const char*>(body.data()), body.size());
+    const std::string_view first = all.substr(0, all.find(kDeviceTextEndMarker));
+    const std::string prefix = std::string(kHistoryDateName) + "=";
+    std::size_t at = 0;
+    while (at < first.size()) {
+        std::size_t end = first.find(kDeviceTextEol, at);
+        if (end == std::string_view::npos) end = first.size();
+        const std::string_view line = first.substr(at, end - at);
+        at = end + kDeviceTextEol.size();
+        if (line.starts_with(prefix)) return std::string(Trimmed(line.substr(prefix.size())));
+    }
+    return {};
+}
+
 std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& file) {
     std::vector<HistoryMenuItem> menu;
     const auto bytes = base::readFileBytes(file, kMaxHistoryBytes);
     const std::optional<HistoryHeader> header = bytes ? ReadHistoryHeader(*bytes) : std::nullopt;
     if (header && header->Valid(bytes->size()) && header->Count >= 0 &&
         static_cast<std::size_t>(header->Count) <= kHistoryMaxEntries) {
-        for (std::int32_t i = 0; i < header->Count; ++i)
-            AddHistoryMenuItem(menu, header->Descriptions[static_cast<std::size_t>(i)], i);
+        for (std::int32_t i = 0; i < header->Count; ++i) {
+            HistoryEntry entry;
+            const std::string date = ReadHistoryEntry(*bytes, i, entry) == HistoryEntryResult::Ok
+                                         ? HistoryEntryDate(entry.Body)
+                                         : "";
+            AddHistoryMenuItem(
+                menu, HistoryMenuCaption(header->Descriptions[static_cast<std::size_t>(i)], date), i);
+        }
         return menu;
     }
     AddHistoryMenuItem(menu, kHistoryNoneText, -1);

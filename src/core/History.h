@@ -14,9 +14,11 @@
 #include "engine/EngineState.h"
 #include "engine/ProtocolLibrary.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,9 @@ inline constexpr std::string_view kHistoryFileName1 = "data\\History1.dat";
 // Caption of an empty slot in an entry's description, and of a menu item without one.
 inline constexpr std::string_view kHistoryNullText = "NULL";
 inline constexpr std::string_view kHistoryNoneText = "None";
+// When an entry was stored: one extra header line of its first device text, passed over by the
+// readers like RemoteModelId ("HistoryDate=YYYY-MM-DD HH:MM", local time).
+inline constexpr std::string_view kHistoryDateName = "HistoryDate";
 
 // data\History1.dat of the program folder for a non-zero family, else data\History0.dat.
 std::filesystem::path HistoryFileName(const CoreState& core, std::uint8_t family);
@@ -47,11 +52,13 @@ struct HistorySaveJob {
     HistoryEntry Entry;
 };
 
-// The job for the project's entry; nullopt when nothing is to be stored.
-std::optional<HistorySaveJob> PrepareHistorySave(const Project& project, std::filesystem::path file,
-                                                 const engine::ProtocolList& library);
+// The job for the project's entry, dated savedAt; nullopt when nothing is to be stored.
+std::optional<HistorySaveJob>
+PrepareHistorySave(const Project& project, std::filesystem::path file, const engine::ProtocolList& library,
+                   std::chrono::system_clock::time_point savedAt = std::chrono::system_clock::now());
 // The entry becomes entry 0, followed by the old entries the file holds whole (at most nine), also
-// when its header or another entry is damaged. A file without a history header counts as empty.
+// when its header or another entry is damaged. A damaged file is first set aside whole
+// (setDamagedFileAside); when that fails nothing is written.
 HistorySaveResult WriteHistorySave(const HistorySaveJob& job);
 // Both steps at once.
 HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesystem::path& file,
@@ -74,7 +81,14 @@ struct HistoryMenuItem {
 // Caption "NULL" when empty; below 0 Number gives the caption alone, disabled; otherwise the
 // number, a blank and the caption.
 void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view caption, std::int32_t number);
-// One item per entry of a valid file with at most 10 entries; otherwise the disabled "None".
+// What a menu item says of an entry: the models and code numbers of its description without the
+// source markers ("File", "NULL") that stand in for slots without one, joined by ", ", then the
+// date in brackets when known.
+std::string HistoryMenuCaption(std::string_view description, std::string_view date);
+// The date line of an entry's body; empty when it has none.
+std::string HistoryEntryDate(std::span<const std::uint8_t> body);
+// One item per entry of a valid file with at most 10 entries, captioned by HistoryMenuCaption;
+// otherwise the disabled "None".
 std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& file);
 std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t family);
 

@@ -79,16 +79,29 @@ HistoryEntryResult ReadHistoryEntry(const std::filesystem::path& fileName, std::
 std::vector<HistoryEntry> ReadWholeHistoryEntries(std::span<const std::uint8_t> file) {
     std::vector<HistoryEntry> entries;
     const std::optional<HistoryHeader> header = ReadHistoryHeader(file);
-    if (!header || header->Magic != kHistoryMagic) return entries;
-    const std::size_t count =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(header->Count, 0)), kHistoryMaxEntries);
-    for (std::size_t i = 0; i < count; ++i) {
+    if (!header) return entries;
+    // The count and the magic are trusted only together; past a trusted count (a count of 0 or
+    // -1, a wrong magic) the tables are searched for entries that still look whole: a body of its
+    // own after the header, overlapping no other, with a description.
+    const std::size_t trusted =
+        header->Magic != kHistoryMagic
+            ? 0
+            : std::min<std::size_t>(static_cast<std::size_t>(std::max(header->Count, 0)), kHistoryMaxEntries);
+    std::vector<std::pair<std::int64_t, std::int64_t>> taken; // [begin, end) of the bodies kept
+    for (std::size_t i = 0; i < kHistoryMaxEntries; ++i) {
         const std::int64_t offset = header->Offsets[i];
         const std::int64_t length = header->Lengths[i];
         // Bodies lie after the header; one that does not, or is cut off, is lost alone.
         if (offset < static_cast<std::int64_t>(kHistoryHeaderSize) || length < 0 ||
             offset + length > static_cast<std::int64_t>(file.size()))
             continue;
+        if (i >= trusted) {
+            const bool overlaps = std::any_of(taken.begin(), taken.end(), [&](const auto& body) {
+                return offset < body.second && body.first < offset + length;
+            });
+            if (length == 0 || overlaps || header->Descriptions[i].empty()) continue;
+        }
+        taken.emplace_back(offset, offset + length);
         const auto body = file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
         HistoryEntry entry;
         entry.Description = header->Descriptions[i];
@@ -97,6 +110,17 @@ std::vector<HistoryEntry> ReadWholeHistoryEntries(std::span<const std::uint8_t> 
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+bool HistoryFileIsWhole(std::span<const std::uint8_t> file) {
+    const std::optional<HistoryHeader> header = ReadHistoryHeader(file);
+    if (!header || !header->Valid(file.size()) || header->Count < 0 ||
+        static_cast<std::size_t>(header->Count) > kHistoryMaxEntries)
+        return false;
+    // Every counted entry whole, and none to be found past the count.
+    return ReadWholeHistoryEntries(file).size() == static_cast<std::size_t>(header->Count) &&
+           std::all_of(header->Offsets.begin(), header->Offsets.begin() + header->Count,
+                       [&](std::int32_t at) { return at >= static_cast<std::int32_t>(kHistoryHeaderSize); });
 }
 
 std::vector<std::uint8_t> WriteHistoryFile(std::span<const HistoryEntry> entries) {

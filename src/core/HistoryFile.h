@@ -68,9 +68,13 @@ HistoryEntryResult ReadHistoryEntry(const std::filesystem::path& fileName, std::
                                     HistoryEntry& entry);
 
 // Every entry of a history file whose body lies whole inside it, in order, also when the header's
-// size field or count is wrong or an entry between is damaged: what a save carries on. None
-// when the file has no header or its magic is wrong.
+// size field, count or magic is wrong or an entry between is damaged: what a save carries on.
+// Past the count (all entries when the magic is wrong) an entry is taken only when its body lies
+// after the header, is not empty, overlaps no entry taken before and it has a description. None
+// when the file is shorter than a header.
 std::vector<HistoryEntry> ReadWholeHistoryEntries(std::span<const std::uint8_t> file);
+// A valid header whose counted entries all lie whole in the file and nothing to recover past them.
+bool HistoryFileIsWhole(std::span<const std::uint8_t> file);
 
 // A history file holding the first ten entries, in order.
 std::vector<std::uint8_t> WriteHistoryFile(std::span<const HistoryEntry> entries);

@@ -24,21 +24,113 @@ bool ReadKeyIdMapFile(std::span<const std::uint8_t> file, KeyIdMapRecords& recor
     return true;
 }
 
+namespace {
+KeyIdMapRecord readRecordAt(const base::BinaryReader& r, std::size_t at) {
+    KeyIdMapRecord rec;
+    rec.ModelId = r.u16(at);
+    for (std::size_t s = 0; s < kSlotCount; ++s) {
+        rec.ActiveMap[s] = r.u8(at + 2 + s);
+        for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m)
+            for (std::size_t k = 0; k < kKeyIdMapKeys; ++k)
+                rec.Maps[s][m][k] = r.i16(at + entryOffset(s, m, k));
+    }
+    return rec;
+}
+} // namespace
+
 KeyIdMapRecords ReadWholeKeyIdMapRecords(std::span<const std::uint8_t> file) {
     const base::BinaryReader r(file);
-    KeyIdMapRecords read(file.size() / kKeyIdMapRecordSize);
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        const std::size_t at = i * kKeyIdMapRecordSize;
-        KeyIdMapRecord& rec = read[i];
-        rec.ModelId = r.u16(at);
-        for (std::size_t s = 0; s < kSlotCount; ++s) {
-            rec.ActiveMap[s] = r.u8(at + 2 + s);
-            for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m)
-                for (std::size_t k = 0; k < kKeyIdMapKeys; ++k)
-                    rec.Maps[s][m][k] = r.i16(at + entryOffset(s, m, k));
-        }
-    }
+    KeyIdMapRecords read;
+    read.reserve(file.size() / kKeyIdMapRecordSize);
+    for (std::size_t i = 0; i < file.size() / kKeyIdMapRecordSize; ++i)
+        read.push_back(readRecordAt(r, i * kKeyIdMapRecordSize));
     return read;
+}
+
+KeyIdMapRecords RecoverKeyIdMapRecords(std::span<const std::uint8_t> file) {
+    constexpr std::size_t R = kKeyIdMapRecordSize;
+    const std::size_t n = file.size();
+    if (n < R) return {};
+    // badBefore[p]: how many KeyIDs below -1 lie at the offsets before p that share p's parity,
+    // so that a record at any offset is checked in one step. Kept modulo 2^16, which is exact for
+    // the difference over one record (it holds fewer values).
+    std::vector<std::uint16_t> badBefore(n + 2, 0);
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+        const auto value = static_cast<std::int16_t>(file[p] | (file[p + 1] << 8));
+        badBefore[p + 2] = static_cast<std::uint16_t>(badBefore[p] + (value < kKeyIdNotMapped ? 1 : 0));
+    }
+    const auto looksWhole = [&](std::size_t at) {
+        // 0xFFFF is no model: it is what a window reads that starts on the unmapped keys that end
+        // the record before it.
+        if (file[at] == 0xFF && file[at + 1] == 0xFF) return false;
+        for (std::size_t s = 0; s < kSlotCount; ++s) {
+            const std::uint8_t active = file[at + 2 + s];
+            if (active >= kKeyIdMapsPerSlot && active != kNoKeyIdMap) return false;
+        }
+        return static_cast<std::uint16_t>(badBefore[at + R] - badBefore[at + 2 + kSlotCount]) == 0;
+    };
+    // Of all ways to cut the file into records and runs of stray bytes: the most records, then the
+    // fewest runs, then the fewest stray bytes (a window that looks whole across two records would
+    // otherwise cost the second). Worked out from the end: per offset the best cut from there that
+    // starts with a record (T) and the best that starts with a stray byte (S); only the next R + 1
+    // offsets are kept, with the choice made at each.
+    struct Cut {
+        bool valid = false;
+        std::uint32_t records = 0;
+        std::uint32_t runs = 0;
+        std::size_t stray = 0;
+    };
+    const auto better = [](const Cut& a, const Cut& b) {
+        if (a.valid != b.valid) return a.valid;
+        if (a.records != b.records) return a.records > b.records;
+        if (a.runs != b.runs) return a.runs < b.runs;
+        return a.stray < b.stray;
+    };
+    const std::size_t ring = R + 1;
+    std::vector<Cut> takeFrom(ring);
+    std::vector<Cut> strayFrom(ring);
+    takeFrom[n % ring] = Cut{true, 0, 0, 0}; // the end
+    // Per offset: the record taken there goes on with S (else T); the stray byte there goes on
+    // with S (else T).
+    std::vector<bool> takeThenStray(n, false);
+    std::vector<bool> strayThenStray(n, false);
+    for (std::size_t at = n; at-- > 0;) {
+        const std::size_t next = (at + 1) % ring;
+        Cut skip = takeFrom[next];
+        if (skip.valid) ++skip.runs;
+        const Cut& onStray = strayFrom[next];
+        if (better(onStray, skip)) {
+            skip = onStray;
+            strayThenStray[at] = true;
+        }
+        if (skip.valid) ++skip.stray;
+        Cut take;
+        if (at + R <= n && looksWhole(at)) {
+            const std::size_t after = (at + R) % ring;
+            take = takeFrom[after];
+            if (better(strayFrom[after], take)) {
+                take = strayFrom[after];
+                takeThenStray[at] = true;
+            }
+            if (take.valid) ++take.records;
+        }
+        takeFrom[at % ring] = take;
+        strayFrom[at % ring] = skip;
+    }
+    bool inStray = better(strayFrom[0], takeFrom[0]);
+    const base::BinaryReader r(file);
+    KeyIdMapRecords found;
+    for (std::size_t at = 0; at < n;) {
+        if (inStray) {
+            inStray = strayThenStray[at];
+            ++at;
+            continue;
+        }
+        found.push_back(readRecordAt(r, at));
+        inStray = takeThenStray[at];
+        at += R;
+    }
+    return found;
 }
 
 std::vector<std::uint8_t> WriteKeyIdMapFile(const KeyIdMapRecords& records) {

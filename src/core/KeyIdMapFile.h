@@ -33,6 +33,14 @@ using KeyIdMapRecords = std::vector<KeyIdMapRecord>;
 bool ReadKeyIdMapFile(std::span<const std::uint8_t> file, KeyIdMapRecords& records);
 // The whole records the file holds, whatever follows the last of them.
 KeyIdMapRecords ReadWholeKeyIdMapRecords(std::span<const std::uint8_t> file);
+// The records of a file that is no whole number of records (stray or missing bytes anywhere),
+// found where they lie: a record looks whole when its model id is not 0xFFFF, its active maps
+// are 0 .. 7 or 255 and no KeyID is below -1, which a record read one byte off fails as soon as a
+// KeyID is followed by an unmapped key. Of all ways to cut the file, the one with the most
+// records, then the fewest runs of stray bytes, then the fewest stray bytes.
+// A run of unmapped keys reads alike one byte off, so a stray byte among a record's unmapped keys
+// may leave that record read one byte off (its model id wrong) rather than dropped.
+KeyIdMapRecords RecoverKeyIdMapRecords(std::span<const std::uint8_t> file);
 std::vector<std::uint8_t> WriteKeyIdMapFile(const KeyIdMapRecords& records);
 
 } // namespace ir::core

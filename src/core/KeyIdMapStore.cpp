@@ -27,9 +27,9 @@ KeyIdMapResult KeyIdMapStore::load(Project& info) const {
     const auto bytes = base::readFileBytes(file());
     std::error_code ec;
     if (!bytes) return std::filesystem::exists(file(), ec) ? KeyIdMapResult::Unreadable : KeyIdMapResult::Ok;
-    // A damaged file still gives the model's maps from the whole records it holds.
+    // A damaged file still gives the model's maps from the whole records found in it.
     const bool whole = bytes->size() % kKeyIdMapRecordSize == 0;
-    const KeyIdMapRecords records = ReadWholeKeyIdMapRecords(*bytes);
+    const KeyIdMapRecords records = whole ? ReadWholeKeyIdMapRecords(*bytes) : RecoverKeyIdMapRecords(*bytes);
     const KeyIdMapResult result = whole ? KeyIdMapResult::Ok : KeyIdMapResult::Damaged;
     const auto last = std::find_if(records.rbegin(), records.rend(),
                                    [&](const KeyIdMapRecord& r) { return r.ModelId == info.ModelId; });
@@ -59,8 +59,10 @@ KeyIdMapResult KeyIdMapStore::save(const Project& info) const {
     std::error_code ec;
     // Other models' records are never thrown away for want of reading them.
     if (!bytes && std::filesystem::exists(file(), ec)) return KeyIdMapResult::Unreadable;
-    // A damaged file keeps every whole record it holds; only the stray tail goes.
-    if (bytes) records = ReadWholeKeyIdMapRecords(*bytes);
+    // A damaged file keeps every whole record found in it, and is itself kept aside as it was.
+    const bool damaged = bytes && bytes->size() % kKeyIdMapRecordSize != 0;
+    if (bytes) records = damaged ? RecoverKeyIdMapRecords(*bytes) : ReadWholeKeyIdMapRecords(*bytes);
+    if (damaged && !base::setDamagedFileAside(file())) return KeyIdMapResult::WriteFailed;
     const auto same = std::find_if(records.begin(), records.end(),
                                    [&](const KeyIdMapRecord& r) { return r.ModelId == info.ModelId; });
     if (same != records.end())

@@ -1,8 +1,9 @@
 #pragma once
 // Loads and saves the KeyID maps of the project's model in the program folder's data/keyid.map.
 // A file that is not a whole number of records is never changed by a load, which takes the
-// model's maps from the whole records it holds and says the file is damaged; the next save
-// rewrites it, atomically, with every whole record it held and the saved model's.
+// model's maps from the whole records found in it (RecoverKeyIdMapRecords) and says the file is
+// damaged; the next save sets the damaged file aside (setDamagedFileAside) and writes a new one
+// with every record found and the saved model's.
 
 #include "core/KeyIdMapFile.h"
 #include "core/Project.h"
@@ -15,9 +16,9 @@ inline constexpr const char* kKeyIdMapFile = "data\\keyid.map";
 
 enum class KeyIdMapResult : std::uint8_t {
     Ok = 0,
-    Damaged = 1,     // load: not a whole number of records; the maps come from the whole ones
+    Damaged = 1,     // load: not a whole number of records; the maps come from those found
     TooManyKeys = 2, // save: the model has more keys than a record holds; nothing written
-    WriteFailed = 3, // save: the file could not be written; the old one is untouched
+    WriteFailed = 3, // save: the file (or a damaged one's copy) could not be written; the old is kept
     Unreadable = 4,  // there is a file but it cannot be read; a save leaves it alone
 };
 

@@ -50,6 +50,7 @@ inline constexpr std::int32_t kNoStepHoldsCode = 68;
 inline constexpr std::int32_t kCannotSendCodes = 77;
 inline constexpr std::int32_t kLearnedNotConvertible = 105;
 inline constexpr std::int32_t kLoseEditedPages = 106;
+inline constexpr std::int32_t kSaveProjectChanges = 107;
 inline constexpr std::int32_t kNoSuchProtocol = 114;
 inline constexpr std::int32_t kNotHexNumber = 115;
 inline constexpr std::int32_t kNoCodesToSave = 122;

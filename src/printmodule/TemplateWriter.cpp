@@ -1,9 +1,12 @@
 #include "printmodule/TemplateWriter.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <sys/stat.h>
 
 namespace ir::print {
 
@@ -26,6 +29,11 @@ QJsonObject itemObject(const LabelItem& item) {
         o.insert(QStringLiteral("align"),
                  item.align == TextAlign::Center ? QStringLiteral("center") : QStringLiteral("right"));
     return o;
+}
+
+bool isRegularFile(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -59,6 +67,10 @@ QByteArray WriteTemplate(const LabelTemplate& sheet) {
 }
 
 bool SaveTemplateFile(const QString& path, const LabelTemplate& sheet) {
+    // Like every other save: a FIFO, device, socket or folder (through a link too) is never
+    // replaced by a regular file.
+    const QFileInfo existing(path);
+    if (existing.exists() && !isRegularFile(existing.canonicalFilePath())) return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = WriteTemplate(sheet);

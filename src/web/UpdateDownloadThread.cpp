@@ -106,7 +106,8 @@ bool UpdateDownloadThread::DownloadFile(std::string_view listedPath, const std::
         if (target) {
             std::error_code ec;
             std::filesystem::create_directories(target->parent_path(), ec);
-            if (!ir::base::writeFileAtomic(*target, file)) {
+            // A link put in the target's place since its path was checked is not written through.
+            if (!ir::base::writeFileAtomic(*target, file, ir::base::LinkPolicy::Refuse)) {
                 fail("Save File" + fileName + ": failed");
                 return false;
             }

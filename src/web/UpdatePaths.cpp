@@ -40,13 +40,22 @@ std::string_view UpdateFileName(std::string_view listedPath) {
 std::optional<fs::path> UpdateTargetPath(const fs::path& appFolder, std::string_view listedPath) {
     if (listedPath.empty() || appFolder.empty()) return std::nullopt;
     std::size_t start = 0;
+    std::size_t components = 0;
     for (std::size_t i = 0; i <= listedPath.size(); ++i) {
         if (i < listedPath.size() && listedPath[i] != '\\' && listedPath[i] != '/') continue;
         if (!componentIsSafe(listedPath.substr(start, i - start))) return std::nullopt;
         start = i + 1;
+        ++components;
     }
 
     const fs::path target = ir::base::PathResolver(appFolder).resolve(listedPath);
+    // Nothing is written through a link below the program folder, dangling or not: a link there
+    // may name a place outside it or one of the user's own files under another name.
+    fs::path at = target;
+    for (std::size_t i = 0; i < components; ++i, at = at.parent_path()) {
+        std::error_code linkError;
+        if (fs::is_symlink(fs::symlink_status(at, linkError))) return std::nullopt;
+    }
     std::error_code ec;
     const fs::path app = fs::weakly_canonical(appFolder, ec);
     if (ec) return std::nullopt;

@@ -3,8 +3,9 @@
 //
 // A listed path is relative to the program folder; "\" and "/" both separate folders. The list
 // comes from a server, so a path is refused when it is absolute ("/x", "\x", "C:x"), holds an
-// empty, "." or ".." component, a ":" or a control character, or would resolve outside the
-// program folder (through a symbolic link, say). Only the file name is sent to the server.
+// empty, "." or ".." component, a ":" or a control character, would resolve outside the program
+// folder, or passes a symbolic link below it (the link itself included, dangling or not): an
+// update never writes through a link. Only the file name is sent to the server.
 
 #include <filesystem>
 #include <optional>

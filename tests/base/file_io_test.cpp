@@ -324,3 +324,71 @@ TEST_F(FileIoTest, ASavesTemporaryIsPrivateWhileItIsWritten) {
 }
 
 } // namespace
+
+// As the kernel's protected_symlinks: in a sticky world-writable folder a save follows a link only
+// when it belongs to the saving user or to the folder's owner; a planted one is not written through.
+TEST_F(FileIoTest, ASaveFollowsNoLinkAnotherUserPlantedInASharedStickyFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of another user need root to make";
+    constexpr uid_t kOther = 65534;
+    const fs::path victim = dir_ / "victim.rc";
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky shared folder", 01777, 0, kOther, false},
+        {"the user's own link there", 01777, 0, 0, true},
+        {"a link of the folder's owner", 01777, kOther, kOther, true},
+        {"another user's link in a shared folder without the sticky bit", 0777, 0, kOther, true},
+        {"another user's link in a sticky folder only its owner writes", 01755, 0, kOther, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path shared = dir_ / "shared";
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        put(victim, "victim's own");
+        const fs::path link = shared / "remote.irp";
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+        EXPECT_EQ(writeFileAtomic(link, std::string_view("saved")), c.followed);
+        EXPECT_EQ(get(victim), c.followed ? "saved" : "victim's own");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+TEST_F(FileIoTest, ASaveThatRefusesLinksWritesNothingThroughOne) {
+    put(dir_ / "target.dat", "kept");
+    fs::create_symlink("target.dat", dir_ / "link.dat");
+    fs::create_symlink("missing.dat", dir_ / "dangling.dat");
+    EXPECT_FALSE(writeFileAtomic(dir_ / "link.dat", std::string_view("new"), LinkPolicy::Refuse));
+    EXPECT_FALSE(writeFileAtomic(dir_ / "dangling.dat", std::string_view("new"), LinkPolicy::Refuse));
+    EXPECT_EQ(get(dir_ / "target.dat"), "kept");
+    EXPECT_FALSE(fs::exists(dir_ / "missing.dat"));
+    EXPECT_TRUE(writeFileAtomic(dir_ / "plain.dat", std::string_view("new"), LinkPolicy::Refuse));
+    EXPECT_EQ(get(dir_ / "plain.dat"), "new");
+}
+
+TEST_F(FileIoTest, ADamagedFileIsSetAsideUnderAFreeName) {
+    put(dir_ / "keyid.map", "first");
+    const auto aside = setDamagedFileAside(dir_ / "keyid.map");
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_FALSE(fs::exists(dir_ / "keyid.map"));
+    EXPECT_EQ(get(*aside), "first");
+    const std::string name = aside->filename().string();
+    EXPECT_EQ(name.rfind("keyid.damaged-", 0), 0u) << name;
+    EXPECT_EQ(aside->extension(), ".map");
+    // A second one within the same second takes another name.
+    put(dir_ / "keyid.map", "second");
+    const auto again = setDamagedFileAside(dir_ / "keyid.map");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NE(*again, *aside);
+    EXPECT_EQ(get(*aside), "first");
+    EXPECT_EQ(get(*again), "second");
+    EXPECT_FALSE(setDamagedFileAside(dir_ / "missing.map").has_value());
+}

@@ -73,7 +73,7 @@ TEST(HistoryFileTest, ReadsAndWritesTheHandMadeFile) {
 
     TempDir dir;
     const auto path = dir.put("History0.dat", Text(file));
-    EXPECT_EQ(FillHistoryMenu(path), (std::vector<HistoryMenuItem>{{"0 A |", 0, true}, {"1 B |", 1, true}}));
+    EXPECT_EQ(FillHistoryMenu(path), (std::vector<HistoryMenuItem>{{"0 A", 0, true}, {"1 B", 1, true}}));
 }
 
 TEST(HistoryFileTest, DamagedFilesGiveTheReadersFailureCodes) {
@@ -135,6 +135,8 @@ class HistoryTest : public DeviceTextProjectTest {
   protected:
     void SetUp() override {
         DeviceTextProjectTest::SetUp();
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
         file = dir / "History0.dat";
         info.HistoryMark = -1;
         info.SlotCount = 2;
@@ -144,7 +146,19 @@ class HistoryTest : public DeviceTextProjectTest {
         StoreKeyInSlot(info, 1, kVolUp, WaveKey("Wave", 20, {9000, -4500, 5600}), library);
     }
 
-    HistorySaveResult Save() { return SaveCurrentToHistory(info, file, library); }
+    // Dated 2026-12-13 22:59 UTC.
+    HistorySaveResult Save() {
+        const auto job =
+            PrepareHistorySave(info, file, library, std::chrono::system_clock::from_time_t(1797202740));
+        return job ? WriteHistorySave(*job) : HistorySaveResult::NotNeeded;
+    }
+    // What the folder holds besides the history file: the damaged files set aside.
+    std::vector<std::string> SetAside() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path() != file) names.push_back(TempDir::get(e.path()));
+        return names;
+    }
     std::vector<HistoryEntry> Entries() const {
         std::vector<HistoryEntry> entries;
         for (std::int64_t i = 0;; ++i) {
@@ -168,10 +182,15 @@ TEST_F(HistoryTest, TheFirstSaveMakesEntryZero) {
     EXPECT_EQ(entries[0].StateBytes, HistoryStateBytes{});
     std::vector<std::uint8_t> body = BuildProjectText(info, {}, library);
     AddProjectModelLine(body, info.ModelId);
+    const std::string dateLine = "HistoryDate=2026-12-13 22:59\r\n";
+    const auto afterFirstLine =
+        std::search(body.begin(), body.end(), kDeviceTextEol.begin(), kDeviceTextEol.end()) + 2;
+    body.insert(afterFirstLine, dateLine.begin(), dateLine.end());
     EXPECT_EQ(entries[0].Body, body);
     EXPECT_EQ(ReadHistoryEntryModel(file, 0), info.ModelId);
     EXPECT_EQ(ReadHistoryEntryModel(file, 1), 0);
-    EXPECT_EQ(FillHistoryMenu(file), (std::vector<HistoryMenuItem>{{"0 A |1234 |", 0, true}}));
+    EXPECT_EQ(FillHistoryMenu(file),
+              (std::vector<HistoryMenuItem>{{"0 A, 1234 (2026-12-13 22:59)", 0, true}}));
 
     info.SlotCount = 4;
     EXPECT_EQ(HistoryDescription(info), "A |1234 |NULL |NULL |");
@@ -216,10 +235,13 @@ TEST_F(HistoryTest, OldEntriesAreCarriedUpToADamagedOne) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1], HandMadeEntries()[0]);
 
-    // A file with an invalid header is replaced.
+    // A file with an invalid header is replaced, and kept aside as it was.
     dir.put("History0.dat", "not a history");
     ASSERT_EQ(Save(), HistorySaveResult::Saved);
     EXPECT_EQ(Entries().size(), 1u);
+    const std::vector<std::string> aside = SetAside();
+    EXPECT_EQ(aside.size(), 2u);
+    EXPECT_NE(std::find(aside.begin(), aside.end(), "not a history"), aside.end());
 }
 
 // Whatever is damaged in an old file, the next save carries every entry it holds whole.
@@ -243,6 +265,13 @@ TEST_F(HistoryTest, ASaveKeepsEveryWholeEntryOfADamagedFile) {
          {0, 2}},
         {"first body inside the header", [](auto& b) { Put32(b, 28, 100); }, {1, 2}},
         {"last body cut short", [](auto& b) { b.pop_back(); }, {0, 1}},
+        {"count 0", [](auto& b) { Put32(b, 16, 0); }, {0, 1, 2}},
+        {"count -1", [](auto& b) { Put32(b, 16, 0xFFFFFFFF); }, {0, 1, 2}},
+        {"wrong magic", [](auto& b) { b[20] ^= 0x55; }, {0, 1, 2}},
+        {"count 1 and a wrong magic", [](auto& b) { Put32(b, 16, 1), b[21] = 0; }, {0, 1, 2}},
+        {"second offset into the first body, count 0",
+         [](auto& b) { Put32(b, 16, 0), Put32(b, 32, 1429); },
+         {0, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,7 +283,52 @@ TEST_F(HistoryTest, ASaveKeepsEveryWholeEntryOfADamagedFile) {
         ASSERT_EQ(entries.size(), 1 + c.kept.size());
         for (std::size_t i = 0; i < c.kept.size(); ++i)
             EXPECT_EQ(entries[1 + i], three[c.kept[i]]);
+        // The damaged file itself is kept aside, byte for byte.
+        EXPECT_EQ(SetAside(), std::vector<std::string>{Text(old)});
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path() != file) std::filesystem::remove(e.path());
     }
+    // A whole file is carried on without a copy.
+    dir.put("History0.dat", Text(WriteHistoryFile(three)));
+    ASSERT_EQ(Save(), HistorySaveResult::Saved);
+    EXPECT_EQ(Entries().size(), 4u);
+    EXPECT_TRUE(SetAside().empty());
+}
+
+TEST_F(HistoryTest, AFileThatCannotBeSetAsideIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root renames in read-only folders";
+    std::vector<std::uint8_t> old = WriteHistoryFile(HandMadeEntries());
+    Put32(old, 16, 0);
+    dir.put("History0.dat", Text(old));
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_EQ(Save(), HistorySaveResult::Failed);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(TempDir::get(file), Text(old));
+}
+
+TEST(HistoryMenuTest, CaptionsNameModelsCodeNumbersAndTheDateButNoSourceMarkers) {
+    const struct {
+        const char* description;
+        const char* date;
+        const char* caption;
+    } cases[] = {
+        {"RM-ED009 |File |", "", "RM-ED009"},
+        {"BN59-01330C |NULL |", "", "BN59-01330C"},
+        {"A |1234 |", "2026-12-13 22:59", "A, 1234 (2026-12-13 22:59)"},
+        {"File |null |", "2026-01-02 03:04", "(2026-01-02 03:04)"},
+        {"NULL |", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HistoryMenuCaption(c.description, c.date), c.caption) << c.description;
+    }
+    EXPECT_EQ(
+        HistoryEntryDate(Bytes("FileFormat=NUVASTO\r\nHistoryDate=2026-12-13 22:59\r\nkeymap=universal\r\n")),
+        "2026-12-13 22:59");
+    EXPECT_EQ(
+        HistoryEntryDate(Bytes("FileFormat=NUVASTO\r\n********device file end********\r\nHistoryDate=x\r\n")),
+        "");
 }
 
 TEST_F(HistoryTest, ASaveThatCannotBeWrittenIsReportedAsFailed) {

@@ -6,6 +6,7 @@
 #include "core/KeyIdMapFile.h"
 #include "core/KeyIdMapStore.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -224,4 +225,100 @@ TEST_F(KeyIdMapStoreTest, AFileThatCannotBeReadIsNeitherLoadedNorReplaced) {
     EXPECT_EQ(p, Model(0x0102, 4));
     EXPECT_EQ(store.save(p), KeyIdMapResult::Unreadable);
     EXPECT_TRUE(std::filesystem::is_fifo(mapFile()));
+}
+
+namespace {
+
+// Nine models, each with an active map and KeyIDs in two maps of its first slots.
+KeyIdMapRecords NineModels() {
+    KeyIdMapRecords recs(9);
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        KeyIdMapRecord& r = recs[i];
+        r.ModelId = static_cast<std::uint16_t>(0x0101 + i);
+        r.ActiveMap[0] = static_cast<std::uint8_t>(i % 8);
+        // Two active maps side by side: a window across two records can look whole.
+        r.ActiveMap[1] = static_cast<std::uint8_t>((i + 3) % 8);
+        for (std::size_t k = 0; k < 20; ++k) {
+            r.Maps[0][i % 8][k] = static_cast<std::int16_t>(100 + i + k);
+            r.Maps[1][2][k + i] = static_cast<std::int16_t>(k * 3);
+        }
+    }
+    return recs;
+}
+
+} // namespace
+
+// Stray or missing bytes anywhere: every record that still lies whole somewhere is found.
+TEST(KeyIdMapFile, RecordsAreFoundWhereverStrayBytesMovedThem) {
+    const KeyIdMapRecords nine = NineModels();
+    const std::vector<std::uint8_t> file = WriteKeyIdMapFile(nine);
+    constexpr std::size_t R = kKeyIdMapRecordSize;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::vector<std::size_t> kept;
+    };
+    const Case cases[] = {
+        {"a stray byte at the start",
+         [](auto& b) { b.insert(b.begin(), 0x07); },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"a stray byte between records 4 and 5",
+         [](auto& b) { b.insert(b.begin() + 5 * R, 0x00); },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"a stray byte inside record 4, among its KeyIDs",
+         [](auto& b) { b.insert(b.begin() + 4 * R + 12 + 1808 + 452 + 20, 0xFF); },
+         {0, 1, 2, 3, 5, 6, 7, 8}},
+        {"three stray bytes in three places",
+         [](auto& b) {
+             b.insert(b.begin() + 7 * R, 0x01);
+             b.insert(b.begin() + 2 * R, 0x02);
+             b.insert(b.begin(), 0x03);
+         },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"a byte missing from record 2",
+         [](auto& b) { b.erase(b.begin() + 2 * R + 40); },
+         {0, 1, 3, 4, 5, 6, 7, 8}},
+        {"a stray byte at the end", [](auto& b) { b.push_back(0x00); }, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> damaged = file;
+        c.damage(damaged);
+        const KeyIdMapRecords found = RecoverKeyIdMapRecords(damaged);
+        ASSERT_EQ(found.size(), c.kept.size());
+        for (std::size_t i = 0; i < c.kept.size(); ++i)
+            EXPECT_TRUE(found[i] == nine[c.kept[i]]) << "record " << c.kept[i];
+    }
+    EXPECT_TRUE(RecoverKeyIdMapRecords(std::vector<std::uint8_t>(R - 1, 0xFF)).empty());
+}
+
+// A damaged file gives the model its maps at load, and a save keeps every record found in it
+// while the damaged file itself is kept aside unchanged.
+TEST_F(KeyIdMapStoreTest, ADamagedFileIsKeptAsideAndItsRecordsCarriedOn) {
+    std::vector<std::uint8_t> damaged = WriteKeyIdMapFile(NineModels());
+    damaged.insert(damaged.begin(), 0x42);
+    putBytes(damaged);
+    KeyIdMapStore store(app());
+    Project p = Model(0x0105, 40);
+    ASSERT_EQ(store.load(p), KeyIdMapResult::Damaged);
+    EXPECT_EQ(p.KeyIdMap[0], 4);
+    EXPECT_EQ(p.Keys[3].KeyIdMaps[0][4], 107);
+    EXPECT_EQ(fileBytes(), damaged);
+
+    Project other = Model(0x0777, 40);
+    other.Keys[1].KeyIdMaps[0][0] = 8;
+    ASSERT_EQ(store.save(other), KeyIdMapResult::Ok);
+    KeyIdMapRecords recs;
+    ASSERT_TRUE(ReadKeyIdMapFile(fileBytes(), recs));
+    ASSERT_EQ(recs.size(), 10u);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_TRUE(recs[i] == NineModels()[i]) << i;
+    EXPECT_EQ(recs[9].ModelId, 0x0777);
+    std::vector<std::filesystem::path> aside;
+    for (const auto& e : std::filesystem::directory_iterator(mapFile().parent_path()))
+        if (e.path() != mapFile()) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string kept = get(aside[0]);
+    EXPECT_EQ(std::vector<std::uint8_t>(kept.begin(), kept.end()), damaged);
+    EXPECT_EQ(aside[0].extension(), ".map");
 }

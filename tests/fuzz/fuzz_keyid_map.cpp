@@ -18,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole.size() != size / kKeyIdMapRecordSize) __builtin_trap();
     const auto leading = WriteKeyIdMapFile(whole);
     if (!std::equal(leading.begin(), leading.end(), data)) __builtin_trap();
+    // Records found in a damaged file are whole windows of it, without overlap.
+    const KeyIdMapRecords found = RecoverKeyIdMapRecords(file);
+    if (found.size() > size / kKeyIdMapRecordSize) __builtin_trap();
+    for (const KeyIdMapRecord& record : found) {
+        const auto bytes = WriteKeyIdMapFile({record});
+        if (std::search(data, data + size, bytes.begin(), bytes.end()) == data + size) __builtin_trap();
+    }
     if (!ReadKeyIdMapFile(file, records)) {
         if (size % kKeyIdMapRecordSize == 0 || !records.empty()) __builtin_trap();
         return 0;

@@ -2,8 +2,10 @@
 #include "printmodule/TemplateReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace ir::print {
 namespace {
@@ -95,6 +97,26 @@ TEST(TemplateEditorModel, SavesWhatItReadsBackAndNamesABrokenFile) {
     ASSERT_TRUE(read.sheet) << read.error;
     EXPECT_EQ(*read.sheet, model.sheet());
     EXPECT_EQ(read.sheet->pages[0].labels[0].items.size(), 2u);
+}
+
+// A save never puts a regular file in the place of a FIFO (or a link to one), where every other
+// save of the program refuses too.
+TEST(TemplateEditorModel, ASaveReplacesNoFifo) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pmFifo.frf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("pmLink.frf"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    for (const QString& path : {fifo, link}) {
+        TemplateEditorModel model;
+        model.load(path);
+        ASSERT_EQ(model.addItem(), "");
+        EXPECT_FALSE(model.save()) << path.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
 }
 
 } // namespace

@@ -133,6 +133,10 @@ class UpdatePathsTest : public ::testing::Test {
         std::filesystem::create_directories(dir_ / "outside");
         std::ofstream(app_ / "data" / "Language.ini") << "x";
         std::filesystem::create_directory_symlink(dir_ / "outside", app_ / "link");
+        std::ofstream(app_ / "data" / "MyDatabase.dat") << "codes";
+        std::filesystem::create_symlink("MyDatabase.dat", app_ / "data" / "alias.dat");
+        std::filesystem::create_symlink("../../outside/new.dat", app_ / "data" / "gone.dat");
+        std::filesystem::create_directory_symlink("data", app_ / "inner");
     }
     ir::testsupport::TempFolder folder_;
     const std::filesystem::path dir_ = folder_.path();
@@ -165,6 +169,9 @@ TEST_F(UpdatePathsTest, ListedPathsStayInTheProgramFolder) {
         {"a\tb", nullptr},
         {"link\\y", nullptr},
         {"link", nullptr},
+        {"data\\alias.dat", nullptr}, // a link to a file of the folder
+        {"data\\gone.dat", nullptr},  // a dangling link to a place outside
+        {"inner\\x.dat", nullptr},    // a link to a folder of the folder
     };
     for (const auto& c : cases) {
         const auto target = UpdateTargetPath(app_, c.listed);

@@ -354,6 +354,27 @@ TEST_F(UpdateRunTest, OnlyFilesMatchingTheSignedListAreWrittenAndNeverTheUsersOw
             EXPECT_FALSE(name.starts_with(".")) << folder << "/" << name;
 }
 
+// Links already in the program folder: a signed list writes through none of them, so neither a
+// dangling one leads outside nor an alias replaces one of the user's own files.
+TEST_F(UpdateRunTest, ASignedListWritesThroughNoLinkInTheProgramFolder) {
+    const std::filesystem::path outside = dir_ / "outside.dat";
+    local("data/MyDatabase.dat", "the user's codes");
+    std::filesystem::create_symlink("MyDatabase.dat", app() / "data" / "alias.dat");
+    std::filesystem::create_symlink(outside, app() / "data" / "gone.dat");
+    serve("alias.dat", "served alias");
+    serve("gone.dat", "served gone");
+    list({"filecount=2", "filename0=data\\alias.dat", "filedate0=" + kNewer,
+          "filehash0=" + Sha256Hex("served alias"), "filename1=data\\gone.dat", "filedate1=" + kNewer,
+          "filehash1=" + Sha256Hex("served gone")});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(readFile(app() / "data" / "MyDatabase.dat"), "the user's codes");
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_TRUE(std::filesystem::is_symlink(app() / "data" / "alias.dat"));
+    EXPECT_TRUE(std::filesystem::is_symlink(app() / "data" / "gone.dat"));
+    EXPECT_TRUE(listener_.saw("Refused file name: data\\alias.dat"));
+    EXPECT_TRUE(listener_.saw("Refused file name: data\\gone.dat"));
+}
+
 // A list that is not signed by the trusted key is not used at all: nothing is fetched, written or
 // stored, whatever it names.
 TEST_F(UpdateRunTest, AListWithoutAValidSignatureChangesNothing) {

@@ -303,11 +303,10 @@ bool editKeyIdMaps(const core::CoreState& core, core::Project& info, const core:
     }
 }
 
-void loadKeyIdMaps(const core::CoreState& core, core::Project& info, QWidget* parent) {
+void loadKeyIdMaps(const core::CoreState& core, core::Project& info, const core::MessageReporter& reporter) {
     const core::KeyIdMapResult loaded = core::KeyIdMapStore(core.AppPath).load(info);
     if (loaded == core::KeyIdMapResult::Damaged || loaded == core::KeyIdMapResult::Unreadable)
-        QMessageBox::warning(parent, QStringLiteral("Key ID Management"),
-                             toQString(core::GetLangMessage(core, core::msg::kKeyIdMapDamaged)));
+        reporter.show(core::GetLangMessage(core, core::msg::kKeyIdMapDamaged), "Key ID Management");
 }
 
 } // namespace ir::library::forms

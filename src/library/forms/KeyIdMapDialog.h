@@ -4,6 +4,7 @@
 
 #include "core/CoreState.h"
 #include "core/KeyNameStore.h"
+#include "core/MessageReporter.h"
 #include "core/Project.h"
 #include "library/models/KeyIdMapEditorModel.h"
 
@@ -64,7 +65,8 @@ class KeyIdMapDialog : public QDialog {
 bool editKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
                    QWidget* parent = nullptr);
 
-// Loads the model's maps as a model load does; a damaged keyid.map is told about and left as it is.
-void loadKeyIdMaps(const core::CoreState& core, core::Project& info, QWidget* parent = nullptr);
+// Loads the model's maps as a model load does; a damaged keyid.map is told about through the
+// run's reporter (a box, or stderr without boxes) and left as it is.
+void loadKeyIdMaps(const core::CoreState& core, core::Project& info, const core::MessageReporter& reporter);
 
 } // namespace ir::library::forms

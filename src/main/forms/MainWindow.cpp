@@ -47,6 +47,7 @@
 #include "main/models/RemoteModelText.h"
 #include "main/models/SettingsEffects.h"
 #include "main/models/UiSettings.h"
+#include "main/models/UnsavedProject.h"
 #include "web/AutoUpdater.h"
 #include "web/SignedProgramStarter.h"
 #include "web/UpdateCheck.h"
@@ -370,7 +371,9 @@ bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {
     if (!result.model) return false;
     const PreparedModel& model = *result.model;
     commitModelLoad(context_, model);
-    library::forms::loadKeyIdMaps(context_.core(), context_.project().CurrCodeInfo, this);
+    // A fresh model is nothing to save yet.
+    markProjectSaved(context_.project(), context_.engine().ProtocolLib, {});
+    library::forms::loadKeyIdMaps(context_.core(), context_.project().CurrCodeInfo, context_.reporter());
     const core::Project& project = context_.project().CurrCodeInfo;
 
     switchingTabs_ = true;
@@ -625,12 +628,45 @@ bool MainWindow::pickAndLoadModel() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (confirmDiscardEdits()) {
+    if (!confirmClose()) {
         event->ignore();
         return;
     }
     shutDown();
     event->accept();
+}
+
+bool MainWindow::confirmClose() {
+    core::ProjectState& state = context_.project();
+    if (!hasUnsavedChanges(state, context_.engine().ProtocolLib)) return true;
+    DiscardAnswer answer = DiscardAnswer::Cancel;
+    if (askSave_) {
+        answer = askSave_();
+    } else {
+        const auto button = QMessageBox::question(
+            this, toQString(core::GetLangMessage(context_.core(), core::msg::kInformationCaption)),
+            toQString(core::GetLangMessage(context_.core(), core::msg::kSaveProjectChanges)),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        answer = button == QMessageBox::Yes  ? DiscardAnswer::Yes
+                 : button == QMessageBox::No ? DiscardAnswer::No
+                                             : DiscardAnswer::Cancel;
+    }
+    switch (decideClose(answer)) {
+    case CloseStep::Close:
+        return true;
+    case CloseStep::Stay:
+        return false;
+    case CloseStep::SaveThenClose:
+        break;
+    }
+    // Under the name it was saved or opened with; a project without one asks for a name.
+    std::filesystem::path file = state.fileName();
+    if (file.empty()) {
+        const auto chosen = chooseFile(true);
+        if (!chosen) return false;
+        file = withProjectSuffix(*chosen);
+    }
+    return writeProjectFile(file);
 }
 
 void MainWindow::shutDown() {
@@ -969,6 +1005,8 @@ void MainWindow::openHistoryEntry(std::int32_t entry) {
                     "Error");
         return;
     }
+    // The history keeps the entry, but no project file holds it.
+    markProjectSaved(context_.project(), context_.engine().ProtocolLib, {});
     refreshSlots();
 }
 
@@ -981,10 +1019,17 @@ void MainWindow::saveProject() {
     }
     const auto chosen = chooseFile(true);
     if (!chosen) return;
-    const std::filesystem::path file = withProjectSuffix(*chosen);
-    if (!saveProjectFile(file, project, context_.engine().ProtocolLib))
+    writeProjectFile(withProjectSuffix(*chosen));
+}
+
+bool MainWindow::writeProjectFile(const std::filesystem::path& file) {
+    if (!saveProjectFile(file, context_.project().CurrCodeInfo, context_.engine().ProtocolLib)) {
         showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotWritten, {file.string()}),
                     "Error");
+        return false;
+    }
+    markProjectSaved(context_.project(), context_.engine().ProtocolLib, file);
+    return true;
 }
 
 void MainWindow::openProject() {
@@ -1003,6 +1048,8 @@ void MainWindow::openProject() {
     if (loaded != core::DeviceTextResult::Ok && loaded != core::DeviceTextResult::NoKeys)
         showMessage(core::GetLangMessage(context_.core(), core::msg::kProjectNotRead, {file->string()}),
                     "Error");
+    else
+        markProjectSaved(context_.project(), context_.engine().ProtocolLib, *file);
     refreshSlots();
 }
 

@@ -82,6 +82,10 @@ class MainWindow : public QMainWindow {
     bool confirmDiscardEdits();
     // Tests and the start-up hook answer the question in place of a message box.
     void setDiscardAsker(std::function<DiscardAnswer()> asker) { askDiscard_ = std::move(asker); }
+    // Closing with changes a Save would keep: Yes saves (false when not saved), No closes, Cancel
+    // stays. True = the window may close. Tests answer in place of the message box.
+    bool confirmClose();
+    void setSaveAsker(std::function<DiscardAnswer()> asker) { askSave_ = std::move(asker); }
     // Errors shown to the user go here instead of a message box when set.
     void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
         messageSink_ = std::move(sink);
@@ -241,6 +245,8 @@ class MainWindow : public QMainWindow {
     ReadImageResult decodeReadImage();
     // The status bar after a transfer: done, failed and why, or cancelled.
     void showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason);
+    // Writes the project file and counts the project as saved to it; false (told) when not written.
+    bool writeProjectFile(const std::filesystem::path& file);
     void startHistorySave();
     void onHistorySaved(core::HistorySaveResult result);
     // A project or history entry made for another model: load that model, or ask; false = stop.
@@ -307,6 +313,7 @@ class MainWindow : public QMainWindow {
     bool autoRead_ = false;
     std::unique_ptr<web::AutoUpdater> updater_;
     std::function<DiscardAnswer()> askDiscard_;
+    std::function<DiscardAnswer()> askSave_;
     std::function<void(const std::string&, const std::string&)> messageSink_;
     std::function<std::optional<std::int64_t>(std::int64_t)> chooseModel_;
     std::string lastLoadError_;

@@ -8,6 +8,7 @@
 #include "main/forms/MainWindow.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
+#include "main/models/SlotCodeSources.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/RemoteLayout.h"
 #include "mkdata/SourceDocument.h"
@@ -130,40 +131,110 @@ TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0301);
 }
 
-TEST_F(MainWindowTest, CloseQuestionOnlyYesCloses) {
+// A factory code set taken into a slot (nothing typed by hand), as the code chooser places one.
+void takeFactoryCodeSet(ir::app::AppContext& context) {
+    ir::core::Project& project = context.project().CurrCodeInfo;
+    WholeCodeSet code;
+    for (std::size_t k = 0; k < 3; ++k) {
+        ir::core::CodeKey key;
+        key.Name = project.Keys[k].Name;
+        key.LibIndex = 0;
+        key.Params = {static_cast<std::int64_t>(k + 1), 0, 0, 0, 0, 0, 0, 0};
+        code.keys.push_back(key);
+    }
+    code.brand = "Sony";
+    code.codeName = "T0321";
+    code.codeNo = 321;
+    code.factory = true;
+    ASSERT_TRUE(takeWholeCodeSet(project, 0, code, context.keyNames(), context.engine().ProtocolLib));
+    ASSERT_NE(project.SlotState[0], ir::core::kSlotEdited);
+}
+
+// Every change a Save would keep asks before the window closes: Yes saves (asking for a name when
+// the project has none), No closes without saving, Cancel stays.
+TEST_F(MainWindowTest, ClosingAsksToSaveWhatASaveWouldKeep) {
     struct Case {
+        const char* what;
         DiscardAnswer answer;
+        bool named; // the save dialog gives a name (else it is cancelled)
         bool closes;
+        bool written;
     };
-    for (const Case c : {Case{DiscardAnswer::Yes, true}, Case{DiscardAnswer::No, false},
-                         Case{DiscardAnswer::Cancel, false}}) {
+    const Case cases[] = {
+        {"Yes and a name", DiscardAnswer::Yes, true, true, true},
+        {"Yes and the save dialog cancelled", DiscardAnswer::Yes, false, false, false},
+        {"No", DiscardAnswer::No, true, true, false},
+        {"Cancel", DiscardAnswer::Cancel, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = app_.path() / "closing";
+        fs::remove(fs::path(file) += ".irp");
         MainWindow window(run_.context(), run_.devices());
         ASSERT_TRUE(window.selectModel(0x0101, true, false));
-        auto& project = run_.context().project().CurrCodeInfo;
-        project.SlotState[0] = ir::core::kSlotEdited;
-        project.SlotKeys[0][0].LibIndex = 0;
         int asked = 0;
-        window.setDiscardAsker([&] {
+        window.setSaveAsker([&] {
             ++asked;
             return c.answer;
         });
+        int named = 0;
+        window.setFileChooser([&](bool save) -> std::optional<fs::path> {
+            EXPECT_TRUE(save);
+            ++named;
+            return c.named ? std::optional<fs::path>(file) : std::nullopt;
+        });
+        window.setMessageSink([](const std::string& text, const std::string&) { ADD_FAILURE() << text; });
+        // A model just loaded holds nothing to save.
+        EXPECT_TRUE(window.confirmClose());
+        EXPECT_EQ(asked, 0);
+        takeFactoryCodeSet(run_.context());
         QCloseEvent event;
         QCoreApplication::sendEvent(&window, &event);
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(event.isAccepted(), c.closes) << static_cast<int>(c.answer);
+        EXPECT_EQ(named, c.answer == DiscardAnswer::Yes ? 1 : 0);
+        EXPECT_EQ(event.isAccepted(), c.closes);
+        EXPECT_EQ(fs::exists(fs::path(file) += ".irp"), c.written);
     }
-    // Nothing edited by hand: no question, the window closes.
+}
+
+// Once saved or opened, the project closes without a question until it changes again; then Yes
+// saves under the name it has, without asking for one.
+TEST_F(MainWindowTest, ASavedProjectClosesQuietlyAndSavesAgainUnderItsName) {
+    const fs::path file = app_.path() / "kept.irp";
     MainWindow window(run_.context(), run_.devices());
     ASSERT_TRUE(window.selectModel(0x0101, true, false));
     int asked = 0;
-    window.setDiscardAsker([&] {
+    window.setSaveAsker([&] {
         ++asked;
-        return DiscardAnswer::No;
+        return DiscardAnswer::Yes;
     });
-    QCloseEvent event;
-    QCoreApplication::sendEvent(&window, &event);
+    int named = 0;
+    window.setFileChooser([&](bool) -> std::optional<fs::path> {
+        ++named;
+        return file;
+    });
+    takeFactoryCodeSet(run_.context());
+    window.saveProject();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(named, 1);
+    EXPECT_TRUE(window.confirmClose());
     EXPECT_EQ(asked, 0);
-    EXPECT_TRUE(event.isAccepted());
+
+    // A key learned or moved afterwards: asked, and saved to kept.irp again.
+    auto& project = run_.context().project().CurrCodeInfo;
+    std::swap(project.SlotKeys[0][0], project.SlotKeys[0][5]);
+    EXPECT_TRUE(window.confirmClose());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(named, 1);
+    EXPECT_TRUE(window.confirmClose());
+    EXPECT_EQ(asked, 1);
+
+    // An opened project is its file's: nothing to save until it changes.
+    ASSERT_TRUE(window.selectModel(0x0101, true, false));
+    window.openProject();
+    EXPECT_EQ(named, 2);
+    EXPECT_TRUE(window.confirmClose());
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(MainWindowTest, ModelSelectorPicksTheCurrentModelAndLoadsTheChoice) {

@@ -216,3 +216,20 @@ TEST(ProgramStart, PluginsPlacedBesideTheProgramDoNotRun) {
         EXPECT_FALSE(QFile::exists(marker)) << "the planted plugin ran";
     }
 }
+
+// Without message boxes a damaged keyid.map is told on stderr; the start neither shows a box nor
+// waits for one.
+TEST(ProgramStart, ADamagedKeyIdMapIsToldWithoutABoxWhenBoxesAreOff) {
+    AppCopy app;
+    std::ofstream(app.path() / "data" / "keyid.map", std::ios::binary) << std::string(18093, '\xFF');
+    QTemporaryDir instanceDir;
+    const QString shot = instanceDir.path() + QStringLiteral("/main.png");
+    const RunResult run =
+        runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                    QStringLiteral("--instance-dir"), instanceDir.path(), QStringLiteral("--app-path"),
+                    QString::fromStdString(app.path().string()), QStringLiteral("--screenshot"), shot});
+    ASSERT_TRUE(run.finished) << run.stderrText.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    EXPECT_TRUE(run.stderrText.contains(QStringLiteral("Key ID Management: ")))
+        << run.stderrText.toStdString();
+}
