@@ -1,6 +1,7 @@
 // The wait box closes on a device change; while it is shown the change is its own, and once it is
 // gone the bridge's other listeners hear of changes again.
 
+#include "core/CoreState.h"
 #include "device/forms/DeviceWaitDialog.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,8 @@ TEST(UsbWaitBox, ClosesOnADeviceChangeFromAnotherThreadAndRestoresTheHandler) {
     int previousCalls = 0;
     QObject::connect(&bridge, &DeviceLinkBridge::connectionChanged,
                      [&previousCalls](bool) { ++previousCalls; });
-    DeviceWaitDialog box(bridge);
+    const core::CoreState core;
+    DeviceWaitDialog box(bridge, core);
     box.open();
     ASSERT_TRUE(box.isVisible());
     std::thread([&link] { link.Change(false); }).join(); // noticed off the GUI thread

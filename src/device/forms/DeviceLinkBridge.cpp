@@ -37,11 +37,24 @@ DeviceLinkBridge::DeviceLinkBridge(ProgrammerLink& link, QObject* parent)
     });
 }
 
+DeviceLinkBridge::DeviceLinkBridge(DeviceManager& manager, QObject* parent)
+    : DeviceLinkBridge(static_cast<ProgrammerLink&>(manager), parent) {
+    manager_ = &manager;
+    manager.SetOnLearnNotice([relay = relay_](DeviceManager::LearnNotice notice) {
+        std::lock_guard lock(relay->mutex);
+        if (relay->target == nullptr) return;
+        DeviceLinkBridge* bridge = relay->target;
+        QMetaObject::invokeMethod(
+            bridge, [bridge, notice] { emit bridge->learnNotice(notice); }, Qt::QueuedConnection);
+    });
+}
+
 DeviceLinkBridge::~DeviceLinkBridge() {
     {
         std::lock_guard lock(relay_->mutex);
         relay_->target = nullptr;
     }
+    if (manager_ != nullptr) manager_->SetOnLearnNotice({});
     link_.SetOnChange({});
     link_.SetOnLearned({});
     if (claim_.ownerGone) disconnect(claim_.ownerGone);

@@ -5,10 +5,12 @@
 //
 // Learned signals go to the one party holding the learning claim, or to `learned` when nobody
 // holds it. Connection changes go to `connectionChanged`, unless a ConnectionNoticeHold is held:
-// then only the latest holder is told.
+// then only the latest holder is told. Over the device manager, the notices of its learned-upload
+// hand-over (for the wait window) come out as `learnNotice`, on the bridge's thread as well.
 
 #include "device/forms/ConnectionNoticeHold.h"
 #include "device/forms/LearnClaim.h"
+#include "device/link/DeviceManager.h"
 #include "device/link/LearnedUploads.h"
 #include "device/link/ProgrammerLink.h"
 
@@ -32,6 +34,8 @@ class DeviceLinkBridge : public QObject {
     using ConnectionCallback = std::function<void(bool connected)>;
 
     explicit DeviceLinkBridge(ProgrammerLink& link, QObject* parent = nullptr);
+    // The program's bridge: the manager's learn notices are relayed too.
+    explicit DeviceLinkBridge(DeviceManager& manager, QObject* parent = nullptr);
     ~DeviceLinkBridge() override;
 
     ProgrammerLink& link() const { return link_; }
@@ -48,6 +52,7 @@ class DeviceLinkBridge : public QObject {
     void connectionChanged(bool connected);
     void learningClaimed(const QString& holder);
     void learningReleased(const QString& holder);
+    void learnNotice(ir::device::DeviceManager::LearnNotice notice);
 
   private:
     friend class LearnClaim;
@@ -78,6 +83,7 @@ class DeviceLinkBridge : public QObject {
     void releaseHold(std::uint64_t ticket) noexcept;
 
     ProgrammerLink& link_;
+    DeviceManager* manager_ = nullptr; // set when the notices are relayed
     std::shared_ptr<Relay> relay_;
     Claim claim_;
     std::vector<Hold> holds_;

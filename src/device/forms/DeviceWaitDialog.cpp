@@ -1,5 +1,6 @@
 #include "device/forms/DeviceWaitDialog.h"
 
+#include "core/forms/FormTranslator.h"
 #include "device/link/ProductTable.h"
 
 #include <QLabel>
@@ -8,7 +9,7 @@
 
 namespace ir::device {
 
-DeviceWaitDialog::DeviceWaitDialog(DeviceLinkBridge& bridge, QWidget* parent)
+DeviceWaitDialog::DeviceWaitDialog(DeviceLinkBridge& bridge, const core::CoreState& core, QWidget* parent)
     : QDialog(parent), bridge_(bridge) {
     setObjectName("frmUSBMsg");
     setWindowTitle("Infomation");
@@ -25,6 +26,7 @@ DeviceWaitDialog::DeviceWaitDialog(DeviceLinkBridge& bridge, QWidget* parent)
     pollTimer_ = new QTimer(this);
     pollTimer_->setInterval(1000);
     connect(pollTimer_, &QTimer::timeout, this, [this] { pollDevice(); });
+    core::forms::translateForm(this, core);
 }
 
 DeviceWaitDialog::~DeviceWaitDialog() = default;
@@ -53,8 +55,8 @@ void DeviceWaitDialog::done(int result) {
     QDialog::done(result);
 }
 
-void showUsbWait(DeviceLinkBridge& bridge, QWidget* parent) {
-    DeviceWaitDialog box(bridge, parent);
+void showUsbWait(DeviceLinkBridge& bridge, const core::CoreState& core, QWidget* parent) {
+    DeviceWaitDialog box(bridge, core, parent);
     box.exec();
 }
 

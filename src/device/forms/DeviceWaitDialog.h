@@ -1,8 +1,9 @@
 #pragma once
 // The small modal box asking the user to wait until a remote leaves learning mode. It closes on
 // any device change, when the learning device answers, or after 30 s. While it is shown, device
-// changes are its own: nobody else hears of them.
+// changes are its own: nobody else hears of them. Its texts come in the current language.
 
+#include "core/CoreState.h"
 #include "device/forms/DeviceLinkBridge.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ namespace ir::device {
 class DeviceWaitDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit DeviceWaitDialog(DeviceLinkBridge& bridge, QWidget* parent = nullptr);
+    DeviceWaitDialog(DeviceLinkBridge& bridge, const core::CoreState& core, QWidget* parent = nullptr);
     ~DeviceWaitDialog() override;
 
     static constexpr std::int64_t kGiveUpMs = 30000;
@@ -36,6 +37,6 @@ class DeviceWaitDialog : public QDialog {
 };
 
 // Shows the wait box modally.
-void showUsbWait(DeviceLinkBridge& bridge, QWidget* parent = nullptr);
+void showUsbWait(DeviceLinkBridge& bridge, const core::CoreState& core, QWidget* parent = nullptr);
 
 } // namespace ir::device

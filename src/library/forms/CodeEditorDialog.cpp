@@ -1,6 +1,5 @@
 #include "library/forms/CodeEditorDialog.h"
 
-#include "core/DecodeRetries.h"
 #include "core/DeviceTextWriter.h"
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
@@ -9,7 +8,6 @@
 #include "core/forms/QtText.h"
 #include "core/forms/TypedLengthLimit.h"
 #include "device/forms/DeviceLinkBridge.h"
-#include "device/forms/DeviceWaitDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -180,6 +178,9 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     connect(brandEdit, &QLineEdit::textEdited, this, edited);
     connect(modelEdit, &QLineEdit::textEdited, this, edited);
     if (bridge_ != nullptr)
+        learning_ = std::make_unique<device::LearningSwitch>(
+            *bridge_, core_, this, [this](const device::LearnedSignal& signal) { learned(signal); });
+    if (bridge_ != nullptr)
         connect(bridge_, &device::DeviceLinkBridge::connectionChanged, this, [this](bool connected) {
             if (!connected && actSetLearning->isChecked()) actSetLearning->setChecked(false);
             updateActions();
@@ -283,42 +284,31 @@ void CodeEditorDialog::pickProtocol() {
 
 void CodeEditorDialog::setLearning(bool on) {
     if (!on) {
-        const bool wasLearning = claim_.has_value();
-        stopLearning();
         // A programmer that cannot end learning by itself is waited for; an unplugged one is not.
-        if (wasLearning && bridge_ != nullptr && bridge_->link().Connected() &&
-            !bridge_->link().CanCancelLearn())
-            device::showUsbWait(*bridge_, this);
+        if (learning_) learning_->stop(true);
         return;
     }
-    if (bridge_ == nullptr || !bridge_->link().Connected() || keyGrid->rowCount() == 0) {
-        actSetLearning->setChecked(false);
-        return;
-    }
-    claim_ = bridge_->claimLearning(this, [this](const device::LearnedSignal& signal) { learned(signal); });
-    if (!claim_) {
+    if (!learning_ || keyGrid->rowCount() == 0 ||
+        learning_->start(device::LearningSwitch::Mode::Unchanged) != device::LearningSwitch::Refusal::None) {
         actSetLearning->setChecked(false);
         return;
     }
     if (keyGrid->currentRow() < 0) keyGrid->setCurrentCell(0, 1);
-    bridge_->link().SetLearning(true);
 }
 
 void CodeEditorDialog::stopLearning() {
-    if (!claim_) return;
-    claim_.reset();
-    if (bridge_ != nullptr) bridge_->link().SetLearning(false);
+    if (learning_) learning_->stop(false);
 }
 
 void CodeEditorDialog::learned(const device::LearnedSignal& signal) {
     const int row = keyGrid->currentRow();
     if (row < 0) return;
-    const auto results = core::DecodeWaveWithRetries(library_, decoder_, signal.durations01us,
-                                                     signal.carrierHz, true, core_, reporter_);
-    if (results.empty()) return;
-    const auto next = model_.applyLearned(static_cast<std::size_t>(row), results.front());
+    const CodeSetEditorModel::LearnedWave stored =
+        model_.learnWave(static_cast<std::size_t>(row), signal.durations01us, signal.carrierHz, library_,
+                         decoder_, core_, reporter_);
+    if (!stored.stored) return;
     fillRow(row);
-    if (next) keyGrid->setCurrentCell(static_cast<int>(*next), keyGrid->currentColumn());
+    if (stored.next) keyGrid->setCurrentCell(static_cast<int>(*stored.next), keyGrid->currentColumn());
     showCodeColumns();
     updateActions();
 }

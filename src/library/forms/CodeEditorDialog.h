@@ -7,13 +7,14 @@
 #include "core/CoreState.h"
 #include "core/MessageReporter.h"
 #include "device/forms/DeviceLinkBridge.h"
-#include "device/forms/LearnClaim.h"
+#include "device/forms/LearningSwitch.h"
 #include "engine/ProtocolLibrary.h"
 #include "library/models/CodeSetEditorModel.h"
 
 #include <QDialog>
 #include <QMessageBox>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -109,7 +110,7 @@ class CodeEditorDialog : public QDialog {
     device::DeviceLinkBridge* bridge_;
     ProtocolChooser chooseProtocol_;
     CodeSetEditorModel model_;
-    std::optional<device::LearnClaim> claim_;
+    std::unique_ptr<device::LearningSwitch> learning_; // none without a bridge
     bool filling_ = false;
     bool closing_ = false;
 };

@@ -1,7 +1,6 @@
 #include "library/forms/LearnSearchPanel.h"
 
 #include "core/forms/FormTranslator.h"
-#include "device/forms/DeviceWaitDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,6 +16,9 @@ namespace ir::library::forms {
 
 LearnSearchPanel::LearnSearchPanel(SearchPanelContext context, QWidget* parent)
     : CodeSearchPanel(std::move(context), parent), model_(context_.data) {
+    learning_ = std::make_unique<device::LearningSwitch>(
+        context_.bridge, context_.core, this,
+        [this](const device::LearnedSignal& signal) { learned(signal); });
     buildCommon("frmLearSearch");
     model_.buildLearnKeys(picture_->backgroundWidth());
     picture_->modelChanged();
@@ -118,30 +120,14 @@ void LearnSearchPanel::codeListClosed() {
 }
 
 void LearnSearchPanel::setLearning(LearnSearchModel::Learning learning, bool waitForDevice) {
-    device::ProgrammerLink& link = context_.bridge.link();
-    const bool wasOn = holdsClaim();
     if (learning != LearnSearchModel::Learning::Off) {
-        if (!claim_ || !claim_->held())
-            claim_ =
-                context_.bridge.claimLearning(this, [this](const device::LearnedSignal& s) { learned(s); });
-        if (!claim_) {
+        using Mode = device::LearningSwitch::Mode;
+        if (learning_->start(learning == LearnSearchModel::Learning::Near ? Mode::Near : Mode::Far) !=
+            device::LearningSwitch::Refusal::None)
             learning = LearnSearchModel::Learning::Off; // another window is learning
-        } else {
-            model_.setLearning(learning);
-            link.SetMode(learning == LearnSearchModel::Learning::Near ? 1 : 2);
-            link.SetLearning(true);
-        }
     }
-    if (learning == LearnSearchModel::Learning::Off) {
-        model_.setLearning(learning);
-        if (claim_) claim_->release();
-        claim_.reset();
-        if (wasOn) {
-            link.SetLearning(false);
-            if (waitForDevice && !link.CanCancelLearn() && isVisible())
-                device::showUsbWait(context_.bridge, this);
-        }
-    }
+    model_.setLearning(learning);
+    if (learning == LearnSearchModel::Learning::Off) learning_->stop(waitForDevice && isVisible());
     updateActions();
 }
 

@@ -8,10 +8,11 @@
 // each is ever held.
 
 #include "device/forms/ConnectionNoticeHold.h"
-#include "device/forms/LearnClaim.h"
+#include "device/forms/LearningSwitch.h"
 #include "library/forms/CodeSearchPanel.h"
 #include "library/models/LearnSearchModel.h"
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -34,7 +35,7 @@ class LearnSearchPanel : public CodeSearchPanel {
     // Going off waits for a programmer that cannot end learning by itself, unless told not to.
     void setLearning(LearnSearchModel::Learning learning, bool waitForDevice = true);
     bool holdsNotices() const { return notices_.held(); }
-    bool holdsClaim() const { return claim_ && claim_->held(); }
+    bool holdsClaim() const { return learning_->on(); }
     // A learned signal as the bridge delivers it.
     void learned(const device::LearnedSignal& signal);
     // "Cancel the key filter".
@@ -52,7 +53,7 @@ class LearnSearchPanel : public CodeSearchPanel {
     void showLearned();
 
     LearnSearchModel model_;
-    std::optional<device::LearnClaim> claim_;
+    std::unique_ptr<device::LearningSwitch> learning_;
     device::ConnectionNoticeHold notices_;
     QLabel* image_ = nullptr;
     std::optional<bool> shownSerial_; // the family whose picture image_ shows

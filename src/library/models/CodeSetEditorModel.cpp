@@ -1,6 +1,7 @@
 #include "library/models/CodeSetEditorModel.h"
 
 #include "base/TextTrim.h"
+#include "core/DecodeRetries.h"
 #include "core/ParameterRange.h"
 #include "core/TextIds.h"
 #include "core/UserDatabase.h"
@@ -210,6 +211,17 @@ std::optional<std::size_t> CodeSetEditorModel::applyLearned(std::size_t row,
     modified_ = true;
     if (row + 1 < rows_.size()) return row + 1;
     return std::nullopt;
+}
+
+CodeSetEditorModel::LearnedWave
+CodeSetEditorModel::learnWave(std::size_t row, const engine::Int32List& durations, std::int32_t carrierHz,
+                              engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                              const core::CoreState& core, const core::MessageReporter& reporter) {
+    if (row >= rows_.size()) return {};
+    const engine::RecognitionResults results =
+        core::DecodeWaveWithRetries(library, decoder, durations, carrierHz, true, core, reporter);
+    if (results.empty()) return {};
+    return {true, applyLearned(row, results.front())};
 }
 
 bool CodeSetEditorModel::hasProtocolKeys() const {

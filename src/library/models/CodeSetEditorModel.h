@@ -19,6 +19,14 @@
 #include <string_view>
 #include <vector>
 
+namespace ir::core {
+class CoreState;
+class MessageReporter;
+} // namespace ir::core
+namespace ir::engine {
+class FormatDecoder;
+}
+
 namespace ir::library {
 
 class CodeSetEditorModel {
@@ -87,6 +95,16 @@ class CodeSetEditorModel {
     // A recognised learned signal into the row; the next row to learn into, or nothing after the
     // last row.
     std::optional<std::size_t> applyLearned(std::size_t row, const engine::RecognitionResult& result);
+    // A wave the programmer learned (0.1 us, carrier in Hz), recognised with retries (best only)
+    // against library, the model's own (recognition writes into its formats); the best reading goes
+    // into the row. stored is false when nothing recognised it.
+    struct LearnedWave {
+        bool stored = false;
+        std::optional<std::size_t> next;
+    };
+    LearnedWave learnWave(std::size_t row, const engine::Int32List& durations, std::int32_t carrierHz,
+                          engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                          const core::CoreState& core, const core::MessageReporter& reporter);
 
     // Some row names a protocol of the library or carries a stored key: there is something to save.
     bool hasProtocolKeys() const;

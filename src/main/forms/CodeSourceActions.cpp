@@ -417,13 +417,16 @@ void CodeSourceActions::runMacroAction(MacroGridWidget* grid, CodeSourceAction a
     }
 }
 
-std::optional<ChosenCode> CodeSourceActions::chooseCodeForMacro() {
+std::optional<ChosenCode> CodeSourceActions::chooseCodeForMacro(MacroGridWidget* grid) {
+    // As a key grid's: learning ends before the chooser opens.
+    if (grid != nullptr) grid->endLearning(false);
     const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
     if (!chosen) return std::nullopt;
     return ChosenCode{chosen->Keys, label(chosen->Brand, chosen->Model)};
 }
 
-std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro() {
+std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro(MacroGridWidget* grid) {
+    if (grid != nullptr) grid->endLearning(false);
     const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
     if (!chosen) return std::nullopt;
     return MacroSlotCode{chosen->Keys,     chosen->Brand,  chosen->Model,           chosen->Device,

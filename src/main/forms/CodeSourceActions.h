@@ -68,8 +68,8 @@ class CodeSourceActions : public QObject {
     void runMacroAction(MacroGridWidget* grid, CodeSourceAction action);
 
     // The macro grid's choosers.
-    std::optional<ChosenCode> chooseCodeForMacro();
-    std::optional<MacroSlotCode> chooseWholeForMacro();
+    std::optional<ChosenCode> chooseCodeForMacro(MacroGridWidget* grid);
+    std::optional<MacroSlotCode> chooseWholeForMacro(MacroGridWidget* grid);
 
     // The chooser's own requests.
     void showTips();

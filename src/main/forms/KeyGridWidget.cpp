@@ -12,8 +12,7 @@
 #include "core/forms/QtText.h"
 #include "core/forms/WaitDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
-#include "device/forms/DeviceWaitDialog.h"
-#include "device/forms/LearnClaim.h"
+#include "device/forms/LearningSwitch.h"
 #include "device/image/LearningBlocksSlots.h"
 #include "device/link/DeviceManager.h"
 #include "device/transfer/TransferState.h"
@@ -113,9 +112,12 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
         refreshKeyTicks();
         emit projectChanged();
     });
+    learning_ = std::make_unique<device::LearningSwitch>(
+        devices_.bridge(), context_.core(), this,
+        [this](const device::LearnedSignal& signal) { onWaveLearned(signal); });
     // Whoever held learning let go: this grid may learn again.
     connect(&devices_.bridge(), &device::DeviceLinkBridge::learningReleased, this, [this] {
-        if (!claim_) setLearnFlags(false, false);
+        if (!learning_->on()) setLearnFlags(false, false);
         updateActions();
     });
     updating_ = true;
@@ -129,7 +131,7 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
 }
 
 KeyGridWidget::~KeyGridWidget() {
-    if (claim_) endLearning();
+    if (learning_->on()) endLearning();
 }
 
 void KeyGridWidget::buildToolbar() {
@@ -716,35 +718,30 @@ bool KeyGridWidget::learningOn() const {
 }
 
 bool KeyGridWidget::refuseWhileLearning() {
-    if (!learningOn() && !(devices_.bridge().isLearningClaimed() && !claim_)) return false;
+    if (!learningOn() && !(devices_.bridge().isLearningClaimed() && !learning_->on())) return false;
     showMessage(text(core::msg::kLearningIsOn), text(core::msg::kNoticeCaption));
     return true;
 }
 
 void KeyGridWidget::toggleLearning(bool farMode) {
     QAction* own = farMode ? actFarLearn : actLearned;
-    device::ProgrammerLink& programmer = link();
-    if (!programmer.Connected()) {
-        own->setChecked(claim_ != nullptr && own->isChecked());
+    if (!link().Connected()) {
+        own->setChecked(learning_->on() && own->isChecked());
         return;
     }
     // triggered() has already toggled the check state.
-    if (own->isChecked() && !claim_) {
-        auto claim = devices_.bridge().claimLearning(
-            this, [this](const device::LearnedSignal& signal) { onWaveLearned(signal); });
-        if (!claim) {
+    if (own->isChecked() && !learning_->on()) {
+        using Mode = device::LearningSwitch::Mode;
+        const auto refusal = learning_->start(farMode ? Mode::Far : Mode::Near);
+        if (refusal != device::LearningSwitch::Refusal::None) {
             own->setChecked(false);
-            showMessage(text(core::msg::kLearningIsOn), text(core::msg::kNoticeCaption));
+            if (refusal == device::LearningSwitch::Refusal::AnotherLearner)
+                showMessage(text(core::msg::kLearningIsOn), text(core::msg::kNoticeCaption));
             return;
         }
-        claim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
-        programmer.SetMode(farMode ? 2 : 1);
-        programmer.SetLearning(true);
     } else {
         own->setChecked(false);
-        claim_.reset();
-        programmer.SetLearning(false);
-        if (!farMode && !programmer.CanCancelLearn()) device::showUsbWait(devices_.bridge(), this);
+        learning_->stop(!farMode);
     }
     updateActions();
     emit learnStateChanged(tag(), actLearned->isChecked(), actFarLearn->isChecked());
@@ -755,8 +752,7 @@ void KeyGridWidget::endLearning() {
     actFarLearn->setChecked(false);
     peerNear_ = false;
     peerFar_ = false;
-    claim_.reset();
-    if (devices_.hasManager()) link().SetLearning(false);
+    learning_->stop(false);
     updateActions();
     // The other grid hears of it too, through the claim's release.
     emit learnStateChanged(tag(), false, false);
@@ -843,7 +839,7 @@ void KeyGridWidget::readLearningMemory() {
     const auto page = static_cast<std::uint16_t>(slot() / 2);
     const engine::UInt16List addresses{static_cast<std::uint16_t>(core.LearnBlocksPerTab * page),
                                        static_cast<std::uint16_t>(core.LearnBlocksPerTab * (page + 1))};
-    link().SetLearning(false);
+    device::LearningSwitch::switchOffForTransfer(link());
     if (!runTransfer_(5, addresses, {})) return;
     core::Project& project = context_.project().CurrCodeInfo;
     core::ClearSlotKeys(project, slot(), false);
@@ -863,7 +859,7 @@ void KeyGridWidget::writeLearningMemory() {
         showMessage(text(core::msg::kPageHoldsNoCodes), text(core::msg::kNoticeCaption));
         return;
     }
-    link().SetLearning(false);
+    device::LearningSwitch::switchOffForTransfer(link());
     const device::LearnImage image = device::BuildLearnSlotImage(
         project, device::CurrentLearnLayout(context_.core()), slot(), context_.engine());
     project.Image = image.blocks;

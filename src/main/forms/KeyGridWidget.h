@@ -32,7 +32,7 @@ namespace ir::main {
 class DeviceSession;
 }
 namespace ir::device {
-class LearnClaim;
+class LearningSwitch;
 class ProgrammerLink;
 struct LearnedSignal;
 } // namespace ir::device
@@ -179,7 +179,7 @@ class KeyGridWidget : public QWidget {
     GridPlace place_;
     std::unique_ptr<KeyGridModel> model_;
     std::unique_ptr<CodeEntryResolver> resolver_;
-    std::unique_ptr<device::LearnClaim> claim_;
+    std::unique_ptr<device::LearningSwitch> learning_;
     KeyGridDelegate* delegate_ = nullptr;
     RemotePictureWidget* picture_ = nullptr;
 

@@ -6,6 +6,7 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
 #include "device/forms/DeviceLinkBridge.h"
+#include "device/forms/LearningSwitch.h"
 #include "device/transfer/TransferState.h"
 #include "main/forms/KeySelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolBar>
@@ -154,10 +156,14 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     core::forms::translateForm(this, context_.core());
     translateGrid();
 
-    connect(actLearned, &QAction::toggled, this, &MacroGridWidget::learnToggled);
-    connect(actFarLearn, &QAction::toggled, this, &MacroGridWidget::farLearnToggled);
-    for (QAction* a : {actLearned, actFarLearn})
-        connect(a, &QAction::toggled, this, &MacroGridWidget::updateActions);
+    learning_ = std::make_unique<device::LearningSwitch>(
+        devices_.bridge(), context_.core(), this,
+        [this](const device::LearnedSignal& signal) { onWaveLearned(signal); });
+    connect(actLearned, &QAction::toggled, this, [this](bool on) { toggleLearning(on, false); });
+    connect(actFarLearn, &QAction::toggled, this, [this](bool on) { toggleLearning(on, true); });
+    // The learn buttons follow the programmer.
+    connect(&devices_.bridge(), &device::DeviceLinkBridge::connectionChanged, this,
+            &MacroGridWidget::updateActions);
     connect(readMemoryAction_, &QAction::triggered, this, &MacroGridWidget::readLearningMemory);
     connect(writeMemoryAction_, &QAction::triggered, this, &MacroGridWidget::writeLearningMemory);
     connect(selectAllAction_, &QAction::triggered, this, &MacroGridWidget::selectAll);
@@ -202,7 +208,10 @@ void MacroGridWidget::setAdminMode(bool on) {
     showToolsAction_->setVisible(!on);
 }
 
-MacroGridWidget::~MacroGridWidget() = default;
+MacroGridWidget::~MacroGridWidget() {
+    // Going away ends learning without waiting on the programmer.
+    learning_->stop(false);
+}
 
 void MacroGridWidget::translateGrid() {
     QStringList headers;
@@ -327,9 +336,12 @@ void MacroGridWidget::updateActions() {
          {copyAction_, cutAction_, pasteAction_, selectAllAction_, readMemoryAction_, writeMemoryAction_,
           wholeCodeAction_, addToMyDatabaseAction_, importAction_, exportAction_, actUpload})
         a->setEnabled(any);
-    // Near and far learning exclude each other, as on a key grid.
-    actLearned->setEnabled(any && !actFarLearn->isChecked());
-    actFarLearn->setEnabled(any && !actLearned->isChecked());
+    // As on a key grid: a connected programmer, far learning only where it can, and near and far
+    // learning exclude each other.
+    device::ProgrammerLink& link = devices_.bridge().link();
+    const bool base = any && link.Connected();
+    actLearned->setEnabled(base && !actFarLearn->isChecked());
+    actFarLearn->setEnabled(base && !actLearned->isChecked() && link.CanFarLearn());
 }
 
 void MacroGridWidget::cellEdited(int gridRow, int column) {
@@ -468,6 +480,39 @@ void MacroGridWidget::onWaveLearned(const device::LearnedSignal& signal) {
                                     context_.core(), context_.reporter()));
 }
 
+void MacroGridWidget::toggleLearning(bool on, bool far) {
+    QAction* button = far ? actFarLearn : actLearned;
+    QAction* other = far ? actLearned : actFarLearn;
+    if (!on) {
+        // The other button may hold the learning this one handed over to it. Far learning ends
+        // without waiting on the programmer, as on a key grid.
+        if (!other->isChecked()) endLearning(!far);
+        return;
+    }
+    using Switch = device::LearningSwitch;
+    const Switch::Refusal refusal = learning_->start(far ? Switch::Mode::Far : Switch::Mode::Near);
+    {
+        const QSignalBlocker quiet(refusal == Switch::Refusal::None ? other : button);
+        (refusal == Switch::Refusal::None ? other : button)->setChecked(false);
+    }
+    updateActions();
+    if (refusal == Switch::Refusal::AnotherLearner)
+        showMessage(lang(core::msg::kLearningIsOn), lang(core::msg::kNoticeCaption));
+}
+
+void MacroGridWidget::endLearning(bool waitForDevice) {
+    for (QAction* button : {actLearned, actFarLearn}) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(false);
+    }
+    learning_->stop(waitForDevice);
+    updateActions();
+}
+
+bool MacroGridWidget::learning() const {
+    return learning_->on();
+}
+
 void MacroGridWidget::showStored(std::int32_t r, bool stored) {
     if (stored)
         fillGrid();
@@ -523,7 +568,7 @@ void MacroGridWidget::readLearningMemory() {
     if (model_->tabs().empty() || !runTransfer_ || refuseWhileLearning()) return;
     const core::CoreState& core = context_.core();
     const engine::UInt16List addresses{0, static_cast<std::uint16_t>(core.LearnBlocksPerTab)};
-    if (devices_.hasManager()) devices_.bridge().link().SetLearning(false);
+    if (devices_.hasManager()) device::LearningSwitch::switchOffForTransfer(devices_.bridge().link());
     if (!runTransfer_(kReadLearnMemory, addresses, {})) return;
     model_->readLearnMemory(context_.transfer().LearnMemory, context_.engine(), core, context_.reporter());
     fillGrid();
@@ -537,7 +582,7 @@ void MacroGridWidget::writeLearningMemory() {
         showMessage(lang(core::msg::kPageHoldsNoCodes), lang(core::msg::kNoticeCaption));
         return;
     }
-    if (devices_.hasManager()) devices_.bridge().link().SetLearning(false);
+    if (devices_.hasManager()) device::LearningSwitch::switchOffForTransfer(devices_.bridge().link());
     context_.project().CurrCodeInfo.Image = image.blocks;
     runTransfer_(kWriteLearnMemory, image.wordAddresses, image.blocks);
 }

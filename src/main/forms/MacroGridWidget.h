@@ -1,8 +1,9 @@
 #pragma once
 // The macro key grid (frmKeygridMac) in the main window's lower area: one tab per macro key of
 // the model, one row per step. Shows MacroGridModel and forwards input to it. Test send, the code
-// chooser, learning, the device transfers and the save actions (export, my database, upload) are
-// the key grids' own, done by their owners: they come in through the hooks and signals below.
+// chooser, the device transfers and the save actions (export, my database, upload) are the key
+// grids' own, done by their owners: they come in through the hooks and signals below. Learning
+// goes through the grid's own learning switch, as on a key grid.
 
 #include "engine/IrTypes.h"
 #include "main/models/ChosenCode.h"
@@ -30,8 +31,9 @@ class DeviceSession;
 }
 
 namespace ir::device {
+class LearningSwitch;
 struct LearnedSignal;
-}
+} // namespace ir::device
 
 namespace ir::main::forms {
 
@@ -94,6 +96,10 @@ class MacroGridWidget : public QWidget {
     void storeLearned(const core::CodeKey& key);
     // A wave the programmer learned, handed to the model, which recognises and stores it.
     void onWaveLearned(const device::LearnedSignal& signal);
+    // Learning off and both learn buttons up; waitForDevice: a programmer that cannot end learning
+    // by itself is waited for.
+    void endLearning(bool waitForDevice);
+    bool learning() const;
 
     // Toolbar and cell actions (the buttons call these).
     void moveUp();
@@ -122,9 +128,6 @@ class MacroGridWidget : public QWidget {
     void updateActions();
 
   signals:
-    // The learn buttons: the learning owner starts or stops learning for this grid (far: mode 2).
-    void learnToggled(bool on);
-    void farLearnToggled(bool on);
     // The save actions, under the key grid's action names (actvSaveBase, actvSaveRawFile,
     // actUpload); whoever provides them connects here.
     void codeSourceAction(ir::main::CodeSourceAction action);
@@ -142,11 +145,14 @@ class MacroGridWidget : public QWidget {
     void showMessage(const std::string& text, const std::string& caption);
     bool runSelector(KeySelectorDialog& dialog);
     bool refuseWhileLearning();
+    // A learn button went down or up (far: mode 2).
+    void toggleLearning(bool on, bool far);
     std::pair<int, int> selectedRows() const;
 
     app::AppContext& context_;
     DeviceSession& devices_;
     std::unique_ptr<MacroGridModel> model_;
+    std::unique_ptr<device::LearningSwitch> learning_;
     RemotePictureWidget* picture_ = nullptr;
     std::function<void(std::int32_t, std::int32_t)> sendTest_;
     std::function<std::optional<ChosenCode>()> chooseCode_;

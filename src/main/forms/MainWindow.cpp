@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "core/ConfigFile.h"
 #include "core/ConfigureModel.h"
+#include "core/FileVersion.h"
 #include "core/HistorySaveThread.h"
 #include "core/LanguageTexts.h"
 #include "core/ModelStore.h"
@@ -14,8 +15,6 @@
 #include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
-#include "device/forms/DeviceWaitDialog.h"
-#include "device/forms/LearnClaim.h"
 #include "device/forms/TransferDialog.h"
 #include "device/image/RemoteImageBuilder.h"
 #include "device/link/DeviceManager.h"
@@ -578,7 +577,7 @@ void MainWindow::onDeviceStatus(bool connected) {
     unpluggedWhileLearning_ = false;
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
         if (grid != nullptr && grid->learningOn()) grid->endLearning();
-    if (macroClaim_) endMacroLearning(false);
+    if (frmKeygridMac != nullptr && frmKeygridMac->learning()) endMacroLearning(false);
 }
 
 void MainWindow::bringToFront() {
@@ -1073,8 +1072,12 @@ void MainWindow::translateUi() {
         if (qobject_cast<QMainWindow*>(widget) != nullptr || qobject_cast<QDialog*>(widget) != nullptr)
             core::forms::translateForm(widget, core);
     }
+    // The caption carries the program's version; a language without a caption keeps the old one.
+    const QString version = QStringLiteral(" [%1]").arg(toQString(core::ProgramVersionStr()));
+    if (!windowTitle().endsWith(version)) setWindowTitle(windowTitle() + version);
     for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
         grid->translateGrid();
+    if (frmKeygridMac != nullptr) frmKeygridMac->translateGrid();
     frmKeygridCode->setGridTitle(QStringLiteral("BOX"));
     frmKeygridLearn->setGridTitle(QStringLiteral("LEARN"));
     languageMenu_->clear();
@@ -1117,18 +1120,14 @@ void MainWindow::wireCodeSources() {
 }
 
 void MainWindow::wireMacroGridSources() {
-    frmKeygridMac->setCodeChooser([this] { return codeSources_->chooseCodeForMacro(); });
-    frmKeygridMac->setWholeCodeChooser([this] { return codeSources_->chooseWholeForMacro(); });
+    frmKeygridMac->setCodeChooser([this] { return codeSources_->chooseCodeForMacro(frmKeygridMac); });
+    frmKeygridMac->setWholeCodeChooser([this] { return codeSources_->chooseWholeForMacro(frmKeygridMac); });
     // The learning grid (hidden behind the macro grid) sends, so both refuse alike.
     frmKeygridMac->setTestSender(
         [this](std::int32_t slot, std::int32_t key) { frmKeygridLearn->testSendKey(slot, key); });
 }
 
 void MainWindow::wireMacroGridLearning() {
-    connect(frmKeygridMac, &MacroGridWidget::learnToggled, this,
-            [this](bool on) { toggleMacroLearning(on, false); });
-    connect(frmKeygridMac, &MacroGridWidget::farLearnToggled, this,
-            [this](bool on) { toggleMacroLearning(on, true); });
     frmKeygridMac->setLearningCheck([this] { return learningNow(); });
     frmKeygridMac->setTransferRunner(
         [this](std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image) {
@@ -1136,70 +1135,8 @@ void MainWindow::wireMacroGridLearning() {
         });
 }
 
-void MainWindow::toggleMacroLearning(bool on, bool far) {
-    QAction* button = far ? frmKeygridMac->farLearnAction() : frmKeygridMac->learnAction();
-    QAction* other = far ? frmKeygridMac->learnAction() : frmKeygridMac->farLearnAction();
-    if (!on) {
-        // The other button may still hold the learning this one handed over to it.
-        // Far learning ends without waiting on the programmer, as on a key grid.
-        if (!other->isChecked()) endMacroLearning(!far);
-        return;
-    }
-    if (macroClaim_ != nullptr) {
-        // From near to far learning or back: the claim stays, the mode changes.
-        {
-            const QSignalBlocker quiet(other);
-            other->setChecked(false);
-        }
-        devices_.bridge().link().SetMode(far ? 2 : 1);
-        return;
-    }
-    const auto uncheck = [this, button] {
-        {
-            const QSignalBlocker quiet(button);
-            button->setChecked(false);
-        }
-        frmKeygridMac->updateActions();
-    };
-    if (!devices_.hasManager() || !devices_.bridge().link().Connected() ||
-        (far && !devices_.bridge().link().CanFarLearn())) {
-        uncheck();
-        return;
-    }
-    auto claim = devices_.bridge().claimLearning(
-        frmKeygridMac, [this](const device::LearnedSignal& signal) { onMacroWaveLearned(signal); });
-    if (!claim) {
-        uncheck();
-        showMessage(core::GetLangMessage(context_.core(), core::msg::kLearningIsOn),
-                    core::GetLangMessage(context_.core(), core::msg::kNoticeCaption));
-        return;
-    }
-    macroClaim_ = std::make_unique<device::LearnClaim>(std::move(*claim));
-    device::ProgrammerLink& programmer = devices_.bridge().link();
-    programmer.SetMode(far ? 2 : 1);
-    programmer.SetLearning(true);
-}
-
 void MainWindow::endMacroLearning(bool waitForProgrammer) {
-    if (frmKeygridMac != nullptr) {
-        for (QAction* button : {frmKeygridMac->learnAction(), frmKeygridMac->farLearnAction()}) {
-            const QSignalBlocker quiet(button);
-            button->setChecked(false);
-        }
-        frmKeygridMac->updateActions();
-    }
-    if (!macroClaim_) return;
-    macroClaim_.reset();
-    if (!devices_.hasManager()) return;
-    device::ProgrammerLink& programmer = devices_.bridge().link();
-    programmer.SetLearning(false);
-    if (waitForProgrammer && !shutDown_ && !programmer.CanCancelLearn())
-        device::showUsbWait(devices_.bridge(), this);
-}
-
-void MainWindow::onMacroWaveLearned(const device::LearnedSignal& signal) {
-    if (frmKeygridMac == nullptr) return;
-    frmKeygridMac->onWaveLearned(signal);
+    if (frmKeygridMac != nullptr) frmKeygridMac->endLearning(waitForProgrammer && !shutDown_);
 }
 
 void MainWindow::updateCodeSourceActions() {

@@ -32,10 +32,8 @@ namespace ir::core {
 class HistorySaveThread;
 }
 namespace ir::device {
-class LearnClaim;
-struct LearnedSignal;
 class TransferDialog;
-} // namespace ir::device
+}
 namespace ir::web {
 class AutoUpdater;
 }
@@ -258,10 +256,8 @@ class MainWindow : public QMainWindow {
     // The macro grid's learn button: claims learning for it, or refuses while another learns. A
     // stored step marks the project changed through the grid's model.
     void wireMacroGridLearning();
-    void toggleMacroLearning(bool on, bool far);
     // waitForProgrammer: a programmer that cannot cancel learning is waited for (not after a replug).
     void endMacroLearning(bool waitForProgrammer = true);
-    void onMacroWaveLearned(const device::LearnedSignal& signal);
     void updateCodeSourceActions();
 
     app::AppContext& context_;
@@ -306,7 +302,6 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<core::HistorySaveThread> historySaver_;
     std::optional<core::HistorySaveResult> lastHistorySave_;
     std::function<bool()> isLearning_;
-    std::unique_ptr<device::LearnClaim> macroClaim_;
     std::function<bool(const std::string&, const std::string&)> askQuestion_;
     std::function<std::optional<std::filesystem::path>(bool)> chooseFile_;
     bool pickModelAfterTransfer_ = false;

@@ -1,6 +1,7 @@
 #include "main/forms/WorkModeDialog.h"
 
 #include "device/forms/DeviceLinkBridge.h"
+#include "device/forms/LearningSwitch.h"
 #include "device/link/DeviceManager.h"
 #include "device/transfer/TransferState.h"
 #include "main/models/WorkModeText.h"
@@ -88,7 +89,7 @@ bool WorkModeDialog::transfer(std::uint8_t operation) {
     state.WorkModeIndex = static_cast<std::int32_t>(*index);
     if (operation == kWriteModeBytes && chosenItem() >= 0)
         state.BlockModes[*index] = workModeByte(chosenItem());
-    link_.SetLearning(false);
+    device::LearningSwitch::switchOffForTransfer(link_);
     if (!runTransfer_(operation, {}, {})) return false;
     showMode();
     return true;

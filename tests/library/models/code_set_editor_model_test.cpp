@@ -2,8 +2,11 @@
 // cells accept, the keys a save collects (32-bit values kept non-negative, a stored "FFFFFFFF" kept),
 // which record a save goes to, learned codes advancing the row, and when closing asks.
 
+#include "core/CoreState.h"
+#include "core/MessageReporter.h"
 #include "core/TextIds.h"
 #include "core/UserDatabase.h"
+#include "engine/FormatDecoder.h"
 #include "engine/ProtocolLibrary.h"
 #include "library/models/CodeSetEditorModel.h"
 
@@ -261,6 +264,36 @@ TEST_F(CodeSetEditorModelTest, ActionsFollowTheGridAndClosingAsksOnAnyChange) {
     m.clearRow(0);
     EXPECT_EQ(m.rows()[0], CodeSetEditorModel::Row{});
     EXPECT_FALSE(m.canAdd());
+}
+
+// The editor's learned wave comes raw; the model recognises it (best reading only).
+TEST_F(CodeSetEditorModelTest, ALearnedWaveIsRecognisedIntoTheRow) {
+    CodeSetEditorModel m(*library_);
+    m.load("TV", "Acme", "X1", "", {key(1, "A", -1, 0, 0, 0), key(2, "B", -1, 0, 0, 0)}, -1);
+    core::CoreState core;
+    core::MessageReporter reporter;
+    engine::FormatDecoder decoder;
+    // NEC 2/0/12, in 0.1 us.
+    engine::Int32List wave = {90000, -45000};
+    const std::uint32_t bits = 2u | (0u << 8) | (12u << 16) | ((~12u & 0xFFu) << 24);
+    for (int b = 0; b < 32; ++b) {
+        wave.push_back(5600);
+        wave.push_back((bits >> b) & 1u ? -16900 : -5600);
+    }
+    wave.push_back(5600);
+    wave.push_back(-400000);
+    const CodeSetEditorModel::LearnedWave learned =
+        m.learnWave(0, wave, 38000, *library_, decoder, core, reporter);
+    EXPECT_TRUE(learned.stored);
+    EXPECT_EQ(learned.next, std::optional<std::size_t>(1));
+    EXPECT_FALSE(m.rows()[0].protocolId.empty()); // the best of the NEC family's readings
+    EXPECT_EQ(m.rows()[0].codes[0], "02");
+    EXPECT_TRUE(m.modified());
+    // Noise is nothing the library knows: the row stays as it was.
+    const CodeSetEditorModel::LearnedWave noise =
+        m.learnWave(1, {100, -100}, 38000, *library_, decoder, core, reporter);
+    EXPECT_FALSE(noise.stored);
+    EXPECT_TRUE(m.rows()[1].protocolId.empty());
 }
 
 TEST_F(CodeSetEditorModelTest, LearnedCodesFillTheRowAndMoveOn) {

@@ -5,6 +5,7 @@
 #include "AppCopy.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
+#include "device/forms/DeviceWaitDialog.h"
 #include "device/forms/TransferDialog.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "web/forms/WebLoginDialog.h"
@@ -107,6 +108,22 @@ TEST_F(FormLanguageTest, EveryShownTextChangesWithTheLanguage) {
             EXPECT_NE(other->second.toStdString(), shown.toStdString()) << where;
         }
     }
+}
+
+// The box that waits for a remote to leave learning speaks the chosen language too.
+TEST_F(FormLanguageTest, TheDeviceWaitBoxFollowsTheLanguage) {
+    const auto make = [this] {
+        return std::make_unique<ir::device::DeviceWaitDialog>(run_.devices().bridge(), run_.context().core());
+    };
+    const auto english = textsIn(kEnglish, make);
+    const auto chinese = textsIn(kChinese, make);
+    for (const char* where : {"caption", "Label1.text"}) {
+        ASSERT_EQ(english.count(where), 1u) << where;
+        ASSERT_EQ(chinese.count(where), 1u) << where;
+        EXPECT_NE(chinese.at(where).toStdString(), english.at(where).toStdString()) << where;
+    }
+    EXPECT_EQ(english.at("Label1.text").toStdString(),
+              "Please waiting for exit of the remote control till the led is off or plug USB cable again!");
 }
 
 // The transfer dialog is made once and kept for the run: shown after a change of language, it

@@ -6,10 +6,13 @@
 #include "EventSpin.h"
 #include "SimDriving.h"
 #include "TestRun.h"
+#include "core/FileVersion.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
+#include "library/forms/CodeChooserDialog.h"
+#include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MainWindow.h"
@@ -20,6 +23,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -241,6 +245,88 @@ TEST_F(MacroGridLearningTest, TheStepsAreWrittenToTheLearningMemoryAndReadBack) 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], text(53));
     learn(false);
+}
+
+// Opening the code chooser from a step's button or the whole-code button ends the macro grid's
+// learning first, as a key grid's chooser does: the claim is free while the chooser is open (a
+// docked learning search may learn) and nothing the programmer learns meanwhile lands in a step.
+TEST_F(MacroGridLearningTest, TheCodeChooserEndsTheMacroGridsLearningFirst) {
+    const std::int32_t r = twoEditableSteps();
+    ASSERT_GT(r, 0);
+    struct Opening {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Opening openings[] = {
+        {"step button", [this, r] { grid()->pressLibrary(r); }},
+        {"whole-code button", [this] { grid()->chooseWholeCode(); }},
+    };
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        grid()->setCurrentRow(r);
+        learn(true);
+        ASSERT_TRUE(claimed());
+        ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; }));
+        bool claimedInChooser = true;
+        bool checkedInChooser = true;
+        window_->codeSources()->runChooser = [&](ir::library::forms::CodeChooserDialog&) {
+            claimedInChooser = claimed();
+            checkedInChooser = grid()->learnAction()->isChecked();
+            return std::optional<ir::library::ChooserResult>();
+        };
+        opening.open();
+        EXPECT_FALSE(claimedInChooser);
+        EXPECT_FALSE(checkedInChooser);
+        EXPECT_FALSE(claimed());
+        EXPECT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
+        EXPECT_FALSE(grid()->model().row(r).hasProtocol);
+    }
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+}
+
+// As on a key grid, the learn buttons need a programmer, and far learning one that can.
+TEST_F(MacroGridLearningTest, TheLearnButtonsFollowTheProgrammer) {
+    grid()->setAdminMode(true); // the editing mode, where the buttons are shown
+    ASSERT_FALSE(run_.devices().manager().CanFarLearn());
+    EXPECT_TRUE(grid()->learnAction()->isEnabled());
+    EXPECT_FALSE(grid()->farLearnAction()->isEnabled());
+    ASSERT_EQ(sim_.Command("unplug"), "ok");
+    ASSERT_TRUE(SpinUntil([this] { return !run_.devices().manager().Connected(); }));
+    EXPECT_TRUE(SpinUntil([this] { return !grid()->learnAction()->isEnabled(); }));
+    EXPECT_FALSE(grid()->farLearnAction()->isEnabled());
+    ASSERT_EQ(sim_.Command("plug").rfind("ok", 0), 0u);
+    ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
+    EXPECT_TRUE(SpinUntil([this] { return grid()->learnAction()->isEnabled(); }));
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+}
+
+// A change of language reaches the macro grid's column headers, and the caption keeps the
+// program's version after the translated title.
+TEST_F(MacroGridLearningTest, ALanguageChangeReachesTheStepHeadersAndTheCaption) {
+    const auto header = [this](int column) {
+        return grid()->grid()->horizontalHeaderItem(column)->text().toStdString();
+    };
+    const std::string version = " [" + ir::core::ProgramVersionStr() + "]";
+    window_->switchLanguage(0);
+    ASSERT_EQ(run_.context().core().LangIndex, 1);
+    QCoreApplication::processEvents();
+    const std::string english = header(kMacColProtocol);
+    EXPECT_EQ(english, text(110));
+    const std::string englishCaption = window_->windowTitle().toStdString();
+    EXPECT_TRUE(englishCaption.ends_with(version)) << englishCaption;
+
+    window_->switchLanguage(1);
+    ASSERT_EQ(run_.context().core().LangIndex, 2);
+    EXPECT_TRUE(SpinUntil([&] { return header(kMacColProtocol) != english; }, 3000));
+    for (const auto& [column, n] : std::vector<std::pair<int, std::int32_t>>{
+             {kMacColStep, 36}, {kMacColProtocol, 110}, {kMacColSource, 38}, {kMacColLibrary, 112}})
+        EXPECT_EQ(header(column), text(n)) << column;
+    EXPECT_EQ(header(kMacColFirstParam), text(109) + "1");
+    const std::string chineseCaption = window_->windowTitle().toStdString();
+    EXPECT_NE(chineseCaption, englishCaption);
+    EXPECT_TRUE(chineseCaption.ends_with(version)) << chineseCaption;
+    EXPECT_EQ(chineseCaption.find(version), chineseCaption.size() - version.size()); // once only
+    window_->switchLanguage(0);
 }
 
 // A programmer that learns from afar (product 7): the far button asks for mode 2, and a wave
