@@ -182,4 +182,18 @@ inline constexpr std::int32_t kTransferProgress = 434;
 inline constexpr std::int32_t kTransferSynchronising = 435;
 inline constexpr std::int32_t kFixedSetEmpty = 436;
 
+// The program's own fixed captions and texts, in the language of the moment.
+inline constexpr std::int32_t kErrorCaption = 470;
+inline constexpr std::int32_t kInfomationCaption = 471;
+inline constexpr std::int32_t kFileErrorCaption = 472;
+inline constexpr std::int32_t kCodeGridTitle = 473;
+inline constexpr std::int32_t kLearnGridTitle = 474;
+inline constexpr std::int32_t kRawWaveDescription = 475;
+inline constexpr std::int32_t kLearnedBrand = 476;
+inline constexpr std::int32_t kProjectFileType = 477;
+inline constexpr std::int32_t kFolderType = 478;
+inline constexpr std::int32_t kFileType = 479;
+inline constexpr std::int32_t kExtensionFileType = 480; // "%s" is the extension
+inline constexpr std::int32_t kDriveType = 481;
+
 } // namespace ir::core::msg

@@ -1,5 +1,6 @@
 #include "device/forms/DeviceWaitDialog.h"
 
+#include "core/forms/WaitDialog.h"
 #include "device/link/ProductTable.h"
 
 #include <QLabel>
@@ -11,7 +12,7 @@ namespace ir::device {
 DeviceWaitDialog::DeviceWaitDialog(DeviceLinkBridge& bridge, QWidget* parent)
     : QDialog(parent), bridge_(bridge) {
     setObjectName("frmUSBMsg");
-    setWindowTitle("Infomation");
+    setWindowTitle(core::forms::waitWindowCaption());
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -223,8 +223,9 @@ class KeyGridWidget : public QWidget {
     bool peerNear_ = false;
     bool peerFar_ = false;
     bool codeRed_ = false;
-    int sourceWidth_ = 0;    // the source column's fitted width
-    bool codeDirty_ = false; // the entry was typed in since a code was placed
+    int sourceWidth_ = 0;      // the source column's fitted width
+    int descriptionWidth_ = 0; // the description column's fitted width, before its texts
+    bool codeDirty_ = false;   // the entry was typed in since a code was placed
 };
 
 } // namespace ir::main::forms

@@ -1,5 +1,6 @@
 #include "main/forms/WorkModeDialog.h"
 
+#include "core/forms/MessageBoxes.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "device/transfer/TransferState.h"
@@ -81,7 +82,7 @@ bool WorkModeDialog::transfer(std::uint8_t operation) {
         if (messageSink_)
             messageSink_(message);
         else
-            QMessageBox::warning(this, windowTitle(), QString::fromStdString(message));
+            ir::core::forms::warningBox(this, windowTitle(), QString::fromStdString(message));
         return false;
     }
     device::TransferState& state = transfer_;
