@@ -919,6 +919,9 @@ void CodeChooserDialog::startNewsCheck() {
 
 void CodeChooserDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Placed over its owner the first time; later it opens where it was left, not centred anew
+    // for a size that changed in between (and the dialogs it owns with it).
+    setAttribute(Qt::WA_Moved);
     // The language may have changed while the chooser was hidden.
     if (translatedLanguage_ != ctx_.core().LangIndex) retranslate();
     updateLoginLabel();

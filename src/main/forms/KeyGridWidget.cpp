@@ -382,6 +382,10 @@ void KeyGridWidget::translateGrid() {
         fixedSetCombo_->setItemText(static_cast<int>(i), toQString(text(kFixedSetTexts[i])));
     fitColumns();
     showWorkModeLabel();
+    // The slot's brand again, where it is one of the program's own words ("Learned").
+    if (core::IsSlotIndex(slot()) && !codeDirty_)
+        brandLabel_->setText(toQString(core::SystemText(
+            context_.core(), context_.project().CurrCodeInfo.Brand[static_cast<std::size_t>(slot())])));
 }
 
 void KeyGridWidget::fitColumns() {

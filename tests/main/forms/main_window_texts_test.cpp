@@ -6,6 +6,7 @@
 #include "core/FactoryDb.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
 #include "fixtures/CodeKeyFill.h"
 #include "fixtures/ModelIdPoke.h"
 #include "library/forms/CodeChooserDialog.h"
@@ -158,18 +159,27 @@ TEST_F(MainWindowTexts, ABrandIsShownAsTextAndLoadsNothing) {
     const QString before = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(run_.app.path().string()));
     core::Project& p = run_.context().project().CurrCodeInfo;
-    p.Brand[0] = "<img src=red.png>";
-    window().refreshSlots();
-    QApplication::processEvents();
-    const QImage shot = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Red pixels of the window with a brand (the remote's picture has red of its own).
+    const auto redWith = [&](const char* brand) {
+        p.Brand[0] = brand;
+        window().refreshSlots();
+        QApplication::processEvents();
+        const QImage shot = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+            }
+        return red;
+    };
+    const int plain = redWith("Sony");
+    EXPECT_EQ(redWith("<img src=red.png>"), plain);
+    bool shownAsText = false;
+    for (QLabel* brand : window().findChildren<QLabel*>(QStringLiteral("labPP")))
+        shownAsText = shownAsText || brand->text() == QStringLiteral("<img src=red.png>");
+    EXPECT_TRUE(shownAsText);
     QDir::setCurrent(before);
-    int redPixels = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++redPixels;
-        }
-    EXPECT_EQ(redPixels, 0);
     for (QLabel* label : window().findChildren<QLabel*>())
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
 }
@@ -244,6 +254,7 @@ TEST_F(MainWindowTexts, Pictures) {
                                       true);
     ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                            run_.context().engine().ProtocolLib));
+    window().refreshSlots();
     ASSERT_TRUE(window().prepareTransfer(5));
     window().runTransferDialog();
     for (std::uint8_t language : {kEnglish, kChinese}) {
