@@ -7,6 +7,7 @@
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
 #include "core/TextIds.h"
+#include "core/forms/StandardButtonTranslator.h"
 #include "fixtures/CodeKeyFill.h"
 #include "fixtures/ModelIdPoke.h"
 #include "library/forms/CodeChooserDialog.h"
@@ -250,6 +251,8 @@ TEST_F(MainWindowTexts, Pictures) {
         paint.end();
         shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     };
+    core::forms::StandardButtonTranslator buttons(run_.context().core());
+    QCoreApplication::installTranslator(&buttons);
     main::forms::installReporterBoxes(run_.context().reporter(), run_.context().core(), QStringLiteral("IR"),
                                       true);
     ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
@@ -291,8 +294,10 @@ TEST_F(MainWindowTexts, Pictures) {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || boxSeen) return;
             boxSeen = true;
-            save(*box, QStringLiteral("login-failed-") + tag);
-            QTimer::singleShot(0, box, [box] { box->accept(); });
+            QTimer::singleShot(100, box, [box, &save, tag] {
+                save(*box, QStringLiteral("login-failed-") + tag);
+                box->accept();
+            });
         });
         poll.start(20);
         login.okButton->click();
@@ -301,6 +306,7 @@ TEST_F(MainWindowTexts, Pictures) {
         save(login, QStringLiteral("login-") + tag);
     }
     window().languageMenu()->actions()[0]->trigger();
+    QCoreApplication::removeTranslator(&buttons);
 }
 
 } // namespace
