@@ -154,7 +154,7 @@ std::string FactoryDb::BrandName(std::int64_t i) const {
 }
 
 std::int32_t FactoryDb::CodeCount() const {
-    std::int64_t count = kCodeCountBase;
+    std::int64_t count = 0;
     const auto& models = RemoteDb.Models;
     for (std::size_t b = 0; b < RemoteDb.Brands.size(); ++b) {
         const std::int32_t first = RemoteDb.Brands[b].FirstModel;

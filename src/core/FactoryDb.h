@@ -26,8 +26,6 @@ inline constexpr const char* kKeysDataFileName = "data\\keysData.rif";
 inline constexpr const char* kRemoteDbFileName = "data\\remote.db";
 // Neither file is read past this, compressed or inflated.
 inline constexpr std::size_t kMaxFactoryDbBytes = 64u << 20;
-// Added to the counted models for the code count users see.
-inline constexpr std::int32_t kCodeCountBase = 1161;
 // Shown when a search finds keysData.rif's size field wrong.
 inline constexpr std::string_view kKeysDbErrorText = "sys file keysdb:error!";
 
@@ -78,7 +76,8 @@ class FactoryDb {
     // Names of RemoteDb; empty for an index out of range.
     std::string DeviceTypeName(std::int64_t i) const;
     std::string BrandName(std::int64_t i) const;
-    // 1161 plus, for every brand whose first-model index is a model, its consecutive models.
+    // The code sets users are told of: for every brand whose first-model index is a model, its
+    // consecutive models. Only what the database holds is counted.
     std::int32_t CodeCount() const;
 
     // Where a damaged keysData.rif is reported; nowhere until set.

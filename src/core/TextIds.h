@@ -145,7 +145,7 @@ inline constexpr std::int32_t kProgrammingCancelled = 366;
 inline constexpr std::int32_t kReadCancelled = 367;
 inline constexpr std::int32_t kRemoteDidNotAnswer = 368;
 inline constexpr std::int32_t kBatchToolFailed = 401;
-inline constexpr std::int32_t kOtherFamilyModelRead = 470;
+inline constexpr std::int32_t kOtherFamilyModelRead = 500;
 
 // Projects and history.
 inline constexpr std::int32_t kHistoryNotSaved = 273;
@@ -183,5 +183,19 @@ inline constexpr std::int32_t kColumnPage = 433;
 inline constexpr std::int32_t kTransferProgress = 434;
 inline constexpr std::int32_t kTransferSynchronising = 435;
 inline constexpr std::int32_t kFixedSetEmpty = 436;
+
+// The program's own fixed captions and texts, in the language of the moment.
+inline constexpr std::int32_t kErrorCaption = 470;
+inline constexpr std::int32_t kInfomationCaption = 471;
+inline constexpr std::int32_t kFileErrorCaption = 472;
+inline constexpr std::int32_t kCodeGridTitle = 473;
+inline constexpr std::int32_t kLearnGridTitle = 474;
+inline constexpr std::int32_t kRawWaveDescription = 475;
+inline constexpr std::int32_t kLearnedBrand = 476;
+inline constexpr std::int32_t kProjectFileType = 477;
+inline constexpr std::int32_t kFolderType = 478;
+inline constexpr std::int32_t kFileType = 479;
+inline constexpr std::int32_t kExtensionFileType = 480; // "%s" is the extension
+inline constexpr std::int32_t kDriveType = 481;
 
 } // namespace ir::core::msg

@@ -293,7 +293,7 @@ TEST(RemoteDatabase, ReadsHandMadeFile) {
     EXPECT_EQ(db.DeviceTypeName(-1), "");
     EXPECT_EQ(db.BrandName(0), "索尼");
     EXPECT_EQ(db.BrandName(2), "");
-    EXPECT_EQ(db.CodeCount(), 1161 + 2 + 1);
+    EXPECT_EQ(db.CodeCount(), 2 + 1);
 }
 
 TEST(RemoteDatabase, WriterGivesTheHandMadeBytes) {
@@ -392,9 +392,9 @@ TEST(RemoteDatabase, CodeCountFollowsEachBrandsRunOfModels) {
         {"E", 4},  // past the last model
     };
     db.RemoteDb.Models = {{0, "a1", 0, 1}, {0, "a2", 0, 2}, {1, "b1", 0, 3}, {0, "a3", 0, 4}};
-    EXPECT_EQ(db.CodeCount(), 1161 + 3);
+    EXPECT_EQ(db.CodeCount(), 3);
     db.RemoteDb.clear();
-    EXPECT_EQ(db.CodeCount(), 1161);
+    EXPECT_EQ(db.CodeCount(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -593,7 +593,7 @@ TEST(FactoryDbState, ResetEmptiesEverything) {
     EXPECT_TRUE(db.RemoteDb.Models.empty());
     EXPECT_TRUE(db.SearchIgnoreChars.empty());
     EXPECT_EQ(db.CodeDbVersion, 0u);
-    EXPECT_EQ(db.CodeCount(), 1161);
+    EXPECT_EQ(db.CodeCount(), 0);
 }
 
 } // namespace

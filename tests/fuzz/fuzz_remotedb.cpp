@@ -26,8 +26,7 @@ void exercise(std::span<const std::uint8_t> inflated) {
     if (tables.SearchKeys.size() != tables.Models.size()) __builtin_trap();
     BuildModelSearchKeys(" -.", db.RemoteDb);
     if (tables.SearchKeys.size() != tables.Models.size()) __builtin_trap();
-    if (db.CodeCount() < kCodeCountBase ||
-        static_cast<std::size_t>(db.CodeCount() - kCodeCountBase) > tables.Models.size())
+    if (db.CodeCount() < 0 || static_cast<std::size_t>(db.CodeCount()) > tables.Models.size())
         __builtin_trap();
     for (const FactoryModel& m : tables.Models) {
         (void)db.DeviceTypeName(m.DeviceIndex);

@@ -4,6 +4,7 @@
 #include "core/RemoteInfoCheck.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/TypedLengthLimit.h"
 
 #include <QFormLayout>
@@ -57,7 +58,7 @@ BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent) : QDi
     main->addLayout(buttons);
 
     showMessage = [this](const QString& text, const QString& caption) {
-        QMessageBox::warning(this, caption, text, QMessageBox::Ok);
+        ir::core::forms::warningBox(this, caption, text);
     };
     connect(okButton, &QPushButton::clicked, this, &BrandInputDialog::acceptIfFilled);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);

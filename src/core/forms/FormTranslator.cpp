@@ -5,6 +5,7 @@
 #include "core/CoreState.h"
 #include "core/LanguageSil.h"
 #include "core/TranslationEntry.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 
 #include <QAbstractButton>
@@ -291,6 +292,9 @@ void FormTranslator::loadLanguageNamesIn(std::int32_t n) {
 }
 
 void translateForm(QWidget* form, const CoreState& core) {
+    // The form's labels show whatever they are given as it is: a text from a file, the web
+    // service or the user is never read as markup.
+    plainTextLabels(form);
     FormTranslator lang(form);
     lang.Folder = core.AppPath;
     lang.File = LanguageSilOf(core);

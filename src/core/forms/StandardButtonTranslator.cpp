@@ -17,6 +17,13 @@ struct ButtonText {
 
 constexpr std::uint8_t kChinese = 2; // language 2 of the language files
 
+// The kinds a file dialog shows for its entries; Qt's Chinese translation lacks them.
+constexpr ButtonText kFileKinds[] = {{"Folder", msg::kFolderType},
+                                     {"File Folder", msg::kFolderType},
+                                     {"Drive", msg::kDriveType},
+                                     {"File", msg::kFileType},
+                                     {"%1 File", msg::kExtensionFileType}};
+
 constexpr ButtonText kButtons[] = {{"&Yes", msg::kButtonYes},
                                    {"&No", msg::kButtonNo},
                                    {"OK", msg::kButtonOk},
@@ -40,7 +47,16 @@ QString StandardButtonTranslator::translate(const char* context, const char* sou
     }
     if (core_.LangIndex != kChinese) return {};
     const QTranslator* qt = qtChinese();
-    return qt != nullptr ? qt->translate(context, sourceText, disambiguation, n) : QString();
+    QString text = qt != nullptr ? qt->translate(context, sourceText, disambiguation, n) : QString();
+    if (!text.isEmpty() || std::strcmp(context, "QAbstractFileIconProvider") != 0) return text;
+    for (const ButtonText& kind : kFileKinds) {
+        if (std::strcmp(sourceText, kind.qtText) != 0) continue;
+        const std::string own = GetLangMessage(core_, kind.text);
+        if (own.empty() || own == kMissingLanguageIni) return {};
+        // Qt fills in "%1"; the language texts write it "%s".
+        return QString::fromStdString(own).replace(QStringLiteral("%s"), QStringLiteral("%1"));
+    }
+    return {};
 }
 
 const QTranslator* StandardButtonTranslator::qtChinese() const {

@@ -16,14 +16,20 @@ QPointer<WaitDialog>& instance() {
     return window;
 }
 
+QString& caption() {
+    static QString text = QStringLiteral("Infomation");
+    return text;
+}
+
 } // namespace
 
 WaitDialog::WaitDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("frmmsg"));
-    setWindowTitle(QStringLiteral("Infomation"));
+    setWindowTitle(caption());
     setModal(false);
     messageLabel = new QLabel(QStringLiteral("Please wait..."), this);
+    messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setObjectName(QStringLiteral("Label1"));
     messageLabel->setWordWrap(true);
     messageLabel->setAlignment(Qt::AlignCenter);
@@ -50,6 +56,15 @@ void showWaitMessage(std::string_view text) {
     if (window->isHidden()) window->show();
     window->repaint();
     QCoreApplication::processEvents();
+}
+
+void setWaitWindowCaption(const QString& text) {
+    caption() = text;
+    if (WaitDialog* window = instance().data()) window->setWindowTitle(text);
+}
+
+QString waitWindowCaption() {
+    return caption();
 }
 
 void hideWaitMessage() {

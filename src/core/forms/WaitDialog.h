@@ -24,6 +24,10 @@ void showWaitMessage(std::string_view text);
 void hideWaitMessage();
 // The instance; null before the first showWaitMessage.
 WaitDialog* waitWindow();
+// The window's caption from now on ("Infomation" until set), for the language of the moment.
+void setWaitWindowCaption(const QString& caption);
+// That caption, for the other wait windows of the program.
+QString waitWindowCaption();
 // Destroys the instance (tests, and the end of the run).
 void resetWaitWindow();
 

@@ -1,6 +1,7 @@
 #include "device/forms/DeviceWaitDialog.h"
 
 #include "core/forms/FormTranslator.h"
+#include "core/forms/WaitDialog.h"
 #include "device/link/ProductTable.h"
 
 #include <QLabel>
@@ -12,7 +13,7 @@ namespace ir::device {
 DeviceWaitDialog::DeviceWaitDialog(DeviceLinkBridge& bridge, const core::CoreState& core, QWidget* parent)
     : QDialog(parent), bridge_(bridge) {
     setObjectName("frmUSBMsg");
-    setWindowTitle("Infomation");
+    setWindowTitle(core::forms::waitWindowCaption());
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

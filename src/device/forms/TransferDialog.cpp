@@ -1,6 +1,7 @@
 #include "device/forms/TransferDialog.h"
 
 #include "core/TextIds.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 
 #include <QCloseEvent>
@@ -102,14 +103,14 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
             failureReason_ = text;
             clearProgress();
         }
-        QMessageBox::information(this, toQString(languageText(core::msg::kInformationCaption)),
-                                 toQString(text));
+        ir::core::forms::informationBox(this, toQString(languageText(core::msg::kInformationCaption)),
+                                        toQString(text));
         controller_.MessageClosed();
     };
     events.question = [this](const std::string& text) {
         const auto answer =
-            QMessageBox::question(this, toQString(languageText(core::msg::kInformationCaption)),
-                                  toQString(text), QMessageBox::Yes | QMessageBox::No);
+            ir::core::forms::questionBox(this, toQString(languageText(core::msg::kInformationCaption)),
+                                         toQString(text), QMessageBox::Yes | QMessageBox::No);
         controller_.Answer(answer == QMessageBox::Yes);
     };
     events.loadModel = [this](std::int32_t modelId) {
@@ -163,7 +164,7 @@ void TransferDialog::showCaptions() {
         const std::string text = languageText(n);
         return text.empty() ? QString::fromUtf8(fallback) : toQString(text);
     };
-    setWindowTitle(caption(core::msg::kInformationCaption, "Infomation"));
+    setWindowTitle(caption(core::msg::kInfomationCaption, "Infomation"));
     progressLabel_->setText(caption(core::msg::kTransferProgress, "Progress"));
     replyLabel_->setText(caption(core::msg::kTransferSynchronising, "Synchronising"));
     cancelButton_->setText(QStringLiteral("&") + caption(core::msg::kButtonCancel, "Cancel"));

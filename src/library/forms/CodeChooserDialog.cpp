@@ -9,6 +9,7 @@
 #include "core/UserDatabaseIndex.h"
 #include "core/forms/BrandInputDialog.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
 #include "library/forms/BrandListView.h"
@@ -187,10 +188,10 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
 
 void CodeChooserDialog::setDefaultSeams() {
     showMessage = [this](const QString& message, const QString& caption) {
-        QMessageBox::information(this, caption, message);
+        ir::core::forms::informationBox(this, core::forms::boxCaption(ctx_.core(), caption), message);
     };
     askQuestion = [this](const QString& message, const QString& caption) {
-        return QMessageBox::question(this, caption, message, QMessageBox::Yes | QMessageBox::No) ==
+        return ir::core::forms::questionBox(this, caption, message, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
     editRemoteInfo = [this](std::string& device, std::string& brand, std::string& model) {
@@ -734,7 +735,7 @@ bool CodeChooserDialog::ownerListShowsAll() const {
 void CodeChooserDialog::showListStates() {
     const ChooserListStates states = decide_.listStates(shareListRead_, shareIndexRead_);
     publicCountLabel->setText(toQString(states.PublicCount));
-    ownerGrid->setToolTip(toQString(states.OwnerTip));
+    ownerGrid->setToolTip(core::forms::plainToolTip(toQString(states.OwnerTip)));
     factoryCountLabel->setText(toQString(states.FactoryCount));
 }
 
@@ -917,6 +918,9 @@ void CodeChooserDialog::startNewsCheck() {
 
 void CodeChooserDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Placed over its owner the first time; later it opens where it was left, not centred anew
+    // for a size that changed in between (and the dialogs it owns with it).
+    setAttribute(Qt::WA_Moved);
     // The language may have changed while the chooser was hidden.
     if (translatedLanguage_ != ctx_.core().LangIndex) retranslate();
     updateLoginLabel();
@@ -1130,7 +1134,10 @@ void CodeChooserDialog::updateLists(int tag) {
     web::forms::ShareDownloadDialog dialog(ctx_.web(), this);
     dialog.ListMode = tag == 1 ? 0 : 1;
     if (dialog.exec() == web::forms::ShareDownloadDialog::kResultOk) {
-        loadSharedLists();
+        const ChooserRequests::ListsRead read =
+            requests_.loadListsAfterRun(ctx_.factoryDb().SearchIgnoreChars, tag == 1);
+        shareListRead_ = read.ShareList;
+        shareIndexRead_ = read.ShareIndex;
         if (tag == 1) {
             reloadFactoryTab();
             reloadOwnerTab();

@@ -5,6 +5,7 @@
 #include "core/TextIds.h"
 #include "core/UserDatabase.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "core/forms/TypedLengthLimit.h"
 #include "device/forms/DeviceLinkBridge.h"
@@ -126,10 +127,10 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     main->addWidget(statusLine);
 
     showMessage = [this](const QString& text, const QString& caption) {
-        QMessageBox::warning(this, caption, text, QMessageBox::Ok);
+        ir::core::forms::warningBox(this, core::forms::boxCaption(core_, caption), text);
     };
     ask = [this](const QString& text, const QString& caption, QMessageBox::StandardButtons buttons) {
-        return QMessageBox::question(this, caption, text, buttons);
+        return ir::core::forms::questionBox(this, caption, text, buttons);
     };
     chooseSaveFile = [this] {
         // The extension is part of the name before the dialog asks about replacing a file. Qt's

@@ -1,6 +1,7 @@
 #include "library/forms/CodeSearchPanel.h"
 
 #include "core/LanguageTexts.h"
+#include "core/forms/MessageBoxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,7 +105,7 @@ void CodeSearchPanel::message(const std::string& text, const std::string& captio
         context_.showMessage(text, caption);
         return;
     }
-    QMessageBox::information(this, QString::fromStdString(caption), QString::fromStdString(text));
+    ir::core::forms::informationBox(this, QString::fromStdString(caption), QString::fromStdString(text));
 }
 
 std::string CodeSearchPanel::text(std::int32_t n) const {

@@ -3,6 +3,7 @@
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 
 #include <QAction>
@@ -98,10 +99,10 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
     main->addLayout(middle, 1);
 
     ask = [this](const QString& text, const QString& caption) {
-        return QMessageBox::question(this, caption, text,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return ir::core::forms::questionBox(this, caption, text,
+                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     };
-    showMessage = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
+    showMessage = [this](const QString& text) { ir::core::forms::warningBox(this, windowTitle(), text); };
 
     connect(actSave, &QAction::triggered, this, &KeyCareDialog::save);
     connect(actWrite, &QAction::triggered, this, &KeyCareDialog::writeCurrent);

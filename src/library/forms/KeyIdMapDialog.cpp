@@ -5,6 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 
 #include <QCheckBox>
@@ -132,7 +133,7 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     main->addLayout(middle, 1);
     main->addLayout(buttons);
 
-    showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    showMessage = [this](const QString& text) { ir::core::forms::informationBox(this, windowTitle(), text); };
 
     core::forms::translateForm(this, core_);
 
@@ -286,7 +287,7 @@ void KeyIdMapDialog::applyAndAccept() {
 bool editKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
                    QWidget* parent) {
     auto tell = [parent](const QString& text) {
-        QMessageBox::information(parent, QStringLiteral("Key ID Management"), text);
+        ir::core::forms::informationBox(parent, QStringLiteral("Key ID Management"), text);
     };
     if (!KeyIdMapDialog::canEdit(core, info, tell)) return false;
     KeyIdMapDialog dialog(core, info, groups, parent);

@@ -3,6 +3,7 @@
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/WaitDialog.h"
 #include "web/WebRequests.h"
 
@@ -39,7 +40,7 @@ TextEditorDialog::TextEditorDialog(const web::WebState& web, QWidget* parent)
     layout->addWidget(Panel1);
 
     send = [&web](std::int64_t id, std::string& text) { return web::EditUploadInfo(web, id, text); };
-    showMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    showMessage = [this](const QString& text) { ir::core::forms::informationBox(this, windowTitle(), text); };
     connect(saveButton, &QPushButton::clicked, this, &TextEditorDialog::save);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     core::forms::translateForm(this, core_);

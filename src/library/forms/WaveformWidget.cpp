@@ -1,5 +1,6 @@
 #include "library/forms/WaveformWidget.h"
 
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
@@ -35,7 +36,7 @@ WaveformWidget::WaveformWidget(QWidget* parent) : IrPaintBox(parent) {
         if (!ok) return std::nullopt;
         return text;
     };
-    notice_ = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    notice_ = [this](const QString& text) { ir::core::forms::informationBox(this, windowTitle(), text); };
 }
 
 void WaveformWidget::setFormat(engine::ProtocolFormat* format, engine::FormatDecoder* decoder) {

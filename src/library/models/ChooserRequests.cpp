@@ -3,6 +3,8 @@
 #include "web/ShareLists.h"
 #include "web/WebRequests.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace ir::library {
@@ -14,6 +16,19 @@ ChooserRequests::ListsRead ChooserRequests::loadLists(const std::string& ignoreC
     read.ShareIndex = web::LoadShareIndexList(web_);
     if (!ignoreChars.empty()) web::BuildShareIndexModelKeys(web_, ignoreChars);
     web::LoadSysDownList(web_);
+    return read;
+}
+
+ChooserRequests::ListsRead ChooserRequests::loadListsAfterRun(const std::string& ignoreChars, bool ownerRun) {
+    ListsRead read = loadLists(ignoreChars);
+    std::error_code ec;
+    const auto noCache = [&](const char* cache) {
+        return !std::filesystem::exists(web_.core().appFile(cache), ec);
+    };
+    if (ownerRun)
+        read.ShareList = read.ShareList || noCache(web::kShareListCache);
+    else
+        read.ShareIndex = read.ShareIndex || noCache(web::kShareIndexCache);
     return read;
 }
 

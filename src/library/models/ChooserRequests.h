@@ -28,6 +28,9 @@ class ChooserRequests {
     // The shared lists, the shared index and the download counts read again; with ignored
     // characters, the lists' search keys built for them.
     ListsRead loadLists(const std::string& ignoreChars);
+    // The same after a download run that ended well (ownerRun: the owner list's run, else the
+    // public list's): the service's empty answer leaves no cache file, and that list is read.
+    ListsRead loadListsAfterRun(const std::string& ignoreChars, bool ownerRun);
     // The shared lists' search keys built again (the ignored characters changed).
     void buildKeys(const std::string& ignoreChars);
     // A factory code set was taken: the service counts it (in the background).

@@ -29,6 +29,8 @@ namespace {
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {}) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    // The lines come from config.ini and the data files: shown as they are.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -46,10 +48,8 @@ AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& fac
     dataValue = makeLabel(this, "labUpdate");
     webLink = makeLabel(this, "labNetAddress");
     emailLink = makeLabel(this, "labemail");
-    for (QLabel* link : {webLink, emailLink}) {
-        link->setTextFormat(Qt::PlainText);
+    for (QLabel* link : {webLink, emailLink})
         link->setCursor(Qt::PointingHandCursor);
-    }
 
     core::forms::translateForm(this, core);
 

@@ -3,6 +3,7 @@
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "main/forms/OkCancelRow.h"
 
@@ -110,7 +111,7 @@ void AssignSourceDialog::tryAccept() {
     if (messageSink_)
         messageSink_(text);
     else
-        QMessageBox::information(this, windowTitle(), toQString(text));
+        ir::core::forms::informationBox(this, windowTitle(), toQString(text));
 }
 
 } // namespace ir::main::forms

@@ -9,6 +9,7 @@
 #include "core/UserDatabase.h"
 #include "core/UserDatabaseIndex.h"
 #include "core/forms/BrandInputDialog.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "library/forms/CodeChooserDialog.h"
@@ -73,14 +74,15 @@ CodeSourceActions::CodeSourceActions(app::AppContext& context, DeviceSession& de
                     : QFileDialog::getOpenFileName(window_, {}, {}, filter);
     };
     askQuestion = [this](const std::string& text, const std::string& caption) {
-        return QMessageBox::question(window_, toQString(caption), toQString(text),
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return ir::core::forms::questionBox(window_, toQString(caption), toQString(text),
+                                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     editSlotInfo = [this](std::string& device, std::string& brand, std::string& model) {
         return core::forms::editRemoteInfo(context_.core(), device, brand, model);
     };
     showMessage = [this](const std::string& text, const std::string& caption) {
-        QMessageBox::information(window_, toQString(caption), toQString(text));
+        ir::core::forms::informationBox(window_, core::forms::boxCaption(context_.core(), caption),
+                                        toQString(text));
     };
     showLogin = [this] {
         web::forms::WebLoginDialog login(context_.web(), context_.reporter(), window_);

@@ -6,9 +6,11 @@
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
+#include "core/SystemTexts.h"
 #include "core/TextIds.h"
 #include "core/UserDatabase.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "core/forms/WaitDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
@@ -143,6 +145,7 @@ void KeyGridWidget::buildToolbar() {
     bold.setBold(true);
     titleLabel_->setFont(bold);
     titleLabel_->setMinimumWidth(50);
+    titleLabel_->setTextFormat(Qt::PlainText);
     toolBar_ = make<QToolBar>(toolPanel_, "RzToolbar1");
     toolBar_->setIconSize(QSize(20, 20));
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -237,6 +240,9 @@ void KeyGridWidget::buildHeader() {
     modelCaption_->setText(QStringLiteral("Model:"));
     modelLabel_ = make<QLabel>(codePanel_, "labxh");
     modelLabel_->setMinimumWidth(100);
+    // Brand and model come from files, the web service and the user: shown as they are.
+    for (QLabel* label : {brandLabel_, modelLabel_})
+        label->setTextFormat(Qt::PlainText);
     for (QWidget* w : std::initializer_list<QWidget*>{codeNumberCaption_, codeNumberEdit_, fixedSetCombo_,
                                                       brandCaption_, brandLabel_, modelCaption_, modelLabel_})
         row->addWidget(w);
@@ -310,13 +316,13 @@ void KeyGridWidget::showMessage(const std::string& message, const std::string& c
         messageSink_(message, caption);
         return;
     }
-    QMessageBox::warning(this, toQString(caption), toQString(message));
+    ir::core::forms::warningBox(this, core::forms::boxCaption(context_.core(), caption), toQString(message));
 }
 
 bool KeyGridWidget::ask(const std::string& question, const std::string& caption) {
     if (askQuestion_) return askQuestion_(question, caption);
-    return QMessageBox::question(this, toQString(caption), toQString(question),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ir::core::forms::questionBox(this, toQString(caption), toQString(question),
+                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 // ---- showing the slot
@@ -358,7 +364,8 @@ void KeyGridWidget::reloadPage() {
 }
 
 void KeyGridWidget::setGridTitle(const QString& name) {
-    titleLabel_->setText(QStringLiteral(" ") + name);
+    titleLabel_->setText(QStringLiteral(" ") +
+                         toQString(core::SystemText(context_.core(), name.toStdString())));
 }
 
 void KeyGridWidget::setAdminMode(bool on) {
@@ -392,6 +399,10 @@ void KeyGridWidget::translateGrid() {
         fixedSetCombo_->setItemText(static_cast<int>(i), toQString(text(kFixedSetTexts[i])));
     fitColumns();
     showWorkModeLabel();
+    // The slot's brand again, where it is one of the program's own words ("Learned").
+    if (core::IsSlotIndex(slot()) && !codeDirty_)
+        brandLabel_->setText(toQString(core::SystemText(
+            context_.core(), context_.project().CurrCodeInfo.Brand[static_cast<std::size_t>(slot())])));
 }
 
 void KeyGridWidget::fitColumns() {
@@ -408,10 +419,18 @@ void KeyGridWidget::fitColumns() {
         keyGrid_->setColumnWidth(c, width);
     }
     sourceWidth_ = keyGrid_->columnWidth(kSource);
+    descriptionWidth_ = keyGrid_->columnWidth(kDescription);
     stretchSource();
 }
 
 void KeyGridWidget::stretchSource() {
+    // A protocol's description is read whole: its column is as wide as its longest text.
+    int description = descriptionWidth_;
+    const QFontMetrics cells(keyGrid_->font());
+    for (int r = 0; r < model_->rowCount(); ++r)
+        description = std::max(
+            description, cells.horizontalAdvance(model_->index(r, kDescription).data().toString()) + 14);
+    keyGrid_->setColumnWidth(kDescription, description);
     // The source names a brand and model: it takes the room a wider window gives, never less
     // than its fitted width.
     int others = 0;
@@ -439,7 +458,7 @@ void KeyGridWidget::setHeader(const QString& code, const QString& brand, const Q
     codeNumberEdit_->setText(toQString(shownCodeNumber(stored)));
     fixedSetCombo_->setCurrentIndex(fixedSetIndex(stored));
     if (fixedSetCombo_->currentIndex() < 0) fixedSetCombo_->setEditText(toQString(shownCodeNumber(stored)));
-    brandLabel_->setText(brand);
+    brandLabel_->setText(toQString(core::SystemText(context_.core(), brand.toStdString())));
     modelLabel_->setText(modelName);
     updating_ = false;
     codeDirty_ = false;

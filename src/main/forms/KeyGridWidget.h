@@ -224,8 +224,9 @@ class KeyGridWidget : public QWidget {
     bool peerFar_ = false;
     bool codeRed_ = false;
     bool codeColourSet_ = false;
-    int sourceWidth_ = 0;    // the source column's fitted width
-    bool codeDirty_ = false; // the entry was typed in since a code was placed
+    int sourceWidth_ = 0;      // the source column's fitted width
+    int descriptionWidth_ = 0; // the description column's fitted width, before its texts
+    bool codeDirty_ = false;   // the entry was typed in since a code was placed
 };
 
 } // namespace ir::main::forms

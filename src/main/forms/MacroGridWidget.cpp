@@ -2,8 +2,10 @@
 
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
+#include "core/SystemTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
@@ -72,7 +74,7 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     contentPanel_->setObjectName(QStringLiteral("pnlMain"));
     toolPanel_ = new QWidget(contentPanel_);
     toolPanel_->setObjectName(QStringLiteral("Panel1"));
-    modeLabel_ = new QLabel(QStringLiteral("LEARN"), toolPanel_);
+    modeLabel_ = new QLabel(toQString(core::SystemText(context_.core(), "LEARN")), toolPanel_);
     modeLabel_->setObjectName(QStringLiteral("Panel3"));
     modeLabel_->setAlignment(Qt::AlignCenter);
     modeLabel_->setMinimumWidth(70);
@@ -286,7 +288,8 @@ void MacroGridWidget::fillRow(std::int32_t r) {
         else if (c == kMacColProtocol)
             text = toQString(row.protocolId);
         else if (c == kMacColDescription)
-            text = toQString(row.description);
+            text =
+                toQString(row.rawWave ? core::SystemText(context_.core(), row.description) : row.description);
         else if (c == kMacColSource)
             text = toQString(row.source);
         else if (c >= kMacColFirstParam &&
@@ -378,7 +381,8 @@ void MacroGridWidget::showMessage(const std::string& text, const std::string& ca
     if (messageSink_)
         messageSink_(text, caption);
     else
-        QMessageBox::information(this, toQString(caption), toQString(text));
+        ir::core::forms::informationBox(this, core::forms::boxCaption(context_.core(), caption),
+                                        toQString(text));
 }
 
 bool MacroGridWidget::runSelector(KeySelectorDialog& dialog) {

@@ -2,6 +2,7 @@
 
 #include "core/LanguageTexts.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "main/forms/OkCancelRow.h"
 
@@ -148,7 +149,7 @@ void MacroStepsDialog::showMessage(const std::string& text, const std::string& c
     if (messageSink_)
         messageSink_(text, caption);
     else
-        QMessageBox::information(this, toQString(caption), toQString(text));
+        ir::core::forms::informationBox(this, toQString(caption), toQString(text));
 }
 
 } // namespace ir::main::forms

@@ -10,10 +10,13 @@
 #include "core/ProjectModelLine.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
+#include "core/SystemTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
+#include "core/forms/WaitDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/forms/TransferDialog.h"
 #include "device/image/RemoteImageBuilder.h"
@@ -245,6 +248,14 @@ void MainWindow::buildStatusBar() {
     statusModel_ = make<QLabel>(bar, "StatusBar1Panel1");
     statusSlot_ = make<QLabel>(bar, "StatusBar1Panel2");
     statusLink_ = make<QLabel>(bar, "StatusBar1Panel3");
+    // Texts here come from the model file and the device: shown as they are. A long result line
+    // is cut at its own panel, never drawn over the model name.
+    for (QLabel* panel : {statusHint_, statusModel_, statusSlot_}) {
+        panel->setTextFormat(Qt::PlainText);
+        panel->setContentsMargins(4, 0, 4, 0);
+    }
+    statusHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusHint_->setMinimumWidth(0);
     statusModel_->setMinimumWidth(120);
     statusSlot_->setMinimumWidth(120);
     statusLink_->setFixedWidth(50);
@@ -342,7 +353,7 @@ void MainWindow::showMessage(const std::string& message, const std::string& capt
         messageSink_(message, caption);
         return;
     }
-    QMessageBox::warning(this, toQString(caption), toQString(message));
+    ir::core::forms::warningBox(this, core::forms::boxCaption(context_.core(), caption), toQString(message));
 }
 
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
@@ -386,7 +397,7 @@ bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {
     lowerSlot_ = 1;
     applyPanels(model.panels);
 
-    picture_->setToolTip(toQString(project.PrintName));
+    picture_->setToolTip(core::forms::plainToolTip(toQString(project.PrintName)));
     statusModel_->setText(toQString(project.PrintName));
     const auto picture = core::ModelPicture(model.record);
     picturePanel_->setVisible(!picture.empty());
@@ -417,6 +428,8 @@ void MainWindow::applyPanels(const PanelLayout& layout) {
 }
 
 bool MainWindow::selectModel(std::int64_t modelId, bool load, bool fallback) {
+    // The last Read's or Program's line spoke of the slots this replaces.
+    clearStatusResult();
     bool result = true;
     if (load) result = loadModel(modelId, fallback);
     refreshGrids();
@@ -593,7 +606,7 @@ bool MainWindow::confirmDiscardEdits() {
     if (askDiscard_) {
         answer = askDiscard_();
     } else {
-        const auto button = QMessageBox::question(
+        const auto button = ir::core::forms::questionBox(
             this, toQString(core::GetLangMessage(context_.core(), core::msg::kInformationCaption)),
             toQString(core::GetLangMessage(context_.core(), core::msg::kLoseEditedPages)),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -725,15 +738,15 @@ void MainWindow::editMacroButtons() {
 
 bool MainWindow::askYesNo(const std::string& text, const std::string& caption) {
     if (askQuestion_) return askQuestion_(text, caption);
-    return QMessageBox::question(this, toQString(caption), toQString(text),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ir::core::forms::questionBox(this, toQString(caption), toQString(text),
+                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<std::filesystem::path> MainWindow::chooseFile(bool save) {
     if (chooseFile_) return chooseFile_(save);
     QFileDialog dialog(this);
     dialog.setNameFilter(
-        QString::fromUtf8(kProjectFileFilter.data(), static_cast<int>(kProjectFileFilter.size())));
+        toQString(core::SystemText(context_.core(), core::msg::kProjectFileType, kProjectFileFilter)));
     dialog.setDefaultSuffix(QStringLiteral("irp"));
     // The save dialog asks before overwriting (the default of QFileDialog).
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -927,7 +940,18 @@ ReadImageResult MainWindow::decodeReadImage() {
 }
 
 void MainWindow::refreshSlots() {
+    clearStatusResult();
     refreshGrids();
+}
+
+void MainWindow::showLanguageTexts() {
+    core::forms::setWaitWindowCaption(core::forms::boxCaption(context_.core(), "Infomation"));
+    // A result line of the language before is not left standing.
+    clearStatusResult();
+}
+
+void MainWindow::clearStatusResult() {
+    statusHint_->clear();
 }
 
 std::filesystem::path MainWindow::historyFile() const {
@@ -1067,6 +1091,7 @@ void MainWindow::openSettings() {
 
 void MainWindow::translateUi() {
     const core::CoreState& core = context_.core();
+    showLanguageTexts();
     // Every open form, this window included.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow*>(widget) != nullptr || qobject_cast<QDialog*>(widget) != nullptr)

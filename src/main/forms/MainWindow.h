@@ -186,6 +186,10 @@ class MainWindow : public QMainWindow {
     void autoReadAtStart();
     // Re-shows every slot after a Read or a project load; the key grids hook in here.
     void refreshSlots();
+    // Empties the status line's last Read or Program result.
+    void clearStatusResult();
+    // The texts of the window's own that follow a change of language.
+    void showLanguageTexts();
     // The key grids answer whether one of them is learning (Read and Program wait for it).
     void setLearningCheck(std::function<bool()> check) { isLearning_ = std::move(check); }
     // Tests answer Yes/No questions (true = Yes) and the file dialogs (nullopt = cancelled).

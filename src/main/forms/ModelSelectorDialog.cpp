@@ -47,6 +47,8 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
     modelGrid_->setColumnHidden(2, true);
     keyGrid_ = grid(this, "tsGrid2", {QStringLiteral("No."), QStringLiteral("Key")});
     pageGrid_ = grid(this, "tsGrid3", {QStringLiteral("Page")});
+    auto* pageCountCaption = new QLabel(QStringLiteral("Pages:"), this);
+    pageCountCaption->setObjectName(QStringLiteral("Label1"));
     pageCountLabel_ = new QLabel(this);
     pageCountLabel_->setObjectName(QStringLiteral("labPageCounts"));
     pictureLabel_ = new QLabel(this);
@@ -68,7 +70,10 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
     connect(modelGrid_, &QTableWidget::currentCellChanged, this, [this](int row) { showRow(row); });
 
     auto* pages = new QVBoxLayout;
-    pages->addWidget(pageCountLabel_);
+    auto* pageCount = new QHBoxLayout;
+    pageCount->addWidget(pageCountCaption);
+    pageCount->addWidget(pageCountLabel_, 1);
+    pages->addLayout(pageCount);
     pages->addWidget(pageGrid_);
     auto* lists = new QHBoxLayout;
     lists->addWidget(modelGrid_, 2);

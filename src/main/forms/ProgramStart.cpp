@@ -5,6 +5,7 @@
 #include "core/AppFolder.h"
 #include "core/ConfigFile.h"
 #include "core/LanguageTexts.h"
+#include "core/forms/MessageBoxes.h"
 #include "core/forms/SplashWindow.h"
 #include "core/forms/StandardButtonTranslator.h"
 #include "main/forms/MainWindow.h"
@@ -87,9 +88,10 @@ std::uint8_t usbModeOf(const std::vector<std::string>& positional) {
     return first.compare(QLatin1String("usb"), Qt::CaseInsensitive) == 0 ? 1 : 0;
 }
 
-void fatalBox(const StartOptions& options, const std::string& text) {
+void fatalBox(const StartOptions& options, const core::CoreState& core, const std::string& text) {
     if (options.guiBoxes)
-        QMessageBox::critical(nullptr, QStringLiteral("File Error"), QString::fromStdString(text));
+        ir::core::forms::criticalBox(nullptr, ir::core::forms::boxCaption(core, "File Error"),
+                                     QString::fromStdString(text));
     else
         std::cerr << "File Error: " << text << '\n';
 }
@@ -114,7 +116,7 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
     QApplication::setApplicationVersion(QLatin1String(IR_VERSION));
     const StartOptions options = parseOptions(argc, argv);
     // The lower layers report through this from the first data file on.
-    installReporterBoxes(context.reporter(), QLatin1String(kProgramName), options.guiBoxes);
+    installReporterBoxes(context.reporter(), context.core(), QLatin1String(kProgramName), options.guiBoxes);
 
     core::CoreState& core = context.core();
     const char* envAppPath = std::getenv(core::kAppPathVariable);
@@ -154,6 +156,7 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
     core::forms::SplashWindow splash(core);
     auto* loading = new QLabel(&splash);
     loading->setObjectName(QStringLiteral("labLoading"));
+    loading->setTextFormat(Qt::PlainText);
     loading->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     loading->setStyleSheet(
         QStringLiteral("QLabel { color: white; background: rgba(0,0,0,140); padding: 6px; }"));
@@ -171,7 +174,7 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
 
     if (auto failure = loadDataFiles(context, showStep)) {
         splash.close();
-        fatalBox(options, *failure);
+        fatalBox(options, core, *failure);
         QCoreApplication::removeTranslator(buttons);
         delete buttons;
         return 1;

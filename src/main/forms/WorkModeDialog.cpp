@@ -1,5 +1,6 @@
 #include "main/forms/WorkModeDialog.h"
 
+#include "core/forms/MessageBoxes.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
 #include "device/link/DeviceManager.h"
@@ -82,7 +83,7 @@ bool WorkModeDialog::transfer(std::uint8_t operation) {
         if (messageSink_)
             messageSink_(message);
         else
-            QMessageBox::warning(this, windowTitle(), QString::fromStdString(message));
+            ir::core::forms::warningBox(this, windowTitle(), QString::fromStdString(message));
         return false;
     }
     device::TransferState& state = transfer_;

@@ -2,6 +2,7 @@
 
 #include "core/DecodeRetries.h"
 #include "core/KeyPlacement.h"
+#include "core/LanguageTexts.h"
 #include "core/ParameterRange.h"
 #include "core/SlotExport.h"
 #include "core/SlotQueries.h"
@@ -72,6 +73,20 @@ void KeyGridModel::setTextSource(std::function<std::string(std::int32_t)> text) 
 
 void KeyGridModel::retranslate() {
     emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+    const QString raw = rawDescription();
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        Row& row = rows_[r];
+        if (row.cells[kProtocol] != QLatin1String(kRawId) || row.cells[kDescription] == raw) continue;
+        row.cells[kDescription] = raw;
+        const QModelIndex cell = index(static_cast<int>(r), kDescription);
+        emit dataChanged(cell, cell);
+    }
+}
+
+QString KeyGridModel::rawDescription() const {
+    const std::string shown = text_ ? text_(core::msg::kRawWaveDescription) : std::string();
+    if (shown.empty() || shown == core::kMissingLanguageIni) return QLatin1String(kRawDescription);
+    return QString::fromStdString(shown);
 }
 
 void KeyGridModel::setSlot(std::int32_t slot) {
@@ -172,7 +187,7 @@ void KeyGridModel::fillRow(int row, std::int32_t k, bool full) {
         r.cells[kSource] = QString::fromStdString(key->Source);
     } else if (const engine::RawWave* wave = slotWave(k); wave != nullptr && !wave->durations01us.empty()) {
         r.cells[kProtocol] = QLatin1String(kRawId);
-        r.cells[kDescription] = QLatin1String(kRawDescription);
+        r.cells[kDescription] = rawDescription();
         r.cells[kSource] = QString::fromStdString(key->Source);
         r.test = true;
     }

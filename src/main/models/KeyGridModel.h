@@ -168,6 +168,9 @@ class KeyGridModel : public QAbstractTableModel {
     void slotEdited();
 
   private:
+    // "unknow" in the language of the moment.
+    QString rawDescription() const;
+
     struct Row {
         std::array<QString, grid::kColumns> cells;
         bool test = false;

@@ -206,8 +206,10 @@ bool TemplateEditorDialog::saveTemplate() {
 
 void TemplateEditorDialog::reject() {
     if (model_.modified()) {
-        const auto answer = QMessageBox::question(this, windowTitle(), lblSaveQuestion->text(),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QMessageBox box(QMessageBox::Question, windowTitle(), lblSaveQuestion->text(),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        box.setTextFormat(Qt::PlainText);
+        const auto answer = box.exec();
         if (answer == QMessageBox::Cancel) return;
         if (answer == QMessageBox::Yes && !saveTemplate()) return;
     }

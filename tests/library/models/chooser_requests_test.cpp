@@ -1,5 +1,11 @@
+#include "core/FactoryDb.h"
 #include "library/models/ChooserRequests.h"
+#include "web/BackgroundJobs.h"
+#include "web/ShareLists.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace ir::library {
@@ -29,6 +35,43 @@ TEST(ChooserRequestsTest, ADeletedUploadLeavesTheListByItsId) {
         for (const web::SharedCodeItem& e : web.ShareList)
             left.push_back(e.ID);
         EXPECT_EQ(left, c.left) << c.index << " " << c.id;
+    }
+}
+
+// After a download run that ended well, a list the service answered empty (it leaves no cache
+// file) counts as read; a cache that is there but cannot be read does not.
+TEST(ChooserRequestsTest, AListFetchedEmptyIsRead) {
+    struct Case {
+        bool ownerRun;
+        bool damagedShareCache;
+        bool shareRead;
+        bool indexRead;
+    } cases[] = {
+        {true, false, true, false},
+        {false, false, false, true},
+        {true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string folder = (std::filesystem::temp_directory_path() / "irrequests-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+        std::filesystem::create_directories(std::filesystem::path(folder) / "data");
+        core::CoreState core;
+        core.AppPath = folder;
+        const core::FactoryDb factory;
+        web::BackgroundJobs jobs;
+        web::WebState web;
+        web.attach(core, factory, jobs);
+        if (c.damagedShareCache)
+            std::ofstream(core.appFile(web::kShareListCache), std::ios::binary) << "not a cache";
+        const engine::ProtocolList library;
+        ChooserRequests requests(web, library);
+        const ChooserRequests::ListsRead before = requests.loadLists("");
+        EXPECT_FALSE(before.ShareList);
+        EXPECT_FALSE(before.ShareIndex);
+        const ChooserRequests::ListsRead read = requests.loadListsAfterRun("", c.ownerRun);
+        EXPECT_EQ(read.ShareList, c.shareRead) << c.ownerRun << c.damagedShareCache;
+        EXPECT_EQ(read.ShareIndex, c.indexRead) << c.ownerRun << c.damagedShareCache;
+        std::filesystem::remove_all(folder);
     }
 }
 
