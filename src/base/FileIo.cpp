@@ -284,8 +284,10 @@ std::optional<std::filesystem::path> setDamagedFileAside(const std::filesystem::
     const std::string stem = file.stem().string() + ".damaged-" + stamp;
     const std::string extension = file.extension().string();
     for (int n = 1; n < 1000; ++n) {
-        const std::filesystem::path aside =
-            file.parent_path() / (n == 1 ? stem + extension : stem + "-" + std::to_string(n) + extension);
+        std::string name = stem;
+        if (n > 1) name.append("-").append(std::to_string(n));
+        name.append(extension);
+        const std::filesystem::path aside = file.parent_path() / name;
         struct stat taken {};
         if (::lstat(aside.c_str(), &taken) == 0) continue;
         // link() fails rather than replace a name taken meanwhile; the old name then goes.
