@@ -8,6 +8,8 @@
 #include "core/SlotQueries.h"
 #include "core/TextIds.h"
 #include "core/forms/StandardButtonTranslator.h"
+#include "engine/FormatNode.h"
+#include "engine/ProtocolFormat.h"
 #include "fixtures/CodeKeyFill.h"
 #include "fixtures/ModelIdPoke.h"
 #include "library/forms/CodeChooserDialog.h"
@@ -186,8 +188,17 @@ TEST_F(MainWindowTexts, ABrandIsShownAsTextAndLoadsNothing) {
 }
 
 TEST_F(MainWindowTexts, DescriptionsAreShownWhole) {
-    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
-                                           run_.context().engine().ProtocolLib));
+    core::Project& p = run_.context().project().CurrCodeInfo;
+    const engine::ProtocolList& library = run_.context().engine().ProtocolLib;
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(p, library));
+    // The library's longest description on the first key.
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < library.size(); ++i)
+        if (library[i].format->root().protocol().description.size() >
+            library[longest].format->root().protocol().description.size())
+            longest = i;
+    ASSERT_GT(library[longest].format->root().protocol().description.size(), 12u);
+    p.SlotKeys[0][0].LibIndex = static_cast<std::int32_t>(longest);
     window().refreshSlots();
     window().resize(900, 700);
     QApplication::processEvents();
