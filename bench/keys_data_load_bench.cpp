@@ -1,14 +1,16 @@
 // Loading keysData.rif at start-up as the factory database grows: the file's zlib stream is
 // inflated and its records walked for the code numbers (FactoryDb::LoadKeysDatabaseBytes). Code
-// sets of 40 keys over five protocols with random values from a fixed seed, 100 to a group,
+// sets of 20 keys over five protocols with random values from a fixed seed, 100 to a group,
 // written by the project's own writer; the argument is the number of code sets.
 //
 // Counters: inflated_bytes (the stream's size) and file_bytes (the file's).
 //
-// Release build (-O2), 8-core x86-64 VM shared with other builds, 2026-12-13, real time per load:
-//   code sets          2000      20000      57000
-//   before (64 KiB chunks copied into a result that grows by doubling): MEASURE
-//   after (inflated straight into room for the stated size):           MEASURE
+// Release build (-O3), 8-core x86-64 VM under a load average of about 60 (other builds),
+// 2026-12-14, CPU time per load (real time swings with the load of the machine); the streams
+// inflate to 1.7, 17 and 49 MB:
+//   code sets                                                           2000     20000    57000
+//   before (64 KiB chunks copied into a result that grows by doubling): 5.9 ms   52.7 ms  143 ms
+//   after (inflated straight into room for the stated size):           4.3 ms   46.7 ms  132 ms
 
 #include "core/FactoryDb.h"
 #include "core/KeysDataFile.h"
@@ -32,7 +34,7 @@ const std::vector<std::uint8_t>& KeysDataFile(int codeSets) {
         if (c % 100 == 0) groups.emplace_back();
         FactoryCodeSet code;
         code.CodeNumber = 1 + c;
-        for (int k = 0; k < 40; ++k) {
+        for (int k = 0; k < 20; ++k) {
             FactoryKey item;
             item.ProtocolId = protocols[random() % 5];
             item.KeyIndex = static_cast<std::uint8_t>(k);

@@ -6,10 +6,10 @@
 // Counters per operation: image_bytes (the project's image), and for the Read read_bytes (what
 // the Read hands the main window).
 //
-// Release build (-O2), 8-core x86-64 VM shared with other builds, 2026-12-13, mean of the
-// iterations Google Benchmark chose:
-//   before (a 20 ms pause whenever the reply was not complete yet): Program MEASURE ms, Read MEASURE ms
-//   after (waiting on the port until the reply is there):           Program MEASURE ms, Read MEASURE ms
+// Release build (-O3), 8-core x86-64 VM under a load average of about 60 (other builds),
+// 2026-12-14, mean of 3 to 9 iterations; a 338-byte image, 342 bytes read back:
+//   before (a 20 ms pause whenever the reply was not complete yet): Program 1347 ms, Read 1450 ms
+//   after (waiting on the port until the reply is there):           Program  667 ms, Read  503 ms
 
 #include "SimRig.h"
 #include "device/link/HidSocketBackend.h"
@@ -34,7 +34,8 @@ struct SerialRig {
     TransferState pub;
 
     bool Start(std::string& error) {
-        if (!sim.Start(kKind, 1.0, {}, error)) return false;
+        // A remote of the project's model, so the Read takes it back into that model.
+        if (!sim.Start(kKind, 1.0, {"--model", "1234"}, error)) return false;
         HidLinkParts parts;
         parts.hid = std::make_unique<HidSocketBackend>(std::vector<std::string>{});
         parts.serialPort = std::make_unique<TermiosPort>();
