@@ -3,6 +3,7 @@
 
 #include "RawConnection.h"
 #include "ServerFixture.h"
+#include "server/ClientAddress.h"
 #include "server/Uploads.h"
 
 #include <atomic>
@@ -351,6 +352,24 @@ TEST_F(ConnectionLimitsTest, AtTheCapTheHeaviestAddressGivesWayToOthers) {
     // A probe's connection still closing when the next one comes may take another place, never
     // more than one each.
     EXPECT_LE(cut(), 6);
+}
+
+TEST(ClientAddressTest, IPv6IsCountedByItsSlash64AndItsNetworkBySlash48) {
+    struct Case {
+        const char* ip;
+        const char* address;
+        const char* network;
+    };
+    const Case cases[] = {
+        {"203.0.113.7", "203.0.113.7", "203.0.113.7"},
+        {"::ffff:203.0.113.7", "203.0.113.7", "203.0.113.7"},
+        {"2001:db8:1:2:aaaa::1", "2001:db8:1:2::/64", "2001:db8:1::/48"},
+        {"2001:db8:1:3::9", "2001:db8:1:3::/64", "2001:db8:1::/48"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddressKey(c.ip), c.address) << c.ip;
+        EXPECT_EQ(NetworkKey(c.ip), c.network) << c.ip;
+    }
 }
 
 TEST_F(ConnectionLimitsTest, ManyIdleConnectionsDoNotHoldUpOthers) {
