@@ -64,7 +64,8 @@ void BM_OpenKeyNames(benchmark::State& state) {
     const std::vector<ir::core::ModelKeyEntry> entries(record.Keys.begin(),
                                                        record.Keys.begin() + record.KeyEntryCount);
     for (auto _ : state) {
-        ir::library::forms::KeyCareDialog dialog(run.context.core(), run.context.keyNames(), kMacro8, entries);
+        ir::library::forms::KeyCareDialog dialog(run.context.core(), run.context.keyNames(), kMacro8,
+                                                 entries);
         showAndClose(dialog);
     }
 }
