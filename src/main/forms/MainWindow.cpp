@@ -655,7 +655,7 @@ bool MainWindow::confirmClose() {
     if (askSave_) {
         answer = askSave_();
     } else {
-        const auto button = QMessageBox::question(
+        const auto button = core::forms::questionBox(
             this, toQString(core::GetLangMessage(context_.core(), core::msg::kInformationCaption)),
             toQString(core::GetLangMessage(context_.core(), core::msg::kSaveProjectChanges)),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
