@@ -216,6 +216,8 @@ MacroGridWidget::~MacroGridWidget() {
 }
 
 void MacroGridWidget::translateGrid() {
+    // The grid's own section (its tools) first; the step headers come from the language texts.
+    core::forms::translateForm(this, context_.core());
     QStringList headers;
     for (const int n : kHeaderTexts)
         headers << (n == 0 ? QString() : toQString(lang(n)));

@@ -322,6 +322,10 @@ TEST_F(MacroGridLearningTest, ALanguageChangeReachesTheStepHeadersAndTheCaption)
              {kMacColStep, 36}, {kMacColProtocol, 110}, {kMacColSource, 38}, {kMacColLibrary, 112}})
         EXPECT_EQ(header(column), text(n)) << column;
     EXPECT_EQ(header(kMacColFirstParam), text(109) + "1");
+    // The grid's own tools follow too, not only its headers.
+    const QAction* learn = grid()->findChild<QAction*>(QStringLiteral("actLearned"));
+    ASSERT_NE(learn, nullptr);
+    EXPECT_EQ(learn->text().toStdString(), "学习");
     const std::string chineseCaption = window_->windowTitle().toStdString();
     EXPECT_NE(chineseCaption, englishCaption);
     EXPECT_TRUE(chineseCaption.ends_with(version)) << chineseCaption;
