@@ -18,6 +18,17 @@ namespace {
 
 // A space this long ends a frame (0.1 us).
 constexpr std::int32_t kFrameGap01us = 100000;
+
+// Where the first two frame gaps at or after from stand; the wave's size for one not found.
+std::pair<std::size_t, std::size_t> firstTwoFrameGaps(const Int32List& wave01us, std::size_t from) {
+    std::size_t firstGap = wave01us.size();
+    for (std::size_t i = from; i < wave01us.size(); ++i) {
+        if (wave01us[i] > -kFrameGap01us) continue;
+        if (firstGap != wave01us.size()) return {firstGap, i};
+        firstGap = i;
+    }
+    return {firstGap, wave01us.size()};
+}
 // Durations within this share of the shortest one belong to its cluster.
 constexpr double kClusterShare = 1.3;
 // Skews below this are within every tolerance already; above the larger one a mark is not a
@@ -194,17 +205,7 @@ Int32List LearnedWaveRepair::WithoutTrailingFragment(const Int32List& wave01us) 
 }
 
 Int32List LearnedWaveRepair::WithoutLeadingFragment(const Int32List& wave01us) {
-    std::size_t firstGap = wave01us.size();
-    std::size_t nextGap = wave01us.size();
-    for (std::size_t i = 0; i < wave01us.size(); ++i) {
-        if (wave01us[i] > -kFrameGap01us) continue;
-        if (firstGap == wave01us.size()) {
-            firstGap = i;
-        } else {
-            nextGap = i;
-            break;
-        }
-    }
+    const auto [firstGap, nextGap] = firstTwoFrameGaps(wave01us, 0);
     // The frame after the gap ends at the next gap or with the wave.
     if (firstGap == 0 || firstGap + 1 >= wave01us.size()) return {};
     if (firstGap >= nextGap - firstGap - 1) return {};
@@ -212,17 +213,7 @@ Int32List LearnedWaveRepair::WithoutLeadingFragment(const Int32List& wave01us) {
 }
 
 Int32List LearnedWaveRepair::WithoutFirstFrame(const Int32List& wave01us) {
-    std::size_t firstGap = wave01us.size();
-    std::size_t nextGap = wave01us.size();
-    for (std::size_t i = 1; i < wave01us.size(); ++i) {
-        if (wave01us[i] > -kFrameGap01us) continue;
-        if (firstGap == wave01us.size()) {
-            firstGap = i;
-        } else {
-            nextGap = i;
-            break;
-        }
-    }
+    const auto [firstGap, nextGap] = firstTwoFrameGaps(wave01us, 1);
     if (firstGap + 1 >= wave01us.size() || nextGap - firstGap - 1 != firstGap) return {};
     return Int32List(wave01us.begin() + static_cast<std::ptrdiff_t>(firstGap) + 1, wave01us.end());
 }

@@ -65,19 +65,31 @@ void BuildShareIndexModelKeys(WebState& web, std::string_view ignoreChars) {
     web.ShareIndexModelKeys = ShareModelKeysOf(web.ShareIndexList, ignoreChars);
 }
 
-std::int32_t GetSysDownCount(const DownloadCounts& list, std::string_view brand, std::string_view model,
-                             std::string_view device) {
-    using ir::base::equalsIgnoreAsciiCase;
-    std::int32_t count = 0;
+namespace {
+
+// Calls visit for each entry of the brand's run (the list keeps a brand's entries together).
+template <typename Visit>
+void forEachOfBrand(const DownloadCounts& list, std::string_view brand, Visit visit) {
     bool inRun = false;
     for (const DownloadCount& item : list) {
-        if (!equalsIgnoreAsciiCase(item.pp, brand)) {
+        if (!ir::base::equalsIgnoreAsciiCase(item.pp, brand)) {
             if (inRun) break;
             continue;
         }
         inRun = true;
-        if (equalsIgnoreAsciiCase(item.xh, model) && equalsIgnoreAsciiCase(item.dev, device)) count = item.ct;
+        visit(item);
     }
+}
+
+} // namespace
+
+std::int32_t GetSysDownCount(const DownloadCounts& list, std::string_view brand, std::string_view model,
+                             std::string_view device) {
+    using ir::base::equalsIgnoreAsciiCase;
+    std::int32_t count = 0;
+    forEachOfBrand(list, brand, [&](const DownloadCount& item) {
+        if (equalsIgnoreAsciiCase(item.xh, model) && equalsIgnoreAsciiCase(item.dev, device)) count = item.ct;
+    });
     return count;
 }
 
@@ -91,18 +103,10 @@ std::string modelDeviceKey(std::string_view model, std::string_view device) {
 } // namespace
 
 BrandDownloadCounts SysDownCountsOfBrand(const DownloadCounts& list, std::string_view brand) {
-    using ir::base::equalsIgnoreAsciiCase;
     BrandDownloadCounts counts;
-    bool inRun = false;
-    for (const DownloadCount& item : list) {
-        if (!equalsIgnoreAsciiCase(item.pp, brand)) {
-            if (inRun) break;
-            continue;
-        }
-        inRun = true;
-        // The last match of the run wins, as in GetSysDownCount.
-        counts[modelDeviceKey(item.xh, item.dev)] = item.ct;
-    }
+    // The last match of the run wins, as in GetSysDownCount.
+    forEachOfBrand(list, brand,
+                   [&](const DownloadCount& item) { counts[modelDeviceKey(item.xh, item.dev)] = item.ct; });
     return counts;
 }
 
