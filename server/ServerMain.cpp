@@ -53,7 +53,7 @@ int ServerMain::makeDemoAccount(const ServerOptions& options, std::ostream& err)
         err << "irserver: the demo account must be given as NAME:PASSWORD\n";
         return kBadDemoAccount;
     }
-    switch (server_->accounts().registerUser(demo->name, demo->password, 0)) {
+    switch (server_->accounts().registerUser(demo->name, demo->password, kDemoCustomerNumber)) {
     case RegisterResult::Ok:
         err << "irserver: demo account \"" << demo->name << "\" created\n";
         return 0;

@@ -5,6 +5,7 @@
 
 #include "server/ServerOptions.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 
@@ -19,6 +20,9 @@ class ServerMain {
     static constexpr int kCannotListen = 3;
     static constexpr int kFailed = 4;
     static constexpr int kBadDemoAccount = 5;
+    // The demo account is filed under the customer number a fresh installation asks its owner
+    // list with, so what it uploads shows in that installation's Owner tab.
+    static constexpr std::int64_t kDemoCustomerNumber = 1;
 
     ServerMain();
     ~ServerMain();

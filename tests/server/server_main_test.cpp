@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,6 +84,30 @@ TEST_F(ServerMainTest, ServingIsSaidOnceItListens) {
     auto res = cli.Get("/root/ClientNewInfo?data=1&guestid=1");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
+}
+
+// A fresh installation asks its owner list with customer number 1: what the demo user uploads
+// must show there, or the Owner tab stays empty after an upload that said it succeeded.
+TEST_F(ServerMainTest, TheDemoAccountsUploadsShowInAFreshInstallationsOwnerList) {
+    std::ostringstream out, err;
+    ServerMain service;
+    ASSERT_EQ(service.start(optionsFor({"--demo-account", "demo:demo-secret"}), out, err), 0) << err.str();
+    httplib::Client cli("127.0.0.1", service.port());
+    cli.set_read_timeout(60, 0);
+    auto login = cli.Get("/root/ClientLogin?LOGONNAME=demo&PASSWORD=demo-secret");
+    ASSERT_TRUE(login);
+    ASSERT_EQ(login->status, 200);
+    std::string cookie = login->get_header_value("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    EXPECT_EQ(nlohmann::json::parse(login->body).value("guestno", -1), 1) << login->body;
+    const std::string id = std::to_string(nlohmann::json::parse(login->body).value("id", 0));
+    auto up = cli.Post("/root/ClientUpload?USERID=" + id, {{"Cookie", cookie}},
+                       deviceText("Demobrand", "DM-1", "TV"), "text/plain");
+    ASSERT_TRUE(up);
+    ASSERT_EQ(up->status, 200) << up->body;
+    auto owner = cli.Get("/root/search_list?data=1&guestid=1");
+    ASSERT_TRUE(owner);
+    EXPECT_NE(owner->body.find("DM-1"), std::string::npos) << owner->body;
 }
 
 TEST_F(ServerMainTest, TheDemoAccountIsMadeOnceAndNeverReset) {
