@@ -7,16 +7,14 @@
 // Under X as a user sees it: xvfb-run -a build/bench/dialog_open_bench (QT_QPA_PLATFORM=xcb);
 // offscreen otherwise.
 
-#include "app/AppContext.h"
 #include "core/ModelRecord.h"
 #include "fixtures/ProgramFolderCopy.h"
 #include "library/forms/KeyCareDialog.h"
 #include "library/forms/KeyIdMapDialog.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/ModelSelectorDialog.h"
-#include "main/models/DeviceSession.h"
-#include "main/models/StartupLoad.h"
 #include "support/GuiBench.h"
+#include "support/LoadedRun.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -32,18 +30,6 @@ const fs::path& appCopy() {
     return folder;
 }
 
-// The run's objects over the copy with NV-MACRO8 loaded, freed in the program's order.
-struct LoadedRun {
-    LoadedRun() {
-        context.core().AppPath = appCopy();
-        if (loadDataFiles(context, nullptr)) std::abort();
-    }
-    ~LoadedRun() { devices.release(); }
-    LoadedRun(const LoadedRun&) = delete;
-    LoadedRun& operator=(const LoadedRun&) = delete;
-    ir::app::AppContext context;
-    DeviceSession devices{context};
-};
 
 constexpr std::int64_t kMacro8 = 0x0401;
 
@@ -56,7 +42,7 @@ void showAndClose(QDialog& dialog) {
 
 void BM_OpenKeyNames(benchmark::State& state) {
     ir::bench::BenchApplication("dialog_open_bench");
-    LoadedRun run;
+    ir::bench::LoadedRun run(appCopy());
     forms::MainWindow window(run.context, run.devices);
     if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
     ir::core::ModelRecord record;
@@ -73,7 +59,7 @@ BENCHMARK(BM_OpenKeyNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenModelSelector(benchmark::State& state) {
     ir::bench::BenchApplication("dialog_open_bench");
-    LoadedRun run;
+    ir::bench::LoadedRun run(appCopy());
     for (auto _ : state) {
         forms::ModelSelectorDialog dialog(run.context.core(), run.context.models());
         showAndClose(dialog);
@@ -83,7 +69,7 @@ BENCHMARK(BM_OpenModelSelector)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenKeyIdMaps(benchmark::State& state) {
     ir::bench::BenchApplication("dialog_open_bench");
-    LoadedRun run;
+    ir::bench::LoadedRun run(appCopy());
     forms::MainWindow window(run.context, run.devices);
     if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
     for (auto _ : state) {
@@ -96,7 +82,7 @@ BENCHMARK(BM_OpenKeyIdMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SwitchModelPair(benchmark::State& state) {
     ir::bench::BenchApplication("dialog_open_bench");
-    LoadedRun run;
+    ir::bench::LoadedRun run(appCopy());
     forms::MainWindow window(run.context, run.devices);
     window.show();
     const std::int64_t models[] = {0x0102, kMacro8};

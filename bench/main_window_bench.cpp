@@ -11,13 +11,11 @@
 //   BM_SwitchModel    16.6 ms (NV-DUO2 and NV-MACRO8 in turn; model.RMF is read anew each time)
 //   BM_ClickToRow     81 us
 
-#include "app/AppContext.h"
 #include "fixtures/ProgramFolderCopy.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/RemotePictureWidget.h"
-#include "main/models/DeviceSession.h"
-#include "main/models/StartupLoad.h"
 #include "support/GuiBench.h"
+#include "support/LoadedRun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,19 +36,6 @@ const fs::path& appCopy() {
     return folder;
 }
 
-// The run's objects loaded over the copy, made and freed in the program's order: the device
-// link's bridge must not outlive the link.
-struct LoadedRun {
-    LoadedRun() {
-        context.core().AppPath = appCopy();
-        if (loadDataFiles(context, nullptr)) std::abort();
-    }
-    ~LoadedRun() { devices.release(); }
-    LoadedRun(const LoadedRun&) = delete;
-    LoadedRun& operator=(const LoadedRun&) = delete;
-    ir::app::AppContext context;
-    DeviceSession devices{context};
-};
 
 void BM_StartToShown(benchmark::State& state) {
     ir::bench::BenchApplication("main_window_bench");
@@ -69,7 +54,7 @@ BENCHMARK(BM_StartToShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 void BM_SwitchModel(benchmark::State& state) {
     ir::bench::BenchApplication("main_window_bench");
-    LoadedRun run;
+    ir::bench::LoadedRun run(appCopy());
     forms::MainWindow window(run.context, run.devices);
     window.show();
     const std::int64_t models[] = {0x0102, 0x0401};
@@ -83,7 +68,7 @@ BENCHMARK(BM_SwitchModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClickToRow(benchmark::State& state) {
     ir::bench::BenchApplication("main_window_bench");
-    LoadedRun run;
+    ir::bench::LoadedRun run(appCopy());
     forms::MainWindow window(run.context, run.devices);
     window.show();
     window.selectModel(0x0102, true, false);

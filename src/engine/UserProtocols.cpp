@@ -140,7 +140,7 @@ std::optional<ProtocolCode> AddUserProtocol(FormatDecoder& decoder, ProtocolList
     const std::int32_t pid = NextUserPid(list);
     if (pid <= kLastUserPid) {
         ProtocolRecord& protocol = added.format->root().protocol();
-        char id[8];
+        char id[16]; // room for any int, though user pids stay four digits
         std::snprintf(id, sizeof id, "PID%04d", static_cast<int>(pid));
         protocol.protocolId = id;
         protocol.carrierHz = carrierHz;
