@@ -91,6 +91,19 @@ void clearProtocolAndWave(Project& info, std::size_t slot, std::size_t k) {
     if (k < info.SlotWaves[slot].size()) info.SlotWaves[slot][k] = {};
 }
 
+// Every learnable key of each code slot moves into the learning slot after it.
+void moveLearnableKeysToLearnSlots(Project& info) {
+    for (std::size_t t = 0; t < info.TabCount && 2 * t + 1 < core::kSlotCount; ++t) {
+        for (std::size_t j = 0; j < info.Keys.size(); ++j) {
+            if (!isLearnable(info, j)) continue;
+            const auto code = static_cast<std::int64_t>(2 * t);
+            const auto key = static_cast<std::int64_t>(j);
+            core::CopySlotKey(info, code, key, code + 1, key);
+            clearProtocolAndWave(info, 2 * t, j);
+        }
+    }
+}
+
 } // namespace
 
 LearnLayout CurrentLearnLayout(const core::CoreState& state) {
@@ -248,15 +261,7 @@ void SplitMacroLearnImage(std::span<const std::uint8_t> memory, Project& info, c
 
 void MoveLearnKeysToLearnSlots(Project& info) {
     if (info.HasMacroKeys != 0 || info.HasLearnableSpecialKey != 0) return;
-    for (std::size_t t = 0; t < info.TabCount && 2 * t + 1 < core::kSlotCount; ++t) {
-        for (std::size_t j = 0; j < info.Keys.size(); ++j) {
-            if (!isLearnable(info, j)) continue;
-            const auto code = static_cast<std::int64_t>(2 * t);
-            const auto key = static_cast<std::int64_t>(j);
-            core::CopySlotKey(info, code, key, code + 1, key);
-            clearProtocolAndWave(info, 2 * t, j);
-        }
-    }
+    moveLearnableKeysToLearnSlots(info);
 }
 
 void ClearSplitLearnKeys(Project& info) {
@@ -265,15 +270,7 @@ void ClearSplitLearnKeys(Project& info) {
             clearProtocolAndWave(info, 0, k);
     }
     if (info.LearnableKeyCount == 0 || info.HasMacroKeys != 0 || info.HasLearnableSpecialKey != 0) return;
-    for (std::size_t t = 0; t < info.TabCount && 2 * t + 1 < core::kSlotCount; ++t) {
-        for (std::size_t j = 0; j < info.Keys.size(); ++j) {
-            if (!isLearnable(info, j)) continue;
-            const auto code = static_cast<std::int64_t>(2 * t);
-            const auto key = static_cast<std::int64_t>(j);
-            core::CopySlotKey(info, code, key, code + 1, key);
-            clearProtocolAndWave(info, 2 * t, j);
-        }
-    }
+    moveLearnableKeysToLearnSlots(info);
 }
 
 } // namespace ir::device
