@@ -30,7 +30,6 @@ const fs::path& appCopy() {
     return folder;
 }
 
-
 constexpr std::int64_t kMacro8 = 0x0401;
 
 // Shows the dialog until it has painted once, then closes it.

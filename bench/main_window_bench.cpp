@@ -36,7 +36,6 @@ const fs::path& appCopy() {
     return folder;
 }
 
-
 void BM_StartToShown(benchmark::State& state) {
     ir::bench::BenchApplication("main_window_bench");
     QTemporaryDir instanceDir;

@@ -142,18 +142,8 @@ std::string HistoryMenuCaption(std::string_view description, std::string_view da
 }
 
 std::string HistoryEntryDate(std::span<const std::uint8_t> body) {
-    const std::string_view all(reinterpret_cast<const char*>(body.data()), body.size());
-    const std::string_view first = all.substr(0, all.find(kDeviceTextEndMarker));
-    const std::string prefix = std::string(kHistoryDateName) + "=";
-    std::size_t at = 0;
-    while (at < first.size()) {
-        std::size_t end = first.find(kDeviceTextEol, at);
-        if (end == std::string_view::npos) end = first.size();
-        const std::string_view line = first.substr(at, end - at);
-        at = end + kDeviceTextEol.size();
-        if (line.starts_with(prefix)) return std::string(Trimmed(line.substr(prefix.size())));
-    }
-    return {};
+    const auto value = FirstTextLineValue(body, kHistoryDateName);
+    return value ? std::string(Trimmed(*value)) : std::string();
 }
 
 std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& file) {
