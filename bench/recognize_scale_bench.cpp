@@ -10,6 +10,12 @@
 //   BM_RecognizeScaled:  Recognize with keep best at 15 % (one pass over the library) per signal.
 //   BM_LearnScaled:      a learned key the way the program reads it (the tolerance ladder, then
 //                        the mends) per signal.
+//
+// Measured on this machine (Release, clang-19, machine shared with other builds at a load of about
+// 14), the builds before and after alternating five times, medians, us per signal at 95 / 190 /
+// 380 / 760 formats. Before the leader filter: Recognize 25.4 / 42.1 / 98.7 / 193, the program's
+// reading 34.6 / 56.1 / 112 / 276. With it: Recognize 20.8 / 31.9 / 67.8 / 101, the program's
+// reading 27.0 / 37.6 / 78.2 / 168.
 
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"
