@@ -7,6 +7,10 @@
 //   BuildFullImage:   BuildRemoteImage of the project (4 lists of 112 keys).
 //   DecodeFullImage:  the read-back of that image as the main window runs it (slots emptied,
 //                     DecodeChipImage over the four lists).
+//
+// Before and after the encoder used the id index each format keeps instead of building one or two
+// per key (Release, the two builds alternating, load about 14, medians): BuildFullImage 4.05 ->
+// 2.75 ms over five rounds, 4.21 -> 3.07 ms over eight more.
 
 #include "core/ModelRecord.h"
 #include "core/ProjectModel.h"

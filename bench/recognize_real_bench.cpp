@@ -21,6 +21,11 @@
 // mends, one run with the two builds alternating three times (load 40-60, best of the three
 // medians): hits 14.9 -> 16.3 us (p95 38 -> 43 us), misses 7.7 -> 9.3 us (p95 74 -> 93 us), whole
 // codes missed 38.2 -> 40.5 us (p95 328 -> 272 us).
+//
+// Before and after the pass over formats whose leader mark the capture's first duration cannot be,
+// five rounds alternating the two builds (load about 14), medians of the rounds: hits 26.4 ->
+// 22.2 us (p95 71 -> 65 us), misses 15.0 -> 9.2 us (p95 159 -> 154 us), whole codes missed 68.0 ->
+// 51.1 us (p95 440 -> 376 us).
 
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"

@@ -1,6 +1,7 @@
 #include "engine/FormatDecoder.h"
 
 #include "engine/internal/FormatCodec.h"
+#include "engine/internal/LeaderFilter.h"
 
 namespace ir::engine {
 
@@ -23,6 +24,18 @@ bool FormatDecoder::Decode(const Int32List& waveUs, UserParameters& params) {
 
 bool FormatDecoder::CountRulesOut(const ProtocolFormat& format, const Int32List& waveUs) {
     return FormatCodec::CountRulesOut(format, waveUs);
+}
+
+bool FormatDecoder::LeaderRulesOut(ProtocolFormat& format, const Int32List& waveUs) const {
+    return engine::LeaderRulesOut(format, waveUs, *codec_);
+}
+
+bool FormatDecoder::LeaderFilter() const {
+    return codec_->leaderFilter;
+}
+
+void FormatDecoder::SetLeaderFilter(bool on) {
+    codec_->leaderFilter = on;
 }
 
 std::int32_t FormatDecoder::SetValues(const Int32List& values, bool withToggle) {

@@ -48,6 +48,15 @@ class FormatDecoder {
     // True when Decode with this format bound fails on the wave's count of durations alone, told
     // without binding: a recognition run skips most formats so. False for a format not prepared.
     static bool CountRulesOut(const ProtocolFormat& format, const Int32List& waveUs);
+    // True when Decode with this format bound fails, at this decoder's tolerances, on the wave's
+    // first duration alone: it fits the leader mark every transmission of the format starts with
+    // at no tolerance the decoder tests it with. Told without binding; recognition skips most
+    // formats so. False for a format without such a mark or not prepared.
+    bool LeaderRulesOut(ProtocolFormat& format, const Int32List& waveUs) const;
+    // Whether recognition skips the formats LeaderRulesOut refuses (on when made and after Reset);
+    // off, it decodes every format the count and the carrier allow, with the same results.
+    bool LeaderFilter() const;
+    void SetLeaderFilter(bool on);
 
     // Encoder (WaveEncoder does the work).
     // Assigns values in tree order to the user parameters (toggle fields only when withToggle).

@@ -6,6 +6,7 @@
 #include "engine/internal/DecodeQuality.h"
 #include "engine/internal/FormatCodec.h"
 #include "engine/internal/FormatExpansions.h"
+#include "engine/internal/LeaderFilter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -204,6 +205,7 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
             lastAllowed = CarrierAllowsFormat(formatCarrierHz, carrierHz);
         }
         if (!lastAllowed) continue;
+        if (codec.leaderFilter && LeaderRulesOut(*entry.format, waveUs, codec)) continue;
         codec.SetFormat(entry.format.get());
         if (!codec.Decode(waveUs, params)) continue;
         // A loose tolerance lets another protocol's timing pass; such a reading is no result.

@@ -130,6 +130,28 @@ TEST(WaveEncoder, AddressAndCommandInBothDigitOrders) {
     }
 }
 
+TEST(WaveEncoder, RenumberedFieldsReachTheNextEncodeWithoutBindingAgain) {
+    // The encoder reuses the id index the format keeps: ids edited between two encodes must be
+    // followed, or the renumbered address's inverted copy would be taken for a parameter.
+    ProtocolFormat format;
+    buildAddressCommand(format, 0);
+    FormatDecoder decoder;
+    decoder.SetFormat(&format);
+    decoder.SetRepeatCount(1);
+    decoder.SetValues({0x04, 0x08}, false);
+    const Int32List before = encode(decoder).wave;
+    ASSERT_EQ(before.size(), 68u);
+
+    fieldRecord(format, 3).invertedCopyId = 7;
+    fieldRecord(format, 2).id = 7;
+    decoder.SetValues({0x04, 0x08}, false);
+    EXPECT_EQ(encode(decoder).wave, before);
+    ASSERT_TRUE(decoder.BuildSegments());
+    const WaveSegment* notAddress = findSegment(StateOf(decoder).segments, WaveSegment::Field, 3);
+    ASSERT_NE(notAddress, nullptr);
+    EXPECT_EQ(notAddress->value, 0xFB);
+}
+
 TEST(WaveEncoder, PlainCopyRepeatsTheDigitsAndSaysSo) {
     ProtocolFormat format;
     setSymbols(format, {"560,-560", "560,-1690"});

@@ -232,6 +232,7 @@ void FormatCodec::Reset() {
     lenientGaps = false;
     sequenceSegments = true;
     longLimitUs = 0;
+    leaderFilter = true;
     failPosition = 0;
     rawOutput.clear();
     mergeFlag = false;

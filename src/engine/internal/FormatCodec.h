@@ -42,6 +42,9 @@ class FormatCodec : public CodecState {
     // check expression (the output is then empty).
     bool EncodeSequence(const FrameSequence& sequence);
 
+    // Recognition passes over the formats LeaderRulesOut refuses; off, it decodes them all.
+    bool leaderFilter = true;
+
   private:
     enum class SymbolMatcher : std::uint8_t { MarkFirst, Multi };
 

@@ -113,12 +113,14 @@ FormatExpansions::~FormatExpansions() = default;
 
 void FormatExpansions::ForgetSegments() {
     segments.clear();
+    leader = {};
     if (cache) cache->heldSegments = nullptr;
 }
 
 void FormatExpansions::Reset() {
     cache.reset();
     segments.clear();
+    leader = {};
 }
 
 FrameSequence BuildFrameSequence(const ProtocolFormat& format, std::int32_t repeats, bool skipAfter) {

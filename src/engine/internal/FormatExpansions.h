@@ -6,6 +6,7 @@
 
 #include "engine/ProtocolFormat.h"
 #include "engine/internal/FrameSegments.h"
+#include "engine/internal/LeaderFilter.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,8 @@ struct FormatExpansions {
     // what it stored last is still there.
     ExpandedSegments segments;
     std::unique_ptr<StructureCache> cache; // empty until needed
+    // Recognition's leader filter (LeaderRulesOut); dropped with the segments.
+    LeaderFacts leader;
 };
 
 // The frames sent for `repeats` repeats (below 1 counts as 1); skipAfter leaves out the frames

@@ -63,6 +63,13 @@ std::int32_t pairAfter(std::size_t count) {
     return saturate((c + 1) / 2 + (c % 2 == 0 ? 1 : 0));
 }
 
+// The id index the format keeps (checked against its tree): an image build encodes every key of a
+// format, so the index is built once per format instead of for each call.
+const FormatIdIndex& keptIndex(ProtocolFormat& format) {
+    CheckStructureCache(format);
+    return CachedIdIndex(format);
+}
+
 // Leaves the merge flag off however the emission ends (a check expression may throw).
 class MergeGuard {
   public:
@@ -95,7 +102,7 @@ std::int64_t WaveEncoder::ToggleFieldValue(std::uint8_t toggle, std::int32_t dig
 
 std::int32_t WaveEncoder::SetValues(const Int32List& values, bool withToggle) {
     if (d_.format == nullptr || values.empty()) return 1;
-    const FormatIdIndex index(d_.format->root());
+    const FormatIdIndex& index = givenIndex_ != nullptr ? *givenIndex_ : keptIndex(*d_.format);
     std::size_t next = 0;
     for (const auto& frame : d_.format->root().children()) {
         for (const auto& field : frame->children()) {
@@ -109,7 +116,7 @@ std::int32_t WaveEncoder::SetValues(const Int32List& values, bool withToggle) {
 std::int32_t WaveEncoder::SetValuesToggle(const Int32List& values, std::uint8_t toggle) {
     d_.alternativeIndex = toggle;
     if (d_.format == nullptr) return 1;
-    const FormatIdIndex index(d_.format->root());
+    const FormatIdIndex& index = givenIndex_ != nullptr ? *givenIndex_ : keptIndex(*d_.format);
     std::size_t next = 0;
     for (const auto& frame : d_.format->root().children()) {
         for (const auto& field : frame->children()) {
@@ -128,15 +135,9 @@ bool WaveEncoder::begin(Mode mode) {
     full_ = false;
     labelling_ = mode != Mode::Sequence || d_.sequenceSegments;
     segmentCount_ = 0;
-    ownIndex_.reset();
     index_ = nullptr;
     if (d_.format == nullptr) return false;
-    if (givenIndex_ != nullptr) {
-        index_ = givenIndex_;
-    } else {
-        ownIndex_ = std::make_unique<FormatIdIndex>(d_.format->root());
-        index_ = ownIndex_.get();
-    }
+    index_ = givenIndex_ != nullptr ? givenIndex_ : &keptIndex(*d_.format);
     const ProtocolRecord& protocol = d_.format->root().protocol();
     if (mode == Mode::Sequence) {
         if (d_.symbolCount >= 5)
@@ -156,7 +157,6 @@ bool WaveEncoder::begin(Mode mode) {
 }
 
 void WaveEncoder::finish() {
-    ownIndex_.reset();
     index_ = nullptr;
 }
 

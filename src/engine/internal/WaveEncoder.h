@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,7 @@ class WaveEncoder {
 
     explicit WaveEncoder(CodecState& state);
     // With the id index of the bound format, current for its tree (FormatCodec keeps one);
-    // the encoder then builds none of its own.
+    // without, the encoder uses the one the format keeps, checked against its tree first.
     WaveEncoder(CodecState& state, const FormatIdIndex* index);
     ~WaveEncoder();
 
@@ -110,8 +109,7 @@ class WaveEncoder {
     Mode mode_ = Mode::Encode;
     Writer writer_ = Writer::Binary;
     const FormatIdIndex* givenIndex_ = nullptr;
-    std::unique_ptr<FormatIdIndex> ownIndex_;
-    const FormatIdIndex* index_ = nullptr;
+    const FormatIdIndex* index_ = nullptr; // the given one, else the format's kept one
     bool full_ = false;
     LabelledWave* labelled_ = nullptr; // the output of EncodeLabelled while it runs
     LabelOptions labelOptions_;
