@@ -6,6 +6,7 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/TypedLengthLimit.h"
+#include "core/forms/UserPrompts.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -78,11 +79,17 @@ void BrandInputDialog::acceptIfFilled() {
 }
 
 bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model) {
+    BoxPrompts prompts(core, nullptr);
+    return editRemoteInfo(core, device, brand, model, prompts);
+}
+
+bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model,
+                    UserPrompts& prompts) {
     BrandInputDialog dialog(core);
     setTextWithTypedLimit(*dialog.deviceEdit, QString::fromStdString(device), kRemoteInfoMaxLength);
     setTextWithTypedLimit(*dialog.brandEdit, QString::fromStdString(brand), kRemoteInfoMaxLength);
     setTextWithTypedLimit(*dialog.modelEdit, QString::fromStdString(model), kRemoteInfoMaxLength);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!prompts.runDialog(dialog)) return false;
     device = dialog.deviceEdit->text().toStdString();
     brand = dialog.brandEdit->text().toStdString();
     model = dialog.modelEdit->text().toStdString();

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace ir::core::forms {
 
+class UserPrompts;
+
 class BrandInputDialog : public QDialog {
     Q_OBJECT
   public:
@@ -35,5 +37,8 @@ class BrandInputDialog : public QDialog {
 // for typing); on OK they take the edits' texts as typed and the result is true; otherwise they
 // are left as they were.
 bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model);
+// The same, run through a window's prompts.
+bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model,
+                    UserPrompts& prompts);
 
 } // namespace ir::core::forms

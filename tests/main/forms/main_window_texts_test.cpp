@@ -100,7 +100,7 @@ TEST_F(MainWindowTexts, ATransferResultGoesWithTheSlotsAndTheLanguageItSpokeOf) 
     window().readOrProgram(4);
     ASSERT_EQ(label("StatusBar1Panel0").toStdString(), text(core::msg::kReadFinished));
     const std::filesystem::path file = run_.app.path() / "kept.irp";
-    window().setFileChooser([&file](bool) { return std::optional<std::filesystem::path>(file); });
+    run_.prompts.standingFile = file;
     window().saveProject();
     ASSERT_TRUE(std::filesystem::exists(file));
     window().openProject();
