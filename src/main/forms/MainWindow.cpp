@@ -710,7 +710,8 @@ void MainWindow::editMacroButtons() {
     if (!modelLoaded_) return;
     MacroKeysDialog dialog(context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.core(),
                            this);
-    if (dialog.exec() == QDialog::Accepted && frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
+    dialog.setPrompts(*prompts_);
+    if (prompts_->runDialog(dialog) && frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
 }
 
 bool MainWindow::askYesNo(const std::string& text, const std::string& caption) {

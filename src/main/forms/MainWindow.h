@@ -102,9 +102,6 @@ class MainWindow : public QMainWindow {
     bool hasMacroGrid() const;
 
     RemotePictureWidget* picture() const { return picture_; }
-    // Where the key grids go.
-    QWidget* upperGridArea() const { return upperGridPanel_; }
-    QWidget* lowerGridArea() const { return lowerGridPanel_; }
     // The macro grid in the lower area while the model has macro keys; null otherwise.
     MacroGridWidget* macroGrid() const { return frmKeygridMac; }
     // The public key the updater's signature and the update list's must verify with, in place of
@@ -168,13 +165,11 @@ class MainWindow : public QMainWindow {
     std::optional<core::HistorySaveResult> lastHistorySave() const { return lastHistorySave_; }
     // Waits for a history save still running and hands on its outcome.
     void waitForHistorySave();
-    QMenu* historyMenu() const { return historyMenu_; }
 
     // Settings and language.
     void openSettings();
     void translateUi();
     void switchLanguage(std::int32_t tag);
-    QMenu* languageMenu() const { return languageMenu_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;

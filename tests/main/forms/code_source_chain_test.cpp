@@ -11,6 +11,7 @@
 #include "main/controllers/CodeSourceChain.h"
 #include "main/controllers/CodeSourceDialogs.h"
 #include "main/models/GridRows.h"
+#include "main/models/KeyGridModel.h"
 #include "main/models/ModelLoader.h"
 
 #include <functional>

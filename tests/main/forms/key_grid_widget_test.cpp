@@ -90,8 +90,8 @@ class KeyGridWidgetTest : public ::testing::Test {
 };
 
 TEST_F(KeyGridWidgetTest, TheGridsShowTheTabsSlotsInTheWindowsAreas) {
-    EXPECT_EQ(upper()->parentWidget(), window_->upperGridArea());
-    EXPECT_EQ(lower()->parentWidget(), window_->lowerGridArea());
+    EXPECT_EQ(upper()->parentWidget(), window_->findChild<QWidget*>(QStringLiteral("pnlPage1")));
+    EXPECT_EQ(lower()->parentWidget(), window_->findChild<QWidget*>(QStringLiteral("pnlPage2")));
     EXPECT_EQ(upper()->slot(), 0);
     EXPECT_EQ(lower()->slot(), 1);
     EXPECT_GT(upper()->model().rowCount(), 0);

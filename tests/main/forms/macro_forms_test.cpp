@@ -68,7 +68,7 @@ class MacroFormsTest : public ::testing::Test {
             return selector != nullptr && answer(*selector);
         };
     }
-    std::vector<std::string> told() const { return prompts_.told(); }
+    std::vector<std::string> told() const { return prompts_.messages(); }
     void TearDown() override {
         window_.reset();
         run_.end();
@@ -100,7 +100,7 @@ class MacroFormsTest : public ::testing::Test {
 TEST_F(MacroFormsTest, TheMacroGridSitsInTheLowerAreaWithTheFixedSteps) {
     MacroGridWidget* grid = window_->macroGrid();
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->parentWidget(), window_->lowerGridArea());
+    EXPECT_EQ(grid->parentWidget(), window_->findChild<QWidget*>(QStringLiteral("pnlPage2")));
     ASSERT_EQ(grid->tabs()->count(), 8);
     EXPECT_EQ(grid->tabs()->tabText(7), "ALL OFF");
     grid->tabs()->setCurrentIndex(7);
@@ -396,8 +396,7 @@ TEST_F(MacroFormsTest, KeySelectorCopyModeCarriesTheSlot) {
 
 TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
     AssignSourceDialog dialog(run_.context().core());
-    std::vector<std::string> messages;
-    dialog.setMessageSink([&](const std::string& text) { messages.push_back(text); });
+    dialog.setPrompts(prompts_);
     dialog.model().setSourceKeys({"POWER", "MUTE"});
     dialog.model().addRow("M1", 48);
     dialog.model().addRow("M2", 49);
@@ -405,8 +404,8 @@ TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
     dialog.open();
     dialog.findChild<QPushButton*>("Button3")->click();
     EXPECT_TRUE(dialog.isVisible());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], core::GetLangMessage(run_.context().core(), 14));
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_EQ(told()[0], core::GetLangMessage(run_.context().core(), 14));
     dialog.sourceList()->setCurrentRow(1);
     dialog.grid()->setCurrentCell(1, 0);
     emit dialog.sourceList()->itemDoubleClicked(dialog.sourceList()->item(1));
@@ -454,15 +453,13 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
     }
 
     MacroStepsDialog dialog(run_.context().project().CurrCodeInfo, run_.context().core(), macroKey);
-    std::vector<std::pair<std::string, std::string>> messages;
-    dialog.setMessageSink(
-        [&](const std::string& t, const std::string& caption) { messages.emplace_back(t, caption); });
+    dialog.setPrompts(prompts_);
     dialog.open();
     dialog.enabledBox()->setChecked(true);
     dialog.findChild<QPushButton*>("Button3")->click();
-    ASSERT_EQ(messages.size(), 1u) << "no step holds a code";
-    EXPECT_EQ(messages[0].first, core::GetLangMessage(run_.context().core(), 68));
-    EXPECT_EQ(messages[0].second, "Info");
+    ASSERT_EQ(told().size(), 1u) << "no step holds a code";
+    EXPECT_EQ(told()[0], core::GetLangMessage(run_.context().core(), 68));
+    EXPECT_EQ(prompts_.shown.back().caption, "Info");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(project() == before);
 
@@ -470,7 +467,7 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
     dialog.grid()->setCurrentCell(0, 1);
     dialog.takeCurrent();
     dialog.grid()->item(0, 2)->setText("x1");
-    ASSERT_EQ(messages.size(), 2u) << "a delay that is no number";
+    ASSERT_EQ(told().size(), 2u) << "a delay that is no number";
     EXPECT_EQ(cell(dialog.grid(), 0, 2), "500");
     dialog.grid()->item(0, 2)->setText("750");
     dialog.findChild<QPushButton*>("Button3")->click();
@@ -487,13 +484,12 @@ TEST_F(MacroFormsTest, MacroStepsDialogClearsAMacroWhenEveryStepIsCleared) {
     putCode(1, macroKey, "PID0003", "TV\\Mute", 0x16);
     project().SlotKeys[0][macroKey].MacroEnabled = 1;
     MacroStepsDialog dialog(run_.context().project().CurrCodeInfo, run_.context().core(), macroKey);
-    std::vector<std::string> messages;
-    dialog.setMessageSink([&](const std::string& t, const std::string&) { messages.push_back(t); });
+    dialog.setPrompts(prompts_);
     dialog.open();
     ASSERT_EQ(cell(dialog.grid(), 1, 1), "TV\\Mute");
     dialog.clearAll();
     dialog.findChild<QPushButton*>("Button3")->click();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(told().empty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(project().SlotKeys[0][macroKey].LibIndex, -1);
     EXPECT_EQ(project().SlotKeys[1][macroKey].LibIndex, -1);
@@ -528,7 +524,8 @@ TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
                            run_.context().core());
     ASSERT_EQ(dialog.macroTabs()->count(), 8);
     edit(dialog);
-    dialog.setSelectorRunner([](KeySelectorDialog& selector) {
+    dialog.setPrompts(prompts_);
+    answerSelector([](KeySelectorDialog& selector) {
         selector.grid()->setCurrentCell(0, 1);
         return selector.grid()->rowCount() > 0;
     });

@@ -72,8 +72,8 @@ TEST_F(MainWindowLayoutTest, TheLowerGridKeepsItsRowsAcrossModelSwitches) {
         SCOPED_TRACE(previous);
         Switch(run_.context(), window, prompts_, previous);
         Switch(run_.context(), window, prompts_, kSpecial);
-        ASSERT_TRUE(window.lowerGridArea()->isVisible());
-        ASSERT_TRUE(window.upperGridArea()->isVisible());
+        ASSERT_TRUE(window.findChild<QWidget*>(QStringLiteral("pnlPage2"))->isVisible());
+        ASSERT_TRUE(window.findChild<QWidget*>(QStringLiteral("pnlPage1"))->isVisible());
         EXPECT_GE(VisibleRows(window.lowerGrid()->table()), 4);
         EXPECT_GE(VisibleRows(window.upperGrid()->table()), 4);
     }

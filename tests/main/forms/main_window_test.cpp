@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {
     EXPECT_EQ(window.lowerSlot(), 3);
     ASSERT_TRUE(window.selectModel(0x0301, true, false)) << window.lastLoadError(); // every key learnable
     EXPECT_EQ(run_.context().core().LearnBaseAddress, 0x700);
-    EXPECT_TRUE(window.upperGridArea()->isHidden());
+    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("pnlPage1"))->isHidden());
     // A model the file does not hold changes nothing.
     EXPECT_FALSE(window.selectModel(0x7777, true, false));
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0301);

@@ -174,7 +174,7 @@ class MainWindowUpdateCases : public MainWindowUpdateTest,
 TEST_P(MainWindowUpdateCases, WhatFollowsTheUserStepGoesThroughTheSignedStarter) {
     const UpdateCase& c = GetParam();
     if (c.chinese) {
-        QMenu* languages = window_->languageMenu();
+        QMenu* languages = window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
         ASSERT_GE(languages->actions().size(), 2);
         languages->actions()[1]->trigger();
         QCoreApplication::processEvents();
@@ -240,7 +240,7 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
         window_->setUpdaterKey(key_.publicPem());
         window_->setAutoRead(false);
-        QMenu* languages = window_->languageMenu();
+        QMenu* languages = window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
         ASSERT_GE(languages->actions().size(), 2);
         languages->actions()[a.chinese ? 1 : 0]->trigger();
         window_->show();

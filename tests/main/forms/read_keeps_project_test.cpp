@@ -160,13 +160,13 @@ TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text(), slot);
     // And in Chinese.
     const std::string english = text(41);
-    ASSERT_GE(window_->languageMenu()->actions().size(), 2);
-    window_->languageMenu()->actions()[1]->trigger();
+    ASSERT_GE(window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions().size(), 2);
+    window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[1]->trigger();
     ASSERT_NE(text(41), english);
     ASSERT_TRUE(window_->prepareTransfer(5));
     window_->runTransferDialog();
     EXPECT_EQ(statusHint().toStdString(), text(41));
-    window_->languageMenu()->actions()[0]->trigger();
+    window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[0]->trigger();
 }
 
 } // namespace

@@ -79,8 +79,8 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
         << ::testing::PrintToString(messages());
     EXPECT_EQ(run_.context().project().CurrCodeInfo.HistoryMark, 0);
-    ASSERT_EQ(window_->historyMenu()->actions().size(), 1);
-    EXPECT_TRUE(window_->historyMenu()->actions()[0]->isEnabled());
+    ASSERT_EQ(window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions().size(), 1);
+    EXPECT_TRUE(window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions()[0]->isEnabled());
     EXPECT_EQ(core::ReadHistoryEntryModel(core::HistoryFileName(run_.context().core(), 0), 0),
               GetParam().modelId);
 
@@ -237,7 +237,7 @@ TEST_F(OtherModelWindow, F9ProgramsAndAnEmptyProjectIsRefused) {
 }
 
 TEST_F(OtherModelWindow, TheLanguageMenuTranslatesEveryOpenForm) {
-    QMenu* languages = window_->languageMenu();
+    QMenu* languages = window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
     ASSERT_GE(languages->actions().size(), 2);
     QAction* read = window_->findChild<QAction*>(QStringLiteral("actRead"));
     ASSERT_NE(read, nullptr);

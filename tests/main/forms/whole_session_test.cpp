@@ -160,8 +160,8 @@ class WholeSessionTest : public web::testing::WebFixture {
 
 TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // A fresh folder has no history; the model is chosen.
-    ASSERT_TRUE(window_->historyMenu()->actions().isEmpty() ||
-                !window_->historyMenu()->actions()[0]->isEnabled());
+    ASSERT_TRUE(window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions().isEmpty() ||
+                !window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions()[0]->isEnabled());
     ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
     ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
     run_.devices().manager().SetWorkModeDevices(0xFF);
@@ -263,7 +263,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     window_->waitForHistorySave();
     ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
         << ::testing::PrintToString(messages());
-    ASSERT_EQ(window_->historyMenu()->actions().size(), 1);
+    ASSERT_EQ(window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions().size(), 1);
 
     // Read back into an emptied window: every slot as made.
     core::ClearAllSlots(project());
@@ -302,7 +302,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
                                    std::filesystem::copy_options::overwrite_existing);
 
     // Chinese and back through the language menu; the project stays.
-    QMenu* languages = window_->languageMenu();
+    QMenu* languages = window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
     ASSERT_GE(languages->actions().size(), 2);
     QAction* read = window_->findChild<QAction*>(QStringLiteral("actRead"));
     ASSERT_NE(read, nullptr);
