@@ -58,9 +58,6 @@ BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent) : QDi
     main->addWidget(group);
     main->addLayout(buttons);
 
-    showMessage = [this](const QString& text, const QString& caption) {
-        ir::core::forms::warningBox(this, caption, text);
-    };
     connect(okButton, &QPushButton::clicked, this, &BrandInputDialog::acceptIfFilled);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -71,8 +68,12 @@ void BrandInputDialog::acceptIfFilled() {
     const std::int32_t refusal = CheckRemoteInfo(
         deviceEdit->text().toStdString(), brandEdit->text().toStdString(), modelEdit->text().toStdString());
     if (refusal != 0) {
-        showMessage(QString::fromStdString(GetLangMessage(core_, refusal)),
-                    QString::fromStdString(GetLangMessage(core_, core::msg::kNoticeCaption)));
+        const std::string text = GetLangMessage(core_, refusal);
+        const std::string caption = GetLangMessage(core_, core::msg::kNoticeCaption);
+        if (prompts_ != nullptr)
+            prompts_->tell(text, caption, MessageKind::Warning);
+        else
+            warningBox(this, QString::fromStdString(caption), QString::fromStdString(text));
         return;
     }
     accept();
@@ -86,6 +87,7 @@ bool editRemoteInfo(const CoreState& core, std::string& device, std::string& bra
 bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model,
                     UserPrompts& prompts) {
     BrandInputDialog dialog(core);
+    dialog.setPrompts(prompts);
     setTextWithTypedLimit(*dialog.deviceEdit, QString::fromStdString(device), kRemoteInfoMaxLength);
     setTextWithTypedLimit(*dialog.brandEdit, QString::fromStdString(brand), kRemoteInfoMaxLength);
     setTextWithTypedLimit(*dialog.modelEdit, QString::fromStdString(model), kRemoteInfoMaxLength);

@@ -4,7 +4,6 @@
 #include "core/CoreState.h"
 
 #include <QDialog>
-#include <functional>
 #include <string>
 
 class QLineEdit;
@@ -25,11 +24,12 @@ class BrandInputDialog : public QDialog {
     QPushButton* okButton;
     QPushButton* cancelButton;
 
-    // Shows the refusal of an empty field; a message box unless replaced (tests).
-    std::function<void(const QString& text, const QString& caption)> showMessage;
+    // The refusal of an empty field goes to the window's prompts; a box of the dialog's own until set.
+    void setPrompts(UserPrompts& prompts) { prompts_ = &prompts; }
 
   private:
     const CoreState& core_;
+    UserPrompts* prompts_ = nullptr;
     void acceptIfFilled();
 };
 
