@@ -86,8 +86,8 @@ bool editRemoteInfo(const CoreState& core, std::string& device, std::string& bra
 
 bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model,
                     UserPrompts& prompts) {
+    // Its refusals stay boxes of its own, over the dialog.
     BrandInputDialog dialog(core);
-    dialog.setPrompts(prompts);
     setTextWithTypedLimit(*dialog.deviceEdit, QString::fromStdString(device), kRemoteInfoMaxLength);
     setTextWithTypedLimit(*dialog.brandEdit, QString::fromStdString(brand), kRemoteInfoMaxLength);
     setTextWithTypedLimit(*dialog.modelEdit, QString::fromStdString(model), kRemoteInfoMaxLength);

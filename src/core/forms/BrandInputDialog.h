@@ -24,7 +24,7 @@ class BrandInputDialog : public QDialog {
     QPushButton* okButton;
     QPushButton* cancelButton;
 
-    // The refusal of an empty field goes to the window's prompts; a box of the dialog's own until set.
+    // The refusal of an empty field is a box of the dialog's own, over it; or told to prompts when set.
     void setPrompts(UserPrompts& prompts) { prompts_ = &prompts; }
 
   private:

@@ -28,7 +28,7 @@ class AssignSourceDialog : public QDialog {
     AssignSourceModel& model() { return model_; }
     // Shows the model's lists (after the caller filled them).
     void refresh();
-    // Messages go to the window's prompts; a message box of the dialog's own until set.
+    // Messages are boxes of the dialog's own, over it; or told to prompts when set.
     void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
     QListWidget* sourceList() const { return sourceKeys_; }

@@ -101,7 +101,6 @@ CodeSourceActions::selectKeyToCopy(const core::Project& project) {
 
 bool CodeSourceActions::assignKeys(AssignSourceModel& model) {
     AssignSourceDialog dialog(context_.core(), window_);
-    dialog.setPrompts(prompts_);
     dialog.model() = model;
     dialog.refresh();
     if (!run(dialog)) return false;
@@ -111,7 +110,6 @@ bool CodeSourceActions::assignKeys(AssignSourceModel& model) {
 
 bool CodeSourceActions::editMacroSteps(std::int32_t k) {
     MacroStepsDialog dialog(context_.project().CurrCodeInfo, context_.core(), k, window_);
-    dialog.setPrompts(prompts_);
     return run(dialog);
 }
 

@@ -34,7 +34,7 @@ class MacroStepsDialog : public QDialog {
                      QWidget* parent = nullptr);
 
     const MacroStepsModel& model() const { return *model_; }
-    // Messages go to the window's prompts; message boxes of the dialog's own until set.
+    // Messages are boxes of the dialog's own, over it; or told to prompts when set.
     void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
     // The actions of the buttons (tests press them through these too).
