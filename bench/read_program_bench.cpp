@@ -17,6 +17,7 @@
 //   image read, the rest identify and the configuration block). Both steps are dominated by the
 //   transfer dialog's own waits (its start delay and the link wait), not by the exchanges.
 
+#include "FakePrompts.h"
 #include "app/AppContext.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
@@ -74,11 +75,10 @@ void BM_ProgramThenRead(benchmark::State& state) {
     parts.serialPorts = [] { return std::vector<std::string>{}; };
     context.installDeviceManager(std::make_unique<device::DeviceManager>(std::move(parts)));
     {
-        forms::MainWindow window(context, devices);
-        std::string failure;
-        window.setMessageSink([&failure](const std::string& text, const std::string&) { failure = text; });
-        window.setDiscardAsker([] { return DiscardAnswer::Yes; });
-        window.setQuestionAsker([](const std::string&, const std::string&) { return true; });
+        // Every question is answered Yes; the messages are kept.
+        fakes::FakePrompts prompts;
+        prompts.standingAnswer = core::forms::PromptAnswer::Yes;
+        forms::MainWindow window(context, devices, &prompts);
         window.show();
         if (!window.selectModel(kModel, true, false)) {
             state.SkipWithError("the model did not load");
@@ -109,7 +109,9 @@ void BM_ProgramThenRead(benchmark::State& state) {
             readReports += static_cast<double>(StatusCount(sim, "reports") - before);
             if (core::CountAssignedKeys(context.project().CurrCodeInfo) !=
                 core::CountAssignedKeys(programmed)) {
-                state.SkipWithError(("the read did not give the project back: " + failure).c_str());
+                state.SkipWithError(("the read did not give the project back: " +
+                                     (prompts.messages().empty() ? std::string() : prompts.messages().back()))
+                                        .c_str());
                 break;
             }
         }

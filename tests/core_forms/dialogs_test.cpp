@@ -1,3 +1,4 @@
+#include "FakePrompts.h"
 #include "FormsTestSupport.h"
 #include "core/forms/BrandInputDialog.h"
 #include "core/forms/SettingsDialog.h"
@@ -150,14 +151,13 @@ class InputBrandTest : public DialogsTest {
         d.brandEdit->setText(brand);
         d.modelEdit->setText(model);
     }
-    QStringList messages;
+    ir::fakes::FakePrompts prompts;
+    std::vector<std::string> messages() const { return prompts.captioned(); }
 };
 
 TEST_F(InputBrandTest, RefusesEmptyFields) {
     BrandInputDialog dialog(core_);
-    dialog.showMessage = [this](const QString& text, const QString& caption) {
-        messages << caption + ": " + text;
-    };
+    dialog.setPrompts(prompts);
     dialog.show();
     ir::core::testing::savePicture(dialog, "frmInputBrand");
     EXPECT_EQ(dialog.windowTitle(), "Remote control Info.");
@@ -165,20 +165,20 @@ TEST_F(InputBrandTest, RefusesEmptyFields) {
 
     fill(dialog, "TV", "   ", "RM-1");
     dialog.okButton->click();
-    EXPECT_EQ(messages, QStringList{"Info: Please input the brand!"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"Info: Please input the brand!"});
     EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
 
     fill(dialog, "", "", "");
     dialog.okButton->click();
-    EXPECT_EQ(messages.last(), "Info: Please input the device!");
+    EXPECT_EQ(messages().back(), "Info: Please input the device!");
     fill(dialog, "TV", "Sony", " ");
     dialog.okButton->click();
-    EXPECT_EQ(messages.last(), "Info: Please input the model!");
+    EXPECT_EQ(messages().back(), "Info: Please input the model!");
     EXPECT_EQ(dialog.result(), 0);
 
     fill(dialog, "TV", "Sony", "RM-1");
     dialog.okButton->click();
-    EXPECT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages().size(), 3u);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 

@@ -6,6 +6,7 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/TypedLengthLimit.h"
+#include "core/forms/UserPrompts.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -57,9 +58,6 @@ BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent) : QDi
     main->addWidget(group);
     main->addLayout(buttons);
 
-    showMessage = [this](const QString& text, const QString& caption) {
-        ir::core::forms::warningBox(this, caption, text);
-    };
     connect(okButton, &QPushButton::clicked, this, &BrandInputDialog::acceptIfFilled);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -70,19 +68,30 @@ void BrandInputDialog::acceptIfFilled() {
     const std::int32_t refusal = CheckRemoteInfo(
         deviceEdit->text().toStdString(), brandEdit->text().toStdString(), modelEdit->text().toStdString());
     if (refusal != 0) {
-        showMessage(QString::fromStdString(GetLangMessage(core_, refusal)),
-                    QString::fromStdString(GetLangMessage(core_, core::msg::kNoticeCaption)));
+        const std::string text = GetLangMessage(core_, refusal);
+        const std::string caption = GetLangMessage(core_, core::msg::kNoticeCaption);
+        if (prompts_ != nullptr)
+            prompts_->tell(text, caption, MessageKind::Warning);
+        else
+            warningBox(this, QString::fromStdString(caption), QString::fromStdString(text));
         return;
     }
     accept();
 }
 
 bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model) {
+    BoxPrompts prompts(core, nullptr);
+    return editRemoteInfo(core, device, brand, model, prompts);
+}
+
+bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model,
+                    UserPrompts& prompts) {
+    // Its refusals stay boxes of its own, over the dialog.
     BrandInputDialog dialog(core);
     setTextWithTypedLimit(*dialog.deviceEdit, QString::fromStdString(device), kRemoteInfoMaxLength);
     setTextWithTypedLimit(*dialog.brandEdit, QString::fromStdString(brand), kRemoteInfoMaxLength);
     setTextWithTypedLimit(*dialog.modelEdit, QString::fromStdString(model), kRemoteInfoMaxLength);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!prompts.runDialog(dialog)) return false;
     device = dialog.deviceEdit->text().toStdString();
     brand = dialog.brandEdit->text().toStdString();
     model = dialog.modelEdit->text().toStdString();

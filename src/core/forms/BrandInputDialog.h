@@ -4,13 +4,14 @@
 #include "core/CoreState.h"
 
 #include <QDialog>
-#include <functional>
 #include <string>
 
 class QLineEdit;
 class QPushButton;
 
 namespace ir::core::forms {
+
+class UserPrompts;
 
 class BrandInputDialog : public QDialog {
     Q_OBJECT
@@ -23,11 +24,12 @@ class BrandInputDialog : public QDialog {
     QPushButton* okButton;
     QPushButton* cancelButton;
 
-    // Shows the refusal of an empty field; a message box unless replaced (tests).
-    std::function<void(const QString& text, const QString& caption)> showMessage;
+    // The refusal of an empty field is a box of the dialog's own, over it; or told to prompts when set.
+    void setPrompts(UserPrompts& prompts) { prompts_ = &prompts; }
 
   private:
     const CoreState& core_;
+    UserPrompts* prompts_ = nullptr;
     void acceptIfFilled();
 };
 
@@ -35,5 +37,8 @@ class BrandInputDialog : public QDialog {
 // for typing); on OK they take the edits' texts as typed and the result is true; otherwise they
 // are left as they were.
 bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model);
+// The same, run through a window's prompts.
+bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model,
+                    UserPrompts& prompts);
 
 } // namespace ir::core::forms

@@ -5,6 +5,7 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
+#include "core/forms/UserPrompts.h"
 #include "main/forms/OkCancelRow.h"
 
 #include <QHBoxLayout>
@@ -108,8 +109,8 @@ void AssignSourceDialog::tryAccept() {
         return;
     }
     const std::string text = core::GetLangMessage(core_, core::msg::kNoCodesAssigned);
-    if (messageSink_)
-        messageSink_(text);
+    if (prompts_ != nullptr)
+        prompts_->tell(text, core::forms::toStdString(windowTitle()), core::forms::MessageKind::Information);
     else
         ir::core::forms::informationBox(this, windowTitle(), toQString(text));
 }

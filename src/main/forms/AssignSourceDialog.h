@@ -14,6 +14,10 @@ class QListWidget;
 class QPushButton;
 class QTableWidget;
 
+namespace ir::core::forms {
+class UserPrompts;
+}
+
 namespace ir::main::forms {
 
 class AssignSourceDialog : public QDialog {
@@ -24,8 +28,8 @@ class AssignSourceDialog : public QDialog {
     AssignSourceModel& model() { return model_; }
     // Shows the model's lists (after the caller filled them).
     void refresh();
-    // Messages go here instead of a message box when set.
-    void setMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
+    // Messages are boxes of the dialog's own, over it; or told to prompts when set.
+    void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
     QListWidget* sourceList() const { return sourceKeys_; }
     QTableWidget* grid() const { return assignGrid_; }
@@ -37,7 +41,7 @@ class AssignSourceDialog : public QDialog {
 
     const core::CoreState& core_;
     AssignSourceModel model_;
-    std::function<void(const std::string&)> messageSink_;
+    core::forms::UserPrompts* prompts_ = nullptr;
     QLabel* keysCaption_ = nullptr;
     QListWidget* sourceKeys_ = nullptr;
     QPushButton* assignButton_ = nullptr;

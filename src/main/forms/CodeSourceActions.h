@@ -1,10 +1,12 @@
 #pragma once
-// The code sources of the key grids: the one code chooser (made at start-up), a key or a whole
-// code set taken from it, a key copied from another slot, device files in and out, the user
-// database and the upload. The decisions are SlotCodeSources'; this class asks the user and
-// shows the result in the grid. Every seam below shows the real dialog unless a test sets it.
+// The code sources' forms: the one code chooser (made at start-up), the key selector, the
+// assignment and slot-information dialogs the chained code sources ask for, and the chooser's own
+// requests (tips, uploaded texts, the user's codes, key names). What a code source does to a slot
+// is chained by controllers::CodeSourceChain; this class connects the grids' signals to it and
+// opens its dialogs through the window's prompts.
 
 #include "library/models/ChooserResult.h"
+#include "main/controllers/CodeSourceDialogs.h"
 #include "main/models/ChosenCode.h"
 #include "main/models/CodeSourceAction.h"
 #include "main/models/MacroGridModel.h"
@@ -12,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,8 +24,14 @@ class QWidget;
 namespace ir::app {
 class AppContext;
 }
+namespace ir::core::forms {
+class UserPrompts;
+}
 namespace ir::main {
 class DeviceSession;
+}
+namespace ir::main::controllers {
+class CodeSourceChain;
 }
 namespace ir::library {
 class WebTaskRunner;
@@ -33,40 +42,25 @@ class CodeChooserDialog;
 
 namespace ir::main::forms {
 
-class AssignSourceDialog;
 class KeyGridWidget;
-class KeySelectorDialog;
 class MacroGridWidget;
 
-class CodeSourceActions : public QObject {
+class CodeSourceActions : public QObject, public controllers::CodeSourceDialogs {
     Q_OBJECT
   public:
-    CodeSourceActions(app::AppContext& context, DeviceSession& devices, QWidget* window, KeyGridWidget* upper,
-                      KeyGridWidget* lower);
+    CodeSourceActions(app::AppContext& context, DeviceSession& devices, core::forms::UserPrompts& prompts,
+                      QWidget* window, KeyGridWidget* upper, KeyGridWidget* lower);
     ~CodeSourceActions() override;
 
     // Makes the chooser and starts its news check (once).
     void startUp();
     library::forms::CodeChooserDialog* chooser() const { return chooser_; }
     // The upload's request (tests wait on it).
-    library::WebTaskRunner* uploadRunner() const { return uploads_; }
-
-    // The grids' toolbar actions and row buttons.
-    void runAction(KeyGridWidget* grid, CodeSourceAction action);
-    void runRowButton(KeyGridWidget* grid, int row, int column);
-
-    void chooseKey(KeyGridWidget* grid, int row);
-    void copyKey(KeyGridWidget* grid, int row);
-    void chooseWholeSlot(KeyGridWidget* grid);
-    void importFile(KeyGridWidget* grid);
-    void exportFile(KeyGridWidget* grid);
-    void addToMyDatabase(KeyGridWidget* grid);
-    void upload(KeyGridWidget* grid);
+    library::WebTaskRunner* uploadRunner() const;
 
     // The macro grid's save actions (export, add to my database, upload), done as for a key grid
     // over the steps' slot.
     void runMacroAction(MacroGridWidget* grid, CodeSourceAction action);
-
     // The macro grid's choosers.
     std::optional<ChosenCode> chooseCodeForMacro(MacroGridWidget* grid);
     std::optional<MacroSlotCode> chooseWholeForMacro(MacroGridWidget* grid);
@@ -78,14 +72,18 @@ class CodeSourceActions : public QObject {
     // "Similar key names management": the key-name dialog of the loaded model.
     void editKeyNames();
 
-    // Seams (tests answer in place of the user).
+    // Tests answer the chooser in place of the user (its result is read from its widgets).
     std::function<std::optional<library::ChooserResult>(library::forms::CodeChooserDialog&)> runChooser;
-    std::function<bool(QDialog&)> runDialog; // the selector, the assignment and the sub-forms
-    std::function<QString(bool save)> askFileName;
-    std::function<bool(const std::string& text, const std::string& caption)> askQuestion;
-    std::function<bool(std::string& device, std::string& brand, std::string& model)> editSlotInfo;
-    std::function<void(const std::string& text, const std::string& caption)> showMessage;
-    std::function<bool()> showLogin;
+
+    // The dialogs the chained code sources ask for.
+    std::optional<library::ChooserResult> chooseCodes(const std::optional<std::string>& pageName) override;
+    std::optional<std::int32_t> selectKey(const core::CodeKeys& keys, const std::string& label) override;
+    std::optional<KeyToCopy> selectKeyToCopy(const core::Project& project) override;
+    bool assignKeys(AssignSourceModel& model) override;
+    bool editMacroSteps(std::int32_t k) override;
+    bool editSlotInfo(std::string& device, std::string& brand, std::string& model) override;
+    bool logIn() override;
+    void myDatabaseChanged() override;
 
   signals:
     // The project changed here: the window notes it (closing asks, Program keeps history).
@@ -94,40 +92,14 @@ class CodeSourceActions : public QObject {
     void formOpened(const QString& objectName);
 
   private:
-    std::string lang(std::int32_t n) const;
-    std::optional<library::ChooserResult> showChooser(KeyGridWidget* grid);
     bool run(QDialog& dialog);
-    bool ask(std::int32_t text);
-    void say(const std::string& text, std::int32_t caption);
-    void refresh(KeyGridWidget* grid, bool header);
-    bool slotInfo(std::int32_t slot);
-    // What the save actions work on: a key grid's slot or the macro grid's steps.
-    struct SavedSlot {
-        std::int32_t slot = -1;
-        bool hasRows = false;
-        std::function<bool()> writeBack;     // the shown rows into the slot; false after its message
-        std::function<void()> refreshHeader; // after the slot information changed
-        bool macroSteps = false;             // keys 0 to 39 under their own index
-    };
-    static SavedSlot savedSlotOf(KeyGridWidget* grid);
-    static SavedSlot savedSlotOf(MacroGridWidget* grid);
-    // The slot written back, holding codes and described by the user; -1 when not.
-    std::int32_t slotToSave(const SavedSlot& saved);
-    void exportSlot(const SavedSlot& saved);
-    void addSlotToMyDatabase(const SavedSlot& saved);
-    void uploadSlot(const SavedSlot& saved);
-    bool placeLearnKeys(std::int32_t slot, const core::CodeKeys& keys);
-    bool macroKeyOnSlot0(KeyGridWidget* grid, std::int32_t k);
-    // The user database changed: the code entry's index and the chooser's tab follow.
-    void reloadMyDatabase();
 
     app::AppContext& context_;
     DeviceSession& devices_;
+    core::forms::UserPrompts& prompts_;
     QWidget* window_;
-    KeyGridWidget* upper_;
-    KeyGridWidget* lower_;
+    std::unique_ptr<controllers::CodeSourceChain> chain_;
     library::forms::CodeChooserDialog* chooser_ = nullptr;
-    library::WebTaskRunner* uploads_ = nullptr;
 };
 
 } // namespace ir::main::forms

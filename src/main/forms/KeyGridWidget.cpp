@@ -12,6 +12,7 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
+#include "core/forms/UserPrompts.h"
 #include "core/forms/WaitDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
@@ -312,17 +313,16 @@ std::string KeyGridWidget::text(const GridMessage& message) const {
 }
 
 void KeyGridWidget::showMessage(const std::string& message, const std::string& caption) {
-    if (messageSink_) {
-        messageSink_(message, caption);
-        return;
-    }
-    ir::core::forms::warningBox(this, core::forms::boxCaption(context_.core(), caption), toQString(message));
+    if (prompts_ != nullptr)
+        prompts_->tell(message, caption, core::forms::MessageKind::Warning);
+    else
+        core::forms::BoxPrompts(context_.core(), this)
+            .tell(message, caption, core::forms::MessageKind::Warning);
 }
 
 bool KeyGridWidget::ask(const std::string& question, const std::string& caption) {
-    if (askQuestion_) return askQuestion_(question, caption);
-    return ir::core::forms::questionBox(this, toQString(caption), toQString(question),
-                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (prompts_ != nullptr) return prompts_->askYesNo(question, caption);
+    return core::forms::BoxPrompts(context_.core(), this).askYesNo(question, caption);
 }
 
 // ---- showing the slot
@@ -908,6 +908,14 @@ void KeyGridWidget::openWorkMode() {
                           this);
     dialog.exec();
     showWorkModeLabel();
+}
+
+void KeyGridWidget::showStoredCodes(bool header) {
+    if (header)
+        reloadPage();
+    else
+        pageToGrid();
+    refreshKeyTicks();
 }
 
 } // namespace ir::main::forms

@@ -6,6 +6,8 @@
 // learning slot below.
 
 #include "engine/IrTypes.h"
+#include "main/controllers/CodeSlotView.h"
+#include "main/controllers/Learner.h"
 #include "main/models/CodeEntryResolver.h"
 #include "main/models/CodeSourceAction.h"
 #include "main/models/GridRows.h"
@@ -31,6 +33,9 @@ class AppContext;
 namespace ir::main {
 class DeviceSession;
 }
+namespace ir::core::forms {
+class UserPrompts;
+}
 namespace ir::device {
 class LearningSwitch;
 class ProgrammerLink;
@@ -42,7 +47,7 @@ namespace ir::main::forms {
 class KeyGridDelegate;
 class RemotePictureWidget;
 
-class KeyGridWidget : public QWidget {
+class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public controllers::Learner {
     Q_OBJECT
   public:
     // The panel's Tag: where the grid sits.
@@ -107,14 +112,9 @@ class KeyGridWidget : public QWidget {
     QString workModeText() const;
     bool workModeShown() const;
 
-    // Errors and notices go here instead of a message box when set (text, caption).
-    void setMessageSink(std::function<void(const std::string&, const std::string&)> sink) {
-        messageSink_ = std::move(sink);
-    }
-    // Yes/No questions (text, caption): true = Yes. A message box when unset.
-    void setQuestionAsker(std::function<bool(const std::string&, const std::string&)> asker) {
-        askQuestion_ = std::move(asker);
-    }
+    // Errors, notices and Yes/No questions go to the window's prompts; message boxes of the
+    // grid's own until set.
+    void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
     // Runs one device transfer (operation, addresses, image to send); true on success.
     using TransferRunner = std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses,
                                               const engine::ByteArray& image)>;
@@ -133,6 +133,20 @@ class KeyGridWidget : public QWidget {
     void codeSourceAction(ir::main::CodeSourceAction action);
     // A row's code-library or copy-from-slot button.
     void rowSourceButton(int row, int column);
+
+  public:
+    // The slot as the code sources see it.
+    std::int32_t shownSlot() const override { return slot(); }
+    GridPlace shownPlace() const override { return place_; }
+    std::vector<std::int32_t> shownRowKeys() const override { return model_->rowKeys(); }
+    bool writeTypedCodes() override { return gridToPage(); }
+    void stopLearning() override { endLearning(); }
+    void showStoredCodes(bool header) override;
+    void showSlotHeader() override { refreshHeader(); }
+    void selectRow(int row) override { setCurrentRow(row); }
+    // Learning as the window's learning guard sees it.
+    bool learning() const override { return learningOn(); }
+    void endLearning(bool) override { endLearning(); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -215,8 +229,7 @@ class KeyGridWidget : public QWidget {
     QAction* showToolsAction_ = nullptr;
     std::vector<QAction*> spacers_;
 
-    std::function<void(const std::string&, const std::string&)> messageSink_;
-    std::function<bool(const std::string&, const std::string&)> askQuestion_;
+    core::forms::UserPrompts* prompts_ = nullptr;
     TransferRunner runTransfer_;
     bool adminMode_ = false;
     bool updating_ = false;

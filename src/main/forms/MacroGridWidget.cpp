@@ -7,6 +7,7 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
+#include "core/forms/UserPrompts.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
 #include "device/transfer/TransferState.h"
@@ -380,15 +381,15 @@ void MacroGridWidget::refreshTicks() {
 }
 
 void MacroGridWidget::showMessage(const std::string& text, const std::string& caption) {
-    if (messageSink_)
-        messageSink_(text, caption);
+    if (prompts_ != nullptr)
+        prompts_->tell(text, caption, core::forms::MessageKind::Information);
     else
-        ir::core::forms::informationBox(this, core::forms::boxCaption(context_.core(), caption),
-                                        toQString(text));
+        core::forms::BoxPrompts(context_.core(), this)
+            .tell(text, caption, core::forms::MessageKind::Information);
 }
 
 bool MacroGridWidget::runSelector(KeySelectorDialog& dialog) {
-    if (runSelector_) return runSelector_(dialog);
+    if (prompts_ != nullptr) return prompts_->runDialog(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -537,12 +538,12 @@ void MacroGridWidget::chooseWholeCode() {
 
 void MacroGridWidget::importFile() {
     if (model_->tabs().empty()) return;
-    const std::string file = askFileName_ ? askFileName_(false)
-                                          : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                         QStringLiteral("URC File (*.txt)"))
-                                                .toStdString();
-    if (file.empty()) return;
-    const core::DeviceTextResult result = model_->importFile(std::filesystem::u8path(file));
+    const core::forms::FileRequest request{false, QStringLiteral("URC File (*.txt)"), {}};
+    const std::optional<std::filesystem::path> file =
+        prompts_ != nullptr ? prompts_->chooseFile(request)
+                            : core::forms::BoxPrompts(context_.core(), this).chooseFile(request);
+    if (!file || file->empty()) return;
+    const core::DeviceTextResult result = model_->importFile(*file);
     fillGrid();
     if (result == core::DeviceTextResult::Ok) return;
     // The slot is left as it was; the message says why.

@@ -6,6 +6,7 @@
 // goes through the grid's own learning switch, as on a key grid.
 
 #include "engine/IrTypes.h"
+#include "main/controllers/Learner.h"
 #include "main/models/ChosenCode.h"
 #include "main/models/CodeSourceAction.h"
 #include "main/models/MacroGridModel.h"
@@ -29,6 +30,9 @@ class AppContext;
 namespace ir::main {
 class DeviceSession;
 }
+namespace ir::core::forms {
+class UserPrompts;
+}
 
 namespace ir::device {
 class LearningSwitch;
@@ -40,7 +44,7 @@ namespace ir::main::forms {
 class KeySelectorDialog;
 class RemotePictureWidget;
 
-class MacroGridWidget : public QWidget {
+class MacroGridWidget : public QWidget, public controllers::Learner {
     Q_OBJECT
   public:
     MacroGridWidget(app::AppContext& context, DeviceSession& devices, QWidget* parent = nullptr);
@@ -69,19 +73,13 @@ class MacroGridWidget : public QWidget {
     void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) {
         chooseCode_ = std::move(chooser);
     }
-    // Shows the key selector; true for OK (tests answer in place of the user).
-    void setSelectorRunner(std::function<bool(KeySelectorDialog&)> runner) {
-        runSelector_ = std::move(runner);
-    }
     // The whole-slot code chooser; nullopt when the user cancels it.
     void setWholeCodeChooser(std::function<std::optional<MacroSlotCode>()> chooser) {
         chooseWhole_ = std::move(chooser);
     }
-    // File names for import and export (tests answer in place of the file dialogs); empty = cancel.
-    void setFileNameAsker(std::function<std::string(bool save)> asker) { askFileName_ = std::move(asker); }
-    void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
-        messageSink_ = std::move(sink);
-    }
+    // Messages, the import's file and the key selector go through the window's prompts; the
+    // grid's own boxes and dialogs until set.
+    void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
     // Runs one device transfer (operation, addresses, image to send); true on success.
     using TransferRunner = std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses,
                                               const engine::ByteArray& image)>;
@@ -98,8 +96,8 @@ class MacroGridWidget : public QWidget {
     void onWaveLearned(const device::LearnedSignal& signal);
     // Learning off and both learn buttons up; waitForDevice: a programmer that cannot end learning
     // by itself is waited for.
-    void endLearning(bool waitForDevice);
-    bool learning() const;
+    void endLearning(bool waitForDevice) override;
+    bool learning() const override;
 
     // Toolbar and cell actions (the buttons call these).
     void moveUp();
@@ -157,9 +155,7 @@ class MacroGridWidget : public QWidget {
     std::function<void(std::int32_t, std::int32_t)> sendTest_;
     std::function<std::optional<ChosenCode>()> chooseCode_;
     std::function<std::optional<MacroSlotCode>()> chooseWhole_;
-    std::function<std::string(bool)> askFileName_;
-    std::function<bool(KeySelectorDialog&)> runSelector_;
-    std::function<void(const std::string&, const std::string&)> messageSink_;
+    core::forms::UserPrompts* prompts_ = nullptr;
     TransferRunner runTransfer_;
     std::function<bool()> isLearning_;
     bool filling_ = false;

@@ -4,6 +4,7 @@
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
+#include "core/forms/UserPrompts.h"
 #include "main/forms/KeySelectorDialog.h"
 #include "main/forms/OkCancelRow.h"
 
@@ -193,7 +194,7 @@ void MacroKeysDialog::clearStep() {
 }
 
 bool MacroKeysDialog::runSelector(KeySelectorDialog& dialog) {
-    if (runSelector_) return runSelector_(dialog);
+    if (prompts_ != nullptr) return prompts_->runDialog(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -20,6 +20,10 @@ class QPushButton;
 class QTabBar;
 class QTableWidget;
 
+namespace ir::core::forms {
+class UserPrompts;
+}
+
 namespace ir::main::forms {
 
 class KeySelectorDialog;
@@ -36,10 +40,8 @@ class MacroKeysDialog : public QDialog {
     void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) {
         chooseCode_ = std::move(chooser);
     }
-    // Shows the key selector; true for OK. Tests answer it in place of the user.
-    void setSelectorRunner(std::function<bool(KeySelectorDialog&)> runner) {
-        runSelector_ = std::move(runner);
-    }
+    // The key selector runs through the window's prompts; modally of its own until set.
+    void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
     // The buttons' actions on the current row.
     void copyFromList();
@@ -65,7 +67,7 @@ class MacroKeysDialog : public QDialog {
     const core::CoreState& core_;
     std::unique_ptr<MacroKeysModel> model_;
     std::function<std::optional<ChosenCode>()> chooseCode_;
-    std::function<bool(KeySelectorDialog&)> runSelector_;
+    core::forms::UserPrompts* prompts_ = nullptr;
     bool filling_ = false;
     QTabBar* macroTabs_ = nullptr;
     MacroStepWidgets steps_;

@@ -4,6 +4,7 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
+#include "core/forms/UserPrompts.h"
 #include "main/forms/OkCancelRow.h"
 
 #include <QCheckBox>
@@ -146,8 +147,8 @@ void MacroStepsDialog::tryAccept() {
 }
 
 void MacroStepsDialog::showMessage(const std::string& text, const std::string& caption) {
-    if (messageSink_)
-        messageSink_(text, caption);
+    if (prompts_ != nullptr)
+        prompts_->tell(text, caption, core::forms::MessageKind::Information);
     else
         ir::core::forms::informationBox(this, toQString(caption), toQString(text));
 }

@@ -20,6 +20,10 @@ class QPushButton;
 class QTabBar;
 class QTableWidget;
 
+namespace ir::core::forms {
+class UserPrompts;
+}
+
 namespace ir::main::forms {
 
 class MacroStepsDialog : public QDialog {
@@ -30,9 +34,8 @@ class MacroStepsDialog : public QDialog {
                      QWidget* parent = nullptr);
 
     const MacroStepsModel& model() const { return *model_; }
-    void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
-        messageSink_ = std::move(sink);
-    }
+    // Messages are boxes of the dialog's own, over it; or told to prompts when set.
+    void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
     // The actions of the buttons (tests press them through these too).
     void takeCurrent();
@@ -56,7 +59,7 @@ class MacroStepsDialog : public QDialog {
     core::Project& project_;
     const core::CoreState& core_;
     std::unique_ptr<MacroStepsModel> model_;
-    std::function<void(const std::string&, const std::string&)> messageSink_;
+    core::forms::UserPrompts* prompts_ = nullptr;
     bool filling_ = false;
     QCheckBox* enabledBox_ = nullptr;
     MacroStepWidgets steps_;

@@ -16,6 +16,7 @@
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
+#include "core/forms/UserPrompts.h"
 #include "core/forms/WaitDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/forms/TransferDialog.h"
@@ -27,6 +28,7 @@
 #include "engine/EngineState.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "library/forms/KeyIdMapDialog.h"
+#include "main/controllers/LearningGuard.h"
 #include "main/controllers/ProgramImageBuild.h"
 #include "main/controllers/TransferChain.h"
 #include "main/forms/AboutDialog.h"
@@ -59,11 +61,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QPainter>
 #include <QProcess>
@@ -104,6 +104,12 @@ QAction* action(QObject* owner, const char* name, const char* caption, bool enab
     return a;
 }
 
+DiscardAnswer discardAnswerOf(core::forms::PromptAnswer answer) {
+    return answer == core::forms::PromptAnswer::Yes  ? DiscardAnswer::Yes
+           : answer == core::forms::PromptAnswer::No ? DiscardAnswer::No
+                                                     : DiscardAnswer::Cancel;
+}
+
 QPixmap linkIcon(bool connected) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -117,8 +123,13 @@ QPixmap linkIcon(bool connected) {
 
 } // namespace
 
-MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, QWidget* parent)
-    : QMainWindow(parent), context_(context), devices_(devices) {
+MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, core::forms::UserPrompts* prompts,
+                       QWidget* parent)
+    : QMainWindow(parent), context_(context), devices_(devices),
+      ownPrompts_(prompts == nullptr ? std::make_unique<core::forms::BoxPrompts>(context.core(), this)
+                                     : nullptr),
+      prompts_(prompts != nullptr ? prompts : ownPrompts_.get()),
+      learning_(std::make_unique<controllers::LearningGuard>(devices)) {
     controllers::TransferChain::Hooks transferHooks;
     transferHooks.loadModel = [this](std::int32_t modelId) { return loadModelForRead(modelId); };
     transfers_ =
@@ -319,6 +330,8 @@ void MainWindow::buildPages() {
         grid->parentWidget()->layout()->setContentsMargins(0, 0, 0, 0);
         grid->parentWidget()->layout()->addWidget(grid);
         grid->setPicture(picture_);
+        grid->setPrompts(*prompts_);
+        learning_->add(*grid);
         grid->setTransferRunner(
             [this](std::uint8_t operation, const engine::UInt16List& addresses,
                    const engine::ByteArray& image) { return runTransfer(operation, addresses, image); });
@@ -349,11 +362,7 @@ void MainWindow::buildPages() {
 }
 
 void MainWindow::showMessage(const std::string& message, const std::string& caption) {
-    if (messageSink_) {
-        messageSink_(message, caption);
-        return;
-    }
-    ir::core::forms::warningBox(this, core::forms::boxCaption(context_.core(), caption), toQString(message));
+    prompts_->tell(message, caption, core::forms::MessageKind::Warning);
 }
 
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
@@ -579,18 +588,7 @@ void MainWindow::openPrintEditor() {
 void MainWindow::onDeviceStatus(bool connected) {
     connected_ = connected;
     statusLink_->setPixmap(linkIcon(connected));
-    // A programmer plugged in again has forgotten any learning: whichever grid was learning lets
-    // go, or Read and Program would refuse for as long as it stays ticked. A connection notice
-    // without a loss before it (the first detection, a late notice) leaves learning alone.
-    if (!connected) {
-        unpluggedWhileLearning_ = unpluggedWhileLearning_ || learningNow();
-        return;
-    }
-    if (!unpluggedWhileLearning_) return;
-    unpluggedWhileLearning_ = false;
-    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
-        if (grid != nullptr && grid->learningOn()) grid->endLearning();
-    if (frmKeygridMac != nullptr && frmKeygridMac->learning()) endMacroLearning(false);
+    learning_->connectionChanged(connected);
 }
 
 void MainWindow::bringToFront() {
@@ -602,18 +600,9 @@ void MainWindow::bringToFront() {
 
 bool MainWindow::confirmDiscardEdits() {
     if (!needsDiscardQuestion(context_.project().CurrCodeInfo)) return false;
-    DiscardAnswer answer = DiscardAnswer::Cancel;
-    if (askDiscard_) {
-        answer = askDiscard_();
-    } else {
-        const auto button = ir::core::forms::questionBox(
-            this, toQString(core::GetLangMessage(context_.core(), core::msg::kInformationCaption)),
-            toQString(core::GetLangMessage(context_.core(), core::msg::kLoseEditedPages)),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        answer = button == QMessageBox::Yes  ? DiscardAnswer::Yes
-                 : button == QMessageBox::No ? DiscardAnswer::No
-                                             : DiscardAnswer::Cancel;
-    }
+    const DiscardAnswer answer = discardAnswerOf(
+        prompts_->askYesNoCancel(core::GetLangMessage(context_.core(), core::msg::kLoseEditedPages),
+                                 core::GetLangMessage(context_.core(), core::msg::kInformationCaption)));
     // No and Cancel both keep what is there; Cancel ends the whole action silently.
     return decideDiscard(answer) != DiscardDecision::GoOn;
 }
@@ -626,12 +615,10 @@ void MainWindow::chooseModel() {
 bool MainWindow::pickAndLoadModel() {
     const std::int64_t current = context_.project().CurrCodeInfo.ModelId;
     std::optional<std::int64_t> chosen;
-    if (chooseModel_) {
-        chosen = chooseModel_(current);
-    } else {
+    {
         ModelSelectorDialog dialog(context_.core(), context_.models(), this);
         dialog.selectModelById(static_cast<std::uint16_t>(current));
-        if (dialog.exec() == QDialog::Accepted) chosen = dialog.chosenModelId();
+        if (prompts_->runDialog(dialog)) chosen = dialog.chosenModelId();
     }
     if (!chosen) return false;
     if (selectModel(*chosen, true, false)) return true;
@@ -651,18 +638,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 bool MainWindow::confirmClose() {
     core::ProjectState& state = context_.project();
     if (!hasUnsavedChanges(state, context_.engine().ProtocolLib)) return true;
-    DiscardAnswer answer = DiscardAnswer::Cancel;
-    if (askSave_) {
-        answer = askSave_();
-    } else {
-        const auto button = core::forms::questionBox(
-            this, toQString(core::GetLangMessage(context_.core(), core::msg::kInformationCaption)),
-            toQString(core::GetLangMessage(context_.core(), core::msg::kSaveProjectChanges)),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        answer = button == QMessageBox::Yes  ? DiscardAnswer::Yes
-                 : button == QMessageBox::No ? DiscardAnswer::No
-                                             : DiscardAnswer::Cancel;
-    }
+    const DiscardAnswer answer = discardAnswerOf(
+        prompts_->askYesNoCancel(core::GetLangMessage(context_.core(), core::msg::kSaveProjectChanges),
+                                 core::GetLangMessage(context_.core(), core::msg::kInformationCaption)));
     switch (decideClose(answer)) {
     case CloseStep::Close:
         return true;
@@ -692,9 +670,7 @@ void MainWindow::shutDown() {
         panels_.upperVisible && panels_.lowerVisible ? lowerGridPanel_->height() : lowerHeight_;
     ui.upperGridAdmin = frmKeygridCode->adminMode();
     ui.lowerGridAdmin = frmKeygridLearn->adminMode();
-    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
-        grid->endLearning();
-    endMacroLearning();
+    learning_->endAll(false);
     writeUiSettings(config, ui);
     config.save();
     // The update check's thread is stopped and joined by its owner.
@@ -705,7 +681,7 @@ void MainWindow::shutDown() {
 
 void MainWindow::refreshMacroGrid() {
     if (!modelLoaded_ || !hasMacroGrid()) {
-        endMacroLearning();
+        if (frmKeygridMac != nullptr) learning_->drop(*frmKeygridMac, !shutDown_);
         delete frmKeygridMac;
         frmKeygridMac = nullptr;
         frmKeygridLearn->show();
@@ -715,6 +691,7 @@ void MainWindow::refreshMacroGrid() {
     if (frmKeygridMac == nullptr) {
         frmKeygridMac = new MacroGridWidget(context_, devices_, lowerGridPanel_);
         frmKeygridMac->setPicture(picture_);
+        frmKeygridMac->setPrompts(*prompts_);
         wireMacroGridSources();
         wireMacroGridLearning();
         connect(frmKeygridMac, &MacroGridWidget::codeSourceAction, this,
@@ -733,26 +710,18 @@ void MainWindow::editMacroButtons() {
     if (!modelLoaded_) return;
     MacroKeysDialog dialog(context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.core(),
                            this);
-    if (dialog.exec() == QDialog::Accepted && frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
+    dialog.setPrompts(*prompts_);
+    if (prompts_->runDialog(dialog) && frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
 }
 
 bool MainWindow::askYesNo(const std::string& text, const std::string& caption) {
-    if (askQuestion_) return askQuestion_(text, caption);
-    return ir::core::forms::questionBox(this, toQString(caption), toQString(text),
-                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return prompts_->askYesNo(text, caption);
 }
 
 std::optional<std::filesystem::path> MainWindow::chooseFile(bool save) {
-    if (chooseFile_) return chooseFile_(save);
-    QFileDialog dialog(this);
-    dialog.setNameFilter(
-        toQString(core::SystemText(context_.core(), core::msg::kProjectFileType, kProjectFileFilter)));
-    dialog.setDefaultSuffix(QStringLiteral("irp"));
-    // The save dialog asks before overwriting (the default of QFileDialog).
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+    return prompts_->chooseFile(core::forms::FileRequest{
+        save, toQString(core::SystemText(context_.core(), core::msg::kProjectFileType, kProjectFileFilter)),
+        QStringLiteral("irp")});
 }
 
 device::TransferDialog* MainWindow::transferDialog() {
@@ -760,8 +729,7 @@ device::TransferDialog* MainWindow::transferDialog() {
 }
 
 bool MainWindow::learningNow() const {
-    if (isLearning_) return isLearning_();
-    return devices_.hasManager() && devices_.bridge().isLearningClaimed();
+    return learning_->learningNow();
 }
 
 void MainWindow::readOrProgram(std::int32_t tag) {
@@ -1131,7 +1099,8 @@ void MainWindow::switchLanguage(std::int32_t tag) {
 // ---- code sources
 
 void MainWindow::wireCodeSources() {
-    codeSources_ = new CodeSourceActions(context_, devices_, this, frmKeygridCode, frmKeygridLearn);
+    codeSources_ =
+        new CodeSourceActions(context_, devices_, *prompts_, this, frmKeygridCode, frmKeygridLearn);
     // Whatever a code source changed is a change of the project (closing asks, Program keeps it).
     connect(codeSources_, &CodeSourceActions::projectChanged, this,
             [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
@@ -1153,15 +1122,12 @@ void MainWindow::wireMacroGridSources() {
 }
 
 void MainWindow::wireMacroGridLearning() {
-    frmKeygridMac->setLearningCheck([this] { return learningNow(); });
+    learning_->add(*frmKeygridMac);
+    frmKeygridMac->setLearningCheck([this] { return learning_->learningNow(); });
     frmKeygridMac->setTransferRunner(
         [this](std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image) {
             return runTransfer(operation, addresses, image);
         });
-}
-
-void MainWindow::endMacroLearning(bool waitForProgrammer) {
-    if (frmKeygridMac != nullptr) frmKeygridMac->endLearning(waitForProgrammer && !shutDown_);
 }
 
 void MainWindow::updateCodeSourceActions() {
@@ -1259,8 +1225,7 @@ void MainWindow::showHelp() {
 
 void MainWindow::showAbout() {
     AboutDialog about(context_.core(), context_.factoryDb());
-    if (aboutHook_) aboutHook_(&about);
-    about.exec();
+    prompts_->runDialog(about);
 }
 
 } // namespace ir::main::forms

@@ -31,6 +31,9 @@ class QToolBar;
 namespace ir::core {
 class HistorySaveThread;
 }
+namespace ir::core::forms {
+class UserPrompts;
+}
 namespace ir::device {
 class TransferDialog;
 }
@@ -47,8 +50,9 @@ class DeviceSession;
 class ImageHandOver;
 } // namespace ir::main
 namespace ir::main::controllers {
+class LearningGuard;
 class TransferChain;
-}
+} // namespace ir::main::controllers
 
 namespace ir::main::forms {
 
@@ -60,7 +64,10 @@ class MacroGridWidget;
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    MainWindow(app::AppContext& context, DeviceSession& devices, QWidget* parent = nullptr);
+    // prompts: what the window and its forms show and ask (message boxes and dialogs of its own
+    // when null); it outlives the window.
+    MainWindow(app::AppContext& context, DeviceSession& devices, core::forms::UserPrompts* prompts = nullptr,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // FormShow's work: the [Config] model (with the family's first as fallback), the update check.
@@ -78,16 +85,9 @@ class MainWindow : public QMainWindow {
 
     // The shared question before the slots are replaced: true = stop the action.
     bool confirmDiscardEdits();
-    // Tests and the start-up hook answer the question in place of a message box.
-    void setDiscardAsker(std::function<DiscardAnswer()> asker) { askDiscard_ = std::move(asker); }
     // Closing with changes a Save would keep: Yes saves (false when not saved), No closes, Cancel
-    // stays. True = the window may close. Tests answer in place of the message box.
+    // stays. True = the window may close.
     bool confirmClose();
-    void setSaveAsker(std::function<DiscardAnswer()> asker) { askSave_ = std::move(asker); }
-    // Errors shown to the user go here instead of a message box when set.
-    void setMessageSink(std::function<void(const std::string& text, const std::string& caption)> sink) {
-        messageSink_ = std::move(sink);
-    }
 
     // The current tab and what the key grid areas have selected (row 0 = none).
     std::int32_t currentTab() const;
@@ -102,34 +102,15 @@ class MainWindow : public QMainWindow {
     bool hasMacroGrid() const;
 
     RemotePictureWidget* picture() const { return picture_; }
-    // Where the key grids go.
-    QWidget* upperGridArea() const { return upperGridPanel_; }
-    QWidget* lowerGridArea() const { return lowerGridPanel_; }
     // The macro grid in the lower area while the model has macro keys; null otherwise.
     MacroGridWidget* macroGrid() const { return frmKeygridMac; }
-    // Configuration > Mac. Buttons Setting.
-    void editMacroButtons();
-    // Tool > Update: checks now; nothing newer says so.
-    void checkForUpdateNow();
-    // The start-up check's result: asks whether to update.
-    void onUpdateFound(std::uint8_t result);
-    // 1: the update dialog, then close or the updater; anything else: the updater.
-    void startUpdate(std::uint8_t result);
-    // Starts the signed updater program with the program path and family.
-    void runUpdater();
     // The public key the updater's signature and the update list's must verify with, in place of
     // the built-in one (tests).
     void setUpdaterKey(std::string publicKeyPem) { updaterKey_ = std::move(publicKeyPem); }
-    // Help > Help: the language's help page from the Help folder.
-    void showHelp();
-    // Help > About.
-    void showAbout();
     // Help pages go here instead of the desktop's viewer when set (tests).
     void setHelpOpener(std::function<void(const std::filesystem::path&)> opener) {
         openHelp_ = std::move(opener);
     }
-    // The about box is handed here before it runs modally (tests close it).
-    void setAboutHook(std::function<void(QDialog*)> hook) { aboutHook_ = std::move(hook); }
     // The key grids: the tab's code slot above, its learning slot below.
     KeyGridWidget* upperGrid() const { return frmKeygridCode; }
     KeyGridWidget* lowerGrid() const { return frmKeygridLearn; }
@@ -140,20 +121,13 @@ class MainWindow : public QMainWindow {
 
     // A later start asked for this window.
     void bringToFront();
-    // Shows the connection state in the status bar.
-    void onDeviceStatus(bool connected);
 
     // The model selector (menu and picture double click).
     void chooseModel();
-    // Tests pick the selector's answer: the chosen model id, or nullopt for Cancel.
-    void setModelChooser(std::function<std::optional<std::int64_t>(std::int64_t currentId)> chooser) {
-        chooseModel_ = std::move(chooser);
-    }
 
-    // Print and the template editor through the print module; a set PDF file takes the print
-    // without the printer dialog (tests, the end-to-end run).
+    // Print through the print module; a set PDF file takes the print without the printer dialog
+    // (tests, the end-to-end run).
     void printProject();
-    void openPrintEditor();
     void setPrintToPdf(std::string pdfFile) { printPdf_ = std::move(pdfFile); }
 
     // The batch tool: refused while a key grid learns; otherwise the image is built (by the hook
@@ -167,9 +141,6 @@ class MainWindow : public QMainWindow {
 
     // The code sources of the key grids and the one code chooser (made by startUp).
     CodeSourceActions* codeSources() const { return codeSources_; }
-    // Configuration > KeyID management, Similar key names management.
-    void manageKeyIds();
-    void manageKeyNames();
 
     // Everything shutdown writes and stops, in order; runs once (close or destruction).
     void shutDown();
@@ -181,48 +152,58 @@ class MainWindow : public QMainWindow {
     void runTransferDialog();
     // The toolbar's Read (tag 4) and Program (tag 5).
     void readOrProgram(std::int32_t tag);
-    void readNvsInfo();
-    // The automatic Read at start (the learning check is left out).
-    void autoReadAtStart();
     // Re-shows every slot after a Read or a project load; the key grids hook in here.
     void refreshSlots();
-    // Empties the status line's last Read or Program result.
-    void clearStatusResult();
-    // The texts of the window's own that follow a change of language.
-    void showLanguageTexts();
-    // The key grids answer whether one of them is learning (Read and Program wait for it).
-    void setLearningCheck(std::function<bool()> check) { isLearning_ = std::move(check); }
-    // Tests answer Yes/No questions (true = Yes) and the file dialogs (nullopt = cancelled).
-    void setQuestionAsker(std::function<bool(const std::string& text, const std::string& caption)> asker) {
-        askQuestion_ = std::move(asker);
-    }
-    void setFileChooser(std::function<std::optional<std::filesystem::path>(bool save)> chooser) {
-        chooseFile_ = std::move(chooser);
-    }
     // A Read's automatic start, off for tests.
     void setAutoRead(bool on) { autoRead_ = on; }
 
     // Project files and the history.
     void saveProject();
     void openProject();
-    void fillHistoryMenu();
     void openHistoryEntry(std::int32_t entry);
     // The last history save's outcome; nullopt while none has ended.
     std::optional<core::HistorySaveResult> lastHistorySave() const { return lastHistorySave_; }
     // Waits for a history save still running and hands on its outcome.
     void waitForHistorySave();
-    QMenu* historyMenu() const { return historyMenu_; }
 
     // Settings and language.
     void openSettings();
     void translateUi();
     void switchLanguage(std::int32_t tag);
-    QMenu* languageMenu() const { return languageMenu_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Configuration > Mac. Buttons Setting.
+    void editMacroButtons();
+    // Tool > Update: checks now; nothing newer says so.
+    void checkForUpdateNow();
+    // The start-up check's result: asks whether to update.
+    void onUpdateFound(std::uint8_t result);
+    // 1: the update dialog, then close or the updater; anything else: the updater.
+    void startUpdate(std::uint8_t result);
+    // Starts the signed updater program with the program path and family.
+    void runUpdater();
+    // Help > Help: the language's help page from the Help folder.
+    void showHelp();
+    // Help > About.
+    void showAbout();
+    // Shows the connection state in the status bar.
+    void onDeviceStatus(bool connected);
+    // The print module's template editor.
+    void openPrintEditor();
+    // Configuration > KeyID management, Similar key names management.
+    void manageKeyIds();
+    void manageKeyNames();
+    void readNvsInfo();
+    // The automatic Read at start (the learning check is left out).
+    void autoReadAtStart();
+    // Empties the status line's last Read or Program result.
+    void clearStatusResult();
+    // The texts of the window's own that follow a change of language.
+    void showLanguageTexts();
+    void fillHistoryMenu();
     void postUpdateFound(std::uint8_t result);
     void buildMenus();
     void buildToolbar();
@@ -257,15 +238,16 @@ class MainWindow : public QMainWindow {
     // Code sources: the grids' and the macro grid's choosers, the key-name and KeyID menus.
     void wireCodeSources();
     void wireMacroGridSources();
-    // The macro grid's learn button: claims learning for it, or refuses while another learns. A
-    // stored step marks the project changed through the grid's model.
+    // The macro grid's learning: the guard's, and the learning-memory transfers through the
+    // window's transfer chain.
     void wireMacroGridLearning();
-    // waitForProgrammer: a programmer that cannot cancel learning is waited for (not after a replug).
-    void endMacroLearning(bool waitForProgrammer = true);
     void updateCodeSourceActions();
 
     app::AppContext& context_;
     DeviceSession& devices_;
+    std::unique_ptr<core::forms::UserPrompts> ownPrompts_; // when none was given
+    core::forms::UserPrompts* prompts_;
+    std::unique_ptr<controllers::LearningGuard> learning_;
 
     // The act* and frmKeygrid* members keep the names the language file knows.
     QAction* actRead = nullptr;
@@ -305,16 +287,9 @@ class MainWindow : public QMainWindow {
     HandedImage batchImage_;
     std::unique_ptr<core::HistorySaveThread> historySaver_;
     std::optional<core::HistorySaveResult> lastHistorySave_;
-    std::function<bool()> isLearning_;
-    std::function<bool(const std::string&, const std::string&)> askQuestion_;
-    std::function<std::optional<std::filesystem::path>(bool)> chooseFile_;
     bool pickModelAfterTransfer_ = false;
     bool autoRead_ = false;
     std::unique_ptr<web::AutoUpdater> updater_;
-    std::function<DiscardAnswer()> askDiscard_;
-    std::function<DiscardAnswer()> askSave_;
-    std::function<void(const std::string&, const std::string&)> messageSink_;
-    std::function<std::optional<std::int64_t>(std::int64_t)> chooseModel_;
     std::string lastLoadError_;
     // The lower area's height while both grids show: kept across models that hide it or fill the page.
     int lowerHeight_ = 0;
@@ -322,7 +297,6 @@ class MainWindow : public QMainWindow {
     std::string printPdf_;
     std::function<std::optional<engine::ByteArray>(std::int32_t)> prepareTransfer_;
     std::function<void(const std::filesystem::path&)> openHelp_;
-    std::function<void(QDialog*)> aboutHook_;
     std::optional<std::string> updaterKey_;
     ImageHandOver* imageHandOver_ = nullptr;
     qint64 batchToolPid_ = 0;
@@ -335,7 +309,6 @@ class MainWindow : public QMainWindow {
     std::int32_t macroTab_ = 0;
     bool modelLoaded_ = false;
     bool connected_ = false;
-    bool unpluggedWhileLearning_ = false; // the programmer went while a grid learned
     bool shutDown_ = false;
     bool switchingTabs_ = false;
 };

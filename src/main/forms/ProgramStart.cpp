@@ -8,6 +8,7 @@
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/SplashWindow.h"
 #include "core/forms/StandardButtonTranslator.h"
+#include "core/forms/UserPrompts.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/forms/ReporterBoxes.h"
@@ -95,6 +96,15 @@ void fatalBox(const StartOptions& options, const core::CoreState& core, const st
     else
         std::cerr << "File Error: " << text << '\n';
 }
+
+// --no-gui-boxes: the window's messages as lines on stderr.
+class StderrMessages : public core::forms::BoxPrompts {
+  public:
+    explicit StderrMessages(const core::CoreState& core) : BoxPrompts(core, nullptr) {}
+    void tell(const std::string& text, const std::string& caption, core::forms::MessageKind) override {
+        std::cerr << caption << ": " << text << '\n';
+    }
+};
 
 } // namespace
 
@@ -186,13 +196,12 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
 
     // The device side is released before the context, the window before both.
     DeviceSession devices(context);
+    // Without boxes the window's messages go to stderr; it questions and dialogs as ever.
+    std::unique_ptr<core::forms::UserPrompts> prompts;
+    if (!options.guiBoxes) prompts = std::make_unique<StderrMessages>(core);
     // Held so that it goes before the programmer link it uses (see the end of the run).
-    auto ownWindow = std::make_unique<MainWindow>(context, devices);
+    auto ownWindow = std::make_unique<MainWindow>(context, devices, prompts.get());
     MainWindow& window = *ownWindow;
-    if (!options.guiBoxes)
-        window.setMessageSink([](const std::string& text, const std::string& caption) {
-            std::cerr << caption << ": " << text << '\n';
-        });
     QObject::connect(&instance, &SingleInstance::wakeRequested, &window, &MainWindow::bringToFront);
     window.show();
     window.setAutoRead(options.screenshot.isEmpty() && !options.quitAfterShow);

@@ -18,12 +18,8 @@ void SimWindowRun::startProgrammer() {
 }
 
 void SimWindowRun::makeWindow() {
-    window = std::make_unique<forms::MainWindow>(run.context(), run.devices());
-    window->setMessageSink([this](const std::string& text, const std::string& caption) {
-        messages.push_back(caption + ": " + text);
-    });
-    window->setDiscardAsker([] { return DiscardAnswer::Yes; });
-    window->setQuestionAsker([](const std::string&, const std::string&) { return true; });
+    prompts.standingAnswer = core::forms::PromptAnswer::Yes;
+    window = std::make_unique<forms::MainWindow>(run.context(), run.devices(), &prompts);
 }
 
 void SimWindowRun::end() {

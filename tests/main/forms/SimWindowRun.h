@@ -3,6 +3,7 @@
 // programmer as the run's only programmer, and the main window with answers instead of boxes.
 
 #include "AppCopy.h"
+#include "FakePrompts.h"
 #include "TestRun.h"
 #include "device/link/SteadyLinkClock.h"
 #include "main/forms/MainWindow.h"
@@ -24,15 +25,14 @@ struct SimWindowRun {
     AppCopy app;
     device::testing::SimProcess sim;
     device::SteadyLinkClock clock;
+    fakes::FakePrompts prompts; // what the window showed and asked; outlives it
     std::unique_ptr<forms::MainWindow> window;
-    std::vector<std::string> messages; // "caption: text" of every message the window showed
 
     // Loads the run from the folder copy, starts the simulator (HID device 0, chip 09090000,
     // 65-byte reports) and makes it the run's programmer with every device allowed. Call through
     // ASSERT_NO_FATAL_FAILURE.
     void startProgrammer();
-    // Makes the window: messages go to `messages`, discarding and questions answer yes. A test
-    // sets its own handlers before showing it where it looks at them.
+    // Makes the window over `prompts`: every question is answered Yes.
     void makeWindow();
     // The window goes first, then the run-wide objects.
     void end();

@@ -5,12 +5,14 @@
 
 #include "../../core/DeviceTextFixture.h"
 #include "AppCopy.h"
+#include "FakePrompts.h"
 #include "TestRun.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "core/UserDatabase.h"
+#include "core/forms/BrandInputDialog.h"
 #include "core/forms/SettingsDialog.h"
 #include "engine/FormatQueries.h"
 #include "library/forms/CodeChooserDialog.h"
@@ -39,7 +41,9 @@
 #include <gtest/gtest.h>
 
 using namespace ir::main;
+using ir::core::forms::PromptAnswer;
 using ir::core::testing::TempDir;
+using ir::fakes::FakePrompts;
 using ir::main::forms::CodeSourceActions;
 using ir::main::forms::KeyGridWidget;
 using ir::main::forms::MainWindow;
@@ -60,26 +64,29 @@ class CodeSourcesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ir::main::test::LoadRun(run_.context(), app_.path());
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
+        // Questions are answered Yes; the slot information is typed as below.
+        prompts_.standingAnswer = PromptAnswer::Yes;
+        prompts_.standingDialog = [](QDialog& shown) { return typeSlotInfo(shown); };
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         pid51 = ir::engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051");
         ASSERT_GE(pid51, 0);
-        CodeSourceActions* s = sources();
-        s->showMessage = [this](const std::string& text, const std::string&) { messages.push_back(text); };
-        s->askQuestion = [this](const std::string& text, const std::string&) {
-            questions.push_back(text);
-            return true;
-        };
-        s->editSlotInfo = [](std::string& device, std::string& brand, std::string& model) {
-            device = "TV";
-            brand = "Acme";
-            model = "RM-7";
-            return true;
-        };
+        prompts_.clear();
         connect();
     }
+    // The slot information dialog, answered "TV", "Acme", "RM-7"; any other dialog is cancelled.
+    static bool typeSlotInfo(QDialog& shown) {
+        auto* info = qobject_cast<ir::core::forms::BrandInputDialog*>(&shown);
+        if (info == nullptr) return false;
+        info->deviceEdit->setText("TV");
+        info->brandEdit->setText("Acme");
+        info->modelEdit->setText("RM-7");
+        return true;
+    }
+    std::vector<std::string> messages() const { return prompts_.messages(); }
+    std::vector<std::string> questions() const { return prompts_.questions(); }
     void TearDown() override {
         window_.reset();
         run_.end();
@@ -137,16 +144,16 @@ class CodeSourcesTest : public ::testing::Test {
     ir::main::test::TestRun run_;
     AppCopy app_;
     TempDir dir;
+    FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages;
-    std::vector<std::string> questions;
     QStringList opened;
     QStringList closed;
     std::int32_t pid51 = -1;
 };
 
 TEST_F(CodeSourcesTest, MenusAndRequestsOpenTheirForms) {
-    // A shown result no caller waits on: every form here is closed unanswered.
+    // A shown result no caller waits on: every form here is shown and closed unanswered.
+    prompts_.standingDialog = [](QDialog& shown) { return shown.exec() == QDialog::Accepted; };
     sources()->startUp();
     ASSERT_NE(sources()->chooser(), nullptr);
     auto* chooser = sources()->chooser();
@@ -194,7 +201,7 @@ TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
     chosen.CodeName = "M1";
     chosen.Tab = ir::library::ChooserTab::MyDatabase;
     sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
-    sources()->runDialog = [](QDialog& dialog) {
+    prompts_.standingDialog = [](QDialog& dialog) {
         if (auto* selector = qobject_cast<ir::main::forms::KeySelectorDialog*>(&dialog))
             selector->grid()->selectRow(1);
         if (auto* assign = qobject_cast<ir::main::forms::AssignSourceDialog*>(&dialog))
@@ -242,7 +249,7 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
     chosen.Brand = "Other";
     chosen.Tab = ir::library::ChooserTab::MyDatabase;
     sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
-    sources()->askFileName = [](bool) { return QStringLiteral("/nonexistent/never.txt"); };
+    prompts_.standingFile = "/nonexistent/never.txt";
     struct Case {
         const char* what;
         bool filled;        // the upper slot holds codes
@@ -267,20 +274,16 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
         project().SlotState[0] = c.state;
         project().HistoryMark = 0;
         upper()->reloadPage();
-        messages.clear();
-        questions.clear();
-        sources()->askQuestion = [&](const std::string& t, const std::string&) {
-            questions.push_back(t);
-            return c.answerYes;
-        };
+        prompts_.clear();
+        prompts_.standingAnswer = c.answerYes ? PromptAnswer::Yes : PromptAnswer::No;
         const ir::core::Project before = project();
         emit upper()->codeSourceAction(c.action);
         EXPECT_TRUE(project() == before) << c.what;
-        EXPECT_EQ(questions.size(), c.questionsAsked) << c.what;
+        EXPECT_EQ(questions().size(), c.questionsAsked) << c.what;
         if (c.message == 0)
-            EXPECT_TRUE(messages.empty()) << c.what;
+            EXPECT_TRUE(messages().empty()) << c.what;
         else
-            EXPECT_EQ(messages, std::vector<std::string>{text(c.message)}) << c.what;
+            EXPECT_EQ(messages(), std::vector<std::string>{text(c.message)}) << c.what;
     }
 }
 
@@ -290,21 +293,20 @@ TEST_F(CodeSourcesTest, AnUploadAlwaysEndsInAMessage) {
     fillUpper(0x70);
     project().SlotState[0] = 2;
     run_.context().web().UserInfo.Logged = true;
-    bool loginAsked = false;
-    sources()->showLogin = [&loginAsked] { return loginAsked = true; };
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::Upload);
-    EXPECT_FALSE(loginAsked);
+    const std::vector<std::string> dialogs = prompts_.texts(FakePrompts::Kind::Dialog);
+    EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "frmInputWebInfo"), 0) << "no login asked";
     ASSERT_NE(sources()->uploadRunner(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.empty(); }, 30000));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_FALSE(messages[0].empty());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages().empty(); }, 30000));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_FALSE(messages()[0].empty());
     EXPECT_EQ(project().Brand[0], "Acme"); // the slot information typed for it
 }
 
 TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
     fillUpper(0x10);
     std::string out = (dir / "out.txt").string();
-    sources()->askFileName = [&out](bool) { return QString::fromStdString(out); };
+    prompts_.standingFile = out;
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::ExportFile);
     ASSERT_TRUE(std::filesystem::exists(out));
     EXPECT_EQ(project().Brand[0], "Acme");
@@ -315,7 +317,7 @@ TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
     upper()->reloadPage();
     project().HistoryMark = 0;
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::ImportFile);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(messages().empty()) << messages().front();
     EXPECT_EQ(project().HistoryMark, -1);
     EXPECT_EQ(param0(0, 0, upper()), 0x10);
     EXPECT_EQ(param0(0, 2, upper()), 0x12);
@@ -327,13 +329,13 @@ TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
 
     // Pronto: an NEC code into the first row's key.
     const std::string name = project().Keys[static_cast<std::size_t>(upper()->model().rowKeys()[0])].Name;
-    out =
+    prompts_.standingFile =
         dir.put("pronto.txt", CrLfText({"FileFormat=Pronto", "keymap=universal", "  Brand=Pron",
                                         "Button's counts=1", "1," + name + "=900A 006D 0000 0001 04FB 08F7"}))
             .string();
     project().HistoryMark = 0;
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::ImportFile);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(messages().empty()) << messages().front();
     EXPECT_EQ(project().HistoryMark, -1);
     EXPECT_EQ(project().Brand[0], "Pron");
     EXPECT_EQ(project().SlotState[0], 3);
@@ -347,10 +349,10 @@ TEST_F(CodeSourcesTest, AFailedImportLeavesTheSlotAndNamesTheLine) {
         dir.put("bad.txt",
                 CrLfText({"FileFormat=NUVASTO", "  Brand=X", "Button's counts=1", "1,Power=00ZZ 1 2"}))
             .string();
-    sources()->askFileName = [&bad](bool) { return QString::fromStdString(bad); };
+    prompts_.standingFile = bad;
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::ImportFile);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Line 4"), std::string::npos) << messages[0];
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("Line 4"), std::string::npos) << messages()[0];
     EXPECT_TRUE(project() == before);
     EXPECT_EQ(param0(0, 1, upper()), 0x21);
 }
@@ -365,21 +367,21 @@ TEST_F(CodeSourcesTest, StoringAPageNamesTheLearnedRawKeysItCannotHold) {
     project().SlotWaves[0][static_cast<std::size_t>(raw)] = {38000, {9000, 4500, 560, 560}};
     upper()->reloadPage();
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::AddToMyDatabase);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(25) + "\n\n" + text(344) + "\nVOL+ learned");
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], text(25) + "\n\n" + text(344) + "\nVOL+ learned");
 
     // Without raw keys only the confirmation.
     project().SlotWaves[0].clear();
-    messages.clear();
+    prompts_.clear();
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::AddToMyDatabase);
-    EXPECT_EQ(messages, std::vector<std::string>{text(25)});
+    EXPECT_EQ(messages(), std::vector<std::string>{text(25)});
 }
 
 TEST_F(CodeSourcesTest, ASlotStoredInTheUserDatabaseComesBackThroughItsNumber) {
     fillUpper(0x30);
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::AddToMyDatabase);
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), text(25));
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), text(25));
     ir::core::UserCodeSets items;
     ASSERT_EQ(run_.context().userDatabase().LoadMyDatabase(items), ir::core::MyDatabaseResult::Ok);
     ASSERT_FALSE(items.empty());
@@ -388,7 +390,7 @@ TEST_F(CodeSourcesTest, ASlotStoredInTheUserDatabaseComesBackThroughItsNumber) {
 
     // Stored again: the same record is replaced after the question.
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::AddToMyDatabase);
-    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions().size(), 1u);
     ir::core::UserCodeSets again;
     ASSERT_EQ(run_.context().userDatabase().LoadMyDatabase(again), ir::core::MyDatabaseResult::Ok);
     EXPECT_EQ(again.size(), items.size());
@@ -402,6 +404,7 @@ TEST_F(CodeSourcesTest, ASlotStoredInTheUserDatabaseComesBackThroughItsNumber) {
     EXPECT_EQ(param0(0, 2, upper()), 0x32);
 
     // The chooser's "edit" of that record opens the code set editor on it.
+    prompts_.standingDialog = [](QDialog& shown) { return shown.exec() == QDialog::Accepted; };
     sources()->startUp();
     closeNextModal();
     emit sources()->chooser()->editMyCodeRequested(static_cast<qint32>(items.size() - 1));
@@ -426,19 +429,20 @@ TEST_F(CodeSourcesTest, TheMacroGridUsesTheWindowsChooserAndTestSend) {
     chosen.Brand = "Acme";
     chosen.Model = "R1";
     sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
-    grid->setSelectorRunner([](ir::main::forms::KeySelectorDialog& selector) {
-        selector.grid()->setCurrentCell(1, 1);
+    prompts_.standingDialog = [](QDialog& shown) {
+        auto* selector = qobject_cast<ir::main::forms::KeySelectorDialog*>(&shown);
+        if (selector == nullptr) return false;
+        selector->grid()->setCurrentCell(1, 1);
         return true;
-    });
+    };
     project().HistoryMark = 0;
     grid->pressLibrary(2);
     EXPECT_EQ(project().SlotKeys[1][8].Params[0], 0x72);
     EXPECT_EQ(project().HistoryMark, -1);
 
-    lower()->setMessageSink([this](const std::string& t, const std::string&) { messages.push_back(t); });
     grid->pressTest(2);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(project().DeviceType == 0 ? 6 : 67));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], text(project().DeviceType == 0 ? 6 : 67));
 }
 
 // Pictures of the main window with the chooser open from the upper grid, in English and Chinese;
@@ -451,12 +455,13 @@ TEST_F(CodeSourcesTest, Screenshots) {
         window_.reset();
         run_.context().core().LangIndex = static_cast<std::uint8_t>(language);
         run_.context().core().LanguageTexts.reset();
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         ASSERT_TRUE(window_->selectModel(kDuo2, true, false));
         window_->resize(1400, 920);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         fillUpper(0x40);
+        prompts_.standingDialog = [](QDialog& shown) { return shown.exec() == QDialog::Accepted; };
         const QString file = QDir(QString::fromLocal8Bit(folder))
                                  .filePath(language == 1 ? QStringLiteral("chooser_from_grid_en.png")
                                                          : QStringLiteral("chooser_from_grid_zh.png"));
@@ -493,6 +498,7 @@ TEST_F(CodeSourcesTest, Screenshots) {
 // without the chooser's keys gives the settings dialog's defaults.
 TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
     std::ofstream(app_.path() / "config.ini") << "[Config]\nModel=258\n";
+    prompts_.standingDialog = [](QDialog& shown) { return shown.exec() == QDialog::Accepted; };
     sources()->startUp();
     ir::library::forms::CodeChooserDialog* chooser = sources()->chooser();
     ASSERT_NE(chooser, nullptr);

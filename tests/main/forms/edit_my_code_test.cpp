@@ -4,6 +4,7 @@
 
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
+#include "FakePrompts.h"
 #include "TestRun.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
@@ -47,12 +48,11 @@ class EditMyCodeTest : public web::testing::WebFixture {
             core::WriteMyDatabase({Record("1", "RM-1"), Record("2", "RM-2")}, 1.0);
         std::ofstream(app_.path() / "data" / "MyDatabase.dat", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
+        // The editor runs as the program runs it; messages are kept.
+        prompts_.standingDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         ASSERT_TRUE(window_->selectModel(0x0102, true, false)) << window_->lastLoadError();
         forms::CodeSourceActions* sources = window_->codeSources();
-        sources->showMessage = [this](const std::string& text, const std::string&) {
-            messages.push_back(text);
-        };
         sources->startUp();
         ASSERT_NE(sources->chooser(), nullptr);
     }
@@ -78,8 +78,9 @@ class EditMyCodeTest : public web::testing::WebFixture {
 
     test::TestRun run_;
     test::AppCopy app_;
+    fakes::FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages;
+    std::vector<std::string> messages() const { return prompts_.messages(); }
     std::vector<std::string> shown;
 };
 
@@ -93,13 +94,13 @@ TEST_F(EditMyCodeTest, ClosingTheEditorSendsTheRecordsInTheBackground) {
     run_.context().jobs().waitAll();
     EXPECT_EQ(readFile(tempMy), "2");
     EXPECT_EQ(server_->uploads().pcUploadCount("pc edit"), 2);
-    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 TEST_F(EditMyCodeTest, ARowWhoseRecordIsGoneSaysSo) {
     emit window_->codeSources()->chooser()->editMyCodeRequested(5);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], std::string(library::kRecordGoneText));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], std::string(library::kRecordGoneText));
     EXPECT_EQ(server_->uploads().pcUploadCount("pc edit"), 0);
 }
 

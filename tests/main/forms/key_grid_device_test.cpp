@@ -4,6 +4,7 @@
 
 #include "AppCopy.h"
 #include "EventSpin.h"
+#include "FakePrompts.h"
 #include "SimDriving.h"
 #include "TestRun.h"
 #include "core/DecodeRetries.h"
@@ -85,7 +86,8 @@ class KeyGridDeviceTest : public ::testing::Test {
             << error;
         ir::main::test::LoadRun(run_.context(), app_.path());
         ir::main::test::InstallSimProgrammer(run_.context(), sim_);
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
+        prompts_.standingAnswer = ir::core::forms::PromptAnswer::Yes;
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         // The model's device type lets the programmer in.
         ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
         ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
@@ -93,9 +95,6 @@ class KeyGridDeviceTest : public ::testing::Test {
         window_->selectModel(kDuo2, false, false);
         for (KeyGridWidget* grid : {upper(), lower()}) {
             grid->setAdminMode(true);
-            grid->setMessageSink(
-                [this](const std::string& text, const std::string&) { messages.push_back(text); });
-            grid->setQuestionAsker([](const std::string&, const std::string&) { return true; });
         }
     }
     void TearDown() override {
@@ -117,8 +116,9 @@ class KeyGridDeviceTest : public ::testing::Test {
     ir::device::testing::SimProcess sim_;
     ir::main::test::TestRun run_;
     ir::main::test::AppCopy app_;
+    ir::fakes::FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages;
+    std::vector<std::string> messages() const { return prompts_.messages(); }
 };
 
 TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
@@ -130,8 +130,8 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     EXPECT_TRUE(lower()->peerLearning());
     EXPECT_FALSE(act(lower(), "actLearned")->isEnabled());
     lower()->testSend(0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(53));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], text(53));
 
     // A wave the library knows becomes a protocol row; the row moves on.
     SendLearnedWave(sim_, 38000, EncodedWave(run_.context().engine(), "PID0051", {0x12, 0x34, 0x56}));
@@ -173,9 +173,9 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
         const TestSendPlan plan = planTestSend(copy, 0, k, run_.context().engine(), kDevice);
         ASSERT_EQ(plan.errorText, 0) << row;
         ASSERT_EQ(plan.packets.size(), 1u) << row;
-        messages.clear();
+        prompts_.clear();
         upper()->testSend(row);
-        EXPECT_TRUE(messages.empty()) << row << ": " << (messages.empty() ? "" : messages[0]);
+        EXPECT_TRUE(messages().empty()) << row << ": " << (messages().empty() ? "" : messages()[0]);
         EXPECT_EQ(lastPacket(), Hex(plan.packets[0])) << row;
         ASSERT_NE(ir::core::forms::waitWindow(), nullptr);
         EXPECT_EQ(ir::core::forms::waitWindow()->messageLabel->text().toStdString(), text(78));
@@ -210,10 +210,10 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
 
     // A send the programmer does not answer is reported, not taken for sent.
     ASSERT_EQ(sim_.Command("drop 20"), "ok");
-    messages.clear();
+    prompts_.clear();
     upper()->testSend(0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(246));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], text(246));
 }
 
 // Learning ended from outside the button (before the code chooser opens) frees the other grid too.
@@ -228,7 +228,7 @@ TEST_F(KeyGridDeviceTest, EndingLearningAlwaysFreesTheOtherGrid) {
     act(lower(), "actLearned")->trigger();
     EXPECT_TRUE(lower()->nearLearning());
     EXPECT_TRUE(upper()->peerLearning());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(KeyGridDeviceTest, TheLearningMemoryIsWrittenAndReadBack) {
@@ -240,7 +240,7 @@ TEST_F(KeyGridDeviceTest, TheLearningMemoryIsWrittenAndReadBack) {
     const std::string address = std::to_string(run_.context().core().LearnBaseAddress);
     const auto memoryBefore = sim_.Command("peek " + address + " 64");
     lower()->writeLearningMemory();
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(messages().empty()) << messages().front();
     EXPECT_NE(sim_.Command("peek " + address + " 64"), memoryBefore);
 
     ir::core::ClearSlot(project(), 1, true);

@@ -2,6 +2,7 @@
 // fills, hand edits and the close question, the toolbar, the language.
 
 #include "AppCopy.h"
+#include "FakePrompts.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
@@ -32,6 +33,8 @@
 
 using namespace ir::main;
 using namespace ir::main::grid;
+using ir::core::forms::PromptAnswer;
+using ir::fakes::FakePrompts;
 using ir::main::forms::KeyGridWidget;
 using ir::main::forms::MainWindow;
 using ir::main::test::AppCopy;
@@ -44,22 +47,25 @@ class KeyGridWidgetTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ir::main::test::LoadRun(run_.context(), app_.path());
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
+        prompts_.standingAnswer = PromptAnswer::Yes;
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
-        for (KeyGridWidget* grid : {upper(), lower()}) {
-            grid->setMessageSink(
-                [this](const std::string& text, const std::string&) { messages.push_back(text); });
-            grid->setQuestionAsker([this](const std::string& text, const std::string&) {
-                questions.push_back(text);
-                return answerYes;
-            });
-        }
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        window_->setDiscardAsker([this] {
-            ++discardQuestions;
-            return DiscardAnswer::Yes;
-        });
+    }
+    std::vector<std::string> messages() const { return prompts_.messages(); }
+    // The grids' Yes/No questions, and the window's question before the slots are replaced.
+    std::vector<std::string> questions() const {
+        std::vector<std::string> out;
+        for (const FakePrompts::Shown& s : prompts_.shown)
+            if (s.kind == FakePrompts::Kind::Question && !s.withCancel) out.push_back(s.text);
+        return out;
+    }
+    std::size_t discardQuestions() const {
+        std::size_t n = 0;
+        for (const FakePrompts::Shown& s : prompts_.shown)
+            n += s.kind == FakePrompts::Kind::Question && s.withCancel ? 1 : 0;
+        return n;
     }
     void TearDown() override {
         window_.reset();
@@ -79,16 +85,13 @@ class KeyGridWidgetTest : public ::testing::Test {
 
     ir::main::test::TestRun run_;
     AppCopy app_;
+    FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages;
-    std::vector<std::string> questions;
-    bool answerYes = true;
-    int discardQuestions = 0;
 };
 
 TEST_F(KeyGridWidgetTest, TheGridsShowTheTabsSlotsInTheWindowsAreas) {
-    EXPECT_EQ(upper()->parentWidget(), window_->upperGridArea());
-    EXPECT_EQ(lower()->parentWidget(), window_->lowerGridArea());
+    EXPECT_EQ(upper()->parentWidget(), window_->findChild<QWidget*>(QStringLiteral("pnlPage1")));
+    EXPECT_EQ(lower()->parentWidget(), window_->findChild<QWidget*>(QStringLiteral("pnlPage2")));
     EXPECT_EQ(upper()->slot(), 0);
     EXPECT_EQ(lower()->slot(), 1);
     EXPECT_GT(upper()->model().rowCount(), 0);
@@ -132,13 +135,13 @@ TEST_F(KeyGridWidgetTest, KeystrokesThatFindNothingLeaveTheSlotUntilCommitted) {
     upper()->commitCode();
     EXPECT_EQ(ir::core::CountSlotKeys(project(), 0), 0);
     EXPECT_EQ(upper()->model().cellText(0, kProtocol), "");
-    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(questions().empty());
 }
 
 TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
     upper()->typeCode(QStringLiteral("s12"));
     EXPECT_FALSE(window_->confirmDiscardEdits());
-    EXPECT_EQ(discardQuestions, 0) << "a loaded code set is no hand edit";
+    EXPECT_EQ(discardQuestions(), 0u) << "a loaded code set is no hand edit";
     // A typed parameter through the table's own editing.
     QTableView* table = upper()->table();
     const int row = firstCodedRow();
@@ -156,13 +159,13 @@ TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
     EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
     EXPECT_EQ(project().SlotState[0], ir::core::kSlotEdited);
     window_->confirmDiscardEdits();
-    EXPECT_EQ(discardQuestions, 1);
+    EXPECT_EQ(discardQuestions(), 1u);
 
     // A test fill over hand-edited codes asks first; No keeps them and empties the entry.
-    answerYes = false;
+    prompts_.standingAnswer = PromptAnswer::No;
     lower()->typeCode(QStringLiteral("kxqm"));
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0], text(17));
+    ASSERT_EQ(questions().size(), 1u);
+    EXPECT_EQ(questions()[0], text(17));
     EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
     EXPECT_EQ(lower()->codeText(), "");
 }
@@ -177,13 +180,13 @@ TEST_F(KeyGridWidgetTest, LeavingTheEntryCommitsOnlyATypedText) {
     auto* entry = upper()->findChild<QLineEdit*>(QStringLiteral("Edit1"));
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(entry, &out);
-    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(questions().empty());
     EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
 
     upper()->typeCode(QStringLiteral("99999"));
     EXPECT_GT(ir::core::CountSlotKeys(project(), 0), 0);
     QApplication::sendEvent(entry, &out);
-    ASSERT_EQ(questions.size(), 1u) << "the hand-edited codes are asked about";
+    ASSERT_EQ(questions().size(), 1u) << "the hand-edited codes are asked about";
     EXPECT_EQ(ir::core::CountSlotKeys(project(), 0), 0);
     EXPECT_EQ(upper()->brandLabel(), "????");
 }
@@ -200,8 +203,8 @@ TEST_F(KeyGridWidgetTest, ABadParameterTypedIsRefusedWithItsMessage) {
     editor->setText(QStringLiteral("1G"));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the editor commits through a queued call
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(115) + " 1G") << "the message names what was typed";
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], text(115) + " 1G") << "the message names what was typed";
     EXPECT_EQ(upper()->model().cellText(1, kFirstParam), before);
 
     // No shipped field takes 32 bits: the value is refused with the field's range.
@@ -212,12 +215,12 @@ TEST_F(KeyGridWidgetTest, ABadParameterTypedIsRefusedWithItsMessage) {
     editor->setText(QStringLiteral("FFFFFFFF"));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
-    ASSERT_EQ(messages.size(), 2u);
+    ASSERT_EQ(messages().size(), 2u);
     const std::string range = ir::core::GetLangMessage(run_.context().core(), 345, {"0-"});
-    EXPECT_EQ(messages[1].rfind(range.substr(0, range.find("0-") + 2), 0), 0u) << messages[1];
-    EXPECT_TRUE(messages[1].ends_with(": FFFFFFFF") || messages[1].ends_with("\xEF\xBC\x9A"
-                                                                             "FFFFFFFF"))
-        << messages[1];
+    EXPECT_EQ(messages()[1].rfind(range.substr(0, range.find("0-") + 2), 0), 0u) << messages()[1];
+    EXPECT_TRUE(messages()[1].ends_with(": FFFFFFFF") || messages()[1].ends_with("\xEF\xBC\x9A"
+                                                                                 "FFFFFFFF"))
+        << messages()[1];
     EXPECT_EQ(upper()->model().cellText(1, kFirstParam), before);
 }
 
@@ -280,8 +283,8 @@ TEST_F(KeyGridWidgetTest, WithoutAProgrammerATestSendSaysSo) {
     upper()->typeCode(QStringLiteral("zuvr"));
     ASSERT_FALSE(run_.devices().bridge().link().Connected());
     upper()->testSend(0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(project().DeviceType == 0 ? 6 : 67));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], text(project().DeviceType == 0 ? 6 : 67));
 }
 
 TEST_F(KeyGridWidgetTest, ChineseTextsReachTheGrid) {

@@ -3,10 +3,12 @@
 // With IR_SHOTS_DIR set, one test also saves pictures of each form in English and Chinese.
 
 #include "AppCopy.h"
+#include "FakePrompts.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
 #include "core/UserDatabase.h"
+#include "core/forms/BrandInputDialog.h"
 #include "main/forms/AssignSourceDialog.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
@@ -22,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -52,12 +55,20 @@ class MacroFormsTest : public ::testing::Test {
         ir::main::test::LoadRun(run_.context(), app_.path());
         run_.context().core().UsbMode = 0;
         // The window stays hidden: the grid and dialogs are driven directly.
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setMessageSink([](const std::string&, const std::string&) {});
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         ASSERT_TRUE(window_->selectModel(ModelIdOf("nv-macro8.model"), true, false))
             << window_->lastLoadError();
         project().HistoryMark = 0;
+        prompts_.clear();
     }
+    // The key selector's answer, each time it is shown.
+    void answerSelector(std::function<bool(KeySelectorDialog&)> answer) {
+        prompts_.standingDialog = [answer = std::move(answer)](QDialog& shown) {
+            auto* selector = qobject_cast<KeySelectorDialog*>(&shown);
+            return selector != nullptr && answer(*selector);
+        };
+    }
+    std::vector<std::string> told() const { return prompts_.messages(); }
     void TearDown() override {
         window_.reset();
         run_.end();
@@ -80,6 +91,7 @@ class MacroFormsTest : public ::testing::Test {
     }
     ir::main::test::TestRun run_;
     AppCopy app_;
+    ir::fakes::FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
 };
 
@@ -88,7 +100,7 @@ class MacroFormsTest : public ::testing::Test {
 TEST_F(MacroFormsTest, TheMacroGridSitsInTheLowerAreaWithTheFixedSteps) {
     MacroGridWidget* grid = window_->macroGrid();
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->parentWidget(), window_->lowerGridArea());
+    EXPECT_EQ(grid->parentWidget(), window_->findChild<QWidget*>(QStringLiteral("pnlPage2")));
     ASSERT_EQ(grid->tabs()->count(), 8);
     EXPECT_EQ(grid->tabs()->tabText(7), "ALL OFF");
     grid->tabs()->setCurrentIndex(7);
@@ -114,8 +126,6 @@ TEST_F(MacroFormsTest, TheMacroGridSitsInTheLowerAreaWithTheFixedSteps) {
 TEST_F(MacroFormsTest, TypingInTheGridEditsTheSlotAndRefusalsSayWhy) {
     MacroGridWidget* grid = window_->macroGrid();
     ASSERT_NE(grid, nullptr);
-    std::vector<std::string> messages;
-    grid->setMessageSink([&](const std::string& text, const std::string&) { messages.push_back(text); });
     QTableWidget* table = grid->grid();
     table->item(1, kMacColProtocol)->setText("0051"); // step 2 of M1: slot key 8
     EXPECT_EQ(project().SlotKeys[1][8].ProtocolId, "PID0051");
@@ -123,14 +133,14 @@ TEST_F(MacroFormsTest, TypingInTheGridEditsTheSlotAndRefusalsSayWhy) {
     EXPECT_EQ(project().HistoryMark, -1);
     EXPECT_FALSE(table->isColumnHidden(kMacColFirstParam));
     table->item(1, kMacColFirstParam)->setText("1G");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("1G"), std::string::npos);
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_NE(told()[0].find("1G"), std::string::npos);
     EXPECT_EQ(project().SlotKeys[1][8].Params[0], 0);
     table->item(1, kMacColFirstParam)->setText("80000001");
     EXPECT_EQ(project().SlotKeys[1][8].Params[0], static_cast<std::int32_t>(0x80000001u));
     EXPECT_EQ(cell(table, 1, kMacColFirstParam).back(), '1');
     table->item(2, kMacColProtocol)->setText("PID9999");
-    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(told().size(), 2u);
     EXPECT_EQ(project().SlotKeys[1][16].LibIndex, -1);
     EXPECT_EQ(cell(table, 2, kMacColProtocol), "");
 }
@@ -142,7 +152,7 @@ TEST_F(MacroFormsTest, CellButtonsTakeKeysFromSlotsAndCodes) {
     std::int32_t sentSlot = -1, sentKey = -1;
     grid->setTestSender([&](std::int32_t slot, std::int32_t key) { sentSlot = slot, sentKey = key; });
     // Copy from a slot: the selector lists slot 0's keys with codes; the user takes the first.
-    grid->setSelectorRunner([](KeySelectorDialog& selector) {
+    answerSelector([](KeySelectorDialog& selector) {
         EXPECT_TRUE(selector.model().copyMode());
         if (selector.grid()->rowCount() < 1) return false;
         selector.grid()->setCurrentCell(0, 1);
@@ -164,7 +174,7 @@ TEST_F(MacroFormsTest, CellButtonsTakeKeysFromSlotsAndCodes) {
     key.Params = {8, 0xF7, 0xD};
     code.keys = {core::CodeKey{}, key};
     grid->setCodeChooser([&] { return std::optional<ChosenCode>(code); });
-    grid->setSelectorRunner([](KeySelectorDialog& selector) {
+    answerSelector([](KeySelectorDialog& selector) {
         EXPECT_EQ(selector.findChild<QLabel*>("labRemote")->text(), "Acme / R1");
         selector.grid()->setCurrentCell(1, 1);
         return true;
@@ -173,7 +183,7 @@ TEST_F(MacroFormsTest, CellButtonsTakeKeysFromSlotsAndCodes) {
     EXPECT_EQ(project().SlotKeys[1][8].Source, "MUTE");
     EXPECT_EQ(project().SlotKeys[1][8].Params[2], 0xD);
     // Cancelled selector: nothing changes.
-    grid->setSelectorRunner([](KeySelectorDialog&) { return false; });
+    answerSelector([](KeySelectorDialog&) { return false; });
     grid->pressLibrary(3);
     EXPECT_EQ(project().SlotKeys[1][16].LibIndex, -1);
 }
@@ -181,19 +191,14 @@ TEST_F(MacroFormsTest, CellButtonsTakeKeysFromSlotsAndCodes) {
 TEST_F(MacroFormsTest, ExportImportAndWholeCodeThroughTheToolbar) {
     MacroGridWidget* grid = window_->macroGrid();
     ASSERT_NE(grid, nullptr);
-    std::vector<std::string> messages;
-    grid->setMessageSink([&](const std::string& text, const std::string&) { messages.push_back(text); });
     const auto file = app_.path() / "steps.txt";
-    grid->setFileNameAsker([&](bool) { return file.string(); });
-    // The export is the key grids': the slot information first, then the file.
-    CodeSourceActions* sources = window_->codeSources();
-    sources->askFileName = [&](bool) { return QString::fromStdString(file.string()); };
-    sources->editSlotInfo = [](std::string&, std::string&, std::string&) { return true; };
-    sources->showMessage = [&](const std::string& text, const std::string&) { messages.push_back(text); };
+    prompts_.standingFile = file;
+    // The export is the key grids': the slot information (taken as it is) first, then the file.
+    prompts_.standingDialog = [](QDialog&) { return true; };
     putCode(1, 0, "PID0051", "first", 0x12);
     grid->exportFile();
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(told().empty());
 
     project().SlotKeys[1][0] = {};
     project().HistoryMark = 0;
@@ -205,15 +210,15 @@ TEST_F(MacroFormsTest, ExportImportAndWholeCodeThroughTheToolbar) {
 
     // A file that does not read: a message, and the slot as it was.
     const core::Project before = project();
-    grid->setFileNameAsker([&](bool) { return (app_.path() / "missing.txt").string(); });
+    prompts_.standingFile = app_.path() / "missing.txt";
     grid->importFile();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "File error code: -255");
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_EQ(told()[0], "File error code: -255");
     EXPECT_TRUE(project() == before);
     // Cancelled file dialog: nothing.
-    grid->setFileNameAsker([](bool) { return std::string(); });
+    prompts_.standingFile.reset();
     grid->importFile();
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(told().size(), 1u);
 
     MacroSlotCode code;
     core::CodeKey key;
@@ -261,34 +266,33 @@ TEST_F(MacroFormsTest, TheToolbarIsTheKeyGridsOverTheSteps) {
     EXPECT_EQ(ranges[0].leftColumn(), kMacColStep);
     EXPECT_EQ(ranges[0].rightColumn(), kMacColCount - 1);
 
-    CodeSourceActions* sources = window_->codeSources();
-    std::vector<std::string> messages;
-    sources->showMessage = [&](const std::string& text, const std::string&) { messages.push_back(text); };
-    sources->askQuestion = [](const std::string&, const std::string&) { return true; };
-    sources->editSlotInfo = [](std::string& device, std::string& brand, std::string& model) {
-        device = "TV";
-        brand = "Acme";
-        model = "MAC-1";
+    prompts_.clear();
+    prompts_.standingAnswer = core::forms::PromptAnswer::Yes;
+    prompts_.standingDialog = [](QDialog& shown) {
+        auto* info = qobject_cast<core::forms::BrandInputDialog*>(&shown);
+        if (info == nullptr) return false;
+        info->deviceEdit->setText("TV");
+        info->brandEdit->setText("Acme");
+        info->modelEdit->setText("MAC-1");
         return true;
     };
     const auto file = app_.path() / "macro.txt";
-    sources->askFileName = [&](bool) { return QString::fromStdString(file.string()); };
+    prompts_.standingFile = file;
     putCode(1, 35, "PID0051", "last of M4", 0x21);
     act("RzToolButton1")->trigger();
     EXPECT_EQ(project().Brand[1], "Acme");
     EXPECT_EQ(project().Model[1], "MAC-1");
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(told().empty()) << told().front();
     // Keys 0 to 39 go out under their own index: the step comes back in its place.
     project().SlotKeys[1][35] = {};
-    grid->setFileNameAsker([&](bool) { return file.string(); });
     grid->importFile();
     EXPECT_EQ(project().SlotKeys[1][35].Source, "last of M4");
     EXPECT_EQ(project().SlotKeys[1][35].Params[0], 0x21);
 
     act("actvSaveBase")->trigger();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], core::GetLangMessage(run_.context().core(), 25));
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_EQ(told()[0], core::GetLangMessage(run_.context().core(), 25));
     core::UserCodeSets items;
     ASSERT_EQ(run_.context().userDatabase().LoadMyDatabase(items), core::MyDatabaseResult::Ok);
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const core::UserCodeSet& item) {
@@ -298,8 +302,8 @@ TEST_F(MacroFormsTest, TheToolbarIsTheKeyGridsOverTheSteps) {
     // An upload is only for steps edited by hand.
     project().SlotState[1] = core::kSlotFactoryOrEmpty;
     act("actUpload")->trigger();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1], core::GetLangMessage(run_.context().core(), 23));
+    ASSERT_EQ(told().size(), 2u);
+    EXPECT_EQ(told()[1], core::GetLangMessage(run_.context().core(), 23));
 }
 
 TEST_F(MacroFormsTest, ALearnedCodeGoesOnlyIntoAnEditableStepAndTheRowMovesOn) {
@@ -392,8 +396,7 @@ TEST_F(MacroFormsTest, KeySelectorCopyModeCarriesTheSlot) {
 
 TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
     AssignSourceDialog dialog(run_.context().core());
-    std::vector<std::string> messages;
-    dialog.setMessageSink([&](const std::string& text) { messages.push_back(text); });
+    dialog.setPrompts(prompts_);
     dialog.model().setSourceKeys({"POWER", "MUTE"});
     dialog.model().addRow("M1", 48);
     dialog.model().addRow("M2", 49);
@@ -401,8 +404,8 @@ TEST_F(MacroFormsTest, AssignSourceNeedsAnAssignmentBeforeOk) {
     dialog.open();
     dialog.findChild<QPushButton*>("Button3")->click();
     EXPECT_TRUE(dialog.isVisible());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], core::GetLangMessage(run_.context().core(), 14));
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_EQ(told()[0], core::GetLangMessage(run_.context().core(), 14));
     dialog.sourceList()->setCurrentRow(1);
     dialog.grid()->setCurrentCell(1, 0);
     emit dialog.sourceList()->itemDoubleClicked(dialog.sourceList()->item(1));
@@ -450,15 +453,13 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
     }
 
     MacroStepsDialog dialog(run_.context().project().CurrCodeInfo, run_.context().core(), macroKey);
-    std::vector<std::pair<std::string, std::string>> messages;
-    dialog.setMessageSink(
-        [&](const std::string& t, const std::string& caption) { messages.emplace_back(t, caption); });
+    dialog.setPrompts(prompts_);
     dialog.open();
     dialog.enabledBox()->setChecked(true);
     dialog.findChild<QPushButton*>("Button3")->click();
-    ASSERT_EQ(messages.size(), 1u) << "no step holds a code";
-    EXPECT_EQ(messages[0].first, core::GetLangMessage(run_.context().core(), 68));
-    EXPECT_EQ(messages[0].second, "Info");
+    ASSERT_EQ(told().size(), 1u) << "no step holds a code";
+    EXPECT_EQ(told()[0], core::GetLangMessage(run_.context().core(), 68));
+    EXPECT_EQ(prompts_.shown.back().caption, "Info");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(project() == before);
 
@@ -466,7 +467,7 @@ TEST_F(MacroFormsTest, MacroStepsDialogWritesOnlyOnOk) {
     dialog.grid()->setCurrentCell(0, 1);
     dialog.takeCurrent();
     dialog.grid()->item(0, 2)->setText("x1");
-    ASSERT_EQ(messages.size(), 2u) << "a delay that is no number";
+    ASSERT_EQ(told().size(), 2u) << "a delay that is no number";
     EXPECT_EQ(cell(dialog.grid(), 0, 2), "500");
     dialog.grid()->item(0, 2)->setText("750");
     dialog.findChild<QPushButton*>("Button3")->click();
@@ -483,13 +484,12 @@ TEST_F(MacroFormsTest, MacroStepsDialogClearsAMacroWhenEveryStepIsCleared) {
     putCode(1, macroKey, "PID0003", "TV\\Mute", 0x16);
     project().SlotKeys[0][macroKey].MacroEnabled = 1;
     MacroStepsDialog dialog(run_.context().project().CurrCodeInfo, run_.context().core(), macroKey);
-    std::vector<std::string> messages;
-    dialog.setMessageSink([&](const std::string& t, const std::string&) { messages.push_back(t); });
+    dialog.setPrompts(prompts_);
     dialog.open();
     ASSERT_EQ(cell(dialog.grid(), 1, 1), "TV\\Mute");
     dialog.clearAll();
     dialog.findChild<QPushButton*>("Button3")->click();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(told().empty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(project().SlotKeys[0][macroKey].LibIndex, -1);
     EXPECT_EQ(project().SlotKeys[1][macroKey].LibIndex, -1);
@@ -524,7 +524,8 @@ TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
                            run_.context().core());
     ASSERT_EQ(dialog.macroTabs()->count(), 8);
     edit(dialog);
-    dialog.setSelectorRunner([](KeySelectorDialog& selector) {
+    dialog.setPrompts(prompts_);
+    answerSelector([](KeySelectorDialog& selector) {
         selector.grid()->setCurrentCell(0, 1);
         return selector.grid()->rowCount() > 0;
     });

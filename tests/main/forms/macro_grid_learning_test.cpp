@@ -4,6 +4,7 @@
 
 #include "AppCopy.h"
 #include "EventSpin.h"
+#include "FakePrompts.h"
 #include "SimDriving.h"
 #include "TestRun.h"
 #include "core/FileVersion.h"
@@ -59,19 +60,11 @@ class MacroGridLearningTest : public ::testing::Test {
             << error;
         ir::main::test::LoadRun(run_.context(), app_.path());
         ir::main::test::InstallSimProgrammer(run_.context(), sim_);
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         ASSERT_TRUE(window_->selectModel(MacroModelId(), true, false)) << window_->lastLoadError();
         ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
         window_->selectModel(MacroModelId(), false, false);
         ASSERT_NE(grid(), nullptr);
-        const auto sink = [this](const std::string& text, const std::string& caption) {
-            messages.push_back(text);
-            captions.push_back(caption);
-        };
-        window_->setMessageSink(sink);
-        grid()->setMessageSink(sink);
-        for (KeyGridWidget* g : {window_->upperGrid(), window_->lowerGrid()})
-            g->setMessageSink(sink);
     }
     void TearDown() override {
         window_.reset();
@@ -101,9 +94,16 @@ class MacroGridLearningTest : public ::testing::Test {
     ir::device::testing::SimProcess sim_;
     ir::main::test::TestRun run_;
     ir::main::test::AppCopy app_;
+    ir::fakes::FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages;
-    std::vector<std::string> captions;
+    // What the window and its grids showed: texts and captions.
+    std::vector<std::string> messages() const { return prompts_.messages(); }
+    std::vector<std::string> captions() const {
+        std::vector<std::string> out;
+        for (const auto& s : prompts_.shown)
+            if (s.kind == ir::fakes::FakePrompts::Kind::Tell) out.push_back(s.caption);
+        return out;
+    }
 };
 
 TEST_F(MacroGridLearningTest, LearnedWavesFillTheStepsAndTheClaimIsGivenBack) {
@@ -119,8 +119,8 @@ TEST_F(MacroGridLearningTest, LearnedWavesFillTheStepsAndTheClaimIsGivenBack) {
     // Another learner is refused while the macro grid learns.
     upperLearn()->trigger();
     EXPECT_FALSE(window_->upperGrid()->nearLearning());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(53));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], text(53));
 
     // An NEC wave becomes a protocol step; the row moves on.
     SendLearnedWave(sim_, 38000, EncodedWave(run_.context().engine(), "PID0051", {0x12, 0x34, 0x56}));
@@ -149,7 +149,7 @@ TEST_F(MacroGridLearningTest, LearnedWavesFillTheStepsAndTheClaimIsGivenBack) {
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
     upperLearn()->trigger();
     EXPECT_TRUE(window_->upperGrid()->nearLearning());
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages().size(), 1u);
     upperLearn()->trigger();
     EXPECT_FALSE(claimed());
 }
@@ -159,9 +159,9 @@ TEST_F(MacroGridLearningTest, RefusedWhileAKeyGridLearns) {
     ASSERT_TRUE(window_->upperGrid()->nearLearning());
     learn(true);
     EXPECT_FALSE(grid()->learnAction()->isChecked());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(53));
-    EXPECT_EQ(captions[0], text(10));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], text(53));
+    EXPECT_EQ(captions()[0], text(10));
     // The key grid keeps its claim.
     EXPECT_TRUE(window_->upperGrid()->nearLearning());
     EXPECT_TRUE(claimed());
@@ -209,7 +209,7 @@ TEST_F(MacroGridLearningTest, APlugInAgainEndsLearningOfTheGridThatLearned) {
         EXPECT_TRUE(SpinUntil([&] { return !claimed(); }));
         EXPECT_FALSE(button->isChecked());
     }
-    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 // The steps go into the remote's learning memory and come back from it through the macro grid's
@@ -224,14 +224,14 @@ TEST_F(MacroGridLearningTest, TheStepsAreWrittenToTheLearningMemoryAndReadBack) 
     const std::string address = std::to_string(run_.context().core().LearnBaseAddress);
     const std::string memoryBefore = sim_.Command("peek " + address + " 64");
     grid()->findChild<QAction*>(QStringLiteral("RzToolButton7"))->trigger();
-    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
     EXPECT_NE(sim_.Command("peek " + address + " 64"), memoryBefore);
 
     ir::core::ClearSlotKeys(project(), MacroGridModel::kSlot, true);
     ASSERT_EQ(project().SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(k)].LibIndex, -1);
     project().HistoryMark = 0;
     grid()->findChild<QAction*>(QStringLiteral("RzToolButton6"))->trigger();
-    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
     const ir::core::SlotKey& read = project().SlotKeys[MacroGridModel::kSlot][static_cast<std::size_t>(k)];
     EXPECT_EQ(read.ProtocolId, "PID0051");
     EXPECT_EQ(read.Params[0], 0x12);
@@ -242,8 +242,8 @@ TEST_F(MacroGridLearningTest, TheStepsAreWrittenToTheLearningMemoryAndReadBack) 
     learn(true);
     ASSERT_TRUE(claimed());
     grid()->findChild<QAction*>(QStringLiteral("RzToolButton6"))->trigger();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], text(53));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], text(53));
     learn(false);
 }
 
@@ -281,7 +281,7 @@ TEST_F(MacroGridLearningTest, TheCodeChooserEndsTheMacroGridsLearningFirst) {
         EXPECT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
         EXPECT_FALSE(grid()->model().row(r).hasProtocol);
     }
-    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 // As on a key grid, the learn buttons need a programmer, and far learning one that can.
@@ -297,7 +297,7 @@ TEST_F(MacroGridLearningTest, TheLearnButtonsFollowTheProgrammer) {
     ASSERT_EQ(sim_.Command("plug").rfind("ok", 0), 0u);
     ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
     EXPECT_TRUE(SpinUntil([this] { return grid()->learnAction()->isEnabled(); }));
-    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 // A change of language reaches the macro grid's column headers, and the caption keeps the
@@ -356,7 +356,7 @@ TEST_F(MacroGridFarLearningTest, FarLearningFillsTheSteps) {
     EXPECT_FALSE(claimed());
     EXPECT_FALSE(far->isChecked());
     EXPECT_FALSE(grid()->learnAction()->isChecked());
-    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 } // namespace

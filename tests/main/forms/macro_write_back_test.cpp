@@ -103,7 +103,7 @@ class MacroWriteBackTest : public ::testing::Test {
     test::SimWindowRun run_{kTimeScale};
     device::testing::SimProcess& sim_ = run_.sim;
     std::unique_ptr<MainWindow>& window_ = run_.window;
-    std::vector<std::string>& messages_ = run_.messages;
+    std::vector<std::string> messages() const { return run_.prompts.captioned(); }
 };
 
 // Program (F9) writes back only the grids on show: the steps typed into the macro grid are what
@@ -117,9 +117,9 @@ TEST_F(MacroWriteBackTest, EveryTypedStepIsProgrammed) {
         const std::vector<TypedStep> typed = typeEveryStep();
         ASSERT_FALSE(typed.empty());
         window_->readOrProgram(5);
-        EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+        EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
         expectSteps(typed, "programmed");
-        messages_.clear();
+        run_.prompts.clear();
     }
     EXPECT_GT(macroModels, 0);
 }
@@ -133,9 +133,9 @@ TEST_F(MacroWriteBackTest, EveryProgrammedStepIsReadBack) {
         core::ClearAllSlots(run_.context().project().CurrCodeInfo);
         run_.context().core().AutoIdentify = true;
         window_->readOrProgram(4);
-        EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+        EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
         expectSteps(typed, "read back");
-        messages_.clear();
+        run_.prompts.clear();
     }
 }
 

@@ -1,6 +1,7 @@
 // The main window's Help, About and Update menu items over a copy of the staged program folder.
 
 #include "AppCopy.h"
+#include "FakePrompts.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "main/forms/AboutDialog.h"
@@ -30,9 +31,7 @@ class MainWindowHelpTest : public ::testing::Test {
     void SetUp() override {
         ir::main::test::LoadRun(run_.context(), app_.path());
         run_.context().core().UsbMode = 0;
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setMessageSink(
-            [this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         window_->setHelpOpener([this](const fs::path& file) { opened_.push_back(file); });
     }
     void TearDown() override {
@@ -49,10 +48,24 @@ class MainWindowHelpTest : public ::testing::Test {
     std::string text(std::int32_t n, std::initializer_list<std::string_view> args = {}) {
         return ir::core::GetLangMessage(run_.context().core(), n, args);
     }
+    // The about box as the window runs it: handed to hook, then shown modally.
+    void runAbout(std::function<void(QDialog*)> hook) {
+        prompts_.answerDialog([hook = std::move(hook)](QDialog& dialog) {
+            hook(&dialog);
+            return dialog.exec() == QDialog::Accepted;
+        });
+    }
+    // The window's messages: text and caption.
+    std::vector<std::pair<std::string, std::string>> shown() const {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& s : prompts_.shown)
+            if (s.kind == ir::fakes::FakePrompts::Kind::Tell) out.emplace_back(s.text, s.caption);
+        return out;
+    }
     ir::main::test::TestRun run_;
     AppCopy app_;
+    ir::fakes::FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<std::pair<std::string, std::string>> shown_;
     std::vector<fs::path> opened_;
 };
 
@@ -67,7 +80,7 @@ TEST_F(MainWindowHelpTest, HelpOpensTheFamilysPageFromTheHelpFolder) {
         ASSERT_EQ(opened_.size(), 1u) << usbMode;
         EXPECT_EQ(opened_[0], fs::canonical(app_.path() / "Help" / name));
     }
-    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(MainWindowHelpTest, HelpRefusesAPageLinkedOutsideTheHelpFolderAndNamesAMissingOne) {
@@ -75,19 +88,19 @@ TEST_F(MainWindowHelpTest, HelpRefusesAPageLinkedOutsideTheHelpFolderAndNamesAMi
     const fs::path page = app_.path() / "Help" / name;
     fs::remove(page);
     trigger("mnuHelpContents");
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].first, text(277, {name}));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].first, text(277, {name}));
 
     fs::create_symlink(app_.path() / "config.ini", page);
     trigger("mnuHelpContents");
-    ASSERT_EQ(shown_.size(), 2u);
-    EXPECT_EQ(shown_[1].first, text(278, {name}));
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[1].first, text(278, {name}));
     EXPECT_TRUE(opened_.empty());
 }
 
 TEST_F(MainWindowHelpTest, AboutShowsTheDataLineAndPictureAndEscapeClosesIt) {
     bool seen = false;
-    window_->setAboutHook([&](QDialog* dialog) {
+    runAbout([&](QDialog* dialog) {
         seen = true;
         auto* about = qobject_cast<AboutDialog*>(dialog);
         ASSERT_NE(about, nullptr);
@@ -111,7 +124,7 @@ TEST_F(MainWindowHelpTest, AboutDropsAPictureThatDoesNotLoad) {
     const fs::path picture = app_.path() / "Help" / "images" / "about.jpg";
     fs::resize_file(picture, 10);
     bool seen = false;
-    window_->setAboutHook([&](QDialog* dialog) {
+    runAbout([&](QDialog* dialog) {
         seen = true;
         EXPECT_FALSE(static_cast<AboutDialog*>(dialog)->pictureShown());
         QMetaObject::invokeMethod(
@@ -125,6 +138,6 @@ TEST_F(MainWindowHelpTest, UpdateWithNothingNewSaysSo) {
     // Nothing listens there: a failed check counts as nothing newer.
     run_.context().web().core().UpdateBaseUrl = "http://127.0.0.1:9/update/";
     trigger("mnuUpdate");
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0], std::make_pair(text(29), text(44)));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0], std::make_pair(text(29), text(44)));
 }

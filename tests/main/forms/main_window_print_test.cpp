@@ -2,6 +2,7 @@
 // staged program folder with its print module and batch tool.
 
 #include "AppCopy.h"
+#include "FakePrompts.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "device/forms/DeviceLinkBridge.h"
@@ -31,14 +32,20 @@ class MainWindowPrintTest : public ::testing::Test {
     void TearDown() override { run_.end(); }
     ir::main::test::TestRun run_;
     AppCopy app_;
-    std::vector<std::pair<std::string, std::string>> shown_;
+    ir::fakes::FakePrompts prompts_;
+    // The window's messages: text and caption.
+    std::vector<std::pair<std::string, std::string>> shown() const {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& s : prompts_.shown)
+            if (s.kind == ir::fakes::FakePrompts::Kind::Tell) out.emplace_back(s.text, s.caption);
+        return out;
+    }
 };
 
 } // namespace
 
 TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
-    MainWindow window(run_.context(), run_.devices());
-    window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+    MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     const std::string printName = run_.context().project().CurrCodeInfo.PrintName;
     ASSERT_FALSE(printName.empty());
@@ -48,7 +55,7 @@ TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
     const fs::path pdf = app_.path() / "labels.pdf";
     window.setPrintToPdf(pdf.string());
     window.printProject();
-    EXPECT_TRUE(shown_.empty()) << shown_.front().first;
+    EXPECT_TRUE(shown().empty()) << shown().front().first;
     EXPECT_TRUE(fs::exists(own));
     QFile file(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -61,9 +68,7 @@ TEST_F(MainWindowPrintTest, PrintsTheBoxesOfAOneTabModelWithLearnableSpecialKeys
     run_.context().core().UsbMode = 1;
     for (const std::uint8_t lang : {1, 2}) {
         run_.context().core().LangIndex = lang;
-        MainWindow window(run_.context(), run_.devices());
-        window.setMessageSink(
-            [this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        MainWindow window(run_.context(), run_.devices(), &prompts_);
         ASSERT_TRUE(window.selectModel(0x0402, true, false)) << window.lastLoadError();
         ir::core::Project& p = run_.context().project().CurrCodeInfo;
         ASSERT_EQ(p.SlotCount, 2);
@@ -72,7 +77,7 @@ TEST_F(MainWindowPrintTest, PrintsTheBoxesOfAOneTabModelWithLearnableSpecialKeys
         const fs::path pdf = app_.path() / ("labels-" + std::to_string(lang) + ".pdf");
         window.setPrintToPdf(pdf.string());
         window.printProject();
-        EXPECT_TRUE(shown_.empty()) << shown_.front().first;
+        EXPECT_TRUE(shown().empty()) << shown().front().first;
         QFile file(QString::fromStdString(pdf.string()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(ir::fixtures::PdfPages(file.readAll()), 1);
@@ -86,13 +91,12 @@ TEST_F(MainWindowPrintTest, PrintsTheBoxesOfAOneTabModelWithLearnableSpecialKeys
 TEST_F(MainWindowPrintTest, ATemplateMissingEverywhereIsSaidWithCaptionError) {
     fs::remove(app_.path() / "data/pm4.frf");
     fs::remove(app_.path() / "data/pm6.frf");
-    MainWindow window(run_.context(), run_.devices());
-    window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+    MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     window.setPrintToPdf((app_.path() / "labels.pdf").string());
     window.printProject();
-    ASSERT_FALSE(shown_.empty());
-    EXPECT_EQ(shown_[0],
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown()[0],
               std::make_pair(ir::core::GetLangMessage(run_.context().core(), 100), std::string("Error")));
     EXPECT_FALSE(fs::exists(app_.path() / "labels.pdf"));
 }
@@ -101,15 +105,14 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
     fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
     // The tool looks for programmers on a socket that is not there rather than on this machine.
     qputenv("IR_HID_SOCKET", (app_.path() / "no-programmer").string().c_str());
-    MainWindow window(run_.context(), run_.devices());
+    MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
-    window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     // The image as a Program would have built it; building one is the transfer's own test.
     window.setPrepareTransfer([](std::int32_t) {
         return std::optional<ir::engine::ByteArray>({0x10, 0x20, 0x30});
     });
     window.startBatchTool();
-    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(shown().empty());
     ASSERT_NE(window.imageHandOver(), nullptr);
     ASSERT_GT(window.batchToolProcessId(), 0);
     // Only a limit for a tool that never asks; the tool asks once, at its start.
@@ -124,12 +127,11 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
 // The tool is handed what a Program would write: with no code assigned there is nothing to hand.
 TEST_F(MainWindowPrintTest, TheBatchToolIsNotStartedForAProjectWithoutCodes) {
     fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
-    MainWindow window(run_.context(), run_.devices());
+    MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
-    window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     window.startBatchTool();
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0],
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0],
               std::make_pair(ir::core::GetLangMessage(run_.context().core(), 14), std::string("Error")));
     EXPECT_EQ(window.imageHandOver(), nullptr);
 }
@@ -138,17 +140,15 @@ TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearni
     // The folder copy holds the data files only; the tool is put beside them as the build stages it.
     fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
     {
-        MainWindow window(run_.context(), run_.devices());
+        MainWindow window(run_.context(), run_.devices(), &prompts_);
         EXPECT_TRUE(window.findChild<QAction*>(QStringLiteral("mnuBatchProgram"))->isVisible());
-        window.setMessageSink(
-            [this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         QObject learner;
         auto claim = run_.devices().bridge().claimLearning(&learner, [](const auto&...) {});
         ASSERT_TRUE(claim);
         window.startBatchTool();
-        ASSERT_EQ(shown_.size(), 1u);
-        EXPECT_EQ(shown_[0], std::make_pair(ir::core::GetLangMessage(run_.context().core(), 53),
-                                            ir::core::GetLangMessage(run_.context().core(), 10)));
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0], std::make_pair(ir::core::GetLangMessage(run_.context().core(), 53),
+                                             ir::core::GetLangMessage(run_.context().core(), 10)));
         EXPECT_EQ(window.imageHandOver(), nullptr);
     }
     fs::remove(app_.path() / "batchProgram");
@@ -160,16 +160,15 @@ TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearni
 TEST_F(MainWindowPrintTest, ABatchToolThatDoesNotStartIsReported) {
     std::ofstream(app_.path() / "batchProgram") << "not a program";
     fs::permissions(app_.path() / "batchProgram", fs::perms::owner_read | fs::perms::owner_write);
-    MainWindow window(run_.context(), run_.devices());
+    MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
-    window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     window.setPrepareTransfer(
         [](std::int32_t) { return std::optional<ir::engine::ByteArray>(ir::engine::ByteArray{}); });
     window.startBatchTool();
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_NE(shown_[0].first.find((app_.path() / "batchProgram").string()), std::string::npos)
-        << shown_[0].first;
-    EXPECT_EQ(shown_[0].first.rfind(ir::core::GetLangMessage(run_.context().core(), 401).substr(0, 20), 0),
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_NE(shown()[0].first.find((app_.path() / "batchProgram").string()), std::string::npos)
+        << shown()[0].first;
+    EXPECT_EQ(shown()[0].first.rfind(ir::core::GetLangMessage(run_.context().core(), 401).substr(0, 20), 0),
               0u)
-        << shown_[0].first;
+        << shown()[0].first;
 }

@@ -1,6 +1,7 @@
 // The main window over the shipped data set: model loading, picture clicks, tabs, the close question.
 
 #include "AppCopy.h"
+#include "FakePrompts.h"
 #include "TestRun.h"
 #include "core/HotSpotMap.h"
 #include "core/ModelStore.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 using namespace ir::main;
+using ir::core::forms::PromptAnswer;
+using ir::fakes::FakePrompts;
 using ir::main::forms::MainWindow;
 using ir::main::test::AppCopy;
 
@@ -44,6 +47,14 @@ class MainWindowTest : public ::testing::Test {
     ir::main::test::TestRun run_;
     AppCopy app_;
 };
+
+// "save" or "open" for each file dialog shown.
+std::vector<std::string> fileDialogs(const FakePrompts& prompts) {
+    std::vector<std::string> kinds;
+    for (const FakePrompts::Shown& s : prompts.shown)
+        if (s.kind == FakePrompts::Kind::File) kinds.push_back(s.caption);
+    return kinds;
+}
 
 std::uint8_t familyThatLoads(const ir::core::ModelStore& models, const ir::mkdata::ModelDesign& design) {
     ir::core::ModelRecords records;
@@ -125,7 +136,7 @@ TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {
     EXPECT_EQ(window.lowerSlot(), 3);
     ASSERT_TRUE(window.selectModel(0x0301, true, false)) << window.lastLoadError(); // every key learnable
     EXPECT_EQ(run_.context().core().LearnBaseAddress, 0x700);
-    EXPECT_TRUE(window.upperGridArea()->isHidden());
+    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("pnlPage1"))->isHidden());
     // A model the file does not hold changes nothing.
     EXPECT_FALSE(window.selectModel(0x7777, true, false));
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0301);
@@ -155,43 +166,38 @@ void takeFactoryCodeSet(ir::app::AppContext& context) {
 TEST_F(MainWindowTest, ClosingAsksToSaveWhatASaveWouldKeep) {
     struct Case {
         const char* what;
-        DiscardAnswer answer;
+        PromptAnswer answer;
         bool named; // the save dialog gives a name (else it is cancelled)
         bool closes;
         bool written;
     };
     const Case cases[] = {
-        {"Yes and a name", DiscardAnswer::Yes, true, true, true},
-        {"Yes and the save dialog cancelled", DiscardAnswer::Yes, false, false, false},
-        {"No", DiscardAnswer::No, true, true, false},
-        {"Cancel", DiscardAnswer::Cancel, true, false, false},
+        {"Yes and a name", PromptAnswer::Yes, true, true, true},
+        {"Yes and the save dialog cancelled", PromptAnswer::Yes, false, false, false},
+        {"No", PromptAnswer::No, true, true, false},
+        {"Cancel", PromptAnswer::Cancel, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = app_.path() / "closing";
         fs::remove(fs::path(file) += ".irp");
-        MainWindow window(run_.context(), run_.devices());
+        FakePrompts prompts;
+        prompts.standingAnswer = c.answer;
+        if (c.named) prompts.standingFile = file;
+        MainWindow window(run_.context(), run_.devices(), &prompts);
         ASSERT_TRUE(window.selectModel(0x0101, true, false));
-        int asked = 0;
-        window.setSaveAsker([&] {
-            ++asked;
-            return c.answer;
-        });
-        int named = 0;
-        window.setFileChooser([&](bool save) -> std::optional<fs::path> {
-            EXPECT_TRUE(save);
-            ++named;
-            return c.named ? std::optional<fs::path>(file) : std::nullopt;
-        });
-        window.setMessageSink([](const std::string& text, const std::string&) { ADD_FAILURE() << text; });
         // A model just loaded holds nothing to save.
         EXPECT_TRUE(window.confirmClose());
-        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(prompts.shown.empty());
         takeFactoryCodeSet(run_.context());
         QCloseEvent event;
         QCoreApplication::sendEvent(&window, &event);
-        EXPECT_EQ(asked, 1);
-        EXPECT_EQ(named, c.answer == DiscardAnswer::Yes ? 1 : 0);
+        EXPECT_EQ(prompts.questions().size(), 1u);
+        // A name is asked for with the save dialog, and only after Yes.
+        const std::vector<std::string> dialogs = fileDialogs(prompts);
+        EXPECT_EQ(dialogs, c.answer == PromptAnswer::Yes ? std::vector<std::string>{"save"}
+                                                         : std::vector<std::string>{});
+        EXPECT_TRUE(prompts.messages().empty()) << ::testing::PrintToString(prompts.messages());
         EXPECT_EQ(event.isAccepted(), c.closes);
         EXPECT_EQ(fs::exists(fs::path(file) += ".irp"), c.written);
     }
@@ -201,44 +207,40 @@ TEST_F(MainWindowTest, ClosingAsksToSaveWhatASaveWouldKeep) {
 // saves under the name it has, without asking for one.
 TEST_F(MainWindowTest, ASavedProjectClosesQuietlyAndSavesAgainUnderItsName) {
     const fs::path file = app_.path() / "kept.irp";
-    MainWindow window(run_.context(), run_.devices());
+    FakePrompts prompts;
+    prompts.standingAnswer = PromptAnswer::Yes;
+    prompts.standingFile = file;
+    MainWindow window(run_.context(), run_.devices(), &prompts);
     ASSERT_TRUE(window.selectModel(0x0101, true, false));
-    int asked = 0;
-    window.setSaveAsker([&] {
-        ++asked;
-        return DiscardAnswer::Yes;
-    });
-    int named = 0;
-    window.setFileChooser([&](bool) -> std::optional<fs::path> {
-        ++named;
-        return file;
-    });
+    const auto asked = [&prompts] { return prompts.questions().size(); };
+    const auto named = [&prompts] { return fileDialogs(prompts).size(); };
     takeFactoryCodeSet(run_.context());
     window.saveProject();
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(named, 1);
+    EXPECT_EQ(named(), 1u);
     EXPECT_TRUE(window.confirmClose());
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(asked(), 0u);
 
     // A key learned or moved afterwards: asked, and saved to kept.irp again.
     auto& project = run_.context().project().CurrCodeInfo;
     std::swap(project.SlotKeys[0][0], project.SlotKeys[0][5]);
     EXPECT_TRUE(window.confirmClose());
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(named, 1);
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_EQ(named(), 1u);
     EXPECT_TRUE(window.confirmClose());
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked(), 1u);
 
     // An opened project is its file's: nothing to save until it changes.
     ASSERT_TRUE(window.selectModel(0x0101, true, false));
     window.openProject();
-    EXPECT_EQ(named, 2);
+    EXPECT_EQ(named(), 2u);
     EXPECT_TRUE(window.confirmClose());
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked(), 1u);
 }
 
 TEST_F(MainWindowTest, ModelSelectorPicksTheCurrentModelAndLoadsTheChoice) {
-    MainWindow window(run_.context(), run_.devices());
+    FakePrompts prompts;
+    MainWindow window(run_.context(), run_.devices(), &prompts);
     ASSERT_TRUE(window.selectModel(0x0102, true, false));
     {
         forms::ModelSelectorDialog dialog(run_.context().core(), run_.context().models());
@@ -247,9 +249,12 @@ TEST_F(MainWindowTest, ModelSelectorPicksTheCurrentModelAndLoadsTheChoice) {
         dialog.selectModelById(0x7777); // not listed: the row stays
         EXPECT_EQ(dialog.chosenModelId(), 0x0102);
     }
-    window.setModelChooser([](std::int64_t current) -> std::optional<std::int64_t> {
-        EXPECT_EQ(current, 0x0102);
-        return 0x0401;
+    prompts.answerDialog([](QDialog& shown) {
+        auto* selector = qobject_cast<forms::ModelSelectorDialog*>(&shown);
+        if (selector == nullptr) return false;
+        EXPECT_EQ(selector->chosenModelId(), 0x0102);
+        selector->selectModelById(0x0401);
+        return true;
     });
     window.chooseModel();
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0401);
@@ -267,10 +272,9 @@ TEST_F(MainWindowTest, AWakeBringsTheWindowBack) {
 
 // A read remote whose model the file does not hold is named, and nothing else is loaded in its place.
 TEST_F(MainWindowTest, AReadModelTheFileLacksIsNamedNotReplaced) {
-    MainWindow window(run_.context(), run_.devices());
+    FakePrompts prompts;
+    MainWindow window(run_.context(), run_.devices(), &prompts);
     ASSERT_TRUE(window.selectModel(0x0102, true, false));
-    std::vector<std::string> shown;
-    window.setMessageSink([&](const std::string& text, const std::string&) { shown.push_back(text); });
     // The transfer shows why and ends the Read failed; the window itself shows nothing.
     const ir::device::DownModelFacts lacking = window.loadModelForRead(0x0999);
     EXPECT_NE(lacking.loadFailure.find("0999"), std::string::npos) << lacking.loadFailure;
@@ -279,7 +283,7 @@ TEST_F(MainWindowTest, AReadModelTheFileLacksIsNamedNotReplaced) {
     EXPECT_EQ(facts.loadFailure, "");
     EXPECT_EQ(facts.tabCount, 1);
     EXPECT_EQ(facts.learnBaseAddress, 0x700);
-    EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
+    EXPECT_TRUE(prompts.shown.empty()) << ::testing::PrintToString(prompts.messages());
 }
 
 // The start reads config.ini [Config] before anything transfers: the reading of extra keys and

@@ -87,10 +87,10 @@ class MainWindowTexts : public ::testing::Test {
 TEST_F(MainWindowTexts, ATransferResultGoesWithTheSlotsAndTheLanguageItSpokeOf) {
     // A change of language.
     ASSERT_NO_FATAL_FAILURE(programmed());
-    window().languageMenu()->actions()[1]->trigger();
+    window().findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[1]->trigger();
     QApplication::processEvents();
     EXPECT_EQ(label("StatusBar1Panel0"), QString());
-    window().languageMenu()->actions()[0]->trigger();
+    window().findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[0]->trigger();
     QApplication::processEvents();
     // Another model.
     ASSERT_NO_FATAL_FAILURE(programmed());
@@ -100,7 +100,7 @@ TEST_F(MainWindowTexts, ATransferResultGoesWithTheSlotsAndTheLanguageItSpokeOf) 
     window().readOrProgram(4);
     ASSERT_EQ(label("StatusBar1Panel0").toStdString(), text(core::msg::kReadFinished));
     const std::filesystem::path file = run_.app.path() / "kept.irp";
-    window().setFileChooser([&file](bool) { return std::optional<std::filesystem::path>(file); });
+    run_.prompts.standingFile = file;
     window().saveProject();
     ASSERT_TRUE(std::filesystem::exists(file));
     window().openProject();
@@ -147,7 +147,7 @@ TEST_F(MainWindowTexts, TheProgramsOwnWordsFollowTheLanguage) {
     EXPECT_NE(std::find(english.begin(), english.end(), QStringLiteral("LEARN")), english.end());
     EXPECT_NE(std::find(english.begin(), english.end(), QStringLiteral("Learned")), english.end());
     EXPECT_EQ(english.back(), QStringLiteral("unknow"));
-    window().languageMenu()->actions()[1]->trigger();
+    window().findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[1]->trigger();
     QApplication::processEvents();
     const std::vector<QString> chinese = shown();
     ASSERT_EQ(chinese.size(), english.size());
@@ -273,7 +273,7 @@ TEST_F(MainWindowTexts, Pictures) {
     window().runTransferDialog();
     for (std::uint8_t language : {kEnglish, kChinese}) {
         const QString tag = language == kEnglish ? QStringLiteral("en") : QStringLiteral("zh");
-        window().languageMenu()->actions()[language - 1]->trigger();
+        window().findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[language - 1]->trigger();
         QApplication::processEvents();
         window().setCurrentTab(0);
         ASSERT_TRUE(window().prepareTransfer(5));
@@ -316,7 +316,7 @@ TEST_F(MainWindowTexts, Pictures) {
         EXPECT_TRUE(boxSeen);
         save(login, QStringLiteral("login-") + tag);
     }
-    window().languageMenu()->actions()[0]->trigger();
+    window().findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[0]->trigger();
     QCoreApplication::removeTranslator(&buttons);
 }
 

@@ -5,6 +5,7 @@
 #include "../../web/SigningKey.h"
 #include "../../web/UpdateFixture.h"
 #include "AppCopy.h"
+#include "FakePrompts.h"
 #include "TestRun.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
@@ -61,9 +62,7 @@ class MainWindowUpdateTest : public UpdateFixture {
         if (const char* old = std::getenv("TMPDIR")) oldTmp_ = old;
         fs::create_directories(copies());
         ::setenv("TMPDIR", copies().c_str(), 1);
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setMessageSink(
-            [this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         window_->setUpdaterKey(key_.publicPem());
     }
     void TearDown() override {
@@ -142,8 +141,15 @@ class MainWindowUpdateTest : public UpdateFixture {
     ir::main::test::TestRun run_;
     ir::main::test::AppCopy app_;
     std::optional<std::string> oldTmp_;
+    ir::fakes::FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<std::pair<std::string, std::string>> shown_;
+    // The window's messages: text and caption.
+    std::vector<std::pair<std::string, std::string>> shown() const {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& s : prompts_.shown)
+            if (s.kind == ir::fakes::FakePrompts::Kind::Tell) out.emplace_back(s.text, s.caption);
+        return out;
+    }
     QString title_; // the update dialog's, once it showed
 };
 
@@ -168,7 +174,7 @@ class MainWindowUpdateCases : public MainWindowUpdateTest,
 TEST_P(MainWindowUpdateCases, WhatFollowsTheUserStepGoesThroughTheSignedStarter) {
     const UpdateCase& c = GetParam();
     if (c.chinese) {
-        QMenu* languages = window_->languageMenu();
+        QMenu* languages = window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
         ASSERT_GE(languages->actions().size(), 2);
         languages->actions()[1]->trigger();
         QCoreApplication::processEvents();
@@ -181,16 +187,16 @@ TEST_P(MainWindowUpdateCases, WhatFollowsTheUserStepGoesThroughTheSignedStarter)
         // One argument: the running program's path, the family (|0) and the program's soft id.
         const QByteArray decoded = QByteArray::fromBase64(QByteArray::fromStdString(ReadText(marker())));
         EXPECT_EQ(decoded.toStdString(), QCoreApplication::applicationFilePath().toStdString() + "|025");
-        EXPECT_TRUE(shown_.empty()) << shown_[0].first;
+        EXPECT_TRUE(shown().empty()) << shown()[0].first;
     } else {
         // Nothing was copied to start, and nothing ran.
         EXPECT_TRUE(fs::is_empty(copies()));
         EXPECT_FALSE(fs::exists(marker()));
         if (c.message == 0) {
-            EXPECT_TRUE(shown_.empty()) << shown_[0].first;
+            EXPECT_TRUE(shown().empty()) << shown()[0].first;
         } else {
-            ASSERT_EQ(shown_.size(), 1u);
-            EXPECT_EQ(shown_[0], std::make_pair(text(c.message), std::string("Error")));
+            ASSERT_EQ(shown().size(), 1u);
+            EXPECT_EQ(shown()[0], std::make_pair(text(c.message), std::string("Error")));
         }
     }
     if (c.offer != Offer::NewerDataFiles) {
@@ -230,12 +236,11 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
     for (const Answer a : {Answer{false, true, "5b_update_question_zh.png"},
                            Answer{true, false, "5b_update_question_en.png"}}) {
         SCOPED_TRACE(a.yes ? "Yes" : "No");
+        // The window's own boxes: the question is a real one, in the window's language.
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setMessageSink(
-            [this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
         window_->setUpdaterKey(key_.publicPem());
         window_->setAutoRead(false);
-        QMenu* languages = window_->languageMenu();
+        QMenu* languages = window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
         ASSERT_GE(languages->actions().size(), 2);
         languages->actions()[a.chinese ? 1 : 0]->trigger();
         window_->show();
@@ -248,6 +253,7 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(active));
 
         QString question;
+        QStringList others; // any other box
         bool dialogSeen = false;
         QTimer watch;
         watch.setInterval(10);
@@ -257,6 +263,9 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
                 question = box->text();
                 shot(box, a.picture);
                 QTest::mouseClick(box->button(a.yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+            } else if (box != nullptr) {
+                others << box->text();
+                box->reject();
             } else if (modal != nullptr && modal->objectName() == QLatin1String("frmUpdate")) {
                 dialogSeen = true;
             }
@@ -281,7 +290,7 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
             EXPECT_FALSE(fs::exists(app_.path() / "RUpdate.exe"));
             EXPECT_TRUE(fs::is_empty(copies()));
         }
-        EXPECT_TRUE(shown_.empty()) << shown_[0].first;
+        EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
     }
     QCoreApplication::removeTranslator(&buttons);
 }

@@ -40,13 +40,6 @@ class ReadKeepsProject : public ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(run_.startProgrammer());
         ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
         run_.makeWindow();
-        // These tests read the texts alone and count the questions.
-        window_->setMessageSink(
-            [this](const std::string& text, const std::string&) { messages_.push_back(text); });
-        window_->setDiscardAsker([this] {
-            ++asked_;
-            return answer_;
-        });
         window_->show();
         // The remote holds a programmed DUO2.
         ASSERT_TRUE(window_->selectModel(kDuo2, true, false));
@@ -63,8 +56,7 @@ class ReadKeepsProject : public ::testing::Test {
         for (std::int32_t s = 0; s < p.SlotCount; ++s)
             p.SlotState[static_cast<std::size_t>(s)] = core::kSlotEdited;
         p.Image = {1, 2, 3};
-        asked_ = 0;
-        messages_.clear();
+        run_.prompts.clear();
         // The transfer dialog's own boxes are read and closed.
         QObject::connect(&boxes_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -84,21 +76,22 @@ class ReadKeepsProject : public ::testing::Test {
     test::SimWindowRun run_{kTimeScale};
     device::testing::SimProcess& sim_ = run_.sim;
     std::unique_ptr<MainWindow>& window_ = run_.window;
-    std::vector<std::string>& messages_ = run_.messages;
+    // These tests read the texts alone and count the questions.
+    std::vector<std::string> messages() const { return run_.prompts.messages(); }
+    std::size_t asked() const { return run_.prompts.questions().size(); }
     std::vector<std::string> boxTexts_;
     QTimer boxes_;
-    int asked_ = 0;
-    DiscardAnswer answer_ = DiscardAnswer::Yes;
 };
 
 TEST_F(ReadKeepsProject, NoToTheQuestionStartsNoRead) {
     ASSERT_TRUE(main::needsDiscardQuestion(run_.context().project().CurrCodeInfo));
     const core::Project before = run_.context().project().CurrCodeInfo;
-    for (DiscardAnswer answer : {DiscardAnswer::No, DiscardAnswer::Cancel}) {
-        answer_ = answer;
-        asked_ = 0;
+    for (core::forms::PromptAnswer answer :
+         {core::forms::PromptAnswer::No, core::forms::PromptAnswer::Cancel}) {
+        run_.prompts.standingAnswer = answer;
+        run_.prompts.clear();
         window_->readOrProgram(4);
-        EXPECT_EQ(asked_, 1);
+        EXPECT_EQ(asked(), 1u);
         EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
         EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
         EXPECT_EQ(run_.context().project().CurrCodeInfo.Image, before.Image);
@@ -120,13 +113,13 @@ TEST_F(ReadKeepsProject, AReadCancelledAfterTheRemotesModelLoadedLeavesTheProjec
     cancel.start(1);
     window_->readOrProgram(4);
     ASSERT_TRUE(cancelled) << "the Read ended before its model loaded";
-    EXPECT_EQ(asked_, 1);
+    EXPECT_EQ(asked(), 1u);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
     EXPECT_EQ(run_.context().project().CurrCodeInfo.Image, before.Image);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.SlotState, before.SlotState);
     EXPECT_EQ(statusHint().toStdString(), text(367));
-    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 TEST_F(ReadKeepsProject, AReadWhoseModelDoesNotLoadFailsAndNamesWhy) {
@@ -137,7 +130,7 @@ TEST_F(ReadKeepsProject, AReadWhoseModelDoesNotLoadFailsAndNamesWhy) {
     ASSERT_EQ(boxTexts_.size(), 1u) << ::testing::PrintToString(boxTexts_);
     EXPECT_NE(boxTexts_[0].find("(model 0402)"), std::string::npos) << boxTexts_[0];
     EXPECT_EQ(statusHint().toStdString(), core::GetLangMessage(run_.context().core(), 365, {boxTexts_[0]}));
-    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
     EXPECT_EQ(run_.context().project().CurrCodeInfo.Image, before.Image);
@@ -167,13 +160,13 @@ TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text(), slot);
     // And in Chinese.
     const std::string english = text(41);
-    ASSERT_GE(window_->languageMenu()->actions().size(), 2);
-    window_->languageMenu()->actions()[1]->trigger();
+    ASSERT_GE(window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions().size(), 2);
+    window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[1]->trigger();
     ASSERT_NE(text(41), english);
     ASSERT_TRUE(window_->prepareTransfer(5));
     window_->runTransferDialog();
     EXPECT_EQ(statusHint().toStdString(), text(41));
-    window_->languageMenu()->actions()[0]->trigger();
+    window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[0]->trigger();
 }
 
 } // namespace

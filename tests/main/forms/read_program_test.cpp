@@ -3,6 +3,7 @@
 // opened again; every slot compared each time.
 
 #include "AppCopy.h"
+#include "FakePrompts.h"
 #include "SimDriving.h"
 #include "SimWindowRun.h"
 #include "TestRun.h"
@@ -32,6 +33,8 @@ using namespace ir;
 using namespace ir::main;
 using ir::main::forms::MainWindow;
 
+using ir::core::forms::PromptAnswer;
+
 namespace {
 
 constexpr double kTimeScale = 0.25;
@@ -50,10 +53,6 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
         const std::uint16_t id = GetParam().modelId;
         ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(id)), "ok");
         run_.makeWindow();
-        window_->setQuestionAsker([this](const std::string& text, const std::string&) {
-            questions_.push_back(text);
-            return true;
-        });
         window_->show();
         ASSERT_TRUE(window_->selectModel(id, true, false)) << window_->lastLoadError();
     }
@@ -63,8 +62,8 @@ class ReadProgramWindow : public ::testing::TestWithParam<ModelCase> {
     test::SimWindowRun run_{kTimeScale};
     device::testing::SimProcess& sim_ = run_.sim;
     std::unique_ptr<MainWindow>& window_ = run_.window;
-    std::vector<std::string>& messages_ = run_.messages;
-    std::vector<std::string> questions_;
+    std::vector<std::string> messages() const { return run_.prompts.captioned(); }
+    std::vector<std::string> questions() const { return run_.prompts.questions(); }
 };
 
 TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
@@ -74,14 +73,14 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     ASSERT_GT(core::CountAssignedKeys(programmed), 0);
 
     // Program: the image goes out and the history gains the project.
-    ASSERT_TRUE(window_->prepareTransfer(5)) << ::testing::PrintToString(messages_);
+    ASSERT_TRUE(window_->prepareTransfer(5)) << ::testing::PrintToString(messages());
     window_->runTransferDialog();
     window_->waitForHistorySave();
     ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
-        << ::testing::PrintToString(messages_);
+        << ::testing::PrintToString(messages());
     EXPECT_EQ(run_.context().project().CurrCodeInfo.HistoryMark, 0);
-    ASSERT_EQ(window_->historyMenu()->actions().size(), 1);
-    EXPECT_TRUE(window_->historyMenu()->actions()[0]->isEnabled());
+    ASSERT_EQ(window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions().size(), 1);
+    EXPECT_TRUE(window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions()[0]->isEnabled());
     EXPECT_EQ(core::ReadHistoryEntryModel(core::HistoryFileName(run_.context().core(), 0), 0),
               GetParam().modelId);
 
@@ -90,7 +89,7 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     ASSERT_EQ(core::CountAssignedKeys(run_.context().project().CurrCodeInfo), 0);
     run_.context().core().AutoIdentify = true;
     window_->readOrProgram(4);
-    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_EQ(window_->currentTab(), 0);
 
@@ -98,20 +97,19 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
     window_->openHistoryEntry(0);
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
-    EXPECT_TRUE(questions_.empty()) << "same model: no question";
+    EXPECT_TRUE(questions().empty()) << "same model: no question";
 
     // Saved as a project file and opened again.
     QTemporaryDir dir;
     const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "remote";
-    window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file); });
+    run_.prompts.answerFile(file);
     window_->saveProject();
     ASSERT_TRUE(std::filesystem::exists(file.string() + ".irp"));
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
-    window_->setFileChooser(
-        [file](bool) { return std::optional<std::filesystem::path>(file.string() + ".irp"); });
+    run_.prompts.answerFile(file.string() + ".irp");
     window_->openProject();
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
-    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ReadProgramWindow,
@@ -133,8 +131,8 @@ TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved)
     window_->runTransferDialog();
     window_->waitForHistorySave();
     EXPECT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Failed);
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_NE(messages_[0].find("History0.dat"), std::string::npos) << messages_[0];
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("History0.dat"), std::string::npos) << messages()[0];
     EXPECT_EQ(run_.context().project().CurrCodeInfo.HistoryMark, -1);
 }
 
@@ -155,7 +153,7 @@ TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
     while (core::CountAssignedKeys(run_.context().project().CurrCodeInfo) == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
-    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 // Entries and files made for another model: No keeps the loaded model and its slots, Yes loads the
@@ -164,14 +162,7 @@ class OtherModelWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         test::LoadRun(run_.context(), app_.path());
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setMessageSink(
-            [this](const std::string& text, const std::string&) { messages_.push_back(text); });
-        window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
-        window_->setQuestionAsker([this](const std::string& text, const std::string&) {
-            questions_.push_back(text);
-            return answer_;
-        });
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         ASSERT_TRUE(window_->selectModel(0x0101, true, false));
         core::Project& p = run_.context().project().CurrCodeInfo;
         const std::int32_t nec = engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051");
@@ -183,7 +174,7 @@ class OtherModelWindow : public ::testing::Test {
                                              run_.context().engine().ProtocolLib),
                   core::HistorySaveResult::Saved);
         file_ = std::filesystem::path(dir_.path().toStdString()) / "tv1.irp";
-        window_->setFileChooser([this](bool) { return std::optional<std::filesystem::path>(file_); });
+        prompts_.standingFile = file_;
         window_->saveProject();
         ASSERT_TRUE(std::filesystem::exists(file_));
         ASSERT_TRUE(window_->selectModel(0x0103, true, false));
@@ -197,10 +188,10 @@ class OtherModelWindow : public ::testing::Test {
     test::AppCopy app_;
     QTemporaryDir dir_;
     std::filesystem::path file_;
+    fakes::FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages_;
-    std::vector<std::string> questions_;
-    bool answer_ = false;
+    std::vector<std::string> messages() const { return prompts_.messages(); }
+    std::vector<std::string> questions() const { return prompts_.questions(); }
 };
 
 TEST_F(OtherModelWindow, AskedBeforeCodesOfAnotherModelArePlaced) {
@@ -218,20 +209,20 @@ TEST_F(OtherModelWindow, AskedBeforeCodesOfAnotherModelArePlaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(window_->selectModel(0x0103, true, false));
-        questions_.clear();
-        answer_ = c.answer;
+        prompts_.clear();
+        prompts_.standingAnswer = c.answer ? PromptAnswer::Yes : PromptAnswer::No;
         if (c.fromHistory)
             window_->openHistoryEntry(0);
         else
             window_->openProject();
-        ASSERT_EQ(questions_.size(), 1u);
-        EXPECT_NE(questions_[0].find("NV-TV1"), std::string::npos) << questions_[0];
+        ASSERT_EQ(questions().size(), 1u);
+        EXPECT_NE(questions()[0].find("NV-TV1"), std::string::npos) << questions()[0];
         const core::Project& p = run_.context().project().CurrCodeInfo;
         EXPECT_EQ(p.ModelId, c.answer ? 0x0101 : 0x0103);
         EXPECT_EQ(core::CountAssignedKeys(p), c.answer ? 1 : 0);
         if (c.answer) EXPECT_EQ(p.SlotKeys[0][0].Params[2], 3);
     }
-    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 // F9 is Program; an empty project is refused before the transfer dialog opens.
@@ -241,12 +232,12 @@ TEST_F(OtherModelWindow, F9ProgramsAndAnEmptyProjectIsRefused) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     ASSERT_EQ(core::CountAssignedKeys(run_.context().project().CurrCodeInfo), 0);
     QTest::keyClick(window_.get(), Qt::Key_F9);
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], core::GetLangMessage(run_.context().core(), 14));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], core::GetLangMessage(run_.context().core(), 14));
 }
 
 TEST_F(OtherModelWindow, TheLanguageMenuTranslatesEveryOpenForm) {
-    QMenu* languages = window_->languageMenu();
+    QMenu* languages = window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
     ASSERT_GE(languages->actions().size(), 2);
     QAction* read = window_->findChild<QAction*>(QStringLiteral("actRead"));
     ASSERT_NE(read, nullptr);

@@ -4,6 +4,7 @@
 
 #include "AppCopy.h"
 #include "EventSpin.h"
+#include "FakePrompts.h"
 #include "SimDriving.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
@@ -49,14 +50,12 @@ class SerialLearnNoticeTest : public ::testing::Test {
         auto manager = std::make_unique<ir::device::DeviceManager>(std::move(parts));
         manager->SetAllowSerial(true); // as the program's start-up does for the serial family
         run_.context().installDeviceManager(std::move(manager));
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         ASSERT_TRUE(window_->selectModel(kSerialModel, true, false)) << window_->lastLoadError();
         ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
         ASSERT_EQ(run_.devices().manager().DeviceIndex(), kSerialKind);
         window_->selectModel(kSerialModel, false, false);
         window_->upperGrid()->setAdminMode(true);
-        window_->upperGrid()->setMessageSink(
-            [this](const std::string& text, const std::string&) { messages_.push_back(text); });
     }
     void TearDown() override {
         window_.reset();
@@ -67,8 +66,9 @@ class SerialLearnNoticeTest : public ::testing::Test {
     ir::device::testing::SimProcess sim_;
     ir::main::test::TestRun run_;
     ir::main::test::AppCopy app_;
+    ir::fakes::FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages_;
+    std::vector<std::string> messages() const { return prompts_.messages(); }
 };
 
 TEST_F(SerialLearnNoticeTest, AnUploadThatDoesNotDecodeShowsText105ForTwoSecondsAndLearningGoesOn) {
@@ -96,7 +96,7 @@ TEST_F(SerialLearnNoticeTest, AnUploadThatDoesNotDecodeShowsText105ForTwoSeconds
     EXPECT_TRUE(grid->nearLearning());
     EXPECT_TRUE(run_.devices().bridge().isLearningClaimed());
     EXPECT_EQ(SimField(sim_, "learning"), "1");
-    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 } // namespace

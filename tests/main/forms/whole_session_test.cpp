@@ -8,6 +8,7 @@
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
 #include "EventSpin.h"
+#include "FakePrompts.h"
 #include "SimDriving.h"
 #include "TestRun.h"
 #include "app/AppContext.h"
@@ -72,15 +73,8 @@ class WholeSessionTest : public web::testing::WebFixture {
         ir::main::test::InstallSimProgrammer(run_.context(), sim_, &clock_);
         // The remote on the programmer is of the model: programming asks nothing about it.
         ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
-        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setMessageSink([this](const std::string& text, const std::string& caption) {
-            messages_.push_back(caption + ": " + text);
-        });
-        window_->setDiscardAsker([] { return DiscardAnswer::Yes; });
-        window_->setQuestionAsker([this](const std::string& text, const std::string&) {
-            questions_.push_back(text);
-            return true;
-        });
+        prompts_.standingAnswer = core::forms::PromptAnswer::Yes;
+        window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         window_->resize(1400, 920);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -159,15 +153,15 @@ class WholeSessionTest : public web::testing::WebFixture {
     test::AppCopy app_;
     device::testing::SimProcess sim_;
     device::SteadyLinkClock clock_{kTimeScale};
+    fakes::FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<std::string> messages_;
-    std::vector<std::string> questions_;
+    std::vector<std::string> messages() const { return prompts_.captioned(); }
 };
 
 TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // A fresh folder has no history; the model is chosen.
-    ASSERT_TRUE(window_->historyMenu()->actions().isEmpty() ||
-                !window_->historyMenu()->actions()[0]->isEnabled());
+    ASSERT_TRUE(window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions().isEmpty() ||
+                !window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions()[0]->isEnabled());
     ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
     ASSERT_TRUE(SpinUntil([this] { return run_.devices().manager().Connected(); }));
     run_.devices().manager().SetWorkModeDevices(0xFF);
@@ -192,9 +186,6 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     window_->codeSources()->runChooser = [&chosen](library::forms::CodeChooserDialog&) { return chosen; };
     for (KeyGridWidget* grid : {window_->upperGrid(), window_->lowerGrid()}) {
         grid->setAdminMode(true);
-        grid->setMessageSink(
-            [this](const std::string& text, const std::string&) { messages_.push_back(text); });
-        grid->setQuestionAsker([](const std::string&, const std::string&) { return true; });
     }
     emit upper()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet);
     const int fromChooser = core::CountSlotKeys(project(), 0);
@@ -209,7 +200,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
         return takeSharedCode(c, "1b_chooser_shared_en.png");
     };
     std::string assigned;
-    window_->codeSources()->runDialog = [&](QDialog& dialog) {
+    prompts_.standingDialog = [&](QDialog& dialog) {
         auto* assign = qobject_cast<ir::main::forms::AssignSourceDialog*>(&dialog);
         if (assign == nullptr) return false;
         assign->show();
@@ -223,7 +214,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     };
     ASSERT_EQ(window_->lowerGrid()->slot(), 1);
     emit window_->lowerGrid()->codeSourceAction(ir::main::CodeSourceAction::WholeCodeSet);
-    ASSERT_EQ(core::CountSlotKeys(project(), 1), 1) << ::testing::PrintToString(messages_);
+    ASSERT_EQ(core::CountSlotKeys(project(), 1), 1) << ::testing::PrintToString(messages());
     EXPECT_EQ(project().Brand[1], "Zenith");
     EXPECT_EQ(project().Model[1], "Z-1");
     std::size_t sharedKey = 0;
@@ -267,12 +258,12 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     const core::Project made = project();
 
     // Program: the image goes out and the history gains the project.
-    ASSERT_TRUE(window_->prepareTransfer(5)) << ::testing::PrintToString(messages_);
+    ASSERT_TRUE(window_->prepareTransfer(5)) << ::testing::PrintToString(messages());
     window_->runTransferDialog();
     window_->waitForHistorySave();
     ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
-        << ::testing::PrintToString(messages_);
-    ASSERT_EQ(window_->historyMenu()->actions().size(), 1);
+        << ::testing::PrintToString(messages());
+    ASSERT_EQ(window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions().size(), 1);
 
     // Read back into an emptied window: every slot as made.
     core::ClearAllSlots(project());
@@ -292,7 +283,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // Saved as a project file and opened again.
     QTemporaryDir dir;
     const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "living room.irp";
-    window_->setFileChooser([file](bool) { return std::optional<std::filesystem::path>(file); });
+    prompts_.standingFile = file;
     window_->saveProject();
     ASSERT_TRUE(std::filesystem::exists(file));
     core::ClearAllSlots(project());
@@ -311,7 +302,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
                                    std::filesystem::copy_options::overwrite_existing);
 
     // Chinese and back through the language menu; the project stays.
-    QMenu* languages = window_->languageMenu();
+    QMenu* languages = window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
     ASSERT_GE(languages->actions().size(), 2);
     QAction* read = window_->findChild<QAction*>(QStringLiteral("actRead"));
     ASSERT_NE(read, nullptr);
@@ -340,7 +331,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     QCoreApplication::processEvents();
     EXPECT_EQ(read->text(), english);
     EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
-    EXPECT_TRUE(messages_.empty()) << ::testing::PrintToString(messages_);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#include "core/forms/UserPrompts.h"
+
+#include "core/forms/MessageBoxes.h"
+#include "core/forms/QtText.h"
+
+#include <QDialog>
+#include <QFileDialog>
+
+namespace ir::core::forms {
+
+void BoxPrompts::tell(const std::string& text, const std::string& caption, MessageKind kind) {
+    if (kind == MessageKind::Warning)
+        warningBox(parent_, boxCaption(core_, caption), toQString(text));
+    else
+        informationBox(parent_, boxCaption(core_, caption), toQString(text));
+}
+
+bool BoxPrompts::askYesNo(const std::string& text, const std::string& caption) {
+    return questionBox(parent_, toQString(caption), toQString(text), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+PromptAnswer BoxPrompts::askYesNoCancel(const std::string& text, const std::string& caption) {
+    const QMessageBox::StandardButton button =
+        questionBox(parent_, toQString(caption), toQString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    return button == QMessageBox::Yes  ? PromptAnswer::Yes
+           : button == QMessageBox::No ? PromptAnswer::No
+                                       : PromptAnswer::Cancel;
+}
+
+std::optional<std::filesystem::path> BoxPrompts::chooseFile(const FileRequest& request) {
+    QFileDialog dialog(parent_);
+    dialog.setNameFilter(request.filter);
+    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+    // The save dialog asks before overwriting (the default of QFileDialog).
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return std::filesystem::path(toStdString(dialog.selectedFiles().front()));
+}
+
+bool BoxPrompts::runDialog(QDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace ir::core::forms
