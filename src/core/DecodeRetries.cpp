@@ -63,6 +63,20 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
                 results = recognizeMended(library, decoder, later, carrier, options, kDecodeAttempts.size(),
                                           alternating);
         }
+        // Only second halves caught: read with the first half rebuilt before them, each such
+        // format on its own (the fixed digits that differ between the halves check it).
+        for (const engine::Int32List* source : {&started, &trimmed, &wave}) {
+            if (!results.empty() || source->empty()) continue;
+            for (const std::size_t k : engine::FormatsWithInvertedFrames(library)) {
+                const engine::Int32List mended =
+                    LearnedWaveRepair::WithFirstHalfBack(*library[k].format, *source);
+                if (mended.empty()) continue;
+                const std::size_t only[] = {k};
+                results =
+                    recognizeMended(library, decoder, mended, carrier, options, kDecodeAttempts.size(), only);
+                if (!results.empty()) break;
+            }
+        }
     }
     for (const engine::Int32List* source : {&wave, &trimmed}) {
         if (!results.empty() || source->empty()) continue;
