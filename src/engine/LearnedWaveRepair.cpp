@@ -34,7 +34,7 @@ constexpr double kClusterShare = 1.3;
 // Skews below this are within every tolerance already; above the larger one a mark is not a
 // stretched unit any more (0.1 us).
 constexpr std::int32_t kLeastSkew01us = 150;
-constexpr std::int32_t kMostFixedSkew01us = 1600;
+constexpr std::int32_t kMostFixedSkew01us = 2500;
 // A stretched mark is at most this much longer than its unit, and its space at least this
 // share of the unit's.
 constexpr double kMostStretch = 0.45;
