@@ -87,11 +87,14 @@ std::vector<Int32List> valueSets(const engine::UserParameters& params, std::int3
     return sets;
 }
 
-// The share a capture's durations are off by: kJitter, or less where the format's symbols lie
-// closer than that (XMP's spaces 136 us apart up to 2.8 ms, within its own 4 %): two fifths of the
-// closest pair's distance over the longer one.
+// The share a capture's durations are off by: kJitter, or less for an alphabet of more than four
+// symbols whose durations step closer than that (XMP's sixteen spaces 136 us apart up to 2.8 ms,
+// read only from a steady capture): two fifths of the closest step over the longer duration. Two
+// symbols that lie that close still fail: they are one symbol sent two ways.
 double jitterOf(const ProtocolFormat& format) {
+    constexpr std::size_t kMostSymbolsAtFullJitter = 4;
     double jitter = kJitter;
+    if (format.symbols.size() <= kMostSymbolsAtFullJitter) return jitter;
     for (std::size_t i = 0; i < format.symbols.size(); ++i)
         for (std::size_t j = i + 1; j < format.symbols.size(); ++j) {
             const Int32List& a = format.symbols[i];
