@@ -108,7 +108,7 @@ const std::vector<Published>& formats() {
          0,
          jerrold,
          1,
-         {0, 10},
+         {0, 50, 100},
          0.03,
          {{0}, {31}, {1}, {16}, {21}},
          [](const Values& v) { return v; }},
