@@ -44,8 +44,9 @@ const std::vector<std::pair<Shape, const char*>> kShapes = {
 // Right cases in percent each format keeps at least (its rate now, rounded down to ten). Flash
 // 7+5 bits and Elan are read by nothing yet and hold no floor; nor do Jerrold (unmodulated: read
 // only from a capture measured without carrier, these are not measured) and XMP (sixteen spaces
-// 136 us apart: 5 % jitter makes a digit its neighbour, which its checks refuse). Emerson's frame is ScAtl-6's with a
-// unit 3 % longer at another carrier: with the carrier not measured, jitter decides some of them.
+// 136 us apart: 5 % jitter makes a digit its neighbour, which its checks refuse). Emerson's frame
+// is ScAtl-6's with a unit 3 % longer at another carrier: with the carrier not measured, jitter
+// decides some of them.
 const std::map<std::string, int> kFloorPercent = {
     {"PID0003", 100}, {"PID0045", 100}, {"PID0047", 100}, {"PID0051", 100}, {"PID0060", 100},
     {"PID0176", 100}, {"PID0200", 100}, {"PID0201", 100}, {"PID0202", 100}, {"PID0203", 100},
