@@ -8,6 +8,7 @@
 #include "engine/Recognizer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <iterator>
 #include <span>
@@ -16,6 +17,9 @@
 namespace ir::core {
 
 namespace {
+
+// A space this long ends a half of Sharp or Denon (0.1 us), as it ends a frame.
+constexpr std::int32_t kHalfGap01us = 100000;
 
 // Mended waves are read at the first `attempts` tolerances of the ladder (by the given entries
 // only, when there are any); empty when none read it.
@@ -62,6 +66,31 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
             if (!alternating.empty())
                 results = recognizeMended(library, decoder, later, carrier, options, kDecodeAttempts.size(),
                                           alternating);
+        }
+        // Only second halves caught: read with the first half rebuilt before them, each such
+        // format on its own (the fixed digits that differ between the halves check it). A half is
+        // digits of a mark and a space and a stop mark: its first frame has an odd count.
+        std::vector<std::size_t> alternating;
+        bool alternatingKnown = false;
+        for (const engine::Int32List* source : {&started, &trimmed, &wave}) {
+            if (!results.empty() || source->size() < 5) continue;
+            std::size_t frameEnd = 0;
+            while (frameEnd < source->size() && (*source)[frameEnd] > -kHalfGap01us)
+                ++frameEnd;
+            if (frameEnd % 2 == 0) continue;
+            if (!alternatingKnown) {
+                alternating = engine::FormatsWithInvertedFrames(library);
+                alternatingKnown = true;
+            }
+            for (const std::size_t k : alternating) {
+                const engine::Int32List mended =
+                    LearnedWaveRepair::WithFirstHalfBack(*library[k].format, *source);
+                if (mended.empty()) continue;
+                const std::size_t only[] = {k};
+                results =
+                    recognizeMended(library, decoder, mended, carrier, options, kDecodeAttempts.size(), only);
+                if (!results.empty()) break;
+            }
         }
     }
     for (const engine::Int32List* source : {&wave, &trimmed}) {

@@ -34,7 +34,7 @@ constexpr double kClusterShare = 1.3;
 // Skews below this are within every tolerance already; above the larger one a mark is not a
 // stretched unit any more (0.1 us).
 constexpr std::int32_t kLeastSkew01us = 150;
-constexpr std::int32_t kMostFixedSkew01us = 1600;
+constexpr std::int32_t kMostFixedSkew01us = 2500;
 // A stretched mark is at most this much longer than its unit, and its space at least this
 // share of the unit's.
 constexpr double kMostStretch = 0.45;
@@ -73,12 +73,12 @@ double shortCluster(const Int32List& wave01us, bool marks, std::size_t endIndex)
     return static_cast<double>(sum) / static_cast<double>(count);
 }
 
-// Frames sent closer than a frame gap (Dish Network's 6 ms, RCA-38's 7 ms) are told apart by their
-// gaps: the wave's longest spaces, well beyond every other one, that cut it into frames of one
-// length after whatever comes first (a start pulse, a first frame with its own leader). A
-// learner whose buffer ran full stops inside a frame: the wave up to the last such gap, when what
-// follows it is shorter than a frame; empty otherwise.
-Int32List withoutFragmentAfterShortGaps(const Int32List& wave01us) {
+// Frames sent closer than a frame gap (Dish Network's 6 ms, RCA's and RCA-38's 7 ms) are told apart
+// by their gaps: the wave's longest spaces, well beyond every other one, that cut it into frames of
+// one length after whatever comes first (a start pulse, a first frame with its own leader, a
+// fragment of a frame). The indices of those gaps; empty when they do not stand out so or are
+// fewer than kLeastShortGaps.
+std::vector<std::size_t> shortFrameGaps(const Int32List& wave01us) {
     if (wave01us.size() < 2) return {};
     // The last duration may be cut: it neither sets the gap nor counts as one.
     const std::size_t end = wave01us.size() - 1;
@@ -99,9 +99,28 @@ Int32List withoutFragmentAfterShortGaps(const Int32List& wave01us) {
     const std::size_t frame = gaps[1] - gaps[0] - 1;
     for (std::size_t k = 2; k < gaps.size(); ++k)
         if (gaps[k] - gaps[k - 1] - 1 != frame) return {};
+    return gaps;
+}
+
+// A learner whose buffer ran full stops inside a frame: the wave up to the last short gap, when
+// what follows it is shorter than a frame; empty otherwise.
+Int32List withoutFragmentAfterShortGaps(const Int32List& wave01us) {
+    const std::vector<std::size_t> gaps = shortFrameGaps(wave01us);
+    if (gaps.empty()) return {};
+    const std::size_t frame = gaps[1] - gaps[0] - 1;
     const std::size_t fragment = wave01us.size() - gaps.back() - 1;
     if (fragment == 0 || fragment >= frame) return {};
     return Int32List(wave01us.begin(), wave01us.begin() + static_cast<std::ptrdiff_t>(gaps.back()));
+}
+
+// A learner that started inside the first frame: the wave after the first short gap, when what
+// comes before it is shorter than the frames after it and the wave ends with a whole frame.
+Int32List withoutFragmentBeforeShortGaps(const Int32List& wave01us) {
+    const std::vector<std::size_t> gaps = shortFrameGaps(wave01us);
+    if (gaps.empty()) return {};
+    const std::size_t frame = gaps[1] - gaps[0] - 1;
+    if (gaps.front() >= frame || wave01us.size() - gaps.back() - 1 != frame) return {};
+    return Int32List(wave01us.begin() + static_cast<std::ptrdiff_t>(gaps.front()) + 1, wave01us.end());
 }
 
 } // namespace
@@ -206,6 +225,7 @@ Int32List LearnedWaveRepair::WithoutTrailingFragment(const Int32List& wave01us) 
 
 Int32List LearnedWaveRepair::WithoutLeadingFragment(const Int32List& wave01us) {
     const auto [firstGap, nextGap] = firstTwoFrameGaps(wave01us, 0);
+    if (firstGap == wave01us.size()) return withoutFragmentBeforeShortGaps(wave01us);
     // The frame after the gap ends at the next gap or with the wave.
     if (firstGap == 0 || firstGap + 1 >= wave01us.size()) return {};
     if (firstGap >= nextGap - firstGap - 1) return {};
@@ -308,6 +328,121 @@ Int32List LearnedWaveRepair::WithoutRepeatedStartPulse(ProtocolFormat& format, c
         mended.push_back(wave01us[i]);
     }
     return dropped ? mended : Int32List{};
+}
+
+namespace {
+
+// Per digit of the first frame, in sending order, whether the second half sends it inverted;
+// empty when the format's first two frames are not a half and its partly inverted repeat.
+std::vector<bool> flippedDigits(const ProtocolFormat& format, const FormatNode*& firstFrame) {
+    const auto& frames = format.root().children();
+    if (frames.size() < 2) return {};
+    const FormatNode& first = *frames[0];
+    const FormatNode& second = *frames[1];
+    const FrameRecord& firstData = first.frameData();
+    const FrameRecord& secondData = second.frameData();
+    if (firstData.isRepeat() || !secondData.isRepeat() || firstData.sameAsId != kNoReference ||
+        firstData.invertedCopyId != kNoReference || secondData.sameAsId != kNoReference ||
+        secondData.invertedCopyId != kNoReference || first.children().size() != second.children().size())
+        return {};
+    const bool lsbFirst = GetDigitOrder(format) == 1;
+    std::vector<bool> flips;
+    bool anyFlip = false;
+    bool fixedSeen = false;
+    for (std::size_t k = 0; k < first.children().size(); ++k) {
+        const FieldRecord& a = first.children()[k]->fieldData();
+        const FieldRecord& b = second.children()[k]->fieldData();
+        if (!a.isData()) {
+            // Fixed fields close the half and are sent alike.
+            if (b.isData() || a.text != b.text) return {};
+            fixedSeen = true;
+            continue;
+        }
+        if (fixedSeen || !b.isData() || a.copyOfId != kNoReference || a.invertedCopyId != kNoReference ||
+            a.type == kFieldTypeComputed || a.type == kFieldTypeToggle)
+            return {};
+        const std::int32_t n = FieldDigitCount(a);
+        if (n <= 0 || n > 32 || FieldDigitCount(b) != n || !b.digitRange.empty()) return {};
+        if (b.copyOfId == a.id || b.invertedCopyId == a.id) {
+            const bool inverted = b.invertedCopyId == a.id;
+            flips.insert(flips.end(), static_cast<std::size_t>(n), inverted);
+            anyFlip = anyFlip || inverted;
+        } else if (!a.isUserParam() && !b.isUserParam() && b.copyOfId == kNoReference &&
+                   b.invertedCopyId == kNoReference && b.type == a.type) {
+            for (std::int32_t j = 0; j < n; ++j) {
+                const std::int32_t bit = lsbFirst ? j : n - 1 - j;
+                const bool differs = ((a.value >> bit) & 1) != ((b.value >> bit) & 1);
+                flips.push_back(differs);
+                anyFlip = anyFlip || differs;
+            }
+        } else {
+            return {};
+        }
+    }
+    if (!anyFlip) return {};
+    firstFrame = &first;
+    return flips;
+}
+
+} // namespace
+
+Int32List LearnedWaveRepair::WithFirstHalfBack(ProtocolFormat& format, const Int32List& wave01us) {
+    // Two symbols of one mark, told apart by their spaces.
+    if (format.symbols.size() != 2 || wave01us.empty() || wave01us.front() <= 0) return {};
+    const Int32List& zero = format.symbols[0];
+    const Int32List& one = format.symbols[1];
+    if (zero.size() != 2 || one.size() != 2 || zero[0] <= 0 || zero[0] != one[0] || zero[1] >= 0 ||
+        one[1] >= 0 || zero[1] == one[1])
+        return {};
+    const FormatNode* firstFrame = nullptr;
+    const std::vector<bool> flips = flippedDigits(format, firstFrame);
+    if (flips.empty() || firstFrame == nullptr) return {};
+    // The half: its digits and the closing mark, then a frame gap or the wave's end.
+    const std::size_t digitDurations = 2 * flips.size();
+    std::size_t end = 0;
+    while (end < wave01us.size() && wave01us[end] > -kFrameGap01us)
+        ++end;
+    if (end != digitDurations + 1) return {};
+    const std::int64_t zeroSpace = -std::int64_t{zero[1]} * 10;
+    const std::int64_t oneSpace = -std::int64_t{one[1]} * 10;
+    const std::int64_t threshold = (zeroSpace + oneSpace) / 2;
+    const bool oneLonger = oneSpace > zeroSpace;
+    // The spaces as this receiver gave them, to send a flipped digit with.
+    std::int64_t sums[2] = {0, 0};
+    std::int64_t counts[2] = {0, 0};
+    std::vector<int> digits(flips.size());
+    for (std::size_t i = 0; i < flips.size(); ++i) {
+        const std::int64_t space = -std::int64_t{wave01us[2 * i + 1]};
+        const bool longer = space > threshold;
+        const int digit = longer == oneLonger ? 1 : 0;
+        digits[i] = digit;
+        sums[digit] += space;
+        ++counts[digit];
+    }
+    const std::int64_t nominal[2] = {zeroSpace, oneSpace};
+    const auto spaceOf = [&](int digit) {
+        if (counts[digit] > 0) return sums[digit] / counts[digit];
+        const int other = 1 - digit;
+        return nominal[digit] + sums[other] / counts[other] - nominal[other];
+    };
+    Int32List mended(wave01us.begin(), wave01us.begin() + static_cast<std::ptrdiff_t>(end));
+    for (std::size_t i = 0; i < flips.size(); ++i)
+        if (flips[i]) mended[2 * i + 1] = static_cast<std::int32_t>(-spaceOf(1 - digits[i]));
+    // The silence that fills the half up to its period, or the gap the wave left after it.
+    std::int64_t gap = 0;
+    const std::int64_t period01us = std::int64_t{firstFrame->frameData().periodUs} * 10;
+    if (period01us > 0) {
+        std::int64_t length = 0;
+        for (const std::int32_t d : mended)
+            length += std::llabs(d);
+        gap = period01us - length;
+    } else if (end < wave01us.size()) {
+        gap = -std::int64_t{wave01us[end]};
+    }
+    if (gap < kFrameGap01us || gap > std::numeric_limits<std::int32_t>::max()) return {};
+    mended.push_back(static_cast<std::int32_t>(-gap));
+    mended.insert(mended.end(), wave01us.begin(), wave01us.end());
+    return mended;
 }
 
 } // namespace ir::engine

@@ -34,7 +34,9 @@ class LearnedWaveRepair {
     // frame gaps takes its longest spaces as gaps when they stand well apart from every other space.
     static Int32List WithoutTrailingFragment(const Int32List& wave01us);
     // The wave from its first frame gap on when what comes before the gap is shorter than the
-    // whole frame after it (learning started inside the first frame); empty otherwise.
+    // whole frame after it (learning started inside the first frame); empty otherwise. A wave
+    // without frame gaps takes its longest spaces as gaps when they stand well apart from every
+    // other space, and must end with a whole frame.
     static Int32List WithoutLeadingFragment(const Int32List& wave01us);
     // The wave after its first frame and the gap behind it, when the frame after that gap has as
     // many durations (a whole frame of the same kind was dropped); empty otherwise. Formats whose
@@ -52,6 +54,12 @@ class LearnedWaveRepair {
     // the pair twice in a row between frames. Empty when the format has no such start pulse or
     // the wave repeats none.
     static Int32List WithoutRepeatedStartPulse(ProtocolFormat& format, const Int32List& wave01us);
+    // The wave with the format's first frame put back before it, rebuilt from the wave's first
+    // frame: for a format whose repeat frame sends the first frame's fields again, some inverted,
+    // with other fixed digits (Sharp's and Denon's second half), a learner that caught only such
+    // halves holds no frame the format reads first. Empty when the format is not of that kind or
+    // the wave's first frame has not the half's digit count.
+    static Int32List WithFirstHalfBack(ProtocolFormat& format, const Int32List& wave01us);
 };
 
 } // namespace ir::engine

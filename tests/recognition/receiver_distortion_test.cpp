@@ -42,8 +42,11 @@ const std::vector<std::pair<Shape, const char*>> kShapes = {
 };
 
 // Right cases in percent each format keeps at least (its rate now, rounded down to ten). Flash
-// 7+5 bits and Elan are read by nothing yet and hold no floor. Emerson's frame is ScAtl-6's with a
-// unit 3 % longer at another carrier: with the carrier not measured, jitter decides some of them.
+// 7+5 bits and Elan are read by nothing yet and hold no floor; nor do Jerrold (unmodulated: read
+// only from a capture measured without carrier, these are not measured) and XMP (sixteen spaces
+// 136 us apart: 5 % jitter makes a digit its neighbour, which its checks refuse). Emerson's frame
+// is ScAtl-6's with a unit 3 % longer at another carrier: with the carrier not measured, jitter
+// decides some of them.
 const std::map<std::string, int> kFloorPercent = {
     {"PID0003", 100}, {"PID0045", 100}, {"PID0047", 100}, {"PID0051", 100}, {"PID0060", 100},
     {"PID0176", 100}, {"PID0200", 100}, {"PID0201", 100}, {"PID0202", 100}, {"PID0203", 100},
@@ -258,6 +261,47 @@ TEST_F(ReceiverDistortionTest, AStretchedFirstFrameIsReadAsTheFormatThatChecksMo
             EXPECT_EQ(best.front().protocolId, "PID0218") << "+" << markUs << " -" << spaceUs << " us";
             EXPECT_EQ(read, values) << best.front().protocolId << " +" << markUs << " -" << spaceUs << " us";
         }
+}
+
+// Receivers that switch off late stretch marks past the model's 100 us: 200 us over short units
+// (RECS80's 158 us, Denon's and Sharp's 264, Mitsubishi's 300) is still a stretch to undo. Read as
+// the format sent, or one that sends the very same first frame (Denon{1} as Denon). (Mitsubishi's
+// marks 230 us long are JVC's unit, and are read as JVC.)
+TEST_F(ReceiverDistortionTest, MarksStretchedFarPastTheirUnitAreRead) {
+    engine::ProtocolList& library = shipped_->library();
+    struct Case {
+        const char* protocolId;
+        Int32List values;
+    };
+    const std::vector<Case> cases = {{"PID0258", {3, 21}},  {"PID0258", {7, 0}},   {"PID0292", {77, 200}},
+                                     {"PID0292", {0, 255}}, {"PID0239", {12, 57}}, {"PID0239", {31, 0}},
+                                     {"PID0242", {5, 130}}, {"PID0242", {15, 1}},  {"PID0240", {12, 57}},
+                                     {"PID0240", {0, 255}}};
+    std::uint32_t seed = 41;
+    for (const Case& c : cases) {
+        const std::int32_t index = engine::FindProtocolIn(library, c.protocolId);
+        ASSERT_GE(index, 0) << c.protocolId;
+        engine::ProtocolFormat& format = *library[static_cast<std::size_t>(index)].format;
+        const Int32List ownFrame = firstFrame(encodeUs(format, c.values, 1));
+        for (const Shape shape : {Shape::SingleFrame, Shape::TwoRepeats})
+            for (const std::int32_t stretch : {170, 200}) {
+                ReceiverModel receiver(stretch, 0.03, seed++);
+                const engine::RecognitionResults best = shipped_->recognise(
+                    receiver.capture(shapeWave(format, c.values, shape)), engine::kCarrierNotMeasured);
+                const std::string label = std::string(c.protocolId) +
+                                          (shape == Shape::SingleFrame ? " single frame +" : " 2 repeats +") +
+                                          std::to_string(stretch) + " us";
+                ASSERT_EQ(best.size(), 1u) << label;
+                Int32List read;
+                for (const engine::UserParameter& p : best.front().parameters)
+                    read.push_back(static_cast<std::int32_t>(p.value));
+                engine::ProtocolFormat& picked =
+                    *library[static_cast<std::size_t>(best.front().libIndex)].format;
+                EXPECT_TRUE((best.front().protocolId == c.protocolId && read == c.values) ||
+                            sameFrame(firstFrame(encodeUs(picked, read, 1)), ownFrame, 10))
+                    << label << " -> " << best.front().protocolId;
+            }
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 namespace ir::mkdata {
 
@@ -86,14 +87,48 @@ std::vector<Int32List> valueSets(const engine::UserParameters& params, std::int3
     return sets;
 }
 
-// A capture of the encoded wave (us): 0.1 us, every duration off by up to kJitter, gaps between
+// The share a capture's durations are off by: kJitter, or less for an alphabet of more than four
+// symbols whose durations step closer than that (XMP's sixteen spaces 136 us apart up to 2.8 ms,
+// read only from a steady capture): two fifths of the closest step over the longer duration. Two
+// symbols that lie that close still fail: they are one symbol sent two ways.
+double jitterOf(const ProtocolFormat& format) {
+    constexpr std::size_t kMostSymbolsAtFullJitter = 4;
+    double jitter = kJitter;
+    if (format.symbols.size() <= kMostSymbolsAtFullJitter) return jitter;
+    for (std::size_t i = 0; i < format.symbols.size(); ++i)
+        for (std::size_t j = i + 1; j < format.symbols.size(); ++j) {
+            const Int32List& a = format.symbols[i];
+            const Int32List& b = format.symbols[j];
+            if (a.size() != b.size()) continue;
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                const double x = std::abs(static_cast<double>(a[k]));
+                const double y = std::abs(static_cast<double>(b[k]));
+                if (x != y) jitter = std::min(jitter, 0.4 * std::abs(x - y) / std::max(x, y));
+            }
+        }
+    return jitter;
+}
+
+// Spaces of the format's symbols: never a gap between frames, however long (Jerrold's 11.5 ms).
+std::vector<std::int32_t> symbolSpaces(const ProtocolFormat& format) {
+    std::vector<std::int32_t> spaces;
+    for (const Int32List& symbol : format.symbols)
+        for (const std::int32_t d : symbol)
+            if (d < 0) spaces.push_back(d);
+    return spaces;
+}
+
+// A capture of the encoded wave (us): 0.1 us, every duration off by up to jitter, gaps between
 // frames by up to gapJitter. It ends with the last mark: the silence after it is never part of a
 // capture (learning uploads, read-back images and Pronto codes all drop it).
-Int32List capture01us(const Int32List& waveUs, double gapJitter, SeededRandom& random) {
+Int32List capture01us(const Int32List& waveUs, double jitter, double gapJitter,
+                      const std::vector<std::int32_t>& symbolSpaces, SeededRandom& random) {
     Int32List capture;
     capture.reserve(waveUs.size());
     for (const std::int32_t d : waveUs) {
-        const double share = d <= -kGapUs ? gapJitter : kJitter;
+        const bool gap =
+            d <= -kGapUs && std::find(symbolSpaces.begin(), symbolSpaces.end(), d) == symbolSpaces.end();
+        const double share = gap ? gapJitter : jitter;
         const double scaled = std::abs(static_cast<double>(d)) * 10.0 * (1.0 + share * random.unit());
         const auto magnitude = std::max<std::int64_t>(1, std::llround(scaled));
         const auto clipped = static_cast<std::int32_t>(
@@ -170,6 +205,8 @@ class FormatCheck {
         SeededRandom random(seedOf(overlap_.protocolId));
         const engine::UserParameters params = engine::GetTrueParams(format_, false);
         const std::vector<Int32List> sets = valueSets(params, engine::GetDigitBase(format_), random);
+        const double jitter = jitterOf(format_);
+        const std::vector<std::int32_t> spaces = symbolSpaces(format_);
         for (std::int32_t k = 0; k < static_cast<std::int32_t>(sets.size()); ++k) {
             const std::int32_t repeats = format_.hasRepeat ? 1 + k % 3 : 1;
             Int32List waveUs;
@@ -178,7 +215,8 @@ class FormatCheck {
                 continue;
             }
             for (const bool gapsOff : {false, true}) {
-                const Int32List capture = capture01us(waveUs, gapsOff ? kGapJitter : kJitter, random);
+                const Int32List capture =
+                    capture01us(waveUs, jitter, gapsOff ? kGapJitter : jitter, spaces, random);
                 check(params, sets[static_cast<std::size_t>(k)], repeats,
                       gapsOff ? "capture with gaps 20 % off" : "capture", toUs(capture));
             }

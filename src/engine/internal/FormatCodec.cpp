@@ -625,6 +625,16 @@ bool FormatCodec::AssembleFields(const FrameSequence& sequence, const DecodedDig
 
 bool FormatCodec::assembleFields(const FormatIdIndex& index, const FrameSequence& sequence,
                                  const DecodedDigits& digits, UserParameters& params) {
+    bool checkDeferred = false;
+    if (!assemblePass(index, sequence, digits, params, true, checkDeferred)) return false;
+    if (!checkDeferred) return true;
+    // A check sent before fields it covers (XMP's) is held to them once every field is read.
+    return assemblePass(index, sequence, digits, params, false, checkDeferred);
+}
+
+bool FormatCodec::assemblePass(const FormatIdIndex& index, const FrameSequence& sequence,
+                               const DecodedDigits& digits, UserParameters& params, bool deferChecks,
+                               bool& checkDeferred) {
     params.clear();
     if (digits.empty()) return false;
     DigitCursor cursor(digits, digitBase, digitOrder);
@@ -698,7 +708,11 @@ bool FormatCodec::assembleFields(const FormatIdIndex& index, const FrameSequence
                 const std::int32_t computed = EvalField(data);
                 target.value = computed;
                 const bool lastOfSequence = e + 1 == sequence.size() && k + 1 == fields.size();
-                if (computed != v && !(markFirst && lastOfSequence)) return false;
+                if (computed != v && !(markFirst && lastOfSequence)) {
+                    if (!deferChecks || v == -1) return false;
+                    checkDeferred = true;
+                    target.value = v;
+                }
             } else if (data.type == kFieldTypeToggle) {
                 if (!toggleSet) {
                     toggleSet = true;

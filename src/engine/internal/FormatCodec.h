@@ -58,6 +58,10 @@ class FormatCodec : public CodecState {
     const FrameSequence& frameSequence(std::int32_t repeats);
     bool assembleFields(const FormatIdIndex& index, const FrameSequence& sequence,
                         const DecodedDigits& digits, UserParameters& params);
+    // One pass of assembleFields; with deferChecks a check that fails keeps the digits read and
+    // sets checkDeferred instead of failing.
+    bool assemblePass(const FormatIdIndex& index, const FrameSequence& sequence, const DecodedDigits& digits,
+                      UserParameters& params, bool deferChecks, bool& checkDeferred);
     // EncodeSequence with the cached id index; lets ExpressionError pass to Decode.
     void encodeSequence(const FrameSequence& sequence);
     // Empties the encoder output after a failed check expression.
