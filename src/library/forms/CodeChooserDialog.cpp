@@ -47,6 +47,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <array>
 #include <chrono>
 #include <filesystem>
 
@@ -57,8 +58,10 @@ using core::forms::toStdString;
 
 namespace {
 
-CodeSetGridView* makeGrid(QWidget* parent, const char* name, const QStringList& headers, bool multi) {
-    auto* t = new CodeSetGridView(headers, multi, parent);
+template <std::size_t N>
+CodeSetGridView* makeGrid(QWidget* parent, const char* name, const QStringList& headers,
+                          const std::array<CodeSetField, N>& fields, bool multi) {
+    auto* t = new CodeSetGridView(headers, {fields.begin(), fields.end()}, multi, parent);
     t->setObjectName(QLatin1String(name));
     return t;
 }
@@ -292,8 +295,8 @@ void CodeChooserDialog::buildMyDatabasePage() {
     myModelFilter = makeEdit(page, "Edit4");
     mySearchButton = makeButton(page, "BitBtn1", "Search");
     myResetButton = makeButton(page, "BitBtn2", "Reset");
-    myGrid = makeGrid(page, "tsGrid1", {"Device", "Model", "Code NO.", "id"}, true);
-    myGrid->setColumnHidden(kMyRecord, true);
+    myGrid = makeGrid(page, "tsGrid1", {"Device", "Model", "Code NO."}, kMyFields, true);
+    myGrid->follow(my_);
     auto* buttons = new QWidget(page);
     myDeleteButton = makeButton(buttons, "BitBtn6", "&Delete");
     myUploadButton = makeButton(buttons, "BitBtn8", "Upload");
@@ -327,10 +330,10 @@ void CodeChooserDialog::buildFactoryPage() {
     factorySearchButton = makeButton(page, "BitBtn5", "Search");
     factoryResetButton = makeButton(page, "BitBtn4", "Reset");
     factoryUpdateButton = makeTool(page, "SpeedButton1", "Update", 1);
-    factoryGrid = makeGrid(page, "tsGrid2",
-                           {"id", "Device", "Model", "Code NO.", "Provider", "Downloads", "Column 7"}, false);
+    factoryGrid = makeGrid(page, "tsGrid2", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"},
+                           kFactoryFields, false);
     factoryGrid->setColumnHidden(kFactoryId, true);
-    factoryGrid->setColumnHidden(kFactoryShared, true);
+    factoryGrid->follow(factory_);
     QWidget* bottom = buildFactoryBottom();
     layoutTab(page, {factoryDevices,
                      makeLabel(page, "Label3", "Brand Filter"),
@@ -375,8 +378,10 @@ void CodeChooserDialog::buildOwnerPage() {
     ownerSearchButton = makeTool(page, "SpeedButton2", "Search", 0);
     ownerResetButton = makeTool(page, "SpeedButton4", "Reset", 0);
     ownerUpdateButton = makeTool(page, "SpeedButton3", "Update", 1);
-    ownerGrid = makeGrid(page, "tsGrid4", {"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"}, false);
+    ownerGrid = makeGrid(page, "tsGrid4", {"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"},
+                         kOwnerFields, false);
     ownerGrid->setColumnHidden(kOwnerId, true);
+    ownerGrid->follow(owner_);
     ownerNewPanel = new QWidget(page);
     ownerNewPanel->setObjectName(QStringLiteral("pnlNewer2"));
     auto* newerRow = new QHBoxLayout(ownerNewPanel);
@@ -403,9 +408,10 @@ void CodeChooserDialog::buildPublicPage() {
     publicSearchButton = makeButton(page, "BitBtn7", "Search");
     publicResetButton = makeButton(page, "BitBtn9", "Reset");
     publicUpdateButton = makeTool(page, "SpeedButton11", "Update", 2);
-    publicGrid =
-        makeGrid(page, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"}, false);
+    publicGrid = makeGrid(page, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"},
+                          kPublicFields, false);
     publicGrid->setColumnHidden(kPublicId, true);
+    publicGrid->follow(public_);
     QWidget* bottom = buildPublicBottom();
     layoutTab(page, {publicDevices,
                      makeLabel(page, "Label5", "Brand Filter"),
@@ -517,8 +523,8 @@ void CodeChooserDialog::placeAreas() {
     }
 }
 
-template <typename Tab>
-void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChooserDialog::*show)()) {
+void CodeChooserDialog::connectTab(BrandTabModel& tab, const TabInputs& in,
+                                   void (CodeChooserDialog::*show)()) {
     connect(in.brandFilter, &QLineEdit::textChanged, this, [this, &tab, show](const QString& t) {
         tab.setBrandFilter(toStdString(t));
         (this->*show)();
@@ -541,9 +547,8 @@ void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChoo
         tab.reset();
         (this->*show)();
     });
-    connect(in.brands, &BrandListView::currentRowChanged, this, [this, &tab, grid = in.grid](int row) {
+    connect(in.brands, &BrandListView::currentRowChanged, this, [this, &tab](int row) {
         tab.selectBrand(row);
-        grid->show(tab.rows());
         updateActions();
     });
     connect(in.devices, &QListWidget::itemChanged, this,
@@ -562,10 +567,9 @@ void CodeChooserDialog::connectInput() {
 void CodeChooserDialog::connectLists() {
     connectTab(factory_,
                {factoryBrandFilter, factoryModelFilter, factorySearchButton, factoryResetButton,
-                factoryBrands, factoryDevices, factoryGrid},
+                factoryBrands, factoryDevices},
                &CodeChooserDialog::showFactory);
-    connectTab(my_,
-               {myBrandFilter, myModelFilter, mySearchButton, myResetButton, myBrands, myDevices, myGrid},
+    connectTab(my_, {myBrandFilter, myModelFilter, mySearchButton, myResetButton, myBrands, myDevices},
                &CodeChooserDialog::showMy);
     // My Database takes several brands at once for its actions.
     connect(myBrands, &BrandListView::itemSelectionChanged, this, [this] {
@@ -577,7 +581,7 @@ void CodeChooserDialog::connectLists() {
     });
     connectTab(public_,
                {publicBrandFilter, publicModelFilter, publicSearchButton, publicResetButton, publicBrands,
-                publicDevices, publicGrid},
+                publicDevices},
                &CodeChooserDialog::showPublic);
     for (CodeSetGridView* grid : {myGrid, factoryGrid, publicGrid, ownerGrid}) {
         connect(grid, &CodeSetGridView::cellDoubleClicked, this, [this] { takeCode(TakenBy::DoubleClick); });
@@ -772,12 +776,10 @@ void CodeChooserDialog::showSearchableLists(ChooserTab tab) {
     if (tab == ChooserTab::Factory) {
         showDevices(factoryDevices, factory_.devices());
         factoryBrands->show(factory_.brands(), factory_.selectedBrand());
-        factoryGrid->show(factory_.rows());
         showFilterMark(factoryGrid, factory_.Filter.On);
     } else {
         showDevices(myDevices, my_.devices());
         myBrands->show(my_.brands(), my_.selectedBrand());
-        myGrid->show(my_.rows());
         showFilterMark(myGrid, my_.Filter.On);
     }
 }
@@ -797,13 +799,11 @@ void CodeChooserDialog::showMy() {
 void CodeChooserDialog::showPublic() {
     showDevices(publicDevices, public_.devices());
     publicBrands->show(public_.brands(), public_.selectedBrand());
-    publicGrid->show(public_.rows());
     updateActions();
 }
 
 void CodeChooserDialog::showOwner() {
     showDevices(ownerDevices, owner_.devices());
-    ownerGrid->show(owner_.rows());
     updateActions();
 }
 

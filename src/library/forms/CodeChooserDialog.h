@@ -224,10 +224,8 @@ class CodeChooserDialog : public QDialog {
         QPushButton* reset;
         BrandListView* brands;
         QListWidget* devices;
-        CodeSetGridView* grid;
     };
-    template <typename Tab>
-    void connectTab(Tab& tab, const TabInputs& inputs, void (CodeChooserDialog::*show)());
+    void connectTab(BrandTabModel& tab, const TabInputs& inputs, void (CodeChooserDialog::*show)());
     void loadSharedLists();
     void reloadFactoryTab();
     void reloadMyTab();

@@ -26,7 +26,7 @@ struct ChooserRow {
     enum class Kind { None, MyRecord, FactoryModel, OwnerEntry, PublicEntry };
     Kind What = Kind::None;
     std::int32_t Index = -1; // the record, the factory model, or the entry in its shared list
-    std::string CodeText;    // the row's code number as listed
+    std::int64_t Code = 0;   // the row's code number, or its entry's ID, as listed
     bool operator==(const ChooserRow&) const = default;
 };
 

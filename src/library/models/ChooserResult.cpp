@@ -57,8 +57,4 @@ ChooserResult ResultForWebEntry(const web::SharedCodeItem& entry, ChooserTab tab
     return r;
 }
 
-std::string WebRowCodeText(const web::SharedCodeItem& entry, ChooserTab tab) {
-    return (tab == ChooserTab::Public ? "" : "V") + std::to_string(entry.ID);
-}
-
 } // namespace ir::library

@@ -47,8 +47,4 @@ std::optional<ChooserResult> ResultFromFactoryModel(const core::FactoryDb& db,
 // A web entry before its keys are downloaded.
 ChooserResult ResultForWebEntry(const web::SharedCodeItem& entry, ChooserTab tab);
 
-// The code-number cell of a web row: "V" + ID on the factory and owner tabs, the ID on the public
-// tab. A row whose cell differs from its list entry's names another record (the list changed).
-std::string WebRowCodeText(const web::SharedCodeItem& entry, ChooserTab tab);
-
 } // namespace ir::library

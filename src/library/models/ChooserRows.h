@@ -1,6 +1,6 @@
 #pragma once
-// What the chooser's lists hold: brand items with their object numbers, and grid rows as the
-// texts of their columns (first data column first, hidden columns included).
+// What the chooser's lists hold: brand items with their object numbers, and the typed rows of the
+// code-set grids (the grid formats them).
 
 #include <cstdint>
 #include <string>
@@ -17,8 +17,30 @@ struct BrandItem {
     bool operator==(const BrandItem&) const = default;
 };
 using BrandItems = std::vector<BrandItem>;
-using GridRow = std::vector<std::string>;
-using GridRows = std::vector<GridRow>;
+
+// One row of a code-set grid: what it stands for and the values its columns show.
+struct CodeSetRow {
+    enum class Kind { FactoryModel, MyRecord, OwnerEntry, PublicEntry };
+    Kind kind = Kind::FactoryModel;
+    std::int32_t index = -1;      // the factory model, the record, or the entry in its shared list
+    std::int64_t code = 0;        // the code number, or a shared entry's ID
+    std::int32_t deviceIndex = 0; // a factory code number shows its device type
+    std::int64_t downloads = 0;
+    std::string brand; // owner entries only
+    std::string device;
+    std::string model;
+    std::string provider; // shared entries only: factory models name the factory
+    // An owner-list entry, listed among the factory models of its brand.
+    bool shared() const { return kind == Kind::OwnerEntry; }
+    bool operator==(const CodeSetRow&) const = default;
+};
+using CodeSetRows = std::vector<CodeSetRow>;
+
+// What a grid column shows of a row.
+enum class CodeSetField { Index, Brand, Device, Model, CodeNumber, Provider, Downloads };
+
+// The text of one column of a row, as the grid shows it.
+std::string CodeSetCell(const CodeSetRow& row, CodeSetField field);
 
 // The list as a sorted list box keeps it: alphabetical ignoring ASCII case, duplicates kept in
 // the order they came.

@@ -20,10 +20,6 @@ const web::DownloadCounts kNoCounts;
 const core::FactoryIndex kNoDb;
 } // namespace
 
-std::string FactoryTabModel::NormaliseModel(std::string_view text) {
-    return NormaliseFilter(text);
-}
-
 void FactoryTabModel::reload(const std::string& allText) {
     pool_.clear();
     const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
@@ -45,38 +41,6 @@ void FactoryTabModel::reload(const std::string& allText) {
     selectFirst();
 }
 
-void FactoryTabModel::selectFirst() {
-    selected_ = brands_.empty() ? -1 : 0;
-    fillGrid();
-}
-
-void FactoryTabModel::setBrandFilter(std::string_view text) {
-    Filter.On = false;
-    brandFilter_ = NormaliseFilter(text);
-    fillBrands();
-    selectFirst();
-}
-
-void FactoryTabModel::search() {
-    if (!modelFilter_.empty() || Filter.On)
-        fillBrandsByModel();
-    else
-        fillBrands();
-    selectFirst();
-}
-
-void FactoryTabModel::reset() {
-    Filter.On = false;
-    modelFilter_.clear();
-    fillBrands();
-    selectFirst();
-}
-
-void FactoryTabModel::selectBrand(std::int32_t row) {
-    selected_ = (row >= 0 && static_cast<std::size_t>(row) < brands_.size()) ? row : -1;
-    fillGrid();
-}
-
 void FactoryTabModel::clickDevice(std::int32_t item, bool on) {
     devices_.setTicked(item, on);
     if (!modelFilter_.empty()) {
@@ -85,14 +49,6 @@ void FactoryTabModel::clickDevice(std::int32_t item, bool on) {
     } else {
         fillGrid();
     }
-}
-
-bool FactoryTabModel::tickDevicesOfPage(std::string_view pageName) {
-    const std::string page = AsciiUpper(pageName);
-    const bool changed = devices_.tickWhere(
-        [&](const std::string& name) { return !page.empty() && Contains(page, AsciiUpper(name)); });
-    fillGrid();
-    return changed;
 }
 
 std::string FactoryTabModel::countText(const core::CoreState& core) const {
@@ -223,8 +179,7 @@ void FactoryTabModel::fillBrandsByModel() {
     SortBrandItems(brands_);
 }
 
-void FactoryTabModel::fillGrid() {
-    rows_.clear();
+void FactoryTabModel::fillRows(CodeSetRows& rows) const {
     if (selected_ < 0 || static_cast<std::size_t>(selected_) >= brands_.size()) return;
     const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
     const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
@@ -241,12 +196,16 @@ void FactoryTabModel::fillGrid() {
                 continue;
             if (Filter.active() && !Filter.admits(model.CodeNumber)) continue;
             if (!modelFilter_.empty() && !factoryModelMatches(static_cast<std::size_t>(m))) continue;
-            const std::string device = model.DeviceIndex < db.Devices.size()
-                                           ? TrimAscii(db.Devices[model.DeviceIndex].Name)
-                                           : std::string();
-            rows_.push_back({std::to_string(m), device, model.Name,
-                             core::FormatCodeNumber(model.CodeNumber, model.DeviceIndex), "factory",
-                             std::to_string(web::SysDownCountOf(brandCounts, model.Name, device)), "0"});
+            CodeSetRow row;
+            row.kind = CodeSetRow::Kind::FactoryModel;
+            row.index = m;
+            row.code = model.CodeNumber;
+            row.deviceIndex = model.DeviceIndex;
+            if (model.DeviceIndex < db.Devices.size())
+                row.device = TrimAscii(db.Devices[model.DeviceIndex].Name);
+            row.model = model.Name;
+            row.downloads = web::SysDownCountOf(brandCounts, model.Name, row.device);
+            rows.push_back(std::move(row));
         }
     }
     if (HideShared) return;
@@ -256,15 +215,21 @@ void FactoryTabModel::fillGrid() {
         if (!EqualNoCase(e.pp, brand.Name)) continue;
         if (!devices_.passesName(e.dev)) continue;
         if (!modelFilter_.empty() && !shareModelMatches(i)) continue;
-        rows_.push_back(
-            {std::to_string(i), e.dev, e.xh, "V" + std::to_string(e.ID), e.n, std::to_string(e.ct), "1"});
+        CodeSetRow row;
+        row.kind = CodeSetRow::Kind::OwnerEntry;
+        row.index = static_cast<std::int32_t>(i);
+        row.code = e.ID;
+        row.downloads = e.ct;
+        row.device = e.dev;
+        row.model = e.xh;
+        row.provider = e.n;
+        rows.push_back(std::move(row));
         shared = true;
     }
     if (!shared) return;
     // Rows of the same model keep their order: factory rows first, then shared ones as listed.
-    std::stable_sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) {
-        return LessNoCase(a[kFactoryModel], b[kFactoryModel]);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const CodeSetRow& a, const CodeSetRow& b) { return LessNoCase(a.model, b.model); });
 }
 
 SearchCandidates FactoryTabModel::candidates() const {

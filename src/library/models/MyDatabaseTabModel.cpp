@@ -9,10 +9,6 @@ constexpr std::size_t kMyAliasMax = 32;
 const core::UserCodeIndex kNoIndex;
 } // namespace
 
-std::string MyDatabaseTabModel::NormaliseFilter(std::string_view text) {
-    return ir::library::NormaliseFilter(text);
-}
-
 void MyDatabaseTabModel::reload(const std::string& allText) {
     const core::UserCodeIndex& db = index_ ? *index_ : kNoIndex;
     aliases_.build(db);
@@ -25,50 +21,9 @@ void MyDatabaseTabModel::reload(const std::string& allText) {
 }
 
 void MyDatabaseTabModel::selectFirst() {
-    selected_ = brands_.empty() ? -1 : 0;
     selectedBrands_.clear();
-    if (selected_ == 0) selectedBrands_.push_back(0);
-    fillGrid();
-}
-
-void MyDatabaseTabModel::setBrandFilter(std::string_view text) {
-    Filter.On = false;
-    brandFilter_ = NormaliseFilter(text);
-    fillBrands();
-    selectFirst();
-}
-
-void MyDatabaseTabModel::search() {
-    if (!modelFilter_.empty() || Filter.On)
-        fillBrandsByModel();
-    else
-        fillBrands();
-    selectFirst();
-}
-
-void MyDatabaseTabModel::reset() {
-    Filter.On = false;
-    modelFilter_.clear();
-    fillBrands();
-    selectFirst();
-}
-
-void MyDatabaseTabModel::selectBrand(std::int32_t row) {
-    selected_ = (row >= 0 && static_cast<std::size_t>(row) < brands_.size()) ? row : -1;
-    fillGrid();
-}
-
-void MyDatabaseTabModel::clickDevice(std::int32_t item, bool on) {
-    devices_.setTicked(item, on);
-    fillGrid();
-}
-
-bool MyDatabaseTabModel::tickDevicesOfPage(std::string_view pageName) {
-    const std::string page = AsciiUpper(pageName);
-    const bool changed = devices_.tickWhere(
-        [&](const std::string& name) { return !page.empty() && Contains(page, AsciiUpper(name)); });
-    fillGrid();
-    return changed;
+    if (!brands_.empty()) selectedBrands_.push_back(0);
+    BrandTabModel::selectFirst();
 }
 
 bool MyDatabaseTabModel::modelMatches(const std::string& name) const {
@@ -107,8 +62,7 @@ void MyDatabaseTabModel::fillBrandsByModel() {
     SortBrandItems(brands_);
 }
 
-void MyDatabaseTabModel::fillGrid() {
-    rows_.clear();
+void MyDatabaseTabModel::fillRows(CodeSetRows& rows) const {
     if (selected_ < 0 || static_cast<std::size_t>(selected_) >= brands_.size()) return;
     const core::UserCodeIndex& db = index_ ? *index_ : kNoIndex;
     const auto [first, end] = modelsOfBrand(db, brands_[static_cast<std::size_t>(selected_)].Object);
@@ -117,13 +71,15 @@ void MyDatabaseTabModel::fillGrid() {
         if (!devices_.passesIndex(model.DeviceIndex)) continue;
         if (Filter.active() && !Filter.admits(model.CodeNumber)) continue;
         if (!modelFilter_.empty() && !modelMatches(model.Name)) continue;
-        const std::string device = model.DeviceIndex < db.Devices.size()
-                                       ? TrimAscii(db.Devices[model.DeviceIndex].Name)
-                                       : std::string();
-        const std::int32_t record = static_cast<std::size_t>(m) < db.ItemIndexes.size()
-                                        ? db.ItemIndexes[static_cast<std::size_t>(m)]
-                                        : -1;
-        rows_.push_back({device, model.Name, "M" + std::to_string(model.CodeNumber), std::to_string(record)});
+        CodeSetRow row;
+        row.kind = CodeSetRow::Kind::MyRecord;
+        row.index = static_cast<std::size_t>(m) < db.ItemIndexes.size()
+                        ? db.ItemIndexes[static_cast<std::size_t>(m)]
+                        : -1;
+        row.code = model.CodeNumber;
+        if (model.DeviceIndex < db.Devices.size()) row.device = TrimAscii(db.Devices[model.DeviceIndex].Name);
+        row.model = model.Name;
+        rows.push_back(std::move(row));
     }
 }
 

@@ -31,8 +31,7 @@ void OwnerTabModel::clickDevice(std::int32_t item, bool on) {
     fillGrid();
 }
 
-void OwnerTabModel::fillGrid() {
-    rows_.clear();
+void OwnerTabModel::fillRows(CodeSetRows& rows) const {
     if (list_ == nullptr) return;
     if (!ShowAll && filter_.size() < kShortestFilter) return;
     for (std::size_t i = 0; i < list_->size(); ++i) {
@@ -41,8 +40,15 @@ void OwnerTabModel::fillGrid() {
         if (!filter_.empty() && !UpperModelMatches(filter_, AsciiUpper(e.pp), ignoreChars_) &&
             !UpperModelMatches(filter_, AsciiUpper(e.xh), ignoreChars_))
             continue;
-        rows_.push_back(
-            {std::to_string(i), e.pp, e.dev, e.xh, "V" + std::to_string(e.ID), std::to_string(e.ct)});
+        CodeSetRow row;
+        row.kind = CodeSetRow::Kind::OwnerEntry;
+        row.index = static_cast<std::int32_t>(i);
+        row.code = e.ID;
+        row.downloads = e.ct;
+        row.brand = e.pp;
+        row.device = e.dev;
+        row.model = e.xh;
+        rows.push_back(std::move(row));
     }
 }
 

@@ -8,23 +8,35 @@ namespace {
 // The grid shows the rows it was told of, cell by cell, and keeps the titles the language file
 // gives its columns.
 TEST(CodeSetTableModelTest, CellsAndTitles) {
-    CodeSetTableModel grid({"Device", "Model", "Code NO.", "id"});
+    CodeSetTableModel grid(
+        {"Device", "Model", "Code NO.", "id"},
+        {CodeSetField::Device, CodeSetField::Model, CodeSetField::CodeNumber, CodeSetField::Index});
     EXPECT_EQ(grid.rowCount(), 0);
     EXPECT_EQ(grid.columnCount(), 4);
-    GridRows rows = {{"TV", "KDL", "M1", "0"}, {"DVD", "D1"}};
+    const auto row = [](const char* device, const char* model, std::int64_t code, std::int32_t record) {
+        CodeSetRow r;
+        r.kind = CodeSetRow::Kind::MyRecord;
+        r.index = record;
+        r.code = code;
+        r.device = device;
+        r.model = model;
+        return r;
+    };
+    CodeSetRows rows = {row("TV", "KDL", 1, 0), row("DVD", "", 2, 5)};
     grid.show(rows);
     ASSERT_EQ(grid.rowCount(), 2);
     struct Case {
         int row;
         int column;
         const char* text;
-    } cases[] = {{0, 1, "KDL"}, {0, 3, "0"}, {1, 0, "DVD"}, {1, 2, ""}, {2, 0, ""}, {-1, 0, ""}, {0, -1, ""}};
+    } cases[] = {{0, 1, "KDL"}, {0, 3, "0"}, {1, 0, "DVD"}, {1, 1, ""}, {1, 2, "M2"},
+                 {2, 0, ""},    {-1, 0, ""}, {0, -1, ""},   {0, 4, ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(grid.text(c.row, c.column), QString::fromUtf8(c.text)) << c.row << " " << c.column;
         EXPECT_EQ(grid.data(grid.index(c.row, c.column)).toString(), QString::fromUtf8(c.text));
     }
     // A refill of the tab model's rows shows nothing the view was not told of.
-    rows.push_back({"SAT", "S9"});
+    rows.push_back(row("SAT", "S9", 3, 6));
     EXPECT_EQ(grid.rowCount(), 2);
     EXPECT_TRUE(grid.text(2, 0).isEmpty());
     grid.show(rows);

@@ -226,13 +226,13 @@ TEST(SearchDockTest, ResultIndexesBecomeCodes) {
 }
 
 TEST(SearchDockTest, ReferenceRowForTheKeyCodeSearch) {
-    const GridRow factoryRow = {"4", "TV", "AL-7", "15", "factory", "0", "0"};
-    const GridRow sharedRow = {"0", "TV", "AS-9", "V7", "ann", "3", "1"};
-    const GridRow myRow = {"TV", "X-9", "M3", "2"};
-    const GridRow myNoRecord = {"TV", "X-9", "M3", "-1"};
+    const CodeSetRow factoryRow = {CodeSetRow::Kind::FactoryModel, 4, 15, 0, 0, "", "TV", "AL-7", ""};
+    const CodeSetRow sharedRow = {CodeSetRow::Kind::OwnerEntry, 0, 7, 0, 3, "", "TV", "AS-9", "ann"};
+    const CodeSetRow myRow = {CodeSetRow::Kind::MyRecord, 2, 3, 0, 0, "", "TV", "X-9", ""};
+    const CodeSetRow myNoRecord = {CodeSetRow::Kind::MyRecord, -1, 3, 0, 0, "", "TV", "X-9", ""};
     struct Case {
         std::int32_t tab;
-        const GridRow* row;
+        const CodeSetRow* row;
         bool some;
         std::optional<SearchSource> source;
         std::optional<std::int64_t> index;
