@@ -1,5 +1,6 @@
 #include "device/link/HidLink.h"
 
+#include "base/TextCodec.h"
 #include "base/TextTrim.h"
 #include "device/link/DeviceReports.h"
 #include "device/link/LearnListener.h"
@@ -17,10 +18,7 @@ namespace ir::device {
 namespace {
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-           });
+    return base::equalsIgnoreAsciiCase(a, b);
 }
 
 std::unique_ptr<SerialTransport> OrPosixPort(std::unique_ptr<SerialTransport> port) {
