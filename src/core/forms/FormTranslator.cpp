@@ -283,10 +283,6 @@ void FormTranslator::applyEntry(std::string_view name, std::string_view value) {
     }
 }
 
-void FormTranslator::loadLanguageNames() {
-    Languages = file()->LoadLanguageNames();
-}
-
 void FormTranslator::loadLanguageNamesIn(std::int32_t n) {
     Languages = file()->LoadLanguageNamesIn(n);
 }

@@ -43,7 +43,6 @@ class FormTranslator {
     void applyDefault();
     // One Name=Value entry; anything that does not fit is passed over.
     void applyEntry(std::string_view name, std::string_view value);
-    void loadLanguageNames();
     void loadLanguageNamesIn(std::int32_t n);
 
   private:

@@ -96,11 +96,6 @@ void HidLink::SetProductList(std::vector<std::string> products) {
     products_ = std::move(products);
 }
 
-std::vector<std::string> HidLink::ProductList() const {
-    std::lock_guard lock(structureMutex_);
-    return products_;
-}
-
 void HidLink::SetAllowedSet(const std::vector<std::int32_t>& indexes) {
     std::lock_guard lock(structureMutex_);
     allowed_.reset();
@@ -108,11 +103,6 @@ void HidLink::SetAllowedSet(const std::vector<std::int32_t>& indexes) {
         if (index >= 0 && index < static_cast<std::int32_t>(allowed_.size()))
             allowed_.set(static_cast<std::size_t>(index));
     }
-}
-
-std::bitset<256> HidLink::AllowedSet() const {
-    std::lock_guard lock(structureMutex_);
-    return allowed_;
 }
 
 std::string HidLink::DevInst() const {

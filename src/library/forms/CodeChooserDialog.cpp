@@ -1261,7 +1261,6 @@ void CodeChooserDialog::toggleSearchPanel() {
     candidatesChanged(static_cast<ChooserTab>(tabs->currentIndex()));
     fitSearchArea(true);
     QApplication::restoreOverrideCursor();
-    emit searchPanelRequested();
 }
 
 void CodeChooserDialog::dockSearch() {

@@ -185,8 +185,6 @@ class CodeChooserDialog : public QDialog {
     void tipsRequested();
     void editUploadRequested(qint32 uploadId, const QString& deviceText);
     void editMyCodeRequested(qint32 record);
-    // The search panel was opened or closed.
-    void searchPanelRequested();
     // A web action ended (after its message was shown).
     void webActionFinished(bool ok, const QString& message);
 
