@@ -10,7 +10,7 @@ void BrandTabModel::selectFirst() {
 }
 
 void BrandTabModel::setBrandFilter(std::string_view text) {
-    Filter.On = false;
+    filter.on = false;
     brandFilter_ = NormaliseFilter(text);
     fillBrands();
     selectFirst();
@@ -21,7 +21,7 @@ void BrandTabModel::setModelFilter(std::string_view text) {
 }
 
 void BrandTabModel::search() {
-    if (!modelFilter_.empty() || Filter.On)
+    if (!modelFilter_.empty() || filter.on)
         fillBrandsByModel();
     else
         fillBrands();
@@ -29,7 +29,7 @@ void BrandTabModel::search() {
 }
 
 void BrandTabModel::reset() {
-    Filter.On = false;
+    filter.on = false;
     modelFilter_.clear();
     fillBrands();
     selectFirst();

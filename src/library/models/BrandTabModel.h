@@ -15,7 +15,7 @@ namespace ir::library {
 class BrandTabModel : public CodeSetTabModel {
     Q_OBJECT
   public:
-    ResultFilter Filter;
+    ResultFilter filter;
 
     // A change of the brand filter: result filter off, brands rebuilt, the first one shown.
     void setBrandFilter(std::string_view text);

@@ -57,9 +57,9 @@ ChooserModel::TabChange ChooserModel::chooseTab(std::int32_t tab, std::string_vi
 
 bool ChooserModel::setResultFilter(bool on, const std::vector<std::int32_t>& codes,
                                    std::string_view factoryModelText, std::string_view myModelText) {
-    if (!on && !factory_.Filter.On && !my_.Filter.On) return false;
-    factory_.Filter = {on, codes};
-    my_.Filter = {on, codes};
+    if (!on && !factory_.filter.on && !my_.filter.on) return false;
+    factory_.filter = {on, codes};
+    my_.filter = {on, codes};
     factory_.setModelFilter(factoryModelText);
     factory_.search();
     my_.setModelFilter(myModelText);
@@ -83,7 +83,7 @@ std::optional<ChooserTab> ChooserModel::applySearchScope(std::int32_t currentTab
     if (!codes) return std::nullopt;
     auto narrow = [&codes](auto& tab) {
         tab.setModelFilter("");
-        tab.Filter = {true, *codes};
+        tab.filter = {true, *codes};
         tab.search();
     };
     if (currentTab == static_cast<std::int32_t>(ChooserTab::Factory)) {
@@ -112,25 +112,25 @@ ChooserRow ChooserModel::row(ChooserTab tab, std::int32_t row) const {
 ChooserTake ChooserModel::take(ChooserTab tab, std::int32_t gridRow, const web::WebState& web) const {
     const ChooserRow r = row(tab, gridRow);
     ChooserTake out;
-    switch (r.What) {
+    switch (r.what) {
     case ChooserRow::Kind::None:
         return out;
     case ChooserRow::Kind::MyRecord:
-        return {ChooserTake::Kind::MyRecord, r.Index, {}, {}};
+        return {ChooserTake::Kind::MyRecord, r.index, {}, {}};
     case ChooserRow::Kind::FactoryModel:
-        return {ChooserTake::Kind::FactoryModel, r.Index, {}, {}};
+        return {ChooserTake::Kind::FactoryModel, r.index, {}, {}};
     case ChooserRow::Kind::OwnerEntry:
     case ChooserRow::Kind::PublicEntry:
         break;
     }
-    const bool publicList = r.What == ChooserRow::Kind::PublicEntry;
+    const bool publicList = r.what == ChooserRow::Kind::PublicEntry;
     const web::SharedCodeItems& list = publicList ? web.ShareIndexList : web.ShareList;
-    if (static_cast<std::size_t>(r.Index) >= list.size()) return out;
-    const web::SharedCodeItem& entry = list[static_cast<std::size_t>(r.Index)];
+    if (static_cast<std::size_t>(r.index) >= list.size()) return out;
+    const web::SharedCodeItem& entry = list[static_cast<std::size_t>(r.index)];
     // A row whose code differs from its entry's was listed before the list changed: it must never
     // hand over another code set.
-    if (r.Code != entry.ID) return {ChooserTake::Kind::ListChanged, r.Index, entry, {}};
-    return {ChooserTake::Kind::WebEntry, r.Index, entry,
+    if (r.code != entry.ID) return {ChooserTake::Kind::ListChanged, r.index, entry, {}};
+    return {ChooserTake::Kind::WebEntry, r.index, entry,
             publicList ? web::PublicCodePath(entry.ID) : web::OwnerCodePath(entry.ID)};
 }
 

@@ -9,11 +9,11 @@ namespace ir::library {
 
 void SortBrandItems(BrandItems& items) {
     std::stable_sort(items.begin(), items.end(),
-                     [](const BrandItem& a, const BrandItem& b) { return LessNoCase(a.Name, b.Name); });
+                     [](const BrandItem& a, const BrandItem& b) { return LessNoCase(a.name, b.name); });
 }
 
 bool ResultFilter::admits(std::int64_t code) const {
-    return std::find(Codes.begin(), Codes.end(), code) != Codes.end();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
 std::string CodeSetCell(const CodeSetRow& row, CodeSetField field) {

@@ -12,8 +12,8 @@ namespace ir::library {
 inline constexpr std::int64_t kSharedBrandBase = 100000000;
 
 struct BrandItem {
-    std::string Name;
-    std::int64_t Object = -1; // -1: the list carries none
+    std::string name;
+    std::int64_t object = -1; // -1: the list carries none
     bool operator==(const BrandItem&) const = default;
 };
 using BrandItems = std::vector<BrandItem>;
@@ -48,16 +48,16 @@ void SortBrandItems(BrandItems& items);
 
 // The switches of the chooser that config.ini and the search options set.
 struct ChooserOptions {
-    bool BrandLeft = false;
-    bool TypeByPage = false;
-    bool AutoSearch = false;
+    bool brandLeft = false;
+    bool typeByPage = false;
+    bool autoSearch = false;
 };
 
 // The code-number filter a search panel may put on the factory and My Database tabs.
 struct ResultFilter {
-    bool On = false;
-    std::vector<std::int32_t> Codes;
-    bool active() const { return On && !Codes.empty(); }
+    bool on = false;
+    std::vector<std::int32_t> codes;
+    bool active() const { return on && !codes.empty(); }
     bool admits(std::int64_t code) const;
 };
 

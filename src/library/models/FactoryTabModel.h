@@ -19,11 +19,11 @@
 namespace ir::library {
 
 struct FactorySources {
-    const core::FactoryIndex* Db = nullptr; // with its search keys built
-    const web::SharedCodeItems* Share = nullptr;
-    const std::vector<std::string>* ShareKeys = nullptr;
-    const web::DownloadCounts* SysDown = nullptr;
-    std::int32_t CodeCount = 0;
+    const core::FactoryIndex* db = nullptr; // with its search keys built
+    const web::SharedCodeItems* share = nullptr;
+    const std::vector<std::string>* shareKeys = nullptr;
+    const web::DownloadCounts* sysDown = nullptr;
+    std::int32_t codeCount = 0;
 };
 
 // Grid columns (the hidden id column first: the language file numbers the headings with it).
@@ -50,7 +50,7 @@ class FactoryTabModel : public BrandTabModel {
         pool_.clear();
     }
     // The code-search panel is open: shared codes stay out of the lists.
-    bool HideShared = false;
+    bool hideShared = false;
 
     // Device list rebuilt (allText is item 0), brands from the brand filter, the first selected.
     void reload(const std::string& allText);
@@ -75,11 +75,11 @@ class FactoryTabModel : public BrandTabModel {
     // filter then only tests names, in an order sorted beforehand.
     void buildPool();
     struct PoolBrand {
-        BrandItem Item;
-        std::string Upper; // upper-cased name the filter tests
-        bool Shared = false;
+        BrandItem item;
+        std::string upper; // upper-cased name the filter tests
+        bool shared = false;
         std::vector<std::uint32_t>
-            Shadow; // earlier pool brands of the same name: one listed hides a shared one
+            shadow; // earlier pool brands of the same name: one listed hides a shared one
     };
     std::vector<PoolBrand> pool_;
     std::vector<std::uint32_t> poolOrder_; // pool indexes in list order

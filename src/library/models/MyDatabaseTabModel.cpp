@@ -34,7 +34,7 @@ void MyDatabaseTabModel::fillBrands() {
     const core::UserCodeIndex& db = index_ ? *index_ : kNoIndex;
     brands_.clear();
     for (std::size_t b = 0; b < db.Brands.size(); ++b)
-        if (BrandPasses(brandFilter_, db.Brands[b].Name, options_.BrandLeft))
+        if (BrandPasses(brandFilter_, db.Brands[b].Name, options_.brandLeft))
             brands_.push_back({TrimAscii(db.Brands[b].Name), static_cast<std::int64_t>(b)});
     SortBrandItems(brands_);
 }
@@ -42,10 +42,10 @@ void MyDatabaseTabModel::fillBrands() {
 void MyDatabaseTabModel::fillBrandsByModel() {
     const core::UserCodeIndex& db = index_ ? *index_ : kNoIndex;
     brands_.clear();
-    const bool byCodes = Filter.active();
+    const bool byCodes = filter.active();
     std::int32_t lastGroupBrand = -1;
     for (const core::FactoryModel& model : db.Models) {
-        if (byCodes ? !Filter.admits(model.CodeNumber) : !modelMatches(model.Name)) continue;
+        if (byCodes ? !filter.admits(model.CodeNumber) : !modelMatches(model.Name)) continue;
         if (model.BrandIndex == lastGroupBrand) continue;
         if (!devices_.passesIndex(model.DeviceIndex)) continue;
         if (model.BrandIndex < 0 || static_cast<std::size_t>(model.BrandIndex) >= db.Brands.size()) continue;
@@ -54,8 +54,8 @@ void MyDatabaseTabModel::fillBrandsByModel() {
             std::string name = TrimAscii(db.Brands[static_cast<std::size_t>(b)].Name);
             bool listed = false;
             for (const BrandItem& item : brands_)
-                listed = listed || EqualNoCase(item.Name, name);
-            if (listed || !BrandPasses(brandFilter_, name, options_.BrandLeft)) continue;
+                listed = listed || EqualNoCase(item.name, name);
+            if (listed || !BrandPasses(brandFilter_, name, options_.brandLeft)) continue;
             brands_.push_back({std::move(name), b});
         }
     }
@@ -65,11 +65,11 @@ void MyDatabaseTabModel::fillBrandsByModel() {
 void MyDatabaseTabModel::fillRows(CodeSetRows& rows) const {
     if (selected_ < 0 || static_cast<std::size_t>(selected_) >= brands_.size()) return;
     const core::UserCodeIndex& db = index_ ? *index_ : kNoIndex;
-    const auto [first, end] = modelsOfBrand(db, brands_[static_cast<std::size_t>(selected_)].Object);
+    const auto [first, end] = modelsOfBrand(db, brands_[static_cast<std::size_t>(selected_)].object);
     for (std::int32_t m = first; m < end; ++m) {
         const core::FactoryModel& model = db.Models[static_cast<std::size_t>(m)];
         if (!devices_.passesIndex(model.DeviceIndex)) continue;
-        if (Filter.active() && !Filter.admits(model.CodeNumber)) continue;
+        if (filter.active() && !filter.admits(model.CodeNumber)) continue;
         if (!modelFilter_.empty() && !modelMatches(model.Name)) continue;
         CodeSetRow row;
         row.kind = CodeSetRow::Kind::MyRecord;
@@ -86,7 +86,7 @@ void MyDatabaseTabModel::fillRows(CodeSetRows& rows) const {
 std::vector<std::int32_t> MyDatabaseTabModel::recordsOfBrand(std::int32_t row) const {
     std::vector<std::int32_t> records;
     if (row < 0 || static_cast<std::size_t>(row) >= brands_.size() || index_ == nullptr) return records;
-    const auto [first, end] = modelsOfBrand(*index_, brands_[static_cast<std::size_t>(row)].Object);
+    const auto [first, end] = modelsOfBrand(*index_, brands_[static_cast<std::size_t>(row)].object);
     for (std::int32_t m = first; m < end; ++m)
         if (static_cast<std::size_t>(m) < index_->ItemIndexes.size())
             records.push_back(index_->ItemIndexes[static_cast<std::size_t>(m)]);
@@ -99,8 +99,8 @@ SearchCandidates MyDatabaseTabModel::candidates() const {
     const core::UserCodeIndex& db = *index_;
     for (std::size_t m = 0; m < db.Models.size(); ++m) {
         const core::FactoryModel& model = db.Models[m];
-        if (Filter.active()) {
-            if (!Filter.admits(model.CodeNumber)) continue;
+        if (filter.active()) {
+            if (!filter.admits(model.CodeNumber)) continue;
         } else if (!modelFilter_.empty() && !modelMatches(model.Name)) {
             continue;
         }
@@ -108,7 +108,7 @@ SearchCandidates MyDatabaseTabModel::candidates() const {
         if (model.BrandIndex < 0 || static_cast<std::size_t>(model.BrandIndex) >= db.Brands.size()) continue;
         if (!brandFilter_.empty() &&
             !BrandPasses(brandFilter_, db.Brands[static_cast<std::size_t>(model.BrandIndex)].Name,
-                         options_.BrandLeft))
+                         options_.brandLeft))
             continue;
         const std::int32_t record = m < db.ItemIndexes.size() ? db.ItemIndexes[m] : -1;
         out.push_back({record, model.CodeNumber, 1});

@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t kShortestFilter = 3;
 } // namespace
 
-std::string OwnerTabModel::AsciiUpperOf(std::string_view text) {
-    return AsciiUpper(text);
+void OwnerTabModel::setFilter(std::string_view text) {
+    filter_ = AsciiUpper(text);
 }
 
 void OwnerTabModel::reload(const std::string& allText) {
@@ -33,7 +33,7 @@ void OwnerTabModel::clickDevice(std::int32_t item, bool on) {
 
 void OwnerTabModel::fillRows(CodeSetRows& rows) const {
     if (list_ == nullptr) return;
-    if (!ShowAll && filter_.size() < kShortestFilter) return;
+    if (!showAll && filter_.size() < kShortestFilter) return;
     for (std::size_t i = 0; i < list_->size(); ++i) {
         const web::SharedCodeItem& e = (*list_)[i];
         if (!devices_.passesName(e.dev)) continue;

@@ -35,16 +35,15 @@ class OwnerTabModel : public CodeSetTabModel {
         ignoreChars_ = std::move(ignoreChars);
     }
     // Whether every entry may be listed without a filter (the owner, or the service's ShowAll).
-    bool ShowAll = false;
+    bool showAll = false;
 
     void reload(const std::string& allText);
     // Not trimmed: the blanks count towards the three characters.
-    void setFilter(std::string_view text) { filter_ = AsciiUpperOf(text); }
+    void setFilter(std::string_view text);
     void clickDevice(std::int32_t item, bool on);
 
   private:
     void fillRows(CodeSetRows& rows) const override;
-    static std::string AsciiUpperOf(std::string_view text);
     const web::SharedCodeItems* list_ = nullptr;
     std::string ignoreChars_;
     std::string filter_;

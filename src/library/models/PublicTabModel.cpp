@@ -47,7 +47,7 @@ void PublicTabModel::fillBrandsOf(bool byModel) {
         if (!byModel && i > 0 && upper == previous) continue;
         previous = upper;
         if (byModel && (!devices_.passesName(list[i].dev) || !modelMatches(i))) continue;
-        if (!BrandPasses(brandFilter_, upper, options_.BrandLeft)) continue;
+        if (!BrandPasses(brandFilter_, upper, options_.brandLeft)) continue;
         if (listed.insert(upper).second) brands_.push_back({upper, -1});
     }
     SortBrandItems(brands_);
@@ -55,7 +55,7 @@ void PublicTabModel::fillBrandsOf(bool byModel) {
 
 void PublicTabModel::fillRows(CodeSetRows& rows) const {
     if (selected_ < 0 || static_cast<std::size_t>(selected_) >= brands_.size()) return;
-    const std::string& brand = brands_[static_cast<std::size_t>(selected_)].Name;
+    const std::string& brand = brands_[static_cast<std::size_t>(selected_)].name;
     const web::SharedCodeItems& list = list_ ? *list_ : kNone;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const web::SharedCodeItem& e = list[i];

@@ -47,13 +47,13 @@ std::string label(const std::string& brand, const std::string& model) {
 }
 
 WholeCodeSet wholeOf(const library::ChooserResult& r) {
-    return WholeCodeSet{r.Keys,
-                        r.Brand,
-                        r.Model,
-                        r.Device,
-                        r.CodeName,
-                        r.CodeNo,
-                        r.Tab == library::ChooserTab::Factory && !r.SharedRow};
+    return WholeCodeSet{r.keys,
+                        r.brand,
+                        r.model,
+                        r.device,
+                        r.codeName,
+                        r.codeNo,
+                        r.tab == library::ChooserTab::Factory && !r.sharedRow};
 }
 
 } // namespace
@@ -191,15 +191,15 @@ void CodeSourceActions::chooseKey(KeyGridWidget* grid, int row) {
     const std::int32_t k = keys[static_cast<std::size_t>(row)];
     if (macroKeyOnSlot0(grid, k)) return;
     const std::optional<library::ChooserResult> chosen = showChooser(grid);
-    if (!chosen || chosen->Keys.empty()) return;
-    const std::string shown = label(chosen->Brand, chosen->Model);
+    if (!chosen || chosen->keys.empty()) return;
+    const std::string shown = label(chosen->brand, chosen->model);
     KeySelectorDialog selector(context_.core(), window_);
-    selector.setKeys(chosen->Keys, shown);
+    selector.setKeys(chosen->keys, shown);
     if (!run(selector)) return;
     const std::optional<std::int32_t> x = selector.chosenIndex();
-    if (!x || static_cast<std::size_t>(*x) >= chosen->Keys.size()) return;
+    if (!x || static_cast<std::size_t>(*x) >= chosen->keys.size()) return;
     if (!takeChosenKey(context_.project().CurrCodeInfo, grid->slot(), k,
-                       chosen->Keys[static_cast<std::size_t>(*x)], shown, context_.engine().ProtocolLib))
+                       chosen->keys[static_cast<std::size_t>(*x)], shown, context_.engine().ProtocolLib))
         return;
     refresh(grid, false);
     grid->setCurrentRow(row);
@@ -424,15 +424,15 @@ std::optional<ChosenCode> CodeSourceActions::chooseCodeForMacro(MacroGridWidget*
     if (grid != nullptr) grid->endLearning(false);
     const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
     if (!chosen) return std::nullopt;
-    return ChosenCode{chosen->Keys, label(chosen->Brand, chosen->Model)};
+    return ChosenCode{chosen->keys, label(chosen->brand, chosen->model)};
 }
 
 std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro(MacroGridWidget* grid) {
     if (grid != nullptr) grid->endLearning(false);
     const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
     if (!chosen) return std::nullopt;
-    return MacroSlotCode{chosen->Keys,     chosen->Brand,  chosen->Model,           chosen->Device,
-                         chosen->CodeName, chosen->CodeNo, wholeOf(*chosen).factory};
+    return MacroSlotCode{chosen->keys,     chosen->brand,  chosen->model,           chosen->device,
+                         chosen->codeName, chosen->codeNo, wholeOf(*chosen).factory};
 }
 
 void CodeSourceActions::showTips() {
@@ -485,7 +485,7 @@ void CodeSourceActions::editKeyNames() {
             const std::optional<library::ChooserResult> chosen = showChooser(nullptr);
             if (!chosen) return std::nullopt;
             std::vector<std::pair<std::int32_t, std::string>> keys;
-            for (const core::CodeKey& key : chosen->Keys)
+            for (const core::CodeKey& key : chosen->keys)
                 keys.emplace_back(key.KeyIndex, key.Name);
             return keys;
         },

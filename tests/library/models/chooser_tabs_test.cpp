@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> brandNames(const BrandItems& items) {
     std::vector<std::string> names;
     for (const BrandItem& b : items)
-        names.push_back(b.Name);
+        names.push_back(b.name);
     return names;
 }
 
@@ -109,10 +109,10 @@ class FactoryTabTest : public ::testing::Test {
 };
 
 TEST_F(FactoryTabTest, BrandFilterWithAndWithoutBrandLeft) {
-    options.BrandLeft = true;
+    options.brandLeft = true;
     model.setBrandFilter("so");
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Sony", "SONY"}));
-    options.BrandLeft = false;
+    options.brandLeft = false;
     model.setBrandFilter("so");
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Asonic", "Sony", "SONY"}));
 }
@@ -121,9 +121,9 @@ TEST_F(FactoryTabTest, SharedBrandCarriesSharedObjectAndShowsOnlySharedRows) {
     model.setBrandFilter("sony");
     ASSERT_EQ(model.brands().size(), 2u);
     const BrandItem& shared = model.brands()[1];
-    EXPECT_EQ(shared.Name, "SONY");
-    EXPECT_EQ(shared.Object, kSharedBrandBase + 0);
-    EXPECT_LT(model.brands()[0].Object, kSharedBrandBase);
+    EXPECT_EQ(shared.name, "SONY");
+    EXPECT_EQ(shared.object, kSharedBrandBase + 0);
+    EXPECT_LT(model.brands()[0].object, kSharedBrandBase);
     model.selectBrand(1);
     EXPECT_EQ(sharedFlags(model.rows()), (std::vector<bool>{true}));
     EXPECT_EQ(CodeSetCell(model.rows()[0], CodeSetField::CodeNumber), "V7");
@@ -170,16 +170,16 @@ TEST_F(FactoryTabTest, OnlyTickedDeviceTypes) {
 }
 
 TEST_F(FactoryTabTest, HiddenSharedAndResultFilter) {
-    model.HideShared = true;
+    model.hideShared = true;
     model.reload("(All)");
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Alpha", "Asonic", "Beta", "Sony"}));
     EXPECT_EQ(model.devices().size(), 3);
-    model.Filter = {true, {13}};
+    model.filter = {true, {13}};
     model.search();
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Sony"}));
     EXPECT_EQ(column(model.rows(), CodeSetField::Model), (std::vector<std::string>{"DVP-100"}));
     model.reset();
-    EXPECT_FALSE(model.Filter.On);
+    EXPECT_FALSE(model.filter.on);
     EXPECT_EQ(model.countText(test::ShippedLanguage(1)), "1163 codes");
 }
 
@@ -259,7 +259,7 @@ TEST(OwnerTabTest, ShortFiltersOnlyForTheOwner) {
     for (const Case& c : cases) {
         OwnerTabModel model;
         model.attach(&list, "- ");
-        model.ShowAll = c.showAll;
+        model.showAll = c.showAll;
         model.setFilter(c.filter);
         model.reload("(All)");
         EXPECT_EQ(model.rows().size(), c.rows) << c.showAll << " '" << c.filter << "'";
