@@ -1,4 +1,5 @@
 #include "library/models/CodeSetTableModel.h"
+#include "library/models/OwnerTabModel.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,29 @@ TEST(CodeSetTableModelTest, CellsAndTitles) {
     EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QStringLiteral("型号"));
     EXPECT_FALSE(grid.setHeaderData(4, Qt::Horizontal, QStringLiteral("x")));
     EXPECT_FALSE(grid.setHeaderData(0, Qt::Vertical, QStringLiteral("x")));
+}
+
+// A grid following a tab shows each new listing of its rows without being told, formatted from
+// the typed rows (the owner tab's code numbers with their "V").
+TEST(CodeSetTableModelTest, FollowsItsTabsRows) {
+    const web::SharedCodeItems list = {{7, "Sony", "RM-1", "TV", 3, "x"},
+                                       {9, "Sharp", "GA 2", "DVD", 0, "y"}};
+    OwnerTabModel tab;
+    tab.attach(&list, "- ");
+    CodeSetTableModel grid({"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"},
+                           {kOwnerFields.begin(), kOwnerFields.end()});
+    grid.follow(tab);
+    EXPECT_EQ(grid.rowCount(), 0);
+    tab.showAll = true;
+    tab.reload("(All)");
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.text(0, kOwnerCodeNo), "V7");
+    EXPECT_EQ(grid.text(1, kOwnerModel), "GA 2");
+    EXPECT_EQ(grid.text(0, kOwnerDownloads), "3");
+    tab.setFilter("sha");
+    tab.fillGrid();
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.text(0, kOwnerId), "1");
 }
 
 } // namespace
