@@ -79,7 +79,7 @@ const web::SharedCodeItems& shared() {
 // The factory tab model over the data set, its lists filled.
 struct FactoryTab {
     explicit FactoryTab(bool brandLeft = false) {
-        options.BrandLeft = brandLeft;
+        options.brandLeft = brandLeft;
         model.attach({&index(), &shared(), &keys, &counts, 1161});
         model.reload("(All)");
     }

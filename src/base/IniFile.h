@@ -43,7 +43,6 @@ class IniFile {
     void loadFromText(std::string_view utf8Text);
 
     const std::filesystem::path& path() const { return path_; }
-    void setPath(std::filesystem::path path) { path_ = std::move(path); }
 
     // False when the file could not be written; the old file is then untouched.
     bool save() const;

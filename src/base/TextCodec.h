@@ -24,6 +24,9 @@ std::size_t utf8PrefixWithinGbBytes(std::string_view utf8, std::size_t maxBytes)
 
 // Case-insensitive comparison of ASCII letters; other bytes compare as they are.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
+// ASCII letters only: bytes of UTF-8 and GB18030 sequences stay as they are, whatever the locale.
+char lowerAscii(char c);
+char upperAscii(char c);
 std::string toUpperAscii(std::string_view s);
 std::string toLowerAscii(std::string_view s);
 

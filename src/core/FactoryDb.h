@@ -47,7 +47,7 @@ class FactoryDb {
     // remote.db's version word; 0 until a load succeeds.
     std::uint32_t CodeDbVersion = 0;
 
-    // Numbers := the code numbers of every record whose code text is decimal and that holds at
+    // Numbers = the code numbers of every record whose code text is decimal and that holds at
     // least one key (records with other code texts are not listed); empty unless Ok. The inflated
     // file stays in KeysDbStream once it inflated, even when its header or groups are wrong.
     FactoryDbResult LoadKeysDatabase(engine::Int32List& numbers, const std::filesystem::path& fileName);

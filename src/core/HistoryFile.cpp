@@ -26,11 +26,6 @@ bool HistoryHeader::Valid(std::size_t fileSize) const {
     return Magic == kHistoryMagic && FileSize >= 0 && static_cast<std::size_t>(FileSize) == fileSize;
 }
 
-std::size_t HistoryHeader::UsableCount(std::size_t fileSize) const {
-    if (!Valid(fileSize) || Count < 0 || static_cast<std::size_t>(Count) > kHistoryMaxEntries) return 0;
-    return static_cast<std::size_t>(Count);
-}
-
 std::optional<HistoryHeader> ReadHistoryHeader(std::span<const std::uint8_t> file) {
     if (file.size() < kHistoryHeaderSize) return std::nullopt;
     const base::BinaryReader r(file);

@@ -48,8 +48,6 @@ struct HistoryHeader {
 
     // Size field and magic; says nothing about the count.
     bool Valid(std::size_t fileSize) const;
-    // The count when the header is valid and the count lies in 0 .. 10; 0 otherwise.
-    std::size_t UsableCount(std::size_t fileSize) const;
 };
 
 // nullopt when the data is shorter than a header.

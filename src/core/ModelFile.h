@@ -34,7 +34,7 @@
 //
 // Oldest (any other version, 103860 bytes, no data bytes follow): 0 SS[19] ModelName | 20 12 -
 //   32 u8 key count c | 33 3 - | 36 u16 ModelId | 38 2 - | 40 64 entries x 20 (name 16, key id,
-//   default + 1 as u8, hidden, kind; flag := 0xFF) | 1320 u8 PageCount | 1321 8 x SS[15] PageNames
+//   default + 1 as u8, hidden, kind; flag = 0xFF) | 1320 u8 PageCount | 1321 8 x SS[15] PageNames
 //   1449 3 - | 1452 i32 PictureLength | 1456 102401 picture area | 103857 u8 DeviceType
 //   103858 u8 SplitModel | 103859 u8 SplitCount. A split model has 2c entries: c .. 2c-1 repeat
 //   0 .. c-1 (name, key id, hidden, kind) with default + 1 raised by 43.

@@ -1,13 +1,13 @@
 #include "core/NameHashTable.h"
 
+#include "base/TextCodec.h"
 namespace ir::core {
 
 std::uint64_t NameHashTable::Hash(std::string_view name) {
     // FNV-1a over the case-folded bytes.
     std::uint64_t hash = 14695981039346656037ull;
     for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        hash ^= byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
+        hash ^= static_cast<unsigned char>(base::lowerAscii(c));
         hash *= 1099511628211ull;
     }
     return hash;

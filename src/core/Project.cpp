@@ -13,26 +13,14 @@ KeyIdMapTable NoKeyIdMaps() {
     return maps;
 }
 
-namespace {
-
-bool SameWaves(const engine::RawWaves& a, const engine::RawWaves& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const engine::RawWave& x, const engine::RawWave& y) {
-                          return x.carrierHz == y.carrierHz && x.durations01us == y.durations01us;
-                      });
-}
-
-} // namespace
-
 bool Project::operator==(const Project& o) const {
     return ModelId == o.ModelId && KeysPerGrid == o.KeysPerGrid && KeyEntryCount == o.KeyEntryCount &&
            CodeSetId == o.CodeSetId && Brand == o.Brand && Model == o.Model && Device == o.Device &&
            CodeNumber == o.CodeNumber && SlotState == o.SlotState && SlotCount == o.SlotCount &&
            TabCount == o.TabCount && SlotName == o.SlotName && SplitCount == o.SplitCount &&
            LearnableKeyCount == o.LearnableKeyCount && Keys == o.Keys && SlotKeys == o.SlotKeys &&
-           std::equal(SlotWaves.begin(), SlotWaves.end(), o.SlotWaves.begin(), SameWaves) &&
-           Image == o.Image && DeviceType == o.DeviceType && SplitModel == o.SplitModel &&
-           HistoryMark == o.HistoryMark && HasMacroKeys == o.HasMacroKeys &&
+           SlotWaves == o.SlotWaves && Image == o.Image && DeviceType == o.DeviceType &&
+           SplitModel == o.SplitModel && HistoryMark == o.HistoryMark && HasMacroKeys == o.HasMacroKeys &&
            HasLearnableSpecialKey == o.HasLearnableSpecialKey && KeyIdMap == o.KeyIdMap &&
            PrintName == o.PrintName && ModelType == o.ModelType && SlotPhoto == o.SlotPhoto &&
            ModelTable1 == o.ModelTable1 && ModelTable2 == o.ModelTable2 &&

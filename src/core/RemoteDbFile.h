@@ -65,7 +65,7 @@ std::vector<std::uint8_t> BuildRemoteDb(const FactoryIndex& db, std::uint32_t ve
 // The same as the zlib stream the file holds.
 std::vector<std::uint8_t> WriteRemoteDbFile(const FactoryIndex& db, std::uint32_t version);
 
-// Each model's search key := its name in upper case (ASCII letters) without every character that
+// Each model's search key = its name in upper case (ASCII letters) without every character that
 // occurs in IgnoreChars (characters compared exactly; nothing removed when IgnoreChars is empty).
 void BuildModelSearchKeys(std::string_view ignoreChars, FactoryIndex& db);
 

@@ -30,7 +30,7 @@ inline constexpr std::size_t kTestMatrixKeys = 40;
 void StoreKeyInSlot(Project& info, std::int64_t slot, std::int64_t k, const CodeKey& key,
                     const engine::ProtocolList& library);
 
-// Test fills: the slot's texts emptied, CodeNumber := CodeText, no code set, state 0, no raw waves.
+// Test fills: the slot's texts emptied, CodeNumber = CodeText, no code set, state 0, no raw waves.
 // Default: every key gets PID0051 with parameters Slot, Slot / 2, K + 1 and the model key's name;
 // macro keys a 500 ms delay. Matrix: keys 0 .. 39 get PID0051 with Slot, row and column (1-based)
 // and the names m11 .. m58; key 40 loses its protocol; later keys are left as they were.

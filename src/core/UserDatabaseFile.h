@@ -84,7 +84,7 @@ enum class MyDatabaseSaveResult {
     WriteFailed,    // the previous file is kept as it was
 };
 
-// Items := the file's items (emptied on Damaged). A record number that is empty or not all
+// Items = the file's items (emptied on Damaged). A record number that is empty or not all
 // decimal digits is read as the item's index.
 MyDatabaseResult ReadMyDatabase(std::span<const std::uint8_t> file, UserCodeSets& items);
 std::vector<std::uint8_t> WriteMyDatabase(const UserCodeSets& items, double savedAt);

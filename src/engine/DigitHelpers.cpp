@@ -1,5 +1,6 @@
 #include "engine/DigitHelpers.h"
 
+#include "base/TextCodec.h"
 #include "engine/TextHelpers.h"
 
 #include <algorithm>
@@ -24,8 +25,7 @@ bool ValidBase(std::int32_t base) {
 
 // Alphabet position of the upper-cased character; -1 outside the alphabet.
 std::int32_t DigitValue(char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const std::size_t pos = kAlphabet.find(c);
+    const std::size_t pos = kAlphabet.find(base::upperAscii(c));
     return pos == std::string_view::npos ? -1 : static_cast<std::int32_t>(pos);
 }
 

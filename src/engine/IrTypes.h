@@ -35,6 +35,7 @@ using KeyIndexPairs = std::vector<KeyIndexPair>;
 struct RawWave {
     std::int32_t carrierHz = 0;
     Int32List durations01us;
+    bool operator==(const RawWave&) const = default;
 };
 using RawWaves = std::vector<RawWave>;
 

@@ -1,5 +1,6 @@
 #include "engine/Recognizer.h"
 
+#include "base/TextCodec.h"
 #include "engine/DateTimeStamp.h"
 #include "engine/FormatDecoder.h"
 #include "engine/WaveHelpers.h"
@@ -33,13 +34,6 @@ constexpr float kLeaderTolerance = 0.15f;
 
 bool isModulated(std::int32_t carrierHz) {
     return carrierHz == kCarrierNotMeasured || carrierHz > kUnmodulatedLimitHz;
-}
-
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
 }
 
 // The wave in us, each duration cut toward zero.
@@ -303,7 +297,7 @@ std::int32_t PickBestResult(const ProtocolList& library, const RecognitionResult
     for (std::size_t k = 1; k < pairs.size(); ++k) {
         const RecognitionResult& r = results[static_cast<std::size_t>(pairs[k].index)];
         if (std::llabs(pairs[k].key - bestKey) <= kPreferredWindow &&
-            equalsIgnoreAsciiCase(r.protocolId, kPreferredProtocol))
+            base::equalsIgnoreAsciiCase(r.protocolId, kPreferredProtocol))
             return pairs[k].index;
     }
 

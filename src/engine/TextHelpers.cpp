@@ -1,5 +1,7 @@
 #include "engine/TextHelpers.h"
 
+#include "base/TextTrim.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -40,23 +42,8 @@ constexpr std::array<PartName, 21> kPartNames{{
     {"结束帧", "End Frame"},
 }};
 
-// Control characters and blanks; bytes of UTF-8 sequences (>= 0x80) are kept.
-bool IsTrimmed(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view TrimView(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && IsTrimmed(text[first]))
-        ++first;
-    while (last > first && IsTrimmed(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
 bool IsBlank(std::string_view text) {
-    return TrimView(text).empty();
+    return base::TrimControl(text).empty();
 }
 
 bool IsDigit(char c) {
@@ -94,7 +81,7 @@ bool ParseIntList(std::string_view text, char separator, Int32List& out) {
         std::size_t pieceEnd = text.find(separator, pieceStart);
         const bool last = pieceEnd == std::string_view::npos;
         if (last) pieceEnd = text.size();
-        const std::string_view piece = TrimView(text.substr(pieceStart, pieceEnd - pieceStart));
+        const std::string_view piece = base::TrimControl(text.substr(pieceStart, pieceEnd - pieceStart));
         if (piece.empty()) {
             if (last) break;
             out.clear();
@@ -165,8 +152,8 @@ StringList SplitStr(std::string_view text, char separator) {
 
 StringList SplitTrim(std::string_view text, char separator) {
     StringList pieces;
-    for (const std::string& piece : SplitStr(TrimView(text), separator)) {
-        const std::string_view trimmed = TrimView(piece);
+    for (const std::string& piece : SplitStr(base::TrimControl(text), separator)) {
+        const std::string_view trimmed = base::TrimControl(piece);
         if (!trimmed.empty()) pieces.emplace_back(trimmed);
     }
     return pieces;
@@ -227,7 +214,7 @@ std::string GetAppFolder() {
 }
 
 std::string TrimAscii(std::string_view text) {
-    return std::string(TrimView(text));
+    return std::string(base::TrimControl(text));
 }
 
 } // namespace ir::engine

@@ -155,10 +155,6 @@ Int32List PrependValue(const Int32List& wave, std::int32_t value) {
     return result;
 }
 
-Int32List CopyWave(const Int32List& wave) {
-    return wave;
-}
-
 void SortPairsByKey(KeyIndexPairs& pairs) {
     // Exchange sort on purpose: the order it leaves equal keys in (it is not stable) is part of the result.
     for (std::size_t i = 0; i < pairs.size(); ++i) {

@@ -17,7 +17,6 @@ void MergeSameSignInPlace(Int32List& wave);
 void NormalizeWave(const Int32List& wave, std::int32_t limit, Int32List& out);
 Int32List MergeShortGaps(const Int32List& wave, std::int32_t n);
 Int32List PrependValue(const Int32List& wave, std::int32_t value);
-Int32List CopyWave(const Int32List& wave);
 void SortPairsByKey(KeyIndexPairs& pairs);
 
 } // namespace ir::engine

@@ -39,10 +39,10 @@ class UpdateListener {
     virtual ~UpdateListener() = default;
     virtual void status(const std::string& text) = 0;
     virtual void progress(std::int64_t currentBytes, std::int64_t totalBytes) = 0;
-    // WM_UPDATE_RESTART: the updater program must run once the dialog has closed.
+    // The updater program must run once the dialog has closed.
     virtual void updateRestart() = 0;
-    // The finishing step, also after a failure: success closes the dialog (WM_UPDATE_DONE with
-    // 0); otherwise it stays open on the last status until the user presses its button.
+    // The finishing step, also after a failure: success closes the dialog (UpdateDone with
+    // nothing to do); otherwise it stays open on the last status until the user presses its button.
     virtual void finished(bool success) = 0;
     // The dialog's Abort: the file loop stops before the next file, without a restart request.
     virtual bool abortRequested() const = 0;

@@ -98,10 +98,7 @@ std::string UpdateList::filedate(std::int32_t i) const {
 }
 
 std::string UpdateList::filehash(std::int32_t i) const {
-    std::string hash = Value("filehash" + std::to_string(i));
-    for (char& c : hash)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return hash;
+    return base::toLowerAscii(Value("filehash" + std::to_string(i)));
 }
 
 std::int32_t UpdateList::EntryCount() const {

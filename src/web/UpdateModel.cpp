@@ -84,7 +84,7 @@ void UpdateModel::onFinished(bool success) {
     // The finishing step is the run's last act: the thread is about to end.
     endRun();
     emit finished(success);
-    // Posted, as the run's own WM_UPDATE_DONE would be: the dialog closes from the event loop.
+    // Posted, so that the dialog closes from the event loop and not inside the run's last call.
     if (success)
         QMetaObject::invokeMethod(
             this, [this] { UpdateDone(kNothingToDo); }, Qt::QueuedConnection);

@@ -38,9 +38,10 @@ class UpdateModel : public QObject {
     void stop();
 
     std::int32_t UpdateResult() const { return updateResult_; }
-    // WM_UPDATE_DONE: UpdateResult := result (0 does not replace a 2), then the dialog closes.
+    // The download ended: UpdateResult becomes result (0 does not replace a 2), then the dialog
+    // closes.
     void UpdateDone(std::int32_t result);
-    // WM_UPDATE_RESTART.
+    // The updater program must run once the dialog has closed.
     void UpdateRestart() { updateResult_ = kRunUpdater; }
 
     // The last status text (GUI thread).

@@ -29,7 +29,7 @@ class WebLoginModel {
         bool Remember = true;
         std::string UserName;
     };
-    // FormShow: the tick and, when ticked, the remembered user name.
+    // What the dialog shows on opening: the tick and, when ticked, the remembered user name.
     Remembered LoadRemembered() const;
 
     struct Problem {

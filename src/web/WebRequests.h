@@ -50,7 +50,7 @@ struct NewsAnswerFlags {
 // reply gives false.
 bool CheckServerNewInfo(const WebState& web, HttpClient& client, NewsCounters& counters, bool withVersion,
                         std::optional<NewsAnswerFlags>& flags);
-// web.ShowTipsPage and the core state's ShowAllShares := flags.
+// web.ShowTipsPage and the core state's ShowAllShares = flags.
 void ApplyNewsFlags(WebState& web, const NewsAnswerFlags& flags);
 
 // query "LOGONNAME=...&PASSWORD=..." (URL-encoded). Fills web.UserInfo from the answer:
@@ -62,12 +62,12 @@ void ClientLoginRequest(WebState& web, std::string_view query, std::string& erro
 // stream: a device text in GB18030, sent as UTF-8. True with the reply body (language text 24 for
 // an empty one) whenever a reply came, whatever its status.
 bool UploadToServer(const WebState& web, std::span<const std::uint8_t> stream, std::string& text);
-// Status 200: text := body, true when it is not empty. Another status: errorText, false. A failed
+// Status 200: text = body, true when it is not empty. Another status: errorText, false. A failed
 // call: false, errorText untouched.
 bool GetUploadInfo(const WebState& web, std::int64_t id, std::string& errorText, std::string& text);
 // True exactly for status 200; errorText written only by an exception.
 bool DeleteUploadInfo(const WebState& web, std::int64_t id, std::string& errorText);
-// text (UTF-8) is the body. Status 200: true, text unchanged. Another status: text := the reply
+// text (UTF-8) is the body. Status 200: true, text unchanged. Another status: text = the reply
 // body, or "Socket err:" + status for an empty one. A failed call: " Socket err:" + status.
 bool EditUploadInfo(const WebState& web, std::int64_t id, std::string& text);
 

@@ -135,7 +135,7 @@ TEST_F(TranslateFormTest, SetLanguageAppliesOnlyOnChange) {
     put("data/Language.sil", kSil);
     SampleForm s;
     FormTranslator lang(&s.form);
-    lang.Folder = app();
+    lang.folder = app();
     lang.setLanguage(1);
     EXPECT_EQ(s.label->text(), "one\ntwo\n");
     s.label->setText("changed since");
@@ -145,7 +145,7 @@ TEST_F(TranslateFormTest, SetLanguageAppliesOnlyOnChange) {
     EXPECT_EQ(s.label->text(), "Zero");
 
     lang.loadLanguageNamesIn(5);
-    EXPECT_EQ(lang.Languages, (std::vector<std::string>{"English", "Chinese", "Other"}));
+    EXPECT_EQ(lang.languages, (std::vector<std::string>{"English", "Chinese", "Other"}));
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST(DownProcDialog, ReadBackReplacesTheProjectImageWithTheBytesRead) {
     DeviceLinkBridge bridge(remote);
     TransferDialog dialog(bridge, pub, MakeHooks(project));
     EXPECT_EQ(dialog.objectName(), "frmDownProc");
-    dialog.Operation = DownReadBack;
+    dialog.operation = DownReadBack;
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -156,7 +156,7 @@ TEST(DownProcDialog, WaitsForADeviceThenRuns) {
     Project project;
     DeviceLinkBridge bridge(remote);
     TransferDialog dialog(bridge, pub, MakeHooks(project));
-    dialog.Operation = DownReadModeBytes;
+    dialog.operation = DownReadModeBytes;
     dialog.open();
     EXPECT_EQ(LabelText(dialog, "Label4"), "T6");
     EXPECT_EQ(dialog.animatorIndex(), 0);
@@ -178,7 +178,7 @@ TEST(DownProcDialog, ShowsTheErrorCodeOfABadReplyAndCancelStopsTheThread) {
     Project project;
     DeviceLinkBridge bridge(remote);
     TransferDialog dialog(bridge, pub, MakeHooks(project));
-    dialog.Operation = DownProgram;
+    dialog.operation = DownProgram;
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return LabelText(dialog, "Label3").startsWith("Error"); }));
     EXPECT_EQ(LabelText(dialog, "Label3"), "Error Code:0B 0B 01 ");
@@ -186,7 +186,7 @@ TEST(DownProcDialog, ShowsTheErrorCodeOfABadReplyAndCancelStopsTheThread) {
     dialog.findChild<QPushButton*>("Button1")->click(); // the device never answers again
     EXPECT_FALSE(dialog.isRunning());
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(dialog.Cancelled);
+    EXPECT_TRUE(dialog.cancelled);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
@@ -200,7 +200,7 @@ TEST(DownProcDialog, ConnectionChangesAreHeardByNobodyElseWhileTheTransferRuns) 
     std::vector<bool> heard;
     QObject::connect(&bridge, &DeviceLinkBridge::connectionChanged, [&heard](bool c) { heard.push_back(c); });
     TransferDialog dialog(bridge, pub, MakeHooks(project));
-    dialog.Operation = DownProgram;
+    dialog.operation = DownProgram;
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return dialog.isRunning(); }));
     remote.Change(false);
@@ -228,7 +228,7 @@ TEST(DownProcDialog, TheBarFollowsTheExchangesAtItsOwnPace) {
     TransferDialog dialog(bridge, pub, MakeHooks(project));
     auto* bar = dialog.findChild<QProgressBar*>("ProgressBar1");
     ASSERT_NE(bar, nullptr);
-    dialog.Operation = DownReadBack;
+    dialog.operation = DownReadBack;
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return dialog.isRunning(); }));
     int changes = 0;
@@ -271,7 +271,7 @@ TEST(DownProcDialog, AFailedReadKeepsItsReasonAndAnEmptyBar) {
         box->accept();
     });
     closer.start(10);
-    dialog.Operation = DownReadBack;
+    dialog.operation = DownReadBack;
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(boxText, "T361:0777");

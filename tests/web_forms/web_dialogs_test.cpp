@@ -41,7 +41,7 @@ TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
     server_->codeLists().putShared("a", {"NUVASTO", "TV", "LG", "A1"}, "irremote", 2,
                                    deviceText("LG", "A1", "TV"));
     ShareDownloadDialog dialog(web());
-    dialog.ListMode = 1;
+    dialog.listMode = 1;
     EXPECT_EQ(dialog.windowTitle(), "Downloading share database");
     EXPECT_EQ(dialog.statusLabel->text(), "Please wait...");
     savePicture(dialog, "frmDownShare");
@@ -56,7 +56,7 @@ TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
 TEST_F(WebDialogsTest, AFailedRunKeepsTheShareDialogOpenUntilTheButton) {
     web().WebServiceRoot = DeadRoot();
     ShareDownloadDialog dialog(web());
-    dialog.ListMode = 1;
+    dialog.listMode = 1;
     dialog.show();
     ASSERT_TRUE(
         processEventsUntil([&] { return dialog.abortButton->text() == "Close"; })); // language text 42

@@ -99,7 +99,7 @@ void BatchProgramWindow::showFetchError(const QString& error) {
 void BatchProgramWindow::programNext() {
     if (!model_.canProgram()) return;
     device::TransferDialog dialog(bridge_, transfer_, makeHooks_(*model_.image()), this);
-    dialog.Operation = device::DownProgram;
+    dialog.operation = device::DownProgram;
     bool accepted = false;
     bool cancelled = false;
     if (runner_) {

@@ -214,8 +214,8 @@ void setColumnHeading(QObject* obj, int column, std::string_view value) {
 FormTranslator::FormTranslator(QWidget* owner) : owner_(owner) {}
 
 void FormTranslator::setLanguage(std::int32_t index) {
-    if (index == LanguageIndex) return;
-    LanguageIndex = index;
+    if (index == languageIndex) return;
+    languageIndex = index;
     apply();
 }
 
@@ -225,7 +225,7 @@ void FormTranslator::applyEntries(const std::vector<std::pair<std::string, std::
 }
 
 std::shared_ptr<const LanguageSil> FormTranslator::file() const {
-    return File ? File : std::make_shared<const LanguageSil>(Folder);
+    return languageFile ? languageFile : std::make_shared<const LanguageSil>(folder);
 }
 
 void FormTranslator::apply() {
@@ -233,8 +233,8 @@ void FormTranslator::apply() {
     const auto sil = file();
     if (!sil->exists()) return;
     const std::string form = owner_->objectName().toStdString();
-    const auto entries = sil->SectionEntries(LanguageIndex, form);
-    if (!entries.empty() || LanguageIndex == 0)
+    const auto entries = sil->SectionEntries(languageIndex, form);
+    if (!entries.empty() || languageIndex == 0)
         applyEntries(entries);
     else
         applyDefault();
@@ -283,12 +283,8 @@ void FormTranslator::applyEntry(std::string_view name, std::string_view value) {
     }
 }
 
-void FormTranslator::loadLanguageNames() {
-    Languages = file()->LoadLanguageNames();
-}
-
 void FormTranslator::loadLanguageNamesIn(std::int32_t n) {
-    Languages = file()->LoadLanguageNamesIn(n);
+    languages = file()->LoadLanguageNamesIn(n);
 }
 
 void translateForm(QWidget* form, const CoreState& core) {
@@ -296,8 +292,8 @@ void translateForm(QWidget* form, const CoreState& core) {
     // service or the user is never read as markup.
     plainTextLabels(form);
     FormTranslator lang(form);
-    lang.Folder = core.AppPath;
-    lang.File = LanguageSilOf(core);
+    lang.folder = core.AppPath;
+    lang.languageFile = LanguageSilOf(core);
     const std::int32_t index = core.LangIndex;
     lang.setLanguage(index == 0 ? 0 : index - 1);
 }

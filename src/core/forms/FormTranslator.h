@@ -29,13 +29,13 @@ class FormTranslator {
     // owner may be null: then only the language names can be loaded.
     explicit FormTranslator(QWidget* owner);
 
-    std::vector<std::string> Languages;
+    std::vector<std::string> languages;
     // The program folder that holds Data\Language.sil.
-    std::filesystem::path Folder;
+    std::filesystem::path folder;
     // The parsed file when the caller has it already; otherwise Folder's is read.
-    std::shared_ptr<const LanguageSil> File;
+    std::shared_ptr<const LanguageSil> languageFile;
     // The language last applied, 0-based; -1 before the first.
-    std::int32_t LanguageIndex = -1;
+    std::int32_t languageIndex = -1;
 
     void setLanguage(std::int32_t index);
     // The form's section of LanguageIndex, or language 0 when that section is empty.
@@ -43,7 +43,6 @@ class FormTranslator {
     void applyDefault();
     // One Name=Value entry; anything that does not fit is passed over.
     void applyEntry(std::string_view name, std::string_view value);
-    void loadLanguageNames();
     void loadLanguageNamesIn(std::int32_t n);
 
   private:

@@ -75,7 +75,7 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
     });
     connect(animationTimer_, &QTimer::timeout, this, [this] { followConnection(); });
     connect(waitLink_, &QTimer::timeout, this, [this] {
-        if (Cancelled) {
+        if (cancelled) {
             waitLink_->stop();
         } else if (controller_.Link().Connected()) {
             waitLink_->stop();
@@ -83,7 +83,7 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
         }
     });
     connect(cancelButton_, &QPushButton::clicked, this, [this] {
-        Cancelled = true;
+        cancelled = true;
         stopDownThread();
         reject();
     });
@@ -99,7 +99,7 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
     events.result = [this](std::int32_t value, const ByteArray& bytes, bool) { transferEnded(value, bytes); };
     events.message = [this](const std::string& text) {
         // Every box but the device information ends the transfer without success.
-        if (Operation != DownDeviceInfo) {
+        if (operation != DownDeviceInfo) {
             failureReason_ = text;
             clearProgress();
         }
@@ -194,7 +194,7 @@ void TransferDialog::showEvent(QShowEvent* event) {
 }
 
 void TransferDialog::startTransfer() {
-    if (Cancelled) return;
+    if (cancelled) return;
     if (!controller_.Link().Connected()) {
         // Wait without blocking the GUI; Cancel ends the wait.
         statusLabel_->setText(notConnectedText());
@@ -205,13 +205,13 @@ void TransferDialog::startTransfer() {
         toQString(languageText(serialFamily() ? core::msg::kPleaseWait : core::msg::kHidWorking)));
     progressBar_->setValue(0);
     stopDownThread();
-    if ((Operation == DownReadBack || Operation == 3) && hooks_.setProjectImage) hooks_.setProjectImage({});
+    if ((operation == DownReadBack || operation == 3) && hooks_.setProjectImage) hooks_.setProjectImage({});
     const ByteArray image = hooks_.projectImage ? hooks_.projectImage() : ByteArray{};
     DownSettings settings = hooks_.settings ? hooks_.settings() : DownSettings{};
     quietChanges_ = bridge_.holdConnectionNotices();
-    controller_.Start(std::move(settings), image, Addresses, Operation);
+    controller_.Start(std::move(settings), image, addresses, operation);
     transferRunning_ = true;
-    if (Operation == DownProgram && hooks_.deleteHistoryTemp) hooks_.deleteHistoryTemp();
+    if (operation == DownProgram && hooks_.deleteHistoryTemp) hooks_.deleteHistoryTemp();
 }
 
 void TransferDialog::stopDownThread() {
@@ -256,15 +256,15 @@ void TransferDialog::transferEnded(std::int32_t value, const ByteArray& bytes) {
     failureReason_.clear();
     progressValue_ = progressMaximum_;
     showProgress();
-    if (Operation == DownProgram)
+    if (operation == DownProgram)
         statusLabel_->setText(toQString(languageText(core::msg::kProgrammingFinished)));
-    if ((Operation == DownReadBack || Operation == 3) && hooks_.setProjectImage)
+    if ((operation == DownReadBack || operation == 3) && hooks_.setProjectImage)
         hooks_.setProjectImage(bytes);
     done(QDialog::Accepted);
 }
 
 void TransferDialog::done(int result) {
-    Cancelled = Cancelled || result != QDialog::Accepted;
+    cancelled = cancelled || result != QDialog::Accepted;
     stopDownThread();
     startDelay_->stop();
     animationTimer_->stop();
@@ -274,7 +274,7 @@ void TransferDialog::done(int result) {
 }
 
 void TransferDialog::closeEvent(QCloseEvent* event) {
-    Cancelled = true;
+    cancelled = true;
     stopDownThread();
     startDelay_->stop();
     animationTimer_->stop();

@@ -33,9 +33,9 @@ class TransferDialog : public QDialog {
     TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hooks hooks, QWidget* parent = nullptr);
     ~TransferDialog() override;
 
-    std::uint8_t Operation = 0;
-    UInt16List Addresses;
-    bool Cancelled = false;
+    std::uint8_t operation = 0;
+    UInt16List addresses;
+    bool cancelled = false;
     // The transfer ran and ended without success (Cancelled is then set too, as by a close).
     bool failed() const { return failed_; }
     // Why the last transfer failed as far as the dialog knows it: the box the transfer ended

@@ -1,5 +1,6 @@
 #include "device/image/ChipProtocolCode.h"
 
+#include "base/TextCodec.h"
 #include "device/image/ChipKindCode.h"
 #include "device/image/ChipPairs.h"
 #include "device/image/ChipUnits.h"
@@ -185,9 +186,7 @@ std::int32_t BuildChipProtocolCode(FormatDecoder& decoder, ProtocolFormat& forma
     if (!LoadKeyValues(decoder, format, firstValues)) return kChipCodeFailed;
 
     const ProtocolRecord& protocol = format.root().protocol();
-    std::string id = TrimAscii(protocol.protocolId);
-    std::transform(id.begin(), id.end(), id.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string id = base::toUpperAscii(TrimAscii(protocol.protocolId));
     const bool pid6667 = id == kPid6667;
     SymbolKindCode symbolKind = GetSymbolKindCode(format);
     if (pid6667) symbolKind = {"1001", 0};

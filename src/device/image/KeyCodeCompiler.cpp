@@ -1,5 +1,6 @@
 #include "device/image/KeyCodeCompiler.h"
 
+#include "base/TextCodec.h"
 #include "device/image/ChipFieldList.h"
 #include "device/image/DigitValues.h"
 #include "device/image/FormatWalk.h"
@@ -23,12 +24,6 @@ std::int32_t bitsPerDigitOf(std::int32_t symbolCount) {
     if (symbolCount <= 4) return 2;
     if (symbolCount <= 8) return 3;
     return 4;
-}
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 // The open length of an open-length field in thirds of a microsecond, less the correction.
@@ -88,7 +83,7 @@ bool CompileClientCode(ProtocolList& library, FormatDecoder& decoder, std::int32
     out.keyCount = static_cast<std::int32_t>(keys.size());
     if (protocolIndex < 0 || static_cast<std::size_t>(protocolIndex) >= library.size()) return false;
     ProtocolFormat& own = *library[static_cast<std::size_t>(protocolIndex)].format;
-    if (upper(TrimAscii(own.root().protocol().protocolId)) == kPid0119) {
+    if (base::toUpperAscii(TrimAscii(own.root().protocol().protocolId)) == kPid0119) {
         EncodePid0119Keys(keys, out.templ, out.keyData);
         return true;
     }

@@ -25,7 +25,7 @@ std::uint8_t slotKind(std::uint8_t slotState) {
     return kSlotKindOther;
 }
 
-// Per list and key number, the first used protocol holding that key (FindKeyCode for all).
+// Per list and key number, the first used protocol holding that key.
 using KeyTable = std::array<std::array<KeyCodeRef, kMaxKeyNumber>, kMaxKeyLists>;
 
 void fillKeyTable(const UsedProtocols& used, KeyTable& table) {
@@ -91,14 +91,6 @@ SlotKeyPlace PlaceSlotKey(const core::Project& info, std::size_t slot, std::size
     }
     if (learnable != odd) return {};
     return {static_cast<std::int32_t>(slot / 2), keyId};
-}
-
-KeyCodeRef FindKeyCode(const UsedProtocols& used, std::int32_t keyList, std::int32_t keyNumber) {
-    for (std::size_t p = 0; p < used.size(); ++p)
-        for (std::size_t j = 0; j < used[p].keys.size(); ++j)
-            if (used[p].keys[j].keyListIndex == keyList && used[p].keys[j].keyNumber == keyNumber)
-                return {static_cast<std::int32_t>(p), static_cast<std::int32_t>(j)};
-    return {};
 }
 
 std::size_t WrittenImageBytes(std::size_t imageBytes, bool serialFamily) {

@@ -73,9 +73,6 @@ struct SlotKeyPlace {
 };
 SlotKeyPlace PlaceSlotKey(const core::Project& info, std::size_t slot, std::size_t i);
 
-// The first used protocol holding the key of that list and number.
-KeyCodeRef FindKeyCode(const UsedProtocols& used, std::int32_t keyList, std::int32_t keyNumber);
-
 // The programming thread appends the image's sum and its complement (two u16) before writing.
 inline constexpr std::size_t kImageSealBytes = 4;
 // The serial programmers write the image in frames of 16 bytes, the last one padded with zeros.

@@ -63,7 +63,7 @@ bool CompileSingleKey(engine::ProtocolList& library, engine::FormatDecoder& deco
                       const std::vector<std::int32_t>& protocols, const EntryKeyLists& keyLists,
                       std::vector<CompiledEntry>& compiled);
 
-// Sets every key start to 0 and, on success, key.packet := head + body; returns the body length.
+// Sets every key start to 0 and, on success, key.packet = head + body; returns the body length.
 // 0, packet untouched, when the key has no protocol in the list's data, its data are shorter than
 // n, or a count, length or offset does not fit its field.
 std::int32_t BuildSingleKeyPacket(const std::vector<std::int32_t>& protocols,

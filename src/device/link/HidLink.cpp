@@ -1,5 +1,6 @@
 #include "device/link/HidLink.h"
 
+#include "base/TextCodec.h"
 #include "base/TextTrim.h"
 #include "device/link/DeviceReports.h"
 #include "device/link/LearnListener.h"
@@ -17,10 +18,7 @@ namespace ir::device {
 namespace {
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-           });
+    return base::equalsIgnoreAsciiCase(a, b);
 }
 
 std::unique_ptr<SerialTransport> OrPosixPort(std::unique_ptr<SerialTransport> port) {
@@ -98,11 +96,6 @@ void HidLink::SetProductList(std::vector<std::string> products) {
     products_ = std::move(products);
 }
 
-std::vector<std::string> HidLink::ProductList() const {
-    std::lock_guard lock(structureMutex_);
-    return products_;
-}
-
 void HidLink::SetAllowedSet(const std::vector<std::int32_t>& indexes) {
     std::lock_guard lock(structureMutex_);
     allowed_.reset();
@@ -110,11 +103,6 @@ void HidLink::SetAllowedSet(const std::vector<std::int32_t>& indexes) {
         if (index >= 0 && index < static_cast<std::int32_t>(allowed_.size()))
             allowed_.set(static_cast<std::size_t>(index));
     }
-}
-
-std::bitset<256> HidLink::AllowedSet() const {
-    std::lock_guard lock(structureMutex_);
-    return allowed_;
 }
 
 std::string HidLink::DevInst() const {

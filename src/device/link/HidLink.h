@@ -70,10 +70,8 @@ class HidLink : public ProgrammerLink {
     void SetOwnerDispatcher(OwnerDispatcher dispatcher);
     // Product strings by device index; detection compares them case-insensitively.
     void SetProductList(std::vector<std::string> products);
-    std::vector<std::string> ProductList() const;
     // Device indexes detection accepts (empty at start: nothing is accepted).
     void SetAllowedSet(const std::vector<std::int32_t>& indexes);
-    std::bitset<256> AllowedSet() const;
     void SetOnSerialProbe(SerialProbeHandler handler) { onSerialProbe_ = std::move(handler); }
 
     // Report lengths, report id included.

@@ -41,7 +41,8 @@ class ProgrammerLink {
     void SetLearning(bool value) noexcept;
     void SetMode(std::int32_t value) noexcept;
 
-    // One handler at a time; the transfer dialog saves it, clears it and puts it back.
+    // One handler of each kind at a time, a later one replacing the earlier: the GUI thread's
+    // DeviceLinkBridge sets both when it is made and clears them when it goes.
     ChangeHandler OnChange() const { return onChange_; }
     void SetOnChange(ChangeHandler handler) { onChange_ = std::move(handler); }
     LearnedHandler OnLearned() const { return onLearned_; }

@@ -1,8 +1,8 @@
 #pragma once
 // One transfer between the PC and a remote control through a programmer: identify the chip,
 // program an image, read a remote back, read or write learning blocks and block-mode bytes, or
-// show the device information, with the HID family's reports or the serial family's frames
-// (TDownUSBThreadSerial.cpp). Every device step retries until it succeeds or the owner stops
+// show the device information, with the HID family's reports or the serial family's frames.
+// Every device step retries until it succeeds or the owner stops
 // the thread; the thread reaches its owner only through TransferHost, and blocks only where the
 // host answers (a question, a box, a model load), each wait ending on a stop request.
 
@@ -153,7 +153,7 @@ class TransferJob {
     void WriteModeByteOperation();
     void ReadModeBytesOperation();
 
-    // Serial family (TDownUSBThreadSerial.cpp).
+    // Serial family.
     bool Transact(ByteArray& frame, std::int32_t wanted);
     bool SerialItems(std::int32_t count, std::int32_t pauseMs,
                      const std::function<bool(std::int32_t item)>& tryItem);

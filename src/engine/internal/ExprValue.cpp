@@ -1,5 +1,6 @@
 #include "engine/internal/ExprValue.h"
 
+#include "base/TextTrim.h"
 #include "engine/internal/ExpressionError.h"
 
 #include <charconv>
@@ -15,17 +16,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // A text read as a number: blanks around it and one leading sign allowed.
 bool TextToDouble(std::string_view text, double& value) {
-    text = Trim(text);
+    text = base::TrimControl(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -38,7 +31,7 @@ bool TextToDouble(std::string_view text, double& value) {
 
 // Exactly an optionally signed decimal integer within Int64.
 bool TextToInt64(std::string_view text, std::int64_t& value) {
-    text = Trim(text);
+    text = base::TrimControl(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);

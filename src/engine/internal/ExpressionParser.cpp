@@ -1,5 +1,7 @@
 #include "engine/internal/ExpressionParser.h"
 
+#include "base/TextCodec.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -132,10 +134,7 @@ bool EndsName(char c) {
 }
 
 std::string Upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return result;
+    return base::toUpperAscii(text);
 }
 
 bool IsAllBlank(std::string_view text) {

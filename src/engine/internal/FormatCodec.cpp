@@ -410,7 +410,7 @@ bool FormatCodec::TryRepeats(std::int32_t repeats, SymbolMatcher matcher, const 
     SegmentMatcher reader(*this, wave, matchBuffer_, expansion.segments);
     const bool read =
         matcher == SymbolMatcher::MarkFirst ? reader.MatchMarkFirst(digits) : reader.MatchMulti(digits);
-    return read && assembleFields(idIndex(), expansion.sequence, digits, params);
+    return read && AssembleFields(idIndex(), expansion.sequence, digits, params);
 }
 
 std::int32_t FormatCodec::ReadSegments(const Int32List& wave, const ExpandedSegments& codeLists,
@@ -445,7 +445,7 @@ bool FormatCodec::DecodeUnits(const Int32List& wave, UserParameters& params) {
     const SegmentExpansion& single = expand(1, false);
     DecodedDigits digits;
     if (SegmentMatcher(*this, wave, matchBuffer_, single.segments).MatchUnits(digits) < 0) return false;
-    if (!assembleFields(idIndex(), single.sequence, digits, params)) return false;
+    if (!AssembleFields(idIndex(), single.sequence, digits, params)) return false;
     encodeSequence(single.sequence);
     if (repeatLength <= 0) return true;
     const std::int64_t n = mergedCount(wave) - outsideLength;
@@ -518,7 +518,7 @@ bool FormatCodec::DecodeTwoSymbol(const Int32List& wave, UserParameters& params)
         encodeSequence(partial->sequence);
         return true;
     }
-    if (!assembleFields(idIndex(), single.sequence, digits, params)) return false;
+    if (!AssembleFields(idIndex(), single.sequence, digits, params)) return false;
     encodeSequence(frameSequence(repeatCount));
     if (repeatLength <= 0) return true;
 
@@ -567,7 +567,7 @@ bool FormatCodec::DecodeTrailingFrames(const Int32List& wave, UserParameters& pa
     const SegmentExpansion& expansion = expand(repeatCount, false);
     DecodedDigits digits;
     if (ReadSegments(wave, expansion.segments, digits) == 0 &&
-        assembleFields(idIndex(), expansion.sequence, digits, params)) {
+        AssembleFields(idIndex(), expansion.sequence, digits, params)) {
         encodeSequence(expansion.sequence);
         return true;
     }
@@ -594,7 +594,7 @@ bool FormatCodec::readWithoutClosingFrames(const Int32List& wave, std::int64_t g
     const SegmentExpansion& present = expand(repeatCount, true);
     DecodedDigits digits;
     if (ReadSegments(wave, present.segments, digits) != 0) return false;
-    if (!assembleFields(idIndex(), present.sequence, digits, params)) return false;
+    if (!AssembleFields(idIndex(), present.sequence, digits, params)) return false;
     encodeSequence(present.sequence);
     return true;
 }
@@ -620,10 +620,10 @@ bool FormatCodec::AssembleFields(const FrameSequence& sequence, const DecodedDig
         params.clear();
         return false;
     }
-    return assembleFields(idIndex(), sequence, digits, params);
+    return AssembleFields(idIndex(), sequence, digits, params);
 }
 
-bool FormatCodec::assembleFields(const FormatIdIndex& index, const FrameSequence& sequence,
+bool FormatCodec::AssembleFields(const FormatIdIndex& index, const FrameSequence& sequence,
                                  const DecodedDigits& digits, UserParameters& params) {
     bool checkDeferred = false;
     if (!assemblePass(index, sequence, digits, params, true, checkDeferred)) return false;

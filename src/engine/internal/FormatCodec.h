@@ -56,7 +56,7 @@ class FormatCodec : public CodecState {
     const SegmentExpansion& expand(std::int32_t repeats, bool skipAfter);
     // BuildFrameSequence(repeats, false), from the cache when it keeps the repeat count.
     const FrameSequence& frameSequence(std::int32_t repeats);
-    bool assembleFields(const FormatIdIndex& index, const FrameSequence& sequence,
+    bool AssembleFields(const FormatIdIndex& index, const FrameSequence& sequence,
                         const DecodedDigits& digits, UserParameters& params);
     // One pass of assembleFields; with deferChecks a check that fails keeps the digits read and
     // sets checkDeferred instead of failing.

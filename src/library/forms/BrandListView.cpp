@@ -26,7 +26,7 @@ void BrandListView::show(const BrandItems& brands, int selected) {
 
 QString BrandListView::text(int row) const {
     const BrandItem* b = brands_->at(row);
-    return b != nullptr ? QString::fromStdString(b->Name) : QString();
+    return b != nullptr ? QString::fromStdString(b->name) : QString();
 }
 
 void BrandListView::setCurrentRow(int row) {

@@ -47,6 +47,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <array>
 #include <chrono>
 #include <filesystem>
 
@@ -57,8 +58,10 @@ using core::forms::toStdString;
 
 namespace {
 
-CodeSetGridView* makeGrid(QWidget* parent, const char* name, const QStringList& headers, bool multi) {
-    auto* t = new CodeSetGridView(headers, multi, parent);
+template <std::size_t N>
+CodeSetGridView* makeGrid(QWidget* parent, const char* name, const QStringList& headers,
+                          const std::array<CodeSetField, N>& fields, bool multi) {
+    auto* t = new CodeSetGridView(headers, {fields.begin(), fields.end()}, multi, parent);
     t->setObjectName(QLatin1String(name));
     return t;
 }
@@ -210,9 +213,9 @@ void CodeChooserDialog::setDefaultSeams() {
 void CodeChooserDialog::attachLists() {
     // Missing keys take the settings dialog's defaults.
     const base::IniFile config = core::LoadConfigIni(ctx_.core());
-    options_.AutoSearch = config.readBool(core::kConfigSection, "AutoSearch", core::kDefaultAutoSearch);
-    options_.BrandLeft = config.readBool(core::kConfigSection, "BrandLeft", core::kDefaultBrandLeft);
-    options_.TypeByPage = config.readBool(core::kConfigSection, "TypeByPage", core::kDefaultTypeByPage);
+    options_.autoSearch = config.readBool(core::kConfigSection, "AutoSearch", core::kDefaultAutoSearch);
+    options_.brandLeft = config.readBool(core::kConfigSection, "BrandLeft", core::kDefaultBrandLeft);
+    options_.typeByPage = config.readBool(core::kConfigSection, "TypeByPage", core::kDefaultTypeByPage);
 
     core::FactoryDb& db = ctx_.factoryDb();
     if (db.RemoteDb.SearchKeys.size() != db.RemoteDb.Models.size())
@@ -292,8 +295,8 @@ void CodeChooserDialog::buildMyDatabasePage() {
     myModelFilter = makeEdit(page, "Edit4");
     mySearchButton = makeButton(page, "BitBtn1", "Search");
     myResetButton = makeButton(page, "BitBtn2", "Reset");
-    myGrid = makeGrid(page, "tsGrid1", {"Device", "Model", "Code NO.", "id"}, true);
-    myGrid->setColumnHidden(kMyRecord, true);
+    myGrid = makeGrid(page, "tsGrid1", {"Device", "Model", "Code NO."}, kMyFields, true);
+    myGrid->follow(my_);
     auto* buttons = new QWidget(page);
     myDeleteButton = makeButton(buttons, "BitBtn6", "&Delete");
     myUploadButton = makeButton(buttons, "BitBtn8", "Upload");
@@ -327,10 +330,10 @@ void CodeChooserDialog::buildFactoryPage() {
     factorySearchButton = makeButton(page, "BitBtn5", "Search");
     factoryResetButton = makeButton(page, "BitBtn4", "Reset");
     factoryUpdateButton = makeTool(page, "SpeedButton1", "Update", 1);
-    factoryGrid = makeGrid(page, "tsGrid2",
-                           {"id", "Device", "Model", "Code NO.", "Provider", "Downloads", "Column 7"}, false);
+    factoryGrid = makeGrid(page, "tsGrid2", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"},
+                           kFactoryFields, false);
     factoryGrid->setColumnHidden(kFactoryId, true);
-    factoryGrid->setColumnHidden(kFactoryShared, true);
+    factoryGrid->follow(factory_);
     QWidget* bottom = buildFactoryBottom();
     layoutTab(page, {factoryDevices,
                      makeLabel(page, "Label3", "Brand Filter"),
@@ -375,8 +378,10 @@ void CodeChooserDialog::buildOwnerPage() {
     ownerSearchButton = makeTool(page, "SpeedButton2", "Search", 0);
     ownerResetButton = makeTool(page, "SpeedButton4", "Reset", 0);
     ownerUpdateButton = makeTool(page, "SpeedButton3", "Update", 1);
-    ownerGrid = makeGrid(page, "tsGrid4", {"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"}, false);
+    ownerGrid = makeGrid(page, "tsGrid4", {"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"},
+                         kOwnerFields, false);
     ownerGrid->setColumnHidden(kOwnerId, true);
+    ownerGrid->follow(owner_);
     ownerNewPanel = new QWidget(page);
     ownerNewPanel->setObjectName(QStringLiteral("pnlNewer2"));
     auto* newerRow = new QHBoxLayout(ownerNewPanel);
@@ -403,9 +408,10 @@ void CodeChooserDialog::buildPublicPage() {
     publicSearchButton = makeButton(page, "BitBtn7", "Search");
     publicResetButton = makeButton(page, "BitBtn9", "Reset");
     publicUpdateButton = makeTool(page, "SpeedButton11", "Update", 2);
-    publicGrid =
-        makeGrid(page, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"}, false);
+    publicGrid = makeGrid(page, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"},
+                          kPublicFields, false);
     publicGrid->setColumnHidden(kPublicId, true);
+    publicGrid->follow(public_);
     QWidget* bottom = buildPublicBottom();
     layoutTab(page, {publicDevices,
                      makeLabel(page, "Label5", "Brand Filter"),
@@ -517,8 +523,8 @@ void CodeChooserDialog::placeAreas() {
     }
 }
 
-template <typename Tab>
-void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChooserDialog::*show)()) {
+void CodeChooserDialog::connectTab(BrandTabModel& tab, const TabInputs& in,
+                                   void (CodeChooserDialog::*show)()) {
     connect(in.brandFilter, &QLineEdit::textChanged, this, [this, &tab, show](const QString& t) {
         tab.setBrandFilter(toStdString(t));
         (this->*show)();
@@ -529,7 +535,7 @@ void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChoo
         (this->*show)();
     };
     connect(in.modelFilter, &QLineEdit::textChanged, this, [this, search] {
-        if (options_.AutoSearch) search();
+        if (options_.autoSearch) search();
     });
     connect(in.modelFilter, &QLineEdit::returnPressed, this, search);
     connect(in.search, &QPushButton::clicked, this, search);
@@ -541,9 +547,8 @@ void CodeChooserDialog::connectTab(Tab& tab, const TabInputs& in, void (CodeChoo
         tab.reset();
         (this->*show)();
     });
-    connect(in.brands, &BrandListView::currentRowChanged, this, [this, &tab, grid = in.grid](int row) {
+    connect(in.brands, &BrandListView::currentRowChanged, this, [this, &tab](int row) {
         tab.selectBrand(row);
-        grid->show(tab.rows());
         updateActions();
     });
     connect(in.devices, &QListWidget::itemChanged, this,
@@ -562,10 +567,9 @@ void CodeChooserDialog::connectInput() {
 void CodeChooserDialog::connectLists() {
     connectTab(factory_,
                {factoryBrandFilter, factoryModelFilter, factorySearchButton, factoryResetButton,
-                factoryBrands, factoryDevices, factoryGrid},
+                factoryBrands, factoryDevices},
                &CodeChooserDialog::showFactory);
-    connectTab(my_,
-               {myBrandFilter, myModelFilter, mySearchButton, myResetButton, myBrands, myDevices, myGrid},
+    connectTab(my_, {myBrandFilter, myModelFilter, mySearchButton, myResetButton, myBrands, myDevices},
                &CodeChooserDialog::showMy);
     // My Database takes several brands at once for its actions.
     connect(myBrands, &BrandListView::itemSelectionChanged, this, [this] {
@@ -577,7 +581,7 @@ void CodeChooserDialog::connectLists() {
     });
     connectTab(public_,
                {publicBrandFilter, publicModelFilter, publicSearchButton, publicResetButton, publicBrands,
-                publicDevices, publicGrid},
+                publicDevices},
                &CodeChooserDialog::showPublic);
     for (CodeSetGridView* grid : {myGrid, factoryGrid, publicGrid, ownerGrid}) {
         connect(grid, &CodeSetGridView::cellDoubleClicked, this, [this] { takeCode(TakenBy::DoubleClick); });
@@ -593,7 +597,7 @@ void CodeChooserDialog::connectOwnerTab() {
         showOwner();
     };
     connect(ownerModelFilter, &QLineEdit::textChanged, this, [this, ownerSearch] {
-        if (options_.AutoSearch) ownerSearch();
+        if (options_.autoSearch) ownerSearch();
     });
     connect(ownerModelFilter, &QLineEdit::returnPressed, this, ownerSearch);
     connect(ownerSearchButton, &QToolButton::clicked, this, ownerSearch);
@@ -668,7 +672,7 @@ void CodeChooserDialog::say(const QString& message, const QString& caption) {
 }
 
 void CodeChooserDialog::say(const ChooserMessage& message) {
-    say(toQString(message.Text), toQString(message.Caption));
+    say(toQString(message.text), toQString(message.caption));
 }
 
 bool CodeChooserDialog::ask(const QString& message) {
@@ -698,8 +702,8 @@ void CodeChooserDialog::setBusy(bool busy) {
 
 void CodeChooserDialog::loadSharedLists() {
     const ChooserRequests::ListsRead read = requests_.loadLists(ctx_.factoryDb().SearchIgnoreChars);
-    shareListRead_ = read.ShareList;
-    shareIndexRead_ = read.ShareIndex;
+    shareListRead_ = read.shareList;
+    shareIndexRead_ = read.shareIndex;
 }
 
 void CodeChooserDialog::reloadFactoryTab() {
@@ -721,7 +725,7 @@ void CodeChooserDialog::reloadInternetTab() {
 }
 
 void CodeChooserDialog::reloadOwnerTab() {
-    owner_.ShowAll = ownerListShowsAll();
+    owner_.showAll = ownerListShowsAll();
     owner_.setFilter(toStdString(ownerModelFilter->text()));
     owner_.reload(toStdString(text(core::msg::kAllEntries)));
     showOwner();
@@ -734,9 +738,9 @@ bool CodeChooserDialog::ownerListShowsAll() const {
 
 void CodeChooserDialog::showListStates() {
     const ChooserListStates states = decide_.listStates(shareListRead_, shareIndexRead_);
-    publicCountLabel->setText(toQString(states.PublicCount));
-    ownerGrid->setToolTip(core::forms::plainToolTip(toQString(states.OwnerTip)));
-    factoryCountLabel->setText(toQString(states.FactoryCount));
+    publicCountLabel->setText(toQString(states.publicCount));
+    ownerGrid->setToolTip(core::forms::plainToolTip(toQString(states.ownerTip)));
+    factoryCountLabel->setText(toQString(states.factoryCount));
 }
 
 void CodeChooserDialog::retranslate() {
@@ -757,8 +761,8 @@ void CodeChooserDialog::retranslate() {
     showDevices(publicDevices, public_.devices());
     showDevices(ownerDevices, owner_.devices());
     showListStates();
-    showFilterMark(factoryGrid, factory_.Filter.On);
-    showFilterMark(myGrid, my_.Filter.On);
+    showFilterMark(factoryGrid, factory_.filter.on);
+    showFilterMark(myGrid, my_.filter.on);
     if (newsCounters_) showNewsCounters(newsCounters_->up, newsCounters_->sys, newsCounters_->raw);
     updateLoginLabel();
 }
@@ -772,13 +776,11 @@ void CodeChooserDialog::showSearchableLists(ChooserTab tab) {
     if (tab == ChooserTab::Factory) {
         showDevices(factoryDevices, factory_.devices());
         factoryBrands->show(factory_.brands(), factory_.selectedBrand());
-        factoryGrid->show(factory_.rows());
-        showFilterMark(factoryGrid, factory_.Filter.On);
+        showFilterMark(factoryGrid, factory_.filter.on);
     } else {
         showDevices(myDevices, my_.devices());
         myBrands->show(my_.brands(), my_.selectedBrand());
-        myGrid->show(my_.rows());
-        showFilterMark(myGrid, my_.Filter.On);
+        showFilterMark(myGrid, my_.filter.on);
     }
 }
 
@@ -797,35 +799,33 @@ void CodeChooserDialog::showMy() {
 void CodeChooserDialog::showPublic() {
     showDevices(publicDevices, public_.devices());
     publicBrands->show(public_.brands(), public_.selectedBrand());
-    publicGrid->show(public_.rows());
     updateActions();
 }
 
 void CodeChooserDialog::showOwner() {
     showDevices(ownerDevices, owner_.devices());
-    ownerGrid->show(owner_.rows());
     updateActions();
 }
 
 void CodeChooserDialog::updateActions() {
     ChooserSelection selection;
-    selection.Tab = tabs->currentIndex();
-    selection.CurrentRow = selection.Tab >= 0 && selection.Tab < 4 &&
-                           currentGridRow(static_cast<ChooserTab>(selection.Tab)) >= 0;
-    selection.MyCurrentRow = myGrid->currentRow() >= 0;
-    selection.MyRowsSelected = myGrid->rowCount() > 0 && !myGrid->selectedRows().empty();
-    selection.MyBrandsSelected = myBrands->selectionModel()->hasSelection();
+    selection.tab = tabs->currentIndex();
+    selection.currentRow = selection.tab >= 0 && selection.tab < 4 &&
+                           currentGridRow(static_cast<ChooserTab>(selection.tab)) >= 0;
+    selection.myCurrentRow = myGrid->currentRow() >= 0;
+    selection.myRowsSelected = myGrid->rowCount() > 0 && !myGrid->selectedRows().empty();
+    selection.myBrandsSelected = myBrands->selectionModel()->hasSelection();
     const ChooserActionState state = decide_.state(selection);
-    openSearchButton->setEnabled(state.OpenSearch);
-    addToMyDatabaseAction->setEnabled(state.AddToMyDatabase);
-    factoryAddButton->setEnabled(state.AddToMyDatabase);
-    publicAddButton->setEnabled(state.AddToMyDatabase);
+    openSearchButton->setEnabled(state.openSearch);
+    addToMyDatabaseAction->setEnabled(state.addToMyDatabase);
+    factoryAddButton->setEnabled(state.addToMyDatabase);
+    publicAddButton->setEnabled(state.addToMyDatabase);
     for (QAction* a : {deleteMyAction, uploadMyAction, copyMyAction, renameMyAction, editMyAction})
-        a->setEnabled(state.MyRow);
+        a->setEnabled(state.myRow);
     for (QPushButton* b : {myDeleteButton, myUploadButton, myRenameButton, myCopyButton})
-        b->setEnabled(state.MyRow);
-    exportRowsAction->setEnabled(state.ExportRows);
-    exportBrandsAction->setEnabled(state.ExportBrands);
+        b->setEnabled(state.myRow);
+    exportRowsAction->setEnabled(state.exportRows);
+    exportBrandsAction->setEnabled(state.exportBrands);
 }
 
 CodeSetGridView* CodeChooserDialog::gridOf(ChooserTab tab) const {
@@ -851,7 +851,7 @@ std::int32_t CodeChooserDialog::currentGridRow(ChooserTab tab) const {
 }
 
 void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
-    if (!options_.TypeByPage) return;
+    if (!options_.typeByPage) return;
     // The same ticks as before leave the lists, and a docked search's progress, as they are.
     if (factory_.tickDevicesOfPage(toStdString(pageName))) showFactory();
     if (my_.tickDevicesOfPage(toStdString(pageName))) showMy();
@@ -879,8 +879,8 @@ void CodeChooserDialog::updateLoginLabel() {
         ownerGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
     const bool showAll = ownerListShowsAll();
-    if (showAll != owner_.ShowAll) {
-        owner_.ShowAll = showAll;
+    if (showAll != owner_.showAll) {
+        owner_.showAll = showAll;
         owner_.fillGrid();
         showOwner();
     }
@@ -889,16 +889,16 @@ void CodeChooserDialog::updateLoginLabel() {
 void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
     newsCounters_ = NewsCounters{upCount, sys, rawCount};
     const ChooserNews news = decide_.news(upCount, sys, rawCount);
-    factoryNewPanel->setVisible(news.FactoryPanel);
-    ownerNewPanel->setVisible(news.OwnerPanel);
-    factoryNewLabel->setText(toQString(news.FactoryText));
-    publicNewPanel->setVisible(news.PublicPanel);
-    publicNewLabel->setText(toQString(news.PublicText));
+    factoryNewPanel->setVisible(news.factoryPanel);
+    ownerNewPanel->setVisible(news.ownerPanel);
+    factoryNewLabel->setText(toQString(news.factoryText));
+    publicNewPanel->setVisible(news.publicPanel);
+    publicNewLabel->setText(toQString(news.publicText));
 }
 
 void CodeChooserDialog::setSharedHidden(bool hidden) {
-    if (factory_.HideShared == hidden) return;
-    factory_.HideShared = hidden;
+    if (factory_.hideShared == hidden) return;
+    factory_.hideShared = hidden;
     reloadFactoryTab();
 }
 
@@ -983,24 +983,24 @@ void CodeChooserDialog::takeCode(TakenBy how) {
     if (runner_->busy()) return;
     const ChooserTab tab = currentTab();
     const TakeStep step = decide_.take(tab, currentGridRow(tab), how);
-    if (step.What != TakeStep::Kind::Download) return followTake(step);
-    request(requests_.download(step.Path),
-            [this, pending = step.Result](const ChooserRequests::Reply& reply) {
+    if (step.what != TakeStep::Kind::Download) return followTake(step);
+    request(requests_.download(step.path),
+            [this, pending = step.result](const ChooserRequests::Reply& reply) {
                 TakeStep done = decide_.downloaded(pending, reply);
-                if (done.Message) say(*done.Message);
-                emit webActionFinished(reply.Ok, done.Message ? toQString(done.Message->Text) : QString());
-                done.Message.reset();
+                if (done.message) say(*done.message);
+                emit webActionFinished(reply.ok, done.message ? toQString(done.message->text) : QString());
+                done.message.reset();
                 followTake(done);
             });
 }
 
 void CodeChooserDialog::followTake(const TakeStep& step) {
-    if (step.ReloadWebTabs) reloadWebTabs();
-    if (step.Message) say(*step.Message);
-    switch (step.What) {
+    if (step.reloadWebTabs) reloadWebTabs();
+    if (step.message) say(*step.message);
+    switch (step.what) {
     case TakeStep::Kind::Accept:
-        result_ = step.Result;
-        if (step.LogFactoryTake) requests_.logFactoryTake(result_);
+        result_ = step.result;
+        if (step.logFactoryTake) requests_.logFactoryTake(result_);
         return accept();
     case TakeStep::Kind::Close:
         return reject();
@@ -1013,54 +1013,54 @@ void CodeChooserDialog::followTake(const TakeStep& step) {
 void CodeChooserDialog::addToMyDatabase() {
     const ChooserTab tab = currentTab();
     const AddStep step = decide_.add(tab, currentGridRow(tab));
-    if (step.ReloadWebTabs) reloadWebTabs();
-    if (step.Message) say(*step.Message);
-    if (step.What == AddStep::Kind::Nothing || (step.Question && !ask(*step.Question))) return;
-    if (step.What == AddStep::Kind::Store) return storeAdded(step, step.Taken.Keys);
-    request(requests_.download(step.Path), [this, step](const ChooserRequests::Reply& reply) {
-        if (!reply.Ok) {
+    if (step.reloadWebTabs) reloadWebTabs();
+    if (step.message) say(*step.message);
+    if (step.what == AddStep::Kind::Nothing || (step.question && !ask(*step.question))) return;
+    if (step.what == AddStep::Kind::Store) return storeAdded(step, step.taken.keys);
+    request(requests_.download(step.path), [this, step](const ChooserRequests::Reply& reply) {
+        if (!reply.ok) {
             const ChooserMessage failed = decide_.replyText(reply);
             say(failed);
-            emit webActionFinished(false, toQString(failed.Text));
+            emit webActionFinished(false, toQString(failed.text));
             return;
         }
-        const ActionOutcome stored = decide_.store(step, reply.Keys);
+        const ActionOutcome stored = decide_.store(step, reply.keys);
         if (!failedAction(stored)) {
             reloadMyDatabase();
             say(decide_.saved());
         }
-        emit webActionFinished(stored.Ok, toQString(stored.Error));
+        emit webActionFinished(stored.ok, toQString(stored.error));
     });
 }
 
 void CodeChooserDialog::storeAdded(const AddStep& step, const core::CodeKeys& keys) {
     if (failedAction(decide_.store(step, keys))) return;
     reloadMyDatabase();
-    if (step.LogFactoryTake) requests_.logFactoryTake(step.Taken);
+    if (step.logFactoryTake) requests_.logFactoryTake(step.taken);
     say(decide_.saved());
 }
 
 void CodeChooserDialog::deleteFromMy() {
     const RecordStep step = decide_.remove(currentGridRow(ChooserTab::MyDatabase));
-    if (step.Record < 0 || (step.Question && !ask(*step.Question))) return;
-    if (failedAction(actions_.remove(step.Record))) return;
+    if (step.record < 0 || (step.question && !ask(*step.question))) return;
+    if (failedAction(actions_.remove(step.record))) return;
     reloadMyDatabase();
 }
 
 bool CodeChooserDialog::editNames(RecordStep& record) {
-    if (record.Message) say(*record.Message);
-    if (record.Damaged) offerSetAside();
-    return record.Record >= 0 && editRemoteInfo && editRemoteInfo(record.Device, record.Brand, record.Model);
+    if (record.message) say(*record.message);
+    if (record.damaged) offerSetAside();
+    return record.record >= 0 && editRemoteInfo && editRemoteInfo(record.device, record.brand, record.model);
 }
 
 void CodeChooserDialog::copyToNew() {
     RecordStep record = decide_.edit(currentGridRow(ChooserTab::MyDatabase));
     if (!editNames(record)) return;
-    const NamesStep names = decide_.copyNames(record.Record, record.Device, record.Brand, record.Model);
-    if (names.Message) say(*names.Message);
-    if (!names.Go || (names.Question && !ask(*names.Question))) return;
+    const NamesStep names = decide_.copyNames(record.record, record.device, record.brand, record.model);
+    if (names.message) say(*names.message);
+    if (!names.go || (names.question && !ask(*names.question))) return;
     if (failedAction(
-            actions_.copyToNew(record.Record, names.Replace, record.Device, record.Brand, record.Model)))
+            actions_.copyToNew(record.record, names.replace, record.device, record.brand, record.model)))
         return;
     reloadMyDatabase();
     say(decide_.saved());
@@ -1069,10 +1069,10 @@ void CodeChooserDialog::copyToNew() {
 void CodeChooserDialog::renameMy() {
     RecordStep record = decide_.edit(currentGridRow(ChooserTab::MyDatabase));
     if (!editNames(record)) return;
-    const NamesStep names = decide_.renameNames(record.Device, record.Brand, record.Model);
-    if (names.Message) say(*names.Message);
-    if (!names.Go) return;
-    if (failedAction(actions_.rename(record.Record, record.Device, record.Brand, record.Model))) return;
+    const NamesStep names = decide_.renameNames(record.device, record.brand, record.model);
+    if (names.message) say(*names.message);
+    if (!names.go) return;
+    if (failedAction(actions_.rename(record.record, record.device, record.brand, record.model))) return;
     reloadMyDatabase();
 }
 
@@ -1099,7 +1099,7 @@ void CodeChooserDialog::searchOptions() {
     dialog.pages->setCurrentWidget(dialog.searchPage);
     ChooserOptions options = options_;
     if (dialog.exec() == QDialog::Accepted) {
-        options.AutoSearch = dialog.autoSearch->isChecked();
+        options.autoSearch = dialog.autoSearch->isChecked();
         core::FactoryDb& db = ctx_.factoryDb();
         const std::string ignore = toStdString(dialog.ignoredChars->text());
         if (ignore != db.SearchIgnoreChars) {
@@ -1107,13 +1107,13 @@ void CodeChooserDialog::searchOptions() {
             core::BuildModelSearchKeys(ignore, db.RemoteDb);
         }
     }
-    options.BrandLeft = dialog.brandLeftMatch->isChecked();
-    options.TypeByPage = dialog.typeByPage->isChecked();
+    options.brandLeft = dialog.brandLeftMatch->isChecked();
+    options.typeByPage = dialog.typeByPage->isChecked();
     applySettings(options);
 }
 
 void CodeChooserDialog::applySettings(const ChooserOptions& options) {
-    const bool brandLeftChanged = options.BrandLeft != options_.BrandLeft;
+    const bool brandLeftChanged = options.brandLeft != options_.brandLeft;
     options_ = options;
     const std::string& ignore = ctx_.factoryDb().SearchIgnoreChars;
     const bool ignoreChanged = ignore != ignoreChars_;
@@ -1132,12 +1132,12 @@ void CodeChooserDialog::applySettings(const ChooserOptions& options) {
 
 void CodeChooserDialog::updateLists(int tag) {
     web::forms::ShareDownloadDialog dialog(ctx_.web(), this);
-    dialog.ListMode = tag == 1 ? 0 : 1;
+    dialog.listMode = tag == 1 ? 0 : 1;
     if (dialog.exec() == web::forms::ShareDownloadDialog::kResultOk) {
         const ChooserRequests::ListsRead read =
             requests_.loadListsAfterRun(ctx_.factoryDb().SearchIgnoreChars, tag == 1);
-        shareListRead_ = read.ShareList;
-        shareIndexRead_ = read.ShareIndex;
+        shareListRead_ = read.shareList;
+        shareIndexRead_ = read.shareIndex;
         if (tag == 1) {
             reloadFactoryTab();
             reloadOwnerTab();
@@ -1168,9 +1168,9 @@ void CodeChooserDialog::loginClicked() {
 // The browser logs in through a one-time link; the password never goes into an address.
 void CodeChooserDialog::manageUploads() {
     request(requests_.manageAddress(), [this](const ChooserRequests::Reply& reply) {
-        if (reply.Ok && openAddress) openAddress(toQString(reply.Text));
-        if (!reply.Ok) say(decide_.replyText(reply));
-        emit webActionFinished(reply.Ok, reply.Ok ? QString() : toQString(reply.Text));
+        if (reply.ok && openAddress) openAddress(toQString(reply.text));
+        if (!reply.ok) say(decide_.replyText(reply));
+        emit webActionFinished(reply.ok, reply.ok ? QString() : toQString(reply.text));
     });
 }
 
@@ -1181,22 +1181,22 @@ void CodeChooserDialog::uploadMy() {
     if (!ctx_.web().UserInfo.Logged) return;
     std::vector<std::uint8_t> deviceText;
     const RecordStep step = decide_.upload(row, deviceText);
-    if (step.Message) say(*step.Message);
-    if (step.Record < 0) return;
+    if (step.message) say(*step.message);
+    if (step.record < 0) return;
     request(requests_.upload(std::move(deviceText)), [this](const ChooserRequests::Reply& reply) {
         const ChooserMessage answer = decide_.replyText(reply, true);
         say(answer);
-        emit webActionFinished(reply.Ok, toQString(answer.Text));
+        emit webActionFinished(reply.ok, toQString(answer.text));
     });
 }
 
 void CodeChooserDialog::ownerDelete() {
     const OwnerStep step = decide_.ownerDelete(currentGridRow(ChooserTab::Owner));
-    if (!step.Go || (step.Question && !ask(*step.Question))) return;
-    request(requests_.deleteUpload(step.Id), [this, step](const ChooserRequests::Reply& reply) {
-        if (reply.Ok) {
+    if (!step.go || (step.question && !ask(*step.question))) return;
+    request(requests_.deleteUpload(step.id), [this, step](const ChooserRequests::Reply& reply) {
+        if (reply.ok) {
             // The list may have changed while the request ran: the entry goes by its ID.
-            requests_.forgetUpload(step.Index, step.Id);
+            requests_.forgetUpload(step.index, step.id);
             // The factory tab lists the same entries by index: it is shown again too.
             reloadWebTabs();
             emit webActionFinished(true, {});
@@ -1204,22 +1204,22 @@ void CodeChooserDialog::ownerDelete() {
         }
         const ChooserMessage refused = decide_.refused(reply);
         say(refused);
-        emit webActionFinished(false, toQString(refused.Text));
+        emit webActionFinished(false, toQString(refused.text));
     });
 }
 
 void CodeChooserDialog::ownerEdit() {
     const OwnerStep step = decide_.ownerEdit(currentGridRow(ChooserTab::Owner));
-    if (!step.Go) return;
-    request(requests_.uploadInfo(step.Id), [this, id = step.Id](const ChooserRequests::Reply& reply) {
-        if (reply.Ok) {
+    if (!step.go) return;
+    request(requests_.uploadInfo(step.id), [this, id = step.id](const ChooserRequests::Reply& reply) {
+        if (reply.ok) {
             emit webActionFinished(true, {});
-            emit editUploadRequested(id, toQString(reply.Text));
+            emit editUploadRequested(id, toQString(reply.text));
             return;
         }
         const ChooserMessage failed = decide_.replyText(reply);
         say(failed);
-        emit webActionFinished(false, toQString(failed.Text));
+        emit webActionFinished(false, toQString(failed.text));
     });
 }
 
@@ -1261,7 +1261,6 @@ void CodeChooserDialog::toggleSearchPanel() {
     candidatesChanged(static_cast<ChooserTab>(tabs->currentIndex()));
     fitSearchArea(true);
     QApplication::restoreOverrideCursor();
-    emit searchPanelRequested();
 }
 
 void CodeChooserDialog::dockSearch() {

@@ -185,8 +185,6 @@ class CodeChooserDialog : public QDialog {
     void tipsRequested();
     void editUploadRequested(qint32 uploadId, const QString& deviceText);
     void editMyCodeRequested(qint32 record);
-    // The search panel was opened or closed.
-    void searchPanelRequested();
     // A web action ended (after its message was shown).
     void webActionFinished(bool ok, const QString& message);
 
@@ -224,10 +222,8 @@ class CodeChooserDialog : public QDialog {
         QPushButton* reset;
         BrandListView* brands;
         QListWidget* devices;
-        CodeSetGridView* grid;
     };
-    template <typename Tab>
-    void connectTab(Tab& tab, const TabInputs& inputs, void (CodeChooserDialog::*show)());
+    void connectTab(BrandTabModel& tab, const TabInputs& inputs, void (CodeChooserDialog::*show)());
     void loadSharedLists();
     void reloadFactoryTab();
     void reloadMyTab();

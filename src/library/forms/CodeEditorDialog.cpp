@@ -70,26 +70,26 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     actSetLearning = action("actSetLearning", "To Learning", {});
     actSetLearning->setCheckable(true);
 
-    auto* Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    deviceCombo = new QComboBox(Panel1);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    deviceCombo = new QComboBox(panel);
     deviceCombo->setObjectName(QStringLiteral("cmbEditDev"));
     deviceCombo->setEditable(true);
     deviceCombo->lineEdit()->setMaxLength(kTypeTypedLimit);
     deviceCombo->setMinimumContentsLength(6);
-    brandEdit = new QLineEdit(Panel1);
+    brandEdit = new QLineEdit(panel);
     brandEdit->setObjectName(QStringLiteral("edtEdtBrand"));
     brandEdit->setMaxLength(kNameTypedLimit);
-    modelEdit = new QLineEdit(Panel1);
+    modelEdit = new QLineEdit(panel);
     modelEdit->setObjectName(QStringLiteral("edtEdtModel"));
     modelEdit->setMaxLength(kNameTypedLimit);
-    auto label = [Panel1](const char* name, const char* text, QWidget* buddy) {
-        auto* l = new QLabel(QString::fromLatin1(text), Panel1);
+    auto label = [panel](const char* name, const char* text, QWidget* buddy) {
+        auto* l = new QLabel(QString::fromLatin1(text), panel);
         l->setObjectName(QLatin1String(name));
         l->setBuddy(buddy);
         return l;
     };
-    auto* fields = new QHBoxLayout(Panel1);
+    auto* fields = new QHBoxLayout(panel);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->addWidget(label("Label1", "Type", deviceCombo));
     fields->addWidget(deviceCombo);
@@ -122,7 +122,7 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(6, 0, 6, 0);
     main->addWidget(toolBar);
-    main->addWidget(Panel1);
+    main->addWidget(panel);
     main->addWidget(keyGrid, 1);
     main->addWidget(statusLine);
 

@@ -6,8 +6,9 @@
 
 namespace ir::library::forms {
 
-CodeSetGridView::CodeSetGridView(QStringList headings, bool multiSelect, QWidget* parent)
-    : QTableView(parent), rows_(new CodeSetTableModel(std::move(headings), this)) {
+CodeSetGridView::CodeSetGridView(QStringList headings, std::vector<CodeSetField> fields, bool multiSelect,
+                                 QWidget* parent)
+    : QTableView(parent), rows_(new CodeSetTableModel(std::move(headings), std::move(fields), this)) {
     setModel(rows_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
@@ -20,12 +21,10 @@ CodeSetGridView::CodeSetGridView(QStringList headings, bool multiSelect, QWidget
             &CodeSetGridView::itemSelectionChanged);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CodeSetGridView::itemSelectionChanged);
-}
-
-void CodeSetGridView::show(const GridRows& rows) {
-    const QSignalBlocker block(this);
-    rows_->show(rows);
-    if (!rows.empty()) setCurrentCell(0, 0);
+    connect(rows_, &QAbstractItemModel::modelReset, this, [this] {
+        const QSignalBlocker block(this);
+        if (rows_->rowCount() > 0) setCurrentCell(0, 0);
+    });
 }
 
 void CodeSetGridView::setCurrentCell(int row, int column) {

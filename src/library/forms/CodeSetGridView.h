@@ -3,6 +3,7 @@
 // with the few calls of a table widget the chooser and its callers use (rows by number, the
 // current row, a cell's text, a double click on a cell).
 
+#include "library/models/CodeSetTabModel.h"
 #include "library/models/CodeSetTableModel.h"
 
 #include <QTableView>
@@ -13,11 +14,13 @@ namespace ir::library::forms {
 class CodeSetGridView : public QTableView {
     Q_OBJECT
   public:
-    // One row or several selected at a time.
-    CodeSetGridView(QStringList headings, bool multiSelect, QWidget* parent = nullptr);
+    // One row or several selected at a time; one column per field.
+    CodeSetGridView(QStringList headings, std::vector<CodeSetField> fields, bool multiSelect,
+                    QWidget* parent = nullptr);
 
-    // The rows shown anew, the first one current, without signals.
-    void show(const GridRows& rows);
+    // The tab's rows shown, anew after each of its changes with the first one current (without
+    // signals).
+    void follow(const CodeSetTabModel& tab) { rows_->follow(tab); }
     int rowCount() const { return rows_->rowCount(); }
     QString text(int row, int column) const { return rows_->text(row, column); }
     int currentRow() const { return currentIndex().row(); }

@@ -25,19 +25,19 @@ TextEditorDialog::TextEditorDialog(const web::WebState& web, QWidget* parent)
     textEdit->setObjectName(QStringLiteral("Memo1"));
     textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    auto* Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    saveButton = new QPushButton(QStringLiteral("Save"), Panel1);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    saveButton = new QPushButton(QStringLiteral("Save"), panel);
     saveButton->setObjectName(QStringLiteral("Button1"));
-    closeButton = new QPushButton(QStringLiteral("Close"), Panel1);
+    closeButton = new QPushButton(QStringLiteral("Close"), panel);
     closeButton->setObjectName(QStringLiteral("Button2"));
-    auto* buttons = new QHBoxLayout(Panel1);
+    auto* buttons = new QHBoxLayout(panel);
     buttons->addStretch();
     buttons->addWidget(saveButton);
     buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(textEdit, 1);
-    layout->addWidget(Panel1);
+    layout->addWidget(panel);
 
     send = [&web](std::int64_t id, std::string& text) { return web::EditUploadInfo(web, id, text); };
     showMessage = [this](const QString& text) { ir::core::forms::informationBox(this, windowTitle(), text); };
@@ -63,7 +63,7 @@ bool TextEditorDialog::save() {
         // The request blocks; the GUI keeps painting while it runs.
         QEventLoop loop;
         std::jthread worker([&] {
-            ok = send(UploadId, text);
+            ok = send(uploadId, text);
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -76,7 +76,7 @@ bool TextEditorDialog::save() {
 
 void editUploadedText(const web::WebState& web, std::int64_t uploadId, const QString& text, QWidget* parent) {
     TextEditorDialog dialog(web, parent);
-    dialog.UploadId = uploadId;
+    dialog.uploadId = uploadId;
     dialog.setText(text);
     dialog.exec();
 }

@@ -27,7 +27,7 @@ class TextEditorDialog : public QDialog {
     QPlainTextEdit* textEdit;
     QPushButton* saveButton;  // "Save"
     QPushButton* closeButton; // "Close"
-    std::int64_t UploadId = 0;
+    std::int64_t uploadId = 0;
 
     void setText(const QString& text);
     // The web client's EditUploadInfo unless replaced (tests).

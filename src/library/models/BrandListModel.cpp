@@ -20,7 +20,7 @@ const BrandItem* BrandListModel::at(int row) const {
 int BrandListModel::rowOf(const QString& name) const {
     const std::string wanted = name.toStdString();
     for (int r = 0; r < count_; ++r)
-        if (const BrandItem* b = at(r); b != nullptr && b->Name == wanted) return r;
+        if (const BrandItem* b = at(r); b != nullptr && b->name == wanted) return r;
     return -1;
 }
 
@@ -31,7 +31,7 @@ int BrandListModel::rowCount(const QModelIndex& parent) const {
 QVariant BrandListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const BrandItem* b = at(index.row());
-    return b != nullptr ? QVariant(QString::fromStdString(b->Name)) : QVariant();
+    return b != nullptr ? QVariant(QString::fromStdString(b->name)) : QVariant();
 }
 
 } // namespace ir::library

@@ -14,7 +14,7 @@ namespace ir::library {
 // code are left out (a key can stay marked after its code went): there is nothing to compare.
 std::vector<CheckedKey> comparedKeys(const KeyPictureModel& picture, bool useCheckedList);
 
-// match := 1 for every candidate when nothing is compared; else 1 exactly when the candidate's
+// match = 1 for every candidate when nothing is compared; else 1 exactly when the candidate's
 // code set holds every compared key with the same code (a candidate whose set has gone: 0).
 void filterCodeGroups(SearchCandidates& candidates, const std::vector<CheckedKey>& compared,
                       const CandidateSource& source);

@@ -22,38 +22,38 @@ namespace ir::library {
 
 // Something to tell the user, in the current language.
 struct ChooserMessage {
-    std::string Text;
-    std::string Caption;
+    std::string text;
+    std::string caption;
     bool operator==(const ChooserMessage&) const = default;
 };
 
 // What the chooser's buttons and menu entries allow, from the current tab and its grids.
 struct ChooserActionState {
-    bool OpenSearch = false;
-    bool AddToMyDatabase = false; // a row of a tab other than My Database
-    bool MyRow = false;           // delete, upload, copy, rename, edit a user record
-    bool ExportRows = false;      // selected user records, or records of selected brands
-    bool ExportBrands = false;
+    bool openSearch = false;
+    bool addToMyDatabase = false; // a row of a tab other than My Database
+    bool myRow = false;           // delete, upload, copy, rename, edit a user record
+    bool exportRows = false;      // selected user records, or records of selected brands
+    bool exportBrands = false;
     bool operator==(const ChooserActionState&) const = default;
 };
 
 // The grids' selections the action state is worked out from.
 struct ChooserSelection {
-    std::int32_t Tab = static_cast<std::int32_t>(ChooserTab::Factory);
-    bool CurrentRow = false;   // the current tab's grid has a current row
-    bool MyCurrentRow = false; // My Database's grid has one
-    bool MyRowsSelected = false;
-    bool MyBrandsSelected = false;
+    std::int32_t tab = static_cast<std::int32_t>(ChooserTab::Factory);
+    bool currentRow = false;   // the current tab's grid has a current row
+    bool myCurrentRow = false; // My Database's grid has one
+    bool myRowsSelected = false;
+    bool myBrandsSelected = false;
 };
 
 struct ChooserSources {
-    ChooserModel& Chooser;
-    const UserDatabaseActions& Actions;
-    const core::CoreState& Core;
-    const web::WebState& Web;
-    const core::FactoryDb& Factory;
-    const core::KeyNameStore& Names;
-    const engine::ProtocolList& Library;
+    ChooserModel& chooser;
+    const UserDatabaseActions& actions;
+    const core::CoreState& core;
+    const web::WebState& web;
+    const core::FactoryDb& factory;
+    const core::KeyNameStore& names;
+    const engine::ProtocolList& library;
 };
 
 // Taking the code of a row (OK or a double click).
@@ -64,68 +64,68 @@ struct TakeStep {
         Accept,   // Result is the code taken
         Download, // Result lacks only its keys: download them from Path
     };
-    Kind What = Kind::Stay;
-    std::optional<ChooserMessage> Message; // shown before
-    bool ReloadWebTabs = false;            // the shared list changed under the row
-    bool LogFactoryTake = false;           // the service counts a factory code set taken
-    ChooserResult Result;
-    std::string Path;
+    Kind what = Kind::Stay;
+    std::optional<ChooserMessage> message; // shown before
+    bool reloadWebTabs = false;            // the shared list changed under the row
+    bool logFactoryTake = false;           // the service counts a factory code set taken
+    ChooserResult result;
+    std::string path;
 };
 
 // Adding the code of a factory or web row to My Database.
 struct AddStep {
     enum class Kind { Nothing, Store, Download };
-    Kind What = Kind::Nothing;
-    std::optional<ChooserMessage> Message; // with Nothing: why
-    bool ReloadWebTabs = false;
-    std::optional<std::string> Question; // asked first (a record of those names exists); No ends it
-    std::int32_t Replace = -1;           // the record replaced, or -1 to append
-    ChooserResult Taken;                 // the names, and with Store the keys
-    std::string Path;                    // Download: the keys' path
-    bool LogFactoryTake = false;         // once stored, the service counts the factory code set
+    Kind what = Kind::Nothing;
+    std::optional<ChooserMessage> message; // with Nothing: why
+    bool reloadWebTabs = false;
+    std::optional<std::string> question; // asked first (a record of those names exists); No ends it
+    std::int32_t replace = -1;           // the record replaced, or -1 to append
+    ChooserResult taken;                 // the names, and with Store the keys
+    std::string path;                    // Download: the keys' path
+    bool logFactoryTake = false;         // once stored, the service counts the factory code set
 };
 
 // A user record chosen for delete, copy, rename or upload.
 struct RecordStep {
-    std::int32_t Record = -1; // -1: nothing to do (after the message, if any)
-    std::optional<ChooserMessage> Message;
-    std::optional<std::string> Question;
-    bool Damaged = false; // the file could not be read: offer to set it aside
-    std::string Device, Brand, Model;
+    std::int32_t record = -1; // -1: nothing to do (after the message, if any)
+    std::optional<ChooserMessage> message;
+    std::optional<std::string> question;
+    bool damaged = false; // the file could not be read: offer to set it aside
+    std::string device, brand, model;
 };
 
 // The names a copy or rename is to get, checked.
 struct NamesStep {
-    bool Go = false;
-    std::optional<ChooserMessage> Message; // why not
-    std::optional<std::string> Question;   // asked before replacing another record
-    std::int32_t Replace = -1;
+    bool go = false;
+    std::optional<ChooserMessage> message; // why not
+    std::optional<std::string> question;   // asked before replacing another record
+    std::int32_t replace = -1;
 };
 
 // What the lists' labels say: the code counts, or why a shared list is missing.
 struct ChooserListStates {
-    std::string FactoryCount; // the factory tab's count, followed by why the owner list is missing
-    std::string OwnerTip;     // the owner grid's tip: why its list is missing, or empty
-    std::string PublicCount;  // the shared tab's count, or why its list is missing
+    std::string factoryCount; // the factory tab's count, followed by why the owner list is missing
+    std::string ownerTip;     // the owner grid's tip: why its list is missing, or empty
+    std::string publicCount;  // the shared tab's count, or why its list is missing
     bool operator==(const ChooserListStates&) const = default;
 };
 
 // The news of the web service: which "new codes" panels show, with their texts.
 struct ChooserNews {
-    bool FactoryPanel = false;
-    bool OwnerPanel = false;
-    bool PublicPanel = false;
-    std::string FactoryText; // "<n> new ..." or empty
-    std::string PublicText;
+    bool factoryPanel = false;
+    bool ownerPanel = false;
+    bool publicPanel = false;
+    std::string factoryText; // "<n> new ..." or empty
+    std::string publicText;
     bool operator==(const ChooserNews&) const = default;
 };
 
 // An owner's delete or edit of an upload.
 struct OwnerStep {
-    bool Go = false;
-    std::int32_t Index = -1; // in the owner list
-    std::int32_t Id = -1;    // the upload
-    std::optional<std::string> Question;
+    bool go = false;
+    std::int32_t index = -1; // in the owner list
+    std::int32_t id = -1;    // the upload
+    std::optional<std::string> question;
 };
 
 class ChooserActionModel {

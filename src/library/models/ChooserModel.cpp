@@ -2,28 +2,41 @@
 
 #include "web/WebRequests.h"
 
-#include <charconv>
-
 namespace ir::library {
 
 namespace {
 
-// A whole decimal number, or -1.
-std::int32_t id(const GridRow& row, std::size_t column) {
-    if (column >= row.size()) return -1;
-    const std::string& text = row[column];
-    std::int32_t n = -1;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    return ec == std::errc() && end == text.data() + text.size() && n >= 0 ? n : -1;
-}
-
-std::string cell(const GridRow& row, std::size_t column) {
-    return column < row.size() ? row[column] : std::string();
-}
-
-const GridRow* rowOf(const GridRows& rows, std::int32_t row) {
+const CodeSetRow* rowOf(const CodeSetRows& rows, std::int32_t row) {
     return row >= 0 && static_cast<std::size_t>(row) < rows.size() ? &rows[static_cast<std::size_t>(row)]
                                                                    : nullptr;
+}
+
+const CodeSetTabModel& tabModel(const ChooserModel& chooser, ChooserTab tab) {
+    switch (tab) {
+    case ChooserTab::MyDatabase:
+        return chooser.my();
+    case ChooserTab::Factory:
+        return chooser.factory();
+    case ChooserTab::Owner:
+        return chooser.owner();
+    case ChooserTab::Public:
+        break;
+    }
+    return chooser.shared();
+}
+
+ChooserRow::Kind kindOf(CodeSetRow::Kind kind) {
+    switch (kind) {
+    case CodeSetRow::Kind::FactoryModel:
+        return ChooserRow::Kind::FactoryModel;
+    case CodeSetRow::Kind::MyRecord:
+        return ChooserRow::Kind::MyRecord;
+    case CodeSetRow::Kind::OwnerEntry:
+        return ChooserRow::Kind::OwnerEntry;
+    case CodeSetRow::Kind::PublicEntry:
+        break;
+    }
+    return ChooserRow::Kind::PublicEntry;
 }
 
 } // namespace
@@ -44,9 +57,9 @@ ChooserModel::TabChange ChooserModel::chooseTab(std::int32_t tab, std::string_vi
 
 bool ChooserModel::setResultFilter(bool on, const std::vector<std::int32_t>& codes,
                                    std::string_view factoryModelText, std::string_view myModelText) {
-    if (!on && !factory_.Filter.On && !my_.Filter.On) return false;
-    factory_.Filter = {on, codes};
-    my_.Filter = {on, codes};
+    if (!on && !factory_.filter.on && !my_.filter.on) return false;
+    factory_.filter = {on, codes};
+    my_.filter = {on, codes};
     factory_.setModelFilter(factoryModelText);
     factory_.search();
     my_.setModelFilter(myModelText);
@@ -70,7 +83,7 @@ std::optional<ChooserTab> ChooserModel::applySearchScope(std::int32_t currentTab
     if (!codes) return std::nullopt;
     auto narrow = [&codes](auto& tab) {
         tab.setModelFilter("");
-        tab.Filter = {true, *codes};
+        tab.filter = {true, *codes};
         tab.search();
     };
     if (currentTab == static_cast<std::int32_t>(ChooserTab::Factory)) {
@@ -83,7 +96,7 @@ std::optional<ChooserTab> ChooserModel::applySearchScope(std::int32_t currentTab
 
 std::optional<SearchReference> ChooserModel::searchReference(std::int32_t currentTab, bool brandSelected,
                                                              std::int32_t gridRow) const {
-    const GridRows& rows =
+    const CodeSetRows& rows =
         currentTab == static_cast<std::int32_t>(ChooserTab::Factory) ? factory_.rows() : my_.rows();
     if (rows.empty()) return std::nullopt;
     return SearchDock::reference(currentTab, brandSelected, rowOf(rows, gridRow));
@@ -91,53 +104,33 @@ std::optional<SearchReference> ChooserModel::searchReference(std::int32_t curren
 
 ChooserRow ChooserModel::row(ChooserTab tab, std::int32_t row) const {
     ChooserRow out;
-    switch (tab) {
-    case ChooserTab::MyDatabase:
-        if (const GridRow* r = rowOf(my_.rows(), row))
-            out = {ChooserRow::Kind::MyRecord, id(*r, kMyRecord), cell(*r, kMyCodeNo)};
-        break;
-    case ChooserTab::Factory:
-        if (const GridRow* r = rowOf(factory_.rows(), row)) {
-            const bool shared = cell(*r, kFactoryShared) == "1";
-            out = {shared ? ChooserRow::Kind::OwnerEntry : ChooserRow::Kind::FactoryModel, id(*r, kFactoryId),
-                   cell(*r, kFactoryCodeNo)};
-        }
-        break;
-    case ChooserTab::Owner:
-        if (const GridRow* r = rowOf(owner_.rows(), row))
-            out = {ChooserRow::Kind::OwnerEntry, id(*r, kOwnerId), cell(*r, kOwnerCodeNo)};
-        break;
-    case ChooserTab::Public:
-        if (const GridRow* r = rowOf(public_.rows(), row))
-            out = {ChooserRow::Kind::PublicEntry, id(*r, kPublicId), cell(*r, kPublicCodeNo)};
-        break;
-    }
-    if (out.Index < 0) out.What = ChooserRow::Kind::None;
+    if (const CodeSetRow* r = rowOf(tabModel(*this, tab).rows(), row); r != nullptr && r->index >= 0)
+        out = {kindOf(r->kind), r->index, r->code};
     return out;
 }
 
 ChooserTake ChooserModel::take(ChooserTab tab, std::int32_t gridRow, const web::WebState& web) const {
     const ChooserRow r = row(tab, gridRow);
     ChooserTake out;
-    switch (r.What) {
+    switch (r.what) {
     case ChooserRow::Kind::None:
         return out;
     case ChooserRow::Kind::MyRecord:
-        return {ChooserTake::Kind::MyRecord, r.Index, {}, {}};
+        return {ChooserTake::Kind::MyRecord, r.index, {}, {}};
     case ChooserRow::Kind::FactoryModel:
-        return {ChooserTake::Kind::FactoryModel, r.Index, {}, {}};
+        return {ChooserTake::Kind::FactoryModel, r.index, {}, {}};
     case ChooserRow::Kind::OwnerEntry:
     case ChooserRow::Kind::PublicEntry:
         break;
     }
-    const bool publicList = r.What == ChooserRow::Kind::PublicEntry;
+    const bool publicList = r.what == ChooserRow::Kind::PublicEntry;
     const web::SharedCodeItems& list = publicList ? web.ShareIndexList : web.ShareList;
-    if (static_cast<std::size_t>(r.Index) >= list.size()) return out;
-    const web::SharedCodeItem& entry = list[static_cast<std::size_t>(r.Index)];
+    if (static_cast<std::size_t>(r.index) >= list.size()) return out;
+    const web::SharedCodeItem& entry = list[static_cast<std::size_t>(r.index)];
     // A row whose code differs from its entry's was listed before the list changed: it must never
     // hand over another code set.
-    if (r.CodeText != WebRowCodeText(entry, tab)) return {ChooserTake::Kind::ListChanged, r.Index, entry, {}};
-    return {ChooserTake::Kind::WebEntry, r.Index, entry,
+    if (r.code != entry.ID) return {ChooserTake::Kind::ListChanged, r.index, entry, {}};
+    return {ChooserTake::Kind::WebEntry, r.index, entry,
             publicList ? web::PublicCodePath(entry.ID) : web::OwnerCodePath(entry.ID)};
 }
 

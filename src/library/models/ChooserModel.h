@@ -24,9 +24,9 @@ namespace ir::library {
 // What one grid row of a tab stands for.
 struct ChooserRow {
     enum class Kind { None, MyRecord, FactoryModel, OwnerEntry, PublicEntry };
-    Kind What = Kind::None;
-    std::int32_t Index = -1; // the record, the factory model, or the entry in its shared list
-    std::string CodeText;    // the row's code number as listed
+    Kind what = Kind::None;
+    std::int32_t index = -1; // the record, the factory model, or the entry in its shared list
+    std::int64_t code = 0;   // the row's code number, or its entry's ID, as listed
     bool operator==(const ChooserRow&) const = default;
 };
 
@@ -39,10 +39,10 @@ struct ChooserTake {
         WebEntry,     // a shared-list entry (Index in its list) to download from Path
         ListChanged,  // the shared list changed under the row: it no longer shows that entry
     };
-    Kind What = Kind::Nothing;
-    std::int32_t Index = -1;
-    web::SharedCodeItem Entry;
-    std::string Path;
+    Kind what = Kind::Nothing;
+    std::int32_t index = -1;
+    web::SharedCodeItem entry;
+    std::string path;
 };
 
 class ChooserModel {

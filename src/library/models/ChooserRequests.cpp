@@ -11,9 +11,9 @@ namespace ir::library {
 
 ChooserRequests::ListsRead ChooserRequests::loadLists(const std::string& ignoreChars) {
     ListsRead read;
-    read.ShareList = web::LoadShareList(web_);
+    read.shareList = web::LoadShareList(web_);
     if (!ignoreChars.empty()) web::BuildShareModelKeys(web_, ignoreChars);
-    read.ShareIndex = web::LoadShareIndexList(web_);
+    read.shareIndex = web::LoadShareIndexList(web_);
     if (!ignoreChars.empty()) web::BuildShareIndexModelKeys(web_, ignoreChars);
     web::LoadSysDownList(web_);
     return read;
@@ -26,9 +26,9 @@ ChooserRequests::ListsRead ChooserRequests::loadListsAfterRun(const std::string&
         return !std::filesystem::exists(web_.core().appFile(cache), ec);
     };
     if (ownerRun)
-        read.ShareList = read.ShareList || noCache(web::kShareListCache);
+        read.shareList = read.shareList || noCache(web::kShareListCache);
     else
-        read.ShareIndex = read.ShareIndex || noCache(web::kShareIndexCache);
+        read.shareIndex = read.shareIndex || noCache(web::kShareIndexCache);
     return read;
 }
 
@@ -38,7 +38,7 @@ void ChooserRequests::buildKeys(const std::string& ignoreChars) {
 }
 
 void ChooserRequests::logFactoryTake(const ChooserResult& taken) const {
-    web::SendSysDownLog(web_, taken.Brand, taken.Model, taken.Device);
+    web::SendSysDownLog(web_, taken.brand, taken.model, taken.device);
 }
 
 bool ChooserRequests::forgetUpload(std::int32_t index, std::int32_t id) {
@@ -55,7 +55,7 @@ bool ChooserRequests::forgetUpload(std::int32_t index, std::int32_t id) {
 ChooserRequests::Work ChooserRequests::download(std::string path) const {
     return [web = &web_, library = &library_, path = std::move(path)] {
         Reply r;
-        r.Ok = web::DownloadServerCodes(*web, path, r.Text, r.Keys, *library);
+        r.ok = web::DownloadServerCodes(*web, path, r.text, r.keys, *library);
         return r;
     };
 }
@@ -64,8 +64,8 @@ ChooserRequests::Work ChooserRequests::manageAddress() const {
     return [web = &web_] {
         Reply r;
         std::string address;
-        r.Ok = web::UploadManagementAddress(*web, address, r.Text);
-        if (r.Ok) r.Text = std::move(address);
+        r.ok = web::UploadManagementAddress(*web, address, r.text);
+        if (r.ok) r.text = std::move(address);
         return r;
     };
 }
@@ -73,7 +73,7 @@ ChooserRequests::Work ChooserRequests::manageAddress() const {
 ChooserRequests::Work ChooserRequests::upload(std::vector<std::uint8_t> deviceText) const {
     return [web = &web_, deviceText = std::move(deviceText)] {
         Reply r;
-        r.Ok = web::UploadToServer(*web, deviceText, r.Text);
+        r.ok = web::UploadToServer(*web, deviceText, r.text);
         return r;
     };
 }
@@ -82,8 +82,8 @@ ChooserRequests::Work ChooserRequests::uploadInfo(std::int32_t id) const {
     return [web = &web_, id] {
         Reply r;
         std::string body;
-        r.Ok = web::GetUploadInfo(*web, id, r.Text, body);
-        if (r.Ok) r.Text = std::move(body);
+        r.ok = web::GetUploadInfo(*web, id, r.text, body);
+        if (r.ok) r.text = std::move(body);
         return r;
     };
 }
@@ -91,7 +91,7 @@ ChooserRequests::Work ChooserRequests::uploadInfo(std::int32_t id) const {
 ChooserRequests::Work ChooserRequests::deleteUpload(std::int32_t id) const {
     return [web = &web_, id] {
         Reply r;
-        r.Ok = web::DeleteUploadInfo(*web, id, r.Text);
+        r.ok = web::DeleteUploadInfo(*web, id, r.text);
         return r;
     };
 }

@@ -22,8 +22,8 @@ class ChooserRequests {
 
     // Which shared lists could be read from their cache files.
     struct ListsRead {
-        bool ShareList = false;
-        bool ShareIndex = false;
+        bool shareList = false;
+        bool shareIndex = false;
     };
     // The shared lists, the shared index and the download counts read again; with ignored
     // characters, the lists' search keys built for them.
@@ -42,9 +42,9 @@ class ChooserRequests {
     // What a request came back with: its text is the error on failure, else the reply
     // (the address, the service's answer, the upload's text).
     struct Reply {
-        bool Ok = false;
-        std::string Text;
-        core::CodeKeys Keys;
+        bool ok = false;
+        std::string text;
+        core::CodeKeys keys;
     };
     using Work = std::function<Reply()>;
     // The keys of a shared code set (its path from ChooserModel::take).

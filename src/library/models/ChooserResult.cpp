@@ -11,18 +11,18 @@ namespace ir::library {
 ChooserResult ResultFromMyRecord(const core::UserCodeSet& record, std::int32_t index,
                                  const engine::ProtocolList& library) {
     ChooserResult r;
-    r.Tab = ChooserTab::MyDatabase;
-    core::MyDatabaseItemToKeys(record, r.Keys, library);
-    r.Brand = record.Brand;
-    r.Model = record.Model;
-    r.Device = record.Device;
-    r.CodeName = "M" + record.RecordId.substr(0, 6);
+    r.tab = ChooserTab::MyDatabase;
+    core::MyDatabaseItemToKeys(record, r.keys, library);
+    r.brand = record.Brand;
+    r.model = record.Model;
+    r.device = record.Device;
+    r.codeName = "M" + record.RecordId.substr(0, 6);
     std::int32_t id = 0;
     const std::string trimmed = TrimAscii(record.RecordId);
     const auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), id);
-    r.CodeNo = (ec == std::errc() && end == trimmed.data() + trimmed.size()) ? id : -1;
-    r.Index = index;
-    r.RowId = index;
+    r.codeNo = (ec == std::errc() && end == trimmed.data() + trimmed.size()) ? id : -1;
+    r.index = index;
+    r.rowId = index;
     return r;
 }
 
@@ -34,31 +34,27 @@ std::optional<ChooserResult> ResultFromFactoryModel(const core::FactoryDb& db,
     const std::int32_t codeIndex = db.IndexOfCodeNumber2(m.CodeNumber);
     if (codeIndex < 0) return std::nullopt;
     ChooserResult r;
-    r.Tab = ChooserTab::Factory;
-    r.Device = TrimAscii(db.DeviceTypeName(m.DeviceIndex));
-    db.KeysOfCode(names, library, AsciiUpper(r.Device), codeIndex, r.Keys);
-    r.Brand = TrimAscii(db.BrandName(m.BrandIndex));
-    r.Model = m.Name;
-    r.CodeName = core::FormatCodeNumber(m.CodeNumber, m.DeviceIndex);
-    r.CodeNo = m.CodeNumber;
-    r.Index = static_cast<std::int32_t>(model);
-    r.RowId = r.Index;
+    r.tab = ChooserTab::Factory;
+    r.device = TrimAscii(db.DeviceTypeName(m.DeviceIndex));
+    db.KeysOfCode(names, library, AsciiUpper(r.device), codeIndex, r.keys);
+    r.brand = TrimAscii(db.BrandName(m.BrandIndex));
+    r.model = m.Name;
+    r.codeName = core::FormatCodeNumber(m.CodeNumber, m.DeviceIndex);
+    r.codeNo = m.CodeNumber;
+    r.index = static_cast<std::int32_t>(model);
+    r.rowId = r.index;
     return r;
 }
 
 ChooserResult ResultForWebEntry(const web::SharedCodeItem& entry, ChooserTab tab) {
     ChooserResult r;
-    r.Tab = tab;
-    r.Brand = entry.pp;
-    r.Model = entry.xh;
-    r.Device = entry.dev;
-    r.CodeName = "File";
-    r.SharedRow = true;
+    r.tab = tab;
+    r.brand = entry.pp;
+    r.model = entry.xh;
+    r.device = entry.dev;
+    r.codeName = "File";
+    r.sharedRow = true;
     return r;
-}
-
-std::string WebRowCodeText(const web::SharedCodeItem& entry, ChooserTab tab) {
-    return (tab == ChooserTab::Public ? "" : "V") + std::to_string(entry.ID);
 }
 
 } // namespace ir::library

@@ -22,18 +22,18 @@ enum class ChooserTab : std::int32_t { MyDatabase = 0, Factory = 1, Owner = 2, P
 enum class TakenBy { OkButton, DoubleClick };
 
 struct ChooserResult {
-    core::CodeKeys Keys;
-    std::string Brand;
-    std::string Model;
-    std::string Device;
-    std::string CodeName;
-    std::int32_t CodeNo = -1;
-    std::int32_t Index = -1;
-    ChooserTab Tab = ChooserTab::Factory;
-    TakenBy How = TakenBy::OkButton;
+    core::CodeKeys keys;
+    std::string brand;
+    std::string model;
+    std::string device;
+    std::string codeName;
+    std::int32_t codeNo = -1;
+    std::int32_t index = -1;
+    ChooserTab tab = ChooserTab::Factory;
+    TakenBy how = TakenBy::OkButton;
     // On the factory tab: the row's model index (factory row) or shared-list index (shared row).
-    bool SharedRow = false;
-    std::int32_t RowId = -1;
+    bool sharedRow = false;
+    std::int32_t rowId = -1;
 };
 
 // A user-database record (its index in the file).
@@ -46,9 +46,5 @@ std::optional<ChooserResult> ResultFromFactoryModel(const core::FactoryDb& db,
                                                     const engine::ProtocolList& library, std::int64_t model);
 // A web entry before its keys are downloaded.
 ChooserResult ResultForWebEntry(const web::SharedCodeItem& entry, ChooserTab tab);
-
-// The code-number cell of a web row: "V" + ID on the factory and owner tabs, the ID on the public
-// tab. A row whose cell differs from its list entry's names another record (the list changed).
-std::string WebRowCodeText(const web::SharedCodeItem& entry, ChooserTab tab);
 
 } // namespace ir::library

@@ -1,5 +1,6 @@
 #include "library/models/ChooserText.h"
 
+#include "base/TextCodec.h"
 #include "base/TextTrim.h"
 #include "core/ModelSearchKey.h"
 
@@ -7,17 +8,8 @@
 
 namespace ir::library {
 
-namespace {
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-} // namespace
-
 std::string AsciiUpper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = upper(c);
-    return out;
+    return base::toUpperAscii(text);
 }
 
 std::string TrimAscii(std::string_view text) {
@@ -47,13 +39,13 @@ bool UpperModelMatches(std::string_view filter, std::string_view upperText, std:
 
 bool LessNoCase(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(upper(x)) < static_cast<unsigned char>(upper(y));
+        return static_cast<unsigned char>(base::upperAscii(x)) <
+               static_cast<unsigned char>(base::upperAscii(y));
     });
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+    return base::equalsIgnoreAsciiCase(a, b);
 }
 
 } // namespace ir::library

@@ -1,11 +1,19 @@
 #include "library/models/CodeSetTableModel.h"
 
+#include "library/models/CodeSetTabModel.h"
+
 namespace ir::library {
 
-CodeSetTableModel::CodeSetTableModel(QStringList headings, QObject* parent)
-    : QAbstractTableModel(parent), headings_(std::move(headings)) {}
+CodeSetTableModel::CodeSetTableModel(QStringList headings, std::vector<CodeSetField> fields, QObject* parent)
+    : QAbstractTableModel(parent), headings_(std::move(headings)), fields_(std::move(fields)) {}
 
-void CodeSetTableModel::show(const GridRows& rows) {
+void CodeSetTableModel::follow(const CodeSetTabModel& tab) {
+    disconnect(following_);
+    following_ = connect(&tab, &CodeSetTabModel::rowsChanged, this, [this, &tab] { show(tab.rows()); });
+    show(tab.rows());
+}
+
+void CodeSetTableModel::show(const CodeSetRows& rows) {
     beginResetModel();
     rows_ = &rows;
     count_ = static_cast<int>(rows.size());
@@ -16,12 +24,10 @@ QString CodeSetTableModel::text(int row, int column) const {
     // The count the view was told, not the tab model's present size: a refill between two shows
     // must not make rows appear the view does not know.
     if (rows_ == nullptr || row < 0 || row >= count_ || static_cast<std::size_t>(row) >= rows_->size() ||
-        column < 0)
+        column < 0 || static_cast<std::size_t>(column) >= fields_.size())
         return {};
-    const GridRow& r = (*rows_)[static_cast<std::size_t>(row)];
-    return static_cast<std::size_t>(column) < r.size()
-               ? QString::fromStdString(r[static_cast<std::size_t>(column)])
-               : QString();
+    return QString::fromStdString(
+        CodeSetCell((*rows_)[static_cast<std::size_t>(row)], fields_[static_cast<std::size_t>(column)]));
 }
 
 int CodeSetTableModel::rowCount(const QModelIndex& parent) const {

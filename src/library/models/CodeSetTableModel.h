@@ -1,24 +1,30 @@
 #pragma once
-// A code-set grid of the code chooser as an item model over a tab model's rows: the view asks only
-// for the cells it paints, and a row of the view is the same row of the tab model, so what a row
-// holds is read from the tab model, never from what the grid shows.
+// A code-set grid of the code chooser as an item model over a tab model's typed rows: the view
+// asks only for the cells it paints, each formatted here from its row, and a row of the view is
+// the same row of the tab model, so what a row holds is read from the tab model, never from what
+// the grid shows.
 
 #include "library/models/ChooserRows.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <vector>
 
 namespace ir::library {
+
+class CodeSetTabModel;
 
 class CodeSetTableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    // The column titles until the language file gives its own.
-    explicit CodeSetTableModel(QStringList headings, QObject* parent = nullptr);
+    // One column per field, titled by the heading of the same place until the language file gives
+    // its own.
+    CodeSetTableModel(QStringList headings, std::vector<CodeSetField> fields, QObject* parent = nullptr);
 
-    // The rows to show from now on; rows must stay alive until the next call. Call it after every
-    // change of the tab model's rows.
-    void show(const GridRows& rows);
+    // The tab's rows shown from now on, again after each of its changes.
+    void follow(const CodeSetTabModel& tab);
+    // The rows to show from now on; rows must stay alive until the next call.
+    void show(const CodeSetRows& rows);
     // The text of a cell; empty outside the rows the view was told.
     QString text(int row, int column) const;
 
@@ -31,8 +37,10 @@ class CodeSetTableModel : public QAbstractTableModel {
 
   private:
     QStringList headings_;
-    const GridRows* rows_ = nullptr;
+    std::vector<CodeSetField> fields_;
+    const CodeSetRows* rows_ = nullptr;
     int count_ = 0;
+    QMetaObject::Connection following_;
 };
 
 } // namespace ir::library

@@ -20,14 +20,10 @@ const web::DownloadCounts kNoCounts;
 const core::FactoryIndex kNoDb;
 } // namespace
 
-std::string FactoryTabModel::NormaliseModel(std::string_view text) {
-    return NormaliseFilter(text);
-}
-
 void FactoryTabModel::reload(const std::string& allText) {
     pool_.clear();
-    const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
-    const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
+    const core::FactoryIndex& db = src_.db ? *src_.db : kNoDb;
+    const web::SharedCodeItems& share = src_.share ? *src_.share : kNoShares;
     aliases_.build(db);
     std::vector<std::string> names;
     std::unordered_set<std::string> seen;
@@ -35,7 +31,7 @@ void FactoryTabModel::reload(const std::string& allText) {
         names.push_back(TrimAscii(d.Name));
         seen.insert(names.back());
     }
-    if (!HideShared)
+    if (!hideShared)
         for (const web::SharedCodeItem& e : share) {
             std::string dev = AsciiUpper(TrimAscii(e.dev));
             if (seen.insert(dev).second) names.push_back(std::move(dev));
@@ -43,38 +39,6 @@ void FactoryTabModel::reload(const std::string& allText) {
     devices_.rebuild(allText, std::move(names));
     fillBrands();
     selectFirst();
-}
-
-void FactoryTabModel::selectFirst() {
-    selected_ = brands_.empty() ? -1 : 0;
-    fillGrid();
-}
-
-void FactoryTabModel::setBrandFilter(std::string_view text) {
-    Filter.On = false;
-    brandFilter_ = NormaliseFilter(text);
-    fillBrands();
-    selectFirst();
-}
-
-void FactoryTabModel::search() {
-    if (!modelFilter_.empty() || Filter.On)
-        fillBrandsByModel();
-    else
-        fillBrands();
-    selectFirst();
-}
-
-void FactoryTabModel::reset() {
-    Filter.On = false;
-    modelFilter_.clear();
-    fillBrands();
-    selectFirst();
-}
-
-void FactoryTabModel::selectBrand(std::int32_t row) {
-    selected_ = (row >= 0 && static_cast<std::size_t>(row) < brands_.size()) ? row : -1;
-    fillGrid();
 }
 
 void FactoryTabModel::clickDevice(std::int32_t item, bool on) {
@@ -87,36 +51,28 @@ void FactoryTabModel::clickDevice(std::int32_t item, bool on) {
     }
 }
 
-bool FactoryTabModel::tickDevicesOfPage(std::string_view pageName) {
-    const std::string page = AsciiUpper(pageName);
-    const bool changed = devices_.tickWhere(
-        [&](const std::string& name) { return !page.empty() && Contains(page, AsciiUpper(name)); });
-    fillGrid();
-    return changed;
-}
-
 std::string FactoryTabModel::countText(const core::CoreState& core) const {
-    const std::size_t shared = src_.Share ? src_.Share->size() : 0;
+    const std::size_t shared = src_.share ? src_.share->size() : 0;
     return core::GetLangMessage(core, core::msg::kCodeCount,
-                                {std::to_string(static_cast<std::int64_t>(shared) + src_.CodeCount)});
+                                {std::to_string(static_cast<std::int64_t>(shared) + src_.codeCount)});
 }
 
 bool FactoryTabModel::factoryModelMatches(std::size_t m) const {
     if (modelFilter_.empty()) return false;
-    const core::FactoryIndex& db = *src_.Db;
+    const core::FactoryIndex& db = *src_.db;
     if (Contains(db.Models[m].Name, modelFilter_)) return true;
     return m < db.SearchKeys.size() && Contains(db.SearchKeys[m], modelFilter_);
 }
 
 bool FactoryTabModel::shareModelMatches(std::size_t i) const {
     if (modelFilter_.empty()) return false;
-    if (Contains(AsciiUpper((*src_.Share)[i].xh), modelFilter_)) return true;
-    const std::vector<std::string>& keys = src_.ShareKeys ? *src_.ShareKeys : kNoKeys;
+    if (Contains(AsciiUpper((*src_.share)[i].xh), modelFilter_)) return true;
+    const std::vector<std::string>& keys = src_.shareKeys ? *src_.shareKeys : kNoKeys;
     return i < keys.size() && Contains(keys[i], modelFilter_);
 }
 
 std::vector<bool> FactoryTabModel::devicePassByIndex() const {
-    const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
+    const core::FactoryIndex& db = src_.db ? *src_.db : kNoDb;
     std::vector<bool> pass(db.Devices.size());
     for (std::size_t d = 0; d < pass.size(); ++d)
         pass[d] = devices_.passesName(db.Devices[d].Name);
@@ -124,26 +80,26 @@ std::vector<bool> FactoryTabModel::devicePassByIndex() const {
 }
 
 void FactoryTabModel::buildPool() {
-    const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
-    const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
+    const core::FactoryIndex& db = src_.db ? *src_.db : kNoDb;
+    const web::SharedCodeItems& share = src_.share ? *src_.share : kNoShares;
     pool_.clear();
-    poolHideShared_ = HideShared;
+    poolHideShared_ = hideShared;
     // Only a shared brand can be hidden by one of the same name: only their names are looked up.
     std::unordered_map<std::string, std::vector<std::uint32_t>> byName;
-    if (!HideShared)
+    if (!hideShared)
         for (const web::SharedCodeItem& e : share)
             byName.try_emplace(AsciiUpper(e.pp));
-    pool_.reserve(db.Brands.size() + (HideShared ? 0 : share.size()));
+    pool_.reserve(db.Brands.size() + (hideShared ? 0 : share.size()));
     for (std::size_t b = 0; b < db.Brands.size(); ++b) {
         PoolBrand p{{TrimAscii(db.Brands[b].Name), static_cast<std::int64_t>(b)},
                     AsciiUpper(db.Brands[b].Name),
                     false,
                     {}};
-        if (const auto same = byName.find(p.Item.Name); same != byName.end())
+        if (const auto same = byName.find(p.item.name); same != byName.end())
             same->second.push_back(static_cast<std::uint32_t>(pool_.size()));
         pool_.push_back(std::move(p));
     }
-    if (!HideShared) {
+    if (!hideShared) {
         std::string previous;
         for (std::size_t i = 0; i < share.size(); ++i) {
             std::string upper = AsciiUpper(share[i].pp);
@@ -159,40 +115,40 @@ void FactoryTabModel::buildPool() {
     for (std::size_t k = 0; k < pool_.size(); ++k)
         poolOrder_[k] = static_cast<std::uint32_t>(k);
     std::stable_sort(poolOrder_.begin(), poolOrder_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return LessNoCase(pool_[a].Item.Name, pool_[b].Item.Name);
+        return LessNoCase(pool_[a].item.name, pool_[b].item.name);
     });
 }
 
 void FactoryTabModel::fillBrands() {
-    if (pool_.empty() || poolHideShared_ != HideShared) buildPool();
+    if (pool_.empty() || poolHideShared_ != hideShared) buildPool();
     std::vector<bool> listed(pool_.size());
     for (std::size_t k = 0; k < pool_.size(); ++k) {
         const PoolBrand& p = pool_[k];
         const bool passes =
-            brandFilter_.empty() || (options_.BrandLeft ? std::string_view(p.Upper).starts_with(brandFilter_)
-                                                        : Contains(p.Upper, brandFilter_));
+            brandFilter_.empty() || (options_.brandLeft ? std::string_view(p.upper).starts_with(brandFilter_)
+                                                        : Contains(p.upper, brandFilter_));
         if (!passes) continue;
         bool hidden = false;
-        for (const std::uint32_t s : p.Shadow)
+        for (const std::uint32_t s : p.shadow)
             hidden = hidden || listed[s];
         listed[k] = !hidden;
     }
     brands_.clear();
     for (const std::uint32_t k : poolOrder_)
-        if (listed[k]) brands_.push_back(pool_[k].Item);
+        if (listed[k]) brands_.push_back(pool_[k].item);
 }
 
 void FactoryTabModel::fillBrandsByModel() {
-    const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
-    const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
+    const core::FactoryIndex& db = src_.db ? *src_.db : kNoDb;
+    const web::SharedCodeItems& share = src_.share ? *src_.share : kNoShares;
     brands_.clear();
     std::unordered_set<std::string> listed;
     const std::vector<bool> devicePass = devicePassByIndex();
-    const bool byCodes = Filter.active();
+    const bool byCodes = filter.active();
     std::int32_t lastGroupBrand = -1;
     for (std::size_t m = 0; m < db.Models.size(); ++m) {
         const core::FactoryModel& model = db.Models[m];
-        if (byCodes ? !Filter.admits(model.CodeNumber) : !factoryModelMatches(m)) continue;
+        if (byCodes ? !filter.admits(model.CodeNumber) : !factoryModelMatches(m)) continue;
         if (model.BrandIndex == lastGroupBrand) continue;
         if (model.DeviceIndex < devicePass.size() ? !devicePass[model.DeviceIndex] : !devices_.passesName(""))
             continue;
@@ -201,12 +157,12 @@ void FactoryTabModel::fillBrandsByModel() {
         for (const std::int32_t b : aliases_.groupOf(model.BrandIndex, kFactoryAliasMax)) {
             std::string name = TrimAscii(db.Brands[static_cast<std::size_t>(b)].Name);
             if (listed.count(name) != 0) continue;
-            if (!BrandPasses(brandFilter_, name, options_.BrandLeft)) continue;
+            if (!BrandPasses(brandFilter_, name, options_.brandLeft)) continue;
             listed.insert(name);
             brands_.push_back({std::move(name), b});
         }
     }
-    if (!HideShared) {
+    if (!hideShared) {
         std::string previous;
         bool any = false;
         for (std::size_t i = 0; i < share.size(); ++i) {
@@ -215,7 +171,7 @@ void FactoryTabModel::fillBrandsByModel() {
             if (any && upper == previous) continue;
             any = true;
             previous = upper;
-            if (!BrandPasses(brandFilter_, upper, options_.BrandLeft)) continue;
+            if (!BrandPasses(brandFilter_, upper, options_.brandLeft)) continue;
             if (listed.insert(upper).second)
                 brands_.push_back({upper, kSharedBrandBase + static_cast<std::int64_t>(i)});
         }
@@ -223,60 +179,69 @@ void FactoryTabModel::fillBrandsByModel() {
     SortBrandItems(brands_);
 }
 
-void FactoryTabModel::fillGrid() {
-    rows_.clear();
+void FactoryTabModel::fillRows(CodeSetRows& rows) const {
     if (selected_ < 0 || static_cast<std::size_t>(selected_) >= brands_.size()) return;
-    const core::FactoryIndex& db = src_.Db ? *src_.Db : kNoDb;
-    const web::SharedCodeItems& share = src_.Share ? *src_.Share : kNoShares;
-    const web::DownloadCounts& counts = src_.SysDown ? *src_.SysDown : kNoCounts;
+    const core::FactoryIndex& db = src_.db ? *src_.db : kNoDb;
+    const web::SharedCodeItems& share = src_.share ? *src_.share : kNoShares;
+    const web::DownloadCounts& counts = src_.sysDown ? *src_.sysDown : kNoCounts;
     const BrandItem& brand = brands_[static_cast<std::size_t>(selected_)];
     const std::vector<bool> devicePass = devicePassByIndex();
-    if (brand.Object >= 0 && brand.Object < kSharedBrandBase) {
-        const auto [first, end] = modelsOfBrand(db, brand.Object);
-        const web::BrandDownloadCounts brandCounts = web::SysDownCountsOfBrand(counts, brand.Name);
+    if (brand.object >= 0 && brand.object < kSharedBrandBase) {
+        const auto [first, end] = modelsOfBrand(db, brand.object);
+        const web::BrandDownloadCounts brandCounts = web::SysDownCountsOfBrand(counts, brand.name);
         for (std::int32_t m = first; m < end; ++m) {
             const core::FactoryModel& model = db.Models[static_cast<std::size_t>(m)];
             if (model.DeviceIndex < devicePass.size() ? !devicePass[model.DeviceIndex]
                                                       : !devices_.passesName(""))
                 continue;
-            if (Filter.active() && !Filter.admits(model.CodeNumber)) continue;
+            if (filter.active() && !filter.admits(model.CodeNumber)) continue;
             if (!modelFilter_.empty() && !factoryModelMatches(static_cast<std::size_t>(m))) continue;
-            const std::string device = model.DeviceIndex < db.Devices.size()
-                                           ? TrimAscii(db.Devices[model.DeviceIndex].Name)
-                                           : std::string();
-            rows_.push_back({std::to_string(m), device, model.Name,
-                             core::FormatCodeNumber(model.CodeNumber, model.DeviceIndex), "factory",
-                             std::to_string(web::SysDownCountOf(brandCounts, model.Name, device)), "0"});
+            CodeSetRow row;
+            row.kind = CodeSetRow::Kind::FactoryModel;
+            row.index = m;
+            row.code = model.CodeNumber;
+            row.deviceIndex = model.DeviceIndex;
+            if (model.DeviceIndex < db.Devices.size())
+                row.device = TrimAscii(db.Devices[model.DeviceIndex].Name);
+            row.model = model.Name;
+            row.downloads = web::SysDownCountOf(brandCounts, model.Name, row.device);
+            rows.push_back(std::move(row));
         }
     }
-    if (HideShared) return;
+    if (hideShared) return;
     bool shared = false;
     for (std::size_t i = 0; i < share.size(); ++i) {
         const web::SharedCodeItem& e = share[i];
-        if (!EqualNoCase(e.pp, brand.Name)) continue;
+        if (!EqualNoCase(e.pp, brand.name)) continue;
         if (!devices_.passesName(e.dev)) continue;
         if (!modelFilter_.empty() && !shareModelMatches(i)) continue;
-        rows_.push_back(
-            {std::to_string(i), e.dev, e.xh, "V" + std::to_string(e.ID), e.n, std::to_string(e.ct), "1"});
+        CodeSetRow row;
+        row.kind = CodeSetRow::Kind::OwnerEntry;
+        row.index = static_cast<std::int32_t>(i);
+        row.code = e.ID;
+        row.downloads = e.ct;
+        row.device = e.dev;
+        row.model = e.xh;
+        row.provider = e.n;
+        rows.push_back(std::move(row));
         shared = true;
     }
     if (!shared) return;
     // Rows of the same model keep their order: factory rows first, then shared ones as listed.
-    std::stable_sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) {
-        return LessNoCase(a[kFactoryModel], b[kFactoryModel]);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const CodeSetRow& a, const CodeSetRow& b) { return LessNoCase(a.model, b.model); });
 }
 
 SearchCandidates FactoryTabModel::candidates() const {
     SearchCandidates out;
-    if (src_.Db == nullptr) return out;
-    const core::FactoryIndex& db = *src_.Db;
+    if (src_.db == nullptr) return out;
+    const core::FactoryIndex& db = *src_.db;
     std::unordered_set<std::int32_t> listed;
     for (std::size_t m = 0; m < db.Models.size(); ++m) {
         const core::FactoryModel& model = db.Models[m];
         if (listed.count(model.CodeNumber) != 0) continue;
-        if (Filter.active()) {
-            if (!Filter.admits(model.CodeNumber)) continue;
+        if (filter.active()) {
+            if (!filter.admits(model.CodeNumber)) continue;
         } else if (!modelFilter_.empty() && !factoryModelMatches(m)) {
             continue;
         }
@@ -287,7 +252,7 @@ SearchCandidates FactoryTabModel::candidates() const {
              brandPasses ? std::vector<std::int32_t>{} : aliases_.groupOf(model.BrandIndex, db.Brands.size()))
             brandPasses =
                 brandPasses ||
-                BrandPasses(brandFilter_, db.Brands[static_cast<std::size_t>(b)].Name, options_.BrandLeft);
+                BrandPasses(brandFilter_, db.Brands[static_cast<std::size_t>(b)].Name, options_.brandLeft);
         if (!brandPasses) continue;
         listed.insert(model.CodeNumber);
         out.push_back({static_cast<std::int32_t>(model.DeviceIndex), model.CodeNumber, 1});

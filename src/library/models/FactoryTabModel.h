@@ -6,11 +6,11 @@
 #include "core/CoreState.h"
 #include "core/RemoteDbFile.h"
 #include "library/models/BrandAliases.h"
-#include "library/models/ChooserRows.h"
-#include "library/models/DeviceCheckList.h"
+#include "library/models/BrandTabModel.h"
 #include "library/models/SearchCandidate.h"
 #include "web/WebRecords.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,14 +19,14 @@
 namespace ir::library {
 
 struct FactorySources {
-    const core::FactoryIndex* Db = nullptr; // with its search keys built
-    const web::SharedCodeItems* Share = nullptr;
-    const std::vector<std::string>* ShareKeys = nullptr;
-    const web::DownloadCounts* SysDown = nullptr;
-    std::int32_t CodeCount = 0;
+    const core::FactoryIndex* db = nullptr; // with its search keys built
+    const web::SharedCodeItems* share = nullptr;
+    const std::vector<std::string>* shareKeys = nullptr;
+    const web::DownloadCounts* sysDown = nullptr;
+    std::int32_t codeCount = 0;
 };
 
-// Grid columns.
+// Grid columns (the hidden id column first: the language file numbers the headings with it).
 enum FactoryColumn {
     kFactoryId = 0,
     kFactoryDevice,
@@ -34,82 +34,59 @@ enum FactoryColumn {
     kFactoryCodeNo,
     kFactoryProvider,
     kFactoryDownloads,
-    kFactoryShared,
     kFactoryColumns
 };
+inline constexpr std::array<CodeSetField, kFactoryColumns> kFactoryFields = {
+    CodeSetField::Index,      CodeSetField::Device,   CodeSetField::Model,
+    CodeSetField::CodeNumber, CodeSetField::Provider, CodeSetField::Downloads};
 
-class FactoryTabModel {
+class FactoryTabModel : public BrandTabModel {
+    Q_OBJECT
   public:
-    explicit FactoryTabModel(const ChooserOptions& options) : options_(options) {}
+    explicit FactoryTabModel(const ChooserOptions& options) : BrandTabModel(options) {}
 
     void attach(const FactorySources& sources) {
         src_ = sources;
         pool_.clear();
     }
     // The code-search panel is open: shared codes stay out of the lists.
-    bool HideShared = false;
-    ResultFilter Filter;
+    bool hideShared = false;
 
     // Device list rebuilt (allText is item 0), brands from the brand filter, the first selected.
     void reload(const std::string& allText);
-    // A change of the brand filter: result filter off, brands rebuilt, the first one shown.
-    void setBrandFilter(std::string_view text);
-    void setModelFilter(std::string_view text) { modelFilter_ = NormaliseModel(text); }
-    // Search: by model (or result filter) when one is given, else by brand filter alone.
-    void search();
-    // Result filter off, model filter emptied, brands from the brand filter.
-    void reset();
-    void selectBrand(std::int32_t row);
-    void clickDevice(std::int32_t item, bool on);
-    // Ticks the device types whose upper-cased names occur in the upper-cased page name.
-    // True when a tick changed (the candidates of a docked search then change too).
-    bool tickDevicesOfPage(std::string_view pageName);
+    // With a model filter the brands follow the ticks too.
+    void clickDevice(std::int32_t item, bool on) override;
 
-    const DeviceCheckList& devices() const { return devices_; }
-    void setAllText(std::string text) { devices_.setAllText(std::move(text)); }
-    const BrandItems& brands() const { return brands_; }
-    std::int32_t selectedBrand() const { return selected_; }
-    const GridRows& rows() const { return rows_; }
-    const std::string& modelFilter() const { return modelFilter_; }
     // The factory models a docked code search narrows, under the tab's filters: one candidate per
     // code number (the first model that passes), index = device type, id = code number.
     SearchCandidates candidates() const;
     // "<n> codes" in the current language: the shared codes and the factory code count.
     std::string countText(const core::CoreState& core) const;
 
-    void fillBrands();
-    void fillBrandsByModel();
-    void fillGrid();
+    void fillBrands() override;
+    void fillBrandsByModel() override;
 
   private:
-    static std::string NormaliseModel(std::string_view text);
+    void fillRows(CodeSetRows& rows) const override;
     bool factoryModelMatches(std::size_t m) const;
     bool shareModelMatches(std::size_t i) const;
     std::vector<bool> devicePassByIndex() const;
-    void selectFirst();
     // Every brand the unfiltered list holds, worked out once per reload: a keystroke in the brand
     // filter then only tests names, in an order sorted beforehand.
     void buildPool();
     struct PoolBrand {
-        BrandItem Item;
-        std::string Upper; // upper-cased name the filter tests
-        bool Shared = false;
+        BrandItem item;
+        std::string upper; // upper-cased name the filter tests
+        bool shared = false;
         std::vector<std::uint32_t>
-            Shadow; // earlier pool brands of the same name: one listed hides a shared one
+            shadow; // earlier pool brands of the same name: one listed hides a shared one
     };
     std::vector<PoolBrand> pool_;
     std::vector<std::uint32_t> poolOrder_; // pool indexes in list order
     bool poolHideShared_ = false;
 
-    const ChooserOptions& options_;
     FactorySources src_;
     BrandAliases aliases_;
-    DeviceCheckList devices_;
-    BrandItems brands_;
-    std::int32_t selected_ = -1;
-    GridRows rows_;
-    std::string brandFilter_;
-    std::string modelFilter_;
 };
 
 } // namespace ir::library

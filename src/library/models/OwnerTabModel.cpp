@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t kShortestFilter = 3;
 } // namespace
 
-std::string OwnerTabModel::AsciiUpperOf(std::string_view text) {
-    return AsciiUpper(text);
+void OwnerTabModel::setFilter(std::string_view text) {
+    filter_ = AsciiUpper(text);
 }
 
 void OwnerTabModel::reload(const std::string& allText) {
@@ -31,18 +31,24 @@ void OwnerTabModel::clickDevice(std::int32_t item, bool on) {
     fillGrid();
 }
 
-void OwnerTabModel::fillGrid() {
-    rows_.clear();
+void OwnerTabModel::fillRows(CodeSetRows& rows) const {
     if (list_ == nullptr) return;
-    if (!ShowAll && filter_.size() < kShortestFilter) return;
+    if (!showAll && filter_.size() < kShortestFilter) return;
     for (std::size_t i = 0; i < list_->size(); ++i) {
         const web::SharedCodeItem& e = (*list_)[i];
         if (!devices_.passesName(e.dev)) continue;
         if (!filter_.empty() && !UpperModelMatches(filter_, AsciiUpper(e.pp), ignoreChars_) &&
             !UpperModelMatches(filter_, AsciiUpper(e.xh), ignoreChars_))
             continue;
-        rows_.push_back(
-            {std::to_string(i), e.pp, e.dev, e.xh, "V" + std::to_string(e.ID), std::to_string(e.ct)});
+        CodeSetRow row;
+        row.kind = CodeSetRow::Kind::OwnerEntry;
+        row.index = static_cast<std::int32_t>(i);
+        row.code = e.ID;
+        row.downloads = e.ct;
+        row.brand = e.pp;
+        row.device = e.dev;
+        row.model = e.xh;
+        rows.push_back(std::move(row));
     }
 }
 

@@ -3,16 +3,17 @@
 // but the owner (unless the service says all may be shown) must type at least three characters
 // to see any.
 
-#include "library/models/ChooserRows.h"
-#include "library/models/DeviceCheckList.h"
+#include "library/models/CodeSetTabModel.h"
 #include "web/WebRecords.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace ir::library {
 
+// Grid columns (the hidden id column first: the language file numbers the headings with it).
 enum OwnerColumn {
     kOwnerId = 0,
     kOwnerBrand,
@@ -22,32 +23,29 @@ enum OwnerColumn {
     kOwnerDownloads,
     kOwnerColumns
 };
+inline constexpr std::array<CodeSetField, kOwnerColumns> kOwnerFields = {
+    CodeSetField::Index, CodeSetField::Brand,      CodeSetField::Device,
+    CodeSetField::Model, CodeSetField::CodeNumber, CodeSetField::Downloads};
 
-class OwnerTabModel {
+class OwnerTabModel : public CodeSetTabModel {
+    Q_OBJECT
   public:
     void attach(const web::SharedCodeItems* list, std::string ignoreChars) {
         list_ = list;
         ignoreChars_ = std::move(ignoreChars);
     }
     // Whether every entry may be listed without a filter (the owner, or the service's ShowAll).
-    bool ShowAll = false;
+    bool showAll = false;
 
     void reload(const std::string& allText);
     // Not trimmed: the blanks count towards the three characters.
-    void setFilter(std::string_view text) { filter_ = AsciiUpperOf(text); }
-    void fillGrid();
+    void setFilter(std::string_view text);
     void clickDevice(std::int32_t item, bool on);
 
-    const DeviceCheckList& devices() const { return devices_; }
-    void setAllText(std::string text) { devices_.setAllText(std::move(text)); }
-    const GridRows& rows() const { return rows_; }
-
   private:
-    static std::string AsciiUpperOf(std::string_view text);
+    void fillRows(CodeSetRows& rows) const override;
     const web::SharedCodeItems* list_ = nullptr;
     std::string ignoreChars_;
-    DeviceCheckList devices_;
-    GridRows rows_;
     std::string filter_;
 };
 

@@ -1,5 +1,7 @@
 #include "library/models/PictureFile.h"
 
+#include "base/TextCodec.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -12,8 +14,7 @@ PictureFile loadPictureFile(const std::filesystem::path& file, std::size_t limit
     PictureFile picture;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return picture;
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string ext = base::toLowerAscii(file.extension().string());
     if (ext == ".jpg" || ext == ".jpeg") {
         picture.kind = PictureKind::Jpeg;
     } else if (ext == ".png") {

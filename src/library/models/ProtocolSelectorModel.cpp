@@ -1,21 +1,11 @@
 #include "library/models/ProtocolSelectorModel.h"
 
+#include "base/TextCodec.h"
 #include "base/TextTrim.h"
 
 #include <algorithm>
 
 namespace ir::library {
-
-namespace {
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-} // namespace
 
 ProtocolSelectorModel::ProtocolSelectorModel(const engine::ProtocolList& library) : library_(library) {
     // Protocols made at run time from learned waves, and entries not marked for listing, are not offered.
@@ -23,14 +13,15 @@ ProtocolSelectorModel::ProtocolSelectorModel(const engine::ProtocolList& library
         const engine::LibraryEntry& e = library[i];
         if (e.category >= engine::kCategoryRunTime || e.showFlag != "1") continue;
         const engine::ProtocolRecord& p = e.format->root().protocol();
-        candidates_.push_back({static_cast<std::int32_t>(i), upper(p.description), upper(p.protocolId),
-                               upper(base::Trim(e.chipName, base::kSpaceTabLineEnds))});
+        candidates_.push_back({static_cast<std::int32_t>(i), base::toUpperAscii(p.description),
+                               base::toUpperAscii(p.protocolId),
+                               base::toUpperAscii(base::Trim(e.chipName, base::kSpaceTabLineEnds))});
     }
     setFilter({});
 }
 
 void ProtocolSelectorModel::setFilter(std::string_view text) {
-    const std::string filter = upper(base::Trim(text, base::kSpaceTabLineEnds));
+    const std::string filter = base::toUpperAscii(base::Trim(text, base::kSpaceTabLineEnds));
     rows_.clear();
     for (const Candidate& c : candidates_) {
         if (!filter.empty() && c.description.find(filter) == std::string::npos &&

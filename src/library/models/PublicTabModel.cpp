@@ -13,10 +13,6 @@ namespace {
 const web::SharedCodeItems kNone;
 } // namespace
 
-std::string PublicTabModel::NormaliseFilter(std::string_view text) {
-    return ir::library::NormaliseFilter(text);
-}
-
 void PublicTabModel::reload(const std::string& allText) {
     const web::SharedCodeItems& list = list_ ? *list_ : kNone;
     std::vector<std::string> names;
@@ -25,44 +21,12 @@ void PublicTabModel::reload(const std::string& allText) {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     devices_.rebuild(allText, std::move(names));
-    fillBrands(false);
+    fillBrands();
     selectFirst();
 }
 
 std::string PublicTabModel::countText(const core::CoreState& core) const {
     return core::GetLangMessage(core, core::msg::kCodeCount, {std::to_string(list_ ? list_->size() : 0)});
-}
-
-void PublicTabModel::selectFirst() {
-    selected_ = brands_.empty() ? -1 : 0;
-    fillGrid();
-}
-
-void PublicTabModel::setBrandFilter(std::string_view text) {
-    brandFilter_ = NormaliseFilter(text);
-    fillBrands(false);
-    selectFirst();
-}
-
-void PublicTabModel::search() {
-    fillBrands(!modelFilter_.empty());
-    selectFirst();
-}
-
-void PublicTabModel::reset() {
-    modelFilter_.clear();
-    fillBrands(false);
-    selectFirst();
-}
-
-void PublicTabModel::selectBrand(std::int32_t row) {
-    selected_ = (row >= 0 && static_cast<std::size_t>(row) < brands_.size()) ? row : -1;
-    fillGrid();
-}
-
-void PublicTabModel::clickDevice(std::int32_t item, bool on) {
-    devices_.setTicked(item, on);
-    fillGrid();
 }
 
 bool PublicTabModel::modelMatches(std::size_t i) const {
@@ -73,7 +37,7 @@ bool PublicTabModel::modelMatches(std::size_t i) const {
 
 // By model every entry of a brand is examined, so a brand whose matching model is not its first
 // entry is found too.
-void PublicTabModel::fillBrands(bool byModel) {
+void PublicTabModel::fillBrandsOf(bool byModel) {
     const web::SharedCodeItems& list = list_ ? *list_ : kNone;
     brands_.clear();
     std::unordered_set<std::string> listed;
@@ -83,22 +47,29 @@ void PublicTabModel::fillBrands(bool byModel) {
         if (!byModel && i > 0 && upper == previous) continue;
         previous = upper;
         if (byModel && (!devices_.passesName(list[i].dev) || !modelMatches(i))) continue;
-        if (!BrandPasses(brandFilter_, upper, options_.BrandLeft)) continue;
+        if (!BrandPasses(brandFilter_, upper, options_.brandLeft)) continue;
         if (listed.insert(upper).second) brands_.push_back({upper, -1});
     }
     SortBrandItems(brands_);
 }
 
-void PublicTabModel::fillGrid() {
-    rows_.clear();
+void PublicTabModel::fillRows(CodeSetRows& rows) const {
     if (selected_ < 0 || static_cast<std::size_t>(selected_) >= brands_.size()) return;
-    const std::string& brand = brands_[static_cast<std::size_t>(selected_)].Name;
+    const std::string& brand = brands_[static_cast<std::size_t>(selected_)].name;
     const web::SharedCodeItems& list = list_ ? *list_ : kNone;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const web::SharedCodeItem& e = list[i];
         if (!EqualNoCase(e.pp, brand) || !devices_.passesName(e.dev)) continue;
         if (!modelFilter_.empty() && !modelMatches(i)) continue;
-        rows_.push_back({std::to_string(i), e.dev, e.xh, std::to_string(e.ID), e.n, std::to_string(e.ct)});
+        CodeSetRow row;
+        row.kind = CodeSetRow::Kind::PublicEntry;
+        row.index = static_cast<std::int32_t>(i);
+        row.code = e.ID;
+        row.downloads = e.ct;
+        row.device = e.dev;
+        row.model = e.xh;
+        row.provider = e.n;
+        rows.push_back(std::move(row));
     }
 }
 

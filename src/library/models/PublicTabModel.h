@@ -2,10 +2,10 @@
 // The "Internet Shared Database" tab: the public shared codes by device type, brand and model.
 
 #include "core/CoreState.h"
-#include "library/models/ChooserRows.h"
-#include "library/models/DeviceCheckList.h"
+#include "library/models/BrandTabModel.h"
 #include "web/WebRecords.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +13,7 @@
 
 namespace ir::library {
 
+// Grid columns (the hidden id column first: the language file numbers the headings with it).
 enum PublicColumn {
     kPublicId = 0,
     kPublicDevice,
@@ -22,47 +23,32 @@ enum PublicColumn {
     kPublicDownloads,
     kPublicColumns
 };
+inline constexpr std::array<CodeSetField, kPublicColumns> kPublicFields = {
+    CodeSetField::Index,      CodeSetField::Device,   CodeSetField::Model,
+    CodeSetField::CodeNumber, CodeSetField::Provider, CodeSetField::Downloads};
 
-class PublicTabModel {
+class PublicTabModel : public BrandTabModel {
+    Q_OBJECT
   public:
-    explicit PublicTabModel(const ChooserOptions& options) : options_(options) {}
+    explicit PublicTabModel(const ChooserOptions& options) : BrandTabModel(options) {}
 
     void attach(const web::SharedCodeItems* list, const std::vector<std::string>* keys) {
         list_ = list;
         keys_ = keys;
     }
     void reload(const std::string& allText);
-    void setBrandFilter(std::string_view text);
-    void setModelFilter(std::string_view text) { modelFilter_ = NormaliseFilter(text); }
-    void search();
-    void reset();
-    void selectBrand(std::int32_t row);
-    void clickDevice(std::int32_t item, bool on);
-
-    const DeviceCheckList& devices() const { return devices_; }
-    void setAllText(std::string text) { devices_.setAllText(std::move(text)); }
-    const BrandItems& brands() const { return brands_; }
-    std::int32_t selectedBrand() const { return selected_; }
-    const GridRows& rows() const { return rows_; }
     // "<n> codes" in the current language: the length of the public list.
     std::string countText(const core::CoreState& core) const;
 
   private:
-    static std::string NormaliseFilter(std::string_view text);
     bool modelMatches(std::size_t i) const;
-    void fillBrands(bool byModel);
-    void fillGrid();
-    void selectFirst();
+    void fillBrands() override { fillBrandsOf(false); }
+    void fillBrandsByModel() override { fillBrandsOf(true); }
+    void fillBrandsOf(bool byModel);
+    void fillRows(CodeSetRows& rows) const override;
 
-    const ChooserOptions& options_;
     const web::SharedCodeItems* list_ = nullptr;
     const std::vector<std::string>* keys_ = nullptr;
-    DeviceCheckList devices_;
-    BrandItems brands_;
-    std::int32_t selected_ = -1;
-    GridRows rows_;
-    std::string brandFilter_;
-    std::string modelFilter_;
 };
 
 } // namespace ir::library

@@ -1,24 +1,14 @@
 #include "library/models/SearchDock.h"
 
 #include "core/TextIds.h"
-#include "library/models/FactoryTabModel.h"
-#include "library/models/MyDatabaseTabModel.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace ir::library {
 
 namespace {
 constexpr std::int32_t kMyTab = 0;
 constexpr std::int32_t kFactoryTab = 1;
-
-std::optional<std::int64_t> number(const std::string& text) {
-    std::int64_t n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return n;
-}
 } // namespace
 
 bool SearchDock::canOpen(std::int32_t chooserTab) {
@@ -69,17 +59,15 @@ SearchDock::scopeCodes(const SearchCandidates& candidates, const std::vector<std
 }
 
 std::optional<SearchReference> SearchDock::reference(std::int32_t chooserTab, bool brandSelected,
-                                                     const GridRow* row) {
+                                                     const CodeSetRow* row) {
     const auto source = sourceOf(chooserTab);
     if (!source) return std::nullopt;
     SearchReference ref{*source, brandSelected, std::nullopt};
     if (row == nullptr) return ref;
     if (*source == SearchSource::Factory) {
-        if (row->size() > kFactoryShared && (*row)[kFactoryShared] == "0")
-            ref.row = number((*row)[kFactoryId]);
+        if (!row->shared()) ref.row = row->index;
     } else {
-        const auto record = row->size() > kMyRecord ? number((*row)[kMyRecord]) : std::nullopt;
-        ref.row = record && *record >= 0 ? *record : KeyCodeSearchModel::kNoRecord;
+        ref.row = row->index >= 0 ? row->index : KeyCodeSearchModel::kNoRecord;
     }
     return ref;
 }

@@ -58,7 +58,7 @@ class SearchDock {
     // index (none for a shared row), on My Database its record index (kNoRecord when the row is no
     // record); none on the other tabs.
     static std::optional<SearchReference> reference(std::int32_t chooserTab, bool brandSelected,
-                                                    const GridRow* row);
+                                                    const CodeSetRow* row);
 
     // The docked area's width: the chooser's slot, or wider when the panel needs it.
     static constexpr std::int32_t kSlotWidth = 436;

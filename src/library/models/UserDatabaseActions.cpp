@@ -17,24 +17,24 @@ UserDatabaseActions::UserDatabaseActions(std::filesystem::path file, const engin
 
 ActionOutcome UserDatabaseActions::failed(std::string fallback) const {
     ActionOutcome out;
-    out.Error = lastMessage_->empty() ? std::move(fallback) : *lastMessage_;
+    out.error = lastMessage_->empty() ? std::move(fallback) : *lastMessage_;
     return out;
 }
 
 ActionOutcome UserDatabaseActions::load(core::UserCodeSets& items) const {
     ActionOutcome out;
     if (database_.LoadMyDatabase(items) != core::MyDatabaseResult::Ok) {
-        out.Error = std::string(core::kMyDatabaseDamagedText);
+        out.error = std::string(core::kMyDatabaseDamagedText);
         return out;
     }
-    out.Ok = true;
+    out.ok = true;
     return out;
 }
 
 std::int32_t UserDatabaseActions::findExisting(std::string_view brand, std::string_view device,
                                                std::string_view model) const {
     core::UserCodeSets items;
-    if (!load(items).Ok) return -1;
+    if (!load(items).ok) return -1;
     return core::FindMyDatabaseItem(brand, device, model, items);
 }
 
@@ -43,11 +43,11 @@ ActionOutcome UserDatabaseActions::addKeys(std::int32_t replace, const core::Cod
                                            std::string_view model) const {
     core::UserCodeSets items;
     ActionOutcome out = load(items);
-    if (!out.Ok) return out;
+    if (!out.ok) return out;
     lastMessage_->clear();
     const std::int32_t index = database_.StoreKeysInMyDatabase(replace, keys, brand, items, device, model);
     if (index < 0) return failed(std::string(core::kMyDatabaseWriteFailedText));
-    out.Index = index;
+    out.index = index;
     return out;
 }
 
@@ -55,7 +55,7 @@ CopyCheck UserDatabaseActions::checkCopy(std::int32_t record, std::string_view d
                                          std::string_view model, std::int32_t& existing) const {
     core::UserCodeSets items;
     existing = -1;
-    if (!load(items).Ok || record < 0 || static_cast<std::size_t>(record) >= items.size())
+    if (!load(items).ok || record < 0 || static_cast<std::size_t>(record) >= items.size())
         return CopyCheck::RecordGone;
     existing = core::FindMyDatabaseItem(brand, device, model, items);
     if (existing == record) return CopyCheck::Unchanged;
@@ -67,10 +67,10 @@ ActionOutcome UserDatabaseActions::copyToNew(std::int32_t record, std::int32_t r
                                              std::string_view model) const {
     core::UserCodeSets items;
     ActionOutcome out = load(items);
-    if (!out.Ok) return out;
+    if (!out.ok) return out;
     if (record < 0 || static_cast<std::size_t>(record) >= items.size()) {
-        out.Ok = false;
-        out.Error = std::string(kRecordGoneText);
+        out.ok = false;
+        out.error = std::string(kRecordGoneText);
         return out;
     }
     core::UserCodeSet copy;
@@ -81,7 +81,7 @@ ActionOutcome UserDatabaseActions::copyToNew(std::int32_t record, std::int32_t r
     lastMessage_->clear();
     const std::int32_t index = database_.StoreRecordInMyDatabase(replace, copy, items);
     if (index < 0) return failed(std::string(core::kMyDatabaseWriteFailedText));
-    out.Index = index;
+    out.index = index;
     return out;
 }
 
@@ -89,15 +89,15 @@ ActionOutcome UserDatabaseActions::rename(std::int32_t record, std::string_view 
                                           std::string_view brand, std::string_view model) const {
     core::UserCodeSets items;
     ActionOutcome out = load(items);
-    if (!out.Ok) return out;
+    if (!out.ok) return out;
     if (record < 0 || static_cast<std::size_t>(record) >= items.size()) {
-        out.Ok = false;
-        out.Error = std::string(kRecordGoneText);
+        out.ok = false;
+        out.error = std::string(kRecordGoneText);
         return out;
     }
     if (core::CheckMyDatabaseNames(device, brand, model)) {
-        out.Ok = false;
-        out.Error = std::string(core::kMyDatabaseNameTooLongText);
+        out.ok = false;
+        out.error = std::string(core::kMyDatabaseNameTooLongText);
         return out;
     }
     core::UserCodeSet& item = items[static_cast<std::size_t>(record)];
@@ -107,23 +107,23 @@ ActionOutcome UserDatabaseActions::rename(std::int32_t record, std::string_view 
     lastMessage_->clear();
     if (database_.SaveMyDatabase(items) != core::MyDatabaseSaveResult::Saved)
         return failed(std::string(core::kMyDatabaseWriteFailedText));
-    out.Index = record;
+    out.index = record;
     return out;
 }
 
 ActionOutcome UserDatabaseActions::remove(std::int32_t record) const {
     core::UserCodeSets items;
     ActionOutcome out = load(items);
-    if (!out.Ok) return out;
+    if (!out.ok) return out;
     if (record < 0 || static_cast<std::size_t>(record) >= items.size()) {
-        out.Ok = false;
-        out.Error = std::string(kRecordGoneText);
+        out.ok = false;
+        out.error = std::string(kRecordGoneText);
         return out;
     }
     lastMessage_->clear();
     if (!database_.DeleteMyDatabaseItem(record, items))
         return failed(std::string(core::kMyDatabaseWriteFailedText));
-    out.Index = record;
+    out.index = record;
     return out;
 }
 
@@ -131,7 +131,7 @@ ExportOutcome UserDatabaseActions::exportRecords(const std::vector<std::int32_t>
                                                  const std::filesystem::path& folder) const {
     ExportOutcome out;
     core::UserCodeSets items;
-    if (!load(items).Ok) return out;
+    if (!load(items).ok) return out;
     for (const std::int32_t r : records) {
         if (r < 0 || static_cast<std::size_t>(r) >= items.size()) continue;
         const core::UserCodeSet& item = items[static_cast<std::size_t>(r)];
@@ -143,10 +143,10 @@ ExportOutcome UserDatabaseActions::exportRecords(const std::vector<std::int32_t>
         std::vector<std::uint8_t> text;
         database_.ExportMyDatabaseItem(item, text);
         if (!path || !base::writeFileAtomic(*path, text)) {
-            out.Refused.push_back(base + ".txt");
+            out.refused.push_back(base + ".txt");
             continue;
         }
-        out.Written.push_back(*path);
+        out.written.push_back(*path);
     }
     return out;
 }
@@ -154,7 +154,7 @@ ExportOutcome UserDatabaseActions::exportRecords(const std::vector<std::int32_t>
 std::vector<std::uint8_t> UserDatabaseActions::deviceText(std::int32_t record) const {
     std::vector<std::uint8_t> text;
     core::UserCodeSets items;
-    if (load(items).Ok && record >= 0 && static_cast<std::size_t>(record) < items.size())
+    if (load(items).ok && record >= 0 && static_cast<std::size_t>(record) < items.size())
         database_.ExportMyDatabaseItem(items[static_cast<std::size_t>(record)], text);
     return text;
 }

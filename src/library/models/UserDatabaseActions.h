@@ -22,15 +22,15 @@ namespace ir::library {
 inline constexpr std::string_view kRecordGoneText = "Error Founded,please restart the program";
 
 struct ActionOutcome {
-    bool Ok = false;
-    std::string Error; // why not, when not Ok
-    std::int32_t Index = -1;
+    bool ok = false;
+    std::string error; // why not, when not Ok
+    std::int32_t index = -1;
 };
 
 struct ExportOutcome {
-    std::vector<std::filesystem::path> Written;
+    std::vector<std::filesystem::path> written;
     // Names refused because base.txt and its ten suffixed forms all exist, or not writable.
-    std::vector<std::string> Refused;
+    std::vector<std::string> refused;
 };
 
 enum class CopyCheck {

@@ -91,9 +91,9 @@ bool TransferChain::runOnce(std::uint8_t operation, const engine::UInt16List& ad
     hooks.loadModel = [](std::int32_t) { return device::DownModelFacts{}; };
     hooks.text = [this](std::int32_t n) { return text(n); };
     device::TransferDialog dialog(devices_.bridge(), context_.transfer(), std::move(hooks), window_);
-    dialog.Operation = operation;
-    dialog.Addresses = addresses;
-    dialog.Cancelled = false;
+    dialog.operation = operation;
+    dialog.addresses = addresses;
+    dialog.cancelled = false;
     running_ = &dialog;
     const bool ok = dialog.exec() == QDialog::Accepted;
     running_ = nullptr;

@@ -780,7 +780,7 @@ bool MainWindow::prepareTransfer(std::int32_t kind) {
             dialog->stopTransfer();
             dialog->close();
         }
-        dialog->Operation = device::DownReadBack;
+        dialog->operation = device::DownReadBack;
         return true;
     }
     if (kind != 5 && kind != 6) return false;
@@ -789,15 +789,15 @@ bool MainWindow::prepareTransfer(std::int32_t kind) {
     transfers_->setProgramImage(std::move(*image));
     statusHint_->clear();
     statusSlot_->setText(toQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
-    dialog->Operation = device::DownProgram;
+    dialog->operation = device::DownProgram;
     return true;
 }
 
 void MainWindow::runTransferDialog() {
     device::TransferDialog* dialog = transferDialog();
     pickModelAfterTransfer_ = false;
-    dialog->Cancelled = false;
-    const bool reading = dialog->Operation == device::DownReadBack;
+    dialog->cancelled = false;
+    const bool reading = dialog->operation == device::DownReadBack;
     // A HID Read loads the remote's model (and so empties the slots) before it knows it will end
     // well: what was there comes back unless the Read's codes replace it.
     std::optional<core::Project> before;
@@ -808,7 +808,7 @@ void MainWindow::runTransferDialog() {
     bool done = result == QDialog::Accepted;
     std::string refusal;
     if (done) {
-        if (dialog->Operation == device::DownProgram) {
+        if (dialog->operation == device::DownProgram) {
             startHistorySave();
         } else if (reading) {
             const ReadImageResult read = decodeReadImage();
@@ -822,7 +822,7 @@ void MainWindow::runTransferDialog() {
         context_.project().CurrCodeInfo = std::move(*before);
         refreshSlots();
     }
-    showTransferEnd(dialog->Operation, done, dialog->failed() || !refusal.empty(),
+    showTransferEnd(dialog->operation, done, dialog->failed() || !refusal.empty(),
                     refusal.empty() ? dialog->failureReason() : refusal);
     if (pickModelAfterTransfer_) chooseModel();
 }
@@ -859,9 +859,9 @@ void MainWindow::readNvsInfo() {
         dialog->stopTransfer();
         dialog->close();
     }
-    dialog->Operation = device::DownDeviceInfo;
+    dialog->operation = device::DownDeviceInfo;
     pickModelAfterTransfer_ = false;
-    dialog->Cancelled = false;
+    dialog->cancelled = false;
     dialog->exec();
     const core::Project& project = context_.project().CurrCodeInfo;
     statusSlot_->setText(project.SlotCount > 0 ? toQString(project.SlotName[0]) : QString());
@@ -1051,9 +1051,9 @@ void MainWindow::openSettings() {
     applySettings(settings, context_.core(), context_.factoryDb(), context_.transfer());
     // An open code chooser follows at once, not from the next start.
     if (library::forms::CodeChooserDialog* chooser = codeSources_->chooser())
-        chooser->applySettings(library::ChooserOptions{.BrandLeft = settings.BrandLeft,
-                                                       .TypeByPage = settings.TypeByPage,
-                                                       .AutoSearch = settings.AutoSearch});
+        chooser->applySettings(library::ChooserOptions{.brandLeft = settings.BrandLeft,
+                                                       .typeByPage = settings.TypeByPage,
+                                                       .autoSearch = settings.AutoSearch});
     translateUi();
 }
 

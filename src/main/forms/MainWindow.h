@@ -70,7 +70,7 @@ class MainWindow : public QMainWindow {
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // FormShow's work: the [Config] model (with the family's first as fallback), the update check.
+    // The first showing's work: the [Config] model (with the family's first as fallback), the update check.
     void startUp(std::int64_t configModelId, bool startUpdateCheck);
 
     // Loads the model into the project and the window; false (and nothing changed) when the model

@@ -1,5 +1,6 @@
 #include "main/models/CodeEntryResolver.h"
 
+#include "base/TextCodec.h"
 #include "base/TextTrim.h"
 #include "core/FactoryDb.h"
 #include "core/KeyPlacement.h"
@@ -13,12 +14,6 @@
 namespace ir::main {
 
 namespace {
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 bool slotHoldsHandEdits(const core::Project& project, std::int32_t slot) {
     return core::IsSlotIndex(slot) &&
@@ -37,7 +32,7 @@ CodeEntryResolver::CodeEntryResolver(core::Project& project, const engine::Proto
 CodeLookup CodeEntryResolver::resolve(std::string_view typed) const {
     CodeLookup lookup;
     lookup.text = std::string(base::Trim(typed, base::kSpaceTabLineEnds));
-    const std::string u = upper(lookup.text);
+    const std::string u = base::toUpperAscii(lookup.text);
     if (u.empty()) return lookup;
     if (u == core::kTestFillText) {
         lookup.kind = CodeEntryKind::TestFill;

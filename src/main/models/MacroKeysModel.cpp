@@ -7,17 +7,6 @@
 
 namespace ir::main {
 
-namespace {
-
-bool SameWaves(const engine::RawWaves& a, const engine::RawWaves& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const engine::RawWave& x, const engine::RawWave& y) {
-                          return x.carrierHz == y.carrierHz && x.durations01us == y.durations01us;
-                      });
-}
-
-} // namespace
-
 MacroKeysModel::MacroKeysModel(const core::Project& project, const engine::ProtocolList& library)
     : original_(project), working_(project), library_(library) {
     if (project.SlotCount > 0 && core::IsSlotIndex(project.SlotCount - 1)) macroSlot_ = project.SlotCount - 1;
@@ -198,7 +187,7 @@ bool MacroKeysModel::changed() const {
     if (macroSlot_ < 0) return false;
     const auto m = static_cast<std::size_t>(macroSlot_);
     return !(working_.SlotKeys[m] == original_.SlotKeys[m]) ||
-           !SameWaves(working_.SlotWaves[m], original_.SlotWaves[m]);
+           working_.SlotWaves[m] != original_.SlotWaves[m];
 }
 
 void MacroKeysModel::commit(core::Project& project) const {

@@ -1,5 +1,6 @@
 #include "main/models/MacroSteps.h"
 
+#include "base/TextCodec.h"
 #include "base/TextTrim.h"
 #include "core/ModelRecord.h"
 #include "core/SlotQueries.h"
@@ -44,9 +45,7 @@ std::optional<std::int32_t> parseHexParam(std::string_view text) {
     std::uint32_t value = 0;
     for (const char c : digits) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        const int d = std::isdigit(static_cast<unsigned char>(c))
-                          ? c - '0'
-                          : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
+        const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : base::upperAscii(c) - 'A' + 10;
         value = value * 16 + static_cast<std::uint32_t>(d);
     }
     return static_cast<std::int32_t>(value);

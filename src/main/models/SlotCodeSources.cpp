@@ -16,11 +16,6 @@ namespace ir::main {
 
 namespace {
 
-constexpr std::size_t kSourceCapacity = 32;
-constexpr std::size_t kBrandCapacity = 16;
-constexpr std::size_t kModelCapacity = 16;
-constexpr std::size_t kDeviceCapacity = 8;
-
 std::size_t index(std::int64_t i) {
     return static_cast<std::size_t>(i);
 }
@@ -62,10 +57,10 @@ void setHeader(core::Project& info, std::int64_t slot, std::string_view brand, s
                std::string_view device, std::string_view codeName) {
     const std::size_t s = index(slot);
     info.SlotPhoto[s].clear();
-    info.Brand[s] = core::CutShortString(brand, kBrandCapacity);
-    info.Model[s] = core::CutShortString(model, kModelCapacity);
-    info.Device[s] = core::CutShortString(device, kDeviceCapacity);
-    info.CodeNumber[s] = core::CutShortString(codeName, kDeviceCapacity);
+    info.Brand[s] = core::CutShortString(brand, core::kSlotBrandCapacity);
+    info.Model[s] = core::CutShortString(model, core::kSlotModelCapacity);
+    info.Device[s] = core::CutShortString(device, core::kSlotDeviceCapacity);
+    info.CodeNumber[s] = core::CutShortString(codeName, core::kSlotCodeNumberCapacity);
 }
 
 } // namespace
@@ -75,7 +70,7 @@ std::string chosenKeySource(std::string_view keyName, std::string_view label) {
     text += '(';
     text += label;
     text += ')';
-    return core::CutShortString(text, kSourceCapacity);
+    return core::CutShortString(text, core::kSourceCapacity);
 }
 
 bool takeChosenKey(core::Project& info, std::int64_t slot, std::int64_t k, const core::CodeKey& x,
@@ -99,7 +94,7 @@ bool copyKeyFromSlot(core::Project& info, std::int64_t slot, std::int64_t k, std
     const std::string source = info.SlotKeys[index(from)][index(i)].Source;
     core::CopySlotKey(info, from, i, slot, k);
     info.SlotKeys[index(slot)][index(k)].Source = core::CutShortString(
-        source + "(" + info.SlotName[index(from)] + std::string(label) + ")", kSourceCapacity);
+        source + "(" + info.SlotName[index(from)] + std::string(label) + ")", core::kSourceCapacity);
     markEdited(info, slot);
     return true;
 }
@@ -247,9 +242,9 @@ std::vector<std::string> rawKeysLeftOut(const core::Project& info, std::int64_t 
 void setSlotInfo(core::Project& info, std::int64_t slot, std::string_view device, std::string_view brand,
                  std::string_view model) {
     const std::size_t s = index(slot);
-    const std::string d = core::CutShortString(device, kDeviceCapacity);
-    const std::string b = core::CutShortString(brand, kBrandCapacity);
-    const std::string m = core::CutShortString(model, kModelCapacity);
+    const std::string d = core::CutShortString(device, core::kSlotDeviceCapacity);
+    const std::string b = core::CutShortString(brand, core::kSlotBrandCapacity);
+    const std::string m = core::CutShortString(model, core::kSlotModelCapacity);
     if (d == info.Device[s] && b == info.Brand[s] && m == info.Model[s]) return;
     info.Device[s] = d;
     info.Brand[s] = b;

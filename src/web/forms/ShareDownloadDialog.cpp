@@ -73,7 +73,7 @@ void ShareDownloadDialog::showEvent(QShowEvent* event) {
 
 void ShareDownloadDialog::startRun() {
     startDelay->stop();
-    model_->start(ListMode);
+    model_->start(listMode);
 }
 
 void ShareDownloadDialog::abortRun() {

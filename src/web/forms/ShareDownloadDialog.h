@@ -28,7 +28,7 @@ class ShareDownloadDialog : public QDialog {
     ~ShareDownloadDialog() override;
 
     // 0 = owner list with download counts, news and database files; 1 = public list.
-    std::uint8_t ListMode = 0;
+    std::uint8_t listMode = 0;
 
     QLabel* statusLabel;
     QProgressBar* progressBar;

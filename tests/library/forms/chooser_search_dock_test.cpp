@@ -257,7 +257,7 @@ TEST_F(ChooserSearchDockTest, ReopeningTheChooserKeepsTheTransmittingSearchsProg
 // types give it new candidates.
 TEST_F(ChooserSearchDockTest, OpeningForTheSamePageKeepsTheTransmittingSearchsProgress) {
     CodeChooserDialog& c = openShown();
-    c.options().TypeByPage = true;
+    c.options().typeByPage = true;
     c.searchTabs->setCurrentIndex(1);
     QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
     auto* rush = qobject_cast<forms::TransmitSearchPanel*>(c.dockedSearch());

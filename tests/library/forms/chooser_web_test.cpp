@@ -139,12 +139,12 @@ TEST_F(ChooserWebTest, SharedCodesUploadAndTheOwnersActions) {
     ASSERT_TRUE(processEventsUntil([&] { return !c.isVisible(); }));
     EXPECT_EQ(c.result(), QDialog::Accepted);
     const ChooserResult& taken = c.chosen();
-    EXPECT_EQ(taken.Brand, "Zenith");
-    EXPECT_EQ(taken.Model, "Z-1");
-    EXPECT_EQ(taken.CodeName, "File");
-    EXPECT_EQ(taken.How, TakenBy::DoubleClick);
-    ASSERT_EQ(taken.Keys.size(), 1u);
-    EXPECT_EQ(taken.Keys[0].Params[2], 3);
+    EXPECT_EQ(taken.brand, "Zenith");
+    EXPECT_EQ(taken.model, "Z-1");
+    EXPECT_EQ(taken.codeName, "File");
+    EXPECT_EQ(taken.how, TakenBy::DoubleClick);
+    ASSERT_EQ(taken.keys.size(), 1u);
+    EXPECT_EQ(taken.keys[0].Params[2], 3);
 
     // Upload a code set of My Database, then find it in the owner tab.
     c.show();
@@ -308,7 +308,7 @@ TEST_F(ChooserWebTest, ADeletedUploadLeavesTheFactoryTabAndAStaleRowTakesNothing
     c.factoryGrid->setCurrentCell(rm3, kFactoryModel);
     emit c.factoryGrid->cellDoubleClicked(rm3, kFactoryModel);
     ASSERT_TRUE(processEventsUntil([&] { return !c.isVisible(); }));
-    EXPECT_EQ(c.chosen().Model, "RM-3");
+    EXPECT_EQ(c.chosen().model, "RM-3");
 }
 
 } // namespace

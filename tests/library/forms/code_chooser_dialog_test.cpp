@@ -88,11 +88,11 @@ TEST_F(ChooserDialogTest, OkAndDoubleClickOnTheFactoryTab) {
             continue;
         }
         const ChooserResult& r = c.chosen();
-        EXPECT_EQ(r.Model, k.model);
-        EXPECT_EQ(r.How, k.how);
-        EXPECT_EQ(r.Tab, ChooserTab::Factory);
-        EXPECT_FALSE(r.SharedRow);
-        EXPECT_EQ(r.CodeName, core::FormatCodeNumber(r.CodeNo, 0));
+        EXPECT_EQ(r.model, k.model);
+        EXPECT_EQ(r.how, k.how);
+        EXPECT_EQ(r.tab, ChooserTab::Factory);
+        EXPECT_FALSE(r.sharedRow);
+        EXPECT_EQ(r.codeName, core::FormatCodeNumber(r.codeNo, 0));
     }
 }
 
@@ -104,10 +104,10 @@ TEST_F(ChooserDialogTest, MyDatabaseRowAndNoRow) {
     ASSERT_EQ(c.myGrid->rowCount(), 1);
     QTest::mouseClick(c.okButton, Qt::LeftButton);
     EXPECT_EQ(c.result(), QDialog::Accepted);
-    EXPECT_EQ(c.chosen().Brand, "Sony");
-    EXPECT_EQ(c.chosen().CodeName, "M1");
-    EXPECT_EQ(c.chosen().CodeNo, 1);
-    EXPECT_EQ(c.chosen().Index, 0);
+    EXPECT_EQ(c.chosen().brand, "Sony");
+    EXPECT_EQ(c.chosen().codeName, "M1");
+    EXPECT_EQ(c.chosen().codeNo, 1);
+    EXPECT_EQ(c.chosen().index, 0);
 
     CodeChooserDialog& again = open();
     again.show();
@@ -382,7 +382,7 @@ TEST_F(ChooserListsTest, DeviceTypesTickedByThePageName) {
     };
     for (const Case& k : cases) {
         forms::CodeChooserDialog& c = open();
-        c.options().TypeByPage = k.typeByPage;
+        c.options().typeByPage = k.typeByPage;
         c.selectDevicesByPageName(QString::fromLatin1(k.page));
         ASSERT_EQ(c.factoryDevices->count(), 3);
         for (int i = 0; i < 3; ++i) {

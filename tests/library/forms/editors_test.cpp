@@ -289,7 +289,7 @@ TEST(TextEditorDialog, EmptyTextIsNotSentAndARefusalIsShown) {
     web::WebState web;
     web.attach(core, factoryDb, jobs);
     TextEditorDialog dialog(web);
-    dialog.UploadId = 42;
+    dialog.uploadId = 42;
     QStringList seen;
     std::vector<std::pair<std::int64_t, std::string>> sent;
     dialog.showMessage = [&seen](const QString& t) { seen << t; };

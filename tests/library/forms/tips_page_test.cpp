@@ -115,7 +115,7 @@ TEST_F(TipsPageTest, TheTextEditorSavesOwnCodesAndShowsARefusal) {
     TextEditorDialog dialog(web_);
     QStringList seen;
     dialog.showMessage = [&seen](const QString& text) { seen << text; };
-    dialog.UploadId = own;
+    dialog.uploadId = own;
     dialog.setText(QString::fromStdString(deviceText("B2")));
     EXPECT_TRUE(dialog.save());
     EXPECT_EQ(seen.back(), QStringLiteral("Saved on the server."));
@@ -124,7 +124,7 @@ TEST_F(TipsPageTest, TheTextEditorSavesOwnCodesAndShowsARefusal) {
     ASSERT_TRUE(web::GetUploadInfo(web_, own, error, text));
     EXPECT_NE(text.find("Model=B2"), std::string::npos) << text;
 
-    dialog.UploadId = foreign;
+    dialog.uploadId = foreign;
     EXPECT_FALSE(dialog.save());
     EXPECT_EQ(seen.back(), QStringLiteral("This code belongs to another user."));
     EXPECT_EQ(seen.size(), 3);

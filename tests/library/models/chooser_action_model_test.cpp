@@ -56,7 +56,7 @@ class ChooserActionModelTest : public ::testing::Test {
         chooser.my().attach(&mine, "-");
         chooser.shared().attach(&web.ShareIndexList, &keys);
         chooser.owner().attach(&web.ShareList, "-");
-        chooser.owner().ShowAll = true;
+        chooser.owner().showAll = true;
         chooser.factory().reload("(All)");
         chooser.my().reload("(All)");
         chooser.shared().reload("(All)");
@@ -82,7 +82,7 @@ class ChooserActionModelTest : public ::testing::Test {
     void showBrand(ChooserTab tab, const std::string& brand) {
         auto pick = [&](auto& tabModel) {
             for (std::size_t b = 0; b < tabModel.brands().size(); ++b)
-                if (tabModel.brands()[b].Name == brand) tabModel.selectBrand(static_cast<std::int32_t>(b));
+                if (tabModel.brands()[b].name == brand) tabModel.selectBrand(static_cast<std::int32_t>(b));
         };
         if (tab == ChooserTab::Factory) pick(chooser.factory());
         if (tab == ChooserTab::MyDatabase) pick(chooser.my());
@@ -141,15 +141,15 @@ TEST_F(ChooserActionModelTest, TakingACode) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.tab)) + " " + c.brand + " " + std::to_string(c.row));
         showBrand(c.tab, c.brand);
         const TakeStep step = model->take(c.tab, c.row, c.how);
-        EXPECT_EQ(step.What, c.what);
-        EXPECT_EQ(step.Message, c.message);
-        EXPECT_FALSE(step.ReloadWebTabs);
-        EXPECT_EQ(step.LogFactoryTake, c.logged);
-        EXPECT_EQ(step.Path, c.path);
+        EXPECT_EQ(step.what, c.what);
+        EXPECT_EQ(step.message, c.message);
+        EXPECT_FALSE(step.reloadWebTabs);
+        EXPECT_EQ(step.logFactoryTake, c.logged);
+        EXPECT_EQ(step.path, c.path);
         if (c.what == Kind::Accept || c.what == Kind::Download) {
-            EXPECT_EQ(step.Result.Model, c.model);
-            EXPECT_EQ(step.Result.How, c.how);
-            EXPECT_EQ(step.Result.Tab, c.tab);
+            EXPECT_EQ(step.result.model, c.model);
+            EXPECT_EQ(step.result.how, c.how);
+            EXPECT_EQ(step.result.tab, c.tab);
         }
     }
 }
@@ -158,12 +158,12 @@ TEST_F(ChooserActionModelTest, AStaleOrGoneRowTakesNothingAndSaysWhy) {
     // The owner list changed under the row: the tabs are shown again, nothing is taken.
     web.ShareList[0].ID = 6;
     const TakeStep stale = model->take(ChooserTab::Owner, 0, TakenBy::OkButton);
-    EXPECT_EQ(stale.What, TakeStep::Kind::Close);
-    EXPECT_TRUE(stale.ReloadWebTabs);
-    EXPECT_EQ(stale.Message, notice(text(core::msg::kCodeSetGone)));
+    EXPECT_EQ(stale.what, TakeStep::Kind::Close);
+    EXPECT_TRUE(stale.reloadWebTabs);
+    EXPECT_EQ(stale.message, notice(text(core::msg::kCodeSetGone)));
     const AddStep staleAdd = model->add(ChooserTab::Owner, 0);
-    EXPECT_EQ(staleAdd.What, AddStep::Kind::Nothing);
-    EXPECT_TRUE(staleAdd.ReloadWebTabs);
+    EXPECT_EQ(staleAdd.what, AddStep::Kind::Nothing);
+    EXPECT_TRUE(staleAdd.reloadWebTabs);
 
     // The file lost the record the My Database row names.
     showBrand(ChooserTab::MyDatabase, "LG");
@@ -175,10 +175,10 @@ TEST_F(ChooserActionModelTest, AStaleOrGoneRowTakesNothingAndSaysWhy) {
     std::ofstream(file(), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const TakeStep gone = model->take(ChooserTab::MyDatabase, row, TakenBy::DoubleClick);
-    EXPECT_EQ(gone.What, TakeStep::Kind::Stay);
-    EXPECT_EQ(gone.Message, notice(std::string(kRecordGoneText)));
-    EXPECT_EQ(model->edit(row).Message, notice(std::string(kRecordGoneText)));
-    EXPECT_EQ(model->edit(row).Record, -1);
+    EXPECT_EQ(gone.what, TakeStep::Kind::Stay);
+    EXPECT_EQ(gone.message, notice(std::string(kRecordGoneText)));
+    EXPECT_EQ(model->edit(row).message, notice(std::string(kRecordGoneText)));
+    EXPECT_EQ(model->edit(row).record, -1);
 }
 
 TEST_F(ChooserActionModelTest, ADownloadForATake) {
@@ -195,15 +195,15 @@ TEST_F(ChooserActionModelTest, ADownloadForATake) {
         {TakenBy::DoubleClick, false, "HTTP 500", TakeStep::Kind::Stay, ChooserMessage{"HTTP 500", "Error"}},
     };
     for (const Case& c : cases) {
-        pending.How = c.how;
+        pending.how = c.how;
         ChooserRequests::Reply reply{c.ok, c.text, {}};
-        reply.Keys.resize(2);
+        reply.keys.resize(2);
         const TakeStep step = model->downloaded(pending, reply);
-        EXPECT_EQ(step.What, c.what) << c.text;
-        EXPECT_EQ(step.Message, c.message) << c.text;
+        EXPECT_EQ(step.what, c.what) << c.text;
+        EXPECT_EQ(step.message, c.message) << c.text;
         if (c.ok) {
-            EXPECT_EQ(step.Result.Keys.size(), 2u);
-            EXPECT_EQ(step.Result.Model, "Z1");
+            EXPECT_EQ(step.result.keys.size(), 2u);
+            EXPECT_EQ(step.result.model, "Z1");
         }
     }
 }
@@ -240,26 +240,26 @@ TEST_F(ChooserActionModelTest, AddingToMyDatabaseAsksBeforeReplacing) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.tab)) + " " + c.brand + " " + std::to_string(c.row));
         showBrand(c.tab, c.brand);
         const AddStep step = model->add(c.tab, c.row);
-        EXPECT_EQ(step.What, c.what);
-        EXPECT_EQ(step.Replace, c.replace);
-        EXPECT_EQ(step.Question, c.question);
-        EXPECT_EQ(step.Message, c.message);
-        EXPECT_EQ(step.LogFactoryTake, c.logged);
+        EXPECT_EQ(step.what, c.what);
+        EXPECT_EQ(step.replace, c.replace);
+        EXPECT_EQ(step.question, c.question);
+        EXPECT_EQ(step.message, c.message);
+        EXPECT_EQ(step.logFactoryTake, c.logged);
     }
 
     // Stored under the step's names: appended, or in place of the record asked about.
     showBrand(ChooserTab::Factory, "Acme");
-    ASSERT_TRUE(model->store(model->add(ChooserTab::Factory, 0), {}).Ok);
+    ASSERT_TRUE(model->store(model->add(ChooserTab::Factory, 0), {}).ok);
     ASSERT_EQ(records().size(), 5u);
     EXPECT_EQ(records()[4].Model, "A-1");
     showBrand(ChooserTab::Public, "ZENITH");
     core::CodeKeys downloaded(1);
     downloaded[0].Name = "Mute";
-    ASSERT_TRUE(model->store(model->add(ChooserTab::Public, 0), downloaded).Ok);
+    ASSERT_TRUE(model->store(model->add(ChooserTab::Public, 0), downloaded).ok);
     ASSERT_EQ(records().size(), 6u);
     EXPECT_EQ(records()[5].Brand + "/" + records()[5].Model, "ZENITH/Z1");
     showBrand(ChooserTab::Factory, "Sony");
-    ASSERT_TRUE(model->store(model->add(ChooserTab::Factory, 0), downloaded).Ok);
+    ASSERT_TRUE(model->store(model->add(ChooserTab::Factory, 0), downloaded).ok);
     ASSERT_EQ(records().size(), 6u) << "BRAVIA replaced, not added";
     ASSERT_EQ(records()[3].Keys.size(), 1u);
 }
@@ -283,26 +283,26 @@ TEST_F(ChooserActionModelTest, NamesForACopyOrARename) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brand + "/" + c.model);
         const NamesStep copy = model->copyNames(0, c.device, c.brand, c.model);
-        EXPECT_EQ(copy.Go, c.copyGoes);
-        EXPECT_EQ(copy.Question, c.question);
-        EXPECT_EQ(copy.Message, c.copyMessage);
-        if (copy.Go) EXPECT_EQ(copy.Replace, c.question ? 1 : -1);
-        EXPECT_EQ(model->renameNames(c.device, c.brand, c.model).Go, c.renameGoes);
+        EXPECT_EQ(copy.go, c.copyGoes);
+        EXPECT_EQ(copy.question, c.question);
+        EXPECT_EQ(copy.message, c.copyMessage);
+        if (copy.go) EXPECT_EQ(copy.replace, c.question ? 1 : -1);
+        EXPECT_EQ(model->renameNames(c.device, c.brand, c.model).go, c.renameGoes);
     }
-    EXPECT_EQ(model->copyNames(9, "TV", "Sony", "KDL2").Message, notice(std::string(kRecordGoneText)));
+    EXPECT_EQ(model->copyNames(9, "TV", "Sony", "KDL2").message, notice(std::string(kRecordGoneText)));
 }
 
 TEST_F(ChooserActionModelTest, TheUserRecordOfARow) {
     showBrand(ChooserTab::MyDatabase, "Sony");
     const RecordStep edit = model->edit(0);
-    EXPECT_EQ(edit.Record, 0);
-    EXPECT_EQ(edit.Device + "/" + edit.Brand + "/" + edit.Model, "TV/Sony/KDL");
-    EXPECT_FALSE(edit.Message.has_value());
-    EXPECT_EQ(model->remove(0).Question, text(core::msg::kDeleteCodeSet));
-    EXPECT_EQ(model->remove(1).Record, -1);
-    EXPECT_FALSE(model->remove(1).Question.has_value()) << "no row: nothing asked";
+    EXPECT_EQ(edit.record, 0);
+    EXPECT_EQ(edit.device + "/" + edit.brand + "/" + edit.model, "TV/Sony/KDL");
+    EXPECT_FALSE(edit.message.has_value());
+    EXPECT_EQ(model->remove(0).question, text(core::msg::kDeleteCodeSet));
+    EXPECT_EQ(model->remove(1).record, -1);
+    EXPECT_FALSE(model->remove(1).question.has_value()) << "no row: nothing asked";
     std::vector<std::uint8_t> upload;
-    EXPECT_EQ(model->upload(0, upload).Record, 0);
+    EXPECT_EQ(model->upload(0, upload).record, 0);
     EXPECT_FALSE(upload.empty());
 
     // A damaged file: its reason, and the way out offered.
@@ -313,10 +313,10 @@ TEST_F(ChooserActionModelTest, TheUserRecordOfARow) {
     }
     std::ofstream(file(), std::ios::binary) << bytes.substr(0, bytes.size() - 1);
     const RecordStep damaged = model->edit(0);
-    EXPECT_EQ(damaged.Record, -1);
-    EXPECT_TRUE(damaged.Damaged);
-    ASSERT_TRUE(damaged.Message.has_value());
-    EXPECT_EQ(damaged.Message->Caption, "Error");
+    EXPECT_EQ(damaged.record, -1);
+    EXPECT_TRUE(damaged.damaged);
+    ASSERT_TRUE(damaged.message.has_value());
+    EXPECT_EQ(damaged.message->caption, "Error");
     EXPECT_TRUE(model->databaseDamaged());
 }
 
@@ -334,7 +334,7 @@ TEST_F(ChooserActionModelTest, WhatTheButtonsAllow) {
         {{-1, true, false, false, false}, {false, false, false, false, false}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(model->state(c.selection), c.state) << c.selection.Tab << c.selection.CurrentRow;
+        EXPECT_EQ(model->state(c.selection), c.state) << c.selection.tab << c.selection.currentRow;
 }
 
 TEST_F(ChooserActionModelTest, OnlyTheOwnerDeletesOrEditsAnUpload) {
@@ -349,11 +349,11 @@ TEST_F(ChooserActionModelTest, OnlyTheOwnerDeletesOrEditsAnUpload) {
         web.UserInfo.guestno = c.guestno;
         const OwnerStep del = model->ownerDelete(c.row);
         const OwnerStep edit = model->ownerEdit(c.row);
-        EXPECT_EQ(del.Go, c.go) << c.guestno << " " << c.row;
-        EXPECT_EQ(edit.Go, c.go);
-        EXPECT_EQ(del.Question.has_value(), c.go);
-        EXPECT_FALSE(edit.Question.has_value());
-        if (c.go) EXPECT_EQ(del.Id, 5);
+        EXPECT_EQ(del.go, c.go) << c.guestno << " " << c.row;
+        EXPECT_EQ(edit.go, c.go);
+        EXPECT_EQ(del.question.has_value(), c.go);
+        EXPECT_FALSE(edit.question.has_value());
+        if (c.go) EXPECT_EQ(del.id, 5);
     }
     EXPECT_EQ(model->refused({false, "", {}}), notice(text(core::msg::kRequestRefused)));
     EXPECT_EQ(model->refused({false, "HTTP 403", {}}), notice("HTTP 403"));
@@ -368,7 +368,7 @@ TEST_F(ChooserActionModelTest, RecordsToExport) {
     EXPECT_EQ(model->recordsOfRows({0, 3}), std::vector<std::int32_t>{0}) << "a row past the list names none";
     EXPECT_FALSE(model->exportRefusal({}).has_value());
     ExportOutcome refused;
-    refused.Refused = {"a", "b"};
+    refused.refused = {"a", "b"};
     EXPECT_EQ(model->exportRefusal(refused),
               (ChooserMessage{text(core::msg::kFilesNotExported) + "\na\nb", "Error"}));
 }

@@ -95,11 +95,11 @@ TEST(ChooserResultTest, FieldsBySource) {
     engine::ProtocolList library;
     core::UserCodeSet record{"1234567", "TV", "Sony", "KDL"};
     const ChooserResult mine = ResultFromMyRecord(record, 4, library);
-    EXPECT_EQ(mine.Tab, ChooserTab::MyDatabase);
-    EXPECT_EQ(mine.CodeName, "M123456");
-    EXPECT_EQ(mine.CodeNo, 1234567);
-    EXPECT_EQ(mine.Index, 4);
-    EXPECT_EQ(mine.Brand + "/" + mine.Model + "/" + mine.Device, "Sony/KDL/TV");
+    EXPECT_EQ(mine.tab, ChooserTab::MyDatabase);
+    EXPECT_EQ(mine.codeName, "M123456");
+    EXPECT_EQ(mine.codeNo, 1234567);
+    EXPECT_EQ(mine.index, 4);
+    EXPECT_EQ(mine.brand + "/" + mine.model + "/" + mine.device, "Sony/KDL/TV");
 
     core::FactoryDb db;
     db.RemoteDb.Devices = {{"TV"}, {"DVD"}};
@@ -109,19 +109,19 @@ TEST(ChooserResultTest, FieldsBySource) {
     core::KeyNameStore names;
     const auto factory = ResultFromFactoryModel(db, names, library, 0);
     ASSERT_TRUE(factory.has_value());
-    EXPECT_EQ(factory->CodeName, core::FormatCodeNumber(12, 1));
-    EXPECT_EQ(factory->CodeNo, 12);
-    EXPECT_EQ(factory->Index, 0);
-    EXPECT_EQ(factory->Brand + "/" + factory->Model + "/" + factory->Device, "Sony/KDL/DVD");
+    EXPECT_EQ(factory->codeName, core::FormatCodeNumber(12, 1));
+    EXPECT_EQ(factory->codeNo, 12);
+    EXPECT_EQ(factory->index, 0);
+    EXPECT_EQ(factory->brand + "/" + factory->model + "/" + factory->device, "Sony/KDL/DVD");
     EXPECT_FALSE(ResultFromFactoryModel(db, names, library, 1).has_value()) << "code number not in the list";
     EXPECT_FALSE(ResultFromFactoryModel(db, names, library, 2).has_value());
     EXPECT_FALSE(ResultFromFactoryModel(db, names, library, -1).has_value());
 
     const ChooserResult web = ResultForWebEntry({9, "LG", "A1", "TV", 3, "x"}, ChooserTab::Public);
-    EXPECT_EQ(web.CodeName, "File");
-    EXPECT_EQ(web.CodeNo, -1);
-    EXPECT_EQ(web.Index, -1);
-    EXPECT_EQ(web.Brand + "/" + web.Model + "/" + web.Device, "LG/A1/TV");
+    EXPECT_EQ(web.codeName, "File");
+    EXPECT_EQ(web.codeNo, -1);
+    EXPECT_EQ(web.index, -1);
+    EXPECT_EQ(web.brand + "/" + web.model + "/" + web.device, "LG/A1/TV");
 }
 
 class ActionsTest : public ::testing::Test {
@@ -170,8 +170,8 @@ TEST_F(ActionsTest, FailuresLeaveTheFileByteIdenticalAndSayWhy) {
     };
     for (std::size_t i = 0; i < attempts.size(); ++i) {
         const ActionOutcome out = attempts[i]();
-        EXPECT_FALSE(out.Ok) << i;
-        EXPECT_NE(out.Error.find("damaged"), std::string::npos) << i << ": " << out.Error;
+        EXPECT_FALSE(out.ok) << i;
+        EXPECT_NE(out.error.find("damaged"), std::string::npos) << i << ": " << out.error;
         EXPECT_EQ(read(file), bytes) << i;
     }
 }
@@ -181,8 +181,8 @@ TEST_F(ActionsTest, RecordGoneIsReportedAndChangesNothing) {
     UserDatabaseActions actions(file, library);
     for (const ActionOutcome& out : {actions.rename(3, "a", "b", "c"), actions.remove(7), actions.remove(-1),
                                      actions.copyToNew(9, -1, "a", "b", "c")}) {
-        EXPECT_FALSE(out.Ok);
-        EXPECT_EQ(out.Error, kRecordGoneText);
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.error, kRecordGoneText);
     }
     EXPECT_EQ(read(file), bytes);
 }
@@ -197,15 +197,15 @@ TEST_F(ActionsTest, AddRenameCopyDelete) {
     EXPECT_EQ(actions.checkCopy(0, "TV", "Sony", "New", existing), CopyCheck::NewRecord);
     EXPECT_EQ(actions.checkCopy(5, "TV", "Sony", "New", existing), CopyCheck::RecordGone);
 
-    ASSERT_TRUE(actions.copyToNew(0, -1, "TV", "Sony", "New").Ok);
+    ASSERT_TRUE(actions.copyToNew(0, -1, "TV", "Sony", "New").ok);
     ASSERT_EQ(load().size(), 4u);
     EXPECT_EQ(load()[3].Keys.size(), 1u);
-    ASSERT_TRUE(actions.rename(1, "AMP", "Yamaha", "RX").Ok);
+    ASSERT_TRUE(actions.rename(1, "AMP", "Yamaha", "RX").ok);
     EXPECT_EQ(load()[1].Brand, "Yamaha");
-    ASSERT_TRUE(actions.remove(0).Ok);
+    ASSERT_TRUE(actions.remove(0).ok);
     EXPECT_EQ(load().size(), 3u);
     const ActionOutcome added = actions.addKeys(-1, {}, "LG", "TV", "A1");
-    ASSERT_TRUE(added.Ok) << added.Error;
+    ASSERT_TRUE(added.ok) << added.error;
     EXPECT_EQ(load().back().Brand, "LG");
 }
 
@@ -215,14 +215,14 @@ TEST_F(ActionsTest, DamagedFileSetAsideUnderADatedName) {
     write(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     UserDatabaseActions actions(file, library);
     core::UserCodeSets items;
-    EXPECT_FALSE(actions.load(items).Ok);
+    EXPECT_FALSE(actions.load(items).ok);
     const auto now = std::chrono::system_clock::now();
     const auto aside = actions.setAsideDamaged(now);
     ASSERT_TRUE(aside.has_value());
     EXPECT_EQ(read(*aside), bytes) << "nothing is lost";
     EXPECT_NE(aside->filename().string().find("MyDatabase.damaged-"), std::string::npos);
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_TRUE(actions.addKeys(-1, {}, "LG", "TV", "A1").Ok);
+    EXPECT_TRUE(actions.addKeys(-1, {}, "LG", "TV", "A1").ok);
     EXPECT_EQ(load().size(), 1u);
     // A second damaged file in the same second gets a name of its own.
     write(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -234,19 +234,19 @@ TEST_F(ActionsTest, DamagedFileSetAsideUnderADatedName) {
 
 TEST_F(ActionsTest, ExportSameNamesGetSuffixes) {
     UserDatabaseActions actions(file, library);
-    ASSERT_TRUE(actions.rename(1, "TV", "Sony", "KDL").Ok);
+    ASSERT_TRUE(actions.rename(1, "TV", "Sony", "KDL").ok);
     const fs::path out = dir / "out";
     fs::create_directories(out);
     const ExportOutcome result = actions.exportRecords({0, 1, 2}, out);
-    ASSERT_EQ(result.Written.size(), 3u);
-    EXPECT_EQ(result.Written[0].filename(), "Sony_TV_KDL.txt");
-    EXPECT_EQ(result.Written[1].filename(), "Sony_TV_KDL0.txt");
-    EXPECT_EQ(result.Written[2].filename(), "Sony_TV_KDL01.txt");
-    ASSERT_TRUE(actions.rename(0, "..", "../../x", "/etc").Ok);
+    ASSERT_EQ(result.written.size(), 3u);
+    EXPECT_EQ(result.written[0].filename(), "Sony_TV_KDL.txt");
+    EXPECT_EQ(result.written[1].filename(), "Sony_TV_KDL0.txt");
+    EXPECT_EQ(result.written[2].filename(), "Sony_TV_KDL01.txt");
+    ASSERT_TRUE(actions.rename(0, "..", "../../x", "/etc").ok);
     const ExportOutcome unsafe = actions.exportRecords({0}, out);
-    ASSERT_EQ(unsafe.Written.size(), 1u);
-    EXPECT_EQ(unsafe.Written[0].parent_path(), out);
-    EXPECT_FALSE(read(unsafe.Written[0]).empty());
+    ASSERT_EQ(unsafe.written.size(), 1u);
+    EXPECT_EQ(unsafe.written[0].parent_path(), out);
+    EXPECT_FALSE(read(unsafe.written[0]).empty());
 }
 
 } // namespace

@@ -29,7 +29,7 @@ class ChooserModelTest : public ::testing::Test {
         model.my().attach(&mine, "-");
         model.shared().attach(&web.ShareIndexList, &keys);
         model.owner().attach(&web.ShareList, "-");
-        model.owner().ShowAll = true;
+        model.owner().showAll = true;
         model.factory().reload("(All)");
         model.my().reload("(All)");
         model.shared().reload("(All)");
@@ -39,7 +39,7 @@ class ChooserModelTest : public ::testing::Test {
     void showBrand(ChooserTab tab, const std::string& brand) {
         auto pick = [&](auto& tabModel) {
             for (std::size_t b = 0; b < tabModel.brands().size(); ++b)
-                if (tabModel.brands()[b].Name == brand) tabModel.selectBrand(static_cast<std::int32_t>(b));
+                if (tabModel.brands()[b].name == brand) tabModel.selectBrand(static_cast<std::int32_t>(b));
         };
         if (tab == ChooserTab::Factory) pick(model.factory());
         if (tab == ChooserTab::MyDatabase) pick(model.my());
@@ -82,22 +82,22 @@ TEST_F(ChooserModelTest, TakingACodeReadsTheTabsRows) {
         const ChooserTake take = model.take(c.tab, c.row, web);
         const std::string where =
             std::to_string(static_cast<int>(c.tab)) + " " + c.brand + " " + std::to_string(c.row);
-        EXPECT_EQ(take.What, c.what) << where;
-        EXPECT_EQ(take.Index, c.index) << where;
-        EXPECT_EQ(take.Path, c.path) << where;
+        EXPECT_EQ(take.what, c.what) << where;
+        EXPECT_EQ(take.index, c.index) << where;
+        EXPECT_EQ(take.path, c.path) << where;
     }
 }
 
 // The shared list changed after the rows were listed: the row's entry is never taken for another.
 TEST_F(ChooserModelTest, ARowOfAChangedListTakesNothing) {
     showBrand(ChooserTab::Factory, "Sony");
-    ASSERT_EQ(model.take(ChooserTab::Factory, 0, web).What, ChooserTake::Kind::WebEntry);
+    ASSERT_EQ(model.take(ChooserTab::Factory, 0, web).what, ChooserTake::Kind::WebEntry);
     web.ShareList[0].ID = 6; // another upload now stands at that index
-    EXPECT_EQ(model.take(ChooserTab::Factory, 0, web).What, ChooserTake::Kind::ListChanged);
-    EXPECT_EQ(model.take(ChooserTab::Owner, 0, web).What, ChooserTake::Kind::ListChanged);
+    EXPECT_EQ(model.take(ChooserTab::Factory, 0, web).what, ChooserTake::Kind::ListChanged);
+    EXPECT_EQ(model.take(ChooserTab::Owner, 0, web).what, ChooserTake::Kind::ListChanged);
     web.ShareList.clear(); // and now none
-    EXPECT_EQ(model.take(ChooserTab::Factory, 0, web).What, ChooserTake::Kind::Nothing);
-    EXPECT_EQ(model.take(ChooserTab::Owner, 0, web).What, ChooserTake::Kind::Nothing);
+    EXPECT_EQ(model.take(ChooserTab::Factory, 0, web).what, ChooserTake::Kind::Nothing);
+    EXPECT_EQ(model.take(ChooserTab::Owner, 0, web).what, ChooserTake::Kind::Nothing);
 }
 
 TEST_F(ChooserModelTest, ChoosingATabWithAndWithoutADockedSearch) {
@@ -131,11 +131,11 @@ TEST_F(ChooserModelTest, TheResultFilterGoesWithTheNextTabChange) {
     EXPECT_FALSE(model.setResultFilter(false, {}, "", "")) << "off stays off";
     ASSERT_TRUE(model.setResultFilter(true, {13}, "", ""));
     ASSERT_EQ(model.factory().brands().size(), 1u);
-    EXPECT_EQ(model.factory().brands()[0].Name, "Acme");
+    EXPECT_EQ(model.factory().brands()[0].name, "Acme");
     const ChooserModel::TabChange change = model.chooseTab(0, "", "");
     EXPECT_TRUE(change.listsChanged);
-    EXPECT_FALSE(model.factory().Filter.On);
-    EXPECT_FALSE(model.my().Filter.On);
+    EXPECT_FALSE(model.factory().filter.on);
+    EXPECT_FALSE(model.my().filter.on);
     EXPECT_EQ(model.factory().brands().size(), 3u) << "Acme, Sony and the shared SONY again";
     EXPECT_FALSE(model.chooseTab(1, "", "").listsChanged);
 }
@@ -165,24 +165,24 @@ TEST_F(ChooserModelTest, TheDockedSearchFollowsTheCurrentTab) {
         if (factory[i].id == 13) acme = static_cast<std::int32_t>(i);
     ASSERT_GE(acme, 0);
     EXPECT_FALSE(model.applySearchScope(1, factory, {acme}).has_value()) << "nothing docked";
-    EXPECT_FALSE(model.factory().Filter.On);
+    EXPECT_FALSE(model.factory().filter.on);
 
     model.dock().toggle();
     model.factory().setModelFilter("KDL");
     ASSERT_EQ(model.applySearchScope(1, factory, {acme}), ChooserTab::Factory);
-    EXPECT_TRUE(model.factory().Filter.On);
-    EXPECT_EQ(model.factory().Filter.Codes, std::vector<std::int32_t>{13});
+    EXPECT_TRUE(model.factory().filter.on);
+    EXPECT_EQ(model.factory().filter.codes, std::vector<std::int32_t>{13});
     EXPECT_TRUE(model.factory().modelFilter().empty());
     ASSERT_EQ(model.factory().brands().size(), 1u);
-    EXPECT_EQ(model.factory().brands()[0].Name, "Acme");
-    EXPECT_FALSE(model.my().Filter.On);
+    EXPECT_EQ(model.factory().brands()[0].name, "Acme");
+    EXPECT_FALSE(model.my().filter.on);
 
     // On My Database the result names records by number: the second one, LG's.
     ASSERT_EQ(model.applySearchScope(0, model.candidates(SearchSource::UserDatabase), {1}),
               ChooserTab::MyDatabase);
-    EXPECT_TRUE(model.my().Filter.On);
+    EXPECT_TRUE(model.my().filter.on);
     ASSERT_EQ(model.my().brands().size(), 1u);
-    EXPECT_EQ(model.my().brands()[0].Name, "LG");
+    EXPECT_EQ(model.my().brands()[0].name, "LG");
 }
 
 TEST_F(ChooserModelTest, TheKeySearchsReferenceIsTheCurrentRow) {

@@ -66,11 +66,11 @@ TEST(ChooserRequestsTest, AListFetchedEmptyIsRead) {
         const engine::ProtocolList library;
         ChooserRequests requests(web, library);
         const ChooserRequests::ListsRead before = requests.loadLists("");
-        EXPECT_FALSE(before.ShareList);
-        EXPECT_FALSE(before.ShareIndex);
+        EXPECT_FALSE(before.shareList);
+        EXPECT_FALSE(before.shareIndex);
         const ChooserRequests::ListsRead read = requests.loadListsAfterRun("", c.ownerRun);
-        EXPECT_EQ(read.ShareList, c.shareRead) << c.ownerRun << c.damagedShareCache;
-        EXPECT_EQ(read.ShareIndex, c.indexRead) << c.ownerRun << c.damagedShareCache;
+        EXPECT_EQ(read.shareList, c.shareRead) << c.ownerRun << c.damagedShareCache;
+        EXPECT_EQ(read.shareIndex, c.indexRead) << c.ownerRun << c.damagedShareCache;
         std::filesystem::remove_all(folder);
     }
 }

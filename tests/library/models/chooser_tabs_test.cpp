@@ -17,14 +17,21 @@ namespace {
 std::vector<std::string> brandNames(const BrandItems& items) {
     std::vector<std::string> names;
     for (const BrandItem& b : items)
-        names.push_back(b.Name);
+        names.push_back(b.name);
     return names;
 }
 
-std::vector<std::string> column(const GridRows& rows, std::size_t c) {
+std::vector<std::string> column(const CodeSetRows& rows, CodeSetField field) {
     std::vector<std::string> out;
-    for (const GridRow& r : rows)
-        out.push_back(r[c]);
+    for (const CodeSetRow& r : rows)
+        out.push_back(CodeSetCell(r, field));
+    return out;
+}
+
+std::vector<bool> sharedFlags(const CodeSetRows& rows) {
+    std::vector<bool> out;
+    for (const CodeSetRow& r : rows)
+        out.push_back(r.shared());
     return out;
 }
 
@@ -102,10 +109,10 @@ class FactoryTabTest : public ::testing::Test {
 };
 
 TEST_F(FactoryTabTest, BrandFilterWithAndWithoutBrandLeft) {
-    options.BrandLeft = true;
+    options.brandLeft = true;
     model.setBrandFilter("so");
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Sony", "SONY"}));
-    options.BrandLeft = false;
+    options.brandLeft = false;
     model.setBrandFilter("so");
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Asonic", "Sony", "SONY"}));
 }
@@ -114,16 +121,17 @@ TEST_F(FactoryTabTest, SharedBrandCarriesSharedObjectAndShowsOnlySharedRows) {
     model.setBrandFilter("sony");
     ASSERT_EQ(model.brands().size(), 2u);
     const BrandItem& shared = model.brands()[1];
-    EXPECT_EQ(shared.Name, "SONY");
-    EXPECT_EQ(shared.Object, kSharedBrandBase + 0);
-    EXPECT_LT(model.brands()[0].Object, kSharedBrandBase);
+    EXPECT_EQ(shared.name, "SONY");
+    EXPECT_EQ(shared.object, kSharedBrandBase + 0);
+    EXPECT_LT(model.brands()[0].object, kSharedBrandBase);
     model.selectBrand(1);
-    EXPECT_EQ(column(model.rows(), kFactoryShared), (std::vector<std::string>{"1"}));
-    EXPECT_EQ(model.rows()[0][kFactoryCodeNo], "V7");
+    EXPECT_EQ(sharedFlags(model.rows()), (std::vector<bool>{true}));
+    EXPECT_EQ(CodeSetCell(model.rows()[0], CodeSetField::CodeNumber), "V7");
     model.selectBrand(0);
     // The factory brand also shows the shared rows of its name, sorted by model.
-    EXPECT_EQ(column(model.rows(), kFactoryModel), (std::vector<std::string>{"DVP-100", "KDL-32EX", "RMT5"}));
-    EXPECT_EQ(column(model.rows(), kFactoryShared), (std::vector<std::string>{"0", "0", "1"}));
+    EXPECT_EQ(column(model.rows(), CodeSetField::Model),
+              (std::vector<std::string>{"DVP-100", "KDL-32EX", "RMT5"}));
+    EXPECT_EQ(sharedFlags(model.rows()), (std::vector<bool>{false, false, true}));
 }
 
 TEST_F(FactoryTabTest, ModelSearchThroughSearchKeyAndSharedModels) {
@@ -131,9 +139,9 @@ TEST_F(FactoryTabTest, ModelSearchThroughSearchKeyAndSharedModels) {
     model.search();
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Sony", "ZETA"}));
     EXPECT_EQ(model.selectedBrand(), 0);
-    EXPECT_EQ(column(model.rows(), kFactoryModel), (std::vector<std::string>{"KDL-32EX"}));
-    EXPECT_EQ(model.rows()[0][kFactoryProvider], "factory");
-    EXPECT_EQ(model.rows()[0][kFactoryId], "0");
+    EXPECT_EQ(column(model.rows(), CodeSetField::Model), (std::vector<std::string>{"KDL-32EX"}));
+    EXPECT_EQ(CodeSetCell(model.rows()[0], CodeSetField::Provider), "factory");
+    EXPECT_EQ(model.rows()[0].index, 0);
 }
 
 TEST_F(FactoryTabTest, AliasBrandsListedTogetherWithTheSameModels) {
@@ -141,10 +149,10 @@ TEST_F(FactoryTabTest, AliasBrandsListedTogetherWithTheSameModels) {
     model.search();
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Alpha", "Beta"}));
     model.selectBrand(0);
-    const GridRows first = model.rows();
+    const CodeSetRows first = model.rows();
     model.selectBrand(1);
     EXPECT_EQ(model.rows(), first);
-    EXPECT_EQ(column(first, kFactoryModel), (std::vector<std::string>{"AL-7"}));
+    EXPECT_EQ(column(first, CodeSetField::Model), (std::vector<std::string>{"AL-7"}));
 }
 
 TEST_F(FactoryTabTest, OnlyTickedDeviceTypes) {
@@ -154,7 +162,7 @@ TEST_F(FactoryTabTest, OnlyTickedDeviceTypes) {
     model.search();
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Alpha", "Asonic", "Beta", "Sony"}));
     model.selectBrand(3);
-    EXPECT_EQ(column(model.rows(), kFactoryDevice), (std::vector<std::string>{"TV"}));
+    EXPECT_EQ(column(model.rows(), CodeSetField::Device), (std::vector<std::string>{"TV"}));
     model.clickDevice(1, false);
     model.clickDevice(2, true); // DVD
     model.search();
@@ -162,16 +170,16 @@ TEST_F(FactoryTabTest, OnlyTickedDeviceTypes) {
 }
 
 TEST_F(FactoryTabTest, HiddenSharedAndResultFilter) {
-    model.HideShared = true;
+    model.hideShared = true;
     model.reload("(All)");
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Alpha", "Asonic", "Beta", "Sony"}));
     EXPECT_EQ(model.devices().size(), 3);
-    model.Filter = {true, {13}};
+    model.filter = {true, {13}};
     model.search();
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Sony"}));
-    EXPECT_EQ(column(model.rows(), kFactoryModel), (std::vector<std::string>{"DVP-100"}));
+    EXPECT_EQ(column(model.rows(), CodeSetField::Model), (std::vector<std::string>{"DVP-100"}));
     model.reset();
-    EXPECT_FALSE(model.Filter.On);
+    EXPECT_FALSE(model.filter.on);
     EXPECT_EQ(model.countText(test::ShippedLanguage(1)), "1163 codes");
 }
 
@@ -210,10 +218,13 @@ TEST(MyDatabaseTabTest, ModelFilterIgnoresConfiguredCharacters) {
     model.search();
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"Sony"}));
     ASSERT_EQ(model.rows().size(), 1u);
-    EXPECT_EQ(model.rows()[0], (GridRow{"TV", "KDL-32EX", "M1", "0"}));
+    EXPECT_EQ(column(model.rows(), CodeSetField::Device), (std::vector<std::string>{"TV"}));
+    EXPECT_EQ(column(model.rows(), CodeSetField::Model), (std::vector<std::string>{"KDL-32EX"}));
+    EXPECT_EQ(column(model.rows(), CodeSetField::CodeNumber), (std::vector<std::string>{"M1"}));
+    EXPECT_EQ(model.rows()[0].index, 0);
     model.reset();
     model.selectBrand(1);
-    EXPECT_EQ(column(model.rows(), kMyRecord), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(column(model.rows(), CodeSetField::Index), (std::vector<std::string>{"0", "1"}));
     EXPECT_EQ(model.recordsOfBrand(1), (std::vector<std::int32_t>{0, 1}));
 }
 
@@ -229,7 +240,11 @@ TEST(PublicTabTest, BrandFoundByAnyOfItsModels) {
     model.setModelFilter("b2");
     model.search();
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"LG"}));
-    EXPECT_EQ(model.rows(), (GridRows{{"1", "dvd", "B2", "2", "y", "0"}}));
+    ASSERT_EQ(model.rows().size(), 1u);
+    std::vector<std::string> cells;
+    for (const CodeSetField f : kPublicFields)
+        cells.push_back(CodeSetCell(model.rows()[0], f));
+    EXPECT_EQ(cells, (std::vector<std::string>{"1", "dvd", "B2", "2", "y", "0"}));
     EXPECT_EQ(model.countText(test::ShippedLanguage(1)), "3 codes");
 }
 
@@ -244,7 +259,7 @@ TEST(OwnerTabTest, ShortFiltersOnlyForTheOwner) {
     for (const Case& c : cases) {
         OwnerTabModel model;
         model.attach(&list, "- ");
-        model.ShowAll = c.showAll;
+        model.showAll = c.showAll;
         model.setFilter(c.filter);
         model.reload("(All)");
         EXPECT_EQ(model.rows().size(), c.rows) << c.showAll << " '" << c.filter << "'";

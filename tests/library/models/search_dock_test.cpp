@@ -67,7 +67,7 @@ TEST_F(FactoryCandidatesTest, OnePerCodeNumberUnderTheTabsFilters) {
          {{0, 15}}},
         {"brand filter from the left only",
          [](FactoryTabModel& m, ChooserOptions& o) {
-             o.BrandLeft = true;
+             o.brandLeft = true;
              m.setBrandFilter("on");
          },
          {}},
@@ -77,25 +77,25 @@ TEST_F(FactoryCandidatesTest, OnePerCodeNumberUnderTheTabsFilters) {
         {"the result filter replaces the model filter",
          [](FactoryTabModel& m, auto&) {
              m.setModelFilter("as");
-             m.Filter = {true, {15, 12}};
+             m.filter = {true, {15, 12}};
          },
          {{0, 12}, {0, 15}}},
         {"a result filter without codes leaves the model filter to decide",
          [](FactoryTabModel& m, auto&) {
              m.setModelFilter("as");
-             m.Filter = {true, {}};
+             m.filter = {true, {}};
          },
          {{0, 14}, {1, 12}}},
         {"a result filter that is off is ignored",
          [](FactoryTabModel& m, auto&) {
-             m.Filter = {false, {13}};
+             m.filter = {false, {13}};
          },
          {{0, 12}, {1, 13}, {0, 14}, {0, 15}}},
     };
     for (const Case& c : cases) {
         ChooserOptions options;
         FactoryTabModel model(options);
-        model.HideShared = true;
+        model.hideShared = true;
         model.attach({&db, &share, &shareKeys, &counts, 4});
         model.reload("(All)");
         c.set(model, options);
@@ -130,7 +130,7 @@ TEST(MyCandidatesTest, EveryRecordUnderTheTabsFilters) {
         {"result filter by record number",
          [](MyDatabaseTabModel& m) {
              m.setModelFilter("kdl");
-             m.Filter = {true, {1}};
+             m.filter = {true, {1}};
          },
          {{0, 1}, {1, 1}}},
     };
@@ -226,13 +226,13 @@ TEST(SearchDockTest, ResultIndexesBecomeCodes) {
 }
 
 TEST(SearchDockTest, ReferenceRowForTheKeyCodeSearch) {
-    const GridRow factoryRow = {"4", "TV", "AL-7", "15", "factory", "0", "0"};
-    const GridRow sharedRow = {"0", "TV", "AS-9", "V7", "ann", "3", "1"};
-    const GridRow myRow = {"TV", "X-9", "M3", "2"};
-    const GridRow myNoRecord = {"TV", "X-9", "M3", "-1"};
+    const CodeSetRow factoryRow = {CodeSetRow::Kind::FactoryModel, 4, 15, 0, 0, "", "TV", "AL-7", ""};
+    const CodeSetRow sharedRow = {CodeSetRow::Kind::OwnerEntry, 0, 7, 0, 3, "", "TV", "AS-9", "ann"};
+    const CodeSetRow myRow = {CodeSetRow::Kind::MyRecord, 2, 3, 0, 0, "", "TV", "X-9", ""};
+    const CodeSetRow myNoRecord = {CodeSetRow::Kind::MyRecord, -1, 3, 0, 0, "", "TV", "X-9", ""};
     struct Case {
         std::int32_t tab;
-        const GridRow* row;
+        const CodeSetRow* row;
         bool some;
         std::optional<SearchSource> source;
         std::optional<std::int64_t> index;

@@ -194,12 +194,12 @@ TEST_F(CodeSourcesTest, MenusAndRequestsOpenTheirForms) {
 
 TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
     ir::library::ChooserResult chosen;
-    chosen.Keys = {key51("Power", 0x41), key51("Mute", 0x42)};
-    chosen.Brand = "Acme";
-    chosen.Model = "RM-9";
-    chosen.Device = "TV";
-    chosen.CodeName = "M1";
-    chosen.Tab = ir::library::ChooserTab::MyDatabase;
+    chosen.keys = {key51("Power", 0x41), key51("Mute", 0x42)};
+    chosen.brand = "Acme";
+    chosen.model = "RM-9";
+    chosen.device = "TV";
+    chosen.codeName = "M1";
+    chosen.tab = ir::library::ChooserTab::MyDatabase;
     sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
     prompts_.standingDialog = [](QDialog& dialog) {
         if (auto* selector = qobject_cast<ir::main::forms::KeySelectorDialog*>(&dialog))
@@ -245,9 +245,9 @@ TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
 
 TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
     ir::library::ChooserResult chosen;
-    chosen.Keys = {key51("Power", 0x51)};
-    chosen.Brand = "Other";
-    chosen.Tab = ir::library::ChooserTab::MyDatabase;
+    chosen.keys = {key51("Power", 0x51)};
+    chosen.brand = "Other";
+    chosen.tab = ir::library::ChooserTab::MyDatabase;
     sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
     prompts_.standingFile = "/nonexistent/never.txt";
     struct Case {
@@ -425,9 +425,9 @@ TEST_F(CodeSourcesTest, TheMacroGridUsesTheWindowsChooserAndTestSend) {
     ir::main::forms::MacroGridWidget* grid = window_->macroGrid();
     ASSERT_NE(grid, nullptr);
     ir::library::ChooserResult chosen;
-    chosen.Keys = {key51("Power", 0x71), key51("Mute", 0x72)};
-    chosen.Brand = "Acme";
-    chosen.Model = "R1";
+    chosen.keys = {key51("Power", 0x71), key51("Mute", 0x72)};
+    chosen.brand = "Acme";
+    chosen.model = "R1";
     sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
     prompts_.standingDialog = [](QDialog& shown) {
         auto* selector = qobject_cast<ir::main::forms::KeySelectorDialog*>(&shown);
@@ -502,9 +502,9 @@ TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
     sources()->startUp();
     ir::library::forms::CodeChooserDialog* chooser = sources()->chooser();
     ASSERT_NE(chooser, nullptr);
-    EXPECT_TRUE(chooser->options().BrandLeft);
-    EXPECT_FALSE(chooser->options().AutoSearch);
-    EXPECT_FALSE(chooser->options().TypeByPage);
+    EXPECT_TRUE(chooser->options().brandLeft);
+    EXPECT_FALSE(chooser->options().autoSearch);
+    EXPECT_FALSE(chooser->options().typeByPage);
 
     auto* timer = new QTimer(window_.get());
     timer->setInterval(20);
@@ -520,8 +520,8 @@ TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
     });
     timer->start();
     window_->openSettings();
-    EXPECT_FALSE(chooser->options().BrandLeft);
-    EXPECT_TRUE(chooser->options().AutoSearch);
-    EXPECT_TRUE(chooser->options().TypeByPage);
+    EXPECT_FALSE(chooser->options().brandLeft);
+    EXPECT_TRUE(chooser->options().autoSearch);
+    EXPECT_TRUE(chooser->options().typeByPage);
     EXPECT_EQ(run_.context().factoryDb().SearchIgnoreChars, "-");
 }

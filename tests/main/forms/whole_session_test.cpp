@@ -171,18 +171,18 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     const std::int32_t typedIndex = factory.IndexOfCodeNumber(12);
     ASSERT_GE(typedIndex, 0);
     library::ChooserResult chosen;
-    for (std::int32_t i = 0; i < factory.CodeCount() && chosen.Keys.size() < 3; ++i) {
+    for (std::int32_t i = 0; i < factory.CodeCount() && chosen.keys.size() < 3; ++i) {
         if (i == typedIndex) continue;
-        chosen.Keys.clear();
+        chosen.keys.clear();
         factory.KeysOfCode(run_.context().keyNames(), run_.context().engine().ProtocolLib, "", i,
-                           chosen.Keys);
-        chosen.Index = i;
+                           chosen.keys);
+        chosen.index = i;
     }
-    ASSERT_GE(chosen.Keys.size(), 3u);
-    chosen.Brand = "Acme";
-    chosen.Model = "RM-9";
-    chosen.Device = "TV";
-    chosen.Tab = library::ChooserTab::Factory;
+    ASSERT_GE(chosen.keys.size(), 3u);
+    chosen.brand = "Acme";
+    chosen.model = "RM-9";
+    chosen.device = "TV";
+    chosen.tab = library::ChooserTab::Factory;
     window_->codeSources()->runChooser = [&chosen](library::forms::CodeChooserDialog&) { return chosen; };
     for (KeyGridWidget* grid : {window_->upperGrid(), window_->lowerGrid()}) {
         grid->setAdminMode(true);
