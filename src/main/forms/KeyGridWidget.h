@@ -6,6 +6,7 @@
 // learning slot below.
 
 #include "engine/IrTypes.h"
+#include "main/controllers/LearningMemoryTransfer.h"
 #include "main/models/CodeEntryResolver.h"
 #include "main/models/CodeSourceAction.h"
 #include "main/models/GridRows.h"
@@ -36,6 +37,10 @@ class LearningSwitch;
 class ProgrammerLink;
 struct LearnedSignal;
 } // namespace ir::device
+
+namespace ir::main::controllers {
+class KeyTestSender;
+}
 
 namespace ir::main::forms {
 
@@ -100,6 +105,8 @@ class KeyGridWidget : public QWidget {
     void testSend(int row);
     // The same for key k of any slot as it stands in the project (the macro grid's test column).
     void testSendKey(std::int32_t slot, std::int32_t k);
+    // A test send is on its way to the programmer.
+    bool testSending() const;
     // Learning memory of the tab (lower grid): read into the slot, write the slot.
     void readLearningMemory();
     void writeLearningMemory();
@@ -116,9 +123,8 @@ class KeyGridWidget : public QWidget {
         askQuestion_ = std::move(asker);
     }
     // Runs one device transfer (operation, addresses, image to send); true on success.
-    using TransferRunner = std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses,
-                                              const engine::ByteArray& image)>;
-    void setTransferRunner(TransferRunner runner) { runTransfer_ = std::move(runner); }
+    using TransferRunner = controllers::LearningMemoryTransfer::Runner;
+    void setTransferRunner(TransferRunner runner) { learningMemory_->setRunner(std::move(runner)); }
 
   signals:
     // This grid started or stopped learning (Tag, near, far): the other grid is told.
@@ -217,7 +223,8 @@ class KeyGridWidget : public QWidget {
 
     std::function<void(const std::string&, const std::string&)> messageSink_;
     std::function<bool(const std::string&, const std::string&)> askQuestion_;
-    TransferRunner runTransfer_;
+    controllers::LearningMemoryTransfer* learningMemory_ = nullptr;
+    controllers::KeyTestSender* testSender_ = nullptr;
     bool adminMode_ = false;
     bool updating_ = false;
     bool peerNear_ = false;

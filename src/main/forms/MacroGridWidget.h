@@ -6,6 +6,7 @@
 // goes through the grid's own learning switch, as on a key grid.
 
 #include "engine/IrTypes.h"
+#include "main/controllers/LearningMemoryTransfer.h"
 #include "main/models/ChosenCode.h"
 #include "main/models/CodeSourceAction.h"
 #include "main/models/MacroGridModel.h"
@@ -32,6 +33,7 @@ class DeviceSession;
 
 namespace ir::device {
 class LearningSwitch;
+class ProgrammerLink;
 struct LearnedSignal;
 } // namespace ir::device
 
@@ -83,9 +85,8 @@ class MacroGridWidget : public QWidget {
         messageSink_ = std::move(sink);
     }
     // Runs one device transfer (operation, addresses, image to send); true on success.
-    using TransferRunner = std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses,
-                                              const engine::ByteArray& image)>;
-    void setTransferRunner(TransferRunner runner) { runTransfer_ = std::move(runner); }
+    using TransferRunner = controllers::LearningMemoryTransfer::Runner;
+    void setTransferRunner(TransferRunner runner) { learningMemory_->setRunner(std::move(runner)); }
     // True while any grid learns: the learning-memory transfers are refused then.
     void setLearningCheck(std::function<bool()> check) { isLearning_ = std::move(check); }
     // The editing tools shown (the lower grid's editing mode) or hidden.
@@ -145,6 +146,8 @@ class MacroGridWidget : public QWidget {
     void showMessage(const std::string& text, const std::string& caption);
     bool runSelector(KeySelectorDialog& dialog);
     bool refuseWhileLearning();
+    // The programmer link when the device manager runs; null otherwise.
+    device::ProgrammerLink* link();
     // A learn button went down or up (far: mode 2).
     void toggleLearning(bool on, bool far);
     std::pair<int, int> selectedRows() const;
@@ -160,7 +163,7 @@ class MacroGridWidget : public QWidget {
     std::function<std::string(bool)> askFileName_;
     std::function<bool(KeySelectorDialog&)> runSelector_;
     std::function<void(const std::string&, const std::string&)> messageSink_;
-    TransferRunner runTransfer_;
+    controllers::LearningMemoryTransfer* learningMemory_ = nullptr;
     std::function<bool()> isLearning_;
     bool filling_ = false;
     bool adminMode_ = true;
