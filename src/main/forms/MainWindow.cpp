@@ -546,7 +546,7 @@ void MainWindow::startBatchTool() {
         return;
     }
     const std::optional<engine::ByteArray> image =
-        prepareTransfer_ ? prepareTransfer_(6) : buildProgramImage();
+        prepareTransfer_ ? prepareTransfer_(device::TransferOperation::Program) : buildProgramImage();
     if (!image) return;
     if (!prepareTransfer_)
         statusSlot_->setText(toQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));

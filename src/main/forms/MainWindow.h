@@ -160,7 +160,8 @@ class MainWindow : public QMainWindow {
     // The batch tool: refused while a key grid learns; otherwise the image is built (by the hook
     // when set; nullopt stops) and the tool is started with a ticket for it.
     void startBatchTool();
-    void setPrepareTransfer(std::function<std::optional<engine::ByteArray>(std::int32_t operation)> prepare) {
+    void setPrepareTransfer(
+        std::function<std::optional<engine::ByteArray>(device::TransferOperation operation)> prepare) {
         prepareTransfer_ = std::move(prepare);
     }
     ImageHandOver* imageHandOver() const { return imageHandOver_; }
@@ -322,7 +323,7 @@ class MainWindow : public QMainWindow {
     int lowerHeight_ = 0;
     PanelLayout panels_;
     std::string printPdf_;
-    std::function<std::optional<engine::ByteArray>(std::int32_t)> prepareTransfer_;
+    std::function<std::optional<engine::ByteArray>(device::TransferOperation)> prepareTransfer_;
     std::function<void(const std::filesystem::path&)> openHelp_;
     std::function<void(QDialog*)> aboutHook_;
     std::optional<std::string> updaterKey_;

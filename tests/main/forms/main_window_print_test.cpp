@@ -105,7 +105,7 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
     // The image as a Program would have built it; building one is the transfer's own test.
-    window.setPrepareTransfer([](std::int32_t) {
+    window.setPrepareTransfer([](ir::device::TransferOperation) {
         return std::optional<ir::engine::ByteArray>({0x10, 0x20, 0x30});
     });
     window.startBatchTool();
@@ -163,8 +163,9 @@ TEST_F(MainWindowPrintTest, ABatchToolThatDoesNotStartIsReported) {
     MainWindow window(run_.context(), run_.devices());
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     window.setMessageSink([this](const std::string& t, const std::string& c) { shown_.emplace_back(t, c); });
-    window.setPrepareTransfer(
-        [](std::int32_t) { return std::optional<ir::engine::ByteArray>(ir::engine::ByteArray{}); });
+    window.setPrepareTransfer([](ir::device::TransferOperation) {
+        return std::optional<ir::engine::ByteArray>(ir::engine::ByteArray{});
+    });
     window.startBatchTool();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_NE(shown_[0].first.find((app_.path() / "batchProgram").string()), std::string::npos)
