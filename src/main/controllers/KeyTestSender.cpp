@@ -4,9 +4,20 @@
 
 #include <QMetaObject>
 #include <chrono>
+#include <mutex>
 #include <utility>
 
 namespace ir::main::controllers {
+
+namespace {
+
+// Both key grids have a sender: their packets must not interleave on the one link.
+std::mutex& linkSends() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
 
 KeyTestSender::KeyTestSender(device::ProgrammerLink& link, QObject* parent) : QObject(parent), link_(link) {}
 
@@ -34,6 +45,11 @@ bool KeyTestSender::send(std::vector<engine::ByteArray> packets, bool macro) {
     if (worker_.joinable()) worker_.join();
     busy_ = true;
     worker_ = std::jthread([this, packets = std::move(packets), macro](const std::stop_token& stop) {
+        std::unique_lock lock(linkSends(), std::defer_lock);
+        while (!lock.try_lock()) {
+            if (stop.stop_requested()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         bool sent = true;
         for (const engine::ByteArray& packet : packets) {
             if (stop.stop_requested()) return;

@@ -1,6 +1,6 @@
 // The test send off the GUI thread: the planned packets reach the link in order on a worker, the
-// result comes back queued, a failing link is reported, and a sender destroyed mid-send reports
-// nothing.
+// result comes back queued, a failing link is reported, two senders never interleave their packets,
+// and a sender destroyed mid-send reports nothing.
 
 #include "EventSpin.h"
 #include "device/link/ProgrammerLink.h"
@@ -27,7 +27,9 @@ class PacketLink : public ir::device::ProgrammerLink {
   public:
     bool SendBuffer(const ByteArray& packet) noexcept override {
         std::unique_lock lock(mutex_);
+        ++waiting_;
         released_.wait(lock, [this] { return !held_; });
+        --waiting_;
         sent.push_back(packet);
         threads.push_back(std::this_thread::get_id());
         return std::find(refused.begin(), refused.end(), packet) == refused.end();
@@ -43,6 +45,11 @@ class PacketLink : public ir::device::ProgrammerLink {
         }
         released_.notify_all();
     }
+    // Sends held up right now.
+    int waiting() {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
     std::size_t sentCount() {
         std::lock_guard lock(mutex_);
         return sent.size();
@@ -56,6 +63,7 @@ class PacketLink : public ir::device::ProgrammerLink {
     std::mutex mutex_;
     std::condition_variable released_;
     bool held_ = false;
+    int waiting_ = 0;
 };
 
 const std::vector<ByteArray> kPackets{{0x01, 0x02}, {0x03}, {0x04, 0x05, 0x06}};
@@ -92,6 +100,28 @@ TEST(KeyTestSender, SendsThePacketsInOrderOffTheGuiThreadAndReportsQueued) {
         for (const std::thread::id id : link.threads)
             EXPECT_NE(id, std::this_thread::get_id());
     }
+}
+
+// The two key grids send through senders of their own: one send's packets never fall between the
+// other's.
+TEST(KeyTestSender, TwoSendersOnOneLinkTakeTurns) {
+    PacketLink link;
+    KeyTestSender upper(link);
+    KeyTestSender lower(link);
+    int finished = 0;
+    for (KeyTestSender* sender : {&upper, &lower})
+        QObject::connect(sender, &KeyTestSender::finished, [&finished](bool) { ++finished; });
+    const std::vector<ByteArray> others{{0x11}, {0x12}, {0x13}};
+    link.hold();
+    ASSERT_TRUE(upper.send(kPackets, false));
+    ASSERT_TRUE(SpinUntil([&] { return link.waiting() == 1; }));
+    ASSERT_TRUE(lower.send(others, false));
+    QThread::msleep(50);
+    link.release();
+    ASSERT_TRUE(SpinUntil([&] { return finished == 2; }));
+    std::vector<ByteArray> expected = kPackets;
+    expected.insert(expected.end(), others.begin(), others.end());
+    EXPECT_EQ(link.sent, expected);
 }
 
 TEST(KeyTestSender, ASenderGoneBeforeTheResultReportsNothing) {
