@@ -94,7 +94,10 @@ struct FullProject {
         settings.learnBaseAddress = kLearnBase;
         settings.stamp = {2024, 6, 1, 12};
         engine::FormatDecoder decoder;
-        return device::BuildRemoteImage(info, library, decoder, settings, reporter);
+        std::optional<engine::ByteArray> image =
+            device::BuildRemoteImage(info, library, decoder, settings, reporter);
+        if (image) info.Image = std::move(*image);
+        return image.has_value();
     }
 };
 

@@ -95,7 +95,7 @@ void BM_ProgramImage60K(benchmark::State& state) {
         return;
     }
 
-    DownSettings settings;
+    TransferSettings settings;
     settings.modelName = [](std::int64_t) { return std::string(); };
     settings.text = [](std::int32_t, const std::vector<std::string>&) { return std::string(); };
     const ByteArray image = SampleImage();
@@ -114,7 +114,7 @@ void BM_ProgramImage60K(benchmark::State& state) {
     controller.SetEvents(std::move(events));
     const auto programOnce = [&] {
         result.reset();
-        controller.Start(settings, image, {}, DownProgram);
+        controller.Start(settings, image, {}, TransferOperation::Program);
         const bool finished = dialog.RunUntil([&] { return result.has_value(); }, kProgramLimit);
         controller.Stop();
         return finished && *result > 0;

@@ -94,7 +94,7 @@ void BM_ProgramThenRead(benchmark::State& state) {
             std::int64_t before = StatusCount(sim, "reports");
             QElapsedTimer timer;
             timer.start();
-            if (!window.prepareTransfer(5)) break;
+            if (!window.prepareTransfer(device::TransferOperation::Program)) break;
             window.runTransferDialog();
             window.waitForHistorySave();
             programMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -104,7 +104,7 @@ void BM_ProgramThenRead(benchmark::State& state) {
             core::ClearAllSlots(context.project().CurrCodeInfo);
             before = StatusCount(sim, "reports");
             timer.restart();
-            window.readOrProgram(4);
+            window.readOrProgram(device::TransferOperation::ReadBack);
             readMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
             readReports += static_cast<double>(StatusCount(sim, "reports") - before);
             if (core::CountAssignedKeys(context.project().CurrCodeInfo) !=

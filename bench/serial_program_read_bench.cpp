@@ -72,15 +72,16 @@ struct Fixture {
     }
 
     bool Program(Transfer& transfer) {
-        transfer.Start(MakeSettings(kModelId, {{kModelId, "RC-Test"}}, true), image, {}, DownProgram);
+        transfer.Start(MakeSettings(kModelId, {{kModelId, "RC-Test"}}, true), image, {},
+                       TransferOperation::Program);
         return transfer.RunToResult() && transfer.Log().value > 0;
     }
 
     bool Read(Transfer& transfer) {
         transfer.loadedFacts = FactsOf(project, 0, 0);
-        DownSettings settings = MakeSettings(kModelId, {{kModelId, "RC-Test"}}, true);
+        TransferSettings settings = MakeSettings(kModelId, {{kModelId, "RC-Test"}}, true);
         settings.projectModel = transfer.loadedFacts;
-        transfer.Start(std::move(settings), {}, {}, DownReadBack);
+        transfer.Start(std::move(settings), {}, {}, TransferOperation::ReadBack);
         return transfer.RunToResult() && transfer.Log().value > 0;
     }
 };

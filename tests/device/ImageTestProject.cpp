@@ -95,7 +95,9 @@ bool buildImage(core::Project& info, const ProtocolList& library, ReportedMessag
     settings.learnBaseAddress = learnBaseAddress;
     settings.stamp = {2024, 2, 29, 23};
     FormatDecoder decoder;
-    return BuildRemoteImage(info, library, decoder, settings, messages.reporter);
+    std::optional<ByteArray> image = BuildRemoteImage(info, library, decoder, settings, messages.reporter);
+    if (image) info.Image = std::move(*image);
+    return image.has_value();
 }
 
 bool readBack(const ByteArray& image, core::Project& info, std::int32_t chipType, ProtocolList& library) {

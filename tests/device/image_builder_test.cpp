@@ -63,7 +63,10 @@ class ImageBuilder : public ::testing::Test {
         settings.serialFamily = serialFamily;
         settings.stamp = kStamp;
         FormatDecoder decoder;
-        b.ok = BuildRemoteImage(info_, library_, decoder, settings, b.messages.reporter);
+        std::optional<ByteArray> image =
+            BuildRemoteImage(info_, library_, decoder, settings, b.messages.reporter);
+        b.ok = image.has_value();
+        if (image) info_.Image = std::move(*image);
     }
 
     // The build fails with this one message and leaves the old image.

@@ -66,7 +66,10 @@ class ImageRoundTrip : public ::testing::TestWithParam<ChipCase> {
         RemoteImageSettings settings;
         settings.modelType = GetParam().modelType;
         FormatDecoder decoder;
-        return BuildRemoteImage(info, *library_, decoder, settings, messages.reporter);
+        std::optional<ByteArray> image =
+            BuildRemoteImage(info, *library_, decoder, settings, messages.reporter);
+        if (image) info.Image = std::move(*image);
+        return image.has_value();
     }
 
     ProtocolList* library_ = nullptr;

@@ -71,7 +71,7 @@ BeforeProgram TakeBefore(SimRig& rig) {
 
 void StartProgram(Transfer& transfer, const RemoteKind& kind, const ByteArray& image, std::uint16_t modelId) {
     transfer.Start(MakeSettings(modelId, {{modelId, "RC-Test"}}, IsSerialDevice(kind.device)), image, {},
-                   DownProgram);
+                   TransferOperation::Program);
 }
 
 AssertionResult ProgramAndCheck(SimRig& rig, Transfer& transfer, const RemoteKind& kind,
@@ -144,9 +144,9 @@ AssertionResult ReadBackAndCheck(SimRig& rig, Transfer& transfer, const RemoteKi
                                  const ByteArray& sealed, const core::Project& original) {
     const bool serial = IsSerialDevice(kind.device);
     transfer.loadedFacts = FactsOf(original, 0, 0);
-    DownSettings settings = MakeSettings(original.ModelId, {{original.ModelId, "RC-Test"}}, serial);
+    TransferSettings settings = MakeSettings(original.ModelId, {{original.ModelId, "RC-Test"}}, serial);
     settings.projectModel = transfer.loadedFacts;
-    transfer.Start(std::move(settings), {}, {}, DownReadBack);
+    transfer.Start(std::move(settings), {}, {}, TransferOperation::ReadBack);
     if (!transfer.RunToResult()) return AssertionFailure() << "the Read gave no result";
     const TransferLog& log = transfer.Log();
     if (log.value <= 0 || static_cast<std::size_t>(log.value) != log.bytes.size())

@@ -57,8 +57,8 @@ Transfer::~Transfer() {
     controller_.Stop();
 }
 
-void Transfer::Start(DownSettings settings, const ByteArray& image, const UInt16List& addresses,
-                     std::uint8_t operation) {
+void Transfer::Start(TransferSettings settings, const ByteArray& image, const UInt16List& addresses,
+                     TransferOperation operation) {
     log_ = {};
     controller_.Start(std::move(settings), image, addresses, operation);
 }
@@ -72,8 +72,8 @@ std::string TestText(std::int32_t n, const std::vector<std::string>& args) {
     return "text" + std::to_string(n) + (args.empty() ? "" : ":" + args[0]);
 }
 
-DownSettings MakeSettings(std::int64_t projectModelId, const ModelNames& names, bool serialFamily) {
-    DownSettings s;
+TransferSettings MakeSettings(std::int64_t projectModelId, const ModelNames& names, bool serialFamily) {
+    TransferSettings s;
     s.serialFamily = serialFamily;
     s.projectModelId = projectModelId;
     const auto lookUp = [names](std::int64_t id) {
@@ -240,9 +240,9 @@ ByteArray BuildProjectImage(core::Project& info) {
     return info.Image;
 }
 
-DownModelFacts FactsOf(const core::Project& info, std::int32_t learnBaseAddress,
-                       std::int32_t learnBlocksPerTab) {
-    DownModelFacts facts;
+TransferModelFacts FactsOf(const core::Project& info, std::int32_t learnBaseAddress,
+                           std::int32_t learnBlocksPerTab) {
+    TransferModelFacts facts;
     facts.slotCount = info.SlotCount;
     facts.keyCount = static_cast<std::int32_t>(info.Keys.size());
     facts.learnableKeyCount = static_cast<std::int32_t>(

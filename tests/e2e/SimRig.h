@@ -57,10 +57,10 @@ class Transfer {
     Transfer(ProgrammerLink& link, TransferState& pub);
     ~Transfer();
 
-    bool answerYes = true;      // to the other-model question
-    DownModelFacts loadedFacts; // what the model load answers
-    void Start(DownSettings settings, const ByteArray& image, const UInt16List& addresses,
-               std::uint8_t operation);
+    bool answerYes = true;          // to the other-model question
+    TransferModelFacts loadedFacts; // what the model load answers
+    void Start(TransferSettings settings, const ByteArray& image, const UInt16List& addresses,
+               TransferOperation operation);
     // Runs posted calls until done holds (checked at least every 20 ms, so it may look beyond the
     // log); false when limit passes first.
     bool RunUntil(const std::function<bool(const TransferLog&)>& done,
@@ -80,7 +80,7 @@ class Transfer {
 
 // Model names the transfers know (device types 0 and 2 alike).
 using ModelNames = std::map<std::int64_t, std::string>;
-DownSettings MakeSettings(std::int64_t projectModelId, const ModelNames& names, bool serialFamily);
+TransferSettings MakeSettings(std::int64_t projectModelId, const ModelNames& names, bool serialFamily);
 
 // The language texts as "text<n>" or "text<n>:<first argument>".
 std::string TestText(std::int32_t n, const std::vector<std::string>& args);
@@ -136,8 +136,8 @@ core::Project ProgrammedProject(std::uint16_t modelId, std::uint8_t pages);
 // Its image, as the main window builds it before a Program; empty on failure.
 ByteArray BuildProjectImage(core::Project& info);
 // The facts of that project's model, as its model load gives them.
-DownModelFacts FactsOf(const core::Project& info, std::int32_t learnBaseAddress,
-                       std::int32_t learnBlocksPerTab);
+TransferModelFacts FactsOf(const core::Project& info, std::int32_t learnBaseAddress,
+                           std::int32_t learnBlocksPerTab);
 
 // The bytes of a read-back decoded into info as the main window decodes code pages: the header
 // and key-name block from the configuration block, the key area from extKeyAreaPos on. Empty

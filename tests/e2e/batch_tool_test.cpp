@@ -43,7 +43,6 @@ TEST_P(BatchTool, ProgramsTwoRemotesWithTheHandedImage) {
     auto hooks = [this](const main::HandedImage& handed) {
         TransferDialog::Hooks h;
         h.settings = [handed] { return MakeSettings(handed.modelId, {{handed.modelId, "RC-Test"}}, false); };
-        h.projectImage = [handed] { return ByteArray(handed.bytes.begin(), handed.bytes.end()); };
         h.text = [](std::int32_t n) { return "text" + std::to_string(n); };
         return h;
     };

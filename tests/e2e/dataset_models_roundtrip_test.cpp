@@ -275,13 +275,13 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
     const bool serial = IsSerialDevice(kind.device);
     Transfer read(*rig.link, rig.pub);
     read.loadedFacts = FactsOf(project, 0, 0);
-    DownSettings settings = MakeSettings(rec.ModelId, {}, serial);
+    TransferSettings settings = MakeSettings(rec.ModelId, {}, serial);
     settings.modelName = [records](std::int64_t id) { return core::GetModelNameIn(records, id, true, 0); };
     settings.serialModelName = [records](std::int64_t id) {
         return core::GetModelNameIn(records, id, true, 2);
     };
     settings.projectModel = read.loadedFacts;
-    read.Start(std::move(settings), {}, {}, DownReadBack);
+    read.Start(std::move(settings), {}, {}, TransferOperation::ReadBack);
     ASSERT_TRUE(read.RunToResult());
 
     if (GetParam().outcome == Outcome::RoundTrip) {

@@ -66,13 +66,13 @@ TEST_P(ModelQuestion, AnotherKnownModelIsAskedAboutUnlessConfigSaysIgnore) {
     for (const Step& step : steps) {
         ModelNames names{{kProjectModel, "RC-Test"}};
         if (step.remoteModelKnown) names[kRemoteModel] = "RC-Other";
-        DownSettings settings = MakeSettings(kProjectModel, names, IsSerialDevice(GetParam().device));
+        TransferSettings settings = MakeSettings(kProjectModel, names, IsSerialDevice(GetParam().device));
         settings.ignoreModel = false;
         settings.configIni = ConfigIni(step.igxh);
         transfer.answerYes = step.answerYes;
         const ByteArray before = rig.Memory();
         const DeviceDateHour stampedBefore = LocalDateHourNow();
-        transfer.Start(settings, image, {}, DownProgram);
+        transfer.Start(settings, image, {}, TransferOperation::Program);
         ASSERT_TRUE(transfer.RunToResult()) << step.what;
         const TransferLog& log = transfer.Log();
         EXPECT_EQ(log.questions,

@@ -38,9 +38,8 @@ int main(int argc, char** argv) {
     const core::ModelStore models(core);
     auto makeHooks = [&core, &models, serial = arguments->serialFamily](const main::HandedImage& image) {
         device::TransferDialog::Hooks hooks;
-        const QByteArray bytes = image.bytes;
         hooks.settings = [&core, &models, serial, image] {
-            device::DownSettings s;
+            device::TransferSettings s;
             s.serialFamily = serial;
             s.projectModelId = image.modelId;
             s.projectModel.learnBaseAddress = image.learnBaseAddress;
@@ -53,7 +52,6 @@ int main(int argc, char** argv) {
             s.configIni = core.appFile("config.ini");
             return s;
         };
-        hooks.projectImage = [bytes] { return device::ByteArray(bytes.begin(), bytes.end()); };
         hooks.text = [&core](std::int32_t n) { return core::GetLangMessage(core, n); };
         return hooks;
     };

@@ -98,16 +98,20 @@ void BatchProgramWindow::showFetchError(const QString& error) {
 
 void BatchProgramWindow::programNext() {
     if (!model_.canProgram()) return;
-    device::TransferDialog dialog(bridge_, transfer_, makeHooks_(*model_.image()), this);
-    dialog.operation = device::DownProgram;
+    const main::HandedImage& handed = *model_.image();
+    device::TransferDialog dialog(bridge_, transfer_, makeHooks_(handed), this);
+    device::TransferRequest request{
+        device::TransferOperation::Program, device::ByteArray(handed.bytes.begin(), handed.bytes.end()), {}};
     bool accepted = false;
     bool cancelled = false;
     if (runner_) {
+        dialog.setRequest(std::move(request));
         std::tie(accepted, cancelled) = runner_(dialog);
     } else {
-        accepted = dialog.exec() == QDialog::Accepted;
+        const device::TransferOutcome outcome = dialog.run(std::move(request));
+        accepted = outcome.done;
         // A remote whose transfer failed counts as failed; one the user stopped, as neither.
-        cancelled = !accepted && !dialog.failed();
+        cancelled = !accepted && !outcome.failed;
     }
     model_.recordResult(accepted, cancelled);
     showCounts();

@@ -18,7 +18,8 @@ namespace ir::batch {
 class BatchProgramWindow : public QWidget {
     Q_OBJECT
   public:
-    // makeHooks: the transfer dialog's hooks for the image held.
+    // makeHooks: the transfer dialog's hooks for the image held (its settings); the image itself
+    // goes into the dialog as the Program request.
     BatchProgramWindow(device::DeviceLinkBridge& bridge, device::TransferState& transfer,
                        std::function<device::TransferDialog::Hooks(const main::HandedImage&)> makeHooks,
                        QWidget* parent = nullptr);

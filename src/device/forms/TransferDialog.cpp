@@ -75,7 +75,7 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
     });
     connect(animationTimer_, &QTimer::timeout, this, [this] { followConnection(); });
     connect(waitLink_, &QTimer::timeout, this, [this] {
-        if (cancelled) {
+        if (cancelled_) {
             waitLink_->stop();
         } else if (controller_.Link().Connected()) {
             waitLink_->stop();
@@ -83,8 +83,8 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
         }
     });
     connect(cancelButton_, &QPushButton::clicked, this, [this] {
-        cancelled = true;
-        stopDownThread();
+        cancelled_ = true;
+        stopTransfer();
         reject();
     });
 
@@ -99,7 +99,7 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
     events.result = [this](std::int32_t value, const ByteArray& bytes, bool) { transferEnded(value, bytes); };
     events.message = [this](const std::string& text) {
         // Every box but the device information ends the transfer without success.
-        if (operation != DownDeviceInfo) {
+        if (request_.operation != TransferOperation::DeviceInfo) {
             failureReason_ = text;
             clearProgress();
         }
@@ -114,7 +114,7 @@ TransferDialog::TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hoo
         controller_.Answer(answer == QMessageBox::Yes);
     };
     events.loadModel = [this](std::int32_t modelId) {
-        controller_.ModelLoaded(hooks_.loadModel ? hooks_.loadModel(modelId) : DownModelFacts{});
+        controller_.ModelLoaded(hooks_.loadModel ? hooks_.loadModel(modelId) : TransferModelFacts{});
     };
     controller_.SetEvents(std::move(events));
 }
@@ -145,9 +145,7 @@ void TransferDialog::setAnimator(int index) {
 
 void TransferDialog::showProgress() {
     if (progressBar_->maximum() != progressMaximum_) progressBar_->setMaximum(progressMaximum_);
-    if (progressBar_->value() == progressValue_) return;
-    progressBar_->setValue(progressValue_);
-    ++progressUpdates_;
+    if (progressBar_->value() != progressValue_) progressBar_->setValue(progressValue_);
 }
 
 void TransferDialog::clearProgress() {
@@ -174,9 +172,11 @@ void TransferDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The dialog lives for the run; the language may have changed since it was last shown.
     showCaptions();
+    // Each showing is a transfer of its own.
+    cancelled_ = false;
+    done_ = false;
     failed_ = false;
     failureReason_.clear();
-    progressUpdates_ = 0;
     progressTimer_->stop();
     animationTimer_->stop();
     statusLabel_->setFixedWidth(serialFamily() ? 394 : 186);
@@ -194,7 +194,7 @@ void TransferDialog::showEvent(QShowEvent* event) {
 }
 
 void TransferDialog::startTransfer() {
-    if (cancelled) return;
+    if (cancelled_) return;
     if (!controller_.Link().Connected()) {
         // Wait without blocking the GUI; Cancel ends the wait.
         statusLabel_->setText(notConnectedText());
@@ -204,17 +204,34 @@ void TransferDialog::startTransfer() {
     statusLabel_->setText(
         toQString(languageText(serialFamily() ? core::msg::kPleaseWait : core::msg::kHidWorking)));
     progressBar_->setValue(0);
-    stopDownThread();
-    if ((operation == DownReadBack || operation == 3) && hooks_.setProjectImage) hooks_.setProjectImage({});
-    const ByteArray image = hooks_.projectImage ? hooks_.projectImage() : ByteArray{};
-    DownSettings settings = hooks_.settings ? hooks_.settings() : DownSettings{};
+    stopTransfer();
+    readBytes_.clear();
+    TransferSettings settings = hooks_.settings ? hooks_.settings() : TransferSettings{};
     quietChanges_ = bridge_.holdConnectionNotices();
-    controller_.Start(std::move(settings), image, addresses, operation);
+    controller_.Start(std::move(settings), request_.image, request_.addresses, request_.operation);
     transferRunning_ = true;
-    if (operation == DownProgram && hooks_.deleteHistoryTemp) hooks_.deleteHistoryTemp();
 }
 
-void TransferDialog::stopDownThread() {
+void TransferDialog::setRequest(TransferRequest request) {
+    request_ = std::move(request);
+    cancelled_ = false;
+    done_ = false;
+    failed_ = false;
+    failureReason_.clear();
+    readBytes_.clear();
+}
+
+TransferOutcome TransferDialog::run(TransferRequest request) {
+    setRequest(std::move(request));
+    exec();
+    return outcome();
+}
+
+TransferOutcome TransferDialog::outcome() const {
+    return {done_, failed_, failureReason_, readBytes_};
+}
+
+void TransferDialog::stopTransfer() {
     transferRunning_ = false;
     controller_.Stop();
     quietChanges_.release();
@@ -256,16 +273,16 @@ void TransferDialog::transferEnded(std::int32_t value, const ByteArray& bytes) {
     failureReason_.clear();
     progressValue_ = progressMaximum_;
     showProgress();
-    if (operation == DownProgram)
+    if (request_.operation == TransferOperation::Program)
         statusLabel_->setText(toQString(languageText(core::msg::kProgrammingFinished)));
-    if ((operation == DownReadBack || operation == 3) && hooks_.setProjectImage)
-        hooks_.setProjectImage(bytes);
+    if (request_.operation == TransferOperation::ReadBack) readBytes_ = bytes;
+    done_ = true;
     done(QDialog::Accepted);
 }
 
 void TransferDialog::done(int result) {
-    cancelled = cancelled || result != QDialog::Accepted;
-    stopDownThread();
+    cancelled_ = cancelled_ || result != QDialog::Accepted;
+    stopTransfer();
     startDelay_->stop();
     animationTimer_->stop();
     waitLink_->stop();
@@ -274,8 +291,8 @@ void TransferDialog::done(int result) {
 }
 
 void TransferDialog::closeEvent(QCloseEvent* event) {
-    cancelled = true;
-    stopDownThread();
+    cancelled_ = true;
+    stopTransfer();
     startDelay_->stop();
     animationTimer_->stop();
     waitLink_->stop();

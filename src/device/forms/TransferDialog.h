@@ -2,10 +2,13 @@
 // The one modal dialog every device transfer runs through: it waits for a connected device,
 // runs the programming thread through a TransferController, shows its status, reply and
 // progress, and ends on the thread's result (accepted = success). Every way of closing it stops
-// the thread first. While the thread runs, nobody else hears of connection changes.
+// the thread first. While the thread runs, nobody else hears of connection changes. A transfer
+// goes in as a request and comes out as an outcome; the dialog touches no project.
 
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/transfer/TransferController.h"
+#include "device/transfer/TransferOutcome.h"
+#include "device/transfer/TransferRequest.h"
 
 #include <QDialog>
 #include <functional>
@@ -20,36 +23,29 @@ namespace ir::device {
 class TransferDialog : public QDialog {
     Q_OBJECT
   public:
-    // What the dialog needs from the project.
+    // What the dialog needs from the program.
     struct Hooks {
-        std::function<DownSettings()> settings;  // serialFamily there picks the family shown
-        std::function<ByteArray()> projectImage; // the image to program
-        std::function<void(const ByteArray& bytes)> setProjectImage;   // bytes read back
-        std::function<DownModelFacts(std::int32_t modelId)> loadModel; // the main window's model load
-        std::function<void()> deleteHistoryTemp;                       // before a program
-        std::function<std::string(std::int32_t n)> text;               // language text n
+        std::function<TransferSettings()> settings; // serialFamily there picks the family shown
+        std::function<TransferModelFacts(std::int32_t modelId)> loadModel; // the main window's model load
+        std::function<std::string(std::int32_t n)> text;                   // language text n
     };
 
     TransferDialog(DeviceLinkBridge& bridge, TransferState& pub, Hooks hooks, QWidget* parent = nullptr);
     ~TransferDialog() override;
 
-    std::uint8_t operation = 0;
-    UInt16List addresses;
-    bool cancelled = false;
-    // The transfer ran and ended without success (Cancelled is then set too, as by a close).
-    bool failed() const { return failed_; }
-    // Why the last transfer failed as far as the dialog knows it: the box the transfer ended
-    // with, or the programmer's last bad reply; empty when it gave no reason.
-    std::string failureReason() const { return failureReason_; }
-    // How often the progress bar took a new value in the last transfer (it is updated at most
-    // once per kProgressIntervalMs, not on every exchange).
-    int progressUpdates() const { return progressUpdates_; }
+    // The transfer the next open() or exec() runs.
+    void setRequest(TransferRequest request);
+    // Runs request modally and answers how it ended.
+    TransferOutcome run(TransferRequest request);
+    // How the last transfer ended (a transfer still running: not done, not failed).
+    TransferOutcome outcome() const;
+    TransferOperation operation() const { return request_.operation; }
+    // The bar is updated at most once per interval, not on every exchange.
     static constexpr int kProgressIntervalMs = 40;
     bool isRunning() const { return controller_.Running(); }
 
-    void stopTransfer() { stopDownThread(); }
+    void stopTransfer();
     void startTransfer();
-    void stopDownThread();
     // The animation picture shown: 0 no device, 1 and 2 alternate while running, 3 finished.
     int animatorIndex() const { return animatorIndex_; }
 
@@ -73,6 +69,7 @@ class TransferDialog : public QDialog {
     void clearProgress();
 
     Hooks hooks_;
+    TransferRequest request_;
     DeviceLinkBridge& bridge_;
     TransferController controller_;
     ConnectionNoticeHold quietChanges_;
@@ -89,10 +86,12 @@ class TransferDialog : public QDialog {
     QTimer* progressTimer_ = nullptr;
     std::int32_t progressValue_ = 0;
     std::int32_t progressMaximum_ = 1;
-    int progressUpdates_ = 0;
     std::string failureReason_;
+    ByteArray readBytes_;
     int animatorIndex_ = 0;
     bool transferRunning_ = false;
+    bool cancelled_ = false;
+    bool done_ = false;
     bool failed_ = false;
 };
 

@@ -270,11 +270,12 @@ UsedProtocols CollectUsedProtocols(const ImageKeyLists& keys, const ProtocolList
     return used;
 }
 
-bool BuildRemoteImage(Project& info, const ProtocolList& library, FormatDecoder& decoder,
-                      const RemoteImageSettings& settings, const core::MessageReporter& reporter) {
-    const auto fail = [&reporter](const std::string& text) {
+std::optional<ByteArray> BuildRemoteImage(const Project& info, const ProtocolList& library,
+                                          FormatDecoder& decoder, const RemoteImageSettings& settings,
+                                          const core::MessageReporter& reporter) {
+    const auto fail = [&reporter](const std::string& text) -> std::optional<ByteArray> {
         reporter.show(text, kImageErrorCaption);
-        return false;
+        return std::nullopt;
     };
     const std::int32_t lists = keyListCount(info);
     if (static_cast<std::size_t>(lists) > kMaxKeyLists)
@@ -345,8 +346,7 @@ bool BuildRemoteImage(Project& info, const ProtocolList& library, FormatDecoder&
     if (written > limit)
         return fail("The memory image of this project needs " + number(written) +
                     " bytes; the remote holds " + number(limit) + ".");
-    info.Image = std::move(image);
-    return true;
+    return image;
 }
 
 } // namespace ir::device

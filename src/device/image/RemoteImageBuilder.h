@@ -16,6 +16,7 @@
 #include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,13 +33,15 @@ struct RemoteImageSettings {
     DeviceDateHour stamp;              // written into the header
 };
 
-// Compiles the slots of `info` into info.Image. Library entries are copied, never changed; the
-// decoder matches run-time protocols. False, with one message through `reporter` and info.Image
-// left as it was, when no key has a code, a key's code cannot be placed, a protocol cannot be
-// compiled, or the project does not fit the image's layout or the model's memory.
-bool BuildRemoteImage(core::Project& info, const engine::ProtocolList& library,
-                      engine::FormatDecoder& decoder, const RemoteImageSettings& settings,
-                      const core::MessageReporter& reporter);
+// Compiles the slots of `info` into the remote's memory image. Library entries are copied, never
+// changed; the decoder matches run-time protocols. Nothing, with one message through `reporter`,
+// when no key has a code, a key's code cannot be placed, a protocol cannot be compiled, or the
+// project does not fit the image's layout or the model's memory.
+std::optional<engine::ByteArray> BuildRemoteImage(const core::Project& info,
+                                                  const engine::ProtocolList& library,
+                                                  engine::FormatDecoder& decoder,
+                                                  const RemoteImageSettings& settings,
+                                                  const core::MessageReporter& reporter);
 
 // The steps, for tests.
 

@@ -30,14 +30,13 @@ class DeviceManager : public HidLink {
 
     // The last decoded upload, in 0.1 us, and its carrier in Hz (0 = unmodulated).
     const Int32List& LearnWave() const { return learnWave_; }
-    std::int32_t LearnCarrier() const { return learnCarrier_; }
     void SetOnLearnNotice(LearnNoticeHandler handler) { onLearnNotice_ = std::move(handler); }
 
     // A HID upload of count bytes: true when it was taken (decoded, or an acknowledgement, or a
     // generic upload the decoder dropped, which re-arms at once); false asks the listener to re-arm
     // learning later (device 12 always answers false).
     bool DecodeLearnedUpload(const ByteArray& data, std::int32_t count) noexcept;
-    // Decodes the first count bytes with the family's decoder, stores LearnWave and LearnCarrier
+    // Decodes the first count bytes with the family's decoder, stores LearnWave and its carrier
     // and fires OnLearned. True only when it decoded and a handler took the signal without throwing.
     bool DecodeLearned(const ByteArray& data, std::int32_t count, const ProgrammerProfile& profile) noexcept;
 

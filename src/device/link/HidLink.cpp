@@ -412,14 +412,15 @@ bool HidLink::StopLearning() noexcept {
 
 bool HidLink::SendLearnSetup11(bool on) noexcept {
     CancelIoAll();
-    const ByteArray report = LearnSetup11Report(learnTimeout_, static_cast<std::uint8_t>(on ? Mode() : 0));
+    const ByteArray report =
+        LearnSetup11Report(kDefaultLearnTimeout, static_cast<std::uint8_t>(on ? Mode() : 0));
     if (writeLength_ < static_cast<std::int32_t>(report.size())) return false;
     return WriteReport(report);
 }
 
 bool HidLink::SendLearnSetup12(bool on) noexcept {
     CancelIoAll();
-    const ByteArray report = LearnSetup12Report(learnTimeout_, on);
+    const ByteArray report = LearnSetup12Report(kDefaultLearnTimeout, on);
     if (writeLength_ < static_cast<std::int32_t>(report.size())) return false;
     return WriteReport(report);
 }

@@ -80,8 +80,6 @@ class HidLink : public ProgrammerLink {
     // The opened interface's instance; empty when none is open.
     std::string DevInst() const;
     bool Listening() const { return listening_; }
-    std::int32_t LearnTimeout() const { return learnTimeout_; }
-    void SetLearnTimeout(std::int32_t seconds) { learnTimeout_ = seconds; }
     SerialPortSession& Com() { return com_; }
     LinkClock& Clock() noexcept override { return clock_; }
 
@@ -176,7 +174,6 @@ class HidLink : public ProgrammerLink {
     std::atomic<bool> deviceLost_{false};
     std::atomic<std::int32_t> writeLength_{0};
     std::atomic<std::int32_t> readLength_{0};
-    std::atomic<std::int32_t> learnTimeout_{kDefaultLearnTimeout};
 
     mutable std::mutex dispatchMutex_;
     OwnerDispatcher dispatcher_;

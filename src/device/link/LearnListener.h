@@ -44,8 +44,6 @@ class LearnListener {
 
     void Terminate() noexcept { thread_.request_stop(); }
     bool IsCurrentThread() const noexcept { return thread_.get_id() == std::this_thread::get_id(); }
-    // Learning is armed on the device as far as the listener knows.
-    bool ReArm() const noexcept { return reArm_; }
 
   private:
     void Execute(const std::stop_token& stop) noexcept;

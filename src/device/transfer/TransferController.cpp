@@ -11,8 +11,8 @@ TransferController::~TransferController() {
     Stop();
 }
 
-void TransferController::Start(DownSettings settings, const ByteArray& image, const UInt16List& addresses,
-                               std::uint8_t operation) {
+void TransferController::Start(TransferSettings settings, const ByteArray& image, const UInt16List& addresses,
+                               TransferOperation operation) {
     Stop();
     {
         std::lock_guard lock(mutex_);
@@ -66,7 +66,7 @@ void TransferController::MessageClosed() {
     answered_.notify_all();
 }
 
-void TransferController::ModelLoaded(const DownModelFacts& facts) {
+void TransferController::ModelLoaded(const TransferModelFacts& facts) {
     {
         std::lock_guard lock(mutex_);
         facts_ = facts;
@@ -120,7 +120,7 @@ bool TransferController::Ask(const std::string& text, std::stop_token stop) {
     return WaitAnswer(answer_, stop).value_or(false);
 }
 
-bool TransferController::LoadModel(std::int32_t modelId, DownModelFacts& facts, std::stop_token stop) {
+bool TransferController::LoadModel(std::int32_t modelId, TransferModelFacts& facts, std::stop_token stop) {
     Post([this, modelId](Events& e) {
         if (e.loadModel) e.loadModel(modelId);
     });

@@ -43,15 +43,15 @@ class TransferController : public TransferHost {
     ProgrammerLink& Link() { return link_; }
 
     // Stops a running transfer first.
-    void Start(DownSettings settings, const ByteArray& image, const UInt16List& addresses,
-               std::uint8_t operation);
+    void Start(TransferSettings settings, const ByteArray& image, const UInt16List& addresses,
+               TransferOperation operation);
     // Stops and joins the thread; events it posted before are dropped.
     void Stop();
     bool Running() const { return thread_ != nullptr; }
 
     void Answer(bool yes);
     void MessageClosed();
-    void ModelLoaded(const DownModelFacts& facts);
+    void ModelLoaded(const TransferModelFacts& facts);
 
     // TransferHost, called on the programming thread.
     void Status(const std::string& text) override;
@@ -60,7 +60,7 @@ class TransferController : public TransferHost {
     void Result(std::int32_t value, const ByteArray& bytes, bool stoppedWhilePreparing) override;
     void ShowMessage(const std::string& text, std::stop_token stop) override;
     bool Ask(const std::string& text, std::stop_token stop) override;
-    bool LoadModel(std::int32_t modelId, DownModelFacts& facts, std::stop_token stop) override;
+    bool LoadModel(std::int32_t modelId, TransferModelFacts& facts, std::stop_token stop) override;
 
   private:
     // Posts call for the current transfer; it is dropped when another transfer started meanwhile.
@@ -79,7 +79,7 @@ class TransferController : public TransferHost {
     std::condition_variable_any answered_;
     std::optional<bool> answer_;
     std::optional<bool> messageClosed_;
-    std::optional<DownModelFacts> facts_;
+    std::optional<TransferModelFacts> facts_;
 };
 
 } // namespace ir::device

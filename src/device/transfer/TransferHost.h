@@ -15,7 +15,7 @@ namespace ir::device {
 using engine::ByteArray;
 
 // The facts of the loaded model a read-back needs (set by the main window's model load).
-struct DownModelFacts {
+struct TransferModelFacts {
     std::int32_t slotCount = 0;
     std::int32_t keyCount = 0;
     std::int32_t learnableKeyCount = 0;
@@ -42,7 +42,7 @@ class TransferHost {
     // Yes = true; a stop answers false.
     virtual bool Ask(const std::string& text, std::stop_token stop) = 0;
     // Loads the model into the project and answers its facts; false when stopped.
-    virtual bool LoadModel(std::int32_t modelId, DownModelFacts& facts, std::stop_token stop) = 0;
+    virtual bool LoadModel(std::int32_t modelId, TransferModelFacts& facts, std::stop_token stop) = 0;
 };
 
 } // namespace ir::device

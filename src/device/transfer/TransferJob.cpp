@@ -44,8 +44,9 @@ bool LooksLearned(std::span<const std::uint8_t> chunk) {
 
 } // namespace
 
-TransferJob::TransferJob(ProgrammerLink& link, TransferHost& host, TransferState& pub, DownSettings settings,
-                         const ByteArray& image, const UInt16List& addresses, std::uint8_t operation)
+TransferJob::TransferJob(ProgrammerLink& link, TransferHost& host, TransferState& pub,
+                         TransferSettings settings, const ByteArray& image, const UInt16List& addresses,
+                         TransferOperation operation)
     : link_(link), host_(host), pub_(pub), settings_(std::move(settings)), data_(image),
       addresses_(addresses), operation_(operation) {}
 
@@ -64,10 +65,6 @@ void TransferJob::Stop() {
     thread_.join();
 }
 
-bool TransferJob::Finished() const {
-    return finished_;
-}
-
 void TransferJob::Execute(std::stop_token stop) {
     stop_ = std::move(stop);
     try {
@@ -80,35 +77,34 @@ void TransferJob::Execute(std::stop_token stop) {
     } catch (...) {
         // Nothing may escape a thread; the dialog stays open until cancelled.
     }
-    finished_ = true;
 }
 
 void TransferJob::Run() {
     switch (operation_) {
-    case DownProgram:
+    case TransferOperation::Program:
         if (!ImageFits()) break;
         if (Serial())
             ProgramRemoteSerial();
         else
             ProgramRemoteHid();
         break;
-    case DownWriteWords:
+    case TransferOperation::WriteWords:
         WriteWordsOperation();
         break;
-    case DownReadBack:
+    case TransferOperation::ReadBack:
         ReadRemote();
         break;
-    case DownDeviceInfo:
+    case TransferOperation::DeviceInfo:
         DeviceInfo();
         break;
-    case DownReadLearning:
+    case TransferOperation::ReadLearning:
         ReadLearningOperation();
         break;
     // The serial programmers have no operations on single mode bytes.
-    case DownWriteModeByte:
+    case TransferOperation::WriteModeByte:
         if (!Serial()) WriteModeByteOperation();
         break;
-    case DownReadModeBytes:
+    case TransferOperation::ReadModeBytes:
         if (!Serial()) ReadModeBytesOperation();
         break;
     default:
@@ -250,7 +246,7 @@ bool TransferJob::MayProgramOver(std::int64_t remoteModelId) {
 }
 
 std::uint8_t TransferJob::LearnGroup() const {
-    const DownModelFacts& model = settings_.projectModel;
+    const TransferModelFacts& model = settings_.projectModel;
     const std::int32_t groupBytes = model.learnBlocksPerTab * kBlockBytes;
     std::int32_t group = 0;
     if (groupBytes > 0 && !addresses_.empty()) {
@@ -278,7 +274,7 @@ bool TransferJob::SetGroupLearning() {
     return true;
 }
 
-bool TransferJob::LearningBlocksToRead(const DownModelFacts& model) const {
+bool TransferJob::LearningBlocksToRead(const TransferModelFacts& model) const {
     if (Serial()) {
         // Models with fewer than 4 slots learn in groups 2 and 3, the others in 0 and 1.
         const std::size_t m = model.slotCount < 4 ? 2 : 0;
@@ -307,7 +303,7 @@ bool TransferJob::ReadKeyArea(ByteArray& data) {
 }
 
 bool TransferJob::ReadMemory(ByteArray& memory, std::int32_t firstBlock, std::int32_t endBlock,
-                             const DownModelFacts& facts) {
+                             const TransferModelFacts& facts) {
     if (endBlock <= 0 || endBlock <= firstBlock || firstBlock < 0) return false;
     const std::int32_t blocks = std::max(0, facts.tabCount) * std::max(0, facts.learnBlocksPerTab);
     if (endBlock > blocks) return false; // the buffer holds no such block
@@ -408,7 +404,7 @@ void TransferJob::ReadRemote() {
             return;
         }
         // HID loads the remote's model; the serial family reads into the model loaded before.
-        DownModelFacts model = settings_.projectModel;
+        TransferModelFacts model = settings_.projectModel;
         if (!Serial() && !host_.LoadModel(modelId, model, stop_)) return;
         if (!model.loadFailure.empty()) {
             EndCommand();

@@ -8,6 +8,7 @@
 
 #include "device/link/ProgrammerLink.h"
 #include "device/transfer/TransferHost.h"
+#include "device/transfer/TransferOperation.h"
 #include "device/transfer/TransferState.h"
 #include "engine/IrTypes.h"
 
@@ -26,22 +27,12 @@ namespace ir::device {
 
 using engine::UInt16List;
 
-enum DownOperation : std::uint8_t {
-    DownProgram = 0,
-    DownWriteWords = 1,
-    DownReadBack = 2,
-    DownDeviceInfo = 4,
-    DownReadLearning = 5,
-    DownWriteModeByte = 7,
-    DownReadModeBytes = 8,
-};
-
 // What the thread reads once at the start, so it never touches the project while running.
-struct DownSettings {
+struct TransferSettings {
     bool serialFamily = false; // UsbMode: the serial programmers' operations
     bool ignoreModel = false;  // config.ini [mimi] igxh
     std::int64_t projectModelId = 0;
-    DownModelFacts projectModel; // slots of the project's model (write words)
+    TransferModelFacts projectModel; // slots of the project's model (write words)
     // Model name for a remote's model id (device type 0, filter on); empty = none. Must be safe to
     // call from the thread.
     std::function<std::string(std::int64_t modelId)> modelName;
@@ -56,8 +47,8 @@ struct DownSettings {
 
 class TransferJob {
   public:
-    TransferJob(ProgrammerLink& link, TransferHost& host, TransferState& pub, DownSettings settings,
-                const ByteArray& image, const UInt16List& addresses, std::uint8_t operation);
+    TransferJob(ProgrammerLink& link, TransferHost& host, TransferState& pub, TransferSettings settings,
+                const ByteArray& image, const UInt16List& addresses, TransferOperation operation);
     // Stops and joins.
     ~TransferJob();
     TransferJob(const TransferJob&) = delete;
@@ -66,7 +57,6 @@ class TransferJob {
     void Start();
     // Asks the thread to stop and waits for it; safe to call more than once.
     void Stop();
-    bool Finished() const;
 
     std::int32_t SerialNumber = 0;
 
@@ -125,10 +115,10 @@ class TransferJob {
     std::uint8_t LearnGroup() const;
     bool WriteModes();
     bool SetGroupLearning();
-    bool LearningBlocksToRead(const DownModelFacts& model) const;
+    bool LearningBlocksToRead(const TransferModelFacts& model) const;
     bool ReadKeyArea(ByteArray& data);
     bool ReadMemory(ByteArray& memory, std::int32_t firstBlock, std::int32_t endBlock,
-                    const DownModelFacts& facts);
+                    const TransferModelFacts& facts);
     void WriteWordsOperation();
     void ReadRemote();
     void ReadLearningOperation();
@@ -171,10 +161,10 @@ class TransferJob {
     ProgrammerLink& link_;
     TransferHost& host_;
     TransferState& pub_;
-    DownSettings settings_;
+    TransferSettings settings_;
     ByteArray data_;
     UInt16List addresses_;
-    std::uint8_t operation_;
+    TransferOperation operation_;
     ByteArray config_; // the configuration block (36 bytes, plus mode bytes on type 3)
     std::int32_t progress_ = 0;
     std::int32_t progressMax_ = 0;
@@ -182,7 +172,6 @@ class TransferJob {
     bool staleReplies_ = true;
 
     std::stop_token stop_;
-    std::atomic<bool> finished_{false};
     std::jthread thread_;
 };
 

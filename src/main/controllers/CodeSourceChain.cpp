@@ -26,13 +26,13 @@ std::string label(const std::string& brand, const std::string& model) {
 }
 
 WholeCodeSet wholeOf(const library::ChooserResult& r) {
-    return WholeCodeSet{r.Keys,
-                        r.Brand,
-                        r.Model,
-                        r.Device,
-                        r.CodeName,
-                        r.CodeNo,
-                        r.Tab == library::ChooserTab::Factory && !r.SharedRow};
+    return WholeCodeSet{r.keys,
+                        r.brand,
+                        r.model,
+                        r.device,
+                        r.codeName,
+                        r.codeNo,
+                        r.tab == library::ChooserTab::Factory && !r.sharedRow};
 }
 
 core::forms::FileRequest deviceTextFile(bool save) {
@@ -121,12 +121,12 @@ void CodeSourceChain::chooseKey(CodeSlotView& view, int row) {
     const std::int32_t k = keys[static_cast<std::size_t>(row)];
     if (macroKeyOnSlot0(view, k)) return;
     const std::optional<library::ChooserResult> chosen = choose(&view);
-    if (!chosen || chosen->Keys.empty()) return;
-    const std::string shown = label(chosen->Brand, chosen->Model);
-    const std::optional<std::int32_t> x = dialogs_.selectKey(chosen->Keys, shown);
-    if (!x || *x < 0 || static_cast<std::size_t>(*x) >= chosen->Keys.size()) return;
+    if (!chosen || chosen->keys.empty()) return;
+    const std::string shown = label(chosen->brand, chosen->model);
+    const std::optional<std::int32_t> x = dialogs_.selectKey(chosen->keys, shown);
+    if (!x || *x < 0 || static_cast<std::size_t>(*x) >= chosen->keys.size()) return;
     if (!takeChosenKey(context_.project().CurrCodeInfo, view.shownSlot(), k,
-                       chosen->Keys[static_cast<std::size_t>(*x)], shown, context_.engine().ProtocolLib))
+                       chosen->keys[static_cast<std::size_t>(*x)], shown, context_.engine().ProtocolLib))
         return;
     refresh(view, false);
     view.selectRow(row);
@@ -337,14 +337,14 @@ void CodeSourceChain::runMacroAction(bool hasSteps, CodeSourceAction action) {
 std::optional<ChosenCode> CodeSourceChain::chooseCodeForMacro() {
     const std::optional<library::ChooserResult> chosen = choose(nullptr);
     if (!chosen) return std::nullopt;
-    return ChosenCode{chosen->Keys, label(chosen->Brand, chosen->Model)};
+    return ChosenCode{chosen->keys, label(chosen->brand, chosen->model)};
 }
 
 std::optional<MacroSlotCode> CodeSourceChain::chooseWholeForMacro() {
     const std::optional<library::ChooserResult> chosen = choose(nullptr);
     if (!chosen) return std::nullopt;
-    return MacroSlotCode{chosen->Keys,     chosen->Brand,  chosen->Model,           chosen->Device,
-                         chosen->CodeName, chosen->CodeNo, wholeOf(*chosen).factory};
+    return MacroSlotCode{chosen->keys,     chosen->brand,  chosen->model,           chosen->device,
+                         chosen->codeName, chosen->codeNo, wholeOf(*chosen).factory};
 }
 
 } // namespace ir::main::controllers

@@ -27,10 +27,12 @@ ProgramImage buildProgramImage(app::AppContext& context) {
         settings.learnBaseAddress = core.LearnBaseAddress;
         settings.serialFamily = core.UsbMode != 0;
         settings.stamp = device::LocalDateHourNow();
-        if (!device::BuildRemoteImage(p, library, context.engine().IRDecoder, settings, context.reporter()))
-            return false;
-        // The builder leaves its output in the project; the writers take this copy.
-        image.bytes = p.Image;
+        std::optional<engine::ByteArray> bytes =
+            device::BuildRemoteImage(p, library, context.engine().IRDecoder, settings, context.reporter());
+        if (!bytes) return false;
+        // The project keeps its image as before; the writers take this copy.
+        p.Image = *bytes;
+        image.bytes = std::move(*bytes);
         return true;
     };
     image.outcome = prepareProgramImage(project, steps);

@@ -14,10 +14,10 @@
 
 namespace ir::main::controllers {
 
-device::DownModelFacts projectModelFacts(app::AppContext& context) {
+device::TransferModelFacts projectModelFacts(app::AppContext& context) {
     const core::Project& p = context.project().CurrCodeInfo;
     const core::CoreState& core = context.core();
-    device::DownModelFacts facts;
+    device::TransferModelFacts facts;
     facts.slotCount = p.SlotCount;
     facts.keyCount = static_cast<std::int32_t>(p.Keys.size());
     facts.learnableKeyCount = p.LearnableKeyCount;
@@ -36,9 +36,9 @@ std::string TransferChain::text(std::int32_t n) const {
     return core::GetLangMessage(context_.core(), n);
 }
 
-device::DownSettings TransferChain::baseSettings() const {
+device::TransferSettings TransferChain::baseSettings() const {
     const core::CoreState& core = context_.core();
-    device::DownSettings settings;
+    device::TransferSettings settings;
     settings.serialFamily = core.UsbMode != 0;
     settings.projectModelId = context_.project().CurrCodeInfo.ModelId;
     settings.projectModel = projectModelFacts(context_);
@@ -50,8 +50,8 @@ device::DownSettings TransferChain::baseSettings() const {
     return settings;
 }
 
-device::DownSettings TransferChain::settings() const {
-    device::DownSettings settings = baseSettings();
+device::TransferSettings TransferChain::settings() const {
+    device::TransferSettings settings = baseSettings();
     core::ModelRecords records;
     context_.models().LoadModelFile(records);
     // The thread asks for names: it gets its own copy of the records.
@@ -66,11 +66,9 @@ device::TransferDialog& TransferChain::dialog() {
     if (!dialog_) {
         device::TransferDialog::Hooks hooks;
         hooks.settings = [this] { return settings(); };
-        hooks.projectImage = [this] { return programImage_; };
-        hooks.setProjectImage = [this](const device::ByteArray& bytes) { readBytes_ = bytes; };
         hooks.loadModel = [this](std::int32_t modelId) {
             if (hooks_.loadModel) return hooks_.loadModel(modelId);
-            device::DownModelFacts none;
+            device::TransferModelFacts none;
             none.loadFailure = unknownRemoteModelText(modelId, {});
             return none;
         };
@@ -81,23 +79,27 @@ device::TransferDialog& TransferChain::dialog() {
     return *dialog_;
 }
 
-bool TransferChain::runOnce(std::uint8_t operation, const engine::UInt16List& addresses,
-                            const engine::ByteArray& image) {
+device::TransferOutcome TransferChain::runDialog() {
+    device::TransferDialog& shown = dialog();
+    const bool reading = shown.operation() == device::TransferOperation::ReadBack;
+    if (reading) readBytes_.clear();
+    shown.exec();
+    device::TransferOutcome outcome = shown.outcome();
+    if (reading) readBytes_ = outcome.readBytes;
+    return outcome;
+}
+
+device::TransferOutcome TransferChain::runOnce(device::TransferRequest request) {
     device::TransferDialog::Hooks hooks;
     hooks.settings = [this] { return baseSettings(); };
-    hooks.projectImage = [image] { return image; };
-    // These operations leave their bytes in the transfer state.
-    hooks.setProjectImage = [](const engine::ByteArray&) {};
-    hooks.loadModel = [](std::int32_t) { return device::DownModelFacts{}; };
+    hooks.loadModel = [](std::int32_t) { return device::TransferModelFacts{}; };
     hooks.text = [this](std::int32_t n) { return text(n); };
+    // These operations leave what they read in the transfer state.
     device::TransferDialog dialog(devices_.bridge(), context_.transfer(), std::move(hooks), window_);
-    dialog.operation = operation;
-    dialog.addresses = addresses;
-    dialog.cancelled = false;
     running_ = &dialog;
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    device::TransferOutcome outcome = dialog.run(std::move(request));
     running_ = nullptr;
-    return ok;
+    return outcome;
 }
 
 void TransferChain::stop() {

@@ -4,6 +4,8 @@
 // Program's image goes into the dialog as a value; the bytes a Read brings back come out as one.
 
 #include "device/transfer/TransferController.h"
+#include "device/transfer/TransferOutcome.h"
+#include "device/transfer/TransferRequest.h"
 #include "engine/IrTypes.h"
 
 #include <cstdint>
@@ -25,14 +27,14 @@ class DeviceSession;
 namespace ir::main::controllers {
 
 // The loaded model's facts a transfer checks the remote against.
-device::DownModelFacts projectModelFacts(app::AppContext& context);
+device::TransferModelFacts projectModelFacts(app::AppContext& context);
 
 class TransferChain {
   public:
     struct Hooks {
         // A HID Read's model load (the programming thread waits for it): the loaded model's facts,
         // or loadFailure saying why it did not load.
-        std::function<device::DownModelFacts(std::int32_t modelId)> loadModel;
+        std::function<device::TransferModelFacts(std::int32_t modelId)> loadModel;
     };
 
     TransferChain(app::AppContext& context, DeviceSession& devices, QWidget* window, Hooks hooks);
@@ -42,21 +44,21 @@ class TransferChain {
 
     // The Read and Program dialog, made on first use.
     device::TransferDialog& dialog();
-    // The image the next Program writes.
-    void setProgramImage(engine::ByteArray image) { programImage_ = std::move(image); }
+    // Runs the request set on dialog(); a Read's bytes are kept for readBytes().
+    device::TransferOutcome runDialog();
     // The bytes the last Read brought back.
     const engine::ByteArray& readBytes() const { return readBytes_; }
 
-    // One learning-memory or work-mode transfer of image at addresses; true on success.
-    bool runOnce(std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image);
+    // One learning-memory or work-mode transfer through a dialog of its own.
+    device::TransferOutcome runOnce(device::TransferRequest request);
     // Stops a runOnce transfer still running (shutdown).
     void stop();
 
   private:
     // What every transfer's settings share: link family, project model and its facts, config
     // file, texts.
-    device::DownSettings baseSettings() const;
-    device::DownSettings settings() const;
+    device::TransferSettings baseSettings() const;
+    device::TransferSettings settings() const;
     std::string text(std::int32_t n) const;
 
     app::AppContext& context_;
@@ -65,7 +67,6 @@ class TransferChain {
     Hooks hooks_;
     std::unique_ptr<device::TransferDialog> dialog_;
     device::TransferDialog* running_ = nullptr; // a runOnce dialog while it is shown
-    engine::ByteArray programImage_;
     engine::ByteArray readBytes_;
 };
 

@@ -199,7 +199,7 @@ void CodeSourceActions::editKeyNames() {
             const std::optional<library::ChooserResult> chosen = chooseCodes(std::nullopt);
             if (!chosen) return std::nullopt;
             std::vector<std::pair<std::int32_t, std::string>> keys;
-            for (const core::CodeKey& key : chosen->Keys)
+            for (const core::CodeKey& key : chosen->keys)
                 keys.emplace_back(key.KeyIndex, key.Name);
             return keys;
         },

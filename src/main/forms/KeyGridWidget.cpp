@@ -16,10 +16,10 @@
 #include "core/forms/WaitDialog.h"
 #include "device/forms/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
-#include "device/image/LearningBlocksSlots.h"
 #include "device/link/DeviceManager.h"
 #include "device/transfer/TransferState.h"
 #include "engine/EngineState.h"
+#include "main/controllers/KeyTestSender.h"
 #include "main/forms/KeyGridDelegate.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/forms/WorkModeDialog.h"
@@ -27,7 +27,6 @@
 #include "main/models/DeviceSession.h"
 #include "main/models/FixedCodeSets.h"
 #include "main/models/KeyGridPicture.h"
-#include "main/models/KeyTestSend.h"
 #include "main/models/WorkModeText.h"
 
 #include <QAction>
@@ -47,7 +46,6 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -88,6 +86,7 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
       model_(std::make_unique<KeyGridModel>(context_.project().CurrCodeInfo, context_.engine().ProtocolLib,
                                             place)) {
     setObjectName(QStringLiteral("frmKeygrid"));
+    learningMemory_ = new controllers::LearningMemoryTransfer(context_, this);
     model_->setTextSource([this](std::int32_t n) { return core::GetLangMessage(context_.core(), n); });
     resolver_ = std::make_unique<CodeEntryResolver>(
         context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.keyNames(),
@@ -135,6 +134,8 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
 
 KeyGridWidget::~KeyGridWidget() {
     if (learning_->on()) endLearning();
+    // A send still on its way reports to nobody now: its wait window goes with the grid.
+    if (testSending()) core::forms::hideWaitMessage();
 }
 
 void KeyGridWidget::buildToolbar() {
@@ -832,57 +833,50 @@ bool KeyGridWidget::canTestSend() {
     return true;
 }
 
+bool KeyGridWidget::testSending() const {
+    return testSender_ != nullptr && testSender_->busy();
+}
+
 void KeyGridWidget::sendKey(std::int32_t slot, std::int32_t k) {
-    device::ProgrammerLink& programmer = link();
-    const TestSendPlan plan =
-        planTestSend(context_.project().CurrCodeInfo, slot, k, context_.engine(), programmer.DeviceIndex());
-    if (plan.errorText != 0) {
-        showMessage(text(plan.errorText), text(core::msg::kTestSendCaption));
-        return;
+    if (testSending()) return;
+    if (testSender_ == nullptr) {
+        testSender_ = new controllers::KeyTestSender(link(), this);
+        connect(testSender_, &controllers::KeyTestSender::finished, this, [this](bool sent) {
+            core::forms::hideWaitMessage();
+            if (!sent) showMessage(text(core::msg::kSendFailed), text(core::msg::kTestSendCaption));
+        });
     }
     core::forms::showWaitMessage(text(core::msg::kSendingCode));
-    bool sent = true;
-    for (const engine::ByteArray& packet : plan.packets) {
-        if (plan.macro) QThread::msleep(kMacroStepPauseMs);
-        sent = programmer.SendBuffer(packet) && sent;
+    if (const std::int32_t refused =
+            testSender_->start(context_.project().CurrCodeInfo, slot, k, context_.engine());
+        refused != 0) {
+        core::forms::hideWaitMessage();
+        showMessage(text(refused), text(core::msg::kTestSendCaption));
     }
-    core::forms::hideWaitMessage();
-    if (!sent) showMessage(text(core::msg::kSendFailed), text(core::msg::kTestSendCaption));
 }
 
 // ---- learning memory and work mode
 
 void KeyGridWidget::readLearningMemory() {
-    if (refuseWhileLearning() || !runTransfer_ || !core::IsSlotIndex(slot())) return;
-    const core::CoreState& core = context_.core();
-    const auto page = static_cast<std::uint16_t>(slot() / 2);
-    const engine::UInt16List addresses{static_cast<std::uint16_t>(core.LearnBlocksPerTab * page),
-                                       static_cast<std::uint16_t>(core.LearnBlocksPerTab * (page + 1))};
-    device::LearningSwitch::switchOffForTransfer(link());
-    if (!runTransfer_(5, addresses, {})) return;
-    core::Project& project = context_.project().CurrCodeInfo;
-    core::ClearSlotKeys(project, slot(), false);
-    project.SlotPhoto[static_cast<std::size_t>(slot())].clear();
-    device::SplitLearnSlotImage(context_.transfer().LearnMemory, project, device::CurrentLearnLayout(core),
-                                slot(), page, context_.engine(), core, context_.reporter());
-    project.HistoryMark = -1;
+    if (refuseWhileLearning() || !learningMemory_->canRun() || !core::IsSlotIndex(slot())) return;
+    if (!learningMemory_->readSlot(slot(), &link())) return;
     setHeader(QStringLiteral("file"), QString(), QString());
     pageToGrid();
     emit projectChanged();
 }
 
 void KeyGridWidget::writeLearningMemory() {
-    if (refuseWhileLearning() || !runTransfer_ || !gridToPage()) return;
-    core::Project& project = context_.project().CurrCodeInfo;
-    if (core::CountSlotKeys(project, slot()) == 0) {
+    if (refuseWhileLearning() || !learningMemory_->canRun() || !gridToPage()) return;
+    switch (learningMemory_->writeSlot(slot(), &link())) {
+    case controllers::LearningMemoryTransfer::Written::NothingToWrite:
         showMessage(text(core::msg::kPageHoldsNoCodes), text(core::msg::kNoticeCaption));
-        return;
+        break;
+    case controllers::LearningMemoryTransfer::Written::Done:
+        showWorkModeLabel();
+        break;
+    case controllers::LearningMemoryTransfer::Written::Failed:
+        break;
     }
-    device::LearningSwitch::switchOffForTransfer(link());
-    const device::LearnImage image = device::BuildLearnSlotImage(
-        project, device::CurrentLearnLayout(context_.core()), slot(), context_.engine());
-    project.Image = image.blocks;
-    if (runTransfer_(1, image.wordAddresses, image.blocks)) showWorkModeLabel();
 }
 
 void KeyGridWidget::showWorkModeLabel() {
@@ -904,8 +898,8 @@ bool KeyGridWidget::workModeShown() const {
 
 void KeyGridWidget::openWorkMode() {
     if (refuseWhileLearning()) return;
-    WorkModeDialog dialog(context_.project().CurrCodeInfo, context_.transfer(), link(), slot(), runTransfer_,
-                          this);
+    WorkModeDialog dialog(context_.project().CurrCodeInfo, context_.transfer(), link(), slot(),
+                          learningMemory_->runner(), this);
     dialog.exec();
     showWorkModeLabel();
 }

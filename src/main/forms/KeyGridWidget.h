@@ -8,6 +8,7 @@
 #include "engine/IrTypes.h"
 #include "main/controllers/CodeSlotView.h"
 #include "main/controllers/Learner.h"
+#include "main/controllers/LearningMemoryTransfer.h"
 #include "main/models/CodeEntryResolver.h"
 #include "main/models/CodeSourceAction.h"
 #include "main/models/GridRows.h"
@@ -41,6 +42,10 @@ class LearningSwitch;
 class ProgrammerLink;
 struct LearnedSignal;
 } // namespace ir::device
+
+namespace ir::main::controllers {
+class KeyTestSender;
+}
 
 namespace ir::main::forms {
 
@@ -105,6 +110,8 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
     void testSend(int row);
     // The same for key k of any slot as it stands in the project (the macro grid's test column).
     void testSendKey(std::int32_t slot, std::int32_t k);
+    // A test send is on its way to the programmer.
+    bool testSending() const;
     // Learning memory of the tab (lower grid): read into the slot, write the slot.
     void readLearningMemory();
     void writeLearningMemory();
@@ -116,9 +123,8 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
     // grid's own until set.
     void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
     // Runs one device transfer (operation, addresses, image to send); true on success.
-    using TransferRunner = std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses,
-                                              const engine::ByteArray& image)>;
-    void setTransferRunner(TransferRunner runner) { runTransfer_ = std::move(runner); }
+    using TransferRunner = controllers::LearningMemoryTransfer::Runner;
+    void setTransferRunner(TransferRunner runner) { learningMemory_->setRunner(std::move(runner)); }
 
   signals:
     // This grid started or stopped learning (Tag, near, far): the other grid is told.
@@ -230,7 +236,8 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
     std::vector<QAction*> spacers_;
 
     core::forms::UserPrompts* prompts_ = nullptr;
-    TransferRunner runTransfer_;
+    controllers::LearningMemoryTransfer* learningMemory_ = nullptr;
+    controllers::KeyTestSender* testSender_ = nullptr;
     bool adminMode_ = false;
     bool updating_ = false;
     bool peerNear_ = false;

@@ -45,8 +45,6 @@ constexpr int kHeaderTexts[] = {0,
                                 core::msg::kColumnLibrary,
                                 core::msg::kColumnCopy};
 // Device transfers of the learning memory.
-constexpr std::uint8_t kReadLearnMemory = 5;
-constexpr std::uint8_t kWriteLearnMemory = 1;
 // Picture tick and selection kind of the macro grid.
 constexpr int kMacroKind = 2;
 
@@ -68,6 +66,7 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
       model_(std::make_unique<MacroGridModel>(context_.project().CurrCodeInfo, context_.engine().ProtocolLib,
                                               context_.keyNames())) {
     setObjectName(QStringLiteral("frmKeygridMac"));
+    learningMemory_ = new controllers::LearningMemoryTransfer(context_, this);
     model_->setFixedSteps(
         loadFixedMacroSteps(context_.core().appFile("data\\macfixed.cod"), context_.engine().ProtocolLib));
 
@@ -572,26 +571,26 @@ bool MacroGridWidget::refuseWhileLearning() {
 }
 
 void MacroGridWidget::readLearningMemory() {
-    if (model_->tabs().empty() || !runTransfer_ || refuseWhileLearning()) return;
+    if (model_->tabs().empty() || !learningMemory_->canRun() || refuseWhileLearning()) return;
     const core::CoreState& core = context_.core();
-    const engine::UInt16List addresses{0, static_cast<std::uint16_t>(core.LearnBlocksPerTab)};
-    if (devices_.hasManager()) device::LearningSwitch::switchOffForTransfer(devices_.bridge().link());
-    if (!runTransfer_(kReadLearnMemory, addresses, {})) return;
+    if (!learningMemory_->read(0, static_cast<std::uint16_t>(core.LearnBlocksPerTab), link())) return;
     model_->readLearnMemory(context_.transfer().LearnMemory, context_.engine(), core, context_.reporter());
     fillGrid();
     emit projectChanged();
 }
 
 void MacroGridWidget::writeLearningMemory() {
-    if (model_->tabs().empty() || !runTransfer_ || refuseWhileLearning()) return;
+    if (model_->tabs().empty() || !learningMemory_->canRun() || refuseWhileLearning()) return;
     const device::LearnImage image = model_->learnImage(context_.engine(), context_.core());
     if (image.filledBlocks == 0) {
         showMessage(lang(core::msg::kPageHoldsNoCodes), lang(core::msg::kNoticeCaption));
         return;
     }
-    if (devices_.hasManager()) device::LearningSwitch::switchOffForTransfer(devices_.bridge().link());
-    context_.project().CurrCodeInfo.Image = image.blocks;
-    runTransfer_(kWriteLearnMemory, image.wordAddresses, image.blocks);
+    learningMemory_->write(image, link());
+}
+
+device::ProgrammerLink* MacroGridWidget::link() {
+    return devices_.hasManager() ? &devices_.bridge().link() : nullptr;
 }
 
 } // namespace ir::main::forms

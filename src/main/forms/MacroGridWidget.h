@@ -7,6 +7,7 @@
 
 #include "engine/IrTypes.h"
 #include "main/controllers/Learner.h"
+#include "main/controllers/LearningMemoryTransfer.h"
 #include "main/models/ChosenCode.h"
 #include "main/models/CodeSourceAction.h"
 #include "main/models/MacroGridModel.h"
@@ -36,6 +37,7 @@ class UserPrompts;
 
 namespace ir::device {
 class LearningSwitch;
+class ProgrammerLink;
 struct LearnedSignal;
 } // namespace ir::device
 
@@ -81,9 +83,8 @@ class MacroGridWidget : public QWidget, public controllers::Learner {
     // grid's own boxes and dialogs until set.
     void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
     // Runs one device transfer (operation, addresses, image to send); true on success.
-    using TransferRunner = std::function<bool(std::uint8_t operation, const engine::UInt16List& addresses,
-                                              const engine::ByteArray& image)>;
-    void setTransferRunner(TransferRunner runner) { runTransfer_ = std::move(runner); }
+    using TransferRunner = controllers::LearningMemoryTransfer::Runner;
+    void setTransferRunner(TransferRunner runner) { learningMemory_->setRunner(std::move(runner)); }
     // True while any grid learns: the learning-memory transfers are refused then.
     void setLearningCheck(std::function<bool()> check) { isLearning_ = std::move(check); }
     // The editing tools shown (the lower grid's editing mode) or hidden.
@@ -143,6 +144,8 @@ class MacroGridWidget : public QWidget, public controllers::Learner {
     void showMessage(const std::string& text, const std::string& caption);
     bool runSelector(KeySelectorDialog& dialog);
     bool refuseWhileLearning();
+    // The programmer link when the device manager runs; null otherwise.
+    device::ProgrammerLink* link();
     // A learn button went down or up (far: mode 2).
     void toggleLearning(bool on, bool far);
     std::pair<int, int> selectedRows() const;
@@ -156,7 +159,7 @@ class MacroGridWidget : public QWidget, public controllers::Learner {
     std::function<std::optional<ChosenCode>()> chooseCode_;
     std::function<std::optional<MacroSlotCode>()> chooseWhole_;
     core::forms::UserPrompts* prompts_ = nullptr;
-    TransferRunner runTransfer_;
+    controllers::LearningMemoryTransfer* learningMemory_ = nullptr;
     std::function<bool()> isLearning_;
     bool filling_ = false;
     bool adminMode_ = true;

@@ -240,8 +240,10 @@ void MainWindow::buildToolbar() {
     actWrite = action(this, "actWrite", "Program");
     actWrite->setShortcut(QKeySequence(Qt::Key_F9));
     actWrite->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    connect(actRead, &QAction::triggered, this, [this] { readOrProgram(4); });
-    connect(actWrite, &QAction::triggered, this, [this] { readOrProgram(5); });
+    connect(actRead, &QAction::triggered, this,
+            [this] { readOrProgram(device::TransferOperation::ReadBack); });
+    connect(actWrite, &QAction::triggered, this,
+            [this] { readOrProgram(device::TransferOperation::Program); });
     actPrint = action(this, "actPrint", "Print");
     actPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     connect(actPrint, &QAction::triggered, this, &MainWindow::printProject);
@@ -333,7 +335,7 @@ void MainWindow::buildPages() {
         grid->setPrompts(*prompts_);
         learning_->add(*grid);
         grid->setTransferRunner(
-            [this](std::uint8_t operation, const engine::UInt16List& addresses,
+            [this](device::TransferOperation operation, const engine::UInt16List& addresses,
                    const engine::ByteArray& image) { return runTransfer(operation, addresses, image); });
         KeyGridWidget* other = grid == frmKeygridCode ? frmKeygridLearn : frmKeygridCode;
         connect(grid, &KeyGridWidget::learnStateChanged, other,
@@ -448,10 +450,10 @@ bool MainWindow::selectModel(std::int64_t modelId, bool load, bool fallback) {
     return result;
 }
 
-device::DownModelFacts MainWindow::loadModelForRead(std::int64_t modelId) {
+device::TransferModelFacts MainWindow::loadModelForRead(std::int64_t modelId) {
     if (!selectModel(modelId, true, false)) {
         // The transfer shows it and ends the Read failed; the loaded model stays.
-        device::DownModelFacts failed;
+        device::TransferModelFacts failed;
         failed.loadFailure = unknownRemoteModelText(modelId, lastLoadError_);
         return failed;
     }
@@ -476,9 +478,9 @@ void MainWindow::refreshGrids() {
     lowerRow_ = lowerRowKeys_.empty() ? 0 : 1;
 }
 
-bool MainWindow::runTransfer(std::uint8_t operation, const engine::UInt16List& addresses,
+bool MainWindow::runTransfer(device::TransferOperation operation, const engine::UInt16List& addresses,
                              const engine::ByteArray& image) {
-    return transfers_->runOnce(operation, addresses, image);
+    return transfers_->runOnce({operation, image, addresses}).done;
 }
 
 std::int32_t MainWindow::currentTab() const {
@@ -553,7 +555,7 @@ void MainWindow::startBatchTool() {
         return;
     }
     const std::optional<engine::ByteArray> image =
-        prepareTransfer_ ? prepareTransfer_(6) : buildProgramImage();
+        prepareTransfer_ ? prepareTransfer_(device::TransferOperation::Program) : buildProgramImage();
     if (!image) return;
     if (!prepareTransfer_)
         statusSlot_->setText(toQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
@@ -732,19 +734,21 @@ bool MainWindow::learningNow() const {
     return learning_->learningNow();
 }
 
-void MainWindow::readOrProgram(std::int32_t tag) {
+void MainWindow::readOrProgram(device::TransferOperation operation) {
     // Typed codes reach the slots before a Program builds its image.
-    if (tag == 5 && (!frmKeygridCode->gridToPage() || !frmKeygridLearn->gridToPage())) return;
+    if (operation == device::TransferOperation::Program &&
+        (!frmKeygridCode->gridToPage() || !frmKeygridLearn->gridToPage()))
+        return;
     if (learningNow()) {
         showMessage(core::GetLangMessage(context_.core(), core::msg::kLearningIsOn),
                     core::GetLangMessage(context_.core(), core::msg::kNoticeCaption));
         return;
     }
-    if (prepareTransfer(tag)) runTransferDialog();
+    if (prepareTransfer(operation)) runTransferDialog();
 }
 
 void MainWindow::autoReadAtStart() {
-    if (prepareTransfer(4)) runTransferDialog();
+    if (prepareTransfer(device::TransferOperation::ReadBack)) runTransferDialog();
 }
 
 std::optional<engine::ByteArray> MainWindow::buildProgramImage() {
@@ -768,10 +772,10 @@ std::optional<engine::ByteArray> MainWindow::buildProgramImage() {
     return std::move(image.bytes);
 }
 
-bool MainWindow::prepareTransfer(std::int32_t kind) {
+bool MainWindow::prepareTransfer(device::TransferOperation operation) {
     const core::CoreState& core = context_.core();
     device::TransferDialog* dialog = transferDialog();
-    if (kind == 1 || kind == 4) {
+    if (operation == device::TransferOperation::ReadBack) {
         // A Read replaces every slot: the same question as before anything else replaces them.
         if (confirmDiscardEdits()) return false;
         statusHint_->clear();
@@ -780,35 +784,33 @@ bool MainWindow::prepareTransfer(std::int32_t kind) {
             dialog->stopTransfer();
             dialog->close();
         }
-        dialog->operation = device::DownReadBack;
+        dialog->setRequest({device::TransferOperation::ReadBack, {}, {}});
         return true;
     }
-    if (kind != 5 && kind != 6) return false;
+    if (operation != device::TransferOperation::Program) return false;
     std::optional<engine::ByteArray> image = buildProgramImage();
     if (!image) return false;
-    transfers_->setProgramImage(std::move(*image));
     statusHint_->clear();
     statusSlot_->setText(toQString(core::GetLangMessage(core, core::msg::kStatusProgramming)));
-    dialog->operation = device::DownProgram;
+    dialog->setRequest({device::TransferOperation::Program, std::move(*image), {}});
     return true;
 }
 
 void MainWindow::runTransferDialog() {
     device::TransferDialog* dialog = transferDialog();
     pickModelAfterTransfer_ = false;
-    dialog->cancelled = false;
-    const bool reading = dialog->operation == device::DownReadBack;
+    const bool reading = dialog->operation() == device::TransferOperation::ReadBack;
     // A HID Read loads the remote's model (and so empties the slots) before it knows it will end
     // well: what was there comes back unless the Read's codes replace it.
     std::optional<core::Project> before;
     if (reading) before = context_.project().CurrCodeInfo;
     const bool hadModel = modelLoaded_;
     // The dialog holds the link's change notices while it is shown.
-    const int result = dialog->exec();
-    bool done = result == QDialog::Accepted;
+    const device::TransferOutcome outcome = transfers_->runDialog();
+    bool done = outcome.done;
     std::string refusal;
     if (done) {
-        if (dialog->operation == device::DownProgram) {
+        if (dialog->operation() == device::TransferOperation::Program) {
             startHistorySave();
         } else if (reading) {
             const ReadImageResult read = decodeReadImage();
@@ -822,16 +824,17 @@ void MainWindow::runTransferDialog() {
         context_.project().CurrCodeInfo = std::move(*before);
         refreshSlots();
     }
-    showTransferEnd(dialog->operation, done, dialog->failed() || !refusal.empty(),
-                    refusal.empty() ? dialog->failureReason() : refusal);
+    showTransferEnd(dialog->operation(), done, outcome.failed || !refusal.empty(),
+                    refusal.empty() ? outcome.reason : refusal);
     if (pickModelAfterTransfer_) chooseModel();
 }
 
-void MainWindow::showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason) {
+void MainWindow::showTransferEnd(device::TransferOperation operation, bool done, bool failed,
+                                 const std::string& reason) {
     const core::CoreState& core = context_.core();
     const core::Project& project = context_.project().CurrCodeInfo;
     statusSlot_->setText(project.SlotCount > 0 ? toQString(project.SlotName[0]) : QString());
-    const bool program = operation == device::DownProgram;
+    const bool program = operation == device::TransferOperation::Program;
     std::string text;
     if (done)
         text =
@@ -859,9 +862,8 @@ void MainWindow::readNvsInfo() {
         dialog->stopTransfer();
         dialog->close();
     }
-    dialog->operation = device::DownDeviceInfo;
+    dialog->setRequest({device::TransferOperation::DeviceInfo, {}, {}});
     pickModelAfterTransfer_ = false;
-    dialog->cancelled = false;
     dialog->exec();
     const core::Project& project = context_.project().CurrCodeInfo;
     statusSlot_->setText(project.SlotCount > 0 ? toQString(project.SlotName[0]) : QString());
@@ -1125,9 +1127,8 @@ void MainWindow::wireMacroGridLearning() {
     learning_->add(*frmKeygridMac);
     frmKeygridMac->setLearningCheck([this] { return learning_->learningNow(); });
     frmKeygridMac->setTransferRunner(
-        [this](std::uint8_t operation, const engine::UInt16List& addresses, const engine::ByteArray& image) {
-            return runTransfer(operation, addresses, image);
-        });
+        [this](device::TransferOperation operation, const engine::UInt16List& addresses,
+               const engine::ByteArray& image) { return runTransfer(operation, addresses, image); });
 }
 
 void MainWindow::updateCodeSourceActions() {

@@ -6,6 +6,7 @@
 
 #include "core/History.h"
 #include "device/transfer/TransferHost.h"
+#include "device/transfer/TransferOperation.h"
 #include "main/models/DiscardQuestion.h"
 #include "main/models/GridRows.h"
 #include "main/models/ImageHandOverProtocol.h"
@@ -80,7 +81,7 @@ class MainWindow : public QMainWindow {
     // A Read's model load (the programming thread waits for it): the model the remote holds, never
     // the family's first in its place; a model that does not load gives loadFailure, which the
     // transfer shows before it ends the Read failed.
-    device::DownModelFacts loadModelForRead(std::int64_t modelId);
+    device::TransferModelFacts loadModelForRead(std::int64_t modelId);
     const std::string& lastLoadError() const { return lastLoadError_; }
 
     // The shared question before the slots are replaced: true = stop the action.
@@ -116,7 +117,7 @@ class MainWindow : public QMainWindow {
     KeyGridWidget* lowerGrid() const { return frmKeygridLearn; }
     // Runs one device transfer through the transfer dialog (learning memory, work mode); true on
     // success. Tests may put their own in place.
-    bool runTransfer(std::uint8_t operation, const engine::UInt16List& addresses,
+    bool runTransfer(device::TransferOperation operation, const engine::UInt16List& addresses,
                      const engine::ByteArray& image);
 
     // A later start asked for this window.
@@ -133,7 +134,8 @@ class MainWindow : public QMainWindow {
     // The batch tool: refused while a key grid learns; otherwise the image is built (by the hook
     // when set; nullopt stops) and the tool is started with a ticket for it.
     void startBatchTool();
-    void setPrepareTransfer(std::function<std::optional<engine::ByteArray>(std::int32_t operation)> prepare) {
+    void setPrepareTransfer(
+        std::function<std::optional<engine::ByteArray>(device::TransferOperation operation)> prepare) {
         prepareTransfer_ = std::move(prepare);
     }
     ImageHandOver* imageHandOver() const { return imageHandOver_; }
@@ -145,13 +147,13 @@ class MainWindow : public QMainWindow {
     // Everything shutdown writes and stops, in order; runs once (close or destruction).
     void shutDown();
 
-    // Read (kind 1 or 4) and Program (5; 6 for the batch tool): what happens before the transfer
-    // dialog opens; false = nothing to transfer.
-    bool prepareTransfer(std::int32_t kind);
+    // Read (ReadBack) and Program: what happens before the transfer dialog opens; false = nothing
+    // to transfer.
+    bool prepareTransfer(device::TransferOperation operation);
     // Shows the transfer dialog and handles its result (history save, read decoding).
     void runTransferDialog();
-    // The toolbar's Read (tag 4) and Program (tag 5).
-    void readOrProgram(std::int32_t tag);
+    // The toolbar's Read (ReadBack) and Program.
+    void readOrProgram(device::TransferOperation operation);
     // Re-shows every slot after a Read or a project load; the key grids hook in here.
     void refreshSlots();
     // A Read's automatic start, off for tests.
@@ -227,7 +229,8 @@ class MainWindow : public QMainWindow {
     std::optional<engine::ByteArray> buildProgramImage();
     ReadImageResult decodeReadImage();
     // The status bar after a transfer: done, failed and why, or cancelled.
-    void showTransferEnd(std::uint8_t operation, bool done, bool failed, const std::string& reason);
+    void showTransferEnd(device::TransferOperation operation, bool done, bool failed,
+                         const std::string& reason);
     // Writes the project file and counts the project as saved to it; false (told) when not written.
     bool writeProjectFile(const std::filesystem::path& file);
     void startHistorySave();
@@ -295,7 +298,7 @@ class MainWindow : public QMainWindow {
     int lowerHeight_ = 0;
     PanelLayout panels_;
     std::string printPdf_;
-    std::function<std::optional<engine::ByteArray>(std::int32_t)> prepareTransfer_;
+    std::function<std::optional<engine::ByteArray>(device::TransferOperation)> prepareTransfer_;
     std::function<void(const std::filesystem::path&)> openHelp_;
     std::optional<std::string> updaterKey_;
     ImageHandOver* imageHandOver_ = nullptr;

@@ -17,14 +17,6 @@
 
 namespace ir::main::forms {
 
-namespace {
-
-// Operations of the transfer: write and read the block-mode bytes.
-constexpr std::uint8_t kWriteModeBytes = 7;
-constexpr std::uint8_t kReadModeBytes = 8;
-
-} // namespace
-
 WorkModeDialog::WorkModeDialog(const core::Project& project, device::TransferState& transfer,
                                device::ProgrammerLink& link, std::int32_t slot,
                                KeyGridWidget::TransferRunner runTransfer, QWidget* parent)
@@ -75,7 +67,7 @@ void WorkModeDialog::showMode() {
     choose(workModeItem(workModeOfTab(project_, transfer_.DeviceBlockModes, slot_ / 2)));
 }
 
-bool WorkModeDialog::transfer(std::uint8_t operation) {
+bool WorkModeDialog::transfer(device::TransferOperation operation) {
     // A tab whose byte the device does not have is refused rather than written past the bytes.
     const auto index = workModeColumn(project_, slot_ / 2, transfer_.BlockModes.size());
     if (!index || !runTransfer_) {
@@ -88,7 +80,7 @@ bool WorkModeDialog::transfer(std::uint8_t operation) {
     }
     device::TransferState& state = transfer_;
     state.WorkModeIndex = static_cast<std::int32_t>(*index);
-    if (operation == kWriteModeBytes && chosenItem() >= 0)
+    if (operation == device::TransferOperation::WriteModeByte && chosenItem() >= 0)
         state.BlockModes[*index] = workModeByte(chosenItem());
     device::LearningSwitch::switchOffForTransfer(link_);
     if (!runTransfer_(operation, {}, {})) return false;
@@ -97,11 +89,11 @@ bool WorkModeDialog::transfer(std::uint8_t operation) {
 }
 
 bool WorkModeDialog::writeMode() {
-    return transfer(kWriteModeBytes);
+    return transfer(device::TransferOperation::WriteModeByte);
 }
 
 bool WorkModeDialog::readMode() {
-    return transfer(kReadModeBytes);
+    return transfer(device::TransferOperation::ReadModeBytes);
 }
 
 } // namespace ir::main::forms

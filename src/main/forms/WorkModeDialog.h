@@ -34,7 +34,7 @@ class WorkModeDialog : public QDialog {
 
   private:
     void showMode();
-    bool transfer(std::uint8_t operation);
+    bool transfer(device::TransferOperation operation);
 
     const core::Project& project_;
     device::TransferState& transfer_;

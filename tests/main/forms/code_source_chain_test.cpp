@@ -101,10 +101,10 @@ class CodeSourceChainTest : public ::testing::Test {
     }
     library::ChooserResult twoKeys() const {
         library::ChooserResult r;
-        r.Keys = {key51("Power", 0x41), key51("Mute", 0x42)};
-        r.Brand = "Acme";
-        r.Model = "RM-9";
-        r.Tab = library::ChooserTab::MyDatabase;
+        r.keys = {key51("Power", 0x41), key51("Mute", 0x42)};
+        r.brand = "Acme";
+        r.model = "RM-9";
+        r.tab = library::ChooserTab::MyDatabase;
         return r;
     }
 

@@ -175,6 +175,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
         ASSERT_EQ(plan.packets.size(), 1u) << row;
         prompts_.clear();
         upper()->testSend(row);
+        ASSERT_TRUE(SpinUntil([&] { return !upper()->testSending(); })) << row;
         EXPECT_TRUE(messages().empty()) << row << ": " << (messages().empty() ? "" : messages()[0]);
         EXPECT_EQ(lastPacket(), Hex(plan.packets[0])) << row;
         ASSERT_NE(ir::core::forms::waitWindow(), nullptr);
@@ -183,6 +184,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     }
     // What the programmer received for the recognised row is that code again.
     upper()->testSend(0);
+    ASSERT_TRUE(SpinUntil([&] { return !upper()->testSending(); }));
     std::int32_t carrierHz = 0;
     const ir::engine::Int32List sentUs = PacketWave(lastPacket(), carrierHz);
     ASSERT_FALSE(sentUs.empty());
@@ -212,6 +214,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     ASSERT_EQ(sim_.Command("drop 20"), "ok");
     prompts_.clear();
     upper()->testSend(0);
+    ASSERT_TRUE(SpinUntil([&] { return !upper()->testSending(); }));
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], text(246));
 }
@@ -259,9 +262,8 @@ TEST_F(KeyGridDeviceTest, TheLearningMemoryIsWrittenAndReadBack) {
 }
 
 TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
-    auto runner = [this](std::uint8_t op, const ir::engine::UInt16List& a, const ir::engine::ByteArray& i) {
-        return window_->runTransfer(op, a, i);
-    };
+    auto runner = [this](ir::device::TransferOperation op, const ir::engine::UInt16List& a,
+                         const ir::engine::ByteArray& i) { return window_->runTransfer(op, a, i); };
     WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(),
                           run_.devices().bridge().link(), 1, runner);
     dialog.choose(1);

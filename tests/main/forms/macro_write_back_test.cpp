@@ -116,7 +116,7 @@ TEST_F(MacroWriteBackTest, EveryTypedStepIsProgrammed) {
         SCOPED_TRACE("model " + std::to_string(id));
         const std::vector<TypedStep> typed = typeEveryStep();
         ASSERT_FALSE(typed.empty());
-        window_->readOrProgram(5);
+        window_->readOrProgram(ir::device::TransferOperation::Program);
         EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
         expectSteps(typed, "programmed");
         run_.prompts.clear();
@@ -129,10 +129,10 @@ TEST_F(MacroWriteBackTest, EveryProgrammedStepIsReadBack) {
         if (!loadMacroModel(id)) continue;
         SCOPED_TRACE("model " + std::to_string(id));
         const std::vector<TypedStep> typed = typeEveryStep();
-        window_->readOrProgram(5);
+        window_->readOrProgram(ir::device::TransferOperation::Program);
         core::ClearAllSlots(run_.context().project().CurrCodeInfo);
         run_.context().core().AutoIdentify = true;
-        window_->readOrProgram(4);
+        window_->readOrProgram(ir::device::TransferOperation::ReadBack);
         EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
         expectSteps(typed, "read back");
         run_.prompts.clear();

@@ -108,7 +108,7 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
     MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     // The image as a Program would have built it; building one is the transfer's own test.
-    window.setPrepareTransfer([](std::int32_t) {
+    window.setPrepareTransfer([](ir::device::TransferOperation) {
         return std::optional<ir::engine::ByteArray>({0x10, 0x20, 0x30});
     });
     window.startBatchTool();
@@ -162,8 +162,9 @@ TEST_F(MainWindowPrintTest, ABatchToolThatDoesNotStartIsReported) {
     fs::permissions(app_.path() / "batchProgram", fs::perms::owner_read | fs::perms::owner_write);
     MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
-    window.setPrepareTransfer(
-        [](std::int32_t) { return std::optional<ir::engine::ByteArray>(ir::engine::ByteArray{}); });
+    window.setPrepareTransfer([](ir::device::TransferOperation) {
+        return std::optional<ir::engine::ByteArray>(ir::engine::ByteArray{});
+    });
     window.startBatchTool();
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_NE(shown()[0].first.find((app_.path() / "batchProgram").string()), std::string::npos)

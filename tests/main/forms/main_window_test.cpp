@@ -276,10 +276,10 @@ TEST_F(MainWindowTest, AReadModelTheFileLacksIsNamedNotReplaced) {
     MainWindow window(run_.context(), run_.devices(), &prompts);
     ASSERT_TRUE(window.selectModel(0x0102, true, false));
     // The transfer shows why and ends the Read failed; the window itself shows nothing.
-    const ir::device::DownModelFacts lacking = window.loadModelForRead(0x0999);
+    const ir::device::TransferModelFacts lacking = window.loadModelForRead(0x0999);
     EXPECT_NE(lacking.loadFailure.find("0999"), std::string::npos) << lacking.loadFailure;
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0102);
-    const ir::device::DownModelFacts facts = window.loadModelForRead(0x0301);
+    const ir::device::TransferModelFacts facts = window.loadModelForRead(0x0301);
     EXPECT_EQ(facts.loadFailure, "");
     EXPECT_EQ(facts.tabCount, 1);
     EXPECT_EQ(facts.learnBaseAddress, 0x700);

@@ -67,7 +67,7 @@ class MainWindowTexts : public ::testing::Test {
     void programmed() {
         ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                                run_.context().engine().ProtocolLib));
-        ASSERT_TRUE(window().prepareTransfer(5));
+        ASSERT_TRUE(window().prepareTransfer(ir::device::TransferOperation::Program));
         window().runTransferDialog();
         ASSERT_EQ(label("StatusBar1Panel0").toStdString(), text(core::msg::kProgrammingFinished));
     }
@@ -97,7 +97,7 @@ TEST_F(MainWindowTexts, ATransferResultGoesWithTheSlotsAndTheLanguageItSpokeOf) 
     ASSERT_TRUE(window().selectModel(kTv1, true, false));
     EXPECT_EQ(label("StatusBar1Panel0"), QString());
     // A project file opened in place of what was read.
-    window().readOrProgram(4);
+    window().readOrProgram(ir::device::TransferOperation::ReadBack);
     ASSERT_EQ(label("StatusBar1Panel0").toStdString(), text(core::msg::kReadFinished));
     const std::filesystem::path file = run_.app.path() / "kept.irp";
     run_.prompts.standingFile = file;
@@ -269,14 +269,14 @@ TEST_F(MainWindowTexts, Pictures) {
     ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                            run_.context().engine().ProtocolLib));
     window().refreshSlots();
-    ASSERT_TRUE(window().prepareTransfer(5));
+    ASSERT_TRUE(window().prepareTransfer(ir::device::TransferOperation::Program));
     window().runTransferDialog();
     for (std::uint8_t language : {kEnglish, kChinese}) {
         const QString tag = language == kEnglish ? QStringLiteral("en") : QStringLiteral("zh");
         window().findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[language - 1]->trigger();
         QApplication::processEvents();
         window().setCurrentTab(0);
-        ASSERT_TRUE(window().prepareTransfer(5));
+        ASSERT_TRUE(window().prepareTransfer(ir::device::TransferOperation::Program));
         window().runTransferDialog();
         window().resize(1000, 720);
         QApplication::processEvents();

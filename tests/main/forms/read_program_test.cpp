@@ -73,7 +73,8 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     ASSERT_GT(core::CountAssignedKeys(programmed), 0);
 
     // Program: the image goes out and the history gains the project.
-    ASSERT_TRUE(window_->prepareTransfer(5)) << ::testing::PrintToString(messages());
+    ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program))
+        << ::testing::PrintToString(messages());
     window_->runTransferDialog();
     window_->waitForHistorySave();
     ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
@@ -88,7 +89,7 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
     ASSERT_EQ(core::CountAssignedKeys(run_.context().project().CurrCodeInfo), 0);
     run_.context().core().AutoIdentify = true;
-    window_->readOrProgram(4);
+    window_->readOrProgram(ir::device::TransferOperation::ReadBack);
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_EQ(window_->currentTab(), 0);
@@ -127,7 +128,7 @@ TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved)
     const auto file = core::HistoryFileName(run_.context().core(), 0);
     std::filesystem::create_directories(
         file); // a folder where the file should go: the save cannot replace it
-    ASSERT_TRUE(window_->prepareTransfer(5));
+    ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program));
     window_->runTransferDialog();
     window_->waitForHistorySave();
     EXPECT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Failed);
@@ -141,7 +142,7 @@ TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
     ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                            run_.context().engine().ProtocolLib));
     const core::Project programmed = run_.context().project().CurrCodeInfo;
-    ASSERT_TRUE(window_->prepareTransfer(5));
+    ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program));
     window_->runTransferDialog();
     window_->waitForHistorySave();
 

@@ -258,7 +258,8 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     const core::Project made = project();
 
     // Program: the image goes out and the history gains the project.
-    ASSERT_TRUE(window_->prepareTransfer(5)) << ::testing::PrintToString(messages());
+    ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program))
+        << ::testing::PrintToString(messages());
     window_->runTransferDialog();
     window_->waitForHistorySave();
     ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
@@ -268,7 +269,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // Read back into an emptied window: every slot as made.
     core::ClearAllSlots(project());
     run_.context().core().AutoIdentify = true;
-    window_->readOrProgram(4);
+    window_->readOrProgram(ir::device::TransferOperation::ReadBack);
     EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
     // The shared code came back from the remote on the key it was placed on.
     EXPECT_EQ(project().SlotKeys[1][sharedKey].LibIndex, shared.LibIndex);

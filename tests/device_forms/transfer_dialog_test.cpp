@@ -1,5 +1,5 @@
-// The transfer dialog offscreen against a small scripted remote: a read-back that fills the
-// project's image, waiting for a device, the error-code line and Cancel.
+// The transfer dialog offscreen against a small scripted remote: a read-back that comes out as the
+// read bytes, waiting for a device, the error-code line and Cancel.
 
 #include "device/forms/TransferDialog.h"
 #include "device/image/DeviceHeaderBlock.h"
@@ -91,24 +91,14 @@ void PutRemote(SmallRemote& remote, std::uint16_t modelId = 0x0102) {
         remote.memory[i] = 0xD2;
 }
 
-struct Project {
-    ByteArray image{0x55, 0x66};
-    int imageWrites = 0;
-};
-
-TransferDialog::Hooks MakeHooks(Project& project) {
+TransferDialog::Hooks MakeHooks() {
     TransferDialog::Hooks hooks;
     hooks.settings = [] {
-        DownSettings s;
+        TransferSettings s;
         s.modelName = [](std::int64_t id) { return id == 0x0102 ? std::string("RC-102") : std::string(); };
         return s;
     };
-    hooks.projectImage = [&project] { return project.image; };
-    hooks.setProjectImage = [&project](const ByteArray& bytes) {
-        project.image = bytes;
-        ++project.imageWrites;
-    };
-    hooks.loadModel = [](std::int32_t) { return DownModelFacts{}; };
+    hooks.loadModel = [](std::int32_t) { return TransferModelFacts{}; };
     hooks.text = [](std::int32_t n) { return "T" + std::to_string(n); };
     return hooks;
 }
@@ -128,35 +118,34 @@ QString LabelText(QDialog& dialog, const char* name) {
     return dialog.findChild<QLabel*>(name)->text();
 }
 
-TEST(DownProcDialog, ReadBackReplacesTheProjectImageWithTheBytesRead) {
+TEST(TransferDialogRun, ReadBackComesOutWithTheBytesRead) {
     SmallRemote remote;
     remote.Plug(true);
     PutRemote(remote);
     TransferState pub;
-    Project project;
     DeviceLinkBridge bridge(remote);
-    TransferDialog dialog(bridge, pub, MakeHooks(project));
+    TransferDialog dialog(bridge, pub, MakeHooks());
     EXPECT_EQ(dialog.objectName(), "frmDownProc");
-    dialog.operation = DownReadBack;
+    dialog.setRequest({TransferOperation::ReadBack, {0x55, 0x66}, {}});
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isRunning());
-    ASSERT_EQ(project.image.size(), kConfigBlockSize);
-    EXPECT_EQ(project.image[0], 0x02);
-    EXPECT_EQ(project.image[1], 0x01);
+    const ByteArray read = dialog.outcome().readBytes;
+    ASSERT_EQ(read.size(), kConfigBlockSize);
+    EXPECT_EQ(read[0], 0x02);
+    EXPECT_EQ(read[1], 0x01);
     EXPECT_EQ(LabelText(dialog, "Label3"), "T66");
     EXPECT_EQ(dialog.animatorIndex(), 3);
 }
 
-TEST(DownProcDialog, WaitsForADeviceThenRuns) {
+TEST(TransferDialogRun, WaitsForADeviceThenRuns) {
     SmallRemote remote;
     PutRemote(remote);
     TransferState pub;
-    Project project;
     DeviceLinkBridge bridge(remote);
-    TransferDialog dialog(bridge, pub, MakeHooks(project));
-    dialog.operation = DownReadModeBytes;
+    TransferDialog dialog(bridge, pub, MakeHooks());
+    dialog.setRequest({TransferOperation::ReadModeBytes, {0x55, 0x66}, {}});
     dialog.open();
     EXPECT_EQ(LabelText(dialog, "Label4"), "T6");
     EXPECT_EQ(dialog.animatorIndex(), 0);
@@ -167,18 +156,18 @@ TEST(DownProcDialog, WaitsForADeviceThenRuns) {
     remote.Plug(true);
     ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(project.imageWrites, 0); // only reads back touch the image
+    EXPECT_TRUE(dialog.outcome().done);
+    EXPECT_TRUE(dialog.outcome().readBytes.empty()); // only reads back bring an image
 }
 
-TEST(DownProcDialog, ShowsTheErrorCodeOfABadReplyAndCancelStopsTheThread) {
+TEST(TransferDialogRun, ShowsTheErrorCodeOfABadReplyAndCancelStopsTheThread) {
     SmallRemote remote;
     remote.Plug(true);
     remote.badIdentify = {0x00, 0x0B, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}; // wrong sum
     TransferState pub;
-    Project project;
     DeviceLinkBridge bridge(remote);
-    TransferDialog dialog(bridge, pub, MakeHooks(project));
-    dialog.operation = DownProgram;
+    TransferDialog dialog(bridge, pub, MakeHooks());
+    dialog.setRequest({TransferOperation::Program, {0x55, 0x66}, {}});
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return LabelText(dialog, "Label3").startsWith("Error"); }));
     EXPECT_EQ(LabelText(dialog, "Label3"), "Error Code:0B 0B 01 ");
@@ -186,21 +175,21 @@ TEST(DownProcDialog, ShowsTheErrorCodeOfABadReplyAndCancelStopsTheThread) {
     dialog.findChild<QPushButton*>("Button1")->click(); // the device never answers again
     EXPECT_FALSE(dialog.isRunning());
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(dialog.cancelled);
+    EXPECT_FALSE(dialog.outcome().done);
+    EXPECT_FALSE(dialog.outcome().failed);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-TEST(DownProcDialog, ConnectionChangesAreHeardByNobodyElseWhileTheTransferRuns) {
+TEST(TransferDialogRun, ConnectionChangesAreHeardByNobodyElseWhileTheTransferRuns) {
     SmallRemote remote;
     remote.Plug(true);
     remote.badIdentify = {0x00, 0x0B, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}; // keeps it running
     TransferState pub;
-    Project project;
     DeviceLinkBridge bridge(remote);
     std::vector<bool> heard;
     QObject::connect(&bridge, &DeviceLinkBridge::connectionChanged, [&heard](bool c) { heard.push_back(c); });
-    TransferDialog dialog(bridge, pub, MakeHooks(project));
-    dialog.operation = DownProgram;
+    TransferDialog dialog(bridge, pub, MakeHooks());
+    dialog.setRequest({TransferOperation::Program, {0x55, 0x66}, {}});
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return dialog.isRunning(); }));
     remote.Change(false);
@@ -218,17 +207,16 @@ TEST(DownProcDialog, ConnectionChangesAreHeardByNobodyElseWhileTheTransferRuns) 
 
 // Every exchange reports progress; the bar takes a new value only now and then. The GUI thread is
 // kept busy while the whole Read runs, so every report waits in the queue at once.
-TEST(DownProcDialog, TheBarFollowsTheExchangesAtItsOwnPace) {
+TEST(TransferDialogRun, TheBarFollowsTheExchangesAtItsOwnPace) {
     SmallRemote remote;
     remote.Plug(true);
     PutRemote(remote);
     TransferState pub;
-    Project project;
     DeviceLinkBridge bridge(remote);
-    TransferDialog dialog(bridge, pub, MakeHooks(project));
+    TransferDialog dialog(bridge, pub, MakeHooks());
     auto* bar = dialog.findChild<QProgressBar*>("ProgressBar1");
     ASSERT_NE(bar, nullptr);
-    dialog.operation = DownReadBack;
+    dialog.setRequest({TransferOperation::ReadBack, {0x55, 0x66}, {}});
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return dialog.isRunning(); }));
     int changes = 0;
@@ -242,16 +230,15 @@ TEST(DownProcDialog, TheBarFollowsTheExchangesAtItsOwnPace) {
 
 // A Read the remote's model stops: the box names the model id found, the bar shows no share of
 // the work done and the dialog keeps the reason for the window's status bar.
-TEST(DownProcDialog, AFailedReadKeepsItsReasonAndAnEmptyBar) {
+TEST(TransferDialogRun, AFailedReadKeepsItsReasonAndAnEmptyBar) {
     SmallRemote remote;
     remote.Plug(true);
     PutRemote(remote, 0x0777);
     TransferState pub;
-    Project project;
     DeviceLinkBridge bridge(remote);
-    TransferDialog::Hooks hooks = MakeHooks(project);
+    TransferDialog::Hooks hooks = MakeHooks();
     hooks.settings = [] {
-        DownSettings s;
+        TransferSettings s;
         s.modelName = [](std::int64_t id) { return id == 0x0102 ? std::string("RC-102") : std::string(); };
         s.text = [](std::int32_t n, const std::vector<std::string>& args) {
             return "T" + std::to_string(n) + (args.empty() ? "" : ":" + args[0]);
@@ -271,14 +258,14 @@ TEST(DownProcDialog, AFailedReadKeepsItsReasonAndAnEmptyBar) {
         box->accept();
     });
     closer.start(10);
-    dialog.operation = DownReadBack;
+    dialog.setRequest({TransferOperation::ReadBack, {0x55, 0x66}, {}});
     dialog.open();
     ASSERT_TRUE(SpinUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(boxText, "T361:0777");
     EXPECT_EQ(barUnderBox, 0);
     EXPECT_EQ(bar->value(), 0);
-    EXPECT_TRUE(dialog.failed());
-    EXPECT_EQ(dialog.failureReason(), "T361:0777");
+    EXPECT_TRUE(dialog.outcome().failed);
+    EXPECT_EQ(dialog.outcome().reason, "T361:0777");
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 

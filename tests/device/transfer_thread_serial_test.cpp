@@ -116,8 +116,8 @@ struct SerialRun {
     }
 };
 
-DownSettings SerialSettings() {
-    DownSettings s;
+TransferSettings SerialSettings() {
+    TransferSettings s;
     s.serialFamily = true;
     s.projectModelId = 0x0102;
     s.serialModelName = [](std::int64_t id) { return id == 0x0102 ? std::string("S-102") : std::string(); };
@@ -135,7 +135,7 @@ void Wire(TransferController& c, SerialRun& run) {
     c.SetEvents(std::move(e));
 }
 
-TEST(DownThreadSerial, ProgramPadsTheImageAndWritesTheTrailer) {
+TEST(TransferThreadSerial, ProgramPadsTheImageAndWritesTheTrailer) {
     SerialRemote remote;
     PutConfig(remote, 0);
     remote.memory[10] = 0xE1;
@@ -147,7 +147,7 @@ TEST(DownThreadSerial, ProgramPadsTheImageAndWritesTheTrailer) {
     ByteArray image(100);
     for (std::size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<std::uint8_t>(i + 1);
-    c.Start(SerialSettings(), image, {}, DownProgram);
+    c.Start(SerialSettings(), image, {}, TransferOperation::Program);
     ASSERT_TRUE(run.Wait());
     c.Stop();
     EXPECT_EQ(run.value, 4);
@@ -172,7 +172,7 @@ TEST(DownThreadSerial, ProgramPadsTheImageAndWritesTheTrailer) {
     EXPECT_EQ(pub.BlockModes, untouched); // put back after the program
 }
 
-TEST(DownThreadSerial, AnotherModelIsAskedAboutFromTheFirstProgramOn) {
+TEST(TransferThreadSerial, AnotherModelIsAskedAboutFromTheFirstProgramOn) {
     // A fresh remote holds its model id and complement but no image yet; a programmed one both.
     for (const bool programmedBefore : {false, true}) {
         SerialRemote remote;
@@ -192,12 +192,12 @@ TEST(DownThreadSerial, AnotherModelIsAskedAboutFromTheFirstProgramOn) {
             c.Answer(false);
         };
         c.SetEvents(std::move(e));
-        DownSettings settings = SerialSettings();
+        TransferSettings settings = SerialSettings();
         settings.projectModelId = 0x0501;
         settings.text = [](std::int32_t n, const std::vector<std::string>& args) {
             return "text" + std::to_string(n) + (args.empty() ? "" : ":" + args[0]);
         };
-        c.Start(settings, ByteArray(100, 1), {}, DownProgram);
+        c.Start(settings, ByteArray(100, 1), {}, TransferOperation::Program);
         ASSERT_TRUE(run.Wait()) << programmedBefore;
         c.Stop();
         EXPECT_EQ(questions, std::vector<std::string>{"text108:S-102"}) << programmedBefore;
@@ -206,7 +206,7 @@ TEST(DownThreadSerial, AnotherModelIsAskedAboutFromTheFirstProgramOn) {
     }
 }
 
-TEST(DownThreadSerial, AnImageThatDoesNotFitSealedAndPaddedIsRefusedBeforeTheRemoteIsTouched) {
+TEST(TransferThreadSerial, AnImageThatDoesNotFitSealedAndPaddedIsRefusedBeforeTheRemoteIsTouched) {
     struct Case {
         std::size_t bytes;
         std::int32_t learnBase;
@@ -228,9 +228,9 @@ TEST(DownThreadSerial, AnImageThatDoesNotFitSealedAndPaddedIsRefusedBeforeTheRem
         SerialRun run;
         TransferController c(remote, pub, run.Poster());
         Wire(c, run);
-        DownSettings settings = SerialSettings();
+        TransferSettings settings = SerialSettings();
         settings.projectModel.learnBaseAddress = k.learnBase;
-        c.Start(settings, ByteArray(k.bytes, 0x5A), {}, DownProgram);
+        c.Start(settings, ByteArray(k.bytes, 0x5A), {}, TransferOperation::Program);
         ASSERT_TRUE(run.Wait()) << k.bytes;
         c.Stop();
         EXPECT_EQ(run.value > 0, k.fits) << k.bytes;
@@ -250,7 +250,7 @@ TEST(DownThreadSerial, AnImageThatDoesNotFitSealedAndPaddedIsRefusedBeforeTheRem
     }
 }
 
-TEST(DownThreadSerial, ReadWithIgnoredKeyRecordsStopsAfterTheNameBlock) {
+TEST(TransferThreadSerial, ReadWithIgnoredKeyRecordsStopsAfterTheNameBlock) {
     SerialRemote remote;
     PutConfig(remote, 3);
     for (std::size_t i = 0; i < 16; ++i)
@@ -269,7 +269,7 @@ TEST(DownThreadSerial, ReadWithIgnoredKeyRecordsStopsAfterTheNameBlock) {
         SerialRun run;
         TransferController c(remote, pub, run.Poster());
         Wire(c, run);
-        c.Start(SerialSettings(), {}, {}, DownReadBack);
+        c.Start(SerialSettings(), {}, {}, TransferOperation::ReadBack);
         ASSERT_TRUE(run.Wait());
         c.Stop();
         ASSERT_EQ(run.value, static_cast<std::int32_t>(k.size));

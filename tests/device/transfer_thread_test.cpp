@@ -141,8 +141,8 @@ struct Outcome {
     std::vector<std::int32_t> loadedModels;
 };
 
-DownSettings Settings(std::int64_t projectModelId, bool ignoreModel) {
-    DownSettings s;
+TransferSettings Settings(std::int64_t projectModelId, bool ignoreModel) {
+    TransferSettings s;
     s.projectModelId = projectModelId;
     s.ignoreModel = ignoreModel;
     s.modelName = [](std::int64_t id) { return id == 0x1234 ? std::string("RC-1234") : std::string(); };
@@ -152,7 +152,7 @@ DownSettings Settings(std::int64_t projectModelId, bool ignoreModel) {
     return s;
 }
 
-void Wire(TransferController& c, Outcome& out, bool answerYes, const DownModelFacts& facts) {
+void Wire(TransferController& c, Outcome& out, bool answerYes, const TransferModelFacts& facts) {
     TransferController::Events e;
     e.result = [&out](std::int32_t value, const ByteArray& bytes, bool) {
         out.done = true;
@@ -181,7 +181,7 @@ ByteArray SampleImage(std::size_t size) {
     return image;
 }
 
-TEST(DownThread, ProgramUsesTheMinimumExchangesAndSealsTheImage) {
+TEST(TransferThread, ProgramUsesTheMinimumExchangesAndSealsTheImage) {
     ScriptedRemote remote({0x09, 0x09}); // chip type 3
     PutConfig(remote, 0x1234, 41, true);
     const std::array<std::uint8_t, 4> modes{0xD2, 0xD2, 0xD2, 0xD2};
@@ -193,7 +193,7 @@ TEST(DownThread, ProgramUsesTheMinimumExchangesAndSealsTheImage) {
     TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
     const ByteArray image = SampleImage(100);
-    c.Start(Settings(0x1234, false), image, {}, DownProgram);
+    c.Start(Settings(0x1234, false), image, {}, TransferOperation::Program);
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
 
@@ -222,7 +222,7 @@ TEST(DownThread, ProgramUsesTheMinimumExchangesAndSealsTheImage) {
     EXPECT_EQ(pub.DeviceBlockModes, modes);
 }
 
-TEST(DownThread, AnImageThatDoesNotFitOnceSealedIsRefusedBeforeTheRemoteIsTouched) {
+TEST(TransferThread, AnImageThatDoesNotFitOnceSealedIsRefusedBeforeTheRemoteIsTouched) {
     struct Case {
         std::size_t bytes;
         std::int32_t learnBase;
@@ -237,9 +237,9 @@ TEST(DownThread, AnImageThatDoesNotFitOnceSealedIsRefusedBeforeTheRemoteIsTouche
         Outcome out;
         TransferController c(remote, pub, gui.Poster());
         Wire(c, out, true, {});
-        DownSettings settings = Settings(0x1234, false);
+        TransferSettings settings = Settings(0x1234, false);
         settings.projectModel.learnBaseAddress = k.learnBase;
-        c.Start(settings, SampleImage(k.bytes), {}, DownProgram);
+        c.Start(settings, SampleImage(k.bytes), {}, TransferOperation::Program);
         ASSERT_TRUE(gui.RunUntil([&] { return out.done; })) << k.bytes;
         c.Stop();
         EXPECT_EQ(out.value > 0, k.fits) << k.bytes;
@@ -251,7 +251,7 @@ TEST(DownThread, AnImageThatDoesNotFitOnceSealedIsRefusedBeforeTheRemoteIsTouche
     }
 }
 
-TEST(DownThread, ProgrammingKeepsTheModelIdOfChipsThatStoreItAtAddress8) {
+TEST(TransferThread, ProgrammingKeepsTheModelIdOfChipsThatStoreItAtAddress8) {
     // Chip type 1 keeps the model id at address 8 (bytes swapped) and reads no mode bytes.
     ScriptedRemote remote({0x08, 0x08});
     PutConfig(remote, 0x0000, 0, false);
@@ -262,7 +262,7 @@ TEST(DownThread, ProgrammingKeepsTheModelIdOfChipsThatStoreItAtAddress8) {
     Outcome out;
     TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
-    c.Start(Settings(0x1234, false), SampleImage(64), {}, DownProgram);
+    c.Start(Settings(0x1234, false), SampleImage(64), {}, TransferOperation::Program);
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
     EXPECT_GT(out.value, 0);
@@ -275,13 +275,13 @@ TEST(DownThread, ProgrammingKeepsTheModelIdOfChipsThatStoreItAtAddress8) {
     // Reading the mode bytes afterwards still sees the model id in the configuration block.
     Outcome again;
     Wire(c, again, true, {});
-    c.Start(Settings(0, false), {}, {}, DownReadModeBytes);
+    c.Start(Settings(0, false), {}, {}, TransferOperation::ReadModeBytes);
     ASSERT_TRUE(gui.RunUntil([&] { return again.done; }));
     c.Stop();
     EXPECT_EQ(again.value, 1);
 }
 
-TEST(DownThread, ProgramWritesModeBytesOnChipType3) {
+TEST(TransferThread, ProgramWritesModeBytesOnChipType3) {
     ScriptedRemote remote({0x09, 0x10});
     PutConfig(remote, 0x1234, 0, true);
     remote.memory[8] = 0xE1; // group 0 in learn mode
@@ -290,7 +290,7 @@ TEST(DownThread, ProgramWritesModeBytesOnChipType3) {
     Outcome out;
     TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
-    c.Start(Settings(0x1234, false), SampleImage(40), {}, DownProgram);
+    c.Start(Settings(0x1234, false), SampleImage(40), {}, TransferOperation::Program);
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
     EXPECT_EQ(remote.wordWrites, 1);
@@ -301,7 +301,7 @@ TEST(DownThread, ProgramWritesModeBytesOnChipType3) {
     EXPECT_EQ(pub.DeviceBlockModes, d2);
 }
 
-TEST(DownThread, AnotherKnownModelIsAskedAboutUnlessIgnored) {
+TEST(TransferThread, AnotherKnownModelIsAskedAboutUnlessIgnored) {
     struct Case {
         bool ignore;
         bool yes;
@@ -317,7 +317,7 @@ TEST(DownThread, AnotherKnownModelIsAskedAboutUnlessIgnored) {
         Outcome out;
         TransferController c(remote, pub, gui.Poster());
         Wire(c, out, k.yes, {});
-        c.Start(Settings(0x9999, k.ignore), SampleImage(40), {}, DownProgram);
+        c.Start(Settings(0x9999, k.ignore), SampleImage(40), {}, TransferOperation::Program);
         ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
         c.Stop();
         ASSERT_EQ(out.questions.size(), k.questions);
@@ -327,7 +327,7 @@ TEST(DownThread, AnotherKnownModelIsAskedAboutUnlessIgnored) {
     }
 }
 
-TEST(DownThread, ReadBackUsesTheMinimumExchanges) {
+TEST(TransferThread, ReadBackUsesTheMinimumExchanges) {
     ScriptedRemote remote({0x09, 0x09});
     PutConfig(remote, 0x1234, 3, true);
     // Name block: 5 bytes at device address 0x50 -> two words.
@@ -348,7 +348,7 @@ TEST(DownThread, ReadBackUsesTheMinimumExchanges) {
     TestGui gui;
     Outcome out;
     TransferController c(remote, pub, gui.Poster());
-    DownModelFacts facts;
+    TransferModelFacts facts;
     facts.slotCount = 4;
     facts.keyCount = 10;
     facts.learnableKeyCount = 10;
@@ -356,7 +356,7 @@ TEST(DownThread, ReadBackUsesTheMinimumExchanges) {
     facts.learnBlocksPerTab = 2;
     facts.learnBaseAddress = learnBase;
     Wire(c, out, true, facts);
-    c.Start(Settings(0, false), {}, {}, DownReadBack);
+    c.Start(Settings(0, false), {}, {}, TransferOperation::ReadBack);
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
 
@@ -378,17 +378,17 @@ TEST(DownThread, ReadBackUsesTheMinimumExchanges) {
     EXPECT_EQ(pub.BlockModes, modes);
 }
 
-TEST(DownThread, AReadWhoseModelDoesNotLoadEndsFailedWithTheReason) {
+TEST(TransferThread, AReadWhoseModelDoesNotLoadEndsFailedWithTheReason) {
     ScriptedRemote remote({0x09, 0x09});
     PutConfig(remote, 0x1234, 3, true);
     TransferState pub;
     TestGui gui;
     Outcome out;
     TransferController c(remote, pub, gui.Poster());
-    DownModelFacts facts;
+    TransferModelFacts facts;
     facts.loadFailure = "RC-1234 cannot be loaded";
     Wire(c, out, true, facts);
-    c.Start(Settings(0, false), {}, {}, DownReadBack);
+    c.Start(Settings(0, false), {}, {}, TransferOperation::ReadBack);
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
 
@@ -401,7 +401,7 @@ TEST(DownThread, AReadWhoseModelDoesNotLoadEndsFailedWithTheReason) {
     EXPECT_EQ(remote.endReports, 2);
 }
 
-TEST(DownThread, CancelEndsATransferAgainstASilentDevice) {
+TEST(TransferThread, CancelEndsATransferAgainstASilentDevice) {
     ScriptedRemote remote({0x09, 0x09});
     remote.silent = true;
     TransferState pub;
@@ -409,7 +409,7 @@ TEST(DownThread, CancelEndsATransferAgainstASilentDevice) {
     Outcome out;
     TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
-    c.Start(Settings(0, false), SampleImage(40), {}, DownProgram);
+    c.Start(Settings(0, false), SampleImage(40), {}, TransferOperation::Program);
     // Wait until the thread has tried the device at least twice, then cancel.
     while (remote.writes < 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -419,7 +419,7 @@ TEST(DownThread, CancelEndsATransferAgainstASilentDevice) {
     EXPECT_EQ(remote.endReports, 0); // stopped during identification: no end command
 }
 
-TEST(DownThread, DestroyingTheOwnerWhileTheThreadWaitsForAnAnswerJoins) {
+TEST(TransferThread, DestroyingTheOwnerWhileTheThreadWaitsForAnAnswerJoins) {
     ScriptedRemote remote({0x09, 0x09});
     PutConfig(remote, 0x1234, 0, true);
     TransferState pub;
@@ -430,7 +430,7 @@ TEST(DownThread, DestroyingTheOwnerWhileTheThreadWaitsForAnAnswerJoins) {
         TransferController::Events e;
         e.question = [&asked](const std::string&) { asked = true; }; // never answered
         c.SetEvents(std::move(e));
-        c.Start(Settings(0x9999, false), SampleImage(40), {}, DownProgram);
+        c.Start(Settings(0x9999, false), SampleImage(40), {}, TransferOperation::Program);
         ASSERT_TRUE(gui.RunUntil([&] { return asked; }));
     } // the destructor stops the thread blocked in the question
     EXPECT_EQ(remote.bulkReports, 0);
