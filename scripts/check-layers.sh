@@ -17,15 +17,18 @@ allowed() {
     device/image) echo "base engine core device/image" ;;
     device/link) echo "base engine core device/link" ;;
     device/transfer) echo "base engine core device/image device/link device/transfer" ;;
-    device/forms) echo "base engine core core/forms device/image device/link device/transfer device/forms" ;;
+    device/bridge) echo "base engine core device/image device/link device/transfer device/bridge" ;;
+    device/forms) echo "base engine core core/forms device/image device/link device/transfer device/bridge device/forms" ;;
     web) echo "base engine core web" ;;
     web/forms) echo "base engine core core/forms web web/forms" ;;
     app) echo "base engine core device/image device/link device/transfer web app" ;;
-    library | library/*) echo "base engine core core/forms device/image device/link device/transfer device/forms web web/forms app library" ;;
-    main | main/*) echo "base engine core core/forms device/image device/link device/transfer device/forms web web/forms app library library/models library/forms main printmodule/api" ;;
+    library | library/*) echo "base engine core core/forms device/image device/link device/transfer device/bridge device/forms web web/forms app library" ;;
+    # The program's models reach the device link's bridge, never its dialogs.
+    main/models) echo "base engine core device/image device/link device/transfer device/bridge web app library library/models main/models printmodule/api" ;;
+    main | main/*) echo "base engine core core/forms device/image device/link device/transfer device/bridge device/forms web web/forms app library library/models library/forms main printmodule/api" ;;
     # The batch tool: below it the same layers as the program, and the program's image hand-over.
     batch/models) echo "base engine core device/image device/link device/transfer web app main/models batch/models" ;;
-    batch/forms) echo "base engine core core/forms device/image device/link device/transfer device/forms web app main/models batch/models batch/forms" ;;
+    batch/forms) echo "base engine core core/forms device/image device/link device/transfer device/bridge device/forms web app main/models batch/models batch/forms" ;;
     # The print module stands apart: the program sees its C face (api/) only.
     printmodule/api) echo "printmodule/api" ;;
     printmodule) echo "printmodule printmodule/api" ;;
@@ -36,7 +39,7 @@ allowed() {
 
 # Qt below the line: none in base and engine; no widget or GUI module outside forms and the GUI layers.
 no_qt='^(base|engine|engine/internal)$'
-no_widgets='^(core|device/image|device/link|device/transfer|web|app|library/models|main/models|batch/models|printmodule|printmodule/api)$'
+no_widgets='^(core|device/image|device/link|device/transfer|device/bridge|web|app|library/models|main/models|batch/models|printmodule|printmodule/api)$'
 
 widget_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(QtWidgets|QtGui)?/?Q(Widget|Dialog|MainWindow|Label|PushButton|ToolButton|LineEdit|TableView|TableWidget|TreeView|TreeWidget|ListView|ListWidget|ComboBox|MessageBox|Application|Menu|Action|TabWidget|Splitter|[A-Z][a-z]*Layout|Frame|ScrollArea|CheckBox|RadioButton|SpinBox|ProgressBar|TextEdit|PlainTextEdit|TextBrowser|StatusBar|ToolBar|GroupBox)([^A-Za-z0-9_]|$)'
 project_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)"'

@@ -2,7 +2,7 @@
 // queued on the GUI thread, one party at a time holds the learning claim, and holds of connection
 // notices nest.
 
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

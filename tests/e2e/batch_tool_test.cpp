@@ -6,7 +6,7 @@
 #include "batch/forms/BatchProgramWindow.h"
 #include "batch/models/BatchImageClient.h"
 #include "core/forms/FormTranslator.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/image/DeviceHeaderBlock.h"
 #include "main/models/ImageHandOver.h"
 

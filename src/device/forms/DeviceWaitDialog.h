@@ -4,7 +4,7 @@
 // changes are its own: nobody else hears of them. Its texts come in the current language.
 
 #include "core/CoreState.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 // serial upload that did not decode, language text 105 for two seconds. Learned signals go to the
 // learner raw; its model recognises them.
 
-#include "device/forms/DeviceLinkBridge.h"
-#include "device/forms/LearnClaim.h"
+#include "device/bridge/DeviceLinkBridge.h"
+#include "device/bridge/LearnClaim.h"
 
 #include <QObject>
 #include <QPointer>

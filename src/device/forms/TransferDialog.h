@@ -5,7 +5,7 @@
 // the thread first. While the thread runs, nobody else hears of connection changes. A transfer
 // goes in as a request and comes out as an outcome; the dialog touches no project.
 
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/transfer/TransferController.h"
 #include "device/transfer/TransferOutcome.h"
 #include "device/transfer/TransferRequest.h"

@@ -8,7 +8,7 @@
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "core/forms/TypedLengthLimit.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 
 #include <QAction>
 #include <QCloseEvent>

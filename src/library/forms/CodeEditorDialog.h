@@ -6,7 +6,7 @@
 #include "core/CodeKey.h"
 #include "core/CoreState.h"
 #include "core/MessageReporter.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
 #include "engine/ProtocolLibrary.h"
 #include "library/models/CodeSetEditorModel.h"

@@ -7,7 +7,7 @@
 // given back when the chooser closes, when the panel goes, and on a second showing only one of
 // each is ever held.
 
-#include "device/forms/ConnectionNoticeHold.h"
+#include "device/bridge/ConnectionNoticeHold.h"
 #include "device/forms/LearningSwitch.h"
 #include "library/forms/CodeSearchPanel.h"
 #include "library/models/LearnSearchModel.h"

@@ -5,7 +5,7 @@
 
 #include "core/CoreState.h"
 #include "core/MessageReporter.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "engine/FormatDecoder.h"
 #include "library/models/SearchData.h"
 

@@ -1,6 +1,6 @@
 #include "main/controllers/LearningGuard.h"
 
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "main/models/DeviceSession.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "core/forms/BrandInputDialog.h"
 #include "core/forms/QtText.h"
 #include "core/forms/UserPrompts.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "library/forms/CodeEditorDialog.h"
 #include "library/forms/KeyCareDialog.h"

@@ -14,7 +14,7 @@
 #include "core/forms/QtText.h"
 #include "core/forms/UserPrompts.h"
 #include "core/forms/WaitDialog.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
 #include "device/link/DeviceManager.h"
 #include "device/transfer/TransferState.h"
@@ -745,7 +745,8 @@ bool KeyGridWidget::refuseWhileLearning() {
 
 void KeyGridWidget::toggleLearning(bool farMode) {
     QAction* own = farMode ? actFarLearn : actLearned;
-    if (!link().Connected()) {
+    // Learning switched on between a test send's packets would take the programmer from it.
+    if (!link().Connected() || (testSending() && !learning_->on())) {
         own->setChecked(learning_->on() && own->isChecked());
         return;
     }

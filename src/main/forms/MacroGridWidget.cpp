@@ -8,7 +8,7 @@
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "core/forms/UserPrompts.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
 #include "device/transfer/TransferState.h"
 #include "main/forms/KeySelectorDialog.h"

@@ -18,7 +18,7 @@
 #include "core/forms/SettingsDialog.h"
 #include "core/forms/UserPrompts.h"
 #include "core/forms/WaitDialog.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/forms/TransferDialog.h"
 #include "device/image/RemoteImageBuilder.h"
 #include "device/link/DeviceManager.h"
@@ -480,6 +480,7 @@ void MainWindow::refreshGrids() {
 
 bool MainWindow::runTransfer(device::TransferOperation operation, const engine::UInt16List& addresses,
                              const engine::ByteArray& image) {
+    if (testSendRunning()) return false;
     return transfers_->runOnce({operation, image, addresses}).done;
 }
 
@@ -734,7 +735,14 @@ bool MainWindow::learningNow() const {
     return learning_->learningNow();
 }
 
+bool MainWindow::testSendRunning() const {
+    return frmKeygridCode->testSending() || frmKeygridLearn->testSending();
+}
+
 void MainWindow::readOrProgram(device::TransferOperation operation) {
+    // A transfer would talk to the programmer between the packets of a test send on its way;
+    // the send ends within a second, with its wait window up meanwhile.
+    if (testSendRunning()) return;
     // Typed codes reach the slots before a Program builds its image.
     if (operation == device::TransferOperation::Program &&
         (!frmKeygridCode->gridToPage() || !frmKeygridLearn->gridToPage()))

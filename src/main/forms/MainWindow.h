@@ -154,6 +154,8 @@ class MainWindow : public QMainWindow {
     void runTransferDialog();
     // The toolbar's Read (ReadBack) and Program.
     void readOrProgram(device::TransferOperation operation);
+    // A key grid's test send is on its way to the programmer.
+    bool testSendRunning() const;
     // Re-shows every slot after a Read or a project load; the key grids hook in here.
     void refreshSlots();
     // A Read's automatic start, off for tests.

@@ -1,7 +1,7 @@
 #include "main/forms/WorkModeDialog.h"
 
 #include "core/forms/MessageBoxes.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
 #include "device/link/DeviceManager.h"
 #include "device/transfer/TransferState.h"

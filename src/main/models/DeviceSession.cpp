@@ -2,7 +2,7 @@
 
 #include "app/AppContext.h"
 #include "core/ConfigFile.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/HidBackendChoice.h"
 #include "main/models/SerialProbePorts.h"

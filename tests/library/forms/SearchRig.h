@@ -7,7 +7,7 @@
 #include "core/FactoryDb.h"
 #include "core/KeyNameStore.h"
 #include "core/MessageReporter.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/SteadyLinkClock.h"
 #include "engine/FormatDecoder.h"

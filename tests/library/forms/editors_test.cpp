@@ -8,7 +8,7 @@
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/UserDatabase.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/HidSocketBackend.h"
 #include "device/link/SteadyLinkClock.h"

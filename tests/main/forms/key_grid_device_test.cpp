@@ -12,7 +12,7 @@
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
 #include "core/forms/WaitDialog.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/image/KeyCodeReader.h"
 #include "device/image/SingleKeyPacket.h"
 #include "device/link/DeviceManager.h"
@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace ir::main;
@@ -217,6 +218,28 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     ASSERT_TRUE(SpinUntil([&] { return !upper()->testSending(); }));
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], text(246));
+
+    // While a send is on its way, Read and learning are refused: either would talk to the
+    // programmer between the send's packets.
+    ASSERT_EQ(sim_.Command("drop 20"), "ok");
+    upper()->testSend(0);
+    ASSERT_TRUE(upper()->testSending());
+    // A transfer dialog the Read opened by mistake is closed again; the timer ends with the test.
+    bool dialogOpened = false;
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogOpened = true;
+            modal->close();
+        }
+    });
+    closer.start(1500);
+    window_->readOrProgram(ir::device::TransferOperation::ReadBack);
+    EXPECT_FALSE(dialogOpened) << "the Read's transfer dialog opened during the send";
+    act(upper(), "actLearned")->trigger();
+    EXPECT_FALSE(act(upper(), "actLearned")->isChecked());
+    ASSERT_TRUE(SpinUntil([&] { return !upper()->testSending(); }));
 }
 
 // Learning ended from outside the button (before the code chooser opens) frees the other grid too.

@@ -7,7 +7,7 @@
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
 #include "core/TextIds.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/link/ProgrammerLink.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"

@@ -2,8 +2,8 @@
 // doing, so the grids that were learning let go then, and only then; the others are left alone.
 
 #include "TestRun.h"
-#include "device/forms/DeviceLinkBridge.h"
-#include "device/forms/LearnClaim.h"
+#include "device/bridge/DeviceLinkBridge.h"
+#include "device/bridge/LearnClaim.h"
 #include "main/controllers/LearningGuard.h"
 
 #include <QObject>

@@ -10,7 +10,7 @@
 #include "core/FileVersion.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "main/forms/CodeSourceActions.h"

@@ -5,7 +5,7 @@
 #include "FakePrompts.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "fixtures/PdfPages.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/ImageHandOver.h"

@@ -9,7 +9,7 @@
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/forms/WaitDialog.h"
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/TermiosPort.h"

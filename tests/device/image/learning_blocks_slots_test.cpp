@@ -2,7 +2,7 @@
 // laid into a learning memory by their word addresses, and split back into a cleared slot give
 // the same keys (protocol keys recognised again, raw waves within the stored resolution).
 
-#include "../engine/TestLibrary.h"
+#include "../../engine/TestLibrary.h"
 #include "DeviceTestFormats.h"
 #include "core/Project.h"
 #include "device/image/LearningBlocksSlots.h"

@@ -3,7 +3,7 @@
 // for protocols the chip cannot express, and every way a project is refused (through the
 // reporter, with the project's image left as it was).
 
-#include "../engine/TestFormats.h"
+#include "../../engine/TestFormats.h"
 #include "DeviceTestFormats.h"
 #include "ImageTestProject.h"
 #include "core/SlotEditing.h"

@@ -2,7 +2,7 @@
 // The right to receive learned signals, held by one party at a time (DeviceLinkBridge). Move-only;
 // destroying it or calling release gives the right back. Use it on the bridge's thread.
 
-#include "device/forms/BridgeTicket.h"
+#include "device/bridge/BridgeTicket.h"
 
 #include <cstdint>
 

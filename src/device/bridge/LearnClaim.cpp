@@ -1,6 +1,6 @@
-#include "device/forms/LearnClaim.h"
+#include "device/bridge/LearnClaim.h"
 
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 
 namespace ir::device {
 

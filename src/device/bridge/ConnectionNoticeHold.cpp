@@ -1,6 +1,6 @@
-#include "device/forms/ConnectionNoticeHold.h"
+#include "device/bridge/ConnectionNoticeHold.h"
 
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 
 namespace ir::device {
 

@@ -8,8 +8,8 @@
 // then only the latest holder is told. Over the device manager, the notices of its learned-upload
 // hand-over (for the wait window) come out as `learnNotice`, on the bridge's thread as well.
 
-#include "device/forms/ConnectionNoticeHold.h"
-#include "device/forms/LearnClaim.h"
+#include "device/bridge/ConnectionNoticeHold.h"
+#include "device/bridge/LearnClaim.h"
 #include "device/link/DeviceManager.h"
 #include "device/link/LearnedUploads.h"
 #include "device/link/ProgrammerLink.h"

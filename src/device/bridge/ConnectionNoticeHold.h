@@ -4,7 +4,7 @@
 // gets the notices and, once released, the one before it again. Move-only; use it on the
 // bridge's thread.
 
-#include "device/forms/BridgeTicket.h"
+#include "device/bridge/BridgeTicket.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "device/forms/BridgeTicket.h"
+#include "device/bridge/BridgeTicket.h"
 
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 
 #include <utility>
 

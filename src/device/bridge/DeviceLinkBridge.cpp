@@ -1,4 +1,4 @@
-#include "device/forms/DeviceLinkBridge.h"
+#include "device/bridge/DeviceLinkBridge.h"
 
 #include <QMetaObject>
 #include <algorithm>
