@@ -109,6 +109,19 @@ std::string writeIni(const fs::path& file, const base::IniFile& ini) {
     return {};
 }
 
+// Staging the program folder again keeps what its user set there: an existing file's values stay
+// and only the settings it lacks are added with their defaults.
+base::IniFile keepingUserValues(const fs::path& file, const base::IniFile& defaults) {
+    std::error_code ec;
+    base::IniFile existing;
+    if (!fs::is_regular_file(file, ec) || !existing.load(file)) return defaults;
+    for (const std::string& section : defaults.sectionNames())
+        for (const std::string& key : defaults.keyNames(section))
+            if (!existing.valueExists(section, key))
+                existing.writeString(section, key, defaults.value(section, key).value_or(""));
+    return existing;
+}
+
 std::string writePicture(const fs::path& file, const std::vector<std::uint8_t>& bytes, int width, int height,
                          std::size_t limit) {
     if (bytes.empty()) return file.string() + ": the picture cannot be encoded";
@@ -153,8 +166,8 @@ std::string WriteAppFiles(const fs::path& sourceFile, const fs::path& appDir) {
     if (!colorsBack || !(*colorsBack == colors)) return "Binn/ColorItems.clr: does not read back as built";
 
     const fs::path data = appDir / "data";
-    std::string fault = writeIni(appDir / "config.ini", config);
-    if (fault.empty()) fault = writeIni(data / "print.ini", print);
+    std::string fault = writeIni(appDir / "config.ini", keepingUserValues(appDir / "config.ini", config));
+    if (fault.empty()) fault = writeIni(data / "print.ini", keepingUserValues(data / "print.ini", print));
     if (fault.empty())
         fault = writeBytes(
             data / "App.info",
