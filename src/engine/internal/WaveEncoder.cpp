@@ -88,8 +88,6 @@ WaveEncoder::WaveEncoder(CodecState& state) : d_(state) {}
 
 WaveEncoder::WaveEncoder(CodecState& state, const FormatIdIndex* index) : d_(state), givenIndex_(index) {}
 
-WaveEncoder::~WaveEncoder() = default;
-
 std::int64_t WaveEncoder::ToggleFieldValue(std::uint8_t toggle, std::int32_t digits, std::int32_t base) {
     if (digits <= 0 || base < 2) return 0;
     // base^digits - 1, stopped once it passes every toggle value.

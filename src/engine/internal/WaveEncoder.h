@@ -43,7 +43,6 @@ class WaveEncoder {
     // With the id index of the bound format, current for its tree (FormatCodec keeps one);
     // without, the encoder uses the one the format keeps, checked against its tree first.
     WaveEncoder(CodecState& state, const FormatIdIndex* index);
-    ~WaveEncoder();
 
     // Assigns values in tree order to the user parameters (data, user flag, not a copy, not
     // computed; toggle fields only when withToggle), sign-extended. Stops when the values run out.

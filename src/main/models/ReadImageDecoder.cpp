@@ -20,25 +20,25 @@ namespace ir::main {
 namespace {
 
 constexpr std::uint16_t kNoCodeSet = 0xFFFF;
-// Short layout: header H, then block B at 16.
-constexpr std::size_t kH_KeyAreaLength = 2;
-constexpr std::size_t kH_Complement = 6;
-constexpr std::size_t kH_NoCodes = 10;
-constexpr std::size_t kB_SlotKinds = 16;
-constexpr std::size_t kB_TextLength = 26;
-constexpr std::size_t kB_KeyCounts = 27;
-constexpr std::size_t kB_SplitKeyCounts = 31;
-constexpr std::size_t kB_WordCount = 44;
-constexpr std::size_t kB_Sum = 46;
-// Config layout: block K.
-constexpr std::size_t kK_CodeSetIds = 4;
-constexpr std::size_t kK_SlotKinds = 12;
-constexpr std::size_t kK_TextLength = 18;
-constexpr std::size_t kK_KeyCounts = 19;
-constexpr std::size_t kK_NoCodes = 28;
-constexpr std::size_t kK_Sum = 31;
-constexpr std::size_t kK_WordCount = 33;
-constexpr std::size_t kK_RecordsEnd = 34;
+// Short layout: a head, then a block at 16.
+constexpr std::size_t kShortHeadKeyAreaLength = 2;
+constexpr std::size_t kShortHeadComplement = 6;
+constexpr std::size_t kShortHeadNoCodes = 10;
+constexpr std::size_t kShortBlockSlotKinds = 16;
+constexpr std::size_t kShortBlockTextLength = 26;
+constexpr std::size_t kShortBlockKeyCounts = 27;
+constexpr std::size_t kShortBlockSplitKeyCounts = 31;
+constexpr std::size_t kShortBlockWordCount = 44;
+constexpr std::size_t kShortBlockSum = 46;
+// Config layout: one block.
+constexpr std::size_t kConfigBlockCodeSetIds = 4;
+constexpr std::size_t kConfigBlockSlotKinds = 12;
+constexpr std::size_t kConfigBlockTextLength = 18;
+constexpr std::size_t kConfigBlockKeyCounts = 19;
+constexpr std::size_t kConfigBlockNoCodes = 28;
+constexpr std::size_t kConfigBlockSum = 31;
+constexpr std::size_t kConfigBlockWordCount = 33;
+constexpr std::size_t kConfigBlockRecordsEnd = 34;
 constexpr std::size_t kHeaderSlotsShort = 4;
 constexpr std::size_t kHeaderSlotsConfig = 4;
 
@@ -100,34 +100,35 @@ ReadImageCheck readHeader(std::span<const std::uint8_t> bytes, std::uint8_t devi
         const auto block = bytes.subspan(kShortImageHeader, kShortImageBlock);
         header.layout = ReadImageLayout::Short;
         header.modelId = word(bytes, 0);
-        header.complementMatches = word(bytes, kH_Complement) == static_cast<std::uint16_t>(~header.modelId);
-        header.holdsCodes = bytes[kH_NoCodes] == 0;
+        header.complementMatches =
+            word(bytes, kShortHeadComplement) == static_cast<std::uint16_t>(~header.modelId);
+        header.holdsCodes = bytes[kShortHeadNoCodes] == 0;
         header.textAt = kShortImageTextAt;
-        header.textLength = block[kB_TextLength];
-        const std::size_t words = block[kB_WordCount];
+        header.textLength = block[kShortBlockTextLength];
+        const std::size_t words = block[kShortBlockWordCount];
         if (!readProtocolWords(bytes, words, header)) return ReadImageCheck::Overrun;
         const std::size_t slots = headerSlots(slotCount, kHeaderSlotsShort);
         for (std::size_t p = 0; p < slots; ++p) {
             header.codeSetIds.push_back(word(block, 2 * p));
-            header.slotKinds.push_back(block[kB_SlotKinds + p]);
-            header.keyCounts.push_back(block[kB_KeyCounts + p] +
-                                       (splitModel ? block[kB_SplitKeyCounts + p] : 0));
+            header.slotKinds.push_back(block[kShortBlockSlotKinds + p]);
+            header.keyCounts.push_back(block[kShortBlockKeyCounts + p] +
+                                       (splitModel ? block[kShortBlockSplitKeyCounts + p] : 0));
         }
         return ReadImageCheck::Ok;
     }
     if (bytes.size() < kConfigImageBlock) return ReadImageCheck::TooShort;
     header.layout = ReadImageLayout::Config;
     header.modelId = word(bytes, 0);
-    header.holdsCodes = bytes[kK_NoCodes] == 0;
+    header.holdsCodes = bytes[kConfigBlockNoCodes] == 0;
     header.textAt = kConfigImageBlock;
-    header.textLength = bytes[kK_TextLength];
-    const std::size_t words = bytes[kK_WordCount];
+    header.textLength = bytes[kConfigBlockTextLength];
+    const std::size_t words = bytes[kConfigBlockWordCount];
     if (!readProtocolWords(bytes, words, header)) return ReadImageCheck::Overrun;
     const std::size_t slots = headerSlots(slotCount, kHeaderSlotsConfig);
     for (std::size_t p = 0; p < slots; ++p) {
-        header.codeSetIds.push_back(word(bytes, kK_CodeSetIds + 2 * p));
-        header.slotKinds.push_back(bytes[kK_SlotKinds + p]);
-        header.keyCounts.push_back(bytes[kK_KeyCounts + p]);
+        header.codeSetIds.push_back(word(bytes, kConfigBlockCodeSetIds + 2 * p));
+        header.slotKinds.push_back(bytes[kConfigBlockSlotKinds + p]);
+        header.keyCounts.push_back(bytes[kConfigBlockKeyCounts + p]);
     }
     return ReadImageCheck::Ok;
 }
@@ -265,8 +266,8 @@ bool ReadImageDecoder::decodeShort(const ReadImageInput& input, const ReadImageH
     if (input.extKeyAreaPos <= 0) return true;
     const auto block = input.bytes.subspan(kShortImageHeader, kShortImageBlock);
     // At least the length the header names; the sum covers the whole key area.
-    if (keyArea.size() < word(input.bytes, kH_KeyAreaLength) ||
-        !keyAreaChecks(keyArea, keyArea.size(), block[kB_Sum]))
+    if (keyArea.size() < word(input.bytes, kShortHeadKeyAreaLength) ||
+        !keyAreaChecks(keyArea, keyArea.size(), block[kShortBlockSum]))
         return false;
     if (project_.SplitCount > 0) project_.CodeSetId[0] = -1;
     const bool ok = device::DecodeChipData(header.protocolWords, keyArea, block, project_,
@@ -285,9 +286,9 @@ bool ReadImageDecoder::decodeCodePages(const ReadImageInput& input, const ReadIm
     bool ok = true;
     if (input.extKeyAreaPos > 0) {
         const auto keyArea = keyAreaOf(input);
-        const std::size_t recordsEnd = word(input.bytes, kK_RecordsEnd);
+        const std::size_t recordsEnd = word(input.bytes, kConfigBlockRecordsEnd);
         if (recordsEnd < device::kDeviceHeaderSize ||
-            !keyAreaChecks(keyArea, recordsEnd - device::kDeviceHeaderSize, input.bytes[kK_Sum])) {
+            !keyAreaChecks(keyArea, recordsEnd - device::kDeviceHeaderSize, input.bytes[kConfigBlockSum])) {
             ok = false;
         } else {
             if (project_.SplitCount > 0) project_.CodeSetId[0] = -1;
