@@ -42,7 +42,10 @@ PromptAnswer FakePrompts::askYesNoCancel(const std::string& text, const std::str
 }
 
 std::optional<std::filesystem::path> FakePrompts::chooseFile(const core::forms::FileRequest& request) {
-    shown.push_back({Kind::File, request.filter.toStdString(), request.save ? "save" : "open"});
+    shown.push_back({Kind::File, request.filter.toStdString(),
+                     request.folder ? "folder"
+                     : request.save ? "save"
+                                    : "open"});
     if (files_.empty()) return standingFile;
     std::optional<std::filesystem::path> file = std::move(files_.front());
     files_.pop_front();
@@ -57,6 +60,10 @@ bool FakePrompts::runDialog(QDialog& dialog) {
         dialogs_.pop_front();
     }
     return a ? a(dialog) : false;
+}
+
+void FakePrompts::openAddress(const std::string& address) {
+    shown.push_back({Kind::Address, address, {}});
 }
 
 } // namespace ir::fakes

@@ -17,11 +17,11 @@ namespace ir::fakes {
 
 class FakePrompts : public core::forms::UserPrompts {
   public:
-    enum class Kind { Tell, Question, File, Dialog };
+    enum class Kind { Tell, Question, File, Dialog, Address };
     struct Shown {
         Kind kind;
         std::string text;    // a dialog's objectName, a file request's filter
-        std::string caption; // "save" / "open" for a file request
+        std::string caption; // "save" / "open" / "folder" for a file request
         core::forms::MessageKind messageKind = core::forms::MessageKind::Information;
         bool withCancel = false; // a question with Cancel besides Yes and No
     };
@@ -52,6 +52,8 @@ class FakePrompts : public core::forms::UserPrompts {
     core::forms::PromptAnswer askYesNoCancel(const std::string& text, const std::string& caption) override;
     std::optional<std::filesystem::path> chooseFile(const core::forms::FileRequest& request) override;
     bool runDialog(QDialog& dialog) override;
+    void openAddress(const std::string& address) override;
+    std::vector<std::string> addresses() const { return texts(Kind::Address); }
 
   private:
     core::forms::PromptAnswer nextAnswer();

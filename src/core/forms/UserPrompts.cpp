@@ -3,8 +3,10 @@
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QUrl>
 
 namespace ir::core::forms {
 
@@ -31,6 +33,12 @@ PromptAnswer BoxPrompts::askYesNoCancel(const std::string& text, const std::stri
 
 std::optional<std::filesystem::path> BoxPrompts::chooseFile(const FileRequest& request) {
     QFileDialog dialog(parent_);
+    if (request.folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return std::filesystem::path(toStdString(dialog.selectedFiles().front()));
+    }
     dialog.setNameFilter(request.filter);
     if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
     // The save dialog asks before overwriting (the default of QFileDialog).
@@ -42,6 +50,13 @@ std::optional<std::filesystem::path> BoxPrompts::chooseFile(const FileRequest& r
 
 bool BoxPrompts::runDialog(QDialog& dialog) {
     return dialog.exec() == QDialog::Accepted;
+}
+
+void BoxPrompts::openAddress(const std::string& address) {
+    const QString text = toQString(address);
+    // A path on this machine opens as a file; anything else is taken as a web address.
+    const QUrl url = QUrl::fromUserInput(text);
+    QDesktopServices::openUrl(url);
 }
 
 } // namespace ir::core::forms

@@ -1,7 +1,8 @@
 #pragma once
-// What a window asks of and tells the user: messages, Yes/No(/Cancel) questions, a file to open or
-// save, a dialog run modally. A window and the forms it owns share one; the program's is
-// BoxPrompts (the message boxes of MessageBoxes.h), tests answer through a fake of their own.
+// What a window asks of and tells the user: messages, Yes/No(/Cancel) questions, a file or folder
+// to open or save, a dialog run modally, a page opened in the browser. A window and the forms it owns share
+// one; the program's is BoxPrompts (the message boxes of MessageBoxes.h), tests answer through a fake of
+// their own.
 
 #include "core/CoreState.h"
 
@@ -24,6 +25,7 @@ struct FileRequest {
     bool save = false;
     QString filter;        // Qt's name filter ("URC File (*.txt)")
     QString defaultSuffix; // added to a name typed without one; empty: none
+    bool folder = false;   // a folder to open instead of a file; filter and suffix unused
 };
 
 class UserPrompts {
@@ -40,6 +42,8 @@ class UserPrompts {
     virtual std::optional<std::filesystem::path> chooseFile(const FileRequest& request) = 0;
     // Shows dialog modally; true when accepted.
     virtual bool runDialog(QDialog& dialog) = 0;
+    // Opens a web address or a local page in the user's browser.
+    virtual void openAddress(const std::string& address) = 0;
 };
 
 // The program's prompts: message boxes and file dialogs over parent.
@@ -51,6 +55,7 @@ class BoxPrompts : public UserPrompts {
     PromptAnswer askYesNoCancel(const std::string& text, const std::string& caption) override;
     std::optional<std::filesystem::path> chooseFile(const FileRequest& request) override;
     bool runDialog(QDialog& dialog) override;
+    void openAddress(const std::string& address) override;
 
   private:
     const CoreState& core_;
