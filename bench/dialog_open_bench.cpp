@@ -8,7 +8,6 @@
 // offscreen otherwise.
 
 #include "core/ModelRecord.h"
-#include "fixtures/ProgramFolderCopy.h"
 #include "library/forms/KeyCareDialog.h"
 #include "library/forms/KeyIdMapDialog.h"
 #include "main/forms/MainWindow.h"
@@ -26,8 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path& appCopy() {
-    static const fs::path folder = ir::fixtures::CopyProgramFolder(IR_APP_DIR, "irremote_dialog_bench_");
-    return folder;
+    return ir::bench::ProgramFolderCopyForRun(IR_APP_DIR, "irremote_dialog_bench_");
 }
 
 constexpr std::int64_t kMacro8 = 0x0401;

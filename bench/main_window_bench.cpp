@@ -11,7 +11,6 @@
 //   BM_SwitchModel    16.6 ms (NV-DUO2 and NV-MACRO8 in turn; model.RMF is read anew each time)
 //   BM_ClickToRow     81 us
 
-#include "fixtures/ProgramFolderCopy.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "support/GuiBench.h"
@@ -30,10 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A copy of the staged program folder that lives for the whole benchmark run.
 const fs::path& appCopy() {
-    static const fs::path folder = ir::fixtures::CopyProgramFolder(IR_APP_DIR, "irremote_bench_");
-    return folder;
+    return ir::bench::ProgramFolderCopyForRun(IR_APP_DIR, "irremote_bench_");
 }
 
 void BM_StartToShown(benchmark::State& state) {

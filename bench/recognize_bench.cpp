@@ -16,12 +16,11 @@
 // signal.
 
 #include "core/DecodeRetries.h"
-#include "engine/DigitHelpers.h"
-#include "engine/EncodeFormatWave.h"
 #include "engine/FormatDecoder.h"
 #include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
 #include "engine/Recognizer.h"
+#include "support/FormatSignals.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -33,11 +32,7 @@ using namespace ir::engine;
 
 namespace {
 
-struct Signal {
-    std::string name;
-    std::int32_t carrierHz = 0;
-    Int32List wave01us;
-};
+using Signal = ir::bench::FormatSignal;
 
 void setSymbols(ProtocolFormat& format, std::initializer_list<const char*> lists) {
     std::size_t i = 0;
@@ -143,31 +138,8 @@ struct Fixture {
             buildSmallLibrary(library);
             source = "in-code library";
         }
-        FormatDecoder encoder;
-        std::int32_t toggle = 0;
-        for (LibraryEntry& entry : library) {
-            ProtocolFormat& format = *entry.format;
-            Int32List values;
-            std::int32_t k = 0;
-            for (const UserParameter& p : GetTrueParams(format, false)) {
-                const std::int64_t top = MaxDigitValue(p.digitCount, p.digitBase > 1 ? p.digitBase : 2);
-                values.push_back(static_cast<std::int32_t>((0x5A + 7 * k++) % (top + 1)));
-            }
-            Int32List waveUs = EncodeFormatWave(encoder, toggle, format, values);
-            if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
-            if (waveUs.size() < 4) continue;
-            Signal s;
-            s.name = format.root().protocol().protocolId;
-            s.carrierHz = format.root().protocol().carrierHz;
-            for (const std::int32_t d : waveUs)
-                s.wave01us.push_back(d * 10);
-            signals.push_back(std::move(s));
-        }
-        // 68 durations of a protocol nobody knows, at 38 kHz.
-        Signal noise{"unknown", 38000, {}};
-        for (std::int32_t i = 0; i < 68; ++i)
-            noise.wave01us.push_back((i % 2 == 0 ? 1 : -1) * (3000 + 1370 * (i % 7)));
-        signals.push_back(std::move(noise));
+        signals = ir::bench::EncodeOneKeyPerFormat(library);
+        signals.push_back(ir::bench::UnknownSignal());
     }
 };
 

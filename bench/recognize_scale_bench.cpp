@@ -20,13 +20,11 @@
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"
 #include "core/MessageReporter.h"
-#include "engine/DigitHelpers.h"
-#include "engine/EncodeFormatWave.h"
 #include "engine/FormatDecoder.h"
-#include "engine/FormatQueries.h"
 #include "engine/ProtocolLibrary.h"
 #include "engine/Recognizer.h"
 #include "mkdata/MkdataCommands.h"
+#include "support/FormatSignals.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -94,10 +92,7 @@ std::string scaledSource(const fs::path& file, double scale, int copy, int ordin
     return out.str();
 }
 
-struct Signal {
-    Int32List wave01us;
-    std::int32_t carrierHz = 0;
-};
+using Signal = ir::bench::FormatSignal;
 
 struct Fixture {
     // Index: copies kept - 1.
@@ -146,30 +141,8 @@ struct Fixture {
         }
         fs::remove_all(work);
 
-        FormatDecoder encoder;
-        std::int32_t toggle = 0;
-        ProtocolList& base = libraries[1];
-        for (LibraryEntry& entry : base) {
-            ProtocolFormat& format = *entry.format;
-            Int32List values;
-            std::int32_t k = 0;
-            for (const UserParameter& p : GetTrueParams(format, false)) {
-                const std::int64_t top = MaxDigitValue(p.digitCount, p.digitBase > 1 ? p.digitBase : 2);
-                values.push_back(static_cast<std::int32_t>((0x5A + 7 * k++) % (top + 1)));
-            }
-            Int32List waveUs = EncodeFormatWave(encoder, toggle, format, values);
-            if (!waveUs.empty() && waveUs.back() < 0) waveUs.pop_back();
-            if (waveUs.size() < 4) continue;
-            Signal s;
-            s.carrierHz = format.root().protocol().carrierHz;
-            for (const std::int32_t d : waveUs)
-                s.wave01us.push_back(d * 10);
-            signals.push_back(std::move(s));
-        }
-        Signal noise{{}, 38000};
-        for (std::int32_t i = 0; i < 68; ++i)
-            noise.wave01us.push_back((i % 2 == 0 ? 1 : -1) * (3000 + 1370 * (i % 7)));
-        signals.push_back(std::move(noise));
+        signals = ir::bench::EncodeOneKeyPerFormat(libraries[1]);
+        signals.push_back(ir::bench::UnknownSignal());
     }
 };
 

@@ -9,6 +9,10 @@
 
 namespace ir::bench {
 
+// A copy of the staged program folder made at the first call and kept for the whole benchmark run
+// (every later call answers the same folder).
+const std::filesystem::path& ProgramFolderCopyForRun(const std::filesystem::path& staged, const char* prefix);
+
 struct LoadedRun {
     // Aborts when the folder's data files do not load: no figure is worth taking then.
     explicit LoadedRun(const std::filesystem::path& appFolder);
