@@ -4,6 +4,7 @@
 
 #include "library/models/ChooserRows.h"
 #include "library/models/DeviceCheckList.h"
+#include "web/WebRecords.h"
 
 #include <QObject>
 #include <string>
@@ -26,6 +27,10 @@ class CodeSetTabModel : public QObject {
     CodeSetTabModel() = default;
     // The rows under the tab's filters; `rows` comes empty.
     virtual void fillRows(CodeSetRows& rows) const = 0;
+    // The row of entry `index` of a shared list, without its brand and provider (the tabs show
+    // one or the other).
+    static CodeSetRow sharedEntryRow(CodeSetRow::Kind kind, std::size_t index,
+                                     const web::SharedCodeItem& entry);
 
     DeviceCheckList devices_;
 

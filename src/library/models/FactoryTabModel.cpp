@@ -215,13 +215,7 @@ void FactoryTabModel::fillRows(CodeSetRows& rows) const {
         if (!EqualNoCase(e.pp, brand.name)) continue;
         if (!devices_.passesName(e.dev)) continue;
         if (!modelFilter_.empty() && !shareModelMatches(i)) continue;
-        CodeSetRow row;
-        row.kind = CodeSetRow::Kind::OwnerEntry;
-        row.index = static_cast<std::int32_t>(i);
-        row.code = e.ID;
-        row.downloads = e.ct;
-        row.device = e.dev;
-        row.model = e.xh;
+        CodeSetRow row = sharedEntryRow(CodeSetRow::Kind::OwnerEntry, i, e);
         row.provider = e.n;
         rows.push_back(std::move(row));
         shared = true;

@@ -40,14 +40,8 @@ void OwnerTabModel::fillRows(CodeSetRows& rows) const {
         if (!filter_.empty() && !UpperModelMatches(filter_, AsciiUpper(e.pp), ignoreChars_) &&
             !UpperModelMatches(filter_, AsciiUpper(e.xh), ignoreChars_))
             continue;
-        CodeSetRow row;
-        row.kind = CodeSetRow::Kind::OwnerEntry;
-        row.index = static_cast<std::int32_t>(i);
-        row.code = e.ID;
-        row.downloads = e.ct;
+        CodeSetRow row = sharedEntryRow(CodeSetRow::Kind::OwnerEntry, i, e);
         row.brand = e.pp;
-        row.device = e.dev;
-        row.model = e.xh;
         rows.push_back(std::move(row));
     }
 }

@@ -61,13 +61,7 @@ void PublicTabModel::fillRows(CodeSetRows& rows) const {
         const web::SharedCodeItem& e = list[i];
         if (!EqualNoCase(e.pp, brand) || !devices_.passesName(e.dev)) continue;
         if (!modelFilter_.empty() && !modelMatches(i)) continue;
-        CodeSetRow row;
-        row.kind = CodeSetRow::Kind::PublicEntry;
-        row.index = static_cast<std::int32_t>(i);
-        row.code = e.ID;
-        row.downloads = e.ct;
-        row.device = e.dev;
-        row.model = e.xh;
+        CodeSetRow row = sharedEntryRow(CodeSetRow::Kind::PublicEntry, i, e);
         row.provider = e.n;
         rows.push_back(std::move(row));
     }
