@@ -121,7 +121,7 @@ bool TransferController::Ask(const std::string& text, std::stop_token stop) {
 }
 
 bool TransferController::LoadModel(std::int32_t modelId, TransferModelFacts& facts, std::stop_token stop) {
-    Post([this, modelId](Events& e) {
+    Post([modelId](Events& e) {
         if (e.loadModel) e.loadModel(modelId);
     });
     const auto loaded = WaitAnswer(facts_, stop);
