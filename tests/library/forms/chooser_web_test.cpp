@@ -205,6 +205,30 @@ TEST_F(ChooserWebTest, SharedCodesUploadAndTheOwnersActions) {
     EXPECT_EQ(opened[0].find("pass-erin"), std::string::npos);
 }
 
+// An upload needs a login: logged out, the login dialog comes first; cancelled, nothing is sent.
+TEST_F(ChooserWebTest, AnUploadLoggedOutAsksForTheLoginFirst) {
+    addUser("erin", "pass-erin", kCustomer);
+    forms::CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
+    c.show();
+    w.tabs->setCurrentIndex(0);
+    ASSERT_EQ(w.myGrid->rowCount(), 1);
+    w.myGrid->setCurrentCell(0, 1);
+    const QString loggedOut = w.loginLabel->text();
+
+    prompts.answerDialog([](QDialog&) { return false; });
+    QSignalSpy finished(&c, &forms::CodeChooserDialog::webActionFinished);
+    w.uploadMyAction->trigger();
+    ASSERT_EQ(prompts.texts(fakes::FakePrompts::Kind::Dialog), std::vector<std::string>{"frmInputWebInfo"});
+    EXPECT_FALSE(c.webRunner()->busy());
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(w.loginLabel->text(), loggedOut);
+
+    ASSERT_TRUE(waitFor(c, [&] { w.uploadMyAction->trigger(); }));
+    EXPECT_EQ(prompts.texts(fakes::FakePrompts::Kind::Dialog).size(), 2u);
+    EXPECT_EQ(w.loginLabel->text(), "Logout  >>erin[admin user]");
+}
+
 TEST_F(ChooserWebTest, AddingAWebCodeAsksBeforeReplacingOne) {
     server_->codeLists().putShared("s1", {"NUVASTO", "TV", "Sony", "RM-9"}, "irremote", 0,
                                    deviceText("Sony", "RM-9", "TV", "1,Mute=0051 1 2 3\r\n"));

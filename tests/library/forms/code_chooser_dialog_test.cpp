@@ -340,6 +340,36 @@ TEST_F(ChooserDialogTest, CopyAndRenameRefuseNamesMyDatabaseCannotHold) {
     }
 }
 
+// Saving rows of My Database to files asks for a folder: cancelled, nothing is written;
+// chosen, the rows' code sets land there.
+TEST_F(ChooserDialogTest, ExportAsksForAFolderAndACancelWritesNothing) {
+    CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
+    c.show();
+    w.tabs->setCurrentIndex(0);
+    w.myBrands->setCurrentRow(1); // Sony
+    selectRow(w.myGrid, 0);
+    const std::filesystem::path out = dir / "out";
+    std::filesystem::create_directories(out);
+    const auto folderAsks = [this] {
+        std::size_t n = 0;
+        for (const fakes::FakePrompts::Shown& s : prompts.shown)
+            n += s.kind == fakes::FakePrompts::Kind::File && s.caption == "folder" ? 1 : 0;
+        return n;
+    };
+    prompts.answerFile(std::nullopt);
+    w.exportRowsAction->trigger();
+    EXPECT_EQ(folderAsks(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    EXPECT_TRUE(messages().empty());
+
+    prompts.answerFile(out);
+    w.exportRowsAction->trigger();
+    EXPECT_EQ(folderAsks(), 2u);
+    EXPECT_TRUE(messages().empty()) << messages()[0].toStdString();
+    EXPECT_FALSE(std::filesystem::is_empty(out));
+}
+
 TEST_F(ChooserDialogTest, DamagedDatabaseSetAsideWhenTheUserAgrees) {
     std::string bytes = readAll(myDatabase());
     bytes.resize(bytes.size() - 1);
