@@ -10,6 +10,7 @@
 #include "core/forms/TypedLengthLimit.h"
 #include "core/forms/UserPrompts.h"
 #include "device/bridge/DeviceLinkBridge.h"
+#include "library/forms/ProtocolSelectorDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -43,9 +44,9 @@ constexpr int kNameTypedLimit = 20;
 CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library,
                                    engine::FormatDecoder& decoder, const core::MessageReporter& reporter,
                                    core::forms::UserPrompts& prompts, device::DeviceLinkBridge* bridge,
-                                   ProtocolChooser chooseProtocol, QWidget* parent)
+                                   QWidget* parent)
     : QDialog(parent), core_(core), library_(library), decoder_(decoder), reporter_(reporter),
-      prompts_(prompts), bridge_(bridge), chooseProtocol_(std::move(chooseProtocol)), model_(library) {
+      prompts_(prompts), bridge_(bridge), model_(library) {
     setObjectName(QStringLiteral("frmCodeEditor"));
     setWindowTitle(QStringLiteral("IR Code Editor"));
 
@@ -264,11 +265,13 @@ void CodeEditorDialog::cellChanged(int row, int column) {
 
 void CodeEditorDialog::pickProtocol() {
     const int row = keyGrid->currentRow();
-    if (row < 0 || !chooseProtocol_) return;
+    if (row < 0) return;
     const CodeSetEditorModel::RowCode code = model_.rowCode(static_cast<std::size_t>(row));
-    const auto chosen = chooseProtocol_(this, code.libIndex, code.values);
-    if (!chosen) return;
-    model_.chooseProtocol(static_cast<std::size_t>(row), *chosen);
+    // Opened on the row's protocol and values, when it has one.
+    ProtocolSelectorDialog selector(library_, &core_, this);
+    if (code.libIndex >= 0) selector.openOn(code.libIndex, code.values);
+    if (!prompts_.runDialog(selector) || selector.selectedProtocol() < 0) return;
+    model_.chooseProtocol(static_cast<std::size_t>(row), selector.selectedProtocol());
     fillRow(row);
     showCodeColumns();
     updateActions();
@@ -387,7 +390,7 @@ void CodeEditorDialog::updateActions() {
     actvMySaveAs->setEnabled(model_.canAdd());
     actvSaveRawFile->setEnabled(model_.canExport());
     actMoveDel->setEnabled(keyGrid->rowCount() > 0);
-    actProtocol->setEnabled(keyGrid->rowCount() > 0 && static_cast<bool>(chooseProtocol_));
+    actProtocol->setEnabled(keyGrid->rowCount() > 0);
     const bool connected = bridge_ != nullptr && bridge_->link().Connected();
     actSetLearning->setEnabled(actSetLearning->isChecked() || (connected && keyGrid->rowCount() > 0));
 }

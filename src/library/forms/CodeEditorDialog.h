@@ -35,16 +35,12 @@ namespace ir::library::forms {
 class CodeEditorDialog : public QDialog {
     Q_OBJECT
   public:
-    // Opens the protocol selector on the row's protocol (library index, -1 none) and parameter
-    // values; the chosen protocol's library index, or nothing on Cancel.
-    using ProtocolChooser = std::function<std::optional<std::int32_t>(QWidget* parent, std::int32_t current,
-                                                                      const engine::Int32List& values)>;
-
-    // bridge may be null (no learning). Messages, questions and the file to write go to prompts.
+    // bridge may be null (no learning). Messages, questions, the file to write and the protocol
+    // selector go to prompts.
     CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library,
                      engine::FormatDecoder& decoder, const core::MessageReporter& reporter,
                      core::forms::UserPrompts& prompts, device::DeviceLinkBridge* bridge,
-                     ProtocolChooser chooseProtocol, QWidget* parent = nullptr);
+                     QWidget* parent = nullptr);
     ~CodeEditorDialog() override;
 
     // recordIndex: the record in the user database, -1 for a new code set.
@@ -91,7 +87,6 @@ class CodeEditorDialog : public QDialog {
     const core::MessageReporter& reporter_;
     core::forms::UserPrompts& prompts_;
     device::DeviceLinkBridge* bridge_;
-    ProtocolChooser chooseProtocol_;
     CodeSetEditorModel model_;
     std::unique_ptr<device::LearningSwitch> learning_; // none without a bridge
     bool filling_ = false;

@@ -12,7 +12,6 @@
 #include "library/forms/CodeChooserDialog.h"
 #include "library/forms/CodeEditorDialog.h"
 #include "library/forms/KeyCareDialog.h"
-#include "library/forms/ProtocolSelectorDialog.h"
 #include "library/forms/TextEditorDialog.h"
 #include "library/forms/TipsPageWindow.h"
 #include "library/models/UserDatabaseActions.h"
@@ -166,14 +165,9 @@ void CodeSourceActions::editMyCode(qint32 record) {
         return;
     }
     const core::UserCodeSet& item = items[static_cast<std::size_t>(record)];
-    library::forms::CodeEditorDialog editor(
-        context_.core(), context_.engine().ProtocolLib, context_.engine().IRDecoder, context_.reporter(),
-        prompts_, &devices_.bridge(),
-        [this](QWidget* parent, std::int32_t current, const engine::Int32List& values) {
-            return library::forms::ProtocolSelectorDialog::chooseProtocol(
-                parent, context_.engine().ProtocolLib, &context_.core(), current, values);
-        },
-        chooser_);
+    library::forms::CodeEditorDialog editor(context_.core(), context_.engine().ProtocolLib,
+                                            context_.engine().IRDecoder, context_.reporter(), prompts_,
+                                            &devices_.bridge(), chooser_);
     editor.load(item, record);
     run(editor);
     myDatabaseChanged();

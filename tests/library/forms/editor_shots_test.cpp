@@ -98,10 +98,7 @@ TEST(EditorShots, EditorsInBothLanguages) {
         const QString suffix = lang == 1 ? QStringLiteral("en") : QStringLiteral("zh");
         {
             fakes::FakePrompts prompts;
-            CodeEditorDialog dialog(core, engine.ProtocolLib, engine.IRDecoder, reporter, prompts, nullptr,
-                                    [](QWidget*, std::int32_t, const engine::Int32List&) {
-                                        return std::optional<std::int32_t>();
-                                    });
+            CodeEditorDialog dialog(core, engine.ProtocolLib, engine.IRDecoder, reporter, prompts, nullptr);
             dialog.load("TV", "Acme", "RC-100", "12", keys, 3);
             fakes::child<QTableWidget>(dialog, "tsGrid3")->setCurrentCell(2, 5);
             dialog.show();

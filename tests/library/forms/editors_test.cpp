@@ -17,8 +17,10 @@
 #include "engine/EngineState.h"
 #include "library/forms/CodeEditorDialog.h"
 #include "library/forms/KeyIdMapDialog.h"
+#include "library/forms/ProtocolSelectorDialog.h"
 #include "library/forms/TextEditorDialog.h"
 #include "library/forms/TipsBrowser.h"
+#include "library/forms/WaveformWidget.h"
 #include "sim_support/SimProcess.h"
 
 #include <QAction>
@@ -168,8 +170,7 @@ engine::EngineState* CodeEditorTest::engine_ = nullptr;
 } // namespace
 
 TEST_F(CodeEditorTest, TheTwoSavesHaveDistinctShortcutsAndClosingAsks) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                            {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     EXPECT_NE(dialogUi.actMySave->shortcut(), dialogUi.actvSaveRawFile->shortcut());
@@ -192,8 +193,7 @@ TEST_F(CodeEditorTest, TheTwoSavesHaveDistinctShortcutsAndClosingAsks) {
 }
 
 TEST_F(CodeEditorTest, ANonHexCodeCellIsEmptiedWithAMessage) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                            {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     Edit(dialogUi.keyGrid, 0, 5, QStringLiteral("zz"));
@@ -204,15 +204,21 @@ TEST_F(CodeEditorTest, ANonHexCodeCellIsEmptiedWithAMessage) {
     EXPECT_TRUE(dialogUi.keyGrid->isColumnHidden(7)); // NEC has three parameters
 }
 
-TEST_F(CodeEditorTest, TheProtocolHookOpensOnTheRowsCodeAndSetsTheRowsProtocol) {
+TEST_F(CodeEditorTest, TheProtocolSelectorOpensOnTheRowsCodeAndSetsTheRowsProtocol) {
     const std::int32_t rc5 = engine::FindProtocolIn(engine_->ProtocolLib, "PID0045");
     ASSERT_GE(rc5, 0);
-    std::vector<std::pair<std::int32_t, engine::Int32List>> asked;
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                            [rc5, &asked](QWidget*, std::int32_t current, const engine::Int32List& values) {
-                                asked.emplace_back(current, values);
-                                return std::optional<std::int32_t>(rc5);
-                            });
+    // What the selector opened on (its current protocol and preview values), then RC5 chosen.
+    std::vector<std::pair<std::optional<std::int32_t>, std::string>> asked;
+    prompts_.standingDialog = [&asked](QDialog& shown) {
+        auto* selector = qobject_cast<ProtocolSelectorDialog*>(&shown);
+        if (selector == nullptr) return false;
+        asked.emplace_back(selector->model().currentProtocol(), selector->preview()->model().codeValueText());
+        selector->searchEdit()->setText(QStringLiteral("PID0045"));
+        selector->grid()->setCurrentCell(0, 1);
+        fakes::child<QPushButton>(*selector, "Button1")->click();
+        return selector->result() == QDialog::Accepted;
+    };
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     dialogUi.keyGrid->setCurrentCell(0, 3);
@@ -223,9 +229,9 @@ TEST_F(CodeEditorTest, TheProtocolHookOpensOnTheRowsCodeAndSetsTheRowsProtocol) 
     EXPECT_TRUE(dialog.model().modified());
     const std::int32_t nec = engine::FindProtocolIn(engine_->ProtocolLib, "PID0051");
     ASSERT_EQ(asked.size(), 2U);
-    EXPECT_EQ(asked[0].first, nec);
-    EXPECT_EQ(asked[0].second, (engine::Int32List{1, 2, 3}));
-    EXPECT_EQ(asked[1].first, -1); // a row without a protocol
+    EXPECT_EQ(asked[0].first, std::optional<std::int32_t>(nec));
+    EXPECT_EQ(asked[0].second.rfind("01 02 03", 0), 0U) << asked[0].second;
+    EXPECT_NE(asked[1].first, std::optional<std::int32_t>(nec)); // a row without a protocol
 }
 
 TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
@@ -242,8 +248,7 @@ TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
     link.SetWorkModeDevices(0xFF);
     ASSERT_TRUE(link.Connected());
 
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, &bridge,
-                            {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, &bridge);
     const EditorWidgets dialogUi(dialog);
     auto k = keys();
     k[0].LibIndex = -1;
@@ -337,8 +342,7 @@ class CodeEditorSaveTest : public CodeEditorTest {
 } // namespace
 
 TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                            {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     Edit(dialogUi.keyGrid, 0, 5, QStringLiteral("FB"));
@@ -354,13 +358,13 @@ TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
     ASSERT_EQ(items.size(), 1u);
     core::CodeKeys back;
     db.MyDatabaseItemToKeys(items[0], back);
-    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr, {});
+    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets againUi(again);
     again.load(items[0].Device, items[0].Brand, items[0].Model, items[0].RecordId, back, 0);
     EXPECT_EQ(againUi.keyGrid->item(0, 5)->text(), QStringLiteral("FB"));
 
     // A new set under the same device, brand and model: asked, and No stores nothing.
-    CodeEditorDialog other(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr, {});
+    CodeEditorDialog other(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets otherUi(other);
     other.load("TV", "acme", "x1", "", keys(), -1);
     prompts_.answer(core::forms::PromptAnswer::No);
@@ -376,8 +380,7 @@ TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
 TEST_F(CodeEditorSaveTest, AnUnreadableUserDatabaseIsLeftAsItIs) {
     const std::string damaged = "not a database";
     { std::ofstream(dir_ / "data" / "MyDatabase.dat", std::ios::binary) << damaged; }
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                            {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     EXPECT_FALSE(dialog.saveIntoDatabase(true));
@@ -387,8 +390,7 @@ TEST_F(CodeEditorSaveTest, AnUnreadableUserDatabaseIsLeftAsItIs) {
 }
 
 TEST_F(CodeEditorSaveTest, ExportWritesADeviceTextFile) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                            {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     prompts_.answerFile(dir_ / "codes");
@@ -402,8 +404,7 @@ TEST_F(CodeEditorSaveTest, ExportWritesADeviceTextFile) {
 }
 
 TEST_F(CodeEditorSaveTest, LoadedNamesAreSavedWholeAndTypingKeepsItsLimits) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                            {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets dialogUi(dialog);
     const std::string brand = "Bang and Olufsen Danmark"; // 24 characters
     const std::string model = "BeoSound Century 2500 RC"; // 24 characters
@@ -421,7 +422,7 @@ TEST_F(CodeEditorSaveTest, LoadedNamesAreSavedWholeAndTypingKeepsItsLimits) {
     EXPECT_EQ(items[0].Model, model);
 
     // What the user types still stops at the limits.
-    CodeEditorDialog typed(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr, {});
+    CodeEditorDialog typed(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets typedUi(typed);
     typed.load("TV", "Acme", "X1", "", keys(), -1);
     typed.show();
@@ -450,8 +451,8 @@ TEST_F(CodeEditorSaveTest, NamesTheDatabaseCannotHoldAreRefusedWithAMessage) {
           Case{"TV", "Acme", std::string(40, 'm'), ir::core::msg::kModelTooLong, "32"}}) {
         SCOPED_TRACE(c.device + (" " + c.brand) + " " + c.model);
         std::filesystem::remove(dir_ / "data" / "MyDatabase.dat");
-        CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                                {});
+        CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_,
+                                nullptr);
         const EditorWidgets dialogUi(dialog);
         dialog.load(c.device, c.brand, c.model, "", keys(), -1);
         prompts_.clear();
@@ -495,8 +496,7 @@ TEST_F(CodeEditorSaveTest, KeysOfProtocolsOutsideTheLibraryAreCarriedThrough) {
     core::UserDatabase db(dir_ / "data" / "MyDatabase.dat", engine_->ProtocolLib, reporter_);
     ASSERT_EQ(db.SaveMyDatabase({item}), core::MyDatabaseSaveResult::Saved);
 
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                            {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets dialogUi(dialog);
     dialog.load(item, 0);
     ASSERT_EQ(dialogUi.keyGrid->rowCount(), 3);
@@ -515,7 +515,7 @@ TEST_F(CodeEditorSaveTest, KeysOfProtocolsOutsideTheLibraryAreCarriedThrough) {
     EXPECT_EQ(items[0].Keys[2].Params[2], 9);
 
     // A renamed key keeps its code; a row whose protocol is replaced by hand no longer carries it.
-    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr, {});
+    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets againUi(again);
     again.load(items[0], 0);
     Edit(againUi.keyGrid, 1, 2, QStringLiteral("AV"));
@@ -532,8 +532,7 @@ TEST_F(CodeEditorSaveTest, KeysOfProtocolsOutsideTheLibraryAreCarriedThrough) {
 }
 
 TEST_F(CodeEditorSaveTest, SavingToAFileAsksBeforeReplacingTheNameWithItsExtension) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                            {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     { std::ofstream(dir_ / "codes.txt", std::ios::binary) << "kept"; }
@@ -560,8 +559,7 @@ TEST_F(CodeEditorSaveTest, SavingToAFileAsksBeforeReplacingTheNameWithItsExtensi
 }
 
 TEST_F(CodeEditorTest, AValueBeyondItsFieldIsRefusedWithTheRange) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr,
-                            {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
     const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     Edit(dialogUi.keyGrid, 0, 5, QStringLiteral("1FF")); // NEC's subdevice is 8 bits
