@@ -8,6 +8,7 @@
 #include "app/AppContext.h"
 #include "core/RemoteDbFile.h"
 #include "core/UserDatabaseIndex.h"
+#include "core/forms/UserPrompts.h"
 #include "fixtures/ProgramFolderCopy.h"
 #include "library/forms/BrandListView.h"
 #include "library/forms/CodeChooserDialog.h"
@@ -21,6 +22,8 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -241,28 +244,50 @@ app::AppContext& context() {
     return bench.context;
 }
 
+// The chooser's prompts: messages dropped, questions answered No, dialogs cancelled.
+class QuietPrompts : public core::forms::UserPrompts {
+  public:
+    void tell(const std::string&, const std::string&, core::forms::MessageKind) override {}
+    bool askYesNo(const std::string&, const std::string&) override { return false; }
+    core::forms::PromptAnswer askYesNoCancel(const std::string&, const std::string&) override {
+        return core::forms::PromptAnswer::Cancel;
+    }
+    std::optional<std::filesystem::path> chooseFile(const core::forms::FileRequest&) override {
+        return std::nullopt;
+    }
+    bool runDialog(QDialog&) override { return false; }
+    void openAddress(const std::string&) override {}
+};
+
+template <class T> T* widget(const QObject& dialog, const char* objectName) {
+    return dialog.findChild<T*>(QLatin1String(objectName));
+}
+
 void BM_OpenOnFactoryTab(benchmark::State& state) {
     bench::BenchApplication("code_chooser_bench");
     app::AppContext& ctx = context();
     for (auto _ : state) {
-        library::forms::CodeChooserDialog dialog(ctx);
+        QuietPrompts prompts;
+        library::forms::CodeChooserDialog dialog(ctx, prompts);
         dialog.show();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(dialog.factoryBrands->count());
+        benchmark::DoNotOptimize(widget<library::forms::BrandListView>(dialog, "ListBox1")->count());
     }
 }
 BENCHMARK(BM_OpenOnFactoryTab)->Unit(benchmark::kMillisecond);
 
 // The chooser shown on the factory tab, its messages caught.
 struct ShownChooser {
-    ShownChooser() : dialog(context()) {
-        dialog.showMessage = [](const QString&, const QString&) {};
+    ShownChooser() : dialog(context(), prompts) {
         dialog.show();
         QApplication::processEvents();
     }
-    int brandCount() const { return dialog.factoryBrands->count(); }
-    void selectBrand(int row) { dialog.factoryBrands->setCurrentRow(row); }
+    int brandCount() const { return brands->count(); }
+    void selectBrand(int row) { brands->setCurrentRow(row); }
+    QuietPrompts prompts;
     library::forms::CodeChooserDialog dialog;
+    library::forms::BrandListView* brands = widget<library::forms::BrandListView>(dialog, "ListBox1");
+    QLineEdit* brandFilter = widget<QLineEdit>(dialog, "Edit3");
 };
 
 void BM_DialogBrandKeystroke(benchmark::State& state) {
@@ -271,7 +296,7 @@ void BM_DialogBrandKeystroke(benchmark::State& state) {
     const char* texts[] = {"S", "SO", "SOK", "SO"};
     std::size_t i = 0;
     for (auto _ : state) {
-        c.dialog.factoryBrandFilter->setText(QString::fromLatin1(texts[i++ % 4]));
+        c.brandFilter->setText(QString::fromLatin1(texts[i++ % 4]));
         benchmark::DoNotOptimize(c.brandCount());
     }
 }
@@ -282,9 +307,9 @@ void BM_DialogBrandFilterCleared(benchmark::State& state) {
     ShownChooser c;
     for (auto _ : state) {
         state.PauseTiming();
-        c.dialog.factoryBrandFilter->setText(QStringLiteral("SOK"));
+        c.brandFilter->setText(QStringLiteral("SOK"));
         state.ResumeTiming();
-        c.dialog.factoryBrandFilter->clear();
+        c.brandFilter->clear();
         benchmark::DoNotOptimize(c.brandCount());
     }
 }
@@ -305,7 +330,7 @@ BENCHMARK(BM_DialogSelectBrand)->Unit(benchmark::kMillisecond);
 void BM_DialogDeviceFilter(benchmark::State& state) {
     bench::BenchApplication("code_chooser_bench");
     ShownChooser c;
-    QListWidgetItem* item = c.dialog.factoryDevices->item(3);
+    QListWidgetItem* item = widget<QListWidget>(c.dialog, "CheckListBox1")->item(3);
     bool on = false;
     for (auto _ : state) {
         on = !on;
@@ -320,9 +345,10 @@ void BM_DialogSwitchTab(benchmark::State& state) {
     bench::BenchApplication("code_chooser_bench");
     ShownChooser c;
     int tab = 1;
+    auto* tabs = widget<QTabWidget>(c.dialog, "PageControl1");
     for (auto _ : state) {
         tab = 1 - tab;
-        c.dialog.tabs->setCurrentIndex(tab);
+        tabs->setCurrentIndex(tab);
     }
 }
 BENCHMARK(BM_DialogSwitchTab)->Unit(benchmark::kMillisecond);

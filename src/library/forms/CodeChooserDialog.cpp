@@ -12,6 +12,7 @@
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
+#include "core/forms/UserPrompts.h"
 #include "library/forms/BrandListView.h"
 #include "library/forms/CodeSetGridView.h"
 #include "library/forms/KeyCodeSearchPanel.h"
@@ -28,8 +29,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,14 +37,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <array>
 #include <chrono>
@@ -163,8 +160,9 @@ void layoutTab(QWidget* page, const TabParts& p) {
 
 } // namespace
 
-CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
-    : QDialog(parent), ctx_(context),
+CodeChooserDialog::CodeChooserDialog(app::AppContext& context, core::forms::UserPrompts& prompts,
+                                     QWidget* parent)
+    : QDialog(parent), ctx_(context), prompts_(prompts),
       actions_(context.core().appFile(core::kMyDatabaseFileName), context.engine().ProtocolLib),
       decide_({model_, actions_, context.core(), context.web(), context.factoryDb(), context.keyNames(),
                context.engine().ProtocolLib}),
@@ -174,7 +172,6 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Remote Database"));
     buildLayout();
     connectInput();
-    setDefaultSeams();
     attachLists();
     tabs->setCurrentIndex(static_cast<int>(ChooserTab::Factory));
     reloadFactoryTab();
@@ -189,23 +186,9 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, QWidget* parent)
     updateLoginLabel();
 }
 
-void CodeChooserDialog::setDefaultSeams() {
-    showMessage = [this](const QString& message, const QString& caption) {
-        ir::core::forms::informationBox(this, core::forms::boxCaption(ctx_.core(), caption), message);
-    };
-    askQuestion = [this](const QString& message, const QString& caption) {
-        return ir::core::forms::questionBox(this, caption, message, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-    editRemoteInfo = [this](std::string& device, std::string& brand, std::string& model) {
-        return core::forms::editRemoteInfo(ctx_.core(), device, brand, model);
-    };
-    chooseFolder = [this] { return QFileDialog::getExistingDirectory(this); };
-    showLogin = [this] {
-        web::forms::WebLoginDialog login(ctx_.web(), ctx_.reporter(), this);
-        return login.exec() == QDialog::Accepted;
-    };
-    openAddress = [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); };
+bool CodeChooserDialog::logIn() {
+    web::forms::WebLoginDialog login(ctx_.web(), ctx_.reporter(), this);
+    return prompts_.runDialog(login);
 }
 
 // The switches of config.ini, and the tab models over the factory database, the shared lists and
@@ -668,7 +651,7 @@ QString CodeChooserDialog::text(int number) const {
 }
 
 void CodeChooserDialog::say(const QString& message, const QString& caption) {
-    if (showMessage) showMessage(message, caption);
+    prompts_.tell(toStdString(message), toStdString(caption), core::forms::MessageKind::Information);
 }
 
 void CodeChooserDialog::say(const ChooserMessage& message) {
@@ -676,7 +659,7 @@ void CodeChooserDialog::say(const ChooserMessage& message) {
 }
 
 bool CodeChooserDialog::ask(const QString& message) {
-    return askQuestion && askQuestion(message, text(core::msg::kInformationCaption));
+    return prompts_.askYesNo(toStdString(message), toStdString(text(core::msg::kInformationCaption)));
 }
 
 bool CodeChooserDialog::ask(const std::string& message) {
@@ -940,15 +923,17 @@ void CodeChooserDialog::done(int result) {
     QDialog::done(result);
 }
 
+void CodeChooserDialog::acceptWith(ChooserResult result) {
+    result_ = std::move(result);
+    done(QDialog::Accepted);
+}
+
 // A damaged user database refuses every store; offer a way out that loses nothing.
 void CodeChooserDialog::offerSetAside() {
     const QString name = QStringLiteral("MyDatabase.damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                          QStringLiteral(".dat");
-    if (!askQuestion || !askQuestion(toQString(core::GetLangMessage(
-                                         ctx_.core(), core::msg::kMyDatabaseDamaged, {toStdString(name)})),
-                                     text(core::msg::kInformationCaption)))
-        return;
+    if (!ask(core::GetLangMessage(ctx_.core(), core::msg::kMyDatabaseDamaged, {toStdString(name)}))) return;
     const auto aside = actions_.setAsideDamaged(std::chrono::system_clock::now());
     if (!aside) {
         say(toQString(std::string(core::kMyDatabaseDamagedText)), QStringLiteral("Error"));
@@ -1050,7 +1035,8 @@ void CodeChooserDialog::deleteFromMy() {
 bool CodeChooserDialog::editNames(RecordStep& record) {
     if (record.message) say(*record.message);
     if (record.damaged) offerSetAside();
-    return record.record >= 0 && editRemoteInfo && editRemoteInfo(record.device, record.brand, record.model);
+    return record.record >= 0 &&
+           core::forms::editRemoteInfo(ctx_.core(), record.device, record.brand, record.model, prompts_);
 }
 
 void CodeChooserDialog::copyToNew() {
@@ -1077,10 +1063,12 @@ void CodeChooserDialog::renameMy() {
 }
 
 void CodeChooserDialog::exportRecords(const std::vector<std::int32_t>& records) {
-    if (records.empty() || !chooseFolder) return;
-    const QString folder = chooseFolder();
-    if (folder.isEmpty()) return;
-    const ExportOutcome out = actions_.exportRecords(records, std::filesystem::path(toStdString(folder)));
+    if (records.empty()) return;
+    core::forms::FileRequest request;
+    request.folder = true;
+    const std::optional<std::filesystem::path> folder = prompts_.chooseFile(request);
+    if (!folder || folder->empty()) return;
+    const ExportOutcome out = actions_.exportRecords(records, *folder);
     if (const std::optional<ChooserMessage> refused = decide_.exportRefusal(out)) say(*refused);
 }
 
@@ -1159,7 +1147,7 @@ void CodeChooserDialog::loginClicked() {
         updateLoginLabel();
         return;
     }
-    if (showLogin && showLogin()) {
+    if (logIn()) {
         updateLoginLabel();
         if (ctx_.web().ShowTipsPage) emit tipsRequested();
     }
@@ -1168,7 +1156,7 @@ void CodeChooserDialog::loginClicked() {
 // The browser logs in through a one-time link; the password never goes into an address.
 void CodeChooserDialog::manageUploads() {
     request(requests_.manageAddress(), [this](const ChooserRequests::Reply& reply) {
-        if (reply.ok && openAddress) openAddress(toQString(reply.text));
+        if (reply.ok) prompts_.openAddress(reply.text);
         if (!reply.ok) say(decide_.replyText(reply));
         emit webActionFinished(reply.ok, reply.ok ? QString() : toQString(reply.text));
     });
@@ -1177,7 +1165,7 @@ void CodeChooserDialog::manageUploads() {
 void CodeChooserDialog::uploadMy() {
     const std::int32_t row = currentGridRow(ChooserTab::MyDatabase);
     if (decide_.myRecord(row) < 0) return;
-    if (!ctx_.web().UserInfo.Logged && showLogin && showLogin()) updateLoginLabel();
+    if (!ctx_.web().UserInfo.Logged && logIn()) updateLoginLabel();
     if (!ctx_.web().UserInfo.Logged) return;
     std::vector<std::uint8_t> deviceText;
     const RecordStep step = decide_.upload(row, deviceText);
@@ -1225,16 +1213,10 @@ void CodeChooserDialog::ownerEdit() {
 
 void CodeChooserDialog::setDeviceBridge(device::DeviceLinkBridge* bridge) {
     if (bridge == nullptr) {
-        searchContext = nullptr;
+        searchContext_ = nullptr;
         return;
     }
-    searchContext = [this, bridge] {
-        SearchPanelContext context = appSearchContext(ctx_, *bridge);
-        context.showMessage = [this](const std::string& message, const std::string& caption) {
-            say(toQString(message), toQString(caption));
-        };
-        return context;
-    };
+    searchContext_ = [this, bridge] { return appSearchContext(ctx_, *bridge, prompts_); };
 }
 
 void CodeChooserDialog::toggleSearchPanel() {
@@ -1266,11 +1248,11 @@ void CodeChooserDialog::toggleSearchPanel() {
 void CodeChooserDialog::dockSearch() {
     delete docked_;
     docked_ = nullptr;
-    if (!searchContext) return;
+    if (!searchContext_) return;
     QWidget* page = searchTabs->widget(static_cast<int>(dock_.kind()));
     switch (dock_.kind()) {
     case SearchKind::KeyCode: {
-        auto* keys = new KeyCodeSearchPanel(searchContext(), page);
+        auto* keys = new KeyCodeSearchPanel(searchContext_(), page);
         keys->setReferenceSource([this]() -> std::optional<SearchReference> {
             const bool factory = currentTab() == ChooserTab::Factory;
             const BrandListView* brands = factory ? factoryBrands : myBrands;
@@ -1282,10 +1264,10 @@ void CodeChooserDialog::dockSearch() {
         break;
     }
     case SearchKind::Transmit:
-        docked_ = new TransmitSearchPanel(searchContext(), page);
+        docked_ = new TransmitSearchPanel(searchContext_(), page);
         break;
     case SearchKind::Learn:
-        docked_ = new LearnSearchPanel(searchContext(), page);
+        docked_ = new LearnSearchPanel(searchContext_(), page);
         break;
     }
     page->layout()->addWidget(docked_);

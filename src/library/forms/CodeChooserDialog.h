@@ -36,6 +36,9 @@ class QWidget;
 namespace ir::app {
 class AppContext;
 }
+namespace ir::core::forms {
+class UserPrompts;
+}
 namespace ir::web {
 class NewsCheckThread;
 }
@@ -53,11 +56,16 @@ struct SearchPanelContext;
 class CodeChooserDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit CodeChooserDialog(app::AppContext& context, QWidget* parent = nullptr);
+    // Messages, questions, the folder of an export, the login and the names of a record go to
+    // prompts (the window's).
+    CodeChooserDialog(app::AppContext& context, core::forms::UserPrompts& prompts, QWidget* parent = nullptr);
     ~CodeChooserDialog() override;
 
     // Valid after the chooser closed with OK (Accepted).
     const ChooserResult& chosen() const { return result_; }
+    // Closes with OK as though this code had been taken: the answer tests give in the user's place
+    // where the chooser is only the way a code comes in.
+    void acceptWith(ChooserResult result);
     ChooserOptions& options() { return options_; }
     // Settings the settings dialog changed (the chooser's own or the main window's): the lists
     // follow them at once. The ignored characters are the factory database's; the shared lists
@@ -83,8 +91,9 @@ class CodeChooserDialog : public QDialog {
     // The device link the docked searches send and learn through (the run's data around it);
     // without one the panel opens empty.
     void setDeviceBridge(device::DeviceLinkBridge* bridge);
-    // What a docked search is made with; setDeviceBridge sets it.
-    std::function<SearchPanelContext()> searchContext;
+    // What a docked search is made with; setDeviceBridge sets it, tests give a rig of their own.
+    using SearchContextSource = std::function<SearchPanelContext()>;
+    void setSearchContext(SearchContextSource source) { searchContext_ = std::move(source); }
     CodeSearchPanel* dockedSearch() const { return docked_; }
     // The candidates last handed to the docked search.
     const SearchCandidates& searchCandidates() const { return candidates_; }
@@ -96,88 +105,9 @@ class CodeChooserDialog : public QDialog {
     // The chooser's own requests; tests wait on it.
     WebTaskRunner* webRunner() const { return runner_; }
 
-    // Seams for message boxes and sub-dialogs; the defaults show the real ones.
-    std::function<void(const QString& text, const QString& caption)> showMessage;
-    std::function<bool(const QString& text, const QString& caption)> askQuestion;
-    std::function<bool(std::string& device, std::string& brand, std::string& model)> editRemoteInfo;
-    std::function<QString()> chooseFolder;
-    std::function<bool()> showLogin;
-    std::function<void(const QString& address)> openAddress;
-
     // "&Ok" (the chooser closes whatever happens) or a double click (stays open when nothing
     // was taken).
     void takeCode(TakenBy how);
-
-    // Widgets by their role; each one's objectName is the one the language file knows.
-    QWidget* bottomPanel;
-    QLabel* loginLabel;
-    QLabel* manageUploadsLabel;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-    QPushButton* searchOptionsButton;
-    QTabWidget* tabs;
-    QTabWidget* searchTabs;
-    QPushButton* openSearchButton;
-    QWidget* myDatabasePage;
-    QWidget* factoryPage;
-    QWidget* ownerPage;
-    QWidget* publicPage;
-    QListWidget* factoryDevices;
-    QListWidget* myDevices;
-    QListWidget* publicDevices;
-    QListWidget* ownerDevices;
-    BrandListView* factoryBrands;
-    BrandListView* myBrands;
-    BrandListView* publicBrands;
-    QLineEdit* myBrandFilter;
-    QLineEdit* factoryModelFilter;
-    QLineEdit* factoryBrandFilter;
-    QLineEdit* myModelFilter;
-    QLineEdit* publicModelFilter;
-    QLineEdit* publicBrandFilter;
-    QLineEdit* ownerModelFilter;
-    CodeSetGridView* myGrid;
-    CodeSetGridView* factoryGrid;
-    CodeSetGridView* publicGrid;
-    CodeSetGridView* ownerGrid;
-    QPushButton* mySearchButton;
-    QPushButton* myResetButton;
-    QPushButton* factoryAddButton;
-    QPushButton* factoryResetButton;
-    QPushButton* factorySearchButton;
-    QPushButton* myDeleteButton;
-    QPushButton* publicSearchButton;
-    QPushButton* myUploadButton;
-    QPushButton* publicResetButton;
-    QPushButton* myRenameButton;
-    QPushButton* myCopyButton;
-    QPushButton* publicAddButton;
-    QToolButton* factoryUpdateButton;
-    QToolButton* ownerSearchButton;
-    QToolButton* ownerUpdateButton;
-    QToolButton* ownerResetButton;
-    QToolButton* publicUpdateButton;
-    QLabel* factoryCountLabel;
-    QLabel* factoryNewLabel;
-    QLabel* publicNewLabel;
-    QLabel* publicCountLabel;
-    QWidget* factoryNewPanel;
-    QWidget* ownerNewPanel;
-    QWidget* publicNewPanel;
-    QLabel* factoryNewIcon;
-    QMenu* myGridMenu;
-    QMenu* myBrandsMenu;
-    QMenu* ownerMenu;
-    QAction* addToMyDatabaseAction;
-    QAction* deleteMyAction;
-    QAction* uploadMyAction;
-    QAction* copyMyAction;
-    QAction* renameMyAction;
-    QAction* editMyAction;
-    QAction* exportRowsAction;
-    QAction* exportBrandsAction;
-    QAction* ownerDeleteAction;
-    QAction* ownerEditAction;
 
   signals:
     // For the forms others own: the tips page after a login, the uploaded-code editor, the code
@@ -212,7 +142,6 @@ class CodeChooserDialog : public QDialog {
     void connectOwnerTab();
     void connectActions();
     void connectInput();
-    void setDefaultSeams();
     void attachLists();
     // One list tab's inputs: brand and model filters, search and reset, brand and device lists.
     struct TabInputs {
@@ -283,8 +212,83 @@ class CodeChooserDialog : public QDialog {
     // Runs a request; reply is applied on the GUI thread unless the chooser closed meanwhile.
     void request(ChooserRequests::Work work, std::function<void(const ChooserRequests::Reply&)> reply);
     void reloadWebTabs();
+    bool logIn();
+
+    // Widgets by their role; each one's objectName is the one the language file knows (tests find
+    // them by it).
+    QWidget* bottomPanel;
+    QLabel* loginLabel;
+    QLabel* manageUploadsLabel;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    QPushButton* searchOptionsButton;
+    QTabWidget* tabs;
+    QTabWidget* searchTabs;
+    QPushButton* openSearchButton;
+    QWidget* myDatabasePage;
+    QWidget* factoryPage;
+    QWidget* ownerPage;
+    QWidget* publicPage;
+    QListWidget* factoryDevices;
+    QListWidget* myDevices;
+    QListWidget* publicDevices;
+    QListWidget* ownerDevices;
+    BrandListView* factoryBrands;
+    BrandListView* myBrands;
+    BrandListView* publicBrands;
+    QLineEdit* myBrandFilter;
+    QLineEdit* factoryModelFilter;
+    QLineEdit* factoryBrandFilter;
+    QLineEdit* myModelFilter;
+    QLineEdit* publicModelFilter;
+    QLineEdit* publicBrandFilter;
+    QLineEdit* ownerModelFilter;
+    CodeSetGridView* myGrid;
+    CodeSetGridView* factoryGrid;
+    CodeSetGridView* publicGrid;
+    CodeSetGridView* ownerGrid;
+    QPushButton* mySearchButton;
+    QPushButton* myResetButton;
+    QPushButton* factoryAddButton;
+    QPushButton* factoryResetButton;
+    QPushButton* factorySearchButton;
+    QPushButton* myDeleteButton;
+    QPushButton* publicSearchButton;
+    QPushButton* myUploadButton;
+    QPushButton* publicResetButton;
+    QPushButton* myRenameButton;
+    QPushButton* myCopyButton;
+    QPushButton* publicAddButton;
+    QToolButton* factoryUpdateButton;
+    QToolButton* ownerSearchButton;
+    QToolButton* ownerUpdateButton;
+    QToolButton* ownerResetButton;
+    QToolButton* publicUpdateButton;
+    QLabel* factoryCountLabel;
+    QLabel* factoryNewLabel;
+    QLabel* publicNewLabel;
+    QLabel* publicCountLabel;
+    QWidget* factoryNewPanel;
+    QWidget* ownerNewPanel;
+    QWidget* publicNewPanel;
+    QLabel* factoryNewIcon;
+    QMenu* myGridMenu;
+    QMenu* myBrandsMenu;
+    QMenu* ownerMenu;
+    QAction* addToMyDatabaseAction;
+    QAction* deleteMyAction;
+    QAction* uploadMyAction;
+    QAction* copyMyAction;
+    QAction* renameMyAction;
+    QAction* editMyAction;
+    QAction* exportRowsAction;
+    QAction* exportBrandsAction;
+    QAction* ownerDeleteAction;
+    QAction* ownerEditAction;
 
     app::AppContext& ctx_;
+    core::forms::UserPrompts& prompts_;
+    SearchContextSource searchContext_;
     ChooserModel model_;
     ChooserOptions& options_ = model_.options();
     std::string ignoreChars_; // the ignored characters the lists' search keys were built with

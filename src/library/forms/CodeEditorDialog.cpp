@@ -8,12 +8,13 @@
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 #include "core/forms/TypedLengthLimit.h"
+#include "core/forms/UserPrompts.h"
 #include "device/bridge/DeviceLinkBridge.h"
+#include "library/forms/ProtocolSelectorDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,10 +26,12 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace ir::library::forms {
 
 using core::forms::toQString;
+using core::forms::toStdString;
 
 namespace {
 constexpr int kGridColumns = 4 + CodeSetEditorModel::kCodeColumns;
@@ -40,10 +43,10 @@ constexpr int kNameTypedLimit = 20;
 
 CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library,
                                    engine::FormatDecoder& decoder, const core::MessageReporter& reporter,
-                                   device::DeviceLinkBridge* bridge, ProtocolChooser chooseProtocol,
+                                   core::forms::UserPrompts& prompts, device::DeviceLinkBridge* bridge,
                                    QWidget* parent)
     : QDialog(parent), core_(core), library_(library), decoder_(decoder), reporter_(reporter),
-      bridge_(bridge), chooseProtocol_(std::move(chooseProtocol)), model_(library) {
+      prompts_(prompts), bridge_(bridge), model_(library) {
     setObjectName(QStringLiteral("frmCodeEditor"));
     setWindowTitle(QStringLiteral("IR Code Editor"));
 
@@ -125,25 +128,6 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     main->addWidget(panel);
     main->addWidget(keyGrid, 1);
     main->addWidget(statusLine);
-
-    showMessage = [this](const QString& text, const QString& caption) {
-        ir::core::forms::warningBox(this, core::forms::boxCaption(core_, caption), text);
-    };
-    ask = [this](const QString& text, const QString& caption, QMessageBox::StandardButtons buttons) {
-        return ir::core::forms::questionBox(this, caption, text, buttons);
-    };
-    chooseSaveFile = [this] {
-        // The extension is part of the name before the dialog asks about replacing a file. Qt's
-        // own dialog adds it first; a native one may ask about the name as typed.
-        QFileDialog dialog(this);
-        dialog.setObjectName(QStringLiteral("SaveDialog1"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("URC File (*.txt)"));
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-        return dialog.selectedFiles().constFirst();
-    };
 
     connect(actMySave, &QAction::triggered, this, [this] { saveIntoDatabase(false); });
     connect(actvMySaveAs, &QAction::triggered, this, [this] { saveIntoDatabase(true); });
@@ -256,6 +240,14 @@ void CodeEditorDialog::showCodeColumns() {
         keyGrid->setColumnHidden(kFirstCodeGridColumn + c, c >= shown);
 }
 
+void CodeEditorDialog::say(const QString& text, const QString& caption) {
+    prompts_.tell(toStdString(text), toStdString(caption), core::forms::MessageKind::Warning);
+}
+
+bool CodeEditorDialog::askYesNo(const std::string& text) {
+    return prompts_.askYesNo(text, core::GetLangMessage(core_, core::msg::kInformationCaption));
+}
+
 void CodeEditorDialog::cellChanged(int row, int column) {
     if (filling_ || column < 1) return;
     const QString text = keyGrid->item(row, column)->text();
@@ -264,7 +256,7 @@ void CodeEditorDialog::cellChanged(int row, int column) {
         if (refusal->text != 0) {
             QString message = toQString(core::GetLangMessage(core_, refusal->text, {refusal->arg}));
             if (!refusal->detail.empty()) message += QLatin1Char(' ') + toQString(refusal->detail);
-            showMessage(message, QStringLiteral("Error"));
+            say(message, QStringLiteral("Error"));
         }
     }
     if (column == 3) showCodeColumns();
@@ -273,11 +265,13 @@ void CodeEditorDialog::cellChanged(int row, int column) {
 
 void CodeEditorDialog::pickProtocol() {
     const int row = keyGrid->currentRow();
-    if (row < 0 || !chooseProtocol_) return;
+    if (row < 0) return;
     const CodeSetEditorModel::RowCode code = model_.rowCode(static_cast<std::size_t>(row));
-    const auto chosen = chooseProtocol_(this, code.libIndex, code.values);
-    if (!chosen) return;
-    model_.chooseProtocol(static_cast<std::size_t>(row), *chosen);
+    // Opened on the row's protocol and values, when it has one.
+    ProtocolSelectorDialog selector(library_, &core_, this);
+    if (code.libIndex >= 0) selector.openOn(code.libIndex, code.values);
+    if (!prompts_.runDialog(selector) || selector.selectedProtocol() < 0) return;
+    model_.chooseProtocol(static_cast<std::size_t>(row), selector.selectedProtocol());
     fillRow(row);
     showCodeColumns();
     updateActions();
@@ -327,7 +321,7 @@ CodeEditorDialog::collect(std::vector<std::optional<core::UserCodeKey>>* carried
     if (const auto refusal = model_.collectKeys(keys, carried)) {
         QString text = toQString(core::GetLangMessage(core_, refusal->text));
         if (!refusal->detail.empty()) text += QLatin1Char(' ') + toQString(refusal->detail);
-        showMessage(text, toQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
+        say(text, toQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
         return std::nullopt;
     }
     return keys;
@@ -338,23 +332,20 @@ bool CodeEditorDialog::saveIntoDatabase(bool addNew) {
     const auto keys = collect(&carried);
     if (!keys) return false;
     if (const auto refusal = core::CheckMyDatabaseNames(model_.device, model_.brand, model_.model)) {
-        showMessage(
-            toQString(core::GetLangMessage(core_, refusal->text, {std::to_string(refusal->capacity)})),
+        say(toQString(core::GetLangMessage(core_, refusal->text, {std::to_string(refusal->capacity)})),
             toQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
         return false;
     }
     core::UserDatabase db(core_.appFile(core::kMyDatabaseFileName), library_, reporter_);
     core::UserCodeSets items;
     if (db.LoadMyDatabase(items) != core::MyDatabaseResult::Ok) {
-        showMessage(toQString(core::GetLangMessage(core_, core::msg::kMyDatabaseUnreadable)),
-                    toQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
+        say(toQString(core::GetLangMessage(core_, core::msg::kMyDatabaseUnreadable)),
+            toQString(core::GetLangMessage(core_, core::msg::kNoticeCaption)));
         return false;
     }
     const auto target = model_.saveTarget(addNew, items);
-    if (target.askReplace && ask(toQString(core::GetLangMessage(core_, core::msg::kReplaceInMyDatabase,
-                                                                {model_.brand + " " + model_.model})),
-                                 toQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
-                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (target.askReplace && !askYesNo(core::GetLangMessage(core_, core::msg::kReplaceInMyDatabase,
+                                                            {model_.brand + " " + model_.model})))
         return false;
     std::vector<core::UserCodeKey> records;
     for (std::size_t k = 0; k < keys->size(); ++k)
@@ -372,20 +363,23 @@ bool CodeEditorDialog::saveIntoDatabase(bool addNew) {
 bool CodeEditorDialog::saveToFile() {
     const auto keys = collect();
     if (!keys) return false;
-    QString file = chooseSaveFile();
-    if (file.isEmpty()) return false;
+    core::forms::FileRequest request;
+    request.save = true;
+    request.filter = QStringLiteral("URC File (*.txt)");
+    request.defaultSuffix = QStringLiteral("txt");
+    const std::optional<std::filesystem::path> chosen = prompts_.chooseFile(request);
+    if (!chosen || chosen->empty()) return false;
+    QString file = toQString(chosen->string());
     if (!file.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
         // The dialog asked about the name without the extension, not about this one.
         file += QStringLiteral(".txt");
         if (QFileInfo::exists(file) &&
-            ask(toQString(core::GetLangMessage(core_, core::msg::kFileExists, {file.toStdString()})),
-                toQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
-                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            !askYesNo(core::GetLangMessage(core_, core::msg::kFileExists, {file.toStdString()})))
             return false;
     }
     if (!core::SaveDeviceFile(*keys, file.toStdString(), model_.device, model_.brand, model_.model,
                               library_)) {
-        showMessage(file, QStringLiteral("Error"));
+        say(file, QStringLiteral("Error"));
         return false;
     }
     return true;
@@ -396,7 +390,7 @@ void CodeEditorDialog::updateActions() {
     actvMySaveAs->setEnabled(model_.canAdd());
     actvSaveRawFile->setEnabled(model_.canExport());
     actMoveDel->setEnabled(keyGrid->rowCount() > 0);
-    actProtocol->setEnabled(keyGrid->rowCount() > 0 && static_cast<bool>(chooseProtocol_));
+    actProtocol->setEnabled(keyGrid->rowCount() > 0);
     const bool connected = bridge_ != nullptr && bridge_->link().Connected();
     actSetLearning->setEnabled(actSetLearning->isChecked() || (connected && keyGrid->rowCount() > 0));
 }
@@ -408,12 +402,11 @@ void CodeEditorDialog::updateCaption() {
 bool CodeEditorDialog::confirmClose() {
     syncEdits();
     if (!model_.closeNeedsQuestion()) return true;
-    const auto answer =
-        ask(toQString(core::GetLangMessage(core_, core::msg::kUnsavedCodeSet, {model_.codeLabel()})),
-            toQString(core::GetLangMessage(core_, core::msg::kInformationCaption)),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::No) return true;
-    if (answer == QMessageBox::Yes) return saveIntoDatabase(false) && !model_.modified();
+    const core::forms::PromptAnswer answer =
+        prompts_.askYesNoCancel(core::GetLangMessage(core_, core::msg::kUnsavedCodeSet, {model_.codeLabel()}),
+                                core::GetLangMessage(core_, core::msg::kInformationCaption));
+    if (answer == core::forms::PromptAnswer::No) return true;
+    if (answer == core::forms::PromptAnswer::Yes) return saveIntoDatabase(false) && !model_.modified();
     return false;
 }
 

@@ -12,7 +12,6 @@
 #include "library/models/CodeSetEditorModel.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,21 +26,20 @@ class QToolBar;
 namespace ir::engine {
 class FormatDecoder;
 }
+namespace ir::core::forms {
+class UserPrompts;
+}
 
 namespace ir::library::forms {
 
 class CodeEditorDialog : public QDialog {
     Q_OBJECT
   public:
-    // Opens the protocol selector on the row's protocol (library index, -1 none) and parameter
-    // values; the chosen protocol's library index, or nothing on Cancel.
-    using ProtocolChooser = std::function<std::optional<std::int32_t>(QWidget* parent, std::int32_t current,
-                                                                      const engine::Int32List& values)>;
-
-    // bridge may be null (no learning).
+    // bridge may be null (no learning). Messages, questions, the file to write and the protocol
+    // selector go to prompts.
     CodeEditorDialog(const core::CoreState& core, engine::ProtocolList& library,
                      engine::FormatDecoder& decoder, const core::MessageReporter& reporter,
-                     device::DeviceLinkBridge* bridge, ProtocolChooser chooseProtocol,
+                     core::forms::UserPrompts& prompts, device::DeviceLinkBridge* bridge,
                      QWidget* parent = nullptr);
     ~CodeEditorDialog() override;
 
@@ -53,28 +51,6 @@ class CodeEditorDialog : public QDialog {
     void load(const core::UserCodeSet& item, std::int32_t recordIndex);
 
     CodeSetEditorModel& model() { return model_; }
-
-    QComboBox* deviceCombo;
-    QLineEdit* brandEdit;
-    QLineEdit* modelEdit;
-    QTableWidget* keyGrid;
-    QToolBar* toolBar;
-    QStatusBar* statusLine;
-    QAction* actMySave;
-    QAction* actvMySaveAs;
-    QAction* actvSaveRawFile;
-    QAction* actNewRow;
-    QAction* actMoveDel;
-    QAction* actSetLearning;
-    QAction* actProtocol;
-
-    // Replaceable in tests: message boxes, the save-file dialog (by default one that adds ".txt"
-    // before it asks about replacing a file).
-    std::function<void(const QString& text, const QString& caption)> showMessage;
-    std::function<QMessageBox::StandardButton(const QString& text, const QString& caption,
-                                              QMessageBox::StandardButtons buttons)>
-        ask;
-    std::function<QString()> chooseSaveFile;
 
     bool saveIntoDatabase(bool addNew);
     bool saveToFile();
@@ -88,6 +64,8 @@ class CodeEditorDialog : public QDialog {
     bool event(QEvent* event) override;
 
   private:
+    void say(const QString& text, const QString& caption);
+    bool askYesNo(const std::string& text);
     void fillGrid();
     void fillRow(int row);
     void showCodeColumns();
@@ -107,12 +85,27 @@ class CodeEditorDialog : public QDialog {
     engine::ProtocolList& library_;
     engine::FormatDecoder& decoder_;
     const core::MessageReporter& reporter_;
+    core::forms::UserPrompts& prompts_;
     device::DeviceLinkBridge* bridge_;
-    ProtocolChooser chooseProtocol_;
     CodeSetEditorModel model_;
     std::unique_ptr<device::LearningSwitch> learning_; // none without a bridge
     bool filling_ = false;
     bool closing_ = false;
+
+    // Widgets; each objectName is the one the language file knows (tests find them by it).
+    QComboBox* deviceCombo;
+    QLineEdit* brandEdit;
+    QLineEdit* modelEdit;
+    QTableWidget* keyGrid;
+    QToolBar* toolBar;
+    QStatusBar* statusLine;
+    QAction* actMySave;
+    QAction* actvMySaveAs;
+    QAction* actvSaveRawFile;
+    QAction* actNewRow;
+    QAction* actMoveDel;
+    QAction* actSetLearning;
+    QAction* actProtocol;
 };
 
 } // namespace ir::library::forms

@@ -1,12 +1,11 @@
 #include "library/forms/CodeSearchPanel.h"
 
 #include "core/LanguageTexts.h"
-#include "core/forms/MessageBoxes.h"
+#include "core/forms/UserPrompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -101,11 +100,7 @@ void CodeSearchPanel::showSelection() {
 }
 
 void CodeSearchPanel::message(const std::string& text, const std::string& caption) {
-    if (context_.showMessage) {
-        context_.showMessage(text, caption);
-        return;
-    }
-    ir::core::forms::informationBox(this, QString::fromStdString(caption), QString::fromStdString(text));
+    context_.prompts.tell(text, caption, core::forms::MessageKind::Information);
 }
 
 std::string CodeSearchPanel::text(std::int32_t n) const {

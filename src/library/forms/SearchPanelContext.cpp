@@ -5,7 +5,8 @@
 
 namespace ir::library::forms {
 
-SearchPanelContext appSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge) {
+SearchPanelContext appSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge,
+                                    core::forms::UserPrompts& prompts) {
     return SearchPanelContext{SearchData{context.engine().ProtocolLib, context.factoryDb(),
                                          context.keyNames(),
                                          context.core().appFile(core::kMyDatabaseFileName)},
@@ -14,7 +15,7 @@ SearchPanelContext appSearchContext(app::AppContext& context, device::DeviceLink
                               context.reporter(),
                               context.engine().IRDecoder,
                               [&context] { return context.project().CurrCodeInfo.DeviceType; },
-                              {}};
+                              prompts};
 }
 
 } // namespace ir::library::forms

@@ -1,7 +1,7 @@
 #pragma once
 // What a search panel is given when the code chooser makes it: the data the search reads, the
-// device link's bridge, the core state (texts, program folder, device type), the message reporter
-// and the shared decoder.
+// device link's bridge, the core state (texts, program folder, device type), the message reporter,
+// the shared decoder and the prompts its messages go to.
 
 #include "core/CoreState.h"
 #include "core/MessageReporter.h"
@@ -16,6 +16,9 @@
 namespace ir::app {
 class AppContext;
 }
+namespace ir::core::forms {
+class UserPrompts;
+}
 
 namespace ir::library::forms {
 
@@ -28,11 +31,12 @@ struct SearchPanelContext {
     // The device type of the model loaded now (0 = the USB programmer family); read at each use,
     // since a docked search outlives a model change. Empty: 0.
     std::function<std::uint8_t()> deviceType;
-    // Where message boxes go; a box with an "Info"-style caption when empty.
-    std::function<void(const std::string& text, const std::string& caption)> showMessage;
+    // Where messages go: the chooser's prompts.
+    core::forms::UserPrompts& prompts;
 };
 
-// The run's context with this bridge.
-SearchPanelContext appSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge);
+// The run's context with this bridge and these prompts.
+SearchPanelContext appSearchContext(app::AppContext& context, device::DeviceLinkBridge& bridge,
+                                    core::forms::UserPrompts& prompts);
 
 } // namespace ir::library::forms

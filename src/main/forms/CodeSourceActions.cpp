@@ -12,7 +12,6 @@
 #include "library/forms/CodeChooserDialog.h"
 #include "library/forms/CodeEditorDialog.h"
 #include "library/forms/KeyCareDialog.h"
-#include "library/forms/ProtocolSelectorDialog.h"
 #include "library/forms/TextEditorDialog.h"
 #include "library/forms/TipsPageWindow.h"
 #include "library/models/UserDatabaseActions.h"
@@ -52,7 +51,7 @@ library::WebTaskRunner* CodeSourceActions::uploadRunner() const {
 
 void CodeSourceActions::startUp() {
     if (chooser_ != nullptr) return;
-    chooser_ = new library::forms::CodeChooserDialog(context_, window_);
+    chooser_ = new library::forms::CodeChooserDialog(context_, prompts_, window_);
     connect(chooser_, &library::forms::CodeChooserDialog::tipsRequested, this, &CodeSourceActions::showTips);
     connect(chooser_, &library::forms::CodeChooserDialog::editUploadRequested, this,
             &CodeSourceActions::editUpload);
@@ -73,10 +72,6 @@ CodeSourceActions::chooseCodes(const std::optional<std::string>& pageName) {
     chooser_->updateLoginLabel();
     // A docked learning or transmitting search talks to the programmer through the bridge.
     chooser_->setDeviceBridge(&devices_.bridge());
-    if (runChooser) {
-        emit formOpened(chooser_->objectName());
-        return runChooser(*chooser_);
-    }
     if (!run(*chooser_)) return std::nullopt;
     return chooser_->chosen();
 }
@@ -170,14 +165,9 @@ void CodeSourceActions::editMyCode(qint32 record) {
         return;
     }
     const core::UserCodeSet& item = items[static_cast<std::size_t>(record)];
-    library::forms::CodeEditorDialog editor(
-        context_.core(), context_.engine().ProtocolLib, context_.engine().IRDecoder, context_.reporter(),
-        &devices_.bridge(),
-        [this](QWidget* parent, std::int32_t current, const engine::Int32List& values) {
-            return library::forms::ProtocolSelectorDialog::chooseProtocol(
-                parent, context_.engine().ProtocolLib, &context_.core(), current, values);
-        },
-        chooser_);
+    library::forms::CodeEditorDialog editor(context_.core(), context_.engine().ProtocolLib,
+                                            context_.engine().IRDecoder, context_.reporter(), prompts_,
+                                            &devices_.bridge(), chooser_);
     editor.load(item, record);
     run(editor);
     myDatabaseChanged();

@@ -13,7 +13,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,9 +70,6 @@ class CodeSourceActions : public QObject, public controllers::CodeSourceDialogs 
     void editMyCode(qint32 record);
     // "Similar key names management": the key-name dialog of the loaded model.
     void editKeyNames();
-
-    // Tests answer the chooser in place of the user (its result is read from its widgets).
-    std::function<std::optional<library::ChooserResult>(library::forms::CodeChooserDialog&)> runChooser;
 
     // The dialogs the chained code sources ask for.
     std::optional<library::ChooserResult> chooseCodes(const std::optional<std::string>& pageName) override;

@@ -1,8 +1,9 @@
 #pragma once
 // An application context and a program folder of its own per test (the staged language files, a
 // small factory database set straight into the context, a user database of two records) and the
-// chooser over it, with its message boxes and questions caught.
+// chooser over it, its prompts answered by a fake.
 
+#include "FakePrompts.h"
 #include "app/AppContext.h"
 #include "core/UserDatabaseFile.h"
 #include "library/forms/CodeChooserDialog.h"
@@ -30,6 +31,7 @@ class ChooserFixture : public ::testing::Test {
         dir = tmpl;
         context_ = std::make_unique<app::AppContext>();
         prepareFolder(dir / "app");
+        answerQuestions(true);
     }
     void TearDown() override {
         chooser.reset();
@@ -69,16 +71,19 @@ class ChooserFixture : public ::testing::Test {
     }
 
     forms::CodeChooserDialog& open() {
-        chooser = std::make_unique<forms::CodeChooserDialog>(context());
-        chooser->showMessage = [this](const QString& text, const QString& caption) {
-            messages.push_back(caption + ": " + text);
-        };
-        chooser->askQuestion = [this](const QString& text, const QString&) {
-            questions.push_back(text);
-            return answer;
-        };
-        chooser->openAddress = [this](const QString& a) { opened.push_back(a); };
+        chooser = std::make_unique<forms::CodeChooserDialog>(context(), prompts);
         return *chooser;
+    }
+    // "caption: text" of every message the chooser showed.
+    std::vector<QString> messages() const {
+        std::vector<QString> out;
+        for (const std::string& m : prompts.captioned())
+            out.push_back(QString::fromStdString(m));
+        return out;
+    }
+    // Every later question is answered so.
+    void answerQuestions(bool yes) {
+        prompts.standingAnswer = yes ? core::forms::PromptAnswer::Yes : core::forms::PromptAnswer::No;
     }
 
     static bool processEventsUntil(const std::function<bool()>& done) {
@@ -93,11 +98,9 @@ class ChooserFixture : public ::testing::Test {
 
     std::filesystem::path dir;
     std::unique_ptr<app::AppContext> context_;
+    // Questions are answered Yes unless a test says otherwise.
+    fakes::FakePrompts prompts;
     std::unique_ptr<forms::CodeChooserDialog> chooser;
-    std::vector<QString> messages;
-    std::vector<QString> questions;
-    std::vector<QString> opened;
-    bool answer = true;
 };
 
 } // namespace ir::library::test

@@ -95,9 +95,7 @@ forms::SearchPanelContext SearchRig::context() {
         reporter,
         decoder,
         [this] { return deviceType; },
-        [this](const std::string& text, const std::string& caption) {
-            messages.emplace_back(text, caption);
-        }};
+        prompts};
 }
 
 SearchCandidates SearchRig::candidates() const {

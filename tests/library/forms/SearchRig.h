@@ -3,6 +3,7 @@
 // a hand-made factory database, and the simulated programmer behind the device manager and its
 // bridge.
 
+#include "FakePrompts.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "core/KeyNameStore.h"
@@ -46,7 +47,7 @@ class SearchRig {
     core::KeyNameStore names;
     std::int32_t necIndex = -1;
     std::uint8_t deviceType = 0; // of the model loaded now, as the searches read it
-    std::vector<std::pair<std::string, std::string>> messages; // text, caption
+    fakes::FakePrompts prompts;  // the panels' messages
 
     device::SteadyLinkClock clock{0.25};
     device::testing::SimProcess sim;

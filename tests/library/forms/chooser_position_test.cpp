@@ -2,6 +2,7 @@
 // its size became in between.
 
 #include "ChooserFixture.h"
+#include "ChooserWidgets.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ TEST_F(ChooserPositionTest, EachOpeningFindsTheChooserWhereItWasLeft) {
     owner.setGeometry(100, 100, 1000, 700);
     owner.show();
     forms::CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.setParent(&owner, c.windowFlags());
     c.show();
     QApplication::processEvents();

@@ -4,6 +4,7 @@
 // search gives the link's handlers back every time the chooser closes.
 
 #include "ChooserFixture.h"
+#include "ChooserWidgets.h"
 #include "SearchRig.h"
 #include "library/forms/BrandListView.h"
 #include "library/forms/KeyCodeSearchPanel.h"
@@ -53,12 +54,13 @@ class ChooserSearchDockTest : public ChooserFixture {
 
     CodeChooserDialog& openShown() {
         CodeChooserDialog& c = open();
-        c.searchContext = [this] { return rig.context(); };
+        const ChooserWidgets w(c);
+        c.setSearchContext([this] { return rig.context(); });
         c.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&c));
         return c;
     }
-    QTabBar* tabBar() const { return chooser->tabs->findChild<QTabBar*>(); }
+    QTabBar* tabBar() const { return ChooserWidgets(*chooser).tabs->findChild<QTabBar*>(); }
     void clickTab(int tab) const {
         QTest::mouseClick(tabBar(), Qt::LeftButton, {}, tabBar()->tabRect(tab).center());
     }
@@ -66,10 +68,11 @@ class ChooserSearchDockTest : public ChooserFixture {
     // Every model the factory grid lists, brand by brand.
     std::set<std::string> factoryModels() const {
         std::set<std::string> models;
-        for (int b = 0; b < chooser->factoryBrands->count(); ++b) {
-            chooser->factoryBrands->setCurrentRow(b);
-            for (int r = 0; r < chooser->factoryGrid->rowCount(); ++r)
-                models.insert(chooser->factoryGrid->text(r, kFactoryModel).toStdString());
+        const ChooserWidgets w(*chooser);
+        for (int b = 0; b < w.factoryBrands->count(); ++b) {
+            w.factoryBrands->setCurrentRow(b);
+            for (int r = 0; r < w.factoryGrid->rowCount(); ++r)
+                models.insert(w.factoryGrid->text(r, kFactoryModel).toStdString());
         }
         return models;
     }
@@ -83,62 +86,63 @@ class ChooserSearchDockTest : public ChooserFixture {
 
 TEST_F(ChooserSearchDockTest, ADockedSearchHoldsTheTabAndItsResultNarrowsTheFactoryGrid) {
     CodeChooserDialog& c = openShown();
-    ASSERT_EQ(c.tabs->currentIndex(), 1);
-    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+    const ChooserWidgets w(c);
+    ASSERT_EQ(w.tabs->currentIndex(), 1);
+    QTest::mouseClick(w.openSearchButton, Qt::LeftButton);
     auto* keys = qobject_cast<forms::KeyCodeSearchPanel*>(c.dockedSearch());
     ASSERT_NE(keys, nullptr);
-    EXPECT_TRUE(c.searchTabs->isVisible());
-    EXPECT_EQ(c.openSearchButton->text(), "Close Code Search");
+    EXPECT_TRUE(w.searchTabs->isVisible());
+    EXPECT_EQ(w.openSearchButton->text(), "Close Code Search");
     EXPECT_EQ(c.searchCandidates().size(), 10u);
     EXPECT_EQ(keys->resultList()->count(), 10);
 
     // The owner and shared tabs refuse the mouse, the arrow keys and Ctrl+Tab alike.
     for (int tab : {2, 3}) {
         clickTab(tab);
-        EXPECT_EQ(c.tabs->currentIndex(), 1) << tab;
+        EXPECT_EQ(w.tabs->currentIndex(), 1) << tab;
     }
     tabBar()->setFocus();
     QTest::keyClick(tabBar(), Qt::Key_Right);
-    EXPECT_EQ(c.tabs->currentIndex(), 1);
-    QTest::keyClick(c.tabs, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(c.tabs->currentIndex(), 0) << "past the refused tabs to My Database";
+    EXPECT_EQ(w.tabs->currentIndex(), 1);
+    QTest::keyClick(w.tabs, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.tabs->currentIndex(), 0) << "past the refused tabs to My Database";
     EXPECT_EQ(keys->model().source(), SearchSource::UserDatabase);
     EXPECT_EQ(c.searchCandidates().size(), 2u) << "the two user records";
     // On My Database the result narrows the user's records by record number.
-    c.myModelFilter->setText("K");
+    w.myModelFilter->setText("K");
     c.applySearchScope({1});
-    EXPECT_TRUE(c.myModelFilter->text().isEmpty());
-    ASSERT_EQ(c.myBrands->count(), 1);
-    EXPECT_EQ(c.myBrands->text(0), "LG");
-    ASSERT_EQ(c.myGrid->rowCount(), 1);
-    EXPECT_EQ(c.myGrid->text(0, kMyModel), "D1");
-    EXPECT_EQ(c.myGrid->toolTip(), "Filtered by the code search");
+    EXPECT_TRUE(w.myModelFilter->text().isEmpty());
+    ASSERT_EQ(w.myBrands->count(), 1);
+    EXPECT_EQ(w.myBrands->text(0), "LG");
+    ASSERT_EQ(w.myGrid->rowCount(), 1);
+    EXPECT_EQ(w.myGrid->text(0, kMyModel), "D1");
+    EXPECT_EQ(w.myGrid->toolTip(), "Filtered by the code search");
     QTest::keyClick(tabBar(), Qt::Key_Right);
-    EXPECT_EQ(c.tabs->currentIndex(), 1);
+    EXPECT_EQ(w.tabs->currentIndex(), 1);
     EXPECT_EQ(keys->model().source(), SearchSource::Factory);
-    EXPECT_TRUE(c.myGrid->toolTip().isEmpty()) << "the tab change dropped it";
-    EXPECT_EQ(c.myBrands->count(), 2);
-    c.tabs->setCurrentIndex(3);
-    EXPECT_EQ(c.tabs->currentIndex(), 1) << "sent back to the factory tab";
+    EXPECT_TRUE(w.myGrid->toolTip().isEmpty()) << "the tab change dropped it";
+    EXPECT_EQ(w.myBrands->count(), 2);
+    w.tabs->setCurrentIndex(3);
+    EXPECT_EQ(w.tabs->currentIndex(), 1) << "sent back to the factory tab";
 
     // S403's OK key is shared by the odd code sets: the result leaves only them in the grid.
-    c.factoryBrands->setCurrentRow(c.factoryBrands->rowOf("Sony"));
-    c.factoryGrid->setCurrentCell(3, kFactoryModel);
-    ASSERT_EQ(c.factoryGrid->text(3, kFactoryModel), "S403");
+    w.factoryBrands->setCurrentRow(w.factoryBrands->rowOf("Sony"));
+    w.factoryGrid->setCurrentCell(3, kFactoryModel);
+    ASSERT_EQ(w.factoryGrid->text(3, kFactoryModel), "S403");
     keys->assignCode();
     keys->model().picture().setActive(1);
     keys->markClicked(true);
     ASSERT_EQ(keys->resultList()->count(), 5);
-    c.factoryModelFilter->setText("S40");
+    w.factoryModelFilter->setText("S40");
     keys->applyScope();
-    EXPECT_TRUE(c.factoryModelFilter->text().isEmpty());
+    EXPECT_TRUE(w.factoryModelFilter->text().isEmpty());
     EXPECT_EQ(factoryModels(), (std::set<std::string>{"S401", "S403", "A405", "A407", "A409"}));
-    EXPECT_EQ(c.factoryGrid->toolTip(), "Filtered by the code search");
+    EXPECT_EQ(w.factoryGrid->toolTip(), "Filtered by the code search");
 
     // Any tab change drops it.
     clickTab(0);
     clickTab(1);
-    EXPECT_TRUE(c.factoryGrid->toolTip().isEmpty());
+    EXPECT_TRUE(w.factoryGrid->toolTip().isEmpty());
     EXPECT_EQ(factoryModels().size(), 10u);
 
     // An empty result: the filter is on with no codes, and the tab lists nothing.
@@ -147,27 +151,28 @@ TEST_F(ChooserSearchDockTest, ADockedSearchHoldsTheTabAndItsResultNarrowsTheFact
     keys->markClicked(true);
     ASSERT_EQ(keys->resultList()->count(), 1);
     c.applySearchScope({});
-    EXPECT_EQ(c.factoryBrands->count(), 0);
-    EXPECT_EQ(c.factoryGrid->rowCount(), 0);
-    QTest::mouseClick(c.factoryResetButton, Qt::LeftButton); // Reset
+    EXPECT_EQ(w.factoryBrands->count(), 0);
+    EXPECT_EQ(w.factoryGrid->rowCount(), 0);
+    QTest::mouseClick(w.factoryResetButton, Qt::LeftButton); // Reset
     EXPECT_EQ(factoryModels().size(), 10u);
 
     // Closed: the tabs are free again and nothing is docked.
-    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+    QTest::mouseClick(w.openSearchButton, Qt::LeftButton);
     EXPECT_EQ(c.dockedSearch(), nullptr);
-    EXPECT_FALSE(c.searchTabs->isVisible());
-    EXPECT_EQ(c.openSearchButton->text(), "Open Code Search");
+    EXPECT_FALSE(w.searchTabs->isVisible());
+    EXPECT_EQ(w.openSearchButton->text(), "Open Code Search");
     c.applySearchScope({0});
     EXPECT_EQ(factoryModels().size(), 10u) << "no search docked: nothing changes";
     clickTab(2);
-    EXPECT_EQ(c.tabs->currentIndex(), 2);
-    EXPECT_FALSE(c.openSearchButton->isEnabled());
+    EXPECT_EQ(w.tabs->currentIndex(), 2);
+    EXPECT_FALSE(w.openSearchButton->isEnabled());
 }
 
 TEST_F(ChooserSearchDockTest, ClosingTheChooserStopsATransmittingRun) {
     CodeChooserDialog& c = openShown();
-    c.searchTabs->setCurrentIndex(1);
-    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+    const ChooserWidgets w(c);
+    w.searchTabs->setCurrentIndex(1);
+    QTest::mouseClick(w.openSearchButton, Qt::LeftButton);
     auto* rush = qobject_cast<forms::TransmitSearchPanel*>(c.dockedSearch());
     ASSERT_NE(rush, nullptr);
     ASSERT_EQ(rush->resultList()->count(), 10);
@@ -181,7 +186,7 @@ TEST_F(ChooserSearchDockTest, ClosingTheChooserStopsATransmittingRun) {
     settle();
     EXPECT_EQ(rig.packetCount(), before + 1);
     // Another search chosen while docked replaces the panel.
-    c.searchTabs->setCurrentIndex(2);
+    w.searchTabs->setCurrentIndex(2);
     EXPECT_NE(qobject_cast<forms::LearnSearchPanel*>(c.dockedSearch()), nullptr);
 }
 
@@ -190,9 +195,10 @@ TEST_F(ChooserSearchDockTest, TheLinksHandlersAreFreeAfterEachClosing) {
     int mainHeard = 0;
     device::ConnectionNoticeHold mainNotices = rig.bridge->holdConnectionNotices([&](bool) { ++mainHeard; });
     CodeChooserDialog& c = open();
-    c.searchContext = [this] { return rig.context(); };
-    c.searchTabs->setCurrentIndex(2);
-    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+    const ChooserWidgets w(c);
+    c.setSearchContext([this] { return rig.context(); });
+    w.searchTabs->setCurrentIndex(2);
+    QTest::mouseClick(w.openSearchButton, Qt::LeftButton);
     auto* learn = qobject_cast<forms::LearnSearchPanel*>(c.dockedSearch());
     ASSERT_NE(learn, nullptr);
     for (int showing = 0; showing < 2; ++showing) {
@@ -224,8 +230,9 @@ TEST_F(ChooserSearchDockTest, TheLinksHandlersAreFreeAfterEachClosing) {
 // the confirmed key, the narrowed list and the selected line.
 TEST_F(ChooserSearchDockTest, ReopeningTheChooserKeepsTheTransmittingSearchsProgress) {
     CodeChooserDialog& c = openShown();
-    c.searchTabs->setCurrentIndex(1);
-    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+    const ChooserWidgets w(c);
+    w.searchTabs->setCurrentIndex(1);
+    QTest::mouseClick(w.openSearchButton, Qt::LeftButton);
     auto* rush = qobject_cast<forms::TransmitSearchPanel*>(c.dockedSearch());
     ASSERT_NE(rush, nullptr);
     ASSERT_EQ(rush->resultList()->count(), 10);
@@ -257,9 +264,10 @@ TEST_F(ChooserSearchDockTest, ReopeningTheChooserKeepsTheTransmittingSearchsProg
 // types give it new candidates.
 TEST_F(ChooserSearchDockTest, OpeningForTheSamePageKeepsTheTransmittingSearchsProgress) {
     CodeChooserDialog& c = openShown();
+    const ChooserWidgets w(c);
     c.options().typeByPage = true;
-    c.searchTabs->setCurrentIndex(1);
-    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+    w.searchTabs->setCurrentIndex(1);
+    QTest::mouseClick(w.openSearchButton, Qt::LeftButton);
     auto* rush = qobject_cast<forms::TransmitSearchPanel*>(c.dockedSearch());
     ASSERT_NE(rush, nullptr);
     c.selectDevicesByPageName("TV");
@@ -312,20 +320,21 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
         context().core().LangIndex = language;
         rig.core.LangIndex = language;
         CodeChooserDialog& c = openShown();
+        const ChooserWidgets w(c);
         const int closedWidth = c.width();
-        QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+        QTest::mouseClick(w.openSearchButton, Qt::LeftButton);
         for (int kind = 0; kind < 3; ++kind) {
-            c.searchTabs->setCurrentIndex(kind);
+            w.searchTabs->setCurrentIndex(kind);
             forms::CodeSearchPanel* panel = c.dockedSearch();
             ASSERT_NE(panel, nullptr);
             settle();
             const std::map<QString, QString> own = captions(*panel);
             emit c.webRunner()->busyChanged(false); // the chooser translates itself again
             EXPECT_EQ(captions(*panel), own) << names[kind] << " captions taken by the chooser's own";
-            EXPECT_EQ(c.okButton->text(), language == 1 ? "&Ok" : QString::fromUtf8("确定(&O)"));
-            EXPECT_EQ(c.openSearchButton->text(),
+            EXPECT_EQ(w.okButton->text(), language == 1 ? "&Ok" : QString::fromUtf8("确定(&O)"));
+            EXPECT_EQ(w.openSearchButton->text(),
                       language == 1 ? "Close Code Search" : QString::fromUtf8("关闭码值搜索"));
-            EXPECT_GE(c.searchTabs->width(), SearchDock::kSlotWidth);
+            EXPECT_GE(w.searchTabs->width(), SearchDock::kSlotWidth);
             EXPECT_GE(panel->width(), panel->minimumSizeHint().width()) << names[kind];
             EXPECT_GE(c.width(), c.minimumSizeHint().width()) << names[kind];
             for (const auto& [name, text] : own) {
@@ -336,7 +345,7 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
                 EXPECT_GE(w->width(), w->minimumSizeHint().width())
                     << names[kind] << " " << name.toStdString() << " cut off in language " << int(language);
             }
-            EXPECT_EQ(c.searchTabs->tabText(kind),
+            EXPECT_EQ(w.searchTabs->tabText(kind),
                       QString::fromUtf8(
                           language == 1
                               ? std::array{"Key Code Search", "Transimitting Search", "Learning Search"}[kind]
@@ -345,7 +354,7 @@ TEST_F(ChooserSearchDockTest, EachSearchFitsItsDockInBothLanguages) {
                 c.grab().save(
                     QString("%1/chooser_%2_%3.png").arg(dir, names[kind], language == 1 ? "en" : "zh"));
         }
-        QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+        QTest::mouseClick(w.openSearchButton, Qt::LeftButton);
         EXPECT_EQ(c.width(), closedWidth);
         chooser.reset();
     }
@@ -359,21 +368,22 @@ TEST_F(ChooserSearchDockTest, TheDockedChooserFitsASmallScreenAndStaysPut) {
         context().core().LangIndex = language;
         rig.core.LangIndex = language;
         CodeChooserDialog& c = openShown();
-        QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+        const ChooserWidgets w(c);
+        QTest::mouseClick(w.openSearchButton, Qt::LeftButton);
         // Opening the search centres the chooser without pushing its left edge off the screen.
         EXPECT_GE(c.frameGeometry().left(), c.screen()->availableGeometry().left()) << int(language);
         for (int kind = 0; kind < 3; ++kind) {
             c.move(0, 20);
             settle();
             const QPoint before = c.pos();
-            c.searchTabs->setCurrentIndex(kind);
+            w.searchTabs->setCurrentIndex(kind);
             settle();
             EXPECT_EQ(c.pos(), before) << "search " << kind << " language " << int(language);
             for (int tab : {0, 1, 0}) {
                 c.move(10 + tab, 20);
                 settle();
                 const QPoint at = c.pos();
-                c.tabs->setCurrentIndex(tab);
+                w.tabs->setCurrentIndex(tab);
                 settle();
                 const std::string where = "search " + std::to_string(kind) + " tab " + std::to_string(tab) +
                                           " language " + std::to_string(language);
@@ -394,19 +404,20 @@ TEST_F(ChooserSearchDockTest, TheDockedChooserFitsASmallScreenAndStaysPut) {
 // "Assign Code" takes the row the chooser's grid stands on: with no rows it has nothing to take.
 TEST_F(ChooserSearchDockTest, AssignCodeNeedsRowsInTheChoosersGrid) {
     CodeChooserDialog& c = openShown();
-    QTest::mouseClick(c.openSearchButton, Qt::LeftButton);
+    const ChooserWidgets w(c);
+    QTest::mouseClick(w.openSearchButton, Qt::LeftButton);
     auto* keys = qobject_cast<forms::KeyCodeSearchPanel*>(c.dockedSearch());
     ASSERT_NE(keys, nullptr);
     auto* assign = keys->findChild<QPushButton*>("BitBtn1");
     ASSERT_NE(assign, nullptr);
-    c.factoryBrands->setCurrentRow(c.factoryBrands->rowOf("Sony"));
-    ASSERT_GT(c.factoryGrid->rowCount(), 0);
+    w.factoryBrands->setCurrentRow(w.factoryBrands->rowOf("Sony"));
+    ASSERT_GT(w.factoryGrid->rowCount(), 0);
     EXPECT_TRUE(assign->isEnabled());
     c.setResultFilter(true, {9999}); // no code set has that number
-    ASSERT_EQ(c.factoryGrid->rowCount(), 0);
+    ASSERT_EQ(w.factoryGrid->rowCount(), 0);
     EXPECT_FALSE(assign->isEnabled());
     c.setResultFilter(false, {});
-    c.factoryBrands->setCurrentRow(c.factoryBrands->rowOf("Sony"));
+    w.factoryBrands->setCurrentRow(w.factoryBrands->rowOf("Sony"));
     EXPECT_TRUE(assign->isEnabled());
 }
 

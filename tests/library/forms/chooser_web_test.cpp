@@ -2,6 +2,8 @@
 // set of the user database, and the owner's edit and delete, refused for another user's code.
 
 #include "../../web/WebFixture.h"
+#include "ChooserWidgets.h"
+#include "FakePrompts.h"
 #include "app/AppContext.h"
 #include "core/UserDatabaseFile.h"
 #include "library/forms/BrandListView.h"
@@ -69,17 +71,22 @@ class ChooserWebTest : public WebFixture {
     }
 
     forms::CodeChooserDialog& open() {
-        chooser_ = std::make_unique<forms::CodeChooserDialog>(*context_);
-        chooser_->showMessage = [this](const QString& text, const QString& caption) {
-            messages.push_back(caption + ": " + text);
-        };
-        chooser_->askQuestion = [](const QString&, const QString&) { return true; };
-        chooser_->openAddress = [this](const QString& a) { opened.push_back(a); };
-        chooser_->showLogin = [this] {
+        chooser_ = std::make_unique<forms::CodeChooserDialog>(*context_, prompts);
+        prompts.standingAnswer = core::forms::PromptAnswer::Yes;
+        // The login dialog: erin logs in.
+        prompts.standingDialog = [this](QDialog& dialog) {
+            if (dialog.objectName() != "frmInputWebInfo") return false;
             std::string error;
             return web::WebLoginModel(web()).Login("erin", "pass-erin", false, error);
         };
         return *chooser_;
+    }
+    // "caption: text" of every message the chooser showed.
+    std::vector<QString> messages() const {
+        std::vector<QString> out;
+        for (const std::string& m : prompts.captioned())
+            out.push_back(QString::fromStdString(m));
+        return out;
     }
 
     // Runs a web action and waits for its end.
@@ -110,9 +117,8 @@ class ChooserWebTest : public WebFixture {
     }
 
     std::unique_ptr<ir::app::AppContext> context_;
+    fakes::FakePrompts prompts;
     std::unique_ptr<forms::CodeChooserDialog> chooser_;
-    std::vector<QString> messages;
-    std::vector<QString> opened;
 };
 
 TEST_F(ChooserWebTest, SharedCodesUploadAndTheOwnersActions) {
@@ -123,19 +129,20 @@ TEST_F(ChooserWebTest, SharedCodesUploadAndTheOwnersActions) {
                                    deviceText("Zenith", "Z-1", "TV", "1,Mute=0051 1 2 3\r\n"));
 
     forms::CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
-    QTest::mouseClick(c.loginLabel, Qt::LeftButton);
-    EXPECT_EQ(c.loginLabel->text(), "Logout  >>erin[admin user]");
+    QTest::mouseClick(w.loginLabel, Qt::LeftButton);
+    EXPECT_EQ(w.loginLabel->text(), "Logout  >>erin[admin user]");
 
     // The public list, and one of its codes taken into the result.
-    c.tabs->setCurrentIndex(3);
-    refresh(c.publicUpdateButton);
-    ASSERT_EQ(c.publicBrands->count(), 1);
-    EXPECT_EQ(c.publicBrands->text(0), "ZENITH");
-    EXPECT_EQ(c.publicCountLabel->text(), "1 codes");
-    ASSERT_EQ(c.publicGrid->rowCount(), 1);
-    c.publicGrid->setCurrentCell(0, 2);
-    emit c.publicGrid->cellDoubleClicked(0, 2);
+    w.tabs->setCurrentIndex(3);
+    refresh(w.publicUpdateButton);
+    ASSERT_EQ(w.publicBrands->count(), 1);
+    EXPECT_EQ(w.publicBrands->text(0), "ZENITH");
+    EXPECT_EQ(w.publicCountLabel->text(), "1 codes");
+    ASSERT_EQ(w.publicGrid->rowCount(), 1);
+    w.publicGrid->setCurrentCell(0, 2);
+    emit w.publicGrid->cellDoubleClicked(0, 2);
     ASSERT_TRUE(processEventsUntil([&] { return !c.isVisible(); }));
     EXPECT_EQ(c.result(), QDialog::Accepted);
     const ChooserResult& taken = c.chosen();
@@ -148,79 +155,99 @@ TEST_F(ChooserWebTest, SharedCodesUploadAndTheOwnersActions) {
 
     // Upload a code set of My Database, then find it in the owner tab.
     c.show();
-    c.tabs->setCurrentIndex(0);
-    ASSERT_EQ(c.myGrid->rowCount(), 1);
-    ASSERT_TRUE(waitFor(c, [&] { c.uploadMyAction->trigger(); })) << messages.back().toStdString();
+    w.tabs->setCurrentIndex(0);
+    ASSERT_EQ(w.myGrid->rowCount(), 1);
+    ASSERT_TRUE(waitFor(c, [&] { w.uploadMyAction->trigger(); })) << messages().back().toStdString();
     // The form's captions come back when a web action ends; the label stays the logged-in one.
-    EXPECT_EQ(c.loginLabel->text(), "Logout  >>erin[admin user]");
-    c.tabs->setCurrentIndex(2);
-    refresh(c.ownerUpdateButton);
-    ASSERT_EQ(c.ownerGrid->rowCount(), 2);
+    EXPECT_EQ(w.loginLabel->text(), "Logout  >>erin[admin user]");
+    w.tabs->setCurrentIndex(2);
+    refresh(w.ownerUpdateButton);
+    ASSERT_EQ(w.ownerGrid->rowCount(), 2);
     int own = -1;
     int others = -1;
     for (int r = 0; r < 2; ++r) {
-        const QString model = c.ownerGrid->text(r, kOwnerModel);
+        const QString model = w.ownerGrid->text(r, kOwnerModel);
         if (model == "RM-9") own = r;
         if (model == "OTHER1") others = r;
     }
     ASSERT_GE(own, 0);
     ASSERT_GE(others, 0);
-    EXPECT_EQ(c.ownerGrid->text(others, kOwnerCodeNo), "V" + QString::number(foreign));
+    EXPECT_EQ(w.ownerGrid->text(others, kOwnerCodeNo), "V" + QString::number(foreign));
 
     // The owner edits and deletes the upload.
     QSignalSpy edits(&c, &forms::CodeChooserDialog::editUploadRequested);
-    c.ownerGrid->setCurrentCell(own, 1);
-    ASSERT_TRUE(waitFor(c, [&] { c.ownerEditAction->trigger(); }));
+    w.ownerGrid->setCurrentCell(own, 1);
+    ASSERT_TRUE(waitFor(c, [&] { w.ownerEditAction->trigger(); }));
     ASSERT_EQ(edits.size(), 1);
     EXPECT_TRUE(edits.front().at(1).toString().contains("RM-9"));
 
     // Someone else's upload is refused, and the refusal is shown.
-    messages.clear();
-    c.ownerGrid->setCurrentCell(others, 1);
-    EXPECT_FALSE(waitFor(c, [&] { c.ownerEditAction->trigger(); }));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].contains("403")) << messages[0].toStdString();
-    messages.clear();
-    EXPECT_FALSE(waitFor(c, [&] { c.ownerDeleteAction->trigger(); }));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(c.ownerGrid->rowCount(), 2);
+    prompts.clear();
+    w.ownerGrid->setCurrentCell(others, 1);
+    EXPECT_FALSE(waitFor(c, [&] { w.ownerEditAction->trigger(); }));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].contains("403")) << messages()[0].toStdString();
+    prompts.clear();
+    EXPECT_FALSE(waitFor(c, [&] { w.ownerDeleteAction->trigger(); }));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(w.ownerGrid->rowCount(), 2);
 
-    c.ownerGrid->setCurrentCell(own, 1);
-    ASSERT_TRUE(waitFor(c, [&] { c.ownerDeleteAction->trigger(); }));
-    ASSERT_EQ(c.ownerGrid->rowCount(), 1);
-    EXPECT_EQ(c.ownerGrid->text(0, kOwnerModel), "OTHER1");
+    w.ownerGrid->setCurrentCell(own, 1);
+    ASSERT_TRUE(waitFor(c, [&] { w.ownerDeleteAction->trigger(); }));
+    ASSERT_EQ(w.ownerGrid->rowCount(), 1);
+    EXPECT_EQ(w.ownerGrid->text(0, kOwnerModel), "OTHER1");
 
     // The upload page opens through a one-time link, never with the password.
-    ASSERT_TRUE(waitFor(c, [&] { QTest::mouseClick(c.manageUploadsLabel, Qt::LeftButton); }));
+    ASSERT_TRUE(waitFor(c, [&] { QTest::mouseClick(w.manageUploadsLabel, Qt::LeftButton); }));
+    const std::vector<std::string> opened = prompts.addresses();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened[0].contains("TokenLogin?token=")) << opened[0].toStdString();
-    EXPECT_FALSE(opened[0].contains("pass-erin"));
+    EXPECT_NE(opened[0].find("TokenLogin?token="), std::string::npos) << opened[0];
+    EXPECT_EQ(opened[0].find("pass-erin"), std::string::npos);
+}
+
+// An upload needs a login: logged out, the login dialog comes first; cancelled, nothing is sent.
+TEST_F(ChooserWebTest, AnUploadLoggedOutAsksForTheLoginFirst) {
+    addUser("erin", "pass-erin", kCustomer);
+    forms::CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
+    c.show();
+    w.tabs->setCurrentIndex(0);
+    ASSERT_EQ(w.myGrid->rowCount(), 1);
+    w.myGrid->setCurrentCell(0, 1);
+    const QString loggedOut = w.loginLabel->text();
+
+    prompts.answerDialog([](QDialog&) { return false; });
+    QSignalSpy finished(&c, &forms::CodeChooserDialog::webActionFinished);
+    w.uploadMyAction->trigger();
+    ASSERT_EQ(prompts.texts(fakes::FakePrompts::Kind::Dialog), std::vector<std::string>{"frmInputWebInfo"});
+    EXPECT_FALSE(c.webRunner()->busy());
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(w.loginLabel->text(), loggedOut);
+
+    ASSERT_TRUE(waitFor(c, [&] { w.uploadMyAction->trigger(); }));
+    EXPECT_EQ(prompts.texts(fakes::FakePrompts::Kind::Dialog).size(), 2u);
+    EXPECT_EQ(w.loginLabel->text(), "Logout  >>erin[admin user]");
 }
 
 TEST_F(ChooserWebTest, AddingAWebCodeAsksBeforeReplacingOne) {
     server_->codeLists().putShared("s1", {"NUVASTO", "TV", "Sony", "RM-9"}, "irremote", 0,
                                    deviceText("Sony", "RM-9", "TV", "1,Mute=0051 1 2 3\r\n"));
     forms::CodeChooserDialog& c = open();
-    bool answer = false;
-    int asked = 0;
-    c.askQuestion = [&](const QString&, const QString&) {
-        ++asked;
-        return answer;
-    };
+    const ChooserWidgets w(c);
+    prompts.answer(core::forms::PromptAnswer::No);
     c.show();
-    c.tabs->setCurrentIndex(3);
-    refresh(c.publicUpdateButton);
-    ASSERT_EQ(c.publicGrid->rowCount(), 1);
-    c.publicGrid->setCurrentCell(0, 2);
+    w.tabs->setCurrentIndex(3);
+    refresh(w.publicUpdateButton);
+    ASSERT_EQ(w.publicGrid->rowCount(), 1);
+    w.publicGrid->setCurrentCell(0, 2);
     const std::filesystem::path file = app() / "data" / "MyDatabase.dat";
     const std::string before = readFile(file);
-    c.addToMyDatabaseAction->trigger(); // My Database holds Sony RM-9 TV already: No keeps it
-    EXPECT_EQ(asked, 1);
+    w.addToMyDatabaseAction->trigger(); // My Database holds Sony RM-9 TV already: No keeps it
+    EXPECT_EQ(prompts.questions().size(), 1u);
     EXPECT_FALSE(c.webRunner()->busy());
     EXPECT_EQ(readFile(file), before);
-    answer = true;
-    ASSERT_TRUE(waitFor(c, [&] { c.addToMyDatabaseAction->trigger(); }));
-    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(waitFor(c, [&] { w.addToMyDatabaseAction->trigger(); }));
+    EXPECT_EQ(prompts.questions().size(), 2u);
     core::UserCodeSets items;
     ASSERT_EQ(core::LoadMyDatabase(file, items), core::MyDatabaseResult::Ok);
     ASSERT_EQ(items.size(), 1u);
@@ -232,21 +259,22 @@ TEST_F(ChooserWebTest, AFailedDownloadAfterOkClosesWithCancel) {
     server_->codeLists().putShared("s1", {"NUVASTO", "TV", "Zenith", "Z-1"}, "irremote", 0,
                                    deviceText("Zenith", "Z-1", "TV", "1,Mute=0051 1 2 3\r\n"));
     forms::CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
-    c.tabs->setCurrentIndex(3);
-    refresh(c.publicUpdateButton);
-    ASSERT_EQ(c.publicGrid->rowCount(), 1);
+    w.tabs->setCurrentIndex(3);
+    refresh(w.publicUpdateButton);
+    ASSERT_EQ(w.publicGrid->rowCount(), 1);
     web().WebServiceRoot = DeadRoot();
-    c.publicGrid->setCurrentCell(0, 2);
-    emit c.publicGrid->cellDoubleClicked(0, 2);
+    w.publicGrid->setCurrentCell(0, 2);
+    emit w.publicGrid->cellDoubleClicked(0, 2);
     ASSERT_TRUE(processEventsUntil([&] { return !c.webRunner()->busy(); }));
     EXPECT_TRUE(c.isVisible()) << "a double click that took nothing leaves it open";
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].startsWith("Error: "));
-    QTest::mouseClick(c.okButton, Qt::LeftButton);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].startsWith("Error: "));
+    QTest::mouseClick(w.okButton, Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return !c.isVisible(); }));
     EXPECT_EQ(c.result(), QDialog::Rejected);
-    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages().size(), 2u);
 }
 
 // The factory tab lists the owner's uploads by their place in the shared list: a deleted one leaves
@@ -257,56 +285,57 @@ TEST_F(ChooserWebTest, ADeletedUploadLeavesTheFactoryTabAndAStaleRowTakesNothing
     uploadAs(erin, deviceText("Sony", "RM-2", "TV", "1,Mute=0051 4 5 6\r\n"));
     uploadAs(erin, deviceText("Sony", "RM-3", "TV", "1,Mute=0051 7 8 9\r\n"));
     forms::CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
-    QTest::mouseClick(c.loginLabel, Qt::LeftButton);
-    c.tabs->setCurrentIndex(2);
-    refresh(c.ownerUpdateButton);
-    ASSERT_EQ(c.ownerGrid->rowCount(), 3);
+    QTest::mouseClick(w.loginLabel, Qt::LeftButton);
+    w.tabs->setCurrentIndex(2);
+    refresh(w.ownerUpdateButton);
+    ASSERT_EQ(w.ownerGrid->rowCount(), 3);
     const auto rowOf = [](forms::CodeSetGridView* grid, int column, const QString& model) {
         for (int r = 0; r < grid->rowCount(); ++r)
             if (grid->text(r, column) == model) return r;
         return -1;
     };
     const auto showSony = [&] {
-        c.tabs->setCurrentIndex(1);
-        const int found = c.factoryBrands->rowOf(QStringLiteral("SONY"));
+        w.tabs->setCurrentIndex(1);
+        const int found = w.factoryBrands->rowOf(QStringLiteral("SONY"));
         ASSERT_GE(found, 0);
-        c.factoryBrands->setCurrentRow(found);
+        w.factoryBrands->setCurrentRow(found);
     };
     showSony();
-    ASSERT_EQ(c.factoryGrid->rowCount(), 3);
+    ASSERT_EQ(w.factoryGrid->rowCount(), 3);
 
     // The owner deletes RM-1: no tab shows it any more.
-    c.tabs->setCurrentIndex(2);
-    c.ownerGrid->setCurrentCell(rowOf(c.ownerGrid, kOwnerModel, "RM-1"), 1);
-    ASSERT_TRUE(waitFor(c, [&] { c.ownerDeleteAction->trigger(); }));
-    EXPECT_EQ(rowOf(c.ownerGrid, kOwnerModel, "RM-1"), -1);
+    w.tabs->setCurrentIndex(2);
+    w.ownerGrid->setCurrentCell(rowOf(w.ownerGrid, kOwnerModel, "RM-1"), 1);
+    ASSERT_TRUE(waitFor(c, [&] { w.ownerDeleteAction->trigger(); }));
+    EXPECT_EQ(rowOf(w.ownerGrid, kOwnerModel, "RM-1"), -1);
     showSony();
-    EXPECT_EQ(c.factoryGrid->rowCount(), 2);
-    EXPECT_EQ(rowOf(c.factoryGrid, kFactoryModel, "RM-1"), -1);
+    EXPECT_EQ(w.factoryGrid->rowCount(), 2);
+    EXPECT_EQ(rowOf(w.factoryGrid, kFactoryModel, "RM-1"), -1);
 
     // The list loses an entry without the tab being shown again: the row under the cursor no
     // longer names its entry, so nothing is taken and the tabs are brought up to date.
-    const int rm2 = rowOf(c.factoryGrid, kFactoryModel, "RM-2");
+    const int rm2 = rowOf(w.factoryGrid, kFactoryModel, "RM-2");
     ASSERT_GE(rm2, 0);
     const auto listed = std::find_if(web().ShareList.begin(), web().ShareList.end(),
                                      [](const web::SharedCodeItem& e) { return e.xh == "RM-2"; });
     ASSERT_NE(listed, web().ShareList.end());
     web::DeleteShareItem(web(), listed - web().ShareList.begin());
-    messages.clear();
-    c.factoryGrid->setCurrentCell(rm2, kFactoryModel);
-    emit c.factoryGrid->cellDoubleClicked(rm2, kFactoryModel);
+    prompts.clear();
+    w.factoryGrid->setCurrentCell(rm2, kFactoryModel);
+    emit w.factoryGrid->cellDoubleClicked(rm2, kFactoryModel);
     processEventsUntil([&] { return !c.webRunner()->busy(); });
     EXPECT_TRUE(c.isVisible());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].contains("no longer")) << messages[0].toStdString();
-    EXPECT_EQ(rowOf(c.factoryGrid, kFactoryModel, "RM-2"), -1);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].contains("no longer")) << messages()[0].toStdString();
+    EXPECT_EQ(rowOf(w.factoryGrid, kFactoryModel, "RM-2"), -1);
 
     // The remaining row is taken as itself.
-    const int rm3 = rowOf(c.factoryGrid, kFactoryModel, "RM-3");
+    const int rm3 = rowOf(w.factoryGrid, kFactoryModel, "RM-3");
     ASSERT_GE(rm3, 0);
-    c.factoryGrid->setCurrentCell(rm3, kFactoryModel);
-    emit c.factoryGrid->cellDoubleClicked(rm3, kFactoryModel);
+    w.factoryGrid->setCurrentCell(rm3, kFactoryModel);
+    emit w.factoryGrid->cellDoubleClicked(rm3, kFactoryModel);
     ASSERT_TRUE(processEventsUntil([&] { return !c.isVisible(); }));
     EXPECT_EQ(c.chosen().model, "RM-3");
 }

@@ -1,4 +1,5 @@
 #include "ChooserFixture.h"
+#include "ChooserWidgets.h"
 #include "core/CodeNumberForm.h"
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
@@ -37,18 +38,19 @@ class ChooserDialogTest : public ChooserFixture {};
 
 TEST_F(ChooserDialogTest, OpensOnTheFactoryTabWithItsListsAndNames) {
     CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     EXPECT_EQ(c.objectName(), "frmCodeList");
-    EXPECT_EQ(c.tabs->currentIndex(), 1);
-    EXPECT_EQ(c.factoryBrands->count(), 2);
-    EXPECT_EQ(c.factoryBrands->text(0), "Acme");
-    EXPECT_EQ(c.factoryDevices->count(), 3);
-    EXPECT_EQ(c.factoryDevices->item(0)->checkState(), Qt::Checked);
-    EXPECT_EQ(c.factoryGrid->rowCount(), 1);
-    EXPECT_EQ(c.myBrands->count(), 2);
-    EXPECT_EQ(c.loginLabel->text(), "Login");
+    EXPECT_EQ(w.tabs->currentIndex(), 1);
+    EXPECT_EQ(w.factoryBrands->count(), 2);
+    EXPECT_EQ(w.factoryBrands->text(0), "Acme");
+    EXPECT_EQ(w.factoryDevices->count(), 3);
+    EXPECT_EQ(w.factoryDevices->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(w.factoryGrid->rowCount(), 1);
+    EXPECT_EQ(w.myBrands->count(), 2);
+    EXPECT_EQ(w.loginLabel->text(), "Login");
     // No shared list was ever fetched: the public tab says so instead of "0 codes".
-    EXPECT_NE(c.publicCountLabel->text(), "0 codes");
-    EXPECT_FALSE(c.publicCountLabel->text().isEmpty());
+    EXPECT_NE(w.publicCountLabel->text(), "0 codes");
+    EXPECT_FALSE(w.publicCountLabel->text().isEmpty());
 }
 
 TEST_F(ChooserDialogTest, OkAndDoubleClickOnTheFactoryTab) {
@@ -66,25 +68,26 @@ TEST_F(ChooserDialogTest, OkAndDoubleClickOnTheFactoryTab) {
         {0, 0, TakenBy::OkButton, QDialog::Accepted, "A-1"},
     };
     for (const Case& k : cases) {
-        messages.clear();
+        prompts.clear();
         CodeChooserDialog& c = open();
+        const ChooserWidgets w(c);
         c.show();
-        c.factoryBrands->setCurrentRow(k.brandRow);
-        selectRow(c.factoryGrid, k.gridRow);
+        w.factoryBrands->setCurrentRow(k.brandRow);
+        selectRow(w.factoryGrid, k.gridRow);
         if (k.how == TakenBy::OkButton) {
-            QTest::mouseClick(c.okButton, Qt::LeftButton);
+            QTest::mouseClick(w.okButton, Qt::LeftButton);
         } else {
-            emit c.factoryGrid->cellDoubleClicked(k.gridRow, 2);
+            emit w.factoryGrid->cellDoubleClicked(k.gridRow, 2);
         }
         if (k.expectedResult < 0) {
             EXPECT_TRUE(c.isVisible());
-            EXPECT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages().size(), 1u);
             continue;
         }
         EXPECT_FALSE(c.isVisible());
         EXPECT_EQ(c.result(), k.expectedResult);
         if (k.expectedResult != QDialog::Accepted) {
-            EXPECT_EQ(messages.size(), 1u) << "the missing code set is reported";
+            EXPECT_EQ(messages().size(), 1u) << "the missing code set is reported";
             continue;
         }
         const ChooserResult& r = c.chosen();
@@ -98,11 +101,12 @@ TEST_F(ChooserDialogTest, OkAndDoubleClickOnTheFactoryTab) {
 
 TEST_F(ChooserDialogTest, MyDatabaseRowAndNoRow) {
     CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
-    c.tabs->setCurrentIndex(0);
-    c.myBrands->setCurrentRow(1); // Sony
-    ASSERT_EQ(c.myGrid->rowCount(), 1);
-    QTest::mouseClick(c.okButton, Qt::LeftButton);
+    w.tabs->setCurrentIndex(0);
+    w.myBrands->setCurrentRow(1); // Sony
+    ASSERT_EQ(w.myGrid->rowCount(), 1);
+    QTest::mouseClick(w.okButton, Qt::LeftButton);
     EXPECT_EQ(c.result(), QDialog::Accepted);
     EXPECT_EQ(c.chosen().brand, "Sony");
     EXPECT_EQ(c.chosen().codeName, "M1");
@@ -110,14 +114,16 @@ TEST_F(ChooserDialogTest, MyDatabaseRowAndNoRow) {
     EXPECT_EQ(c.chosen().index, 0);
 
     CodeChooserDialog& again = open();
+    const ChooserWidgets other(again);
     again.show();
-    again.tabs->setCurrentIndex(3); // nothing listed there
-    QTest::mouseClick(again.okButton, Qt::LeftButton);
+    other.tabs->setCurrentIndex(3); // nothing listed there
+    QTest::mouseClick(other.okButton, Qt::LeftButton);
     EXPECT_EQ(again.result(), QDialog::Rejected);
 }
 
 TEST_F(ChooserDialogTest, EscapeCloses) {
     CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
     QTest::keyClick(&c, Qt::Key_Escape);
@@ -127,26 +133,28 @@ TEST_F(ChooserDialogTest, EscapeCloses) {
 
 TEST_F(ChooserDialogTest, EnterInAFilterSearchesAndKeepsTheChooserOpen) {
     CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
-    c.factoryModelFilter->setFocus();
-    QTest::keyClicks(c.factoryModelFilter, "dvp");
-    QTest::keyClick(c.factoryModelFilter, Qt::Key_Return);
+    w.factoryModelFilter->setFocus();
+    QTest::keyClicks(w.factoryModelFilter, "dvp");
+    QTest::keyClick(w.factoryModelFilter, Qt::Key_Return);
     EXPECT_TRUE(c.isVisible());
-    ASSERT_EQ(c.factoryBrands->count(), 1);
-    EXPECT_EQ(c.factoryBrands->text(0), "Sony");
-    ASSERT_EQ(c.factoryGrid->rowCount(), 1);
-    EXPECT_EQ(c.factoryGrid->text(0, kFactoryModel), "DVP-9");
+    ASSERT_EQ(w.factoryBrands->count(), 1);
+    EXPECT_EQ(w.factoryBrands->text(0), "Sony");
+    ASSERT_EQ(w.factoryGrid->rowCount(), 1);
+    EXPECT_EQ(w.factoryGrid->text(0, kFactoryModel), "DVP-9");
 }
 
 TEST_F(ChooserDialogTest, ResultFilterOfASearchPanel) {
     CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.setResultFilter(true, {13});
-    ASSERT_EQ(c.factoryBrands->count(), 1);
-    EXPECT_EQ(c.factoryBrands->text(0), "Acme");
-    EXPECT_EQ(c.factoryGrid->rowCount(), 1);
-    QTest::mouseClick(c.factoryResetButton, Qt::LeftButton); // Reset drops it
-    EXPECT_EQ(c.factoryBrands->count(), 2);
+    ASSERT_EQ(w.factoryBrands->count(), 1);
+    EXPECT_EQ(w.factoryBrands->text(0), "Acme");
+    EXPECT_EQ(w.factoryGrid->rowCount(), 1);
+    QTest::mouseClick(w.factoryResetButton, Qt::LeftButton); // Reset drops it
+    EXPECT_EQ(w.factoryBrands->count(), 2);
 }
 
 TEST_F(ChooserDialogTest, OwnerMenuOnlyForTheOwner) {
@@ -165,26 +173,29 @@ TEST_F(ChooserDialogTest, OwnerMenuOnlyForTheOwner) {
         web.UserInfo.guestno = k.guestno;
         web.UserInfo.UserName = "ann";
         CodeChooserDialog& c = open();
+        const ChooserWidgets w(c);
         c.show();
-        EXPECT_EQ(c.loginLabel->text(), k.caption);
-        EXPECT_EQ(c.ownerGrid->actions().contains(c.ownerDeleteAction), k.menu);
-        EXPECT_EQ(c.ownerGrid->actions().contains(c.ownerEditAction), k.menu);
-        EXPECT_EQ(c.ownerGrid->contextMenuPolicy() == Qt::ActionsContextMenu, k.menu);
+        EXPECT_EQ(w.loginLabel->text(), k.caption);
+        EXPECT_EQ(w.ownerGrid->actions().contains(w.ownerDeleteAction), k.menu);
+        EXPECT_EQ(w.ownerGrid->actions().contains(w.ownerEditAction), k.menu);
+        EXPECT_EQ(w.ownerGrid->contextMenuPolicy() == Qt::ActionsContextMenu, k.menu);
     }
     // A click on the label logs the owner out and takes the menu away.
     CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
-    QTest::mouseClick(c.loginLabel, Qt::LeftButton);
-    EXPECT_EQ(c.loginLabel->text(), "Login");
-    EXPECT_TRUE(c.ownerGrid->actions().isEmpty());
+    QTest::mouseClick(w.loginLabel, Qt::LeftButton);
+    EXPECT_EQ(w.loginLabel->text(), "Login");
+    EXPECT_TRUE(w.ownerGrid->actions().isEmpty());
 }
 
 TEST_F(ChooserDialogTest, ChineseTexts) {
     context().core().LangIndex = 2;
     CodeChooserDialog& c = open();
-    EXPECT_EQ(c.tabs->tabText(1), QStringLiteral("出厂数据库"));
-    EXPECT_EQ(c.okButton->text(), QStringLiteral("确定(&O)"));
-    EXPECT_EQ(c.factoryGrid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("型号"));
+    const ChooserWidgets w(c);
+    EXPECT_EQ(w.tabs->tabText(1), QStringLiteral("出厂数据库"));
+    EXPECT_EQ(w.okButton->text(), QStringLiteral("确定(&O)"));
+    EXPECT_EQ(w.factoryGrid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("型号"));
 }
 
 // The language changes while the chooser is hidden between two uses: the main window puts the new
@@ -192,30 +203,31 @@ TEST_F(ChooserDialogTest, ChineseTexts) {
 TEST_F(ChooserDialogTest, BackToEnglishAfterChinese) {
     context().core().LangIndex = 2;
     CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
-    ASSERT_EQ(c.factoryDevices->item(0)->text(), QStringLiteral("（全部）"));
+    ASSERT_EQ(w.factoryDevices->item(0)->text(), QStringLiteral("（全部）"));
     c.hide();
     context().core().LangIndex = 1;
     core::forms::translateForm(&c, context().core());
     c.show();
     const std::pair<const char*, QString> texts[] = {
-        {"factory tab", c.tabs->tabText(1)},
-        {"Ok", c.okButton->text()},
-        {"open search", c.openSearchButton->text()},
-        {"factory devices", c.factoryDevices->item(0)->text()},
-        {"my devices", c.myDevices->item(0)->text()},
-        {"shared devices", c.publicDevices->item(0)->text()},
-        {"owner devices", c.ownerDevices->item(0)->text()},
-        {"owner search", c.ownerSearchButton->text()},
-        {"shared list", c.publicCountLabel->text()},
-        {"model heading", c.factoryGrid->model()->headerData(2, Qt::Horizontal).toString()},
+        {"factory tab", w.tabs->tabText(1)},
+        {"Ok", w.okButton->text()},
+        {"open search", w.openSearchButton->text()},
+        {"factory devices", w.factoryDevices->item(0)->text()},
+        {"my devices", w.myDevices->item(0)->text()},
+        {"shared devices", w.publicDevices->item(0)->text()},
+        {"owner devices", w.ownerDevices->item(0)->text()},
+        {"owner search", w.ownerSearchButton->text()},
+        {"shared list", w.publicCountLabel->text()},
+        {"model heading", w.factoryGrid->model()->headerData(2, Qt::Horizontal).toString()},
     };
     const QRegularExpression chinese(
         QStringLiteral("[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
     for (const auto& [what, text] : texts)
         EXPECT_FALSE(text.contains(chinese)) << what << ": " << text.toStdString();
-    EXPECT_EQ(c.factoryDevices->item(0)->text(), "(All)");
-    EXPECT_EQ(c.openSearchButton->text(), "Open Code Search");
+    EXPECT_EQ(w.factoryDevices->item(0)->text(), "(All)");
+    EXPECT_EQ(w.openSearchButton->text(), "Open Code Search");
 }
 
 // The texts the chooser makes itself follow the language: the login label for nobody, another
@@ -244,6 +256,7 @@ TEST_F(ChooserDialogTest, ChineseLoginLabelAndCountsHoldNoEnglish) {
             web.UserInfo.guestno = u.guestno;
             ctx.core().LangIndex = change == Change::OpenedInChinese ? 2 : 1;
             CodeChooserDialog& c = open();
+            const ChooserWidgets w(c);
             c.show();
             if (change == Change::WhileHidden) {
                 c.hide();
@@ -256,94 +269,131 @@ TEST_F(ChooserDialogTest, ChineseLoginLabelAndCountsHoldNoEnglish) {
                 QApplication::sendEvent(&c, &languageChange);
             }
             const std::pair<const char*, QString> texts[] = {
-                {"login", c.loginLabel->text()},
-                {"factory count", c.factoryCountLabel->text()},
-                {"shared count", c.publicCountLabel->text()},
-                {"factory devices", c.factoryDevices->item(0)->text()},
-                {"my devices", c.myDevices->item(0)->text()},
-                {"shared devices", c.publicDevices->item(0)->text()},
-                {"owner devices", c.ownerDevices->item(0)->text()},
+                {"login", w.loginLabel->text()},
+                {"factory count", w.factoryCountLabel->text()},
+                {"shared count", w.publicCountLabel->text()},
+                {"factory devices", w.factoryDevices->item(0)->text()},
+                {"my devices", w.myDevices->item(0)->text()},
+                {"shared devices", w.publicDevices->item(0)->text()},
+                {"owner devices", w.ownerDevices->item(0)->text()},
             };
             for (const auto& [what, text] : texts) {
                 EXPECT_FALSE(text.isEmpty()) << what;
                 EXPECT_FALSE(text.contains(latin)) << static_cast<int>(change) << " " << u.guestno << " "
                                                    << what << ": " << text.toStdString();
             }
-            EXPECT_EQ(c.publicCountLabel->text(), QStringLiteral("1 个码组"));
+            EXPECT_EQ(w.publicCountLabel->text(), QStringLiteral("1 个码组"));
         }
     }
 }
 
 TEST_F(ChooserDialogTest, CopyRenameDeleteThroughTheTab) {
     CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
-    c.tabs->setCurrentIndex(0);
-    c.myBrands->setCurrentRow(1); // Sony
+    w.tabs->setCurrentIndex(0);
+    w.myBrands->setCurrentRow(1); // Sony
     std::string newModel = "KDL";
-    c.editRemoteInfo = [&](std::string&, std::string&, std::string& model) {
-        model = newModel;
+    // The record's names dialog: the model typed, then OK.
+    prompts.standingDialog = [&](QDialog& names) {
+        fakes::child<QLineEdit>(names, "iptedtModel")->setText(QString::fromStdString(newModel));
         return true;
     };
     const std::string before = readAll(myDatabase());
-    c.copyMyAction->trigger(); // unchanged names
+    w.copyMyAction->trigger(); // unchanged names
     EXPECT_EQ(readAll(myDatabase()), before);
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages().size(), 1u);
     newModel = "KDL2";
-    c.copyMyAction->trigger();
-    EXPECT_EQ(c.myGrid->rowCount(), 2);
-    answer = false;
-    c.deleteMyAction->trigger();
-    EXPECT_EQ(c.myGrid->rowCount(), 2);
-    answer = true;
-    c.deleteMyAction->trigger();
-    EXPECT_EQ(c.myGrid->rowCount(), 1);
+    w.copyMyAction->trigger();
+    EXPECT_EQ(w.myGrid->rowCount(), 2);
+    answerQuestions(false);
+    w.deleteMyAction->trigger();
+    EXPECT_EQ(w.myGrid->rowCount(), 2);
+    answerQuestions(true);
+    w.deleteMyAction->trigger();
+    EXPECT_EQ(w.myGrid->rowCount(), 1);
 }
 
 TEST_F(ChooserDialogTest, CopyAndRenameRefuseNamesMyDatabaseCannotHold) {
     CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
-    c.tabs->setCurrentIndex(0);
-    c.myBrands->setCurrentRow(1); // Sony
-    c.editRemoteInfo = [&](std::string&, std::string& brand, std::string&) {
-        brand = std::string(33, 'S');
+    w.tabs->setCurrentIndex(0);
+    w.myBrands->setCurrentRow(1); // Sony
+    // Longer than can be typed, as an existing record's names may be.
+    prompts.standingDialog = [](QDialog& names) {
+        auto* brand = fakes::child<QLineEdit>(names, "iptedtBrand");
+        brand->setMaxLength(64);
+        brand->setText(QString(33, QLatin1Char('S')));
         return true;
     };
     const std::string before = readAll(myDatabase());
     const QString refusal =
         QString::fromStdString(core::GetLangMessage(context().core(), ir::core::msg::kBrandTooLong, {"32"}));
-    for (QAction* action : {c.copyMyAction, c.renameMyAction}) {
+    for (QAction* action : {w.copyMyAction, w.renameMyAction}) {
         SCOPED_TRACE(action->objectName().toStdString());
-        messages.clear();
+        prompts.clear();
         action->trigger();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_TRUE(messages[0].endsWith(refusal)) << messages[0].toStdString();
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_TRUE(messages()[0].endsWith(refusal)) << messages()[0].toStdString();
         EXPECT_EQ(readAll(myDatabase()), before);
     }
+}
+
+// Saving rows of My Database to files asks for a folder: cancelled, nothing is written;
+// chosen, the rows' code sets land there.
+TEST_F(ChooserDialogTest, ExportAsksForAFolderAndACancelWritesNothing) {
+    CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
+    c.show();
+    w.tabs->setCurrentIndex(0);
+    w.myBrands->setCurrentRow(1); // Sony
+    selectRow(w.myGrid, 0);
+    const std::filesystem::path out = dir / "out";
+    std::filesystem::create_directories(out);
+    const auto folderAsks = [this] {
+        std::size_t n = 0;
+        for (const fakes::FakePrompts::Shown& s : prompts.shown)
+            n += s.kind == fakes::FakePrompts::Kind::File && s.caption == "folder" ? 1 : 0;
+        return n;
+    };
+    prompts.answerFile(std::nullopt);
+    w.exportRowsAction->trigger();
+    EXPECT_EQ(folderAsks(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    EXPECT_TRUE(messages().empty());
+
+    prompts.answerFile(out);
+    w.exportRowsAction->trigger();
+    EXPECT_EQ(folderAsks(), 2u);
+    EXPECT_TRUE(messages().empty()) << messages()[0].toStdString();
+    EXPECT_FALSE(std::filesystem::is_empty(out));
 }
 
 TEST_F(ChooserDialogTest, DamagedDatabaseSetAsideWhenTheUserAgrees) {
     std::string bytes = readAll(myDatabase());
     bytes.resize(bytes.size() - 1);
     writeMyDatabase(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    answer = false;
+    answerQuestions(false);
     CodeChooserDialog& c = open();
+    const ChooserWidgets w(c);
     c.show();
-    ASSERT_EQ(questions.size(), 1u);
+    ASSERT_EQ(prompts.questions().size(), 1u);
     EXPECT_EQ(readAll(myDatabase()), bytes) << "refused: left alone";
-    c.tabs->setCurrentIndex(1);
-    c.factoryBrands->setCurrentRow(1);
-    selectRow(c.factoryGrid, 0);
-    answer = true;
-    c.addToMyDatabaseAction->trigger(); // refused by the damaged file, then the way out is offered
+    w.tabs->setCurrentIndex(1);
+    w.factoryBrands->setCurrentRow(1);
+    selectRow(w.factoryGrid, 0);
+    answerQuestions(true);
+    w.addToMyDatabaseAction->trigger(); // refused by the damaged file, then the way out is offered
     EXPECT_FALSE(std::filesystem::exists(myDatabase()));
     bool asideKept = false;
     for (const auto& e : std::filesystem::directory_iterator(myDatabase().parent_path()))
         asideKept = asideKept || (e.path().filename().string().starts_with("MyDatabase.damaged-") &&
                                   readAll(e.path()) == bytes);
     EXPECT_TRUE(asideKept);
-    c.addToMyDatabaseAction->trigger();
+    w.addToMyDatabaseAction->trigger();
     EXPECT_TRUE(std::filesystem::exists(myDatabase()));
-    EXPECT_EQ(c.myBrands->count(), 1);
+    EXPECT_EQ(w.myBrands->count(), 1);
 }
 
 } // namespace
@@ -364,8 +414,9 @@ TEST_F(ChooserListsTest, AListThatCannotBeReadSaysSo) {
         std::filesystem::remove(cache);
         if (k.cache != nullptr) std::ofstream(cache, std::ios::binary) << k.cache;
         forms::CodeChooserDialog& c = open();
-        EXPECT_EQ(c.publicCountLabel->text().toStdString(), core::GetLangMessage(context().core(), k.text));
-        EXPECT_EQ(c.publicGrid->rowCount(), 0);
+        const ChooserWidgets w(c);
+        EXPECT_EQ(w.publicCountLabel->text().toStdString(), core::GetLangMessage(context().core(), k.text));
+        EXPECT_EQ(w.publicGrid->rowCount(), 0);
     }
 }
 
@@ -382,20 +433,21 @@ TEST_F(ChooserListsTest, DeviceTypesTickedByThePageName) {
     };
     for (const Case& k : cases) {
         forms::CodeChooserDialog& c = open();
+        const ChooserWidgets w(c);
         c.options().typeByPage = k.typeByPage;
         c.selectDevicesByPageName(QString::fromLatin1(k.page));
-        ASSERT_EQ(c.factoryDevices->count(), 3);
+        ASSERT_EQ(w.factoryDevices->count(), 3);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(c.factoryDevices->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)])
+            EXPECT_EQ(w.factoryDevices->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)])
                 << k.page << i;
-            EXPECT_EQ(c.myDevices->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)])
+            EXPECT_EQ(w.myDevices->item(i)->checkState(), k.factory[static_cast<std::size_t>(i)])
                 << k.page << i;
         }
         // Only the ticked types stay in the grid.
-        c.factoryBrands->setCurrentRow(1); // Sony: a TV and a DVD model
+        w.factoryBrands->setCurrentRow(1); // Sony: a TV and a DVD model
         const int expected =
             k.factory[0] == Qt::Checked ? 2 : (k.factory[1] == Qt::Checked) + (k.factory[2] == Qt::Checked);
-        EXPECT_EQ(c.factoryGrid->rowCount(), expected) << k.page;
+        EXPECT_EQ(w.factoryGrid->rowCount(), expected) << k.page;
     }
 }
 

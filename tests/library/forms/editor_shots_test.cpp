@@ -2,6 +2,8 @@
 // check box fits its text, and the pictures are written for a look (IR_SHOTS_DIR, else a
 // temporary folder).
 
+#include "FakePrompts.h"
+#include "FormChild.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "engine/EngineState.h"
@@ -95,12 +97,10 @@ TEST(EditorShots, EditorsInBothLanguages) {
         web.attach(core, factoryDb, jobs);
         const QString suffix = lang == 1 ? QStringLiteral("en") : QStringLiteral("zh");
         {
-            CodeEditorDialog dialog(core, engine.ProtocolLib, engine.IRDecoder, reporter, nullptr,
-                                    [](QWidget*, std::int32_t, const engine::Int32List&) {
-                                        return std::optional<std::int32_t>();
-                                    });
+            fakes::FakePrompts prompts;
+            CodeEditorDialog dialog(core, engine.ProtocolLib, engine.IRDecoder, reporter, prompts, nullptr);
             dialog.load("TV", "Acme", "RC-100", "12", keys, 3);
-            dialog.keyGrid->setCurrentCell(2, 5);
+            fakes::child<QTableWidget>(dialog, "tsGrid3")->setCurrentCell(2, 5);
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
             ExpectNothingCut(dialog);

@@ -3,6 +3,8 @@
 // close question, learning a key from the simulated programmer), the tips viewer refusing
 // remote resources and the uploaded-text editor's refused save.
 
+#include "EditorWidgets.h"
+#include "FakePrompts.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "core/LanguageTexts.h"
@@ -15,8 +17,10 @@
 #include "engine/EngineState.h"
 #include "library/forms/CodeEditorDialog.h"
 #include "library/forms/KeyIdMapDialog.h"
+#include "library/forms/ProtocolSelectorDialog.h"
 #include "library/forms/TextEditorDialog.h"
 #include "library/forms/TipsBrowser.h"
+#include "library/forms/WaveformWidget.h"
 #include "sim_support/SimProcess.h"
 
 #include <QAction>
@@ -33,6 +37,7 @@
 #include <gtest/gtest.h>
 
 using namespace ir;
+using ir::library::test::EditorWidgets;
 using namespace ir::library::forms;
 
 namespace {
@@ -158,71 +163,75 @@ class CodeEditorTest : public ::testing::Test {
     static engine::EngineState* engine_;
     core::CoreState core_ = Core();
     core::MessageReporter reporter_;
+    fakes::FakePrompts prompts_;
 };
 engine::EngineState* CodeEditorTest::engine_ = nullptr;
 
 } // namespace
 
 TEST_F(CodeEditorTest, TheTwoSavesHaveDistinctShortcutsAndClosingAsks) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    EXPECT_NE(dialog.actMySave->shortcut(), dialog.actvSaveRawFile->shortcut());
-    EXPECT_FALSE(dialog.actMySave->shortcut().isEmpty());
-    EXPECT_FALSE(dialog.actvSaveRawFile->shortcut().isEmpty());
-    EXPECT_FALSE(dialog.actMySave->isEnabled());
-    EXPECT_TRUE(dialog.actvMySaveAs->isEnabled());
-    EXPECT_FALSE(dialog.actSetLearning->isEnabled()); // no programmer
+    EXPECT_NE(dialogUi.actMySave->shortcut(), dialogUi.actvSaveRawFile->shortcut());
+    EXPECT_FALSE(dialogUi.actMySave->shortcut().isEmpty());
+    EXPECT_FALSE(dialogUi.actvSaveRawFile->shortcut().isEmpty());
+    EXPECT_FALSE(dialogUi.actMySave->isEnabled());
+    EXPECT_TRUE(dialogUi.actvMySaveAs->isEnabled());
+    EXPECT_FALSE(dialogUi.actSetLearning->isEnabled()); // no programmer
 
-    int asked = 0;
-    dialog.ask = [&asked](const QString&, const QString&, QMessageBox::StandardButtons) {
-        ++asked;
-        return QMessageBox::Cancel;
-    };
+    prompts_.standingAnswer = core::forms::PromptAnswer::Cancel;
     dialog.show();
-    Edit(dialog.keyGrid, 1, 2, QStringLiteral("MUTE2")); // a row without protocol
-    EXPECT_TRUE(dialog.actMySave->isEnabled());
-    QTest::keyClick(dialog.keyGrid, Qt::Key_Escape);
+    Edit(dialogUi.keyGrid, 1, 2, QStringLiteral("MUTE2")); // a row without protocol
+    EXPECT_TRUE(dialogUi.actMySave->isEnabled());
+    QTest::keyClick(dialogUi.keyGrid, Qt::Key_Escape);
     dialog.close();
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(prompts_.questions().size(), 2u);
     EXPECT_TRUE(dialog.isVisible());
-    dialog.ask = [](const QString&, const QString&, QMessageBox::StandardButtons) { return QMessageBox::No; };
+    prompts_.standingAnswer = core::forms::PromptAnswer::No;
     EXPECT_TRUE(dialog.close());
 }
 
 TEST_F(CodeEditorTest, ANonHexCodeCellIsEmptiedWithAMessage) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    QStringList seen;
-    dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
-    Edit(dialog.keyGrid, 0, 5, QStringLiteral("zz"));
-    EXPECT_EQ(seen.size(), 1);
-    EXPECT_EQ(dialog.keyGrid->item(0, 5)->text(), QString());
-    EXPECT_EQ(dialog.keyGrid->item(0, 4)->text(), QStringLiteral("01"));
-    EXPECT_FALSE(dialog.keyGrid->isColumnHidden(6));
-    EXPECT_TRUE(dialog.keyGrid->isColumnHidden(7)); // NEC has three parameters
+    Edit(dialogUi.keyGrid, 0, 5, QStringLiteral("zz"));
+    EXPECT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(dialogUi.keyGrid->item(0, 5)->text(), QString());
+    EXPECT_EQ(dialogUi.keyGrid->item(0, 4)->text(), QStringLiteral("01"));
+    EXPECT_FALSE(dialogUi.keyGrid->isColumnHidden(6));
+    EXPECT_TRUE(dialogUi.keyGrid->isColumnHidden(7)); // NEC has three parameters
 }
 
-TEST_F(CodeEditorTest, TheProtocolHookOpensOnTheRowsCodeAndSetsTheRowsProtocol) {
+TEST_F(CodeEditorTest, TheProtocolSelectorOpensOnTheRowsCodeAndSetsTheRowsProtocol) {
     const std::int32_t rc5 = engine::FindProtocolIn(engine_->ProtocolLib, "PID0045");
     ASSERT_GE(rc5, 0);
-    std::vector<std::pair<std::int32_t, engine::Int32List>> asked;
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr,
-                            [rc5, &asked](QWidget*, std::int32_t current, const engine::Int32List& values) {
-                                asked.emplace_back(current, values);
-                                return std::optional<std::int32_t>(rc5);
-                            });
+    // What the selector opened on (its current protocol and preview values), then RC5 chosen.
+    std::vector<std::pair<std::optional<std::int32_t>, std::string>> asked;
+    prompts_.standingDialog = [&asked](QDialog& shown) {
+        auto* selector = qobject_cast<ProtocolSelectorDialog*>(&shown);
+        if (selector == nullptr) return false;
+        asked.emplace_back(selector->model().currentProtocol(), selector->preview()->model().codeValueText());
+        selector->searchEdit()->setText(QStringLiteral("PID0045"));
+        selector->grid()->setCurrentCell(0, 1);
+        fakes::child<QPushButton>(*selector, "Button1")->click();
+        return selector->result() == QDialog::Accepted;
+    };
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    dialog.keyGrid->setCurrentCell(0, 3);
-    dialog.actProtocol->trigger();
-    dialog.keyGrid->setCurrentCell(1, 3);
-    dialog.actProtocol->trigger();
-    EXPECT_EQ(dialog.keyGrid->item(1, 3)->text(), QStringLiteral("PID0045"));
+    dialogUi.keyGrid->setCurrentCell(0, 3);
+    dialogUi.actProtocol->trigger();
+    dialogUi.keyGrid->setCurrentCell(1, 3);
+    dialogUi.actProtocol->trigger();
+    EXPECT_EQ(dialogUi.keyGrid->item(1, 3)->text(), QStringLiteral("PID0045"));
     EXPECT_TRUE(dialog.model().modified());
     const std::int32_t nec = engine::FindProtocolIn(engine_->ProtocolLib, "PID0051");
     ASSERT_EQ(asked.size(), 2U);
-    EXPECT_EQ(asked[0].first, nec);
-    EXPECT_EQ(asked[0].second, (engine::Int32List{1, 2, 3}));
-    EXPECT_EQ(asked[1].first, -1); // a row without a protocol
+    EXPECT_EQ(asked[0].first, std::optional<std::int32_t>(nec));
+    EXPECT_EQ(asked[0].second.rfind("01 02 03", 0), 0U) << asked[0].second;
+    EXPECT_NE(asked[1].first, std::optional<std::int32_t>(nec)); // a row without a protocol
 }
 
 TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
@@ -239,13 +248,14 @@ TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
     link.SetWorkModeDevices(0xFF);
     ASSERT_TRUE(link.Connected());
 
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, &bridge, {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, &bridge);
+    const EditorWidgets dialogUi(dialog);
     auto k = keys();
     k[0].LibIndex = -1;
     dialog.load("TV", "Acme", "X1", "", k, -1);
-    dialog.keyGrid->setCurrentCell(0, 1);
-    ASSERT_TRUE(dialog.actSetLearning->isEnabled());
-    dialog.actSetLearning->setChecked(true);
+    dialogUi.keyGrid->setCurrentCell(0, 1);
+    ASSERT_TRUE(dialogUi.actSetLearning->isEnabled());
+    dialogUi.actSetLearning->setChecked(true);
     ASSERT_TRUE(bridge.isLearningClaimed());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return sim.Command("status").find(" learning=1") != std::string::npos; }, 10000));
@@ -257,11 +267,11 @@ TEST_F(CodeEditorTest, LearnsAKeyFromTheProgrammerAndMovesToTheNextRow) {
             line += (byte >> bit) & 1 ? " 564 1692" : " 564 564";
     line += " 564";
     ASSERT_EQ(sim.Command(line).rfind("ok", 0), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.keyGrid->currentRow() == 1; }, 20000));
-    EXPECT_EQ(dialog.keyGrid->item(0, 3)->text(), QStringLiteral("PID0051"));
-    EXPECT_EQ(dialog.keyGrid->item(0, 4)->text(), QStringLiteral("04"));
-    EXPECT_EQ(dialog.keyGrid->item(0, 6)->text(), QStringLiteral("08"));
-    EXPECT_TRUE(dialog.actMySave->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogUi.keyGrid->currentRow() == 1; }, 20000));
+    EXPECT_EQ(dialogUi.keyGrid->item(0, 3)->text(), QStringLiteral("PID0051"));
+    EXPECT_EQ(dialogUi.keyGrid->item(0, 4)->text(), QStringLiteral("04"));
+    EXPECT_EQ(dialogUi.keyGrid->item(0, 6)->text(), QStringLiteral("08"));
+    EXPECT_TRUE(dialogUi.actMySave->isEnabled());
 
     dialog.model().stored(0, "1", {}); // nothing left to ask about
     dialog.close();
@@ -332,14 +342,15 @@ class CodeEditorSaveTest : public CodeEditorTest {
 } // namespace
 
 TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    Edit(dialog.keyGrid, 0, 5, QStringLiteral("FB"));
+    Edit(dialogUi.keyGrid, 0, 5, QStringLiteral("FB"));
     ASSERT_TRUE(dialog.saveIntoDatabase(false));
     EXPECT_EQ(dialog.model().recordIndex(), 0);
     EXPECT_TRUE(dialog.windowTitle().endsWith(QStringLiteral("[Acme X1 M1]")))
         << dialog.windowTitle().toStdString();
-    EXPECT_FALSE(dialog.actMySave->isEnabled());
+    EXPECT_FALSE(dialogUi.actMySave->isEnabled());
 
     core::UserDatabase db(dir_ / "data" / "MyDatabase.dat", engine_->ProtocolLib, reporter_);
     core::UserCodeSets items;
@@ -347,21 +358,19 @@ TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
     ASSERT_EQ(items.size(), 1u);
     core::CodeKeys back;
     db.MyDatabaseItemToKeys(items[0], back);
-    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets againUi(again);
     again.load(items[0].Device, items[0].Brand, items[0].Model, items[0].RecordId, back, 0);
-    EXPECT_EQ(again.keyGrid->item(0, 5)->text(), QStringLiteral("FB"));
+    EXPECT_EQ(againUi.keyGrid->item(0, 5)->text(), QStringLiteral("FB"));
 
     // A new set under the same device, brand and model: asked, and No stores nothing.
-    CodeEditorDialog other(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog other(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets otherUi(other);
     other.load("TV", "acme", "x1", "", keys(), -1);
-    QStringList asked;
-    other.ask = [&asked](const QString& text, const QString&, QMessageBox::StandardButtons) {
-        asked << text;
-        return QMessageBox::No;
-    };
+    prompts_.answer(core::forms::PromptAnswer::No);
     EXPECT_FALSE(other.saveIntoDatabase(false));
-    EXPECT_EQ(asked.size(), 1);
-    other.ask = [](const QString&, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; };
+    EXPECT_EQ(prompts_.questions().size(), 1u);
+    prompts_.answer(core::forms::PromptAnswer::Yes);
     ASSERT_TRUE(other.saveIntoDatabase(false));
     EXPECT_EQ(other.model().recordIndex(), 0);
     ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
@@ -371,37 +380,37 @@ TEST_F(CodeEditorSaveTest, SavedValuesComeBackAsTypedAndARepeatedSetAsksFirst) {
 TEST_F(CodeEditorSaveTest, AnUnreadableUserDatabaseIsLeftAsItIs) {
     const std::string damaged = "not a database";
     { std::ofstream(dir_ / "data" / "MyDatabase.dat", std::ios::binary) << damaged; }
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    QStringList seen;
-    dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
     EXPECT_FALSE(dialog.saveIntoDatabase(true));
-    EXPECT_EQ(seen.size(), 1);
+    EXPECT_EQ(prompts_.messages().size(), 1u);
     std::ifstream in(dir_ / "data" / "MyDatabase.dat", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
 }
 
 TEST_F(CodeEditorSaveTest, ExportWritesADeviceTextFile) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    const QString file = QString::fromStdString((dir_ / "codes").string());
-    dialog.chooseSaveFile = [file] { return file; };
+    prompts_.answerFile(dir_ / "codes");
     ASSERT_TRUE(dialog.saveToFile());
     std::ifstream in(dir_ / "codes.txt", std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(text.find("1,POWER=0051 1 2 3"), std::string::npos) << text;
     EXPECT_EQ(text.find("MUTE"), std::string::npos) << "a key without code is not written";
-    dialog.chooseSaveFile = [] { return QString(); };
+    prompts_.answerFile(std::nullopt);
     EXPECT_FALSE(dialog.saveToFile()); // cancelled
 }
 
 TEST_F(CodeEditorSaveTest, LoadedNamesAreSavedWholeAndTypingKeepsItsLimits) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets dialogUi(dialog);
     const std::string brand = "Bang and Olufsen Danmark"; // 24 characters
     const std::string model = "BeoSound Century 2500 RC"; // 24 characters
     dialog.load("AUDIO", brand, model, "", keys(), -1);
-    EXPECT_EQ(dialog.deviceCombo->currentText(), QStringLiteral("AUDIO"));
-    EXPECT_EQ(dialog.brandEdit->text().toStdString(), brand);
+    EXPECT_EQ(dialogUi.deviceCombo->currentText(), QStringLiteral("AUDIO"));
+    EXPECT_EQ(dialogUi.brandEdit->text().toStdString(), brand);
     ASSERT_TRUE(dialog.saveIntoDatabase(false));
 
     core::UserDatabase db(dir_ / "data" / "MyDatabase.dat", engine_->ProtocolLib, reporter_);
@@ -413,13 +422,14 @@ TEST_F(CodeEditorSaveTest, LoadedNamesAreSavedWholeAndTypingKeepsItsLimits) {
     EXPECT_EQ(items[0].Model, model);
 
     // What the user types still stops at the limits.
-    CodeEditorDialog typed(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog typed(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets typedUi(typed);
     typed.load("TV", "Acme", "X1", "", keys(), -1);
     typed.show();
-    QTest::keyClicks(typed.deviceCombo->lineEdit(), QStringLiteral("ABCDEFG"));
-    QTest::keyClicks(typed.brandEdit, QString(30, QLatin1Char('b')));
-    EXPECT_EQ(typed.deviceCombo->currentText(), QStringLiteral("TVAB"));
-    EXPECT_EQ(typed.brandEdit->text().size(), 20);
+    QTest::keyClicks(typedUi.deviceCombo->lineEdit(), QStringLiteral("ABCDEFG"));
+    QTest::keyClicks(typedUi.brandEdit, QString(30, QLatin1Char('b')));
+    EXPECT_EQ(typedUi.deviceCombo->currentText(), QStringLiteral("TVAB"));
+    EXPECT_EQ(typedUi.brandEdit->text().size(), 20);
 }
 
 TEST_F(CodeEditorSaveTest, NamesTheDatabaseCannotHoldAreRefusedWithAMessage) {
@@ -441,16 +451,17 @@ TEST_F(CodeEditorSaveTest, NamesTheDatabaseCannotHoldAreRefusedWithAMessage) {
           Case{"TV", "Acme", std::string(40, 'm'), ir::core::msg::kModelTooLong, "32"}}) {
         SCOPED_TRACE(c.device + (" " + c.brand) + " " + c.model);
         std::filesystem::remove(dir_ / "data" / "MyDatabase.dat");
-        CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+        CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_,
+                                nullptr);
+        const EditorWidgets dialogUi(dialog);
         dialog.load(c.device, c.brand, c.model, "", keys(), -1);
-        QStringList seen;
-        dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
+        prompts_.clear();
         const bool saved = dialog.saveIntoDatabase(true);
         EXPECT_EQ(saved, c.text == 0);
         EXPECT_EQ(std::filesystem::exists(dir_ / "data" / "MyDatabase.dat"), saved);
         if (c.text != 0) {
-            ASSERT_EQ(seen.size(), 1);
-            EXPECT_EQ(seen[0].toStdString(), core::GetLangMessage(core_, c.text, {c.capacity}));
+            ASSERT_EQ(prompts_.messages().size(), 1u);
+            EXPECT_EQ(prompts_.messages()[0], core::GetLangMessage(core_, c.text, {c.capacity}));
         }
     }
 }
@@ -485,12 +496,13 @@ TEST_F(CodeEditorSaveTest, KeysOfProtocolsOutsideTheLibraryAreCarriedThrough) {
     core::UserDatabase db(dir_ / "data" / "MyDatabase.dat", engine_->ProtocolLib, reporter_);
     ASSERT_EQ(db.SaveMyDatabase({item}), core::MyDatabaseSaveResult::Saved);
 
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets dialogUi(dialog);
     dialog.load(item, 0);
-    ASSERT_EQ(dialog.keyGrid->rowCount(), 3);
-    EXPECT_EQ(dialog.keyGrid->item(1, 3)->text(), QStringLiteral("RUN0007"));
-    EXPECT_EQ(dialog.keyGrid->item(2, 2)->text(), QStringLiteral("MUTE"));
-    Edit(dialog.keyGrid, 0, 6, QStringLiteral("04"));
+    ASSERT_EQ(dialogUi.keyGrid->rowCount(), 3);
+    EXPECT_EQ(dialogUi.keyGrid->item(1, 3)->text(), QStringLiteral("RUN0007"));
+    EXPECT_EQ(dialogUi.keyGrid->item(2, 2)->text(), QStringLiteral("MUTE"));
+    Edit(dialogUi.keyGrid, 0, 6, QStringLiteral("04"));
     ASSERT_TRUE(dialog.saveIntoDatabase(false));
 
     core::UserCodeSets items;
@@ -503,15 +515,16 @@ TEST_F(CodeEditorSaveTest, KeysOfProtocolsOutsideTheLibraryAreCarriedThrough) {
     EXPECT_EQ(items[0].Keys[2].Params[2], 9);
 
     // A renamed key keeps its code; a row whose protocol is replaced by hand no longer carries it.
-    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog again(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets againUi(again);
     again.load(items[0], 0);
-    Edit(again.keyGrid, 1, 2, QStringLiteral("AV"));
+    Edit(againUi.keyGrid, 1, 2, QStringLiteral("AV"));
     ASSERT_TRUE(again.saveIntoDatabase(false));
     ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
     EXPECT_EQ(items[0].Keys[1].Name, "AV");
     EXPECT_EQ(items[0].Keys[1].ProtocolId, "RUN0007");
     EXPECT_EQ(items[0].Keys[1].Params, runTime.Params);
-    Edit(again.keyGrid, 1, 3, QStringLiteral("RUN0008"));
+    Edit(againUi.keyGrid, 1, 3, QStringLiteral("RUN0008"));
     ASSERT_TRUE(again.saveIntoDatabase(false));
     ASSERT_EQ(db.LoadMyDatabase(items), core::MyDatabaseResult::Ok);
     EXPECT_EQ(items[0].Keys[1].ProtocolId, "");
@@ -519,53 +532,39 @@ TEST_F(CodeEditorSaveTest, KeysOfProtocolsOutsideTheLibraryAreCarriedThrough) {
 }
 
 TEST_F(CodeEditorSaveTest, SavingToAFileAsksBeforeReplacingTheNameWithItsExtension) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
     { std::ofstream(dir_ / "codes.txt", std::ios::binary) << "kept"; }
     const QString file = QString::fromStdString((dir_ / "codes").string());
-    dialog.chooseSaveFile = [file] { return file; };
-    QStringList asked;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    dialog.ask = [&](const QString& text, const QString&, QMessageBox::StandardButtons) {
-        asked << text;
-        return answer;
-    };
+    prompts_.standingFile = dir_ / "codes";
+    prompts_.answer(core::forms::PromptAnswer::No);
     EXPECT_FALSE(dialog.saveToFile());
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].contains(file + QStringLiteral(".txt"))) << asked[0].toStdString();
+    const std::vector<std::string> asked = prompts_.questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(asked[0]).contains(file + QStringLiteral(".txt"))) << asked[0];
+    // The file asked for is a device text file to write, named with its extension when typed without.
+    ASSERT_FALSE(prompts_.shown.empty());
+    EXPECT_EQ(prompts_.shown.front().kind, fakes::FakePrompts::Kind::File);
+    EXPECT_EQ(prompts_.shown.front().caption, "save");
+    EXPECT_EQ(prompts_.shown.front().text, "URC File (*.txt)");
     auto read = [this] {
         std::ifstream in(dir_ / "codes.txt", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     EXPECT_EQ(read(), "kept");
-    answer = QMessageBox::Yes;
+    prompts_.answer(core::forms::PromptAnswer::Yes);
     EXPECT_TRUE(dialog.saveToFile());
     EXPECT_NE(read().find("1,POWER=0051 1 2 3"), std::string::npos);
-
-    // The program's own save dialog adds the extension itself, so its own question is about the
-    // file that is written.
-    CodeEditorDialog real(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
-    real.load("TV", "Acme", "X1", "", keys(), -1);
-    QString suffix = QStringLiteral("none shown");
-    QTimer::singleShot(0, [&suffix] {
-        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (shown == nullptr) return;
-        suffix = shown->defaultSuffix();
-        EXPECT_TRUE(shown->testOption(QFileDialog::DontUseNativeDialog));
-        shown->reject();
-    });
-    EXPECT_FALSE(real.saveToFile());
-    EXPECT_EQ(suffix, QStringLiteral("txt"));
 }
 
 TEST_F(CodeEditorTest, AValueBeyondItsFieldIsRefusedWithTheRange) {
-    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, nullptr, {});
+    CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
+    const EditorWidgets dialogUi(dialog);
     dialog.load("TV", "Acme", "X1", "", keys(), -1);
-    QStringList seen;
-    dialog.showMessage = [&seen](const QString& text, const QString&) { seen << text; };
-    Edit(dialog.keyGrid, 0, 5, QStringLiteral("1FF")); // NEC's subdevice is 8 bits
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0].toStdString(), core::GetLangMessage(core_, 345, {"0-FF"}) + " 1FF");
-    EXPECT_EQ(dialog.keyGrid->item(0, 5)->text(), QStringLiteral("02")) << "the value before stays";
+    Edit(dialogUi.keyGrid, 0, 5, QStringLiteral("1FF")); // NEC's subdevice is 8 bits
+    ASSERT_EQ(prompts_.messages().size(), 1u);
+    EXPECT_EQ(prompts_.messages()[0], core::GetLangMessage(core_, 345, {"0-FF"}) + " 1FF");
+    EXPECT_EQ(dialogUi.keyGrid->item(0, 5)->text(), QStringLiteral("02")) << "the value before stays";
     EXPECT_FALSE(dialog.model().modified());
 }

@@ -94,7 +94,7 @@ TEST_F(TransmitPanelTest, TenCandidatesReachTheProgrammerInListOrder) {
         EXPECT_EQ(panel->resultList()->currentRow(), i);
     }
     EXPECT_FALSE(button("Button2")->isEnabled());
-    EXPECT_TRUE(rig.messages.empty());
+    EXPECT_TRUE(rig.prompts.shown.empty());
 }
 
 TEST_F(TransmitPanelTest, AnAutomaticRunSendsEveryLaterCandidateAndStopsAtTheEnd) {
@@ -135,9 +135,9 @@ TEST_F(TransmitPanelTest, ASendTheProgrammerDoesNotTakeIsReportedAndEndsTheRun) 
     panel->startAuto();
     settle();
     EXPECT_FALSE(panel->autoRunning());
-    ASSERT_EQ(rig.messages.size(), 1u);
-    EXPECT_EQ(rig.messages[0].second, core::GetLangMessage(rig.core, 9));
-    EXPECT_EQ(rig.messages[0].first, core::GetLangMessage(rig.core, 221));
+    ASSERT_EQ(rig.prompts.messages().size(), 1u);
+    EXPECT_EQ(rig.prompts.shown[0].caption, core::GetLangMessage(rig.core, 9));
+    EXPECT_EQ(rig.prompts.shown[0].text, core::GetLangMessage(rig.core, 221));
     EXPECT_EQ(panel->resultList()->currentRow(), 1); // the candidate that failed stays selected
 }
 
@@ -146,9 +146,9 @@ TEST_F(TransmitPanelTest, WithoutTheProgrammerTheUserIsToldAndNothingRuns) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.link->Connected(); }, 30000));
     pressPower();
     panel->startAuto();
-    ASSERT_EQ(rig.messages.size(), 2u);
-    EXPECT_EQ(rig.messages[0].first, core::GetLangMessage(rig.core, 6));
-    EXPECT_EQ(rig.messages[1].first, core::GetLangMessage(rig.core, 6));
+    ASSERT_EQ(rig.prompts.messages().size(), 2u);
+    EXPECT_EQ(rig.prompts.shown[0].text, core::GetLangMessage(rig.core, 6));
+    EXPECT_EQ(rig.prompts.shown[1].text, core::GetLangMessage(rig.core, 6));
     EXPECT_FALSE(panel->autoRunning());
 }
 

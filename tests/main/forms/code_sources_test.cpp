@@ -5,6 +5,7 @@
 
 #include "../../core/DeviceTextFixture.h"
 #include "AppCopy.h"
+#include "ChooserAnswer.h"
 #include "FakePrompts.h"
 #include "TestRun.h"
 #include "app/AppContext.h"
@@ -47,6 +48,7 @@ using ir::fakes::FakePrompts;
 using ir::main::forms::CodeSourceActions;
 using ir::main::forms::KeyGridWidget;
 using ir::main::forms::MainWindow;
+using ir::main::test::answeringChooser;
 using ir::main::test::AppCopy;
 
 namespace {
@@ -200,14 +202,15 @@ TEST_F(CodeSourcesTest, EveryChooserResultLandsAndMarksTheProjectChanged) {
     chosen.device = "TV";
     chosen.codeName = "M1";
     chosen.tab = ir::library::ChooserTab::MyDatabase;
-    sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
-    prompts_.standingDialog = [](QDialog& dialog) {
-        if (auto* selector = qobject_cast<ir::main::forms::KeySelectorDialog*>(&dialog))
-            selector->grid()->selectRow(1);
-        if (auto* assign = qobject_cast<ir::main::forms::AssignSourceDialog*>(&dialog))
-            assign->model().assign(0, 0);
-        return true;
-    };
+    prompts_.standingDialog =
+        answeringChooser([&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; },
+                         [](QDialog& dialog) {
+                             if (auto* selector = qobject_cast<ir::main::forms::KeySelectorDialog*>(&dialog))
+                                 selector->grid()->selectRow(1);
+                             if (auto* assign = qobject_cast<ir::main::forms::AssignSourceDialog*>(&dialog))
+                                 assign->model().assign(0, 0);
+                             return true;
+                         });
     struct Case {
         const char* what;
         std::function<void()> act;
@@ -248,7 +251,9 @@ TEST_F(CodeSourcesTest, RefusalsLeaveTheSlotAsItWas) {
     chosen.keys = {key51("Power", 0x51)};
     chosen.brand = "Other";
     chosen.tab = ir::library::ChooserTab::MyDatabase;
-    sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
+    prompts_.standingDialog =
+        answeringChooser([&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; },
+                         [](QDialog& shown) { return typeSlotInfo(shown); });
     prompts_.standingFile = "/nonexistent/never.txt";
     struct Case {
         const char* what;
@@ -428,13 +433,14 @@ TEST_F(CodeSourcesTest, TheMacroGridUsesTheWindowsChooserAndTestSend) {
     chosen.keys = {key51("Power", 0x71), key51("Mute", 0x72)};
     chosen.brand = "Acme";
     chosen.model = "R1";
-    sources()->runChooser = [&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; };
-    prompts_.standingDialog = [](QDialog& shown) {
-        auto* selector = qobject_cast<ir::main::forms::KeySelectorDialog*>(&shown);
-        if (selector == nullptr) return false;
-        selector->grid()->setCurrentCell(1, 1);
-        return true;
-    };
+    prompts_.standingDialog =
+        answeringChooser([&chosen](ir::library::forms::CodeChooserDialog&) { return chosen; },
+                         [](QDialog& shown) {
+                             auto* selector = qobject_cast<ir::main::forms::KeySelectorDialog*>(&shown);
+                             if (selector == nullptr) return false;
+                             selector->grid()->setCurrentCell(1, 1);
+                             return true;
+                         });
     project().HistoryMark = 0;
     grid->pressLibrary(2);
     EXPECT_EQ(project().SlotKeys[1][8].Params[0], 0x72);

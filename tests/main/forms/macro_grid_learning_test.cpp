@@ -3,6 +3,7 @@
 // and the learning claim given back when learning stops or the macro grid goes away.
 
 #include "AppCopy.h"
+#include "ChooserAnswer.h"
 #include "EventSpin.h"
 #include "FakePrompts.h"
 #include "SimDriving.h"
@@ -269,11 +270,12 @@ TEST_F(MacroGridLearningTest, TheCodeChooserEndsTheMacroGridsLearningFirst) {
         ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; }));
         bool claimedInChooser = true;
         bool checkedInChooser = true;
-        window_->codeSources()->runChooser = [&](ir::library::forms::CodeChooserDialog&) {
-            claimedInChooser = claimed();
-            checkedInChooser = grid()->learnAction()->isChecked();
-            return std::optional<ir::library::ChooserResult>();
-        };
+        prompts_.standingDialog =
+            ir::main::test::answeringChooser([&](ir::library::forms::CodeChooserDialog&) {
+                claimedInChooser = claimed();
+                checkedInChooser = grid()->learnAction()->isChecked();
+                return std::optional<ir::library::ChooserResult>();
+            });
         opening.open();
         EXPECT_FALSE(claimedInChooser);
         EXPECT_FALSE(checkedInChooser);

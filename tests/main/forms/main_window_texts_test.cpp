@@ -282,7 +282,7 @@ TEST_F(MainWindowTexts, Pictures) {
         QApplication::processEvents();
         save(window(), QStringLiteral("main-") + tag);
 
-        library::forms::CodeChooserDialog chooser(run_.context());
+        library::forms::CodeChooserDialog chooser(run_.context(), run_.prompts);
         chooser.show();
         QApplication::processEvents();
         save(chooser, QStringLiteral("chooser-") + tag);

@@ -5,8 +5,10 @@
 // file bring the project back, the labels print to PDF, and the language goes to Chinese and back.
 // With IR_SHOTS_DIR set, each step leaves a picture there.
 
+#include "../../library/forms/ChooserWidgets.h"
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
+#include "ChooserAnswer.h"
 #include "EventSpin.h"
 #include "FakePrompts.h"
 #include "SimDriving.h"
@@ -116,7 +118,7 @@ class WholeSessionTest : public web::testing::WebFixture {
         });
         watch.start();
         guard.start(20000);
-        QTest::mouseClick(c.publicUpdateButton, Qt::LeftButton);
+        QTest::mouseClick(library::test::ChooserWidgets(c).publicUpdateButton, Qt::LeftButton);
         EXPECT_TRUE(seen);
     }
     // The chooser as the user works it: the public list's tab, its Update button, a double click
@@ -125,18 +127,19 @@ class WholeSessionTest : public web::testing::WebFixture {
                                                          const char* picture) {
         c.setWindowModality(Qt::ApplicationModal);
         c.show();
-        c.tabs->setCurrentIndex(3);
+        const library::test::ChooserWidgets w(c);
+        w.tabs->setCurrentIndex(3);
         refreshShared(c, "1a_share_download_en.png");
-        if (c.publicGrid->rowCount() != 1) {
-            ADD_FAILURE() << "shared codes listed: " << c.publicGrid->rowCount();
+        if (w.publicGrid->rowCount() != 1) {
+            ADD_FAILURE() << "shared codes listed: " << w.publicGrid->rowCount();
             c.reject();
             return std::nullopt;
         }
-        c.publicGrid->setCurrentCell(0, 2);
+        w.publicGrid->setCurrentCell(0, 2);
         shot(picture, &c);
-        const QRect cell = c.publicGrid->visualRect(c.publicGrid->model()->index(0, 2));
-        QTest::mouseClick(c.publicGrid->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(c.publicGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell = w.publicGrid->visualRect(w.publicGrid->model()->index(0, 2));
+        QTest::mouseClick(w.publicGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(w.publicGrid->viewport(), Qt::LeftButton, {}, cell.center());
         if (!SpinUntil([&] { return !c.isVisible(); })) {
             ADD_FAILURE() << "the chooser stayed open";
             c.reject();
@@ -183,7 +186,8 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     chosen.model = "RM-9";
     chosen.device = "TV";
     chosen.tab = library::ChooserTab::Factory;
-    window_->codeSources()->runChooser = [&chosen](library::forms::CodeChooserDialog&) { return chosen; };
+    prompts_.standingDialog =
+        ir::main::test::answeringChooser([&chosen](library::forms::CodeChooserDialog&) { return chosen; });
     for (KeyGridWidget* grid : {window_->upperGrid(), window_->lowerGrid()}) {
         grid->setAdminMode(true);
     }
@@ -196,11 +200,11 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // Slot 1: a shared code from the service's public list, its key placed on a learnable key.
     server_->codeLists().putShared("s1", {"NUVASTO", "TV", "Zenith", "Z-1"}, "irremote", 0,
                                    deviceText("Zenith", "Z-1", "TV", "1,Mute=0051 1 2 3\r\n"));
-    window_->codeSources()->runChooser = [this](library::forms::CodeChooserDialog& c) {
-        return takeSharedCode(c, "1b_chooser_shared_en.png");
-    };
     std::string assigned;
     prompts_.standingDialog = [&](QDialog& dialog) {
+        // The chooser closes by itself when the code is taken.
+        if (auto* chooser = qobject_cast<library::forms::CodeChooserDialog*>(&dialog))
+            return takeSharedCode(*chooser, "1b_chooser_shared_en.png").has_value();
         auto* assign = qobject_cast<ir::main::forms::AssignSourceDialog*>(&dialog);
         if (assign == nullptr) return false;
         assign->show();
@@ -315,7 +319,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // The forms of the shared code step, in Chinese.
     library::forms::CodeChooserDialog* chooser = window_->codeSources()->chooser();
     ASSERT_NE(chooser, nullptr);
-    chooser->tabs->setCurrentIndex(3);
+    library::test::ChooserWidgets(*chooser).tabs->setCurrentIndex(3);
     chooser->show();
     refreshShared(*chooser, "4a_share_download_zh.png");
     shot("4b_chooser_shared_zh.png", chooser);
