@@ -2,6 +2,7 @@
 // check box fits its text, and the pictures are written for a look (IR_SHOTS_DIR, else a
 // temporary folder).
 
+#include "FindChild.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "engine/EngineState.h"
@@ -109,7 +110,7 @@ TEST(EditorShots, EditorsInBothLanguages) {
         }
         {
             KeyIdMapDialog dialog(core, project, groups);
-            dialog.mapGrid->setCurrentCell(1, 3);
+            ir::fakes::findChildNamed<QTableWidget>(dialog, "tsGrid1")->setCurrentCell(1, 3);
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
             ExpectNothingCut(dialog);
