@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -105,4 +106,29 @@ TEST_F(KeyCareDialogTest, ClosingAsksWhileUnsavedAndTheLibraryIsWrittenAtTheEnd)
     after.load();
     EXPECT_TRUE(after.contains("ON/OFF"));
     EXPECT_TRUE(after.contains("POWER"));
+}
+
+TEST_F(KeyCareDialogTest, AFailedSaveIsToldAndClosingWithYesKeepsTheDialogOpen) {
+    // A file where the data folder should be: the KeyCare file cannot be written.
+    const std::filesystem::path blocked = dir_ / "blocked";
+    std::filesystem::create_directories(blocked);
+    std::ofstream(blocked / "data") << "not a folder";
+    names_.setAppFolder(blocked);
+    KeyCareDialog dialog(core_, names_, 0x0102, entries_);
+    fakes::FakePrompts prompts;
+    dialog.setPrompts(prompts);
+    dialog.show();
+    auto* nameGrid = findChildNamed<QTableWidget>(dialog, "tsGrid1");
+    nameGrid->setCurrentCell(0, 2);
+    nameGrid->item(0, 2)->setText(QStringLiteral("On/Off"));
+    prompts.answer(core::forms::PromptAnswer::Yes);
+    dialog.reject();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_NE(prompts.messages().front().find("KeyCare0102.bin"), std::string::npos)
+        << prompts.messages().front();
+    EXPECT_EQ(prompts.shown.back().messageKind, core::forms::MessageKind::Warning);
+    prompts.answer(core::forms::PromptAnswer::No);
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
 }
