@@ -1,4 +1,5 @@
 #include "FakePrompts.h"
+#include "FindChild.h"
 #include "FormsTestSupport.h"
 #include "core/forms/BrandInputDialog.h"
 #include "core/forms/SettingsDialog.h"
@@ -19,6 +20,7 @@
 
 using namespace ir::core;
 using namespace ir::core::forms;
+using ir::fakes::findChildNamed;
 
 namespace {
 
@@ -63,36 +65,37 @@ TEST_F(DialogsTest, ConfigureShowsTheFiles) {
     SettingsDialog dialog(core_);
     dialog.show();
     for (int tab = 0; tab < 3; ++tab) {
-        dialog.pages->setCurrentIndex(tab);
+        findChildNamed<QTabWidget>(dialog, "PageControl1")->setCurrentIndex(tab);
         ir::core::testing::savePicture(dialog, ("FrmConfigure" + std::to_string(tab + 1)).c_str());
     }
-    dialog.pages->setCurrentIndex(0);
+    findChildNamed<QTabWidget>(dialog, "PageControl1")->setCurrentIndex(0);
 
     EXPECT_EQ(dialog.windowTitle(), "Configuration parameters");
-    EXPECT_EQ(dialog.pages->tabText(0), "Internet connection");
-    EXPECT_EQ(dialog.pages->tabText(1), "Preset");
-    EXPECT_EQ(dialog.pages->tabText(2), "Search Option");
-    EXPECT_EQ(dialog.proxyServerLabel->text(), "Proxy server");
-    EXPECT_EQ(dialog.proxyPortLabel->text(), "Port");
-    EXPECT_TRUE(dialog.directConnection->isChecked());
-    EXPECT_FALSE(dialog.proxyConnection->isChecked());
-    EXPECT_FALSE(dialog.proxyServer->isEnabled());
-    EXPECT_EQ(dialog.proxyServer->text(), "10.1.1.1");
-    EXPECT_EQ(dialog.ignoredChars->text(), "-/");
-    EXPECT_TRUE(dialog.autoSearch->isChecked());
-    EXPECT_TRUE(dialog.brandLeftMatch->isChecked()) << "BrandLeft defaults to on";
-    EXPECT_FALSE(dialog.readIgnoredKeys->isChecked()) << "a Read takes the key records back unless told";
-    EXPECT_FALSE(dialog.autoIdentify->isChecked());
-    EXPECT_EQ(dialog.printCompany->text(), "ACME, Inc.");
-    ASSERT_EQ(dialog.language->count(), 2);
-    EXPECT_EQ(dialog.language->itemText(1), "Chinese");
-    EXPECT_EQ(dialog.language->currentIndex(), 0);
+    EXPECT_EQ(findChildNamed<QTabWidget>(dialog, "PageControl1")->tabText(0), "Internet connection");
+    EXPECT_EQ(findChildNamed<QTabWidget>(dialog, "PageControl1")->tabText(1), "Preset");
+    EXPECT_EQ(findChildNamed<QTabWidget>(dialog, "PageControl1")->tabText(2), "Search Option");
+    EXPECT_EQ(findChildNamed<QLabel>(dialog, "LabeledEdit3Label")->text(), "Proxy server");
+    EXPECT_EQ(findChildNamed<QLabel>(dialog, "LabeledEdit4Label")->text(), "Port");
+    EXPECT_TRUE(findChildNamed<QRadioButton>(dialog, "RadioButton1")->isChecked());
+    EXPECT_FALSE(findChildNamed<QRadioButton>(dialog, "RadioButton2")->isChecked());
+    EXPECT_FALSE(findChildNamed<QLineEdit>(dialog, "LabeledEdit3")->isEnabled());
+    EXPECT_EQ(findChildNamed<QLineEdit>(dialog, "LabeledEdit3")->text(), "10.1.1.1");
+    EXPECT_EQ(findChildNamed<QLineEdit>(dialog, "Edit1")->text(), "-/");
+    EXPECT_TRUE(findChildNamed<QCheckBox>(dialog, "CheckBox1")->isChecked());
+    EXPECT_TRUE(findChildNamed<QCheckBox>(dialog, "CheckBox2")->isChecked()) << "BrandLeft defaults to on";
+    EXPECT_FALSE(findChildNamed<QCheckBox>(dialog, "chkbIgKeys")->isChecked())
+        << "a Read takes the key records back unless told";
+    EXPECT_FALSE(findChildNamed<QCheckBox>(dialog, "chkIdentify")->isChecked());
+    EXPECT_EQ(findChildNamed<QLineEdit>(dialog, "Edit2")->text(), "ACME, Inc.");
+    ASSERT_EQ(findChildNamed<QComboBox>(dialog, "ComboBox1")->count(), 2);
+    EXPECT_EQ(findChildNamed<QComboBox>(dialog, "ComboBox1")->itemText(1), "Chinese");
+    EXPECT_EQ(findChildNamed<QComboBox>(dialog, "ComboBox1")->currentIndex(), 0);
 
-    dialog.proxyConnection->click();
-    EXPECT_TRUE(dialog.proxyServer->isEnabled());
-    EXPECT_TRUE(dialog.proxyPort->isEnabled());
-    dialog.directConnection->click();
-    EXPECT_FALSE(dialog.proxyPort->isEnabled());
+    findChildNamed<QRadioButton>(dialog, "RadioButton2")->click();
+    EXPECT_TRUE(findChildNamed<QLineEdit>(dialog, "LabeledEdit3")->isEnabled());
+    EXPECT_TRUE(findChildNamed<QLineEdit>(dialog, "LabeledEdit4")->isEnabled());
+    findChildNamed<QRadioButton>(dialog, "RadioButton1")->click();
+    EXPECT_FALSE(findChildNamed<QLineEdit>(dialog, "LabeledEdit4")->isEnabled());
 }
 
 TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
@@ -100,8 +103,8 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
     {
         SettingsDialog dialog(core_);
         dialog.show();
-        dialog.ignoredChars->setText("x");
-        dialog.cancelButton->click();
+        findChildNamed<QLineEdit>(dialog, "Edit1")->setText("x");
+        findChildNamed<QPushButton>(dialog, "Button2")->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_FALSE(dialog.isVisible());
     }
@@ -110,16 +113,16 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
 
     SettingsDialog dialog(core_);
     dialog.show();
-    dialog.proxyConnection->click();
-    dialog.proxyServer->setText("proxy");
-    dialog.proxyPort->setText("3128");
-    dialog.language->setCurrentIndex(1);
-    dialog.ignoredChars->setText(" _");
-    dialog.typeByPage->setChecked(true);
-    dialog.autoUpdate->setChecked(true);
-    dialog.autoIdentify->setChecked(true);
-    dialog.printContact->setText("Tel. 1");
-    dialog.okButton->click();
+    findChildNamed<QRadioButton>(dialog, "RadioButton2")->click();
+    findChildNamed<QLineEdit>(dialog, "LabeledEdit3")->setText("proxy");
+    findChildNamed<QLineEdit>(dialog, "LabeledEdit4")->setText("3128");
+    findChildNamed<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(1);
+    findChildNamed<QLineEdit>(dialog, "Edit1")->setText(" _");
+    findChildNamed<QCheckBox>(dialog, "CheckBox3")->setChecked(true);
+    findChildNamed<QCheckBox>(dialog, "CheckBox4")->setChecked(true);
+    findChildNamed<QCheckBox>(dialog, "chkIdentify")->setChecked(true);
+    findChildNamed<QLineEdit>(dialog, "Edit4")->setText("Tel. 1");
+    findChildNamed<QPushButton>(dialog, "Button1")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(get(app() / "config.ini"),
               "[Config]\r\nModel=7\r\ndirect=0\r\nproxySvr=proxy\r\nproxtPort=3128\r\n"
@@ -127,29 +130,30 @@ TEST_F(DialogsTest, ConfigureOkWritesAndCancelDoesNot) {
               "IgnoreKey=0\r\nAutoIdentify=1\r\nautoupdate=1\r\n");
     EXPECT_EQ(get(app() / "data/print.ini"), "[Print]\r\ncompany=\r\naddress=\r\ncontact=Tel. 1\r\n");
     // What the callers read after OK.
-    EXPECT_EQ(dialog.ignoredChars->text(), " _");
-    EXPECT_EQ(dialog.language->currentIndex(), 1);
+    EXPECT_EQ(findChildNamed<QLineEdit>(dialog, "Edit1")->text(), " _");
+    EXPECT_EQ(findChildNamed<QComboBox>(dialog, "ComboBox1")->currentIndex(), 1);
 }
 
 TEST_F(DialogsTest, ConfigureIsTranslated) {
     core_.LangIndex = 2;
     SettingsDialog dialog(core_);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("配置参数"));
-    EXPECT_EQ(dialog.cancelButton->text(), "Abbrechen");
-    EXPECT_EQ(dialog.pages->tabText(2), "Suche");
-    EXPECT_EQ(dialog.okButton->text(), "Ok") << "not in the file: design text";
-    EXPECT_EQ(dialog.proxyServerLabel->text(), QString::fromUtf8("代理"));
-    EXPECT_EQ(dialog.proxyPortLabel->text(), "Port") << "language 1 fills the gap";
-    EXPECT_EQ(dialog.language->itemText(1), QString::fromUtf8("中文"));
-    EXPECT_EQ(dialog.language->currentIndex(), 1);
+    EXPECT_EQ(findChildNamed<QPushButton>(dialog, "Button2")->text(), "Abbrechen");
+    EXPECT_EQ(findChildNamed<QTabWidget>(dialog, "PageControl1")->tabText(2), "Suche");
+    EXPECT_EQ(findChildNamed<QPushButton>(dialog, "Button1")->text(), "Ok") << "not in the file: design text";
+    EXPECT_EQ(findChildNamed<QLabel>(dialog, "LabeledEdit3Label")->text(), QString::fromUtf8("代理"));
+    EXPECT_EQ(findChildNamed<QLabel>(dialog, "LabeledEdit4Label")->text(), "Port")
+        << "language 1 fills the gap";
+    EXPECT_EQ(findChildNamed<QComboBox>(dialog, "ComboBox1")->itemText(1), QString::fromUtf8("中文"));
+    EXPECT_EQ(findChildNamed<QComboBox>(dialog, "ComboBox1")->currentIndex(), 1);
 }
 
 class InputBrandTest : public DialogsTest {
   protected:
     void fill(BrandInputDialog& d, const char* device, const char* brand, const char* model) {
-        d.deviceEdit->setText(device);
-        d.brandEdit->setText(brand);
-        d.modelEdit->setText(model);
+        findChildNamed<QLineEdit>(d, "iptcmbDev")->setText(device);
+        findChildNamed<QLineEdit>(d, "iptedtBrand")->setText(brand);
+        findChildNamed<QLineEdit>(d, "iptedtModel")->setText(model);
     }
     ir::fakes::FakePrompts prompts;
     std::vector<std::string> messages() const { return prompts.captioned(); }
@@ -161,23 +165,23 @@ TEST_F(InputBrandTest, RefusesEmptyFields) {
     dialog.show();
     ir::core::testing::savePicture(dialog, "frmInputBrand");
     EXPECT_EQ(dialog.windowTitle(), "Remote control Info.");
-    EXPECT_EQ(dialog.brandEdit->maxLength(), 20);
+    EXPECT_EQ(findChildNamed<QLineEdit>(dialog, "iptedtBrand")->maxLength(), 20);
 
     fill(dialog, "TV", "   ", "RM-1");
-    dialog.okButton->click();
+    findChildNamed<QPushButton>(dialog, "btnOk")->click();
     EXPECT_EQ(messages(), std::vector<std::string>{"Info: Please input the brand!"});
     EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
 
     fill(dialog, "", "", "");
-    dialog.okButton->click();
+    findChildNamed<QPushButton>(dialog, "btnOk")->click();
     EXPECT_EQ(messages().back(), "Info: Please input the device!");
     fill(dialog, "TV", "Sony", " ");
-    dialog.okButton->click();
+    findChildNamed<QPushButton>(dialog, "btnOk")->click();
     EXPECT_EQ(messages().back(), "Info: Please input the model!");
     EXPECT_EQ(dialog.result(), 0);
 
     fill(dialog, "TV", "Sony", "RM-1");
-    dialog.okButton->click();
+    findChildNamed<QPushButton>(dialog, "btnOk")->click();
     EXPECT_EQ(messages().size(), 3u);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -195,10 +199,11 @@ TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
     std::string device = "TV", brand = "Sony", model = "";
     QString shown;
     onModal([&](BrandInputDialog& d) {
-        shown = d.deviceEdit->text() + "|" + d.brandEdit->text();
-        d.brandEdit->setText(" Philips ");
-        d.modelEdit->setText("X");
-        d.okButton->click();
+        shown = findChildNamed<QLineEdit>(d, "iptcmbDev")->text() + "|" +
+                findChildNamed<QLineEdit>(d, "iptedtBrand")->text();
+        findChildNamed<QLineEdit>(d, "iptedtBrand")->setText(" Philips ");
+        findChildNamed<QLineEdit>(d, "iptedtModel")->setText("X");
+        findChildNamed<QPushButton>(d, "btnOk")->click();
     });
     EXPECT_TRUE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(shown, "TV|Sony");
@@ -206,8 +211,8 @@ TEST_F(InputBrandTest, EditRemoteInfoHandsBackTheTextsAsTyped) {
     EXPECT_EQ(model, "X");
 
     onModal([](BrandInputDialog& d) {
-        d.modelEdit->setText("changed");
-        d.cancelButton->click();
+        findChildNamed<QLineEdit>(d, "iptedtModel")->setText("changed");
+        findChildNamed<QPushButton>(d, "btnCancel")->click();
     });
     EXPECT_FALSE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(model, "X");
@@ -218,16 +223,16 @@ TEST_F(InputBrandTest, StoredNamesComeBackWholeAndTypingKeepsTheLimit) {
     // they were, so the caller sees the names unchanged.
     std::string device = "TV", brand = "Bang and Olufsen Danmark A/S", model = "BeoSound Century 2500 RC";
     const std::string brandBefore = brand, modelBefore = model;
-    onModal([](BrandInputDialog& d) { d.okButton->click(); });
+    onModal([](BrandInputDialog& d) { findChildNamed<QPushButton>(d, "btnOk")->click(); });
     EXPECT_TRUE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(brand, brandBefore);
     EXPECT_EQ(model, modelBefore);
 
     onModal([](BrandInputDialog& d) {
-        d.modelEdit->clear();
-        QTest::keyClicks(d.modelEdit, QString(30, QLatin1Char('m')));
-        QTest::keyClicks(d.deviceEdit, QString(30, QLatin1Char('d')));
-        d.okButton->click();
+        findChildNamed<QLineEdit>(d, "iptedtModel")->clear();
+        QTest::keyClicks(findChildNamed<QLineEdit>(d, "iptedtModel"), QString(30, QLatin1Char('m')));
+        QTest::keyClicks(findChildNamed<QLineEdit>(d, "iptcmbDev"), QString(30, QLatin1Char('d')));
+        findChildNamed<QPushButton>(d, "btnOk")->click();
     });
     EXPECT_TRUE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(model.size(), 24u) << "a loaded longer name is the limit of its edit";
@@ -245,7 +250,7 @@ TEST_F(DialogsTest, WaitWindow) {
     EXPECT_EQ(waitWindow(), first) << "one window for the run";
     EXPECT_TRUE(first->isVisible());
     EXPECT_FALSE(first->isModal());
-    EXPECT_EQ(first->messageLabel->text(), "Reading %s %d");
+    EXPECT_EQ(findChildNamed<QLabel>(first, "Label1")->text(), "Reading %s %d");
     EXPECT_EQ(first->windowTitle(), "Infomation");
     EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(first->windowFlags() & Qt::WindowCloseButtonHint);
@@ -261,7 +266,7 @@ TEST_F(DialogsTest, SplashWithoutPicture) {
     SplashWindow splash(core_);
     splash.show();
     EXPECT_EQ(splash.size(), QSize(646, 303));
-    EXPECT_TRUE(splash.pictureLabel->pixmap().isNull());
+    EXPECT_TRUE(findChildNamed<QLabel>(splash, "imglogin")->pixmap().isNull());
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
 }
 
@@ -278,7 +283,7 @@ TEST_F(DialogsTest, SplashShowsThePictureAtItsSize) {
     splash.show();
     ir::core::testing::savePicture(splash, "FrmLogin");
     EXPECT_EQ(splash.size(), QSize(400, 180));
-    EXPECT_EQ(splash.pictureLabel->pixmap().size(), QSize(400, 180));
+    EXPECT_EQ(findChildNamed<QLabel>(splash, "imglogin")->pixmap().size(), QSize(400, 180));
 }
 
 TEST_F(DialogsTest, SplashWithABrokenPicture) {
@@ -286,7 +291,7 @@ TEST_F(DialogsTest, SplashWithABrokenPicture) {
     SplashWindow splash(core_);
     splash.show();
     EXPECT_EQ(splash.size(), QSize(646, 303));
-    EXPECT_TRUE(splash.pictureLabel->pixmap().isNull());
+    EXPECT_TRUE(findChildNamed<QLabel>(splash, "imglogin")->pixmap().isNull());
 }
 
 } // namespace

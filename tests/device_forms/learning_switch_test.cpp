@@ -2,6 +2,7 @@
 // together, another learner is refused, and while learning is on the device manager's notices of
 // each upload show in the wait window, a serial upload that did not decode for two seconds.
 
+#include "FindChild.h"
 #include "core/CoreState.h"
 #include "core/LanguageTexts.h"
 #include "core/forms/WaitDialog.h"
@@ -54,7 +55,9 @@ bool SpinUntil(const std::function<bool()>& done, int ms = 20000) {
 
 QString WaitText() {
     core::forms::WaitDialog* window = core::forms::waitWindow();
-    return window != nullptr && window->isVisible() ? window->messageLabel->text() : QString();
+    return window != nullptr && window->isVisible()
+               ? ir::fakes::findChildNamed<QLabel>(window, "Label1")->text()
+               : QString();
 }
 
 class LearningSwitchTest : public ::testing::Test {

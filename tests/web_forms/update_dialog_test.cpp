@@ -1,6 +1,7 @@
 #include "../core_forms/FormPicture.h"
 #include "../web/LocalHttpServer.h"
 #include "../web/UpdateFixture.h"
+#include "FindChild.h"
 #include "web/forms/UpdateDialog.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@ using namespace ir::web;
 using namespace ir::web::forms;
 using namespace ir::web::testing;
 using ir::core::testing::savePicture;
+using ir::fakes::findChildNamed;
 
 namespace {
 
@@ -25,17 +27,17 @@ TEST_F(UpdateDialogTest, ShowsRunsAgainstTheServerAndCloses) {
     UpdateDialog dialog(web());
     dialog.setPublicKey(key_.publicPem());
     EXPECT_EQ(dialog.windowTitle(), "Update data");
-    EXPECT_EQ(dialog.statusLabel->text(), "Please wait...");
-    EXPECT_EQ(dialog.abortButton->text(), "&Abort");
-    EXPECT_EQ(dialog.startDelay->interval(), 1000);
+    EXPECT_EQ(findChildNamed<QLabel>(dialog, "Label1")->text(), "Please wait...");
+    EXPECT_EQ(findChildNamed<QPushButton>(dialog, "BitBtn1")->text(), "&Abort");
+    EXPECT_EQ(findChildNamed<QTimer>(dialog, "Timer1")->interval(), 1000);
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
     dialog.show();
-    EXPECT_FALSE(dialog.progressBar->isVisible());
+    EXPECT_FALSE(findChildNamed<QProgressBar>(dialog, "Gauge_process")->isVisible());
     savePicture(dialog, "frmUpdate");
     ASSERT_TRUE(processEventsUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.updateResult(), 0);
-    EXPECT_FALSE(dialog.abortButton->isVisible());
+    EXPECT_FALSE(findChildNamed<QPushButton>(dialog, "BitBtn1")->isVisible());
     EXPECT_EQ(readFile(app() / "Binn" / "a.bin"), "new a");
 }
 
@@ -44,12 +46,13 @@ TEST_F(UpdateDialogTest, AFailedRunStaysOpenWithClose) {
     UpdateDialog dialog(web());
     dialog.setPublicKey(key_.publicPem());
     dialog.show();
-    ASSERT_TRUE(
-        processEventsUntil([&] { return dialog.abortButton->text() == "Close"; })); // language text 42
+    ASSERT_TRUE(processEventsUntil([&] {
+        return findChildNamed<QPushButton>(dialog, "BitBtn1")->text() == "Close";
+    })); // language text 42
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.statusLabel->text(), "Get Fileup.txt: Socket err:0");
+    EXPECT_EQ(findChildNamed<QLabel>(dialog, "Label1")->text(), "Get Fileup.txt: Socket err:0");
     savePicture(dialog, "frmUpdate-failed");
-    dialog.abortButton->click();
+    findChildNamed<QPushButton>(dialog, "BitBtn1")->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), UpdateDialog::kResultAbort);
     EXPECT_TRUE(dialog.abortRequested());
@@ -62,11 +65,12 @@ TEST_F(UpdateDialogTest, ANewerSetupProgramKeepsItOpenOnTheNotice) {
     UpdateDialog dialog(web());
     dialog.setPublicKey(key_.publicPem());
     dialog.show();
-    ASSERT_TRUE(processEventsUntil([&] { return dialog.abortButton->text() == "Close"; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return findChildNamed<QPushButton>(dialog, "BitBtn1")->text() == "Close"; }));
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.statusLabel->text(), "A new version exists.");
+    EXPECT_EQ(findChildNamed<QLabel>(dialog, "Label1")->text(), "A new version exists.");
     savePicture(dialog, "frmUpdate-newversion");
-    dialog.abortButton->click();
+    findChildNamed<QPushButton>(dialog, "BitBtn1")->click();
     EXPECT_EQ(dialog.updateResult(), 0);
     EXPECT_FALSE(std::filesystem::exists(app() / "setup.exe"));
 }
@@ -85,7 +89,8 @@ TEST_F(UpdateDialogTest, FreeingTheDialogDuringADownloadEndsTheRun) {
         UpdateDialog dialog(web());
         dialog.setPublicKey(key_.publicPem());
         dialog.show();
-        ASSERT_TRUE(processEventsUntil([&] { return dialog.statusLabel->text() == "Downloading:a.bin"; }));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return findChildNamed<QLabel>(dialog, "Label1")->text() == "Downloading:a.bin"; }));
         local.waitUntilHeld();
     }
     local.release();

@@ -1,7 +1,10 @@
 #include "../core_forms/FormPicture.h"
 #include "../web/WebFixture.h"
+#include "FakePrompts.h"
+#include "FindChild.h"
 #include "core/MessageReporter.h"
 #include "core/forms/WaitDialog.h"
+#include "web/WebRequests.h"
 #include "web/forms/ShareDownloadDialog.h"
 #include "web/forms/WebLoginDialog.h"
 
@@ -10,12 +13,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace ir::web;
 using namespace ir::web::forms;
 using namespace ir::web::testing;
 using ir::core::testing::savePicture;
+using ir::fakes::findChildNamed;
 
 namespace {
 
@@ -43,12 +48,12 @@ TEST_F(WebDialogsTest, TheShareDialogClosesWithOkOnceTheListIsIn) {
     ShareDownloadDialog dialog(web());
     dialog.listMode = 1;
     EXPECT_EQ(dialog.windowTitle(), "Downloading share database");
-    EXPECT_EQ(dialog.statusLabel->text(), "Please wait...");
+    EXPECT_EQ(findChildNamed<QLabel>(dialog, "labStatus")->text(), "Please wait...");
     savePicture(dialog, "frmDownShare");
     dialog.show();
     ASSERT_TRUE(processEventsUntil([&] { return dialog.result() == ShareDownloadDialog::kResultOk; }));
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_FALSE(dialog.abortButton->isVisible());
+    EXPECT_FALSE(findChildNamed<QPushButton>(dialog, "BitBtn1")->isVisible());
     ASSERT_EQ(web().ShareIndexList.size(), 1u);
     EXPECT_EQ(web().ShareIndexList[0].xh, "A1");
 }
@@ -58,12 +63,13 @@ TEST_F(WebDialogsTest, AFailedRunKeepsTheShareDialogOpenUntilTheButton) {
     ShareDownloadDialog dialog(web());
     dialog.listMode = 1;
     dialog.show();
-    ASSERT_TRUE(
-        processEventsUntil([&] { return dialog.abortButton->text() == "Close"; })); // language text 42
+    ASSERT_TRUE(processEventsUntil([&] {
+        return findChildNamed<QPushButton>(dialog, "BitBtn1")->text() == "Close";
+    })); // language text 42
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.statusLabel->text(), " Socket err:0");
+    EXPECT_EQ(findChildNamed<QLabel>(dialog, "labStatus")->text(), " Socket err:0");
     savePicture(dialog, "frmDownShare-failed");
-    dialog.abortButton->click();
+    findChildNamed<QPushButton>(dialog, "BitBtn1")->click();
     EXPECT_EQ(dialog.result(), ShareDownloadDialog::kResultAbort);
 }
 
@@ -71,29 +77,42 @@ TEST_F(WebDialogsTest, TheLoginDialogChecksItsFieldsAndLogsIn) {
     addUser("alice", "secret-pw-1");
     WebLoginDialog dialog(web(), reporter_);
     dialog.show();
-    EXPECT_TRUE(dialog.rememberMe->isChecked());
-    EXPECT_EQ(dialog.userNameEdit->text(), "");
-    EXPECT_EQ(dialog.passwordEdit->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.userNameEdit->maxLength(), 20);
+    EXPECT_TRUE(findChildNamed<QCheckBox>(dialog, "CheckBox1")->isChecked());
+    EXPECT_EQ(findChildNamed<QLineEdit>(dialog, "edtUserName")->text(), "");
+    EXPECT_EQ(findChildNamed<QLineEdit>(dialog, "edtPasswd")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(findChildNamed<QLineEdit>(dialog, "edtUserName")->maxLength(), 20);
     savePicture(dialog, "frmInputWebInfo");
 
-    dialog.okButton->click();
+    findChildNamed<QPushButton>(dialog, "btnOk")->click();
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], std::make_pair(std::string("Info"), std::string("Please enter the user name!")));
 
-    dialog.userNameEdit->setText("alice");
-    dialog.passwordEdit->setText("wrong-pw");
-    dialog.okButton->click();
+    findChildNamed<QLineEdit>(dialog, "edtUserName")->setText("alice");
+    findChildNamed<QLineEdit>(dialog, "edtPasswd")->setText("wrong-pw");
+    findChildNamed<QPushButton>(dialog, "btnOk")->click();
     ASSERT_EQ(messages_.size(), 2u);
     EXPECT_EQ(messages_[1], std::make_pair(std::string("Error"), std::string("Login failed!")));
     EXPECT_TRUE(dialog.isVisible());
 
-    dialog.passwordEdit->setText("secret-pw-1");
-    dialog.okButton->click();
+    findChildNamed<QLineEdit>(dialog, "edtPasswd")->setText("secret-pw-1");
+    findChildNamed<QPushButton>(dialog, "btnOk")->click();
     EXPECT_EQ(messages_.size(), 2u);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(web().UserInfo.Logged);
-    EXPECT_EQ(dialog.passwordEdit->text(), "");
+    EXPECT_EQ(findChildNamed<QLineEdit>(dialog, "edtPasswd")->text(), "");
+}
+
+TEST_F(WebDialogsTest, TheRegisterLinkOpensTheRegistrationPageThroughThePrompts) {
+    WebLoginDialog dialog(web(), reporter_);
+    ir::fakes::FakePrompts prompts;
+    dialog.setPrompts(prompts);
+    dialog.show();
+    auto* link = findChildNamed<QLabel>(dialog, "Label3");
+    QTest::mouseClick(link, Qt::RightButton);
+    EXPECT_TRUE(prompts.addresses().empty());
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(prompts.addresses(), std::vector<std::string>{RegisterAddress(web())});
+    EXPECT_TRUE(messages_.empty());
 }
 
 } // namespace

@@ -37,36 +37,37 @@ BrandInputDialog::BrandInputDialog(const CoreState& core, QWidget* parent) : QDi
         l->setBuddy(buddy);
         return l;
     };
-    deviceEdit = edit("iptcmbDev");
-    brandEdit = edit("iptedtBrand");
-    modelEdit = edit("iptedtModel");
+    deviceEdit_ = edit("iptcmbDev");
+    brandEdit_ = edit("iptedtBrand");
+    modelEdit_ = edit("iptedtModel");
     auto* fields = new QFormLayout(group);
-    fields->addRow(label("Label1", "Remote control device", deviceEdit), deviceEdit);
-    fields->addRow(label("Label2", "Remote control brand", brandEdit), brandEdit);
-    fields->addRow(label("Label3", "Remote control model", modelEdit), modelEdit);
+    fields->addRow(label("Label1", "Remote control device", deviceEdit_), deviceEdit_);
+    fields->addRow(label("Label2", "Remote control brand", brandEdit_), brandEdit_);
+    fields->addRow(label("Label3", "Remote control model", modelEdit_), modelEdit_);
 
-    okButton = new QPushButton(QStringLiteral("&Ok"), this);
-    okButton->setObjectName(QStringLiteral("btnOk"));
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("btnCancel"));
+    okButton_ = new QPushButton(QStringLiteral("&Ok"), this);
+    okButton_->setObjectName(QStringLiteral("btnOk"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     auto* main = new QVBoxLayout(this);
     main->addWidget(group);
     main->addLayout(buttons);
 
-    connect(okButton, &QPushButton::clicked, this, &BrandInputDialog::acceptIfFilled);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &BrandInputDialog::acceptIfFilled);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     translateForm(this, core_);
 }
 
 void BrandInputDialog::acceptIfFilled() {
-    const std::int32_t refusal = CheckRemoteInfo(
-        deviceEdit->text().toStdString(), brandEdit->text().toStdString(), modelEdit->text().toStdString());
+    const std::int32_t refusal =
+        CheckRemoteInfo(deviceEdit_->text().toStdString(), brandEdit_->text().toStdString(),
+                        modelEdit_->text().toStdString());
     if (refusal != 0) {
         const std::string text = GetLangMessage(core_, refusal);
         const std::string caption = GetLangMessage(core_, core::msg::kNoticeCaption);
@@ -79,6 +80,25 @@ void BrandInputDialog::acceptIfFilled() {
     accept();
 }
 
+void BrandInputDialog::setValues(const std::string& device, const std::string& brand,
+                                 const std::string& model) {
+    setTextWithTypedLimit(*deviceEdit_, QString::fromStdString(device), kRemoteInfoMaxLength);
+    setTextWithTypedLimit(*brandEdit_, QString::fromStdString(brand), kRemoteInfoMaxLength);
+    setTextWithTypedLimit(*modelEdit_, QString::fromStdString(model), kRemoteInfoMaxLength);
+}
+
+std::string BrandInputDialog::device() const {
+    return deviceEdit_->text().toStdString();
+}
+
+std::string BrandInputDialog::brand() const {
+    return brandEdit_->text().toStdString();
+}
+
+std::string BrandInputDialog::model() const {
+    return modelEdit_->text().toStdString();
+}
+
 bool editRemoteInfo(const CoreState& core, std::string& device, std::string& brand, std::string& model) {
     BoxPrompts prompts(core, nullptr);
     return editRemoteInfo(core, device, brand, model, prompts);
@@ -88,13 +108,11 @@ bool editRemoteInfo(const CoreState& core, std::string& device, std::string& bra
                     UserPrompts& prompts) {
     // Its refusals stay boxes of its own, over the dialog.
     BrandInputDialog dialog(core);
-    setTextWithTypedLimit(*dialog.deviceEdit, QString::fromStdString(device), kRemoteInfoMaxLength);
-    setTextWithTypedLimit(*dialog.brandEdit, QString::fromStdString(brand), kRemoteInfoMaxLength);
-    setTextWithTypedLimit(*dialog.modelEdit, QString::fromStdString(model), kRemoteInfoMaxLength);
+    dialog.setValues(device, brand, model);
     if (!prompts.runDialog(dialog)) return false;
-    device = dialog.deviceEdit->text().toStdString();
-    brand = dialog.brandEdit->text().toStdString();
-    model = dialog.modelEdit->text().toStdString();
+    device = dialog.device();
+    brand = dialog.brand();
+    model = dialog.model();
     return true;
 }
 

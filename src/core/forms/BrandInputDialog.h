@@ -18,16 +18,22 @@ class BrandInputDialog : public QDialog {
   public:
     explicit BrandInputDialog(const CoreState& core, QWidget* parent = nullptr);
 
-    QLineEdit* deviceEdit; // "Remote control device"
-    QLineEdit* brandEdit;  // "Remote control brand"
-    QLineEdit* modelEdit;  // "Remote control model"
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    // The three fields, each set whole however long (the length limit is for typing).
+    void setValues(const std::string& device, const std::string& brand, const std::string& model);
+    std::string device() const;
+    std::string brand() const;
+    std::string model() const;
 
     // The refusal of an empty field is a box of the dialog's own, over it; or told to prompts when set.
     void setPrompts(UserPrompts& prompts) { prompts_ = &prompts; }
 
   private:
+    QLineEdit* deviceEdit_; // "Remote control device"
+    QLineEdit* brandEdit_;  // "Remote control brand"
+    QLineEdit* modelEdit_;  // "Remote control model"
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+
     const CoreState& core_;
     UserPrompts* prompts_ = nullptr;
     void acceptIfFilled();

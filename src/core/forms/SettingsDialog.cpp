@@ -32,86 +32,87 @@ SettingsDialog::SettingsDialog(const CoreState& core, QWidget* parent)
     setObjectName(QStringLiteral("FrmConfigure"));
     setWindowTitle(QStringLiteral("Configuration parameters"));
 
-    pages = make<QTabWidget>(this, "PageControl1");
+    pages_ = make<QTabWidget>(this, "PageControl1");
 
-    connectionPage = make<QWidget>(nullptr, "TabSheet1");
-    directConnection = make<QRadioButton>(connectionPage, "RadioButton1", QStringLiteral("Direct"));
-    proxyConnection = make<QRadioButton>(connectionPage, "RadioButton2", QStringLiteral("Proxy"));
-    proxyServerLabel = make<QLabel>(connectionPage, "LabeledEdit3Label");
-    proxyServer = make<QLineEdit>(connectionPage, "LabeledEdit3");
-    proxyPortLabel = make<QLabel>(connectionPage, "LabeledEdit4Label");
-    proxyPort = make<QLineEdit>(connectionPage, "LabeledEdit4");
-    proxyServerLabel->setBuddy(proxyServer);
-    proxyPortLabel->setBuddy(proxyPort);
+    connectionPage_ = make<QWidget>(nullptr, "TabSheet1");
+    directConnection_ = make<QRadioButton>(connectionPage_, "RadioButton1", QStringLiteral("Direct"));
+    proxyConnection_ = make<QRadioButton>(connectionPage_, "RadioButton2", QStringLiteral("Proxy"));
+    proxyServerLabel_ = make<QLabel>(connectionPage_, "LabeledEdit3Label");
+    proxyServer_ = make<QLineEdit>(connectionPage_, "LabeledEdit3");
+    proxyPortLabel_ = make<QLabel>(connectionPage_, "LabeledEdit4Label");
+    proxyPort_ = make<QLineEdit>(connectionPage_, "LabeledEdit4");
+    proxyServerLabel_->setBuddy(proxyServer_);
+    proxyPortLabel_->setBuddy(proxyPort_);
     auto* proxy = new QFormLayout;
-    proxy->addRow(proxyServerLabel, proxyServer);
-    proxy->addRow(proxyPortLabel, proxyPort);
-    auto* net = new QVBoxLayout(connectionPage);
-    net->addWidget(directConnection);
-    net->addWidget(proxyConnection);
+    proxy->addRow(proxyServerLabel_, proxyServer_);
+    proxy->addRow(proxyPortLabel_, proxyPort_);
+    auto* net = new QVBoxLayout(connectionPage_);
+    net->addWidget(directConnection_);
+    net->addWidget(proxyConnection_);
     net->addLayout(proxy);
     net->addStretch();
-    pages->addTab(connectionPage, QStringLiteral("Internet connection"));
+    pages_->addTab(connectionPage_, QStringLiteral("Internet connection"));
 
-    presetPage = make<QWidget>(nullptr, "TabSheet2");
-    auto* languageLabel = make<QLabel>(presetPage, "Label1", QStringLiteral("Language"));
-    language = make<QComboBox>(presetPage, "ComboBox1");
-    languageLabel->setBuddy(language);
-    readIgnoredKeys = make<QCheckBox>(presetPage, "chkbIgKeys", QStringLiteral("Reading ignored keys data"));
-    auto* printGroup = make<QGroupBox>(presetPage, "GroupBox1", QStringLiteral("Print title setting"));
-    printCompany = make<QLineEdit>(printGroup, "Edit2");
-    printAddress = make<QLineEdit>(printGroup, "Edit3");
-    printContact = make<QLineEdit>(printGroup, "Edit4");
+    presetPage_ = make<QWidget>(nullptr, "TabSheet2");
+    auto* languageLabel = make<QLabel>(presetPage_, "Label1", QStringLiteral("Language"));
+    language_ = make<QComboBox>(presetPage_, "ComboBox1");
+    languageLabel->setBuddy(language_);
+    readIgnoredKeys_ =
+        make<QCheckBox>(presetPage_, "chkbIgKeys", QStringLiteral("Reading ignored keys data"));
+    auto* printGroup = make<QGroupBox>(presetPage_, "GroupBox1", QStringLiteral("Print title setting"));
+    printCompany_ = make<QLineEdit>(printGroup, "Edit2");
+    printAddress_ = make<QLineEdit>(printGroup, "Edit3");
+    printContact_ = make<QLineEdit>(printGroup, "Edit4");
     auto* print = new QFormLayout(printGroup);
-    print->addRow(make<QLabel>(printGroup, "Label2", QStringLiteral("Company")), printCompany);
-    print->addRow(make<QLabel>(printGroup, "Label3", QStringLiteral("Address")), printAddress);
-    print->addRow(make<QLabel>(printGroup, "Label4", QStringLiteral("Contact")), printContact);
-    autoIdentify = make<QCheckBox>(presetPage, "chkIdentify", QStringLiteral("Auto identify"));
-    autoUpdate = make<QCheckBox>(presetPage, "CheckBox4", QStringLiteral("Auto check update"));
+    print->addRow(make<QLabel>(printGroup, "Label2", QStringLiteral("Company")), printCompany_);
+    print->addRow(make<QLabel>(printGroup, "Label3", QStringLiteral("Address")), printAddress_);
+    print->addRow(make<QLabel>(printGroup, "Label4", QStringLiteral("Contact")), printContact_);
+    autoIdentify_ = make<QCheckBox>(presetPage_, "chkIdentify", QStringLiteral("Auto identify"));
+    autoUpdate_ = make<QCheckBox>(presetPage_, "CheckBox4", QStringLiteral("Auto check update"));
     auto* languageRow = new QHBoxLayout;
     languageRow->addWidget(languageLabel);
-    languageRow->addWidget(language, 1);
-    auto* preset = new QVBoxLayout(presetPage);
+    languageRow->addWidget(language_, 1);
+    auto* preset = new QVBoxLayout(presetPage_);
     preset->addLayout(languageRow);
-    preset->addWidget(readIgnoredKeys);
+    preset->addWidget(readIgnoredKeys_);
     preset->addWidget(printGroup);
-    preset->addWidget(autoIdentify);
-    preset->addWidget(autoUpdate);
+    preset->addWidget(autoIdentify_);
+    preset->addWidget(autoUpdate_);
     preset->addStretch();
-    pages->addTab(presetPage, QStringLiteral("Preset"));
+    pages_->addTab(presetPage_, QStringLiteral("Preset"));
 
-    searchPage = make<QWidget>(nullptr, "TabSheet3");
-    auto* ignoreLabel = make<QLabel>(searchPage, "Label5", QStringLiteral("Characters ignored in search"));
-    ignoredChars = make<QLineEdit>(searchPage, "Edit1");
-    ignoreLabel->setBuddy(ignoredChars);
-    autoSearch = make<QCheckBox>(searchPage, "CheckBox1", QStringLiteral("Automatic search"));
-    brandLeftMatch = make<QCheckBox>(searchPage, "CheckBox2", QStringLiteral("Brand search left match"));
-    typeByPage = make<QCheckBox>(searchPage, "CheckBox3", QStringLiteral("Type selected by page's name"));
-    auto* search = new QVBoxLayout(searchPage);
+    searchPage_ = make<QWidget>(nullptr, "TabSheet3");
+    auto* ignoreLabel = make<QLabel>(searchPage_, "Label5", QStringLiteral("Characters ignored in search"));
+    ignoredChars_ = make<QLineEdit>(searchPage_, "Edit1");
+    ignoreLabel->setBuddy(ignoredChars_);
+    autoSearch_ = make<QCheckBox>(searchPage_, "CheckBox1", QStringLiteral("Automatic search"));
+    brandLeftMatch_ = make<QCheckBox>(searchPage_, "CheckBox2", QStringLiteral("Brand search left match"));
+    typeByPage_ = make<QCheckBox>(searchPage_, "CheckBox3", QStringLiteral("Type selected by page's name"));
+    auto* search = new QVBoxLayout(searchPage_);
     search->addWidget(ignoreLabel);
-    search->addWidget(ignoredChars);
-    search->addWidget(autoSearch);
-    search->addWidget(brandLeftMatch);
-    search->addWidget(typeByPage);
+    search->addWidget(ignoredChars_);
+    search->addWidget(autoSearch_);
+    search->addWidget(brandLeftMatch_);
+    search->addWidget(typeByPage_);
     search->addStretch();
-    pages->addTab(searchPage, QStringLiteral("Search Option"));
+    pages_->addTab(searchPage_, QStringLiteral("Search Option"));
 
-    okButton = make<QPushButton>(this, "Button1", QStringLiteral("Ok"));
-    cancelButton = make<QPushButton>(this, "Button2", QStringLiteral("Cancel"));
-    okButton->setDefault(true);
+    okButton_ = make<QPushButton>(this, "Button1", QStringLiteral("Ok"));
+    cancelButton_ = make<QPushButton>(this, "Button2", QStringLiteral("Cancel"));
+    okButton_->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(pages);
+    main->addWidget(pages_);
     main->addLayout(buttons);
     resize(460, 330);
 
-    connect(directConnection, &QRadioButton::toggled, this, &SettingsDialog::connectionChoiceChanged);
-    connect(proxyConnection, &QRadioButton::toggled, this, &SettingsDialog::connectionChoiceChanged);
-    connect(okButton, &QPushButton::clicked, this, &SettingsDialog::saveAndAccept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(directConnection_, &QRadioButton::toggled, this, &SettingsDialog::connectionChoiceChanged);
+    connect(proxyConnection_, &QRadioButton::toggled, this, &SettingsDialog::connectionChoiceChanged);
+    connect(okButton_, &QPushButton::clicked, this, &SettingsDialog::saveAndAccept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     loadSettings();
 }
@@ -121,52 +122,58 @@ void SettingsDialog::loadSettings() {
     model_.load();
     const ConfigureSettings& v = model_.values;
 
-    language->clear();
+    language_->clear();
     for (const std::string& name : model_.languageNames)
-        language->addItem(toQString(name));
-    language->setCurrentIndex(v.LangItemIndex < language->count() ? v.LangItemIndex : -1);
+        language_->addItem(toQString(name));
+    language_->setCurrentIndex(v.LangItemIndex < language_->count() ? v.LangItemIndex : -1);
 
-    proxyServerLabel->setText(toQString(model_.proxyServerLabel));
-    proxyPortLabel->setText(toQString(model_.proxyPortLabel));
-    directConnection->setChecked(v.Direct);
-    proxyConnection->setChecked(!v.Direct);
-    proxyServer->setText(toQString(v.ProxySvr));
-    proxyPort->setText(toQString(v.ProxtPort));
-    ignoredChars->setText(toQString(v.IgnoreChars));
-    autoSearch->setChecked(v.AutoSearch);
-    brandLeftMatch->setChecked(v.BrandLeft);
-    typeByPage->setChecked(v.TypeByPage);
-    autoUpdate->setChecked(v.AutoUpdate);
-    readIgnoredKeys->setChecked(v.IgnoreKey);
-    autoIdentify->setChecked(v.AutoIdentify);
-    printCompany->setText(toQString(v.PrintCompany));
-    printAddress->setText(toQString(v.PrintAddress));
-    printContact->setText(toQString(v.PrintContact));
+    proxyServerLabel_->setText(toQString(model_.proxyServerLabel));
+    proxyPortLabel_->setText(toQString(model_.proxyPortLabel));
+    directConnection_->setChecked(v.Direct);
+    proxyConnection_->setChecked(!v.Direct);
+    proxyServer_->setText(toQString(v.ProxySvr));
+    proxyPort_->setText(toQString(v.ProxtPort));
+    ignoredChars_->setText(toQString(v.IgnoreChars));
+    autoSearch_->setChecked(v.AutoSearch);
+    brandLeftMatch_->setChecked(v.BrandLeft);
+    typeByPage_->setChecked(v.TypeByPage);
+    autoUpdate_->setChecked(v.AutoUpdate);
+    readIgnoredKeys_->setChecked(v.IgnoreKey);
+    autoIdentify_->setChecked(v.AutoIdentify);
+    printCompany_->setText(toQString(v.PrintCompany));
+    printAddress_->setText(toQString(v.PrintAddress));
+    printContact_->setText(toQString(v.PrintContact));
     connectionChoiceChanged();
 }
 
+void SettingsDialog::showSearchPageOnly() {
+    pages_->setTabVisible(pages_->indexOf(connectionPage_), false);
+    pages_->setTabVisible(pages_->indexOf(presetPage_), false);
+    pages_->setCurrentWidget(searchPage_);
+}
+
 void SettingsDialog::connectionChoiceChanged() {
-    const bool proxy = proxyConnection->isChecked();
-    proxyServer->setEnabled(proxy);
-    proxyPort->setEnabled(proxy);
+    const bool proxy = proxyConnection_->isChecked();
+    proxyServer_->setEnabled(proxy);
+    proxyPort_->setEnabled(proxy);
 }
 
 ConfigureSettings SettingsDialog::settingsFromControls() const {
     ConfigureSettings v;
-    v.Direct = directConnection->isChecked();
-    v.ProxySvr = proxyServer->text().toStdString();
-    v.ProxtPort = proxyPort->text().toStdString();
-    v.LangItemIndex = language->currentIndex();
-    v.IgnoreChars = ignoredChars->text().toStdString();
-    v.AutoSearch = autoSearch->isChecked();
-    v.BrandLeft = brandLeftMatch->isChecked();
-    v.TypeByPage = typeByPage->isChecked();
-    v.AutoUpdate = autoUpdate->isChecked();
-    v.IgnoreKey = readIgnoredKeys->isChecked();
-    v.AutoIdentify = autoIdentify->isChecked();
-    v.PrintCompany = printCompany->text().toStdString();
-    v.PrintAddress = printAddress->text().toStdString();
-    v.PrintContact = printContact->text().toStdString();
+    v.Direct = directConnection_->isChecked();
+    v.ProxySvr = proxyServer_->text().toStdString();
+    v.ProxtPort = proxyPort_->text().toStdString();
+    v.LangItemIndex = language_->currentIndex();
+    v.IgnoreChars = ignoredChars_->text().toStdString();
+    v.AutoSearch = autoSearch_->isChecked();
+    v.BrandLeft = brandLeftMatch_->isChecked();
+    v.TypeByPage = typeByPage_->isChecked();
+    v.AutoUpdate = autoUpdate_->isChecked();
+    v.IgnoreKey = readIgnoredKeys_->isChecked();
+    v.AutoIdentify = autoIdentify_->isChecked();
+    v.PrintCompany = printCompany_->text().toStdString();
+    v.PrintAddress = printAddress_->text().toStdString();
+    v.PrintContact = printContact_->text().toStdString();
     return v;
 }
 

@@ -24,34 +24,36 @@ class SettingsDialog : public QDialog {
   public:
     explicit SettingsDialog(const CoreState& core, QWidget* parent = nullptr);
 
-    QTabWidget* pages;
-    QWidget* connectionPage; // "Internet connection"
-    QWidget* presetPage;     // "Preset"
-    QWidget* searchPage;     // "Search Option"
-    QRadioButton* directConnection;
-    QRadioButton* proxyConnection;
-    QLabel* proxyServerLabel;
-    QLineEdit* proxyServer;
-    QLabel* proxyPortLabel;
-    QLineEdit* proxyPort;
-    QComboBox* language; // item index = LangIndex - 1
-    QCheckBox* readIgnoredKeys;
-    QLineEdit* printCompany; // print header
-    QLineEdit* printAddress;
-    QLineEdit* printContact;
-    QCheckBox* autoIdentify;
-    QCheckBox* autoUpdate;
-    QLineEdit* ignoredChars; // characters ignored in search, as plain text
-    QCheckBox* autoSearch;
-    QCheckBox* brandLeftMatch;
-    QCheckBox* typeByPage; // type selected by page's name
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-
     // The values the controls show now.
     ConfigureSettings settingsFromControls() const;
+    // Only the "Search Option" page, as the code chooser shows the dialog.
+    void showSearchPageOnly();
 
   private:
+    QTabWidget* pages_;
+    QWidget* connectionPage_; // "Internet connection"
+    QWidget* presetPage_;     // "Preset"
+    QWidget* searchPage_;     // "Search Option"
+    QRadioButton* directConnection_;
+    QRadioButton* proxyConnection_;
+    QLabel* proxyServerLabel_;
+    QLineEdit* proxyServer_;
+    QLabel* proxyPortLabel_;
+    QLineEdit* proxyPort_;
+    QComboBox* language_; // item index = LangIndex - 1
+    QCheckBox* readIgnoredKeys_;
+    QLineEdit* printCompany_; // print header
+    QLineEdit* printAddress_;
+    QLineEdit* printContact_;
+    QCheckBox* autoIdentify_;
+    QCheckBox* autoUpdate_;
+    QLineEdit* ignoredChars_; // characters ignored in search, as plain text
+    QCheckBox* autoSearch_;
+    QCheckBox* brandLeftMatch_;
+    QCheckBox* typeByPage_; // type selected by page's name
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+
     const CoreState& core_;
     // Fills the controls from config.ini and print.ini.
     void loadSettings();

@@ -19,12 +19,12 @@ constexpr std::size_t kMaxSplashBytes = 32u << 20;
 SplashWindow::SplashWindow(const CoreState& core, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), core_(core) {
     setObjectName(QStringLiteral("FrmLogin"));
-    pictureLabel = new QLabel(this);
-    pictureLabel->setObjectName(QStringLiteral("imglogin"));
-    pictureLabel->setScaledContents(true);
+    pictureLabel_ = new QLabel(this);
+    pictureLabel_->setObjectName(QStringLiteral("imglogin"));
+    pictureLabel_->setScaledContents(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pictureLabel);
+    layout->addWidget(pictureLabel_);
     resize(kSplashDesignWidth, kSplashDesignHeight);
 }
 
@@ -40,7 +40,7 @@ void SplashWindow::showPicture() {
     QImage picture;
     if (bytes && picture.loadFromData(bytes->data(), static_cast<int>(bytes->size()), "JPG")) {
         resize(picture.size());
-        pictureLabel->setPixmap(QPixmap::fromImage(picture));
+        pictureLabel_->setPixmap(QPixmap::fromImage(picture));
     }
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

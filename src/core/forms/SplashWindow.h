@@ -15,12 +15,12 @@ class SplashWindow : public QWidget {
   public:
     explicit SplashWindow(const CoreState& core, QWidget* parent = nullptr);
 
-    QLabel* pictureLabel; // fills the form, picture stretched to it
-
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
+    QLabel* pictureLabel_; // fills the form, picture stretched to it
+
     const CoreState& core_;
     void showPicture();
 };

@@ -28,14 +28,18 @@ WaitDialog::WaitDialog(QWidget* parent)
     setObjectName(QStringLiteral("frmmsg"));
     setWindowTitle(caption());
     setModal(false);
-    messageLabel = new QLabel(QStringLiteral("Please wait..."), this);
-    messageLabel->setTextFormat(Qt::PlainText);
-    messageLabel->setObjectName(QStringLiteral("Label1"));
-    messageLabel->setWordWrap(true);
-    messageLabel->setAlignment(Qt::AlignCenter);
+    messageLabel_ = new QLabel(QStringLiteral("Please wait..."), this);
+    messageLabel_->setTextFormat(Qt::PlainText);
+    messageLabel_->setObjectName(QStringLiteral("Label1"));
+    messageLabel_->setWordWrap(true);
+    messageLabel_->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(messageLabel);
+    layout->addWidget(messageLabel_);
     resize(320, 90);
+}
+
+void WaitDialog::setMessage(const QString& text) {
+    messageLabel_->setText(text);
 }
 
 WaitDialog* waitWindow() {
@@ -52,7 +56,7 @@ void showWaitMessage(std::string_view text) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             window->move(screen->availableGeometry().center() - window->rect().center());
     }
-    window->messageLabel->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    window->setMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     if (window->isHidden()) window->show();
     window->repaint();
     QCoreApplication::processEvents();

@@ -14,7 +14,10 @@ class WaitDialog : public QDialog {
   public:
     explicit WaitDialog(QWidget* parent = nullptr);
 
-    QLabel* messageLabel; // word-wrapped text
+    void setMessage(const QString& text);
+
+  private:
+    QLabel* messageLabel_; // word-wrapped text
 };
 
 // Makes the window when needed, shows text in it and paints it at once. Pending events are

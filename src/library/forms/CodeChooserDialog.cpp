@@ -1082,21 +1082,19 @@ void CodeChooserDialog::exportBrands() {
 
 void CodeChooserDialog::searchOptions() {
     core::forms::SettingsDialog dialog(ctx_.core(), this);
-    dialog.pages->setTabVisible(dialog.pages->indexOf(dialog.connectionPage), false);
-    dialog.pages->setTabVisible(dialog.pages->indexOf(dialog.presetPage), false);
-    dialog.pages->setCurrentWidget(dialog.searchPage);
+    dialog.showSearchPageOnly();
     ChooserOptions options = options_;
     if (dialog.exec() == QDialog::Accepted) {
-        options.autoSearch = dialog.autoSearch->isChecked();
+        options.autoSearch = dialog.settingsFromControls().AutoSearch;
         core::FactoryDb& db = ctx_.factoryDb();
-        const std::string ignore = toStdString(dialog.ignoredChars->text());
+        const std::string ignore = dialog.settingsFromControls().IgnoreChars;
         if (ignore != db.SearchIgnoreChars) {
             db.SearchIgnoreChars = ignore;
             core::BuildModelSearchKeys(ignore, db.RemoteDb);
         }
     }
-    options.brandLeft = dialog.brandLeftMatch->isChecked();
-    options.typeByPage = dialog.typeByPage->isChecked();
+    options.brandLeft = dialog.settingsFromControls().BrandLeft;
+    options.typeByPage = dialog.settingsFromControls().TypeByPage;
     applySettings(options);
 }
 

@@ -7,10 +7,10 @@
 #include "core/KeyNameLibrary.h"
 #include "core/KeyNameStore.h"
 #include "core/ModelRecord.h"
+#include "core/forms/UserPrompts.h"
 #include "library/models/KeyCareEditorModel.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <functional>
 #include <optional>
 
@@ -36,21 +36,9 @@ class KeyCareDialog : public QDialog {
 
     KeyCareEditorModel& model() { return model_; }
     core::KeyNameLibrary& library() { return library_; }
-
-    QToolBar* toolBar;
-    QTableWidget* nameGrid;    // names
-    QTableWidget* libraryGrid; // the library
-    QLineEdit* librarySearch;  // library search
-    QAction* actWrite;
-    QAction* actUp;
-    QAction* actDown;
-    QAction* actDelCell;
-    QAction* actOpenRemote;
-    QAction* actSave;
-    QAction* actClose;
-
-    std::function<QMessageBox::StandardButton(const QString& text, const QString& caption)> ask;
-    std::function<void(const QString& text)> showMessage;
+    // The close question and a failed save are boxes of the dialog's own, over it; or go to prompts
+    // when set.
+    void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
     bool save();
 
@@ -73,7 +61,21 @@ class KeyCareDialog : public QDialog {
     KeyCareEditorModel::Cell current() const;
     void setCurrent(KeyCareEditorModel::Cell cell);
 
+    QToolBar* toolBar_;
+    QTableWidget* nameGrid_;    // names
+    QTableWidget* libraryGrid_; // the library
+    QLineEdit* librarySearch_;  // library search
+    QAction* actWrite_;
+    QAction* actUp_;
+    QAction* actDown_;
+    QAction* actDelCell_;
+    QAction* actOpenRemote_;
+    QAction* actSave_;
+    QAction* actClose_;
+
     const core::CoreState& core_;
+    core::forms::BoxPrompts ownPrompts_;
+    core::forms::UserPrompts* prompts_ = &ownPrompts_;
     core::KeyNameStore& names_;
     std::int64_t modelId_;
     KeyCareEditorModel model_;

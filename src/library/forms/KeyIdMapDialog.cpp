@@ -5,7 +5,6 @@
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
-#include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 
 #include <QCheckBox>
@@ -14,7 +13,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -25,6 +23,7 @@ namespace ir::library::forms {
 using core::forms::toQString;
 
 namespace {
+constexpr const char* kCaption = "Key ID Management";
 constexpr int kFirstMapColumn = 3; // 0 No., 1 name, 2 default KeyID, 3 .. 10 maps, 11 key index
 
 QTableWidgetItem* readOnly(const QString& text) {
@@ -35,17 +34,18 @@ QTableWidgetItem* readOnly(const QString& text) {
 } // namespace
 
 bool KeyIdMapDialog::canEdit(const core::CoreState& core, const core::Project& info,
-                             const std::function<void(const QString&)>& tell) {
+                             core::forms::UserPrompts& prompts) {
     if (info.Keys.size() <= core::kKeyIdMapKeys) return true;
-    tell(toQString(
+    prompts.tell(
         core::GetLangMessage(core, core::msg::kTooManyKeysForMap,
-                             {std::to_string(info.Keys.size()), std::to_string(core::kKeyIdMapKeys)})));
+                             {std::to_string(info.Keys.size()), std::to_string(core::kKeyIdMapKeys)}),
+        kCaption, core::forms::MessageKind::Information);
     return false;
 }
 
 KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
                                const core::KeyNameGroupList& groups, QWidget* parent)
-    : QDialog(parent), core_(core), info_(info), model_(info, groups) {
+    : QDialog(parent), core_(core), ownPrompts_(core, this), info_(info), model_(info, groups) {
     setObjectName(QStringLiteral("frmModelEditor"));
     setWindowTitle(QStringLiteral("Key ID Management"));
 
@@ -55,93 +55,91 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
         c->setMinimumContentsLength(16);
         return c;
     };
-    pageCombo = combo("ComboBox2");
-    groupCombo = combo("ComboBox1");
+    pageCombo_ = combo("ComboBox2");
+    groupCombo_ = combo("ComboBox1");
     auto* label2 = new QLabel(QStringLiteral("Target Device"), this);
     label2->setObjectName(QStringLiteral("Label2"));
-    label2->setBuddy(pageCombo);
+    label2->setBuddy(pageCombo_);
     auto* label1 = new QLabel(QStringLiteral("Source Device"), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setBuddy(groupCombo);
+    label1->setBuddy(groupCombo_);
 
-    mapGrid = new QTableWidget(0, kFirstMapColumn + KeyIdMapEditorModel::kMaps + 1, this);
-    mapGrid->setObjectName(QStringLiteral("tsGrid1"));
+    mapGrid_ = new QTableWidget(0, kFirstMapColumn + KeyIdMapEditorModel::kMaps + 1, this);
+    mapGrid_->setObjectName(QStringLiteral("tsGrid1"));
     QStringList headings{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("KeyID")};
     const QString mapWord = toQString(core::GetLangMessage(core_, core::msg::kKeyIdMapHeading));
     for (int m = 1; m <= KeyIdMapEditorModel::kMaps; ++m)
         headings << mapWord + QString::number(m);
     headings << QString();
-    mapGrid->setHorizontalHeaderLabels(headings);
-    mapGrid->setColumnHidden(kFirstMapColumn + KeyIdMapEditorModel::kMaps, true);
-    mapGrid->verticalHeader()->hide();
-    mapGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    mapGrid_->setHorizontalHeaderLabels(headings);
+    mapGrid_->setColumnHidden(kFirstMapColumn + KeyIdMapEditorModel::kMaps, true);
+    mapGrid_->verticalHeader()->hide();
+    mapGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    activeMapGrid = new QTableWidget(1, 1 + KeyIdMapEditorModel::kMaps, this);
-    activeMapGrid->setObjectName(QStringLiteral("tsGrid3"));
-    activeMapGrid->horizontalHeader()->hide();
-    activeMapGrid->verticalHeader()->hide();
-    activeMapGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    activeMapGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    activeMapGrid->setFixedHeight(activeMapGrid->rowHeight(0) + 2 * activeMapGrid->frameWidth());
-    activeMapGrid->setItem(0, 0,
-                           readOnly(toQString(core::GetLangMessage(core_, core::msg::kActiveKeyIdMap))));
+    activeMapGrid_ = new QTableWidget(1, 1 + KeyIdMapEditorModel::kMaps, this);
+    activeMapGrid_->setObjectName(QStringLiteral("tsGrid3"));
+    activeMapGrid_->horizontalHeader()->hide();
+    activeMapGrid_->verticalHeader()->hide();
+    activeMapGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    activeMapGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    activeMapGrid_->setFixedHeight(activeMapGrid_->rowHeight(0) + 2 * activeMapGrid_->frameWidth());
+    activeMapGrid_->setItem(0, 0,
+                            readOnly(toQString(core::GetLangMessage(core_, core::msg::kActiveKeyIdMap))));
 
-    sourceGrid = new QTableWidget(0, 2, this);
-    sourceGrid->setObjectName(QStringLiteral("tsGrid2"));
-    sourceGrid->setHorizontalHeaderLabels({QStringLiteral("Source keyid map"), QString()});
-    sourceGrid->setColumnHidden(1, true);
-    sourceGrid->verticalHeader()->hide();
-    sourceGrid->horizontalHeader()->setStretchLastSection(true);
-    sourceGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sourceGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sourceGrid->setMaximumWidth(220);
+    sourceGrid_ = new QTableWidget(0, 2, this);
+    sourceGrid_->setObjectName(QStringLiteral("tsGrid2"));
+    sourceGrid_->setHorizontalHeaderLabels({QStringLiteral("Source keyid map"), QString()});
+    sourceGrid_->setColumnHidden(1, true);
+    sourceGrid_->verticalHeader()->hide();
+    sourceGrid_->horizontalHeader()->setStretchLastSection(true);
+    sourceGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sourceGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sourceGrid_->setMaximumWidth(220);
 
-    leftKeysOnly = new QCheckBox(QStringLiteral("Only show left keys"), this);
-    leftKeysOnly->setObjectName(QStringLiteral("CheckBox2"));
-    printCellButton = new QPushButton(QStringLiteral("Print current cell"), this);
-    printCellButton->setObjectName(QStringLiteral("Action1"));
-    okButton = new QPushButton(QStringLiteral("&Ok"), this);
-    okButton->setObjectName(QStringLiteral("btnOk"));
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancelButton->setObjectName(QStringLiteral("btnCancel"));
+    leftKeysOnly_ = new QCheckBox(QStringLiteral("Only show left keys"), this);
+    leftKeysOnly_->setObjectName(QStringLiteral("CheckBox2"));
+    printCellButton_ = new QPushButton(QStringLiteral("Print current cell"), this);
+    printCellButton_->setObjectName(QStringLiteral("Action1"));
+    okButton_ = new QPushButton(QStringLiteral("&Ok"), this);
+    okButton_->setObjectName(QStringLiteral("btnOk"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("btnCancel"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(label2);
-    top->addWidget(pageCombo);
+    top->addWidget(pageCombo_);
     top->addSpacing(16);
     top->addWidget(label1);
-    top->addWidget(groupCombo);
+    top->addWidget(groupCombo_);
     top->addStretch();
     auto* left = new QVBoxLayout;
     left->setSpacing(0);
-    left->addWidget(mapGrid);
-    left->addWidget(activeMapGrid);
+    left->addWidget(mapGrid_);
+    left->addWidget(activeMapGrid_);
     auto* right = new QVBoxLayout;
-    right->addWidget(sourceGrid);
-    right->addWidget(leftKeysOnly);
-    right->addWidget(printCellButton);
+    right->addWidget(sourceGrid_);
+    right->addWidget(leftKeysOnly_);
+    right->addWidget(printCellButton_);
     auto* middle = new QHBoxLayout;
     middle->addLayout(left, 1);
     middle->addLayout(right);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     auto* main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addLayout(middle, 1);
     main->addLayout(buttons);
 
-    showMessage = [this](const QString& text) { ir::core::forms::informationBox(this, windowTitle(), text); };
-
     core::forms::translateForm(this, core_);
 
     filling_ = true;
     for (const std::string& name : model_.pageNames())
-        pageCombo->addItem(toQString(name));
+        pageCombo_->addItem(toQString(name));
     for (const std::string& name : model_.groupNames())
-        groupCombo->addItem(toQString(name));
+        groupCombo_->addItem(toQString(name));
     filling_ = false;
     fillGrid();
     fillActive();
@@ -149,44 +147,44 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
 
     // The active-map row lines up under the map columns.
     auto alignActive = [this] {
-        activeMapGrid->setColumnWidth(0, mapGrid->columnWidth(0) + mapGrid->columnWidth(1) +
-                                             mapGrid->columnWidth(2));
+        activeMapGrid_->setColumnWidth(0, mapGrid_->columnWidth(0) + mapGrid_->columnWidth(1) +
+                                              mapGrid_->columnWidth(2));
         for (int m = 0; m < KeyIdMapEditorModel::kMaps; ++m)
-            activeMapGrid->setColumnWidth(1 + m, mapGrid->columnWidth(kFirstMapColumn + m));
+            activeMapGrid_->setColumnWidth(1 + m, mapGrid_->columnWidth(kFirstMapColumn + m));
     };
-    mapGrid->setColumnWidth(0, 40);
-    mapGrid->setColumnWidth(1, 100);
-    mapGrid->setColumnWidth(2, 100);
+    mapGrid_->setColumnWidth(0, 40);
+    mapGrid_->setColumnWidth(1, 100);
+    mapGrid_->setColumnWidth(2, 100);
     for (int m = 0; m < KeyIdMapEditorModel::kMaps; ++m)
-        mapGrid->setColumnWidth(kFirstMapColumn + m, 56);
+        mapGrid_->setColumnWidth(kFirstMapColumn + m, 56);
     alignActive();
-    connect(mapGrid->horizontalHeader(), &QHeaderView::sectionResized, this, alignActive);
-    connect(mapGrid->horizontalScrollBar(), &QScrollBar::valueChanged, activeMapGrid->horizontalScrollBar(),
+    connect(mapGrid_->horizontalHeader(), &QHeaderView::sectionResized, this, alignActive);
+    connect(mapGrid_->horizontalScrollBar(), &QScrollBar::valueChanged, activeMapGrid_->horizontalScrollBar(),
             &QScrollBar::setValue);
 
-    connect(pageCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(pageCombo_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (filling_) return;
         model_.setPage(i);
         fillGrid();
         fillActive();
     });
-    connect(groupCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(groupCombo_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (filling_) return;
         model_.setGroup(i);
         fillSource();
         fillGrid();
     });
-    connect(mapGrid, &QTableWidget::cellChanged, this, &KeyIdMapDialog::cellChanged);
-    connect(activeMapGrid, &QTableWidget::cellChanged, this, &KeyIdMapDialog::activeChanged);
-    connect(mapGrid, &QTableWidget::currentCellChanged, this, [this](int, int column, int, int oldColumn) {
-        if (column != oldColumn && leftKeysOnly->isChecked()) fillSource();
+    connect(mapGrid_, &QTableWidget::cellChanged, this, &KeyIdMapDialog::cellChanged);
+    connect(activeMapGrid_, &QTableWidget::cellChanged, this, &KeyIdMapDialog::activeChanged);
+    connect(mapGrid_, &QTableWidget::currentCellChanged, this, [this](int, int column, int, int oldColumn) {
+        if (column != oldColumn && leftKeysOnly_->isChecked()) fillSource();
         updateActions();
     });
-    connect(sourceGrid, &QTableWidget::currentCellChanged, this, &KeyIdMapDialog::updateActions);
-    connect(leftKeysOnly, &QCheckBox::toggled, this, &KeyIdMapDialog::fillSource);
-    connect(printCellButton, &QPushButton::clicked, this, &KeyIdMapDialog::printCurrentCell);
-    connect(okButton, &QPushButton::clicked, this, &KeyIdMapDialog::applyAndAccept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(sourceGrid_, &QTableWidget::currentCellChanged, this, &KeyIdMapDialog::updateActions);
+    connect(leftKeysOnly_, &QCheckBox::toggled, this, &KeyIdMapDialog::fillSource);
+    connect(printCellButton_, &QPushButton::clicked, this, &KeyIdMapDialog::printCurrentCell);
+    connect(okButton_, &QPushButton::clicked, this, &KeyIdMapDialog::applyAndAccept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     resize(1000, 520); // all eight maps in view
     updateActions();
 }
@@ -194,19 +192,19 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
 void KeyIdMapDialog::fillGrid() {
     filling_ = true;
     const auto& rows = model_.rows();
-    mapGrid->setRowCount(static_cast<int>(rows.size()));
+    mapGrid_->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const auto& row = rows[static_cast<std::size_t>(r)];
-        mapGrid->setItem(r, 0, readOnly(QString::number(row.number)));
-        mapGrid->setItem(r, 1, readOnly(toQString(row.name)));
-        mapGrid->setItem(r, 2, readOnly(toQString(row.defaultKeyId)));
+        mapGrid_->setItem(r, 0, readOnly(QString::number(row.number)));
+        mapGrid_->setItem(r, 1, readOnly(toQString(row.name)));
+        mapGrid_->setItem(r, 2, readOnly(toQString(row.defaultKeyId)));
         for (int m = 0; m < KeyIdMapEditorModel::kMaps; ++m) {
             auto* item = new QTableWidgetItem(toQString(row.maps[static_cast<std::size_t>(m)]));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            mapGrid->setItem(r, kFirstMapColumn + m, item);
+            mapGrid_->setItem(r, kFirstMapColumn + m, item);
         }
-        mapGrid->setItem(r, kFirstMapColumn + KeyIdMapEditorModel::kMaps,
-                         readOnly(QString::number(row.keyIndex)));
+        mapGrid_->setItem(r, kFirstMapColumn + KeyIdMapEditorModel::kMaps,
+                          readOnly(QString::number(row.keyIndex)));
     }
     filling_ = false;
 }
@@ -218,25 +216,25 @@ void KeyIdMapDialog::fillActive() {
         auto* item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(active == m ? Qt::Checked : Qt::Unchecked);
-        activeMapGrid->setItem(0, 1 + m, item);
+        activeMapGrid_->setItem(0, 1 + m, item);
     }
     filling_ = false;
 }
 
 std::optional<int> KeyIdMapDialog::currentMap() const {
-    const int column = mapGrid->currentColumn();
+    const int column = mapGrid_->currentColumn();
     if (column < kFirstMapColumn || column >= kFirstMapColumn + KeyIdMapEditorModel::kMaps)
         return std::nullopt;
     return column - kFirstMapColumn;
 }
 
 void KeyIdMapDialog::fillSource() {
-    const auto list = model_.sourceList(leftKeysOnly->isChecked(), currentMap());
-    sourceGrid->setRowCount(static_cast<int>(list.size()));
+    const auto list = model_.sourceList(leftKeysOnly_->isChecked(), currentMap());
+    sourceGrid_->setRowCount(static_cast<int>(list.size()));
     for (int r = 0; r < static_cast<int>(list.size()); ++r) {
-        sourceGrid->setItem(r, 0, new QTableWidgetItem(toQString(list[static_cast<std::size_t>(r)].text)));
-        sourceGrid->setItem(r, 1,
-                            new QTableWidgetItem(QString::number(list[static_cast<std::size_t>(r)].keyId)));
+        sourceGrid_->setItem(r, 0, new QTableWidgetItem(toQString(list[static_cast<std::size_t>(r)].text)));
+        sourceGrid_->setItem(r, 1,
+                             new QTableWidgetItem(QString::number(list[static_cast<std::size_t>(r)].keyId)));
     }
     updateActions();
 }
@@ -246,37 +244,38 @@ void KeyIdMapDialog::cellChanged(int row, int column) {
     const int map = column - kFirstMapColumn;
     if (row < 0 || map < 0 || map >= KeyIdMapEditorModel::kMaps) return;
     const auto result =
-        model_.setCell(static_cast<std::size_t>(row), map, mapGrid->item(row, column)->text().toStdString());
+        model_.setCell(static_cast<std::size_t>(row), map, mapGrid_->item(row, column)->text().toStdString());
     if (result == KeyIdMapEditorModel::CellResult::NotANumber) {
         filling_ = true;
-        mapGrid->item(row, column)->setText(QString());
+        mapGrid_->item(row, column)->setText(QString());
         filling_ = false;
-        showMessage(toQString(core::GetLangMessage(core_, core::msg::kKeyIdNotNumber)));
+        prompts_->tell(core::GetLangMessage(core_, core::msg::kKeyIdNotNumber),
+                       core::forms::toStdString(windowTitle()), core::forms::MessageKind::Information);
     }
 }
 
 void KeyIdMapDialog::activeChanged(int row, int column) {
     if (filling_ || row != 0 || column < 1) return;
-    model_.setActiveMap(column - 1, activeMapGrid->item(0, column)->checkState() == Qt::Checked);
+    model_.setActiveMap(column - 1, activeMapGrid_->item(0, column)->checkState() == Qt::Checked);
     fillActive();
 }
 
 void KeyIdMapDialog::printCurrentCell() {
     const auto map = currentMap();
-    const int row = mapGrid->currentRow();
-    const int source = sourceGrid->currentRow();
+    const int row = mapGrid_->currentRow();
+    const int source = sourceGrid_->currentRow();
     if (!map || row < 0 || source < 0) return;
-    const int keyId = sourceGrid->item(source, 1)->text().toInt();
+    const int keyId = sourceGrid_->item(source, 1)->text().toInt();
     model_.assign(static_cast<std::size_t>(row), *map, keyId);
     filling_ = true;
-    mapGrid->item(row, kFirstMapColumn + *map)->setText(QString::number(keyId));
+    mapGrid_->item(row, kFirstMapColumn + *map)->setText(QString::number(keyId));
     filling_ = false;
-    if (leftKeysOnly->isChecked()) fillSource();
+    if (leftKeysOnly_->isChecked()) fillSource();
 }
 
 void KeyIdMapDialog::updateActions() {
-    printCellButton->setEnabled(mapGrid->currentRow() >= 0 && currentMap().has_value() &&
-                                sourceGrid->currentRow() >= 0);
+    printCellButton_->setEnabled(mapGrid_->currentRow() >= 0 && currentMap().has_value() &&
+                                 sourceGrid_->currentRow() >= 0);
 }
 
 void KeyIdMapDialog::applyAndAccept() {
@@ -285,21 +284,18 @@ void KeyIdMapDialog::applyAndAccept() {
 }
 
 bool editKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
-                   QWidget* parent) {
-    auto tell = [parent](const QString& text) {
-        ir::core::forms::informationBox(parent, QStringLiteral("Key ID Management"), text);
-    };
-    if (!KeyIdMapDialog::canEdit(core, info, tell)) return false;
+                   core::forms::UserPrompts& prompts, QWidget* parent) {
+    if (!KeyIdMapDialog::canEdit(core, info, prompts)) return false;
     KeyIdMapDialog dialog(core, info, groups, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!prompts.runDialog(dialog)) return false;
     const core::KeyIdMapStore store(core.AppPath);
     switch (store.save(info)) {
     case core::KeyIdMapResult::Ok:
         return true;
     case core::KeyIdMapResult::TooManyKeys:
-        return KeyIdMapDialog::canEdit(core, info, tell);
+        return KeyIdMapDialog::canEdit(core, info, prompts);
     default:
-        tell(QString::fromStdString(store.file().string()));
+        prompts.tell(store.file().string(), kCaption, core::forms::MessageKind::Information);
         return false;
     }
 }

@@ -6,10 +6,10 @@
 #include "core/KeyNameStore.h"
 #include "core/MessageReporter.h"
 #include "core/Project.h"
+#include "core/forms/UserPrompts.h"
 #include "library/models/KeyIdMapEditorModel.h"
 
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,24 +24,14 @@ class KeyIdMapDialog : public QDialog {
     KeyIdMapDialog(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
                    QWidget* parent = nullptr);
 
-    QComboBox* pageCombo;         // "Target Device": the page
-    QComboBox* groupCombo;        // "Source Device": the key-name group
-    QTableWidget* mapGrid;        // keys and their eight maps
-    QTableWidget* activeMapGrid;  // the page's active map
-    QTableWidget* sourceGrid;     // source KeyIDs
-    QCheckBox* leftKeysOnly;      // "Only show left keys"
-    QPushButton* printCellButton; // "Print current cell"
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-
     KeyIdMapEditorModel& model() { return model_; }
-    // A plain message box unless replaced (tests).
-    std::function<void(const QString& text)> showMessage;
+    // A refused KeyID is a box of the dialog's own, over it; or told to prompts when set.
+    void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
-    // True when the model's keys fit a keyid.map record; otherwise a message is shown and the
+    // True when the model's keys fit a keyid.map record; otherwise prompts are told and the
     // dialog should not be opened.
     static bool canEdit(const core::CoreState& core, const core::Project& info,
-                        const std::function<void(const QString&)>& tell);
+                        core::forms::UserPrompts& prompts);
 
   private:
     void fillGrid();
@@ -54,16 +44,29 @@ class KeyIdMapDialog : public QDialog {
     std::optional<int> currentMap() const;
     void applyAndAccept();
 
+    QComboBox* pageCombo_;         // "Target Device": the page
+    QComboBox* groupCombo_;        // "Source Device": the key-name group
+    QTableWidget* mapGrid_;        // keys and their eight maps
+    QTableWidget* activeMapGrid_;  // the page's active map
+    QTableWidget* sourceGrid_;     // source KeyIDs
+    QCheckBox* leftKeysOnly_;      // "Only show left keys"
+    QPushButton* printCellButton_; // "Print current cell"
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+
     const core::CoreState& core_;
+    core::forms::BoxPrompts ownPrompts_;
+    core::forms::UserPrompts* prompts_ = &ownPrompts_;
     core::Project& info_;
     KeyIdMapEditorModel model_;
     bool filling_ = false;
 };
 
-// "Key ID Management" for the loaded model: refused with a message for a model whose keys do not
-// fit a record; after OK the maps are saved to keyid.map (a failed save is told). True when saved.
+// "Key ID Management" for the loaded model, run through the window's prompts: refused with a
+// message for a model whose keys do not fit a record; after OK the maps are saved to keyid.map (a
+// failed save is told). True when saved.
 bool editKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
-                   QWidget* parent = nullptr);
+                   core::forms::UserPrompts& prompts, QWidget* parent = nullptr);
 
 // Loads the model's maps as a model load does; a damaged keyid.map is told about through the
 // run's reporter (a box, or stderr without boxes) and left as it is.

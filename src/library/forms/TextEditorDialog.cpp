@@ -3,13 +3,12 @@
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
-#include "core/forms/MessageBoxes.h"
+#include "core/forms/QtText.h"
 #include "core/forms/WaitDialog.h"
 #include "web/WebRequests.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,43 +17,46 @@
 namespace ir::library::forms {
 
 TextEditorDialog::TextEditorDialog(const web::WebState& web, QWidget* parent)
-    : QDialog(parent), core_(web.core()) {
+    : QDialog(parent), core_(web.core()), ownPrompts_(web.core(), this) {
     setObjectName(QStringLiteral("frmTxtEditor"));
     setWindowTitle(QStringLiteral("Edit uploaded code"));
-    textEdit = new QPlainTextEdit(this);
-    textEdit->setObjectName(QStringLiteral("Memo1"));
-    textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    textEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textEdit_ = new QPlainTextEdit(this);
+    textEdit_->setObjectName(QStringLiteral("Memo1"));
+    textEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    saveButton = new QPushButton(QStringLiteral("Save"), panel);
-    saveButton->setObjectName(QStringLiteral("Button1"));
-    closeButton = new QPushButton(QStringLiteral("Close"), panel);
-    closeButton->setObjectName(QStringLiteral("Button2"));
+    saveButton_ = new QPushButton(QStringLiteral("Save"), panel);
+    saveButton_->setObjectName(QStringLiteral("Button1"));
+    closeButton_ = new QPushButton(QStringLiteral("Close"), panel);
+    closeButton_->setObjectName(QStringLiteral("Button2"));
     auto* buttons = new QHBoxLayout(panel);
     buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(closeButton);
+    buttons->addWidget(saveButton_);
+    buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(textEdit, 1);
+    layout->addWidget(textEdit_, 1);
     layout->addWidget(panel);
 
-    send = [&web](std::int64_t id, std::string& text) { return web::EditUploadInfo(web, id, text); };
-    showMessage = [this](const QString& text) { ir::core::forms::informationBox(this, windowTitle(), text); };
-    connect(saveButton, &QPushButton::clicked, this, &TextEditorDialog::save);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    send_ = [&web](std::int64_t id, std::string& text) { return web::EditUploadInfo(web, id, text); };
+    connect(saveButton_, &QPushButton::clicked, this, &TextEditorDialog::save);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     core::forms::translateForm(this, core_);
     resize(560, 420);
 }
 
+void TextEditorDialog::tell(const std::string& text) {
+    prompts_->tell(text, core::forms::toStdString(windowTitle()), core::forms::MessageKind::Information);
+}
+
 void TextEditorDialog::setText(const QString& text) {
-    textEdit->setPlainText(text);
+    textEdit_->setPlainText(text);
 }
 
 bool TextEditorDialog::save() {
-    std::string text = textEdit->toPlainText().toStdString();
+    std::string text = textEdit_->toPlainText().toStdString();
     if (text.empty()) {
-        showMessage(QStringLiteral("can not be empty!"));
+        tell("can not be empty!");
         return false;
     }
     core::forms::showWaitMessage(core::GetLangMessage(core_, core::msg::kPleaseWait));
@@ -63,22 +65,22 @@ bool TextEditorDialog::save() {
         // The request blocks; the GUI keeps painting while it runs.
         QEventLoop loop;
         std::jthread worker([&] {
-            ok = send(uploadId, text);
+            ok = send_(uploadId, text);
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     core::forms::hideWaitMessage();
-    showMessage(ok ? QString::fromStdString(core::GetLangMessage(core_, core::msg::kSavedOnServer))
-                   : QString::fromStdString(text));
+    tell(ok ? core::GetLangMessage(core_, core::msg::kSavedOnServer) : text);
     return ok;
 }
 
-void editUploadedText(const web::WebState& web, std::int64_t uploadId, const QString& text, QWidget* parent) {
+void editUploadedText(const web::WebState& web, std::int64_t uploadId, const QString& text,
+                      core::forms::UserPrompts& prompts, QWidget* parent) {
     TextEditorDialog dialog(web, parent);
     dialog.uploadId = uploadId;
     dialog.setText(text);
-    dialog.exec();
+    prompts.runDialog(dialog);
 }
 
 } // namespace ir::library::forms

@@ -3,6 +3,7 @@
 // runs off the GUI thread while the wait window shows; the editor stays open either way.
 
 #include "core/CoreState.h"
+#include "core/forms/UserPrompts.h"
 #include "web/WebState.h"
 
 #include <QDialog>
@@ -24,24 +25,31 @@ class TextEditorDialog : public QDialog {
     // Saves through web's service; its core settings translate the dialog.
     explicit TextEditorDialog(const web::WebState& web, QWidget* parent = nullptr);
 
-    QPlainTextEdit* textEdit;
-    QPushButton* saveButton;  // "Save"
-    QPushButton* closeButton; // "Close"
     std::int64_t uploadId = 0;
 
     void setText(const QString& text);
-    // The web client's EditUploadInfo unless replaced (tests).
-    Sender send;
-    std::function<void(const QString& text)> showMessage;
+    // The web client's EditUploadInfo unless replaced (tests without the service).
+    void setSender(Sender send) { send_ = std::move(send); }
+    // The outcome of a save is a box of the dialog's own, over it; or told to prompts when set.
+    void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
     bool save();
 
   private:
+    QPlainTextEdit* textEdit_;
+    QPushButton* saveButton_;  // "Save"
+    QPushButton* closeButton_; // "Close"
+
     const core::CoreState& core_;
+    core::forms::BoxPrompts ownPrompts_;
+    core::forms::UserPrompts* prompts_ = &ownPrompts_;
+    Sender send_;
+
+    void tell(const std::string& text);
 };
 
-// Opens the editor modally on text for the upload id.
+// Opens the editor modally on text for the upload id, run through the window's prompts.
 void editUploadedText(const web::WebState& web, std::int64_t uploadId, const QString& text,
-                      QWidget* parent = nullptr);
+                      core::forms::UserPrompts& prompts, QWidget* parent = nullptr);
 
 } // namespace ir::library::forms

@@ -11,14 +11,12 @@
 #include "web/UpdatePaths.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
-#include <QUrl>
 
 namespace ir::main::forms {
 
@@ -37,51 +35,51 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = {}) {
 } // namespace
 
 AboutDialog::AboutDialog(const core::CoreState& core, const core::FactoryDb& factory, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), ownPrompts_(core, this) {
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("About"));
-    pictureLabel = makeLabel(this, "Image1");
-    versionCaption = makeLabel(this, "Label1", QStringLiteral("Version:"));
-    dataCaption = makeLabel(this, "Label2", QStringLiteral("Data:"));
-    makerCaption = makeLabel(this, "Label3");
-    versionValue = makeLabel(this, "labVersions");
-    dataValue = makeLabel(this, "labUpdate");
-    webLink = makeLabel(this, "labNetAddress");
-    emailLink = makeLabel(this, "labemail");
-    for (QLabel* link : {webLink, emailLink})
+    pictureLabel_ = makeLabel(this, "Image1");
+    versionCaption_ = makeLabel(this, "Label1", QStringLiteral("Version:"));
+    dataCaption_ = makeLabel(this, "Label2", QStringLiteral("Data:"));
+    makerCaption_ = makeLabel(this, "Label3");
+    versionValue_ = makeLabel(this, "labVersions");
+    dataValue_ = makeLabel(this, "labUpdate");
+    webLink_ = makeLabel(this, "labNetAddress");
+    emailLink_ = makeLabel(this, "labemail");
+    for (QLabel* link : {webLink_, emailLink_})
         link->setCursor(Qt::PointingHandCursor);
 
     core::forms::translateForm(this, core);
 
     const base::IniFile config(core.appFile("config.ini"));
-    dataValue->setText(toQString(aboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
-                                               core::GetLangMessage(core, core::msg::kAboutCodeSetsLabel),
-                                               factory.CodeCount())));
+    dataValue_->setText(toQString(aboutDataText(config.readString("updateinfo", "keysData.rif", "2020-09-19"),
+                                                core::GetLangMessage(core, core::msg::kAboutCodeSetsLabel),
+                                                factory.CodeCount())));
     std::string appDate = core::ReadAppInfo(core, "AppDate");
     if (appDate.empty()) appDate = "19/09/2020";
-    versionValue->setText(
+    versionValue_->setText(
         toQString(aboutVersionText(core::GetFileVersionStr(web::RunningProgramPath()),
                                    core::GetLangMessage(core, core::msg::kAboutDataLabel), appDate)));
 
     const struct {
         QLabel* label;
         const char* key;
-    } lines[] = {{makerCaption, "Maker"}, {webLink, "Web"}, {emailLink, "Email"}};
+    } lines[] = {{makerCaption_, "Maker"}, {webLink_, "Web"}, {emailLink_, "Email"}};
     for (const auto& line : lines) {
         line.label->setText(toQString(config.readString("About", line.key)).trimmed());
         line.label->setVisible(!line.label->text().isEmpty());
     }
-    webLink->installEventFilter(this);
-    emailLink->installEventFilter(this);
+    webLink_->installEventFilter(this);
+    emailLink_->installEventFilter(this);
 
     QImageReader reader(QString::fromStdString(core.appFile("Help\\images\\about.jpg").string()), "jpeg");
     const QImage picture = reader.read();
     if (!picture.isNull()) {
-        pictureLabel->setPixmap(QPixmap::fromImage(picture));
-        pictureLabel->setFixedSize(picture.size());
+        pictureLabel_->setPixmap(QPixmap::fromImage(picture));
+        pictureLabel_->setFixedSize(picture.size());
         pictureShown_ = true;
     } else {
-        pictureLabel->hide();
+        pictureLabel_->hide();
     }
     layOut();
 }
@@ -91,20 +89,20 @@ void AboutDialog::layOut() {
     auto* lines = new QGridLayout;
     lines->setContentsMargins(16, 8, 16, 0);
     lines->setHorizontalSpacing(4);
-    lines->addWidget(versionCaption, 0, 0);
-    lines->addWidget(versionValue, 0, 1);
-    lines->addWidget(dataCaption, 1, 0);
-    lines->addWidget(dataValue, 1, 1);
-    lines->addWidget(makerCaption, 2, 0, 1, 2);
-    lines->addWidget(webLink, 3, 0, 1, 2);
-    lines->addWidget(emailLink, 4, 0, 1, 2);
+    lines->addWidget(versionCaption_, 0, 0);
+    lines->addWidget(versionValue_, 0, 1);
+    lines->addWidget(dataCaption_, 1, 0);
+    lines->addWidget(dataValue_, 1, 1);
+    lines->addWidget(makerCaption_, 2, 0, 1, 2);
+    lines->addWidget(webLink_, 3, 0, 1, 2);
+    lines->addWidget(emailLink_, 4, 0, 1, 2);
     lines->setColumnStretch(1, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setObjectName(QStringLiteral("btnClose"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 12);
-    box->addWidget(pictureLabel, 0, Qt::AlignHCenter);
+    box->addWidget(pictureLabel_, 0, Qt::AlignHCenter);
     box->addLayout(lines);
     box->addSpacing(8);
     auto* row = new QHBoxLayout;
@@ -119,8 +117,8 @@ void AboutDialog::layOut() {
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const QString text = static_cast<QLabel*>(watched)->text();
-        const QString url = toQString(aboutLinkUrl(text.toStdString(), watched == emailLink));
-        if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+        const std::string url = aboutLinkUrl(text.toStdString(), watched == emailLink_);
+        if (!url.empty()) prompts_->openAddress(url);
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 // the maker's line, web address and e-mail address of config.ini [About], and an OK button.
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
+#include "core/forms/UserPrompts.h"
 
 #include <QDialog>
 
@@ -15,21 +16,25 @@ class AboutDialog : public QDialog {
   public:
     AboutDialog(const core::CoreState& core, const core::FactoryDb& factory, QWidget* parent = nullptr);
 
-    QLabel* pictureLabel;
-    QLabel* versionCaption;
-    QLabel* dataCaption;
-    QLabel* makerCaption;
-    QLabel* versionValue;
-    QLabel* dataValue;
-    QLabel* webLink;
-    QLabel* emailLink;
-
     bool pictureShown() const { return pictureShown_; }
+    // The web and e-mail links open through the program's prompts, or through prompts when set.
+    void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    QLabel* pictureLabel_;
+    QLabel* versionCaption_;
+    QLabel* dataCaption_;
+    QLabel* makerCaption_;
+    QLabel* versionValue_;
+    QLabel* dataValue_;
+    QLabel* webLink_;
+    QLabel* emailLink_;
+
+    core::forms::BoxPrompts ownPrompts_;
+    core::forms::UserPrompts* prompts_ = &ownPrompts_;
     void layOut();
     bool pictureShown_ = false;
 };

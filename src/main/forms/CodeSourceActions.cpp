@@ -150,7 +150,7 @@ void CodeSourceActions::showTips() {
 
 void CodeSourceActions::editUpload(qint32 uploadId, const QString& text) {
     emit formOpened(QStringLiteral("frmTxtEditor"));
-    library::forms::editUploadedText(context_.web(), uploadId, text, chooser_);
+    library::forms::editUploadedText(context_.web(), uploadId, text, prompts_, chooser_);
 }
 
 void CodeSourceActions::editMyCode(qint32 record) {

@@ -1148,7 +1148,7 @@ void MainWindow::manageKeyIds() {
     if (!modelLoaded_) return;
     emit codeSources_->formOpened(QStringLiteral("frmModelEditor"));
     library::forms::editKeyIdMaps(context_.core(), context_.project().CurrCodeInfo,
-                                  context_.keyNames().KeyNameGroups, this);
+                                  context_.keyNames().KeyNameGroups, *prompts_, this);
 }
 
 void MainWindow::manageKeyNames() {
@@ -1234,6 +1234,7 @@ void MainWindow::showHelp() {
 
 void MainWindow::showAbout() {
     AboutDialog about(context_.core(), context_.factoryDb());
+    about.setPrompts(*prompts_);
     prompts_->runDialog(about);
 }
 

@@ -1,6 +1,8 @@
 #include "main/forms/WorkModeDialog.h"
 
 #include "core/forms/MessageBoxes.h"
+#include "core/forms/QtText.h"
+#include "core/forms/UserPrompts.h"
 #include "device/bridge/DeviceLinkBridge.h"
 #include "device/forms/LearningSwitch.h"
 #include "device/link/DeviceManager.h"
@@ -72,8 +74,9 @@ bool WorkModeDialog::transfer(device::TransferOperation operation) {
     const auto index = workModeColumn(project_, slot_ / 2, transfer_.BlockModes.size());
     if (!index || !runTransfer_) {
         const std::string message = "This page has no work mode on the device.";
-        if (messageSink_)
-            messageSink_(message);
+        if (prompts_ != nullptr)
+            prompts_->tell(message, core::forms::toStdString(windowTitle()),
+                           core::forms::MessageKind::Warning);
         else
             ir::core::forms::warningBox(this, windowTitle(), QString::fromStdString(message));
         return false;

@@ -14,6 +14,10 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
+namespace ir::core::forms {
+class UserPrompts;
+}
+
 namespace ir::main::forms {
 
 class WorkModeDialog : public QDialog {
@@ -29,8 +33,8 @@ class WorkModeDialog : public QDialog {
     // The Write and Read buttons; false when refused or the transfer failed.
     bool writeMode();
     bool readMode();
-    // Errors go here instead of a message box when set.
-    void setMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
+    // A refusal is a box of the dialog's own, over it; or told to prompts when set.
+    void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
   private:
     void showMode();
@@ -41,7 +45,7 @@ class WorkModeDialog : public QDialog {
     device::ProgrammerLink& link_;
     std::int32_t slot_;
     KeyGridWidget::TransferRunner runTransfer_;
-    std::function<void(const std::string&)> messageSink_;
+    core::forms::UserPrompts* prompts_ = nullptr;
     QGroupBox* modeGroup_ = nullptr;
     QButtonGroup* items_ = nullptr;
     QPushButton* writeButton_ = nullptr;

@@ -19,60 +19,60 @@ ShareDownloadDialog::ShareDownloadDialog(WebState& web, QWidget* parent)
     setWindowTitle("Downloading share database");
     setModal(true);
 
-    statusFrame = new QFrame(this);
-    statusFrame->setObjectName("Bevel1");
-    statusFrame->setFrameShape(QFrame::StyledPanel);
-    statusLabel = new QLabel("Please wait...", statusFrame);
-    statusLabel->setObjectName("labStatus");
-    statusLabel->setWordWrap(true);
-    tipsLabel = new QLabel(statusFrame);
-    tipsLabel->setObjectName("labTips");
-    tipsLabel->hide();
-    progressBar = new QProgressBar(statusFrame);
-    progressBar->setObjectName("Gauge_process");
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    auto* inner = new QVBoxLayout(statusFrame);
-    inner->addWidget(statusLabel);
-    inner->addWidget(progressBar);
-    inner->addWidget(tipsLabel);
+    statusFrame_ = new QFrame(this);
+    statusFrame_->setObjectName("Bevel1");
+    statusFrame_->setFrameShape(QFrame::StyledPanel);
+    statusLabel_ = new QLabel("Please wait...", statusFrame_);
+    statusLabel_->setObjectName("labStatus");
+    statusLabel_->setWordWrap(true);
+    tipsLabel_ = new QLabel(statusFrame_);
+    tipsLabel_->setObjectName("labTips");
+    tipsLabel_->hide();
+    progressBar_ = new QProgressBar(statusFrame_);
+    progressBar_->setObjectName("Gauge_process");
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    auto* inner = new QVBoxLayout(statusFrame_);
+    inner->addWidget(statusLabel_);
+    inner->addWidget(progressBar_);
+    inner->addWidget(tipsLabel_);
 
-    abortButton = new QPushButton("&Abort", this);
-    abortButton->setObjectName("BitBtn1");
+    abortButton_ = new QPushButton("&Abort", this);
+    abortButton_->setObjectName("BitBtn1");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(statusFrame);
-    layout->addWidget(abortButton, 0, Qt::AlignRight);
+    layout->addWidget(statusFrame_);
+    layout->addWidget(abortButton_, 0, Qt::AlignRight);
     resize(380, 140);
 
-    startDelay = new QTimer(this);
-    startDelay->setObjectName("Timer1");
-    startDelay->setInterval(1000);
-    startDelay->setSingleShot(true);
+    startDelay_ = new QTimer(this);
+    startDelay_->setObjectName("Timer1");
+    startDelay_->setInterval(1000);
+    startDelay_->setSingleShot(true);
 
     ir::core::forms::translateForm(this, core_);
 
     model_ = new DownShareModel(web, this);
-    statusLabel->setText(model_->initialStatus());
-    connect(startDelay, &QTimer::timeout, this, &ShareDownloadDialog::startRun);
-    connect(abortButton, &QPushButton::clicked, this, &ShareDownloadDialog::abortRun);
-    connect(model_, &DownShareModel::statusChanged, statusLabel, &QLabel::setText);
+    statusLabel_->setText(model_->initialStatus());
+    connect(startDelay_, &QTimer::timeout, this, &ShareDownloadDialog::startRun);
+    connect(abortButton_, &QPushButton::clicked, this, &ShareDownloadDialog::abortRun);
+    connect(model_, &DownShareModel::statusChanged, statusLabel_, &QLabel::setText);
     connect(model_, &DownShareModel::progressChanged, this, &ShareDownloadDialog::showProgress);
     connect(model_, &DownShareModel::finished, this, &ShareDownloadDialog::runFinished);
 }
 
 ShareDownloadDialog::~ShareDownloadDialog() {
     // The run ends with the dialog, and what it read is put in place.
-    startDelay->stop();
+    startDelay_->stop();
     model_->stop();
 }
 
 void ShareDownloadDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!startDelay->isActive()) startDelay->start();
+    if (!startDelay_->isActive()) startDelay_->start();
 }
 
 void ShareDownloadDialog::startRun() {
-    startDelay->stop();
+    startDelay_->stop();
     model_->start(listMode);
 }
 
@@ -83,15 +83,15 @@ void ShareDownloadDialog::abortRun() {
 
 void ShareDownloadDialog::reject() {
     // Escape works as the button does, while it is there.
-    if (abortButton->isVisible()) abortRun();
+    if (abortButton_->isVisible()) abortRun();
 }
 
 void ShareDownloadDialog::runFinished(bool success) {
     if (success) {
-        abortButton->hide();
+        abortButton_->hide();
         done(kResultOk);
     } else {
-        abortButton->setText(model_->failedButtonCaption());
+        abortButton_->setText(model_->failedButtonCaption());
     }
 }
 
@@ -99,9 +99,9 @@ void ShareDownloadDialog::showProgress(qint64 doneBytes, qint64 totalBytes) {
     const auto clamp = [](qint64 v) {
         return static_cast<int>(std::min<qint64>(std::max<qint64>(v, 0), INT_MAX));
     };
-    if (totalBytes > 0 && clamp(totalBytes) != progressBar->maximum())
-        progressBar->setMaximum(clamp(totalBytes));
-    progressBar->setValue(std::min(clamp(doneBytes), progressBar->maximum()));
+    if (totalBytes > 0 && clamp(totalBytes) != progressBar_->maximum())
+        progressBar_->setMaximum(clamp(totalBytes));
+    progressBar_->setValue(std::min(clamp(doneBytes), progressBar_->maximum()));
 }
 
 } // namespace ir::web::forms

@@ -30,13 +30,6 @@ class ShareDownloadDialog : public QDialog {
     // 0 = owner list with download counts, news and database files; 1 = public list.
     std::uint8_t listMode = 0;
 
-    QLabel* statusLabel;
-    QProgressBar* progressBar;
-    QPushButton* abortButton; // "&Abort"
-    QTimer* startDelay;       // starts the run once the dialog shows
-    QFrame* statusFrame;
-    QLabel* tipsLabel; // not used
-
     DownShareModel* model() const { return model_; }
 
   protected:
@@ -44,6 +37,13 @@ class ShareDownloadDialog : public QDialog {
     void reject() override;
 
   private:
+    QLabel* statusLabel_;
+    QProgressBar* progressBar_;
+    QPushButton* abortButton_; // "&Abort"
+    QTimer* startDelay_;       // starts the run once the dialog shows
+    QFrame* statusFrame_;
+    QLabel* tipsLabel_; // not used
+
     const ir::core::CoreState& core_;
     void startRun();
     void abortRun();

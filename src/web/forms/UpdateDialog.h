@@ -36,12 +36,6 @@ class UpdateDialog : public QDialog {
     std::int32_t updateResult() const { return model_->UpdateResult(); }
     bool abortRequested() const { return model_->AbortRequested(); }
 
-    QFrame* statusFrame;
-    QLabel* statusLabel;       // status
-    QProgressBar* progressBar; // follows the transfer, never shown
-    QPushButton* abortButton;  // "&Abort"
-    QTimer* startDelay;        // starts the run once the dialog shows
-
     UpdateModel* model() const { return model_; }
 
   protected:
@@ -49,6 +43,12 @@ class UpdateDialog : public QDialog {
     void reject() override;
 
   private:
+    QFrame* statusFrame_;
+    QLabel* statusLabel_;       // status
+    QProgressBar* progressBar_; // follows the transfer, never shown
+    QPushButton* abortButton_;  // "&Abort"
+    QTimer* startDelay_;        // starts the run once the dialog shows
+
     std::optional<std::string> publicKeyPem_;
     const WebState& web_;
     const ir::core::CoreState& core_;

@@ -7,7 +7,6 @@
 #include "web/WebRequests.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,7 +15,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace ir::web::forms {
@@ -24,54 +22,54 @@ namespace ir::web::forms {
 WebLoginDialog::WebLoginDialog(WebState& web, const ir::core::MessageReporter& reporter, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      web_(web), core_(web.core()), reporter_(reporter), model_(web) {
+      web_(web), core_(web.core()), reporter_(reporter), ownPrompts_(web.core(), this), model_(web) {
     setObjectName("frmInputWebInfo");
     setWindowTitle("IR Code Library");
 
-    loginGroup = new QGroupBox("Login", this);
-    loginGroup->setObjectName("GroupBox1");
-    userNameLabel = new QLabel("Username", loginGroup);
-    userNameLabel->setObjectName("Label1");
-    userNameEdit = new QLineEdit(loginGroup);
-    userNameEdit->setObjectName("edtUserName");
-    userNameEdit->setMaxLength(WebLoginModel::kMaxFieldChars);
-    passwordLabel = new QLabel("Password", loginGroup);
-    passwordLabel->setObjectName("Label2");
-    passwordEdit = new QLineEdit(loginGroup);
-    passwordEdit->setObjectName("edtPasswd");
-    passwordEdit->setMaxLength(WebLoginModel::kMaxFieldChars);
-    passwordEdit->setEchoMode(QLineEdit::Password);
-    rememberMe = new QCheckBox("Remember me", loginGroup);
-    rememberMe->setObjectName("CheckBox1");
-    registerLink = new QLabel("Register new", loginGroup);
-    registerLink->setObjectName("Label3");
-    registerLink->setCursor(Qt::PointingHandCursor);
-    registerLink->setStyleSheet("color: blue; text-decoration: underline;");
-    registerLink->installEventFilter(this);
-    auto* grid = new QGridLayout(loginGroup);
-    grid->addWidget(userNameLabel, 0, 0);
-    grid->addWidget(userNameEdit, 0, 1);
-    grid->addWidget(passwordLabel, 1, 0);
-    grid->addWidget(passwordEdit, 1, 1);
-    grid->addWidget(rememberMe, 2, 1);
-    grid->addWidget(registerLink, 3, 1, Qt::AlignRight);
+    loginGroup_ = new QGroupBox("Login", this);
+    loginGroup_->setObjectName("GroupBox1");
+    userNameLabel_ = new QLabel("Username", loginGroup_);
+    userNameLabel_->setObjectName("Label1");
+    userNameEdit_ = new QLineEdit(loginGroup_);
+    userNameEdit_->setObjectName("edtUserName");
+    userNameEdit_->setMaxLength(WebLoginModel::kMaxFieldChars);
+    passwordLabel_ = new QLabel("Password", loginGroup_);
+    passwordLabel_->setObjectName("Label2");
+    passwordEdit_ = new QLineEdit(loginGroup_);
+    passwordEdit_->setObjectName("edtPasswd");
+    passwordEdit_->setMaxLength(WebLoginModel::kMaxFieldChars);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    rememberMe_ = new QCheckBox("Remember me", loginGroup_);
+    rememberMe_->setObjectName("CheckBox1");
+    registerLink_ = new QLabel("Register new", loginGroup_);
+    registerLink_->setObjectName("Label3");
+    registerLink_->setCursor(Qt::PointingHandCursor);
+    registerLink_->setStyleSheet("color: blue; text-decoration: underline;");
+    registerLink_->installEventFilter(this);
+    auto* grid = new QGridLayout(loginGroup_);
+    grid->addWidget(userNameLabel_, 0, 0);
+    grid->addWidget(userNameEdit_, 0, 1);
+    grid->addWidget(passwordLabel_, 1, 0);
+    grid->addWidget(passwordEdit_, 1, 1);
+    grid->addWidget(rememberMe_, 2, 1);
+    grid->addWidget(registerLink_, 3, 1, Qt::AlignRight);
 
-    okButton = new QPushButton("&Ok", this);
-    okButton->setObjectName("btnOk");
-    okButton->setDefault(true);
-    cancelButton = new QPushButton("&Cancel", this);
-    cancelButton->setObjectName("btnCancel");
+    okButton_ = new QPushButton("&Ok", this);
+    okButton_->setObjectName("btnOk");
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton("&Cancel", this);
+    cancelButton_->setObjectName("btnCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(loginGroup);
+    layout->addWidget(loginGroup_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(okButton, &QPushButton::clicked, this, &WebLoginDialog::logIn);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &WebLoginDialog::logIn);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     ir::core::forms::translateForm(this, core_);
 }
@@ -83,12 +81,12 @@ void WebLoginDialog::showEvent(QShowEvent* event) {
 
 void WebLoginDialog::showRemembered() {
     const WebLoginModel::Remembered remembered = model_.LoadRemembered();
-    rememberMe->setChecked(remembered.Remember);
-    if (remembered.Remember) userNameEdit->setText(QString::fromStdString(remembered.UserName));
+    rememberMe_->setChecked(remembered.Remember);
+    if (remembered.Remember) userNameEdit_->setText(QString::fromStdString(remembered.UserName));
 }
 
 bool WebLoginDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == registerLink && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == registerLink_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         openRegistrationPage();
         return true;
@@ -97,26 +95,26 @@ bool WebLoginDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WebLoginDialog::openRegistrationPage() {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(RegisterAddress(web_))));
+    prompts_->openAddress(RegisterAddress(web_));
 }
 
 void WebLoginDialog::logIn() {
-    const std::string user = userNameEdit->text().toStdString();
-    std::string password = passwordEdit->text().toStdString();
+    const std::string user = userNameEdit_->text().toStdString();
+    std::string password = passwordEdit_->text().toStdString();
     if (const auto problem = model_.CheckInput(user, password)) {
         reporter_.show(problem->Text, problem->Caption);
         return;
     }
     ir::core::forms::showWaitMessage(model_.WaitText());
     std::string errorText;
-    const bool logged = model_.Login(user, password, rememberMe->isChecked(), errorText);
+    const bool logged = model_.Login(user, password, rememberMe_->isChecked(), errorText);
     std::fill(password.begin(), password.end(), '\0');
     ir::core::forms::hideWaitMessage();
     if (!logged) {
         reporter_.show(errorText, "Error");
         return;
     }
-    passwordEdit->clear();
+    passwordEdit_->clear();
     done(QDialog::Accepted);
 }
 

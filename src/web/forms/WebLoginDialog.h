@@ -4,6 +4,7 @@
 // through the core's message reporter.
 
 #include "core/MessageReporter.h"
+#include "core/forms/UserPrompts.h"
 #include "web/WebLoginModel.h"
 
 #include <QDialog>
@@ -22,24 +23,29 @@ class WebLoginDialog : public QDialog {
     // Logs in to web's service; its core settings translate the dialog.
     WebLoginDialog(WebState& web, const ir::core::MessageReporter& reporter, QWidget* parent = nullptr);
 
-    QGroupBox* loginGroup; // "Login"
-    QLabel* userNameLabel; // "Username"
-    QLineEdit* userNameEdit;
-    QLabel* passwordLabel; // "Password"
-    QLineEdit* passwordEdit;
-    QCheckBox* rememberMe; // "Remember me"
-    QLabel* registerLink;  // "Register new", opens the registration page in the web browser
-    QPushButton* okButton;
-    QPushButton* cancelButton;
+    // The registration page opens through the program's prompts, or through prompts when set.
+    void setPrompts(ir::core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
   protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    QGroupBox* loginGroup_; // "Login"
+    QLabel* userNameLabel_; // "Username"
+    QLineEdit* userNameEdit_;
+    QLabel* passwordLabel_; // "Password"
+    QLineEdit* passwordEdit_;
+    QCheckBox* rememberMe_; // "Remember me"
+    QLabel* registerLink_;  // "Register new", opens the registration page in the web browser
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+
     WebState& web_;
     const ir::core::CoreState& core_;
     const ir::core::MessageReporter& reporter_;
+    ir::core::forms::BoxPrompts ownPrompts_;
+    ir::core::forms::UserPrompts* prompts_ = &ownPrompts_;
     WebLoginModel model_;
     void showRemembered();
     void logIn();

@@ -1,7 +1,7 @@
 #pragma once
 // The code chooser's widgets a test drives, each found by its objectName.
 
-#include "FormChild.h"
+#include "FindChild.h"
 #include "library/forms/BrandListView.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "library/forms/CodeSetGridView.h"
@@ -18,40 +18,41 @@ namespace ir::library::test {
 
 struct ChooserWidgets {
     explicit ChooserWidgets(const forms::CodeChooserDialog& c)
-        : tabs(fakes::child<QTabWidget>(c, "PageControl1")),
-          searchTabs(fakes::child<QTabWidget>(c, "tcCodeSearch")),
-          openSearchButton(fakes::child<QPushButton>(c, "btnOpenSearch")),
-          okButton(fakes::child<QPushButton>(c, "Button1")), loginLabel(fakes::child<QLabel>(c, "labLogin")),
-          manageUploadsLabel(fakes::child<QLabel>(c, "labTipWeb")),
-          myDevices(fakes::child<QListWidget>(c, "CheckListBox2")),
-          myBrands(fakes::child<forms::BrandListView>(c, "ListBox2")),
-          myModelFilter(fakes::child<QLineEdit>(c, "Edit4")),
-          myGrid(fakes::child<forms::CodeSetGridView>(c, "tsGrid1")),
-          factoryDevices(fakes::child<QListWidget>(c, "CheckListBox1")),
-          factoryBrands(fakes::child<forms::BrandListView>(c, "ListBox1")),
-          factoryBrandFilter(fakes::child<QLineEdit>(c, "Edit3")),
-          factoryModelFilter(fakes::child<QLineEdit>(c, "Edit2")),
-          factoryResetButton(fakes::child<QPushButton>(c, "BitBtn4")),
-          factoryGrid(fakes::child<forms::CodeSetGridView>(c, "tsGrid2")),
-          factoryCountLabel(fakes::child<QLabel>(c, "labsysCount")),
-          ownerDevices(fakes::child<QListWidget>(c, "CheckListBox4")),
-          ownerSearchButton(fakes::child<QToolButton>(c, "SpeedButton2")),
-          ownerUpdateButton(fakes::child<QToolButton>(c, "SpeedButton3")),
-          ownerGrid(fakes::child<forms::CodeSetGridView>(c, "tsGrid4")),
-          publicDevices(fakes::child<QListWidget>(c, "CheckListBox3")),
-          publicBrands(fakes::child<forms::BrandListView>(c, "ListBox3")),
-          publicUpdateButton(fakes::child<QToolButton>(c, "SpeedButton11")),
-          publicGrid(fakes::child<forms::CodeSetGridView>(c, "tsGrid3")),
-          publicCountLabel(fakes::child<QLabel>(c, "labShareInfo")),
-          addToMyDatabaseAction(fakes::child<QAction>(c, "actAddToMydata")),
-          deleteMyAction(fakes::child<QAction>(c, "actDelFromMy")),
-          uploadMyAction(fakes::child<QAction>(c, "actonUpLoad")),
-          copyMyAction(fakes::child<QAction>(c, "actCopyNew")),
-          renameMyAction(fakes::child<QAction>(c, "actRenameMy")),
-          exportRowsAction(fakes::child<QAction>(c, "actnSaveTxt")),
-          exportBrandsAction(fakes::child<QAction>(c, "Action1")),
-          ownerDeleteAction(fakes::child<QAction>(c, "MenuItem1")),
-          ownerEditAction(fakes::child<QAction>(c, "MenuItem4")) {}
+        : tabs(fakes::findChildNamed<QTabWidget>(c, "PageControl1")),
+          searchTabs(fakes::findChildNamed<QTabWidget>(c, "tcCodeSearch")),
+          openSearchButton(fakes::findChildNamed<QPushButton>(c, "btnOpenSearch")),
+          okButton(fakes::findChildNamed<QPushButton>(c, "Button1")),
+          loginLabel(fakes::findChildNamed<QLabel>(c, "labLogin")),
+          manageUploadsLabel(fakes::findChildNamed<QLabel>(c, "labTipWeb")),
+          myDevices(fakes::findChildNamed<QListWidget>(c, "CheckListBox2")),
+          myBrands(fakes::findChildNamed<forms::BrandListView>(c, "ListBox2")),
+          myModelFilter(fakes::findChildNamed<QLineEdit>(c, "Edit4")),
+          myGrid(fakes::findChildNamed<forms::CodeSetGridView>(c, "tsGrid1")),
+          factoryDevices(fakes::findChildNamed<QListWidget>(c, "CheckListBox1")),
+          factoryBrands(fakes::findChildNamed<forms::BrandListView>(c, "ListBox1")),
+          factoryBrandFilter(fakes::findChildNamed<QLineEdit>(c, "Edit3")),
+          factoryModelFilter(fakes::findChildNamed<QLineEdit>(c, "Edit2")),
+          factoryResetButton(fakes::findChildNamed<QPushButton>(c, "BitBtn4")),
+          factoryGrid(fakes::findChildNamed<forms::CodeSetGridView>(c, "tsGrid2")),
+          factoryCountLabel(fakes::findChildNamed<QLabel>(c, "labsysCount")),
+          ownerDevices(fakes::findChildNamed<QListWidget>(c, "CheckListBox4")),
+          ownerSearchButton(fakes::findChildNamed<QToolButton>(c, "SpeedButton2")),
+          ownerUpdateButton(fakes::findChildNamed<QToolButton>(c, "SpeedButton3")),
+          ownerGrid(fakes::findChildNamed<forms::CodeSetGridView>(c, "tsGrid4")),
+          publicDevices(fakes::findChildNamed<QListWidget>(c, "CheckListBox3")),
+          publicBrands(fakes::findChildNamed<forms::BrandListView>(c, "ListBox3")),
+          publicUpdateButton(fakes::findChildNamed<QToolButton>(c, "SpeedButton11")),
+          publicGrid(fakes::findChildNamed<forms::CodeSetGridView>(c, "tsGrid3")),
+          publicCountLabel(fakes::findChildNamed<QLabel>(c, "labShareInfo")),
+          addToMyDatabaseAction(fakes::findChildNamed<QAction>(c, "actAddToMydata")),
+          deleteMyAction(fakes::findChildNamed<QAction>(c, "actDelFromMy")),
+          uploadMyAction(fakes::findChildNamed<QAction>(c, "actonUpLoad")),
+          copyMyAction(fakes::findChildNamed<QAction>(c, "actCopyNew")),
+          renameMyAction(fakes::findChildNamed<QAction>(c, "actRenameMy")),
+          exportRowsAction(fakes::findChildNamed<QAction>(c, "actnSaveTxt")),
+          exportBrandsAction(fakes::findChildNamed<QAction>(c, "Action1")),
+          ownerDeleteAction(fakes::findChildNamed<QAction>(c, "MenuItem1")),
+          ownerEditAction(fakes::findChildNamed<QAction>(c, "MenuItem4")) {}
 
     QTabWidget* tabs;
     QTabWidget* searchTabs;

@@ -1,7 +1,7 @@
 #pragma once
 // The code editor's widgets a test drives, each found by its objectName.
 
-#include "FormChild.h"
+#include "FindChild.h"
 #include "library/forms/CodeEditorDialog.h"
 
 #include <QAction>
@@ -13,16 +13,17 @@ namespace ir::library::test {
 
 struct EditorWidgets {
     explicit EditorWidgets(const forms::CodeEditorDialog& d)
-        : deviceCombo(fakes::child<QComboBox>(d, "cmbEditDev")),
-          brandEdit(fakes::child<QLineEdit>(d, "edtEdtBrand")),
-          modelEdit(fakes::child<QLineEdit>(d, "edtEdtModel")),
-          keyGrid(fakes::child<QTableWidget>(d, "tsGrid3")), actMySave(fakes::child<QAction>(d, "actMySave")),
-          actvMySaveAs(fakes::child<QAction>(d, "actvMySaveAs")),
-          actvSaveRawFile(fakes::child<QAction>(d, "actvSaveRawFile")),
-          actNewRow(fakes::child<QAction>(d, "actNewRow")),
-          actMoveDel(fakes::child<QAction>(d, "actMoveDel")),
-          actSetLearning(fakes::child<QAction>(d, "actSetLearning")),
-          actProtocol(fakes::child<QAction>(d, "actProtocol")) {}
+        : deviceCombo(fakes::findChildNamed<QComboBox>(d, "cmbEditDev")),
+          brandEdit(fakes::findChildNamed<QLineEdit>(d, "edtEdtBrand")),
+          modelEdit(fakes::findChildNamed<QLineEdit>(d, "edtEdtModel")),
+          keyGrid(fakes::findChildNamed<QTableWidget>(d, "tsGrid3")),
+          actMySave(fakes::findChildNamed<QAction>(d, "actMySave")),
+          actvMySaveAs(fakes::findChildNamed<QAction>(d, "actvMySaveAs")),
+          actvSaveRawFile(fakes::findChildNamed<QAction>(d, "actvSaveRawFile")),
+          actNewRow(fakes::findChildNamed<QAction>(d, "actNewRow")),
+          actMoveDel(fakes::findChildNamed<QAction>(d, "actMoveDel")),
+          actSetLearning(fakes::findChildNamed<QAction>(d, "actSetLearning")),
+          actProtocol(fakes::findChildNamed<QAction>(d, "actProtocol")) {}
 
     QComboBox* deviceCombo;
     QLineEdit* brandEdit;

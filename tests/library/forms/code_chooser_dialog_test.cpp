@@ -296,7 +296,7 @@ TEST_F(ChooserDialogTest, CopyRenameDeleteThroughTheTab) {
     std::string newModel = "KDL";
     // The record's names dialog: the model typed, then OK.
     prompts.standingDialog = [&](QDialog& names) {
-        fakes::child<QLineEdit>(names, "iptedtModel")->setText(QString::fromStdString(newModel));
+        fakes::findChildNamed<QLineEdit>(names, "iptedtModel")->setText(QString::fromStdString(newModel));
         return true;
     };
     const std::string before = readAll(myDatabase());
@@ -322,7 +322,7 @@ TEST_F(ChooserDialogTest, CopyAndRenameRefuseNamesMyDatabaseCannotHold) {
     w.myBrands->setCurrentRow(1); // Sony
     // Longer than can be typed, as an existing record's names may be.
     prompts.standingDialog = [](QDialog& names) {
-        auto* brand = fakes::child<QLineEdit>(names, "iptedtBrand");
+        auto* brand = fakes::findChildNamed<QLineEdit>(names, "iptedtBrand");
         brand->setMaxLength(64);
         brand->setText(QString(33, QLatin1Char('S')));
         return true;

@@ -3,7 +3,7 @@
 // temporary folder).
 
 #include "FakePrompts.h"
-#include "FormChild.h"
+#include "FindChild.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "engine/EngineState.h"
@@ -100,7 +100,7 @@ TEST(EditorShots, EditorsInBothLanguages) {
             fakes::FakePrompts prompts;
             CodeEditorDialog dialog(core, engine.ProtocolLib, engine.IRDecoder, reporter, prompts, nullptr);
             dialog.load("TV", "Acme", "RC-100", "12", keys, 3);
-            fakes::child<QTableWidget>(dialog, "tsGrid3")->setCurrentCell(2, 5);
+            fakes::findChildNamed<QTableWidget>(dialog, "tsGrid3")->setCurrentCell(2, 5);
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
             ExpectNothingCut(dialog);
@@ -109,7 +109,7 @@ TEST(EditorShots, EditorsInBothLanguages) {
         }
         {
             KeyIdMapDialog dialog(core, project, groups);
-            dialog.mapGrid->setCurrentCell(1, 3);
+            ir::fakes::findChildNamed<QTableWidget>(dialog, "tsGrid1")->setCurrentCell(1, 3);
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
             ExpectNothingCut(dialog);

@@ -5,8 +5,10 @@
 
 #include "EditorWidgets.h"
 #include "FakePrompts.h"
+#include "FindChild.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
+#include "core/KeyIdMapStore.h"
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/UserDatabase.h"
@@ -39,6 +41,7 @@
 using namespace ir;
 using ir::library::test::EditorWidgets;
 using namespace ir::library::forms;
+using ir::fakes::findChildNamed;
 
 namespace {
 
@@ -85,24 +88,26 @@ TEST(KeyIdMapDialog, CancelLeavesTheProjectAndOkAppliesTheEdits) {
     core::Project project = Model();
     {
         KeyIdMapDialog dialog(core, project, groups);
-        QStringList seen;
-        dialog.showMessage = [&seen](const QString& text) { seen << text; };
-        Edit(dialog.mapGrid, 0, 4, QStringLiteral("9"));
-        Edit(dialog.mapGrid, 1, 4, QStringLiteral("nine"));
-        EXPECT_EQ(seen.size(), 1);
-        EXPECT_TRUE(dialog.mapGrid->item(1, 4)->text().isEmpty());
-        dialog.activeMapGrid->item(0, 3)->setCheckState(Qt::Checked);
+        fakes::FakePrompts prompts;
+        dialog.setPrompts(prompts);
+        auto* mapGrid = findChildNamed<QTableWidget>(dialog, "tsGrid1");
+        Edit(mapGrid, 0, 4, QStringLiteral("9"));
+        Edit(mapGrid, 1, 4, QStringLiteral("nine"));
+        EXPECT_EQ(prompts.messages().size(), 1u);
+        EXPECT_TRUE(mapGrid->item(1, 4)->text().isEmpty());
+        findChildNamed<QTableWidget>(dialog, "tsGrid3")->item(0, 3)->setCheckState(Qt::Checked);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     EXPECT_EQ(project, Model());
 
     KeyIdMapDialog dialog(core, project, groups);
-    Edit(dialog.mapGrid, 0, 4, QStringLiteral("9"));
-    dialog.activeMapGrid->item(0, 3)->setCheckState(Qt::Checked);
-    dialog.activeMapGrid->item(0, 5)->setCheckState(Qt::Checked);
-    EXPECT_EQ(dialog.activeMapGrid->item(0, 3)->checkState(), Qt::Unchecked); // one tick per page
-    dialog.okButton->click();
+    auto* activeMapGrid = findChildNamed<QTableWidget>(dialog, "tsGrid3");
+    Edit(findChildNamed<QTableWidget>(dialog, "tsGrid1"), 0, 4, QStringLiteral("9"));
+    activeMapGrid->item(0, 3)->setCheckState(Qt::Checked);
+    activeMapGrid->item(0, 5)->setCheckState(Qt::Checked);
+    EXPECT_EQ(activeMapGrid->item(0, 3)->checkState(), Qt::Unchecked); // one tick per page
+    findChildNamed<QPushButton>(dialog, "btnOk")->click();
     EXPECT_EQ(project.Keys[0].KeyIdMaps[0][1], 9);
     EXPECT_EQ(project.KeyIdMap[0], 4);
 }
@@ -112,28 +117,69 @@ TEST(KeyIdMapDialog, PrintingACellRemovesItsKeyIdFromTheLeftList) {
     const auto groups = Groups();
     core::Project project = Model();
     KeyIdMapDialog dialog(core, project, groups);
-    dialog.leftKeysOnly->setChecked(true);
-    dialog.mapGrid->setCurrentCell(2, 4); // map 2
-    ASSERT_EQ(dialog.sourceGrid->rowCount(), 2);
-    EXPECT_FALSE(dialog.printCellButton->isEnabled());
-    dialog.sourceGrid->setCurrentCell(1, 0); // 5[MUTE]
-    ASSERT_TRUE(dialog.printCellButton->isEnabled());
-    dialog.printCellButton->click();
-    EXPECT_EQ(dialog.mapGrid->item(2, 4)->text(), QStringLiteral("5"));
-    ASSERT_EQ(dialog.sourceGrid->rowCount(), 1);
-    EXPECT_EQ(dialog.sourceGrid->item(0, 0)->text(), QStringLiteral("1[POWER]"));
-    dialog.mapGrid->setCurrentCell(2, 5); // map 3 still has 5
-    EXPECT_EQ(dialog.sourceGrid->rowCount(), 2);
+    auto* mapGrid = findChildNamed<QTableWidget>(dialog, "tsGrid1");
+    auto* sourceGrid = findChildNamed<QTableWidget>(dialog, "tsGrid2");
+    auto* printCell = findChildNamed<QPushButton>(dialog, "Action1");
+    findChildNamed<QCheckBox>(dialog, "CheckBox2")->setChecked(true);
+    mapGrid->setCurrentCell(2, 4); // map 2
+    ASSERT_EQ(sourceGrid->rowCount(), 2);
+    EXPECT_FALSE(printCell->isEnabled());
+    sourceGrid->setCurrentCell(1, 0); // 5[MUTE]
+    ASSERT_TRUE(printCell->isEnabled());
+    printCell->click();
+    EXPECT_EQ(mapGrid->item(2, 4)->text(), QStringLiteral("5"));
+    ASSERT_EQ(sourceGrid->rowCount(), 1);
+    EXPECT_EQ(sourceGrid->item(0, 0)->text(), QStringLiteral("1[POWER]"));
+    mapGrid->setCurrentCell(2, 5); // map 3 still has 5
+    EXPECT_EQ(sourceGrid->rowCount(), 2);
 }
 
 TEST(KeyIdMapDialog, ModelsWithMoreKeysThanARecordHoldsAreRefused) {
     const auto core = Core();
     core::Project big = Model();
     big.Keys.resize(114);
-    QString told;
-    EXPECT_FALSE(KeyIdMapDialog::canEdit(core, big, [&told](const QString& t) { told = t; }));
-    EXPECT_TRUE(told.contains(QStringLiteral("114"))) << told.toStdString();
-    EXPECT_TRUE(KeyIdMapDialog::canEdit(core, Model(), [](const QString&) { FAIL(); }));
+    fakes::FakePrompts prompts;
+    EXPECT_FALSE(KeyIdMapDialog::canEdit(core, big, prompts));
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_NE(prompts.messages().front().find("114"), std::string::npos) << prompts.messages().front();
+    EXPECT_TRUE(KeyIdMapDialog::canEdit(core, Model(), prompts));
+    EXPECT_EQ(prompts.shown.size(), 1u);
+}
+
+TEST(KeyIdMapDialog, EditingRunsThroughThePromptsAndSavesOnlyAfterOk) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("keyid_edit_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "data");
+    auto core = Core();
+    core.AppPath = dir;
+    const auto groups = Groups();
+    const core::KeyIdMapStore store(dir);
+    core::Project project = Model();
+    fakes::FakePrompts prompts;
+
+    EXPECT_FALSE(editKeyIdMaps(core, project, groups, prompts)); // closed without OK
+    EXPECT_FALSE(std::filesystem::exists(store.file()));
+
+    prompts.answerDialog([](QDialog& dialog) {
+        Edit(findChildNamed<QTableWidget>(dialog, "tsGrid1"), 0, 4, QStringLiteral("9"));
+        findChildNamed<QPushButton>(dialog, "btnOk")->click();
+        return dialog.result() == QDialog::Accepted;
+    });
+    EXPECT_TRUE(editKeyIdMaps(core, project, groups, prompts));
+    core::Project reloaded = Model();
+    ASSERT_EQ(store.load(reloaded), core::KeyIdMapResult::Ok);
+    EXPECT_EQ(reloaded.Keys[0].KeyIdMaps[0][1], 9);
+    EXPECT_EQ(prompts.texts(fakes::FakePrompts::Kind::Dialog).size(), 2u);
+    EXPECT_TRUE(prompts.messages().empty());
+
+    // Too many keys for a record: told, and the dialog never opens.
+    core::Project big = Model();
+    big.Keys.resize(114);
+    prompts.clear();
+    EXPECT_FALSE(editKeyIdMaps(core, big, groups, prompts));
+    EXPECT_EQ(prompts.messages().size(), 1u);
+    EXPECT_TRUE(prompts.texts(fakes::FakePrompts::Kind::Dialog).empty());
+    std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -215,7 +261,7 @@ TEST_F(CodeEditorTest, TheProtocolSelectorOpensOnTheRowsCodeAndSetsTheRowsProtoc
         asked.emplace_back(selector->model().currentProtocol(), selector->preview()->model().codeValueText());
         selector->searchEdit()->setText(QStringLiteral("PID0045"));
         selector->grid()->setCurrentCell(0, 1);
-        fakes::child<QPushButton>(*selector, "Button1")->click();
+        fakes::findChildNamed<QPushButton>(*selector, "Button1")->click();
         return selector->result() == QDialog::Accepted;
     };
     CodeEditorDialog dialog(core_, engine_->ProtocolLib, engine_->IRDecoder, reporter_, prompts_, nullptr);
@@ -300,26 +346,26 @@ TEST(TextEditorDialog, EmptyTextIsNotSentAndARefusalIsShown) {
     web.attach(core, factoryDb, jobs);
     TextEditorDialog dialog(web);
     dialog.uploadId = 42;
-    QStringList seen;
+    fakes::FakePrompts prompts;
+    dialog.setPrompts(prompts);
     std::vector<std::pair<std::int64_t, std::string>> sent;
-    dialog.showMessage = [&seen](const QString& t) { seen << t; };
-    dialog.send = [&sent](std::int64_t id, std::string& text) {
+    dialog.setSender([&sent](std::int64_t id, std::string& text) {
         sent.emplace_back(id, text);
         if (text.find("OK") != std::string::npos) return true;
         text = "Forbidden";
         return false;
-    };
+    });
     EXPECT_FALSE(dialog.save());
-    EXPECT_EQ(seen.back(), QStringLiteral("can not be empty!"));
+    EXPECT_EQ(prompts.messages().back(), "can not be empty!");
     EXPECT_TRUE(sent.empty());
     dialog.setText(QStringLiteral("BAD"));
     EXPECT_FALSE(dialog.save());
-    EXPECT_EQ(seen.back(), QStringLiteral("Forbidden"));
+    EXPECT_EQ(prompts.messages().back(), "Forbidden");
     dialog.setText(QStringLiteral("OK"));
     EXPECT_TRUE(dialog.save());
     EXPECT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent.back().first, 42);
-    EXPECT_NE(seen.back(), QStringLiteral("Forbidden"));
+    EXPECT_NE(prompts.messages().back(), "Forbidden");
 }
 
 namespace {

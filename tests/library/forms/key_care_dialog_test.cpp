@@ -2,6 +2,8 @@
 // is written into the current cell, closing asks while names are unsaved, and the library is
 // written when the dialog goes.
 
+#include "FakePrompts.h"
+#include "FindChild.h"
 #include "core/CoreState.h"
 #include "core/KeyNameLibrary.h"
 #include "core/KeyNameStore.h"
@@ -11,11 +13,13 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace ir;
 using namespace ir::library::forms;
+using ir::fakes::findChildNamed;
 
 namespace {
 
@@ -53,44 +57,44 @@ class KeyCareDialogTest : public ::testing::Test {
 
 TEST_F(KeyCareDialogTest, EditingFiltersTheLibraryAndWritingMovesOn) {
     KeyCareDialog dialog(core_, names_, 0x0102, entries_);
-    ASSERT_EQ(dialog.nameGrid->rowCount(), 3);
-    EXPECT_EQ(dialog.libraryGrid->rowCount(), 3);
-    dialog.nameGrid->setCurrentCell(1, 2);
-    dialog.nameGrid->item(1, 2)->setText(QStringLiteral("vol"));
-    EXPECT_EQ(dialog.librarySearch->text(), QStringLiteral("vol"));
-    ASSERT_EQ(dialog.libraryGrid->rowCount(), 2);
-    EXPECT_TRUE(dialog.actSave->isEnabled());
-    dialog.libraryGrid->setCurrentCell(1, 0);
-    dialog.actWrite->trigger();
-    EXPECT_EQ(dialog.nameGrid->item(1, 2)->text(), QStringLiteral("VOL-"));
-    EXPECT_EQ(dialog.nameGrid->currentColumn(), 3);
+    auto* nameGrid = findChildNamed<QTableWidget>(dialog, "tsGrid1");
+    auto* libraryGrid = findChildNamed<QTableWidget>(dialog, "tsGrid2");
+    auto* up = findChildNamed<QAction>(dialog, "actUp");
+    ASSERT_EQ(nameGrid->rowCount(), 3);
+    EXPECT_EQ(libraryGrid->rowCount(), 3);
+    nameGrid->setCurrentCell(1, 2);
+    nameGrid->item(1, 2)->setText(QStringLiteral("vol"));
+    EXPECT_EQ(findChildNamed<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("vol"));
+    ASSERT_EQ(libraryGrid->rowCount(), 2);
+    EXPECT_TRUE(findChildNamed<QAction>(dialog, "actSave")->isEnabled());
+    libraryGrid->setCurrentCell(1, 0);
+    findChildNamed<QAction>(dialog, "actWrite")->trigger();
+    EXPECT_EQ(nameGrid->item(1, 2)->text(), QStringLiteral("VOL-"));
+    EXPECT_EQ(nameGrid->currentColumn(), 3);
     EXPECT_EQ(dialog.model().name(1, 1), "VOL-");
-    EXPECT_TRUE(dialog.actUp->isEnabled());
-    dialog.nameGrid->setCurrentCell(0, 3);
-    EXPECT_FALSE(dialog.actUp->isEnabled()); // first row
-    dialog.nameGrid->setCurrentCell(1, 1);
-    EXPECT_FALSE(dialog.actUp->isEnabled()); // main names do not move
+    EXPECT_TRUE(up->isEnabled());
+    nameGrid->setCurrentCell(0, 3);
+    EXPECT_FALSE(up->isEnabled()); // first row
+    nameGrid->setCurrentCell(1, 1);
+    EXPECT_FALSE(up->isEnabled()); // main names do not move
 }
 
 TEST_F(KeyCareDialogTest, ClosingAsksWhileUnsavedAndTheLibraryIsWrittenAtTheEnd) {
     {
         KeyCareDialog dialog(core_, names_, 0x0102, entries_);
+        fakes::FakePrompts prompts;
+        dialog.setPrompts(prompts);
         dialog.show();
-        dialog.nameGrid->setCurrentCell(0, 2);
-        dialog.nameGrid->item(0, 2)->setText(QStringLiteral("On/Off"));
-        int asked = 0;
-        dialog.ask = [&asked](const QString&, const QString&) {
-            ++asked;
-            return QMessageBox::Cancel;
-        };
+        auto* nameGrid = findChildNamed<QTableWidget>(dialog, "tsGrid1");
+        nameGrid->setCurrentCell(0, 2);
+        nameGrid->item(0, 2)->setText(QStringLiteral("On/Off"));
+        prompts.answer(core::forms::PromptAnswer::Cancel);
         dialog.reject();
         EXPECT_TRUE(dialog.isVisible());
-        dialog.ask = [&asked](const QString&, const QString&) {
-            ++asked;
-            return QMessageBox::Yes;
-        };
+        prompts.answer(core::forms::PromptAnswer::Yes);
         dialog.reject();
-        EXPECT_EQ(asked, 2);
+        ASSERT_EQ(prompts.shown.size(), 2u);
+        EXPECT_TRUE(prompts.shown[0].withCancel);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "KeyCare0102.bin"));
         EXPECT_EQ(names_.KeyCareItems[0].Names[1], "On/Off");
@@ -102,4 +106,29 @@ TEST_F(KeyCareDialogTest, ClosingAsksWhileUnsavedAndTheLibraryIsWrittenAtTheEnd)
     after.load();
     EXPECT_TRUE(after.contains("ON/OFF"));
     EXPECT_TRUE(after.contains("POWER"));
+}
+
+TEST_F(KeyCareDialogTest, AFailedSaveIsToldAndClosingWithYesKeepsTheDialogOpen) {
+    // A file where the data folder should be: the KeyCare file cannot be written.
+    const std::filesystem::path blocked = dir_ / "blocked";
+    std::filesystem::create_directories(blocked);
+    std::ofstream(blocked / "data") << "not a folder";
+    names_.setAppFolder(blocked);
+    KeyCareDialog dialog(core_, names_, 0x0102, entries_);
+    fakes::FakePrompts prompts;
+    dialog.setPrompts(prompts);
+    dialog.show();
+    auto* nameGrid = findChildNamed<QTableWidget>(dialog, "tsGrid1");
+    nameGrid->setCurrentCell(0, 2);
+    nameGrid->item(0, 2)->setText(QStringLiteral("On/Off"));
+    prompts.answer(core::forms::PromptAnswer::Yes);
+    dialog.reject();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(prompts.messages().size(), 1u);
+    EXPECT_NE(prompts.messages().front().find("KeyCare0102.bin"), std::string::npos)
+        << prompts.messages().front();
+    EXPECT_EQ(prompts.shown.back().messageKind, core::forms::MessageKind::Warning);
+    prompts.answer(core::forms::PromptAnswer::No);
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
 }

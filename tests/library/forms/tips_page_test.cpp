@@ -2,6 +2,7 @@
 // client and shows (a page the service does not have shows the failure, not an empty window); the
 // uploaded-text editor saves its owner's code and shows the service's refusal of another's.
 
+#include "FakePrompts.h"
 #include "core/CoreState.h"
 #include "core/FactoryDb.h"
 #include "library/forms/TextEditorDialog.h"
@@ -113,12 +114,12 @@ TEST_F(TipsPageTest, TheTextEditorSavesOwnCodesAndShowsARefusal) {
     const std::int64_t own = upload(me, deviceText("B"));
 
     TextEditorDialog dialog(web_);
-    QStringList seen;
-    dialog.showMessage = [&seen](const QString& text) { seen << text; };
+    fakes::FakePrompts prompts;
+    dialog.setPrompts(prompts);
     dialog.uploadId = own;
     dialog.setText(QString::fromStdString(deviceText("B2")));
     EXPECT_TRUE(dialog.save());
-    EXPECT_EQ(seen.back(), QStringLiteral("Saved on the server."));
+    EXPECT_EQ(prompts.messages().back(), "Saved on the server.");
     EXPECT_TRUE(dialog.save()); // unchanged: sent again
     std::string text;
     ASSERT_TRUE(web::GetUploadInfo(web_, own, error, text));
@@ -126,6 +127,6 @@ TEST_F(TipsPageTest, TheTextEditorSavesOwnCodesAndShowsARefusal) {
 
     dialog.uploadId = foreign;
     EXPECT_FALSE(dialog.save());
-    EXPECT_EQ(seen.back(), QStringLiteral("This code belongs to another user."));
-    EXPECT_EQ(seen.size(), 3);
+    EXPECT_EQ(prompts.messages().back(), "This code belongs to another user.");
+    EXPECT_EQ(prompts.messages().size(), 3u);
 }

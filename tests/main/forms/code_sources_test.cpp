@@ -7,6 +7,7 @@
 #include "AppCopy.h"
 #include "ChooserAnswer.h"
 #include "FakePrompts.h"
+#include "FindChild.h"
 #include "TestRun.h"
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
@@ -82,9 +83,9 @@ class CodeSourcesTest : public ::testing::Test {
     static bool typeSlotInfo(QDialog& shown) {
         auto* info = qobject_cast<ir::core::forms::BrandInputDialog*>(&shown);
         if (info == nullptr) return false;
-        info->deviceEdit->setText("TV");
-        info->brandEdit->setText("Acme");
-        info->modelEdit->setText("RM-7");
+        ir::fakes::findChildNamed<QLineEdit>(info, "iptcmbDev")->setText("TV");
+        ir::fakes::findChildNamed<QLineEdit>(info, "iptedtBrand")->setText("Acme");
+        ir::fakes::findChildNamed<QLineEdit>(info, "iptedtModel")->setText("RM-7");
         return true;
     }
     std::vector<std::string> messages() const { return prompts_.messages(); }
@@ -517,12 +518,12 @@ TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
     QObject::connect(timer, &QTimer::timeout, [timer] {
         auto* dialog = qobject_cast<ir::core::forms::SettingsDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
-        dialog->autoSearch->setChecked(true);
-        dialog->brandLeftMatch->setChecked(false);
-        dialog->typeByPage->setChecked(true);
-        dialog->ignoredChars->setText(QStringLiteral("-"));
+        ir::fakes::findChildNamed<QCheckBox>(dialog, "CheckBox1")->setChecked(true);
+        ir::fakes::findChildNamed<QCheckBox>(dialog, "CheckBox2")->setChecked(false);
+        ir::fakes::findChildNamed<QCheckBox>(dialog, "CheckBox3")->setChecked(true);
+        ir::fakes::findChildNamed<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("-"));
         timer->deleteLater();
-        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+        QTest::mouseClick(ir::fakes::findChildNamed<QPushButton>(dialog, "Button1"), Qt::LeftButton);
     });
     timer->start();
     window_->openSettings();

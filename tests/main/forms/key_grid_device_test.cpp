@@ -5,6 +5,7 @@
 #include "AppCopy.h"
 #include "EventSpin.h"
 #include "FakePrompts.h"
+#include "FindChild.h"
 #include "SimDriving.h"
 #include "TestRun.h"
 #include "core/DecodeRetries.h"
@@ -180,7 +181,9 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
         EXPECT_TRUE(messages().empty()) << row << ": " << (messages().empty() ? "" : messages()[0]);
         EXPECT_EQ(lastPacket(), Hex(plan.packets[0])) << row;
         ASSERT_NE(ir::core::forms::waitWindow(), nullptr);
-        EXPECT_EQ(ir::core::forms::waitWindow()->messageLabel->text().toStdString(), text(78));
+        EXPECT_EQ(
+            ir::fakes::findChildNamed<QLabel>(ir::core::forms::waitWindow(), "Label1")->text().toStdString(),
+            text(78));
         EXPECT_FALSE(ir::core::forms::waitWindow()->isVisible());
     }
     // What the programmer received for the recognised row is that code again.
@@ -302,14 +305,14 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
     EXPECT_EQ(dialog.chosenItem(), 0);
 
     // A tab whose mode byte the device lacks is refused, nothing written.
-    std::vector<std::string> refused;
+    ir::fakes::FakePrompts refused;
     WorkModeDialog beyond(run_.context().project().CurrCodeInfo, run_.context().transfer(),
                           run_.devices().bridge().link(), 5, runner);
-    beyond.setMessageSink([&](const std::string& t) { refused.push_back(t); });
+    beyond.setPrompts(refused);
     const std::string bytes = sim_.Command("peek 8 4");
     beyond.choose(1);
     EXPECT_FALSE(beyond.writeMode());
-    EXPECT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused.messages().size(), 1u);
     EXPECT_EQ(sim_.Command("peek 8 4"), bytes);
 }
 

@@ -4,6 +4,7 @@
 
 #include "AppCopy.h"
 #include "FakePrompts.h"
+#include "FindChild.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotQueries.h"
@@ -271,9 +272,9 @@ TEST_F(MacroFormsTest, TheToolbarIsTheKeyGridsOverTheSteps) {
     prompts_.standingDialog = [](QDialog& shown) {
         auto* info = qobject_cast<core::forms::BrandInputDialog*>(&shown);
         if (info == nullptr) return false;
-        info->deviceEdit->setText("TV");
-        info->brandEdit->setText("Acme");
-        info->modelEdit->setText("MAC-1");
+        ir::fakes::findChildNamed<QLineEdit>(info, "iptcmbDev")->setText("TV");
+        ir::fakes::findChildNamed<QLineEdit>(info, "iptedtBrand")->setText("Acme");
+        ir::fakes::findChildNamed<QLineEdit>(info, "iptedtModel")->setText("MAC-1");
         return true;
     };
     const auto file = app_.path() / "macro.txt";

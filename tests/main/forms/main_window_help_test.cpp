@@ -2,6 +2,7 @@
 
 #include "AppCopy.h"
 #include "FakePrompts.h"
+#include "FindChild.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
 #include "main/forms/AboutDialog.h"
@@ -104,20 +105,33 @@ TEST_F(MainWindowHelpTest, AboutShowsTheDataLineAndPictureAndEscapeClosesIt) {
         seen = true;
         auto* about = qobject_cast<AboutDialog*>(dialog);
         ASSERT_NE(about, nullptr);
+        using ir::fakes::findChildNamed;
+        const QLabel* dataValue = findChildNamed<QLabel>(about, "labUpdate");
+        const QLabel* dataCaption = findChildNamed<QLabel>(about, "Label2");
+        const QLabel* picture = findChildNamed<QLabel>(about, "Image1");
         EXPECT_EQ(about->objectName(), QStringLiteral("FrmAbout"));
-        EXPECT_EQ(about->dataValue->text().toStdString(),
+        EXPECT_EQ(dataValue->text().toStdString(),
                   "19/09/2020" + text(91) + std::to_string(run_.context().factoryDb().CodeCount()));
         EXPECT_TRUE(about->pictureShown());
-        EXPECT_GE(about->dataValue->x(), about->dataCaption->x() + about->dataCaption->width() + 4);
+        EXPECT_GE(dataValue->x(), dataCaption->x() + dataCaption->width() + 4);
         // The lines stand under the picture, and a button closes the box.
-        EXPECT_GE(about->versionValue->y(), about->pictureLabel->y() + about->pictureLabel->height());
-        EXPECT_GE(about->height(), about->emailLink->y());
+        EXPECT_GE(findChildNamed<QLabel>(about, "labVersions")->y(), picture->y() + picture->height());
+        EXPECT_GE(about->height(), findChildNamed<QLabel>(about, "labemail")->y());
         EXPECT_NE(about->findChild<QDialogButtonBox*>(QStringLiteral("btnClose")), nullptr);
+        // The links open through the window's prompts.
+        auto* mail = findChildNamed<QLabel>(about, "labemail");
+        mail->setText(QStringLiteral("help@example.com"));
+        QTest::mouseClick(mail, Qt::LeftButton);
+        auto* web = findChildNamed<QLabel>(about, "labNetAddress");
+        web->setText(QStringLiteral("www.example.com"));
+        QTest::mouseClick(web, Qt::LeftButton);
         QMetaObject::invokeMethod(
             dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); }, Qt::QueuedConnection);
     });
     trigger("mnuAbout");
     EXPECT_TRUE(seen);
+    EXPECT_EQ(prompts_.addresses(),
+              (std::vector<std::string>{"mailto:help@example.com", "http://www.example.com"}));
 }
 
 TEST_F(MainWindowHelpTest, AboutDropsAPictureThatDoesNotLoad) {

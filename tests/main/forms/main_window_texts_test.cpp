@@ -2,6 +2,7 @@
 // the slots and the language it spoke of, the program's own words show in the chosen language,
 // outside texts (a brand) are shown as text, and no column or label is cut.
 
+#include "FindChild.h"
 #include "SimWindowRun.h"
 #include "core/FactoryDb.h"
 #include "core/LanguageTexts.h"
@@ -297,8 +298,8 @@ TEST_F(MainWindowTexts, Pictures) {
         run_.context().web().WebServiceRoot = "http://127.0.0.1:9/root/";
         web::forms::WebLoginDialog login(run_.context().web(), run_.context().reporter());
         login.show();
-        login.userNameEdit->setText(QStringLiteral("erin"));
-        login.passwordEdit->setText(QStringLiteral("wrong"));
+        ir::fakes::findChildNamed<QLineEdit>(login, "edtUserName")->setText(QStringLiteral("erin"));
+        ir::fakes::findChildNamed<QLineEdit>(login, "edtPasswd")->setText(QStringLiteral("wrong"));
         bool boxSeen = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -311,7 +312,7 @@ TEST_F(MainWindowTexts, Pictures) {
             });
         });
         poll.start(20);
-        login.okButton->click();
+        ir::fakes::findChildNamed<QPushButton>(login, "btnOk")->click();
         QApplication::processEvents();
         EXPECT_TRUE(boxSeen);
         save(login, QStringLiteral("login-") + tag);

@@ -5,6 +5,7 @@
 #include "AppCopy.h"
 #include "EventSpin.h"
 #include "FakePrompts.h"
+#include "FindChild.h"
 #include "SimDriving.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
@@ -34,7 +35,9 @@ constexpr std::int32_t kSerialKind = 100;     // the 38400-baud programmer, whic
 
 QString WaitText() {
     ir::core::forms::WaitDialog* window = ir::core::forms::waitWindow();
-    return window != nullptr && window->isVisible() ? window->messageLabel->text() : QString();
+    return window != nullptr && window->isVisible()
+               ? ir::fakes::findChildNamed<QLabel>(window, "Label1")->text()
+               : QString();
 }
 
 class SerialLearnNoticeTest : public ::testing::Test {
