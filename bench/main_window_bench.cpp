@@ -13,6 +13,7 @@
 
 #include "fixtures/ProgramFolderCopy.h"
 #include "main/forms/MainWindow.h"
+#include "main/models/PictureClick.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "support/GuiBench.h"
 #include "support/LoadedRun.h"
@@ -83,7 +84,7 @@ void BM_ClickToRow(benchmark::State& state) {
         const QPoint at = centres[i++ % centres.size()];
         QTest::mouseMove(picture, at);
         QTest::mouseClick(picture, Qt::LeftButton, {}, at);
-        benchmark::DoNotOptimize(window.upperRow());
+        benchmark::DoNotOptimize(window.selection().upperRow);
     }
 }
 BENCHMARK(BM_ClickToRow)->Unit(benchmark::kMicrosecond)->UseRealTime();

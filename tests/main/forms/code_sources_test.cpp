@@ -519,7 +519,7 @@ TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
         QTest::mouseClick(dialog->okButton, Qt::LeftButton);
     });
     timer->start();
-    window_->openSettings();
+    window_->findChild<QAction*>(QStringLiteral("mnuConfiguration"))->trigger();
     EXPECT_FALSE(chooser->options().brandLeft);
     EXPECT_TRUE(chooser->options().autoSearch);
     EXPECT_TRUE(chooser->options().typeByPage);
