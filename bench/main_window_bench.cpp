@@ -13,8 +13,8 @@
 
 #include "fixtures/ProgramFolderCopy.h"
 #include "main/forms/MainWindow.h"
-#include "main/models/PictureClick.h"
 #include "main/forms/RemotePictureWidget.h"
+#include "main/models/PictureClick.h"
 #include "support/GuiBench.h"
 #include "support/LoadedRun.h"
 

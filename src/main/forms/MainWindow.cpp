@@ -21,6 +21,7 @@
 #include "main/controllers/LearningGuard.h"
 #include "main/controllers/ModelSwitch.h"
 #include "main/controllers/ProjectFiles.h"
+#include "main/controllers/ProjectPrint.h"
 #include "main/controllers/ReadProgram.h"
 #include "main/controllers/SettingsFlow.h"
 #include "main/controllers/TransferChain.h"
@@ -35,7 +36,6 @@
 #include "main/models/DeviceSession.h"
 #include "main/models/ModelLoader.h"
 #include "main/models/PictureClick.h"
-#include "main/models/PrintActions.h"
 #include "main/models/SettingsEffects.h"
 #include "main/models/UiSettings.h"
 #include "main/models/UnsavedProject.h"
@@ -133,7 +133,7 @@ void MainWindow::connectActions() {
     on(bars_.macroButtons, [this] { editMacroButtons(); });
     on(bars_.readNvsInfo, [this] { readProgram_->readDeviceInfo(); });
     on(bars_.batchProgram, [this] { startBatchTool(); });
-    on(bars_.printEditor, [this] { openPrintEditor(); });
+    on(bars_.printEditor, [this] { controllers::openPrintEditor(context_, *prompts_, this); });
     on(bars_.update, [this] { updates_->checkNow(); });
     on(bars_.help, [this] { controllers::openHelp(context_.core(), *prompts_); });
     on(bars_.about, [this] { showAbout(); });
@@ -364,14 +364,7 @@ void MainWindow::updateActions() {
 
 void MainWindow::printProject() {
     if (!modelLoaded_ || !gridsToPage()) return;
-    PrintActionHooks hooks{this,
-                           printPdf_,
-                           [this](const std::string& t, const std::string& c) {
-                               prompts_->tell(t, c, core::forms::MessageKind::Warning);
-                           },
-                           {}};
-    runPrintAction(context_.core(), context_.project().CurrCodeInfo, bars_.statusModel->text().toStdString(),
-                   PrintModule(PrintModule::defaultFile(context_.core())), hooks);
+    controllers::printProject(context_, *prompts_, this, bars_.statusModel->text().toStdString(), printPdf_);
 }
 
 void MainWindow::startBatchTool() {
@@ -380,18 +373,6 @@ void MainWindow::startBatchTool() {
     if (!image) return;
     showSlotStatus(core::GetLangMessage(context_.core(), core::msg::kStatusProgramming));
     batchTool_->start(*image);
-}
-
-void MainWindow::openPrintEditor() {
-    PrintActionHooks hooks{
-        this,
-        {},
-        [this](const std::string& t, const std::string& c) {
-            prompts_->tell(t, c, core::forms::MessageKind::Warning);
-        },
-        [this](void* form) { core::forms::translateForm(static_cast<QWidget*>(form), context_.core()); }};
-    runTemplateEditorAction(context_.core(), context_.project().CurrCodeInfo,
-                            PrintModule(PrintModule::defaultFile(context_.core())), hooks);
 }
 
 void MainWindow::onDeviceStatus(bool connected) {

@@ -154,7 +154,6 @@ class MainWindow : public QMainWindow,
     void editMacroButtons();
     void manageKeyIds();
     void manageKeyNames();
-    void openPrintEditor();
     // Refused while a grid learns; otherwise a Program's image is built and handed to the tool.
     void startBatchTool();
     void showAbout();
