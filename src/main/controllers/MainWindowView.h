@@ -43,7 +43,6 @@ class MainWindowView {
     virtual void historyChanged() = 0;
     // New settings are in force: open forms follow them and the texts are shown again.
     virtual void settingsApplied(const core::ConfigureSettings& settings) = 0;
-    virtual void languageChanged() = 0;
 
     // The window is the one the user works in (an update question waits for that).
     virtual bool isActive() const = 0;

@@ -524,12 +524,9 @@ void MainWindow::translateUi() {
 }
 
 void MainWindow::switchLanguage(std::int32_t tag) {
-    if (controllers::switchLanguage(context_.core(), tag)) languageChanged();
-}
-
-void MainWindow::languageChanged() {
     // The menu is rebuilt once the click that came from it has been handled.
-    QTimer::singleShot(0, this, &MainWindow::translateUi);
+    if (controllers::switchLanguage(context_.core(), tag))
+        QTimer::singleShot(0, this, &MainWindow::translateUi);
 }
 
 void MainWindow::showAbout() {

@@ -133,7 +133,6 @@ class MainWindow : public QMainWindow,
     std::optional<MacroSlotCode> chooseWholeCode() override;
     void historyChanged() override;
     void settingsApplied(const core::ConfigureSettings& settings) override;
-    void languageChanged() override;
     bool isActive() const override { return isActiveWindow(); }
     void closeWindow() override { close(); }
 

@@ -32,7 +32,6 @@ class FakeWindowView : public controllers::MainWindowView {
     bool learningNow() const override { return learning; }
     void historyChanged() override { ++historyChanges; }
     void settingsApplied(const core::ConfigureSettings&) override { ++settingsChanges; }
-    void languageChanged() override { ++languageChanges; }
     bool isActive() const override { return active; }
     void closeWindow() override { ++closes; }
 
@@ -42,7 +41,6 @@ class FakeWindowView : public controllers::MainWindowView {
     int firstTabs = 0;
     int historyChanges = 0;
     int settingsChanges = 0;
-    int languageChanges = 0;
     int closes = 0;
     std::string status;
     std::string slotStatus;
