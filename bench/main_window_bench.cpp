@@ -13,6 +13,7 @@
 
 #include "main/forms/MainWindow.h"
 #include "main/forms/RemotePictureWidget.h"
+#include "main/models/PictureClick.h"
 #include "support/GuiBench.h"
 #include "support/LoadedRun.h"
 
@@ -80,7 +81,7 @@ void BM_ClickToRow(benchmark::State& state) {
         const QPoint at = centres[i++ % centres.size()];
         QTest::mouseMove(picture, at);
         QTest::mouseClick(picture, Qt::LeftButton, {}, at);
-        benchmark::DoNotOptimize(window.upperRow());
+        benchmark::DoNotOptimize(window.selection().upperRow);
     }
 }
 BENCHMARK(BM_ClickToRow)->Unit(benchmark::kMicrosecond)->UseRealTime();

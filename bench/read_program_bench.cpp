@@ -26,6 +26,8 @@
 #include "fixtures/CodeKeyFill.h"
 #include "fixtures/ModelIdPoke.h"
 #include "fixtures/ProgramFolderCopy.h"
+#include "main/controllers/ProjectFiles.h"
+#include "main/controllers/ReadProgram.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/DeviceSession.h"
 #include "main/models/DiscardQuestion.h"
@@ -94,9 +96,9 @@ void BM_ProgramThenRead(benchmark::State& state) {
             std::int64_t before = StatusCount(sim, "reports");
             QElapsedTimer timer;
             timer.start();
-            if (!window.prepareTransfer(device::TransferOperation::Program)) break;
-            window.runTransferDialog();
-            window.waitForHistorySave();
+            if (!window.readProgram().prepareTransfer(device::TransferOperation::Program)) break;
+            window.readProgram().runTransferDialog();
+            window.projectFiles().waitForHistorySave();
             programMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
             programReports += static_cast<double>(StatusCount(sim, "reports") - before);
             imageBytes += static_cast<double>(programmed.Image.size());
@@ -104,7 +106,7 @@ void BM_ProgramThenRead(benchmark::State& state) {
             core::ClearAllSlots(context.project().CurrCodeInfo);
             before = StatusCount(sim, "reports");
             timer.restart();
-            window.readOrProgram(device::TransferOperation::ReadBack);
+            window.readProgram().readOrProgram(device::TransferOperation::ReadBack);
             readMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
             readReports += static_cast<double>(StatusCount(sim, "reports") - before);
             if (core::CountAssignedKeys(context.project().CurrCodeInfo) !=

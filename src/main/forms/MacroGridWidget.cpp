@@ -449,12 +449,12 @@ void MacroGridWidget::paste() {
 
 void MacroGridWidget::pressTest(std::int32_t row) {
     const MacroGridRow& shown = model_->row(row);
-    if (sendTest_ && shown.slotKey >= 0) sendTest_(MacroGridModel::kSlot, shown.slotKey);
+    if (sources_ != nullptr && shown.slotKey >= 0) sources_->sendTest(MacroGridModel::kSlot, shown.slotKey);
 }
 
 void MacroGridWidget::pressLibrary(std::int32_t row) {
-    if (!chooseCode_ || !model_->row(row).editable) return;
-    const std::optional<ChosenCode> code = chooseCode_();
+    if (sources_ == nullptr || !model_->row(row).editable) return;
+    const std::optional<ChosenCode> code = sources_->chooseCode();
     if (!code || code->keys.empty()) return;
     KeySelectorDialog selector(context_.core(), this);
     selector.setKeys(code->keys, code->label);
@@ -528,8 +528,8 @@ void MacroGridWidget::showStored(std::int32_t r, bool stored) {
 }
 
 void MacroGridWidget::chooseWholeCode() {
-    if (!chooseWhole_ || model_->tabs().empty()) return;
-    const std::optional<MacroSlotCode> code = chooseWhole_();
+    if (sources_ == nullptr || model_->tabs().empty()) return;
+    const std::optional<MacroSlotCode> code = sources_->chooseWholeCode();
     if (!code) return;
     model_->assignWholeCode(*code);
     fillGrid();
@@ -565,7 +565,7 @@ void MacroGridWidget::selectAll() {
 }
 
 bool MacroGridWidget::refuseWhileLearning() {
-    if (!isLearning_ || !isLearning_()) return false;
+    if (sources_ == nullptr || !sources_->learningNow()) return false;
     showMessage(lang(core::msg::kLearningIsOn), lang(core::msg::kNoticeCaption));
     return true;
 }

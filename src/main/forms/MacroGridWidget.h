@@ -8,6 +8,7 @@
 #include "engine/IrTypes.h"
 #include "main/controllers/Learner.h"
 #include "main/controllers/LearningMemoryTransfer.h"
+#include "main/controllers/MacroGridSources.h"
 #include "main/models/ChosenCode.h"
 #include "main/models/CodeSourceAction.h"
 #include "main/models/MacroGridModel.h"
@@ -67,26 +68,14 @@ class MacroGridWidget : public QWidget, public controllers::Learner {
     void translateGrid();
 
     void setPicture(RemotePictureWidget* picture) { picture_ = picture; }
-    // Column 5: send the step (slot, slot key) as a test.
-    void setTestSender(std::function<void(std::int32_t slot, std::int32_t key)> sender) {
-        sendTest_ = std::move(sender);
-    }
-    // Column 6: the code chooser; nullopt when the user cancels it.
-    void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) {
-        chooseCode_ = std::move(chooser);
-    }
-    // The whole-slot code chooser; nullopt when the user cancels it.
-    void setWholeCodeChooser(std::function<std::optional<MacroSlotCode>()> chooser) {
-        chooseWhole_ = std::move(chooser);
-    }
+    // The test send, the code choosers and the learning check; none: the cells do nothing.
+    void setSources(controllers::MacroGridSources* sources) { sources_ = sources; }
     // Messages, the import's file and the key selector go through the window's prompts; the
     // grid's own boxes and dialogs until set.
     void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
     // Runs one device transfer (operation, addresses, image to send); true on success.
     using TransferRunner = controllers::LearningMemoryTransfer::Runner;
     void setTransferRunner(TransferRunner runner) { learningMemory_->setRunner(std::move(runner)); }
-    // True while any grid learns: the learning-memory transfers are refused then.
-    void setLearningCheck(std::function<bool()> check) { isLearning_ = std::move(check); }
     // The editing tools shown (the lower grid's editing mode) or hidden.
     void setAdminMode(bool on);
     bool adminMode() const { return adminMode_; }
@@ -155,12 +144,9 @@ class MacroGridWidget : public QWidget, public controllers::Learner {
     std::unique_ptr<MacroGridModel> model_;
     std::unique_ptr<device::LearningSwitch> learning_;
     RemotePictureWidget* picture_ = nullptr;
-    std::function<void(std::int32_t, std::int32_t)> sendTest_;
-    std::function<std::optional<ChosenCode>()> chooseCode_;
-    std::function<std::optional<MacroSlotCode>()> chooseWhole_;
+    controllers::MacroGridSources* sources_ = nullptr;
     core::forms::UserPrompts* prompts_ = nullptr;
     controllers::LearningMemoryTransfer* learningMemory_ = nullptr;
-    std::function<bool()> isLearning_;
     bool filling_ = false;
     bool adminMode_ = true;
     std::vector<QAction*> spacers_;

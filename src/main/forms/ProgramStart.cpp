@@ -13,6 +13,7 @@
 #include "main/forms/RemotePictureWidget.h"
 #include "main/forms/ReporterBoxes.h"
 #include "main/models/DeviceSession.h"
+#include "main/models/PictureClick.h"
 #include "main/models/PluginFolders.h"
 #include "main/models/SingleInstance.h"
 #include "main/models/StartupLoad.h"

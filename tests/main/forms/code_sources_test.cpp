@@ -526,7 +526,7 @@ TEST_F(CodeSourcesTest, TheChooserFollowsTheMainWindowsSettings) {
         QTest::mouseClick(ir::fakes::findChildNamed<QPushButton>(dialog, "Button1"), Qt::LeftButton);
     });
     timer->start();
-    window_->openSettings();
+    window_->findChild<QAction*>(QStringLiteral("mnuConfiguration"))->trigger();
     EXPECT_FALSE(chooser->options().brandLeft);
     EXPECT_TRUE(chooser->options().autoSearch);
     EXPECT_TRUE(chooser->options().typeByPage);

@@ -19,6 +19,7 @@
 #include "device/link/DeviceManager.h"
 #include "device/transfer/TransferState.h"
 #include "engine/EngineState.h"
+#include "main/controllers/ReadProgram.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/WorkModeDialog.h"
@@ -238,7 +239,7 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
         }
     });
     closer.start(1500);
-    window_->readOrProgram(ir::device::TransferOperation::ReadBack);
+    window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
     EXPECT_FALSE(dialogOpened) << "the Read's transfer dialog opened during the send";
     act(upper(), "actLearned")->trigger();
     EXPECT_FALSE(act(upper(), "actLearned")->isChecked());

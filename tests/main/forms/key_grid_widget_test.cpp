@@ -9,6 +9,7 @@
 #include "core/TextIds.h"
 #include "device/bridge/DeviceLinkBridge.h"
 #include "device/link/ProgrammerLink.h"
+#include "main/controllers/ModelSwitch.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/CodeNumberShown.h"
@@ -96,7 +97,7 @@ TEST_F(KeyGridWidgetTest, TheGridsShowTheTabsSlotsInTheWindowsAreas) {
     EXPECT_EQ(lower()->slot(), 1);
     EXPECT_GT(upper()->model().rowCount(), 0);
     EXPECT_GT(lower()->model().rowCount(), 0);
-    EXPECT_EQ(window_->upperRowKeys(), upper()->model().rowKeys());
+    EXPECT_EQ(window_->selection().upperRowKeys, upper()->model().rowKeys());
     QHeaderView* header = upper()->table()->horizontalHeader();
     EXPECT_EQ(header->model()->headerData(kNumber, Qt::Horizontal).toString().toStdString(), text(36));
     EXPECT_EQ(header->model()->headerData(kFirstParam + 1, Qt::Horizontal).toString().toStdString(),
@@ -140,7 +141,7 @@ TEST_F(KeyGridWidgetTest, KeystrokesThatFindNothingLeaveTheSlotUntilCommitted) {
 
 TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
     upper()->typeCode(QStringLiteral("s12"));
-    EXPECT_FALSE(window_->confirmDiscardEdits());
+    EXPECT_FALSE(window_->modelSwitch().confirmDiscardEdits());
     EXPECT_EQ(discardQuestions(), 0u) << "a loaded code set is no hand edit";
     // A typed parameter through the table's own editing.
     QTableView* table = upper()->table();
@@ -158,7 +159,7 @@ TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
     const std::int32_t k = upper()->model().rowKeys()[static_cast<std::size_t>(row)];
     EXPECT_EQ(project().SlotKeys[0][static_cast<std::size_t>(k)].Params[0], 0x7E);
     EXPECT_EQ(project().SlotState[0], ir::core::kSlotEdited);
-    window_->confirmDiscardEdits();
+    window_->modelSwitch().confirmDiscardEdits();
     EXPECT_EQ(discardQuestions(), 1u);
 
     // A test fill over hand-edited codes asks first; No keeps them and empties the entry.

@@ -45,6 +45,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The window's side of the macro grid in a test's hands: the sent step recorded, the choosers'
+// answers set beforehand.
+class StandInSources : public ir::main::controllers::MacroGridSources {
+  public:
+    void sendTest(std::int32_t slot, std::int32_t key) override { sentSlot = slot, sentKey = key; }
+    std::optional<ChosenCode> chooseCode() override { return code; }
+    std::optional<MacroSlotCode> chooseWholeCode() override { return wholeCode; }
+    bool learningNow() const override { return false; }
+
+    std::int32_t sentSlot = -1;
+    std::int32_t sentKey = -1;
+    std::optional<ChosenCode> code;
+    std::optional<MacroSlotCode> wholeCode;
+};
+
 std::uint16_t ModelIdOf(const char* file) {
     const auto path = fs::path(IR_DATA_SRC_DIR) / "models" / file;
     return mkdata::ReadModelSource(mkdata::ReadSourceFile(path.string()), path.string()).modelId;
@@ -150,8 +165,8 @@ TEST_F(MacroFormsTest, CellButtonsTakeKeysFromSlotsAndCodes) {
     putCode(0, 0, "PID0003", "Power", 0x15);
     MacroGridWidget* grid = window_->macroGrid();
     ASSERT_NE(grid, nullptr);
-    std::int32_t sentSlot = -1, sentKey = -1;
-    grid->setTestSender([&](std::int32_t slot, std::int32_t key) { sentSlot = slot, sentKey = key; });
+    StandInSources sources;
+    grid->setSources(&sources);
     // Copy from a slot: the selector lists slot 0's keys with codes; the user takes the first.
     answerSelector([](KeySelectorDialog& selector) {
         EXPECT_TRUE(selector.model().copyMode());
@@ -163,8 +178,8 @@ TEST_F(MacroFormsTest, CellButtonsTakeKeysFromSlotsAndCodes) {
     EXPECT_EQ(project().SlotKeys[1][0].Source, "Power(TV)");
     EXPECT_EQ(project().HistoryMark, -1);
     grid->pressTest(1);
-    EXPECT_EQ(sentSlot, 1);
-    EXPECT_EQ(sentKey, 0);
+    EXPECT_EQ(sources.sentSlot, 1);
+    EXPECT_EQ(sources.sentKey, 0);
 
     // A key of a code: the chooser hands a list, the selector picks its second key.
     ChosenCode code;
@@ -174,7 +189,7 @@ TEST_F(MacroFormsTest, CellButtonsTakeKeysFromSlotsAndCodes) {
     key.LibIndex = lib("PID0051");
     key.Params = {8, 0xF7, 0xD};
     code.keys = {core::CodeKey{}, key};
-    grid->setCodeChooser([&] { return std::optional<ChosenCode>(code); });
+    sources.code = code;
     answerSelector([](KeySelectorDialog& selector) {
         EXPECT_EQ(selector.findChild<QLabel*>("labRemote")->text(), "Acme / R1");
         selector.grid()->setCurrentCell(1, 1);
@@ -228,7 +243,9 @@ TEST_F(MacroFormsTest, ExportImportAndWholeCodeThroughTheToolbar) {
     key.KeyIndex = 8;
     code.keys = {key};
     code.brand = "Acme";
-    grid->setWholeCodeChooser([&] { return std::optional<MacroSlotCode>(code); });
+    StandInSources sources;
+    sources.wholeCode = code;
+    grid->setSources(&sources);
     grid->chooseWholeCode();
     EXPECT_EQ(project().SlotKeys[1][0].LibIndex, -1);
     EXPECT_EQ(cell(grid->grid(), 1, kMacColSource), "WHOLE");

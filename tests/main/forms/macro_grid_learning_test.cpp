@@ -309,7 +309,7 @@ TEST_F(MacroGridLearningTest, ALanguageChangeReachesTheStepHeadersAndTheCaption)
         return grid()->grid()->horizontalHeaderItem(column)->text().toStdString();
     };
     const std::string version = " [" + ir::core::ProgramVersionStr() + "]";
-    window_->switchLanguage(0);
+    window_->findChild<QAction*>(QStringLiteral("mnuLanguage0"))->trigger();
     ASSERT_EQ(run_.context().core().LangIndex, 1);
     QCoreApplication::processEvents();
     const std::string english = header(kMacColProtocol);
@@ -317,7 +317,7 @@ TEST_F(MacroGridLearningTest, ALanguageChangeReachesTheStepHeadersAndTheCaption)
     const std::string englishCaption = window_->windowTitle().toStdString();
     EXPECT_TRUE(englishCaption.ends_with(version)) << englishCaption;
 
-    window_->switchLanguage(1);
+    window_->findChild<QAction*>(QStringLiteral("mnuLanguage1"))->trigger();
     ASSERT_EQ(run_.context().core().LangIndex, 2);
     EXPECT_TRUE(SpinUntil([&] { return header(kMacColProtocol) != english; }, 3000));
     for (const auto& [column, n] : std::vector<std::pair<int, std::int32_t>>{
@@ -332,7 +332,7 @@ TEST_F(MacroGridLearningTest, ALanguageChangeReachesTheStepHeadersAndTheCaption)
     EXPECT_NE(chineseCaption, englishCaption);
     EXPECT_TRUE(chineseCaption.ends_with(version)) << chineseCaption;
     EXPECT_EQ(chineseCaption.find(version), chineseCaption.size() - version.size()); // once only
-    window_->switchLanguage(0);
+    window_->findChild<QAction*>(QStringLiteral("mnuLanguage0"))->trigger();
 }
 
 // A programmer that learns from afar (product 7): the far button asks for mode 2, and a wave

@@ -9,6 +9,7 @@
 #include "device/link/DeviceManager.h"
 #include "device/link/SteadyLinkClock.h"
 #include "fixtures/ModelIdPoke.h"
+#include "main/controllers/ReadProgram.h"
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/MacroGridModel.h"
@@ -116,7 +117,7 @@ TEST_F(MacroWriteBackTest, EveryTypedStepIsProgrammed) {
         SCOPED_TRACE("model " + std::to_string(id));
         const std::vector<TypedStep> typed = typeEveryStep();
         ASSERT_FALSE(typed.empty());
-        window_->readOrProgram(ir::device::TransferOperation::Program);
+        window_->readProgram().readOrProgram(ir::device::TransferOperation::Program);
         EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
         expectSteps(typed, "programmed");
         run_.prompts.clear();
@@ -129,10 +130,10 @@ TEST_F(MacroWriteBackTest, EveryProgrammedStepIsReadBack) {
         if (!loadMacroModel(id)) continue;
         SCOPED_TRACE("model " + std::to_string(id));
         const std::vector<TypedStep> typed = typeEveryStep();
-        window_->readOrProgram(ir::device::TransferOperation::Program);
+        window_->readProgram().readOrProgram(ir::device::TransferOperation::Program);
         core::ClearAllSlots(run_.context().project().CurrCodeInfo);
         run_.context().core().AutoIdentify = true;
-        window_->readOrProgram(ir::device::TransferOperation::ReadBack);
+        window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
         EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
         expectSteps(typed, "read back");
         run_.prompts.clear();

@@ -33,7 +33,6 @@ class MainWindowHelpTest : public ::testing::Test {
         ir::main::test::LoadRun(run_.context(), app_.path());
         run_.context().core().UsbMode = 0;
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
-        window_->setHelpOpener([this](const fs::path& file) { opened_.push_back(file); });
     }
     void TearDown() override {
         // The window writes its layout into the program folder's config.ini as it closes.
@@ -67,7 +66,6 @@ class MainWindowHelpTest : public ::testing::Test {
     AppCopy app_;
     ir::fakes::FakePrompts prompts_;
     std::unique_ptr<MainWindow> window_;
-    std::vector<fs::path> opened_;
 };
 
 } // namespace
@@ -75,11 +73,11 @@ class MainWindowHelpTest : public ::testing::Test {
 TEST_F(MainWindowHelpTest, HelpOpensTheFamilysPageFromTheHelpFolder) {
     for (std::int32_t usbMode : {0, 1}) {
         run_.context().core().UsbMode = usbMode;
-        opened_.clear();
+        prompts_.clear();
         trigger("mnuHelpContents");
         const std::string name = text(usbMode == 1 ? 69 : 50);
-        ASSERT_EQ(opened_.size(), 1u) << usbMode;
-        EXPECT_EQ(opened_[0], fs::canonical(app_.path() / "Help" / name));
+        ASSERT_EQ(prompts_.addresses().size(), 1u) << usbMode;
+        EXPECT_EQ(prompts_.addresses()[0], fs::canonical(app_.path() / "Help" / name).string());
     }
     EXPECT_TRUE(shown().empty());
 }
@@ -96,7 +94,7 @@ TEST_F(MainWindowHelpTest, HelpRefusesAPageLinkedOutsideTheHelpFolderAndNamesAMi
     trigger("mnuHelpContents");
     ASSERT_EQ(shown().size(), 2u);
     EXPECT_EQ(shown()[1].first, text(278, {name}));
-    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(prompts_.addresses().empty());
 }
 
 TEST_F(MainWindowHelpTest, AboutShowsTheDataLineAndPictureAndEscapeClosesIt) {

@@ -4,6 +4,7 @@
 #include "FakePrompts.h"
 #include "TestRun.h"
 #include "core/ModelStore.h"
+#include "main/controllers/ModelSwitch.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/ModelSelectorDialog.h"
@@ -55,7 +56,7 @@ void Switch(ir::app::AppContext& context, MainWindow& window, ir::fakes::FakePro
     ir::core::ModelRecords records;
     context.models().LoadModelFile(records);
     context.core().UsbMode = ir::core::FindModelIn(records, modelId, false, 0) >= 0 ? 0 : 1;
-    window.chooseModel();
+    window.modelSwitch().chooseModel();
     ASSERT_EQ(context.project().CurrCodeInfo.ModelId, modelId) << window.lastLoadError();
     Settle();
 }

@@ -7,6 +7,7 @@
 #include "core/LanguageTexts.h"
 #include "device/bridge/DeviceLinkBridge.h"
 #include "fixtures/PdfPages.h"
+#include "main/controllers/BatchToolStart.h"
 #include "main/forms/MainWindow.h"
 #include "main/models/ImageHandOver.h"
 
@@ -108,19 +109,16 @@ TEST_F(MainWindowPrintTest, TheStartedBatchToolTakesTheImageOnceWithItsToken) {
     MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     // The image as a Program would have built it; building one is the transfer's own test.
-    window.setPrepareTransfer([](ir::device::TransferOperation) {
-        return std::optional<ir::engine::ByteArray>({0x10, 0x20, 0x30});
-    });
-    window.startBatchTool();
+    window.batchTool().start({0x10, 0x20, 0x30});
     EXPECT_TRUE(shown().empty());
-    ASSERT_NE(window.imageHandOver(), nullptr);
-    ASSERT_GT(window.batchToolProcessId(), 0);
+    ASSERT_NE(window.batchTool().imageHandOver(), nullptr);
+    ASSERT_GT(window.batchTool().processId(), 0);
     // Only a limit for a tool that never asks; the tool asks once, at its start.
-    for (int i = 0; i < 6000 && window.imageHandOver()->handedOver() == 0; ++i)
+    for (int i = 0; i < 6000 && window.batchTool().imageHandOver()->handedOver() == 0; ++i)
         QTest::qWait(10);
-    ::kill(static_cast<pid_t>(window.batchToolProcessId()), SIGTERM);
-    EXPECT_EQ(window.imageHandOver()->handedOver(), 1);
-    EXPECT_EQ(window.imageHandOver()->refused(), 0);
+    ::kill(static_cast<pid_t>(window.batchTool().processId()), SIGTERM);
+    EXPECT_EQ(window.batchTool().imageHandOver()->handedOver(), 1);
+    EXPECT_EQ(window.batchTool().imageHandOver()->refused(), 0);
     qunsetenv("IR_HID_SOCKET");
 }
 
@@ -129,11 +127,11 @@ TEST_F(MainWindowPrintTest, TheBatchToolIsNotStartedForAProjectWithoutCodes) {
     fs::copy_file(fs::path(IR_APP_DIR) / "batchProgram", app_.path() / "batchProgram");
     MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
-    window.startBatchTool();
+    window.findChild<QAction*>(QStringLiteral("mnuBatchProgram"))->trigger();
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0],
               std::make_pair(ir::core::GetLangMessage(run_.context().core(), 14), std::string("Error")));
-    EXPECT_EQ(window.imageHandOver(), nullptr);
+    EXPECT_EQ(window.batchTool().imageHandOver(), nullptr);
 }
 
 TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearning) {
@@ -145,11 +143,11 @@ TEST_F(MainWindowPrintTest, BatchItemShowsOnlyWithTheToolAndIsRefusedWhileLearni
         QObject learner;
         auto claim = run_.devices().bridge().claimLearning(&learner, [](const auto&...) {});
         ASSERT_TRUE(claim);
-        window.startBatchTool();
+        window.findChild<QAction*>(QStringLiteral("mnuBatchProgram"))->trigger();
         ASSERT_EQ(shown().size(), 1u);
         EXPECT_EQ(shown()[0], std::make_pair(ir::core::GetLangMessage(run_.context().core(), 53),
                                              ir::core::GetLangMessage(run_.context().core(), 10)));
-        EXPECT_EQ(window.imageHandOver(), nullptr);
+        EXPECT_EQ(window.batchTool().imageHandOver(), nullptr);
     }
     fs::remove(app_.path() / "batchProgram");
     MainWindow without(run_.context(), run_.devices());
@@ -162,10 +160,7 @@ TEST_F(MainWindowPrintTest, ABatchToolThatDoesNotStartIsReported) {
     fs::permissions(app_.path() / "batchProgram", fs::perms::owner_read | fs::perms::owner_write);
     MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
-    window.setPrepareTransfer([](ir::device::TransferOperation) {
-        return std::optional<ir::engine::ByteArray>(ir::engine::ByteArray{});
-    });
-    window.startBatchTool();
+    window.batchTool().start({});
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_NE(shown()[0].first.find((app_.path() / "batchProgram").string()), std::string::npos)
         << shown()[0].first;

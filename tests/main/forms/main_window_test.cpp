@@ -6,9 +6,12 @@
 #include "core/HotSpotMap.h"
 #include "core/ModelStore.h"
 #include "device/transfer/TransferState.h"
+#include "main/controllers/ModelSwitch.h"
+#include "main/controllers/ProjectFiles.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
+#include "main/models/PictureClick.h"
 #include "main/models/SlotCodeSources.h"
 #include "mkdata/ModelSource.h"
 #include "mkdata/RemoteLayout.h"
@@ -93,16 +96,18 @@ TEST_F(MainWindowTest, ClickingEachDrawnKeySelectsItsRow) {
             ASSERT_EQ(spot->hint, key.name);
             ++clicked;
             if (spot->kind == kRegionKey) {
-                ASSERT_GE(window.upperRow(), 1) << key.name;
+                ASSERT_GE(window.selection().upperRow, 1) << key.name;
                 const auto k = static_cast<std::size_t>(
-                    window.upperRowKeys()[static_cast<std::size_t>(window.upperRow() - 1)]);
+                    window.selection()
+                        .upperRowKeys[static_cast<std::size_t>(window.selection().upperRow - 1)]);
                 EXPECT_EQ(project.Keys[k].Name, key.name);
             } else if (window.hasMacroGrid()) {
-                EXPECT_EQ(window.macroTab(), spot->keyIdx - 1) << key.name;
+                EXPECT_EQ(window.selection().macroTab, spot->keyIdx - 1) << key.name;
             } else {
-                ASSERT_GE(window.lowerRow(), 1) << key.name;
+                ASSERT_GE(window.selection().lowerRow, 1) << key.name;
                 const auto k = static_cast<std::size_t>(
-                    window.lowerRowKeys()[static_cast<std::size_t>(window.lowerRow() - 1)]);
+                    window.selection()
+                        .lowerRowKeys[static_cast<std::size_t>(window.selection().lowerRow - 1)]);
                 EXPECT_EQ(project.Keys[k].Name, key.name);
             }
         }
@@ -117,7 +122,7 @@ TEST_F(MainWindowTest, ADamagedHotSpotMapLeavesThePreviousModelLoaded) {
     const auto regionsBefore = window.picture()->model().regions();
     const auto map = app_.path() / "data" / ir::core::HotSpotMapFileName(0x0102);
     fs::resize_file(map, fs::file_size(map) - 5);
-    EXPECT_FALSE(window.loadModel(0x0102, false));
+    EXPECT_FALSE(window.selectModel(0x0102, true, false));
     EXPECT_NE(window.lastLoadError().find("Model0102.hmt"), std::string::npos) << window.lastLoadError();
     EXPECT_TRUE(run_.context().project().CurrCodeInfo == before);
     EXPECT_EQ(window.picture()->model().regions(), regionsBefore);
@@ -132,8 +137,8 @@ TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {
     EXPECT_EQ(project.SlotName[1], "LEARN");
     EXPECT_EQ(project.SlotName[3], "LEARN");
     window.setCurrentTab(1);
-    EXPECT_EQ(window.upperSlot(), 2);
-    EXPECT_EQ(window.lowerSlot(), 3);
+    EXPECT_EQ(window.selection().upperSlot, 2);
+    EXPECT_EQ(window.selection().lowerSlot, 3);
     ASSERT_TRUE(window.selectModel(0x0301, true, false)) << window.lastLoadError(); // every key learnable
     EXPECT_EQ(run_.context().core().LearnBaseAddress, 0x700);
     EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("pnlPage1"))->isHidden());
@@ -187,7 +192,7 @@ TEST_F(MainWindowTest, ClosingAsksToSaveWhatASaveWouldKeep) {
         MainWindow window(run_.context(), run_.devices(), &prompts);
         ASSERT_TRUE(window.selectModel(0x0101, true, false));
         // A model just loaded holds nothing to save.
-        EXPECT_TRUE(window.confirmClose());
+        EXPECT_TRUE(window.projectFiles().confirmClose());
         EXPECT_TRUE(prompts.shown.empty());
         takeFactoryCodeSet(run_.context());
         QCloseEvent event;
@@ -215,26 +220,26 @@ TEST_F(MainWindowTest, ASavedProjectClosesQuietlyAndSavesAgainUnderItsName) {
     const auto asked = [&prompts] { return prompts.questions().size(); };
     const auto named = [&prompts] { return fileDialogs(prompts).size(); };
     takeFactoryCodeSet(run_.context());
-    window.saveProject();
+    window.projectFiles().saveProject();
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(named(), 1u);
-    EXPECT_TRUE(window.confirmClose());
+    EXPECT_TRUE(window.projectFiles().confirmClose());
     EXPECT_EQ(asked(), 0u);
 
     // A key learned or moved afterwards: asked, and saved to kept.irp again.
     auto& project = run_.context().project().CurrCodeInfo;
     std::swap(project.SlotKeys[0][0], project.SlotKeys[0][5]);
-    EXPECT_TRUE(window.confirmClose());
+    EXPECT_TRUE(window.projectFiles().confirmClose());
     EXPECT_EQ(asked(), 1u);
     EXPECT_EQ(named(), 1u);
-    EXPECT_TRUE(window.confirmClose());
+    EXPECT_TRUE(window.projectFiles().confirmClose());
     EXPECT_EQ(asked(), 1u);
 
     // An opened project is its file's: nothing to save until it changes.
     ASSERT_TRUE(window.selectModel(0x0101, true, false));
-    window.openProject();
+    window.projectFiles().openProject();
     EXPECT_EQ(named(), 2u);
-    EXPECT_TRUE(window.confirmClose());
+    EXPECT_TRUE(window.projectFiles().confirmClose());
     EXPECT_EQ(asked(), 1u);
 }
 
@@ -256,7 +261,7 @@ TEST_F(MainWindowTest, ModelSelectorPicksTheCurrentModelAndLoadsTheChoice) {
         selector->selectModelById(0x0401);
         return true;
     });
-    window.chooseModel();
+    window.modelSwitch().chooseModel();
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0401);
     EXPECT_TRUE(window.hasMacroGrid());
 }
@@ -276,10 +281,10 @@ TEST_F(MainWindowTest, AReadModelTheFileLacksIsNamedNotReplaced) {
     MainWindow window(run_.context(), run_.devices(), &prompts);
     ASSERT_TRUE(window.selectModel(0x0102, true, false));
     // The transfer shows why and ends the Read failed; the window itself shows nothing.
-    const ir::device::TransferModelFacts lacking = window.loadModelForRead(0x0999);
+    const ir::device::TransferModelFacts lacking = window.modelSwitch().loadModelForRead(0x0999);
     EXPECT_NE(lacking.loadFailure.find("0999"), std::string::npos) << lacking.loadFailure;
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0102);
-    const ir::device::TransferModelFacts facts = window.loadModelForRead(0x0301);
+    const ir::device::TransferModelFacts facts = window.modelSwitch().loadModelForRead(0x0301);
     EXPECT_EQ(facts.loadFailure, "");
     EXPECT_EQ(facts.tabCount, 1);
     EXPECT_EQ(facts.learnBaseAddress, 0x700);

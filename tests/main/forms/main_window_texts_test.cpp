@@ -14,6 +14,8 @@
 #include "fixtures/CodeKeyFill.h"
 #include "fixtures/ModelIdPoke.h"
 #include "library/forms/CodeChooserDialog.h"
+#include "main/controllers/ProjectFiles.h"
+#include "main/controllers/ReadProgram.h"
 #include "main/forms/AboutDialog.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
@@ -68,8 +70,8 @@ class MainWindowTexts : public ::testing::Test {
     void programmed() {
         ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                                run_.context().engine().ProtocolLib));
-        ASSERT_TRUE(window().prepareTransfer(ir::device::TransferOperation::Program));
-        window().runTransferDialog();
+        ASSERT_TRUE(window().readProgram().prepareTransfer(ir::device::TransferOperation::Program));
+        window().readProgram().runTransferDialog();
         ASSERT_EQ(label("StatusBar1Panel0").toStdString(), text(core::msg::kProgrammingFinished));
     }
     std::vector<forms::KeyGridWidget*> grids() const {
@@ -98,13 +100,13 @@ TEST_F(MainWindowTexts, ATransferResultGoesWithTheSlotsAndTheLanguageItSpokeOf) 
     ASSERT_TRUE(window().selectModel(kTv1, true, false));
     EXPECT_EQ(label("StatusBar1Panel0"), QString());
     // A project file opened in place of what was read.
-    window().readOrProgram(ir::device::TransferOperation::ReadBack);
+    window().readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
     ASSERT_EQ(label("StatusBar1Panel0").toStdString(), text(core::msg::kReadFinished));
     const std::filesystem::path file = run_.app.path() / "kept.irp";
     run_.prompts.standingFile = file;
-    window().saveProject();
+    window().projectFiles().saveProject();
     ASSERT_TRUE(std::filesystem::exists(file));
-    window().openProject();
+    window().projectFiles().openProject();
     EXPECT_EQ(label("StatusBar1Panel0"), QString());
 }
 
@@ -270,15 +272,15 @@ TEST_F(MainWindowTexts, Pictures) {
     ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                            run_.context().engine().ProtocolLib));
     window().refreshSlots();
-    ASSERT_TRUE(window().prepareTransfer(ir::device::TransferOperation::Program));
-    window().runTransferDialog();
+    ASSERT_TRUE(window().readProgram().prepareTransfer(ir::device::TransferOperation::Program));
+    window().readProgram().runTransferDialog();
     for (std::uint8_t language : {kEnglish, kChinese}) {
         const QString tag = language == kEnglish ? QStringLiteral("en") : QStringLiteral("zh");
         window().findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[language - 1]->trigger();
         QApplication::processEvents();
         window().setCurrentTab(0);
-        ASSERT_TRUE(window().prepareTransfer(ir::device::TransferOperation::Program));
-        window().runTransferDialog();
+        ASSERT_TRUE(window().readProgram().prepareTransfer(ir::device::TransferOperation::Program));
+        window().readProgram().runTransferDialog();
         window().resize(1000, 720);
         QApplication::processEvents();
         save(window(), QStringLiteral("main-") + tag);

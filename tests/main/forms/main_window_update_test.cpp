@@ -10,6 +10,7 @@
 #include "app/AppContext.h"
 #include "core/LanguageTexts.h"
 #include "core/forms/StandardButtonTranslator.h"
+#include "main/controllers/UpdateFlow.h"
 #include "main/forms/MainWindow.h"
 
 #include <QAction>
@@ -63,7 +64,7 @@ class MainWindowUpdateTest : public UpdateFixture {
         fs::create_directories(copies());
         ::setenv("TMPDIR", copies().c_str(), 1);
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
-        window_->setUpdaterKey(key_.publicPem());
+        window_->updates().setUpdaterKey(key_.publicPem());
     }
     void TearDown() override {
         window_.reset();
@@ -238,7 +239,7 @@ TEST_F(MainWindowUpdateTest, AtStartAFoundUpdateIsOfferedAndOnlyYesRunsIt) {
         SCOPED_TRACE(a.yes ? "Yes" : "No");
         // The window's own boxes: the question is a real one, in the window's language.
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices());
-        window_->setUpdaterKey(key_.publicPem());
+        window_->updates().setUpdaterKey(key_.publicPem());
         window_->setAutoRead(false);
         QMenu* languages = window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"));
         ASSERT_GE(languages->actions().size(), 2);

@@ -12,7 +12,10 @@
 #include "fixtures/CodeKeyFill.h"
 #include "fixtures/ModelIdPoke.h"
 #include "fixtures/SlotDifferences.h"
+#include "main/controllers/ProjectFiles.h"
+#include "main/controllers/ReadProgram.h"
 #include "main/forms/MainWindow.h"
+#include "main/models/DiscardQuestion.h"
 #include "sim_support/SimProcess.h"
 
 #include <QApplication>
@@ -45,9 +48,9 @@ class ReadKeepsProject : public ::testing::Test {
         ASSERT_TRUE(window_->selectModel(kDuo2, true, false));
         ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                                run_.context().engine().ProtocolLib));
-        ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program));
-        window_->runTransferDialog();
-        window_->waitForHistorySave();
+        ASSERT_TRUE(window_->readProgram().prepareTransfer(ir::device::TransferOperation::Program));
+        window_->readProgram().runTransferDialog();
+        window_->projectFiles().waitForHistorySave();
         // The user now works on a TV1 with codes edited by hand.
         ASSERT_TRUE(window_->selectModel(kTv1, true, false));
         ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
@@ -90,7 +93,7 @@ TEST_F(ReadKeepsProject, NoToTheQuestionStartsNoRead) {
          {core::forms::PromptAnswer::No, core::forms::PromptAnswer::Cancel}) {
         run_.prompts.standingAnswer = answer;
         run_.prompts.clear();
-        window_->readOrProgram(ir::device::TransferOperation::ReadBack);
+        window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
         EXPECT_EQ(asked(), 1u);
         EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
         EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
@@ -111,7 +114,7 @@ TEST_F(ReadKeepsProject, AReadCancelledAfterTheRemotesModelLoadedLeavesTheProjec
         dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
     cancel.start(1);
-    window_->readOrProgram(ir::device::TransferOperation::ReadBack);
+    window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
     ASSERT_TRUE(cancelled) << "the Read ended before its model loaded";
     EXPECT_EQ(asked(), 1u);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
@@ -126,7 +129,7 @@ TEST_F(ReadKeepsProject, AReadWhoseModelDoesNotLoadFailsAndNamesWhy) {
     // NV-SPECIAL: the HID Read's model list names it, but it is no model of the HID family.
     ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(0x0402)), "ok");
     const core::Project before = run_.context().project().CurrCodeInfo;
-    window_->readOrProgram(ir::device::TransferOperation::ReadBack);
+    window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
     ASSERT_EQ(boxTexts_.size(), 1u) << ::testing::PrintToString(boxTexts_);
     EXPECT_NE(boxTexts_[0].find("(model 0402)"), std::string::npos) << boxTexts_[0];
     EXPECT_EQ(statusHint().toStdString(), core::GetLangMessage(run_.context().core(), 365, {boxTexts_[0]}));
@@ -139,14 +142,14 @@ TEST_F(ReadKeepsProject, AReadWhoseModelDoesNotLoadFailsAndNamesWhy) {
 
 TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
     // Done: the remote's DUO2 comes back.
-    window_->readOrProgram(ir::device::TransferOperation::ReadBack);
+    window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kDuo2);
     EXPECT_EQ(statusHint().toStdString(), text(363));
     const QString slot = window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text();
     EXPECT_EQ(slot.toStdString(), run_.context().project().CurrCodeInfo.SlotName[0]);
     // Failed, and why: the remote holds a model the list does not have.
     ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(0x0777)), "ok");
-    window_->readOrProgram(ir::device::TransferOperation::ReadBack);
+    window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kDuo2);
     const std::string reason = core::GetLangMessage(run_.context().core(), 361, {"0777"});
     EXPECT_EQ(boxTexts_, std::vector<std::string>{reason});
@@ -154,8 +157,8 @@ TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text(), slot);
     // Programming done.
     ASSERT_EQ(sim_.Command(fixtures::ModelIdPoke(kDuo2)), "ok");
-    ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program));
-    window_->runTransferDialog();
+    ASSERT_TRUE(window_->readProgram().prepareTransfer(ir::device::TransferOperation::Program));
+    window_->readProgram().runTransferDialog();
     EXPECT_EQ(statusHint().toStdString(), text(41));
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2"))->text(), slot);
     // And in Chinese.
@@ -163,8 +166,8 @@ TEST_F(ReadKeepsProject, EveryTransferEndsWithATrueStatus) {
     ASSERT_GE(window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions().size(), 2);
     window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[1]->trigger();
     ASSERT_NE(text(41), english);
-    ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program));
-    window_->runTransferDialog();
+    ASSERT_TRUE(window_->readProgram().prepareTransfer(ir::device::TransferOperation::Program));
+    window_->readProgram().runTransferDialog();
     EXPECT_EQ(statusHint().toStdString(), text(41));
     window_->findChild<QMenu*>(QStringLiteral("mnuLanguage"))->actions()[0]->trigger();
 }

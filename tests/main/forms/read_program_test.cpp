@@ -16,9 +16,12 @@
 #include "fixtures/CodeKeyFill.h"
 #include "fixtures/ModelIdPoke.h"
 #include "fixtures/SlotDifferences.h"
+#include "main/controllers/ProjectFiles.h"
+#include "main/controllers/ReadProgram.h"
 #include "main/forms/MainWindow.h"
 #include "sim_support/SimProcess.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -73,11 +76,11 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     ASSERT_GT(core::CountAssignedKeys(programmed), 0);
 
     // Program: the image goes out and the history gains the project.
-    ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program))
+    ASSERT_TRUE(window_->readProgram().prepareTransfer(ir::device::TransferOperation::Program))
         << ::testing::PrintToString(messages());
-    window_->runTransferDialog();
-    window_->waitForHistorySave();
-    ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
+    window_->readProgram().runTransferDialog();
+    window_->projectFiles().waitForHistorySave();
+    ASSERT_EQ(window_->projectFiles().lastHistorySave(), core::HistorySaveResult::Saved)
         << ::testing::PrintToString(messages());
     EXPECT_EQ(run_.context().project().CurrCodeInfo.HistoryMark, 0);
     ASSERT_EQ(window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions().size(), 1);
@@ -89,14 +92,14 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
     ASSERT_EQ(core::CountAssignedKeys(run_.context().project().CurrCodeInfo), 0);
     run_.context().core().AutoIdentify = true;
-    window_->readOrProgram(ir::device::TransferOperation::ReadBack);
+    window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_EQ(window_->currentTab(), 0);
 
     // The history entry restores the project.
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
-    window_->openHistoryEntry(0);
+    window_->projectFiles().openHistoryEntry(0);
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_TRUE(questions().empty()) << "same model: no question";
 
@@ -104,11 +107,11 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     QTemporaryDir dir;
     const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "remote";
     run_.prompts.answerFile(file);
-    window_->saveProject();
+    window_->projectFiles().saveProject();
     ASSERT_TRUE(std::filesystem::exists(file.string() + ".irp"));
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
     run_.prompts.answerFile(file.string() + ".irp");
-    window_->openProject();
+    window_->projectFiles().openProject();
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
@@ -128,10 +131,10 @@ TEST_P(ReadProgramWindow, AFailedHistorySaveIsReportedAndTheProjectStaysUnsaved)
     const auto file = core::HistoryFileName(run_.context().core(), 0);
     std::filesystem::create_directories(
         file); // a folder where the file should go: the save cannot replace it
-    ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program));
-    window_->runTransferDialog();
-    window_->waitForHistorySave();
-    EXPECT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Failed);
+    ASSERT_TRUE(window_->readProgram().prepareTransfer(ir::device::TransferOperation::Program));
+    window_->readProgram().runTransferDialog();
+    window_->projectFiles().waitForHistorySave();
+    EXPECT_EQ(window_->projectFiles().lastHistorySave(), core::HistorySaveResult::Failed);
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_NE(messages()[0].find("History0.dat"), std::string::npos) << messages()[0];
     EXPECT_EQ(run_.context().project().CurrCodeInfo.HistoryMark, -1);
@@ -142,9 +145,9 @@ TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
     ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
                                            run_.context().engine().ProtocolLib));
     const core::Project programmed = run_.context().project().CurrCodeInfo;
-    ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program));
-    window_->runTransferDialog();
-    window_->waitForHistorySave();
+    ASSERT_TRUE(window_->readProgram().prepareTransfer(ir::device::TransferOperation::Program));
+    window_->readProgram().runTransferDialog();
+    window_->projectFiles().waitForHistorySave();
 
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);
     run_.context().core().AutoIdentify = true;
@@ -176,7 +179,7 @@ class OtherModelWindow : public ::testing::Test {
                   core::HistorySaveResult::Saved);
         file_ = std::filesystem::path(dir_.path().toStdString()) / "tv1.irp";
         prompts_.standingFile = file_;
-        window_->saveProject();
+        window_->projectFiles().saveProject();
         ASSERT_TRUE(std::filesystem::exists(file_));
         ASSERT_TRUE(window_->selectModel(0x0103, true, false));
     }
@@ -213,9 +216,9 @@ TEST_F(OtherModelWindow, AskedBeforeCodesOfAnotherModelArePlaced) {
         prompts_.clear();
         prompts_.standingAnswer = c.answer ? PromptAnswer::Yes : PromptAnswer::No;
         if (c.fromHistory)
-            window_->openHistoryEntry(0);
+            window_->projectFiles().openHistoryEntry(0);
         else
-            window_->openProject();
+            window_->projectFiles().openProject();
         ASSERT_EQ(questions().size(), 1u);
         EXPECT_NE(questions()[0].find("NV-TV1"), std::string::npos) << questions()[0];
         const core::Project& p = run_.context().project().CurrCodeInfo;
@@ -243,12 +246,12 @@ TEST_F(OtherModelWindow, TheLanguageMenuTranslatesEveryOpenForm) {
     QAction* read = window_->findChild<QAction*>(QStringLiteral("actRead"));
     ASSERT_NE(read, nullptr);
     const QString english = read->text();
-    window_->switchLanguage(1);
+    window_->findChild<QAction*>(QStringLiteral("mnuLanguage1"))->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(run_.context().core().LangIndex, 2);
     EXPECT_NE(read->text(), english);
     EXPECT_TRUE(languages->actions()[1]->isChecked());
-    window_->switchLanguage(0);
+    window_->findChild<QAction*>(QStringLiteral("mnuLanguage0"))->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(read->text(), english);
     const std::string config = [&] {

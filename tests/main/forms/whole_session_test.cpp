@@ -26,6 +26,8 @@
 #include "fixtures/SlotDifferences.h"
 #include "library/forms/CodeChooserDialog.h"
 #include "library/forms/CodeSetGridView.h"
+#include "main/controllers/ProjectFiles.h"
+#include "main/controllers/ReadProgram.h"
 #include "main/forms/AssignSourceDialog.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
@@ -262,18 +264,18 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     const core::Project made = project();
 
     // Program: the image goes out and the history gains the project.
-    ASSERT_TRUE(window_->prepareTransfer(ir::device::TransferOperation::Program))
+    ASSERT_TRUE(window_->readProgram().prepareTransfer(ir::device::TransferOperation::Program))
         << ::testing::PrintToString(messages());
-    window_->runTransferDialog();
-    window_->waitForHistorySave();
-    ASSERT_EQ(window_->lastHistorySave(), core::HistorySaveResult::Saved)
+    window_->readProgram().runTransferDialog();
+    window_->projectFiles().waitForHistorySave();
+    ASSERT_EQ(window_->projectFiles().lastHistorySave(), core::HistorySaveResult::Saved)
         << ::testing::PrintToString(messages());
     ASSERT_EQ(window_->findChild<QMenu*>(QStringLiteral("mnuHistory"))->actions().size(), 1);
 
     // Read back into an emptied window: every slot as made.
     core::ClearAllSlots(project());
     run_.context().core().AutoIdentify = true;
-    window_->readOrProgram(ir::device::TransferOperation::ReadBack);
+    window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
     EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
     // The shared code came back from the remote on the key it was placed on.
     EXPECT_EQ(project().SlotKeys[1][sharedKey].LibIndex, shared.LibIndex);
@@ -282,17 +284,17 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
 
     // The history entry restores the project.
     core::ClearAllSlots(project());
-    window_->openHistoryEntry(0);
+    window_->projectFiles().openHistoryEntry(0);
     EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
 
     // Saved as a project file and opened again.
     QTemporaryDir dir;
     const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "living room.irp";
     prompts_.standingFile = file;
-    window_->saveProject();
+    window_->projectFiles().saveProject();
     ASSERT_TRUE(std::filesystem::exists(file));
     core::ClearAllSlots(project());
-    window_->openProject();
+    window_->projectFiles().openProject();
     EXPECT_EQ(fixtures::SlotDifferences(project(), made), "");
 
     // The labels print to a PDF with pages.
