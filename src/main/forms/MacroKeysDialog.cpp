@@ -199,8 +199,8 @@ bool MacroKeysDialog::runSelector(KeySelectorDialog& dialog) {
 }
 
 void MacroKeysDialog::chooseFromCode(int row) {
-    if (!chooseCode_ || model_->step(row) == nullptr) return;
-    const std::optional<ChosenCode> code = chooseCode_();
+    if (sources_ == nullptr || model_->step(row) == nullptr) return;
+    const std::optional<ChosenCode> code = sources_->chooseCode();
     if (!code || code->keys.empty()) return;
     KeySelectorDialog selector(core_, this);
     selector.setKeys(code->keys, code->label);

@@ -6,12 +6,12 @@
 #include "core/CoreState.h"
 #include "core/Project.h"
 #include "engine/ProtocolLibrary.h"
+#include "main/controllers/MacroGridSources.h"
 #include "main/forms/MacroStepWidgets.h"
 #include "main/models/ChosenCode.h"
 #include "main/models/MacroKeysModel.h"
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,10 +36,8 @@ class MacroKeysDialog : public QDialog {
     ~MacroKeysDialog() override;
 
     const MacroKeysModel& model() const { return *model_; }
-    // The code chooser of the column 4 buttons; nullopt when the user cancels it.
-    void setCodeChooser(std::function<std::optional<ChosenCode>()> chooser) {
-        chooseCode_ = std::move(chooser);
-    }
+    // The code chooser of the column 4 buttons: the window's, as the macro grid's.
+    void setSources(controllers::MacroGridSources* sources) { sources_ = sources; }
     // The key selector runs through the window's prompts; modally of its own until set.
     void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
@@ -66,7 +64,7 @@ class MacroKeysDialog : public QDialog {
     core::Project& project_;
     const core::CoreState& core_;
     std::unique_ptr<MacroKeysModel> model_;
-    std::function<std::optional<ChosenCode>()> chooseCode_;
+    controllers::MacroGridSources* sources_ = nullptr;
     core::forms::UserPrompts* prompts_ = nullptr;
     bool filling_ = false;
     QTabBar* macroTabs_ = nullptr;

@@ -444,6 +444,7 @@ void MainWindow::editMacroButtons() {
     MacroKeysDialog dialog(context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.core(),
                            this);
     dialog.setPrompts(*prompts_);
+    dialog.setSources(this);
     if (prompts_->runDialog(dialog) && frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
 }
 

@@ -3,6 +3,7 @@
 // With IR_SHOTS_DIR set, one test also saves pictures of each form in English and Chinese.
 
 #include "AppCopy.h"
+#include "ChooserAnswer.h"
 #include "FakePrompts.h"
 #include "FindChild.h"
 #include "TestRun.h"
@@ -556,6 +557,42 @@ TEST_F(MacroFormsTest, MacroKeysDialogWritesOnlyOnOk) {
     EXPECT_EQ(project().SlotKeys[1][8].Source, "Power");
     EXPECT_EQ(project().SlotKeys[1][16].Source, "Power(TV)");
     EXPECT_EQ(project().HistoryMark, -1);
+}
+
+// The code buttons of Mac. Buttons Setting open the window's code chooser: the key picked from the
+// chosen code becomes the step, its source naming the code.
+TEST_F(MacroFormsTest, MacroKeysDialogsCodeButtonTakesAKeyThroughTheWindowsChooser) {
+    library::ChooserResult chosen;
+    chosen.tab = library::ChooserTab::MyDatabase;
+    chosen.brand = "Acme";
+    chosen.model = "R1";
+    core::CodeKey key;
+    key.Name = "MUTE";
+    key.LibIndex = lib("PID0051");
+    key.Params = {8, 0xF7, 0xD};
+    chosen.keys = {key};
+    int choosers = 0;
+    prompts_.standingDialog = ir::main::test::answeringChooser(
+        [&](library::forms::CodeChooserDialog&) {
+            ++choosers;
+            return chosen;
+        },
+        [](QDialog& dialog) {
+            if (auto* selector = qobject_cast<KeySelectorDialog*>(&dialog)) {
+                selector->grid()->setCurrentCell(0, 1);
+                return true;
+            }
+            auto* keys = qobject_cast<MacroKeysDialog*>(&dialog);
+            if (keys == nullptr) return false;
+            ir::fakes::findChildNamed<QPushButton>(*keys, "btnCode_2")->click();
+            ir::fakes::findChildNamed<QPushButton>(*keys, "btnOk")->click();
+            return keys->result() == QDialog::Accepted;
+        });
+    ir::fakes::findChildNamed<QAction>(*window_, "mnuMacButtons")->trigger();
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(project().SlotKeys[1][8].Source, "MUTE(Acme / R1)");
+    EXPECT_EQ(project().SlotKeys[1][8].LibIndex, lib("PID0051"));
+    EXPECT_EQ(project().SlotKeys[1][8].Params[2], 0xD);
 }
 
 // Pictures of each form in both languages for a person to look at; runs only with IR_SHOTS_DIR.
