@@ -4,6 +4,7 @@
 #include "core/forms/BrandInputDialog.h"
 #include "core/forms/SettingsDialog.h"
 #include "core/forms/SplashWindow.h"
+#include "core/forms/UserPrompts.h"
 #include "core/forms/WaitDialog.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -237,6 +239,29 @@ TEST_F(InputBrandTest, StoredNamesComeBackWholeAndTypingKeepsTheLimit) {
     EXPECT_TRUE(editRemoteInfo(core_, device, brand, model));
     EXPECT_EQ(model.size(), 24u) << "a loaded longer name is the limit of its edit";
     EXPECT_EQ(device, "TV" + std::string(18, 'd'));
+}
+
+// A box asked for while a dialog is up shows over that dialog (a message box over the window
+// behind it would sit under the dialog); with none up, over the window.
+TEST_F(DialogsTest, BoxesShowOverTheDialogTheUserIsIn) {
+    QWidget window;
+    BoxPrompts prompts(core_, &window);
+    EXPECT_EQ(prompts.boxParent(), &window);
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.show();
+    EXPECT_EQ(prompts.boxParent(), &dialog);
+    QWidget* boxOver = nullptr;
+    QTimer::singleShot(0, [&boxOver] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        boxOver = box->parentWidget();
+        box->done(QMessageBox::Ok);
+    });
+    prompts.tell("Saved.", "Information", MessageKind::Information);
+    EXPECT_EQ(boxOver, &dialog);
+    dialog.hide();
+    EXPECT_EQ(prompts.boxParent(), &window);
 }
 
 TEST_F(DialogsTest, WaitWindow) {

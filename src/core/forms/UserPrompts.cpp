@@ -3,6 +3,7 @@
 #include "core/forms/MessageBoxes.h"
 #include "core/forms/QtText.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -10,21 +11,28 @@
 
 namespace ir::core::forms {
 
+QWidget* BoxPrompts::boxParent() const {
+    // A box asked for while a dialog is up (the code chooser, an editor) belongs over that
+    // dialog, where the user is looking, not over the window behind it.
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return parent_;
+}
+
 void BoxPrompts::tell(const std::string& text, const std::string& caption, MessageKind kind) {
     if (kind == MessageKind::Warning)
-        warningBox(parent_, boxCaption(core_, caption), toQString(text));
+        warningBox(boxParent(), boxCaption(core_, caption), toQString(text));
     else
-        informationBox(parent_, boxCaption(core_, caption), toQString(text));
+        informationBox(boxParent(), boxCaption(core_, caption), toQString(text));
 }
 
 bool BoxPrompts::askYesNo(const std::string& text, const std::string& caption) {
-    return questionBox(parent_, toQString(caption), toQString(text), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return questionBox(boxParent(), toQString(caption), toQString(text),
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 PromptAnswer BoxPrompts::askYesNoCancel(const std::string& text, const std::string& caption) {
     const QMessageBox::StandardButton button =
-        questionBox(parent_, toQString(caption), toQString(text),
+        questionBox(boxParent(), toQString(caption), toQString(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     return button == QMessageBox::Yes  ? PromptAnswer::Yes
            : button == QMessageBox::No ? PromptAnswer::No
@@ -32,7 +40,7 @@ PromptAnswer BoxPrompts::askYesNoCancel(const std::string& text, const std::stri
 }
 
 std::optional<std::filesystem::path> BoxPrompts::chooseFile(const FileRequest& request) {
-    QFileDialog dialog(parent_);
+    QFileDialog dialog(boxParent());
     if (request.folder) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);

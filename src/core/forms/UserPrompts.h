@@ -57,6 +57,9 @@ class BoxPrompts : public UserPrompts {
     bool runDialog(QDialog& dialog) override;
     void openAddress(const std::string& address) override;
 
+    // The top modal dialog when one is up, else the window the prompts were made for.
+    QWidget* boxParent() const;
+
   private:
     const CoreState& core_;
     QWidget* parent_;
