@@ -142,14 +142,6 @@ std::string convert(iconv_t cd, std::string_view in, std::string_view replacemen
 
 } // namespace
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char upperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string gbToUtf8(std::string_view gb18030) {
     return convert(gbToUtf8Handle(), gb18030, "\xEF\xBF\xBD", gbCharLength, gbIsIncomplete);
 }

@@ -25,8 +25,13 @@ std::size_t utf8PrefixWithinGbBytes(std::string_view utf8, std::size_t maxBytes)
 // Case-insensitive comparison of ASCII letters; other bytes compare as they are.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 // ASCII letters only: bytes of UTF-8 and GB18030 sequences stay as they are, whatever the locale.
-char lowerAscii(char c);
-char upperAscii(char c);
+// Inline: sorts and filters call them per character (the chooser's brand sort among them).
+constexpr char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char upperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string toUpperAscii(std::string_view s);
 std::string toLowerAscii(std::string_view s);
 
