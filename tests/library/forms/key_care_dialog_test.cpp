@@ -79,15 +79,24 @@ TEST_F(KeyCareDialogTest, EditingFiltersTheLibraryAndWritingMovesOn) {
     EXPECT_FALSE(up->isEnabled()); // main names do not move
 }
 
+namespace {
+
+// The dialog shown with the first key's second name typed over: an unsaved edit.
+void renameFirstKey(KeyCareDialog& dialog) {
+    dialog.show();
+    auto* nameGrid = findChildNamed<QTableWidget>(dialog, "tsGrid1");
+    nameGrid->setCurrentCell(0, 2);
+    nameGrid->item(0, 2)->setText(QStringLiteral("On/Off"));
+}
+
+} // namespace
+
 TEST_F(KeyCareDialogTest, ClosingAsksWhileUnsavedAndTheLibraryIsWrittenAtTheEnd) {
     {
         KeyCareDialog dialog(core_, names_, 0x0102, entries_);
         fakes::FakePrompts prompts;
         dialog.setPrompts(prompts);
-        dialog.show();
-        auto* nameGrid = findChildNamed<QTableWidget>(dialog, "tsGrid1");
-        nameGrid->setCurrentCell(0, 2);
-        nameGrid->item(0, 2)->setText(QStringLiteral("On/Off"));
+        renameFirstKey(dialog);
         prompts.answer(core::forms::PromptAnswer::Cancel);
         dialog.reject();
         EXPECT_TRUE(dialog.isVisible());
@@ -117,10 +126,7 @@ TEST_F(KeyCareDialogTest, AFailedSaveIsToldAndClosingWithYesKeepsTheDialogOpen) 
     KeyCareDialog dialog(core_, names_, 0x0102, entries_);
     fakes::FakePrompts prompts;
     dialog.setPrompts(prompts);
-    dialog.show();
-    auto* nameGrid = findChildNamed<QTableWidget>(dialog, "tsGrid1");
-    nameGrid->setCurrentCell(0, 2);
-    nameGrid->item(0, 2)->setText(QStringLiteral("On/Off"));
+    renameFirstKey(dialog);
     prompts.answer(core::forms::PromptAnswer::Yes);
     dialog.reject();
     EXPECT_TRUE(dialog.isVisible());
