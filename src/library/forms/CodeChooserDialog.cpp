@@ -1084,17 +1084,18 @@ void CodeChooserDialog::searchOptions() {
     core::forms::SettingsDialog dialog(ctx_.core(), this);
     dialog.showSearchPageOnly();
     ChooserOptions options = options_;
-    if (dialog.exec() == QDialog::Accepted) {
-        options.autoSearch = dialog.settingsFromControls().AutoSearch;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const core::ConfigureSettings chosen = dialog.settingsFromControls();
+    if (accepted) {
+        options.autoSearch = chosen.AutoSearch;
         core::FactoryDb& db = ctx_.factoryDb();
-        const std::string ignore = dialog.settingsFromControls().IgnoreChars;
-        if (ignore != db.SearchIgnoreChars) {
-            db.SearchIgnoreChars = ignore;
-            core::BuildModelSearchKeys(ignore, db.RemoteDb);
+        if (chosen.IgnoreChars != db.SearchIgnoreChars) {
+            db.SearchIgnoreChars = chosen.IgnoreChars;
+            core::BuildModelSearchKeys(chosen.IgnoreChars, db.RemoteDb);
         }
     }
-    options.brandLeft = dialog.settingsFromControls().BrandLeft;
-    options.typeByPage = dialog.settingsFromControls().TypeByPage;
+    options.brandLeft = chosen.BrandLeft;
+    options.typeByPage = chosen.TypeByPage;
     applySettings(options);
 }
 

@@ -71,17 +71,12 @@ std::optional<engine::ByteArray> ReadProgram::buildProgramImage() {
 
 bool ReadProgram::prepareTransfer(device::TransferOperation operation) {
     const core::CoreState& core = context_.core();
-    device::TransferDialog& dialog = transfers_.dialog();
     if (operation == device::TransferOperation::ReadBack) {
         // A Read replaces every slot: the same question as before anything else replaces them.
         if (models_.confirmDiscardEdits()) return false;
         view_.showStatus({});
         view_.showSlotStatus(core::GetLangMessage(core, core::msg::kStatusReading));
-        if (dialog.isVisible()) {
-            dialog.stopTransfer();
-            dialog.close();
-        }
-        dialog.setRequest({device::TransferOperation::ReadBack, {}, {}});
+        transfers_.dialogFor({device::TransferOperation::ReadBack, {}, {}});
         return true;
     }
     if (operation != device::TransferOperation::Program) return false;
@@ -89,7 +84,7 @@ bool ReadProgram::prepareTransfer(device::TransferOperation operation) {
     if (!image) return false;
     view_.showStatus({});
     view_.showSlotStatus(core::GetLangMessage(core, core::msg::kStatusProgramming));
-    dialog.setRequest({device::TransferOperation::Program, std::move(*image), {}});
+    transfers_.dialog().setRequest({device::TransferOperation::Program, std::move(*image), {}});
     return true;
 }
 
@@ -148,12 +143,7 @@ void ReadProgram::showTransferEnd(device::TransferOperation operation, bool done
 void ReadProgram::readDeviceInfo() {
     if (refusedWhileLearning()) return;
     view_.showSlotStatus(core::GetLangMessage(context_.core(), core::msg::kStatusReading));
-    device::TransferDialog& dialog = transfers_.dialog();
-    if (dialog.isVisible()) {
-        dialog.stopTransfer();
-        dialog.close();
-    }
-    dialog.setRequest({device::TransferOperation::DeviceInfo, {}, {}});
+    device::TransferDialog& dialog = transfers_.dialogFor({device::TransferOperation::DeviceInfo, {}, {}});
     pickModelAfterTransfer_ = false;
     dialog.exec();
     showFirstSlotName();

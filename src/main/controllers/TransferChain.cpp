@@ -79,6 +79,16 @@ device::TransferDialog& TransferChain::dialog() {
     return *dialog_;
 }
 
+device::TransferDialog& TransferChain::dialogFor(device::TransferRequest request) {
+    device::TransferDialog& shown = dialog();
+    if (shown.isVisible()) {
+        shown.stopTransfer();
+        shown.close();
+    }
+    shown.setRequest(std::move(request));
+    return shown;
+}
+
 device::TransferOutcome TransferChain::runDialog() {
     device::TransferDialog& shown = dialog();
     const bool reading = shown.operation() == device::TransferOperation::ReadBack;

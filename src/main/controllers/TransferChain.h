@@ -44,6 +44,8 @@ class TransferChain {
 
     // The Read and Program dialog, made on first use.
     device::TransferDialog& dialog();
+    // The dialog given a new request; a transfer it still shows is stopped and closed first.
+    device::TransferDialog& dialogFor(device::TransferRequest request);
     // Runs the request set on dialog(); a Read's bytes are kept for readBytes().
     device::TransferOutcome runDialog();
     // The bytes the last Read brought back.
