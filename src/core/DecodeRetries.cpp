@@ -7,6 +7,7 @@
 #include "engine/LearnedWaveRepair.h"
 #include "engine/Recognizer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -38,6 +39,44 @@ engine::RecognitionResults recognizeMended(engine::ProtocolList& library, engine
     return {};
 }
 
+// A lone second half read with its first half rebuilt, by each format of `halves` on its own; a
+// receiver's stretch of marks is undone first when the half as learned reads as nothing.
+engine::RecognitionResults recognizeHalves(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                                           const engine::Int32List& half, std::int32_t carrier,
+                                           const engine::DecodeOptions& options,
+                                           std::span<const std::size_t> halves) {
+    using engine::LearnedWaveRepair;
+    constexpr std::size_t kSkewAttempts = 2;
+    for (const std::size_t k : halves) {
+        const engine::Int32List mended = LearnedWaveRepair::WithFirstHalfBack(*library[k].format, half);
+        if (mended.empty()) continue;
+        const std::size_t only[] = {k};
+        engine::RecognitionResults results =
+            recognizeMended(library, decoder, mended, carrier, options, kDecodeAttempts.size(), only);
+        if (!results.empty()) return results;
+    }
+    std::vector<LearnedWaveRepair::Skew> skews;
+    bool skewsKnown = false;
+    for (const std::size_t k : halves) {
+        if (!skewsKnown) {
+            skews = LearnedWaveRepair::SkewCandidates(library, half);
+            skewsKnown = true;
+        }
+        const std::size_t only[] = {k};
+        for (const LearnedWaveRepair::Skew& skew : skews) {
+            if (!skew.formats.empty() && !std::binary_search(skew.formats.begin(), skew.formats.end(), k))
+                continue;
+            const engine::Int32List mended = LearnedWaveRepair::WithFirstHalfBack(
+                *library[k].format, LearnedWaveRepair::WithoutSkew(half, skew.excess01us));
+            if (mended.empty()) continue;
+            engine::RecognitionResults results =
+                recognizeMended(library, decoder, mended, carrier, options, kSkewAttempts, only);
+            if (!results.empty()) return results;
+        }
+    }
+    return {};
+}
+
 // Nothing read the wave as learned: the wave without a fragment of a frame cut off at its end,
 // then without one at its start (learning started late), then with the receiver's skew corrected
 // (a corrected wave is trusted at the tighter tolerances only). The ladder's last tolerances stay
@@ -47,6 +86,7 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
                                           const engine::DecodeOptions& options) {
     using engine::LearnedWaveRepair;
     constexpr std::size_t kSkewAttempts = 2;
+    const LearnedWaveRepair::Mendable mendable = LearnedWaveRepair::MendableFormats(library);
     engine::RecognitionResults results;
     const engine::Int32List trimmed = LearnedWaveRepair::WithoutTrailingFragment(wave);
     if (!trimmed.empty())
@@ -58,39 +98,22 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
             results = recognizeMended(library, decoder, started, carrier, options, kDecodeAttempts.size());
         // What is left may start with the second of two alternating halves (Sharp, Denon): read by
         // the formats whose later frames send fields inverted.
-        const engine::Int32List later = results.empty() && !started.empty()
-                                            ? LearnedWaveRepair::WithoutFirstFrame(started)
-                                            : engine::Int32List{};
-        if (!later.empty()) {
-            const std::vector<std::size_t> alternating = engine::FormatsWithInvertedFrames(library);
-            if (!alternating.empty())
+        if (results.empty() && !started.empty() && !mendable.inverted.empty()) {
+            const engine::Int32List later = LearnedWaveRepair::WithoutFirstFrame(started);
+            if (!later.empty())
                 results = recognizeMended(library, decoder, later, carrier, options, kDecodeAttempts.size(),
-                                          alternating);
+                                          mendable.inverted);
         }
         // Only second halves caught: read with the first half rebuilt before them, each such
         // format on its own (the fixed digits that differ between the halves check it). A half is
         // digits of a mark and a space and a stop mark: its first frame has an odd count.
-        std::vector<std::size_t> alternating;
-        bool alternatingKnown = false;
         for (const engine::Int32List* source : {&started, &trimmed, &wave}) {
-            if (!results.empty() || source->size() < 5) continue;
+            if (!results.empty() || source->size() < 5 || mendable.halves.empty()) continue;
             std::size_t frameEnd = 0;
             while (frameEnd < source->size() && (*source)[frameEnd] > -kHalfGap01us)
                 ++frameEnd;
             if (frameEnd % 2 == 0) continue;
-            if (!alternatingKnown) {
-                alternating = engine::FormatsWithInvertedFrames(library);
-                alternatingKnown = true;
-            }
-            for (const std::size_t k : alternating) {
-                const engine::Int32List mended =
-                    LearnedWaveRepair::WithFirstHalfBack(*library[k].format, *source);
-                if (mended.empty()) continue;
-                const std::size_t only[] = {k};
-                results =
-                    recognizeMended(library, decoder, mended, carrier, options, kDecodeAttempts.size(), only);
-                if (!results.empty()) break;
-            }
+            results = recognizeHalves(library, decoder, *source, carrier, options, mendable.halves);
         }
     }
     for (const engine::Int32List* source : {&wave, &trimmed}) {
@@ -107,17 +130,22 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
         if (!results.empty() || source->empty()) continue;
         // The key's frames alone, their fixed start frame missed, or that start pulse sent again
         // before every frame: each such format on its own.
-        for (std::size_t k = 0; k < library.size() && results.empty(); ++k) {
-            if (library[k].category == engine::kCategoryRunTime || !library[k].format) continue;
-            engine::ProtocolFormat& format = *library[k].format;
+        for (const std::size_t k : mendable.startFrames) {
             const std::size_t only[] = {k};
-            for (const engine::Int32List& mended :
-                 {LearnedWaveRepair::WithLeadingFramesOf(format, *source),
-                  LearnedWaveRepair::WithoutRepeatedStartPulse(format, *source)}) {
-                if (!results.empty() || mended.empty()) continue;
+            const engine::Int32List mended = LearnedWaveRepair::WithLeadingFramesOf(*library[k].format, *source);
+            if (!mended.empty())
                 results =
                     recognizeMended(library, decoder, mended, carrier, options, kDecodeAttempts.size(), only);
-            }
+            if (!results.empty()) break;
+        }
+        for (const std::size_t k : mendable.startPulses) {
+            if (!results.empty()) break;
+            const std::size_t only[] = {k};
+            const engine::Int32List mended =
+                LearnedWaveRepair::WithoutRepeatedStartPulse(*library[k].format, *source);
+            if (!mended.empty())
+                results =
+                    recognizeMended(library, decoder, mended, carrier, options, kDecodeAttempts.size(), only);
         }
     }
     if (results.empty()) {

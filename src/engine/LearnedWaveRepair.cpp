@@ -2,6 +2,7 @@
 
 #include "engine/FormatDecoder.h"
 #include "engine/ProtocolFormat.h"
+#include "engine/Recognizer.h"
 #include "engine/WaveHelpers.h"
 #include "engine/internal/FieldQueries.h"
 #include "engine/internal/FormatExpansions.h"
@@ -18,6 +19,8 @@ namespace {
 
 // A space this long ends a frame (0.1 us).
 constexpr std::int32_t kFrameGap01us = 100000;
+
+const DerivedFacts& mendFactsOf(ProtocolFormat& format);
 
 // Where the first two frame gaps at or after from stand; the wave's size for one not found.
 std::pair<std::size_t, std::size_t> firstTwoFrameGaps(const Int32List& wave01us, std::size_t from) {
@@ -241,9 +244,9 @@ Int32List LearnedWaveRepair::WithoutFirstFrame(const Int32List& wave01us) {
 namespace {
 
 // The fixed frames the format sends before its repeat section, encoded (0.1 us, each ending with
-// its frame gap); empty when there are none, when they carry anything of the key or when one ends
-// without a gap.
-Int32List fixedStartFrames01us(ProtocolFormat& format) {
+// its frame gap), and the first mark and space after them into keyLead01us; empty when there are
+// none, when they carry anything of the key or when one ends without a gap.
+Int32List fixedStartFrames01us(ProtocolFormat& format, Int32List& keyLead01us) {
     std::size_t leadingFrames = 0;
     bool repeatSeen = false;
     for (const auto& frame : format.root().children()) {
@@ -268,38 +271,28 @@ Int32List fixedStartFrames01us(ProtocolFormat& format) {
     const Int32List encodedUs = encoder.Encode().waveUs;
     Int32List frames;
     std::size_t gaps = 0;
-    for (std::size_t i = 0; i < encodedUs.size() && gaps < leadingFrames; ++i) {
+    for (std::size_t i = 0; i < encodedUs.size() && keyLead01us.size() < 2; ++i) {
         if (encodedUs[i] > std::numeric_limits<std::int32_t>::max() / 10 ||
             encodedUs[i] < std::numeric_limits<std::int32_t>::min() / 10)
             return {};
-        frames.push_back(encodedUs[i] * 10);
-        if (frames.back() <= -kFrameGap01us) ++gaps;
+        if (gaps < leadingFrames) {
+            frames.push_back(encodedUs[i] * 10);
+            if (frames.back() <= -kFrameGap01us) ++gaps;
+        } else {
+            keyLead01us.push_back(encodedUs[i] * 10);
+        }
     }
-    return gaps < leadingFrames ? Int32List{} : frames;
+    if (gaps < leadingFrames || keyLead01us.size() < 2 || keyLead01us[0] <= 0 || keyLead01us[1] >= 0) {
+        keyLead01us.clear();
+        return {};
+    }
+    return frames;
 }
 
-} // namespace
-
-Int32List LearnedWaveRepair::WithLeadingFramesOf(ProtocolFormat& format, const Int32List& wave01us) {
-    if (wave01us.empty() || wave01us.front() <= 0) return {};
-    DerivedFacts& facts = CachedFacts(format);
-    if (!facts.startFramesKnown) {
-        facts.startFrames01us = fixedStartFrames01us(format);
-        facts.startFramesKnown = true;
-    }
-    // The key's frames are about as long as the start frame: a shorter wave (a repeat code) holds none.
-    if (facts.startFrames01us.empty() || 2 * wave01us.size() < facts.startFrames01us.size()) return {};
-    Int32List mended = facts.startFrames01us;
-    mended.insert(mended.end(), wave01us.begin(), wave01us.end());
-    return mended;
-}
-
-Int32List LearnedWaveRepair::WithoutRepeatedStartPulse(ProtocolFormat& format, const Int32List& wave01us) {
-    // A receiver stretches the short mark by up to a unit's share; the long space barely changes.
-    constexpr float kPulseMarkTolerance = 0.4f;
-    constexpr float kPulseSpaceTolerance = 0.15f;
-    const FormatNode& root = format.root();
-    const FormatNode* start = root.GetChild(0);
+// The format's first frame when it is one fixed mark and space, sent once (mark, space in 0.1 us);
+// empty otherwise.
+Int32List startPulse01us(const ProtocolFormat& format) {
+    const FormatNode* start = format.root().GetChild(0);
     if (start == nullptr || start->frameData().isRepeat() || start->children().size() != 1) return {};
     const FieldRecord& field = start->children().front()->fieldData();
     if (field.isData()) return {};
@@ -310,12 +303,57 @@ Int32List LearnedWaveRepair::WithoutRepeatedStartPulse(ProtocolFormat& format, c
     if (space01us < std::numeric_limits<std::int32_t>::min() ||
         mark01us > std::numeric_limits<std::int32_t>::max())
         return {};
+    return {static_cast<std::int32_t>(mark01us), static_cast<std::int32_t>(space01us)};
+}
+
+// A receiver's stretch of a short unit and its jitter, in a start frame and the key frame's lead.
+constexpr float kStartFrameTolerance = 0.4f;
+
+// Whether the wave begins with these frames (each ending with its gap) as a receiver gives them:
+// durations within kStartFrameTolerance, a frame gap where they have one, the last gap or the
+// wave's end after them.
+bool startsWithFrames(const Int32List& wave01us, const Int32List& frames01us) {
+    if (frames01us.empty() || wave01us.size() + 1 < frames01us.size()) return false;
+    for (std::size_t i = 0; i < frames01us.size(); ++i) {
+        const bool gap = frames01us[i] <= -kFrameGap01us;
+        if (i == wave01us.size()) return gap && i + 1 == frames01us.size();
+        if (gap ? wave01us[i] > -kFrameGap01us
+                : !DurationMatches(wave01us[i], frames01us[i], kStartFrameTolerance, kStartFrameTolerance))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Int32List LearnedWaveRepair::WithLeadingFramesOf(ProtocolFormat& format, const Int32List& wave01us) {
+    if (wave01us.size() < 2 || wave01us.front() <= 0) return {};
+    const DerivedFacts& facts = mendFactsOf(format);
+    // The key's frames are about as long as the start frame: a shorter wave (a repeat code) holds none.
+    if (facts.startFrames01us.empty() || 2 * wave01us.size() < facts.startFrames01us.size()) return {};
+    // They start as the format's key frame does.
+    if (!DurationMatches(wave01us[0], facts.keyLead01us[0], kStartFrameTolerance, kStartFrameTolerance) ||
+        !DurationMatches(wave01us[1], facts.keyLead01us[1], kStartFrameTolerance, kStartFrameTolerance))
+        return {};
+    // A wave that starts with the start frame did not miss it; alone, it is no key at all.
+    if (startsWithFrames(wave01us, facts.startFrames01us)) return {};
+    Int32List mended = facts.startFrames01us;
+    mended.insert(mended.end(), wave01us.begin(), wave01us.end());
+    return mended;
+}
+
+Int32List LearnedWaveRepair::WithoutRepeatedStartPulse(ProtocolFormat& format, const Int32List& wave01us) {
+    // A receiver stretches the short mark by up to a unit's share; the long space barely changes.
+    constexpr float kPulseMarkTolerance = 0.4f;
+    constexpr float kPulseSpaceTolerance = 0.15f;
+    const Int32List& pulse = mendFactsOf(format).startPulse01us;
+    if (pulse.empty()) return {};
+    const std::int32_t mark01us = pulse[0];
+    const std::int32_t space01us = pulse[1];
     const auto pulseAt = [&](std::size_t i) {
         return i + 1 < wave01us.size() &&
-               DurationMatches(wave01us[i], static_cast<std::int32_t>(mark01us), kPulseMarkTolerance,
-                               kPulseSpaceTolerance) &&
-               DurationMatches(wave01us[i + 1], static_cast<std::int32_t>(space01us), kPulseMarkTolerance,
-                               kPulseSpaceTolerance);
+               DurationMatches(wave01us[i], mark01us, kPulseMarkTolerance, kPulseSpaceTolerance) &&
+               DurationMatches(wave01us[i + 1], space01us, kPulseMarkTolerance, kPulseSpaceTolerance);
     };
     Int32List mended;
     bool dropped = false;
@@ -386,17 +424,60 @@ std::vector<bool> flippedDigits(const ProtocolFormat& format, const FormatNode*&
 
 } // namespace
 
-Int32List LearnedWaveRepair::WithFirstHalfBack(ProtocolFormat& format, const Int32List& wave01us) {
-    // Two symbols of one mark, told apart by their spaces.
-    if (format.symbols.size() != 2 || wave01us.empty() || wave01us.front() <= 0) return {};
+namespace {
+
+// Per digit of a half, whether the other half sends it inverted, for a format of two symbols of
+// one mark told apart by their spaces whose first two frames are such halves; empty otherwise.
+std::vector<bool> halfFlipsOf(const ProtocolFormat& format, std::int64_t& period01us) {
+    if (format.symbols.size() != 2) return {};
     const Int32List& zero = format.symbols[0];
     const Int32List& one = format.symbols[1];
     if (zero.size() != 2 || one.size() != 2 || zero[0] <= 0 || zero[0] != one[0] || zero[1] >= 0 ||
         one[1] >= 0 || zero[1] == one[1])
         return {};
     const FormatNode* firstFrame = nullptr;
-    const std::vector<bool> flips = flippedDigits(format, firstFrame);
+    std::vector<bool> flips = flippedDigits(format, firstFrame);
     if (flips.empty() || firstFrame == nullptr) return {};
+    period01us = std::int64_t{firstFrame->frameData().periodUs} * 10;
+    return flips;
+}
+
+// What the mends ask of the format, worked out at its first miss.
+const DerivedFacts& mendFactsOf(ProtocolFormat& format) {
+    DerivedFacts& facts = CachedFacts(format);
+    if (!facts.mendsKnown) {
+        facts.invertedFrames = SendsInvertedFrames(format);
+        facts.startFrames01us = fixedStartFrames01us(format, facts.keyLead01us);
+        facts.startPulse01us = startPulse01us(format);
+        facts.halfFlips = halfFlipsOf(format, facts.halfPeriod01us);
+        facts.mendsKnown = true;
+    }
+    return facts;
+}
+
+} // namespace
+
+LearnedWaveRepair::Mendable LearnedWaveRepair::MendableFormats(ProtocolList& library) {
+    Mendable found;
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        LibraryEntry& entry = library[i];
+        if (entry.category == kCategoryRunTime || !entry.format) continue;
+        const DerivedFacts& facts = mendFactsOf(*entry.format);
+        if (facts.invertedFrames) found.inverted.push_back(i);
+        if (!facts.halfFlips.empty()) found.halves.push_back(i);
+        if (!facts.startFrames01us.empty()) found.startFrames.push_back(i);
+        if (!facts.startPulse01us.empty()) found.startPulses.push_back(i);
+    }
+    return found;
+}
+
+Int32List LearnedWaveRepair::WithFirstHalfBack(ProtocolFormat& format, const Int32List& wave01us) {
+    if (wave01us.empty() || wave01us.front() <= 0) return {};
+    const DerivedFacts& facts = mendFactsOf(format);
+    const std::vector<bool>& flips = facts.halfFlips;
+    if (flips.empty()) return {};
+    const Int32List& zero = format.symbols[0];
+    const Int32List& one = format.symbols[1];
     // The half: its digits and the closing mark, then a frame gap or the wave's end.
     const std::size_t digitDurations = 2 * flips.size();
     std::size_t end = 0;
@@ -430,7 +511,7 @@ Int32List LearnedWaveRepair::WithFirstHalfBack(ProtocolFormat& format, const Int
         if (flips[i]) mended[2 * i + 1] = static_cast<std::int32_t>(-spaceOf(1 - digits[i]));
     // The silence that fills the half up to its period, or the gap the wave left after it.
     std::int64_t gap = 0;
-    const std::int64_t period01us = std::int64_t{firstFrame->frameData().periodUs} * 10;
+    const std::int64_t period01us = facts.halfPeriod01us;
     if (period01us > 0) {
         std::int64_t length = 0;
         for (const std::int32_t d : mended)

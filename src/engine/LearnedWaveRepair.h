@@ -23,6 +23,15 @@ class LearnedWaveRepair {
         // sent as a mark and a space of one length).
         std::vector<std::size_t> formats;
     };
+    // Library indices, ascending, of the formats each mend can apply to whatever the wave: worked
+    // out once per format and kept with it, so that a miss walks no format's tree.
+    struct Mendable {
+        std::vector<std::size_t> inverted;    // later frames send fields inverted (SendsInvertedFrames)
+        std::vector<std::size_t> halves;      // WithFirstHalfBack
+        std::vector<std::size_t> startFrames; // WithLeadingFramesOf
+        std::vector<std::size_t> startPulses; // WithoutRepeatedStartPulse
+    };
+    static Mendable MendableFormats(ProtocolList& library);
     // Mark excesses in 0.1 us worth correcting, most likely first; empty when the
     // short marks are not longer than a unit the library knows. A receiver stretches every mark
     // by about the same amount and shortens every space by it, so that the periods stay.

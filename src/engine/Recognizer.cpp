@@ -229,7 +229,7 @@ std::vector<std::size_t> FormatsCheckingMoreDigits(ProtocolList& library, std::i
     return found;
 }
 
-std::vector<std::size_t> FormatsWithInvertedFrames(const ProtocolList& library) {
+bool SendsInvertedFrames(const ProtocolFormat& format) {
     const auto sendsInverted = [](const auto& frame) {
         if (frame->frameData().invertedCopyId != kNoReference) return true;
         const auto& fields = frame->children();
@@ -237,13 +237,16 @@ std::vector<std::size_t> FormatsWithInvertedFrames(const ProtocolList& library) 
             return field->fieldData().invertedCopyId != kNoReference;
         });
     };
+    const auto& frames = format.root().children();
+    return frames.size() > 1 && std::any_of(frames.begin() + 1, frames.end(), sendsInverted);
+}
+
+std::vector<std::size_t> FormatsWithInvertedFrames(const ProtocolList& library) {
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < library.size(); ++i) {
         const LibraryEntry& entry = library[i];
         if (entry.category == kCategoryRunTime || !entry.format) continue;
-        const auto& frames = entry.format->root().children();
-        if (frames.size() > 1 && std::any_of(frames.begin() + 1, frames.end(), sendsInverted))
-            found.push_back(i);
+        if (SendsInvertedFrames(*entry.format)) found.push_back(i);
     }
     return found;
 }

@@ -40,8 +40,11 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
 // digits (CheckedDigitCount).
 std::vector<std::size_t> FormatsCheckingMoreDigits(ProtocolList& library, std::int32_t digits);
 
-// Library indices, ascending, of the formats recognition tries whose later frames send fields
-// (or a whole frame) inverted: halves that alternate, as Sharp's and Denon's.
+// Whether the format's later frames send fields (or a whole frame) inverted: halves that
+// alternate, as Sharp's and Denon's.
+bool SendsInvertedFrames(const ProtocolFormat& format);
+
+// Library indices, ascending, of the formats recognition tries that SendsInvertedFrames.
 std::vector<std::size_t> FormatsWithInvertedFrames(const ProtocolList& library);
 
 // RecognizeAll; with options.bestOnly the list is cut to the one result PickBestResult chooses.

@@ -78,8 +78,14 @@ const std::vector<PartialExpansion>& CachedPartialExpansions(ProtocolFormat& for
 struct DerivedFacts {
     std::int32_t checkedDigits = -1;       // CheckedDigitCount
     std::int64_t firstFrameDurations = -1; // durations of the first frame as encoded, up to its gap
-    bool startFramesKnown = false;
-    Int32List startFrames01us; // the fixed frames before the repeat section, encoded; empty when none
+    // What the learned-wave mends ask of the format, all known once mendsKnown is set.
+    bool mendsKnown = false;
+    bool invertedFrames = false; // SendsInvertedFrames
+    Int32List startFrames01us;   // the fixed frames before the repeat section, encoded; empty when none
+    Int32List keyLead01us;       // the first mark and space after those frames
+    Int32List startPulse01us;    // the first frame's lone fixed mark and space; empty when none
+    std::vector<bool> halfFlips; // per digit of a half, whether the other half inverts it; empty when none
+    std::int64_t halfPeriod01us = 0;
 };
 DerivedFacts& CachedFacts(ProtocolFormat& format);
 
