@@ -132,7 +132,8 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
         // before every frame: each such format on its own.
         for (const std::size_t k : mendable.startFrames) {
             const std::size_t only[] = {k};
-            const engine::Int32List mended = LearnedWaveRepair::WithLeadingFramesOf(*library[k].format, *source);
+            const engine::Int32List mended =
+                LearnedWaveRepair::WithLeadingFramesOf(*library[k].format, *source);
             if (!mended.empty())
                 results =
                     recognizeMended(library, decoder, mended, carrier, options, kDecodeAttempts.size(), only);
@@ -160,9 +161,18 @@ engine::RecognitionResults recognizeMends(engine::ProtocolList& library, engine:
 
 } // namespace
 
-engine::RecognitionResults RecognizeWithLadder(engine::ProtocolList& library, engine::FormatDecoder& decoder,
-                                               const engine::Int32List& durations, std::int32_t carrier,
-                                               bool bestOnly) {
+namespace {
+
+// A receiver stretches a short mark this far (a share of it) and more.
+constexpr float kStretchedMarkTolerance = 0.45f;
+
+// RecognizeWithLadder; undecided is set when the wave read only at the looser tolerances and a
+// format that checks more digits reads it too once its marks may stretch further: which of them
+// sent it the stretch hides, and no reading is the answer.
+engine::RecognitionResults ladder(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                                  const engine::Int32List& durations, std::int32_t carrier, bool bestOnly,
+                                  bool& undecided) {
+    undecided = false;
     engine::DecodeOptions options;
     options.lenientGaps = true;
     const auto withTolerances = [&](std::size_t k) {
@@ -181,23 +191,39 @@ engine::RecognitionResults RecognizeWithLadder(engine::ProtocolList& library, en
         // format of a slightly longer unit that checks fewer digits still reads the frame: the
         // next step is asked too, of the formats that check more digits than the best reading.
         std::int32_t best = engine::PickBestResult(library, results, carrier);
+        const std::size_t next = std::min(k + 1, kDecodeAttempts.size() - 1);
+        bool readLooser = false;
         if (k + 1 < kDecodeAttempts.size()) {
             const std::vector<std::size_t> stricter = engine::FormatsCheckingMoreDigits(
                 library, results[static_cast<std::size_t>(best)].checkedDigits);
             if (!stricter.empty()) {
                 engine::RecognitionResults looser = engine::RecognizeAll(library, decoder, durations, carrier,
-                                                                         withTolerances(k + 1), stricter);
+                                                                         withTolerances(next), stricter);
                 if (!looser.empty()) {
                     results.insert(results.end(), std::make_move_iterator(looser.begin()),
                                    std::make_move_iterator(looser.end()));
                     best = engine::PickBestResult(library, results, carrier);
+                    readLooser = static_cast<std::size_t>(best) >= results.size() - looser.size();
                 }
-                // The decoder keeps the tolerances of the attempt that read the result.
-                (static_cast<std::size_t>(best) < results.size() - looser.size() ? tight
-                                                                                 : withTolerances(k + 1))
-                    .applyTo(decoder);
             }
         }
+        // Read only at the looser tolerances: a format that checks more digits and reads the wave
+        // once its marks may stretch further would be the better reading, and the stretch hides
+        // which of the two sent it.
+        if (k > 0) {
+            const std::vector<std::size_t> stricter = engine::FormatsCheckingMoreDigits(
+                library, results[static_cast<std::size_t>(best)].checkedDigits);
+            engine::DecodeOptions stretched = withTolerances(next);
+            stretched.markTolerance = kStretchedMarkTolerance;
+            if (!stricter.empty() &&
+                !engine::RecognizeAll(library, decoder, durations, carrier, stretched, stricter).empty()) {
+                withTolerances(kDecodeAttempts.size() - 1).applyTo(decoder);
+                undecided = true;
+                return {};
+            }
+        }
+        // The decoder keeps the tolerances of the attempt that read the result.
+        (readLooser ? withTolerances(next) : tight).applyTo(decoder);
         if (bestOnly && results.size() > 1) {
             engine::RecognitionResult chosen = std::move(results[static_cast<std::size_t>(best)]);
             results.clear();
@@ -206,6 +232,15 @@ engine::RecognitionResults RecognizeWithLadder(engine::ProtocolList& library, en
         return results;
     }
     return {};
+}
+
+} // namespace
+
+engine::RecognitionResults RecognizeWithLadder(engine::ProtocolList& library, engine::FormatDecoder& decoder,
+                                               const engine::Int32List& durations, std::int32_t carrier,
+                                               bool bestOnly) {
+    bool undecided = false;
+    return ladder(library, decoder, durations, carrier, bestOnly, undecided);
 }
 
 engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
@@ -217,9 +252,10 @@ engine::RecognitionResults DecodeWaveWithRetries(engine::ProtocolList& library,
     options.lenientGaps = true;
     options.bestOnly = bestOnly;
     try {
+        bool undecided = false;
         engine::RecognitionResults results =
-            RecognizeWithLadder(library, decoder, durations, carrier, bestOnly);
-        if (!results.empty()) return results;
+            ladder(library, decoder, durations, carrier, bestOnly, undecided);
+        if (!results.empty() || undecided) return results;
         return recognizeMends(library, decoder, durations, carrier, options);
     } catch (const std::exception&) {
         // The caller goes on without a result, usually treating the wave as raw.

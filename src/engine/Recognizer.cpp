@@ -208,6 +208,8 @@ RecognitionResults RecognizeAll(ProtocolList& library, FormatDecoder& decoder, c
         if (PeriodGapCutShort(*entry.format, codec.symbols, waveUs, codec.mergedOutput,
                               options.spaceTolerance))
             continue;
+        if (NeighbourDigitsInDoubt(codec.symbols, waveUs, codec.mergedOutput, options.spaceTolerance))
+            continue;
         if (results.empty()) timeStamp = LocalDateTimeNow();
         RecognitionResult result =
             makeResult(entry, static_cast<std::int32_t>(i), carrierHz, decoder, timeStamp, params);

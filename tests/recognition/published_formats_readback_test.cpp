@@ -1,7 +1,9 @@
-// Formats added from published definitions (Jerrold, XMP) and the second halves of Sharp and
-// Denon read alone. Each published transmission is written out here from its definition, not taken
-// from the format: the format must send exactly it, and a learned press of it (through a receiver
-// that stretches marks) must be read as the protocol with the stated values.
+// Formats added from published definitions (Jerrold, XMP), the second halves of Sharp and Denon
+// read alone, and published transmissions that must not be read as another format or key (a fixed
+// start frame alone, Kathrein stretched, RECS80 without carrier). Each published transmission is
+// written out here from its definition, not taken from the format: the format must send exactly
+// it, and a learned press of it (through a receiver that stretches marks) must be read as the
+// protocol with the stated values.
 
 #include "engine/IrTypes.h"
 #include "recognition/ReceiverModel.h"
@@ -81,6 +83,50 @@ Int32List xmp(const Values& v, int frames) {
         digits(us, second, 8, 4, true, 210, spaces);
         us.push_back(210);
         us.push_back(-80400);
+    }
+    return us;
+}
+
+// Biphase digits <-1,1|1,-1> of `unit` us, least significant first, the leader before them; same
+// signs merged as a receiver gives them.
+Int32List biphase(Int32List us, std::uint32_t value, int count, std::int32_t unit) {
+    for (int i = 0; i < count; ++i) {
+        const bool one = (value >> i & 1u) != 0;
+        for (const std::int32_t d : {one ? unit : -unit, one ? -unit : unit}) {
+            if (!us.empty() && (us.back() > 0) == (d > 0))
+                us.back() += d;
+            else
+                us.push_back(d);
+        }
+    }
+    while (!us.empty() && us.back() < 0)
+        us.pop_back();
+    return us;
+}
+
+// {38k,540}<1,-1|1,-3>(16,-8,D:4,~D:4,F:8,~F:8,1,^105m,...): the first frame, its marks stretched
+// by a receiver that leaves the spaces as sent.
+Int32List kathreinFirstFrame(const Values& v, std::int32_t markStretchUs) {
+    Int32List us = {16 * 540, -8 * 540};
+    const auto d = static_cast<std::uint32_t>(v[0]);
+    const auto f = static_cast<std::uint32_t>(v[1]);
+    digits(us, d | (~d & 15u) << 4 | f << 8 | (~f & 255u) << 16, 24, 1, false, 540, {540, 1620});
+    us.push_back(540);
+    for (std::int32_t& x : us)
+        if (x > 0) x += markStretchUs;
+    return us;
+}
+
+// {38k,158,msb}<1,-31|1,-47>(1:1,T:1,D:3,F:6,1,-45m)*
+Int32List recs80(const Values& v, int frames) {
+    Int32List us;
+    const auto t = static_cast<std::uint32_t>(v[0]);
+    const auto d = static_cast<std::uint32_t>(v[1]);
+    const auto f = static_cast<std::uint32_t>(v[2]);
+    for (int k = 0; k < frames; ++k) {
+        digits(us, 1u << 10 | t << 9 | d << 6 | f, 11, 1, true, 158, {31 * 158, 47 * 158});
+        us.push_back(158);
+        us.push_back(-45000);
     }
     return us;
 }
@@ -262,6 +308,127 @@ TEST_F(PublishedFormatsReadbackTest, RcaWhoseFirstFrameTheLearnerMissedTheStartO
             }
         }
     }
+}
+
+// A learner that caught only the fixed start frame of a format that sends one before the key's
+// frames (NRC17's 1,-5,1:1,254:8,255:8, Blaupunkt's 1,-5,1023:10) holds no key.
+TEST_F(PublishedFormatsReadbackTest, AFixedStartFrameAloneIsNoKey) {
+    struct Case {
+        const char* name;
+        std::int32_t carrierHz;
+        Int32List frame;
+        std::int32_t gapUs;
+    };
+    const std::vector<Case> cases = {
+        {"NRC17", 38000, biphase({500, -2500, 500, -500}, 254u | 255u << 8, 16, 500), 14000},
+        {"Blaupunkt", 30300, biphase({512, -2560}, 1023u, 10, 512), 22528},
+    };
+    std::uint32_t seed = 29;
+    for (const Case& c : cases)
+        for (const std::int32_t stretch : {0, 60, 100}) {
+            ReceiverModel receiver(stretch, 0.03, seed++);
+            const engine::RecognitionResults best =
+                shipped_->recognise(receiver.capture(c.frame), c.carrierHz);
+            EXPECT_TRUE(best.empty())
+                << c.name << " +" << stretch << " us read as "
+                << (best.empty() ? "" : best.front().protocolId) << " " << joined(read(best));
+        }
+}
+
+// XMP's sixteen spaces lie 136 us apart and jitter of 4-5 % moves a long one by about half a
+// step. A function digit read a step long and the check digit of its half read a step short pass
+// the nibble sum: a frame with two such opposite near-step errors is no reading, while one digit
+// far off its symbol but on the right side is still read.
+TEST_F(PublishedFormatsReadbackTest, XmpDigitsNearTheirNeighboursInOppositeWaysAreNotRead) {
+    // Durations of the second half's check digit and of F's lowest digit in one frame.
+    constexpr std::size_t kCheck = 18 + 2 * 1 + 1;
+    constexpr std::size_t kFunctionLow = 18 + 2 * 7 + 1;
+    struct Case {
+        const char* name;
+        std::int32_t functionShiftUs; // + = longer
+        std::int32_t checkShiftUs;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"F a step long, check a step short", 75, -75, false},
+        {"F and check near their neighbours", 64, -64, false},
+        {"F near its neighbour alone", 60, 0, true},
+        {"F and check near theirs the same way", 60, 60, true},
+    };
+    for (const Values& values : {Values{0x9A, 0x11, 0x80, 0x0001}, Values{0x12, 68, 0x3C, 0x4D2E}})
+        for (const Case& c : cases) {
+            Int32List frame = xmp(values, 1);
+            frame[kFunctionLow] -= c.functionShiftUs;
+            frame[kCheck] -= c.checkShiftUs;
+            Int32List capture;
+            for (const std::int32_t d : frame)
+                capture.push_back(10 * d);
+            capture.pop_back();
+            const engine::RecognitionResults best = shipped_->recognise(capture, 38000);
+            const std::string label = joined(values) + ", " + c.name;
+            if (!c.read) {
+                EXPECT_TRUE(best.empty()) << label << " read as " << joined(read(best));
+                continue;
+            }
+            ASSERT_EQ(best.size(), 1u) << label;
+            EXPECT_EQ(read(best), formats()[1].formatValues(values)) << label;
+        }
+}
+
+// A learner that caught only a second half of Sharp or Denon through a receiver that stretches
+// marks by about 80 us: the half is read once the stretch is undone.
+TEST_F(PublishedFormatsReadbackTest, AStretchedLoneHalfIsRead) {
+    std::uint32_t seed = 37;
+    for (const auto& [protocolId, extension] : {std::pair{"PID0237", 3u}, std::pair{"PID0238", 2u}})
+        for (const Values& values : {Values{0, 0}, Values{31, 255}, Values{12, 57}, Values{5, 204}})
+            for (const std::int32_t stretch : {70, 80, 90}) {
+                Int32List half;
+                const auto f = static_cast<std::uint32_t>(~values[1] & 255);
+                digits(half, static_cast<std::uint32_t>(values[0]) | f << 5 | extension << 13, 15, 1, false,
+                       264, {792, 1848});
+                half.push_back(264);
+                ReceiverModel receiver(stretch, 0.03, seed++);
+                const engine::RecognitionResults best = shipped_->recognise(receiver.capture(half), 38000);
+                const std::string label =
+                    std::string(protocolId) + " values " + joined(values) + ", +" + std::to_string(stretch);
+                ASSERT_EQ(best.size(), 1u) << label;
+                EXPECT_EQ(best.front().protocolId, protocolId) << label;
+                EXPECT_EQ(read(best), values) << label;
+            }
+}
+
+// Kathrein's first frame sends the bits of a Dgtec frame (D:4,~D:4 as its D:8) with a unit 20 us
+// shorter. Marks stretched by 150-180 us with the spaces as sent lie past Kathrein's tolerance
+// and inside Dgtec's: no reading rather than Dgtec's.
+TEST_F(PublishedFormatsReadbackTest, AKathreinFrameStretchedPastItsToleranceIsNotReadAsDgtec) {
+    for (const Values& values :
+         {Values{0, 0}, Values{7, 66}, Values{15, 255}, Values{3, 129}, Values{12, 37}})
+        for (const std::int32_t stretch : {150, 160, 170, 180}) {
+            Int32List capture;
+            for (const std::int32_t d : kathreinFirstFrame(values, stretch))
+                capture.push_back(10 * d);
+            const engine::RecognitionResults best = shipped_->recognise(capture, engine::kCarrierNotMeasured);
+            if (best.empty()) continue;
+            EXPECT_EQ(best.front().protocolId, "PID0218") << joined(values) << " +" << stretch;
+            EXPECT_EQ(read(best), values) << joined(values) << " +" << stretch;
+        }
+}
+
+// A learner that counts no carrier cycles reports 0 Hz, as for an unmodulated code. RECS80's
+// digits of 7.4 ms spaces are not Jerrold's frames with their 23.5 ms gaps.
+TEST_F(PublishedFormatsReadbackTest, Recs80LearnedWithoutCarrierIsNotReadAsJerrold) {
+    std::uint32_t seed = 43;
+    for (std::int32_t t = 0; t < 2; ++t)
+        for (std::int32_t d = 0; d < 8; ++d)
+            for (std::int32_t f = 0; f < 64; ++f)
+                for (const int frames : {1, 2}) {
+                    ReceiverModel receiver(20, 0.03, seed++);
+                    const engine::RecognitionResults best =
+                        shipped_->recognise(receiver.capture(recs80({t, d, f}, frames)), 0);
+                    EXPECT_TRUE(best.empty() || best.front().protocolId != "PID0284")
+                        << "T=" << t << " D=" << d << " F=" << f << " x" << frames << " read as Jerrold "
+                        << joined(read(best));
+                }
 }
 
 } // namespace

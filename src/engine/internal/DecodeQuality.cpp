@@ -21,6 +21,8 @@ constexpr double kFarShare = 0.45;
 // was read at a tolerance that let another timing pass.
 constexpr std::int64_t kScoreUs = 450;
 constexpr double kScoreShare = 0.12;
+// A digit this share of a step off its symbol may be its neighbour.
+constexpr double kDoubtfulStepShare = 0.4;
 
 // Durations to lay side by side: the capture ends with its last mark, the encoding with the gap.
 bool comparable(const Int32List& waveUs, const Int32List& encodedUs) {
@@ -97,12 +99,21 @@ bool PeriodGapCutShort(ProtocolFormat& format, const DurationGroups& symbols, co
                        const Int32List& encodedUs, double tolerance) {
     if (!comparable(waveUs, encodedUs)) return false;
     std::int64_t longestSymbol = 0;
+    std::int64_t longestSpace = 0;
     for (const Int32List& symbol : symbols) {
         std::int64_t sum = 0;
-        for (const std::int32_t d : symbol)
+        for (const std::int32_t d : symbol) {
             sum += std::llabs(static_cast<std::int64_t>(d));
+            if (d < 0) longestSpace = std::max<std::int64_t>(longestSpace, -std::int64_t{d});
+        }
         longestSymbol = std::max(longestSymbol, sum);
     }
+    // A gap no longer than a digit's space is a digit's space: the frames read are one frame of
+    // another code (RECS80's digits read as two Jerrold frames).
+    for (std::size_t i = 0; i + 1 < waveUs.size(); ++i)
+        if (encodedUs[i] <= -kFrameGapUs && -std::int64_t{encodedUs[i]} > longestSpace && waveUs[i] < 0 &&
+            -std::int64_t{waveUs[i]} <= longestSpace)
+            return true;
     const FormatIdIndex& index = CachedIdIndex(format);
     std::int64_t shortestLeadOut = 0;
     for (const auto& frame : format.root().children()) {
@@ -138,6 +149,54 @@ bool PeriodGapCutShort(ProtocolFormat& format, const DurationGroups& symbols, co
         if (static_cast<double>(std::llabs(static_cast<std::int64_t>(waveUs[i]))) <
             (1.0 - tolerance) * static_cast<double>(shortestLeadOut))
             return true;
+    }
+    return false;
+}
+
+bool NeighbourDigitsInDoubt(const DurationGroups& symbols, const Int32List& waveUs,
+                            const Int32List& encodedUs, double tolerance) {
+    if (!comparable(waveUs, encodedUs) || symbols.size() < 3) return false;
+    // The symbols' spaces, and the least step between two of them.
+    std::vector<std::int64_t> spaces;
+    for (const Int32List& symbol : symbols)
+        for (const std::int32_t d : symbol)
+            if (d < 0) spaces.push_back(-std::int64_t{d});
+    std::sort(spaces.begin(), spaces.end());
+    spaces.erase(std::unique(spaces.begin(), spaces.end()), spaces.end());
+    if (spaces.size() < 3) return false;
+    std::int64_t step = spaces.back();
+    for (std::size_t k = 1; k < spaces.size(); ++k)
+        step = std::min(step, spaces[k] - spaces[k - 1]);
+    // The tolerance tells the neighbours apart: the format's checks are not all there is.
+    if (static_cast<double>(step) > tolerance * static_cast<double>(spaces.back())) return false;
+    // What a receiver took off every space (the mark stretch), then each digit's own deviation.
+    std::vector<std::int64_t> deviations;
+    for (std::size_t i = 0; i + 1 < waveUs.size(); ++i)
+        if (encodedUs[i] < 0 && std::binary_search(spaces.begin(), spaces.end(), -std::int64_t{encodedUs[i]}))
+            deviations.push_back(std::int64_t{encodedUs[i]} - waveUs[i]);
+    if (deviations.empty()) return false;
+    std::vector<std::int64_t> sorted = deviations;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                     sorted.end());
+    const std::int64_t common = sorted[sorted.size() / 2];
+    // Two digits of one frame each nearly a step off, one long and one short, pass a sum check
+    // as their neighbours would: such a frame is no reading.
+    bool longSeen = false;
+    bool shortSeen = false;
+    std::size_t digit = 0;
+    for (std::size_t i = 0; i + 1 < waveUs.size(); ++i) {
+        if (encodedUs[i] <= -kFrameGapUs) {
+            longSeen = shortSeen = false;
+            continue;
+        }
+        if (encodedUs[i] >= 0 ||
+            !std::binary_search(spaces.begin(), spaces.end(), -std::int64_t{encodedUs[i]}))
+            continue;
+        const std::int64_t own = deviations[digit++] - common;
+        if (kDoubtfulStepShare * static_cast<double>(step) < static_cast<double>(std::llabs(own))) {
+            (own > 0 ? shortSeen : longSeen) = true;
+            if (shortSeen && longSeen) return true;
+        }
     }
     return false;
 }

@@ -36,9 +36,16 @@ Int32List LeaderDurations(const ProtocolFormat& format);
 // lead-out of a frame that keeps a fixed period (the period less the longest frame the format can
 // send with these symbols). A remote of such a format starts the next frame at the period, or
 // after a fixed gap no shorter than that lead-out; frames that come closer are another remote's,
-// however leniently gaps are read.
+// however leniently gaps are read. So is a gap between frames no longer than the longest space of
+// the symbols, whatever the period.
 bool PeriodGapCutShort(ProtocolFormat& format, const DurationGroups& symbols, const Int32List& waveUs,
                        const Int32List& encodedUs, double tolerance);
+
+// Whether, for symbols whose spaces lie closer than the tolerance (so that only the format's checks
+// tell a digit from its neighbours), one frame holds a digit read long and another read short by
+// nearly a step each, beyond what the receiver took off every space: two such errors pass a sum check.
+bool NeighbourDigitsInDoubt(const DurationGroups& symbols, const Int32List& waveUs,
+                            const Int32List& encodedUs, double tolerance);
 
 // The largest symbol deviation (the decoder's score) a decode with these symbols may show and
 // still be believed.
