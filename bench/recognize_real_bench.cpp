@@ -26,6 +26,12 @@
 // five rounds alternating the two builds (load about 14), medians of the rounds: hits 26.4 ->
 // 22.2 us (p95 71 -> 65 us), misses 15.0 -> 9.2 us (p95 159 -> 154 us), whole codes missed 68.0 ->
 // 51.1 us (p95 440 -> 376 us).
+//
+// Before and after the mends' formats looked up once per format (the start frame put back only
+// where the capture starts as the key frame does) and the rules that give no reading rather than a
+// wrong one, three runs alternating the two builds (g++ Release, load 40-80), medians of the runs:
+// hits 20.8 -> 21.0 us (p95 70 -> 74 us), misses 8.8 -> 8.0 us (p95 136 -> 118 us), whole codes
+// missed 52.2 -> 37.6 us (p95 339 -> 251 us); 401 hits and 172 misses in both.
 
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"
