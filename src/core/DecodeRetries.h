@@ -35,7 +35,9 @@ inline constexpr std::array<DecodeTolerances, 3> kDecodeAttempts = {{
 
 // The tolerance ladder alone, without the mends: the results of the first attempt that reads the
 // wave, and of the next attempt among the formats that check more digits than its best reading
-// (the best of both wins); empty when no attempt reads it.
+// (the best of both wins); empty when no attempt reads it, and when a reading made only at the
+// looser tolerances is matched by a format that checks more digits once its marks may stretch 45 %:
+// the stretch hides which of them sent the wave, and the mends are not tried on it either.
 engine::RecognitionResults RecognizeWithLadder(engine::ProtocolList& library, engine::FormatDecoder& decoder,
                                                const engine::Int32List& durations, std::int32_t carrier,
                                                bool bestOnly);
