@@ -29,9 +29,12 @@
 //
 // Before and after the mends' formats looked up once per format (the start frame put back only
 // where the capture starts as the key frame does) and the rules that give no reading rather than a
-// wrong one, three runs alternating the two builds (g++ Release, load 40-80), medians of the runs:
-// hits 20.8 -> 21.0 us (p95 70 -> 74 us), misses 8.8 -> 8.0 us (p95 136 -> 118 us), whole codes
-// missed 52.2 -> 37.6 us (p95 339 -> 251 us); 401 hits and 172 misses in both.
+// wrong one, three runs alternating the builds (g++ Release, load 16-20), medians of the runs: hits
+// 14.5 -> 15.4 us (p95 41 -> 54 us: readings made at the looser tolerances ask the formats that
+// check more digits once more), misses 6.0 -> 5.6 us (p95 91 -> 80 us), whole codes missed 36.7 ->
+// 27.2 us (p95 219 -> 178 us); 401 hits and 172 misses in both. The build before the ladder's next
+// step and the start-frame mends, in the same runs: hits 16.0 us (p95 42 us), misses 7.8 us (p95
+// 77 us).
 
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"
