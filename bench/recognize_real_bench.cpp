@@ -29,12 +29,11 @@
 //
 // Before and after the mends' formats looked up once per format (the start frame put back only
 // where the capture starts as the key frame does) and the rules that give no reading rather than a
-// wrong one, three runs alternating the builds (g++ Release, load 16-20), medians of the runs: hits
-// 14.5 -> 15.4 us (p95 41 -> 54 us: readings made at the looser tolerances ask the formats that
-// check more digits once more), misses 6.0 -> 5.6 us (p95 91 -> 80 us), whole codes missed 36.7 ->
-// 27.2 us (p95 219 -> 178 us); 401 hits and 172 misses in both. The build before the ladder's next
-// step and the start-frame mends, in the same runs: hits 16.0 us (p95 42 us), misses 7.8 us (p95
-// 77 us).
+// wrong one, five runs alternating the two builds (g++ Release, load about 20), medians of the runs:
+// hits 19.5 -> 14.6 us (p95 51 -> 41 us; per pair 0.67-1.03 of before), misses 8.8 -> 5.5 us (p95
+// 138 -> 78 us; per pair 0.60-0.91), whole codes missed 50.3 -> 26.6 us (p95 320 -> 166 us); 401
+// hits and 172 misses in both. Three earlier runs with the build before the ladder's next step and
+// the start-frame mends beside them: misses 7.8 us there, 6.0 us before, 5.6 us after.
 
 #include "core/CoreState.h"
 #include "core/DecodeRetries.h"

@@ -166,6 +166,14 @@ namespace {
 // A receiver stretches a short mark this far (a share of it) and more.
 constexpr float kStretchedMarkTolerance = 0.45f;
 
+// The first mark of the reading format's first symbol (us); 0 when it starts with a space.
+std::int32_t firstSymbolMarkUs(const engine::ProtocolList& library, const engine::RecognitionResult& result) {
+    if (result.libIndex < 0 || static_cast<std::size_t>(result.libIndex) >= library.size()) return 0;
+    const engine::LibraryEntry& entry = library[static_cast<std::size_t>(result.libIndex)];
+    if (!entry.format || entry.format->symbols.empty() || entry.format->symbols[0].empty()) return 0;
+    return std::max(entry.format->symbols[0][0], 0);
+}
+
 // RecognizeWithLadder; undecided is set when the wave read only at the looser tolerances and a
 // format that checks more digits reads it too once its marks may stretch further: which of them
 // sent it the stretch hides, and no reading is the answer.
@@ -211,8 +219,15 @@ engine::RecognitionResults ladder(engine::ProtocolList& library, engine::FormatD
         // once its marks may stretch further would be the better reading, and the stretch hides
         // which of the two sent it.
         if (k > 0) {
-            const std::vector<std::size_t> stricter = engine::FormatsCheckingMoreDigits(
+            // Only a format of shorter marks than the reading's can be hidden by a stretch.
+            const std::int32_t readMark = firstSymbolMarkUs(library, results[static_cast<std::size_t>(best)]);
+            std::vector<std::size_t> stricter = engine::FormatsCheckingMoreDigits(
                 library, results[static_cast<std::size_t>(best)].checkedDigits);
+            std::erase_if(stricter, [&](std::size_t i) {
+                const engine::ProtocolFormat& format = *library[i].format;
+                return readMark <= 0 || format.symbols.empty() || format.symbols[0].empty() ||
+                       format.symbols[0][0] <= 0 || format.symbols[0][0] >= readMark;
+            });
             engine::DecodeOptions stretched = withTolerances(next);
             stretched.markTolerance = kStretchedMarkTolerance;
             if (!stricter.empty() &&
