@@ -334,6 +334,7 @@ TEST_F(KeyGridDeviceTest, AProgramShowsTheWorkModeItSet) {
     ASSERT_EQ(lower()->workModeText().toStdString(), text(203));
 
     ASSERT_TRUE(ir::fixtures::FillEveryCodeKey(project(), run_.context().engine().ProtocolLib));
+    window_->selectModel(kDuo2, false, false); // the grids show the codes they write back
     window_->readProgram().readOrProgram(ir::device::TransferOperation::Program);
     EXPECT_EQ(sim_.Command("peek 10 1"), "ok D2");
     EXPECT_EQ(lower()->workModeText().toStdString(), text(202));

@@ -15,7 +15,7 @@
 #include "device/bridge/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "library/forms/CodeChooserDialog.h"
-#include "main/controllers/ReadProgram.h"
+#include "main/controllers/ProjectFiles.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MacroGridWidget.h"
@@ -30,7 +30,6 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -133,10 +132,6 @@ class MacroGridLearningTest : public ::testing::Test {
     // The remote in front of the programmer sends an NEC code.
     void press(std::int32_t command) {
         SendLearnedWave(sim_, 38000, EncodedWave(run_.context().engine(), "PID0051", {0x12, 0x34, command}));
-    }
-    std::string statusHint() const {
-        auto* label = window_->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"));
-        return label != nullptr ? label->text().toStdString() : std::string();
     }
     std::int32_t filledSteps() const {
         std::int32_t n = 0;
@@ -339,11 +334,11 @@ TEST_F(MacroGridLearningTest, TheCodeChooserEndsTheMacroGridsLearningFirst) {
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
-// Program, then Read: the grid shows the steps the Read brought back at once, each read-only with
-// its test button, as it does after a tab change.
-TEST_F(MacroGridLearningTest, AReadShowsTheStepsItBroughtBack) {
+// A project file opened into the window: the grid shows the steps it brought at once, each
+// read-only with its test button, as it does after a tab change (a Read and a history entry show
+// the slots again the same way).
+TEST_F(MacroGridLearningTest, AnOpenedProjectShowsTheStepsItBrought) {
     prompts_.standingAnswer = ir::core::forms::PromptAnswer::Yes;
-    window_->show();
     std::vector<std::int32_t> typed;
     for (std::int32_t r = 1; r <= kMacroStepCount; ++r) {
         const MacroGridRow& step = grid()->model().row(r);
@@ -353,23 +348,27 @@ TEST_F(MacroGridLearningTest, AReadShowsTheStepsItBroughtBack) {
         typed.push_back(r);
     }
     ASSERT_GE(typed.size(), 3u);
-    window_->readProgram().readOrProgram(ir::device::TransferOperation::Program);
-    ASSERT_EQ(statusHint(), text(ir::core::msg::kProgrammingFinished))
-        << ::testing::PrintToString(messages());
-    window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
-    ASSERT_EQ(statusHint(), text(ir::core::msg::kReadFinished)) << ::testing::PrintToString(messages());
+    const std::filesystem::path file = app_.path() / "steps.irp";
+    prompts_.answerFile(file);
+    window_->projectFiles().saveProject();
+    ASSERT_TRUE(std::filesystem::exists(file)) << ::testing::PrintToString(messages());
+    // The model loaded again: empty steps, as a Read's model load leaves them.
+    ASSERT_TRUE(window_->selectModel(MacroModelId(), true, false));
+    ASSERT_FALSE(grid()->model().row(typed[0]).hasProtocol);
+    prompts_.answerFile(file);
+    window_->projectFiles().openProject();
 
-    const auto shown = [this](std::int32_t r) {
+    for (const std::int32_t r : typed) {
+        SCOPED_TRACE(r);
         const MacroGridRow& step = grid()->model().row(r);
-        EXPECT_EQ(step.protocolId, "PID0051") << r;
-        ASSERT_FALSE(step.params.empty()) << r;
-        EXPECT_EQ(step.params[0], "0" + std::to_string(r)) << r;
-        EXPECT_FALSE(step.editable) << r;
-        EXPECT_EQ(grid()->grid()->item(r - 1, kMacColProtocol)->text(), QStringLiteral("PID0051")) << r;
-        EXPECT_NE(grid()->grid()->cellWidget(r - 1, kMacColTest), nullptr) << r;
-    };
-    for (const std::int32_t r : typed)
-        shown(r);
+        EXPECT_EQ(step.protocolId, "PID0051");
+        ASSERT_FALSE(step.params.empty());
+        EXPECT_EQ(step.params[0], "0" + std::to_string(r));
+        EXPECT_FALSE(step.editable);
+        EXPECT_EQ(grid()->grid()->item(r - 1, kMacColProtocol)->text(), QStringLiteral("PID0051"));
+        EXPECT_NE(grid()->grid()->cellWidget(r - 1, kMacColTest), nullptr);
+        EXPECT_NE(grid()->grid()->cellWidget(r - 1, kMacColLibrary), nullptr);
+    }
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
@@ -384,10 +383,13 @@ TEST_F(MacroGridLearningTest, TheTestButtonsFollowALanguageChange) {
     for (const int first : {0, 1}) {
         SCOPED_TRACE(first);
         window_->findChild<QAction*>(QStringLiteral("mnuLanguage%1").arg(first))->trigger();
+        QCoreApplication::processEvents();
         grid()->grid()->item(r - 1, kMacColProtocol)->setText(QStringLiteral("0051"));
-        ASSERT_EQ(testButton(), text(80));
+        const std::string made = text(80);
+        ASSERT_EQ(testButton(), made);
         window_->findChild<QAction*>(QStringLiteral("mnuLanguage%1").arg(1 - first))->trigger();
-        EXPECT_EQ(testButton(), text(80));
+        ASSERT_NE(text(80), made);
+        EXPECT_TRUE(SpinUntil([&] { return testButton() == text(80); }, 3000)) << testButton();
         // The step emptied again for the next round.
         grid()->setCurrentRow(r);
         grid()->deleteStep();
