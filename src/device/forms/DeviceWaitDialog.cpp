@@ -45,9 +45,11 @@ void DeviceWaitDialog::pollDevice() {
         return;
     }
     update();
+    // A programmer that cannot cancel learning speaks again only once it has left learning: its
+    // acknowledgement, or the upload of a key pressed meanwhile, which no learner takes.
     ByteArray reply;
     ProgrammerLink& link = bridge_.link();
-    if (WaitClosesOnAnyReplyIndex(link.DeviceIndex()) && link.ReadDeviceReply(reply)) reject();
+    if (IsHidDeviceIndex(link.DeviceIndex()) && link.ReadDeviceReply(reply)) reject();
 }
 
 void DeviceWaitDialog::done(int result) {

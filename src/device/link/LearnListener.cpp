@@ -65,10 +65,15 @@ void LearnListener::HandOver(const std::stop_token& stop) {
 
 void LearnListener::ExecuteHid(const std::stop_token& stop) {
     LinkClock& clock = link_.Clock();
+    ByteArray report;
+    // What a programmer that cannot cancel learning sent while nobody listened (a key pressed
+    // after learning ended) belongs to no learner: it is dropped, not taken as this one's.
+    for (std::int32_t n = 0; n < kMaxStaleReports && !stop.stop_requested() && link_.ReadReport(report, 0);
+         ++n) {
+    }
     link_.StartLearning();
     std::int64_t lastDataMs = clock.NowMs();
     std::int64_t reArmFromMs = lastDataMs;
-    ByteArray report;
     while (!stop.stop_requested() && link_.Connected()) {
         const std::int32_t readLength = link_.ReadLength();
         const std::size_t payload = readLength > 1 ? static_cast<std::size_t>(readLength - 1) : 0;

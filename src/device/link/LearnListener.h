@@ -30,6 +30,7 @@ class LearnListener {
     static constexpr std::size_t kMaxCollectSize = 256 * 1024;
     static constexpr std::int32_t kHidReadMs = 60;
     static constexpr std::int32_t kHidPauseMs = 2;
+    static constexpr std::int32_t kMaxStaleReports = 64;
     static constexpr std::int32_t kSerialPauseMs = 5;
     static constexpr std::int32_t kKind100StartPauseMs = 10;
     // The kind 100 programmer acknowledges the learning start with 00 FF AC 04 01 B1.

@@ -27,6 +27,8 @@ class MainWindowView {
     virtual void refreshSlots() = 0;
     // The first tab shown without its switch writing the grids back (a Read replaced the slots).
     virtual void showFirstTab() = 0;
+    // The learning grid's work-mode label shown again (a Program set the blocks' modes).
+    virtual void showWorkMode() = 0;
 
     // The status line: the result part and the slot part.
     virtual void showStatus(const std::string& text) = 0;

@@ -79,6 +79,8 @@ void ProjectFiles::historySaved(core::HistorySaveResult result) {
 
 void ProjectFiles::openHistoryEntry(std::int32_t entry) {
     if (!view_.modelLoaded() || entry < 0) return;
+    // The entry replaces every slot: the same question as before a Read or an opened project.
+    if (models_.confirmDiscardEdits()) return;
     const std::filesystem::path file = historyFile();
     if (!models_.acceptProjectModel(core::ReadHistoryEntryModel(file, entry))) return;
     core::Project& project = context_.project().CurrCodeInfo;

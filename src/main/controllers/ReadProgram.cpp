@@ -34,10 +34,16 @@ bool ReadProgram::refusedWhileLearning() {
     return true;
 }
 
+bool ReadProgram::refusedWhileSending() {
+    // A transfer would talk to the programmer between the packets of a test send on its way.
+    if (!view_.testSendRunning()) return false;
+    tell(core::GetLangMessage(context_.core(), core::msg::kTestSendOnItsWay),
+         core::GetLangMessage(context_.core(), core::msg::kNoticeCaption));
+    return true;
+}
+
 void ReadProgram::readOrProgram(device::TransferOperation operation) {
-    // A transfer would talk to the programmer between the packets of a test send on its way;
-    // the send ends within a second, with its wait window up meanwhile.
-    if (view_.testSendRunning()) return;
+    if (refusedWhileSending()) return;
     // Typed codes reach the slots before a Program builds its image.
     if (operation == device::TransferOperation::Program && !view_.gridsToPage()) return;
     if (refusedWhileLearning()) return;
@@ -103,6 +109,7 @@ void ReadProgram::runTransferDialog() {
     std::string refusal;
     if (done) {
         if (dialog.operation() == device::TransferOperation::Program) {
+            view_.showWorkMode();
             files_.startHistorySave();
         } else if (reading) {
             const ReadImageResult read = decodeReadImage();
@@ -141,7 +148,7 @@ void ReadProgram::showTransferEnd(device::TransferOperation operation, bool done
 }
 
 void ReadProgram::readDeviceInfo() {
-    if (refusedWhileLearning()) return;
+    if (refusedWhileSending() || refusedWhileLearning()) return;
     view_.showSlotStatus(core::GetLangMessage(context_.core(), core::msg::kStatusReading));
     device::TransferDialog& dialog = transfers_.dialogFor({device::TransferOperation::DeviceInfo, {}, {}});
     pickModelAfterTransfer_ = false;

@@ -51,6 +51,7 @@ class ReadProgram {
                          const std::string& reason);
     void showFirstSlotName();
     bool refusedWhileLearning();
+    bool refusedWhileSending();
     void tell(const std::string& text, const std::string& caption);
 
     app::AppContext& context_;

@@ -132,13 +132,14 @@ void CodeSourceActions::runMacroAction(MacroGridWidget* grid, CodeSourceAction a
 }
 
 std::optional<ChosenCode> CodeSourceActions::chooseCodeForMacro(MacroGridWidget* grid) {
-    // As a key grid's: learning ends before the chooser opens.
-    if (grid != nullptr) grid->endLearning(false);
+    // Learning ends before the chooser opens, on the programmer too: one that cannot cancel is
+    // waited for, as when Learn is released.
+    if (grid != nullptr) grid->endLearning(true);
     return chain_->chooseCodeForMacro();
 }
 
 std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro(MacroGridWidget* grid) {
-    if (grid != nullptr) grid->endLearning(false);
+    if (grid != nullptr) grid->endLearning(true);
     return chain_->chooseWholeForMacro();
 }
 

@@ -224,6 +224,10 @@ void MacroGridWidget::translateGrid() {
     for (int n = 1; n <= 8; ++n)
         headers << toQString(lang(core::msg::kColumnCode)) + QString::number(n);
     stepGrid_->setHorizontalHeaderLabels(headers);
+    // The steps' test buttons carry a language text too.
+    for (int r = 0; r < stepGrid_->rowCount(); ++r)
+        if (auto* test = qobject_cast<QPushButton*>(stepGrid_->cellWidget(r, kMacColTest)))
+            test->setText(toQString(lang(core::msg::kColumnTest)));
 }
 
 void MacroGridWidget::buildMacroTabs() {
@@ -308,8 +312,8 @@ void MacroGridWidget::fillRow(std::int32_t r) {
     }
     for (const int c :
          {static_cast<int>(kMacColTest), static_cast<int>(kMacColLibrary), static_cast<int>(kMacColCopy)}) {
-        const bool wanted =
-            shown && row.slotKey >= 0 && (c == kMacColTest ? (row.hasProtocol || row.rawWave) : row.editable);
+        // The code-library and copy buttons replace a read-only step too.
+        const bool wanted = shown && row.slotKey >= 0 && (c != kMacColTest || row.hasProtocol || row.rawWave);
         if (!wanted) {
             stepGrid_->removeCellWidget(gridRow, c);
             continue;
@@ -453,7 +457,7 @@ void MacroGridWidget::pressTest(std::int32_t row) {
 }
 
 void MacroGridWidget::pressLibrary(std::int32_t row) {
-    if (sources_ == nullptr || !model_->row(row).editable) return;
+    if (sources_ == nullptr || model_->row(row).slotKey < 0) return;
     const std::optional<ChosenCode> code = sources_->chooseCode();
     if (!code || code->keys.empty()) return;
     KeySelectorDialog selector(context_.core(), this);
@@ -461,12 +465,12 @@ void MacroGridWidget::pressLibrary(std::int32_t row) {
     if (!runSelector(selector)) return;
     const std::optional<std::int32_t> k = selector.chosenIndex();
     if (!k || static_cast<std::size_t>(*k) >= code->keys.size()) return;
-    if (model_->storeKey(row, code->keys[static_cast<std::size_t>(*k)])) fillGrid();
+    if (model_->replaceStep(row, code->keys[static_cast<std::size_t>(*k)])) fillGrid();
     setCurrentRow(row);
 }
 
 void MacroGridWidget::pressCopy(std::int32_t row) {
-    if (!model_->row(row).editable) return;
+    if (model_->row(row).slotKey < 0) return;
     KeySelectorDialog selector(context_.core(), this);
     selector.setCopyMode(context_.project().CurrCodeInfo);
     if (!runSelector(selector)) return;

@@ -266,6 +266,12 @@ bool MainWindow::hasMacroGrid() const {
 void MainWindow::refreshSlots() {
     bars_.statusHint->clear();
     refreshGrids();
+    // The macro steps live in a slot as well; rows left from before would be taken as empty.
+    if (frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
+}
+
+void MainWindow::showWorkMode() {
+    frmKeygridLearn->showWorkModeLabel();
 }
 
 void MainWindow::refreshGrids() {

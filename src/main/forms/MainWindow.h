@@ -82,6 +82,7 @@ class MainWindow : public QMainWindow,
     const std::string& lastLoadError() const override { return lastLoadError_; }
     // Re-shows every slot after a Read or a project load; the key grids hook in here.
     void refreshSlots() override;
+    void showWorkMode() override;
     // The texts of every open form in the current language.
     void translateUi();
 

@@ -304,7 +304,12 @@ bool MacroGridModel::learnWave(std::int32_t r, const engine::Int32List& duration
 }
 
 bool MacroGridModel::storeKey(std::int32_t r, const core::CodeKey& key) {
-    if (tabs_.empty() || !validRow(r) || !row(r).editable || row(r).slotKey < 0) return false;
+    if (!validRow(r) || !row(r).editable) return false;
+    return replaceStep(r, key);
+}
+
+bool MacroGridModel::replaceStep(std::int32_t r, const core::CodeKey& key) {
+    if (tabs_.empty() || !validRow(r) || row(r).slotKey < 0) return false;
     const auto k = static_cast<std::size_t>(row(r).slotKey);
     const bool protocol = key.LibIndex >= 0 && static_cast<std::size_t>(key.LibIndex) < library_.size();
     if (!protocol && key.Wave.durations01us.size() < 2) return false;
@@ -322,7 +327,8 @@ bool MacroGridModel::storeKey(std::int32_t r, const core::CodeKey& key) {
 }
 
 bool MacroGridModel::copyFromSlot(std::int32_t r, std::int32_t s, std::int32_t j) {
-    if (tabs_.empty() || !validRow(r) || !row(r).editable || row(r).slotKey < 0) return false;
+    // The user chose this key for this step: a step that holds a code is replaced too.
+    if (tabs_.empty() || !validRow(r) || row(r).slotKey < 0) return false;
     if (s < 0 || s >= project_.SlotCount || j < 0) return false;
     const auto& keys = project_.SlotKeys[static_cast<std::size_t>(s)];
     if (static_cast<std::size_t>(j) >= keys.size() || !core::IsKeyAssigned(project_, s, j)) return false;

@@ -120,12 +120,15 @@ class MacroGridModel {
     // A key of a code (code library, learned wave) into the step of row r; false on a read-only
     // step or a key that holds neither a protocol nor a wave.
     bool storeKey(std::int32_t r, const core::CodeKey& key);
+    // As storeKey, also over a read-only step: the key the user chose for it in the code chooser.
+    bool replaceStep(std::int32_t r, const core::CodeKey& key);
     // A wave the programmer learned (0.1 us, carrier in Hz), recognised with retries, into the
     // step of row r as storeKey does: the best match, or the raw wave.
     bool learnWave(std::int32_t r, const engine::Int32List& durations01us, std::int32_t carrierHz,
                    engine::EngineState& engine, const core::CoreState& core,
                    const core::MessageReporter& reporter);
-    // Key j of slot s copied into the step of row r, with the source slot's name in brackets.
+    // Key j of slot s copied into the step of row r (read-only or not), with the source slot's
+    // name in brackets.
     bool copyFromSlot(std::int32_t r, std::int32_t s, std::int32_t j);
 
     // The whole slot replaced by a code's steps (macro keys included), then shown again.

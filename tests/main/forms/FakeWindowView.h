@@ -25,6 +25,7 @@ class FakeWindowView : public controllers::MainWindowView {
     std::optional<std::int64_t> pickModelId() override { return picked; }
     void refreshSlots() override { ++refreshes; }
     void showFirstTab() override { ++firstTabs; }
+    void showWorkMode() override { ++workModes; }
     void showStatus(const std::string& text) override { status = text; }
     void showSlotStatus(const std::string& text) override { slotStatus = text; }
     bool gridsToPage() override { return gridsWritten; }
@@ -39,6 +40,7 @@ class FakeWindowView : public controllers::MainWindowView {
     std::vector<std::int64_t> selected; // every selectModel's model id
     int refreshes = 0;
     int firstTabs = 0;
+    int workModes = 0;
     int historyChanges = 0;
     int settingsChanges = 0;
     int closes = 0;

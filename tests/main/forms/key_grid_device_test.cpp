@@ -12,6 +12,7 @@
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
 #include "core/SlotQueries.h"
+#include "core/TextIds.h"
 #include "core/forms/WaitDialog.h"
 #include "device/bridge/DeviceLinkBridge.h"
 #include "device/image/KeyCodeReader.h"
@@ -19,6 +20,7 @@
 #include "device/link/DeviceManager.h"
 #include "device/transfer/TransferState.h"
 #include "engine/EngineState.h"
+#include "fixtures/CodeKeyFill.h"
 #include "main/controllers/ReadProgram.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
@@ -241,6 +243,8 @@ TEST_F(KeyGridDeviceTest, LearnedKeysFillTheRowsAndSendAsTheyWereLearned) {
     closer.start(1500);
     window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
     EXPECT_FALSE(dialogOpened) << "the Read's transfer dialog opened during the send";
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), text(ir::core::msg::kTestSendOnItsWay));
     act(upper(), "actLearned")->trigger();
     EXPECT_FALSE(act(upper(), "actLearned")->isChecked());
     ASSERT_TRUE(SpinUntil([&] { return !upper()->testSending(); }));
@@ -315,6 +319,26 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
     EXPECT_FALSE(beyond.writeMode());
     EXPECT_EQ(refused.messages().size(), 1u);
     EXPECT_EQ(sim_.Command("peek 8 4"), bytes);
+}
+
+// A Program sets every learning block to program + program: the learning grid's label says so
+// at once, not only after the next tab change.
+TEST_F(KeyGridDeviceTest, AProgramShowsTheWorkModeItSet) {
+    auto runner = [this](ir::device::TransferOperation op, const ir::engine::UInt16List& a,
+                         const ir::engine::ByteArray& i) { return window_->runTransfer(op, a, i); };
+    WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(),
+                          run_.devices().bridge().link(), 1, runner);
+    dialog.choose(1);
+    ASSERT_TRUE(dialog.writeMode());
+    lower()->showWorkModeLabel();
+    ASSERT_EQ(lower()->workModeText().toStdString(), text(203));
+
+    ASSERT_TRUE(ir::fixtures::FillEveryCodeKey(project(), run_.context().engine().ProtocolLib));
+    window_->selectModel(kDuo2, false, false); // the grids show the codes they write back
+    window_->readProgram().readOrProgram(ir::device::TransferOperation::Program);
+    EXPECT_EQ(sim_.Command("peek 10 1"), "ok D2");
+    EXPECT_EQ(lower()->workModeText().toStdString(), text(202));
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 } // namespace

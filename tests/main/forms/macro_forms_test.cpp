@@ -203,6 +203,24 @@ TEST_F(MacroFormsTest, CellButtonsTakeKeysFromSlotsAndCodes) {
     answerSelector([](KeySelectorDialog&) { return false; });
     grid->pressLibrary(3);
     EXPECT_EQ(project().SlotKeys[1][16].LibIndex, -1);
+
+    // Shown again, the filled steps are read-only; their buttons stay and still replace them.
+    grid->pageToGrid();
+    ASSERT_FALSE(grid->model().row(2).editable);
+    for (const int c : {static_cast<int>(kMacColLibrary), static_cast<int>(kMacColCopy)}) {
+        EXPECT_NE(grid->grid()->cellWidget(0, c), nullptr) << c;
+        EXPECT_NE(grid->grid()->cellWidget(1, c), nullptr) << c;
+    }
+    key.Params = {8, 0xF7, 0xE};
+    code.keys = {core::CodeKey{}, key};
+    sources.code = code;
+    answerSelector([](KeySelectorDialog& selector) {
+        selector.grid()->setCurrentCell(1, 1);
+        return true;
+    });
+    grid->pressLibrary(2);
+    EXPECT_EQ(project().SlotKeys[1][8].Params[2], 0xE);
+    EXPECT_EQ(cell(grid->grid(), 1, kMacColFirstParam + 2), "0E");
 }
 
 TEST_F(MacroFormsTest, ExportImportAndWholeCodeThroughTheToolbar) {

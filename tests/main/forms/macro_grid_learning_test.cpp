@@ -11,9 +11,11 @@
 #include "core/FileVersion.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
+#include "core/TextIds.h"
 #include "device/bridge/DeviceLinkBridge.h"
 #include "device/link/DeviceManager.h"
 #include "library/forms/CodeChooserDialog.h"
+#include "main/controllers/ProjectFiles.h"
 #include "main/forms/CodeSourceActions.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MacroGridWidget.h"
@@ -25,8 +27,12 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace ir::main;
@@ -90,6 +96,48 @@ class MacroGridLearningTest : public ::testing::Test {
     void learn(bool on) {
         QAction* button = grid()->learnAction();
         if (button->isChecked() != on) button->trigger();
+    }
+    // The device-wait box, when one is shown.
+    QDialog* waitBox() const {
+        auto* box = grid()->findChild<QDialog*>(QStringLiteral("frmUSBMsg"));
+        return box != nullptr && box->isVisible() ? box : nullptr;
+    }
+    // While `end` runs, `act` runs once the wait box is up; a box still up 5 s later is closed
+    // (and counted) so that a box that never closes fails the test instead of holding it.
+    struct WaitSeen {
+        bool shown = false;
+        bool closedByTest = false;
+    };
+    WaitSeen duringWait(const std::function<void()>& end, const std::function<void()>& act) {
+        WaitSeen seen;
+        QTimer poll;
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QDialog* box = waitBox();
+            if (box == nullptr) return;
+            if (!seen.shown) {
+                seen.shown = true;
+                since.restart();
+                act();
+            } else if (since.elapsed() > 5000) {
+                seen.closedByTest = true;
+                box->reject();
+            }
+        });
+        poll.start(50);
+        end();
+        return seen;
+    }
+    // The remote in front of the programmer sends an NEC code.
+    void press(std::int32_t command) {
+        SendLearnedWave(sim_, 38000, EncodedWave(run_.context().engine(), "PID0051", {0x12, 0x34, command}));
+    }
+    std::int32_t filledSteps() const {
+        std::int32_t n = 0;
+        for (std::int32_t r = 1; r <= kMacroStepCount; ++r)
+            n += grid()->model().row(r).hasProtocol ? 1 : 0;
+        return n;
     }
 
     ir::device::testing::SimProcess sim_;
@@ -286,6 +334,70 @@ TEST_F(MacroGridLearningTest, TheCodeChooserEndsTheMacroGridsLearningFirst) {
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
+// A project file opened into the window: the grid shows the steps it brought at once, each
+// read-only with its test button, as it does after a tab change (a Read and a history entry show
+// the slots again the same way).
+TEST_F(MacroGridLearningTest, AnOpenedProjectShowsTheStepsItBrought) {
+    prompts_.standingAnswer = ir::core::forms::PromptAnswer::Yes;
+    std::vector<std::int32_t> typed;
+    for (std::int32_t r = 1; r <= kMacroStepCount; ++r) {
+        const MacroGridRow& step = grid()->model().row(r);
+        if (!step.editable || step.slotKey < 0 || step.hasProtocol) continue;
+        grid()->grid()->item(r - 1, kMacColProtocol)->setText(QStringLiteral("0051"));
+        grid()->grid()->item(r - 1, kMacColFirstParam)->setText(QString::number(r));
+        typed.push_back(r);
+    }
+    ASSERT_GE(typed.size(), 3u);
+    const std::filesystem::path file = app_.path() / "steps.irp";
+    prompts_.answerFile(file);
+    window_->projectFiles().saveProject();
+    ASSERT_TRUE(std::filesystem::exists(file)) << ::testing::PrintToString(messages());
+    // The model loaded again: empty steps, as a Read's model load leaves them.
+    ASSERT_TRUE(window_->selectModel(MacroModelId(), true, false));
+    ASSERT_FALSE(grid()->model().row(typed[0]).hasProtocol);
+    prompts_.answerFile(file);
+    window_->projectFiles().openProject();
+
+    for (const std::int32_t r : typed) {
+        SCOPED_TRACE(r);
+        const MacroGridRow& step = grid()->model().row(r);
+        EXPECT_EQ(step.protocolId, "PID0051");
+        ASSERT_FALSE(step.params.empty());
+        EXPECT_EQ(step.params[0], "0" + std::to_string(r));
+        EXPECT_FALSE(step.editable);
+        EXPECT_EQ(grid()->grid()->item(r - 1, kMacColProtocol)->text(), QStringLiteral("PID0051"));
+        EXPECT_NE(grid()->grid()->cellWidget(r - 1, kMacColTest), nullptr);
+        EXPECT_NE(grid()->grid()->cellWidget(r - 1, kMacColLibrary), nullptr);
+    }
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+}
+
+// The steps' test buttons take the language chosen, whichever language made them.
+TEST_F(MacroGridLearningTest, TheTestButtonsFollowALanguageChange) {
+    const std::int32_t r = twoEditableSteps();
+    ASSERT_GT(r, 0);
+    const auto testButton = [this, r] {
+        auto* b = qobject_cast<QPushButton*>(grid()->grid()->cellWidget(r - 1, kMacColTest));
+        return b != nullptr ? b->text().toStdString() : std::string("(none)");
+    };
+    for (const int first : {0, 1}) {
+        SCOPED_TRACE(first);
+        window_->findChild<QAction*>(QStringLiteral("mnuLanguage%1").arg(first))->trigger();
+        QCoreApplication::processEvents();
+        grid()->grid()->item(r - 1, kMacColProtocol)->setText(QStringLiteral("0051"));
+        const std::string made = text(80);
+        ASSERT_EQ(testButton(), made);
+        window_->findChild<QAction*>(QStringLiteral("mnuLanguage%1").arg(1 - first))->trigger();
+        ASSERT_NE(text(80), made);
+        EXPECT_TRUE(SpinUntil([&] { return testButton() == text(80); }, 3000)) << testButton();
+        // The step emptied again for the next round.
+        grid()->setCurrentRow(r);
+        grid()->deleteStep();
+        ASSERT_EQ(testButton(), "(none)");
+    }
+    window_->findChild<QAction*>(QStringLiteral("mnuLanguage0"))->trigger();
+}
+
 // As on a key grid, the learn buttons need a programmer, and far learning one that can.
 TEST_F(MacroGridLearningTest, TheLearnButtonsFollowTheProgrammer) {
     grid()->setAdminMode(true); // the editing mode, where the buttons are shown
@@ -333,6 +445,55 @@ TEST_F(MacroGridLearningTest, ALanguageChangeReachesTheStepHeadersAndTheCaption)
     EXPECT_TRUE(chineseCaption.ends_with(version)) << chineseCaption;
     EXPECT_EQ(chineseCaption.find(version), chineseCaption.size() - version.size()); // once only
     window_->findChild<QAction*>(QStringLiteral("mnuLanguage0"))->trigger();
+}
+
+// A programmer that cannot cancel learning (product 0): learning ends on it only when it speaks
+// again, so the program waits for that, and what it sent meanwhile reaches no step.
+class MacroGridNoCancelTest : public MacroGridLearningTest {
+  protected:
+    std::int32_t device() const override { return 0; }
+};
+
+TEST_F(MacroGridNoCancelTest, TheWaitBoxClosesWhenTheProgrammerSpeaksAgain) {
+    ASSERT_FALSE(run_.devices().manager().CanCancelLearn());
+    learn(true);
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; })) << sim_.Command("status");
+    const WaitSeen seen =
+        duringWait([this] { learn(false); }, [this] { EXPECT_EQ(sim_.Command("ack"), "ok"); });
+    EXPECT_TRUE(seen.shown);
+    EXPECT_FALSE(seen.closedByTest) << "the box stayed up after the acknowledgement";
+    EXPECT_FALSE(claimed());
+}
+
+TEST_F(MacroGridNoCancelTest, AKeyPressedAfterTheChooserEndedLearningLandsInNoStep) {
+    const std::int32_t r = twoEditableSteps();
+    ASSERT_GT(r, 0);
+    grid()->setCurrentRow(r);
+    learn(true);
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; })) << sim_.Command("status");
+    // The chooser from a step ends learning and waits for the programmer; a key pressed at it
+    // meanwhile ends the wait.
+    prompts_.standingDialog = ir::main::test::answeringChooser(
+        [](ir::library::forms::CodeChooserDialog&) { return std::optional<ir::library::ChooserResult>(); });
+    const WaitSeen seen = duringWait([this, r] { grid()->pressLibrary(r); }, [this] { press(0x56); });
+    EXPECT_TRUE(seen.shown);
+    EXPECT_FALSE(seen.closedByTest) << "the box stayed up after the programmer sent the key";
+    EXPECT_FALSE(claimed());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(filledSteps(), 0);
+
+    // Learning again: the key pressed before is not taken; one press gives one step.
+    grid()->setCurrentRow(r);
+    learn(true);
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; })) << sim_.Command("status");
+    EXPECT_FALSE(SpinUntil([this] { return filledSteps() > 0; }, 1500));
+    press(0x57);
+    ASSERT_TRUE(SpinUntil([this] { return filledSteps() > 0; }));
+    EXPECT_FALSE(SpinUntil([this] { return filledSteps() > 1; }, 1500));
+    ASSERT_EQ(grid()->model().row(r).params.size(), 3u);
+    EXPECT_EQ(grid()->model().row(r).params[2], "57");
+    duringWait([this] { learn(false); }, [this] { sim_.Command("ack"); });
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 // A programmer that learns from afar (product 7): the far button asks for mode 2, and a wave

@@ -146,6 +146,55 @@ TEST_F(ProjectFilesTest, SavingAProject) {
     }
 }
 
+// Slots edited by hand are not replaced by a history entry unasked; kept, they still count as
+// unsaved when the window closes.
+TEST_F(ProjectFilesTest, AHistoryEntryAsksFirstAboutEditedSlots) {
+    assignKey();
+    files_.startHistorySave();
+    files_.waitForHistorySave();
+    ASSERT_EQ(files_.lastHistorySave(), core::HistorySaveResult::Saved);
+    const core::Project saved = project();
+
+    struct Case {
+        const char* what;
+        PromptAnswer answer;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"No keeps the edits", PromptAnswer::No, false},
+        {"Cancel keeps the edits", PromptAnswer::Cancel, false},
+        {"Yes places the entry", PromptAnswer::Yes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project().SlotKeys[0][1] = project().SlotKeys[0][0];
+        project().SlotState[0] = core::kSlotEdited;
+        project().HistoryMark = -1;
+        prompts_.clear();
+        view_.refreshes = 0;
+        prompts_.answer(c.answer);
+        files_.openHistoryEntry(0);
+        ASSERT_EQ(prompts_.questions().size(), 1u);
+        EXPECT_EQ(prompts_.questions()[0], text(core::msg::kLoseEditedPages));
+        EXPECT_EQ(core::CountAssignedKeys(project()), c.replaced ? 1 : 2);
+        EXPECT_EQ(view_.refreshes, c.replaced ? 1 : 0);
+        EXPECT_EQ(unsaved(), !c.replaced);
+    }
+    EXPECT_EQ(project().SlotKeys[0][0].Params, saved.SlotKeys[0][0].Params);
+
+    // Kept edits are asked about again at closing.
+    project().SlotKeys[0][1] = project().SlotKeys[0][0];
+    project().SlotState[0] = core::kSlotEdited;
+    project().HistoryMark = -1;
+    prompts_.clear();
+    prompts_.answer(PromptAnswer::No);
+    files_.openHistoryEntry(0);
+    prompts_.answer(PromptAnswer::Cancel);
+    EXPECT_FALSE(files_.confirmClose());
+    ASSERT_EQ(prompts_.questions().size(), 2u);
+    EXPECT_EQ(prompts_.questions()[1], text(core::msg::kSaveProjectChanges));
+}
+
 TEST_F(ProjectFilesTest, ClosingWithChanges) {
     struct Case {
         const char* what;

@@ -57,8 +57,14 @@ TEST_F(ReadProgramControllerTest, RefusedBeforeTheDialog) {
         std::int32_t told; // -1: nothing told
     };
     const Case cases[] = {
-        {"Read during a test send", TransferOperation::ReadBack, true, true, false, true, -1},
-        {"Program during a test send", TransferOperation::Program, true, true, false, true, -1},
+        {"Read during a test send", TransferOperation::ReadBack, true, true, false, true,
+         core::msg::kTestSendOnItsWay},
+        {"Program during a test send", TransferOperation::Program, true, true, false, true,
+         core::msg::kTestSendOnItsWay},
+        {"Device information during a test send", TransferOperation::DeviceInfo, true, true, false, true,
+         core::msg::kTestSendOnItsWay},
+        {"Device information while learning", TransferOperation::DeviceInfo, false, true, true, true,
+         core::msg::kLearningIsOn},
         {"Program, a grid's typed code refused", TransferOperation::Program, false, false, false, true, -1},
         {"Read while learning", TransferOperation::ReadBack, false, true, true, true,
          core::msg::kLearningIsOn},
@@ -76,12 +82,17 @@ TEST_F(ReadProgramControllerTest, RefusedBeforeTheDialog) {
         view_.learning = c.learning;
         view_.slotStatus.clear();
         prompts_.clear();
-        flow_.readOrProgram(c.operation);
+        if (c.operation == TransferOperation::DeviceInfo)
+            flow_.readDeviceInfo();
+        else
+            flow_.readOrProgram(c.operation);
         if (c.told < 0) {
             EXPECT_TRUE(prompts_.shown.empty());
         } else {
             ASSERT_EQ(prompts_.messages().size(), 1u);
             EXPECT_EQ(prompts_.messages()[0], text(c.told));
+            if (c.told != core::msg::kNoCodesAssigned)
+                EXPECT_EQ(prompts_.shown[0].caption, text(core::msg::kNoticeCaption));
         }
         // Nothing was started: the slot panel never said Reading or Programming.
         EXPECT_EQ(view_.slotStatus, "");
