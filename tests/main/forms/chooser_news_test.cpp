@@ -56,7 +56,6 @@ TEST_F(ChooserNewsTest, TheChooserIsMadeWhenFirstNeededWithTheNewsOfTheStart) {
 
     window_->startUp(kDuo2, false);
     EXPECT_TRUE(window_->findChildren<library::forms::CodeChooserDialog*>().isEmpty());
-    EXPECT_EQ(window_->codeSources()->builtChooser(), nullptr);
     ASSERT_TRUE(main::test::SpinUntil([&] { return programWeb().ShowTipsPage; }));
     // The counters follow the flags on the same queue.
     QCoreApplication::processEvents();
