@@ -6,7 +6,8 @@
 // The app folder is $IR_APP_PATH, else the build's staged folder (target appdata).
 // BM_StartupShipped loads the shipped files; BM_StartupFactory2000 loads a copy of the folder
 // whose factory database holds 2000 code sets (the aim is under 100 ms for it),
-// BM_StartupFactory57000 one of 57,000 code sets (the size of a full database).
+// BM_StartupFactory57000 one of 57,000 code sets of 24 keys (the size of a full database; at 40
+// keys a set its keysData.rif would pass the 64 MiB the program reads).
 // With IR_SYNTHETIC_APP_PATH=DIR the 57,000-set folder is written there and kept, so that the
 // whole program's start can be timed over it (irremote --quit-after-show --app-path DIR).
 //
@@ -88,12 +89,12 @@ void BM_StartupShipped(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupShipped)->Unit(benchmark::kMillisecond);
 
-// A copy of the app folder with a factory database of that many code sets of 40 keys and six
+// A copy of the app folder with a factory database of that many code sets and six
 // models a set, written by the project's own writers. Made in a temporary folder, or in keep
 // (left in place) when given.
 class SyntheticAppFolder {
   public:
-    explicit SyntheticAppFolder(int codeSets, std::filesystem::path keep = {}) : kept_(!keep.empty()) {
+    SyntheticAppFolder(int codeSets, int keysPerSet, std::filesystem::path keep = {}) : kept_(!keep.empty()) {
         std::error_code error;
         if (kept_) {
             folder_ = std::move(keep);
@@ -107,7 +108,8 @@ class SyntheticAppFolder {
         std::filesystem::copy(shippedAppFolder(), folder_, std::filesystem::copy_options::recursive, error);
         if (error) return;
         const std::filesystem::path data = folder_ / "data";
-        ready_ = ir::bench::FactoryDbGenerator(codeSets).Write(data / "keysData.rif", data / "remote.db");
+        ready_ = ir::bench::FactoryDbGenerator(codeSets, keysPerSet)
+                     .Write(data / "keysData.rif", data / "remote.db");
     }
     ~SyntheticAppFolder() {
         std::error_code error;
@@ -132,14 +134,14 @@ void RunSynthetic(benchmark::State& state, const SyntheticAppFolder& synthetic) 
 }
 
 void BM_StartupFactory2000(benchmark::State& state) {
-    static const SyntheticAppFolder synthetic(2000);
+    static const SyntheticAppFolder synthetic(2000, ir::bench::FactoryDbGenerator::kKeysPerSet);
     RunSynthetic(state, synthetic);
 }
 BENCHMARK(BM_StartupFactory2000)->Unit(benchmark::kMillisecond);
 
 void BM_StartupFactory57000(benchmark::State& state) {
     const char* keep = std::getenv("IR_SYNTHETIC_APP_PATH");
-    static const SyntheticAppFolder synthetic(57000, keep != nullptr ? keep : "");
+    static const SyntheticAppFolder synthetic(57000, 24, keep != nullptr ? keep : "");
     RunSynthetic(state, synthetic);
 }
 BENCHMARK(BM_StartupFactory57000)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,7 @@ constexpr std::int32_t kFirstCodeNumber = 1000;
 
 } // namespace
 
-FactoryDbGenerator::FactoryDbGenerator(int codeSets) {
+FactoryDbGenerator::FactoryDbGenerator(int codeSets, int keysPerSet) {
     using namespace ir::core;
     std::mt19937 random(kSeed);
     // remote.db holds code numbers in 16 bits: a large set numbers its codes one apart.
@@ -28,7 +28,7 @@ FactoryDbGenerator::FactoryDbGenerator(int codeSets) {
         if (c % kCodeSetsPerGroup == 0) groups_.emplace_back();
         FactoryCodeSet code;
         code.CodeNumber = kFirstCodeNumber + c * step;
-        for (int k = 0; k < kKeysPerSet; ++k) {
+        for (int k = 0; k < keysPerSet; ++k) {
             FactoryKey item;
             item.ProtocolId = protocols[random() % 5];
             item.KeyIndex = static_cast<std::uint8_t>(k);

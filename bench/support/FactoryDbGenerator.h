@@ -23,7 +23,7 @@ class FactoryDbGenerator {
     static constexpr int kBrands = 600;
     static constexpr int kModels = 12000;
 
-    explicit FactoryDbGenerator(int codeSets = kCodeSets);
+    explicit FactoryDbGenerator(int codeSets = kCodeSets, int keysPerSet = kKeysPerSet);
 
     // keysData.rif and remote.db; false when either could not be written.
     bool Write(const std::filesystem::path& keysDataFile, const std::filesystem::path& remoteDbFile) const;

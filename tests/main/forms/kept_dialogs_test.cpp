@@ -32,7 +32,7 @@ namespace {
 
 using forms::MainWindow;
 
-constexpr std::int64_t kMacro8 = 0x0401;
+constexpr std::int64_t kDuo2 = 0x0102; // its keys fit a KeyID map record
 constexpr std::uint8_t kEnglish = 1;
 constexpr std::uint8_t kChinese = 2;
 
@@ -82,7 +82,7 @@ class KeptDialogsTest : public ::testing::Test {
         test::LoadRun(run_.context(), app_.path());
         core().LangIndex = kEnglish;
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
-        ASSERT_TRUE(window_->selectModel(kMacro8, true, false)) << window_->lastLoadError();
+        ASSERT_TRUE(window_->selectModel(kDuo2, true, false)) << window_->lastLoadError();
     }
     void TearDown() override {
         window_.reset();
@@ -92,7 +92,7 @@ class KeptDialogsTest : public ::testing::Test {
     core::Project& project() { return run_.context().project().CurrCodeInfo; }
     std::vector<core::ModelKeyEntry> keyEntries() {
         core::ModelRecord record;
-        EXPECT_TRUE(run_.context().models().FindModelById(record, kMacro8));
+        EXPECT_TRUE(run_.context().models().FindModelById(record, kDuo2));
         return {record.Keys.begin(), record.Keys.begin() + record.KeyEntryCount};
     }
 
@@ -146,8 +146,8 @@ TEST_F(KeptDialogsTest, AReopenedDialogIsTheKeptOneFilledAsANewOneInTheLanguageO
              Named<QLineEdit>(d, "Edit1")->setText(QStringLiteral("Vol"));
          },
          [this] {
-             return std::make_unique<library::forms::KeyCareDialog>(core(), run_.context().keyNames(),
-                                                                    kMacro8, keyEntries());
+             return std::make_unique<library::forms::KeyCareDialog>(core(), run_.context().keyNames(), kDuo2,
+                                                                    keyEntries());
          }},
     };
     for (const Case& c : cases) {
