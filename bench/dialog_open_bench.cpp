@@ -4,6 +4,8 @@
 //   BM_OpenModelSelector the model selector
 //   BM_OpenKeyIdMaps     the KeyID map editor of NV-MACRO8
 //   BM_SwitchModelPair   NV-DUO2 and NV-MACRO8 in turn in the main window
+// and the later openings of the three dialogs, which the window keeps once made and refills:
+//   BM_ReopenKeyNames, BM_ReopenModelSelector, BM_ReopenKeyIdMaps
 // Under X as a user sees it: xvfb-run -a build/bench/dialog_open_bench (QT_QPA_PLATFORM=xcb);
 // offscreen otherwise.
 
@@ -76,6 +78,52 @@ void BM_OpenKeyIdMaps(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenKeyIdMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReopenKeyNames(benchmark::State& state) {
+    ir::bench::BenchApplication("dialog_open_bench");
+    ir::bench::LoadedRun run(appCopy());
+    forms::MainWindow window(run.context, run.devices);
+    if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
+    ir::core::ModelRecord record;
+    run.context.models().FindModelById(record, kMacro8);
+    const std::vector<ir::core::ModelKeyEntry> entries(record.Keys.begin(),
+                                                       record.Keys.begin() + record.KeyEntryCount);
+    ir::library::forms::KeyCareDialog dialog(run.context.core(), run.context.keyNames(), kMacro8, entries);
+    showAndClose(dialog);
+    for (auto _ : state) {
+        dialog.refill(kMacro8, entries);
+        showAndClose(dialog);
+    }
+}
+BENCHMARK(BM_ReopenKeyNames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReopenModelSelector(benchmark::State& state) {
+    ir::bench::BenchApplication("dialog_open_bench");
+    ir::bench::LoadedRun run(appCopy());
+    forms::ModelSelectorDialog dialog(run.context.core(), run.context.models());
+    showAndClose(dialog);
+    for (auto _ : state) {
+        dialog.refill();
+        showAndClose(dialog);
+    }
+}
+BENCHMARK(BM_ReopenModelSelector)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReopenKeyIdMaps(benchmark::State& state) {
+    ir::bench::BenchApplication("dialog_open_bench");
+    ir::bench::LoadedRun run(appCopy());
+    forms::MainWindow window(run.context, run.devices);
+    if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
+    ir::core::Project& project = run.context.project().CurrCodeInfo;
+    ir::library::forms::KeyIdMapDialog dialog(run.context.core(), project,
+                                              run.context.keyNames().KeyNameGroups);
+    showAndClose(dialog);
+    for (auto _ : state) {
+        dialog.refill(project, run.context.keyNames().KeyNameGroups);
+        showAndClose(dialog);
+    }
+}
+BENCHMARK(BM_ReopenKeyIdMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SwitchModelPair(benchmark::State& state) {
     ir::bench::BenchApplication("dialog_open_bench");

@@ -5,7 +5,11 @@
 //
 // The app folder is $IR_APP_PATH, else the build's staged folder (target appdata).
 // BM_StartupShipped loads the shipped files; BM_StartupFactory2000 loads a copy of the folder
-// whose factory database holds 2000 code sets (the aim is under 100 ms for it).
+// whose factory database holds 2000 code sets (the aim is under 100 ms for it),
+// BM_StartupFactory57000 one of 57,000 code sets of 24 keys (the size of a full database; at 40
+// keys a set its keysData.rif would pass the 64 MiB the program reads).
+// With IR_SYNTHETIC_APP_PATH=DIR the 57,000-set folder is written there and kept, so that the
+// whole program's start can be timed over it (irremote --quit-after-show --app-path DIR).
 //
 // Release build (-O3), 8-core x86-64 at 2.1 GHz under a load average of about 12, 2026-12-12;
 // CPU time per whole load, median of 5 and of 10 repetitions:
@@ -85,23 +89,31 @@ void BM_StartupShipped(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupShipped)->Unit(benchmark::kMillisecond);
 
-// A copy of the app folder with a factory database of 2000 code sets of 40 keys and 12000 models,
-// written by the project's own writers.
+// A copy of the app folder with a factory database of that many code sets and six
+// models a set, written by the project's own writers. Made in a temporary folder, or in keep
+// (left in place) when given.
 class SyntheticAppFolder {
   public:
-    SyntheticAppFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "startup-bench-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) return;
-        folder_ = tmpl;
+    SyntheticAppFolder(int codeSets, int keysPerSet, std::filesystem::path keep = {}) : kept_(!keep.empty()) {
         std::error_code error;
+        if (kept_) {
+            folder_ = std::move(keep);
+            std::filesystem::remove_all(folder_, error);
+            std::filesystem::create_directories(folder_, error);
+        } else {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "startup-bench-XXXXXX").string();
+            if (::mkdtemp(tmpl.data()) == nullptr) return;
+            folder_ = tmpl;
+        }
         std::filesystem::copy(shippedAppFolder(), folder_, std::filesystem::copy_options::recursive, error);
         if (error) return;
         const std::filesystem::path data = folder_ / "data";
-        ready_ = ir::bench::FactoryDbGenerator().Write(data / "keysData.rif", data / "remote.db");
+        ready_ = ir::bench::FactoryDbGenerator(codeSets, keysPerSet)
+                     .Write(data / "keysData.rif", data / "remote.db");
     }
     ~SyntheticAppFolder() {
         std::error_code error;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, error);
+        if (!folder_.empty() && !kept_) std::filesystem::remove_all(folder_, error);
     }
 
     bool ready() const { return ready_; }
@@ -109,17 +121,29 @@ class SyntheticAppFolder {
 
   private:
     std::filesystem::path folder_;
+    bool kept_;
     bool ready_ = false;
 };
 
-void BM_StartupFactory2000(benchmark::State& state) {
-    static const SyntheticAppFolder synthetic;
+void RunSynthetic(benchmark::State& state, const SyntheticAppFolder& synthetic) {
     if (!synthetic.ready()) {
         state.SkipWithError("cannot write the synthetic app folder");
         return;
     }
     RunStartup(state, synthetic.folder());
 }
+
+void BM_StartupFactory2000(benchmark::State& state) {
+    static const SyntheticAppFolder synthetic(2000, ir::bench::FactoryDbGenerator::kKeysPerSet);
+    RunSynthetic(state, synthetic);
+}
 BENCHMARK(BM_StartupFactory2000)->Unit(benchmark::kMillisecond);
+
+void BM_StartupFactory57000(benchmark::State& state) {
+    const char* keep = std::getenv("IR_SYNTHETIC_APP_PATH");
+    static const SyntheticAppFolder synthetic(57000, 24, keep != nullptr ? keep : "");
+    RunSynthetic(state, synthetic);
+}
+BENCHMARK(BM_StartupFactory57000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -26,6 +26,10 @@ int windowBitsFor(ZFormat format) {
 // zlib counts in uInt; longer inputs are fed in pieces of at most this size.
 constexpr std::size_t kMaxFeed = UINT_MAX;
 constexpr std::size_t kChunk = std::size_t{64} << 10;
+// Output room handed to zlib per call: small enough to stay in the cache.
+constexpr std::size_t kStep = std::size_t{256} << 10;
+// Deflate's best ratio is about 1032:1; no stream of n bytes inflates to more.
+constexpr std::size_t kMaxRatio = 1032;
 
 class InflateStream {
   public:
@@ -70,8 +74,11 @@ InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, st
     const std::size_t limit = maxOutput == SIZE_MAX ? maxOutput : maxOutput + 1;
     // zlib writes straight into the result: without a size to go by, room for a typical ratio,
     // doubled when it runs out, so a large output is neither copied chunk by chunk nor moved at
-    // every growth.
-    std::size_t room = expectedSize > 0 ? expectedSize + 1 : std::max(kChunk, input.size() * 4);
+    // every growth. A stated size is believed only as far as the input could inflate to.
+    const std::size_t reachable =
+        input.size() > SIZE_MAX / kMaxRatio ? SIZE_MAX : input.size() * kMaxRatio + kChunk;
+    std::size_t room =
+        expectedSize > 0 ? std::min(expectedSize, reachable) + 1 : std::max(kChunk, input.size() * 4);
     out.reserve(std::min(limit, room));
     std::size_t produced = 0;
 
@@ -83,8 +90,10 @@ InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, st
             fed += n;
         }
         if (produced == out.capacity()) out.reserve(std::min(limit, std::max(kChunk, 2 * out.capacity())));
+        // The vector zero-fills what it grows by: a step at a time, so zlib overwrites it while it
+        // is still in the cache, and pages past the end of the output are never touched.
         const std::size_t space = std::min({out.capacity(), limit}) - produced;
-        const std::size_t give = std::min(space, kMaxFeed);
+        const std::size_t give = std::min({space, kMaxFeed, kStep});
         out.resize(produced + give);
         z->next_out = out.data() + produced;
         z->avail_out = static_cast<uInt>(give);

@@ -21,7 +21,8 @@ struct InflateResult {
 // Inflates one whole stream. TooLarge when the output would pass maxOutput bytes; Truncated when
 // the input ends before the stream does. Bytes after the end of the stream are ignored.
 // expectedSize: the output size the data says it has (0 = unknown), room for which is taken at
-// once (never beyond maxOutput); a wrong figure costs time, never bytes.
+// once (never beyond maxOutput, nor beyond what the input could inflate to); a wrong figure costs
+// time, never bytes.
 InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput,
                          std::size_t expectedSize = 0);
 // The first count bytes of the stream's output; fewer when the stream is shorter, damaged or

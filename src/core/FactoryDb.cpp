@@ -26,6 +26,18 @@ std::optional<std::vector<std::uint8_t>> inflateFile(std::span<const std::uint8_
     return std::move(inflated.data);
 }
 
+// The inflated size a file's header states in the u32 at offset (0 when the head is short), so
+// the whole stream is inflated into room made once.
+std::size_t statedSize(std::span<const std::uint8_t> file, std::size_t offset) {
+    const std::vector<std::uint8_t> head =
+        base::inflateHead(file, base::ZFormat::Zlib, offset + sizeof(std::uint32_t));
+    std::size_t stated = 0;
+    if (head.size() == offset + sizeof(std::uint32_t))
+        for (std::size_t i = 0; i < sizeof(std::uint32_t); ++i)
+            stated |= std::size_t{head[offset + i]} << (8 * i);
+    return stated;
+}
+
 } // namespace
 
 FactoryDbResult FactoryDb::LoadKeysDatabase(engine::Int32List& numbers,
@@ -40,14 +52,7 @@ FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::Int32List& numbers,
                                                  std::span<const std::uint8_t> file) {
     numbers.clear();
     KeysDbStream.clear();
-    // The header states the inflated size: the whole stream is inflated into room made once.
-    const std::vector<std::uint8_t> head =
-        base::inflateHead(file, base::ZFormat::Zlib, kKeysDataSizeOffset + sizeof(std::uint32_t));
-    std::size_t stated = 0;
-    if (head.size() == kKeysDataSizeOffset + sizeof(std::uint32_t))
-        for (std::size_t i = 0; i < sizeof(std::uint32_t); ++i)
-            stated |= std::size_t{head[kKeysDataSizeOffset + i]} << (8 * i);
-    auto inflated = inflateFile(file, stated);
+    auto inflated = inflateFile(file, statedSize(file, kKeysDataSizeOffset));
     if (!inflated) return FactoryDbResult::Unreadable;
     KeysDbStream = std::move(*inflated);
     engine::Int32List found;
@@ -71,7 +76,7 @@ FactoryDbResult FactoryDb::LoadRemoteDatabase(const std::filesystem::path& fileN
 FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& db) {
     db.clear();
     CodeDbVersion = 0;
-    const auto inflated = inflateFile(file);
+    const auto inflated = inflateFile(file, statedSize(file, kRemoteDbSizeOffset));
     if (!inflated) return FactoryDbResult::Unreadable;
     std::uint32_t version = 0;
     switch (ReadRemoteDb(*inflated, db, version)) {

@@ -23,7 +23,7 @@ RemoteDbResult ReadRemoteDb(std::span<const std::uint8_t> inflated, FactoryIndex
     version = 0;
     if (inflated.size() < kRemoteDbHeaderSize) return RemoteDbResult::SizeMismatch;
     const base::BinaryReader r(inflated);
-    if (r.u32(16) != inflated.size()) return RemoteDbResult::SizeMismatch;
+    if (r.u32(kRemoteDbSizeOffset) != inflated.size()) return RemoteDbResult::SizeMismatch;
     const std::uint64_t devices = r.u32(4);
     const std::uint64_t brands = r.u32(8);
     const std::uint64_t models = r.u32(12);
@@ -68,7 +68,7 @@ std::vector<std::uint8_t> BuildRemoteDb(const FactoryIndex& db, std::uint32_t ve
     w.u32(4, static_cast<std::uint32_t>(db.Devices.size()));
     w.u32(8, static_cast<std::uint32_t>(db.Brands.size()));
     w.u32(12, static_cast<std::uint32_t>(db.Models.size()));
-    w.u32(16, static_cast<std::uint32_t>(size));
+    w.u32(kRemoteDbSizeOffset, static_cast<std::uint32_t>(size));
     std::size_t at = kRemoteDbHeaderSize;
     for (const FactoryDevice& d : db.Devices) {
         w.shortString(at, kDeviceNameCapacity, d.Name);

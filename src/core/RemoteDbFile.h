@@ -16,6 +16,7 @@
 namespace ir::core {
 
 inline constexpr std::size_t kRemoteDbHeaderSize = 20;
+inline constexpr std::size_t kRemoteDbSizeOffset = 16;
 inline constexpr std::size_t kDeviceRecordSize = 9;
 inline constexpr std::size_t kBrandRecordSize = 33;
 inline constexpr std::size_t kModelRecordSize = 57;

@@ -146,6 +146,17 @@ TEST(Compression, AStatedSizeChangesNeitherTheBytesNorTheCap) {
     }
 }
 
+// A stated size no input of its length could inflate to (a damaged or hostile header) takes no
+// room: the output grows with what the stream really holds.
+TEST(Compression, AStatedSizeBeyondTheInputTakesNoRoom) {
+    const Bytes data(1000, 7);
+    const Bytes packed = deflateAll(data, ZFormat::Zlib);
+    const auto r = inflateAll(packed, ZFormat::Zlib, std::size_t{1} << 30, std::size_t{64} << 20);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.data, data);
+    EXPECT_LT(r.data.capacity(), std::size_t{1} << 20);
+}
+
 TEST(Compression, TheHeadOfAStream) {
     const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const Bytes packed = deflateAll(data, ZFormat::Zlib);

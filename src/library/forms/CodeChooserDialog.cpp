@@ -20,7 +20,6 @@
 #include "library/forms/SearchPanelContext.h"
 #include "library/forms/TransmitSearchPanel.h"
 #include "library/models/LoginCaption.h"
-#include "web/NewsCheckThread.h"
 #include "web/ShareLists.h"
 #include "web/forms/ShareDownloadDialog.h"
 #include "web/forms/WebLoginDialog.h"
@@ -891,12 +890,6 @@ void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>
         return;
     showFactory();
     showMy();
-}
-
-void CodeChooserDialog::startNewsCheck() {
-    if (news_ != nullptr) return;
-    news_ = new web::NewsCheckThread(ctx_.web(), this);
-    connect(news_, &web::NewsCheckThread::newsCounters, this, &CodeChooserDialog::showNewsCounters);
 }
 
 void CodeChooserDialog::showEvent(QShowEvent* event) {

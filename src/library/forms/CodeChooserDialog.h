@@ -39,9 +39,6 @@ class AppContext;
 namespace ir::core::forms {
 class UserPrompts;
 }
-namespace ir::web {
-class NewsCheckThread;
-}
 namespace ir::device {
 class DeviceLinkBridge;
 }
@@ -82,8 +79,6 @@ class CodeChooserDialog : public QDialog {
     void retranslate();
     // The news counters of the web service (GUI thread).
     void showNewsCounters(int upCount, int sys, int rawCount);
-    // Asks the web service once for its news; the creator calls it when the run starts.
-    void startNewsCheck();
     // For a code-search panel docked in searchTabs: shared codes stay out of the factory tab
     // while it is open, and its result filter narrows the factory and My Database tabs.
     void setSharedHidden(bool hidden);
@@ -302,7 +297,6 @@ class CodeChooserDialog : public QDialog {
     ChooserRequests requests_;
     ChooserResult result_;
     WebTaskRunner* runner_;
-    web::NewsCheckThread* news_ = nullptr;
     bool shareListRead_ = false;
     bool shareIndexRead_ = false;
     bool damagedOffered_ = false;

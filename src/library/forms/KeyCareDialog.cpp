@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolBar>
@@ -55,12 +56,6 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
 
     nameGrid_ = new QTableWidget(0, 1 + KeyCareEditorModel::kNames, this);
     nameGrid_->setObjectName(QStringLiteral("tsGrid1"));
-    QStringList headings{QStringLiteral("No."),
-                         toQString(core::GetLangMessage(core_, core::msg::kKeyNameHeading))};
-    const QString alias = toQString(core::GetLangMessage(core_, core::msg::kAliasHeading));
-    for (int n = 1; n < KeyCareEditorModel::kNames; ++n)
-        headings << alias + QString::number(n);
-    nameGrid_->setHorizontalHeaderLabels(headings);
     nameGrid_->verticalHeader()->hide();
     nameGrid_->setColumnWidth(kNumberColumn, 40);
     nameGrid_->setStyleSheet(
@@ -110,7 +105,7 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
     connect(libraryGrid_, &QTableWidget::currentCellChanged, this, &KeyCareDialog::updateActions);
     connect(libraryGrid_, &QTableWidget::cellDoubleClicked, this, &KeyCareDialog::writeCurrent);
 
-    core::forms::translateForm(this, core_);
+    translate();
     library_.load();
     fillNames();
     fillLibrary();
@@ -119,6 +114,44 @@ KeyCareDialog::KeyCareDialog(const core::CoreState& core, core::KeyNameStore& na
 }
 
 KeyCareDialog::~KeyCareDialog() {
+    if (library_.changed()) library_.save();
+}
+
+void KeyCareDialog::translate() {
+    QStringList headings{QStringLiteral("No."),
+                         toQString(core::GetLangMessage(core_, core::msg::kKeyNameHeading))};
+    const QString alias = toQString(core::GetLangMessage(core_, core::msg::kAliasHeading));
+    for (int n = 1; n < KeyCareEditorModel::kNames; ++n)
+        headings << alias + QString::number(n);
+    nameGrid_->setHorizontalHeaderLabels(headings);
+    core::forms::translateForm(this, core_);
+    translatedLanguage_ = core_.LangIndex;
+}
+
+void KeyCareDialog::refill(std::int64_t modelId, const std::vector<core::ModelKeyEntry>& entries) {
+    modelId_ = modelId;
+    model_ = KeyCareEditorModel(names_.KeyCareItems, entries);
+    library_ = core::KeyNameLibrary(core_.AppPath);
+    library_.load();
+    closing_ = false;
+    // The texts again only when the language changed since.
+    if (translatedLanguage_ != core_.LangIndex) translate();
+    {
+        const QSignalBlocker quiet(librarySearch_);
+        librarySearch_->clear();
+    }
+    nameGrid_->setCurrentCell(-1, -1);
+    nameGrid_->clearSelection();
+    fillNames();
+    nameGrid_->scrollToTop();
+    fillLibrary();
+    libraryGrid_->setCurrentCell(-1, -1);
+    libraryGrid_->scrollToTop();
+    updateActions();
+}
+
+void KeyCareDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
     if (library_.changed()) library_.save();
 }
 

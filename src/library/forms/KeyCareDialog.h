@@ -1,7 +1,7 @@
 #pragma once
 // "Similar key names management": the main name and aliases of each key of the loaded model, with
 // the key-name library for quick entry. Saving writes the model's KeyCare file and adds the names
-// to the library, which is written when the dialog goes.
+// to the library, which is written when the dialog closes.
 
 #include "core/CoreState.h"
 #include "core/KeyNameLibrary.h"
@@ -34,6 +34,10 @@ class KeyCareDialog : public QDialog {
                   QWidget* parent = nullptr);
     ~KeyCareDialog() override;
 
+    // Fills the kept dialog for another opening as one just made, for that model: the texts of
+    // the current language, its names, the library read anew, no search, nothing saved yet.
+    void refill(std::int64_t modelId, const std::vector<core::ModelKeyEntry>& entries);
+
     KeyCareEditorModel& model() { return model_; }
     core::KeyNameLibrary& library() { return library_; }
     // The close question and a failed save are boxes of the dialog's own, over it; or go to prompts
@@ -47,8 +51,11 @@ class KeyCareDialog : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The library is written as the dialog closes: a kept dialog does not go.
+    void hideEvent(QHideEvent* event) override;
 
   private:
+    void translate();
     void fillNames();
     void fillLibrary();
     void nameChanged(int row, int column);
@@ -83,6 +90,7 @@ class KeyCareDialog : public QDialog {
     CodeSetPicker pickCodeSet_;
     bool filling_ = false;
     bool closing_ = false;
+    std::int32_t translatedLanguage_ = -1;
 };
 
 } // namespace ir::library::forms

@@ -45,7 +45,7 @@ bool KeyIdMapDialog::canEdit(const core::CoreState& core, const core::Project& i
 
 KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
                                const core::KeyNameGroupList& groups, QWidget* parent)
-    : QDialog(parent), core_(core), ownPrompts_(core, this), info_(info), model_(info, groups) {
+    : QDialog(parent), core_(core), ownPrompts_(core, this), info_(&info) {
     setObjectName(QStringLiteral("frmModelEditor"));
     setWindowTitle(QStringLiteral("Key ID Management"));
 
@@ -66,12 +66,6 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
 
     mapGrid_ = new QTableWidget(0, kFirstMapColumn + KeyIdMapEditorModel::kMaps + 1, this);
     mapGrid_->setObjectName(QStringLiteral("tsGrid1"));
-    QStringList headings{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("KeyID")};
-    const QString mapWord = toQString(core::GetLangMessage(core_, core::msg::kKeyIdMapHeading));
-    for (int m = 1; m <= KeyIdMapEditorModel::kMaps; ++m)
-        headings << mapWord + QString::number(m);
-    headings << QString();
-    mapGrid_->setHorizontalHeaderLabels(headings);
     mapGrid_->setColumnHidden(kFirstMapColumn + KeyIdMapEditorModel::kMaps, true);
     mapGrid_->verticalHeader()->hide();
     mapGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -83,8 +77,6 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     activeMapGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     activeMapGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     activeMapGrid_->setFixedHeight(activeMapGrid_->rowHeight(0) + 2 * activeMapGrid_->frameWidth());
-    activeMapGrid_->setItem(0, 0,
-                            readOnly(toQString(core::GetLangMessage(core_, core::msg::kActiveKeyIdMap))));
 
     sourceGrid_ = new QTableWidget(0, 2, this);
     sourceGrid_->setObjectName(QStringLiteral("tsGrid2"));
@@ -133,17 +125,7 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     main->addLayout(middle, 1);
     main->addLayout(buttons);
 
-    core::forms::translateForm(this, core_);
-
-    filling_ = true;
-    for (const std::string& name : model_.pageNames())
-        pageCombo_->addItem(toQString(name));
-    for (const std::string& name : model_.groupNames())
-        groupCombo_->addItem(toQString(name));
-    filling_ = false;
-    fillGrid();
-    fillActive();
-    fillSource();
+    refill(info, groups);
 
     // The active-map row lines up under the map columns.
     auto alignActive = [this] {
@@ -164,13 +146,13 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
 
     connect(pageCombo_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (filling_) return;
-        model_.setPage(i);
+        model_->setPage(i);
         fillGrid();
         fillActive();
     });
     connect(groupCombo_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (filling_) return;
-        model_.setGroup(i);
+        model_->setGroup(i);
         fillSource();
         fillGrid();
     });
@@ -189,9 +171,46 @@ KeyIdMapDialog::KeyIdMapDialog(const core::CoreState& core, core::Project& info,
     updateActions();
 }
 
+void KeyIdMapDialog::translate() {
+    QStringList headings{QStringLiteral("No."), QStringLiteral("Key Name"), QStringLiteral("KeyID")};
+    const QString mapWord = toQString(core::GetLangMessage(core_, core::msg::kKeyIdMapHeading));
+    for (int m = 1; m <= KeyIdMapEditorModel::kMaps; ++m)
+        headings << mapWord + QString::number(m);
+    headings << QString();
+    mapGrid_->setHorizontalHeaderLabels(headings);
+    activeMapGrid_->setItem(0, 0,
+                            readOnly(toQString(core::GetLangMessage(core_, core::msg::kActiveKeyIdMap))));
+    core::forms::translateForm(this, core_);
+    translatedLanguage_ = core_.LangIndex;
+}
+
+void KeyIdMapDialog::refill(core::Project& info, const core::KeyNameGroupList& groups) {
+    info_ = &info;
+    model_.emplace(info, groups);
+    // The texts again only when the language changed since.
+    if (translatedLanguage_ != core_.LangIndex) translate();
+
+    filling_ = true;
+    pageCombo_->clear();
+    for (const std::string& name : model_->pageNames())
+        pageCombo_->addItem(toQString(name));
+    groupCombo_->clear();
+    for (const std::string& name : model_->groupNames())
+        groupCombo_->addItem(toQString(name));
+    leftKeysOnly_->setChecked(false);
+    mapGrid_->setCurrentCell(-1, -1);
+    sourceGrid_->setCurrentCell(-1, -1);
+    filling_ = false;
+    fillGrid();
+    fillActive();
+    fillSource();
+    mapGrid_->scrollToTop();
+    updateActions();
+}
+
 void KeyIdMapDialog::fillGrid() {
     filling_ = true;
-    const auto& rows = model_.rows();
+    const auto& rows = model_->rows();
     mapGrid_->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const auto& row = rows[static_cast<std::size_t>(r)];
@@ -211,7 +230,7 @@ void KeyIdMapDialog::fillGrid() {
 
 void KeyIdMapDialog::fillActive() {
     filling_ = true;
-    const std::uint8_t active = model_.activeMap();
+    const std::uint8_t active = model_->activeMap();
     for (int m = 0; m < KeyIdMapEditorModel::kMaps; ++m) {
         auto* item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -229,7 +248,7 @@ std::optional<int> KeyIdMapDialog::currentMap() const {
 }
 
 void KeyIdMapDialog::fillSource() {
-    const auto list = model_.sourceList(leftKeysOnly_->isChecked(), currentMap());
+    const auto list = model_->sourceList(leftKeysOnly_->isChecked(), currentMap());
     sourceGrid_->setRowCount(static_cast<int>(list.size()));
     for (int r = 0; r < static_cast<int>(list.size()); ++r) {
         sourceGrid_->setItem(r, 0, new QTableWidgetItem(toQString(list[static_cast<std::size_t>(r)].text)));
@@ -243,8 +262,8 @@ void KeyIdMapDialog::cellChanged(int row, int column) {
     if (filling_) return;
     const int map = column - kFirstMapColumn;
     if (row < 0 || map < 0 || map >= KeyIdMapEditorModel::kMaps) return;
-    const auto result =
-        model_.setCell(static_cast<std::size_t>(row), map, mapGrid_->item(row, column)->text().toStdString());
+    const auto result = model_->setCell(static_cast<std::size_t>(row), map,
+                                        mapGrid_->item(row, column)->text().toStdString());
     if (result == KeyIdMapEditorModel::CellResult::NotANumber) {
         filling_ = true;
         mapGrid_->item(row, column)->setText(QString());
@@ -256,7 +275,7 @@ void KeyIdMapDialog::cellChanged(int row, int column) {
 
 void KeyIdMapDialog::activeChanged(int row, int column) {
     if (filling_ || row != 0 || column < 1) return;
-    model_.setActiveMap(column - 1, activeMapGrid_->item(0, column)->checkState() == Qt::Checked);
+    model_->setActiveMap(column - 1, activeMapGrid_->item(0, column)->checkState() == Qt::Checked);
     fillActive();
 }
 
@@ -266,7 +285,7 @@ void KeyIdMapDialog::printCurrentCell() {
     const int source = sourceGrid_->currentRow();
     if (!map || row < 0 || source < 0) return;
     const int keyId = sourceGrid_->item(source, 1)->text().toInt();
-    model_.assign(static_cast<std::size_t>(row), *map, keyId);
+    model_->assign(static_cast<std::size_t>(row), *map, keyId);
     filling_ = true;
     mapGrid_->item(row, kFirstMapColumn + *map)->setText(QString::number(keyId));
     filling_ = false;
@@ -279,15 +298,26 @@ void KeyIdMapDialog::updateActions() {
 }
 
 void KeyIdMapDialog::applyAndAccept() {
-    model_.applyTo(info_);
+    model_->applyTo(*info_);
     accept();
 }
 
 bool editKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
                    core::forms::UserPrompts& prompts, QWidget* parent) {
+    KeyIdMapDialog* dialog = nullptr;
+    const bool saved = editKeyIdMaps(core, info, groups, prompts, parent, dialog);
+    delete dialog;
+    return saved;
+}
+
+bool editKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
+                   core::forms::UserPrompts& prompts, QWidget* parent, KeyIdMapDialog*& kept) {
     if (!KeyIdMapDialog::canEdit(core, info, prompts)) return false;
-    KeyIdMapDialog dialog(core, info, groups, parent);
-    if (!prompts.runDialog(dialog)) return false;
+    if (kept == nullptr)
+        kept = new KeyIdMapDialog(core, info, groups, parent);
+    else
+        kept->refill(info, groups);
+    if (!prompts.runDialog(*kept)) return false;
     const core::KeyIdMapStore store(core.AppPath);
     switch (store.save(info)) {
     case core::KeyIdMapResult::Ok:

@@ -10,6 +10,7 @@
 #include "library/models/KeyIdMapEditorModel.h"
 
 #include <QDialog>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,7 +25,11 @@ class KeyIdMapDialog : public QDialog {
     KeyIdMapDialog(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
                    QWidget* parent = nullptr);
 
-    KeyIdMapEditorModel& model() { return model_; }
+    // Fills the kept dialog for another opening as one just made: the texts of the current
+    // language, the maps of info, the first page and group, nothing current.
+    void refill(core::Project& info, const core::KeyNameGroupList& groups);
+
+    KeyIdMapEditorModel& model() { return *model_; }
     // A refused KeyID is a box of the dialog's own, over it; or told to prompts when set.
     void setPrompts(core::forms::UserPrompts& prompts) { prompts_ = &prompts; }
 
@@ -34,6 +39,7 @@ class KeyIdMapDialog : public QDialog {
                         core::forms::UserPrompts& prompts);
 
   private:
+    void translate();
     void fillGrid();
     void fillActive();
     void fillSource();
@@ -57,9 +63,10 @@ class KeyIdMapDialog : public QDialog {
     const core::CoreState& core_;
     core::forms::BoxPrompts ownPrompts_;
     core::forms::UserPrompts* prompts_ = &ownPrompts_;
-    core::Project& info_;
-    KeyIdMapEditorModel model_;
+    core::Project* info_;
+    std::optional<KeyIdMapEditorModel> model_;
     bool filling_ = false;
+    std::int32_t translatedLanguage_ = -1;
 };
 
 // "Key ID Management" for the loaded model, run through the window's prompts: refused with a
@@ -67,6 +74,10 @@ class KeyIdMapDialog : public QDialog {
 // failed save is told). True when saved.
 bool editKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
                    core::forms::UserPrompts& prompts, QWidget* parent = nullptr);
+// The same through a dialog kept from an earlier opening and refilled; made into kept (owned by
+// parent) at the first.
+bool editKeyIdMaps(const core::CoreState& core, core::Project& info, const core::KeyNameGroupList& groups,
+                   core::forms::UserPrompts& prompts, QWidget* parent, KeyIdMapDialog*& kept);
 
 // Loads the model's maps as a model load does; a damaged keyid.map is told about through the
 // run's reporter (a box, or stderr without boxes) and left as it is.

@@ -22,6 +22,7 @@
 #include "main/forms/MacroGridWidget.h"
 #include "main/forms/MacroStepsDialog.h"
 #include "main/models/DeviceSession.h"
+#include "web/NewsCheckThread.h"
 #include "web/UserCodesUploadThread.h"
 #include "web/forms/WebLoginDialog.h"
 
@@ -50,14 +51,28 @@ library::WebTaskRunner* CodeSourceActions::uploadRunner() const {
 }
 
 void CodeSourceActions::startUp() {
-    if (chooser_ != nullptr) return;
+    // The news are asked once per run.
+    if (news_ != nullptr) return;
+    news_ = new web::NewsCheckThread(context_.web(), this);
+    connect(news_, &web::NewsCheckThread::newsCounters, this, &CodeSourceActions::newsArrived);
+}
+
+void CodeSourceActions::newsArrived(int upCount, int sys, int rawCount) {
+    newsCounters_ = std::array{upCount, sys, rawCount};
+    if (chooser_ != nullptr) chooser_->showNewsCounters(upCount, sys, rawCount);
+}
+
+library::forms::CodeChooserDialog* CodeSourceActions::chooser() {
+    if (chooser_ != nullptr) return chooser_;
     chooser_ = new library::forms::CodeChooserDialog(context_, prompts_, window_);
     connect(chooser_, &library::forms::CodeChooserDialog::tipsRequested, this, &CodeSourceActions::showTips);
     connect(chooser_, &library::forms::CodeChooserDialog::editUploadRequested, this,
             &CodeSourceActions::editUpload);
     connect(chooser_, &library::forms::CodeChooserDialog::editMyCodeRequested, this,
             &CodeSourceActions::editMyCode);
-    chooser_->startNewsCheck();
+    if (newsCounters_)
+        chooser_->showNewsCounters((*newsCounters_)[0], (*newsCounters_)[1], (*newsCounters_)[2]);
+    return chooser_;
 }
 
 bool CodeSourceActions::run(QDialog& dialog) {
@@ -67,13 +82,13 @@ bool CodeSourceActions::run(QDialog& dialog) {
 
 std::optional<library::ChooserResult>
 CodeSourceActions::chooseCodes(const std::optional<std::string>& pageName) {
-    startUp();
-    if (pageName) chooser_->selectDevicesByPageName(toQString(*pageName));
-    chooser_->updateLoginLabel();
+    library::forms::CodeChooserDialog* codes = chooser();
+    if (pageName) codes->selectDevicesByPageName(toQString(*pageName));
+    codes->updateLoginLabel();
     // A docked learning or transmitting search talks to the programmer through the bridge.
-    chooser_->setDeviceBridge(&devices_.bridge());
-    if (!run(*chooser_)) return std::nullopt;
-    return chooser_->chosen();
+    codes->setDeviceBridge(&devices_.bridge());
+    if (!run(*codes)) return std::nullopt;
+    return codes->chosen();
 }
 
 std::optional<std::int32_t> CodeSourceActions::selectKey(const core::CodeKeys& keys,
@@ -113,10 +128,9 @@ bool CodeSourceActions::editSlotInfo(std::string& device, std::string& brand, st
 }
 
 bool CodeSourceActions::logIn() {
-    startUp();
     web::forms::WebLoginDialog login(context_.web(), context_.reporter(), window_);
     if (!run(login)) return false;
-    chooser_->updateLoginLabel();
+    if (chooser_ != nullptr) chooser_->updateLoginLabel();
     return true;
 }
 
@@ -184,18 +198,23 @@ void CodeSourceActions::editKeyNames() {
     if (!context_.models().FindModelById(record, p.ModelId)) return;
     const std::vector<core::ModelKeyEntry> entries(record.Keys.begin(),
                                                    record.Keys.begin() + record.KeyEntryCount);
-    library::forms::KeyCareDialog dialog(
-        context_.core(), context_.keyNames(), p.ModelId, entries,
-        [this](QWidget*) -> std::optional<std::vector<std::pair<std::int32_t, std::string>>> {
-            const std::optional<library::ChooserResult> chosen = chooseCodes(std::nullopt);
-            if (!chosen) return std::nullopt;
-            std::vector<std::pair<std::int32_t, std::string>> keys;
-            for (const core::CodeKey& key : chosen->keys)
-                keys.emplace_back(key.KeyIndex, key.Name);
-            return keys;
-        },
-        window_);
-    run(dialog);
+    // Kept once made: building it again costs more than filling it.
+    if (keyNames_ != nullptr) {
+        keyNames_->refill(p.ModelId, entries);
+    } else {
+        keyNames_ = new library::forms::KeyCareDialog(
+            context_.core(), context_.keyNames(), p.ModelId, entries,
+            [this](QWidget*) -> std::optional<std::vector<std::pair<std::int32_t, std::string>>> {
+                const std::optional<library::ChooserResult> chosen = chooseCodes(std::nullopt);
+                if (!chosen) return std::nullopt;
+                std::vector<std::pair<std::int32_t, std::string>> keys;
+                for (const core::CodeKey& key : chosen->keys)
+                    keys.emplace_back(key.KeyIndex, key.Name);
+                return keys;
+            },
+            window_);
+    }
+    run(*keyNames_);
 }
 
 } // namespace ir::main::forms

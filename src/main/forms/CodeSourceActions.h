@@ -1,5 +1,5 @@
 #pragma once
-// The code sources' forms: the one code chooser (made at start-up), the key selector, the
+// The code sources' forms: the one code chooser (made when first needed), the key selector, the
 // assignment and slot-information dialogs the chained code sources ask for, and the chooser's own
 // requests (tips, uploaded texts, the user's codes, key names). What a code source does to a slot
 // is chained by controllers::CodeSourceChain; this class connects the grids' signals to it and
@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,9 +36,13 @@ class CodeSourceChain;
 namespace ir::library {
 class WebTaskRunner;
 }
+namespace ir::web {
+class NewsCheckThread;
+}
 namespace ir::library::forms {
 class CodeChooserDialog;
-}
+class KeyCareDialog;
+} // namespace ir::library::forms
 
 namespace ir::main::forms {
 
@@ -51,9 +56,13 @@ class CodeSourceActions : public QObject, public controllers::CodeSourceDialogs 
                       QWidget* window, KeyGridWidget* upper, KeyGridWidget* lower);
     ~CodeSourceActions() override;
 
-    // Makes the chooser and starts its news check (once).
+    // Starts the news check (once). The chooser is made when first needed: building its lists
+    // over a large factory database would hold up the start for a user who may never open it.
     void startUp();
-    library::forms::CodeChooserDialog* chooser() const { return chooser_; }
+    // The code chooser, made at the first call.
+    library::forms::CodeChooserDialog* chooser();
+    // The chooser when made, else null.
+    library::forms::CodeChooserDialog* builtChooser() const { return chooser_; }
     // The upload's request (tests wait on it).
     library::WebTaskRunner* uploadRunner() const;
 
@@ -89,6 +98,7 @@ class CodeSourceActions : public QObject, public controllers::CodeSourceDialogs 
 
   private:
     bool run(QDialog& dialog);
+    void newsArrived(int upCount, int sys, int rawCount);
 
     app::AppContext& context_;
     DeviceSession& devices_;
@@ -96,6 +106,11 @@ class CodeSourceActions : public QObject, public controllers::CodeSourceDialogs 
     QWidget* window_;
     std::unique_ptr<controllers::CodeSourceChain> chain_;
     library::forms::CodeChooserDialog* chooser_ = nullptr;
+    // The key names editor, kept once made and refilled at each opening.
+    library::forms::KeyCareDialog* keyNames_ = nullptr;
+    web::NewsCheckThread* news_ = nullptr;
+    // The news answer, kept for a chooser made after it came.
+    std::optional<std::array<int, 3>> newsCounters_;
 };
 
 } // namespace ir::main::forms

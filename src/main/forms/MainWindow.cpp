@@ -253,10 +253,14 @@ bool MainWindow::selectModel(std::int64_t modelId, bool load, bool fallback) {
 }
 
 std::optional<std::int64_t> MainWindow::pickModelId() {
-    ModelSelectorDialog dialog(context_.core(), context_.models(), this);
-    dialog.selectModelById(static_cast<std::uint16_t>(context_.project().CurrCodeInfo.ModelId));
-    if (!prompts_->runDialog(dialog)) return std::nullopt;
-    return dialog.chosenModelId();
+    // Kept once made: building it again costs more than filling it.
+    if (modelSelector_ == nullptr)
+        modelSelector_ = new ModelSelectorDialog(context_.core(), context_.models(), this);
+    else
+        modelSelector_->refill();
+    modelSelector_->selectModelById(static_cast<std::uint16_t>(context_.project().CurrCodeInfo.ModelId));
+    if (!prompts_->runDialog(*modelSelector_)) return std::nullopt;
+    return modelSelector_->chosenModelId();
 }
 
 bool MainWindow::hasMacroGrid() const {
@@ -493,7 +497,7 @@ void MainWindow::historyChanged() {
 
 void MainWindow::settingsApplied(const core::ConfigureSettings& settings) {
     // An open code chooser follows at once, not from the next start.
-    if (library::forms::CodeChooserDialog* chooser = codeSources_->chooser())
+    if (library::forms::CodeChooserDialog* chooser = codeSources_->builtChooser())
         chooser->applySettings(library::ChooserOptions{.brandLeft = settings.BrandLeft,
                                                        .typeByPage = settings.TypeByPage,
                                                        .autoSearch = settings.AutoSearch});
@@ -571,7 +575,7 @@ void MainWindow::manageKeyIds() {
     if (!modelLoaded_) return;
     emit codeSources_->formOpened(QStringLiteral("frmModelEditor"));
     library::forms::editKeyIdMaps(context_.core(), context_.project().CurrCodeInfo,
-                                  context_.keyNames().KeyNameGroups, *prompts_, this);
+                                  context_.keyNames().KeyNameGroups, *prompts_, this, keyIdMaps_);
 }
 
 void MainWindow::manageKeyNames() {

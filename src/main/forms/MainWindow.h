@@ -29,6 +29,9 @@ class AppContext;
 namespace ir::main {
 class DeviceSession;
 } // namespace ir::main
+namespace ir::library::forms {
+class KeyIdMapDialog;
+}
 namespace ir::main::controllers {
 class BatchToolStart;
 class LearningGuard;
@@ -42,6 +45,7 @@ class UpdateFlow;
 namespace ir::main::forms {
 
 class CodeSourceActions;
+class ModelSelectorDialog;
 class KeyGridWidget;
 class MacroGridWidget;
 
@@ -96,7 +100,7 @@ class MainWindow : public QMainWindow,
     KeyGridWidget* upperGrid() const { return frmKeygridCode; }
     KeyGridWidget* lowerGrid() const { return frmKeygridLearn; }
     MacroGridWidget* macroGrid() const { return frmKeygridMac; }
-    // The code sources of the key grids and the one code chooser (made by startUp).
+    // The code sources of the key grids and the one code chooser (made when first needed).
     CodeSourceActions* codeSources() const { return codeSources_; }
 
     // What the menus and the toolbar run.
@@ -179,6 +183,9 @@ class MainWindow : public QMainWindow,
     KeyGridWidget* frmKeygridCode = nullptr;
     KeyGridWidget* frmKeygridLearn = nullptr;
     CodeSourceActions* codeSources_ = nullptr;
+    // The dialogs opened over and over, kept once made and refilled at each opening.
+    ModelSelectorDialog* modelSelector_ = nullptr;
+    library::forms::KeyIdMapDialog* keyIdMaps_ = nullptr;
 
     bool autoRead_ = false;
     std::string lastLoadError_;

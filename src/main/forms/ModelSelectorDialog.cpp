@@ -36,7 +36,7 @@ QTableWidgetItem* cell(const QString& text) {
 
 ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core::ModelStore& models,
                                          QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), core_(core), models_(models) {
     setObjectName(QStringLiteral("frmModelEdit"));
     setWindowTitle(QStringLiteral("Remote Control Model Selector"));
 
@@ -88,19 +88,28 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
     column->addLayout(lists, 1);
     column->addLayout(buttons);
     resize(860, 480);
-    core::forms::translateForm(this, core);
+    refill();
+}
+
+void ModelSelectorDialog::translate() {
+    core::forms::translateForm(this, core_);
     // The lists' headers in the program's language (the hidden columns keep theirs).
-    const auto text = [&core](std::int32_t n) {
-        return QString::fromStdString(core::GetLangMessage(core, n));
+    const auto text = [this](std::int32_t n) {
+        return QString::fromStdString(core::GetLangMessage(core_, n));
     };
     modelGrid_->horizontalHeaderItem(0)->setText(text(core::msg::kColumnModel));
     keyGrid_->horizontalHeaderItem(0)->setText(text(core::msg::kColumnNumber));
     keyGrid_->horizontalHeaderItem(1)->setText(text(core::msg::kColumnKey));
     pageGrid_->horizontalHeaderItem(0)->setText(text(core::msg::kColumnPage));
+    translatedLanguage_ = core_.LangIndex;
+}
 
+void ModelSelectorDialog::refill() {
+    // The texts again only when the language changed since.
+    if (translatedLanguage_ != core_.LangIndex) translate();
     core::ModelRecords records;
-    models.LoadModelFile(records);
-    model_.setRecords(std::move(records), core.UsbMode);
+    models_.LoadModelFile(records);
+    model_.setRecords(std::move(records), core_.UsbMode);
     modelGrid_->setRowCount(static_cast<int>(model_.rows().size()));
     for (std::size_t r = 0; r < model_.rows().size(); ++r) {
         const auto& row = model_.rows()[r];
@@ -108,7 +117,15 @@ ModelSelectorDialog::ModelSelectorDialog(const core::CoreState& core, const core
         modelGrid_->setItem(static_cast<int>(r), 1, cell(QString::number(row.modelId)));
         modelGrid_->setItem(static_cast<int>(r), 2, cell(QString::number(row.recordIndex)));
     }
-    if (!model_.empty()) setCurrentRow(0);
+    if (!model_.empty()) {
+        setCurrentRow(0);
+    } else {
+        keyGrid_->setRowCount(0);
+        pageGrid_->setRowCount(0);
+        pageCountLabel_->clear();
+        pictureLabel_->clear();
+    }
+    modelGrid_->scrollToTop();
 }
 
 std::int32_t ModelSelectorDialog::currentRow() const {

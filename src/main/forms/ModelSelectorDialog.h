@@ -21,6 +21,10 @@ class ModelSelectorDialog : public QDialog {
     ModelSelectorDialog(const core::CoreState& core, const core::ModelStore& models,
                         QWidget* parent = nullptr);
 
+    // Fills the kept dialog for another opening as one just made: the texts of the current
+    // language, the model file read anew, the first row current.
+    void refill();
+
     // Makes the first row of that model current; nothing when it is not listed.
     void selectModelById(std::uint16_t modelId);
     // The model of the current row; nullopt when the list is empty.
@@ -31,14 +35,18 @@ class ModelSelectorDialog : public QDialog {
     void setCurrentRow(std::int32_t row);
 
   private:
+    void translate();
     void showRow(int row);
 
+    const core::CoreState& core_;
+    const core::ModelStore& models_;
     ModelSelectorModel model_;
     QTableWidget* modelGrid_ = nullptr;
     QTableWidget* keyGrid_ = nullptr;
     QTableWidget* pageGrid_ = nullptr;
     QLabel* pageCountLabel_ = nullptr;
     QLabel* pictureLabel_ = nullptr;
+    std::int32_t translatedLanguage_ = -1;
 };
 
 } // namespace ir::main::forms

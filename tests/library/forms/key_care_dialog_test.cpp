@@ -91,7 +91,7 @@ void renameFirstKey(KeyCareDialog& dialog) {
 
 } // namespace
 
-TEST_F(KeyCareDialogTest, ClosingAsksWhileUnsavedAndTheLibraryIsWrittenAtTheEnd) {
+TEST_F(KeyCareDialogTest, ClosingAsksWhileUnsavedAndTheLibraryIsWrittenAsItCloses) {
     {
         KeyCareDialog dialog(core_, names_, 0x0102, entries_);
         fakes::FakePrompts prompts;
@@ -107,9 +107,10 @@ TEST_F(KeyCareDialogTest, ClosingAsksWhileUnsavedAndTheLibraryIsWrittenAtTheEnd)
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "KeyCare0102.bin"));
         EXPECT_EQ(names_.KeyCareItems[0].Names[1], "On/Off");
-        core::KeyNameLibrary before(dir_);
-        before.load();
-        EXPECT_FALSE(before.contains("ON/OFF")); // not yet: written when the dialog goes
+        // Written as the dialog closes: the window keeps it for the next opening.
+        core::KeyNameLibrary closed(dir_);
+        closed.load();
+        EXPECT_TRUE(closed.contains("ON/OFF"));
     }
     core::KeyNameLibrary after(dir_);
     after.load();
