@@ -173,15 +173,15 @@ CodeChooserDialog::CodeChooserDialog(app::AppContext& context, core::forms::User
     buildLayout();
     connectInput();
     attachLists();
-    tabs->setCurrentIndex(static_cast<int>(ChooserTab::Factory));
+    tabs_->setCurrentIndex(static_cast<int>(ChooserTab::Factory));
     reloadFactoryTab();
     reloadMyTab();
     reloadInternetTab();
     reloadOwnerTab();
-    searchTabs->hide();
+    searchTabs_->hide();
     core::forms::translateForm(this, ctx_.core());
     translatedLanguage_ = ctx_.core().LangIndex;
-    openSearchButton->setText(text(core::msg::kOpenCodeSearch));
+    openSearchButton_->setText(text(core::msg::kOpenCodeSearch));
     // The language file's caption is the logged-out one.
     updateLoginLabel();
 }
@@ -224,38 +224,38 @@ void CodeChooserDialog::buildLayout() {
     buildFactoryPage();
     buildOwnerPage();
     buildPublicPage();
-    factoryNewPanel->hide();
-    ownerNewPanel->hide();
-    publicNewPanel->hide();
+    factoryNewPanel_->hide();
+    ownerNewPanel_->hide();
+    publicNewPanel_->hide();
     buildBottomPanel();
     buildActions();
     placeAreas();
 }
 
 void CodeChooserDialog::buildTabs() {
-    tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("PageControl1"));
-    tabs->setToolTip(QStringLiteral("Code Search Result"));
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("PageControl1"));
+    tabs_->setToolTip(QStringLiteral("Code Search Result"));
     auto page = [](const char* name) {
         auto* w = new QWidget;
         w->setObjectName(QLatin1String(name));
         return w;
     };
-    myDatabasePage = page("step1");
-    factoryPage = page("step2");
-    ownerPage = page("TabSheet2");
-    publicPage = page("TabSheet1");
-    tabs->addTab(myDatabasePage, QStringLiteral("My Database"));
-    tabs->addTab(factoryPage, QStringLiteral("Factory Database"));
-    tabs->addTab(ownerPage, QStringLiteral("Owner Database"));
-    tabs->addTab(publicPage, QStringLiteral("Internet Shared Database"));
+    myDatabasePage_ = page("step1");
+    factoryPage_ = page("step2");
+    ownerPage_ = page("TabSheet2");
+    publicPage_ = page("TabSheet1");
+    tabs_->addTab(myDatabasePage_, QStringLiteral("My Database"));
+    tabs_->addTab(factoryPage_, QStringLiteral("Factory Database"));
+    tabs_->addTab(ownerPage_, QStringLiteral("Owner Database"));
+    tabs_->addTab(publicPage_, QStringLiteral("Internet Shared Database"));
 }
 
 void CodeChooserDialog::buildSearchArea() {
     // Made without a parent, the layout makes it the chooser's last child: the chooser's own
     // components then come first when the language file names one the docked search also has.
-    searchTabs = new QTabWidget;
-    searchTabs->setObjectName(QStringLiteral("tcCodeSearch"));
+    searchTabs_ = new QTabWidget;
+    searchTabs_->setObjectName(QStringLiteral("tcCodeSearch"));
     // One page per search, in SearchKind order; the docked panel fills the current one.
     for (const auto& [name, caption] :
          {std::pair{"tsKeySearch", "Key Code Search"}, std::pair{"tsRushSearch", "Transimitting Search"},
@@ -264,194 +264,194 @@ void CodeChooserDialog::buildSearchArea() {
         page->setObjectName(QLatin1String(name));
         auto* fill = new QVBoxLayout(page);
         fill->setContentsMargins(0, 0, 0, 0);
-        searchTabs->addTab(page, QLatin1String(caption));
+        searchTabs_->addTab(page, QLatin1String(caption));
     }
-    openSearchButton = makeButton(this, "btnOpenSearch", "Open Code Search");
+    openSearchButton_ = makeButton(this, "btnOpenSearch", "Open Code Search");
 }
 
 void CodeChooserDialog::buildMyDatabasePage() {
-    QWidget* page = myDatabasePage;
-    myDevices = makeList(page, "CheckListBox2");
-    myBrands = makeBrandList(page, "ListBox2");
-    myBrands->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    myBrandFilter = makeEdit(page, "Edit1");
-    myModelFilter = makeEdit(page, "Edit4");
-    mySearchButton = makeButton(page, "BitBtn1", "Search");
-    myResetButton = makeButton(page, "BitBtn2", "Reset");
-    myGrid = makeGrid(page, "tsGrid1", {"Device", "Model", "Code NO."}, kMyFields, true);
-    myGrid->follow(my_);
+    QWidget* page = myDatabasePage_;
+    myDevices_ = makeList(page, "CheckListBox2");
+    myBrands_ = makeBrandList(page, "ListBox2");
+    myBrands_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    myBrandFilter_ = makeEdit(page, "Edit1");
+    myModelFilter_ = makeEdit(page, "Edit4");
+    mySearchButton_ = makeButton(page, "BitBtn1", "Search");
+    myResetButton_ = makeButton(page, "BitBtn2", "Reset");
+    myGrid_ = makeGrid(page, "tsGrid1", {"Device", "Model", "Code NO."}, kMyFields, true);
+    myGrid_->follow(my_);
     auto* buttons = new QWidget(page);
-    myDeleteButton = makeButton(buttons, "BitBtn6", "&Delete");
-    myUploadButton = makeButton(buttons, "BitBtn8", "Upload");
-    myUploadButton->setToolTip(QStringLiteral("Upload to share database"));
-    myRenameButton = makeButton(buttons, "BitBtn10", "Rename Info.");
-    myCopyButton = makeButton(buttons, "BitBtn11", "Copy to new");
+    myDeleteButton_ = makeButton(buttons, "BitBtn6", "&Delete");
+    myUploadButton_ = makeButton(buttons, "BitBtn8", "Upload");
+    myUploadButton_->setToolTip(QStringLiteral("Upload to share database"));
+    myRenameButton_ = makeButton(buttons, "BitBtn10", "Rename Info.");
+    myCopyButton_ = makeButton(buttons, "BitBtn11", "Copy to new");
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : {static_cast<QWidget*>(myDeleteButton), static_cast<QWidget*>(myUploadButton),
-                       static_cast<QWidget*>(myRenameButton), static_cast<QWidget*>(myCopyButton)})
+    for (QWidget* w : {static_cast<QWidget*>(myDeleteButton_), static_cast<QWidget*>(myUploadButton_),
+                       static_cast<QWidget*>(myRenameButton_), static_cast<QWidget*>(myCopyButton_)})
         row->addWidget(w);
     row->addStretch();
-    layoutTab(page, {myDevices,
+    layoutTab(page, {myDevices_,
                      makeLabel(page, "Label1", "Brand Filter"),
-                     myBrandFilter,
-                     myBrands,
+                     myBrandFilter_,
+                     myBrands_,
                      makeLabel(page, "Label2", "Model Filter"),
-                     myModelFilter,
-                     {mySearchButton, myResetButton, nullptr},
-                     myGrid,
+                     myModelFilter_,
+                     {mySearchButton_, myResetButton_, nullptr},
+                     myGrid_,
                      nullptr,
                      buttons});
 }
 
 void CodeChooserDialog::buildFactoryPage() {
-    QWidget* page = factoryPage;
-    factoryDevices = makeList(page, "CheckListBox1");
-    factoryBrands = makeBrandList(page, "ListBox1");
-    factoryBrandFilter = makeEdit(page, "Edit3");
-    factoryModelFilter = makeEdit(page, "Edit2");
-    factorySearchButton = makeButton(page, "BitBtn5", "Search");
-    factoryResetButton = makeButton(page, "BitBtn4", "Reset");
-    factoryUpdateButton = makeTool(page, "SpeedButton1", "Update", 1);
-    factoryGrid = makeGrid(page, "tsGrid2", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"},
+    QWidget* page = factoryPage_;
+    factoryDevices_ = makeList(page, "CheckListBox1");
+    factoryBrands_ = makeBrandList(page, "ListBox1");
+    factoryBrandFilter_ = makeEdit(page, "Edit3");
+    factoryModelFilter_ = makeEdit(page, "Edit2");
+    factorySearchButton_ = makeButton(page, "BitBtn5", "Search");
+    factoryResetButton_ = makeButton(page, "BitBtn4", "Reset");
+    factoryUpdateButton_ = makeTool(page, "SpeedButton1", "Update", 1);
+    factoryGrid_ = makeGrid(page, "tsGrid2", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"},
                            kFactoryFields, false);
-    factoryGrid->setColumnHidden(kFactoryId, true);
-    factoryGrid->follow(factory_);
+    factoryGrid_->setColumnHidden(kFactoryId, true);
+    factoryGrid_->follow(factory_);
     QWidget* bottom = buildFactoryBottom();
-    layoutTab(page, {factoryDevices,
+    layoutTab(page, {factoryDevices_,
                      makeLabel(page, "Label3", "Brand Filter"),
-                     factoryBrandFilter,
-                     factoryBrands,
+                     factoryBrandFilter_,
+                     factoryBrands_,
                      makeLabel(page, "Label4", "Model Filter"),
-                     factoryModelFilter,
-                     {factorySearchButton, factoryResetButton, factoryUpdateButton},
-                     factoryGrid,
+                     factoryModelFilter_,
+                     {factorySearchButton_, factoryResetButton_, factoryUpdateButton_},
+                     factoryGrid_,
                      nullptr,
                      bottom});
 }
 
 // The code count, the news of newer codes and "Add to the my database".
 QWidget* CodeChooserDialog::buildFactoryBottom() {
-    factoryCountLabel = makeLabel(factoryPage, "labsysCount", "");
-    factoryCountLabel->setWordWrap(true);
-    auto* bottom = new QWidget(factoryPage);
-    factoryNewPanel = new QWidget(bottom);
-    factoryNewPanel->setObjectName(QStringLiteral("pnlNewer"));
-    factoryNewIcon = makeLabel(factoryNewPanel, "imgNew", "");
-    factoryNewIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
-    factoryNewLabel = makeLabel(factoryNewPanel, "labNewCount", "");
-    auto* newerRow = new QHBoxLayout(factoryNewPanel);
+    factoryCountLabel_ = makeLabel(factoryPage_, "labsysCount", "");
+    factoryCountLabel_->setWordWrap(true);
+    auto* bottom = new QWidget(factoryPage_);
+    factoryNewPanel_ = new QWidget(bottom);
+    factoryNewPanel_->setObjectName(QStringLiteral("pnlNewer"));
+    factoryNewIcon_ = makeLabel(factoryNewPanel_, "imgNew", "");
+    factoryNewIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    factoryNewLabel_ = makeLabel(factoryNewPanel_, "labNewCount", "");
+    auto* newerRow = new QHBoxLayout(factoryNewPanel_);
     newerRow->setContentsMargins(0, 0, 0, 0);
-    newerRow->addWidget(factoryNewIcon);
-    newerRow->addWidget(factoryNewLabel);
-    factoryAddButton = makeButton(bottom, "BitBtn3", "Add to the my database");
+    newerRow->addWidget(factoryNewIcon_);
+    newerRow->addWidget(factoryNewLabel_);
+    factoryAddButton_ = makeButton(bottom, "BitBtn3", "Add to the my database");
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(factoryCountLabel);
-    row->addWidget(factoryNewPanel);
+    row->addWidget(factoryCountLabel_);
+    row->addWidget(factoryNewPanel_);
     row->addStretch();
-    row->addWidget(factoryAddButton);
+    row->addWidget(factoryAddButton_);
     return bottom;
 }
 
 void CodeChooserDialog::buildOwnerPage() {
-    QWidget* page = ownerPage;
-    ownerDevices = makeList(page, "CheckListBox4");
-    ownerModelFilter = makeEdit(page, "Edit7");
-    ownerSearchButton = makeTool(page, "SpeedButton2", "Search", 0);
-    ownerResetButton = makeTool(page, "SpeedButton4", "Reset", 0);
-    ownerUpdateButton = makeTool(page, "SpeedButton3", "Update", 1);
-    ownerGrid = makeGrid(page, "tsGrid4", {"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"},
+    QWidget* page = ownerPage_;
+    ownerDevices_ = makeList(page, "CheckListBox4");
+    ownerModelFilter_ = makeEdit(page, "Edit7");
+    ownerSearchButton_ = makeTool(page, "SpeedButton2", "Search", 0);
+    ownerResetButton_ = makeTool(page, "SpeedButton4", "Reset", 0);
+    ownerUpdateButton_ = makeTool(page, "SpeedButton3", "Update", 1);
+    ownerGrid_ = makeGrid(page, "tsGrid4", {"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"},
                          kOwnerFields, false);
-    ownerGrid->setColumnHidden(kOwnerId, true);
-    ownerGrid->follow(owner_);
-    ownerNewPanel = new QWidget(page);
-    ownerNewPanel->setObjectName(QStringLiteral("pnlNewer2"));
-    auto* newerRow = new QHBoxLayout(ownerNewPanel);
+    ownerGrid_->setColumnHidden(kOwnerId, true);
+    ownerGrid_->follow(owner_);
+    ownerNewPanel_ = new QWidget(page);
+    ownerNewPanel_->setObjectName(QStringLiteral("pnlNewer2"));
+    auto* newerRow = new QHBoxLayout(ownerNewPanel_);
     newerRow->setContentsMargins(0, 0, 0, 0);
-    newerRow->addWidget(makeLabel(ownerNewPanel, "labNewer2", "New codes"));
-    layoutTab(page, {ownerDevices,
+    newerRow->addWidget(makeLabel(ownerNewPanel_, "labNewer2", "New codes"));
+    layoutTab(page, {ownerDevices_,
                      nullptr,
                      nullptr,
                      nullptr,
                      makeLabel(page, "Label7", "Model Filter"),
-                     ownerModelFilter,
-                     {ownerSearchButton, ownerResetButton, ownerUpdateButton},
-                     ownerGrid,
+                     ownerModelFilter_,
+                     {ownerSearchButton_, ownerResetButton_, ownerUpdateButton_},
+                     ownerGrid_,
                      nullptr,
-                     ownerNewPanel});
+                     ownerNewPanel_});
 }
 
 void CodeChooserDialog::buildPublicPage() {
-    QWidget* page = publicPage;
-    publicDevices = makeList(page, "CheckListBox3");
-    publicBrands = makeBrandList(page, "ListBox3");
-    publicBrandFilter = makeEdit(page, "Edit6");
-    publicModelFilter = makeEdit(page, "Edit5");
-    publicSearchButton = makeButton(page, "BitBtn7", "Search");
-    publicResetButton = makeButton(page, "BitBtn9", "Reset");
-    publicUpdateButton = makeTool(page, "SpeedButton11", "Update", 2);
-    publicGrid = makeGrid(page, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"},
+    QWidget* page = publicPage_;
+    publicDevices_ = makeList(page, "CheckListBox3");
+    publicBrands_ = makeBrandList(page, "ListBox3");
+    publicBrandFilter_ = makeEdit(page, "Edit6");
+    publicModelFilter_ = makeEdit(page, "Edit5");
+    publicSearchButton_ = makeButton(page, "BitBtn7", "Search");
+    publicResetButton_ = makeButton(page, "BitBtn9", "Reset");
+    publicUpdateButton_ = makeTool(page, "SpeedButton11", "Update", 2);
+    publicGrid_ = makeGrid(page, "tsGrid3", {"id", "Device", "Model", "Code NO.", "Provider", "Downloads"},
                           kPublicFields, false);
-    publicGrid->setColumnHidden(kPublicId, true);
-    publicGrid->follow(public_);
+    publicGrid_->setColumnHidden(kPublicId, true);
+    publicGrid_->follow(public_);
     QWidget* bottom = buildPublicBottom();
-    layoutTab(page, {publicDevices,
+    layoutTab(page, {publicDevices_,
                      makeLabel(page, "Label5", "Brand Filter"),
-                     publicBrandFilter,
-                     publicBrands,
+                     publicBrandFilter_,
+                     publicBrands_,
                      makeLabel(page, "Label6", "Model Filter"),
-                     publicModelFilter,
-                     {publicSearchButton, publicResetButton, publicUpdateButton},
-                     publicGrid,
+                     publicModelFilter_,
+                     {publicSearchButton_, publicResetButton_, publicUpdateButton_},
+                     publicGrid_,
                      nullptr,
                      bottom});
 }
 
 // The list's state, the news of newer codes and "Add to the my database".
 QWidget* CodeChooserDialog::buildPublicBottom() {
-    auto* bottom = new QWidget(publicPage);
-    publicCountLabel = makeLabel(bottom, "labShareInfo", "");
+    auto* bottom = new QWidget(publicPage_);
+    publicCountLabel_ = makeLabel(bottom, "labShareInfo", "");
     // A sentence when the list is missing: it wraps rather than widen the chooser past small screens.
-    publicCountLabel->setWordWrap(true);
-    publicNewPanel = new QWidget(bottom);
-    publicNewPanel->setObjectName(QStringLiteral("pnlNewPub"));
-    publicNewLabel = makeLabel(publicNewPanel, "labNewCount2", "");
-    auto* newRow = new QHBoxLayout(publicNewPanel);
+    publicCountLabel_->setWordWrap(true);
+    publicNewPanel_ = new QWidget(bottom);
+    publicNewPanel_->setObjectName(QStringLiteral("pnlNewPub"));
+    publicNewLabel_ = makeLabel(publicNewPanel_, "labNewCount2", "");
+    auto* newRow = new QHBoxLayout(publicNewPanel_);
     newRow->setContentsMargins(0, 0, 0, 0);
-    newRow->addWidget(publicNewLabel);
-    publicAddButton = makeButton(bottom, "BitBtn12", "Add to the my database");
+    newRow->addWidget(publicNewLabel_);
+    publicAddButton_ = makeButton(bottom, "BitBtn12", "Add to the my database");
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(publicCountLabel);
-    row->addWidget(publicNewPanel);
+    row->addWidget(publicCountLabel_);
+    row->addWidget(publicNewPanel_);
     row->addStretch();
-    row->addWidget(publicAddButton);
+    row->addWidget(publicAddButton_);
     return bottom;
 }
 
 void CodeChooserDialog::buildBottomPanel() {
-    bottomPanel = new QWidget(this);
-    bottomPanel->setObjectName(QStringLiteral("Panel1"));
-    loginLabel = makeLabel(bottomPanel, "labLogin", "Login");
-    loginLabel->setToolTip(QStringLiteral("For internet share  database"));
-    loginLabel->setCursor(Qt::PointingHandCursor);
-    loginLabel->installEventFilter(this);
-    manageUploadsLabel = makeLabel(bottomPanel, "labTipWeb", "Manage my uploaded files");
-    manageUploadsLabel->setCursor(Qt::PointingHandCursor);
-    manageUploadsLabel->installEventFilter(this);
-    loginLabel->setTextFormat(Qt::PlainText);
-    okButton = makeButton(bottomPanel, "Button1", "&Ok");
-    cancelButton = makeButton(bottomPanel, "Button2", "&Cancel");
-    searchOptionsButton = makeButton(bottomPanel, "Button3", "&Search Option");
-    auto* row = new QHBoxLayout(bottomPanel);
-    row->addWidget(loginLabel);
+    bottomPanel_ = new QWidget(this);
+    bottomPanel_->setObjectName(QStringLiteral("Panel1"));
+    loginLabel_ = makeLabel(bottomPanel_, "labLogin", "Login");
+    loginLabel_->setToolTip(QStringLiteral("For internet share  database"));
+    loginLabel_->setCursor(Qt::PointingHandCursor);
+    loginLabel_->installEventFilter(this);
+    manageUploadsLabel_ = makeLabel(bottomPanel_, "labTipWeb", "Manage my uploaded files");
+    manageUploadsLabel_->setCursor(Qt::PointingHandCursor);
+    manageUploadsLabel_->installEventFilter(this);
+    loginLabel_->setTextFormat(Qt::PlainText);
+    okButton_ = makeButton(bottomPanel_, "Button1", "&Ok");
+    cancelButton_ = makeButton(bottomPanel_, "Button2", "&Cancel");
+    searchOptionsButton_ = makeButton(bottomPanel_, "Button3", "&Search Option");
+    auto* row = new QHBoxLayout(bottomPanel_);
+    row->addWidget(loginLabel_);
     row->addSpacing(16);
-    row->addWidget(manageUploadsLabel);
+    row->addWidget(manageUploadsLabel_);
     row->addStretch();
-    row->addWidget(searchOptionsButton);
-    row->addWidget(okButton);
-    row->addWidget(cancelButton);
+    row->addWidget(searchOptionsButton_);
+    row->addWidget(okButton_);
+    row->addWidget(cancelButton_);
 }
 
 void CodeChooserDialog::buildActions() {
@@ -460,44 +460,44 @@ void CodeChooserDialog::buildActions() {
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    addToMyDatabaseAction = action("actAddToMydata", "Add to the my database");
-    deleteMyAction = action("actDelFromMy", "&Delete");
-    uploadMyAction = action("actonUpLoad", "Upload");
-    uploadMyAction->setToolTip(QStringLiteral("Upload to share database"));
-    copyMyAction = action("actCopyNew", "Copy to new");
-    renameMyAction = action("actRenameMy", "Rename Info.");
-    editMyAction = action("actEditMy", "Edit Code");
-    exportRowsAction = action("actnSaveTxt", "Save to  IR File");
-    exportBrandsAction = action("Action1", "Save to  IR File");
-    ownerDeleteAction = action("MenuItem1", "&Delete");
-    ownerEditAction = action("MenuItem4", "Edit Code");
-    myGridMenu = new QMenu(this);
-    myGridMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    myGridMenu->addActions(
-        {deleteMyAction, uploadMyAction, copyMyAction, renameMyAction, editMyAction, exportRowsAction});
-    myGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    myGrid->addActions(myGridMenu->actions());
-    myBrandsMenu = new QMenu(this);
-    myBrandsMenu->setObjectName(QStringLiteral("PopupMenu2"));
-    myBrandsMenu->addAction(exportBrandsAction);
-    myBrands->setContextMenuPolicy(Qt::ActionsContextMenu);
-    myBrands->addAction(exportBrandsAction);
-    ownerMenu = new QMenu(this);
-    ownerMenu->setObjectName(QStringLiteral("popAdmin"));
-    ownerMenu->addActions({ownerDeleteAction, ownerEditAction});
+    addToMyDatabaseAction_ = action("actAddToMydata", "Add to the my database");
+    deleteMyAction_ = action("actDelFromMy", "&Delete");
+    uploadMyAction_ = action("actonUpLoad", "Upload");
+    uploadMyAction_->setToolTip(QStringLiteral("Upload to share database"));
+    copyMyAction_ = action("actCopyNew", "Copy to new");
+    renameMyAction_ = action("actRenameMy", "Rename Info.");
+    editMyAction_ = action("actEditMy", "Edit Code");
+    exportRowsAction_ = action("actnSaveTxt", "Save to  IR File");
+    exportBrandsAction_ = action("Action1", "Save to  IR File");
+    ownerDeleteAction_ = action("MenuItem1", "&Delete");
+    ownerEditAction_ = action("MenuItem4", "Edit Code");
+    myGridMenu_ = new QMenu(this);
+    myGridMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    myGridMenu_->addActions(
+        {deleteMyAction_, uploadMyAction_, copyMyAction_, renameMyAction_, editMyAction_, exportRowsAction_});
+    myGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    myGrid_->addActions(myGridMenu_->actions());
+    myBrandsMenu_ = new QMenu(this);
+    myBrandsMenu_->setObjectName(QStringLiteral("PopupMenu2"));
+    myBrandsMenu_->addAction(exportBrandsAction_);
+    myBrands_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    myBrands_->addAction(exportBrandsAction_);
+    ownerMenu_ = new QMenu(this);
+    ownerMenu_->setObjectName(QStringLiteral("popAdmin"));
+    ownerMenu_->addActions({ownerDeleteAction_, ownerEditAction_});
 }
 
 // The tabs with the search area at their right, the bottom panel below.
 void CodeChooserDialog::placeAreas() {
     auto* top = new QHBoxLayout;
-    top->addWidget(tabs, 1);
+    top->addWidget(tabs_, 1);
     auto* search = new QVBoxLayout;
-    search->addWidget(openSearchButton);
-    search->addWidget(searchTabs, 1);
+    search->addWidget(openSearchButton_);
+    search->addWidget(searchTabs_, 1);
     top->addLayout(search);
     auto* column = new QVBoxLayout(this);
     column->addLayout(top, 1);
-    column->addWidget(bottomPanel);
+    column->addWidget(bottomPanel_);
     resize(980, 600);
     // Enter in a filter edit searches; it must not also press a button and close the chooser.
     for (QPushButton* b : findChildren<QPushButton*>()) {
@@ -549,81 +549,81 @@ void CodeChooserDialog::connectInput() {
 
 void CodeChooserDialog::connectLists() {
     connectTab(factory_,
-               {factoryBrandFilter, factoryModelFilter, factorySearchButton, factoryResetButton,
-                factoryBrands, factoryDevices},
+               {factoryBrandFilter_, factoryModelFilter_, factorySearchButton_, factoryResetButton_,
+                factoryBrands_, factoryDevices_},
                &CodeChooserDialog::showFactory);
-    connectTab(my_, {myBrandFilter, myModelFilter, mySearchButton, myResetButton, myBrands, myDevices},
+    connectTab(my_, {myBrandFilter_, myModelFilter_, mySearchButton_, myResetButton_, myBrands_, myDevices_},
                &CodeChooserDialog::showMy);
     // My Database takes several brands at once for its actions.
-    connect(myBrands, &BrandListView::itemSelectionChanged, this, [this] {
+    connect(myBrands_, &BrandListView::itemSelectionChanged, this, [this] {
         std::vector<std::int32_t> rows;
-        for (const int row : myBrands->selectedRows())
+        for (const int row : myBrands_->selectedRows())
             rows.push_back(row);
         my_.setSelectedBrands(std::move(rows));
         updateActions();
     });
     connectTab(public_,
-               {publicBrandFilter, publicModelFilter, publicSearchButton, publicResetButton, publicBrands,
-                publicDevices},
+               {publicBrandFilter_, publicModelFilter_, publicSearchButton_, publicResetButton_, publicBrands_,
+                publicDevices_},
                &CodeChooserDialog::showPublic);
-    for (CodeSetGridView* grid : {myGrid, factoryGrid, publicGrid, ownerGrid}) {
+    for (CodeSetGridView* grid : {myGrid_, factoryGrid_, publicGrid_, ownerGrid_}) {
         connect(grid, &CodeSetGridView::cellDoubleClicked, this, [this] { takeCode(TakenBy::DoubleClick); });
         connect(grid, &CodeSetGridView::itemSelectionChanged, this, &CodeChooserDialog::updateActions);
     }
-    connect(tabs, &QTabWidget::currentChanged, this, &CodeChooserDialog::tabChanged);
+    connect(tabs_, &QTabWidget::currentChanged, this, &CodeChooserDialog::tabChanged);
 }
 
 void CodeChooserDialog::connectOwnerTab() {
     auto ownerSearch = [this] {
-        owner_.setFilter(toStdString(ownerModelFilter->text()));
+        owner_.setFilter(toStdString(ownerModelFilter_->text()));
         owner_.fillGrid();
         showOwner();
     };
-    connect(ownerModelFilter, &QLineEdit::textChanged, this, [this, ownerSearch] {
+    connect(ownerModelFilter_, &QLineEdit::textChanged, this, [this, ownerSearch] {
         if (options_.autoSearch) ownerSearch();
     });
-    connect(ownerModelFilter, &QLineEdit::returnPressed, this, ownerSearch);
-    connect(ownerSearchButton, &QToolButton::clicked, this, ownerSearch);
-    connect(ownerResetButton, &QToolButton::clicked, this, [this, ownerSearch] {
+    connect(ownerModelFilter_, &QLineEdit::returnPressed, this, ownerSearch);
+    connect(ownerSearchButton_, &QToolButton::clicked, this, ownerSearch);
+    connect(ownerResetButton_, &QToolButton::clicked, this, [this, ownerSearch] {
         {
-            const QSignalBlocker block(ownerModelFilter);
-            ownerModelFilter->clear();
+            const QSignalBlocker block(ownerModelFilter_);
+            ownerModelFilter_->clear();
         }
         ownerSearch();
     });
-    connect(ownerDevices, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        owner_.clickDevice(ownerDevices->row(item), item->checkState() == Qt::Checked);
+    connect(ownerDevices_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        owner_.clickDevice(ownerDevices_->row(item), item->checkState() == Qt::Checked);
         showOwner();
     });
 }
 
 void CodeChooserDialog::connectActions() {
-    connect(okButton, &QPushButton::clicked, this, [this] { takeCode(TakenBy::OkButton); });
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(factoryAddButton, &QPushButton::clicked, addToMyDatabaseAction, &QAction::trigger);
-    connect(publicAddButton, &QPushButton::clicked, addToMyDatabaseAction, &QAction::trigger);
-    connect(myDeleteButton, &QPushButton::clicked, deleteMyAction, &QAction::trigger);
-    connect(myUploadButton, &QPushButton::clicked, uploadMyAction, &QAction::trigger);
-    connect(myRenameButton, &QPushButton::clicked, renameMyAction, &QAction::trigger);
-    connect(myCopyButton, &QPushButton::clicked, copyMyAction, &QAction::trigger);
-    connect(addToMyDatabaseAction, &QAction::triggered, this, &CodeChooserDialog::addToMyDatabase);
-    connect(deleteMyAction, &QAction::triggered, this, &CodeChooserDialog::deleteFromMy);
-    connect(uploadMyAction, &QAction::triggered, this, &CodeChooserDialog::uploadMy);
-    connect(copyMyAction, &QAction::triggered, this, &CodeChooserDialog::copyToNew);
-    connect(renameMyAction, &QAction::triggered, this, &CodeChooserDialog::renameMy);
-    connect(editMyAction, &QAction::triggered, this, [this] {
+    connect(okButton_, &QPushButton::clicked, this, [this] { takeCode(TakenBy::OkButton); });
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(factoryAddButton_, &QPushButton::clicked, addToMyDatabaseAction_, &QAction::trigger);
+    connect(publicAddButton_, &QPushButton::clicked, addToMyDatabaseAction_, &QAction::trigger);
+    connect(myDeleteButton_, &QPushButton::clicked, deleteMyAction_, &QAction::trigger);
+    connect(myUploadButton_, &QPushButton::clicked, uploadMyAction_, &QAction::trigger);
+    connect(myRenameButton_, &QPushButton::clicked, renameMyAction_, &QAction::trigger);
+    connect(myCopyButton_, &QPushButton::clicked, copyMyAction_, &QAction::trigger);
+    connect(addToMyDatabaseAction_, &QAction::triggered, this, &CodeChooserDialog::addToMyDatabase);
+    connect(deleteMyAction_, &QAction::triggered, this, &CodeChooserDialog::deleteFromMy);
+    connect(uploadMyAction_, &QAction::triggered, this, &CodeChooserDialog::uploadMy);
+    connect(copyMyAction_, &QAction::triggered, this, &CodeChooserDialog::copyToNew);
+    connect(renameMyAction_, &QAction::triggered, this, &CodeChooserDialog::renameMy);
+    connect(editMyAction_, &QAction::triggered, this, [this] {
         const std::int32_t r = decide_.myRecord(currentGridRow(ChooserTab::MyDatabase));
         if (r >= 0) emit editMyCodeRequested(r);
     });
-    connect(exportRowsAction, &QAction::triggered, this, &CodeChooserDialog::exportRows);
-    connect(exportBrandsAction, &QAction::triggered, this, &CodeChooserDialog::exportBrands);
-    connect(ownerDeleteAction, &QAction::triggered, this, &CodeChooserDialog::ownerDelete);
-    connect(ownerEditAction, &QAction::triggered, this, &CodeChooserDialog::ownerEdit);
-    connect(searchOptionsButton, &QPushButton::clicked, this, &CodeChooserDialog::searchOptions);
-    for (QToolButton* b : {factoryUpdateButton, ownerUpdateButton, publicUpdateButton})
+    connect(exportRowsAction_, &QAction::triggered, this, &CodeChooserDialog::exportRows);
+    connect(exportBrandsAction_, &QAction::triggered, this, &CodeChooserDialog::exportBrands);
+    connect(ownerDeleteAction_, &QAction::triggered, this, &CodeChooserDialog::ownerDelete);
+    connect(ownerEditAction_, &QAction::triggered, this, &CodeChooserDialog::ownerEdit);
+    connect(searchOptionsButton_, &QPushButton::clicked, this, &CodeChooserDialog::searchOptions);
+    for (QToolButton* b : {factoryUpdateButton_, ownerUpdateButton_, publicUpdateButton_})
         connect(b, &QToolButton::clicked, this, [this, b] { updateLists(b->property("Tag").toInt()); });
-    connect(openSearchButton, &QPushButton::clicked, this, &CodeChooserDialog::toggleSearchPanel);
-    connect(searchTabs, &QTabWidget::currentChanged, this, [this](int tab) {
+    connect(openSearchButton_, &QPushButton::clicked, this, &CodeChooserDialog::toggleSearchPanel);
+    connect(searchTabs_, &QTabWidget::currentChanged, this, [this](int tab) {
         if (!dock_.choose(tab) || !dock_.open()) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         dockSearch();
@@ -634,11 +634,11 @@ void CodeChooserDialog::connectActions() {
 
 bool CodeChooserDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && !runner_->busy()) {
-        if (watched == loginLabel) {
+        if (watched == loginLabel_) {
             loginClicked();
             return true;
         }
-        if (watched == manageUploadsLabel) {
+        if (watched == manageUploadsLabel_) {
             manageUploads();
             return true;
         }
@@ -667,8 +667,8 @@ bool CodeChooserDialog::ask(const std::string& message) {
 }
 
 void CodeChooserDialog::setBusy(bool busy) {
-    tabs->setEnabled(!busy);
-    for (QWidget* w : {static_cast<QWidget*>(okButton), static_cast<QWidget*>(searchOptionsButton)})
+    tabs_->setEnabled(!busy);
+    for (QWidget* w : {static_cast<QWidget*>(okButton_), static_cast<QWidget*>(searchOptionsButton_)})
         w->setEnabled(!busy);
     if (busy) {
         setWindowTitle(text(core::msg::kPleaseWait));
@@ -676,7 +676,7 @@ void CodeChooserDialog::setBusy(bool busy) {
     } else {
         unsetCursor();
         core::forms::translateForm(this, ctx_.core());
-        openSearchButton->setText(
+        openSearchButton_->setText(
             text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
         updateLoginLabel();
         if (windowTitle() == text(core::msg::kPleaseWait)) setWindowTitle(QStringLiteral("Remote Database"));
@@ -709,7 +709,7 @@ void CodeChooserDialog::reloadInternetTab() {
 
 void CodeChooserDialog::reloadOwnerTab() {
     owner_.showAll = ownerListShowsAll();
-    owner_.setFilter(toStdString(ownerModelFilter->text()));
+    owner_.setFilter(toStdString(ownerModelFilter_->text()));
     owner_.reload(toStdString(text(core::msg::kAllEntries)));
     showOwner();
     showListStates();
@@ -721,9 +721,9 @@ bool CodeChooserDialog::ownerListShowsAll() const {
 
 void CodeChooserDialog::showListStates() {
     const ChooserListStates states = decide_.listStates(shareListRead_, shareIndexRead_);
-    publicCountLabel->setText(toQString(states.publicCount));
-    ownerGrid->setToolTip(core::forms::plainToolTip(toQString(states.ownerTip)));
-    factoryCountLabel->setText(toQString(states.factoryCount));
+    publicCountLabel_->setText(toQString(states.publicCount));
+    ownerGrid_->setToolTip(core::forms::plainToolTip(toQString(states.ownerTip)));
+    factoryCountLabel_->setText(toQString(states.factoryCount));
 }
 
 void CodeChooserDialog::retranslate() {
@@ -731,21 +731,21 @@ void CodeChooserDialog::retranslate() {
     core::forms::translateForm(this, ctx_.core());
     // The docked search's own captions win over the chooser's of the same name.
     if (docked_ != nullptr) core::forms::translateForm(docked_, ctx_.core());
-    openSearchButton->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
-    ownerSearchButton->setText(factorySearchButton->text());
-    ownerResetButton->setText(factoryResetButton->text());
+    openSearchButton_->setText(text(dock_.open() ? core::msg::kCloseCodeSearch : core::msg::kOpenCodeSearch));
+    ownerSearchButton_->setText(factorySearchButton_->text());
+    ownerResetButton_->setText(factoryResetButton_->text());
     const std::string all = toStdString(text(core::msg::kAllEntries));
     factory_.setAllText(all);
     my_.setAllText(all);
     public_.setAllText(all);
     owner_.setAllText(all);
-    showDevices(factoryDevices, factory_.devices());
-    showDevices(myDevices, my_.devices());
-    showDevices(publicDevices, public_.devices());
-    showDevices(ownerDevices, owner_.devices());
+    showDevices(factoryDevices_, factory_.devices());
+    showDevices(myDevices_, my_.devices());
+    showDevices(publicDevices_, public_.devices());
+    showDevices(ownerDevices_, owner_.devices());
     showListStates();
-    showFilterMark(factoryGrid, factory_.filter.on);
-    showFilterMark(myGrid, my_.filter.on);
+    showFilterMark(factoryGrid_, factory_.filter.on);
+    showFilterMark(myGrid_, my_.filter.on);
     if (newsCounters_) showNewsCounters(newsCounters_->up, newsCounters_->sys, newsCounters_->raw);
     updateLoginLabel();
 }
@@ -757,13 +757,13 @@ void CodeChooserDialog::changeEvent(QEvent* event) {
 
 void CodeChooserDialog::showSearchableLists(ChooserTab tab) {
     if (tab == ChooserTab::Factory) {
-        showDevices(factoryDevices, factory_.devices());
-        factoryBrands->show(factory_.brands(), factory_.selectedBrand());
-        showFilterMark(factoryGrid, factory_.filter.on);
+        showDevices(factoryDevices_, factory_.devices());
+        factoryBrands_->show(factory_.brands(), factory_.selectedBrand());
+        showFilterMark(factoryGrid_, factory_.filter.on);
     } else {
-        showDevices(myDevices, my_.devices());
-        myBrands->show(my_.brands(), my_.selectedBrand());
-        showFilterMark(myGrid, my_.filter.on);
+        showDevices(myDevices_, my_.devices());
+        myBrands_->show(my_.brands(), my_.selectedBrand());
+        showFilterMark(myGrid_, my_.filter.on);
     }
 }
 
@@ -780,53 +780,53 @@ void CodeChooserDialog::showMy() {
 }
 
 void CodeChooserDialog::showPublic() {
-    showDevices(publicDevices, public_.devices());
-    publicBrands->show(public_.brands(), public_.selectedBrand());
+    showDevices(publicDevices_, public_.devices());
+    publicBrands_->show(public_.brands(), public_.selectedBrand());
     updateActions();
 }
 
 void CodeChooserDialog::showOwner() {
-    showDevices(ownerDevices, owner_.devices());
+    showDevices(ownerDevices_, owner_.devices());
     updateActions();
 }
 
 void CodeChooserDialog::updateActions() {
     ChooserSelection selection;
-    selection.tab = tabs->currentIndex();
+    selection.tab = tabs_->currentIndex();
     selection.currentRow = selection.tab >= 0 && selection.tab < 4 &&
                            currentGridRow(static_cast<ChooserTab>(selection.tab)) >= 0;
-    selection.myCurrentRow = myGrid->currentRow() >= 0;
-    selection.myRowsSelected = myGrid->rowCount() > 0 && !myGrid->selectedRows().empty();
-    selection.myBrandsSelected = myBrands->selectionModel()->hasSelection();
+    selection.myCurrentRow = myGrid_->currentRow() >= 0;
+    selection.myRowsSelected = myGrid_->rowCount() > 0 && !myGrid_->selectedRows().empty();
+    selection.myBrandsSelected = myBrands_->selectionModel()->hasSelection();
     const ChooserActionState state = decide_.state(selection);
-    openSearchButton->setEnabled(state.openSearch);
-    addToMyDatabaseAction->setEnabled(state.addToMyDatabase);
-    factoryAddButton->setEnabled(state.addToMyDatabase);
-    publicAddButton->setEnabled(state.addToMyDatabase);
-    for (QAction* a : {deleteMyAction, uploadMyAction, copyMyAction, renameMyAction, editMyAction})
+    openSearchButton_->setEnabled(state.openSearch);
+    addToMyDatabaseAction_->setEnabled(state.addToMyDatabase);
+    factoryAddButton_->setEnabled(state.addToMyDatabase);
+    publicAddButton_->setEnabled(state.addToMyDatabase);
+    for (QAction* a : {deleteMyAction_, uploadMyAction_, copyMyAction_, renameMyAction_, editMyAction_})
         a->setEnabled(state.myRow);
-    for (QPushButton* b : {myDeleteButton, myUploadButton, myRenameButton, myCopyButton})
+    for (QPushButton* b : {myDeleteButton_, myUploadButton_, myRenameButton_, myCopyButton_})
         b->setEnabled(state.myRow);
-    exportRowsAction->setEnabled(state.exportRows);
-    exportBrandsAction->setEnabled(state.exportBrands);
+    exportRowsAction_->setEnabled(state.exportRows);
+    exportBrandsAction_->setEnabled(state.exportBrands);
 }
 
 CodeSetGridView* CodeChooserDialog::gridOf(ChooserTab tab) const {
     switch (tab) {
     case ChooserTab::MyDatabase:
-        return myGrid;
+        return myGrid_;
     case ChooserTab::Factory:
-        return factoryGrid;
+        return factoryGrid_;
     case ChooserTab::Owner:
-        return ownerGrid;
+        return ownerGrid_;
     case ChooserTab::Public:
         break;
     }
-    return publicGrid;
+    return publicGrid_;
 }
 
 ChooserTab CodeChooserDialog::currentTab() const {
-    return static_cast<ChooserTab>(tabs->currentIndex());
+    return static_cast<ChooserTab>(tabs_->currentIndex());
 }
 
 std::int32_t CodeChooserDialog::currentGridRow(ChooserTab tab) const {
@@ -841,25 +841,25 @@ void CodeChooserDialog::selectDevicesByPageName(const QString& pageName) {
 }
 
 void CodeChooserDialog::reloadMyDatabase() {
-    const QString brand = myBrands->text(myBrands->currentRow());
+    const QString brand = myBrands_->text(myBrands_->currentRow());
     const core::MyDatabaseResult loaded =
         core::LoadMyDatabaseIndex(ctx_.userDatabase(), ctx_.userDatabaseIndex().MyDbIndex);
     reloadMyTab();
     // The user stays with the brand being worked on.
-    const int same = brand.isEmpty() ? -1 : myBrands->rowOf(brand);
-    if (same >= 0) myBrands->setCurrentRow(same);
+    const int same = brand.isEmpty() ? -1 : myBrands_->rowOf(brand);
+    if (same >= 0) myBrands_->setCurrentRow(same);
     if (loaded != core::MyDatabaseResult::Ok && isVisible()) offerSetAside();
 }
 
 void CodeChooserDialog::updateLoginLabel() {
     const web::WebUser& user = ctx_.web().UserInfo;
-    loginLabel->setText(toQString(LoginCaption(user, ctx_.web().CustomerNumber, ctx_.core())));
-    for (QAction* a : ownerGrid->actions())
-        ownerGrid->removeAction(a);
-    ownerGrid->setContextMenuPolicy(Qt::NoContextMenu);
+    loginLabel_->setText(toQString(LoginCaption(user, ctx_.web().CustomerNumber, ctx_.core())));
+    for (QAction* a : ownerGrid_->actions())
+        ownerGrid_->removeAction(a);
+    ownerGrid_->setContextMenuPolicy(Qt::NoContextMenu);
     if (isOwner(user, ctx_.web().CustomerNumber)) {
-        ownerGrid->addActions(ownerMenu->actions());
-        ownerGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        ownerGrid_->addActions(ownerMenu_->actions());
+        ownerGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
     const bool showAll = ownerListShowsAll();
     if (showAll != owner_.showAll) {
@@ -872,11 +872,11 @@ void CodeChooserDialog::updateLoginLabel() {
 void CodeChooserDialog::showNewsCounters(int upCount, int sys, int rawCount) {
     newsCounters_ = NewsCounters{upCount, sys, rawCount};
     const ChooserNews news = decide_.news(upCount, sys, rawCount);
-    factoryNewPanel->setVisible(news.factoryPanel);
-    ownerNewPanel->setVisible(news.ownerPanel);
-    factoryNewLabel->setText(toQString(news.factoryText));
-    publicNewPanel->setVisible(news.publicPanel);
-    publicNewLabel->setText(toQString(news.publicText));
+    factoryNewPanel_->setVisible(news.factoryPanel);
+    ownerNewPanel_->setVisible(news.ownerPanel);
+    factoryNewLabel_->setText(toQString(news.factoryText));
+    publicNewPanel_->setVisible(news.publicPanel);
+    publicNewLabel_->setText(toQString(news.publicText));
 }
 
 void CodeChooserDialog::setSharedHidden(bool hidden) {
@@ -886,8 +886,8 @@ void CodeChooserDialog::setSharedHidden(bool hidden) {
 }
 
 void CodeChooserDialog::setResultFilter(bool on, const std::vector<std::int32_t>& codes) {
-    if (!model_.setResultFilter(on, codes, toStdString(factoryModelFilter->text()),
-                                toStdString(myModelFilter->text())))
+    if (!model_.setResultFilter(on, codes, toStdString(factoryModelFilter_->text()),
+                                toStdString(myModelFilter_->text())))
         return;
     showFactory();
     showMy();
@@ -907,8 +907,8 @@ void CodeChooserDialog::showEvent(QShowEvent* event) {
     // The language may have changed while the chooser was hidden.
     if (translatedLanguage_ != ctx_.core().LangIndex) retranslate();
     updateLoginLabel();
-    ownerSearchButton->setText(factorySearchButton->text());
-    ownerResetButton->setText(factoryResetButton->text());
+    ownerSearchButton_->setText(factorySearchButton_->text());
+    ownerResetButton_->setText(factoryResetButton_->text());
     if (!damagedOffered_) {
         damagedOffered_ = true;
         if (decide_.databaseDamaged()) offerSetAside();
@@ -1073,7 +1073,7 @@ void CodeChooserDialog::exportRecords(const std::vector<std::int32_t>& records) 
 }
 
 void CodeChooserDialog::exportRows() {
-    exportRecords(decide_.recordsOfRows(myGrid->selectedRows()));
+    exportRecords(decide_.recordsOfRows(myGrid_->selectedRows()));
 }
 
 void CodeChooserDialog::exportBrands() {
@@ -1130,11 +1130,11 @@ void CodeChooserDialog::updateLists(int tag) {
             reloadOwnerTab();
         } else {
             reloadInternetTab();
-            publicNewPanel->hide();
+            publicNewPanel_->hide();
         }
     }
-    factoryNewPanel->hide();
-    ownerNewPanel->hide();
+    factoryNewPanel_->hide();
+    ownerNewPanel_->hide();
 }
 
 void CodeChooserDialog::loginClicked() {
@@ -1224,22 +1224,22 @@ void CodeChooserDialog::toggleSearchPanel() {
     candidates_.clear();
     if (toggled.open) {
         closedWidth_ = width();
-        searchTabs->show();
+        searchTabs_->show();
         dockSearch();
     } else {
         delete docked_;
         docked_ = nullptr;
-        searchTabs->hide();
+        searchTabs_->hide();
     }
     const QString glyph = toQString(ctx_.core().appFile("data\\" + toggled.glyph).string());
     std::error_code ec;
-    if (std::filesystem::exists(glyph.toStdString(), ec)) openSearchButton->setIcon(QIcon(glyph));
-    openSearchButton->setText(text(toggled.captionText));
+    if (std::filesystem::exists(glyph.toStdString(), ec)) openSearchButton_->setIcon(QIcon(glyph));
+    openSearchButton_->setText(text(toggled.captionText));
     // The owner database and the shared list have no candidates to offer a search.
     for (ChooserTab tab : {ChooserTab::Owner, ChooserTab::Public})
-        tabs->setTabEnabled(static_cast<int>(tab), !toggled.open);
+        tabs_->setTabEnabled(static_cast<int>(tab), !toggled.open);
     setSharedHidden(toggled.hideShared);
-    candidatesChanged(static_cast<ChooserTab>(tabs->currentIndex()));
+    candidatesChanged(static_cast<ChooserTab>(tabs_->currentIndex()));
     fitSearchArea(true);
     QApplication::restoreOverrideCursor();
 }
@@ -1248,15 +1248,15 @@ void CodeChooserDialog::dockSearch() {
     delete docked_;
     docked_ = nullptr;
     if (!searchContext_) return;
-    QWidget* page = searchTabs->widget(static_cast<int>(dock_.kind()));
+    QWidget* page = searchTabs_->widget(static_cast<int>(dock_.kind()));
     switch (dock_.kind()) {
     case SearchKind::KeyCode: {
         auto* keys = new KeyCodeSearchPanel(searchContext_(), page);
         keys->setReferenceSource([this]() -> std::optional<SearchReference> {
             const bool factory = currentTab() == ChooserTab::Factory;
-            const BrandListView* brands = factory ? factoryBrands : myBrands;
-            const CodeSetGridView* grid = factory ? factoryGrid : myGrid;
-            return model_.searchReference(tabs->currentIndex(), brands->currentRow() >= 0,
+            const BrandListView* brands = factory ? factoryBrands_ : myBrands_;
+            const CodeSetGridView* grid = factory ? factoryGrid_ : myGrid_;
+            return model_.searchReference(tabs_->currentIndex(), brands->currentRow() >= 0,
                                           grid->currentRow());
         });
         docked_ = keys;
@@ -1271,7 +1271,7 @@ void CodeChooserDialog::dockSearch() {
     }
     page->layout()->addWidget(docked_);
     docked_->setApplyScope([this](const std::vector<std::int32_t>& indexes) { applySearchScope(indexes); });
-    if (const auto source = SearchDock::sourceOf(tabs->currentIndex())) {
+    if (const auto source = SearchDock::sourceOf(tabs_->currentIndex())) {
         candidates_ = model_.candidates(*source);
         docked_->setCandidates(*source, candidates_);
     }
@@ -1287,8 +1287,8 @@ void CodeChooserDialog::fitSearchArea(bool centre) {
     if (dock_.open()) {
         // The new panel's size reaches the tab control through posted layout requests.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        area = SearchDock::areaWidth(searchTabs->minimumSizeHint().width());
-        searchTabs->setFixedWidth(area);
+        area = SearchDock::areaWidth(searchTabs_->minimumSizeHint().width());
+        searchTabs_->setFixedWidth(area);
     }
     // The window's minimum follows the layout only once it is worked out again.
     layout()->activate();
@@ -1307,13 +1307,13 @@ void CodeChooserDialog::fitSearchArea(bool centre) {
 
 void CodeChooserDialog::tabChanged(int tab) {
     const ChooserModel::TabChange change =
-        model_.chooseTab(tab, toStdString(factoryModelFilter->text()), toStdString(myModelFilter->text()));
+        model_.chooseTab(tab, toStdString(factoryModelFilter_->text()), toStdString(myModelFilter_->text()));
     if (change.listsChanged) {
         showFactory();
         showMy();
     }
     if (change.switchTo) {
-        tabs->setCurrentIndex(*change.switchTo);
+        tabs_->setCurrentIndex(*change.switchTo);
         return;
     }
     if (change.candidatesChanged) candidatesChanged(static_cast<ChooserTab>(tab));
@@ -1322,7 +1322,7 @@ void CodeChooserDialog::tabChanged(int tab) {
 
 void CodeChooserDialog::candidatesChanged(ChooserTab changed) {
     if (docked_ == nullptr) return;
-    const std::optional<SearchSource> source = model_.candidateSource(changed, tabs->currentIndex());
+    const std::optional<SearchSource> source = model_.candidateSource(changed, tabs_->currentIndex());
     if (!source) return;
     candidates_ = model_.candidates(*source);
     docked_->setCandidates(*source, candidates_);
@@ -1333,7 +1333,7 @@ void CodeChooserDialog::applySearchScope(const std::vector<std::int32_t>& candid
     if (docked_ == nullptr) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (const std::optional<ChooserTab> narrowed =
-            model_.applySearchScope(tabs->currentIndex(), candidates_, candidateIndexes))
+            model_.applySearchScope(tabs_->currentIndex(), candidates_, candidateIndexes))
         showScope(*narrowed);
     QApplication::restoreOverrideCursor();
 }
@@ -1341,7 +1341,7 @@ void CodeChooserDialog::applySearchScope(const std::vector<std::int32_t>& candid
 // The tab the search's result narrowed, its model filter emptied, marked as filtered. The docked
 // search keeps the candidates its result indexes.
 void CodeChooserDialog::showScope(ChooserTab tab) {
-    QLineEdit* modelFilter = tab == ChooserTab::Factory ? factoryModelFilter : myModelFilter;
+    QLineEdit* modelFilter = tab == ChooserTab::Factory ? factoryModelFilter_ : myModelFilter_;
     {
         const QSignalBlocker block(modelFilter);
         modelFilter->clear();
