@@ -40,6 +40,7 @@ const char* const kSlotProtocols[] = {"PID0051", "PID0003", "PID0203", "PID0224"
 struct FullProject {
     engine::ProtocolList library;
     core::Project info;
+    engine::ByteArray image; // the last image built
     core::MessageReporter reporter;
     std::string error;
 
@@ -94,10 +95,10 @@ struct FullProject {
         settings.learnBaseAddress = kLearnBase;
         settings.stamp = {2024, 6, 1, 12};
         engine::FormatDecoder decoder;
-        std::optional<engine::ByteArray> image =
+        std::optional<engine::ByteArray> built =
             device::BuildRemoteImage(info, library, decoder, settings, reporter);
-        if (image) info.Image = std::move(*image);
-        return image.has_value();
+        if (built) image = std::move(*built);
+        return built.has_value();
     }
 };
 
@@ -111,9 +112,9 @@ void BuildFullImage(benchmark::State& state) {
     if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
     for (auto _ : state) {
         if (!p.build()) return state.SkipWithError(p.error.c_str());
-        benchmark::DoNotOptimize(p.info.Image.data());
+        benchmark::DoNotOptimize(p.image.data());
     }
-    state.counters["imageBytes"] = static_cast<double>(p.info.Image.size());
+    state.counters["imageBytes"] = static_cast<double>(p.image.size());
 }
 BENCHMARK(BuildFullImage)->Unit(benchmark::kMillisecond);
 
@@ -121,8 +122,7 @@ void DecodeFullImage(benchmark::State& state) {
     FullProject& p = project();
     if (!p.error.empty() || !p.build()) return state.SkipWithError(p.error.c_str());
     device::ChipImageParts parts;
-    if (!device::SplitMemoryImage(p.info.Image, parts))
-        return state.SkipWithError("the image does not split");
+    if (!device::SplitMemoryImage(p.image, parts)) return state.SkipWithError("the image does not split");
     engine::FormatDecoder decoder;
     std::size_t decodedKeys = 0;
     for (auto _ : state) {

@@ -26,6 +26,7 @@
 #include "fixtures/CodeKeyFill.h"
 #include "fixtures/ModelIdPoke.h"
 #include "fixtures/ProgramFolderCopy.h"
+#include "main/controllers/ProgramImageBuild.h"
 #include "main/controllers/ProjectFiles.h"
 #include "main/controllers/ReadProgram.h"
 #include "main/forms/MainWindow.h"
@@ -101,7 +102,8 @@ void BM_ProgramThenRead(benchmark::State& state) {
             window.projectFiles().waitForHistorySave();
             programMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
             programReports += static_cast<double>(StatusCount(sim, "reports") - before);
-            imageBytes += static_cast<double>(programmed.Image.size());
+            // The image the Program wrote, built again from the same project (outside the timings).
+            imageBytes += static_cast<double>(main::controllers::buildProgramImage(context).bytes.size());
 
             core::ClearAllSlots(context.project().CurrCodeInfo);
             before = StatusCount(sim, "reports");

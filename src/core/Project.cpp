@@ -19,8 +19,8 @@ bool Project::operator==(const Project& o) const {
            CodeNumber == o.CodeNumber && SlotState == o.SlotState && SlotCount == o.SlotCount &&
            TabCount == o.TabCount && SlotName == o.SlotName && SplitCount == o.SplitCount &&
            LearnableKeyCount == o.LearnableKeyCount && Keys == o.Keys && SlotKeys == o.SlotKeys &&
-           SlotWaves == o.SlotWaves && Image == o.Image && DeviceType == o.DeviceType &&
-           SplitModel == o.SplitModel && HistoryMark == o.HistoryMark && HasMacroKeys == o.HasMacroKeys &&
+           SlotWaves == o.SlotWaves && DeviceType == o.DeviceType && SplitModel == o.SplitModel &&
+           HistoryMark == o.HistoryMark && HasMacroKeys == o.HasMacroKeys &&
            HasLearnableSpecialKey == o.HasLearnableSpecialKey && KeyIdMap == o.KeyIdMap &&
            PrintName == o.PrintName && ModelType == o.ModelType && SlotPhoto == o.SlotPhoto &&
            ModelTable1 == o.ModelTable1 && ModelTable2 == o.ModelTable2 &&

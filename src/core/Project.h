@@ -94,7 +94,6 @@ struct Project {
     ModelTableKeys Keys;
     PerSlot<SlotKeyList> SlotKeys{};       // same index as Keys
     PerSlot<engine::RawWaves> SlotWaves{}; // empty, or exactly as long as the slot's keys
-    engine::ByteArray Image;
     std::uint8_t DeviceType = 0;
     std::uint8_t SplitModel = 0;
     std::int32_t HistoryMark = 0; // -1 after a load or edit, 0 once the history holds it

@@ -88,16 +88,14 @@ ReportedMessages::ReportedMessages() {
     });
 }
 
-bool buildImage(core::Project& info, const ProtocolList& library, ReportedMessages& messages,
-                std::int32_t learnBaseAddress) {
+std::optional<ByteArray> buildImage(const core::Project& info, const ProtocolList& library,
+                                    ReportedMessages& messages, std::int32_t learnBaseAddress) {
     RemoteImageSettings settings;
     settings.modelType = info.ModelType;
     settings.learnBaseAddress = learnBaseAddress;
     settings.stamp = {2024, 2, 29, 23};
     FormatDecoder decoder;
-    std::optional<ByteArray> image = BuildRemoteImage(info, library, decoder, settings, messages.reporter);
-    if (image) info.Image = std::move(*image);
-    return image.has_value();
+    return BuildRemoteImage(info, library, decoder, settings, messages.reporter);
 }
 
 bool readBack(const ByteArray& image, core::Project& info, std::int32_t chipType, ProtocolList& library) {

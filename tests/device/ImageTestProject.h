@@ -9,6 +9,7 @@
 #include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,8 @@ struct ReportedMessages {
 };
 
 // BuildRemoteImage of the project with its model type, no learning blocks and a fixed date.
-bool buildImage(core::Project& info, const engine::ProtocolList& library, ReportedMessages& messages,
-                std::int32_t learnBaseAddress = 0);
+std::optional<engine::ByteArray> buildImage(const core::Project& info, const engine::ProtocolList& library,
+                                            ReportedMessages& messages, std::int32_t learnBaseAddress = 0);
 
 // Decodes a built image into `info` as the main window does: slots emptied, the slot count set
 // to the tab count while decoding (unless the model has macro keys or a learnable special key). False when

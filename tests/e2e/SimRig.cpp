@@ -236,8 +236,7 @@ core::Project ProgrammedProject(std::uint16_t modelId, std::uint8_t pages) {
 
 ByteArray BuildProjectImage(core::Project& info) {
     test::ReportedMessages messages;
-    if (!test::buildImage(info, Library(), messages)) return {};
-    return info.Image;
+    return test::buildImage(info, Library(), messages).value_or(ByteArray{});
 }
 
 TransferModelFacts FactsOf(const core::Project& info, std::int32_t learnBaseAddress,

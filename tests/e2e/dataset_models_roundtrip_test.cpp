@@ -153,8 +153,7 @@ std::string WaveDifferences(const core::Project& got, const core::Project& want)
 ByteArray ProgramAgain(core::Project read) {
     std::fill(std::begin(read.SlotState), std::end(read.SlotState), core::kSlotFromFile);
     test::ReportedMessages messages;
-    if (!test::buildImage(read, Library(), messages)) return {};
-    return read.Image;
+    return test::buildImage(read, Library(), messages).value_or(ByteArray{});
 }
 
 struct ReadOutcome {
@@ -258,9 +257,9 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
     core::Project project = FilledProject(rec);
     ASSERT_GT(core::CountSlotKeys(project, FactorySlot(project)), 0);
     test::ReportedMessages messages;
-    const bool built = test::buildImage(project, Library(), messages);
+    const std::optional<ByteArray> built = test::buildImage(project, Library(), messages);
     ASSERT_TRUE(built) << ::testing::PrintToString(messages.texts);
-    const ByteArray image = project.Image;
+    const ByteArray image = *built;
 
     SimRig rig;
     std::string error;

@@ -27,73 +27,73 @@ BatchProgramWindow::BatchProgramWindow(
     : QWidget(parent), bridge_(bridge), transfer_(transfer), makeHooks_(std::move(makeHooks)) {
     setObjectName(QStringLiteral("frmBatchProgram"));
     setWindowTitle(QStringLiteral("Batch Program"));
-    lblImage = named(new QLabel(this), "lblImage");
-    lblImage->setWordWrap(true);
-    lblImage->hide();
-    lblDeviceType = named(new QLabel(QStringLiteral("Device type:"), this), "lblDeviceType");
-    lblDeviceTypeValue = named(new QLabel(this), "lblDeviceTypeValue");
-    lblModelId = named(new QLabel(QStringLiteral("Model ID:"), this), "lblModelId");
-    lblModelIdValue = named(new QLabel(this), "lblModelIdValue");
-    lblImageSize = named(new QLabel(QStringLiteral("Image bytes:"), this), "lblImageSize");
-    lblImageSizeValue = named(new QLabel(this), "lblImageSizeValue");
-    memImage = named(new QPlainTextEdit(this), "memImage");
-    memImage->setReadOnly(true);
-    memImage->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    memImage->setLineWrapMode(QPlainTextEdit::NoWrap);
-    lblSucceeded = named(new QLabel(QStringLiteral("Programmed:"), this), "lblSucceeded");
-    lblSucceededCount = named(new QLabel(QStringLiteral("0"), this), "lblSucceededCount");
-    lblFailed = named(new QLabel(QStringLiteral("Failed:"), this), "lblFailed");
-    lblFailedCount = named(new QLabel(QStringLiteral("0"), this), "lblFailedCount");
-    btnProgram = named(new QPushButton(QStringLiteral("&Program next remote"), this), "btnProgram");
-    btnClose = named(new QPushButton(QStringLiteral("&Close"), this), "btnClose");
-    btnProgram->setEnabled(false);
+    lblImage_ = named(new QLabel(this), "lblImage");
+    lblImage_->setWordWrap(true);
+    lblImage_->hide();
+    lblDeviceType_ = named(new QLabel(QStringLiteral("Device type:"), this), "lblDeviceType");
+    lblDeviceTypeValue_ = named(new QLabel(this), "lblDeviceTypeValue");
+    lblModelId_ = named(new QLabel(QStringLiteral("Model ID:"), this), "lblModelId");
+    lblModelIdValue_ = named(new QLabel(this), "lblModelIdValue");
+    lblImageSize_ = named(new QLabel(QStringLiteral("Image bytes:"), this), "lblImageSize");
+    lblImageSizeValue_ = named(new QLabel(this), "lblImageSizeValue");
+    memImage_ = named(new QPlainTextEdit(this), "memImage");
+    memImage_->setReadOnly(true);
+    memImage_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memImage_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lblSucceeded_ = named(new QLabel(QStringLiteral("Programmed:"), this), "lblSucceeded");
+    lblSucceededCount_ = named(new QLabel(QStringLiteral("0"), this), "lblSucceededCount");
+    lblFailed_ = named(new QLabel(QStringLiteral("Failed:"), this), "lblFailed");
+    lblFailedCount_ = named(new QLabel(QStringLiteral("0"), this), "lblFailedCount");
+    btnProgram_ = named(new QPushButton(QStringLiteral("&Program next remote"), this), "btnProgram");
+    btnClose_ = named(new QPushButton(QStringLiteral("&Close"), this), "btnClose");
+    btnProgram_->setEnabled(false);
 
     auto* facts = new QGridLayout;
-    facts->addWidget(lblDeviceType, 0, 0);
-    facts->addWidget(lblDeviceTypeValue, 0, 1);
-    facts->addWidget(lblModelId, 0, 2);
-    facts->addWidget(lblModelIdValue, 0, 3);
-    facts->addWidget(lblImageSize, 0, 4);
-    facts->addWidget(lblImageSizeValue, 0, 5);
+    facts->addWidget(lblDeviceType_, 0, 0);
+    facts->addWidget(lblDeviceTypeValue_, 0, 1);
+    facts->addWidget(lblModelId_, 0, 2);
+    facts->addWidget(lblModelIdValue_, 0, 3);
+    facts->addWidget(lblImageSize_, 0, 4);
+    facts->addWidget(lblImageSizeValue_, 0, 5);
     facts->setColumnStretch(6, 1);
     facts->setHorizontalSpacing(10);
     auto* counts = new QGridLayout;
-    counts->addWidget(lblSucceeded, 0, 0);
-    counts->addWidget(lblSucceededCount, 0, 1);
-    counts->addWidget(lblFailed, 1, 0);
-    counts->addWidget(lblFailedCount, 1, 1);
+    counts->addWidget(lblSucceeded_, 0, 0);
+    counts->addWidget(lblSucceededCount_, 0, 1);
+    counts->addWidget(lblFailed_, 1, 0);
+    counts->addWidget(lblFailedCount_, 1, 1);
     counts->setColumnStretch(2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnProgram);
-    buttons->addWidget(btnClose);
+    buttons->addWidget(btnProgram_);
+    buttons->addWidget(btnClose_);
     auto* column = new QVBoxLayout(this);
-    column->addWidget(lblImage);
+    column->addWidget(lblImage_);
     column->addLayout(facts);
-    column->addWidget(memImage, 1);
+    column->addWidget(memImage_, 1);
     column->addLayout(counts);
     column->addLayout(buttons);
 
-    connect(btnProgram, &QPushButton::clicked, this, &BatchProgramWindow::programNext);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnProgram_, &QPushButton::clicked, this, &BatchProgramWindow::programNext);
+    connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
     resize(640, 460);
 }
 
 void BatchProgramWindow::showImage(const main::HandedImage& image) {
     model_.setImage(image);
-    lblImage->hide();
-    lblDeviceTypeValue->setText(QString::number(image.deviceType));
-    lblModelIdValue->setText(QStringLiteral("%1").arg(image.modelId, 4, 16, QLatin1Char('0')).toUpper());
-    lblImageSizeValue->setText(QString::number(image.bytes.size()));
-    memImage->setPlainText(model_.imageDump());
-    btnProgram->setEnabled(model_.canProgram());
+    lblImage_->hide();
+    lblDeviceTypeValue_->setText(QString::number(image.deviceType));
+    lblModelIdValue_->setText(QStringLiteral("%1").arg(image.modelId, 4, 16, QLatin1Char('0')).toUpper());
+    lblImageSizeValue_->setText(QString::number(image.bytes.size()));
+    memImage_->setPlainText(model_.imageDump());
+    btnProgram_->setEnabled(model_.canProgram());
     showCounts();
 }
 
 void BatchProgramWindow::showFetchError(const QString& error) {
-    lblImage->setText(error);
-    lblImage->show();
-    btnProgram->setEnabled(false);
+    lblImage_->setText(error);
+    lblImage_->show();
+    btnProgram_->setEnabled(false);
 }
 
 void BatchProgramWindow::programNext() {
@@ -118,8 +118,8 @@ void BatchProgramWindow::programNext() {
 }
 
 void BatchProgramWindow::showCounts() {
-    lblSucceededCount->setText(QString::number(model_.successes()));
-    lblFailedCount->setText(QString::number(model_.failures()));
+    lblSucceededCount_->setText(QString::number(model_.successes()));
+    lblFailedCount_->setText(QString::number(model_.failures()));
 }
 
 } // namespace ir::batch

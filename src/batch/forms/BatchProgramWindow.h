@@ -42,20 +42,20 @@ class BatchProgramWindow : public QWidget {
     device::TransferState& transfer_;
     std::function<device::TransferDialog::Hooks(const main::HandedImage&)> makeHooks_;
     std::function<std::pair<bool, bool>(device::TransferDialog&)> runner_;
-    QLabel* lblImage = nullptr; // why there is no image
-    QLabel* lblDeviceType = nullptr;
-    QLabel* lblDeviceTypeValue = nullptr;
-    QLabel* lblModelId = nullptr;
-    QLabel* lblModelIdValue = nullptr;
-    QLabel* lblImageSize = nullptr;
-    QLabel* lblImageSizeValue = nullptr;
-    QPlainTextEdit* memImage = nullptr;
-    QLabel* lblSucceeded = nullptr;
-    QLabel* lblSucceededCount = nullptr;
-    QLabel* lblFailed = nullptr;
-    QLabel* lblFailedCount = nullptr;
-    QPushButton* btnProgram = nullptr;
-    QPushButton* btnClose = nullptr;
+    QLabel* lblImage_ = nullptr; // why there is no image
+    QLabel* lblDeviceType_ = nullptr;
+    QLabel* lblDeviceTypeValue_ = nullptr;
+    QLabel* lblModelId_ = nullptr;
+    QLabel* lblModelIdValue_ = nullptr;
+    QLabel* lblImageSize_ = nullptr;
+    QLabel* lblImageSizeValue_ = nullptr;
+    QPlainTextEdit* memImage_ = nullptr;
+    QLabel* lblSucceeded_ = nullptr;
+    QLabel* lblSucceededCount_ = nullptr;
+    QLabel* lblFailed_ = nullptr;
+    QLabel* lblFailedCount_ = nullptr;
+    QPushButton* btnProgram_ = nullptr;
+    QPushButton* btnClose_ = nullptr;
 };
 
 } // namespace ir::batch

@@ -353,10 +353,6 @@ bool HidLink::SerialWrite(const ByteArray& bytes) noexcept {
     return Transport() == TransportSerial && SerialChecked(com_.Write(bytes));
 }
 
-bool HidLink::SerialPoll(ByteArray& bytes) noexcept {
-    return Transport() == TransportSerial && SerialChecked(com_.PollBytes(bytes));
-}
-
 std::int32_t HidLink::SerialTransact(ByteArray& bytes, std::int32_t wanted) noexcept {
     if (Transport() != TransportSerial) return -1;
     return SerialChecked(com_.TransactFor(DeviceIndex(), bytes, wanted));

@@ -102,7 +102,6 @@ class HidLink : public ProgrammerLink {
     // reports those are. Serial: nothing to do, each serial write drops stale input itself.
     void DiscardStaleInput() noexcept override;
     bool SerialWrite(const ByteArray& bytes) noexcept override;
-    bool SerialPoll(ByteArray& bytes) noexcept override;
     std::int32_t SerialTransact(ByteArray& bytes, std::int32_t wanted) noexcept override;
     bool CanCancelLearn() noexcept override;
     bool CanFarLearn() noexcept override;

@@ -64,7 +64,6 @@ class ProgrammerLink {
     // listener collects uploads.
     virtual void DiscardStaleInput() noexcept {}
     virtual bool SerialWrite(const ByteArray& bytes) noexcept { return false; }
-    virtual bool SerialPoll(ByteArray& bytes) noexcept { return false; }
     virtual std::int32_t SerialTransact(ByteArray& bytes, std::int32_t wanted) noexcept { return 0; }
     virtual bool ReadDeviceReply(ByteArray& reply) noexcept { return false; }
     virtual bool CanCancelLearn() noexcept { return false; }

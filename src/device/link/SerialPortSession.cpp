@@ -195,10 +195,6 @@ void SerialPortSession::Purge() noexcept {
     if (port_->IsOpen() && !port_->PurgeInputOutput()) Fail();
 }
 
-bool SerialPortSession::PollBytes(ByteArray& bytes) noexcept {
-    return port_->IsOpen() && ReadAtLeast(bytes, 1) >= 1;
-}
-
 bool SerialPortSession::WriteReport(const ByteArray& report) noexcept {
     try {
         return Write(WrapReport(report));

@@ -61,7 +61,6 @@ class SerialPortSession {
     std::int32_t ReadAvailable(ByteArray& bytes) noexcept;
     bool Write(const ByteArray& bytes) noexcept;
     void Purge() noexcept;
-    bool PollBytes(ByteArray& bytes) noexcept;
 
     // What a link does on a serial transport.
     bool WriteReport(const ByteArray& report) noexcept;

@@ -5,10 +5,14 @@
 // ChooserActionModel what each action asks, tells and sends: the dialog only shows and forwards. A
 // caller shows it modally and, after OK, reads chosen().
 //
-// The hidden searchTabs (tcCodeSearch) at the right of the tabs is where a code-search panel docks:
-// openSearchButton opens and closes it, its tabs choose the search, and the search's result narrows
-// the factory or My Database tab until the next filter or tab change.
+// Its parts by job: the list tabs (ChooserTabPages), the search area where a code-search panel
+// docks (ChooserSearchArea), the actions on the web service (ChooserWebActions) and on the user
+// database (ChooserDatabaseActions); the dialog holds the bottom panel and the actions, loads the
+// lists and takes the code.
 
+#include "library/forms/ChooserMessages.h"
+#include "library/forms/ChooserSearchArea.h"
+#include "library/forms/ChooserWebActions.h"
 #include "library/models/ChooserActionModel.h"
 #include "library/models/ChooserModel.h"
 #include "library/models/ChooserRequests.h"
@@ -25,12 +29,8 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
-class QTabWidget;
-class QToolButton;
 class QWidget;
 
 namespace ir::app {
@@ -45,8 +45,8 @@ class DeviceLinkBridge;
 
 namespace ir::library::forms {
 
-class BrandListView;
-class CodeSetGridView;
+class ChooserDatabaseActions;
+class ChooserTabPages;
 class CodeSearchPanel;
 struct SearchPanelContext;
 
@@ -79,7 +79,7 @@ class CodeChooserDialog : public QDialog {
     void retranslate();
     // The news counters of the web service (GUI thread).
     void showNewsCounters(int upCount, int sys, int rawCount);
-    // For a code-search panel docked in searchTabs: shared codes stay out of the factory tab
+    // For a code-search panel docked in the search area: shared codes stay out of the factory tab
     // while it is open, and its result filter narrows the factory and My Database tabs.
     void setSharedHidden(bool hidden);
     void setResultFilter(bool on, const std::vector<std::int32_t>& codes);
@@ -88,17 +88,17 @@ class CodeChooserDialog : public QDialog {
     void setDeviceBridge(device::DeviceLinkBridge* bridge);
     // What a docked search is made with; setDeviceBridge sets it, tests give a rig of their own.
     using SearchContextSource = std::function<SearchPanelContext()>;
-    void setSearchContext(SearchContextSource source) { searchContext_ = std::move(source); }
-    CodeSearchPanel* dockedSearch() const { return docked_; }
+    void setSearchContext(SearchContextSource source) { search_->setContext(std::move(source)); }
+    CodeSearchPanel* dockedSearch() const { return search_->docked(); }
     // The candidates last handed to the docked search.
-    const SearchCandidates& searchCandidates() const { return candidates_; }
-    // openSearchButton.
+    const SearchCandidates& searchCandidates() const { return search_->candidates(); }
+    // The open/close button of the search area.
     void toggleSearchPanel();
     // The search's result list as candidate indexes: the active tab keeps only their codes.
     void applySearchScope(const std::vector<std::int32_t>& candidateIndexes);
 
     // The chooser's own requests; tests wait on it.
-    WebTaskRunner* webRunner() const { return runner_; }
+    WebTaskRunner* webRunner() const { return web_->runner(); }
 
     // "&Ok" (the chooser closes whatever happens) or a double click (stays open when nothing
     // was taken).
@@ -120,170 +120,45 @@ class CodeChooserDialog : public QDialog {
     void changeEvent(QEvent* event) override;
 
   private:
-    // The layout, area by area.
-    void buildLayout();
-    void buildTabs();
-    void buildSearchArea();
-    void buildMyDatabasePage();
-    void buildFactoryPage();
-    QWidget* buildFactoryBottom();
-    void buildOwnerPage();
-    void buildPublicPage();
-    QWidget* buildPublicBottom();
+    // The bottom panel and the actions; the tabs and the search area make their own.
     void buildBottomPanel();
     void buildActions();
     void placeAreas();
-    void connectLists();
-    void connectOwnerTab();
     void connectActions();
-    void connectInput();
     void attachLists();
-    // One list tab's inputs: brand and model filters, search and reset, brand and device lists.
-    struct TabInputs {
-        QLineEdit* brandFilter;
-        QLineEdit* modelFilter;
-        QPushButton* search;
-        QPushButton* reset;
-        BrandListView* brands;
-        QListWidget* devices;
-    };
-    void connectTab(BrandTabModel& tab, const TabInputs& inputs, void (CodeChooserDialog::*show)());
     void loadSharedLists();
     void reloadFactoryTab();
     void reloadMyTab();
     void reloadInternetTab();
     void reloadOwnerTab();
+    void reloadWebTabs();
     // Whether the owner tab may list every upload without a filter: by setting, or for the owner.
     bool ownerListShowsAll() const;
     // Counts of the lists and whether the shared lists could be read, in the current language.
     void showListStates();
-    // The factory or My Database tab's lists and filter mark, as its tab model holds them.
-    void showSearchableLists(ChooserTab tab);
-    void showFactory();
-    void showMy();
-    void showPublic();
-    void showOwner();
+    // A tab's lists shown again, then what follows from them.
+    void showTab(ChooserTab tab);
+    // The actions' states and the docked search's candidates after a tab's lists changed.
+    void tabListsChanged(ChooserTab tab);
     void updateActions();
-    void dockSearch();
-    void fitSearchArea(bool centre);
     void tabChanged(int tab);
-    // The docked search gets the candidates of the tab that changed, when it is the active one.
-    void candidatesChanged(ChooserTab changed);
-    void showFilterMark(CodeSetGridView* grid, bool on);
-    CodeSetGridView* gridOf(ChooserTab tab) const;
     ChooserTab currentTab() const;
-    // The current row of a tab's grid: the same row of the tab model's rows.
     std::int32_t currentGridRow(ChooserTab tab) const;
+    std::string modelFilterText(ChooserTab tab) const;
     QString text(int number) const;
-    void say(const QString& message, const QString& caption);
-    void say(const ChooserMessage& message);
-    bool ask(const QString& message);
-    bool ask(const std::string& message);
     void setBusy(bool busy);
-    void offerSetAside();
-    bool failedAction(const ActionOutcome& outcome);
     // A take's step: the message shown, the code accepted or the chooser closed.
     void followTake(const TakeStep& step);
-    // The code of an add stored under its names (the keys downloaded for a web row).
-    void storeAdded(const AddStep& step, const core::CodeKeys& keys);
+    // The tab the search's result narrowed, its model filter emptied, marked as filtered.
     void showScope(ChooserTab tab);
 
-    void addToMyDatabase();
-    void deleteFromMy();
-    void copyToNew();
-    void renameMy();
-    // The record's names as the user edits them; false when there is nothing to go on with.
-    bool editNames(RecordStep& record);
-    void uploadMy();
-    void exportRows();
-    void exportBrands();
-    void exportRecords(const std::vector<std::int32_t>& records);
     void searchOptions();
-    void updateLists(int tag);
-    void loginClicked();
-    void manageUploads();
-    void ownerDelete();
-    void ownerEdit();
-    // Runs a request; reply is applied on the GUI thread unless the chooser closed meanwhile.
-    void request(ChooserRequests::Work work, std::function<void(const ChooserRequests::Reply&)> reply);
-    void reloadWebTabs();
-    bool logIn();
-
-    // Widgets by their role; each one's objectName is the one the language file knows (tests find
-    // them by it).
-    QWidget* bottomPanel;
-    QLabel* loginLabel;
-    QLabel* manageUploadsLabel;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-    QPushButton* searchOptionsButton;
-    QTabWidget* tabs;
-    QTabWidget* searchTabs;
-    QPushButton* openSearchButton;
-    QWidget* myDatabasePage;
-    QWidget* factoryPage;
-    QWidget* ownerPage;
-    QWidget* publicPage;
-    QListWidget* factoryDevices;
-    QListWidget* myDevices;
-    QListWidget* publicDevices;
-    QListWidget* ownerDevices;
-    BrandListView* factoryBrands;
-    BrandListView* myBrands;
-    BrandListView* publicBrands;
-    QLineEdit* myBrandFilter;
-    QLineEdit* factoryModelFilter;
-    QLineEdit* factoryBrandFilter;
-    QLineEdit* myModelFilter;
-    QLineEdit* publicModelFilter;
-    QLineEdit* publicBrandFilter;
-    QLineEdit* ownerModelFilter;
-    CodeSetGridView* myGrid;
-    CodeSetGridView* factoryGrid;
-    CodeSetGridView* publicGrid;
-    CodeSetGridView* ownerGrid;
-    QPushButton* mySearchButton;
-    QPushButton* myResetButton;
-    QPushButton* factoryAddButton;
-    QPushButton* factoryResetButton;
-    QPushButton* factorySearchButton;
-    QPushButton* myDeleteButton;
-    QPushButton* publicSearchButton;
-    QPushButton* myUploadButton;
-    QPushButton* publicResetButton;
-    QPushButton* myRenameButton;
-    QPushButton* myCopyButton;
-    QPushButton* publicAddButton;
-    QToolButton* factoryUpdateButton;
-    QToolButton* ownerSearchButton;
-    QToolButton* ownerUpdateButton;
-    QToolButton* ownerResetButton;
-    QToolButton* publicUpdateButton;
-    QLabel* factoryCountLabel;
-    QLabel* factoryNewLabel;
-    QLabel* publicNewLabel;
-    QLabel* publicCountLabel;
-    QWidget* factoryNewPanel;
-    QWidget* ownerNewPanel;
-    QWidget* publicNewPanel;
-    QLabel* factoryNewIcon;
-    QMenu* myGridMenu;
-    QMenu* myBrandsMenu;
-    QMenu* ownerMenu;
-    QAction* addToMyDatabaseAction;
-    QAction* deleteMyAction;
-    QAction* uploadMyAction;
-    QAction* copyMyAction;
-    QAction* renameMyAction;
-    QAction* editMyAction;
-    QAction* exportRowsAction;
-    QAction* exportBrandsAction;
-    QAction* ownerDeleteAction;
-    QAction* ownerEditAction;
+    // A download run of the shared lists ended well (ownerRun: the owner list's): they are read
+    // again and shown.
+    void sharedListsFetched(bool ownerRun);
 
     app::AppContext& ctx_;
     core::forms::UserPrompts& prompts_;
-    SearchContextSource searchContext_;
     ChooserModel model_;
     ChooserOptions& options_ = model_.options();
     std::string ignoreChars_; // the ignored characters the lists' search keys were built with
@@ -291,18 +166,41 @@ class CodeChooserDialog : public QDialog {
     MyDatabaseTabModel& my_ = model_.my();
     PublicTabModel& public_ = model_.shared();
     OwnerTabModel& owner_ = model_.owner();
-    SearchDock& dock_ = model_.dock();
     UserDatabaseActions actions_;
     ChooserActionModel decide_;
     ChooserRequests requests_;
     ChooserResult result_;
-    WebTaskRunner* runner_;
+
+    // The parts by job; each widget's objectName is the one the language file knows (tests find
+    // them by it).
+    ChooserMessages messages_;
+    ChooserTabPages* pages_;
+    ChooserSearchArea* search_;
+    ChooserWebActions* web_;
+    ChooserDatabaseActions* database_;
+    QWidget* bottomPanel_ = nullptr;
+    QLabel* loginLabel_ = nullptr;
+    QLabel* manageUploadsLabel_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* searchOptionsButton_ = nullptr;
+    QMenu* myGridMenu_ = nullptr;
+    QMenu* myBrandsMenu_ = nullptr;
+    QMenu* ownerMenu_ = nullptr;
+    QAction* addToMyDatabaseAction_ = nullptr;
+    QAction* deleteMyAction_ = nullptr;
+    QAction* uploadMyAction_ = nullptr;
+    QAction* copyMyAction_ = nullptr;
+    QAction* renameMyAction_ = nullptr;
+    QAction* editMyAction_ = nullptr;
+    QAction* exportRowsAction_ = nullptr;
+    QAction* exportBrandsAction_ = nullptr;
+    QAction* ownerDeleteAction_ = nullptr;
+    QAction* ownerEditAction_ = nullptr;
+
     bool shareListRead_ = false;
     bool shareIndexRead_ = false;
     bool damagedOffered_ = false;
-    CodeSearchPanel* docked_ = nullptr;
-    SearchCandidates candidates_;
-    int closedWidth_ = 0;
     std::uint8_t translatedLanguage_ = 0;
     struct NewsCounters {
         int up = 0;

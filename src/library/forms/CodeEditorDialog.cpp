@@ -50,42 +50,42 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     setObjectName(QStringLiteral("frmCodeEditor"));
     setWindowTitle(QStringLiteral("IR Code Editor"));
 
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [this](const char* name, const char* text, const QKeySequence& keys) {
         auto* a = new QAction(QString::fromLatin1(text), this);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(keys);
-        toolBar->addAction(a);
+        toolBar_->addAction(a);
         return a;
     };
-    actMySave = action("actMySave", "Save into my database", QKeySequence(Qt::CTRL | Qt::Key_S));
-    actvMySaveAs = action("actvMySaveAs", "Add to my database", {});
+    actMySave_ = action("actMySave", "Save into my database", QKeySequence(Qt::CTRL | Qt::Key_S));
+    actvMySaveAs_ = action("actvMySaveAs", "Add to my database", {});
     // Its own shortcut: Ctrl+S belongs to the database save.
-    actvSaveRawFile =
+    actvSaveRawFile_ =
         action("actvSaveRawFile", "Save to  IR File", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    toolBar->addSeparator();
-    actNewRow = action("actNewRow", "Append a row", QKeySequence(Qt::CTRL | Qt::Key_U));
-    actMoveDel = action("actMoveDel", "Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    actProtocol = action("actProtocol", "Protocol...", QKeySequence(Qt::CTRL | Qt::Key_P));
-    toolBar->addSeparator();
-    actSetLearning = action("actSetLearning", "To Learning", {});
-    actSetLearning->setCheckable(true);
+    toolBar_->addSeparator();
+    actNewRow_ = action("actNewRow", "Append a row", QKeySequence(Qt::CTRL | Qt::Key_U));
+    actMoveDel_ = action("actMoveDel", "Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    actProtocol_ = action("actProtocol", "Protocol...", QKeySequence(Qt::CTRL | Qt::Key_P));
+    toolBar_->addSeparator();
+    actSetLearning_ = action("actSetLearning", "To Learning", {});
+    actSetLearning_->setCheckable(true);
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    deviceCombo = new QComboBox(panel);
-    deviceCombo->setObjectName(QStringLiteral("cmbEditDev"));
-    deviceCombo->setEditable(true);
-    deviceCombo->lineEdit()->setMaxLength(kTypeTypedLimit);
-    deviceCombo->setMinimumContentsLength(6);
-    brandEdit = new QLineEdit(panel);
-    brandEdit->setObjectName(QStringLiteral("edtEdtBrand"));
-    brandEdit->setMaxLength(kNameTypedLimit);
-    modelEdit = new QLineEdit(panel);
-    modelEdit->setObjectName(QStringLiteral("edtEdtModel"));
-    modelEdit->setMaxLength(kNameTypedLimit);
+    deviceCombo_ = new QComboBox(panel);
+    deviceCombo_->setObjectName(QStringLiteral("cmbEditDev"));
+    deviceCombo_->setEditable(true);
+    deviceCombo_->lineEdit()->setMaxLength(kTypeTypedLimit);
+    deviceCombo_->setMinimumContentsLength(6);
+    brandEdit_ = new QLineEdit(panel);
+    brandEdit_->setObjectName(QStringLiteral("edtEdtBrand"));
+    brandEdit_->setMaxLength(kNameTypedLimit);
+    modelEdit_ = new QLineEdit(panel);
+    modelEdit_->setObjectName(QStringLiteral("edtEdtModel"));
+    modelEdit_->setMaxLength(kNameTypedLimit);
     auto label = [panel](const char* name, const char* text, QWidget* buddy) {
         auto* l = new QLabel(QString::fromLatin1(text), panel);
         l->setObjectName(QLatin1String(name));
@@ -94,64 +94,64 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
     };
     auto* fields = new QHBoxLayout(panel);
     fields->setContentsMargins(0, 0, 0, 0);
-    fields->addWidget(label("Label1", "Type", deviceCombo));
-    fields->addWidget(deviceCombo);
+    fields->addWidget(label("Label1", "Type", deviceCombo_));
+    fields->addWidget(deviceCombo_);
     fields->addSpacing(12);
-    fields->addWidget(label("Label2", "Brand", brandEdit));
-    fields->addWidget(brandEdit, 1);
+    fields->addWidget(label("Label2", "Brand", brandEdit_));
+    fields->addWidget(brandEdit_, 1);
     fields->addSpacing(12);
-    fields->addWidget(label("Label3", "Model", modelEdit));
-    fields->addWidget(modelEdit, 1);
+    fields->addWidget(label("Label3", "Model", modelEdit_));
+    fields->addWidget(modelEdit_, 1);
 
-    keyGrid = new QTableWidget(0, kGridColumns, this);
-    keyGrid->setObjectName(QStringLiteral("tsGrid3"));
+    keyGrid_ = new QTableWidget(0, kGridColumns, this);
+    keyGrid_->setObjectName(QStringLiteral("tsGrid3"));
     QStringList headings{QStringLiteral("No."), QStringLiteral("KeyID"), QStringLiteral("Key Name"),
                          QStringLiteral("PID")};
     for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c)
         headings << QStringLiteral("Code%1").arg(c);
-    keyGrid->setHorizontalHeaderLabels(headings);
-    keyGrid->verticalHeader()->hide();
-    keyGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    keyGrid->setColumnWidth(0, 44);
-    keyGrid->setColumnWidth(1, 56);
-    keyGrid->setColumnWidth(2, 150);
-    keyGrid->setColumnWidth(3, 80);
+    keyGrid_->setHorizontalHeaderLabels(headings);
+    keyGrid_->verticalHeader()->hide();
+    keyGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    keyGrid_->setColumnWidth(0, 44);
+    keyGrid_->setColumnWidth(1, 56);
+    keyGrid_->setColumnWidth(2, 150);
+    keyGrid_->setColumnWidth(3, 80);
     for (int c = kFirstCodeGridColumn; c < kGridColumns; ++c)
-        keyGrid->setColumnWidth(c, 76);
+        keyGrid_->setColumnWidth(c, 76);
 
-    statusLine = new QStatusBar(this);
-    statusLine->setObjectName(QStringLiteral("StatusBar1"));
+    statusLine_ = new QStatusBar(this);
+    statusLine_->setObjectName(QStringLiteral("StatusBar1"));
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(6, 0, 6, 0);
-    main->addWidget(toolBar);
+    main->addWidget(toolBar_);
     main->addWidget(panel);
-    main->addWidget(keyGrid, 1);
-    main->addWidget(statusLine);
+    main->addWidget(keyGrid_, 1);
+    main->addWidget(statusLine_);
 
-    connect(actMySave, &QAction::triggered, this, [this] { saveIntoDatabase(false); });
-    connect(actvMySaveAs, &QAction::triggered, this, [this] { saveIntoDatabase(true); });
-    connect(actvSaveRawFile, &QAction::triggered, this, [this] { saveToFile(); });
-    connect(actNewRow, &QAction::triggered, this, [this] {
+    connect(actMySave_, &QAction::triggered, this, [this] { saveIntoDatabase(false); });
+    connect(actvMySaveAs_, &QAction::triggered, this, [this] { saveIntoDatabase(true); });
+    connect(actvSaveRawFile_, &QAction::triggered, this, [this] { saveToFile(); });
+    connect(actNewRow_, &QAction::triggered, this, [this] {
         model_.appendRow();
         fillGrid();
         updateActions();
     });
-    connect(actMoveDel, &QAction::triggered, this, [this] {
-        const int row = keyGrid->currentRow();
+    connect(actMoveDel_, &QAction::triggered, this, [this] {
+        const int row = keyGrid_->currentRow();
         if (row < 0) return;
         model_.clearRow(static_cast<std::size_t>(row));
         fillRow(row);
         showCodeColumns();
         updateActions();
     });
-    connect(actProtocol, &QAction::triggered, this, &CodeEditorDialog::pickProtocol);
-    connect(actSetLearning, &QAction::toggled, this, &CodeEditorDialog::setLearning);
-    connect(keyGrid, &QTableWidget::cellChanged, this, &CodeEditorDialog::cellChanged);
-    connect(keyGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+    connect(actProtocol_, &QAction::triggered, this, &CodeEditorDialog::pickProtocol);
+    connect(actSetLearning_, &QAction::toggled, this, &CodeEditorDialog::setLearning);
+    connect(keyGrid_, &QTableWidget::cellChanged, this, &CodeEditorDialog::cellChanged);
+    connect(keyGrid_, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
         if (column == 3) pickProtocol();
     });
-    connect(keyGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int oldRow, int) {
+    connect(keyGrid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int oldRow, int) {
         if (row != oldRow) showCodeColumns();
     });
     auto edited = [this] {
@@ -159,20 +159,20 @@ CodeEditorDialog::CodeEditorDialog(const core::CoreState& core, engine::Protocol
         model_.setModified();
         updateActions();
     };
-    connect(deviceCombo, &QComboBox::editTextChanged, this, edited);
-    connect(brandEdit, &QLineEdit::textEdited, this, edited);
-    connect(modelEdit, &QLineEdit::textEdited, this, edited);
+    connect(deviceCombo_, &QComboBox::editTextChanged, this, edited);
+    connect(brandEdit_, &QLineEdit::textEdited, this, edited);
+    connect(modelEdit_, &QLineEdit::textEdited, this, edited);
     if (bridge_ != nullptr)
         learning_ = std::make_unique<device::LearningSwitch>(
             *bridge_, core_, this, [this](const device::LearnedSignal& signal) { learned(signal); });
     if (bridge_ != nullptr)
         connect(bridge_, &device::DeviceLinkBridge::connectionChanged, this, [this](bool connected) {
-            if (!connected && actSetLearning->isChecked()) actSetLearning->setChecked(false);
+            if (!connected && actSetLearning_->isChecked()) actSetLearning_->setChecked(false);
             updateActions();
         });
 
     core::forms::translateForm(this, core_);
-    for (QAction* a : toolBar->actions())
+    for (QAction* a : toolBar_->actions())
         a->setStatusTip(a->text());
     resize(860, 480);
     updateCaption();
@@ -198,12 +198,12 @@ void CodeEditorDialog::load(const core::UserCodeSet& item, std::int32_t recordIn
 void CodeEditorDialog::showLoaded() {
     // The names are shown whole: the length limits are for typing, and a save stores what is shown.
     filling_ = true;
-    core::forms::setTextWithTypedLimit(*deviceCombo->lineEdit(), toQString(model_.device), kTypeTypedLimit);
-    core::forms::setTextWithTypedLimit(*brandEdit, toQString(model_.brand), kNameTypedLimit);
-    core::forms::setTextWithTypedLimit(*modelEdit, toQString(model_.model), kNameTypedLimit);
+    core::forms::setTextWithTypedLimit(*deviceCombo_->lineEdit(), toQString(model_.device), kTypeTypedLimit);
+    core::forms::setTextWithTypedLimit(*brandEdit_, toQString(model_.brand), kNameTypedLimit);
+    core::forms::setTextWithTypedLimit(*modelEdit_, toQString(model_.model), kNameTypedLimit);
     filling_ = false;
     fillGrid();
-    if (keyGrid->rowCount() > 0) keyGrid->setCurrentCell(0, 1);
+    if (keyGrid_->rowCount() > 0) keyGrid_->setCurrentCell(0, 1);
     showCodeColumns();
     updateCaption();
     updateActions();
@@ -215,29 +215,29 @@ void CodeEditorDialog::fillRow(int row) {
     const auto& r = model_.rows()[static_cast<std::size_t>(row)];
     auto* number = new QTableWidgetItem(QString::number(row + 1));
     number->setFlags(number->flags() & ~Qt::ItemIsEditable);
-    keyGrid->setItem(row, 0, number);
-    keyGrid->setItem(row, 1, new QTableWidgetItem(toQString(r.keyId)));
-    keyGrid->setItem(row, 2, new QTableWidgetItem(toQString(r.name)));
-    keyGrid->setItem(row, 3, new QTableWidgetItem(toQString(r.protocolId)));
+    keyGrid_->setItem(row, 0, number);
+    keyGrid_->setItem(row, 1, new QTableWidgetItem(toQString(r.keyId)));
+    keyGrid_->setItem(row, 2, new QTableWidgetItem(toQString(r.name)));
+    keyGrid_->setItem(row, 3, new QTableWidgetItem(toQString(r.protocolId)));
     for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c) {
         auto* item = new QTableWidgetItem(toQString(r.codes[static_cast<std::size_t>(c)]));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        keyGrid->setItem(row, kFirstCodeGridColumn + c, item);
+        keyGrid_->setItem(row, kFirstCodeGridColumn + c, item);
     }
     filling_ = was;
 }
 
 void CodeEditorDialog::fillGrid() {
-    keyGrid->setRowCount(static_cast<int>(model_.rows().size()));
-    for (int r = 0; r < keyGrid->rowCount(); ++r)
+    keyGrid_->setRowCount(static_cast<int>(model_.rows().size()));
+    for (int r = 0; r < keyGrid_->rowCount(); ++r)
         fillRow(r);
 }
 
 void CodeEditorDialog::showCodeColumns() {
-    const int row = keyGrid->currentRow();
+    const int row = keyGrid_->currentRow();
     const int shown = row < 0 ? 0 : model_.codeColumnCount(static_cast<std::size_t>(row));
     for (int c = 0; c < CodeSetEditorModel::kCodeColumns; ++c)
-        keyGrid->setColumnHidden(kFirstCodeGridColumn + c, c >= shown);
+        keyGrid_->setColumnHidden(kFirstCodeGridColumn + c, c >= shown);
 }
 
 void CodeEditorDialog::say(const QString& text, const QString& caption) {
@@ -250,7 +250,7 @@ bool CodeEditorDialog::askYesNo(const std::string& text) {
 
 void CodeEditorDialog::cellChanged(int row, int column) {
     if (filling_ || column < 1) return;
-    const QString text = keyGrid->item(row, column)->text();
+    const QString text = keyGrid_->item(row, column)->text();
     if (const auto refusal = model_.setCell(static_cast<std::size_t>(row), column - 1, text.toStdString())) {
         fillRow(row);
         if (refusal->text != 0) {
@@ -264,7 +264,7 @@ void CodeEditorDialog::cellChanged(int row, int column) {
 }
 
 void CodeEditorDialog::pickProtocol() {
-    const int row = keyGrid->currentRow();
+    const int row = keyGrid_->currentRow();
     if (row < 0) return;
     const CodeSetEditorModel::RowCode code = model_.rowCode(static_cast<std::size_t>(row));
     // Opened on the row's protocol and values, when it has one.
@@ -283,12 +283,12 @@ void CodeEditorDialog::setLearning(bool on) {
         if (learning_) learning_->stop(true);
         return;
     }
-    if (!learning_ || keyGrid->rowCount() == 0 ||
+    if (!learning_ || keyGrid_->rowCount() == 0 ||
         learning_->start(device::LearningSwitch::Mode::Unchanged) != device::LearningSwitch::Refusal::None) {
-        actSetLearning->setChecked(false);
+        actSetLearning_->setChecked(false);
         return;
     }
-    if (keyGrid->currentRow() < 0) keyGrid->setCurrentCell(0, 1);
+    if (keyGrid_->currentRow() < 0) keyGrid_->setCurrentCell(0, 1);
 }
 
 void CodeEditorDialog::stopLearning() {
@@ -296,22 +296,22 @@ void CodeEditorDialog::stopLearning() {
 }
 
 void CodeEditorDialog::learned(const device::LearnedSignal& signal) {
-    const int row = keyGrid->currentRow();
+    const int row = keyGrid_->currentRow();
     if (row < 0) return;
     const CodeSetEditorModel::LearnedWave stored =
         model_.learnWave(static_cast<std::size_t>(row), signal.durations01us, signal.carrierHz, library_,
                          decoder_, core_, reporter_);
     if (!stored.stored) return;
     fillRow(row);
-    if (stored.next) keyGrid->setCurrentCell(static_cast<int>(*stored.next), keyGrid->currentColumn());
+    if (stored.next) keyGrid_->setCurrentCell(static_cast<int>(*stored.next), keyGrid_->currentColumn());
     showCodeColumns();
     updateActions();
 }
 
 void CodeEditorDialog::syncEdits() {
-    model_.device = deviceCombo->currentText().toStdString();
-    model_.brand = brandEdit->text().toStdString();
-    model_.model = modelEdit->text().toStdString();
+    model_.device = deviceCombo_->currentText().toStdString();
+    model_.brand = brandEdit_->text().toStdString();
+    model_.model = modelEdit_->text().toStdString();
 }
 
 std::optional<core::CodeKeys>
@@ -386,13 +386,13 @@ bool CodeEditorDialog::saveToFile() {
 }
 
 void CodeEditorDialog::updateActions() {
-    actMySave->setEnabled(model_.canSave());
-    actvMySaveAs->setEnabled(model_.canAdd());
-    actvSaveRawFile->setEnabled(model_.canExport());
-    actMoveDel->setEnabled(keyGrid->rowCount() > 0);
-    actProtocol->setEnabled(keyGrid->rowCount() > 0);
+    actMySave_->setEnabled(model_.canSave());
+    actvMySaveAs_->setEnabled(model_.canAdd());
+    actvSaveRawFile_->setEnabled(model_.canExport());
+    actMoveDel_->setEnabled(keyGrid_->rowCount() > 0);
+    actProtocol_->setEnabled(keyGrid_->rowCount() > 0);
     const bool connected = bridge_ != nullptr && bridge_->link().Connected();
-    actSetLearning->setEnabled(actSetLearning->isChecked() || (connected && keyGrid->rowCount() > 0));
+    actSetLearning_->setEnabled(actSetLearning_->isChecked() || (connected && keyGrid_->rowCount() > 0));
 }
 
 void CodeEditorDialog::updateCaption() {
@@ -421,7 +421,7 @@ void CodeEditorDialog::closeEvent(QCloseEvent* event) {
 
 bool CodeEditorDialog::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
-        statusLine->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        statusLine_->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QDialog::event(event);

@@ -93,19 +93,19 @@ class CodeEditorDialog : public QDialog {
     bool closing_ = false;
 
     // Widgets; each objectName is the one the language file knows (tests find them by it).
-    QComboBox* deviceCombo;
-    QLineEdit* brandEdit;
-    QLineEdit* modelEdit;
-    QTableWidget* keyGrid;
-    QToolBar* toolBar;
-    QStatusBar* statusLine;
-    QAction* actMySave;
-    QAction* actvMySaveAs;
-    QAction* actvSaveRawFile;
-    QAction* actNewRow;
-    QAction* actMoveDel;
-    QAction* actSetLearning;
-    QAction* actProtocol;
+    QComboBox* deviceCombo_;
+    QLineEdit* brandEdit_;
+    QLineEdit* modelEdit_;
+    QTableWidget* keyGrid_;
+    QToolBar* toolBar_;
+    QStatusBar* statusLine_;
+    QAction* actMySave_;
+    QAction* actvMySaveAs_;
+    QAction* actvSaveRawFile_;
+    QAction* actNewRow_;
+    QAction* actMoveDel_;
+    QAction* actSetLearning_;
+    QAction* actProtocol_;
 };
 
 } // namespace ir::library::forms

@@ -6,10 +6,11 @@
 
 namespace ir::library::forms {
 
-CodeSetGridView::CodeSetGridView(QStringList headings, std::vector<CodeSetField> fields, bool multiSelect,
-                                 QWidget* parent)
-    : QTableView(parent), rows_(new CodeSetTableModel(std::move(headings), std::move(fields), this)) {
+CodeSetGridView::CodeSetGridView(std::span<const CodeSetColumn> columns, bool multiSelect, QWidget* parent)
+    : QTableView(parent), rows_(new CodeSetTableModel(columns, this)) {
     setModel(rows_);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].hidden) setColumnHidden(static_cast<int>(c), true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

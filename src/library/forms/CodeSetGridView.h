@@ -7,6 +7,7 @@
 #include "library/models/CodeSetTableModel.h"
 
 #include <QTableView>
+#include <span>
 #include <vector>
 
 namespace ir::library::forms {
@@ -14,9 +15,8 @@ namespace ir::library::forms {
 class CodeSetGridView : public QTableView {
     Q_OBJECT
   public:
-    // One row or several selected at a time; one column per field.
-    CodeSetGridView(QStringList headings, std::vector<CodeSetField> fields, bool multiSelect,
-                    QWidget* parent = nullptr);
+    // One row or several selected at a time; the columns of the table, the hidden ones hidden.
+    CodeSetGridView(std::span<const CodeSetColumn> columns, bool multiSelect, QWidget* parent = nullptr);
 
     // The tab's rows shown, anew after each of its changes with the first one current (without
     // signals).

@@ -2,6 +2,8 @@
 // What the chooser's lists hold: brand items with their object numbers, and the typed rows of the
 // code-set grids (the grid formats them).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +40,22 @@ using CodeSetRows = std::vector<CodeSetRow>;
 
 // What a grid column shows of a row.
 enum class CodeSetField { Index, Brand, Device, Model, CodeNumber, Provider, Downloads };
+
+// One column of a code-set grid. A grid's columns are numbered by their place in its table, as the
+// language file numbers their headings (COL[n]); its heading stands until the language file's.
+struct CodeSetColumn {
+    CodeSetField field = CodeSetField::Index;
+    const char* heading = "";
+    bool hidden = false; // the id column a row is found by
+};
+
+// The number of the grid's column that shows the field; a field the grid lacks does not compile.
+template <std::size_t N>
+consteval int ColumnOf(const std::array<CodeSetColumn, N>& columns, CodeSetField field) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (columns[i].field == field) return static_cast<int>(i);
+    throw "the grid has no column for this field";
+}
 
 // The text of one column of a row, as the grid shows it.
 std::string CodeSetCell(const CodeSetRow& row, CodeSetField field);

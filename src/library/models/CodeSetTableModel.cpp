@@ -4,8 +4,13 @@
 
 namespace ir::library {
 
-CodeSetTableModel::CodeSetTableModel(QStringList headings, std::vector<CodeSetField> fields, QObject* parent)
-    : QAbstractTableModel(parent), headings_(std::move(headings)), fields_(std::move(fields)) {}
+CodeSetTableModel::CodeSetTableModel(std::span<const CodeSetColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent) {
+    for (const CodeSetColumn& column : columns) {
+        headings_ << QString::fromUtf8(column.heading);
+        fields_.push_back(column.field);
+    }
+}
 
 void CodeSetTableModel::follow(const CodeSetTabModel& tab) {
     disconnect(following_);

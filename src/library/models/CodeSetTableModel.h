@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <span>
 #include <vector>
 
 namespace ir::library {
@@ -17,9 +18,8 @@ class CodeSetTabModel;
 class CodeSetTableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    // One column per field, titled by the heading of the same place until the language file gives
-    // its own.
-    CodeSetTableModel(QStringList headings, std::vector<CodeSetField> fields, QObject* parent = nullptr);
+    // The grid's columns, each titled by its heading until the language file gives its own.
+    explicit CodeSetTableModel(std::span<const CodeSetColumn> columns, QObject* parent = nullptr);
 
     // The tab's rows shown from now on, again after each of its changes.
     void follow(const CodeSetTabModel& tab);

@@ -26,19 +26,14 @@ struct FactorySources {
     std::int32_t codeCount = 0;
 };
 
-// Grid columns (the hidden id column first: the language file numbers the headings with it).
-enum FactoryColumn {
-    kFactoryId = 0,
-    kFactoryDevice,
-    kFactoryModel,
-    kFactoryCodeNo,
-    kFactoryProvider,
-    kFactoryDownloads,
-    kFactoryColumns
-};
-inline constexpr std::array<CodeSetField, kFactoryColumns> kFactoryFields = {
-    CodeSetField::Index,      CodeSetField::Device,   CodeSetField::Model,
-    CodeSetField::CodeNumber, CodeSetField::Provider, CodeSetField::Downloads};
+// The grid's columns (the hidden id column first: the language file numbers the headings with it).
+inline constexpr std::array<CodeSetColumn, 6> kFactoryColumns = {{{CodeSetField::Index, "id", true},
+                                                                  {CodeSetField::Device, "Device"},
+                                                                  {CodeSetField::Model, "Model"},
+                                                                  {CodeSetField::CodeNumber, "Code NO."},
+                                                                  {CodeSetField::Provider, "Provider"},
+                                                                  {CodeSetField::Downloads, "Downloads"}}};
+inline constexpr int kFactoryModel = ColumnOf(kFactoryColumns, CodeSetField::Model);
 
 class FactoryTabModel : public BrandTabModel {
     Q_OBJECT

@@ -14,9 +14,11 @@
 
 namespace ir::library {
 
-enum MyColumn { kMyDevice = 0, kMyModel, kMyCodeNo, kMyColumns };
-inline constexpr std::array<CodeSetField, kMyColumns> kMyFields = {CodeSetField::Device, CodeSetField::Model,
-                                                                   CodeSetField::CodeNumber};
+// The grid's columns.
+inline constexpr std::array<CodeSetColumn, 3> kMyColumns = {{{CodeSetField::Device, "Device"},
+                                                             {CodeSetField::Model, "Model"},
+                                                             {CodeSetField::CodeNumber, "Code NO."}}};
+inline constexpr int kMyModel = ColumnOf(kMyColumns, CodeSetField::Model);
 
 class MyDatabaseTabModel : public BrandTabModel {
     Q_OBJECT

@@ -13,19 +13,17 @@
 
 namespace ir::library {
 
-// Grid columns (the hidden id column first: the language file numbers the headings with it).
-enum OwnerColumn {
-    kOwnerId = 0,
-    kOwnerBrand,
-    kOwnerDevice,
-    kOwnerModel,
-    kOwnerCodeNo,
-    kOwnerDownloads,
-    kOwnerColumns
-};
-inline constexpr std::array<CodeSetField, kOwnerColumns> kOwnerFields = {
-    CodeSetField::Index, CodeSetField::Brand,      CodeSetField::Device,
-    CodeSetField::Model, CodeSetField::CodeNumber, CodeSetField::Downloads};
+// The grid's columns (the hidden id column first: the language file numbers the headings with it).
+inline constexpr std::array<CodeSetColumn, 6> kOwnerColumns = {{{CodeSetField::Index, "id", true},
+                                                                {CodeSetField::Brand, "Brand"},
+                                                                {CodeSetField::Device, "Dev."},
+                                                                {CodeSetField::Model, "Model"},
+                                                                {CodeSetField::CodeNumber, "CodeNo."},
+                                                                {CodeSetField::Downloads, "Downloads"}}};
+inline constexpr int kOwnerId = ColumnOf(kOwnerColumns, CodeSetField::Index);
+inline constexpr int kOwnerModel = ColumnOf(kOwnerColumns, CodeSetField::Model);
+inline constexpr int kOwnerCodeNo = ColumnOf(kOwnerColumns, CodeSetField::CodeNumber);
+inline constexpr int kOwnerDownloads = ColumnOf(kOwnerColumns, CodeSetField::Downloads);
 
 class OwnerTabModel : public CodeSetTabModel {
     Q_OBJECT

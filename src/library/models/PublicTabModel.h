@@ -13,19 +13,13 @@
 
 namespace ir::library {
 
-// Grid columns (the hidden id column first: the language file numbers the headings with it).
-enum PublicColumn {
-    kPublicId = 0,
-    kPublicDevice,
-    kPublicModel,
-    kPublicCodeNo,
-    kPublicProvider,
-    kPublicDownloads,
-    kPublicColumns
-};
-inline constexpr std::array<CodeSetField, kPublicColumns> kPublicFields = {
-    CodeSetField::Index,      CodeSetField::Device,   CodeSetField::Model,
-    CodeSetField::CodeNumber, CodeSetField::Provider, CodeSetField::Downloads};
+// The grid's columns (the hidden id column first: the language file numbers the headings with it).
+inline constexpr std::array<CodeSetColumn, 6> kPublicColumns = {{{CodeSetField::Index, "id", true},
+                                                                 {CodeSetField::Device, "Device"},
+                                                                 {CodeSetField::Model, "Model"},
+                                                                 {CodeSetField::CodeNumber, "Code NO."},
+                                                                 {CodeSetField::Provider, "Provider"},
+                                                                 {CodeSetField::Downloads, "Downloads"}}};
 
 class PublicTabModel : public BrandTabModel {
     Q_OBJECT

@@ -29,7 +29,6 @@ bool LearningMemoryTransfer::read(std::uint16_t firstBlock, std::uint16_t endBlo
 bool LearningMemoryTransfer::write(const device::LearnImage& image, device::ProgrammerLink* link) {
     if (!runner_) return false;
     if (link != nullptr) device::LearningSwitch::switchOffForTransfer(*link);
-    context_.project().CurrCodeInfo.Image = image.blocks;
     const QPointer<LearningMemoryTransfer> alive(this);
     const Runner run = runner_;
     const bool ok = run(device::TransferOperation::WriteWords, image.wordAddresses, image.blocks);

@@ -30,8 +30,6 @@ ProgramImage buildProgramImage(app::AppContext& context) {
         std::optional<engine::ByteArray> bytes =
             device::BuildRemoteImage(p, library, context.engine().IRDecoder, settings, context.reporter());
         if (!bytes) return false;
-        // The project keeps its image as before; the writers take this copy.
-        p.Image = *bytes;
         image.bytes = std::move(*bytes);
         return true;
     };

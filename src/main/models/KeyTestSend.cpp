@@ -34,33 +34,30 @@ std::int32_t packetOf(engine::ProtocolList& library, std::int32_t libIndex, cons
     return 0;
 }
 
-std::int32_t protocolKey(core::Project& project, const core::SlotKey& key, engine::EngineState& engine,
-                         std::int32_t deviceIndex, std::vector<engine::ByteArray>& packets) {
+std::int32_t protocolKey(const core::SlotKey& key, engine::EngineState& engine, std::int32_t deviceIndex,
+                         std::vector<engine::ByteArray>& packets) {
     const engine::Int32List values(key.Params.begin(), key.Params.end());
     if (deviceIndex == kDeviceCodeProgrammer) {
         std::optional<engine::ByteArray> code = engine::EncodeProtocolToDevice(
             engine.ProtocolLib, engine.IRDecoder, engine.ToggleState, key.LibIndex, values);
-        // Image holds the last packet built, so nothing after a failure.
-        project.Image = code ? std::move(*code) : engine::ByteArray{};
         if (!code) return core::msg::kLearnedNotConvertible;
-        packets.push_back(project.Image);
+        packets.push_back(std::move(*code));
         return 0;
     }
     return packetOf(engine.ProtocolLib, key.LibIndex, values, packets);
 }
 
-std::int32_t rawKey(core::Project& project, std::int32_t slot, std::int32_t k, engine::EngineState& engine,
-                    std::int32_t deviceIndex, std::vector<engine::ByteArray>& packets) {
+std::int32_t rawKey(const core::Project& project, std::int32_t slot, std::int32_t k,
+                    engine::EngineState& engine, std::int32_t deviceIndex,
+                    std::vector<engine::ByteArray>& packets) {
     const auto& waves = project.SlotWaves[static_cast<std::size_t>(slot)];
     if (static_cast<std::size_t>(k) >= waves.size()) return 0;
     const engine::RawWave& wave = waves[static_cast<std::size_t>(k)];
     if (wave.durations01us.empty()) return 0;
     if (deviceIndex == kDeviceCodeProgrammer) {
         std::optional<engine::ByteArray> code = engine::RawWaveToDeviceCode(wave);
-        // Image holds the last packet built, so nothing after a failure.
-        project.Image = code ? std::move(*code) : engine::ByteArray{};
         if (!code) return core::msg::kLearnedNotConvertible;
-        packets.push_back(project.Image);
+        packets.push_back(std::move(*code));
         return 0;
     }
     engine::ProtocolList temporary;
@@ -79,7 +76,7 @@ std::int32_t rawKey(core::Project& project, std::int32_t slot, std::int32_t k, e
 
 } // namespace
 
-TestSendPlan planTestSend(core::Project& project, std::int32_t slot, std::int32_t k,
+TestSendPlan planTestSend(const core::Project& project, std::int32_t slot, std::int32_t k,
                           engine::EngineState& engine, std::int32_t deviceIndex) {
     TestSendPlan plan;
     const core::SlotKey* key = keyAt(project, slot, k);
@@ -93,12 +90,12 @@ TestSendPlan planTestSend(core::Project& project, std::int32_t slot, std::int32_
         for (std::int32_t s = 0; s < project.SlotCount && core::IsSlotIndex(s); ++s) {
             const core::SlotKey* step = keyAt(project, s, k);
             if (step == nullptr || step->LibIndex < 0) break;
-            plan.errorText = protocolKey(project, *step, engine, deviceIndex, plan.packets);
+            plan.errorText = protocolKey(*step, engine, deviceIndex, plan.packets);
             if (plan.errorText != 0) break;
         }
         return plan;
     }
-    plan.errorText = key->LibIndex >= 0 ? protocolKey(project, *key, engine, deviceIndex, plan.packets)
+    plan.errorText = key->LibIndex >= 0 ? protocolKey(*key, engine, deviceIndex, plan.packets)
                                         : rawKey(project, slot, k, engine, deviceIndex, plan.packets);
     return plan;
 }

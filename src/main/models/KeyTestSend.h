@@ -28,8 +28,7 @@ struct TestSendPlan {
 
 // Key k of the slot. Nothing for a key the slot lacks and for a macro key whose macro function
 // is off; a macro key sends slot 0, 1, ... up to the first slot without a protocol on the key.
-// On the device-code programmer the project's Image holds the last packet built.
-TestSendPlan planTestSend(core::Project& project, std::int32_t slot, std::int32_t k,
+TestSendPlan planTestSend(const core::Project& project, std::int32_t slot, std::int32_t k,
                           engine::EngineState& engine, std::int32_t deviceIndex);
 
 } // namespace ir::main

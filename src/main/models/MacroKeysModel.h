@@ -33,7 +33,6 @@ class MacroKeysModel {
     bool setCurrentTab(std::int32_t tab);
 
     const std::vector<std::string>& slotNames() const { return slotNames_; }
-    std::int32_t sourceSlot() const { return sourceSlot_; }
     void chooseSourceSlot(std::int32_t slot);
     const std::vector<SourceKeyItem>& sourceItems() const { return sourceItems_; }
 

@@ -35,7 +35,6 @@ class MacroStepsModel {
     void setEnabled(bool on) { enabled_ = on; }
 
     const std::vector<std::string>& slotNames() const { return slotNames_; }
-    std::int32_t sourceSlot() const { return sourceSlot_; }
     void chooseSourceSlot(std::int32_t slot);
     const std::vector<SourceKeyItem>& sourceItems() const { return sourceItems_; }
 

@@ -68,14 +68,14 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
 
     auto* sheetBox = named(new QGroupBox(QStringLiteral("Sheet"), this), "grpSheet");
     auto* sheetForm = new QFormLayout(sheetBox);
-    edtSheetWidth = lengthBox(sheetBox, "edtSheetWidth");
-    edtSheetHeight = lengthBox(sheetBox, "edtSheetHeight");
-    sheetForm->addRow(named(new QLabel(QStringLiteral("Width"), sheetBox), "lblSheetWidth"), edtSheetWidth);
+    edtSheetWidth_ = lengthBox(sheetBox, "edtSheetWidth");
+    edtSheetHeight_ = lengthBox(sheetBox, "edtSheetHeight");
+    sheetForm->addRow(named(new QLabel(QStringLiteral("Width"), sheetBox), "lblSheetWidth"), edtSheetWidth_);
     sheetForm->addRow(named(new QLabel(QStringLiteral("Height"), sheetBox), "lblSheetHeight"),
-                      edtSheetHeight);
-    cmbPage = named(new QComboBox(sheetBox), "cmbPage");
+                      edtSheetHeight_);
+    cmbPage_ = named(new QComboBox(sheetBox), "cmbPage");
     auto* pageRow = new QHBoxLayout;
-    pageRow->addWidget(cmbPage, 1);
+    pageRow->addWidget(cmbPage_, 1);
     QPushButton* btnAddPage = button(sheetBox, "btnAddPage", "Add page");
     QPushButton* btnRemovePage = button(sheetBox, "btnRemovePage", "Remove page");
     pageRow->addWidget(btnAddPage);
@@ -84,33 +84,33 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
 
     auto* labelBox = named(new QGroupBox(QStringLiteral("Label"), this), "grpLabel");
     auto* labelForm = new QFormLayout(labelBox);
-    cmbLabel = named(new QComboBox(labelBox), "cmbLabel");
+    cmbLabel_ = named(new QComboBox(labelBox), "cmbLabel");
     auto* labelRow = new QHBoxLayout;
-    labelRow->addWidget(cmbLabel, 1);
+    labelRow->addWidget(cmbLabel_, 1);
     QPushButton* btnAddLabel = button(labelBox, "btnAddLabel", "Add label");
     QPushButton* btnRemoveLabel = button(labelBox, "btnRemoveLabel", "Remove label");
     labelRow->addWidget(btnAddLabel);
     labelRow->addWidget(btnRemoveLabel);
     labelForm->addRow(named(new QLabel(QStringLiteral("Label"), labelBox), "lblLabel"), labelRow);
-    edtLabelX = lengthBox(labelBox, "edtLabelX");
-    edtLabelY = lengthBox(labelBox, "edtLabelY");
-    edtLabelWidth = lengthBox(labelBox, "edtLabelWidth");
-    edtLabelHeight = lengthBox(labelBox, "edtLabelHeight");
+    edtLabelX_ = lengthBox(labelBox, "edtLabelX");
+    edtLabelY_ = lengthBox(labelBox, "edtLabelY");
+    edtLabelWidth_ = lengthBox(labelBox, "edtLabelWidth");
+    edtLabelHeight_ = lengthBox(labelBox, "edtLabelHeight");
     auto* placeRow = new QHBoxLayout;
-    for (QDoubleSpinBox* box : {edtLabelX, edtLabelY, edtLabelWidth, edtLabelHeight})
+    for (QDoubleSpinBox* box : {edtLabelX_, edtLabelY_, edtLabelWidth_, edtLabelHeight_})
         placeRow->addWidget(box);
     labelForm->addRow(
         named(new QLabel(QStringLiteral("Left, top, width, height"), labelBox), "lblLabelPlace"), placeRow);
-    chkFrame = named(new QCheckBox(QStringLiteral("Frame"), labelBox), "chkFrame");
-    labelForm->addRow(QString(), chkFrame);
+    chkFrame_ = named(new QCheckBox(QStringLiteral("Frame"), labelBox), "chkFrame");
+    labelForm->addRow(QString(), chkFrame_);
 
-    grdItems = named(new QTableWidget(0, ColumnCount, this), "grdItems");
-    grdItems->setHorizontalHeaderLabels(
+    grdItems_ = named(new QTableWidget(0, ColumnCount, this), "grdItems");
+    grdItems_->setHorizontalHeaderLabels(
         {QStringLiteral("Field"), QStringLiteral("Text"), QStringLiteral("X"), QStringLiteral("Y"),
          QStringLiteral("Width"), QStringLiteral("Height"), QStringLiteral("Font"), QStringLiteral("Size"),
          QStringLiteral("Bold"), QStringLiteral("Align")});
-    grdItems->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grdItems->verticalHeader()->setVisible(false);
+    grdItems_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdItems_->verticalHeader()->setVisible(false);
     auto* itemButtons = new QHBoxLayout;
     QPushButton* btnAddItem = button(this, "btnAddItem", "Add item");
     QPushButton* btnRemoveItem = button(this, "btnRemoveItem", "Remove item");
@@ -118,12 +118,12 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
     itemButtons->addWidget(btnRemoveItem);
     itemButtons->addStretch(1);
 
-    lblStatus = named(new QLabel(this), "lblStatus");
-    lblStatus->setWordWrap(true);
-    lblSaveQuestion =
+    lblStatus_ = named(new QLabel(this), "lblStatus");
+    lblStatus_->setWordWrap(true);
+    lblSaveQuestion_ =
         named(new QLabel(QStringLiteral("The template was changed. Save it?"), this), "lblSaveQuestion");
-    lblSaveQuestion->hide();
-    imgPreview = named(new LabelPreviewWidget(this), "imgPreview");
+    lblSaveQuestion_->hide();
+    imgPreview_ = named(new LabelPreviewWidget(this), "imgPreview");
 
     auto* buttons = new QHBoxLayout;
     QPushButton* btnSave = button(this, "btnSave", "&Save");
@@ -135,12 +135,12 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
     auto* left = new QVBoxLayout;
     left->addWidget(sheetBox);
     left->addWidget(labelBox);
-    left->addWidget(grdItems, 1);
+    left->addWidget(grdItems_, 1);
     left->addLayout(itemButtons);
-    left->addWidget(lblStatus);
+    left->addWidget(lblStatus_);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 3);
-    top->addWidget(imgPreview, 2);
+    top->addWidget(imgPreview_, 2);
     auto* column = new QVBoxLayout(this);
     column->addLayout(top, 1);
     column->addLayout(buttons);
@@ -150,19 +150,19 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
         showStatus(change());
         showModel();
     };
-    connect(edtSheetWidth, &QDoubleSpinBox::valueChanged, this, [this, edit] {
-        edit([this] { return model_.setSheetSize(edtSheetWidth->value(), edtSheetHeight->value()); });
+    connect(edtSheetWidth_, &QDoubleSpinBox::valueChanged, this, [this, edit] {
+        edit([this] { return model_.setSheetSize(edtSheetWidth_->value(), edtSheetHeight_->value()); });
     });
-    connect(edtSheetHeight, &QDoubleSpinBox::valueChanged, this, [this, edit] {
-        edit([this] { return model_.setSheetSize(edtSheetWidth->value(), edtSheetHeight->value()); });
+    connect(edtSheetHeight_, &QDoubleSpinBox::valueChanged, this, [this, edit] {
+        edit([this] { return model_.setSheetSize(edtSheetWidth_->value(), edtSheetHeight_->value()); });
     });
-    connect(cmbPage, &QComboBox::currentIndexChanged, this, [this, edit](int i) {
+    connect(cmbPage_, &QComboBox::currentIndexChanged, this, [this, edit](int i) {
         edit([this, i] {
             if (i >= 0) model_.selectPage(static_cast<std::size_t>(i));
             return std::string();
         });
     });
-    connect(cmbLabel, &QComboBox::currentIndexChanged, this, [this, edit](int i) {
+    connect(cmbLabel_, &QComboBox::currentIndexChanged, this, [this, edit](int i) {
         edit([this, i] {
             if (i >= 0) model_.selectLabel(static_cast<std::size_t>(i));
             return std::string();
@@ -180,14 +180,14 @@ TemplateEditorDialog::TemplateEditorDialog(const QString& templateFile, QWidget*
             [this, edit] { edit([this] { return model_.addItem(); }); });
     connect(btnRemoveItem, &QPushButton::clicked, this, [this, edit] {
         edit([this] {
-            const int row = grdItems->currentRow();
+            const int row = grdItems_->currentRow();
             return row < 0 ? std::string("no item chosen") : model_.removeItem(static_cast<std::size_t>(row));
         });
     });
-    for (QDoubleSpinBox* box : {edtLabelX, edtLabelY, edtLabelWidth, edtLabelHeight})
+    for (QDoubleSpinBox* box : {edtLabelX_, edtLabelY_, edtLabelWidth_, edtLabelHeight_})
         connect(box, &QDoubleSpinBox::valueChanged, this, &TemplateEditorDialog::labelPlaceEdited);
-    connect(chkFrame, &QCheckBox::toggled, this, &TemplateEditorDialog::labelPlaceEdited);
-    connect(grdItems, &QTableWidget::cellChanged, this, [this](int row, int) { itemEdited(row); });
+    connect(chkFrame_, &QCheckBox::toggled, this, &TemplateEditorDialog::labelPlaceEdited);
+    connect(grdItems_, &QTableWidget::cellChanged, this, [this](int row, int) { itemEdited(row); });
     connect(btnSave, &QPushButton::clicked, this, [this] {
         if (saveTemplate()) accept();
     });
@@ -206,7 +206,7 @@ bool TemplateEditorDialog::saveTemplate() {
 
 void TemplateEditorDialog::reject() {
     if (model_.modified()) {
-        QMessageBox box(QMessageBox::Question, windowTitle(), lblSaveQuestion->text(),
+        QMessageBox box(QMessageBox::Question, windowTitle(), lblSaveQuestion_->text(),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
         box.setTextFormat(Qt::PlainText);
         const auto answer = box.exec();
@@ -217,13 +217,13 @@ void TemplateEditorDialog::reject() {
 }
 
 void TemplateEditorDialog::showStatus(const std::string& fault) {
-    lblStatus->setText(QString::fromStdString(fault));
+    lblStatus_->setText(QString::fromStdString(fault));
 }
 
 void TemplateEditorDialog::labelPlaceEdited() {
     if (showing_) return;
-    showStatus(model_.setLabelPlace(edtLabelX->value(), edtLabelY->value(), edtLabelWidth->value(),
-                                    edtLabelHeight->value(), chkFrame->isChecked()));
+    showStatus(model_.setLabelPlace(edtLabelX_->value(), edtLabelY_->value(), edtLabelWidth_->value(),
+                                    edtLabelHeight_->value(), chkFrame_->isChecked()));
     showModel();
 }
 
@@ -233,7 +233,7 @@ void TemplateEditorDialog::itemEdited(int row) {
     if (label == nullptr || static_cast<std::size_t>(row) >= label->items.size()) return;
     LabelItem item = label->items[static_cast<std::size_t>(row)];
     auto cell = [this, row](int column) {
-        const QTableWidgetItem* c = grdItems->item(row, column);
+        const QTableWidgetItem* c = grdItems_->item(row, column);
         return c == nullptr ? QString() : c->text().trimmed();
     };
     auto number = [&](int column, double& target) {
@@ -249,7 +249,7 @@ void TemplateEditorDialog::itemEdited(int row) {
     item.align = align == QLatin1String("center")  ? TextAlign::Center
                  : align == QLatin1String("right") ? TextAlign::Right
                                                    : TextAlign::Left;
-    const QTableWidgetItem* bold = grdItems->item(row, ColBold);
+    const QTableWidgetItem* bold = grdItems_->item(row, ColBold);
     item.bold = bold != nullptr && bold->checkState() == Qt::Checked;
     std::string fault;
     if (!number(ColX, item.x) || !number(ColY, item.y) || !number(ColWidth, item.width) ||
@@ -264,36 +264,36 @@ void TemplateEditorDialog::itemEdited(int row) {
 void TemplateEditorDialog::showModel() {
     showing_ = true;
     const LabelTemplate& sheet = model_.sheet();
-    edtSheetWidth->setRange(kMinSheetSide, kMaxSheetSide);
-    edtSheetHeight->setRange(kMinSheetSide, kMaxSheetSide);
-    edtSheetWidth->setValue(sheet.sheetWidth);
-    edtSheetHeight->setValue(sheet.sheetHeight);
-    cmbPage->clear();
+    edtSheetWidth_->setRange(kMinSheetSide, kMaxSheetSide);
+    edtSheetHeight_->setRange(kMinSheetSide, kMaxSheetSide);
+    edtSheetWidth_->setValue(sheet.sheetWidth);
+    edtSheetHeight_->setValue(sheet.sheetHeight);
+    cmbPage_->clear();
     for (std::size_t p = 0; p < sheet.pages.size(); ++p)
-        cmbPage->addItem(QString::number(p + 1));
-    cmbPage->setCurrentIndex(static_cast<int>(model_.page()));
-    cmbLabel->clear();
+        cmbPage_->addItem(QString::number(p + 1));
+    cmbPage_->setCurrentIndex(static_cast<int>(model_.page()));
+    cmbLabel_->clear();
     const auto& labels = sheet.pages[model_.page()].labels;
     for (std::size_t l = 0; l < labels.size(); ++l)
-        cmbLabel->addItem(QString::number(l + 1));
-    cmbLabel->setCurrentIndex(labels.empty() ? -1 : static_cast<int>(model_.label()));
+        cmbLabel_->addItem(QString::number(l + 1));
+    cmbLabel_->setCurrentIndex(labels.empty() ? -1 : static_cast<int>(model_.label()));
     const Label* label = model_.currentLabel();
-    for (QWidget* w : {static_cast<QWidget*>(edtLabelX), static_cast<QWidget*>(edtLabelY),
-                       static_cast<QWidget*>(edtLabelWidth), static_cast<QWidget*>(edtLabelHeight),
-                       static_cast<QWidget*>(chkFrame)})
+    for (QWidget* w : {static_cast<QWidget*>(edtLabelX_), static_cast<QWidget*>(edtLabelY_),
+                       static_cast<QWidget*>(edtLabelWidth_), static_cast<QWidget*>(edtLabelHeight_),
+                       static_cast<QWidget*>(chkFrame_)})
         w->setEnabled(label != nullptr);
-    grdItems->setRowCount(0);
+    grdItems_->setRowCount(0);
     if (label != nullptr) {
-        edtLabelX->setValue(label->x);
-        edtLabelY->setValue(label->y);
-        edtLabelWidth->setValue(label->width);
-        edtLabelHeight->setValue(label->height);
-        chkFrame->setChecked(label->frame);
-        grdItems->setRowCount(static_cast<int>(label->items.size()));
-        for (int row = 0; row < grdItems->rowCount(); ++row) {
+        edtLabelX_->setValue(label->x);
+        edtLabelY_->setValue(label->y);
+        edtLabelWidth_->setValue(label->width);
+        edtLabelHeight_->setValue(label->height);
+        chkFrame_->setChecked(label->frame);
+        grdItems_->setRowCount(static_cast<int>(label->items.size()));
+        for (int row = 0; row < grdItems_->rowCount(); ++row) {
             const LabelItem& item = label->items[static_cast<std::size_t>(row)];
             auto set = [this, row](int column, const QString& text) {
-                grdItems->setItem(row, column, new QTableWidgetItem(text));
+                grdItems_->setItem(row, column, new QTableWidgetItem(text));
             };
             set(ColField, QString::fromStdString(item.field));
             set(ColText, QString::fromStdString(item.text));
@@ -306,11 +306,11 @@ void TemplateEditorDialog::showModel() {
             auto* bold = new QTableWidgetItem;
             bold->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
             bold->setCheckState(item.bold ? Qt::Checked : Qt::Unchecked);
-            grdItems->setItem(row, ColBold, bold);
+            grdItems_->setItem(row, ColBold, bold);
             set(ColAlign, alignName(item.align));
         }
     }
-    imgPreview->showPage(sheet, model_.page(), model_.label());
+    imgPreview_->showPage(sheet, model_.page(), model_.label());
     setWindowTitle(QStringLiteral("%1 - %2").arg(windowTitle().section(QStringLiteral(" - "), 0, 0),
                                                  QFileInfo(model_.path()).fileName()));
     showing_ = false;

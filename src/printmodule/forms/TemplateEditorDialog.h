@@ -36,19 +36,19 @@ class TemplateEditorDialog : public QDialog {
     void labelPlaceEdited();
 
     TemplateEditorModel model_;
-    QDoubleSpinBox* edtSheetWidth = nullptr;
-    QDoubleSpinBox* edtSheetHeight = nullptr;
-    QComboBox* cmbPage = nullptr;
-    QComboBox* cmbLabel = nullptr;
-    QDoubleSpinBox* edtLabelX = nullptr;
-    QDoubleSpinBox* edtLabelY = nullptr;
-    QDoubleSpinBox* edtLabelWidth = nullptr;
-    QDoubleSpinBox* edtLabelHeight = nullptr;
-    QCheckBox* chkFrame = nullptr;
-    QTableWidget* grdItems = nullptr;
-    QLabel* lblStatus = nullptr;
-    QLabel* lblSaveQuestion = nullptr; // never shown: holds the close question's translated text
-    LabelPreviewWidget* imgPreview = nullptr;
+    QDoubleSpinBox* edtSheetWidth_ = nullptr;
+    QDoubleSpinBox* edtSheetHeight_ = nullptr;
+    QComboBox* cmbPage_ = nullptr;
+    QComboBox* cmbLabel_ = nullptr;
+    QDoubleSpinBox* edtLabelX_ = nullptr;
+    QDoubleSpinBox* edtLabelY_ = nullptr;
+    QDoubleSpinBox* edtLabelWidth_ = nullptr;
+    QDoubleSpinBox* edtLabelHeight_ = nullptr;
+    QCheckBox* chkFrame_ = nullptr;
+    QTableWidget* grdItems_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
+    QLabel* lblSaveQuestion_ = nullptr; // never shown: holds the close question's translated text
+    LabelPreviewWidget* imgPreview_ = nullptr;
     bool showing_ = false;
 };
 

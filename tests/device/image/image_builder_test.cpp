@@ -66,23 +66,22 @@ class ImageBuilder : public ::testing::Test {
         std::optional<ByteArray> image =
             BuildRemoteImage(info_, library_, decoder, settings, b.messages.reporter);
         b.ok = image.has_value();
-        if (image) info_.Image = std::move(*image);
+        if (image) image_ = std::move(*image);
     }
 
-    // The build fails with this one message and leaves the old image.
+    // The build fails with this one message.
     void expectRefused(const std::string& text, std::int32_t learnBase = 0, bool serialFamily = false) {
-        info_.Image = {1, 2, 3};
         Built b;
         build(b, learnBase, serialFamily);
         EXPECT_FALSE(b.ok);
         ASSERT_EQ(b.messages.texts.size(), 1u);
         EXPECT_EQ(b.messages.texts[0], text);
         EXPECT_EQ(b.messages.captions[0], "Error");
-        EXPECT_EQ(info_.Image, ByteArray({1, 2, 3}));
     }
 
     ProtocolList library_;
     core::Project info_;
+    ByteArray image_; // the last image built
 };
 
 TEST_F(ImageBuilder, SmallProjectGivesTheHandWrittenImage) {
@@ -109,7 +108,7 @@ TEST_F(ImageBuilder, SmallProjectGivesTheHandWrittenImage) {
         " 41 42 0D 58 31 0D 0D 0D 0D 0D 0D 0D"
         // protocol numbers: 900
         " 84 03");
-    EXPECT_EQ(info_.Image, expected);
+    EXPECT_EQ(image_, expected);
 }
 
 TEST_F(ImageBuilder, FactoryTestImageSendsTheKeyNumbersOnEveryKeyOfListZero) {
@@ -136,7 +135,7 @@ TEST_F(ImageBuilder, FactoryTestImageSendsTheKeyNumbersOnEveryKeyOfListZero) {
     build(b);
     ASSERT_TRUE(b.ok);
     ChipImageParts parts;
-    ASSERT_TRUE(SplitMemoryImage(info_.Image, parts));
+    ASSERT_TRUE(SplitMemoryImage(image_, parts));
     EXPECT_EQ(parts.header[kHeaderKeyCounts], 112);
     EXPECT_EQ(parts.header[kHeaderKeyCounts + 1], 0);
     EXPECT_EQ(parts.protocolNumbers, std::vector<std::uint16_t>({51}));
@@ -155,7 +154,7 @@ TEST_F(ImageBuilder, CodeSetIdsStandOnlyForFactorySetsOfTheKeyLists) {
     Built b;
     build(b);
     ASSERT_TRUE(b.ok);
-    const ByteArray& image = info_.Image;
+    const ByteArray& image = image_;
     EXPECT_EQ(ByteArray(image.begin(), image.begin() + 12), hexBytes("D2 04 FF FF FF FF FF FF 00 00 00 00"));
     EXPECT_EQ(image[kHeaderProtocolCount], 0);
     EXPECT_EQ(image[kHeaderDataSum], 0);
@@ -200,7 +199,7 @@ TEST_F(ImageBuilder, ImageThatWouldReachTheLearningBlocksAsWrittenIsRefused) {
         Built fits;
         build(fits, c.learnBase, c.serialFamily);
         EXPECT_TRUE(fits.ok) << ::testing::PrintToString(fits.messages.texts);
-        EXPECT_EQ(info_.Image.size(), 127u);
+        EXPECT_EQ(image_.size(), 127u);
     }
 }
 
@@ -222,14 +221,13 @@ TEST_F(ImageBuilder, NamesPastTheNameBlockAreRefusedNotCut) {
     Built fits;
     build(fits);
     ASSERT_TRUE(fits.ok) << ::testing::PrintToString(fits.messages.texts);
-    const std::size_t nameAt = ImageWord(info_.Image, kHeaderNameOffset);
-    ASSERT_EQ(info_.Image[kHeaderNameLength], 255);
+    const std::size_t nameAt = ImageWord(image_, kHeaderNameOffset);
+    ASSERT_EQ(image_[kHeaderNameLength], 255);
     core::Project back = info_;
     for (std::size_t s = 0; s < 8; ++s)
         back.Brand[s] = back.Model[s] = "?";
-    core::SetSlotBrandModels(back,
-                             std::string(info_.Image.begin() + static_cast<std::ptrdiff_t>(nameAt),
-                                         info_.Image.begin() + static_cast<std::ptrdiff_t>(nameAt + 255)));
+    core::SetSlotBrandModels(back, std::string(image_.begin() + static_cast<std::ptrdiff_t>(nameAt),
+                                               image_.begin() + static_cast<std::ptrdiff_t>(nameAt + 255)));
     for (std::size_t s = 0; s < 8; ++s) {
         EXPECT_EQ(back.Brand[s], info_.Brand[s]) << s;
         EXPECT_EQ(back.Model[s], info_.Model[s]) << s;
@@ -278,13 +276,13 @@ TEST_F(ImageBuilder, ProtocolTheChipCannotExpressBecomesARunTimeProtocol) {
     build(b);
     ASSERT_TRUE(b.ok) << ::testing::PrintToString(b.messages.texts);
     ChipImageParts parts;
-    ASSERT_TRUE(SplitMemoryImage(info_.Image, parts));
+    ASSERT_TRUE(SplitMemoryImage(image_, parts));
     EXPECT_EQ(parts.protocolNumbers, std::vector<std::uint16_t>({kFirstUserPid}));
     EXPECT_EQ(library_.size(), 1u);
 
     // No library holds run-time protocols, so the read-back leaves those keys without a code;
     // that is no failure to recognise.
-    EXPECT_TRUE(readBack(info_.Image, info_, 0, library_));
+    EXPECT_TRUE(readBack(image_, info_, 0, library_));
     EXPECT_EQ(info_.SlotKeys[0][0].LibIndex, -1);
     EXPECT_EQ(info_.SlotKeys[0][1].LibIndex, -1);
     EXPECT_EQ(info_.CodeNumber[0], "null");
@@ -304,7 +302,7 @@ TEST_F(ImageBuilder, RawWavesBecomeRunTimeProtocolsAndShortOnesAreLeftOut) {
     build(b);
     ASSERT_TRUE(b.ok) << ::testing::PrintToString(b.messages.texts);
     ChipImageParts parts;
-    ASSERT_TRUE(SplitMemoryImage(info_.Image, parts));
+    ASSERT_TRUE(SplitMemoryImage(image_, parts));
     EXPECT_EQ(parts.protocolNumbers, std::vector<std::uint16_t>({kFirstUserPid}));
     EXPECT_EQ(parts.header[kHeaderKeyCounts], 1);
     // Key 3's bit only.
@@ -363,7 +361,7 @@ TEST_F(ImageBuilder, EachLearnedKeyTakesItsOwnWaveWhateverTheWaveListsLength) {
         build(b);
         ASSERT_TRUE(b.ok) << ::testing::PrintToString(b.messages.texts);
         ChipImageParts parts;
-        ASSERT_TRUE(SplitMemoryImage(info_.Image, parts));
+        ASSERT_TRUE(SplitMemoryImage(image_, parts));
         const std::size_t first = ImageWord(parts.keyArea, 1) - kKeyAreaDeviceBase;
         EXPECT_EQ(parts.keyArea[first - 14], c.bitmapByte);
     }

@@ -182,9 +182,10 @@ TEST_F(ImageDecode, DamagedImagesAreReadWithinTheirBytes) {
     for (std::uint8_t& state : info_.SlotState)
         state = core::kSlotFromFile;
     ReportedMessages messages;
-    ASSERT_TRUE(buildImage(info_, *library_, messages));
+    const std::optional<ByteArray> built = buildImage(info_, *library_, messages);
+    ASSERT_TRUE(built);
     FormatDecoder decoder;
-    const ByteArray image = info_.Image;
+    const ByteArray image = *built;
     std::mt19937 random(5);
     for (std::size_t round = 0; round < 3 * image.size(); ++round) {
         ByteArray damaged = image;

@@ -62,14 +62,11 @@ class ImageRoundTrip : public ::testing::TestWithParam<ChipCase> {
         return info;
     }
 
-    bool build(core::Project& info, ReportedMessages& messages) {
+    std::optional<ByteArray> build(const core::Project& info, ReportedMessages& messages) {
         RemoteImageSettings settings;
         settings.modelType = GetParam().modelType;
         FormatDecoder decoder;
-        std::optional<ByteArray> image =
-            BuildRemoteImage(info, *library_, decoder, settings, messages.reporter);
-        if (image) info.Image = std::move(*image);
-        return image.has_value();
+        return BuildRemoteImage(info, *library_, decoder, settings, messages.reporter);
     }
 
     ProtocolList* library_ = nullptr;
@@ -84,8 +81,9 @@ TEST_P(ImageRoundTrip, EveryChipCodableProtocolComesBackOnEveryKey) {
         std::vector<Int32List> values;
         core::Project info = projectOf(static_cast<std::int32_t>(i), random, values);
         ReportedMessages messages;
-        ASSERT_TRUE(build(info, messages)) << id << ": " << ::testing::PrintToString(messages.texts);
-        const bool recognised = readBack(info.Image, info, GetParam().chipType, *library_);
+        const std::optional<ByteArray> image = build(info, messages);
+        ASSERT_TRUE(image) << id << ": " << ::testing::PrintToString(messages.texts);
+        const bool recognised = readBack(*image, info, GetParam().chipType, *library_);
         EXPECT_TRUE(recognised) << id;
         for (std::size_t k = 0; k < kKeys; ++k) {
             const core::SlotKey& key = info.SlotKeys[0][k];
@@ -113,13 +111,14 @@ TEST_P(ImageRoundTrip, ProtocolsTheChipCannotExpressGoThroughRunTimeProtocols) {
         std::vector<Int32List> values;
         core::Project info = projectOf(static_cast<std::int32_t>(i), random, values);
         ReportedMessages messages;
-        ASSERT_TRUE(build(info, messages)) << id << ": " << ::testing::PrintToString(messages.texts);
+        const std::optional<ByteArray> image = build(info, messages);
+        ASSERT_TRUE(image) << id << ": " << ::testing::PrintToString(messages.texts);
         ChipImageParts parts;
-        ASSERT_TRUE(SplitMemoryImage(info.Image, parts));
+        ASSERT_TRUE(SplitMemoryImage(*image, parts));
         ASSERT_FALSE(parts.protocolNumbers.empty());
         for (const std::uint16_t number : parts.protocolNumbers)
             EXPECT_GE(number, kFirstUserPid) << id;
-        EXPECT_TRUE(readBack(info.Image, info, GetParam().chipType, *library_)) << id;
+        EXPECT_TRUE(readBack(*image, info, GetParam().chipType, *library_)) << id;
         if (format.root().protocol().carrierHz == 0) {
             ++unmodulated;
             for (std::size_t k = 0; k < kKeys; ++k) {
@@ -181,8 +180,9 @@ TEST_F(ProjectRoundTrip, FourTabsWithLearnableKeysComeBackTabByTab) {
     }
     const core::Project original = info;
     ReportedMessages messages;
-    ASSERT_TRUE(buildImage(info, *library_, messages, 0x1000)) << ::testing::PrintToString(messages.texts);
-    ASSERT_TRUE(readBack(info.Image, info, 0, *library_));
+    const std::optional<ByteArray> image = buildImage(info, *library_, messages, 0x1000);
+    ASSERT_TRUE(image) << ::testing::PrintToString(messages.texts);
+    ASSERT_TRUE(readBack(*image, info, 0, *library_));
     for (std::size_t tab = 0; tab < 4; ++tab) {
         for (std::size_t k = 0; k < 112; ++k) {
             const std::size_t from = 2 * tab + (info.Keys[k].Learnable != 0 ? 1 : 0);
@@ -207,8 +207,9 @@ TEST_F(ProjectRoundTrip, KeysReadFromTheirBytesShareAListWithLongerKeys) {
     info.SlotState.fill(core::kSlotFromFile);
     const core::Project original = info;
     ReportedMessages messages;
-    ASSERT_TRUE(buildImage(info, *library_, messages)) << ::testing::PrintToString(messages.texts);
-    ASSERT_TRUE(readBack(info.Image, info, 0, *library_));
+    const std::optional<ByteArray> image = buildImage(info, *library_, messages);
+    ASSERT_TRUE(image) << ::testing::PrintToString(messages.texts);
+    ASSERT_TRUE(readBack(*image, info, 0, *library_));
     for (std::size_t k = 0; k < 12; ++k) {
         EXPECT_EQ(info.SlotKeys[0][k].LibIndex, original.SlotKeys[0][k].LibIndex) << k;
         EXPECT_EQ(info.SlotKeys[0][k].Params, original.SlotKeys[0][k].Params) << k;
@@ -229,9 +230,10 @@ TEST_F(ProjectRoundTrip, MacroModelKeepsItsMacroSlotInListOne) {
     info.SlotState.fill(core::kSlotFromFile);
     const core::Project original = info;
     ReportedMessages messages;
-    ASSERT_TRUE(buildImage(info, *library_, messages)) << ::testing::PrintToString(messages.texts);
-    EXPECT_EQ(info.Image[kImageKeyListCount], 2);
-    ASSERT_TRUE(readBack(info.Image, info, 0, *library_));
+    const std::optional<ByteArray> image = buildImage(info, *library_, messages);
+    ASSERT_TRUE(image) << ::testing::PrintToString(messages.texts);
+    EXPECT_EQ((*image)[kImageKeyListCount], 2);
+    ASSERT_TRUE(readBack(*image, info, 0, *library_));
     for (std::size_t k = 0; k < 48; ++k) {
         EXPECT_EQ(info.SlotKeys[0][k].Params, original.SlotKeys[0][k].Params) << k;
         if (k < 40) EXPECT_EQ(info.SlotKeys[1][k].Params, original.SlotKeys[1][k].Params) << k;
@@ -278,8 +280,9 @@ TEST_F(ProjectRoundTrip, EveryMacroKeyOfEveryShippedMacroModelComesBack) {
         info.SlotState.fill(core::kSlotFromFile);
         const core::Project original = info;
         ReportedMessages messages;
-        ASSERT_TRUE(buildImage(info, *library_, messages)) << ::testing::PrintToString(messages.texts);
-        ASSERT_TRUE(readBack(info.Image, info, 0, *library_));
+        const std::optional<ByteArray> image = buildImage(info, *library_, messages);
+        ASSERT_TRUE(image) << ::testing::PrintToString(messages.texts);
+        ASSERT_TRUE(readBack(*image, info, 0, *library_));
         for (std::size_t slot = 0; slot < slots; ++slot)
             for (std::size_t k = 0; k < info.SlotKeys[slot].size(); ++k) {
                 EXPECT_EQ(info.SlotKeys[slot][k].LibIndex, original.SlotKeys[slot][k].LibIndex)

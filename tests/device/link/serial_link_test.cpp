@@ -259,7 +259,6 @@ TEST_F(SerialPortSessionTest, ClosedPortAnswersMinusOne) {
     EXPECT_EQ(com->ReadAtLeast(bytes, 1), -1);
     EXPECT_EQ(com->ReadAvailable(bytes), 0);
     EXPECT_FALSE(com->Write(bytes));
-    EXPECT_FALSE(com->PollBytes(bytes));
     EXPECT_FALSE(com->TakePortLost());
 }
 

@@ -5,6 +5,9 @@
 #include "core/TextIds.h"
 #include "core/forms/FormTranslator.h"
 #include "library/forms/BrandListView.h"
+#include "library/models/FactoryTabModel.h"
+#include "library/models/OwnerTabModel.h"
+#include "library/models/PublicTabModel.h"
 #include "web/CacheCipher.h"
 #include "web/ShareLists.h"
 #include "web/WebState.h"
@@ -19,6 +22,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
+#include <map>
+#include <span>
 
 namespace ir::library::test {
 namespace {
@@ -196,6 +201,35 @@ TEST_F(ChooserDialogTest, ChineseTexts) {
     EXPECT_EQ(w.tabs->tabText(1), QStringLiteral("出厂数据库"));
     EXPECT_EQ(w.okButton->text(), QStringLiteral("确定(&O)"));
     EXPECT_EQ(w.factoryGrid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("型号"));
+}
+
+// Each grid's columns are numbered as the language file numbers their headings: in Chinese every
+// heading names the field its column shows, and the id column stays hidden.
+TEST_F(ChooserDialogTest, ChineseHeadingsNameTheFieldOfTheirColumn) {
+    context().core().LangIndex = 2;
+    CodeChooserDialog& c = open();
+    const std::map<CodeSetField, QString> chinese = {{CodeSetField::Brand, QStringLiteral("品牌")},
+                                                     {CodeSetField::Device, QStringLiteral("设备")},
+                                                     {CodeSetField::Model, QStringLiteral("型号")},
+                                                     {CodeSetField::CodeNumber, QStringLiteral("码号")},
+                                                     {CodeSetField::Provider, QStringLiteral("提供者")},
+                                                     {CodeSetField::Downloads, QStringLiteral("下载次数")}};
+    const struct {
+        const char* grid;
+        std::span<const CodeSetColumn> columns;
+    } grids[] = {{"tsGrid2", kFactoryColumns}, {"tsGrid3", kPublicColumns}, {"tsGrid4", kOwnerColumns}};
+    for (const auto& [name, columns] : grids) {
+        const auto* grid = fakes::findChildNamed<forms::CodeSetGridView>(c, name);
+        ASSERT_EQ(grid->model()->columnCount(), static_cast<int>(columns.size())) << name;
+        for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+            const CodeSetColumn& expected = columns[static_cast<std::size_t>(column)];
+            EXPECT_EQ(grid->isColumnHidden(column), expected.hidden) << name << " column " << column;
+            if (expected.hidden) continue;
+            EXPECT_EQ(grid->model()->headerData(column, Qt::Horizontal).toString(),
+                      chinese.at(expected.field))
+                << name << " column " << column;
+        }
+    }
 }
 
 // The language changes while the chooser is hidden between two uses: the main window puts the new

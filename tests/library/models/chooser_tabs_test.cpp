@@ -242,8 +242,8 @@ TEST(PublicTabTest, BrandFoundByAnyOfItsModels) {
     EXPECT_EQ(brandNames(model.brands()), (std::vector<std::string>{"LG"}));
     ASSERT_EQ(model.rows().size(), 1u);
     std::vector<std::string> cells;
-    for (const CodeSetField f : kPublicFields)
-        cells.push_back(CodeSetCell(model.rows()[0], f));
+    for (const CodeSetColumn& c : kPublicColumns)
+        cells.push_back(CodeSetCell(model.rows()[0], c.field));
     EXPECT_EQ(cells, (std::vector<std::string>{"1", "dvd", "B2", "2", "y", "0"}));
     EXPECT_EQ(model.countText(test::ShippedLanguage(1)), "3 codes");
 }

@@ -1,6 +1,7 @@
 #include "library/models/CodeSetTableModel.h"
 #include "library/models/OwnerTabModel.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace ir::library {
@@ -9,9 +10,11 @@ namespace {
 // The grid shows the rows it was told of, cell by cell, and keeps the titles the language file
 // gives its columns.
 TEST(CodeSetTableModelTest, CellsAndTitles) {
-    CodeSetTableModel grid(
-        {"Device", "Model", "Code NO.", "id"},
-        {CodeSetField::Device, CodeSetField::Model, CodeSetField::CodeNumber, CodeSetField::Index});
+    const std::array<CodeSetColumn, 4> columns = {{{CodeSetField::Device, "Device"},
+                                                   {CodeSetField::Model, "Model"},
+                                                   {CodeSetField::CodeNumber, "Code NO."},
+                                                   {CodeSetField::Index, "id", true}}};
+    CodeSetTableModel grid(columns);
     EXPECT_EQ(grid.rowCount(), 0);
     EXPECT_EQ(grid.columnCount(), 4);
     const auto row = [](const char* device, const char* model, std::int64_t code, std::int32_t record) {
@@ -57,8 +60,7 @@ TEST(CodeSetTableModelTest, FollowsItsTabsRows) {
                                        {9, "Sharp", "GA 2", "DVD", 0, "y"}};
     OwnerTabModel tab;
     tab.attach(&list, "- ");
-    CodeSetTableModel grid({"id", "Brand", "Dev.", "Model", "CodeNo.", "Downloads"},
-                           {kOwnerFields.begin(), kOwnerFields.end()});
+    CodeSetTableModel grid(kOwnerColumns);
     grid.follow(tab);
     EXPECT_EQ(grid.rowCount(), 0);
     tab.showAll = true;

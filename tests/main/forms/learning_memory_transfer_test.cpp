@@ -133,7 +133,7 @@ TEST_F(LearningMemoryTransferTest, AReadThatDidNotHappenLeavesTheSlot) {
     }
 }
 
-TEST_F(LearningMemoryTransferTest, AWriteSendsTheSlotsLearningPageAndKeepsItAsTheImage) {
+TEST_F(LearningMemoryTransferTest, AWriteSendsTheSlotsLearningPage) {
     transfer_->setRunner(recorder(true));
     EXPECT_EQ(transfer_->writeSlot(1, &link_), LearningMemoryTransfer::Written::NothingToWrite);
     EXPECT_TRUE(calls_.empty());
@@ -149,7 +149,6 @@ TEST_F(LearningMemoryTransferTest, AWriteSendsTheSlotsLearningPageAndKeepsItAsTh
     EXPECT_EQ(calls_[0].addresses, expected.wordAddresses);
     EXPECT_EQ(calls_[0].image, expected.blocks);
     EXPECT_FALSE(calls_[0].learningDuringTransfer);
-    EXPECT_EQ(project().Image, expected.blocks);
 
     transfer_->setRunner(recorder(false));
     EXPECT_EQ(transfer_->writeSlot(1, &link_), LearningMemoryTransfer::Written::Failed);

@@ -3,6 +3,7 @@
 
 #include "AppCopy.h"
 #include "TestRun.h"
+#include "device/image/ChipImageDecoder.h"
 #include "device/image/RemoteImageLayout.h"
 #include "fixtures/CodeKeyFill.h"
 #include "main/controllers/ProgramImageBuild.h"
@@ -39,8 +40,9 @@ TEST_F(ProgramImageBuildTest, AReadyImageCarriesTheBuiltBytes) {
     ASSERT_TRUE(fixtures::FillEveryCodeKey(project(), run_.context().engine().ProtocolLib));
     const main::controllers::ProgramImage image = main::controllers::buildProgramImage(run_.context());
     ASSERT_EQ(image.outcome, ProgramPrepared::Ready);
-    ASSERT_FALSE(image.bytes.empty());
-    EXPECT_EQ(image.bytes, project().Image);
+    device::ChipImageParts parts;
+    ASSERT_TRUE(device::SplitMemoryImage(image.bytes, parts));
+    EXPECT_FALSE(parts.protocolNumbers.empty());
 }
 
 TEST_F(ProgramImageBuildTest, TheImageLimitIsTheLoadedModelsOwnWhateverWasLoadedBefore) {

@@ -58,7 +58,6 @@ class ReadKeepsProject : public ::testing::Test {
         core::Project& p = run_.context().project().CurrCodeInfo;
         for (std::int32_t s = 0; s < p.SlotCount; ++s)
             p.SlotState[static_cast<std::size_t>(s)] = core::kSlotEdited;
-        p.Image = {1, 2, 3};
         run_.prompts.clear();
         // The transfer dialog's own boxes are read and closed.
         QObject::connect(&boxes_, &QTimer::timeout, [this] {
@@ -97,7 +96,6 @@ TEST_F(ReadKeepsProject, NoToTheQuestionStartsNoRead) {
         EXPECT_EQ(asked(), 1u);
         EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
         EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
-        EXPECT_EQ(run_.context().project().CurrCodeInfo.Image, before.Image);
     }
 }
 
@@ -119,7 +117,6 @@ TEST_F(ReadKeepsProject, AReadCancelledAfterTheRemotesModelLoadedLeavesTheProjec
     EXPECT_EQ(asked(), 1u);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
-    EXPECT_EQ(run_.context().project().CurrCodeInfo.Image, before.Image);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.SlotState, before.SlotState);
     EXPECT_EQ(statusHint().toStdString(), text(367));
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
@@ -136,7 +133,6 @@ TEST_F(ReadKeepsProject, AReadWhoseModelDoesNotLoadFailsAndNamesWhy) {
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, kTv1);
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, before), "");
-    EXPECT_EQ(run_.context().project().CurrCodeInfo.Image, before.Image);
     EXPECT_EQ(run_.context().project().CurrCodeInfo.SlotState, before.SlotState);
 }
 

@@ -181,8 +181,9 @@ class ReadImageDecoding : public ::testing::Test {
         }
         original.SlotState[0] = original.SlotState[2] = core::kSlotFromFile;
         device::test::ReportedMessages messages;
-        ASSERT_TRUE(device::test::buildImage(original, library, messages));
-        ASSERT_TRUE(readBytesOf(original.Image, bytes, keyAreaAt));
+        const std::optional<engine::ByteArray> image = device::test::buildImage(original, library, messages);
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(readBytesOf(*image, bytes, keyAreaAt));
         empty = device::test::makeProject(device::test::numberedKeys(12), 3, 0, kModel);
     }
 
@@ -397,10 +398,12 @@ TEST_F(ReadImageDecoding, APageOfLearnedCodesTakesNoLearnableKeyFromTheImage) {
                     {0x20 + static_cast<std::int32_t>(slot), 0xDF, static_cast<std::int32_t>(k + 1)});
     std::fill(std::begin(four.SlotState), std::end(four.SlotState), core::kSlotFromFile);
     device::test::ReportedMessages messages;
-    ASSERT_TRUE(device::test::buildImage(four, engine.ProtocolLib, messages));
+    const std::optional<engine::ByteArray> image =
+        device::test::buildImage(four, engine.ProtocolLib, messages);
+    ASSERT_TRUE(image);
     engine::ByteArray read;
     std::int32_t keyAreaPos = 0;
-    ASSERT_TRUE(readBytesOf(four.Image, read, keyAreaPos));
+    ASSERT_TRUE(readBytesOf(*image, read, keyAreaPos));
 
     constexpr std::uint8_t D2 = 0xD2;
     constexpr std::uint8_t FF = 0xFF;
@@ -448,12 +451,13 @@ TEST_F(ReadImageDecoding, APageOfLearnedCodesTakesNoLearnableKeyFromTheImage) {
 namespace {
 
 // A project of the fixture's model rebuilt after `change`, and the bytes a Read of it hands over.
-engine::ByteArray rebuiltRead(core::Project& project, const engine::ProtocolList& library,
+engine::ByteArray rebuiltRead(const core::Project& project, const engine::ProtocolList& library,
                               std::int32_t& keyAreaAt) {
     device::test::ReportedMessages messages;
-    EXPECT_TRUE(device::test::buildImage(project, library, messages));
+    const std::optional<engine::ByteArray> image = device::test::buildImage(project, library, messages);
+    EXPECT_TRUE(image);
     engine::ByteArray read;
-    EXPECT_TRUE(readBytesOf(project.Image, read, keyAreaAt));
+    EXPECT_TRUE(readBytesOf(image.value_or(engine::ByteArray{}), read, keyAreaAt));
     return read;
 }
 
