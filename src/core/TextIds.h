@@ -149,6 +149,9 @@ inline constexpr std::int32_t kOtherFamilyModelRead = 500;
 
 // Damaged files found at start; "%s" is the file.
 inline constexpr std::int32_t kModelFileUnusable = 490;
+// "%s" is the file, then the copy kept aside.
+inline constexpr std::int32_t kStartFileDamagedKept = 491;
+inline constexpr std::int32_t kStartFileDamagedNoCopy = 492;
 
 // Projects and history.
 inline constexpr std::int32_t kHistoryNotSaved = 273;
