@@ -316,13 +316,14 @@ TEST(ProgramStart, ADamagedStartFileIsToldOnceAndKeptAsideAndTheStartGoesOn) {
         const QString named = QString::fromStdString(file.string());
         const auto copies = copiesKeptOf(file);
         if (!c.told) {
-            EXPECT_FALSE(run.stderrText.contains(QStringLiteral("damaged"))) << run.stderrText.toStdString();
+            EXPECT_FALSE(run.stderrText.contains(QStringLiteral("File Error")))
+                << run.stderrText.toStdString();
             EXPECT_TRUE(copies.empty());
             continue;
         }
         // One line names the file and the copy with its bytes; nothing else says so.
         EXPECT_EQ(run.stderrText.count(named), 1) << run.stderrText.toStdString();
-        EXPECT_EQ(run.stderrText.count(QStringLiteral("damaged")), 1) << run.stderrText.toStdString();
+        EXPECT_EQ(run.stderrText.count(QStringLiteral("File Error")), 1) << run.stderrText.toStdString();
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(fileText(copies.front()), damaged);
         const QString line = run.stderrText.split(QLatin1Char('\n')).filter(named).value(0);
