@@ -273,32 +273,77 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
                            links);
 }
 
-std::optional<std::filesystem::path> setDamagedFileAside(const std::filesystem::path& file) {
+namespace {
+
+// A whole copy of source under the free name aside (a link refused or across file systems);
+// false, and nothing left under aside, when any step fails.
+bool copyFileTo(const std::filesystem::path& source, const struct stat& st,
+                const std::filesystem::path& aside, bool& nameTaken) {
+    nameTaken = false;
+    const auto bytes = readFileBytes(source, std::numeric_limits<std::size_t>::max());
+    if (!bytes) return false;
+    Fd fd(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.ok()) {
+        nameTaken = errno == EEXIST;
+        return false;
+    }
+    bool ok = writeAll(fd.get(), bytes->data(), bytes->size());
+    ok = ok && ::fchmod(fd.get(), st.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
+    if (!ok) ::unlink(aside.c_str());
+    return ok;
+}
+
+// A copy an earlier save linked aside and then failed to replace the file: the same file.
+std::optional<std::filesystem::path> copyKeptBefore(const std::filesystem::path& folder,
+                                                    std::string_view prefix, std::string_view extension,
+                                                    const struct stat& st) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(extension)) continue;
+        struct stat other {};
+        if (::lstat(it->path().c_str(), &other) == 0 && S_ISREG(other.st_mode) && other.st_dev == st.st_dev &&
+            other.st_ino == st.st_ino)
+            return it->path();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> keepDamagedFileCopy(const std::filesystem::path& file) {
+    if (file.filename().empty()) return std::nullopt;
+    // A link's target is what a save replaces, so that is what is kept.
+    const std::filesystem::path source = resolveLinks(file);
     struct stat st {};
-    if (file.filename().empty() || ::lstat(file.c_str(), &st) != 0) return std::nullopt;
+    if (source.empty() || ::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string prefix = file.stem().string() + ".damaged-";
+    const std::string extension = file.extension().string();
+    if (st.st_nlink > 1)
+        if (auto kept = copyKeptBefore(folder, prefix, extension, st)) return kept;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string stem = file.stem().string() + ".damaged-" + stamp;
-    const std::string extension = file.extension().string();
+    const std::string stem = prefix + stamp;
     for (int n = 1; n < 1000; ++n) {
         std::string name = stem;
         if (n > 1) name.append("-").append(std::to_string(n));
         name.append(extension);
-        const std::filesystem::path aside = file.parent_path() / name;
+        const std::filesystem::path aside = folder / name;
         struct stat taken {};
         if (::lstat(aside.c_str(), &taken) == 0) continue;
-        // link() fails rather than replace a name taken meanwhile; the old name then goes.
-        if (::link(file.c_str(), aside.c_str()) != 0) {
-            if (errno == EEXIST) continue;
-            // Hard links refused (some file systems): a plain rename.
-            if (::rename(file.c_str(), aside.c_str()) != 0) return std::nullopt;
-            return aside;
-        }
-        ::unlink(file.c_str());
-        return aside;
+        // link() fails rather than replace a name taken meanwhile.
+        if (::link(source.c_str(), aside.c_str()) == 0) return aside;
+        if (errno == EEXIST) continue;
+        // Hard links refused (some file systems, another folder): the bytes are copied.
+        bool nameTaken = false;
+        if (copyFileTo(source, st, aside, nameTaken)) return aside;
+        if (!nameTaken) return std::nullopt;
     }
     return std::nullopt;
 }

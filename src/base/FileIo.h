@@ -35,10 +35,13 @@ bool writeFileAtomic(const std::filesystem::path& path, std::span<const std::uin
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      LinkPolicy links = LinkPolicy::Follow);
 
-// Moves a damaged file out of the way before anything replaces it: renamed beside itself to
+// Keeps a damaged file's bytes before a save replaces it: a copy beside it named
 // <stem>.damaged-YYYYMMDD-HHMMSS<extension> (local time; "-2", "-3" ... added while the name is
-// taken). The new name, or nullopt when the file is missing or cannot be renamed.
-std::optional<std::filesystem::path> setDamagedFileAside(const std::filesystem::path& file);
+// taken), a hard link where the file system allows one. The file itself stays under its name
+// until writeFileAtomic replaces it, so a failed or killed save leaves it as it was. A copy kept
+// by an earlier failed save (the same file, linked) is used again rather than doubled. The copy's
+// name, or nullopt when the file is missing, no regular file, or no copy could be made.
+std::optional<std::filesystem::path> keepDamagedFileCopy(const std::filesystem::path& file);
 
 // Removes from folder the temporaries of killed saves (writeFileAtomic's names only, of no save
 // still running), for the program to sweep its data folders at start. The number removed.

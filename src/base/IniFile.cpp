@@ -79,6 +79,36 @@ bool tryParseInt32(std::string_view text, std::int32_t& value) {
     return true;
 }
 
+bool iniBytesLookDamaged(std::span<const std::uint8_t> bytes) {
+    std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (raw.find('\0') != std::string_view::npos) return true;
+    // Sound text survives the trip through UTF-8 and back unchanged; a broken character does not.
+    std::string text;
+    if (raw.starts_with("\xEF\xBB\xBF")) {
+        raw.remove_prefix(3);
+        text = std::string(raw);
+        if (gbToUtf8(utf8ToGb(text)) != text) return true;
+    } else {
+        text = gbToUtf8(raw);
+        if (utf8ToGb(text) != raw) return true;
+    }
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = Trim(std::string_view(text).substr(pos, end - pos), kSpaceTab);
+        pos = end + 1;
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            if (line.find(']') == std::string_view::npos) return true;
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos || Trim(line.substr(0, eq), kSpaceTab).empty()) return true;
+    }
+    return false;
+}
+
 IniFile::IniFile(const std::filesystem::path& path) {
     load(path);
 }

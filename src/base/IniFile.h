@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,12 @@ namespace ir::base {
 // Integer text as the INI readers take it: optional blanks, optional sign, then decimal digits,
 // or hexadecimal after "$" or "0x"; the whole text must be used and fit in 32 bits.
 bool tryParseInt32(std::string_view text, std::int32_t& value);
+
+// True when bytes cannot be a whole INI file: a NUL byte, broken characters (GB18030, or UTF-8
+// after a byte-order mark), or a line that is neither blank, a comment (";" or "#"), a section
+// header nor Name=Value. What a cut, overwritten or foreign file leaves; a file that merely lacks
+// entries is sound.
+bool iniBytesLookDamaged(std::span<const std::uint8_t> bytes);
 
 class IniFile {
   public:

@@ -93,8 +93,9 @@ HistorySaveResult WriteHistorySave(const HistorySaveJob& job) {
         std::error_code ec;
         damaged = std::filesystem::is_regular_file(job.File, ec);
     }
-    // The damaged file is kept as it was, beside the new one; no save replaces the only copy.
-    if (damaged && !base::setDamagedFileAside(job.File)) return HistorySaveResult::Failed;
+    // The damaged file is kept as it was, beside the new one; no save replaces the only copy, and
+    // the file stays under its name until the new one replaces it.
+    if (damaged && !base::keepDamagedFileCopy(job.File)) return HistorySaveResult::Failed;
     return base::writeFileAtomic(job.File, WriteHistoryFile(entries)) ? HistorySaveResult::Saved
                                                                       : HistorySaveResult::Failed;
 }
@@ -105,11 +106,26 @@ HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesy
     return job ? WriteHistorySave(*job) : HistorySaveResult::NotNeeded;
 }
 
+std::vector<HistoryEntry> ReadShownHistoryEntries(const std::filesystem::path& file) {
+    const auto bytes = base::readFileBytes(file, kMaxHistoryBytes);
+    if (!bytes) return {};
+    std::vector<HistoryEntry> entries = ReadWholeHistoryEntries(*bytes);
+    if (entries.size() > kHistoryMaxEntries) entries.resize(kHistoryMaxEntries);
+    return entries;
+}
+
+namespace {
+std::optional<HistoryEntry> ShownEntry(const std::filesystem::path& file, std::int64_t i) {
+    std::vector<HistoryEntry> entries = ReadShownHistoryEntries(file);
+    if (i < 0 || static_cast<std::uint64_t>(i) >= entries.size()) return std::nullopt;
+    return std::move(entries[static_cast<std::size_t>(i)]);
+}
+} // namespace
+
 bool LoadHistoryEntry(Project& info, const DeviceTextLoader& loader, const std::filesystem::path& file,
                       std::int64_t i) {
-    HistoryEntry entry;
-    if (ReadHistoryEntry(file, i, entry) != HistoryEntryResult::Ok) return false;
-    return loader.LoadProjectText(info, entry.Body) == DeviceTextResult::Ok;
+    const std::optional<HistoryEntry> entry = ShownEntry(file, i);
+    return entry && loader.LoadProjectText(info, entry->Body) == DeviceTextResult::Ok;
 }
 
 void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view captionText,
@@ -148,21 +164,12 @@ std::string HistoryEntryDate(std::span<const std::uint8_t> body) {
 
 std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& file) {
     std::vector<HistoryMenuItem> menu;
-    const auto bytes = base::readFileBytes(file, kMaxHistoryBytes);
-    const std::optional<HistoryHeader> header = bytes ? ReadHistoryHeader(*bytes) : std::nullopt;
-    if (header && header->Valid(bytes->size()) && header->Count >= 0 &&
-        static_cast<std::size_t>(header->Count) <= kHistoryMaxEntries) {
-        for (std::int32_t i = 0; i < header->Count; ++i) {
-            HistoryEntry entry;
-            const std::string date = ReadHistoryEntry(*bytes, i, entry) == HistoryEntryResult::Ok
-                                         ? HistoryEntryDate(entry.Body)
-                                         : "";
-            AddHistoryMenuItem(
-                menu, HistoryMenuCaption(header->Descriptions[static_cast<std::size_t>(i)], date), i);
-        }
-        return menu;
-    }
-    AddHistoryMenuItem(menu, kHistoryNoneText, -1);
+    const std::vector<HistoryEntry> entries = ReadShownHistoryEntries(file);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        AddHistoryMenuItem(menu,
+                           HistoryMenuCaption(entries[i].Description, HistoryEntryDate(entries[i].Body)),
+                           static_cast<std::int32_t>(i));
+    if (menu.empty()) AddHistoryMenuItem(menu, kHistoryNoneText, -1);
     return menu;
 }
 
@@ -171,9 +178,8 @@ std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t
 }
 
 std::int64_t ReadHistoryEntryModel(const std::filesystem::path& file, std::int64_t i) {
-    HistoryEntry entry;
-    if (ReadHistoryEntry(file, i, entry) != HistoryEntryResult::Ok) return 0;
-    return ProjectTextModel(entry.Body);
+    const std::optional<HistoryEntry> entry = ShownEntry(file, i);
+    return entry ? ProjectTextModel(entry->Body) : 0;
 }
 
 } // namespace ir::core

@@ -57,16 +57,19 @@ std::optional<HistorySaveJob>
 PrepareHistorySave(const Project& project, std::filesystem::path file, const engine::ProtocolList& library,
                    std::chrono::system_clock::time_point savedAt = std::chrono::system_clock::now());
 // The entry becomes entry 0, followed by the old entries the file holds whole (at most nine), also
-// when its header or another entry is damaged. A damaged file is first set aside whole
-// (setDamagedFileAside); when that fails nothing is written.
+// when its header or another entry is damaged. A damaged file is first copied aside whole
+// (keepDamagedFileCopy); when that fails nothing is written. A failed save leaves the file as it was.
 HistorySaveResult WriteHistorySave(const HistorySaveJob& job);
 // Both steps at once.
 HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesystem::path& file,
                                        const engine::ProtocolList& library);
 
-// Entry I into the slots (LoadProjectText). False, slots untouched, when the file is missing, its
-// header is invalid, it holds no entry I, the body does not lie inside the file, or the text fails
-// to load.
+// The entries the History menu offers, at most ten: those the file holds whole
+// (ReadWholeHistoryEntries), so that a damaged file shows what the next save carries on. None
+// when the file is missing or cannot be read.
+std::vector<HistoryEntry> ReadShownHistoryEntries(const std::filesystem::path& file);
+// Entry I of ReadShownHistoryEntries into the slots (LoadProjectText). False, slots untouched,
+// when there is no such entry or the text fails to load.
 bool LoadHistoryEntry(Project& info, const DeviceTextLoader& loader, const std::filesystem::path& file,
                       std::int64_t i);
 
@@ -87,13 +90,13 @@ void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view cap
 std::string HistoryMenuCaption(std::string_view description, std::string_view date);
 // The date line of an entry's body; empty when it has none.
 std::string HistoryEntryDate(std::span<const std::uint8_t> body);
-// One item per entry of a valid file with at most 10 entries, captioned by HistoryMenuCaption;
-// otherwise the disabled "None".
+// One item per entry ReadShownHistoryEntries gives, captioned by HistoryMenuCaption; without
+// any the disabled "None".
 std::vector<HistoryMenuItem> FillHistoryMenu(const std::filesystem::path& file);
 std::vector<HistoryMenuItem> FillHistoryMenu(const CoreState& core, std::uint8_t family);
 
-// The remote model entry i was made for (ProjectModelLine.h); 0 when the entry records none or
-// cannot be read.
+// The remote model entry i of ReadShownHistoryEntries was made for (ProjectModelLine.h); 0 when
+// the entry records none or cannot be read.
 std::int64_t ReadHistoryEntryModel(const std::filesystem::path& file, std::int64_t i);
 
 } // namespace ir::core

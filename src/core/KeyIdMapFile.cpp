@@ -36,7 +36,29 @@ KeyIdMapRecord readRecordAt(const base::BinaryReader& r, std::size_t at) {
     }
     return rec;
 }
+
+// The model id and active maps of the record at at could have been written by a save.
+bool headLooksWhole(std::span<const std::uint8_t> file, std::size_t at) {
+    // 0xFFFF is no model: it is what a window reads that starts on the unmapped keys that end
+    // the record before it.
+    if (file[at] == 0xFF && file[at + 1] == 0xFF) return false;
+    for (std::size_t s = 0; s < kSlotCount; ++s) {
+        const std::uint8_t active = file[at + 2 + s];
+        if (active >= kKeyIdMapsPerSlot && active != kNoKeyIdMap) return false;
+    }
+    return true;
+}
 } // namespace
+
+bool KeyIdMapFileIsWhole(std::span<const std::uint8_t> file) {
+    if (file.size() % kKeyIdMapRecordSize != 0) return false;
+    for (std::size_t at = 0; at < file.size(); at += kKeyIdMapRecordSize) {
+        if (!headLooksWhole(file, at)) return false;
+        for (std::size_t p = at + 2 + kSlotCount; p < at + kKeyIdMapRecordSize; p += 2)
+            if (static_cast<std::int16_t>(file[p] | (file[p + 1] << 8)) < kKeyIdNotMapped) return false;
+    }
+    return true;
+}
 
 KeyIdMapRecords ReadWholeKeyIdMapRecords(std::span<const std::uint8_t> file) {
     const base::BinaryReader r(file);
@@ -60,14 +82,8 @@ KeyIdMapRecords RecoverKeyIdMapRecords(std::span<const std::uint8_t> file) {
         badBefore[p + 2] = static_cast<std::uint16_t>(badBefore[p] + (value < kKeyIdNotMapped ? 1 : 0));
     }
     const auto looksWhole = [&](std::size_t at) {
-        // 0xFFFF is no model: it is what a window reads that starts on the unmapped keys that end
-        // the record before it.
-        if (file[at] == 0xFF && file[at + 1] == 0xFF) return false;
-        for (std::size_t s = 0; s < kSlotCount; ++s) {
-            const std::uint8_t active = file[at + 2 + s];
-            if (active >= kKeyIdMapsPerSlot && active != kNoKeyIdMap) return false;
-        }
-        return static_cast<std::uint16_t>(badBefore[at + R] - badBefore[at + 2 + kSlotCount]) == 0;
+        return headLooksWhole(file, at) &&
+               static_cast<std::uint16_t>(badBefore[at + R] - badBefore[at + 2 + kSlotCount]) == 0;
     };
     // Of all ways to cut the file into records and runs of stray bytes: the most records, then the
     // fewest runs, then the fewest stray bytes (a window that looks whole across two records would

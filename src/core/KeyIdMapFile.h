@@ -31,6 +31,10 @@ using KeyIdMapRecords = std::vector<KeyIdMapRecord>;
 
 // False (Records untouched) when the length is not a whole number of records.
 bool ReadKeyIdMapFile(std::span<const std::uint8_t> file, KeyIdMapRecords& records);
+// True when the length is a whole number of records and each record looks whole as
+// RecoverKeyIdMapRecords checks it: a stray byte and a lost one elsewhere keep the length but not
+// the records between them.
+bool KeyIdMapFileIsWhole(std::span<const std::uint8_t> file);
 // The whole records the file holds, whatever follows the last of them.
 KeyIdMapRecords ReadWholeKeyIdMapRecords(std::span<const std::uint8_t> file);
 // The records of a file that is no whole number of records (stray or missing bytes anywhere),

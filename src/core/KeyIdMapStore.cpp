@@ -28,7 +28,7 @@ KeyIdMapResult KeyIdMapStore::load(Project& info) const {
     std::error_code ec;
     if (!bytes) return std::filesystem::exists(file(), ec) ? KeyIdMapResult::Unreadable : KeyIdMapResult::Ok;
     // A damaged file still gives the model's maps from the whole records found in it.
-    const bool whole = bytes->size() % kKeyIdMapRecordSize == 0;
+    const bool whole = KeyIdMapFileIsWhole(*bytes);
     const KeyIdMapRecords records = whole ? ReadWholeKeyIdMapRecords(*bytes) : RecoverKeyIdMapRecords(*bytes);
     const KeyIdMapResult result = whole ? KeyIdMapResult::Ok : KeyIdMapResult::Damaged;
     const auto last = std::find_if(records.rbegin(), records.rend(),
@@ -59,10 +59,11 @@ KeyIdMapResult KeyIdMapStore::save(const Project& info) const {
     std::error_code ec;
     // Other models' records are never thrown away for want of reading them.
     if (!bytes && std::filesystem::exists(file(), ec)) return KeyIdMapResult::Unreadable;
-    // A damaged file keeps every whole record found in it, and is itself kept aside as it was.
-    const bool damaged = bytes && bytes->size() % kKeyIdMapRecordSize != 0;
+    // A damaged file keeps every whole record found in it, and is itself kept aside as it was; it
+    // stays under its name until the new file replaces it.
+    const bool damaged = bytes && !KeyIdMapFileIsWhole(*bytes);
     if (bytes) records = damaged ? RecoverKeyIdMapRecords(*bytes) : ReadWholeKeyIdMapRecords(*bytes);
-    if (damaged && !base::setDamagedFileAside(file())) return KeyIdMapResult::WriteFailed;
+    if (damaged && !base::keepDamagedFileCopy(file())) return KeyIdMapResult::WriteFailed;
     const auto same = std::find_if(records.begin(), records.end(),
                                    [&](const KeyIdMapRecord& r) { return r.ModelId == info.ModelId; });
     if (same != records.end())

@@ -1,9 +1,10 @@
 #pragma once
 // Loads and saves the KeyID maps of the project's model in the program folder's data/keyid.map.
-// A file that is not a whole number of records is never changed by a load, which takes the
-// model's maps from the whole records found in it (RecoverKeyIdMapRecords) and says the file is
-// damaged; the next save sets the damaged file aside (setDamagedFileAside) and writes a new one
-// with every record found and the saved model's.
+// A file that is not a whole number of records, or holds a record no save writes (bytes lost and
+// others added keep the length), is never changed by a load, which takes the model's maps from the
+// whole records found in it (RecoverKeyIdMapRecords) and says the file is damaged; the next save
+// keeps a copy of the damaged file aside (keepDamagedFileCopy) and replaces it with every record
+// found and the saved model's.
 
 #include "core/KeyIdMapFile.h"
 #include "core/Project.h"
@@ -16,7 +17,7 @@ inline constexpr const char* kKeyIdMapFile = "data\\keyid.map";
 
 enum class KeyIdMapResult : std::uint8_t {
     Ok = 0,
-    Damaged = 1,     // load: not a whole number of records; the maps come from those found
+    Damaged = 1,     // load: not whole records (KeyIdMapFileIsWhole); the maps come from those found
     TooManyKeys = 2, // save: the model has more keys than a record holds; nothing written
     WriteFailed = 3, // save: the file (or a damaged one's copy) could not be written; the old is kept
     Unreadable = 4,  // there is a file but it cannot be read; a save leaves it alone

@@ -147,6 +147,12 @@ inline constexpr std::int32_t kRemoteDidNotAnswer = 368;
 inline constexpr std::int32_t kBatchToolFailed = 401;
 inline constexpr std::int32_t kOtherFamilyModelRead = 500;
 
+// Damaged files found at start; "%s" is the file.
+inline constexpr std::int32_t kModelFileUnusable = 490;
+// "%s" is the file, then the copy kept aside.
+inline constexpr std::int32_t kStartFileDamagedKept = 491;
+inline constexpr std::int32_t kStartFileDamagedNoCopy = 492;
+
 // Projects and history.
 inline constexpr std::int32_t kHistoryNotSaved = 273;
 inline constexpr std::int32_t kProjectNotWritten = 274;

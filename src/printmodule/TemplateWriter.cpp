@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ir::print {
 
@@ -31,9 +32,13 @@ QJsonObject itemObject(const LabelItem& item) {
     return o;
 }
 
-bool isRegularFile(const QString& path) {
+// A regular file the user may replace: not read-only by its mode bits (root may write anything)
+// nor to this user.
+bool isReplaceableFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(name.constData(), W_OK) == 0;
 }
 
 } // namespace
@@ -68,9 +73,9 @@ QByteArray WriteTemplate(const LabelTemplate& sheet) {
 
 bool SaveTemplateFile(const QString& path, const LabelTemplate& sheet) {
     // Like every other save: a FIFO, device, socket or folder (through a link too) is never
-    // replaced by a regular file.
+    // replaced by a regular file, nor is a read-only file.
     const QFileInfo existing(path);
-    if (existing.exists() && !isRegularFile(existing.canonicalFilePath())) return false;
+    if (existing.exists() && !isReplaceableFile(existing.canonicalFilePath())) return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = WriteTemplate(sheet);

@@ -11,7 +11,8 @@ namespace ir::print {
 
 QByteArray WriteTemplate(const LabelTemplate& sheet);
 // Replaces the file only once the new text is complete; false leaves the old file as it was, and
-// so does a path naming anything but a regular file (a FIFO, say), through links too.
+// so does a path naming anything but a regular file (a FIFO, say) or a read-only file, through
+// links too.
 bool SaveTemplateFile(const QString& path, const LabelTemplate& sheet);
 
 } // namespace ir::print

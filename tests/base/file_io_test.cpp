@@ -374,21 +374,40 @@ TEST_F(FileIoTest, ASaveThatRefusesLinksWritesNothingThroughOne) {
     EXPECT_EQ(get(dir_ / "plain.dat"), "new");
 }
 
-TEST_F(FileIoTest, ADamagedFileIsSetAsideUnderAFreeName) {
+TEST_F(FileIoTest, ADamagedFileIsCopiedAsideUnderAFreeNameAndStaysUnderItsOwn) {
     put(dir_ / "keyid.map", "first");
-    const auto aside = setDamagedFileAside(dir_ / "keyid.map");
+    const auto aside = keepDamagedFileCopy(dir_ / "keyid.map");
     ASSERT_TRUE(aside.has_value());
-    EXPECT_FALSE(fs::exists(dir_ / "keyid.map"));
+    EXPECT_EQ(get(dir_ / "keyid.map"), "first");
     EXPECT_EQ(get(*aside), "first");
     const std::string name = aside->filename().string();
     EXPECT_EQ(name.rfind("keyid.damaged-", 0), 0u) << name;
     EXPECT_EQ(aside->extension(), ".map");
-    // A second one within the same second takes another name.
-    put(dir_ / "keyid.map", "second");
-    const auto again = setDamagedFileAside(dir_ / "keyid.map");
+    // A save that failed after keeping its copy: the next keeps no second one.
+    EXPECT_EQ(keepDamagedFileCopy(dir_ / "keyid.map"), aside);
+    EXPECT_EQ(entries().size(), 2u);
+    // Once replaced, the new damaged file gets its own copy, within the same second too.
+    ASSERT_TRUE(writeFileAtomic(dir_ / "keyid.map", std::string_view("second")));
+    const auto again = keepDamagedFileCopy(dir_ / "keyid.map");
     ASSERT_TRUE(again.has_value());
     EXPECT_NE(*again, *aside);
     EXPECT_EQ(get(*aside), "first");
     EXPECT_EQ(get(*again), "second");
-    EXPECT_FALSE(setDamagedFileAside(dir_ / "missing.map").has_value());
+    EXPECT_EQ(get(dir_ / "keyid.map"), "second");
+    EXPECT_FALSE(keepDamagedFileCopy(dir_ / "missing.map").has_value());
+    fs::create_directory(dir_ / "folder.map");
+    EXPECT_FALSE(keepDamagedFileCopy(dir_ / "folder.map").has_value());
+}
+
+// A link's target is what a save replaces: its bytes are kept, beside the link.
+TEST_F(FileIoTest, TheCopyOfADamagedLinkHoldsItsTarget) {
+    fs::create_directory(dir_ / "real");
+    put(dir_ / "real" / "History0.dat", "damaged");
+    fs::create_symlink("real/History0.dat", dir_ / "History0.dat");
+    const auto aside = keepDamagedFileCopy(dir_ / "History0.dat");
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_EQ(aside->parent_path(), dir_);
+    EXPECT_FALSE(fs::is_symlink(*aside));
+    EXPECT_EQ(get(*aside), "damaged");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "History0.dat"));
 }

@@ -307,4 +307,32 @@ TEST(IniParseInt, Table) {
     }
 }
 
+TEST(IniBytes, DamageIsWhatNoIniFileHolds) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"sections, entries, comments, blanks", "; c\r\n# c\r\n\r\n[A]\r\nx=1\r\n  y = \r\n[B] tail\r\n",
+         false},
+        {"GB18030 text", "[A]\r\nname=\xD6\xD0\xCE\xC4\r\n", false},
+        {"UTF-8 after a byte-order mark", "\xEF\xBB\xBF[A]\r\nname=\xE4\xB8\xAD\r\n", false},
+        {"no line end at the end", "[A]\r\nx=1", false},
+        {"cut in a name", "[A]\r\nx=1\r\nMod", true},
+        {"cut in a header", "[A]\r\nx=1\r\n[Con", true},
+        {"cut in a character", "[A]\r\nname=\xD6\xD0\xCE", true},
+        {"broken UTF-8 after a byte-order mark", "\xEF\xBB\xBF[A]\r\nname=\xE4\xB8\r\n", true},
+        {"a NUL byte", std::string("[A]\r\nx=1\0\r\n", 10), true},
+        {"a foreign line", "[A]\r\nx=1\r\nnot an entry\r\n", true},
+        {"an entry without a name", "[A]\r\n=1\r\n", true},
+        {"binary", "\x8F\xFF\x01\x02", true},
+    };
+    for (const Case& c : cases) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        EXPECT_EQ(ir::base::iniBytesLookDamaged({data, c.bytes.size()}), c.damaged) << c.what;
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // loading an entry back and the background save.
 
 #include "DeviceTextFixture.h"
+#include "FileSizeLimit.h"
 #include "core/CoreState.h"
 #include "core/DeviceTextWriter.h"
 #include "core/History.h"
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace ir::core::testing {
@@ -81,31 +83,32 @@ TEST(HistoryFileTest, DamagedFilesGiveTheReadersFailureCodes) {
         const char* name;
         std::function<void(std::vector<std::uint8_t>&)> damage;
         HistoryEntryResult entry1;
+        std::size_t menuEntries; // what a save would carry on of the two
     };
     const std::vector<Case> cases = {
-        {"wrong magic", [](auto& b) { b[20] = 0x39; }, HistoryEntryResult::InvalidHeader},
-        {"size field", [](auto& b) { Put32(b, 24, 1432); }, HistoryEntryResult::InvalidHeader},
-        {"a byte more", [](auto& b) { b.push_back(0); }, HistoryEntryResult::InvalidHeader},
-        {"eleven entries", [](auto& b) { Put32(b, 16, 11); }, HistoryEntryResult::InvalidHeader},
-        {"negative count", [](auto& b) { Put32(b, 16, 0xFFFFFFFF); }, HistoryEntryResult::InvalidHeader},
+        {"wrong magic", [](auto& b) { b[20] = 0x39; }, HistoryEntryResult::InvalidHeader, 2},
+        {"size field", [](auto& b) { Put32(b, 24, 1432); }, HistoryEntryResult::InvalidHeader, 2},
+        {"a byte more", [](auto& b) { b.push_back(0); }, HistoryEntryResult::InvalidHeader, 2},
+        {"eleven entries", [](auto& b) { Put32(b, 16, 11); }, HistoryEntryResult::InvalidHeader, 2},
+        {"negative count", [](auto& b) { Put32(b, 16, 0xFFFFFFFF); }, HistoryEntryResult::InvalidHeader, 2},
         {"shorter than a header",
          [](auto& b) {
              b.resize(1427);
              Put32(b, 24, 1427);
          },
-         HistoryEntryResult::InvalidHeader},
-        {"one entry", [](auto& b) { Put32(b, 16, 1); }, HistoryEntryResult::NoEntry},
-        {"body starts past the end", [](auto& b) { Put32(b, 32, 1434); }, HistoryEntryResult::Damaged},
-        {"body cut short", [](auto& b) { Put32(b, 1332, 3); }, HistoryEntryResult::Damaged},
-        {"huge body", [](auto& b) { Put32(b, 1332, 0x7FFFFFFF); }, HistoryEntryResult::Damaged},
-        {"negative length", [](auto& b) { Put32(b, 1332, 0xFFFFFFFE); }, HistoryEntryResult::Damaged},
-        {"negative offset", [](auto& b) { Put32(b, 32, 0xFFFFFFF0); }, HistoryEntryResult::Damaged},
+         HistoryEntryResult::InvalidHeader, 0},
+        {"one entry", [](auto& b) { Put32(b, 16, 1); }, HistoryEntryResult::NoEntry, 2},
+        {"body starts past the end", [](auto& b) { Put32(b, 32, 1434); }, HistoryEntryResult::Damaged, 1},
+        {"body cut short", [](auto& b) { Put32(b, 1332, 3); }, HistoryEntryResult::Damaged, 1},
+        {"huge body", [](auto& b) { Put32(b, 1332, 0x7FFFFFFF); }, HistoryEntryResult::Damaged, 1},
+        {"negative length", [](auto& b) { Put32(b, 1332, 0xFFFFFFFE); }, HistoryEntryResult::Damaged, 1},
+        {"negative offset", [](auto& b) { Put32(b, 32, 0xFFFFFFF0); }, HistoryEntryResult::Damaged, 1},
         {"body ending at the end",
          [](auto& b) {
              Put32(b, 32, 1433);
              Put32(b, 1332, 0);
          },
-         HistoryEntryResult::Ok},
+         HistoryEntryResult::Ok, 2},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -113,11 +116,14 @@ TEST(HistoryFileTest, DamagedFilesGiveTheReadersFailureCodes) {
         c.damage(file);
         HistoryEntry entry;
         EXPECT_EQ(ReadHistoryEntry(file, 1, entry), c.entry1) << c.name;
+        // The menu offers what the next save keeps, also behind a damaged header.
         const std::vector<HistoryMenuItem> menu = FillHistoryMenu(dir.put("h.dat", Text(file)));
-        if (c.entry1 == HistoryEntryResult::InvalidHeader)
+        if (c.menuEntries == 0) {
             EXPECT_EQ(menu, (std::vector<HistoryMenuItem>{{"None", -1, false}})) << c.name;
-        else
-            EXPECT_FALSE(menu.empty() || menu[0].Number < 0) << c.name;
+            continue;
+        }
+        ASSERT_EQ(menu.size(), c.menuEntries) << c.name;
+        EXPECT_TRUE(menu.back().Enabled) << c.name;
     }
     HistoryEntry entry;
     EXPECT_EQ(ReadHistoryEntry(dir / "missing.dat", 0, entry), HistoryEntryResult::Missing);
@@ -244,6 +250,50 @@ TEST_F(HistoryTest, OldEntriesAreCarriedUpToADamagedOne) {
     EXPECT_NE(std::find(aside.begin(), aside.end(), "not a history"), aside.end());
 }
 
+// Until the next save, the menu of a damaged file offers what that save carries on, and opens it.
+TEST_F(HistoryTest, TheMenuOfADamagedFileShowsTheEntriesASaveKeeps) {
+    std::vector<HistoryEntry> five;
+    for (int i = 0; i < 5; ++i) {
+        info.Model[0] = "M" + std::to_string(i);
+        StoreKeyInSlot(info, 0, kPower, ProtocolKey("On", 11, kThree, i), library);
+        const auto job = PrepareHistorySave(info, file, library, std::chrono::system_clock::from_time_t(0));
+        ASSERT_TRUE(job);
+        five.push_back(job->Entry);
+    }
+    const auto menuOf = [](const std::vector<HistoryEntry>& entries) {
+        std::vector<HistoryMenuItem> menu;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            menu.push_back(
+                {std::to_string(i) + " M" + entries[i].Description.substr(1, 1) + ", 1234 (1970-01-01 00:00)",
+                 static_cast<std::int32_t>(i), true});
+        return menu;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"the count says 2", [](auto& b) { Put32(b, 16, 2); }},
+        {"wrong magic", [](auto& b) { b[20] ^= 0x55; }},
+        {"one stray byte at the end", [](auto& b) { b.push_back(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> damaged = WriteHistoryFile(five);
+        c.damage(damaged);
+        dir.put("History0.dat", Text(damaged));
+        EXPECT_EQ(FillHistoryMenu(file), menuOf(five));
+        EXPECT_EQ(ReadShownHistoryEntries(file), five);
+        Project opened = info;
+        ClearAllSlots(opened);
+        ASSERT_TRUE(LoadHistoryEntry(opened, loader(), file, 4));
+        EXPECT_EQ(opened.SlotKeys[0][kPower].Params[0], 4);
+    }
+    // A file with no entry whole left offers none.
+    dir.put("History0.dat", std::string(kHistoryHeaderSize - 1, '\0'));
+    EXPECT_EQ(FillHistoryMenu(file), (std::vector<HistoryMenuItem>{{"None", -1, false}}));
+}
+
 // Whatever is damaged in an old file, the next save carries every entry it holds whole.
 TEST_F(HistoryTest, ASaveKeepsEveryWholeEntryOfADamagedFile) {
     const std::vector<HistoryEntry> three{HistoryEntry{"A |", {}, Bytes("abc")},
@@ -295,17 +345,48 @@ TEST_F(HistoryTest, ASaveKeepsEveryWholeEntryOfADamagedFile) {
     EXPECT_TRUE(SetAside().empty());
 }
 
-TEST_F(HistoryTest, AFileThatCannotBeSetAsideIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root renames in read-only folders";
+// However a save over a damaged file fails, the file stays under its name as it was; the next
+// save that can write carries its whole entries on, with one copy of it kept aside.
+TEST_F(HistoryTest, AFailedSaveOverADamagedFileLeavesItInPlace) {
     std::vector<std::uint8_t> old = WriteHistoryFile(HandMadeEntries());
     Put32(old, 16, 0);
-    dir.put("History0.dat", Text(old));
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    EXPECT_EQ(Save(), HistorySaveResult::Failed);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    EXPECT_EQ(TempDir::get(file), Text(old));
+    struct Case {
+        const char* what;
+        bool rootWritesAnyway;
+        std::function<HistorySaveResult()> failingSave;
+    };
+    const Case cases[] = {
+        {"no room for the new file", false,
+         [&] {
+             const FileSizeLimit full(1024);
+             return Save();
+         }},
+        {"a read-only folder", true,
+         [&] {
+             std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::remove);
+             const HistorySaveResult result = Save();
+             std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::add);
+             return result;
+         }},
+    };
+    for (const Case& c : cases) {
+        if (c.rootWritesAnyway && ::geteuid() == 0) continue;
+        SCOPED_TRACE(c.what);
+        dir.put("History0.dat", Text(old));
+        EXPECT_EQ(c.failingSave(), HistorySaveResult::Failed);
+        EXPECT_EQ(TempDir::get(file), Text(old));
+
+        ASSERT_EQ(Save(), HistorySaveResult::Saved);
+        const std::vector<HistoryEntry> entries = Entries();
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[1], HandMadeEntries()[0]);
+        EXPECT_EQ(entries[2], HandMadeEntries()[1]);
+        EXPECT_EQ(SetAside(), std::vector<std::string>{Text(old)});
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path() != file) std::filesystem::remove(e.path());
+    }
 }
 
 TEST(HistoryMenuTest, CaptionsNameModelsCodeNumbersAndTheDateButNoSourceMarkers) {

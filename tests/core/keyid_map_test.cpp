@@ -2,10 +2,12 @@
 // against a model's key table (last record wins, one record per model, damaged files untouched).
 
 #include "CoreTempFolder.h"
+#include "FileSizeLimit.h"
 #include "ModelTestSupport.h"
 #include "core/KeyIdMapFile.h"
 #include "core/KeyIdMapStore.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -321,4 +323,73 @@ TEST_F(KeyIdMapStoreTest, ADamagedFileIsKeptAsideAndItsRecordsCarriedOn) {
     const std::string kept = get(aside[0]);
     EXPECT_EQ(std::vector<std::uint8_t>(kept.begin(), kept.end()), damaged);
     EXPECT_EQ(aside[0].extension(), ".map");
+}
+
+// A byte lost in one record and one added in another keep the length a whole number of records,
+// but not the records between them: the file is damaged, and read and kept as such.
+TEST_F(KeyIdMapStoreTest, ABytesLostAndAddedKeepingTheLengthMakeTheFileDamaged) {
+    constexpr std::size_t R = kKeyIdMapRecordSize;
+    const std::vector<std::uint8_t> sound = WriteKeyIdMapFile(NineModels());
+    std::vector<std::uint8_t> damaged = sound;
+    damaged.erase(damaged.begin() + 6 * R + 12 + 1808 + 452 + 20);
+    damaged.insert(damaged.begin() + 2 * R + 12 + 1808 + 452 + 20, 0xFF);
+    ASSERT_EQ(damaged.size(), sound.size());
+    EXPECT_TRUE(KeyIdMapFileIsWhole(sound));
+    EXPECT_TRUE(KeyIdMapFileIsWhole({}));
+    EXPECT_FALSE(KeyIdMapFileIsWhole(damaged));
+
+    putBytes(damaged);
+    KeyIdMapStore store(app());
+    Project p = Model(0x0102, 40);
+    ASSERT_EQ(store.load(p), KeyIdMapResult::Damaged);
+    EXPECT_EQ(p.KeyIdMap[0], 1);
+    EXPECT_EQ(p.KeyIdMap[1], 4);
+    EXPECT_EQ(p.Keys[3].KeyIdMaps[0][1], 104);
+    EXPECT_EQ(fileBytes(), damaged);
+
+    Project other = Model(0x0777, 40);
+    ASSERT_EQ(store.save(other), KeyIdMapResult::Ok);
+    KeyIdMapRecords recs;
+    ASSERT_TRUE(ReadKeyIdMapFile(fileBytes(), recs));
+    // The records outside the damage are carried on.
+    for (std::size_t i : {0, 1, 7, 8})
+        EXPECT_NE(std::find(recs.begin(), recs.end(), NineModels()[i]), recs.end()) << i;
+    EXPECT_EQ(recs.back().ModelId, 0x0777);
+    std::size_t aside = 0;
+    for (const auto& e : std::filesystem::directory_iterator(mapFile().parent_path()))
+        if (e.path() != mapFile()) {
+            ++aside;
+            const std::string kept = get(e.path());
+            EXPECT_EQ(std::vector<std::uint8_t>(kept.begin(), kept.end()), damaged);
+        }
+    EXPECT_EQ(aside, 1u);
+}
+
+// No room for the new file: the damaged file stays under its name as it was, and the next save
+// that can write carries its records on, with one copy of it kept aside.
+TEST_F(KeyIdMapStoreTest, AFailedSaveOverADamagedFileLeavesItInPlace) {
+    std::vector<std::uint8_t> damaged = WriteKeyIdMapFile(NineModels());
+    damaged.push_back(0x42);
+    putBytes(damaged);
+    KeyIdMapStore store(app());
+    Project other = Model(0x0777, 40);
+    {
+        const FileSizeLimit full(kKeyIdMapRecordSize);
+        EXPECT_EQ(store.save(other), KeyIdMapResult::WriteFailed);
+    }
+    EXPECT_EQ(fileBytes(), damaged);
+    Project p = Model(0x0105, 40);
+    ASSERT_EQ(store.load(p), KeyIdMapResult::Damaged);
+    EXPECT_EQ(p.Keys[3].KeyIdMaps[0][4], 107);
+
+    ASSERT_EQ(store.save(other), KeyIdMapResult::Ok);
+    KeyIdMapRecords recs;
+    ASSERT_TRUE(ReadKeyIdMapFile(fileBytes(), recs));
+    ASSERT_EQ(recs.size(), 10u);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_TRUE(recs[i] == NineModels()[i]) << i;
+    std::size_t aside = 0;
+    for (const auto& e : std::filesystem::directory_iterator(mapFile().parent_path()))
+        if (e.path() != mapFile()) ++aside;
+    EXPECT_EQ(aside, 1u);
 }

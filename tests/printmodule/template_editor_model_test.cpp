@@ -119,5 +119,35 @@ TEST(TemplateEditorModel, ASaveReplacesNoFifo) {
     }
 }
 
+// A read-only template (or a link to one) is refused as every other save refuses such a file: its
+// bytes and its mode stay.
+TEST(TemplateEditorModel, ASaveReplacesNoReadOnlyTemplate) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pmRo.frf"));
+    TemplateEditorModel written;
+    written.load(path);
+    ASSERT_TRUE(written.save());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const QString link = dir.filePath(QStringLiteral("pmRoLink.frf"));
+    ASSERT_TRUE(QFile::link(path, link));
+    for (const QString& at : {path, link}) {
+        TemplateEditorModel model;
+        model.load(at);
+        ASSERT_EQ(model.addItem(), "");
+        EXPECT_FALSE(model.save()) << at.toStdString();
+        EXPECT_TRUE(model.modified());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+    }
+}
+
 } // namespace
 } // namespace ir::print

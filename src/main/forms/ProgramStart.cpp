@@ -12,6 +12,7 @@
 #include "main/forms/MainWindow.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/forms/ReporterBoxes.h"
+#include "main/models/DamagedStartFiles.h"
 #include "main/models/DeviceSession.h"
 #include "main/models/PictureClick.h"
 #include "main/models/PluginFolders.h"
@@ -157,8 +158,12 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
     base::removeStaleTempFiles(core.AppPath);
     base::removeStaleTempFiles(core.appFile("data"));
     sweepTempLeftovers(QDir::tempPath().toStdString());
+    // Kept aside before config.ini is completed or saved; told once the language is known.
+    const std::vector<DamagedStartFile> damaged = keepDamagedStartFiles(core);
     core::EnsureConfigFile(core);
     core::InitLangIndex(core);
+    for (const DamagedStartFile& file : damaged)
+        context.reporter().show(damagedStartFileMessage(core, file), kFileErrorCaption);
     // Message boxes' Yes, No, OK and Cancel in the chosen language.
     auto* buttons = new core::forms::StandardButtonTranslator(core, app);
     QCoreApplication::installTranslator(buttons);

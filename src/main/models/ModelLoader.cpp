@@ -4,7 +4,10 @@
 #include "base/FileIo.h"
 #include "core/ConfigFile.h"
 #include "core/ConfigSaver.h"
+#include "core/LanguageTexts.h"
+#include "core/ModelStore.h"
 #include "core/ProjectModel.h"
+#include "core/TextIds.h"
 
 #include <filesystem>
 
@@ -15,11 +18,22 @@ ModelLoadResult prepareModelLoad(app::AppContext& context, std::int64_t modelId,
     ModelLoadResult result;
     PreparedModel model;
     model.requestedId = modelId;
-    if (context.models().FindModel(model.record, modelId, fallback, family) < 0) {
+    core::ModelRecords records;
+    const core::ModelStore& models = context.models();
+    // A damaged or empty file is named as such, not as a model it lacks.
+    if (models.ReadModels(records) != core::ModelFileResult::Ok || records.empty()) {
+        result.error = ModelLoadError::NotFound;
+        result.message = core::GetLangMessage(context.core(), core::msg::kModelFileUnusable,
+                                              {models.modelFilePath().string()});
+        return result;
+    }
+    const std::int32_t index = core::FindModelIn(records, modelId, fallback, family);
+    if (index < 0) {
         result.error = ModelLoadError::NotFound;
         result.message = "model.RMF: no model " + std::to_string(modelId);
         return result;
     }
+    model.record = std::move(records[static_cast<std::size_t>(index)]);
     model.project = context.project().CurrCodeInfo;
     if (!core::FillModelPart(model.project, model.record)) {
         result.error = ModelLoadError::Unusable;

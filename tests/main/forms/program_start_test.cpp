@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace ir::main;
 using ir::main::test::AppCopy;
@@ -232,4 +235,102 @@ TEST(ProgramStart, ADamagedKeyIdMapIsToldWithoutABoxWhenBoxesAreOff) {
     EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
     EXPECT_TRUE(run.stderrText.contains(QStringLiteral("Key ID Management: ")))
         << run.stderrText.toStdString();
+}
+
+namespace {
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The copies kept beside file of its damaged bytes.
+std::vector<std::filesystem::path> copiesKeptOf(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> copies;
+    const std::string prefix = file.stem().string() + ".damaged-";
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(file.extension().string()))
+            copies.push_back(entry.path());
+    }
+    return copies;
+}
+
+// The bytes up to the middle of the name of the first entry in the second half: a file cut off.
+std::string cutInAName(const std::string& sound) {
+    const std::size_t eq = sound.find('=', sound.size() / 2);
+    return sound.substr(0, eq == std::string::npos ? sound.size() / 2 : eq - 1);
+}
+
+std::string cutInACharacter(const std::string& sound) {
+    std::size_t i = sound.size() / 2;
+    while (i < sound.size() && static_cast<unsigned char>(sound[i]) < 0x81)
+        ++i;
+    return sound.substr(0, i + 1);
+}
+
+std::string nulBytesInside(std::string sound) {
+    sound.replace(sound.size() / 2, 4, std::string(4, '\0'));
+    return sound;
+}
+
+} // namespace
+
+TEST(ProgramStart, ADamagedStartFileIsToldOnceAndKeptAsideAndTheStartGoesOn) {
+    struct Case {
+        const char* file;
+        std::function<std::string(const std::string&)> damage; // empty: the file is removed
+        bool told;
+    };
+    const Case cases[] = {
+        {"config.ini", cutInAName, true},
+        {"data/Language.sil", nulBytesInside, true},
+        {"data/Language.ini", cutInACharacter, true},
+        {"data/print.ini", [](const std::string& s) { return s + "\x01\x02 not an entry\r\n"; }, true},
+        {"data/App.info", [](const std::string&) { return std::string("\x8F\xFF\x01\x02\xFE", 5); }, true},
+        {"data/keyname.ini", cutInAName, true},
+        {"data/print.ini", nullptr, false},
+        {"config.ini", nullptr, false},
+        {"data/App.info", [](const std::string& s) { return s; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.damage ? (c.told ? " damaged" : " sound") : " missing"));
+        AppCopy app;
+        const auto file = app.path() / c.file;
+        const std::string sound = fileText(file);
+        ASSERT_FALSE(sound.empty());
+        std::string damaged;
+        if (c.damage) {
+            damaged = c.damage(sound);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        } else {
+            std::filesystem::remove(file);
+        }
+        QTemporaryDir instanceDir;
+        const RunResult run =
+            runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                        QStringLiteral("--instance-dir"), instanceDir.path(), QStringLiteral("--app-path"),
+                        QString::fromStdString(app.path().string()), QStringLiteral("--quit-after-show")});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+        const QString named = QString::fromStdString(file.string());
+        const auto copies = copiesKeptOf(file);
+        if (!c.told) {
+            EXPECT_FALSE(run.stderrText.contains(QStringLiteral("File Error")))
+                << run.stderrText.toStdString();
+            EXPECT_TRUE(copies.empty());
+            continue;
+        }
+        // One line names the file and the copy with its bytes; nothing else says so.
+        EXPECT_EQ(run.stderrText.count(named), 1) << run.stderrText.toStdString();
+        EXPECT_EQ(run.stderrText.count(QStringLiteral("File Error")), 1) << run.stderrText.toStdString();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(fileText(copies.front()), damaged);
+        const QString line = run.stderrText.split(QLatin1Char('\n')).filter(named).value(0);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("File Error: The file ") + named +
+                                    QStringLiteral(" is damaged")) ||
+                    line.startsWith(QStringLiteral("File Error: ") + named + QStringLiteral(": damaged")))
+            << line.toStdString();
+        EXPECT_TRUE(line.contains(QString::fromStdString(copies.front().string()))) << line.toStdString();
+    }
 }
