@@ -354,6 +354,53 @@ TEST_F(ConnectionLimitsTest, AtTheCapTheHeaviestAddressGivesWayToOthers) {
     EXPECT_LE(cut(), 6);
 }
 
+// Whole heads, then a body that trickles: the connections are no longer idle, yet hold nothing
+// but their place.
+TEST_F(ConnectionLimitsTest, AtTheCapBodiesThatTrickleGiveWayToOthersAfterTheirGrace) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds grace;
+        int probeStatus;
+        int cut;
+    };
+    const Case cases[] = {
+        {"within the grace they keep their place", 120s, 503, 0},
+        {"past it the slowest network gives way", 300ms, 200, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerLimits limits;
+        limits.maxConnections = 12;
+        limits.maxConnectionsPerAddress = 8;
+        limits.bodyTime = 120s;
+        limits.bodyRateGrace = c.grace;
+        restart(limits);
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int i = 0; i < 12; ++i) {
+            const std::string from = "127.0.0." + std::to_string(2 + i % 2);
+            held.push_back(std::make_unique<RawConnection>(port_, from.c_str()));
+            ASSERT_TRUE(held.back()->connected()) << i;
+            held.back()->send("POST /root/Register HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\nu");
+        }
+        for (int i = 0; i < 400 && server_->connectionThreads() < 12; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_GE(server_->connectionThreads(), 12u);
+        // Past the shorter grace by far, however slowly the heads were read.
+        std::this_thread::sleep_for(600ms);
+        const auto cut = [&] {
+            int n = 0;
+            for (auto& conn : held)
+                n += conn->serverSpoke() ? 1 : 0;
+            return n;
+        };
+        ASSERT_EQ(cut(), 0);
+        EXPECT_EQ(probe(port_), c.probeStatus);
+        for (int i = 0; i < 100 && cut() < c.cut; ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(cut(), c.cut);
+    }
+}
+
 TEST(ClientAddressTest, IPv6IsCountedByItsSlash64AndItsNetworkBySlash48) {
     struct Case {
         const char* ip;
