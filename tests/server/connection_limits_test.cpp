@@ -7,8 +7,10 @@
 #include "server/Uploads.h"
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -434,13 +436,33 @@ TEST_F(ConnectionLimitsTest, ManyIdleConnectionsDoNotHoldUpOthers) {
         EXPECT_EQ(probe(port_), 200) << i;
 }
 
-// The process's mapped memory in KiB (its threads' stacks among it).
-long mappedKiB() {
-    std::ifstream status("/proc/self/status");
+// The process's memory mapped for use, in KiB: every mapping that may be read, written or run,
+// a thread's stack among them. Reservations kept inaccessible are left out: the C library's
+// per-thread malloc arenas reserve 64 MiB each that way (up to eight per core), which is address
+// space, not memory, and no sign of a thread left unjoined.
+long usableMappedKiB() {
+    std::ifstream maps("/proc/self/maps");
     std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
-    return -1;
+    unsigned long long bytes = 0;
+    while (std::getline(maps, line)) {
+        unsigned long long begin = 0;
+        unsigned long long end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%llx-%llx %4s", &begin, &end, perms) != 3) continue;
+        if (perms[0] == 'r' || perms[1] == 'w' || perms[2] == 'x') bytes += end - begin;
+    }
+    return static_cast<long>(bytes / 1024);
+}
+
+// A new thread's stack in KiB, as the C library sizes it.
+long threadStackKiB() {
+    pthread_attr_t attr;
+    std::size_t size = 0;
+    if (::pthread_getattr_default_np(&attr) == 0) {
+        ::pthread_attr_getstacksize(&attr, &size);
+        ::pthread_attr_destroy(&attr);
+    }
+    return static_cast<long>(size / 1024);
 }
 
 TEST_F(ConnectionLimitsTest, EndedThreadsAreJoinedWithoutAnotherRequest) {
@@ -448,24 +470,30 @@ TEST_F(ConnectionLimitsTest, EndedThreadsAreJoinedWithoutAnotherRequest) {
     limits.idleThreadTime = 200ms;
     restart(limits);
     ASSERT_EQ(probe(port_), 200);
-    const long before = mappedKiB();
+    const long stack = threadStackKiB();
+    ASSERT_GT(stack, 0);
+    const long before = usableMappedKiB();
     ASSERT_GT(before, 0);
+    constexpr int kConnections = 64;
+    constexpr int kKept = 8;
     {
-        auto held = idleConnections(port_, 64, 2);
+        auto held = idleConnections(port_, kConnections, 2);
         EXPECT_EQ(probe(port_), 200);
     }
-    for (int i = 0; i < 200 && server_->connectionThreads() > 8; ++i)
+    for (int i = 0; i < 200 && server_->connectionThreads() > kKept; ++i)
         std::this_thread::sleep_for(50ms);
-    ASSERT_LE(server_->connectionThreads(), 8u);
-    // An ended thread's stack (8 MiB each, 56 of them here) stays mapped until it is joined; the
-    // kept threads and the C library's cache of joined stacks for reuse take about 100 MiB.
-    constexpr long kAllowedKiB = 256 * 1024;
-    long after = mappedKiB();
-    for (int i = 0; i < 40 && after - before > kAllowedKiB; ++i) {
+    ASSERT_LE(server_->connectionThreads(), std::size_t{kKept});
+    // An ended thread's stack stays mapped until it is joined: the 56 that ended would hold 56
+    // stacks. Allowed: the kept threads' stacks, the C library's cache of joined stacks for reuse
+    // (40 MiB) and the heaps' growth.
+    const long allowed = kKept * stack + 40 * 1024 + 32 * 1024;
+    ASSERT_GT((kConnections - kKept) * stack, allowed) << "the test could not tell unjoined threads";
+    long after = usableMappedKiB();
+    for (int i = 0; i < 40 && after - before > allowed; ++i) {
         std::this_thread::sleep_for(50ms);
-        after = mappedKiB();
+        after = usableMappedKiB();
     }
-    EXPECT_LT(after - before, kAllowedKiB) << "KiB still mapped after the threads ended";
+    EXPECT_LT(after - before, allowed) << "KiB still mapped after the threads ended";
 }
 
 TEST_F(ConnectionLimitsTest, IdleThreadsEnd) {
