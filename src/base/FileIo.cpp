@@ -154,7 +154,8 @@ bool mayFollowLink(const std::filesystem::path& link, const struct stat& linkSta
 // folder ("<sticky>/dirlink/remote.irp") is held to the same rule as a link in the last place.
 // False on a loop or a link that may not be followed; a missing folder is left to the save.
 bool folderLinksMayBeFollowed(const std::filesystem::path& file) {
-    std::vector<std::filesystem::path> rest(file.parent_path().begin(), file.parent_path().end());
+    const std::filesystem::path folder = file.parent_path();
+    std::vector<std::filesystem::path> rest(folder.begin(), folder.end());
     std::filesystem::path at;
     int links = 0;
     while (!rest.empty()) {
