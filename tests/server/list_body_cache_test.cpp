@@ -73,10 +73,17 @@ TEST(ListBodyCache, ARequestDuringARebuildGetsNoBodyOlderThanItsVersion) {
                 return "v" + std::to_string(c.asked);
             });
         });
-        // A request that has to wait is still waiting while the rebuild is held.
-        if (c.expected == "v2") EXPECT_EQ(request.wait_for(100ms), std::future_status::timeout);
-        held.release();
-        EXPECT_EQ(request.get()->plain, c.expected);
+        if (c.expected == "v2") {
+            // It is still waiting while the rebuild is held.
+            EXPECT_EQ(request.wait_for(100ms), std::future_status::timeout);
+            held.release();
+            EXPECT_EQ(request.get()->plain, c.expected);
+        } else {
+            // It is answered while the rebuild is still held.
+            EXPECT_EQ(request.wait_for(30s), std::future_status::ready) << "it waited for the rebuild";
+            held.release();
+            EXPECT_EQ(request.get()->plain, c.expected);
+        }
         EXPECT_EQ(rebuild.get()->plain, "v2");
         EXPECT_EQ(ownBuilds, c.ownBuilds);
         // What is kept afterwards is the newest body built.
