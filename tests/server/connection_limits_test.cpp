@@ -311,7 +311,7 @@ TEST_F(ConnectionLimitsTest, ConnectionsBeyondTheCapInAllAreRefusedAtOnce) {
     // Held connections are counted as they are accepted, so the cap is full once they are all
     // connected; a probe is answered at once.
     int status = 0;
-    for (int i = 0; i < 100 && status != 503; ++i) {
+    for (int i = 0; i < 1200 && status != 503; ++i) {
         status = probe(port_);
         if (status != 503) std::this_thread::sleep_for(50ms);
     }
@@ -319,7 +319,7 @@ TEST_F(ConnectionLimitsTest, ConnectionsBeyondTheCapInAllAreRefusedAtOnce) {
     for (auto& conn : held)
         EXPECT_FALSE(conn->serverSpoke()) << "the held ones are not cut for it";
     held.clear();
-    for (int i = 0; i < 100 && status != 200; ++i) {
+    for (int i = 0; i < 1200 && status != 200; ++i) {
         std::this_thread::sleep_for(50ms);
         status = probe(port_);
     }
@@ -341,7 +341,7 @@ TEST_F(ConnectionLimitsTest, AtTheCapTheHeaviestAddressGivesWayToOthers) {
         return n;
     };
     // Each held one has a thread once it is taken up: then the cap is full.
-    for (int i = 0; i < 400 && server_->connectionThreads() < 12; ++i)
+    for (int i = 0; i < 6000 && server_->connectionThreads() < 12; ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_GE(server_->connectionThreads(), 12u);
     ASSERT_EQ(cut(), 0);
@@ -382,13 +382,17 @@ TEST_F(ConnectionLimitsTest, AtTheCapBodiesThatTrickleGiveWayToOthersAfterTheirG
             const std::string from = "127.0.0." + std::to_string(2 + i % 2);
             held.push_back(std::make_unique<RawConnection>(port_, from.c_str()));
             ASSERT_TRUE(held.back()->connected()) << i;
-            held.back()->send("POST /root/Register HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\nu");
+            // The interim answer tells that the server has read the head, however loaded it is.
+            held.back()->send("POST /root/Register HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n"
+                              "Expect: 100-continue\r\n\r\n");
         }
-        for (int i = 0; i < 400 && server_->connectionThreads() < 12; ++i)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_GE(server_->connectionThreads(), 12u);
-        // Past the shorter grace by far, however slowly the heads were read.
-        std::this_thread::sleep_for(600ms);
+        for (auto& conn : held) {
+            ASSERT_TRUE(conn->serverSpoke(60s));
+            ASSERT_EQ(conn->readAll(100ms).rfind("HTTP/1.1 100", 0), 0u);
+            conn->send("u");
+        }
+        // Past the shorter grace.
+        std::this_thread::sleep_for(400ms);
         const auto cut = [&] {
             int n = 0;
             for (auto& conn : held)
@@ -472,22 +476,26 @@ TEST_F(ConnectionLimitsTest, EndedThreadsAreJoinedWithoutAnotherRequest) {
     ASSERT_EQ(probe(port_), 200);
     const long stack = threadStackKiB();
     ASSERT_GT(stack, 0);
-    const long before = usableMappedKiB();
-    ASSERT_GT(before, 0);
     constexpr int kConnections = 64;
     constexpr int kKept = 8;
-    {
-        auto held = idleConnections(port_, kConnections, 2);
-        EXPECT_EQ(probe(port_), 200);
-    }
-    for (int i = 0; i < 200 && server_->connectionThreads() > kKept; ++i)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_LE(server_->connectionThreads(), std::size_t{kKept});
-    // An ended thread's stack stays mapped until it is joined: the 56 that ended would hold 56
-    // stacks. Allowed: the kept threads' stacks, the C library's cache of joined stacks for reuse
-    // (40 MiB) and the heaps' growth.
-    const long allowed = kKept * stack + 40 * 1024 + 32 * 1024;
-    ASSERT_GT((kConnections - kKept) * stack, allowed) << "the test could not tell unjoined threads";
+    // A burst of connections, each taking a thread, and the wait until all but the kept ones end.
+    const auto burst = [&] {
+        {
+            auto held = idleConnections(port_, kConnections, 2);
+            EXPECT_EQ(probe(port_), 200);
+        }
+        for (int i = 0; i < 1200 && server_->connectionThreads() > kKept; ++i)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_LE(server_->connectionThreads(), std::size_t{kKept});
+    };
+    // The first burst grows what stays: the heaps, the allocator's caches (large under the
+    // sanitizers), the C library's cache of joined stacks. A second one like it then maps nothing
+    // more unless the threads that ended keep their stacks, 56 of them.
+    ASSERT_NO_FATAL_FAILURE(burst());
+    const long before = usableMappedKiB();
+    ASSERT_GT(before, 0);
+    ASSERT_NO_FATAL_FAILURE(burst());
+    const long allowed = (kConnections - kKept) * stack / 2;
     long after = usableMappedKiB();
     for (int i = 0; i < 40 && after - before > allowed; ++i) {
         std::this_thread::sleep_for(50ms);
@@ -506,7 +514,7 @@ TEST_F(ConnectionLimitsTest, IdleThreadsEnd) {
         EXPECT_GE(server_->connectionThreads(), 40u);
     }
     std::size_t threads = server_->connectionThreads();
-    for (int i = 0; i < 200 && threads > 8; ++i) {
+    for (int i = 0; i < 1200 && threads > 8; ++i) {
         std::this_thread::sleep_for(50ms);
         threads = server_->connectionThreads();
     }

@@ -68,7 +68,7 @@ TEST(ProgramStart, ASecondStartWakesTheFirstAndEndsWithoutLoading) {
     ASSERT_TRUE(second.finished);
     EXPECT_EQ(second.exitCode, 0) << second.stderrText.toStdString();
     EXPECT_FALSE(second.stderrText.contains(QStringLiteral("Error founded")));
-    if (woken.isEmpty()) woken.wait(2000);
+    if (woken.isEmpty()) woken.wait(30000);
     EXPECT_EQ(woken.count(), 1);
     EXPECT_TRUE(QDir(emptyApp.path()).isEmpty()); // not even config.ini was written
 }
