@@ -121,8 +121,9 @@ TEST(ProgramStart, AnotherUsersLockOfAnEndedRunIsTakenOverWhereTheFolderAllows) 
     ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
     QProcess dead;
     dead.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(dead.waitForStarted());
+    const qint64 deadPid = dead.processId();
     ASSERT_TRUE(dead.waitForFinished());
-    const qint64 deadPid = dead.processId() != 0 ? dead.processId() : 999999;
     struct Case {
         const char* what;
         mode_t folderMode;
