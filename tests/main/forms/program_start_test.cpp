@@ -102,18 +102,21 @@ class AsAnotherUser {
     static constexpr uid_t kClaimer = 65534;
     static constexpr uid_t kLockOwner = 65533;
     static bool root() { return ::geteuid() == 0; }
-    AsAnotherUser() {
-        if (!root()) return;
+    AsAnotherUser() : active_(root()) {
+        if (!active_) return;
         EXPECT_EQ(::setegid(kClaimer), 0);
         EXPECT_EQ(::seteuid(kClaimer), 0);
     }
     ~AsAnotherUser() {
-        if (!root()) return;
+        if (!active_) return;
         EXPECT_EQ(::seteuid(0), 0);
         EXPECT_EQ(::setegid(0), 0);
     }
     AsAnotherUser(const AsAnotherUser&) = delete;
     AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+  private:
+    const bool active_;
 };
 
 TEST(ProgramStart, AnotherUsersLockOfAnEndedRunIsTakenOverWhereTheFolderAllows) {
