@@ -111,7 +111,10 @@ ssize_t ConnectionStream::receive(char* ptr, size_t size) {
             if (n >= 0) return n;
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
         }
-        if (!waitFor(events, readDeadline())) {
+        if (progress_ && headDone_) progress_->waitingForBody.store(true);
+        const bool ready = waitFor(events, readDeadline());
+        if (progress_) progress_->waitingForBody.store(false);
+        if (!ready) {
             cut_ = headDone_ ? Cut::BodyTime : Cut::HeadTime;
             return -1;
         }
@@ -128,8 +131,12 @@ bool ConnectionStream::account(const char* bytes, std::size_t count) {
         if (bytes[i] == '\n') {
             if (lineLength_ == 0) {
                 headDone_ = true;
-                if (headArrived_) headArrived_->store(true);
-                bodyDeadline_ = Clock::now() + limits_.bodyTime;
+                const Clock::time_point now = Clock::now();
+                if (progress_) {
+                    progress_->headAt.store(now.time_since_epoch().count());
+                    progress_->headArrived.store(true);
+                }
+                bodyDeadline_ = now + limits_.bodyTime;
             } else if (++headLines_ > limits_.maxHeaderLines + 1) { // and the request line
                 cut_ = Cut::HeadSize;
                 return false;
@@ -140,6 +147,7 @@ bool ConnectionStream::account(const char* bytes, std::size_t count) {
         }
     }
     bodyBytes_ += count - i;
+    if (progress_) progress_->bodyBytes.store(bodyBytes_);
     if (bodyBytes_ > limits_.maxBodyBytes) {
         cut_ = Cut::BodySize;
         return false;

@@ -21,6 +21,17 @@ class ConnectionStream : public httplib::Stream {
 
     enum class Cut { None, HeadTime, HeadSize, BodyTime, BodySize };
 
+    // What the connection's thread has read so far, for the admission on the accepting thread.
+    struct Progress {
+        // The request head has arrived (the connection is no longer idle).
+        std::atomic<bool> headArrived{false};
+        // Since then: when (the clock's ticks) and the body bytes taken.
+        std::atomic<Clock::rep> headAt{0};
+        std::atomic<std::size_t> bodyBytes{0};
+        // The thread is waiting for more of the body (not in a handler or writing the reply).
+        std::atomic<bool> waitingForBody{false};
+    };
+
     // accepted: when the connection came in; the head deadline counts from there.
     ConnectionStream(int socket, const ServerLimits& limits, Clock::time_point accepted);
     ~ConnectionStream() override;
@@ -30,8 +41,8 @@ class ConnectionStream : public httplib::Stream {
     // The TLS handshake, within the head deadline; false when it fails.
     bool acceptTls(SSL_CTX* context);
     SSL* tls() const { return ssl_; }
-    // Set once the request head has arrived (the connection is no longer idle).
-    void reportHeadTo(std::atomic<bool>* headArrived) { headArrived_ = headArrived; }
+    // Kept up to date while reading.
+    void reportProgressTo(Progress* progress) { progress_ = progress; }
     // Which limit ended reading, if one did.
     Cut cut() const { return cut_; }
     // Sends the TLS close notice (when TLS), stops sending and reads off what the client still
@@ -62,7 +73,7 @@ class ConnectionStream : public httplib::Stream {
     Cut cut_ = Cut::None;
 
     bool headDone_ = false;
-    std::atomic<bool>* headArrived_ = nullptr;
+    Progress* progress_ = nullptr;
     std::size_t headBytes_ = 0;
     std::size_t headLines_ = 0;
     std::size_t lineLength_ = 0;

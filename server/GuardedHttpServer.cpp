@@ -156,22 +156,61 @@ GuardedHttpServer::OpenConnection* GuardedHttpServer::admit(int socket, const st
     return &it->second;
 }
 
+bool GuardedHttpServer::tricklesBody(const ConnectionStream::Progress& progress,
+                                     ConnectionStream::Clock::time_point now) const {
+    if (!progress.headArrived.load() || !progress.waitingForBody.load()) return false;
+    const ConnectionStream::Clock::time_point headAt{
+        ConnectionStream::Clock::duration(progress.headAt.load())};
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - headAt);
+    if (elapsed < limits_.bodyRateGrace) return false;
+    const auto bytes = static_cast<std::uint64_t>(progress.bodyBytes.load());
+    return bytes * 1000 < static_cast<std::uint64_t>(limits_.minBodyBytesPerSecond) *
+                              static_cast<std::uint64_t>(elapsed.count());
+}
+
 bool GuardedHttpServer::shedForNewcomer(const std::string& network) {
     const auto own = livePerNetwork_.find(network);
     const std::size_t newcomer = (own == livePerNetwork_.end() ? 0 : own->second) + 1;
-    const auto heaviest = std::max_element(livePerNetwork_.begin(), livePerNetwork_.end(),
-                                           [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (heaviest == livePerNetwork_.end() || heaviest->second <= newcomer) return false;
-    for (auto& [socket, connection] : open_) {
-        if (connection.shed || connection.headArrived || connection.network != heaviest->first) continue;
-        connection.shed = true;
-        ++shed_;
-        if (--heaviest->second == 0) livePerNetwork_.erase(heaviest);
-        // Its thread sees the end of the stream and releases it.
-        ::shutdown(socket, SHUT_RDWR);
-        return true;
+    // Per network heavier than the newcomer's: its first idle connection and its first slow body.
+    struct Candidates {
+        std::size_t live = 0;
+        std::map<int, OpenConnection>::iterator idle;
+        std::map<int, OpenConnection>::iterator slow;
+        bool hasIdle = false;
+        bool hasSlow = false;
+    };
+    std::map<std::string_view, Candidates> heavier;
+    for (const auto& [name, live] : livePerNetwork_)
+        if (live > newcomer) heavier[name].live = live;
+    if (heavier.empty()) return false;
+    const auto now = ConnectionStream::Clock::now();
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+        const OpenConnection& connection = it->second;
+        if (connection.shed) continue;
+        const auto net = heavier.find(connection.network);
+        if (net == heavier.end()) continue;
+        Candidates& c = net->second;
+        if (!c.hasIdle && !connection.progress.headArrived.load()) {
+            c.idle = it;
+            c.hasIdle = true;
+        } else if (!c.hasSlow && !c.hasIdle && tricklesBody(connection.progress, now)) {
+            c.slow = it;
+            c.hasSlow = true;
+        }
     }
-    return false;
+    const Candidates* chosen = nullptr;
+    for (const auto& [name, c] : heavier)
+        if ((c.hasIdle || c.hasSlow) && (!chosen || c.live > chosen->live)) chosen = &c;
+    if (!chosen) return false;
+    const auto victim = chosen->hasIdle ? chosen->idle : chosen->slow;
+    OpenConnection& connection = victim->second;
+    connection.shed = true;
+    ++shed_;
+    if (const auto net = livePerNetwork_.find(connection.network); --net->second == 0)
+        livePerNetwork_.erase(net);
+    // Its thread sees the end of the stream and releases it.
+    ::shutdown(victim->first, SHUT_RDWR);
+    return true;
 }
 
 void GuardedHttpServer::release(int socket) {
@@ -251,7 +290,7 @@ bool GuardedHttpServer::serve(int sock, OpenConnection& connection) {
     bool answered = false;
     {
         ConnectionStream stream(sock, limits_, ConnectionThreads::queuedAt());
-        stream.reportHeadTo(&connection.headArrived);
+        stream.reportProgressTo(&connection.progress);
         if (!tls_ || stream.acceptTls(tls_->get())) {
             bool closed = false;
             answered = process_request(stream, true, closed,

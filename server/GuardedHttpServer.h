@@ -7,8 +7,11 @@
 //
 // The caps are kept as connections are accepted: the library hands each accepted socket to its
 // task queue, and ours admits it there on the accepting thread. A connection beyond a cap is
-// answered 503 and closed at once, taking neither a thread nor a place in any queue.
+// answered 503 and closed at once, taking neither a thread nor a place in any queue. At the cap,
+// a newcomer from a lighter network takes the place of a connection of the heaviest that is idle
+// or trickles its body.
 
+#include "server/ConnectionStream.h"
 #include "server/ConnectionThreads.h"
 #include "server/ServerLimits.h"
 #include "server/TlsContext.h"
@@ -44,8 +47,8 @@ class GuardedHttpServer : public httplib::Server {
     struct OpenConnection {
         std::string address;
         std::string network;
-        // Its request head has arrived; until then it is idle and may be shed.
-        std::atomic<bool> headArrived{false};
+        // Until its head has arrived it is idle and may be shed; so may a body that trickles.
+        ConnectionStream::Progress progress;
         // Shut down to make room; it closes as soon as its thread sees that.
         bool shed = false;
     };
@@ -60,9 +63,14 @@ class GuardedHttpServer : public httplib::Server {
     // Counts the connection in; nothing when its address or network has too many open, the cap in
     // all is reached and no heavier network has an idle connection to give up, or we are stopping.
     OpenConnection* admit(int socket, const std::string& address, const std::string& network);
-    // At the cap in all: shuts one idle connection of the network holding the most, when that is
-    // more than the newcomer's network would hold with it. The caller holds the lock.
+    // At the cap in all: shuts one connection of the heaviest network that has one to give up,
+    // among those holding more than the newcomer's network would hold with it: an idle one, else
+    // one waiting for a body that arrives slower than the least rate. The caller holds the lock.
     bool shedForNewcomer(const std::string& network);
+    // Waiting for a body that has come slower than limits_.minBodyBytesPerSecond since the head,
+    // for at least limits_.bodyRateGrace.
+    bool tricklesBody(const ConnectionStream::Progress& progress,
+                      ConnectionStream::Clock::time_point now) const;
     void release(int socket);
     // Ends every open connection (the server is stopping).
     void abortConnections();

@@ -2,6 +2,8 @@
 
 #include "server/WireText.h"
 
+#include <algorithm>
+
 namespace ir::server {
 
 std::shared_ptr<const ListBodyCache::Body> ListBodyCache::get(const std::string& key, std::uint64_t version,
@@ -15,12 +17,13 @@ std::shared_ptr<const ListBodyCache::Body> ListBodyCache::get(const std::string&
                 it = entries_.try_emplace(key).first;
             }
             Entry& entry = it->second;
-            if (entry.body && (entry.version >= version || entry.building)) return entry.body;
-            if (!entry.building) {
-                entry.building = true;
+            if (entry.body && entry.version >= version) return entry.body;
+            if (entry.building == 0 || entry.buildingVersion < version) {
+                ++entry.building;
+                entry.buildingVersion = std::max(entry.buildingVersion, version);
                 break;
             }
-            // The first build of this list is under way: wait for it rather than build it again.
+            // A build at least this recent is under way: wait for it rather than build it again.
             built_.wait(lock);
         }
     }
@@ -31,14 +34,14 @@ std::shared_ptr<const ListBodyCache::Body> ListBodyCache::get(const std::string&
         body->gzip = GzipBytes(body->plain);
     } catch (...) {
         const std::lock_guard lock(mutex_);
-        if (const auto it = entries_.find(key); it != entries_.end()) it->second.building = false;
+        if (const auto it = entries_.find(key); it != entries_.end()) --it->second.building;
         built_.notify_all();
         throw;
     }
     const std::lock_guard lock(mutex_);
     built_.notify_all();
     Entry& entry = entries_[key];
-    entry.building = false;
+    --entry.building;
     // A slower build of an older version does not replace a newer one.
     if (!entry.body || entry.version <= version) {
         entry.version = version;
@@ -49,7 +52,7 @@ std::shared_ptr<const ListBodyCache::Body> ListBodyCache::get(const std::string&
 
 void ListBodyCache::evictOne(const std::string& keep) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->first == keep || it->second.building) continue;
+        if (it->first == keep || it->second.building != 0) continue;
         entries_.erase(it);
         return;
     }

@@ -4,8 +4,9 @@
 // download count changes that data. Building a list is the costly part of answering it (every
 // entry becomes JSON, then the text is compressed); sending a kept one allocates next to nothing.
 //
-// While one request rebuilds a list, the others are sent the body it replaces (a count or two
-// behind) instead of all building the same text at once.
+// A request is never sent a body older than the data version it was made at: while one request
+// rebuilds a list at least that recent, the others wait for it instead of all building the same
+// text at once; a request made after the data changed again builds its own.
 
 #include <condition_variable>
 #include <cstddef>
@@ -38,7 +39,9 @@ class ListBodyCache {
     struct Entry {
         std::uint64_t version = 0;
         std::shared_ptr<const Body> body;
-        bool building = false;
+        // Builds under way, and the newest version one of them is for.
+        int building = 0;
+        std::uint64_t buildingVersion = 0;
     };
     // Makes room for one more; the caller holds the lock.
     void evictOne(const std::string& keep);

@@ -1,6 +1,7 @@
 #include "server/LoginThrottle.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ir::server {
 
@@ -14,8 +15,9 @@ constexpr std::size_t kTrustedAddresses = 16;
 } // namespace
 
 LoginThrottle::LoginThrottle(int perAccount, int perAddress, std::chrono::milliseconds window,
-                             const AccountSlowdown& slowdown)
-    : perAccount_(perAccount), perAddress_(perAddress), window_(window), slowdown_(slowdown) {}
+                             const AccountSlowdown& slowdown, Now now)
+    : perAccount_(perAccount), perAddress_(perAddress), window_(window), slowdown_(slowdown),
+      now_(std::move(now)) {}
 
 std::string LoginThrottle::nameKey(std::string_view account) {
     // Names are unique without regard to ASCII case, as the users table compares them.
@@ -81,7 +83,7 @@ void LoginThrottle::sweepAccounts(Clock::time_point now) {
 LoginThrottle::Admission LoginThrottle::begin(std::string_view account, std::string_view address) {
     const std::string accountName = accountKey(account, address);
     const std::string addressName(address);
-    const auto now = Clock::now();
+    const auto now = now_();
     const std::lock_guard lock(mutex_);
     sweep(accounts_, now);
     sweep(addresses_, now);
@@ -109,7 +111,7 @@ LoginThrottle::Admission LoginThrottle::begin(std::string_view account, std::str
 }
 
 void LoginThrottle::end(std::string_view account, std::string_view address, Outcome outcome) {
-    const auto now = Clock::now();
+    const auto now = now_();
     const bool failed = outcome == Outcome::Failed;
     const std::lock_guard lock(mutex_);
     settle(accounts_, accountKey(account, address), failed, outcome == Outcome::Succeeded, now);

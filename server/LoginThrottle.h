@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -35,8 +36,12 @@ class LoginThrottle {
     using Clock = std::chrono::steady_clock;
     using AccountSlowdown = ir::server::AccountSlowdown;
 
+    // The time of the moment; tests give their own, so that windows and turns do not depend on
+    // how fast the machine runs.
+    using Now = std::function<Clock::time_point()>;
+
     LoginThrottle(int perAccount, int perAddress, std::chrono::milliseconds window,
-                  const AccountSlowdown& slowdown = {});
+                  const AccountSlowdown& slowdown = {}, Now now = Clock::now);
 
     enum class Outcome { Succeeded, Failed, Unchecked };
 
@@ -81,6 +86,7 @@ class LoginThrottle {
     const int perAddress_;
     const std::chrono::milliseconds window_;
     const AccountSlowdown slowdown_;
+    const Now now_;
     std::mutex mutex_;
     // By account and address together.
     Entries accounts_;

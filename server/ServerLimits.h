@@ -25,12 +25,16 @@ struct ServerLimits {
     // Open connections in all, of one address (IPv6: one /64) and of one network (IPv6: one /48);
     // beyond any of them, a connection is answered 503 and closed as it is accepted. At the cap in
     // all, a connection from a network holding fewer than the heaviest one takes the place of one
-    // of the heaviest's connections that has not sent its head yet. Each open connection has a
-    // thread of its own, so slow ones cannot starve the rest. The cap in all is held below the
+    // of the heaviest's connections that has not sent its head yet or trickles its body. Each open connection
+    // has a thread of its own, so slow ones cannot starve the rest. The cap in all is held below the
     // open-file limit.
     std::size_t maxConnections = 4096;
     std::size_t maxConnectionsPerAddress = 256;
     std::size_t maxConnectionsPerNetwork = 1024;
+    // At the cap in all, a connection of the heaviest network that is waiting for its body gives
+    // way too once that body has come slower than this since the head, measured after the grace.
+    std::size_t minBodyBytesPerSecond = 1024;
+    std::chrono::milliseconds bodyRateGrace{2000};
     // Threads left idle this long end, all but a few.
     std::chrono::milliseconds idleThreadTime{10'000};
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ir::base {
 
@@ -149,13 +150,46 @@ bool mayFollowLink(const std::filesystem::path& link, const struct stat& linkSta
     return !stickyShared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == dir.st_uid;
 }
 
+// The folders on the way to file, walked as the kernel walks them, so that a link planted as a
+// folder ("<sticky>/dirlink/remote.irp") is held to the same rule as a link in the last place.
+// False on a loop or a link that may not be followed; a missing folder is left to the save.
+bool folderLinksMayBeFollowed(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    std::vector<std::filesystem::path> rest(folder.begin(), folder.end());
+    std::filesystem::path at;
+    int links = 0;
+    while (!rest.empty()) {
+        const std::filesystem::path part = rest.front();
+        rest.erase(rest.begin());
+        if (part == ".") continue;
+        if (part == ".." && !at.empty() && at != at.root_path() && at.filename() != "..") {
+            at = at.parent_path();
+            continue;
+        }
+        const std::filesystem::path next = at / part;
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (++links > kMaxLinkDepth || !mayFollowLink(next, st)) return false;
+        std::error_code ec;
+        const std::filesystem::path link = std::filesystem::read_symlink(next, ec);
+        if (ec) return false;
+        if (link.is_absolute()) at.clear();
+        rest.insert(rest.begin(), link.begin(), link.end());
+    }
+    return true;
+}
+
 // The file a save replaces: symbolic links followed to their target. Empty on a loop or a link
-// that may not be followed.
+// that may not be followed, in the last place or as a folder on the way.
 std::filesystem::path resolveLinks(const std::filesystem::path& path) {
     std::filesystem::path at = path;
     for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
         struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return folderLinksMayBeFollowed(at) ? at : std::filesystem::path();
         if (!mayFollowLink(at, st)) return {};
         std::error_code ec;
         const std::filesystem::path link = std::filesystem::read_symlink(at, ec);

@@ -180,6 +180,8 @@ inline constexpr std::int32_t kCodeDatabaseKept = 220;
 inline constexpr std::int32_t kUpdaterNotStarted = 279;
 inline constexpr std::int32_t kUpdateListUnsigned = 300;
 inline constexpr std::int32_t kNotSignedInList = 301;
+inline constexpr std::int32_t kCodeDatabaseUnsigned = 303;
+inline constexpr std::int32_t kCodeDatabaseNotNewer = 304;
 
 // Forms' own captions and column headings.
 inline constexpr std::int32_t kFixedCodeSet1 = 430;

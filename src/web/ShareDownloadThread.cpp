@@ -16,6 +16,7 @@
 #include "web/WebState.h"
 #include "web/WebText.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace ir::web {
@@ -61,6 +62,8 @@ ShareDownloadThread::Setup ShareDownloadThread::SetupOfRun(const WebState& web, 
     s.TextReading = ir::core::GetLangMessage(web.core(), core::msg::kPleaseWait);
     s.TextNoNews = ir::core::GetLangMessage(web.core(), core::msg::kServerUnreachable);
     s.TextDbNotReplaced = ir::core::GetLangMessage(web.core(), core::msg::kCodeDatabaseKept);
+    s.TextDbNotSigned = ir::core::GetLangMessage(web.core(), core::msg::kCodeDatabaseUnsigned);
+    s.TextDbNotNewer = ir::core::GetLangMessage(web.core(), core::msg::kCodeDatabaseNotNewer);
     return s;
 }
 
@@ -207,28 +210,54 @@ bool ShareDownloadThread::SignedFactoryDbHashes(std::string& keysHash, std::stri
     return !keysHash.empty() && !remoteHash.empty();
 }
 
-bool ShareDownloadThread::UpdateFactoryDatabase(std::int32_t sys) {
+std::int32_t ShareDownloadThread::CurrentFactoryDbVersion() const {
+    // A pair taken earlier in this run of the program is on disk but not loaded yet.
+    ir::core::FactoryDb onDisk;
+    const bool read = onDisk.LoadRemoteDatabase(appFile(ir::core::kRemoteDbFileName), onDisk.RemoteDb) ==
+                      ir::core::FactoryDbResult::Ok;
+    const auto stored = static_cast<std::int32_t>(onDisk.CodeDbVersion);
+    return read ? std::max(setup_.CodeDbVersion, stored) : setup_.CodeDbVersion;
+}
+
+bool ShareDownloadThread::UpdateFactoryDatabase(std::int32_t announced) {
     std::string keysHash;
     std::string remoteHash;
     const bool signedList = SignedFactoryDbHashes(keysHash, remoteHash);
     if (stopped()) return false;
+    if (!signedList) {
+        setStatus(setup_.TextDbNotSigned);
+        return false;
+    }
     std::string keys;
     std::string remote;
-    const bool downloaded = signedList && DownloadDatabaseFile("keysData.rif", keys) &&
+    const bool downloaded = DownloadDatabaseFile("keysData.rif", keys) &&
                             DownloadDatabaseFile("remote.db", remote) && Sha256Hex(keys) == keysHash &&
                             Sha256Hex(remote) == remoteHash;
     if (stopped()) return false;
     const auto asBytes = [](const std::string& s) {
         return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
     };
-    if (!downloaded || ReplaceFactoryDatabase(appFile(ir::core::kKeysDataFileName), asBytes(keys),
-                                              appFile(ir::core::kRemoteDbFileName),
-                                              asBytes(remote)) != FactoryDbReplaceResult::Replaced) {
+    // The news reply is not signed and an older signed pair is still signed: the version inside
+    // the file decides, and it must be what was announced.
+    std::optional<std::int32_t> version;
+    if (downloaded) {
+        ir::core::FactoryDb offered;
+        if (offered.LoadRemoteDatabaseBytes(asBytes(remote), offered.RemoteDb) ==
+            ir::core::FactoryDbResult::Ok)
+            version = static_cast<std::int32_t>(offered.CodeDbVersion);
+    }
+    if (version && (*version != announced || *version <= CurrentFactoryDbVersion())) {
+        setStatus(setup_.TextDbNotNewer);
+        return false;
+    }
+    if (!version || ReplaceFactoryDatabase(appFile(ir::core::kKeysDataFileName), asBytes(keys),
+                                           appFile(ir::core::kRemoteDbFileName),
+                                           asBytes(remote)) != FactoryDbReplaceResult::Replaced) {
         setStatus(setup_.TextDbNotReplaced);
         return false;
     }
     ir::base::IniFile config = ir::core::LoadConfigIni(setup_.Web->core());
-    config.writeInteger("databse", "s", sys);
+    config.writeInteger("databse", "s", *version);
     config.save();
     return true;
 }

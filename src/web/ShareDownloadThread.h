@@ -6,9 +6,11 @@
 // is newer than the loaded one its two files (static/keysData.rif, static/remote.db). The web
 // service's address vouches for nothing (plain HTTP by default): the two are taken only when the
 // signed update list (up.txt at UpdateBaseUrl, its signature up.txt.sig checked as for updates)
-// lists both with the SHA-256 of exactly the bytes downloaded. They then replace the pair on disk
-// only together and only when both load (FactoryDbReplacement.h); otherwise the old pair stays
-// and the run has failed.
+// lists both with the SHA-256 of exactly the bytes downloaded, and the version word inside the
+// downloaded remote.db is the one the news announced and newer than the pair in use (an older
+// signed pair replayed is refused). They then replace the pair on disk only together and only
+// when both load (FactoryDbReplacement.h), and config.ini keeps the version read from the file;
+// otherwise the old pair stays and the run has failed.
 // ListMode 1 (public): the public list (search_list?data=2).
 //
 // Every list reply that reads is stored in its cache (ShareLists.h); "rowCount" in a reply means
@@ -78,12 +80,15 @@ class ShareDownloadThread {
         std::string PublicKeyPem = std::string(kUpdatePublicKeyPem);
         std::string SearchIgnoreChars;
         bool ShowAllShares = false;
-        // Language texts 143 (asking), 15 (reading the answer), 48 (no news answer) and 220 (the
-        // new factory database cannot be used).
+        // Language texts 143 (asking), 15 (reading the answer), 48 (no news answer), 220 (the
+        // new factory database cannot be used), 303 (no signed update list names it) and 304 (it
+        // is not newer or not the one announced).
         std::string TextAsking;
         std::string TextReading;
         std::string TextNoNews;
         std::string TextDbNotReplaced;
+        std::string TextDbNotSigned;
+        std::string TextDbNotNewer;
     };
     static Setup SetupOfRun(const WebState& web, std::uint8_t listMode);
 
@@ -112,8 +117,12 @@ class ShareDownloadThread {
     // The SHA-256 the signed update list gives for keysData.rif and remote.db; false when the
     // list or its signature is missing or does not verify, or either file is not listed.
     bool SignedFactoryDbHashes(std::string& keysHash, std::string& remoteHash);
-    // Both files of a newer factory database, checked and put in place; false when the old pair stays.
-    bool UpdateFactoryDatabase(std::int32_t sys);
+    // The version of the factory database in use: the loaded one, or the one on disk when a
+    // newer pair was taken since the start.
+    std::int32_t CurrentFactoryDbVersion() const;
+    // Both files of the factory database announced as version announced, checked and put in
+    // place; false when the old pair stays.
+    bool UpdateFactoryDatabase(std::int32_t announced);
     // Steps after the list's reply arrived; the success flag.
     void ownerRun();
     void publicRun();

@@ -362,6 +362,44 @@ TEST_F(FileIoTest, ASaveFollowsNoLinkAnotherUserPlantedInASharedStickyFolder) {
     }
 }
 
+// The same rule for a link planted as a folder on the way: "<sticky>/dirlink/remote.irp" with
+// dirlink pointing into another user's folder, directly or behind a link of the user's own.
+TEST_F(FileIoTest, ASaveFollowsNoFolderLinkAnotherUserPlantedInASharedStickyFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of another user need root to make";
+    constexpr uid_t kOther = 65534;
+    const fs::path victimDir = dir_ / "victim";
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool throughOwnLink; // the save names an own link to the shared folder
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's folder link in a sticky shared folder", 01777, kOther, false, false},
+        {"the same reached through a link of the user's own", 01777, kOther, true, false},
+        {"the user's own folder link there", 01777, 0, false, true},
+        {"another user's folder link in a shared folder without the sticky bit", 0777, kOther, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path shared = dir_ / "shared";
+        fs::remove_all(shared);
+        fs::remove(dir_ / "own");
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        fs::create_directories(victimDir);
+        put(victimDir / "remote.irp", "victim's own");
+        const fs::path link = shared / "dirlink";
+        fs::create_symlink(victimDir, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+        fs::create_symlink("shared", dir_ / "own");
+        const fs::path save = (c.throughOwnLink ? dir_ / "own" : shared) / "dirlink" / "remote.irp";
+        EXPECT_EQ(writeFileAtomic(save, std::string_view("saved")), c.followed);
+        EXPECT_EQ(get(victimDir / "remote.irp"), c.followed ? "saved" : "victim's own");
+    }
+}
+
 TEST_F(FileIoTest, ASaveThatRefusesLinksWritesNothingThroughOne) {
     put(dir_ / "target.dat", "kept");
     fs::create_symlink("target.dat", dir_ / "link.dat");

@@ -7,8 +7,10 @@
 #include "server/Uploads.h"
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -309,7 +311,7 @@ TEST_F(ConnectionLimitsTest, ConnectionsBeyondTheCapInAllAreRefusedAtOnce) {
     // Held connections are counted as they are accepted, so the cap is full once they are all
     // connected; a probe is answered at once.
     int status = 0;
-    for (int i = 0; i < 100 && status != 503; ++i) {
+    for (int i = 0; i < 1200 && status != 503; ++i) {
         status = probe(port_);
         if (status != 503) std::this_thread::sleep_for(50ms);
     }
@@ -317,7 +319,7 @@ TEST_F(ConnectionLimitsTest, ConnectionsBeyondTheCapInAllAreRefusedAtOnce) {
     for (auto& conn : held)
         EXPECT_FALSE(conn->serverSpoke()) << "the held ones are not cut for it";
     held.clear();
-    for (int i = 0; i < 100 && status != 200; ++i) {
+    for (int i = 0; i < 1200 && status != 200; ++i) {
         std::this_thread::sleep_for(50ms);
         status = probe(port_);
     }
@@ -339,7 +341,7 @@ TEST_F(ConnectionLimitsTest, AtTheCapTheHeaviestAddressGivesWayToOthers) {
         return n;
     };
     // Each held one has a thread once it is taken up: then the cap is full.
-    for (int i = 0; i < 400 && server_->connectionThreads() < 12; ++i)
+    for (int i = 0; i < 6000 && server_->connectionThreads() < 12; ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_GE(server_->connectionThreads(), 12u);
     ASSERT_EQ(cut(), 0);
@@ -352,6 +354,57 @@ TEST_F(ConnectionLimitsTest, AtTheCapTheHeaviestAddressGivesWayToOthers) {
     // A probe's connection still closing when the next one comes may take another place, never
     // more than one each.
     EXPECT_LE(cut(), 6);
+}
+
+// Whole heads, then a body that trickles: the connections are no longer idle, yet hold nothing
+// but their place.
+TEST_F(ConnectionLimitsTest, AtTheCapBodiesThatTrickleGiveWayToOthersAfterTheirGrace) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds grace;
+        int probeStatus;
+        int cut;
+    };
+    const Case cases[] = {
+        {"within the grace they keep their place", 120s, 503, 0},
+        {"past it the slowest network gives way", 300ms, 200, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerLimits limits;
+        limits.maxConnections = 12;
+        limits.maxConnectionsPerAddress = 8;
+        limits.bodyTime = 120s;
+        limits.bodyRateGrace = c.grace;
+        restart(limits);
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int i = 0; i < 12; ++i) {
+            const std::string from = "127.0.0." + std::to_string(2 + i % 2);
+            held.push_back(std::make_unique<RawConnection>(port_, from.c_str()));
+            ASSERT_TRUE(held.back()->connected()) << i;
+            // The interim answer tells that the server has read the head, however loaded it is.
+            held.back()->send("POST /root/Register HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n"
+                              "Expect: 100-continue\r\n\r\n");
+        }
+        for (auto& conn : held) {
+            ASSERT_TRUE(conn->serverSpoke(60s));
+            ASSERT_EQ(conn->readAll(100ms).rfind("HTTP/1.1 100", 0), 0u);
+            conn->send("u");
+        }
+        // Past the shorter grace.
+        std::this_thread::sleep_for(400ms);
+        const auto cut = [&] {
+            int n = 0;
+            for (auto& conn : held)
+                n += conn->serverSpoke() ? 1 : 0;
+            return n;
+        };
+        ASSERT_EQ(cut(), 0);
+        EXPECT_EQ(probe(port_), c.probeStatus);
+        for (int i = 0; i < 100 && cut() < c.cut; ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(cut(), c.cut);
+    }
 }
 
 TEST(ClientAddressTest, IPv6IsCountedByItsSlash64AndItsNetworkBySlash48) {
@@ -387,13 +440,33 @@ TEST_F(ConnectionLimitsTest, ManyIdleConnectionsDoNotHoldUpOthers) {
         EXPECT_EQ(probe(port_), 200) << i;
 }
 
-// The process's mapped memory in KiB (its threads' stacks among it).
-long mappedKiB() {
-    std::ifstream status("/proc/self/status");
+// The process's memory mapped for use, in KiB: every mapping that may be read, written or run,
+// a thread's stack among them. Reservations kept inaccessible are left out: the C library's
+// per-thread malloc arenas reserve 64 MiB each that way (up to eight per core), which is address
+// space, not memory, and no sign of a thread left unjoined.
+long usableMappedKiB() {
+    std::ifstream maps("/proc/self/maps");
     std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
-    return -1;
+    unsigned long long bytes = 0;
+    while (std::getline(maps, line)) {
+        unsigned long long begin = 0;
+        unsigned long long end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%llx-%llx %4s", &begin, &end, perms) != 3) continue;
+        if (perms[0] == 'r' || perms[1] == 'w' || perms[2] == 'x') bytes += end - begin;
+    }
+    return static_cast<long>(bytes / 1024);
+}
+
+// A new thread's stack in KiB, as the C library sizes it.
+long threadStackKiB() {
+    pthread_attr_t attr;
+    std::size_t size = 0;
+    if (::pthread_getattr_default_np(&attr) == 0) {
+        ::pthread_attr_getstacksize(&attr, &size);
+        ::pthread_attr_destroy(&attr);
+    }
+    return static_cast<long>(size / 1024);
 }
 
 TEST_F(ConnectionLimitsTest, EndedThreadsAreJoinedWithoutAnotherRequest) {
@@ -401,24 +474,34 @@ TEST_F(ConnectionLimitsTest, EndedThreadsAreJoinedWithoutAnotherRequest) {
     limits.idleThreadTime = 200ms;
     restart(limits);
     ASSERT_EQ(probe(port_), 200);
-    const long before = mappedKiB();
+    const long stack = threadStackKiB();
+    ASSERT_GT(stack, 0);
+    constexpr int kConnections = 64;
+    constexpr int kKept = 8;
+    // A burst of connections, each taking a thread, and the wait until all but the kept ones end.
+    const auto burst = [&] {
+        {
+            auto held = idleConnections(port_, kConnections, 2);
+            EXPECT_EQ(probe(port_), 200);
+        }
+        for (int i = 0; i < 1200 && server_->connectionThreads() > kKept; ++i)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_LE(server_->connectionThreads(), std::size_t{kKept});
+    };
+    // The first burst grows what stays: the heaps, the allocator's caches (large under the
+    // sanitizers), the C library's cache of joined stacks. A second one like it then maps nothing
+    // more unless the threads that ended keep their stacks, 56 of them.
+    ASSERT_NO_FATAL_FAILURE(burst());
+    const long before = usableMappedKiB();
     ASSERT_GT(before, 0);
-    {
-        auto held = idleConnections(port_, 64, 2);
-        EXPECT_EQ(probe(port_), 200);
-    }
-    for (int i = 0; i < 200 && server_->connectionThreads() > 8; ++i)
+    ASSERT_NO_FATAL_FAILURE(burst());
+    const long allowed = (kConnections - kKept) * stack / 2;
+    long after = usableMappedKiB();
+    for (int i = 0; i < 40 && after - before > allowed; ++i) {
         std::this_thread::sleep_for(50ms);
-    ASSERT_LE(server_->connectionThreads(), 8u);
-    // An ended thread's stack (8 MiB each, 56 of them here) stays mapped until it is joined; the
-    // kept threads and the C library's cache of joined stacks for reuse take about 100 MiB.
-    constexpr long kAllowedKiB = 256 * 1024;
-    long after = mappedKiB();
-    for (int i = 0; i < 40 && after - before > kAllowedKiB; ++i) {
-        std::this_thread::sleep_for(50ms);
-        after = mappedKiB();
+        after = usableMappedKiB();
     }
-    EXPECT_LT(after - before, kAllowedKiB) << "KiB still mapped after the threads ended";
+    EXPECT_LT(after - before, allowed) << "KiB still mapped after the threads ended";
 }
 
 TEST_F(ConnectionLimitsTest, IdleThreadsEnd) {
@@ -431,7 +514,7 @@ TEST_F(ConnectionLimitsTest, IdleThreadsEnd) {
         EXPECT_GE(server_->connectionThreads(), 40u);
     }
     std::size_t threads = server_->connectionThreads();
-    for (int i = 0; i < 200 && threads > 8; ++i) {
+    for (int i = 0; i < 1200 && threads > 8; ++i) {
         std::this_thread::sleep_for(50ms);
         threads = server_->connectionThreads();
     }

@@ -105,9 +105,17 @@ TEST_F(LoginLimitsTest, RegistrationsAreLimitedPerAddress) {
     EXPECT_FALSE(login("user0", "pass-word").empty()) << "logins are not held to it";
 }
 
+// A clock the test moves itself: the windows and turns then hold however slowly the test runs.
+struct ManualClock {
+    LoginThrottle::Clock::time_point at = LoginThrottle::Clock::now();
+    LoginThrottle::Now now() {
+        return [this] { return at; };
+    }
+};
+
 TEST(LoginThrottleTest, TheLimitEndsWithTheWindow) {
-    // Without hashing in between, so the failures surely fall inside the window.
-    LoginThrottle throttle(2, 100, 300ms);
+    ManualClock clock;
+    LoginThrottle throttle(2, 100, 300ms, {}, clock.now());
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(throttle.begin("Victim", "10.0.0.1"));
         throttle.end("Victim", "10.0.0.1", LoginThrottle::Outcome::Failed);
@@ -117,7 +125,9 @@ TEST(LoginThrottleTest, TheLimitEndsWithTheWindow) {
     throttle.end("other", "10.0.0.1", LoginThrottle::Outcome::Unchecked);
     EXPECT_TRUE(throttle.begin("victim", "10.0.0.2")) << "another address is not held to those failures";
     throttle.end("victim", "10.0.0.2", LoginThrottle::Outcome::Unchecked);
-    std::this_thread::sleep_for(400ms);
+    clock.at += 299ms;
+    EXPECT_FALSE(throttle.begin("victim", "10.0.0.1")) << "still inside the window";
+    clock.at += 2ms;
     EXPECT_TRUE(throttle.begin("victim", "10.0.0.1"));
 }
 
@@ -126,7 +136,8 @@ TEST(LoginThrottleTest, GuessesFromManyAddressesTakeTurnsButTheOwnersAddressDoes
     slowdown.failures = 3;
     slowdown.spacing = 1s;
     slowdown.longestWait = 4500ms;
-    LoginThrottle throttle(10, 100, 1h, slowdown);
+    ManualClock clock;
+    LoginThrottle throttle(10, 100, 1h, slowdown, clock.now());
     const auto attempt = [&](const std::string& address, LoginThrottle::Outcome outcome) {
         const auto admission = throttle.begin("victim", address);
         if (admission) throttle.end("victim", address, outcome);
@@ -134,12 +145,12 @@ TEST(LoginThrottleTest, GuessesFromManyAddressesTakeTurnsButTheOwnersAddressDoes
     };
     using Outcome = LoginThrottle::Outcome;
     ASSERT_TRUE(attempt("10.0.0.1", Outcome::Succeeded)) << "the owner's address";
-    const auto start = LoginThrottle::Clock::now();
+    const auto start = clock.at;
     // Each guess from an address of its own, far under every per-address limit.
     for (int i = 0; i < 3; ++i) {
         const auto admission = attempt("10.1.0." + std::to_string(i), Outcome::Failed);
         ASSERT_TRUE(admission);
-        EXPECT_LT(admission.checkAt - start, 500ms) << "under the threshold checks go at once: " << i;
+        EXPECT_EQ(admission.checkAt, start) << "under the threshold checks go at once: " << i;
     }
     // Past it, checks queue one per second wherever they come from.
     LoginThrottle::Clock::time_point previous{};
@@ -152,7 +163,7 @@ TEST(LoginThrottleTest, GuessesFromManyAddressesTakeTurnsButTheOwnersAddressDoes
     EXPECT_FALSE(attempt("10.3.0.1", Outcome::Failed)) << "a turn beyond the longest wait is refused";
     const auto owner = attempt("10.0.0.1", Outcome::Succeeded);
     ASSERT_TRUE(owner);
-    EXPECT_LT(owner.checkAt - LoginThrottle::Clock::now(), 100ms) << "the owner's address keeps its pace";
+    EXPECT_EQ(owner.checkAt, clock.at) << "the owner's address keeps its pace";
     EXPECT_TRUE(throttle.begin("someone-else", "10.3.0.1")) << "other accounts are not slowed";
 }
 

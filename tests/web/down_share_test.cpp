@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::uint16_t kCustomer = 7;
 constexpr const char* kDbNotReplacedText = "Old code database kept.";
+constexpr const char* kDbNotSignedText = "No signed list names the new code database.";
+constexpr const char* kDbNotNewerText = "The offered code database is not newer.";
 
 std::string AsText(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
@@ -60,7 +62,8 @@ class DownShareTest : public WebFixture {
         WebFixture::SetUp();
         web().CustomerNumber = kCustomer;
         factoryDb_.reset();
-        put("data/Language.ini", kWebLanguageIni + "con_str220=" + kDbNotReplacedText + "\r\n");
+        put("data/Language.ini", kWebLanguageIni + "con_str220=" + kDbNotReplacedText + "\r\ncon_str303=" +
+                                     kDbNotSignedText + "\r\ncon_str304=" + kDbNotNewerText + "\r\n");
     }
     void TearDown() override {
         factoryDb_.reset();
@@ -244,7 +247,8 @@ TEST_F(DownShareTest, WhenRemoteDbFailsTheOldPairStaysAndTheRunFails) {
     const DownShareResult result = run(0);
     EXPECT_FALSE(result.Success);
     EXPECT_EQ(listener_.finishes, std::vector<bool>{false});
-    EXPECT_EQ(status_, kDbNotReplacedText);
+    // The signed list names no remote.db: nothing says which bytes to take.
+    EXPECT_EQ(status_, kDbNotSignedText);
     EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), oldKeysData_);
     EXPECT_EQ(readFile(app() / "data" / "remote.db"), oldRemoteDb_);
     EXPECT_TRUE(leftovers().empty());
@@ -341,16 +345,20 @@ TEST_F(DownShareTest, AFactoryDatabaseWithoutItsSignedHashesKeepsTheOldPair) {
         const char* name;
         std::string list;
         const SigningKey* key; // nullptr: no signature
+        const char* status;    // why the old pair stays
     };
     const std::vector<Case> cases = {
         {"no signature", head + keysLine + "filename1=data\\remote.db\r\nfilehash1=" + remoteHash + "\r\n",
-         nullptr},
+         nullptr, kDbNotSignedText},
         {"signed by another key",
-         head + keysLine + "filename1=data\\remote.db\r\nfilehash1=" + remoteHash + "\r\n", &stranger},
-        {"remote.db not listed", head + keysLine, &releaseKey_},
+         head + keysLine + "filename1=data\\remote.db\r\nfilehash1=" + remoteHash + "\r\n", &stranger,
+         kDbNotSignedText},
+        {"remote.db not listed", head + keysLine, &releaseKey_, kDbNotSignedText},
         {"remote.db listed with another hash",
-         head + keysLine + "filename1=data\\remote.db\r\nfilehash1=" + keysHash + "\r\n", &releaseKey_},
-        {"no hash for remote.db", head + keysLine + "filename1=data\\remote.db\r\n", &releaseKey_},
+         head + keysLine + "filename1=data\\remote.db\r\nfilehash1=" + keysHash + "\r\n", &releaseKey_,
+         kDbNotReplacedText},
+        {"no hash for remote.db", head + keysLine + "filename1=data\\remote.db\r\n", &releaseKey_,
+         kDbNotSignedText},
     };
     for (const Case& c : cases) {
         putOldFactoryDb();
@@ -364,7 +372,7 @@ TEST_F(DownShareTest, AFactoryDatabaseWithoutItsSignedHashesKeepsTheOldPair) {
         listener_ = {};
         const DownShareResult result = run(0);
         EXPECT_FALSE(result.Success) << c.name;
-        EXPECT_EQ(status_, kDbNotReplacedText) << c.name;
+        EXPECT_EQ(status_, c.status) << c.name;
         EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), oldKeysData_) << c.name;
         EXPECT_EQ(readFile(app() / "data" / "remote.db"), oldRemoteDb_) << c.name;
         EXPECT_TRUE(leftovers().empty()) << c.name;
@@ -375,7 +383,68 @@ TEST_F(DownShareTest, AFactoryDatabaseWithoutItsSignedHashesKeepsTheOldPair) {
     std::filesystem::remove(dir_ / "server" / "update" / "up.txt.sig");
     putOldFactoryDb();
     EXPECT_FALSE(run(0).Success);
+    EXPECT_EQ(status_, kDbNotSignedText);
     EXPECT_EQ(readFile(app() / "data" / "remote.db"), oldRemoteDb_);
+}
+
+// The news reply is not signed and an old signed pair stays signed: a pair is taken only when the
+// version inside its remote.db is the announced one and newer than the pair in use, and config.ini
+// keeps the version read from the file.
+TEST_F(DownShareTest, AnOlderSignedPairOrAForgedAnnouncementIsRefused) {
+    std::int32_t announced = 0;
+    local_.server().Get("/root/ClientSysDownInfo", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("[]", "application/json; charset=utf-8");
+    });
+    local_.server().Get("/root/search_list", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("[]", "application/json; charset=utf-8");
+    });
+    local_.server().Get("/root/ClientNewInfo", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"UpCount":0,"RawCount":0,"sys":)" + std::to_string(announced) + R"(,"tips":0})",
+                        "application/json; charset=utf-8");
+    });
+    // The files as the real service's static folder holds them, listed in its signed up.txt.
+    local_.server().Get(R"(/root/static/(keysData\.rif|remote\.db))",
+                        [&](const httplib::Request& req, httplib::Response& res) {
+                            res.set_content(readFile(dir_ / "server" / "static" / req.matches[1].str()),
+                                            "application/octet-stream");
+                        });
+    local_.start();
+    web().WebServiceRoot = local_.root();
+
+    constexpr std::uint32_t kLoaded = 5;
+    struct Case {
+        const char* name;
+        std::uint32_t onDisk; // the pair on disk: the loaded one, or one taken since the start
+        std::uint32_t offered;
+        std::int32_t announced;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"an older signed pair replayed, announced far ahead", kLoaded, 4, 2000000000, false},
+        {"the pair in use sent again as a newer one", kLoaded, kLoaded, 6, false},
+        {"a newer pair announced as another version", kLoaded, 9, 10, false},
+        {"a pair older than the one taken since the start", 7, 6, 6, false},
+        {"a newer pair announced as itself", kLoaded, 9, 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string diskKeys = KeysDataFile(static_cast<std::int32_t>(c.onDisk));
+        const std::string diskRemote = RemoteDbFile(c.onDisk, static_cast<std::uint16_t>(c.onDisk));
+        put("data/keysData.rif", diskKeys);
+        put("data/remote.db", diskRemote);
+        put("config.ini", "[databse]\r\ns=" + std::to_string(c.onDisk) + "\r\n");
+        factoryDb_.CodeDbVersion = kLoaded;
+        serveFactoryDb(c.offered);
+        announced = c.announced;
+        listener_ = {};
+        const DownShareResult result = run(0);
+        EXPECT_EQ(result.Success, c.taken);
+        EXPECT_EQ(readFile(app() / "data" / "keysData.rif"), c.taken ? keysData_ : diskKeys);
+        EXPECT_EQ(readFile(app() / "data" / "remote.db"), c.taken ? remoteDb_ : diskRemote);
+        EXPECT_EQ(config().readString("databse", "s"), std::to_string(c.taken ? c.offered : c.onDisk));
+        if (!c.taken) EXPECT_EQ(status_, kDbNotNewerText);
+        EXPECT_TRUE(leftovers().empty());
+    }
 }
 
 TEST_F(DownShareTest, ListRepliesTheServiceNeverGives) {

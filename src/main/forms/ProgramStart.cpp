@@ -147,8 +147,14 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
     case SingleInstance::Claim::HandedOver:
         return 0;
     case SingleInstance::Claim::NotReached:
-        std::cerr << "Another run holds " << instance.lockPath().toStdString() << " but does not answer.\n";
-        return 0;
+        if (instance.lockError().isEmpty())
+            std::cerr << "Another run holds " << instance.lockPath().toStdString()
+                      << " but does not answer.\n";
+        else
+            std::cerr << "The lock " << instance.lockPath().toStdString()
+                      << " is left: " << instance.lockError().toStdString() << ".\n";
+        // Neither ran nor handed over: a script must be able to tell.
+        return 1;
     case SingleInstance::Claim::NoLock:
         std::cerr << "No single-instance lock " << instance.lockPath().toStdString() << ": "
                   << instance.lockError().toStdString() << ".\n";

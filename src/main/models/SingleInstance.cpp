@@ -10,9 +10,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -87,7 +91,22 @@ SingleInstance::Claim SingleInstance::claim(const QString& text) {
     lock_ = std::make_unique<QLockFile>(lockPath_);
     // Only a lock whose process is gone counts as stale, never one that is merely old.
     lock_->setStaleLockTime(0);
-    const bool locked = lock_->tryLock(0);
+    bool locked = lock_->tryLock(0);
+    bool deadRunKept = false;
+    if (!locked && lock_->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        if (lock_->getLockInfo(&pid, &host, &app) && lockOfDeadRun(pid, host)) {
+            if (removeDeadLock(pid)) {
+                locked = lock_->tryLock(0);
+            } else {
+                // Unless another start took the lock meanwhile, the ended run's lock stays.
+                qint64 now = 0;
+                deadRunKept = lock_->getLockInfo(&now, &host, &app) && now == pid;
+            }
+        }
+    }
     if (!locked && lock_->error() != QLockFile::LockFailedError) {
         const QFileInfo folder(QFileInfo(lockPath_).path());
         lockError_ = !folder.isDir() ? QStringLiteral("its folder does not exist")
@@ -107,11 +126,48 @@ SingleInstance::Claim SingleInstance::claim(const QString& text) {
         return Claim::First;
     }
     lock_.reset();
+    if (deadRunKept) {
+        // No one is there to answer.
+        lockError_ = QStringLiteral("its run has ended, but this user may not remove it");
+        return Claim::NotReached;
+    }
     for (int attempt = 0; attempt < kConnectTries; ++attempt) {
         if (core::SendCopyData(socketPath_.toStdString(), text.toStdString())) return Claim::HandedOver;
         QThread::msleep(kConnectPauseMs);
     }
     return Claim::NotReached;
+}
+
+bool SingleInstance::removeDeadLock(qint64 pid) const {
+    // Qt clears a stale lock only through a descriptor open for writing, which another user's
+    // 0644 lock never gives: after such a run is killed no other user could start at all.
+    const QByteArray name = QFile::encodeName(lockPath_);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A live run holds its lock file's flock; holding it here, checking that the name is still
+    // this file and still names the dead run, keeps two starts from both taking over.
+    bool removed = false;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino) {
+        char head[32] = {};
+        const ssize_t n = ::pread(fd, head, sizeof head - 1, 0);
+        const QByteArray firstLine = QByteArray(head, n > 0 ? static_cast<int>(n) : 0).split('\n').value(0);
+        // Removing needs the folder's leave (a sticky one keeps another user's file).
+        removed = firstLine.toLongLong() == pid && ::unlink(name.constData()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+bool SingleInstance::lockOfDeadRun(qint64 pid, const QString& host) {
+    // A lock of another machine (a shared network folder) is never judged from here.
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() ||
+        (!host.isEmpty() && host != QSysInfo::machineHostName()))
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 void SingleInstance::readHandOver() {

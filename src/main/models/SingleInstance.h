@@ -3,8 +3,9 @@
 // file in the program folder and listens on a local socket beside it; a later start finds the
 // lock held, sends the running one the hand-over block (core/CopyData.h) and ends. A lock or
 // socket left by a crashed run is cleared only by the start that holds the lock, so two starts
-// can never both take over. A folder whose path is too long for a socket name has its socket in
-// the user's runtime folder, under a name made from the folder's path.
+// can never both take over; a dead run's lock of another user (a shared program folder) is taken
+// over too where the folder lets this user remove it. A folder whose path is too long for a socket name has
+// its socket in the user's runtime folder, under a name made from the folder's path.
 
 #include <QLockFile>
 #include <QObject>
@@ -35,7 +36,8 @@ class SingleInstance : public QObject {
 
     QString lockPath() const { return lockPath_; }
     QString socketPath() const { return socketPath_; }
-    // Why the lock could not be made, after Claim::NoLock.
+    // Why the lock could not be made, after Claim::NoLock; after Claim::NotReached, set when the
+    // lock's run has ended but its lock may not be removed.
     QString lockError() const { return lockError_; }
 
     // The per-user folder the lock and socket live in.
@@ -52,6 +54,11 @@ class SingleInstance : public QObject {
 
   private:
     void readHandOver();
+    // Removes the lock of the ended run pid when the folder lets this user; Qt's own clearing
+    // needs write access to the file.
+    bool removeDeadLock(qint64 pid) const;
+    // The lock names a process of this machine that no longer exists.
+    static bool lockOfDeadRun(qint64 pid, const QString& host);
 
     QString lockPath_;
     QString socketPath_;

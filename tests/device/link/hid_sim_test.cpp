@@ -291,13 +291,15 @@ TEST_F(HidSimTest, AnotherDeviceComingAndGoingLeavesTheLinkAlone) {
     EXPECT_TRUE(Exchange(IdentifyReport()));
 }
 
-TEST_F(HidSimTest, StoppingLearningEndsTheListenerWithinASecond) {
+TEST_F(HidSimTest, StoppingLearningEndsTheListenerWithoutWaitingForTheEcho) {
     Connect(5);
     StartLearningAndWait(sim);
     ASSERT_EQ(sim.Command("delay 5000"), "ok"); // the stop's echo comes too late to wait for
     const auto before = std::chrono::steady_clock::now();
     link->SetLearning(false);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    // Well below the echo's delay, so a stop that waited for it fails, yet room for a loaded
+    // machine: the stop itself takes milliseconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
     EXPECT_FALSE(link->Listening());
     EXPECT_TRUE(WaitUntil([&] { return StatusField(sim, "learning") == "0"; })) << "the stop report came";
 }

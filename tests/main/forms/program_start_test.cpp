@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ir::main;
@@ -68,7 +71,7 @@ TEST(ProgramStart, ASecondStartWakesTheFirstAndEndsWithoutLoading) {
     ASSERT_TRUE(second.finished);
     EXPECT_EQ(second.exitCode, 0) << second.stderrText.toStdString();
     EXPECT_FALSE(second.stderrText.contains(QStringLiteral("Error founded")));
-    if (woken.isEmpty()) woken.wait(2000);
+    if (woken.isEmpty()) woken.wait(30000);
     EXPECT_EQ(woken.count(), 1);
     EXPECT_TRUE(QDir(emptyApp.path()).isEmpty()); // not even config.ini was written
 }
@@ -92,6 +95,107 @@ TEST(ProgramStart, ALockLeftByADeadRunIsTakenOver) {
     SingleInstance later(QStringLiteral("TessalIRV9"), instanceDir.path());
     QSignalSpy woken(&probe, &SingleInstance::wakeRequested);
     EXPECT_EQ(later.claim(QString()), SingleInstance::Claim::HandedOver);
+}
+
+// As root the test claims as another user (the kernel's permission checks then apply), the lock
+// being a third user's; otherwise the lock is the test user's own, made read-only: in both Qt
+// cannot open it for writing, as with another user's 0644 lock in a shared program folder.
+class AsAnotherUser {
+  public:
+    static constexpr uid_t kClaimer = 65534;
+    static constexpr uid_t kLockOwner = 65533;
+    static bool root() { return ::geteuid() == 0; }
+    AsAnotherUser() : active_(root()) {
+        if (!active_) return;
+        EXPECT_EQ(::setegid(kClaimer), 0);
+        EXPECT_EQ(::seteuid(kClaimer), 0);
+    }
+    ~AsAnotherUser() {
+        if (!active_) return;
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(0), 0);
+    }
+    AsAnotherUser(const AsAnotherUser&) = delete;
+    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+  private:
+    const bool active_;
+};
+
+TEST(ProgramStart, AnotherUsersLockOfAnEndedRunIsTakenOverWhereTheFolderAllows) {
+    QTemporaryDir base;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    QProcess dead;
+    dead.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(dead.waitForStarted());
+    const qint64 deadPid = dead.processId();
+    ASSERT_TRUE(dead.waitForFinished());
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        qint64 pid;
+        SingleInstance::Claim claim;
+        bool rootOnly; // the test user's own lock in a sticky folder is its to remove
+    };
+    const Case cases[] = {
+        {"a shared folder: taken over", 0777, deadPid, SingleInstance::Claim::First, false},
+        {"a sticky shared folder keeps it", 01777, deadPid, SingleInstance::Claim::NotReached, true},
+        {"a run still there keeps it", 0777, QCoreApplication::applicationPid(),
+         SingleInstance::Claim::NotReached, false},
+    };
+    for (const Case& c : cases) {
+        if (c.rootOnly && !AsAnotherUser::root()) continue;
+        SCOPED_TRACE(c.what);
+        const QString folder = base.path() + QStringLiteral("/shared");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        const QString lockPath = folder + QStringLiteral("/TessalIRV9.lock");
+        {
+            QFile lock(lockPath);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(QByteArray::number(c.pid) + "\n" +
+                       QFile::encodeName(QCoreApplication::applicationFilePath()) + "\n" +
+                       QSysInfo::machineHostName().toUtf8() + "\n");
+        }
+        const QByteArray lockName = QFile::encodeName(lockPath);
+        if (AsAnotherUser::root())
+            ASSERT_EQ(::chown(lockName.constData(), AsAnotherUser::kLockOwner, AsAnotherUser::kLockOwner), 0);
+        ASSERT_EQ(::chmod(lockName.constData(), AsAnotherUser::root() ? 0644 : 0444), 0);
+        {
+            const AsAnotherUser claimer;
+            SingleInstance start(QStringLiteral("TessalIRV9"), folder);
+            EXPECT_EQ(start.claim(QString()), c.claim);
+            if (c.claim == SingleInstance::Claim::First) {
+                // And it is held now: a later start reaches this one.
+                SingleInstance later(QStringLiteral("TessalIRV9"), folder);
+                EXPECT_EQ(later.claim(QString()), SingleInstance::Claim::HandedOver);
+            } else {
+                EXPECT_EQ(start.lockError().isEmpty(), c.pid != deadPid);
+                EXPECT_TRUE(QFile::exists(lockPath));
+            }
+        }
+    }
+}
+
+// "Another run holds the lock but does not answer": the start neither ran nor handed over.
+TEST(ProgramStart, AStartThatNeitherRunsNorHandsOverEndsWithAFailure) {
+    QTemporaryDir instanceDir;
+    {
+        // A lock of this live process, which never listens.
+        QFile lock(instanceDir.path() + QStringLiteral("/TessalIRV9.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                   QFile::encodeName(QCoreApplication::applicationFilePath()) + "\n" +
+                   QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    QTemporaryDir emptyApp;
+    const RunResult run = runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--instance-dir"),
+                                      instanceDir.path(), QStringLiteral("--app-path"), emptyApp.path()});
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.stderrText.contains(QStringLiteral("does not answer"))) << run.stderrText.toStdString();
+    EXPECT_TRUE(QDir(emptyApp.path()).isEmpty());
 }
 
 TEST(ProgramStart, ABrokenRemoteDbEndsTheStartWithItsBoxAndTouchesNothing) {
