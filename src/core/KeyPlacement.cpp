@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -67,6 +68,16 @@ bool PassesSlotRule(const Project& info, std::int64_t slot, std::size_t k) {
 // so a code placed there would never reach the remote.
 bool SlotTakesKey(const Project& info, std::int64_t slot, std::size_t k) {
     return slot % 2 == 1 || info.Keys[k].Learnable == 0;
+}
+
+// The same for a learning slot: its keys that are not learnable are the code grid's (on a model
+// with macro keys its first keys hold the macro steps). A list key that lands on one by KeyID or
+// name is left out, not moved on to another key of another function.
+bool LearningSlotTakesKey(const Project& info, std::int64_t slot, std::size_t k) {
+    if (slot % 2 == 0 || k >= info.Keys.size()) return true;
+    const auto macroStepKeys = static_cast<std::size_t>(kMacroCount) * static_cast<std::size_t>(kMacroSteps);
+    if (info.HasMacroKeys != 0 && k < macroStepKeys) return true;
+    return info.Keys[k].Learnable != 0 || info.Keys[k].Kind == kKeyKindMacro;
 }
 
 std::vector<std::string_view> ModelKeyNames(const Project& info, std::size_t count) {
@@ -129,15 +140,21 @@ std::int32_t KeyPlacement::FindKeyForModelKey(const CodeKeys& keys, std::int64_t
     return PlacementNames(keys, keys.size(), {}, names_).FirstUnplacedNamedIn(*record, keys);
 }
 
-void KeyPlacement::AssignKeysByName(CodeKeys& keys, std::int64_t Slot) {
-    if (!IsSlotIndex(Slot)) return;
+std::vector<std::string> KeyPlacement::AssignKeysByName(CodeKeys& keys, std::int64_t Slot) {
+    if (!IsSlotIndex(Slot)) return {};
     ClearSlotKeys(info_, Slot, false);
     for (CodeKey& key : keys)
         key.Placed = 0;
     const std::size_t count = PlaceableKeyCount(info_, Slot);
+    std::vector<bool> stored(keys.size()), leftOut(keys.size());
     const auto store = [&](std::size_t k, std::size_t l) {
-        StoreKeyInSlot(info_, Slot, static_cast<std::int64_t>(k), keys[l], library_);
         keys[l].Placed = 1;
+        if (!LearningSlotTakesKey(info_, Slot, k)) {
+            leftOut[l] = true;
+            return;
+        }
+        StoreKeyInSlot(info_, Slot, static_cast<std::int64_t>(k), keys[l], library_);
+        stored[l] = true;
     };
 
     // Remapped KeyIDs first, then default KeyIDs; every list key takes part, placed or not.
@@ -173,6 +190,17 @@ void KeyPlacement::AssignKeysByName(CodeKeys& keys, std::int64_t Slot) {
             return isFree(k) && PassesSlotRule(info_, Slot, k) && SlotTakesKey(info_, Slot, k);
         },
         [&](std::size_t k) { return info_.Keys[k].DefaultKeyId; }, ofUnknownFunction, store);
+
+    std::vector<std::string> notPlaced;
+    for (std::size_t l = 0; l < keys.size(); ++l) {
+        if (!leftOut[l] || stored[l]) continue;
+        keys[l].Placed = 0;
+        std::string name(engine::TrimAscii(keys[l].Name));
+        if (name.empty()) name = "KeyID " + std::to_string(keys[l].KeyIndex);
+        if (std::find(notPlaced.begin(), notPlaced.end(), name) == notPlaced.end())
+            notPlaced.push_back(std::move(name));
+    }
+    return notPlaced;
 }
 
 void KeyPlacement::ArrangeSlotKeys(CodeKeys& keys, std::int64_t Slot) {

@@ -21,6 +21,8 @@
 #include "engine/ProtocolLibrary.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace ir::core {
 
@@ -37,7 +39,9 @@ class KeyPlacement {
 
     // Clears the slot (macro keys keep their codes) and places the list by KeyID, then by name.
     // Sets each list key's Placed flag; keys of a known function the model lacks stay unplaced.
-    void AssignKeysByName(CodeKeys& keys, std::int64_t slot);
+    // On a learning slot a list key that lands on a key that is not learnable stays unplaced too
+    // (no Program writes it from there); the names of those keys are returned, each once.
+    std::vector<std::string> AssignKeysByName(CodeKeys& keys, std::int64_t slot);
     // The same without the KeyID passes; the alias pass visits only the slot parity's keys (not
     // learnable on even slots, learnable on odd ones).
     void ArrangeSlotKeys(CodeKeys& keys, std::int64_t slot);

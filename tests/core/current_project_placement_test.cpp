@@ -7,9 +7,15 @@
 #include "core/SlotEditing.h"
 #include "core/SlotExport.h"
 #include "core/SlotQueries.h"
+#include "engine/TextHelpers.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace ir::core;
 using namespace ir::core::testing;
@@ -69,6 +75,52 @@ TEST_F(Placement, ACodeSlotLeavesTheLearningGridsKeysAlone) {
     }
 }
 
+TEST_F(Placement, ALearningSlotLeavesTheCodeGridsKeysOutAndNamesThem) {
+    // Power and Learn A send KeyID 11, Volume Up 20, Mute 22, Learn B 30; Menu has none. No macro
+    // steps: a model with macro keys keeps them in its learning slots' first keys.
+    info.HasMacroKeys = 0;
+    struct Case {
+        std::int32_t slot;
+        std::vector<std::pair<std::string, std::int32_t>> set;  // name, KeyID
+        std::vector<std::pair<std::string, std::int32_t>> rows; // name, the row it lands on
+        std::vector<std::string> notPlaced;
+    };
+    const std::vector<Case> cases{
+        {1,
+         {{"Vol+", 20}, {"P", 11}, {"Rec", 30}},
+         {{"Vol+", -1}, {"P", kLearnA}, {"Rec", kLearnB}},
+         {"Vol+"}},
+        // Each name once, trimmed.
+        {3, {{"Vol+", 20}, {"Vol+", 20}, {" Mute ", 22}}, {{"Vol+", -1}}, {"Vol+", "Mute"}},
+        // By name too: the Menu key is the code grid's.
+        {3, {{"Menu", -1}}, {{"Menu", -1}}, {"Menu"}},
+        {0, {{"Vol+", 20}}, {{"Vol+", kVolUp}}, {}},
+        {2, {{"Vol+", 20}, {"Menu", -1}}, {{"Vol+", kVolUp}, {"Menu", kMenu}}, {}},
+    };
+    for (const Case& c : cases) {
+        CodeKeys keys;
+        for (const auto& [name, keyId] : c.set)
+            keys.push_back(ProtocolKey(name, keyId));
+        const std::vector<std::string> notPlaced = placement().AssignKeysByName(keys, c.slot);
+        const auto slot = static_cast<std::size_t>(c.slot);
+        EXPECT_EQ(notPlaced, c.notPlaced) << "slot " << c.slot;
+        for (const auto& [name, row] : c.rows)
+            EXPECT_EQ(RowOf(slot, name), row) << "slot " << c.slot << " " << name;
+        for (const CodeKey& key : keys) {
+            const bool named = std::find(notPlaced.begin(), notPlaced.end(),
+                                         ir::engine::TrimAscii(key.Name)) != notPlaced.end();
+            EXPECT_EQ(key.Placed, named ? 0 : 1) << "slot " << c.slot << " " << key.Name;
+        }
+        if (c.slot % 2 == 0) continue;
+        for (const std::int32_t k : {kPower, kVolUp, kVolDown, kMute, kMenu})
+            EXPECT_FALSE(IsKeyAssigned(info, c.slot, k)) << "slot " << c.slot << " row " << k;
+    }
+    info.HasMacroKeys = 1;
+    CodeKeys step{ProtocolKey("Vol+", 20)};
+    EXPECT_TRUE(placement().AssignKeysByName(step, 1).empty());
+    EXPECT_EQ(RowOf(1, "Vol+"), kVolUp);
+}
+
 TEST_F(Placement, RemappedKeysAnswerToTheirMapOnly) {
     info.KeyIdMap[2] = 0;
     info.Keys[kPower].KeyIdMaps[2][0] = 40;
@@ -85,17 +137,20 @@ TEST_F(Placement, RemappedKeysAnswerToTheirMapOnly) {
 }
 
 TEST_F(Placement, KeysWithoutKeyIdDoNotCollapseOntoOneKey) {
-    for (std::int32_t slot : {2, 3}) {
-        CodeKeys keys{ProtocolKey("x1", -1), ProtocolKey("x2", -1), ProtocolKey("x3", 0xFFFF),
-                      ProtocolKey("x4", 0xFFFF)};
-        if (slot == 3) keys.resize(2); // the learning slot of tab 1 takes any key too
-        placement().AssignKeysByName(keys, slot);
-        EXPECT_EQ(CountSlotKeys(info, slot), static_cast<std::int32_t>(keys.size())) << "slot " << slot;
-        for (const CodeKey& key : keys) {
-            EXPECT_EQ(key.Placed, 1) << key.Name;
-            EXPECT_GE(RowOf(static_cast<std::size_t>(slot), key.Name), 0) << key.Name;
-        }
+    CodeKeys keys{ProtocolKey("x1", -1), ProtocolKey("x2", -1), ProtocolKey("x3", 0xFFFF),
+                  ProtocolKey("x4", 0xFFFF)};
+    placement().AssignKeysByName(keys, 2);
+    EXPECT_EQ(CountSlotKeys(info, 2), static_cast<std::int32_t>(keys.size()));
+    for (const CodeKey& key : keys) {
+        EXPECT_EQ(key.Placed, 1) << key.Name;
+        EXPECT_GE(RowOf(2, key.Name), 0) << key.Name;
     }
+    // The learning slot of tab 1 of a model without macro steps: the first free key is the code
+    // grid's, so both are left out and named rather than both put on it.
+    info.HasMacroKeys = 0;
+    keys.resize(2);
+    EXPECT_EQ(placement().AssignKeysByName(keys, 3), (std::vector<std::string>{"x1", "x2"}));
+    EXPECT_EQ(CountSlotKeys(info, 3), 0);
     EXPECT_EQ(RowOf(2, "x1"), kPower);
     EXPECT_EQ(RowOf(2, "x4"), kMute);
     EXPECT_EQ(placement().FindKeyByKeyId(-1, true, 2), -1);
@@ -170,11 +225,15 @@ TEST_F(Placement, KeyNameColumnPlacesByDefaultKeyId) {
     SetColumn(22, "MUTING");
     SetColumn(30, "Rec");
     // Learn B's column names REC, but on a code slot Learn B is the learning grid's key.
-    for (const auto& [slot, recRow] :
-         std::vector<std::pair<std::int32_t, std::int32_t>>{{3, kLearnB}, {2, -1}, {0, -1}}) {
+    // Mute is the code grid's key: the learning slot of a model without macro steps leaves
+    // MUTING out.
+    info.HasMacroKeys = 0;
+    for (const auto& [slot, muteRow, recRow] :
+         std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>>{
+             {3, -1, kLearnB}, {2, kMute, -1}, {0, kMute, -1}}) {
         CodeKeys keys{ProtocolKey("muting", -1), ProtocolKey("REC", -1)};
         placement().AssignKeysByName(keys, slot);
-        EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "muting"), kMute) << slot;
+        EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "muting"), muteRow) << slot;
         EXPECT_EQ(RowOf(static_cast<std::size_t>(slot), "REC"), recRow) << slot;
     }
 }

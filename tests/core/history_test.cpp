@@ -149,7 +149,7 @@ class HistoryTest : public DeviceTextProjectTest {
         info.Model[0] = "A";
         info.CodeNumber[1] = "1234";
         StoreKeyInSlot(info, 0, kPower, ProtocolKey("On", 11, kThree, 5), library);
-        StoreKeyInSlot(info, 1, kVolUp, WaveKey("Wave", 20, {9000, -4500, 5600}), library);
+        StoreKeyInSlot(info, 1, kLearnB, WaveKey("Wave", 30, {9000, -4500, 5600}), library);
     }
 
     // Dated 2026-12-13 22:59 UTC.
@@ -458,7 +458,7 @@ TEST_F(HistoryTest, AnEntryLoadsBackIntoTheSlots) {
     EXPECT_EQ(info.SlotKeys[0][kPower].LibIndex, kThree);
     EXPECT_EQ(info.SlotKeys[0][kPower].Params[0], 5);
     EXPECT_EQ(info.SlotKeys[0][kMute].LibIndex, -1);
-    EXPECT_EQ(info.SlotWaves[1][kVolUp].durations01us, saved.SlotWaves[1][kVolUp].durations01us);
+    EXPECT_EQ(info.SlotWaves[1][kLearnB].durations01us, saved.SlotWaves[1][kLearnB].durations01us);
 
     const Project before = info;
     EXPECT_FALSE(LoadHistoryEntry(info, loader(), file, 1));

@@ -556,6 +556,14 @@ void KeyGridWidget::codeEntryChanged(bool committed) {
     }
     const CodeEntryOutcome out = resolver_->apply(slot(), lookup, committed);
     if (!out.error.empty()) showMessage(out.error, "Error");
+    // Said once, when the entry is done, not at every keystroke that finds a set.
+    if (committed && !out.notPlaced.empty()) {
+        std::string names;
+        for (const std::string& name : out.notPlaced)
+            names += (names.empty() ? "" : ", ") + name;
+        showMessage(core::GetLangMessage(context_.core(), core::msg::kKeysNotPlacedOnLearning, {names}),
+                    text(core::msg::kInformationCaption));
+    }
     setCodeColour(out.red);
     if (out.slotChanged) {
         if (lookup.kind == CodeEntryKind::Found || out.allSlots) {

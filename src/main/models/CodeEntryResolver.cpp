@@ -143,7 +143,7 @@ CodeEntryOutcome CodeEntryResolver::apply(std::int32_t slot, const CodeLookup& l
         project_.Device[s] = core::FitShortString(lookup.device, core::kSlotDeviceCapacity);
         project_.CodeNumber[s] = core::FitShortString(lookup.text, core::kSlotCodeNumberCapacity);
         core::CodeKeys keys = lookup.keys;
-        core::KeyPlacement(project_, names_, library_).AssignKeysByName(keys, slot);
+        out.notPlaced = core::KeyPlacement(project_, names_, library_).AssignKeysByName(keys, slot);
         project_.HistoryMark = -1;
         out.brandLabel = lookup.brand;
         out.modelLabel = lookup.model;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ir::core {
 class FactoryDb;
@@ -46,6 +47,8 @@ struct CodeEntryOutcome {
     bool slotChanged = false; // the rows are to be rebuilt
     bool allSlots = false;    // a test fill: the other grid is to be rebuilt too
     std::string error;        // shown as an error (a number that is no number)
+    // Keys of the found set that a learning slot left out: they landed on keys of the code grid.
+    std::vector<std::string> notPlaced;
 };
 
 class CodeEntryResolver {

@@ -5,6 +5,7 @@
 #include "FakePrompts.h"
 #include "TestRun.h"
 #include "core/LanguageTexts.h"
+#include "core/ModelRecord.h"
 #include "core/SlotQueries.h"
 #include "core/TextIds.h"
 #include "device/bridge/DeviceLinkBridge.h"
@@ -137,6 +138,23 @@ TEST_F(KeyGridWidgetTest, KeystrokesThatFindNothingLeaveTheSlotUntilCommitted) {
     EXPECT_EQ(ir::core::CountSlotKeys(project(), 0), 0);
     EXPECT_EQ(upper()->model().cellText(0, kProtocol), "");
     EXPECT_TRUE(questions().empty());
+}
+
+TEST_F(KeyGridWidgetTest, ASetTypedInTheLearningGridNamesTheKeysItLeavesOut) {
+    // The set's keys that land on keys of the code grid are never programmed from the learning
+    // slot: they are left out, and named once, when the entry is done.
+    lower()->typeCode(QStringLiteral("s12"));
+    EXPECT_TRUE(messages().empty());
+    lower()->commitCode();
+    for (std::size_t k = 0; k < project().Keys.size(); ++k)
+        if (project().Keys[k].Learnable == 0 && project().Keys[k].Kind != ir::core::kKeyKindMacro)
+            EXPECT_FALSE(ir::core::IsKeyAssigned(project(), 1, static_cast<std::int64_t>(k)))
+                << project().Keys[k].Name;
+    ASSERT_EQ(messages().size(), 1u);
+    const std::string head =
+        ir::core::GetLangMessage(run_.context().core(), ir::core::msg::kKeysNotPlacedOnLearning, {""});
+    EXPECT_EQ(messages()[0].rfind(head, 0), 0u) << messages()[0];
+    EXPECT_GT(messages()[0].size(), head.size()) << "the keys are named";
 }
 
 TEST_F(KeyGridWidgetTest, HandEditsMarkTheProjectAndAreAskedAbout) {
