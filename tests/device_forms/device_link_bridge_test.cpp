@@ -180,6 +180,30 @@ TEST(DeviceLinkBridge, ConnectionHoldsNestAndTheLatestHolderAloneIsTold) {
     EXPECT_EQ(everyone, std::vector<bool>{false});
 }
 
+// A change still on its way when a hold is taken (the first connection's notice, say, behind a
+// wait box opened at once) is not the holder's news: it goes where it would have gone.
+TEST(DeviceLinkBridge, AChangeReportedBeforeAHoldGoesWhereItWouldHaveGone) {
+    FiringLink link;
+    DeviceLinkBridge bridge(link);
+    std::vector<bool> everyone;
+    std::vector<bool> outer;
+    std::vector<bool> inner;
+    QObject::connect(&bridge, &DeviceLinkBridge::connectionChanged, [&](bool c) { everyone.push_back(c); });
+    const auto report = [&link](bool connected) {
+        std::thread([&link, connected] { link.Change(connected); }).join();
+    };
+
+    report(true); // queued, not yet delivered
+    auto outerHold = bridge.holdConnectionNotices([&](bool c) { outer.push_back(c); });
+    report(false);
+    auto innerHold = bridge.holdConnectionNotices([&](bool c) { inner.push_back(c); });
+    report(true);
+    Spin(60);
+    EXPECT_EQ(everyone, std::vector<bool>{true});
+    EXPECT_EQ(outer, std::vector<bool>{false});
+    EXPECT_EQ(inner, std::vector<bool>{true});
+}
+
 TEST(DeviceLinkBridge, GoingAwayGivesTheLinkItsHandlersBackEmptyAndLeavesClaimsHarmless) {
     FiringLink link;
     std::optional<LearnClaim> claim;

@@ -23,8 +23,10 @@ DeviceLinkBridge::DeviceLinkBridge(ProgrammerLink& link, QObject* parent)
         std::lock_guard lock(relay->mutex);
         if (relay->target == nullptr) return;
         DeviceLinkBridge* bridge = relay->target;
+        const std::uint64_t number = ++relay->changesPosted;
         QMetaObject::invokeMethod(
-            bridge, [bridge, connected] { bridge->deliverChange(connected); }, Qt::QueuedConnection);
+            bridge, [bridge, connected, number] { bridge->deliverChange(connected, number); },
+            Qt::QueuedConnection);
     });
     link_.SetOnLearned([relay = relay_](const Int32List& durations01us, std::int32_t carrierHz) {
         std::lock_guard lock(relay->mutex);
@@ -78,7 +80,12 @@ std::optional<LearnClaim> DeviceLinkBridge::claimLearning(QObject* owner, Learne
 
 ConnectionNoticeHold DeviceLinkBridge::holdConnectionNotices(ConnectionCallback onChange) {
     const std::uint64_t ticket = nextTicket_++;
-    holds_.push_back({ticket, std::move(onChange)});
+    std::uint64_t before = 0;
+    {
+        std::lock_guard lock(relay_->mutex);
+        before = relay_->changesPosted;
+    }
+    holds_.push_back({ticket, std::move(onChange), before});
     return ConnectionNoticeHold(*this, ticket);
 }
 
@@ -113,12 +120,16 @@ void DeviceLinkBridge::deliverLearned(const LearnedSignal& signal) {
     }
 }
 
-void DeviceLinkBridge::deliverChange(bool connected) {
-    if (holds_.empty()) {
+void DeviceLinkBridge::deliverChange(bool connected, std::uint64_t number) {
+    // The latest holder is told; a change the link reported before a hold was taken is not that
+    // holder's news but goes where it would have gone then.
+    const auto holder = std::find_if(holds_.rbegin(), holds_.rend(),
+                                     [number](const Hold& hold) { return number > hold.changesBefore; });
+    if (holder == holds_.rend()) {
         emit connectionChanged(connected);
         return;
     }
-    const ConnectionCallback onChange = holds_.back().onChange;
+    const ConnectionCallback onChange = holder->onChange;
     if (!onChange) return;
     try {
         onChange(connected);

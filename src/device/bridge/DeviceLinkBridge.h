@@ -5,8 +5,10 @@
 //
 // Learned signals go to the one party holding the learning claim, or to `learned` when nobody
 // holds it. Connection changes go to `connectionChanged`, unless a ConnectionNoticeHold is held:
-// then only the latest holder is told. Over the device manager, the notices of its learned-upload
-// hand-over (for the wait window) come out as `learnNotice`, on the bridge's thread as well.
+// then only the latest holder is told, of the changes the link reported after the hold was
+// taken (one reported before and still queued goes to `connectionChanged`, as it would have). Over the device
+// manager, the notices of its learned-upload hand-over (for the wait window) come out as `learnNotice`, on
+// the bridge's thread as well.
 
 #include "device/bridge/ConnectionNoticeHold.h"
 #include "device/bridge/LearnClaim.h"
@@ -63,6 +65,7 @@ class DeviceLinkBridge : public QObject {
     struct Relay {
         std::mutex mutex;
         DeviceLinkBridge* target = nullptr;
+        std::uint64_t changesPosted = 0; // numbers each posted connection change
     };
     struct Claim {
         std::uint64_t ticket = 0;
@@ -74,10 +77,11 @@ class DeviceLinkBridge : public QObject {
     struct Hold {
         std::uint64_t ticket = 0;
         ConnectionCallback onChange;
+        std::uint64_t changesBefore = 0; // changes posted before the hold was taken
     };
 
     void deliverLearned(const LearnedSignal& signal);
-    void deliverChange(bool connected);
+    void deliverChange(bool connected, std::uint64_t number);
     bool holdsClaim(std::uint64_t ticket) const { return ticket != 0 && claim_.ticket == ticket; }
     void releaseClaim(std::uint64_t ticket) noexcept;
     void releaseHold(std::uint64_t ticket) noexcept;
