@@ -198,6 +198,7 @@ inline constexpr std::int32_t kTransferProgress = 434;
 inline constexpr std::int32_t kTransferSynchronising = 435;
 inline constexpr std::int32_t kFixedSetEmpty = 436;
 inline constexpr std::int32_t kKeysNotPlacedOnLearning = 437; // "%s": the keys' names
+inline constexpr std::int32_t kProjectKeysNotLoaded = 438;    // "%s": the keys' names
 inline constexpr std::int32_t kTestSendOnItsWay = 439;
 
 // The program's own fixed captions and texts, in the language of the moment.
