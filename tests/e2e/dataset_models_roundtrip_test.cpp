@@ -181,7 +181,8 @@ ReadOutcome DecodeAsTheWindow(const core::ModelRecord& rec, const ByteArray& byt
     core.UsbMode = IsSerialDevice(ProgrammerOf(rec).device) ? 1 : 0;
     host.familyModels = [family = core.UsbMode] {
         core::ModelRecords records = ShippedModels();
-        std::erase_if(records, [family](const core::ModelRecord& r) { return !core::ModelInFamily(r, family); });
+        std::erase_if(records,
+                      [family](const core::ModelRecord& r) { return !core::ModelInFamily(r, family); });
         return records;
     };
     main::ReadImageDecoder decoder(out.project, core, factory, names, engine, reporter, host);
