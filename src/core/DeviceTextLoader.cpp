@@ -62,7 +62,7 @@ DeviceTextResult ReadSlotKeys(const DeviceTextLines& lines, ReadValue readValue,
 } // namespace
 
 void DeviceTextLoader::StoreSlotKeys(Project& info, const DeviceTextLines& lines, CodeKeys& keys,
-                                     std::int64_t slot) const {
+                                     std::int64_t slot, std::vector<std::string>* notPlaced) const {
     const auto s = static_cast<std::size_t>(slot);
     info.CodeNumber[s] = std::string(kFileCodeNumber);
     info.Brand[s] = FitShortString(LineValueOf(lines, kBrandName), kSlotBrandCapacity);
@@ -71,9 +71,13 @@ void DeviceTextLoader::StoreSlotKeys(Project& info, const DeviceTextLines& lines
     info.CodeSetId[s] = -1;
     info.SlotWaves[s].clear();
     KeyPlacement placement(info, names_, library_);
-    if (LineValueOf(lines, kKeymapName) == kUniversalKeymap)
-        placement.AssignKeysByName(keys, slot);
-    else
+    if (LineValueOf(lines, kKeymapName) == kUniversalKeymap) {
+        const std::vector<std::string> left = placement.AssignKeysByName(keys, slot);
+        if (notPlaced != nullptr)
+            for (const std::string& name : left)
+                if (std::find(notPlaced->begin(), notPlaced->end(), name) == notPlaced->end())
+                    notPlaced->push_back(name);
+    } else
         placement.AssignKeysByIndex(keys, slot);
     info.SlotState[s] = kSlotFromFile;
     info.HistoryMark = -1;
@@ -118,7 +122,8 @@ RawValueResult DeviceTextLoader::ParseRawKeyValue(std::string_view valueText, Co
 }
 
 DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(Project& info, const DeviceTextLines& lines,
-                                                          std::int64_t slot) const {
+                                                          std::int64_t slot,
+                                                          std::vector<std::string>* notPlaced) const {
     if (!IsSlotIndex(slot)) return DeviceTextResult::NoKeys;
     const auto readValue = [this](std::string_view value, CodeKey& key) {
         if (value.find(',') != std::string_view::npos) {
@@ -149,13 +154,14 @@ DeviceTextResult DeviceTextLoader::LoadDeviceTextIntoSlot(Project& info, const D
     if (read != DeviceTextResult::Ok) return read;
     if (keys.empty()) return DeviceTextResult::NoKeys;
 
-    StoreSlotKeys(info, lines, keys, slot);
+    StoreSlotKeys(info, lines, keys, slot, notPlaced);
     return DeviceTextResult::Ok;
 }
 
 DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(Project& info,
                                                           const std::filesystem::path& fileName,
-                                                          std::int64_t slot) const {
+                                                          std::int64_t slot,
+                                                          std::vector<std::string>* notPlaced) const {
     const auto bytes = base::readFileBytes(fileName, kMaxDeviceFileBytes);
     if (!bytes) return DeviceTextResult::Missing;
     if (!IsSlotIndex(slot)) return DeviceTextResult::NoKeys;
@@ -175,13 +181,14 @@ DeviceTextResult DeviceTextLoader::LoadDeviceFileIntoSlot(Project& info,
     ReadSlotKeys(lines, readValue, keys);
     if (keys.empty()) return DeviceTextResult::NoKeys;
 
-    StoreSlotKeys(info, lines, keys, slot);
+    StoreSlotKeys(info, lines, keys, slot, notPlaced);
     return DeviceTextResult::Ok;
 }
 
-DeviceTextResult DeviceTextLoader::LoadProjectText(Project& info,
-                                                   std::span<const std::uint8_t> stream) const {
+DeviceTextResult DeviceTextLoader::LoadProjectText(Project& info, std::span<const std::uint8_t> stream,
+                                                   std::vector<std::string>* notPlaced) const {
     Project loaded = info;
+    std::vector<std::string> left;
     ClearAllSlots(loaded);
     const DeviceTextLines lines = DecodeDeviceTextLines(stream);
     const std::size_t slots = std::min<std::size_t>(loaded.SlotCount, kSlotCount);
@@ -193,12 +200,14 @@ DeviceTextResult DeviceTextLoader::LoadProjectText(Project& info,
         if (end == next) break;
         const DeviceTextLines text(lines.begin() + static_cast<std::ptrdiff_t>(next),
                                    lines.begin() + static_cast<std::ptrdiff_t>(end));
-        const DeviceTextResult result = LoadDeviceTextIntoSlot(loaded, text, static_cast<std::int64_t>(slot));
+        const DeviceTextResult result =
+            LoadDeviceTextIntoSlot(loaded, text, static_cast<std::int64_t>(slot), &left);
         if (result == DeviceTextResult::TooManyParams || result == DeviceTextResult::BadNumber) return result;
         next = end + 1;
     }
     loaded.HistoryMark = -1;
     info = std::move(loaded);
+    if (notPlaced != nullptr) *notPlaced = std::move(left);
     return DeviceTextResult::Ok;
 }
 

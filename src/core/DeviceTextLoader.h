@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ir::engine {
 class FormatDecoder;
@@ -48,21 +50,25 @@ class DeviceTextLoader {
     // raw waves; placed by name when keymap is "universal", else by key number. The slot then
     // holds code number "File", the header's brand, model and device type, no code set and state
     // 3, and the project counts as changed. NoKeys, TooManyParams and BadNumber leave the project
-    // untouched.
-    DeviceTextResult LoadDeviceTextIntoSlot(Project& info, const DeviceTextLines& lines,
-                                            std::int64_t slot) const;
+    // untouched. Keys that land on keys a learning slot does not take (KeyPlacement) are left out;
+    // their names are added to notPlaced, each once.
+    DeviceTextResult LoadDeviceTextIntoSlot(Project& info, const DeviceTextLines& lines, std::int64_t slot,
+                                            std::vector<std::string>* notPlaced = nullptr) const;
     // The same for a file of the Pronto variant: every value is a Pronto hex code, taken when it
     // imports as a protocol of at most 8 parameters. Ok, NoKeys or Missing.
     DeviceTextResult LoadDeviceFileIntoSlot(Project& info, const std::filesystem::path& fileName,
-                                            std::int64_t slot) const;
+                                            std::int64_t slot,
+                                            std::vector<std::string>* notPlaced = nullptr) const;
     // A project text (GB18030): all slots cleared, then text n into slot n while n < SlotCount; a
     // text without keys leaves its slot empty. When any text fails with TooManyParams or BadNumber
     // that result is returned and no slot changes.
-    DeviceTextResult LoadProjectText(Project& info, std::span<const std::uint8_t> stream) const;
+    DeviceTextResult LoadProjectText(Project& info, std::span<const std::uint8_t> stream,
+                                     std::vector<std::string>* notPlaced = nullptr) const;
 
   private:
     // The slot's header from the text's header lines, then the keys placed.
-    void StoreSlotKeys(Project& info, const DeviceTextLines& lines, CodeKeys& keys, std::int64_t slot) const;
+    void StoreSlotKeys(Project& info, const DeviceTextLines& lines, CodeKeys& keys, std::int64_t slot,
+                       std::vector<std::string>* notPlaced) const;
 
     engine::ProtocolList& library_;
     engine::FormatDecoder& decoder_;

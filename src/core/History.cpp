@@ -123,9 +123,9 @@ std::optional<HistoryEntry> ShownEntry(const std::filesystem::path& file, std::i
 } // namespace
 
 bool LoadHistoryEntry(Project& info, const DeviceTextLoader& loader, const std::filesystem::path& file,
-                      std::int64_t i) {
+                      std::int64_t i, std::vector<std::string>* notPlaced) {
     const std::optional<HistoryEntry> entry = ShownEntry(file, i);
-    return entry && loader.LoadProjectText(info, entry->Body) == DeviceTextResult::Ok;
+    return entry && loader.LoadProjectText(info, entry->Body, notPlaced) == DeviceTextResult::Ok;
 }
 
 void AddHistoryMenuItem(std::vector<HistoryMenuItem>& menu, std::string_view captionText,

@@ -68,10 +68,11 @@ HistorySaveResult SaveCurrentToHistory(const Project& project, const std::filesy
 // (ReadWholeHistoryEntries), so that a damaged file shows what the next save carries on. None
 // when the file is missing or cannot be read.
 std::vector<HistoryEntry> ReadShownHistoryEntries(const std::filesystem::path& file);
-// Entry I of ReadShownHistoryEntries into the slots (LoadProjectText). False, slots untouched,
-// when there is no such entry or the text fails to load.
+// Entry I of ReadShownHistoryEntries into the slots (LoadProjectText, which names the keys it
+// left out in notPlaced). False, slots untouched, when there is no such entry or the text fails
+// to load.
 bool LoadHistoryEntry(Project& info, const DeviceTextLoader& loader, const std::filesystem::path& file,
-                      std::int64_t i);
+                      std::int64_t i, std::vector<std::string>* notPlaced = nullptr);
 
 struct HistoryMenuItem {
     std::string Caption;

@@ -106,6 +106,13 @@ std::string ModelStore::GetModelName(std::int64_t modelId, bool filter, std::uin
     return GetModelNameIn(list, modelId, filter, deviceType);
 }
 
+ModelRecords ModelStore::ModelsOfFamily(std::uint8_t family) const {
+    ModelRecords list;
+    LoadModelFile(list);
+    std::erase_if(list, [family](const ModelRecord& rec) { return !ModelInFamily(rec, family); });
+    return list;
+}
+
 void ModelStore::reset() {
     appFolder_.clear();
 }

@@ -47,6 +47,8 @@ class ModelStore {
     std::int32_t CountModels(std::int64_t modelId, bool filter, std::uint8_t deviceType) const;
     // ModelName of the first record CountModels would count; empty when none.
     std::string GetModelName(std::int64_t modelId, bool filter, std::uint8_t deviceType) const;
+    // The records of the family (UsbMode), in file order; empty when the file cannot be read.
+    ModelRecords ModelsOfFamily(std::uint8_t family) const;
 
     void reset();
 

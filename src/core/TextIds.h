@@ -146,6 +146,12 @@ inline constexpr std::int32_t kReadCancelled = 367;
 inline constexpr std::int32_t kRemoteDidNotAnswer = 368;
 inline constexpr std::int32_t kBatchToolFailed = 401;
 inline constexpr std::int32_t kOtherFamilyModelRead = 500;
+// A read image written for another model: the models it fits, the model read into, those again.
+inline constexpr std::int32_t kImageOfOtherModel = 501;
+// The same through a HID programmer, which reads into the remote's own model: "%s" twice, no advice.
+inline constexpr std::int32_t kImageOfOtherModelHid = 502;
+// "%s": the model read into.
+inline constexpr std::int32_t kImageOfNoKnownModel = 503;
 
 // Damaged files found at start; "%s" is the file.
 inline constexpr std::int32_t kModelFileUnusable = 490;
@@ -192,6 +198,7 @@ inline constexpr std::int32_t kTransferProgress = 434;
 inline constexpr std::int32_t kTransferSynchronising = 435;
 inline constexpr std::int32_t kFixedSetEmpty = 436;
 inline constexpr std::int32_t kKeysNotPlacedOnLearning = 437; // "%s": the keys' names
+inline constexpr std::int32_t kProjectKeysNotLoaded = 438;    // "%s": the keys' names
 inline constexpr std::int32_t kTestSendOnItsWay = 439;
 
 // The program's own fixed captions and texts, in the language of the moment.

@@ -177,6 +177,14 @@ ReadOutcome DecodeAsTheWindow(const core::ModelRecord& rec, const ByteArray& byt
     main::ReadImageHost host;
     host.selectModel = [](std::int64_t, bool, bool) { return true; };
     host.countModels = [](std::int64_t) { return 1; };
+    // The image is checked against every model of the programmer's family, as the window does.
+    core.UsbMode = IsSerialDevice(ProgrammerOf(rec).device) ? 1 : 0;
+    host.familyModels = [family = core.UsbMode] {
+        core::ModelRecords records = ShippedModels();
+        std::erase_if(records,
+                      [family](const core::ModelRecord& r) { return !core::ModelInFamily(r, family); });
+        return records;
+    };
     main::ReadImageDecoder decoder(out.project, core, factory, names, engine, reporter, host);
     main::ReadImageInput input;
     input.bytes = bytes;

@@ -199,6 +199,12 @@ void CodeSourceChain::importFile(CodeSlotView& view) {
             return;
     }
     refresh(view, true);
+    if (!import.notPlaced.empty()) {
+        std::string names;
+        for (const std::string& name : import.notPlaced)
+            names += (names.empty() ? "" : ", ") + name;
+        say(core::GetLangMessage(context_.core(), core::msg::kKeysNotPlacedOnLearning, {names}));
+    }
 }
 
 bool CodeSourceChain::slotInfo(std::int32_t slot) {

@@ -37,6 +37,15 @@ void ProjectFiles::tell(const std::string& text, const std::string& caption) {
     prompts_.tell(text, caption, core::forms::MessageKind::Warning);
 }
 
+void ProjectFiles::tellKeysNotLoaded(const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    tell(core::GetLangMessage(context_.core(), core::msg::kProjectKeysNotLoaded, {list}),
+         core::GetLangMessage(context_.core(), core::msg::kInformationCaption));
+}
+
 std::filesystem::path ProjectFiles::historyFile() const {
     const core::CoreState& core = context_.core();
     return core::HistoryFileName(core, core.UsbMode);
@@ -85,7 +94,8 @@ void ProjectFiles::openHistoryEntry(std::int32_t entry) {
     if (!models_.acceptProjectModel(core::ReadHistoryEntryModel(file, entry))) return;
     core::Project& project = context_.project().CurrCodeInfo;
     const core::DeviceTextLoader loader = context_.deviceTextLoader();
-    if (!core::LoadHistoryEntry(project, loader, file, entry)) {
+    std::vector<std::string> notLoaded;
+    if (!core::LoadHistoryEntry(project, loader, file, entry, &notLoaded)) {
         tell(core::GetLangMessage(context_.core(), core::msg::kHistoryEntryNotRead, {file.string()}),
              "Error");
         return;
@@ -93,6 +103,7 @@ void ProjectFiles::openHistoryEntry(std::int32_t entry) {
     // The history keeps the entry, but no project file holds it.
     markProjectSaved(context_.project(), context_.engine().ProtocolLib, {});
     view_.refreshSlots();
+    tellKeysNotLoaded(notLoaded);
 }
 
 void ProjectFiles::saveProject() {
@@ -127,12 +138,15 @@ void ProjectFiles::openProject() {
     }
     if (!models_.acceptProjectModel(core::ProjectTextModel(*bytes))) return;
     const core::DeviceTextLoader loader = context_.deviceTextLoader();
-    const core::DeviceTextResult loaded = loader.LoadProjectText(context_.project().CurrCodeInfo, *bytes);
+    std::vector<std::string> notLoaded;
+    const core::DeviceTextResult loaded =
+        loader.LoadProjectText(context_.project().CurrCodeInfo, *bytes, &notLoaded);
     if (loaded != core::DeviceTextResult::Ok && loaded != core::DeviceTextResult::NoKeys)
         tell(core::GetLangMessage(context_.core(), core::msg::kProjectNotRead, {file->string()}), "Error");
     else
         markProjectSaved(context_.project(), context_.engine().ProtocolLib, *file);
     view_.refreshSlots();
+    tellKeysNotLoaded(notLoaded);
 }
 
 bool ProjectFiles::confirmClose() {

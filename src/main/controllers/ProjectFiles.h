@@ -60,6 +60,8 @@ class ProjectFiles : public QObject {
     // Writes the project file and counts the project as saved to it; false (told) when not written.
     bool writeProjectFile(const std::filesystem::path& file);
     void tell(const std::string& text, const std::string& caption);
+    // The keys a loaded project held on learning pages that do not show them (none: nothing said).
+    void tellKeysNotLoaded(const std::vector<std::string>& names);
 
     app::AppContext& context_;
     core::forms::UserPrompts& prompts_;

@@ -173,6 +173,7 @@ ReadImageResult ReadProgram::decodeReadImage() {
         return context_.models().CountModels(id, true, context_.project().CurrCodeInfo.DeviceType);
     };
     host.modelName = [this](std::int64_t id) { return context_.models().GetModelName(id, false, 0); };
+    host.familyModels = [this] { return context_.models().ModelsOfFamily(context_.core().UsbMode); };
     ReadImageDecoder decoder(project, core, context_.factoryDb(), context_.keyNames(), context_.engine(),
                              context_.reporter(), std::move(host));
     const engine::ByteArray bytes = transfers_.readBytes();

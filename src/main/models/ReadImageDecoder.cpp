@@ -9,6 +9,7 @@
 #include "core/TextIds.h"
 #include "device/image/ChipImageDecoder.h"
 #include "device/image/DeviceHeaderBlock.h"
+#include "device/image/ImageModelFit.h"
 #include "device/image/LearningBlocksSlots.h"
 #include "device/image/ShortImageDecoder.h"
 #include "device/transfer/TransferState.h"
@@ -84,6 +85,20 @@ bool readProtocolWords(std::span<const std::uint8_t> bytes, std::size_t words, R
     for (std::size_t i = 0; i < words; ++i)
         header.protocolWords.push_back(word(bytes, at + 2 * i));
     return true;
+}
+
+// This program's Reads hand over the remote's configuration block whatever model is loaded; the
+// short layout is taken only for bytes that do not start with a sealed one.
+bool startsWithConfigBlock(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= kConfigImageBlock && device::IsComplementWord(bytes) &&
+           device::VerifyDeviceHeader(bytes.subspan(4, device::kDeviceHeaderSize));
+}
+
+std::string modelNames(const std::vector<const core::ModelRecord*>& models) {
+    std::string names;
+    for (const core::ModelRecord* rec : models)
+        names += (names.empty() ? "" : " / ") + rec->ModelName;
+    return names;
 }
 
 std::size_t headerSlots(std::int32_t slotCount, std::size_t held) {
@@ -169,7 +184,9 @@ ReadImageResult ReadImageDecoder::decode(const ReadImageInput& input) {
     ReadImageResult result;
     ReadImageHeader header;
     // The layout is the one of the device type the read was made for, whatever model loads next.
-    const std::uint8_t layoutType = project_.DeviceType;
+    std::uint8_t layoutType = project_.DeviceType;
+    if (layoutType == kShortImageDeviceType && startsWithConfigBlock(input.bytes))
+        layoutType = core::kDeviceTypeBoth;
     const ReadImageCheck check =
         readHeader(input.bytes, layoutType, project_.SlotCount, project_.SplitModel != 0, header);
     if (check != ReadImageCheck::Ok) {
@@ -178,7 +195,28 @@ ReadImageResult ReadImageDecoder::decode(const ReadImageInput& input) {
         result.refusal = damagedText();
         return result;
     }
-    if (!chooseModel(header, result)) return result;
+    // The model word is the remote's own, kept when another model's project is programmed into
+    // it: the image itself says which models it fits.
+    const auto deviceHeader = header.layout == ReadImageLayout::Config
+                                  ? input.bytes.subspan(4, device::kDeviceHeaderSize)
+                                  : std::span<const std::uint8_t>();
+    core::ModelRecords family;
+    if (host_.familyModels && device::VerifyDeviceHeader(deviceHeader)) family = host_.familyModels();
+    const auto keyArea = keyAreaOf(input);
+    bool keepLoaded = false;
+    if (!family.empty()) {
+        const auto own = std::find_if(family.begin(), family.end(), [&](const core::ModelRecord& rec) {
+            return rec.ModelId == header.modelId;
+        });
+        const bool ownFits = own == family.end() || device::ImageFitsRecord(*own, deviceHeader, keyArea);
+        // Written for the loaded model, not for the remote's: read into the loaded one.
+        keepLoaded = !ownFits && device::ImageFitsModel(project_, deviceHeader, keyArea);
+    }
+    if (!keepLoaded && !chooseModel(header, result)) return result;
+    if (!family.empty() && !device::ImageFitsModel(project_, deviceHeader, keyArea)) {
+        refuseOtherModelsImage(device::ModelsFittingImage(family, deviceHeader, keyArea), result);
+        return result;
+    }
     // The model may have changed: the slots of the header follow the loaded one.
     readHeader(input.bytes, layoutType, project_.SlotCount, project_.SplitModel != 0, header);
     core::ClearAllSlots(project_);
@@ -187,8 +225,7 @@ ReadImageResult ReadImageDecoder::decode(const ReadImageInput& input) {
     if (header.layout == ReadImageLayout::Short) {
         if (header.holdsCodes) ok = decodeShort(input, header);
     } else {
-        const auto device = input.bytes.subspan(4, device::kDeviceHeaderSize);
-        if (device::VerifyDeviceHeader(device)) {
+        if (device::VerifyDeviceHeader(deviceHeader)) {
             if (hasLearnableKeys(project_))
                 ok = decodeLearnPages(input, header);
             else if (header.holdsCodes) {
@@ -234,6 +271,20 @@ bool ReadImageDecoder::chooseModel(const ReadImageHeader& header, ReadImageResul
     }
     result.unknownModel = header.modelId;
     return false;
+}
+
+void ReadImageDecoder::refuseOtherModelsImage(const std::vector<const core::ModelRecord*>& fitting,
+                                              ReadImageResult& result) const {
+    result.refused = true;
+    const std::string names = modelNames(fitting);
+    if (fitting.empty())
+        result.refusal = core::GetLangMessage(core_, core::msg::kImageOfNoKnownModel, {project_.PrintName});
+    else if (core_.UsbMode != 0)
+        result.refusal =
+            core::GetLangMessage(core_, core::msg::kImageOfOtherModel, {names, project_.PrintName, names});
+    else // a HID Read always loads the remote's own model
+        result.refusal =
+            core::GetLangMessage(core_, core::msg::kImageOfOtherModelHid, {names, project_.PrintName});
 }
 
 void ReadImageDecoder::assignFactorySets(const ReadImageHeader& header) {

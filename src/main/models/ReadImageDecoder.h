@@ -9,6 +9,7 @@
 #include "core/FactoryDb.h"
 #include "core/KeyNameStore.h"
 #include "core/MessageReporter.h"
+#include "core/ModelRecord.h"
 #include "core/Project.h"
 #include "engine/EngineState.h"
 #include "engine/FormatDecoder.h"
@@ -77,6 +78,9 @@ struct ReadImageHost {
     // The model file's name for the id whatever its device type; empty when it has none.
     std::function<std::string(std::int64_t modelId)> modelName;
     std::function<void(const std::string& text, const std::string& caption)> showMessage;
+    // The model file's records of the run's programmer family; none: the image's model is not
+    // checked against the model decoded into.
+    std::function<core::ModelRecords()> familyModels;
 };
 
 struct ReadImageInput {
@@ -105,6 +109,10 @@ class ReadImageDecoder {
 
   private:
     bool chooseModel(const ReadImageHeader& header, ReadImageResult& result);
+    // Refuses the read when the image was written for a model whose keys lie elsewhere; its codes
+    // placed by key number would land on keys of other functions.
+    void refuseOtherModelsImage(const std::vector<const core::ModelRecord*>& fitting,
+                                ReadImageResult& result) const;
     void assignFactorySets(const ReadImageHeader& header);
     bool decodeShort(const ReadImageInput& input, const ReadImageHeader& header);
     bool decodeCodePages(const ReadImageInput& input, const ReadImageHeader& header);

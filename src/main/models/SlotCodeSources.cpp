@@ -166,7 +166,7 @@ SlotImport importSlotFile(core::Project& info, std::int64_t slot, const std::fil
     SlotImport import;
     if (base::equalsIgnoreAsciiCase(core::ReadDeviceFileFormat(file), core::kProntoTextFormat)) {
         import.pronto = true;
-        import.result = loader.LoadDeviceFileIntoSlot(info, file, slot);
+        import.result = loader.LoadDeviceFileIntoSlot(info, file, slot, &import.notPlaced);
         if (import.result == core::DeviceTextResult::Ok) info.HistoryMark = -1;
         return import;
     }

@@ -63,6 +63,8 @@ struct SlotImport {
     core::CodeKeys keys;
     std::string brand, model, device;
     bool universal = false;
+    // Pronto keys a learning slot left out (on keys only the code grid shows), by name.
+    std::vector<std::string> notPlaced;
 };
 // Pronto files change the slot only when they load; other files never change it here.
 SlotImport importSlotFile(core::Project& info, std::int64_t slot, const std::filesystem::path& file,

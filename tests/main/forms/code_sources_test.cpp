@@ -348,6 +348,29 @@ TEST_F(CodeSourcesTest, DeviceTextAndProntoFilesGoOutAndComeBack) {
     EXPECT_EQ(ir::core::CountSlotKeys(project(), 0), 1);
 }
 
+// A Pronto file imported into the learning grid: its key that lands on a key only the code grid
+// shows is left out and named; the learnable key's code lands.
+TEST_F(CodeSourcesTest, AProntoFileOnTheLearningGridNamesTheKeysItLeavesOut) {
+    const ir::core::Project& p = project();
+    const std::size_t learnKey = static_cast<std::size_t>(lower()->model().rowKeys()[0]);
+    const std::size_t codeKey = static_cast<std::size_t>(upper()->model().rowKeys()[0]);
+    ASSERT_NE(p.Keys[learnKey].Learnable, 0);
+    ASSERT_EQ(p.Keys[codeKey].Learnable, 0);
+    const auto line = [&p](std::size_t k) {
+        return std::to_string(p.Keys[k].DefaultKeyId) + "," + p.Keys[k].Name +
+               "=900A 006D 0000 0001 04FB 08F7";
+    };
+    prompts_.standingFile =
+        dir.put("learn.txt", CrLfText({"FileFormat=Pronto", "keymap=universal", "Button's counts=2",
+                                       line(codeKey), line(learnKey)}))
+            .string();
+    emit lower()->codeSourceAction(ir::main::CodeSourceAction::ImportFile);
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              ir::core::GetLangMessage(run_.context().core(), 437, {p.Keys[codeKey].Name})});
+    EXPECT_GE(p.SlotKeys[1][learnKey].LibIndex, 0);
+    EXPECT_EQ(ir::core::CountSlotKeys(p, 1), 1);
+}
+
 TEST_F(CodeSourcesTest, AFailedImportLeavesTheSlotAndNamesTheLine) {
     fillUpper(0x20);
     const ir::core::Project before = project();

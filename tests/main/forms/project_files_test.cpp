@@ -195,6 +195,54 @@ TEST_F(ProjectFilesTest, AHistoryEntryAsksFirstAboutEditedSlots) {
     EXPECT_EQ(prompts_.questions()[1], text(core::msg::kSaveProjectChanges));
 }
 
+// Codes saved in a learning slot on keys that only the code grid shows (a typed code set once put
+// them there): no Program wrote them and the learning grid cannot show them. Opening the project
+// file or its history entry leaves them out and names them; the learnable key's code comes back.
+TEST_F(ProjectFilesTest, CodesALearningGridDoesNotShowAreNamedWhenLeftOut) {
+    ASSERT_TRUE(view_.selectModel(0x0102, true, false)) << view_.loadError; // NV-DUO2
+    core::Project& p = project();
+    const auto find = [&p](bool learnable) {
+        for (std::size_t k = 0; k < p.Keys.size(); ++k)
+            if ((p.Keys[k].Learnable != 0) == learnable) return k;
+        return p.Keys.size();
+    };
+    const std::size_t codeKey = find(false), learnKey = find(true);
+    ASSERT_LT(learnKey, p.Keys.size());
+    const std::int32_t nec = engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051");
+    for (const std::size_t k : {codeKey, learnKey}) {
+        p.SlotKeys[1][k].LibIndex = nec;
+        p.SlotKeys[1][k].Params = {4, 5, static_cast<std::int32_t>(k), 0, 0, 0, 0, 0};
+        p.SlotKeys[1][k].Source = p.Keys[k].Name;
+    }
+    p.SlotState[1] = core::kSlotFromFile;
+    p.HistoryMark = -1;
+    const std::string name = p.Keys[codeKey].Name;
+    files_.startHistorySave();
+    files_.waitForHistorySave();
+    ASSERT_EQ(files_.lastHistorySave(), core::HistorySaveResult::Saved);
+    const fs::path file = fs::path(dir_.path().toStdString()) / "learning.irp";
+    prompts_.answerFile(file);
+    files_.saveProject();
+    ASSERT_TRUE(fs::exists(file));
+
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "project file" : "history entry");
+        ASSERT_TRUE(view_.selectModel(0x0102, true, false));
+        prompts_.clear();
+        if (fromFile) {
+            prompts_.answerFile(file);
+            files_.openProject();
+        } else {
+            files_.openHistoryEntry(0);
+        }
+        EXPECT_EQ(prompts_.messages(),
+                  std::vector<std::string>{text(core::msg::kProjectKeysNotLoaded, {name})});
+        EXPECT_EQ(project().SlotKeys[1][codeKey].LibIndex, -1);
+        EXPECT_EQ(project().SlotKeys[1][learnKey].LibIndex, nec);
+        EXPECT_EQ(project().SlotKeys[1][learnKey].Params[2], static_cast<std::int32_t>(learnKey));
+    }
+}
+
 TEST_F(ProjectFilesTest, ClosingWithChanges) {
     struct Case {
         const char* what;

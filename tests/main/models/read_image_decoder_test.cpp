@@ -310,6 +310,90 @@ TEST_F(ReadImageDecoding, AModelOfAnotherFamilyIsNamedWithWhatToDo) {
     }
 }
 
+// A model record of `keys` keys numbered from 1 and `pages` tabs.
+core::ModelRecord recordOf(std::uint16_t id, const char* name, std::uint8_t keys, std::uint8_t pages) {
+    core::ModelRecord rec;
+    for (core::ModelKeyEntry& entry : rec.Keys)
+        entry.KeyId = core::kEmptyKeyId;
+    for (std::uint8_t k = 0; k < keys; ++k) {
+        rec.Keys[k].KeyId = static_cast<std::uint8_t>(k + 1);
+        rec.Keys[k].Name = "K" + std::to_string(k + 1);
+    }
+    rec.KeyEntryCount = keys;
+    rec.ModelId = id;
+    rec.ModelName = name;
+    rec.PageCount = pages;
+    for (std::uint8_t p = 0; p < pages; ++p)
+        rec.PageNames[p] = "Tab" + std::to_string(p);
+    rec.DeviceType = core::kDeviceTypeBoth;
+    return rec;
+}
+
+// The remote (model word 0x1234) holds the image of a three-tab model of 12 keys. It is read into
+// a model that fits it, never into one that does not; a refusal names the models it fits.
+TEST_F(ReadImageDecoding, TheImageIsReadOnlyIntoAModelItFits) {
+    core.AppPath = IR_APP_DIR;
+    const core::ModelRecord ownFits = recordOf(kModel, "OWN-3", 12, 3);
+    const core::ModelRecord ownOneTab = recordOf(kModel, "OWN-1", 12, 1);
+    const core::ModelRecord other = recordOf(0x2222, "OTHER-3", 20, 3);
+    const core::ModelRecord fewKeys = recordOf(0x3333, "FEW-3", 6, 3);
+    core::Project oneTab = device::test::makeProject(device::test::numberedKeys(12), 1, 0, 0x4444);
+    oneTab.PrintName = "ONE";
+    empty.PrintName = "LOADED-3";
+    struct Case {
+        const char* what;
+        std::uint8_t usbMode;
+        const core::Project* loaded;
+        core::ModelRecords family;
+        bool decoded;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"the remote's own model", 1, &empty, {ownFits, other}, true, ""},
+        {"written for the loaded model", 1, &empty, {ownOneTab, fewKeys}, true, ""},
+        {"written for another model",
+         1,
+         &oneTab,
+         {ownOneTab, other},
+         false,
+         core::GetLangMessage(core, 501, {"OTHER-3", "ONE", "OTHER-3"})},
+        {"the HID family",
+         0,
+         &oneTab,
+         {ownOneTab, other, ownFits},
+         false,
+         core::GetLangMessage(core, 502, {"OTHER-3 / OWN-3", "ONE"})},
+        {"no model fits", 1, &oneTab, {ownOneTab, fewKeys}, false, core::GetLangMessage(core, 503, {"ONE"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core.UsbMode = c.usbMode;
+        core::Project into = *c.loaded;
+        const core::ModelRecords family = c.family;
+        selected.clear();
+        ReadImageHost host;
+        host.selectModel = [this](std::int64_t id, bool, bool) {
+            selected.push_back(id);
+            return true;
+        };
+        host.countModels = [](std::int64_t) { return 1; };
+        host.familyModels = [&family] { return family; };
+        ReadImageDecoder decoder(into, core, factory, names, engine, reporter, host);
+        ReadImageInput input;
+        input.bytes = bytes;
+        input.extKeyAreaPos = keyAreaAt;
+        const ReadImageResult result = decoder.decode(input);
+        EXPECT_EQ(result.decoded, c.decoded);
+        EXPECT_EQ(result.refusal, c.refusal);
+        EXPECT_EQ(result.refusal.empty(), c.decoded);
+        EXPECT_TRUE(selected.empty());
+        if (c.decoded)
+            EXPECT_EQ(into.SlotKeys[2][3].Params, original.SlotKeys[2][3].Params);
+        else
+            EXPECT_EQ(into.SlotKeys, c.loaded->SlotKeys);
+    }
+}
+
 TEST_F(ReadImageDecoding, WithoutAutomaticIdentificationAKnownModelDecodesIntoTheLoadedOne) {
     core.AutoIdentify = false;
     const ReadImageResult result = decode(empty, bytes, 1);
