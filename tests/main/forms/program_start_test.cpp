@@ -438,3 +438,35 @@ TEST(ProgramStart, ADamagedStartFileIsToldOnceAndKeptAsideAndTheStartGoesOn) {
         EXPECT_TRUE(line.contains(QString::fromStdString(copies.front().string()))) << line.toStdString();
     }
 }
+
+// The start saves config.ini without what made it damaged: the next start is quiet and keeps no
+// second copy, and what could be read is still set.
+TEST(ProgramStart, ADamagedConfigIniIsToldAtTheFirstStartOnly) {
+    const std::function<std::string(const std::string&)> damages[] = {
+        cutInAName, nulBytesInside, [](const std::string& s) { return s + "\x01\x02 not an entry\r\n"; }};
+    for (const auto& damage : damages) {
+        AppCopy app;
+        const auto file = app.path() / "config.ini";
+        const std::string damaged = damage(fileText(file));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        QTemporaryDir instanceDir;
+        const QStringList args{
+            QStringLiteral("--no-gui-boxes"),   QStringLiteral("--no-update-check"),
+            QStringLiteral("--instance-dir"),   instanceDir.path(),
+            QStringLiteral("--app-path"),       QString::fromStdString(app.path().string()),
+            QStringLiteral("--quit-after-show")};
+        const QString named = QString::fromStdString(file.string());
+        const RunResult first = runProgram(args);
+        ASSERT_TRUE(first.finished);
+        EXPECT_EQ(first.stderrText.count(named), 1) << first.stderrText.toStdString();
+        const RunResult second = runProgram(args);
+        ASSERT_TRUE(second.finished);
+        EXPECT_EQ(second.exitCode, 0) << second.stderrText.toStdString();
+        EXPECT_FALSE(second.stderrText.contains(QStringLiteral("File Error")))
+            << second.stderrText.toStdString();
+        const auto copies = copiesKeptOf(file);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(fileText(copies.front()), damaged);
+        EXPECT_NE(fileText(file).find("Model="), std::string::npos);
+    }
+}
