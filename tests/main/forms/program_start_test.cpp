@@ -470,3 +470,31 @@ TEST(ProgramStart, ADamagedConfigIniIsToldAtTheFirstStartOnly) {
         EXPECT_NE(fileText(file).find("Model="), std::string::npos);
     }
 }
+
+// A damaged key areas file of the model the start loads: told once on stderr, the model loaded
+// without it, and no copy, for the program never writes one.
+TEST(ProgramStart, ADamagedHotSpotMapIsToldOnceAndTheModelStillLoads) {
+    AppCopy app;
+    std::vector<std::filesystem::path> maps;
+    for (const auto& entry : std::filesystem::directory_iterator(app.path() / "data"))
+        if (entry.path().extension() == ".hmt") maps.push_back(entry.path());
+    ASSERT_FALSE(maps.empty());
+    for (const auto& map : maps)
+        std::filesystem::resize_file(map, std::filesystem::file_size(map) - 5);
+    QTemporaryDir instanceDir;
+    const RunResult run =
+        runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                    QStringLiteral("--instance-dir"), instanceDir.path(), QStringLiteral("--app-path"),
+                    QString::fromStdString(app.path().string()), QStringLiteral("--quit-after-show")});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    EXPECT_EQ(run.stderrText.count(QStringLiteral("File Error")), 1) << run.stderrText.toStdString();
+    const QString line =
+        run.stderrText.split(QLatin1Char('\n')).filter(QStringLiteral("File Error")).value(0);
+    EXPECT_TRUE(line.contains(QString::fromStdString((app.path() / "data" / "Model").string())))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(".hmt of the model "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("loaded without it"))) << line.toStdString();
+    for (const auto& map : maps)
+        EXPECT_TRUE(copiesKeptOf(map).empty()) << map;
+}
