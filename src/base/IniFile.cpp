@@ -165,6 +165,8 @@ void IniFile::loadFromText(std::string_view text) {
         const std::string_view line = Trim(text.substr(pos, end - pos), kSpaceTab);
         pos = end;
         if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+        // No text holds a NUL byte: overwritten bytes, whatever else the line seems to say.
+        if (line.find('\0') != std::string_view::npos) continue;
 
         if (!line.empty() && line.front() == '[') {
             std::string_view name = line.substr(1);
@@ -180,8 +182,12 @@ void IniFile::loadFromText(std::string_view text) {
             entry.isEntry = true;
             entry.name = std::string(Trim(line.substr(0, eq), kSpaceTab));
             entry.value = std::string(Trim(line.substr(eq + 1), kSpaceTab));
-        } else {
+        } else if (line.empty() || line.front() == ';' || line.front() == '#') {
             entry.value = std::string(line);
+        } else {
+            // What a cut or overwritten file leaves: never read, and not written back to be found
+            // damaged again at the next start.
+            continue;
         }
         if (current) {
             if (entry.isEntry)

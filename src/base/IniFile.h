@@ -8,8 +8,9 @@
 // Lines:  [Section]        a section; later headers of the same name add to the first one
 //         Name=Value       an entry; name and value are trimmed of blanks and tabs, nothing else:
 //                          commas, quotes, ";" and "#" inside a value are kept as they stand
-//         ;text            a comment, kept on save
-//         anything else    kept on save, never an entry
+//         ;text or #text   a comment, kept on save
+//         anything else    and any line holding a NUL byte: what a cut or overwritten file
+//                          leaves; never an entry, and dropped, so a save writes a sound file
 // Section and entry names are compared ignoring ASCII case. A name given twice reads as its last
 // entry, as if each line set it in turn (a block appended to a file overrides what came before);
 // writing a name sets that entry and drops its earlier copies.

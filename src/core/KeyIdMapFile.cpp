@@ -3,6 +3,8 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 
+#include <algorithm>
+
 namespace ir::core {
 
 namespace {
@@ -37,26 +39,68 @@ KeyIdMapRecord readRecordAt(const base::BinaryReader& r, std::size_t at) {
     return rec;
 }
 
+std::uint16_t modelIdAt(std::span<const std::uint8_t> file, std::size_t at) {
+    return static_cast<std::uint16_t>(file[at] | (file[at + 1] << 8));
+}
+
+const KnownModel* findKnown(KnownModels known, std::uint16_t id) {
+    const auto it = std::lower_bound(known.begin(), known.end(), id,
+                                     [](const KnownModel& m, std::uint16_t v) { return m.id < v; });
+    return it != known.end() && it->id == id ? &*it : nullptr;
+}
+
+bool isKnown(KnownModels known, std::uint16_t id) {
+    return known.empty() || findKnown(known, id) != nullptr;
+}
+
 // The model id and active maps of the record at at could have been written by a save.
 bool headLooksWhole(std::span<const std::uint8_t> file, std::size_t at) {
     // 0xFFFF is no model: it is what a window reads that starts on the unmapped keys that end
     // the record before it.
-    if (file[at] == 0xFF && file[at + 1] == 0xFF) return false;
+    if (modelIdAt(file, at) == 0xFFFF) return false;
     for (std::size_t s = 0; s < kSlotCount; ++s) {
         const std::uint8_t active = file[at + 2 + s];
         if (active >= kKeyIdMapsPerSlot && active != kNoKeyIdMap) return false;
     }
     return true;
 }
+
+// The record at at is one a save of a known model writes: nothing beyond the model's slots and
+// keys. A window read across a lost or stray byte carries bytes of its neighbour there.
+bool fitsKnownModel(std::span<const std::uint8_t> file, std::size_t at, KnownModels known) {
+    if (known.empty()) return true;
+    const KnownModel* model = findKnown(known, modelIdAt(file, at));
+    if (model == nullptr) return false;
+    for (std::size_t s = 0; s < kSlotCount; ++s) {
+        const bool inModel = s < model->slotCount;
+        if (!inModel && file[at + 2 + s] != kNoKeyIdMap) return false;
+        for (std::size_t m = 0; m < kKeyIdMapsPerSlot; ++m)
+            for (std::size_t k = inModel ? model->keyCount : 0; k < kKeyIdMapKeys; ++k) {
+                const std::size_t p = at + entryOffset(s, m, k);
+                if (file[p] != 0xFF || file[p + 1] != 0xFF) return false;
+            }
+    }
+    return true;
+}
 } // namespace
 
-bool KeyIdMapFileIsWhole(std::span<const std::uint8_t> file) {
+bool KeyIdMapFileIsWhole(std::span<const std::uint8_t> file, KnownModels known) {
     if (file.size() % kKeyIdMapRecordSize != 0) return false;
+    std::vector<std::size_t> fitting;
     for (std::size_t at = 0; at < file.size(); at += kKeyIdMapRecordSize) {
         if (!headLooksWhole(file, at)) return false;
         for (std::size_t p = at + 2 + kSlotCount; p < at + kKeyIdMapRecordSize; p += 2)
             if (static_cast<std::int16_t>(file[p] | (file[p + 1] << 8)) < kKeyIdNotMapped) return false;
+        if (fitsKnownModel(file, at, known)) fitting.push_back(at);
     }
+    if (fitting.size() == file.size() / kKeyIdMapRecordSize) return true;
+    // The other records are sound too (of models an update removed, or changed) when no other cut
+    // of the file finds other records of the known models.
+    const KeyIdMapRecords found = RecoverKeyIdMapRecords(file, known);
+    if (found.size() != fitting.size()) return false;
+    const base::BinaryReader r(file);
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (!(found[i] == readRecordAt(r, fitting[i]))) return false;
     return true;
 }
 
@@ -69,7 +113,7 @@ KeyIdMapRecords ReadWholeKeyIdMapRecords(std::span<const std::uint8_t> file) {
     return read;
 }
 
-KeyIdMapRecords RecoverKeyIdMapRecords(std::span<const std::uint8_t> file) {
+KeyIdMapRecords RecoverKeyIdMapRecords(std::span<const std::uint8_t> file, KnownModels known) {
     constexpr std::size_t R = kKeyIdMapRecordSize;
     const std::size_t n = file.size();
     if (n < R) return {};
@@ -83,7 +127,8 @@ KeyIdMapRecords RecoverKeyIdMapRecords(std::span<const std::uint8_t> file) {
     }
     const auto looksWhole = [&](std::size_t at) {
         return headLooksWhole(file, at) &&
-               static_cast<std::uint16_t>(badBefore[at + R] - badBefore[at + 2 + kSlotCount]) == 0;
+               static_cast<std::uint16_t>(badBefore[at + R] - badBefore[at + 2 + kSlotCount]) == 0 &&
+               fitsKnownModel(file, at, known);
     };
     // Of all ways to cut the file into records and runs of stray bytes: the most records, then the
     // fewest runs, then the fewest stray bytes (a window that looks whole across two records would

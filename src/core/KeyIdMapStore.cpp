@@ -2,6 +2,7 @@
 
 #include "base/FileIo.h"
 #include "base/PathResolver.h"
+#include "core/ModelStore.h"
 
 #include <algorithm>
 
@@ -12,6 +13,35 @@ std::size_t usedSlots(const Project& info) {
     return std::min<std::size_t>(info.SlotCount, kSlotCount);
 }
 } // namespace
+
+std::vector<KnownModel> KeyIdMapStore::knownModels() const {
+    ModelStore store;
+    store.setAppFolder(appFolder_);
+    ModelRecords list;
+    std::vector<KnownModel> models;
+    if (!store.LoadModelFile(list)) return models;
+    for (const ModelRecord& rec : list) {
+        // The model's keys are its used entries, as the project takes them.
+        const std::size_t entries = std::min<std::size_t>(rec.KeyEntryCount, kModelKeyEntries);
+        const auto keys = static_cast<std::size_t>(
+            std::count_if(rec.Keys.begin(), rec.Keys.begin() + static_cast<std::ptrdiff_t>(entries),
+                          [](const ModelKeyEntry& e) { return e.KeyId != kEmptyKeyId; }));
+        models.push_back({rec.ModelId, std::min<std::size_t>(2u * rec.PageCount, kSlotCount), keys});
+    }
+    std::sort(models.begin(), models.end(),
+              [](const KnownModel& a, const KnownModel& b) { return a.id < b.id; });
+    // A model listed once per device family: the widest of its records.
+    std::vector<KnownModel> merged;
+    for (const KnownModel& m : models) {
+        if (!merged.empty() && merged.back().id == m.id) {
+            merged.back().slotCount = std::max(merged.back().slotCount, m.slotCount);
+            merged.back().keyCount = std::max(merged.back().keyCount, m.keyCount);
+        } else {
+            merged.push_back(m);
+        }
+    }
+    return merged;
+}
 
 std::filesystem::path KeyIdMapStore::file() const {
     return base::PathResolver(appFolder_).resolve(kKeyIdMapFile);
@@ -28,8 +58,10 @@ KeyIdMapResult KeyIdMapStore::load(Project& info) const {
     std::error_code ec;
     if (!bytes) return std::filesystem::exists(file(), ec) ? KeyIdMapResult::Unreadable : KeyIdMapResult::Ok;
     // A damaged file still gives the model's maps from the whole records found in it.
-    const bool whole = KeyIdMapFileIsWhole(*bytes);
-    const KeyIdMapRecords records = whole ? ReadWholeKeyIdMapRecords(*bytes) : RecoverKeyIdMapRecords(*bytes);
+    const std::vector<KnownModel> known = knownModels();
+    const bool whole = KeyIdMapFileIsWhole(*bytes, known);
+    const KeyIdMapRecords records =
+        whole ? ReadWholeKeyIdMapRecords(*bytes) : RecoverKeyIdMapRecords(*bytes, known);
     const KeyIdMapResult result = whole ? KeyIdMapResult::Ok : KeyIdMapResult::Damaged;
     const auto last = std::find_if(records.rbegin(), records.rend(),
                                    [&](const KeyIdMapRecord& r) { return r.ModelId == info.ModelId; });
@@ -61,8 +93,9 @@ KeyIdMapResult KeyIdMapStore::save(const Project& info) const {
     if (!bytes && std::filesystem::exists(file(), ec)) return KeyIdMapResult::Unreadable;
     // A damaged file keeps every whole record found in it, and is itself kept aside as it was; it
     // stays under its name until the new file replaces it.
-    const bool damaged = bytes && !KeyIdMapFileIsWhole(*bytes);
-    if (bytes) records = damaged ? RecoverKeyIdMapRecords(*bytes) : ReadWholeKeyIdMapRecords(*bytes);
+    const std::vector<KnownModel> known = bytes ? knownModels() : std::vector<KnownModel>();
+    const bool damaged = bytes && !KeyIdMapFileIsWhole(*bytes, known);
+    if (bytes) records = damaged ? RecoverKeyIdMapRecords(*bytes, known) : ReadWholeKeyIdMapRecords(*bytes);
     if (damaged && !base::keepDamagedFileCopy(file())) return KeyIdMapResult::WriteFailed;
     const auto same = std::find_if(records.begin(), records.end(),
                                    [&](const KeyIdMapRecord& r) { return r.ModelId == info.ModelId; });

@@ -2,14 +2,16 @@
 // Loads and saves the KeyID maps of the project's model in the program folder's data/keyid.map.
 // A file that is not a whole number of records, or holds a record no save writes (bytes lost and
 // others added keep the length), is never changed by a load, which takes the model's maps from the
-// whole records found in it (RecoverKeyIdMapRecords) and says the file is damaged; the next save
-// keeps a copy of the damaged file aside (keepDamagedFileCopy) and replaces it with every record
-// found and the saved model's.
+// whole records found in it (RecoverKeyIdMapRecords: records of the models model.RMF holds, as a
+// save leaves them) and says the file is damaged; the next save keeps a copy of the damaged file
+// aside (keepDamagedFileCopy) and replaces it with every record found and the saved model's.
 
 #include "core/KeyIdMapFile.h"
 #include "core/Project.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace ir::core {
 
@@ -38,6 +40,10 @@ class KeyIdMapStore {
     static bool fitsRecord(const Project& info) { return info.Keys.size() <= kKeyIdMapKeys; }
 
   private:
+    // The models of data/model.RMF, by id: a damaged file's records under other ids, or holding
+    // more than their model, are read across a lost or stray byte. Empty when the file cannot be read.
+    std::vector<KnownModel> knownModels() const;
+
     std::filesystem::path appFolder_;
 };
 

@@ -158,6 +158,9 @@ inline constexpr std::int32_t kModelFileUnusable = 490;
 // "%s" is the file, then the copy kept aside.
 inline constexpr std::int32_t kStartFileDamagedKept = 491;
 inline constexpr std::int32_t kStartFileDamagedNoCopy = 492;
+// A model's key areas file (.hmt); "%s" is the file, then the model's name.
+inline constexpr std::int32_t kHotSpotMapDamagedModelKept = 493;
+inline constexpr std::int32_t kHotSpotMapDamagedLoadedWithout = 494;
 
 // Projects and history.
 inline constexpr std::int32_t kHistoryNotSaved = 273;

@@ -108,7 +108,6 @@ TEST_F(IniFileTest, SaveKeepsTheFileAndWritesGb18030WithCrLf) {
                                         "quoted=\"a, b\" ;not a comment\r\n"
                                         "empty=\r\n"
                                         "lang=3\r\n"
-                                        "no equals sign here\r\n"
                                         "\r\n"
                                         "late=yes\r\n"
                                         "proxySvr=\xD6\xD0\r\n"
@@ -332,6 +331,38 @@ TEST(IniBytes, DamageIsWhatNoIniFileHolds) {
     for (const Case& c : cases) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
         EXPECT_EQ(ir::base::iniBytesLookDamaged({data, c.bytes.size()}), c.damaged) << c.what;
+    }
+}
+
+// What makes a file damaged is not written back: after one save the file is sound, and what could
+// be read of it is still there.
+TEST_F(IniFileTest, ASaveOfADamagedFileWritesASoundOne) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut in a name", "[Config]\r\nlang=2\r\nMod"},
+        {"a foreign line", "; c\r\nbefore\r\n[Config]\r\nlang=2\r\nnot an entry\r\n"},
+        {"NUL bytes in a line", std::string("[Config]\r\nlang=2\r\nproxy=ab\0\0\0\0cd\r\n", 34)},
+        {"an entry without a name", "[Config]\r\nlang=2\r\n=1\r\n"},
+        {"cut in a header", "[Config]\r\nlang=2\r\n[Con"},
+        {"cut in a character", "[Config]\r\nlang=2\r\nname=\xD6\xD0\xCE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        ASSERT_TRUE(ir::base::iniBytesLookDamaged({raw, c.bytes.size()}));
+        put(dir_ / "config.ini", c.bytes);
+        IniFile ini(dir_ / "config.ini");
+        ASSERT_TRUE(ini.writeInteger("Config", "Model", 257));
+        ASSERT_TRUE(ini.save());
+        const std::string saved = get(dir_ / "config.ini");
+        const auto* data = reinterpret_cast<const std::uint8_t*>(saved.data());
+        EXPECT_FALSE(ir::base::iniBytesLookDamaged({data, saved.size()})) << saved;
+        const IniFile back(dir_ / "config.ini");
+        EXPECT_EQ(back.readInteger("Config", "lang", 0), 2);
+        EXPECT_EQ(back.readInteger("Config", "Model", 0), 257);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ModelTestSupport.h"
 #include "core/KeyIdMapFile.h"
 #include "core/KeyIdMapStore.h"
+#include "core/ModelFile.h"
 
 #include <algorithm>
 #include <functional>
@@ -392,4 +393,125 @@ TEST_F(KeyIdMapStoreTest, AFailedSaveOverADamagedFileLeavesItInPlace) {
     for (const auto& e : std::filesystem::directory_iterator(mapFile().parent_path()))
         if (e.path() != mapFile()) ++aside;
     EXPECT_EQ(aside, 1u);
+}
+
+namespace {
+
+// Nine models as saves leave them: three with KeyIDs, three with only an active map, three that
+// were saved untouched (every map empty). The last six read alike one byte off.
+KeyIdMapRecords MixedModels() {
+    KeyIdMapRecords recs(9);
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        KeyIdMapRecord& r = recs[i];
+        r.ModelId = static_cast<std::uint16_t>(0x0101 + i);
+        if (i % 3 == 2) continue;
+        r.ActiveMap[0] = static_cast<std::uint8_t>(i % 8);
+        r.ActiveMap[3] = static_cast<std::uint8_t>((i + 5) % 8);
+        if (i % 3 == 1) continue;
+        for (std::size_t k = 0; k < 12; ++k)
+            r.Maps[0][i % 8][k + i] = static_cast<std::int16_t>(40 + 2 * k);
+    }
+    return recs;
+}
+
+// data/model.RMF of the program folder: the given models, four tabs and 40 keys each.
+std::string ModelFileOf(std::initializer_list<std::uint16_t> ids) {
+    ModelRecords models;
+    for (const std::uint16_t id : ids) {
+        ModelRecord model;
+        model.ModelId = id;
+        model.ModelName = "M";
+        model.PageCount = 4;
+        model.KeyEntryCount = 40;
+        for (std::size_t k = 0; k < 40; ++k)
+            model.Keys[k].KeyId = static_cast<std::uint8_t>(k);
+        models.push_back(model);
+    }
+    const std::vector<std::uint8_t> bytes = WriteModelFile(models, kModelLayoutF003);
+    return {bytes.begin(), bytes.end()};
+}
+
+} // namespace
+
+// One byte added and one lost keep the length; the records between them read one byte off look
+// whole but carry ids no model has. A save after that writes only records the file held, the
+// records outside the damage among them.
+TEST_F(KeyIdMapStoreTest, ASaveAfterAByteAddedAndOneLostWritesNoRecordTheFileDidNotHold) {
+    constexpr std::size_t R = kKeyIdMapRecordSize;
+    const KeyIdMapRecords mixed = MixedModels();
+    put("data/model.RMF",
+        ModelFileOf({0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0107, 0x0108, 0x0109, 0x0777}));
+    const std::vector<std::uint8_t> sound = WriteKeyIdMapFile(mixed);
+    constexpr std::size_t kHead = 1;                       // inside the model id
+    constexpr std::size_t kActive = 5;                     // among the active maps
+    constexpr std::size_t kEmptyMap = 12 + 1808 * 6 + 301; // among unmapped keys
+    constexpr std::size_t kKeyIds = 12 + 226 * 3 + 2 * 5;  // among record 3's KeyIDs
+    // Faults in two records. Two in one record can leave it reading as sound, and a byte added to
+    // an id can make it another model's: nothing tells either from a sound file.
+    struct Case {
+        std::size_t added;
+        std::size_t lost;
+        std::uint8_t byte;
+    };
+    const Case cases[] = {
+        {1 * R + kHead, 7 * R + kEmptyMap, 0x00},
+        {1 * R + kEmptyMap, 7 * R + kEmptyMap, 0xFF},
+        {2 * R, 5 * R, 0x01},
+        {0 * R + kActive, 8 * R + kHead, 0x02},
+        {3 * R + kKeyIds, 6 * R + kActive, 0xFF},
+        {7 * R + kHead, 1 * R + kEmptyMap, 0x20},
+        {8 * R + kEmptyMap, 2 * R + kHead, 0xFF},
+        {6 * R + kActive, 0 * R + kEmptyMap, 0x00},
+        {5 * R + kHead, 3 * R + kEmptyMap, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("byte added at " + std::to_string(c.added) + ", lost at " + std::to_string(c.lost));
+        std::vector<std::uint8_t> damaged = sound;
+        // Each offset is into the sound file: the later one is changed first.
+        if (c.added > c.lost) {
+            damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(c.added), c.byte);
+            damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(c.lost));
+        } else {
+            damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(c.lost));
+            damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(c.added), c.byte);
+        }
+        ASSERT_EQ(damaged.size(), sound.size());
+        for (const auto& e : std::filesystem::directory_iterator(mapFile().parent_path()))
+            if (e.path().filename().string().starts_with("keyid.")) std::filesystem::remove(e.path());
+        putBytes(damaged);
+        KeyIdMapStore store(app());
+        Project other = Model(0x0777, 40);
+        ASSERT_EQ(store.save(other), KeyIdMapResult::Ok);
+        KeyIdMapRecords recs;
+        ASSERT_TRUE(ReadKeyIdMapFile(fileBytes(), recs));
+        ASSERT_FALSE(recs.empty());
+        EXPECT_EQ(recs.back().ModelId, 0x0777);
+        for (std::size_t i = 0; i + 1 < recs.size(); ++i)
+            EXPECT_NE(std::find(mixed.begin(), mixed.end(), recs[i]), mixed.end())
+                << "record " << i << " of model " << recs[i].ModelId << " was never saved";
+        // Every record the faults left whole is found, wherever they moved it.
+        for (std::size_t i = 0; i < mixed.size(); ++i)
+            if (i != c.lost / R && (c.added % R == 0 || i != c.added / R))
+                EXPECT_NE(std::find(recs.begin(), recs.end(), mixed[i]), recs.end())
+                    << "record " << i << " lost";
+    }
+}
+
+// A record of a model the program no longer knows (an update removed it) is no damage: the file
+// loads as sound and a save keeps that record.
+TEST_F(KeyIdMapStoreTest, ARecordOfAModelNoLongerKnownIsKept) {
+    put("data/model.RMF", ModelFileOf({0x0101, 0x0103}));
+    KeyIdMapRecords recs = MixedModels();
+    recs.resize(3);
+    putBytes(WriteKeyIdMapFile(recs));
+    KeyIdMapStore store(app());
+    Project p = Model(0x0101, 40);
+    EXPECT_EQ(store.load(p), KeyIdMapResult::Ok);
+    Project other = Model(0x0103, 40);
+    ASSERT_EQ(store.save(other), KeyIdMapResult::Ok);
+    KeyIdMapRecords back;
+    ASSERT_TRUE(ReadKeyIdMapFile(fileBytes(), back));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_TRUE(back[1] == recs[1]);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mapFile().parent_path()), {}), 2);
 }

@@ -188,9 +188,14 @@ void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
 }
 
 bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {
-    ModelLoadResult result = prepareModelLoad(context_, modelId, fallback, context_.core().UsbMode);
-    lastLoadError_ = result.message;
-    if (!result.model) return false;
+    // With no model to fall back on, a damaged map costs only the picture's clickable keys.
+    ModelLoadResult result =
+        prepareModelLoad(context_, modelId, fallback, context_.core().UsbMode, !modelLoaded_);
+    if (!result.model) {
+        lastLoadError_ = result.message;
+        return false;
+    }
+    lastLoadError_.clear();
     const PreparedModel& model = *result.model;
     commitModelLoad(context_, model);
     // A fresh model is nothing to save yet.
@@ -218,6 +223,8 @@ bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {
     if (devices_.hasManager()) devices_.manager().SetWorkModeDevices(model.workModeDevices);
     modelLoaded_ = true;
     updateActions();
+    if (result.error == ModelLoadError::DamagedMap)
+        prompts_->tell(result.message, "File Error", core::forms::MessageKind::Warning);
     return true;
 }
 

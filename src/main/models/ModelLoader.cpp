@@ -14,7 +14,7 @@
 namespace ir::main {
 
 ModelLoadResult prepareModelLoad(app::AppContext& context, std::int64_t modelId, bool fallback,
-                                 std::uint8_t family) {
+                                 std::uint8_t family, bool withoutDamagedMap) {
     ModelLoadResult result;
     PreparedModel model;
     model.requestedId = modelId;
@@ -52,9 +52,14 @@ ModelLoadResult prepareModelLoad(app::AppContext& context, std::int64_t modelId,
             model.regions = std::move(*regions);
         }
         if (!error.empty()) {
+            // The program never writes a map, so there is no copy to keep: the file stays as it is.
             result.error = ModelLoadError::DamagedMap;
-            result.message = mapPath.filename().string() + ": " + error;
-            return result;
+            result.message =
+                core::GetLangMessage(context.core(),
+                                     withoutDamagedMap ? core::msg::kHotSpotMapDamagedLoadedWithout
+                                                       : core::msg::kHotSpotMapDamagedModelKept,
+                                     {mapPath.string(), model.record.ModelName});
+            if (!withoutDamagedMap) return result;
         }
     }
     const core::Project& p = model.project;

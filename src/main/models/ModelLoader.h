@@ -38,9 +38,11 @@ struct ModelLoadResult {
 };
 
 // The record of modelId in the family (with fallback the family's first), checked against the
-// run's current project and its hot-spot map in the program folder.
+// run's current project and its hot-spot map in the program folder. A damaged map refuses the
+// model, or with withoutDamagedMap (no model loaded before it) gives it without regions; either
+// way error is DamagedMap and message says so in the program's language.
 ModelLoadResult prepareModelLoad(app::AppContext& context, std::int64_t modelId, bool fallback,
-                                 std::uint8_t family);
+                                 std::uint8_t family, bool withoutDamagedMap = false);
 
 // Puts the prepared model in place: the project, the learning-block constants the image builder
 // reads, the key-name aliases, and the config.ini keys of the model's family.

@@ -123,9 +123,37 @@ TEST_F(MainWindowTest, ADamagedHotSpotMapLeavesThePreviousModelLoaded) {
     const auto map = app_.path() / "data" / ir::core::HotSpotMapFileName(0x0102);
     fs::resize_file(map, fs::file_size(map) - 5);
     EXPECT_FALSE(window.selectModel(0x0102, true, false));
-    EXPECT_NE(window.lastLoadError().find("Model0102.hmt"), std::string::npos) << window.lastLoadError();
+    // Named in full, with what became of the load, in the program's language.
+    EXPECT_NE(window.lastLoadError().find(map.string() + " of the model "), std::string::npos)
+        << window.lastLoadError();
+    EXPECT_NE(window.lastLoadError().find("the model loaded before stays"), std::string::npos)
+        << window.lastLoadError();
     EXPECT_TRUE(run_.context().project().CurrCodeInfo == before);
     EXPECT_EQ(window.picture()->model().regions(), regionsBefore);
+}
+
+// At start there is no model to keep: the model comes up without the key areas of its picture,
+// and the damage is told once.
+TEST_F(MainWindowTest, AtStartADamagedHotSpotMapLoadsTheModelWithoutIt) {
+    const auto map = app_.path() / "data" / ir::core::HotSpotMapFileName(0x0102);
+    fs::resize_file(map, fs::file_size(map) - 5);
+    const auto damaged = fs::file_size(map);
+    FakePrompts prompts;
+    MainWindow window(run_.context(), run_.devices(), &prompts);
+    window.startUp(0x0102, false);
+    EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0102);
+    EXPECT_FALSE(run_.context().project().CurrCodeInfo.Keys.empty());
+    EXPECT_TRUE(window.picture()->model().regions().empty());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].caption, "File Error");
+    EXPECT_NE(prompts.shown[0].text.find(map.string() + " of the model "), std::string::npos)
+        << prompts.shown[0].text;
+    EXPECT_NE(prompts.shown[0].text.find("loaded without it"), std::string::npos) << prompts.shown[0].text;
+    EXPECT_EQ(fs::file_size(map), damaged);
+    // A later change to a model whose map is sound brings its key areas.
+    ASSERT_TRUE(window.selectModel(0x0101, true, false)) << window.lastLoadError();
+    EXPECT_FALSE(window.picture()->model().regions().empty());
+    EXPECT_EQ(prompts.shown.size(), 1u);
 }
 
 TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {

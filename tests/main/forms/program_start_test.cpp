@@ -438,3 +438,63 @@ TEST(ProgramStart, ADamagedStartFileIsToldOnceAndKeptAsideAndTheStartGoesOn) {
         EXPECT_TRUE(line.contains(QString::fromStdString(copies.front().string()))) << line.toStdString();
     }
 }
+
+// The start saves config.ini without what made it damaged: the next start is quiet and keeps no
+// second copy, and what could be read is still set.
+TEST(ProgramStart, ADamagedConfigIniIsToldAtTheFirstStartOnly) {
+    const std::function<std::string(const std::string&)> damages[] = {
+        cutInAName, nulBytesInside, [](const std::string& s) { return s + "\x01\x02 not an entry\r\n"; }};
+    for (const auto& damage : damages) {
+        AppCopy app;
+        const auto file = app.path() / "config.ini";
+        const std::string damaged = damage(fileText(file));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        QTemporaryDir instanceDir;
+        const QStringList args{
+            QStringLiteral("--no-gui-boxes"),   QStringLiteral("--no-update-check"),
+            QStringLiteral("--instance-dir"),   instanceDir.path(),
+            QStringLiteral("--app-path"),       QString::fromStdString(app.path().string()),
+            QStringLiteral("--quit-after-show")};
+        const QString named = QString::fromStdString(file.string());
+        const RunResult first = runProgram(args);
+        ASSERT_TRUE(first.finished);
+        EXPECT_EQ(first.stderrText.count(named), 1) << first.stderrText.toStdString();
+        const RunResult second = runProgram(args);
+        ASSERT_TRUE(second.finished);
+        EXPECT_EQ(second.exitCode, 0) << second.stderrText.toStdString();
+        EXPECT_FALSE(second.stderrText.contains(QStringLiteral("File Error")))
+            << second.stderrText.toStdString();
+        const auto copies = copiesKeptOf(file);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(fileText(copies.front()), damaged);
+        EXPECT_NE(fileText(file).find("Model="), std::string::npos);
+    }
+}
+
+// A damaged key areas file of the model the start loads: told once on stderr, the model loaded
+// without it, and no copy, for the program never writes one.
+TEST(ProgramStart, ADamagedHotSpotMapIsToldOnceAndTheModelStillLoads) {
+    AppCopy app;
+    std::vector<std::filesystem::path> maps;
+    for (const auto& entry : std::filesystem::directory_iterator(app.path() / "data"))
+        if (entry.path().extension() == ".hmt") maps.push_back(entry.path());
+    ASSERT_FALSE(maps.empty());
+    for (const auto& map : maps)
+        std::filesystem::resize_file(map, std::filesystem::file_size(map) - 5);
+    QTemporaryDir instanceDir;
+    const RunResult run =
+        runProgram({QStringLiteral("--no-gui-boxes"), QStringLiteral("--no-update-check"),
+                    QStringLiteral("--instance-dir"), instanceDir.path(), QStringLiteral("--app-path"),
+                    QString::fromStdString(app.path().string()), QStringLiteral("--quit-after-show")});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    EXPECT_EQ(run.stderrText.count(QStringLiteral("File Error")), 1) << run.stderrText.toStdString();
+    const QString line =
+        run.stderrText.split(QLatin1Char('\n')).filter(QStringLiteral("File Error")).value(0);
+    EXPECT_TRUE(line.contains(QString::fromStdString((app.path() / "data" / "Model").string())))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(".hmt of the model "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("loaded without it"))) << line.toStdString();
+    for (const auto& map : maps)
+        EXPECT_TRUE(copiesKeptOf(map).empty()) << map;
+}
