@@ -11,6 +11,10 @@
 // Before and after the encoder used the id index each format keeps instead of building one or two
 // per key (Release, the two builds alternating, load about 14, medians): BuildFullImage 4.05 ->
 // 2.75 ms over five rounds, 4.21 -> 3.07 ms over eight more.
+// Before and after each key's values were computed without its labelled segments, with the format
+// bound once for all its keys (Release, alternating, load 11 to 12, medians of five repetitions
+// over six rounds): BuildFullImage 1.20 -> 0.76 ms CPU; 13.5 -> 8.5 million instructions a build
+// (valgrind --tool=callgrind, BuildRemoteImage alone).
 
 #include "core/ModelRecord.h"
 #include "core/ProjectModel.h"

@@ -15,6 +15,11 @@
 // CPU time per whole load, median of 5 and of 10 repetitions:
 //   BM_StartupShipped       2.7 to 4.3 ms  (83 protocols, 57 code sets, 57 db models, 10 models)
 //   BM_StartupFactory2000   14.6 to 23 ms  (2000 code sets of 40 keys, 12000 db models)
+// The 57,000-set folder before and after the databases inflated into an unfilled buffer on huge
+// pages and ASCII names skipped the text conversion (Release, 2026-12-14, one load each,
+// IR_APP_PATH=that folder BM_StartupShipped): 937 -> 581 ms, 63,300 -> 26,600 page faults; the
+// whole program's start to exit over it (--quit-after-show, offscreen, medians of nine runs
+// alternating) 1.11 -> 0.69 s CPU.
 
 #include "app/AppContext.h"
 #include "core/CoreState.h"

@@ -61,14 +61,13 @@ class DeflateStream {
     z_stream z_{};
 };
 
-} // namespace
-
-InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput,
-                         std::size_t expectedSize) {
-    InflateResult result;
+template <typename Result>
+Result inflateInto(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput,
+                   std::size_t expectedSize) {
+    Result result;
     InflateStream stream(format);
     z_stream* z = stream.get();
-    std::vector<std::uint8_t>& out = result.data;
+    auto& out = result.data;
     std::size_t fed = 0;
     // One byte past the cap shows that the stream would pass it.
     const std::size_t limit = maxOutput == SIZE_MAX ? maxOutput : maxOutput + 1;
@@ -90,8 +89,8 @@ InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, st
             fed += n;
         }
         if (produced == out.capacity()) out.reserve(std::min(limit, std::max(kChunk, 2 * out.capacity())));
-        // The vector zero-fills what it grows by: a step at a time, so zlib overwrites it while it
-        // is still in the cache, and pages past the end of the output are never touched.
+        // A zeroing vector fills what it grows by: a step at a time, so zlib overwrites it while
+        // it is still in the cache, and pages past the end of the output are never touched.
         const std::size_t space = std::min({out.capacity(), limit}) - produced;
         const std::size_t give = std::min({space, kMaxFeed, kStep});
         out.resize(produced + give);
@@ -121,6 +120,18 @@ InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, st
             return result;
         }
     }
+}
+
+} // namespace
+
+InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput,
+                         std::size_t expectedSize) {
+    return inflateInto<InflateResult>(input, format, maxOutput, expectedSize);
+}
+
+InflateBufferResult inflateToBuffer(std::span<const std::uint8_t> input, ZFormat format,
+                                    std::size_t maxOutput, std::size_t expectedSize) {
+    return inflateInto<InflateBufferResult>(input, format, maxOutput, expectedSize);
 }
 
 std::vector<std::uint8_t> inflateHead(std::span<const std::uint8_t> input, ZFormat format,

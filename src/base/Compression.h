@@ -1,6 +1,8 @@
 #pragma once
 // zlib wrappers. Inflation always has an output cap so a hostile stream cannot exhaust memory.
 
+#include "base/DefaultInitAllocator.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,11 +14,13 @@ enum class ZFormat { Zlib, Raw, Gzip };
 
 enum class InflateError { None, Corrupt, Truncated, TooLarge };
 
-struct InflateResult {
-    std::vector<std::uint8_t> data;
+template <typename Bytes> struct BasicInflateResult {
+    Bytes data;
     InflateError error = InflateError::None;
     bool ok() const { return error == InflateError::None; }
 };
+using InflateResult = BasicInflateResult<std::vector<std::uint8_t>>;
+using InflateBufferResult = BasicInflateResult<ByteBuffer>;
 
 // Inflates one whole stream. TooLarge when the output would pass maxOutput bytes; Truncated when
 // the input ends before the stream does. Bytes after the end of the stream are ignored.
@@ -25,6 +29,9 @@ struct InflateResult {
 // time, never bytes.
 InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput,
                          std::size_t expectedSize = 0);
+// The same into a buffer that zlib's output is the first to write (for outputs of megabytes).
+InflateBufferResult inflateToBuffer(std::span<const std::uint8_t> input, ZFormat format,
+                                    std::size_t maxOutput, std::size_t expectedSize = 0);
 // The first count bytes of the stream's output; fewer when the stream is shorter, damaged or
 // truncated.
 std::vector<std::uint8_t> inflateHead(std::span<const std::uint8_t> input, ZFormat format, std::size_t count);

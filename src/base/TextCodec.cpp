@@ -1,5 +1,6 @@
 #include "base/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <iconv.h>
@@ -140,13 +141,21 @@ std::string convert(iconv_t cd, std::string_view in, std::string_view replacemen
     return out;
 }
 
+// ASCII is the same bytes in GB18030 and UTF-8; most names in the data files are nothing else,
+// and the factory database holds hundreds of thousands of them.
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+}
+
 } // namespace
 
 std::string gbToUtf8(std::string_view gb18030) {
+    if (isAscii(gb18030)) return std::string(gb18030);
     return convert(gbToUtf8Handle(), gb18030, "\xEF\xBF\xBD", gbCharLength, gbIsIncomplete);
 }
 
 std::string utf8ToGb(std::string_view utf8) {
+    if (isAscii(utf8)) return std::string(utf8);
     return convert(utf8ToGbHandle(), utf8, "?", utf8SequenceLength, utf8IsIncomplete);
 }
 

@@ -18,10 +18,10 @@ namespace {
 
 // The inflated stream, or nullopt when the bytes are not one whole zlib stream within the cap.
 // expectedSize: what the data says it inflates to (0 = unknown).
-std::optional<std::vector<std::uint8_t>> inflateFile(std::span<const std::uint8_t> file,
-                                                     std::size_t expectedSize = 0) {
-    base::InflateResult inflated =
-        base::inflateAll(file, base::ZFormat::Zlib, kMaxFactoryDbBytes, expectedSize);
+std::optional<base::ByteBuffer> inflateFile(std::span<const std::uint8_t> file,
+                                            std::size_t expectedSize = 0) {
+    base::InflateBufferResult inflated =
+        base::inflateToBuffer(file, base::ZFormat::Zlib, kMaxFactoryDbBytes, expectedSize);
     if (!inflated.ok()) return std::nullopt;
     return std::move(inflated.data);
 }

@@ -4,6 +4,7 @@
 // kept for the run; the inflated keysData.rif is kept whole and walked again for every code, so
 // no code set is held decoded.
 
+#include "base/DefaultInitAllocator.h"
 #include "core/CodeKey.h"
 #include "core/KeysDataFile.h"
 #include "core/MessageReporter.h"
@@ -40,7 +41,7 @@ class FactoryDb {
     // Code numbers of keysData.rif in file order; a code's index here is its code-list index.
     engine::Int32List CodeNumbers;
     // The inflated keysData.rif.
-    std::vector<std::uint8_t> KeysDbStream;
+    base::ByteBuffer KeysDbStream;
     FactoryIndex RemoteDb;
     // Characters left out of model names when searching (config.ini [Config] ignore).
     std::string SearchIgnoreChars;

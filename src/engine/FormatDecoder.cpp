@@ -54,6 +54,10 @@ bool FormatDecoder::BuildSegments() {
     return codec_->BuildSegments();
 }
 
+bool FormatDecoder::ComputeFieldValues() {
+    return codec_->ComputeFieldValues();
+}
+
 float FormatDecoder::SpaceTolerance() const {
     return codec_->spaceTolerance;
 }

@@ -69,6 +69,9 @@ class FormatDecoder {
     EncodedWave Encode();
     // Raw output and segments only; false on a failed check expression.
     bool BuildSegments();
+    // The same walk for what it writes into the bound format (computed values, duration sums),
+    // keeping no segments: an image build reads only those, for every key.
+    bool ComputeFieldValues();
 
     // Tolerances of the duration tests, as fractions of the reference duration.
     float SpaceTolerance() const;

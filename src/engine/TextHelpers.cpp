@@ -171,8 +171,12 @@ Int32List StrToIntListEx(std::string_view text, char separator, bool& ok) {
 
 Int32List StrToIntList(std::string_view text, char separator) {
     Int32List list;
-    if (!ParseIntList(text, separator, list)) list.clear();
+    StrToIntList(text, separator, list);
     return list;
+}
+
+void StrToIntList(std::string_view text, char separator, Int32List& out) {
+    if (!ParseIntList(text, separator, out)) out.clear();
 }
 
 bool ParseRange(std::string_view text, std::int32_t& low, std::int32_t& high) {

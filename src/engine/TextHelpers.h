@@ -26,6 +26,8 @@ inline constexpr std::size_t kMaxListEntries = 10240;
 Int32List StrToIntListEx(std::string_view text, char separator, bool& ok);
 // The same without the "|" test; any failure gives an empty list.
 Int32List StrToIntList(std::string_view text, char separator = ',');
+// The same into out, whose room is kept for the next text (an encoder parses text after text).
+void StrToIntList(std::string_view text, char separator, Int32List& out);
 
 bool ParseRange(std::string_view text, std::int32_t& low, std::int32_t& high);
 std::int32_t IntListCount(std::string_view text, Int32List& list);

@@ -1,5 +1,6 @@
 #include "base/Compression.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
@@ -144,6 +145,33 @@ TEST(Compression, AStatedSizeChangesNeitherTheBytesNorTheCap) {
             inflateAll(std::span(packed.data(), packed.size() - 9), ZFormat::Zlib, data.size(), stated).error,
             InflateError::Truncated);
     }
+}
+
+// The buffer zlib writes first gives the same bytes and the same refusals as the zero-filled one,
+// over several steps of output, with and without a stated size.
+TEST(Compression, TheUnfilledBufferInflatesAlike) {
+    std::mt19937 rng(5);
+    Bytes data(700000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i % 9 < 6 ? i % 3 : rng());
+    const Bytes packed = deflateAll(data, ZFormat::Zlib);
+    for (const std::size_t stated : {std::size_t{0}, data.size(), std::size_t{1}, data.size() * 5}) {
+        SCOPED_TRACE(stated);
+        const auto r = inflateToBuffer(packed, ZFormat::Zlib, data.size(), stated);
+        ASSERT_TRUE(r.ok());
+        EXPECT_TRUE(std::ranges::equal(r.data, data));
+        EXPECT_EQ(inflateToBuffer(packed, ZFormat::Zlib, data.size() - 1, stated).error,
+                  InflateError::TooLarge);
+        EXPECT_EQ(
+            inflateToBuffer(std::span(packed.data(), packed.size() - 9), ZFormat::Zlib, data.size(), stated)
+                .error,
+            InflateError::Truncated);
+    }
+    Bytes damaged = packed;
+    damaged[damaged.size() - 2] ^= 0xFF; // the check sum
+    const auto r = inflateToBuffer(damaged, ZFormat::Zlib, data.size());
+    EXPECT_EQ(r.error, InflateError::Corrupt);
+    EXPECT_TRUE(r.data.empty());
 }
 
 // A stated size no input of its length could inflate to (a damaged or hostile header) takes no

@@ -10,6 +10,7 @@
 #include "core/MessageReporter.h"
 #include "engine/EngineState.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -126,7 +127,7 @@ TEST(KeysDatabase, ReadsHandMadeFile) {
     ASSERT_EQ(db.LoadKeysDatabase(numbers, folder.data("keysData.rif")), FactoryDbResult::Ok);
     // Not listed: the empty record, the code without keys and the code text that is not decimal.
     EXPECT_EQ(numbers, (Int32List{1234, 950}));
-    EXPECT_EQ(db.KeysDbStream, inflated);
+    EXPECT_TRUE(std::ranges::equal(db.KeysDbStream, inflated));
 
     FactoryKeys items;
     db.FindKeysForCode(1234, items);

@@ -41,10 +41,34 @@ std::vector<ChipField> BuildChipFieldList(const ProtocolFormat& format,
     return BuildChipFieldList(PrepareChipFieldWalk(format), constantParams, layout);
 }
 
+namespace {
+
+// The data part of a walked data field's entry.
+void fillDataEntry(ChipField& entry, const WalkedField& walked, const ChipFieldWalk& prepared,
+                   const std::vector<bool>& constantParams, const ChipDigitLayout& layout) {
+    const FieldRecord& source = walked.source();
+    entry.data = true;
+    entry.toggle = source.type == kFieldTypeToggle;
+    // The flag belongs to the field whose digits are sent, so a copy, and a field sent again by
+    // a frame copy, is stored where its source is.
+    const auto parameter = prepared.parameters.find(walked.resolved.node);
+    if (entry.toggle || source.type == kFieldTypeComputed)
+        entry.constant = false;
+    else if (parameter != prepared.parameters.end())
+        entry.constant = parameter->second < constantParams.size() && constantParams[parameter->second];
+    else
+        entry.constant = true;
+    const SentDigits sent = DigitsOf(walked, layout.valueBase);
+    entry.value = sent.value;
+    entry.digitCount = sent.count;
+    entry.digitsBefore = walked.digitsBefore;
+}
+
+} // namespace
+
 std::vector<ChipField> BuildChipFieldList(const ChipFieldWalk& prepared,
                                           const std::vector<bool>& constantParams,
                                           const ChipDigitLayout& layout) {
-    const auto& parameters = prepared.parameters;
     std::vector<ChipField> list;
     list.reserve(prepared.walk.size());
     for (const WalkedField& walked : prepared.walk) {
@@ -55,22 +79,7 @@ std::vector<ChipField> BuildChipFieldList(const ChipFieldWalk& prepared,
         entry.periodUs = walked.periodUs;
         const FieldRecord& source = walked.source();
         if (source.isData()) {
-            entry.data = true;
-            entry.toggle = source.type == kFieldTypeToggle;
-            // The flag belongs to the field whose digits are sent, so a copy, and a field sent
-            // again by a frame copy, is stored where its source is.
-            const auto parameter = parameters.find(walked.resolved.node);
-            if (entry.toggle || source.type == kFieldTypeComputed)
-                entry.constant = false;
-            else if (parameter != parameters.end())
-                entry.constant =
-                    parameter->second < constantParams.size() && constantParams[parameter->second];
-            else
-                entry.constant = true;
-            const SentDigits sent = DigitsOf(walked, layout.valueBase);
-            entry.value = sent.value;
-            entry.digitCount = sent.count;
-            entry.digitsBefore = walked.digitsBefore;
+            fillDataEntry(entry, walked, prepared, constantParams, layout);
         } else {
             entry.fixedText = source.text;
             entry.alternatives = source.text.find('|') != std::string::npos;
@@ -78,6 +87,16 @@ std::vector<ChipField> BuildChipFieldList(const ChipFieldWalk& prepared,
         list.push_back(std::move(entry));
     }
     return list;
+}
+
+void AppendKeyValueBytes(ByteArray& out, const ChipFieldWalk& walk, const std::vector<bool>& constantParams,
+                         const ChipDigitLayout& layout) {
+    for (const WalkedField& walked : walk.walk) {
+        if (!walked.source().isData()) continue;
+        ChipField entry;
+        fillDataEntry(entry, walked, walk, constantParams, layout);
+        if (!entry.toggle && !entry.constant) AppendChipValueBytes(out, entry, layout);
+    }
 }
 
 bool AppendChipValueBytes(ByteArray& out, const ChipField& entry, const ChipDigitLayout& layout) {

@@ -67,6 +67,10 @@ std::vector<ChipField> BuildChipFieldList(const engine::ProtocolFormat& format,
 std::vector<ChipField> BuildChipFieldList(const ChipFieldWalk& walk, const std::vector<bool>& constantParams,
                                           const ChipDigitLayout& layout);
 
+// The bytes one key carries: those of the list's data entries that are neither toggles nor
+// constant, in order, without building the list (an image build does this for every key).
+void AppendKeyValueBytes(engine::ByteArray& out, const ChipFieldWalk& walk,
+                         const std::vector<bool>& constantParams, const ChipDigitLayout& layout);
 // Bytes of a data entry's value; false when they would need more than 64 bits.
 bool AppendChipValueBytes(engine::ByteArray& out, const ChipField& entry, const ChipDigitLayout& layout);
 

@@ -247,12 +247,13 @@ bool BuildChipKeyData(FormatDecoder& decoder, ProtocolFormat& format, const Chip
                       UsedProtocol& used) {
     // The walk stays the same from key to key; only the values it reads change.
     const chipcode::ChipFieldWalk walk = chipcode::PrepareChipFieldWalk(format);
+    bool bound = false;
     for (UsedProtocolKey& key : used.keys) {
         key.keyBytes.clear();
-        if (!LoadKeyValues(decoder, format, key.params)) return false;
-        for (const ChipField& entry : chipcode::BuildChipFieldList(walk, used.constantParams, layout))
-            if (entry.data && !entry.toggle && !entry.constant)
-                chipcode::AppendChipValueBytes(key.keyBytes, entry, layout);
+        if (!(bound ? LoadNextKeyValues(decoder, key.params) : LoadKeyValues(decoder, format, key.params)))
+            return false;
+        bound = true;
+        chipcode::AppendKeyValueBytes(key.keyBytes, walk, used.constantParams, layout);
     }
     return true;
 }

@@ -51,8 +51,12 @@ SentDigits DigitsOf(const WalkedField& entry, std::int32_t valueBase) {
 bool LoadKeyValues(FormatDecoder& decoder, ProtocolFormat& format, const Int32List& values) {
     decoder.SetFormat(&format);
     decoder.SetRepeatCount(1);
+    return LoadNextKeyValues(decoder, values);
+}
+
+bool LoadNextKeyValues(FormatDecoder& decoder, const Int32List& values) {
     decoder.SetValues(values, false);
-    return decoder.BuildSegments();
+    return decoder.ComputeFieldValues();
 }
 
 } // namespace ir::device

@@ -41,10 +41,12 @@ struct SentDigits {
 };
 SentDigits DigitsOf(const WalkedField& entry, std::int32_t valueBase);
 
-// Binds the format to the decoder, one repeat, sets the user parameters and builds the segments,
-// so that every field record holds that key's value (computed fields and the duration sums
-// included). False when a check expression cannot be evaluated.
+// Binds the format to the decoder, one repeat, sets the user parameters and runs the encoder
+// over them, so that every field record holds that key's value (computed fields and the duration
+// sums included). False when a check expression cannot be evaluated.
 bool LoadKeyValues(engine::FormatDecoder& decoder, engine::ProtocolFormat& format,
                    const engine::Int32List& values);
+// The same for a further key of the format LoadKeyValues bound last, which is not bound again.
+bool LoadNextKeyValues(engine::FormatDecoder& decoder, const engine::Int32List& values);
 
 } // namespace ir::device

@@ -49,7 +49,9 @@ bool CompileKeyValues(ProtocolFormat& format, FormatDecoder& decoder, std::int32
     const bool lsbFirst = GetDigitOrder(format) == 1;
     std::size_t keyLength = 0;
     for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (!LoadKeyValues(decoder, format, keys[k].params)) return false;
+        if (!(k > 0 ? LoadNextKeyValues(decoder, keys[k].params)
+                    : LoadKeyValues(decoder, format, keys[k].params)))
+            return false;
         ByteArray fieldBytes;
         ByteArray openBlock;
         for (const WalkedField& walked : WalkFormatFields(format)) {

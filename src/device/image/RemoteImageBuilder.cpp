@@ -121,6 +121,9 @@ ImageKeyLists CollectImageKeys(const Project& info, const ProtocolList& library,
     src.keysPerList = static_cast<std::int32_t>(info.Keys.size());
     src.lists.assign(static_cast<std::size_t>(src.listCount), ImageKeys(info.Keys.size()));
     ParamCounts paramCount(workList);
+    // The working-list entry of each library entry, looked up once: the list only grows here, so
+    // the first entry with its id stays the first.
+    std::vector<std::int32_t> workIndexOf(library.size(), -1);
     const std::size_t slots = std::min<std::size_t>(info.SlotCount, core::kSlotCount);
     for (std::size_t slot = 0; slot < slots; ++slot) {
         const std::size_t keyCount = core::PlaceableKeyCount(info, static_cast<std::int64_t>(slot));
@@ -146,7 +149,8 @@ ImageKeyLists CollectImageKeys(const Project& info, const ProtocolList& library,
                     continue;
                 }
                 const LibraryEntry& entry = library[static_cast<std::size_t>(item.LibIndex)];
-                std::int32_t index = FindProtocolIn(workList, entry.format->root().protocol().protocolId);
+                std::int32_t& index = workIndexOf[static_cast<std::size_t>(item.LibIndex)];
+                if (index < 0) index = FindProtocolIn(workList, entry.format->root().protocol().protocolId);
                 if (index < 0) index = AppendLibraryEntry(entry, workList);
                 key.protocol = index;
                 key.params = firstParams(item, paramCount(static_cast<std::size_t>(index)));

@@ -293,6 +293,16 @@ bool FormatCodec::BuildSegments() {
     }
 }
 
+bool FormatCodec::ComputeFieldValues() {
+    try {
+        WaveEncoder(*this).ComputeValues();
+        return true;
+    } catch (const ExpressionError&) {
+        clearOutput();
+        return false;
+    }
+}
+
 bool FormatCodec::EncodeSequence(const FrameSequence& sequence) {
     try {
         WaveEncoder(*this).EncodeSequence(sequence);

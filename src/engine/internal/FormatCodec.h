@@ -34,6 +34,7 @@ class FormatCodec : public CodecState {
     std::int32_t SetValuesToggle(const Int32List& values, std::uint8_t toggle);
     EncodedWave Encode();
     bool BuildSegments();
+    bool ComputeFieldValues();
 
     // Assembles digits into the fields of a frame sequence, checking copies, toggles and
     // computed fields; writes the values into the format.

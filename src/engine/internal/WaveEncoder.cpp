@@ -128,11 +128,13 @@ std::int32_t WaveEncoder::SetValuesToggle(const Int32List& values, std::uint8_t 
     return 1;
 }
 
-bool WaveEncoder::begin(Mode mode) {
+bool WaveEncoder::begin(Mode mode, bool valuesOnly) {
     mode_ = mode;
     full_ = false;
-    labelling_ = mode != Mode::Sequence || d_.sequenceSegments;
+    labelling_ = !valuesOnly && (mode != Mode::Sequence || d_.sequenceSegments);
+    keepOutput_ = !valuesOnly;
     segmentCount_ = 0;
+    emitted_ = 0;
     index_ = nullptr;
     if (d_.format == nullptr) return false;
     index_ = givenIndex_ != nullptr ? givenIndex_ : &keptIndex(*d_.format);
@@ -195,10 +197,18 @@ EncodedWave WaveEncoder::Encode() {
 }
 
 void WaveEncoder::BuildSegments() {
+    walkSegments(false);
+}
+
+void WaveEncoder::ComputeValues() {
+    walkSegments(true);
+}
+
+void WaveEncoder::walkSegments(bool valuesOnly) {
     d_.rawOutput.clear();
     d_.segments.clear();
     MergeGuard merging(d_, false);
-    if (!begin(Mode::Segments)) return;
+    if (!begin(Mode::Segments, valuesOnly)) return;
     const FrameSequence sequence =
         BuildFrameSequence(*d_.format, std::clamp(d_.repeatCount, 1, kMaxRepeatCount), false);
     for (std::size_t i = 0; i < sequence.size() && !full(); ++i)
@@ -264,10 +274,12 @@ LabelledWave WaveEncoder::EncodeLabelled(const std::vector<const FormatNode*>& f
 
 void WaveEncoder::emit(std::int32_t durationUs) {
     if (full_) return;
-    if (d_.rawOutput.size() >= kMaxEncodedDurations) {
+    if (emitted_ >= kMaxEncodedDurations) {
         full_ = true;
         return;
     }
+    ++emitted_;
+    if (!keepOutput_) return;
     d_.rawOutput.push_back(durationUs);
     if (!d_.mergeFlag || durationUs == 0) return;
     Int32List& merged = d_.mergedOutput;
@@ -279,6 +291,16 @@ void WaveEncoder::emit(std::int32_t durationUs) {
     } else {
         merged.push_back(durationUs);
     }
+}
+
+void WaveEncoder::countEmitted(std::size_t count) {
+    if (full_ || count == 0) return;
+    if (count > kMaxEncodedDurations - emitted_) {
+        emitted_ = kMaxEncodedDurations;
+        full_ = true;
+        return;
+    }
+    emitted_ += count;
 }
 
 void WaveEncoder::addSegment(std::size_t first, std::uint8_t kind, std::int32_t number,
@@ -415,12 +437,13 @@ void WaveEncoder::emitField(const FormatNode& field, bool frameInverted, bool la
         return;
     }
 
-    Int32List list;
+    Int32List& list = fixedList_;
+    list.clear();
     if (sent.text.find('|') != std::string::npos) {
         const DurationGroups alternatives = FixedFieldAlternatives(sent.text);
         if (!alternatives.empty()) list = alternatives[alternativeFor(alternatives.size())];
     } else {
-        list = StrToIntList(sent.text, ',');
+        StrToIntList(sent.text, ',', list);
     }
     if (list.empty()) {
         own.durationSumUs = 0;
@@ -499,10 +522,14 @@ WaveEncoder::DigitRun WaveEncoder::writeDigits(const ResolvedField& field, bool 
 
         const std::size_t first = d_.rawOutput.size();
         if (wave != nullptr) {
-            for (const std::int32_t d : *wave) {
-                emit(d);
-                run.sumUs += magnitude(d);
+            if (keepOutput_) {
+                for (const std::int32_t d : *wave)
+                    emit(d);
+            } else {
+                countEmitted(wave->size());
             }
+            for (const std::int32_t d : *wave)
+                run.sumUs += magnitude(d);
         }
         const auto sentDigit = static_cast<std::uint64_t>(std::clamp(digit, 0, 35));
         if (lsbFirst) {

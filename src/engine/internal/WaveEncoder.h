@@ -5,6 +5,7 @@
 // Four entry points share one field emitter:
 //   Encode          merged waveform of the state's repeat count, and the repeat pair positions;
 //   BuildSegments   raw durations and segments only;
+//   ComputeValues   only what the walk writes into the format (no output is kept);
 //   EncodeSequence  merged waveform of a given frame sequence, with the outside and repeat lengths
 //                   the decoder checks a transmission against; segments unless the state's
 //                   sequenceSegments is off.
@@ -53,6 +54,7 @@ class WaveEncoder {
 
     EncodedWave Encode();
     void BuildSegments();
+    void ComputeValues();
     void EncodeSequence(const FrameSequence& sequence);
     // Leaves rawOutput and segments of the state as they were.
     LabelledWave EncodeLabelled(const std::vector<const FormatNode*>& frames, const LabelOptions& options);
@@ -83,9 +85,13 @@ class WaveEncoder {
         std::uint64_t value = 0;      // the sent digits read as a number in the writer's base
     };
 
-    bool begin(Mode mode);
+    // valuesOnly: durations and segments are counted (for the bound on output), not stored.
+    bool begin(Mode mode, bool valuesOnly = false);
+    void walkSegments(bool valuesOnly);
     void finish();
     void emit(std::int32_t durationUs);
+    // As count calls of emit when no output is kept.
+    void countEmitted(std::size_t count);
     bool full() const { return full_; }
     // Labelled: bitCount is the segment's digit count, and number is kept whole.
     void addSegment(std::size_t first, std::uint8_t kind, std::int32_t number, const std::string& name,
@@ -114,7 +120,10 @@ class WaveEncoder {
     LabelOptions labelOptions_;
     // Segments are stored (else only counted, for the bound on output) and then labelled.
     bool labelling_ = true;
+    bool keepOutput_ = true;
     std::size_t segmentCount_ = 0;
+    std::size_t emitted_ = 0;
+    Int32List fixedList_; // the durations of the fixed field being sent, its room kept
 };
 
 } // namespace ir::engine
