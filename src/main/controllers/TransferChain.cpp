@@ -62,7 +62,11 @@ device::TransferSettings TransferChain::settings() const {
     return settings;
 }
 
-device::TransferDialog& TransferChain::dialog() {
+const device::TransferDialog& TransferChain::dialog() {
+    return keptDialog();
+}
+
+device::TransferDialog& TransferChain::keptDialog() {
     if (!dialog_) {
         device::TransferDialog::Hooks hooks;
         hooks.settings = [this] { return settings(); };
@@ -79,18 +83,26 @@ device::TransferDialog& TransferChain::dialog() {
     return *dialog_;
 }
 
-device::TransferDialog& TransferChain::dialogFor(device::TransferRequest request) {
-    device::TransferDialog& shown = dialog();
+void TransferChain::prepare(device::TransferRequest request) {
+    device::TransferDialog& shown = keptDialog();
     if (shown.isVisible()) {
         shown.stopTransfer();
         shown.close();
     }
     shown.setRequest(std::move(request));
-    return shown;
 }
 
-device::TransferOutcome TransferChain::runDialog() {
-    device::TransferDialog& shown = dialog();
+device::TransferOperation TransferChain::prepared() {
+    return keptDialog().operation();
+}
+
+device::TransferOutcome TransferChain::run(device::TransferRequest request) {
+    prepare(std::move(request));
+    return runPrepared();
+}
+
+device::TransferOutcome TransferChain::runPrepared() {
+    device::TransferDialog& shown = keptDialog();
     const bool reading = shown.operation() == device::TransferOperation::ReadBack;
     if (reading) readBytes_.clear();
     shown.exec();

@@ -161,8 +161,7 @@ void MainWindow::buildGrids() {
         grid->setPrompts(*prompts_);
         learning_->add(*grid);
         grid->setTransferRunner(
-            [this](device::TransferOperation operation, const engine::UInt16List& addresses,
-                   const engine::ByteArray& image) { return runTransfer(operation, addresses, image); });
+            [this](device::TransferRequest request) { return runTransfer(std::move(request)); });
         KeyGridWidget* other = grid == frmKeygridCode ? frmKeygridLearn : frmKeygridCode;
         connect(grid, &KeyGridWidget::learnStateChanged, other,
                 [other](int, bool nearOn, bool farOn) { other->setLearnFlags(nearOn, farOn); });
@@ -312,10 +311,9 @@ bool MainWindow::gridsToPage() {
     return frmKeygridCode->gridToPage() && frmKeygridLearn->gridToPage();
 }
 
-bool MainWindow::runTransfer(device::TransferOperation operation, const engine::UInt16List& addresses,
-                             const engine::ByteArray& image) {
+bool MainWindow::runTransfer(device::TransferRequest request) {
     if (testSendRunning()) return false;
-    return transfers_->runOnce({operation, image, addresses}).done;
+    return transfers_->runOnce(std::move(request)).done;
 }
 
 std::int32_t MainWindow::currentTab() const {
@@ -565,8 +563,7 @@ void MainWindow::wireMacroGrid() {
     frmKeygridMac->setSources(this);
     learning_->add(*frmKeygridMac);
     frmKeygridMac->setTransferRunner(
-        [this](device::TransferOperation operation, const engine::UInt16List& addresses,
-               const engine::ByteArray& image) { return runTransfer(operation, addresses, image); });
+        [this](device::TransferRequest request) { return runTransfer(std::move(request)); });
     connect(frmKeygridMac, &MacroGridWidget::codeSourceAction, this,
             [this](CodeSourceAction action) { codeSources_->runMacroAction(frmKeygridMac, action); });
 }

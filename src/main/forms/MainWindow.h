@@ -5,7 +5,7 @@
 // Read and Program, model switching and updates by the controllers. This class shows their
 // results and forwards input.
 
-#include "device/transfer/TransferOperation.h"
+#include "device/transfer/TransferRequest.h"
 #include "engine/IrTypes.h"
 #include "main/controllers/MacroGridSources.h"
 #include "main/controllers/MainWindowView.h"
@@ -109,8 +109,7 @@ class MainWindow : public QMainWindow,
     controllers::ReadProgram& readProgram() const { return *readProgram_; }
     controllers::UpdateFlow& updates() const { return *updates_; }
     // Runs one device transfer through its own dialog (learning memory, work mode); true on success.
-    bool runTransfer(device::TransferOperation operation, const engine::UInt16List& addresses,
-                     const engine::ByteArray& image);
+    bool runTransfer(device::TransferRequest request);
 
     // Print through the print module; a set PDF file takes the print without the printer dialog
     // (tests, the end-to-end run).
