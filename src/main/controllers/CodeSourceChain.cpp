@@ -71,7 +71,8 @@ void CodeSourceChain::refresh(CodeSlotView& view, bool header) {
 std::optional<library::ChooserResult> CodeSourceChain::choose(CodeSlotView* view) {
     std::optional<std::string> page;
     if (view != nullptr) {
-        view->stopLearning();
+        // Learning ends before the chooser opens.
+        view->endLearning(false);
         const core::Project& p = context_.project().CurrCodeInfo;
         if (core::IsSlotIndex(view->shownSlot()))
             page = p.SlotName[static_cast<std::size_t>(view->shownSlot())];

@@ -89,11 +89,7 @@ void TransferChain::prepare(device::TransferRequest request) {
         shown.stopTransfer();
         shown.close();
     }
-    shown.setRequest(std::move(request));
-}
-
-device::TransferOperation TransferChain::prepared() {
-    return keptDialog().operation();
+    prepared_ = std::move(request);
 }
 
 device::TransferOutcome TransferChain::run(device::TransferRequest request) {
@@ -102,11 +98,10 @@ device::TransferOutcome TransferChain::run(device::TransferRequest request) {
 }
 
 device::TransferOutcome TransferChain::runPrepared() {
-    device::TransferDialog& shown = keptDialog();
-    const bool reading = shown.operation() == device::TransferOperation::ReadBack;
+    const bool reading = prepared_.operation == device::TransferOperation::ReadBack;
     if (reading) readBytes_.clear();
-    shown.exec();
-    device::TransferOutcome outcome = shown.outcome();
+    // The transfer dialog runs itself modally: it is the one way of every device transfer.
+    device::TransferOutcome outcome = keptDialog().run(prepared_);
     if (reading) readBytes_ = outcome.readBytes;
     return outcome;
 }

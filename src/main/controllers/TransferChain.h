@@ -50,7 +50,7 @@ class TransferChain {
     // shows is stopped and closed first.
     void prepare(device::TransferRequest request);
     // What the request prepared last does.
-    device::TransferOperation prepared();
+    device::TransferOperation prepared() const { return prepared_.operation; }
     // Runs the prepared request; a Read's bytes are kept for readBytes().
     device::TransferOutcome runPrepared();
     // prepare, then runPrepared.
@@ -77,6 +77,7 @@ class TransferChain {
     Hooks hooks_;
     std::unique_ptr<device::TransferDialog> dialog_;
     device::TransferDialog* running_ = nullptr; // a runOnce dialog while it is shown
+    device::TransferRequest prepared_;
     engine::ByteArray readBytes_;
 };
 

@@ -133,7 +133,7 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
 }
 
 KeyGridWidget::~KeyGridWidget() {
-    if (learning_->on()) endLearning();
+    if (learning_->on()) endLearning(false);
     // A send still on its way reports to nobody now: its wait window goes with the grid.
     if (testSending()) core::forms::hideWaitMessage();
 }
@@ -776,12 +776,12 @@ void KeyGridWidget::toggleLearning(bool farMode) {
     emit learnStateChanged(tag(), actLearned->isChecked(), actFarLearn->isChecked());
 }
 
-void KeyGridWidget::endLearning() {
+void KeyGridWidget::endLearning(bool waitForDevice) {
     actLearned->setChecked(false);
     actFarLearn->setChecked(false);
     peerNear_ = false;
     peerFar_ = false;
-    learning_->stop(false);
+    learning_->stop(waitForDevice);
     updateActions();
     // The other grid hears of it too, through the claim's release.
     emit learnStateChanged(tag(), false, false);
@@ -909,7 +909,10 @@ void KeyGridWidget::openWorkMode() {
     if (refuseWhileLearning()) return;
     WorkModeDialog dialog(context_.project().CurrCodeInfo, context_.transfer(), link(), slot(),
                           learningMemory_->runner(), this);
-    dialog.exec();
+    if (prompts_ != nullptr)
+        prompts_->runDialog(dialog);
+    else
+        core::forms::BoxPrompts(context_.core(), this).runDialog(dialog);
     showWorkModeLabel();
 }
 

@@ -7,7 +7,6 @@
 
 #include "engine/IrTypes.h"
 #include "main/controllers/CodeSlotView.h"
-#include "main/controllers/Learner.h"
 #include "main/controllers/LearningMemoryTransfer.h"
 #include "main/models/CodeEntryResolver.h"
 #include "main/models/CodeSourceAction.h"
@@ -52,7 +51,7 @@ namespace ir::main::forms {
 class KeyGridDelegate;
 class RemotePictureWidget;
 
-class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public controllers::Learner {
+class KeyGridWidget : public QWidget, public controllers::CodeSlotView {
     Q_OBJECT
   public:
     // The panel's Tag: where the grid sits.
@@ -85,8 +84,6 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
     void showWorkModeLabel();
     // The model's fixed set `set` on slot 0 (filter: FixedCodeSets.h).
     void loadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter);
-    // Learning of this grid off; the claim goes back, so the other grid hears of it.
-    void endLearning();
 
     // 0-based row of the rows (-1 none).
     int currentRow() const;
@@ -146,13 +143,13 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
     GridPlace shownPlace() const override { return place_; }
     std::vector<std::int32_t> shownRowKeys() const override { return model_->rowKeys(); }
     bool writeTypedCodes() override { return gridToPage(); }
-    void stopLearning() override { endLearning(); }
     void showStoredCodes(bool header) override;
     void showSlotHeader() override { refreshHeader(); }
     void selectRow(int row) override { setCurrentRow(row); }
     // Learning as the window's learning guard sees it.
     bool learning() const override { return learningOn(); }
-    void endLearning(bool) override { endLearning(); }
+    // Learning of this grid off; the claim goes back, so the other grid hears of it.
+    void endLearning(bool waitForDevice) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

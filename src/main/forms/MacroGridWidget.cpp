@@ -212,7 +212,7 @@ void MacroGridWidget::setAdminMode(bool on) {
 
 MacroGridWidget::~MacroGridWidget() {
     // Going away ends learning without waiting on the programmer.
-    learning_->stop(false);
+    endLearning(false);
 }
 
 void MacroGridWidget::translateGrid() {
@@ -393,7 +393,7 @@ void MacroGridWidget::showMessage(const std::string& text, const std::string& ca
 
 bool MacroGridWidget::runSelector(KeySelectorDialog& dialog) {
     if (prompts_ != nullptr) return prompts_->runDialog(dialog);
-    return dialog.exec() == QDialog::Accepted;
+    return core::forms::BoxPrompts(context_.core(), this).runDialog(dialog);
 }
 
 std::pair<int, int> MacroGridWidget::selectedRows() const {

@@ -127,7 +127,7 @@ void MainWindow::connectActions() {
     on(bars_.actOpenproject, [this] { files_->openProject(); });
     on(bars_.exit, [this] { close(); });
     on(bars_.chooseModel, [this] { models_->chooseModel(); });
-    on(bars_.settings, [this] { controllers::openSettings(context_, *this, this); });
+    on(bars_.settings, [this] { controllers::openSettings(context_, *prompts_, *this, this); });
     on(bars_.keyNames, [this] { manageKeyNames(); });
     on(bars_.keyIds, [this] { manageKeyIds(); });
     on(bars_.macroButtons, [this] { editMacroButtons(); });

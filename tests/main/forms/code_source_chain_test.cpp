@@ -36,13 +36,14 @@ class FakeSlot : public controllers::CodeSlotView {
     std::vector<std::int32_t> rows;
     int shownAgain = 0;
     int selected = -1;
-    bool learningStopped = false;
+    std::vector<bool> learningEnded; // waitForDevice of each end
 
     std::int32_t shownSlot() const override { return slot; }
     GridPlace shownPlace() const override { return place; }
     std::vector<std::int32_t> shownRowKeys() const override { return rows; }
     bool writeTypedCodes() override { return true; }
-    void stopLearning() override { learningStopped = true; }
+    bool learning() const override { return false; }
+    void endLearning(bool waitForDevice) override { learningEnded.push_back(waitForDevice); }
     void showStoredCodes(bool) override { ++shownAgain; }
     void showSlotHeader() override {}
     void selectRow(int row) override { selected = row; }
@@ -131,7 +132,7 @@ TEST_F(CodeSourceChainTest, AChosenKeyLandsInTheShownSlotsRow) {
     EXPECT_EQ(dialogs_.asked, (std::vector<std::string>{"chooser", "selector Acme / RM-9"}));
     // The chooser opens on the slot's page, after the slot's learning ended.
     EXPECT_EQ(dialogs_.page, project().SlotName[0]);
-    EXPECT_TRUE(view_.learningStopped);
+    EXPECT_EQ(view_.learningEnded, std::vector<bool>{false});
     EXPECT_EQ(view_.shownAgain, 1);
     EXPECT_EQ(view_.selected, 2);
     EXPECT_EQ(changed_, 1);

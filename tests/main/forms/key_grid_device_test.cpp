@@ -255,7 +255,7 @@ TEST_F(KeyGridDeviceTest, EndingLearningAlwaysFreesTheOtherGrid) {
     act(upper(), "actLearned")->trigger();
     ASSERT_TRUE(upper()->nearLearning());
     ASSERT_TRUE(lower()->peerLearning());
-    upper()->endLearning();
+    upper()->endLearning(false);
     EXPECT_FALSE(upper()->nearLearning());
     EXPECT_FALSE(lower()->peerLearning());
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
