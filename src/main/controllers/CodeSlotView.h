@@ -13,18 +13,18 @@ namespace ir::main::controllers {
 
 class CodeSlotView : public Learner {
   public:
-    virtual std::int32_t shownSlot() const = 0;
-    virtual GridPlace shownPlace() const = 0;
+    virtual std::int32_t slot() const = 0;
+    virtual GridPlace place() const = 0;
     // The model key of each shown row.
     virtual std::vector<std::int32_t> shownRowKeys() const = 0;
     // Typed codes into the slot; false (after its message) when one does not convert.
-    virtual bool writeTypedCodes() = 0;
+    virtual bool gridToPage() = 0;
     // The slot's codes shown again after a code source stored some; header: the brand, model
     // and code number too.
     virtual void showStoredCodes(bool header) = 0;
     // The header only (after the slot information changed).
-    virtual void showSlotHeader() = 0;
-    virtual void selectRow(int row) = 0;
+    virtual void refreshHeader() = 0;
+    virtual void setCurrentRow(int row) = 0;
 };
 
 } // namespace ir::main::controllers
