@@ -97,9 +97,9 @@ class MainWindow : public QMainWindow,
     RemotePictureWidget* picture() const { return pages_.picture; }
     // The key grids: the tab's code slot above, its learning slot below; the macro grid in the
     // lower area while the model has macro keys (null otherwise).
-    KeyGridWidget* upperGrid() const { return frmKeygridCode; }
-    KeyGridWidget* lowerGrid() const { return frmKeygridLearn; }
-    MacroGridWidget* macroGrid() const { return frmKeygridMac; }
+    KeyGridWidget* upperGrid() const { return upperGrid_; }
+    KeyGridWidget* lowerGrid() const { return lowerGrid_; }
+    MacroGridWidget* macroGrid() const { return macroGrid_; }
     // The code sources of the key grids and the one code chooser (made when first needed).
     CodeSourceActions* codeSources() const { return codeSources_; }
 
@@ -178,9 +178,9 @@ class MainWindow : public QMainWindow,
     MainWindowBars bars_;
     MainWindowPages pages_;
     // The frmKeygrid* members keep the names the language file knows.
-    MacroGridWidget* frmKeygridMac = nullptr;
-    KeyGridWidget* frmKeygridCode = nullptr;
-    KeyGridWidget* frmKeygridLearn = nullptr;
+    MacroGridWidget* macroGrid_ = nullptr;
+    KeyGridWidget* upperGrid_ = nullptr;
+    KeyGridWidget* lowerGrid_ = nullptr;
     CodeSourceActions* codeSources_ = nullptr;
     // The dialogs opened over and over, kept once made and refilled at each opening.
     ModelSelectorDialog* modelSelector_ = nullptr;
