@@ -114,7 +114,7 @@ void BM_ProgramImage60K(benchmark::State& state) {
     controller.SetEvents(std::move(events));
     const auto programOnce = [&] {
         result.reset();
-        controller.Start(settings, image, {}, TransferOperation::Program);
+        controller.Start(settings, {TransferOperation::Program, image, {}});
         const bool finished = dialog.RunUntil([&] { return result.has_value(); }, kProgramLimit);
         controller.Stop();
         return finished && *result > 0;

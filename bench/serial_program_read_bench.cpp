@@ -72,8 +72,8 @@ struct Fixture {
     }
 
     bool Program(Transfer& transfer) {
-        transfer.Start(MakeSettings(kModelId, {{kModelId, "RC-Test"}}, true), image, {},
-                       TransferOperation::Program);
+        transfer.Start(MakeSettings(kModelId, {{kModelId, "RC-Test"}}, true),
+                       {TransferOperation::Program, image, {}});
         return transfer.RunToResult() && transfer.Log().value > 0;
     }
 
@@ -81,7 +81,7 @@ struct Fixture {
         transfer.loadedFacts = FactsOf(project, 0, 0);
         TransferSettings settings = MakeSettings(kModelId, {{kModelId, "RC-Test"}}, true);
         settings.projectModel = transfer.loadedFacts;
-        transfer.Start(std::move(settings), {}, {}, TransferOperation::ReadBack);
+        transfer.Start(std::move(settings), {TransferOperation::ReadBack, {}, {}});
         return transfer.RunToResult() && transfer.Log().value > 0;
     }
 };

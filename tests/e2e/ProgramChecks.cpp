@@ -70,8 +70,8 @@ BeforeProgram TakeBefore(SimRig& rig) {
 }
 
 void StartProgram(Transfer& transfer, const RemoteKind& kind, const ByteArray& image, std::uint16_t modelId) {
-    transfer.Start(MakeSettings(modelId, {{modelId, "RC-Test"}}, IsSerialDevice(kind.device)), image, {},
-                   TransferOperation::Program);
+    transfer.Start(MakeSettings(modelId, {{modelId, "RC-Test"}}, IsSerialDevice(kind.device)),
+                   {TransferOperation::Program, image, {}});
 }
 
 AssertionResult ProgramAndCheck(SimRig& rig, Transfer& transfer, const RemoteKind& kind,
@@ -146,7 +146,7 @@ AssertionResult ReadBackAndCheck(SimRig& rig, Transfer& transfer, const RemoteKi
     transfer.loadedFacts = FactsOf(original, 0, 0);
     TransferSettings settings = MakeSettings(original.ModelId, {{original.ModelId, "RC-Test"}}, serial);
     settings.projectModel = transfer.loadedFacts;
-    transfer.Start(std::move(settings), {}, {}, TransferOperation::ReadBack);
+    transfer.Start(std::move(settings), {TransferOperation::ReadBack, {}, {}});
     if (!transfer.RunToResult()) return AssertionFailure() << "the Read gave no result";
     const TransferLog& log = transfer.Log();
     if (log.value <= 0 || static_cast<std::size_t>(log.value) != log.bytes.size())

@@ -57,10 +57,9 @@ Transfer::~Transfer() {
     controller_.Stop();
 }
 
-void Transfer::Start(TransferSettings settings, const ByteArray& image, const UInt16List& addresses,
-                     TransferOperation operation) {
+void Transfer::Start(TransferSettings settings, TransferRequest request) {
     log_ = {};
-    controller_.Start(std::move(settings), image, addresses, operation);
+    controller_.Start(std::move(settings), std::move(request));
 }
 
 bool Transfer::RunUntil(const std::function<bool(const TransferLog&)>& done,

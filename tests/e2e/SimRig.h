@@ -59,8 +59,7 @@ class Transfer {
 
     bool answerYes = true;          // to the other-model question
     TransferModelFacts loadedFacts; // what the model load answers
-    void Start(TransferSettings settings, const ByteArray& image, const UInt16List& addresses,
-               TransferOperation operation);
+    void Start(TransferSettings settings, TransferRequest request);
     // Runs posted calls until done holds (checked at least every 20 ms, so it may look beyond the
     // log); false when limit passes first.
     bool RunUntil(const std::function<bool(const TransferLog&)>& done,

@@ -288,7 +288,7 @@ TEST_P(ShippedModelRoundTrip, ProgramAndReadBack) {
         return core::GetModelNameIn(records, id, true, 2);
     };
     settings.projectModel = read.loadedFacts;
-    read.Start(std::move(settings), {}, {}, TransferOperation::ReadBack);
+    read.Start(std::move(settings), {TransferOperation::ReadBack, {}, {}});
     ASSERT_TRUE(read.RunToResult());
 
     if (GetParam().outcome == Outcome::RoundTrip) {

@@ -84,7 +84,7 @@ TEST_P(LearningBlocks, AWrittenPageComesBackThroughBothReads) {
     if (Serial()) addresses.resize(1);
 
     Transfer transfer(*rig.link, rig.pub);
-    transfer.Start(Settings(), data, addresses, TransferOperation::WriteWords);
+    transfer.Start(Settings(), {TransferOperation::WriteWords, data, addresses});
     ASSERT_TRUE(transfer.RunToResult());
     EXPECT_EQ(transfer.Log().value, Serial() ? 4 : static_cast<std::int32_t>(data.size()));
     const ByteArray memory = rig.Memory();
@@ -97,7 +97,7 @@ TEST_P(LearningBlocks, AWrittenPageComesBackThroughBothReads) {
 
     ByteArray wantMemory(static_cast<std::size_t>(kBlocksPerTab) * kLearnBlockSize, 0x00);
     std::copy(data.begin(), data.end(), wantMemory.begin());
-    transfer.Start(Settings(), {}, {0, kBlocksPerTab}, TransferOperation::ReadLearning);
+    transfer.Start(Settings(), {TransferOperation::ReadLearning, {}, {0, kBlocksPerTab}});
     ASSERT_TRUE(transfer.RunToResult());
     EXPECT_EQ(transfer.Log().value, static_cast<std::int32_t>(wantMemory.size()));
     EXPECT_EQ(ToHex(rig.pub.LearnMemory), ToHex(wantMemory));
@@ -111,7 +111,7 @@ TEST_P(LearningBlocks, AWrittenPageComesBackThroughBothReads) {
     // A Read takes the learning page along because its group is not Program+Program.
     rig.pub.LearnMemory.clear();
     transfer.loadedFacts = facts;
-    transfer.Start(Settings(), {}, {}, TransferOperation::ReadBack);
+    transfer.Start(Settings(), {TransferOperation::ReadBack, {}, {}});
     ASSERT_TRUE(transfer.RunToResult());
     EXPECT_GT(transfer.Log().value, 0);
     EXPECT_EQ(ToHex(rig.pub.LearnMemory), ToHex(wantMemory));
@@ -123,14 +123,14 @@ TEST_F(ModeBytes, AModeByteIsWrittenAndReadAlone) {
     Transfer transfer(*rig.link, rig.pub);
     rig.pub.BlockModes = {0x00, kModeProgramLearn, 0x00, 0x00};
     rig.pub.WorkModeIndex = 1;
-    transfer.Start(Settings(), {}, {}, TransferOperation::WriteModeByte);
+    transfer.Start(Settings(), {TransferOperation::WriteModeByte, {}, {}});
     ASSERT_TRUE(transfer.RunToResult());
     EXPECT_EQ(transfer.Log().value, 1);
     EXPECT_EQ(rig.Command("peek 8 4"), "ok D2C3D2D2");
 
     ASSERT_TRUE(rig.Poke(11, {kModeFixedProgram}));
     rig.pub.BlockModes = {};
-    transfer.Start(Settings(), {}, {}, TransferOperation::ReadModeBytes);
+    transfer.Start(Settings(), {TransferOperation::ReadModeBytes, {}, {}});
     ASSERT_TRUE(transfer.RunToResult());
     EXPECT_EQ(transfer.Log().value, 1);
     const std::array<std::uint8_t, 4> want{kModeProgramProgram, kModeProgramLearn, kModeProgramProgram,

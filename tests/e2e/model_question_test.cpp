@@ -72,7 +72,7 @@ TEST_P(ModelQuestion, AnotherKnownModelIsAskedAboutUnlessConfigSaysIgnore) {
         transfer.answerYes = step.answerYes;
         const ByteArray before = rig.Memory();
         const DeviceDateHour stampedBefore = LocalDateHourNow();
-        transfer.Start(settings, image, {}, TransferOperation::Program);
+        transfer.Start(settings, {TransferOperation::Program, image, {}});
         ASSERT_TRUE(transfer.RunToResult()) << step.what;
         const TransferLog& log = transfer.Log();
         EXPECT_EQ(log.questions,

@@ -19,8 +19,8 @@ TEST_P(ProgramReadBack, TheRemoteHoldsTheSealedImageAndReadsBackAsTheProject) {
         EXPECT_TRUE(ReadBackAndCheck(rig, transfer, GetParam(), sealed, project));
     } else {
         // The HID Read knows the layout of chips of type 3 only; its answer names the model.
-        transfer.Start(MakeSettings(kModelId, {{kModelId, "RC-Test"}}, false), {}, {},
-                       TransferOperation::ReadBack);
+        transfer.Start(MakeSettings(kModelId, {{kModelId, "RC-Test"}}, false),
+                       {TransferOperation::ReadBack, {}, {}});
         ASSERT_TRUE(transfer.RunToResult());
         EXPECT_EQ(transfer.Log().value, 0);
         EXPECT_EQ(transfer.Log().messages, std::vector<std::string>{"text362:RC-Test"});

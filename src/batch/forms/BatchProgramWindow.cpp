@@ -100,20 +100,12 @@ void BatchProgramWindow::programNext() {
     if (!model_.canProgram()) return;
     const main::HandedImage& handed = *model_.image();
     device::TransferDialog dialog(bridge_, transfer_, makeHooks_(handed), this);
-    device::TransferRequest request{
-        device::TransferOperation::Program, device::ByteArray(handed.bytes.begin(), handed.bytes.end()), {}};
-    bool accepted = false;
-    bool cancelled = false;
-    if (runner_) {
-        dialog.setRequest(std::move(request));
-        std::tie(accepted, cancelled) = runner_(dialog);
-    } else {
-        const device::TransferOutcome outcome = dialog.run(std::move(request));
-        accepted = outcome.done;
-        // A remote whose transfer failed counts as failed; one the user stopped, as neither.
-        cancelled = !accepted && !outcome.failed;
-    }
-    model_.recordResult(accepted, cancelled);
+    const device::TransferOutcome outcome =
+        dialog.run({device::TransferOperation::Program,
+                    device::ByteArray(handed.bytes.begin(), handed.bytes.end()),
+                    {}});
+    // A remote whose transfer failed counts as failed; one the user stopped, as neither.
+    model_.recordResult(outcome.done, !outcome.done && !outcome.failed);
     showCounts();
 }
 

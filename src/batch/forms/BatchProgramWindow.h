@@ -29,10 +29,6 @@ class BatchProgramWindow : public QWidget {
     void showFetchError(const QString& error);
     // Programs one remote through the modal transfer dialog.
     void programNext();
-    // Tests answer in place of the modal dialog: run it and report (accepted, cancelled).
-    void setTransferRunner(std::function<std::pair<bool, bool>(device::TransferDialog&)> runner) {
-        runner_ = std::move(runner);
-    }
 
   private:
     void showCounts();
@@ -41,7 +37,6 @@ class BatchProgramWindow : public QWidget {
     device::DeviceLinkBridge& bridge_;
     device::TransferState& transfer_;
     std::function<device::TransferDialog::Hooks(const main::HandedImage&)> makeHooks_;
-    std::function<std::pair<bool, bool>(device::TransferDialog&)> runner_;
     QLabel* lblImage_ = nullptr; // why there is no image
     QLabel* lblDeviceType_ = nullptr;
     QLabel* lblDeviceTypeValue_ = nullptr;

@@ -208,7 +208,7 @@ void TransferDialog::startTransfer() {
     readBytes_.clear();
     TransferSettings settings = hooks_.settings ? hooks_.settings() : TransferSettings{};
     quietChanges_ = bridge_.holdConnectionNotices();
-    controller_.Start(std::move(settings), request_.image, request_.addresses, request_.operation);
+    controller_.Start(std::move(settings), request_);
     transferRunning_ = true;
 }
 

@@ -11,8 +11,7 @@ TransferController::~TransferController() {
     Stop();
 }
 
-void TransferController::Start(TransferSettings settings, const ByteArray& image, const UInt16List& addresses,
-                               TransferOperation operation) {
+void TransferController::Start(TransferSettings settings, TransferRequest request) {
     Stop();
     {
         std::lock_guard lock(mutex_);
@@ -20,8 +19,7 @@ void TransferController::Start(TransferSettings settings, const ByteArray& image
         messageClosed_.reset();
         facts_.reset();
     }
-    thread_ =
-        std::make_unique<TransferJob>(link_, *this, pub_, std::move(settings), image, addresses, operation);
+    thread_ = std::make_unique<TransferJob>(link_, *this, pub_, std::move(settings), std::move(request));
     thread_->Start();
 }
 

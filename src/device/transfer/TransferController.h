@@ -6,6 +6,7 @@
 
 #include "device/transfer/TransferHost.h"
 #include "device/transfer/TransferJob.h"
+#include "device/transfer/TransferRequest.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -43,8 +44,7 @@ class TransferController : public TransferHost {
     ProgrammerLink& Link() { return link_; }
 
     // Stops a running transfer first.
-    void Start(TransferSettings settings, const ByteArray& image, const UInt16List& addresses,
-               TransferOperation operation);
+    void Start(TransferSettings settings, TransferRequest request);
     // Stops and joins the thread; events it posted before are dropped.
     void Stop();
     bool Running() const { return thread_ != nullptr; }

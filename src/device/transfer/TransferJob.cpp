@@ -45,10 +45,9 @@ bool LooksLearned(std::span<const std::uint8_t> chunk) {
 } // namespace
 
 TransferJob::TransferJob(ProgrammerLink& link, TransferHost& host, TransferState& pub,
-                         TransferSettings settings, const ByteArray& image, const UInt16List& addresses,
-                         TransferOperation operation)
-    : link_(link), host_(host), pub_(pub), settings_(std::move(settings)), data_(image),
-      addresses_(addresses), operation_(operation) {}
+                         TransferSettings settings, TransferRequest request)
+    : link_(link), host_(host), pub_(pub), settings_(std::move(settings)), data_(std::move(request.image)),
+      addresses_(std::move(request.addresses)), operation_(request.operation) {}
 
 TransferJob::~TransferJob() {
     Stop();

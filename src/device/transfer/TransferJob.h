@@ -9,6 +9,7 @@
 #include "device/link/ProgrammerLink.h"
 #include "device/transfer/TransferHost.h"
 #include "device/transfer/TransferOperation.h"
+#include "device/transfer/TransferRequest.h"
 #include "device/transfer/TransferState.h"
 #include "engine/IrTypes.h"
 
@@ -48,7 +49,7 @@ struct TransferSettings {
 class TransferJob {
   public:
     TransferJob(ProgrammerLink& link, TransferHost& host, TransferState& pub, TransferSettings settings,
-                const ByteArray& image, const UInt16List& addresses, TransferOperation operation);
+                TransferRequest request);
     // Stops and joins.
     ~TransferJob();
     TransferJob(const TransferJob&) = delete;

@@ -116,7 +116,8 @@ void ChooserWebActions::ownerEdit() {
 void ChooserWebActions::updateLists(int tag) {
     web::forms::ShareDownloadDialog dialog(ctx_.web(), dialog_);
     dialog.listMode = tag == 1 ? 0 : 1;
-    if (dialog.exec() == web::forms::ShareDownloadDialog::kResultOk) {
+    // The dialog's OK result is QDialog's Accepted.
+    if (prompts_.runDialog(dialog)) {
         emit sharedListsFetched(tag == 1);
         if (tag != 1) pages_.widgets(ChooserTab::Public).newPanel->hide();
     }

@@ -10,6 +10,7 @@
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
 #include "core/forms/SettingsDialog.h"
+#include "core/forms/UserPrompts.h"
 #include "library/forms/BrandListView.h"
 #include "library/forms/ChooserDatabaseActions.h"
 #include "library/forms/ChooserSearchArea.h"
@@ -426,7 +427,7 @@ void CodeChooserDialog::searchOptions() {
     core::forms::SettingsDialog dialog(ctx_.core(), this);
     dialog.showSearchPageOnly();
     ChooserOptions options = options_;
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool accepted = prompts_.runDialog(dialog);
     const core::ConfigureSettings chosen = dialog.settingsFromControls();
     if (accepted) {
         options.autoSearch = chosen.AutoSearch;

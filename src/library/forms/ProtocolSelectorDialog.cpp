@@ -3,6 +3,7 @@
 #include "core/CoreState.h"
 #include "core/forms/FormTranslator.h"
 #include "core/forms/QtText.h"
+#include "core/forms/UserPrompts.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatQueries.h"
 #include "library/forms/WaveScrollBar.h"
@@ -173,21 +174,21 @@ bool ProtocolSelectorDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-std::optional<std::int32_t> ProtocolSelectorDialog::chooseProtocol(QWidget* parent,
-                                                                   const engine::ProtocolList& library,
-                                                                   const core::CoreState* core,
-                                                                   std::int32_t current,
-                                                                   const engine::Int32List& values) {
+std::optional<std::int32_t>
+ProtocolSelectorDialog::chooseProtocol(core::forms::UserPrompts& prompts, QWidget* parent,
+                                       const engine::ProtocolList& library, const core::CoreState* core,
+                                       std::int32_t current, const engine::Int32List& values) {
     ProtocolSelectorDialog dialog(library, core, parent);
     if (current >= 0) dialog.openOn(current, values);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (!prompts.runDialog(dialog)) return std::nullopt;
     return dialog.selectedProtocol();
 }
 
-std::optional<std::string> ProtocolSelectorDialog::chooseProtocolId(QWidget* parent,
+std::optional<std::string> ProtocolSelectorDialog::chooseProtocolId(core::forms::UserPrompts& prompts,
+                                                                    QWidget* parent,
                                                                     const engine::ProtocolList& library,
                                                                     const core::CoreState* core) {
-    const std::optional<std::int32_t> index = chooseProtocol(parent, library, core);
+    const std::optional<std::int32_t> index = chooseProtocol(prompts, parent, library, core);
     if (!index) return std::nullopt;
     return library[static_cast<std::size_t>(*index)].format->root().protocol().protocolId;
 }

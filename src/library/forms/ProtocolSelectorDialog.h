@@ -18,6 +18,9 @@ class QPushButton;
 namespace ir::core {
 class CoreState;
 }
+namespace ir::core::forms {
+class UserPrompts;
+}
 
 namespace ir::library::forms {
 
@@ -44,13 +47,15 @@ class ProtocolSelectorDialog : public QDialog {
     // The chosen library index once the dialog was accepted; -1 before.
     std::int32_t selectedProtocol() const { return model_.selectedProtocol(); }
 
-    // Opens the dialog modally over parent; the chosen library index, nothing on Cancel or Esc.
-    // current: the library index the key uses (-1 none) and values its parameters.
-    static std::optional<std::int32_t> chooseProtocol(QWidget* parent, const engine::ProtocolList& library,
+    // Opens the dialog over parent through prompts; the chosen library index, nothing on Cancel or
+    // Esc. current: the library index the key uses (-1 none) and values its parameters.
+    static std::optional<std::int32_t> chooseProtocol(core::forms::UserPrompts& prompts, QWidget* parent,
+                                                      const engine::ProtocolList& library,
                                                       const core::CoreState* core, std::int32_t current = -1,
                                                       const engine::Int32List& values = {});
     // The chosen protocol's id ("PID0051") instead of its library index.
-    static std::optional<std::string> chooseProtocolId(QWidget* parent, const engine::ProtocolList& library,
+    static std::optional<std::string> chooseProtocolId(core::forms::UserPrompts& prompts, QWidget* parent,
+                                                       const engine::ProtocolList& library,
                                                        const core::CoreState* core);
 
     const ProtocolSelectorModel& model() const { return model_; }

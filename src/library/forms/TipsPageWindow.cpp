@@ -1,6 +1,7 @@
 #include "library/forms/TipsPageWindow.h"
 
 #include "core/forms/FormTranslator.h"
+#include "core/forms/UserPrompts.h"
 #include "library/forms/TipsBrowser.h"
 #include "library/models/TipsPageSource.h"
 #include "web/WebRequests.h"
@@ -62,10 +63,11 @@ void TipsPageWindow::showResult(bool ok, const QString& html, const QString& err
     emit pageLoaded(ok);
 }
 
-void showTipsPage(const web::WebState& web, QWidget* parent, const QString& url) {
+void showTipsPage(const web::WebState& web, core::forms::UserPrompts& prompts, QWidget* parent,
+                  const QString& url) {
     TipsPageWindow window(web, parent);
     window.load(url);
-    window.exec();
+    prompts.runDialog(window);
 }
 
 } // namespace ir::library::forms

@@ -10,6 +10,10 @@
 
 class QLabel;
 
+namespace ir::core::forms {
+class UserPrompts;
+}
+
 namespace ir::library::forms {
 
 class TipsBrowser;
@@ -37,7 +41,8 @@ class TipsPageWindow : public QDialog {
     std::jthread fetch_;
 };
 
-// Shows the tips page modally.
-void showTipsPage(const web::WebState& web, QWidget* parent = nullptr, const QString& url = {});
+// Shows the tips page modally through prompts.
+void showTipsPage(const web::WebState& web, core::forms::UserPrompts& prompts, QWidget* parent = nullptr,
+                  const QString& url = {});
 
 } // namespace ir::library::forms

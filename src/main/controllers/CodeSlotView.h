@@ -1,8 +1,9 @@
 #pragma once
 // A slot as a code source sees it on screen: which slot and rows are shown, the typed codes
 // written back, and the slot shown again once a code source changed it. The key grids implement
-// it; the code sources never see a widget.
+// it; the code sources never see a widget. Its learning ends as every learner's does.
 
+#include "main/controllers/Learner.h"
 #include "main/models/GridRows.h"
 
 #include <cstdint>
@@ -10,23 +11,20 @@
 
 namespace ir::main::controllers {
 
-class CodeSlotView {
+class CodeSlotView : public Learner {
   public:
-    virtual ~CodeSlotView() = default;
-    virtual std::int32_t shownSlot() const = 0;
-    virtual GridPlace shownPlace() const = 0;
+    virtual std::int32_t slot() const = 0;
+    virtual GridPlace place() const = 0;
     // The model key of each shown row.
     virtual std::vector<std::int32_t> shownRowKeys() const = 0;
     // Typed codes into the slot; false (after its message) when one does not convert.
-    virtual bool writeTypedCodes() = 0;
-    // Learning ends before a chooser opens.
-    virtual void stopLearning() = 0;
+    virtual bool gridToPage() = 0;
     // The slot's codes shown again after a code source stored some; header: the brand, model
     // and code number too.
     virtual void showStoredCodes(bool header) = 0;
     // The header only (after the slot information changed).
-    virtual void showSlotHeader() = 0;
-    virtual void selectRow(int row) = 0;
+    virtual void refreshHeader() = 0;
+    virtual void setCurrentRow(int row) = 0;
 };
 
 } // namespace ir::main::controllers

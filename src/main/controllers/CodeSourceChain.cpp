@@ -71,10 +71,10 @@ void CodeSourceChain::refresh(CodeSlotView& view, bool header) {
 std::optional<library::ChooserResult> CodeSourceChain::choose(CodeSlotView* view) {
     std::optional<std::string> page;
     if (view != nullptr) {
-        view->stopLearning();
+        // Learning ends before the chooser opens.
+        view->endLearning(false);
         const core::Project& p = context_.project().CurrCodeInfo;
-        if (core::IsSlotIndex(view->shownSlot()))
-            page = p.SlotName[static_cast<std::size_t>(view->shownSlot())];
+        if (core::IsSlotIndex(view->slot())) page = p.SlotName[static_cast<std::size_t>(view->slot())];
     }
     return dialogs_.chooseCodes(page);
 }
@@ -108,7 +108,7 @@ void CodeSourceChain::runRowButton(CodeSlotView& view, int row, int column) {
 
 bool CodeSourceChain::macroKeyOnSlot0(CodeSlotView& view, std::int32_t k) {
     const core::Project& p = context_.project().CurrCodeInfo;
-    if (p.HasMacroKeys == 0 || view.shownSlot() != 0 || static_cast<std::size_t>(k) >= p.Keys.size() ||
+    if (p.HasMacroKeys == 0 || view.slot() != 0 || static_cast<std::size_t>(k) >= p.Keys.size() ||
         p.Keys[static_cast<std::size_t>(k)].Kind != core::kKeyKindMacro)
         return false;
     if (dialogs_.editMacroSteps(k)) refresh(view, false);
@@ -125,11 +125,11 @@ void CodeSourceChain::chooseKey(CodeSlotView& view, int row) {
     const std::string shown = label(chosen->brand, chosen->model);
     const std::optional<std::int32_t> x = dialogs_.selectKey(chosen->keys, shown);
     if (!x || *x < 0 || static_cast<std::size_t>(*x) >= chosen->keys.size()) return;
-    if (!takeChosenKey(context_.project().CurrCodeInfo, view.shownSlot(), k,
+    if (!takeChosenKey(context_.project().CurrCodeInfo, view.slot(), k,
                        chosen->keys[static_cast<std::size_t>(*x)], shown, context_.engine().ProtocolLib))
         return;
     refresh(view, false);
-    view.selectRow(row);
+    view.setCurrentRow(row);
 }
 
 void CodeSourceChain::copyKey(CodeSlotView& view, int row) {
@@ -139,11 +139,11 @@ void CodeSourceChain::copyKey(CodeSlotView& view, int row) {
     const std::optional<CodeSourceDialogs::KeyToCopy> from = dialogs_.selectKeyToCopy(p);
     if (!from || !core::IsSlotIndex(from->slot)) return;
     const auto f = static_cast<std::size_t>(from->slot);
-    if (!copyKeyFromSlot(p, view.shownSlot(), keys[static_cast<std::size_t>(row)], from->slot, from->index,
+    if (!copyKeyFromSlot(p, view.slot(), keys[static_cast<std::size_t>(row)], from->slot, from->index,
                          label(p.Brand[f], p.Model[f])))
         return;
     refresh(view, false);
-    view.selectRow(row);
+    view.setCurrentRow(row);
 }
 
 bool CodeSourceChain::placeLearnKeys(std::int32_t slot, const core::CodeKeys& keys) {
@@ -159,7 +159,7 @@ void CodeSourceChain::chooseWholeSlot(CodeSlotView& view) {
     const std::optional<library::ChooserResult> chosen = choose(&view);
     if (!chosen || view.shownRowKeys().empty()) return;
     core::Project& p = context_.project().CurrCodeInfo;
-    const std::int32_t slot = view.shownSlot();
+    const std::int32_t slot = view.slot();
     if (!core::IsSlotIndex(slot)) return;
     if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(core::msg::kReplaceEditedPage))
         return;
@@ -169,7 +169,7 @@ void CodeSourceChain::chooseWholeSlot(CodeSlotView& view) {
         if (code.factory) say(lang(core::msg::kCodeNumberUnknown));
         return;
     }
-    if (view.shownPlace() == GridPlace::Upper) {
+    if (view.place() == GridPlace::Upper) {
         takeWholeCodeSet(p, slot, code, context_.keyNames(), context_.engine().ProtocolLib);
     } else {
         if (!placeLearnKeys(slot, code.keys)) return;
@@ -180,7 +180,7 @@ void CodeSourceChain::chooseWholeSlot(CodeSlotView& view) {
 
 void CodeSourceChain::importFile(CodeSlotView& view) {
     core::Project& p = context_.project().CurrCodeInfo;
-    const std::int32_t slot = view.shownSlot();
+    const std::int32_t slot = view.slot();
     if (!core::IsSlotIndex(slot) || p.SlotCount == 0 || view.shownRowKeys().empty()) return;
     if (p.SlotState[static_cast<std::size_t>(slot)] == kStateEdited && !ask(core::msg::kReplaceEditedPage))
         return;
@@ -193,7 +193,7 @@ void CodeSourceChain::importFile(CodeSlotView& view) {
         return;
     }
     if (!import.pronto) {
-        if (view.shownPlace() == GridPlace::Upper)
+        if (view.place() == GridPlace::Upper)
             placeImportedFile(p, slot, import, context_.keyNames(), context_.engine().ProtocolLib);
         else if (!placeLearnKeys(slot, import.keys))
             return;
@@ -217,8 +217,8 @@ bool CodeSourceChain::slotInfo(std::int32_t slot) {
 }
 
 CodeSourceChain::SavedSlot CodeSourceChain::savedSlotOf(CodeSlotView& view) {
-    return SavedSlot{view.shownSlot(), !view.shownRowKeys().empty(),
-                     [&view] { return view.writeTypedCodes(); }, [&view] { view.showSlotHeader(); }, false};
+    return SavedSlot{view.slot(), !view.shownRowKeys().empty(), [&view] { return view.gridToPage(); },
+                     [&view] { view.refreshHeader(); }, false};
 }
 
 CodeSourceChain::SavedSlot CodeSourceChain::macroSlot(bool hasSteps) {

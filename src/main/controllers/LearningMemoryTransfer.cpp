@@ -22,7 +22,7 @@ bool LearningMemoryTransfer::read(std::uint16_t firstBlock, std::uint16_t endBlo
     // The runner shows a modal dialog: whoever owns this may be destroyed before it returns.
     const QPointer<LearningMemoryTransfer> alive(this);
     const Runner run = runner_;
-    const bool ok = run(device::TransferOperation::ReadLearning, {firstBlock, endBlock}, {});
+    const bool ok = run({device::TransferOperation::ReadLearning, {}, {firstBlock, endBlock}});
     return ok && alive;
 }
 
@@ -31,7 +31,7 @@ bool LearningMemoryTransfer::write(const device::LearnImage& image, device::Prog
     if (link != nullptr) device::LearningSwitch::switchOffForTransfer(*link);
     const QPointer<LearningMemoryTransfer> alive(this);
     const Runner run = runner_;
-    const bool ok = run(device::TransferOperation::WriteWords, image.wordAddresses, image.blocks);
+    const bool ok = run({device::TransferOperation::WriteWords, image.blocks, image.wordAddresses});
     return ok && alive;
 }
 

@@ -4,8 +4,7 @@
 // written. The device work runs on the transfer dialog's programming thread through the runner;
 // the caller may be gone when the runner returns, so every result is checked against that.
 
-#include "device/transfer/TransferOperation.h"
-#include "engine/IrTypes.h"
+#include "device/transfer/TransferRequest.h"
 
 #include <QObject>
 #include <cstdint>
@@ -25,8 +24,7 @@ class LearningMemoryTransfer : public QObject {
     Q_OBJECT
   public:
     // One transfer through the transfer dialog; true on success.
-    using Runner = std::function<bool(device::TransferOperation operation,
-                                      const engine::UInt16List& addresses, const engine::ByteArray& image)>;
+    using Runner = std::function<bool(device::TransferRequest request)>;
     enum class Written { Done, Failed, NothingToWrite };
 
     explicit LearningMemoryTransfer(app::AppContext& context, QObject* parent = nullptr);

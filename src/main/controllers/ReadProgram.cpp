@@ -5,7 +5,6 @@
 #include "core/ModelStore.h"
 #include "core/TextIds.h"
 #include "core/forms/UserPrompts.h"
-#include "device/forms/TransferDialog.h"
 #include "device/transfer/TransferState.h"
 #include "main/controllers/MainWindowView.h"
 #include "main/controllers/ModelSwitch.h"
@@ -82,7 +81,7 @@ bool ReadProgram::prepareTransfer(device::TransferOperation operation) {
         if (models_.confirmDiscardEdits()) return false;
         view_.showStatus({});
         view_.showSlotStatus(core::GetLangMessage(core, core::msg::kStatusReading));
-        transfers_.dialogFor({device::TransferOperation::ReadBack, {}, {}});
+        transfers_.prepare({device::TransferOperation::ReadBack, {}, {}});
         return true;
     }
     if (operation != device::TransferOperation::Program) return false;
@@ -90,25 +89,25 @@ bool ReadProgram::prepareTransfer(device::TransferOperation operation) {
     if (!image) return false;
     view_.showStatus({});
     view_.showSlotStatus(core::GetLangMessage(core, core::msg::kStatusProgramming));
-    transfers_.dialog().setRequest({device::TransferOperation::Program, std::move(*image), {}});
+    transfers_.prepare({device::TransferOperation::Program, std::move(*image), {}});
     return true;
 }
 
 void ReadProgram::runTransferDialog() {
-    device::TransferDialog& dialog = transfers_.dialog();
+    const device::TransferOperation operation = transfers_.prepared();
     pickModelAfterTransfer_ = false;
-    const bool reading = dialog.operation() == device::TransferOperation::ReadBack;
+    const bool reading = operation == device::TransferOperation::ReadBack;
     // A HID Read loads the remote's model (and so empties the slots) before it knows it will end
     // well: what was there comes back unless the Read's codes replace it.
     std::optional<core::Project> before;
     if (reading) before = context_.project().CurrCodeInfo;
     const bool hadModel = view_.modelLoaded();
     // The dialog holds the link's change notices while it is shown.
-    const device::TransferOutcome outcome = transfers_.runDialog();
+    const device::TransferOutcome outcome = transfers_.runPrepared();
     bool done = outcome.done;
     std::string refusal;
     if (done) {
-        if (dialog.operation() == device::TransferOperation::Program) {
+        if (operation == device::TransferOperation::Program) {
             view_.showWorkMode();
             files_.startHistorySave();
         } else if (reading) {
@@ -123,7 +122,7 @@ void ReadProgram::runTransferDialog() {
         context_.project().CurrCodeInfo = std::move(*before);
         view_.refreshSlots();
     }
-    showTransferEnd(dialog.operation(), done, outcome.failed || !refusal.empty(),
+    showTransferEnd(operation, done, outcome.failed || !refusal.empty(),
                     refusal.empty() ? outcome.reason : refusal);
     if (pickModelAfterTransfer_) models_.chooseModel();
 }
@@ -150,9 +149,8 @@ void ReadProgram::showTransferEnd(device::TransferOperation operation, bool done
 void ReadProgram::readDeviceInfo() {
     if (refusedWhileSending() || refusedWhileLearning()) return;
     view_.showSlotStatus(core::GetLangMessage(context_.core(), core::msg::kStatusReading));
-    device::TransferDialog& dialog = transfers_.dialogFor({device::TransferOperation::DeviceInfo, {}, {}});
     pickModelAfterTransfer_ = false;
-    dialog.exec();
+    transfers_.run({device::TransferOperation::DeviceInfo, {}, {}});
     showFirstSlotName();
 }
 

@@ -4,14 +4,16 @@
 #include "core/ConfigFile.h"
 #include "core/ConfigureModel.h"
 #include "core/forms/SettingsDialog.h"
+#include "core/forms/UserPrompts.h"
 #include "main/controllers/MainWindowView.h"
 #include "main/models/SettingsEffects.h"
 
 namespace ir::main::controllers {
 
-void openSettings(app::AppContext& context, MainWindowView& view, QWidget* window) {
+void openSettings(app::AppContext& context, core::forms::UserPrompts& prompts, MainWindowView& view,
+                  QWidget* window) {
     core::forms::SettingsDialog dialog(context.core(), window);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (!prompts.runDialog(dialog)) return;
     const core::ConfigureSettings settings = dialog.settingsFromControls();
     applySettings(settings, context.core(), context.factoryDb(), context.transfer());
     view.settingsApplied(settings);

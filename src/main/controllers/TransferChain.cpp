@@ -62,7 +62,11 @@ device::TransferSettings TransferChain::settings() const {
     return settings;
 }
 
-device::TransferDialog& TransferChain::dialog() {
+const device::TransferDialog& TransferChain::dialog() {
+    return keptDialog();
+}
+
+device::TransferDialog& TransferChain::keptDialog() {
     if (!dialog_) {
         device::TransferDialog::Hooks hooks;
         hooks.settings = [this] { return settings(); };
@@ -79,22 +83,25 @@ device::TransferDialog& TransferChain::dialog() {
     return *dialog_;
 }
 
-device::TransferDialog& TransferChain::dialogFor(device::TransferRequest request) {
-    device::TransferDialog& shown = dialog();
+void TransferChain::prepare(device::TransferRequest request) {
+    device::TransferDialog& shown = keptDialog();
     if (shown.isVisible()) {
         shown.stopTransfer();
         shown.close();
     }
-    shown.setRequest(std::move(request));
-    return shown;
+    prepared_ = std::move(request);
 }
 
-device::TransferOutcome TransferChain::runDialog() {
-    device::TransferDialog& shown = dialog();
-    const bool reading = shown.operation() == device::TransferOperation::ReadBack;
+device::TransferOutcome TransferChain::run(device::TransferRequest request) {
+    prepare(std::move(request));
+    return runPrepared();
+}
+
+device::TransferOutcome TransferChain::runPrepared() {
+    const bool reading = prepared_.operation == device::TransferOperation::ReadBack;
     if (reading) readBytes_.clear();
-    shown.exec();
-    device::TransferOutcome outcome = shown.outcome();
+    // The transfer dialog runs itself modally: it is the one way of every device transfer.
+    device::TransferOutcome outcome = keptDialog().run(prepared_);
     if (reading) readBytes_ = outcome.readBytes;
     return outcome;
 }

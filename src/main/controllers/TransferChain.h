@@ -1,7 +1,8 @@
 #pragma once
-// The device transfers of the main window and what they carry: Read and Program through the one
-// transfer dialog, the learning-memory and work-mode transfers through a dialog of their own. A
-// Program's image goes into the dialog as a value; the bytes a Read brings back come out as one.
+// The one way the main window starts a device transfer, each asked for as a whole request: Read,
+// Program and device information through the one kept transfer dialog, the learning-memory and
+// work-mode transfers through a dialog of their own. A Program's image goes in as a value; the
+// bytes a Read brings back come out as one.
 
 #include "device/transfer/TransferController.h"
 #include "device/transfer/TransferOutcome.h"
@@ -42,12 +43,18 @@ class TransferChain {
     TransferChain(const TransferChain&) = delete;
     TransferChain& operator=(const TransferChain&) = delete;
 
-    // The Read and Program dialog, made on first use.
-    device::TransferDialog& dialog();
-    // The dialog given a new request; a transfer it still shows is stopped and closed first.
-    device::TransferDialog& dialogFor(device::TransferRequest request);
-    // Runs the request set on dialog(); a Read's bytes are kept for readBytes().
-    device::TransferOutcome runDialog();
+    // The Read, Program and device information dialog, made on first use (shown, never driven:
+    // requests go in through prepare or run).
+    const device::TransferDialog& dialog();
+    // The kept dialog given a Read, Program or device information request; a transfer it still
+    // shows is stopped and closed first.
+    void prepare(device::TransferRequest request);
+    // What the request prepared last does.
+    device::TransferOperation prepared() const { return prepared_.operation; }
+    // Runs the prepared request; a Read's bytes are kept for readBytes().
+    device::TransferOutcome runPrepared();
+    // prepare, then runPrepared.
+    device::TransferOutcome run(device::TransferRequest request);
     // The bytes the last Read brought back.
     const engine::ByteArray& readBytes() const { return readBytes_; }
 
@@ -62,6 +69,7 @@ class TransferChain {
     device::TransferSettings baseSettings() const;
     device::TransferSettings settings() const;
     std::string text(std::int32_t n) const;
+    device::TransferDialog& keptDialog();
 
     app::AppContext& context_;
     DeviceSession& devices_;
@@ -69,6 +77,7 @@ class TransferChain {
     Hooks hooks_;
     std::unique_ptr<device::TransferDialog> dialog_;
     device::TransferDialog* running_ = nullptr; // a runOnce dialog while it is shown
+    device::TransferRequest prepared_;
     engine::ByteArray readBytes_;
 };
 

@@ -70,7 +70,7 @@ void UpdateFlow::startUpdate(std::uint8_t result) {
     }
     web::forms::UpdateDialog dialog(context_.web(), window_);
     if (updaterKey_) dialog.setPublicKey(*updaterKey_);
-    dialog.exec();
+    prompts_.runDialog(dialog);
     if (dialog.updateResult() == 1)
         view_.closeWindow();
     else if (dialog.updateResult() == 2)

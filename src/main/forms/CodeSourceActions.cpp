@@ -159,7 +159,7 @@ std::optional<MacroSlotCode> CodeSourceActions::chooseWholeForMacro(MacroGridWid
 
 void CodeSourceActions::showTips() {
     emit formOpened(QStringLiteral("frtmwebtips"));
-    library::forms::showTipsPage(context_.web(),
+    library::forms::showTipsPage(context_.web(), prompts_,
                                  chooser_ != nullptr ? static_cast<QWidget*>(chooser_) : window_);
 }
 

@@ -7,8 +7,9 @@
 
 #include "engine/IrTypes.h"
 #include "main/controllers/CodeSlotView.h"
-#include "main/controllers/Learner.h"
 #include "main/controllers/LearningMemoryTransfer.h"
+#include "main/forms/KeyGridLearning.h"
+#include "main/forms/KeyGridTools.h"
 #include "main/models/CodeEntryResolver.h"
 #include "main/models/CodeSourceAction.h"
 #include "main/models/GridRows.h"
@@ -38,21 +39,17 @@ namespace ir::core::forms {
 class UserPrompts;
 }
 namespace ir::device {
-class LearningSwitch;
 class ProgrammerLink;
 struct LearnedSignal;
 } // namespace ir::device
 
-namespace ir::main::controllers {
-class KeyTestSender;
-}
-
 namespace ir::main::forms {
 
-class KeyGridDelegate;
+class KeyGridTable;
+class KeyGridTestSend;
 class RemotePictureWidget;
 
-class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public controllers::Learner {
+class KeyGridWidget : public QWidget, public controllers::CodeSlotView {
     Q_OBJECT
   public:
     // The panel's Tag: where the grid sits.
@@ -62,17 +59,17 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
 
     KeyGridModel& model() { return *model_; }
     QTableView* table() const { return keyGrid_; }
-    GridPlace place() const { return place_; }
+    GridPlace place() const override { return place_; }
     int tag() const { return place_ == GridPlace::Upper ? 0 : 1; }
 
-    std::int32_t slot() const { return model_->slot(); }
+    std::int32_t slot() const override { return model_->slot(); }
     void setSlot(std::int32_t slot) { model_->setSlot(slot); }
     void setPicture(RemotePictureWidget* picture) { picture_ = picture; }
 
     void pageToGrid();
     // False (after the message) when a parameter does not convert; the slot is then unchanged.
-    bool gridToPage();
-    void refreshHeader();
+    bool gridToPage() override;
+    void refreshHeader() override;
     void reloadPage();
     void setGridTitle(const QString& name);
     void setAdminMode(bool on);
@@ -85,12 +82,10 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
     void showWorkModeLabel();
     // The model's fixed set `set` on slot 0 (filter: FixedCodeSets.h).
     void loadFixedCodeSet(std::int64_t modelId, std::int32_t set, std::int32_t filter);
-    // Learning of this grid off; the claim goes back, so the other grid hears of it.
-    void endLearning();
 
     // 0-based row of the rows (-1 none).
     int currentRow() const;
-    void setCurrentRow(int row);
+    void setCurrentRow(int row) override;
 
     // What the user types into the code-number entry, one keystroke's text at a time, and the
     // entry committed (Enter, or the field left).
@@ -101,10 +96,9 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
     QString brandLabel() const;
 
     // Learning state of this grid and of its peer.
-    bool nearLearning() const;
-    bool farLearning() const;
-    bool learningOn() const;
-    bool peerLearning() const { return peerNear_ || peerFar_; }
+    bool nearLearning() const { return learning_->nearOn(); }
+    bool farLearning() const { return learning_->farOn(); }
+    bool peerLearning() const { return learning_->peerOn(); }
 
     // The test-send button of a row.
     void testSend(int row);
@@ -142,17 +136,12 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
 
   public:
     // The slot as the code sources see it.
-    std::int32_t shownSlot() const override { return slot(); }
-    GridPlace shownPlace() const override { return place_; }
     std::vector<std::int32_t> shownRowKeys() const override { return model_->rowKeys(); }
-    bool writeTypedCodes() override { return gridToPage(); }
-    void stopLearning() override { endLearning(); }
     void showStoredCodes(bool header) override;
-    void showSlotHeader() override { refreshHeader(); }
-    void selectRow(int row) override { setCurrentRow(row); }
-    // Learning as the window's learning guard sees it.
-    bool learning() const override { return learningOn(); }
-    void endLearning(bool) override { endLearning(); }
+    // Learning of this grid or its peer, as the window's learning guard sees it.
+    bool learning() const override { return learning_->on(); }
+    // Learning of this grid off; the claim goes back, so the other grid hears of it.
+    void endLearning(bool waitForDevice) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,10 +150,8 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
     // Slot 0 takes the keys of fixed set `set` (named by the set, shown in the language).
     void applyFixedCodeSet(const core::CodeKeys& keys, std::int32_t set, std::int32_t filter);
     device::ProgrammerLink& link();
-    void buildToolbar();
-    void buildHeader();
+    void connectTools();
     void buildGrid();
-    void buildMenu();
     void showMessage(const std::string& text, const std::string& caption);
     bool ask(const std::string& text, const std::string& caption);
     std::string text(std::int32_t n) const;
@@ -173,24 +160,8 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
     void fixedSetChosen(int index);
     void onRowChanged();
     void onButtonClicked(int row, int column);
-    void onEditRefused(const QModelIndex& index, const QString& typed);
-    bool refuseWhileLearning();
-    void toggleLearning(bool farMode);
     void onWaveLearned(const device::LearnedSignal& signal);
     void updateActions();
-    GridSelection selection() const;
-    bool editorOpen() const;
-    void fitColumns();
-    void stretchSource();
-    bool canTestSend();
-    void sendKey(std::int32_t slot, std::int32_t k);
-    void copySelection();
-    void cutSelection();
-    void paste();
-    void selectAll();
-    void afterClipboard();
-    void moveRow(int delta);
-    void deleteRow();
     void rearrange();
     void setCodeColour(bool red);
 
@@ -199,54 +170,21 @@ class KeyGridWidget : public QWidget, public controllers::CodeSlotView, public c
     GridPlace place_;
     std::unique_ptr<KeyGridModel> model_;
     std::unique_ptr<CodeEntryResolver> resolver_;
-    std::unique_ptr<device::LearningSwitch> learning_;
-    KeyGridDelegate* delegate_ = nullptr;
+    std::unique_ptr<KeyGridLearning> learning_;
     RemotePictureWidget* picture_ = nullptr;
 
-    QWidget* toolPanel_ = nullptr;
-    QLabel* titleLabel_ = nullptr;
-    QToolBar* toolBar_ = nullptr;
-    QLabel* modeLabel_ = nullptr;
-    QWidget* codePanel_ = nullptr;
-    QLabel* codeNumberCaption_ = nullptr;
-    QLineEdit* codeNumberEdit_ = nullptr;
-    QComboBox* fixedSetCombo_ = nullptr;
-    QLabel* brandCaption_ = nullptr;
-    QLabel* brandLabel_ = nullptr;
-    QLabel* modelCaption_ = nullptr;
-    QLabel* modelLabel_ = nullptr;
-    QTableView* keyGrid_ = nullptr;
-    QMenu* gridMenu_ = nullptr;
-
-    QAction* codeLibraryAction_ = nullptr;
-    QAction* addToMyDatabaseAction_ = nullptr;
-    QAction* importAction_ = nullptr;
-    QAction* exportAction_ = nullptr;
-    QAction* actMoveUp = nullptr;
-    QAction* actMoveDown = nullptr;
-    QAction* actMoveDel = nullptr;
-    QAction* actRegrange = nullptr;
-    QAction* actLearned = nullptr;
-    QAction* actFarLearn = nullptr;
-    QAction* actnRead = nullptr;
-    QAction* actWrite = nullptr;
-    QAction* actUpload = nullptr;
-    QAction* hideToolsAction_ = nullptr;
-    QAction* showToolsAction_ = nullptr;
-    std::vector<QAction*> spacers_;
+    KeyGridTools tools_;
+    KeyGridTable* table_ = nullptr;
+    QTableView* keyGrid_ = nullptr; // the table's view
 
     core::forms::UserPrompts* prompts_ = nullptr;
     controllers::LearningMemoryTransfer* learningMemory_ = nullptr;
-    controllers::KeyTestSender* testSender_ = nullptr;
+    KeyGridTestSend* testSend_ = nullptr;
     bool adminMode_ = false;
     bool updating_ = false;
-    bool peerNear_ = false;
-    bool peerFar_ = false;
     bool codeRed_ = false;
     bool codeColourSet_ = false;
-    int sourceWidth_ = 0;      // the source column's fitted width
-    int descriptionWidth_ = 0; // the description column's fitted width, before its texts
-    bool codeDirty_ = false;   // the entry was typed in since a code was placed
+    bool codeDirty_ = false; // the entry was typed in since a code was placed
 };
 
 } // namespace ir::main::forms

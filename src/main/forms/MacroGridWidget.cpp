@@ -64,7 +64,8 @@ std::string MacroGridWidget::lang(int n) const {
 MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& devices, QWidget* parent)
     : QWidget(parent), context_(context), devices_(devices),
       model_(std::make_unique<MacroGridModel>(context_.project().CurrCodeInfo, context_.engine().ProtocolLib,
-                                              context_.keyNames())) {
+                                              context_.keyNames())),
+      ownPrompts_(context_.core(), this) {
     setObjectName(QStringLiteral("frmKeygridMac"));
     learningMemory_ = new controllers::LearningMemoryTransfer(context_, this);
     model_->setFixedSteps(
@@ -84,21 +85,21 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     toolBar_ = new QToolBar(toolPanel_);
     toolBar_->setObjectName(QStringLiteral("RzToolbar1"));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actLearned =
+    learnAction_ =
         action(toolBar_, "actLearned", QStringLiteral("Learn"), QStringLiteral("Learn codes into the steps"));
-    actLearned->setCheckable(true);
-    actFarLearn = action(toolBar_, "actFarLearn", QStringLiteral("Far learn"),
-                         QStringLiteral("Learn codes from a distant remote control"));
-    actFarLearn->setCheckable(true);
+    learnAction_->setCheckable(true);
+    farLearnAction_ = action(toolBar_, "actFarLearn", QStringLiteral("Far learn"),
+                             QStringLiteral("Learn codes from a distant remote control"));
+    farLearnAction_->setCheckable(true);
     readMemoryAction_ = action(toolBar_, "RzToolButton6", QStringLiteral("Read"),
                                QStringLiteral("Read the steps from the learning memory"));
     writeMemoryAction_ = action(toolBar_, "RzToolButton7", QStringLiteral("Write"),
                                 QStringLiteral("Write the steps into the learning memory"));
     spacers_.push_back(toolBar_->addSeparator());
-    actMoveUp = action(toolBar_, "actMoveUp", QStringLiteral("Up"), QStringLiteral("Move the step up"));
-    actMoveDown =
+    moveUpAction_ = action(toolBar_, "actMoveUp", QStringLiteral("Up"), QStringLiteral("Move the step up"));
+    moveDownAction_ =
         action(toolBar_, "actMoveDown", QStringLiteral("Down"), QStringLiteral("Move the step down"));
-    actMoveDel =
+    deleteAction_ =
         action(toolBar_, "actMoveDel", QStringLiteral("Delete"), QStringLiteral("Delete the step's code"));
     spacers_.push_back(toolBar_->addSeparator());
     copyAction_ = action(toolBar_, "EditCopy1", QStringLiteral("Copy"), QStringLiteral("Copy"));
@@ -121,7 +122,8 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
                            QStringLiteral("Import the steps from a file"));
     exportAction_ = action(toolBar_, "RzToolButton1", QStringLiteral("Export"),
                            QStringLiteral("Export the steps to a file"));
-    actUpload = action(toolBar_, "actUpload", QStringLiteral("Upload"), QStringLiteral("Share the steps"));
+    uploadAction_ =
+        action(toolBar_, "actUpload", QStringLiteral("Upload"), QStringLiteral("Share the steps"));
     hideToolsAction_ = action(toolBar_, "RzToolButton9", QStringLiteral("Hide tools"),
                               QStringLiteral("Hide the editing tools"));
     showToolsAction_ = action(toolBar_, "RzToolButton10", QStringLiteral("Show tools"),
@@ -161,8 +163,8 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     learning_ = std::make_unique<device::LearningSwitch>(
         devices_.bridge(), context_.core(), this,
         [this](const device::LearnedSignal& signal) { onWaveLearned(signal); });
-    connect(actLearned, &QAction::toggled, this, [this](bool on) { toggleLearning(on, false); });
-    connect(actFarLearn, &QAction::toggled, this, [this](bool on) { toggleLearning(on, true); });
+    connect(learnAction_, &QAction::toggled, this, [this](bool on) { toggleLearning(on, false); });
+    connect(farLearnAction_, &QAction::toggled, this, [this](bool on) { toggleLearning(on, true); });
     // The learn buttons follow the programmer.
     connect(&devices_.bridge(), &device::DeviceLinkBridge::connectionChanged, this,
             &MacroGridWidget::updateActions);
@@ -172,14 +174,14 @@ MacroGridWidget::MacroGridWidget(app::AppContext& context, DeviceSession& device
     connect(addToMyDatabaseAction_, &QAction::triggered, this, [this] {
         if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::AddToMyDatabase);
     });
-    connect(actUpload, &QAction::triggered, this, [this] {
+    connect(uploadAction_, &QAction::triggered, this, [this] {
         if (!model_->tabs().empty()) emit codeSourceAction(CodeSourceAction::Upload);
     });
     connect(hideToolsAction_, &QAction::triggered, this, [this] { setAdminMode(false); });
     connect(showToolsAction_, &QAction::triggered, this, [this] { setAdminMode(true); });
-    connect(actMoveUp, &QAction::triggered, this, &MacroGridWidget::moveUp);
-    connect(actMoveDown, &QAction::triggered, this, &MacroGridWidget::moveDown);
-    connect(actMoveDel, &QAction::triggered, this, &MacroGridWidget::deleteStep);
+    connect(moveUpAction_, &QAction::triggered, this, &MacroGridWidget::moveUp);
+    connect(moveDownAction_, &QAction::triggered, this, &MacroGridWidget::moveDown);
+    connect(deleteAction_, &QAction::triggered, this, &MacroGridWidget::deleteStep);
     connect(copyAction_, &QAction::triggered, this, &MacroGridWidget::copySelection);
     connect(cutAction_, &QAction::triggered, this, &MacroGridWidget::cutSelection);
     connect(pasteAction_, &QAction::triggered, this, &MacroGridWidget::paste);
@@ -202,8 +204,9 @@ void MacroGridWidget::setAdminMode(bool on) {
     adminMode_ = on;
     // As the key grid's editing mode; the read and write buttons are the lower grid's, which this
     // grid always is.
-    for (QAction* a : {addToMyDatabaseAction_, exportAction_, actMoveUp, actMoveDown, actMoveDel, actLearned,
-                       actFarLearn, actUpload, hideToolsAction_, readMemoryAction_, writeMemoryAction_})
+    for (QAction* a :
+         {addToMyDatabaseAction_, exportAction_, moveUpAction_, moveDownAction_, deleteAction_, learnAction_,
+          farLearnAction_, uploadAction_, hideToolsAction_, readMemoryAction_, writeMemoryAction_})
         a->setVisible(on);
     for (QAction* a : spacers_)
         a->setVisible(on);
@@ -212,7 +215,7 @@ void MacroGridWidget::setAdminMode(bool on) {
 
 MacroGridWidget::~MacroGridWidget() {
     // Going away ends learning without waiting on the programmer.
-    learning_->stop(false);
+    endLearning(false);
 }
 
 void MacroGridWidget::translateGrid() {
@@ -337,20 +340,20 @@ void MacroGridWidget::fillRow(std::int32_t r) {
 
 void MacroGridWidget::updateActions() {
     const std::int32_t r = currentRow();
-    actMoveUp->setEnabled(model_->canMoveUp(r));
-    actMoveDown->setEnabled(model_->canMoveDown(r));
-    actMoveDel->setEnabled(model_->canDelete(r));
+    moveUpAction_->setEnabled(model_->canMoveUp(r));
+    moveDownAction_->setEnabled(model_->canMoveDown(r));
+    deleteAction_->setEnabled(model_->canDelete(r));
     const bool any = !model_->tabs().empty();
     for (QAction* a :
          {copyAction_, cutAction_, pasteAction_, selectAllAction_, readMemoryAction_, writeMemoryAction_,
-          wholeCodeAction_, addToMyDatabaseAction_, importAction_, exportAction_, actUpload})
+          wholeCodeAction_, addToMyDatabaseAction_, importAction_, exportAction_, uploadAction_})
         a->setEnabled(any);
     // As on a key grid: a connected programmer, far learning only where it can, and near and far
     // learning exclude each other.
     device::ProgrammerLink& link = devices_.bridge().link();
     const bool base = any && link.Connected();
-    actLearned->setEnabled(base && !actFarLearn->isChecked());
-    actFarLearn->setEnabled(base && !actLearned->isChecked() && link.CanFarLearn());
+    learnAction_->setEnabled(base && !farLearnAction_->isChecked());
+    farLearnAction_->setEnabled(base && !learnAction_->isChecked() && link.CanFarLearn());
 }
 
 void MacroGridWidget::cellEdited(int gridRow, int column) {
@@ -384,16 +387,11 @@ void MacroGridWidget::refreshTicks() {
 }
 
 void MacroGridWidget::showMessage(const std::string& text, const std::string& caption) {
-    if (prompts_ != nullptr)
-        prompts_->tell(text, caption, core::forms::MessageKind::Information);
-    else
-        core::forms::BoxPrompts(context_.core(), this)
-            .tell(text, caption, core::forms::MessageKind::Information);
+    prompts_->tell(text, caption, core::forms::MessageKind::Information);
 }
 
 bool MacroGridWidget::runSelector(KeySelectorDialog& dialog) {
-    if (prompts_ != nullptr) return prompts_->runDialog(dialog);
-    return dialog.exec() == QDialog::Accepted;
+    return prompts_->runDialog(dialog);
 }
 
 std::pair<int, int> MacroGridWidget::selectedRows() const {
@@ -491,8 +489,8 @@ void MacroGridWidget::onWaveLearned(const device::LearnedSignal& signal) {
 }
 
 void MacroGridWidget::toggleLearning(bool on, bool far) {
-    QAction* button = far ? actFarLearn : actLearned;
-    QAction* other = far ? actLearned : actFarLearn;
+    QAction* button = far ? farLearnAction_ : learnAction_;
+    QAction* other = far ? learnAction_ : farLearnAction_;
     if (!on) {
         // The other button may hold the learning this one handed over to it. Far learning ends
         // without waiting on the programmer, as on a key grid.
@@ -511,7 +509,7 @@ void MacroGridWidget::toggleLearning(bool on, bool far) {
 }
 
 void MacroGridWidget::endLearning(bool waitForDevice) {
-    for (QAction* button : {actLearned, actFarLearn}) {
+    for (QAction* button : {learnAction_, farLearnAction_}) {
         const QSignalBlocker quiet(button);
         button->setChecked(false);
     }
@@ -542,9 +540,7 @@ void MacroGridWidget::chooseWholeCode() {
 void MacroGridWidget::importFile() {
     if (model_->tabs().empty()) return;
     const core::forms::FileRequest request{false, QStringLiteral("URC File (*.txt)"), {}};
-    const std::optional<std::filesystem::path> file =
-        prompts_ != nullptr ? prompts_->chooseFile(request)
-                            : core::forms::BoxPrompts(context_.core(), this).chooseFile(request);
+    const std::optional<std::filesystem::path> file = prompts_->chooseFile(request);
     if (!file || file->empty()) return;
     const core::DeviceTextResult result = model_->importFile(*file);
     fillGrid();

@@ -5,6 +5,7 @@
 // grids' own, done by their owners: they come in through the hooks and signals below. Learning
 // goes through the grid's own learning switch, as on a key grid.
 
+#include "core/forms/UserPrompts.h"
 #include "engine/IrTypes.h"
 #include "main/controllers/Learner.h"
 #include "main/controllers/LearningMemoryTransfer.h"
@@ -109,8 +110,8 @@ class MacroGridWidget : public QWidget, public controllers::Learner {
 
     QTableWidget* grid() const { return stepGrid_; }
     QTabBar* tabs() const { return macroTabs_; }
-    QAction* learnAction() const { return actLearned; }
-    QAction* farLearnAction() const { return actFarLearn; }
+    QAction* learnAction() const { return learnAction_; }
+    QAction* farLearnAction() const { return farLearnAction_; }
     // The buttons enabled as the steps and the learning buttons allow (after the learning owner
     // changed a button's state quietly).
     void updateActions();
@@ -145,7 +146,8 @@ class MacroGridWidget : public QWidget, public controllers::Learner {
     std::unique_ptr<device::LearningSwitch> learning_;
     RemotePictureWidget* picture_ = nullptr;
     controllers::MacroGridSources* sources_ = nullptr;
-    core::forms::UserPrompts* prompts_ = nullptr;
+    core::forms::BoxPrompts ownPrompts_;
+    core::forms::UserPrompts* prompts_ = &ownPrompts_;
     controllers::LearningMemoryTransfer* learningMemory_ = nullptr;
     bool filling_ = false;
     bool adminMode_ = true;
@@ -155,18 +157,18 @@ class MacroGridWidget : public QWidget, public controllers::Learner {
     QWidget* toolPanel_ = nullptr;
     QLabel* modeLabel_ = nullptr;
     QToolBar* toolBar_ = nullptr;
-    QAction* actLearned = nullptr;
-    QAction* actFarLearn = nullptr;
+    QAction* learnAction_ = nullptr;
+    QAction* farLearnAction_ = nullptr;
     QAction* readMemoryAction_ = nullptr;
     QAction* writeMemoryAction_ = nullptr;
     QAction* addToMyDatabaseAction_ = nullptr;
-    QAction* actUpload = nullptr;
+    QAction* uploadAction_ = nullptr;
     QAction* selectAllAction_ = nullptr;
     QAction* hideToolsAction_ = nullptr;
     QAction* showToolsAction_ = nullptr;
-    QAction* actMoveUp = nullptr;
-    QAction* actMoveDown = nullptr;
-    QAction* actMoveDel = nullptr;
+    QAction* moveUpAction_ = nullptr;
+    QAction* moveDownAction_ = nullptr;
+    QAction* deleteAction_ = nullptr;
     QAction* copyAction_ = nullptr;
     QAction* cutAction_ = nullptr;
     QAction* pasteAction_ = nullptr;

@@ -195,7 +195,7 @@ void MacroKeysDialog::clearStep() {
 
 bool MacroKeysDialog::runSelector(KeySelectorDialog& dialog) {
     if (prompts_ != nullptr) return prompts_->runDialog(dialog);
-    return dialog.exec() == QDialog::Accepted;
+    return core::forms::BoxPrompts(core_, this).runDialog(dialog);
 }
 
 void MacroKeysDialog::chooseFromCode(int row) {

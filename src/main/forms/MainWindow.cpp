@@ -110,8 +110,8 @@ MainWindow::MainWindow(app::AppContext& context, DeviceSession& devices, core::f
     onDeviceStatus(connected_);
     bars_.batchProgram->setVisible(std::filesystem::exists(context_.core().appFile("batchProgram")));
     updateActions();
-    frmKeygridCode->setAdminMode(ui.upperGridAdmin);
-    frmKeygridLearn->setAdminMode(ui.lowerGridAdmin);
+    upperGrid_->setAdminMode(ui.upperGridAdmin);
+    lowerGrid_->setAdminMode(ui.lowerGridAdmin);
     translateUi();
     resize(980, 720);
 }
@@ -127,7 +127,7 @@ void MainWindow::connectActions() {
     on(bars_.actOpenproject, [this] { files_->openProject(); });
     on(bars_.exit, [this] { close(); });
     on(bars_.chooseModel, [this] { models_->chooseModel(); });
-    on(bars_.settings, [this] { controllers::openSettings(context_, *this, this); });
+    on(bars_.settings, [this] { controllers::openSettings(context_, *prompts_, *this, this); });
     on(bars_.keyNames, [this] { manageKeyNames(); });
     on(bars_.keyIds, [this] { manageKeyIds(); });
     on(bars_.macroButtons, [this] { editMacroButtons(); });
@@ -151,26 +151,25 @@ void MainWindow::connectActions() {
 void MainWindow::buildGrids() {
     pages_.picture->model().setKeyFilter(
         [this](std::int32_t keyIdx) { return shiftLayerAllowsKey(context_.project().CurrCodeInfo, keyIdx); });
-    frmKeygridCode = new KeyGridWidget(context_, devices_, GridPlace::Upper, pages_.upperPanel);
-    frmKeygridLearn = new KeyGridWidget(context_, devices_, GridPlace::Lower, pages_.lowerPanel);
-    frmKeygridCode->setObjectName(QStringLiteral("frmKeygrid"));
-    frmKeygridLearn->setObjectName(QStringLiteral("frmKeygrid"));
-    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn}) {
+    upperGrid_ = new KeyGridWidget(context_, devices_, GridPlace::Upper, pages_.upperPanel);
+    lowerGrid_ = new KeyGridWidget(context_, devices_, GridPlace::Lower, pages_.lowerPanel);
+    upperGrid_->setObjectName(QStringLiteral("frmKeygrid"));
+    lowerGrid_->setObjectName(QStringLiteral("frmKeygrid"));
+    for (KeyGridWidget* grid : {upperGrid_, lowerGrid_}) {
         grid->parentWidget()->layout()->addWidget(grid);
         grid->setPicture(pages_.picture);
         grid->setPrompts(*prompts_);
         learning_->add(*grid);
         grid->setTransferRunner(
-            [this](device::TransferOperation operation, const engine::UInt16List& addresses,
-                   const engine::ByteArray& image) { return runTransfer(operation, addresses, image); });
-        KeyGridWidget* other = grid == frmKeygridCode ? frmKeygridLearn : frmKeygridCode;
+            [this](device::TransferRequest request) { return runTransfer(std::move(request)); });
+        KeyGridWidget* other = grid == upperGrid_ ? lowerGrid_ : upperGrid_;
         connect(grid, &KeyGridWidget::learnStateChanged, other,
                 [other](int, bool nearOn, bool farOn) { other->setLearnFlags(nearOn, farOn); });
         connect(grid, &KeyGridWidget::refreshPeer, other, [other](std::int32_t) { other->reloadPage(); });
     }
-    connect(frmKeygridCode, &KeyGridWidget::currentRowChanged, this,
+    connect(upperGrid_, &KeyGridWidget::currentRowChanged, this,
             [this](int row) { selection_.upperRow = row + 1; });
-    connect(frmKeygridLearn, &KeyGridWidget::currentRowChanged, this,
+    connect(lowerGrid_, &KeyGridWidget::currentRowChanged, this,
             [this](int row) { selection_.lowerRow = row + 1; });
 }
 
@@ -278,23 +277,23 @@ void MainWindow::refreshSlots() {
     bars_.statusHint->clear();
     refreshGrids();
     // The macro steps live in a slot as well; rows left from before would be taken as empty.
-    if (frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
+    if (macroGrid_ != nullptr) macroGrid_->pageToGrid();
 }
 
 void MainWindow::showWorkMode() {
-    frmKeygridLearn->showWorkModeLabel();
+    lowerGrid_->showWorkModeLabel();
 }
 
 void MainWindow::refreshGrids() {
-    frmKeygridCode->setSlot(selection_.upperSlot);
-    frmKeygridLearn->setSlot(selection_.lowerSlot);
-    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn}) {
+    upperGrid_->setSlot(selection_.upperSlot);
+    lowerGrid_->setSlot(selection_.lowerSlot);
+    for (KeyGridWidget* grid : {upperGrid_, lowerGrid_}) {
         grid->setAdminMode(grid->adminMode());
         grid->reloadPage();
         if (grid->model().rowCount() > 0) grid->setCurrentRow(0);
     }
-    selection_.upperRowKeys = frmKeygridCode->model().rowKeys();
-    selection_.lowerRowKeys = frmKeygridLearn->model().rowKeys();
+    selection_.upperRowKeys = upperGrid_->model().rowKeys();
+    selection_.lowerRowKeys = lowerGrid_->model().rowKeys();
     selection_.upperRow = selection_.upperRowKeys.empty() ? 0 : 1;
     selection_.lowerRow = selection_.lowerRowKeys.empty() ? 0 : 1;
 }
@@ -316,13 +315,12 @@ void MainWindow::showSlotStatus(const std::string& text) {
 }
 
 bool MainWindow::gridsToPage() {
-    return frmKeygridCode->gridToPage() && frmKeygridLearn->gridToPage();
+    return upperGrid_->gridToPage() && lowerGrid_->gridToPage();
 }
 
-bool MainWindow::runTransfer(device::TransferOperation operation, const engine::UInt16List& addresses,
-                             const engine::ByteArray& image) {
+bool MainWindow::runTransfer(device::TransferRequest request) {
     if (testSendRunning()) return false;
-    return transfers_->runOnce({operation, image, addresses}).done;
+    return transfers_->runOnce(std::move(request)).done;
 }
 
 std::int32_t MainWindow::currentTab() const {
@@ -336,12 +334,12 @@ void MainWindow::setCurrentTab(std::int32_t tab) {
 void MainWindow::tabChanged(int tab) {
     if (switchingTabs_ || tab < 0) return;
     // Typed codes reach the slots before the grids show the next tab.
-    frmKeygridCode->gridToPage();
-    frmKeygridLearn->gridToPage();
+    upperGrid_->gridToPage();
+    lowerGrid_->gridToPage();
     selection_.upperSlot = 2 * tab;
     selection_.lowerSlot = 2 * tab + 1;
     refreshGrids();
-    if (frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
+    if (macroGrid_ != nullptr) macroGrid_->pageToGrid();
     const core::Project& project = context_.project().CurrCodeInfo;
     if (core::IsSlotIndex(selection_.upperSlot))
         showSlotStatus(project.SlotName[static_cast<std::size_t>(selection_.upperSlot)]);
@@ -357,16 +355,16 @@ void MainWindow::pictureClicked() {
     switch (target.grid) {
     case ClickTarget::Grid::Upper:
         selection_.upperRow = target.row;
-        frmKeygridCode->setCurrentRow(target.row - 1);
+        upperGrid_->setCurrentRow(target.row - 1);
         break;
     case ClickTarget::Grid::Lower:
         selection_.lowerRow = target.row;
-        frmKeygridLearn->setCurrentRow(target.row - 1);
+        lowerGrid_->setCurrentRow(target.row - 1);
         break;
     case ClickTarget::Grid::MacroTab:
         selection_.macroTab = target.macroTab;
         selection_.lowerRow = target.row;
-        if (frmKeygridMac != nullptr) frmKeygridMac->selectTab(target.macroTab, target.row);
+        if (macroGrid_ != nullptr) macroGrid_->selectTab(target.macroTab, target.row);
         break;
     case ClickTarget::Grid::None:
         break;
@@ -423,8 +421,8 @@ void MainWindow::shutDown() {
     UiSettings ui = readUiSettings(config);
     ui.lowerPanelHeight =
         panels_.upperVisible && panels_.lowerVisible ? pages_.lowerPanel->height() : lowerHeight_;
-    ui.upperGridAdmin = frmKeygridCode->adminMode();
-    ui.lowerGridAdmin = frmKeygridLearn->adminMode();
+    ui.upperGridAdmin = upperGrid_->adminMode();
+    ui.lowerGridAdmin = lowerGrid_->adminMode();
     learning_->endAll(false);
     writeUiSettings(config, ui);
     config.save();
@@ -436,23 +434,23 @@ void MainWindow::shutDown() {
 
 void MainWindow::refreshMacroGrid() {
     if (!modelLoaded_ || !hasMacroGrid()) {
-        if (frmKeygridMac != nullptr) learning_->drop(*frmKeygridMac, !shutDown_);
-        delete frmKeygridMac;
-        frmKeygridMac = nullptr;
-        frmKeygridLearn->show();
+        if (macroGrid_ != nullptr) learning_->drop(*macroGrid_, !shutDown_);
+        delete macroGrid_;
+        macroGrid_ = nullptr;
+        lowerGrid_->show();
         bars_.macroButtons->setEnabled(false);
         return;
     }
-    if (frmKeygridMac == nullptr) {
-        frmKeygridMac = new MacroGridWidget(context_, devices_, pages_.lowerPanel);
+    if (macroGrid_ == nullptr) {
+        macroGrid_ = new MacroGridWidget(context_, devices_, pages_.lowerPanel);
         wireMacroGrid();
-        pages_.lowerPanel->layout()->addWidget(frmKeygridMac);
+        pages_.lowerPanel->layout()->addWidget(macroGrid_);
     }
     // The macro grid takes the lower area in place of the learning grid, in its editing mode.
-    frmKeygridLearn->hide();
-    frmKeygridMac->setAdminMode(frmKeygridLearn->adminMode());
-    frmKeygridMac->buildMacroTabs();
-    frmKeygridMac->pageToGrid();
+    lowerGrid_->hide();
+    macroGrid_->setAdminMode(lowerGrid_->adminMode());
+    macroGrid_->buildMacroTabs();
+    macroGrid_->pageToGrid();
     bars_.macroButtons->setEnabled(true);
 }
 
@@ -462,7 +460,7 @@ void MainWindow::editMacroButtons() {
                            this);
     dialog.setPrompts(*prompts_);
     dialog.setSources(this);
-    if (prompts_->runDialog(dialog) && frmKeygridMac != nullptr) frmKeygridMac->pageToGrid();
+    if (prompts_->runDialog(dialog) && macroGrid_ != nullptr) macroGrid_->pageToGrid();
 }
 
 bool MainWindow::learningNow() const {
@@ -470,19 +468,19 @@ bool MainWindow::learningNow() const {
 }
 
 void MainWindow::sendTest(std::int32_t slot, std::int32_t key) {
-    frmKeygridLearn->testSendKey(slot, key);
+    lowerGrid_->testSendKey(slot, key);
 }
 
 std::optional<ChosenCode> MainWindow::chooseCode() {
-    return codeSources_->chooseCodeForMacro(frmKeygridMac);
+    return codeSources_->chooseCodeForMacro(macroGrid_);
 }
 
 std::optional<MacroSlotCode> MainWindow::chooseWholeCode() {
-    return codeSources_->chooseWholeForMacro(frmKeygridMac);
+    return codeSources_->chooseWholeForMacro(macroGrid_);
 }
 
 bool MainWindow::testSendRunning() const {
-    return frmKeygridCode->testSending() || frmKeygridLearn->testSending();
+    return upperGrid_->testSending() || lowerGrid_->testSending();
 }
 
 void MainWindow::fillHistoryMenu() {
@@ -524,11 +522,11 @@ void MainWindow::translateUi() {
     // The caption carries the program's version; a language without a caption keeps the old one.
     const QString version = QStringLiteral(" [%1]").arg(toQString(core::ProgramVersionStr()));
     if (!windowTitle().endsWith(version)) setWindowTitle(windowTitle() + version);
-    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
+    for (KeyGridWidget* grid : {upperGrid_, lowerGrid_})
         grid->translateGrid();
-    if (frmKeygridMac != nullptr) frmKeygridMac->translateGrid();
-    frmKeygridCode->setGridTitle(QStringLiteral("BOX"));
-    frmKeygridLearn->setGridTitle(QStringLiteral("LEARN"));
+    if (macroGrid_ != nullptr) macroGrid_->translateGrid();
+    upperGrid_->setGridTitle(QStringLiteral("BOX"));
+    lowerGrid_->setGridTitle(QStringLiteral("LEARN"));
     bars_.language->clear();
     const std::vector<std::string> languages = core::FillLanguageList(core);
     for (std::size_t i = 0; i < languages.size(); ++i) {
@@ -556,26 +554,24 @@ void MainWindow::showAbout() {
 // ---- code sources
 
 void MainWindow::wireCodeSources() {
-    codeSources_ =
-        new CodeSourceActions(context_, devices_, *prompts_, this, frmKeygridCode, frmKeygridLearn);
+    codeSources_ = new CodeSourceActions(context_, devices_, *prompts_, this, upperGrid_, lowerGrid_);
     // Whatever a code source changed is a change of the project (closing asks, Program keeps it).
     connect(codeSources_, &CodeSourceActions::projectChanged, this,
             [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
-    for (KeyGridWidget* grid : {frmKeygridCode, frmKeygridLearn})
+    for (KeyGridWidget* grid : {upperGrid_, lowerGrid_})
         connect(grid, &KeyGridWidget::projectChanged, this,
                 [this] { context_.project().CurrCodeInfo.HistoryMark = -1; });
 }
 
 void MainWindow::wireMacroGrid() {
-    frmKeygridMac->setPicture(pages_.picture);
-    frmKeygridMac->setPrompts(*prompts_);
-    frmKeygridMac->setSources(this);
-    learning_->add(*frmKeygridMac);
-    frmKeygridMac->setTransferRunner(
-        [this](device::TransferOperation operation, const engine::UInt16List& addresses,
-               const engine::ByteArray& image) { return runTransfer(operation, addresses, image); });
-    connect(frmKeygridMac, &MacroGridWidget::codeSourceAction, this,
-            [this](CodeSourceAction action) { codeSources_->runMacroAction(frmKeygridMac, action); });
+    macroGrid_->setPicture(pages_.picture);
+    macroGrid_->setPrompts(*prompts_);
+    macroGrid_->setSources(this);
+    learning_->add(*macroGrid_);
+    macroGrid_->setTransferRunner(
+        [this](device::TransferRequest request) { return runTransfer(std::move(request)); });
+    connect(macroGrid_, &MacroGridWidget::codeSourceAction, this,
+            [this](CodeSourceAction action) { codeSources_->runMacroAction(macroGrid_, action); });
 }
 
 void MainWindow::manageKeyIds() {

@@ -5,7 +5,7 @@
 // Read and Program, model switching and updates by the controllers. This class shows their
 // results and forwards input.
 
-#include "device/transfer/TransferOperation.h"
+#include "device/transfer/TransferRequest.h"
 #include "engine/IrTypes.h"
 #include "main/controllers/MacroGridSources.h"
 #include "main/controllers/MainWindowView.h"
@@ -97,9 +97,9 @@ class MainWindow : public QMainWindow,
     RemotePictureWidget* picture() const { return pages_.picture; }
     // The key grids: the tab's code slot above, its learning slot below; the macro grid in the
     // lower area while the model has macro keys (null otherwise).
-    KeyGridWidget* upperGrid() const { return frmKeygridCode; }
-    KeyGridWidget* lowerGrid() const { return frmKeygridLearn; }
-    MacroGridWidget* macroGrid() const { return frmKeygridMac; }
+    KeyGridWidget* upperGrid() const { return upperGrid_; }
+    KeyGridWidget* lowerGrid() const { return lowerGrid_; }
+    MacroGridWidget* macroGrid() const { return macroGrid_; }
     // The code sources of the key grids and the one code chooser (made when first needed).
     CodeSourceActions* codeSources() const { return codeSources_; }
 
@@ -109,8 +109,7 @@ class MainWindow : public QMainWindow,
     controllers::ReadProgram& readProgram() const { return *readProgram_; }
     controllers::UpdateFlow& updates() const { return *updates_; }
     // Runs one device transfer through its own dialog (learning memory, work mode); true on success.
-    bool runTransfer(device::TransferOperation operation, const engine::UInt16List& addresses,
-                     const engine::ByteArray& image);
+    bool runTransfer(device::TransferRequest request);
 
     // Print through the print module; a set PDF file takes the print without the printer dialog
     // (tests, the end-to-end run).
@@ -179,9 +178,9 @@ class MainWindow : public QMainWindow,
     MainWindowBars bars_;
     MainWindowPages pages_;
     // The frmKeygrid* members keep the names the language file knows.
-    MacroGridWidget* frmKeygridMac = nullptr;
-    KeyGridWidget* frmKeygridCode = nullptr;
-    KeyGridWidget* frmKeygridLearn = nullptr;
+    MacroGridWidget* macroGrid_ = nullptr;
+    KeyGridWidget* upperGrid_ = nullptr;
+    KeyGridWidget* lowerGrid_ = nullptr;
     CodeSourceActions* codeSources_ = nullptr;
     // The dialogs opened over and over, kept once made and refilled at each opening.
     ModelSelectorDialog* modelSelector_ = nullptr;

@@ -86,7 +86,7 @@ bool WorkModeDialog::transfer(device::TransferOperation operation) {
     if (operation == device::TransferOperation::WriteModeByte && chosenItem() >= 0)
         state.BlockModes[*index] = workModeByte(chosenItem());
     device::LearningSwitch::switchOffForTransfer(link_);
-    if (!runTransfer_(operation, {}, {})) return false;
+    if (!runTransfer_({operation, {}, {}})) return false;
     showMode();
     return true;
 }

@@ -147,7 +147,7 @@ TEST(TransferThreadSerial, ProgramPadsTheImageAndWritesTheTrailer) {
     ByteArray image(100);
     for (std::size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<std::uint8_t>(i + 1);
-    c.Start(SerialSettings(), image, {}, TransferOperation::Program);
+    c.Start(SerialSettings(), {TransferOperation::Program, image, {}});
     ASSERT_TRUE(run.Wait());
     c.Stop();
     EXPECT_EQ(run.value, 4);
@@ -197,7 +197,7 @@ TEST(TransferThreadSerial, AnotherModelIsAskedAboutFromTheFirstProgramOn) {
         settings.text = [](std::int32_t n, const std::vector<std::string>& args) {
             return "text" + std::to_string(n) + (args.empty() ? "" : ":" + args[0]);
         };
-        c.Start(settings, ByteArray(100, 1), {}, TransferOperation::Program);
+        c.Start(settings, {TransferOperation::Program, ByteArray(100, 1), {}});
         ASSERT_TRUE(run.Wait()) << programmedBefore;
         c.Stop();
         EXPECT_EQ(questions, std::vector<std::string>{"text108:S-102"}) << programmedBefore;
@@ -230,7 +230,7 @@ TEST(TransferThreadSerial, AnImageThatDoesNotFitSealedAndPaddedIsRefusedBeforeTh
         Wire(c, run);
         TransferSettings settings = SerialSettings();
         settings.projectModel.learnBaseAddress = k.learnBase;
-        c.Start(settings, ByteArray(k.bytes, 0x5A), {}, TransferOperation::Program);
+        c.Start(settings, {TransferOperation::Program, ByteArray(k.bytes, 0x5A), {}});
         ASSERT_TRUE(run.Wait()) << k.bytes;
         c.Stop();
         EXPECT_EQ(run.value > 0, k.fits) << k.bytes;
@@ -269,7 +269,7 @@ TEST(TransferThreadSerial, ReadWithIgnoredKeyRecordsStopsAfterTheNameBlock) {
         SerialRun run;
         TransferController c(remote, pub, run.Poster());
         Wire(c, run);
-        c.Start(SerialSettings(), {}, {}, TransferOperation::ReadBack);
+        c.Start(SerialSettings(), {TransferOperation::ReadBack, {}, {}});
         ASSERT_TRUE(run.Wait());
         c.Stop();
         ASSERT_EQ(run.value, static_cast<std::int32_t>(k.size));

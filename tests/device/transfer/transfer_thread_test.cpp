@@ -193,7 +193,7 @@ TEST(TransferThread, ProgramUsesTheMinimumExchangesAndSealsTheImage) {
     TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
     const ByteArray image = SampleImage(100);
-    c.Start(Settings(0x1234, false), image, {}, TransferOperation::Program);
+    c.Start(Settings(0x1234, false), {TransferOperation::Program, image, {}});
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
 
@@ -239,7 +239,7 @@ TEST(TransferThread, AnImageThatDoesNotFitOnceSealedIsRefusedBeforeTheRemoteIsTo
         Wire(c, out, true, {});
         TransferSettings settings = Settings(0x1234, false);
         settings.projectModel.learnBaseAddress = k.learnBase;
-        c.Start(settings, SampleImage(k.bytes), {}, TransferOperation::Program);
+        c.Start(settings, {TransferOperation::Program, SampleImage(k.bytes), {}});
         ASSERT_TRUE(gui.RunUntil([&] { return out.done; })) << k.bytes;
         c.Stop();
         EXPECT_EQ(out.value > 0, k.fits) << k.bytes;
@@ -262,7 +262,7 @@ TEST(TransferThread, ProgrammingKeepsTheModelIdOfChipsThatStoreItAtAddress8) {
     Outcome out;
     TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
-    c.Start(Settings(0x1234, false), SampleImage(64), {}, TransferOperation::Program);
+    c.Start(Settings(0x1234, false), {TransferOperation::Program, SampleImage(64), {}});
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
     EXPECT_GT(out.value, 0);
@@ -275,7 +275,7 @@ TEST(TransferThread, ProgrammingKeepsTheModelIdOfChipsThatStoreItAtAddress8) {
     // Reading the mode bytes afterwards still sees the model id in the configuration block.
     Outcome again;
     Wire(c, again, true, {});
-    c.Start(Settings(0, false), {}, {}, TransferOperation::ReadModeBytes);
+    c.Start(Settings(0, false), {TransferOperation::ReadModeBytes, {}, {}});
     ASSERT_TRUE(gui.RunUntil([&] { return again.done; }));
     c.Stop();
     EXPECT_EQ(again.value, 1);
@@ -290,7 +290,7 @@ TEST(TransferThread, ProgramWritesModeBytesOnChipType3) {
     Outcome out;
     TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
-    c.Start(Settings(0x1234, false), SampleImage(40), {}, TransferOperation::Program);
+    c.Start(Settings(0x1234, false), {TransferOperation::Program, SampleImage(40), {}});
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
     EXPECT_EQ(remote.wordWrites, 1);
@@ -317,7 +317,7 @@ TEST(TransferThread, AnotherKnownModelIsAskedAboutUnlessIgnored) {
         Outcome out;
         TransferController c(remote, pub, gui.Poster());
         Wire(c, out, k.yes, {});
-        c.Start(Settings(0x9999, k.ignore), SampleImage(40), {}, TransferOperation::Program);
+        c.Start(Settings(0x9999, k.ignore), {TransferOperation::Program, SampleImage(40), {}});
         ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
         c.Stop();
         ASSERT_EQ(out.questions.size(), k.questions);
@@ -356,7 +356,7 @@ TEST(TransferThread, ReadBackUsesTheMinimumExchanges) {
     facts.learnBlocksPerTab = 2;
     facts.learnBaseAddress = learnBase;
     Wire(c, out, true, facts);
-    c.Start(Settings(0, false), {}, {}, TransferOperation::ReadBack);
+    c.Start(Settings(0, false), {TransferOperation::ReadBack, {}, {}});
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
 
@@ -388,7 +388,7 @@ TEST(TransferThread, AReadWhoseModelDoesNotLoadEndsFailedWithTheReason) {
     TransferModelFacts facts;
     facts.loadFailure = "RC-1234 cannot be loaded";
     Wire(c, out, true, facts);
-    c.Start(Settings(0, false), {}, {}, TransferOperation::ReadBack);
+    c.Start(Settings(0, false), {TransferOperation::ReadBack, {}, {}});
     ASSERT_TRUE(gui.RunUntil([&] { return out.done; }));
     c.Stop();
 
@@ -409,7 +409,7 @@ TEST(TransferThread, CancelEndsATransferAgainstASilentDevice) {
     Outcome out;
     TransferController c(remote, pub, gui.Poster());
     Wire(c, out, true, {});
-    c.Start(Settings(0, false), SampleImage(40), {}, TransferOperation::Program);
+    c.Start(Settings(0, false), {TransferOperation::Program, SampleImage(40), {}});
     // Wait until the thread has tried the device at least twice, then cancel.
     while (remote.writes < 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -430,7 +430,7 @@ TEST(TransferThread, DestroyingTheOwnerWhileTheThreadWaitsForAnAnswerJoins) {
         TransferController::Events e;
         e.question = [&asked](const std::string&) { asked = true; }; // never answered
         c.SetEvents(std::move(e));
-        c.Start(Settings(0x9999, false), SampleImage(40), {}, TransferOperation::Program);
+        c.Start(Settings(0x9999, false), {TransferOperation::Program, SampleImage(40), {}});
         ASSERT_TRUE(gui.RunUntil([&] { return asked; }));
     } // the destructor stops the thread blocked in the question
     EXPECT_EQ(remote.bulkReports, 0);

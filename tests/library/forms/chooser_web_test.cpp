@@ -73,8 +73,9 @@ class ChooserWebTest : public WebFixture {
     forms::CodeChooserDialog& open() {
         chooser_ = std::make_unique<forms::CodeChooserDialog>(*context_, prompts);
         prompts.standingAnswer = core::forms::PromptAnswer::Yes;
-        // The login dialog: erin logs in.
+        // The shared lists' download runs as the user sees it; the login dialog: erin logs in.
         prompts.standingDialog = [this](QDialog& dialog) {
+            if (dialog.objectName() == "frmDownShare") return dialog.exec() == QDialog::Accepted;
             if (dialog.objectName() != "frmInputWebInfo") return false;
             std::string error;
             return web::WebLoginModel(web()).Login("erin", "pass-erin", false, error);

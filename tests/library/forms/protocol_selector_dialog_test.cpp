@@ -1,6 +1,7 @@
 #include "ShippedFormats.h"
 #include "base/PathResolver.h"
 #include "core/CoreState.h"
+#include "core/forms/UserPrompts.h"
 #include "engine/EncodeFormatWave.h"
 #include "engine/FormatDecoder.h"
 #include "library/forms/ProtocolSelectorDialog.h"
@@ -105,6 +106,7 @@ TEST_F(ProtocolSelectorDialogTest, TheModalHookReturnsTheChoiceOrNothing) {
         bool chosen;
     };
     const Case cases[] = {{"PID0051", Qt::Key_Return, true}, {"PID0051", Qt::Key_Escape, false}};
+    core::forms::BoxPrompts prompts(core_, nullptr);
     for (const Case& c : cases) {
         QTimer::singleShot(0, [&c] {
             auto* dialog = qobject_cast<ProtocolSelectorDialog*>(QApplication::activeModalWidget());
@@ -113,7 +115,7 @@ TEST_F(ProtocolSelectorDialogTest, TheModalHookReturnsTheChoiceOrNothing) {
             QTest::keyClick(dialog->grid(), c.key);
         });
         const std::optional<std::int32_t> got =
-            ProtocolSelectorDialog::chooseProtocol(nullptr, test::shippedLibrary(), &core_);
+            ProtocolSelectorDialog::chooseProtocol(prompts, nullptr, test::shippedLibrary(), &core_);
         if (c.chosen) {
             ASSERT_TRUE(got);
             EXPECT_EQ(
@@ -129,7 +131,8 @@ TEST_F(ProtocolSelectorDialogTest, TheModalHookReturnsTheChoiceOrNothing) {
         QTest::keyClicks(dialog->searchEdit(), "pid0045");
         QTest::keyClick(dialog->grid(), Qt::Key_Enter);
     });
-    EXPECT_EQ(ProtocolSelectorDialog::chooseProtocolId(nullptr, test::shippedLibrary(), &core_), "PID0045");
+    EXPECT_EQ(ProtocolSelectorDialog::chooseProtocolId(prompts, nullptr, test::shippedLibrary(), &core_),
+              "PID0045");
 }
 
 // Opened for a key: the key's protocol is the current row and its preview sends the key's values,

@@ -255,7 +255,7 @@ TEST_F(KeyGridDeviceTest, EndingLearningAlwaysFreesTheOtherGrid) {
     act(upper(), "actLearned")->trigger();
     ASSERT_TRUE(upper()->nearLearning());
     ASSERT_TRUE(lower()->peerLearning());
-    upper()->endLearning();
+    upper()->endLearning(false);
     EXPECT_FALSE(upper()->nearLearning());
     EXPECT_FALSE(lower()->peerLearning());
     ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "0"; }));
@@ -293,8 +293,9 @@ TEST_F(KeyGridDeviceTest, TheLearningMemoryIsWrittenAndReadBack) {
 }
 
 TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
-    auto runner = [this](ir::device::TransferOperation op, const ir::engine::UInt16List& a,
-                         const ir::engine::ByteArray& i) { return window_->runTransfer(op, a, i); };
+    auto runner = [this](ir::device::TransferRequest request) {
+        return window_->runTransfer(std::move(request));
+    };
     WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(),
                           run_.devices().bridge().link(), 1, runner);
     dialog.choose(1);
@@ -324,8 +325,9 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
 // A Program sets every learning block to program + program: the learning grid's label says so
 // at once, not only after the next tab change.
 TEST_F(KeyGridDeviceTest, AProgramShowsTheWorkModeItSet) {
-    auto runner = [this](ir::device::TransferOperation op, const ir::engine::UInt16List& a,
-                         const ir::engine::ByteArray& i) { return window_->runTransfer(op, a, i); };
+    auto runner = [this](ir::device::TransferRequest request) {
+        return window_->runTransfer(std::move(request));
+    };
     WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(),
                           run_.devices().bridge().link(), 1, runner);
     dialog.choose(1);

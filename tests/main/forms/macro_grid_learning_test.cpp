@@ -97,9 +97,9 @@ class MacroGridLearningTest : public ::testing::Test {
         QAction* button = grid()->learnAction();
         if (button->isChecked() != on) button->trigger();
     }
-    // The device-wait box, when one is shown.
-    QDialog* waitBox() const {
-        auto* box = grid()->findChild<QDialog*>(QStringLiteral("frmUSBMsg"));
+    // The device-wait box over the learner `over` (the macro grid when none), when one is shown.
+    QDialog* waitBox(const QWidget* over = nullptr) const {
+        auto* box = (over != nullptr ? over : grid())->findChild<QDialog*>(QStringLiteral("frmUSBMsg"));
         return box != nullptr && box->isVisible() ? box : nullptr;
     }
     // While `end` runs, `act` runs once the wait box is up; a box still up 5 s later is closed
@@ -108,13 +108,14 @@ class MacroGridLearningTest : public ::testing::Test {
         bool shown = false;
         bool closedByTest = false;
     };
-    WaitSeen duringWait(const std::function<void()>& end, const std::function<void()>& act) {
+    WaitSeen duringWait(const std::function<void()>& end, const std::function<void()>& act,
+                        const QWidget* over = nullptr) {
         WaitSeen seen;
         QTimer poll;
         QElapsedTimer since;
         since.start();
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            QDialog* box = waitBox();
+            QDialog* box = waitBox(over);
             if (box == nullptr) return;
             if (!seen.shown) {
                 seen.shown = true;
@@ -462,6 +463,20 @@ TEST_F(MacroGridNoCancelTest, TheWaitBoxClosesWhenTheProgrammerSpeaksAgain) {
         duringWait([this] { learn(false); }, [this] { EXPECT_EQ(sim_.Command("ack"), "ok"); });
     EXPECT_TRUE(seen.shown);
     EXPECT_FALSE(seen.closedByTest) << "the box stayed up after the acknowledgement";
+    EXPECT_FALSE(claimed());
+}
+
+// Every learner ends learning one way: a key grid asked to wait for the programmer waits too.
+TEST_F(MacroGridNoCancelTest, AKeyGridEndedWithTheWaitWaitsForTheProgrammer) {
+    KeyGridWidget* upper = window_->upperGrid();
+    upperLearn()->trigger();
+    ASSERT_TRUE(upper->nearLearning());
+    ASSERT_TRUE(SpinUntil([&] { return SimField(sim_, "learning") == "1"; })) << sim_.Command("status");
+    const WaitSeen seen = duringWait([upper] { upper->endLearning(true); },
+                                     [this] { EXPECT_EQ(sim_.Command("ack"), "ok"); }, upper);
+    EXPECT_TRUE(seen.shown) << "the key grid did not wait for the programmer";
+    EXPECT_FALSE(seen.closedByTest) << "the box stayed up after the acknowledgement";
+    EXPECT_FALSE(upper->nearLearning());
     EXPECT_FALSE(claimed());
 }
 

@@ -63,6 +63,8 @@ class MainWindowUpdateTest : public UpdateFixture {
         if (const char* old = std::getenv("TMPDIR")) oldTmp_ = old;
         fs::create_directories(copies());
         ::setenv("TMPDIR", copies().c_str(), 1);
+        // The update dialog runs as the user sees it.
+        prompts_.standingDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
         window_ = std::make_unique<MainWindow>(run_.context(), run_.devices(), &prompts_);
         window_->updates().setUpdaterKey(key_.publicPem());
     }

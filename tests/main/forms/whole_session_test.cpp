@@ -204,6 +204,8 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
                                    deviceText("Zenith", "Z-1", "TV", "1,Mute=0051 1 2 3\r\n"));
     std::string assigned;
     prompts_.standingDialog = [&](QDialog& dialog) {
+        // The shared lists' download runs as the user sees it.
+        if (dialog.objectName() == QLatin1String("frmDownShare")) return dialog.exec() == QDialog::Accepted;
         // The chooser closes by itself when the code is taken.
         if (auto* chooser = qobject_cast<library::forms::CodeChooserDialog*>(&dialog))
             return takeSharedCode(*chooser, "1b_chooser_shared_en.png").has_value();

@@ -31,21 +31,22 @@ constexpr std::int64_t kDuo2 = 0x0102; // two tabs, learnable keys in the lower 
 
 class FakeSlot : public controllers::CodeSlotView {
   public:
-    std::int32_t slot = 0;
-    GridPlace place = GridPlace::Upper;
+    std::int32_t slotShown = 0;
+    GridPlace placeShown = GridPlace::Upper;
     std::vector<std::int32_t> rows;
     int shownAgain = 0;
     int selected = -1;
-    bool learningStopped = false;
+    std::vector<bool> learningEnded; // waitForDevice of each end
 
-    std::int32_t shownSlot() const override { return slot; }
-    GridPlace shownPlace() const override { return place; }
+    std::int32_t slot() const override { return slotShown; }
+    GridPlace place() const override { return placeShown; }
     std::vector<std::int32_t> shownRowKeys() const override { return rows; }
-    bool writeTypedCodes() override { return true; }
-    void stopLearning() override { learningStopped = true; }
+    bool gridToPage() override { return true; }
+    bool learning() const override { return false; }
+    void endLearning(bool waitForDevice) override { learningEnded.push_back(waitForDevice); }
     void showStoredCodes(bool) override { ++shownAgain; }
-    void showSlotHeader() override {}
-    void selectRow(int row) override { selected = row; }
+    void refreshHeader() override {}
+    void setCurrentRow(int row) override { selected = row; }
 };
 
 class FakeDialogs : public controllers::CodeSourceDialogs {
@@ -131,7 +132,7 @@ TEST_F(CodeSourceChainTest, AChosenKeyLandsInTheShownSlotsRow) {
     EXPECT_EQ(dialogs_.asked, (std::vector<std::string>{"chooser", "selector Acme / RM-9"}));
     // The chooser opens on the slot's page, after the slot's learning ended.
     EXPECT_EQ(dialogs_.page, project().SlotName[0]);
-    EXPECT_TRUE(view_.learningStopped);
+    EXPECT_EQ(view_.learningEnded, std::vector<bool>{false});
     EXPECT_EQ(view_.shownAgain, 1);
     EXPECT_EQ(view_.selected, 2);
     EXPECT_EQ(changed_, 1);

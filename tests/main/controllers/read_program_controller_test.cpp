@@ -112,14 +112,14 @@ TEST_F(ReadProgramControllerTest, WhatTheDialogIsGiven) {
     prompts_.answer(PromptAnswer::Yes);
     ASSERT_TRUE(flow_.prepareTransfer(TransferOperation::ReadBack));
     EXPECT_EQ(view_.slotStatus, text(core::msg::kStatusReading));
-    EXPECT_EQ(transfers_.dialog().operation(), TransferOperation::ReadBack);
+    EXPECT_EQ(transfers_.prepared(), TransferOperation::ReadBack);
 
     // A Program carries the built image.
     view_.status = "an older result";
     ASSERT_TRUE(flow_.prepareTransfer(TransferOperation::Program));
     EXPECT_EQ(view_.slotStatus, text(core::msg::kStatusProgramming));
     EXPECT_EQ(view_.status, "");
-    EXPECT_EQ(transfers_.dialog().operation(), TransferOperation::Program);
+    EXPECT_EQ(transfers_.prepared(), TransferOperation::Program);
     const std::optional<engine::ByteArray> image = flow_.buildProgramImage();
     ASSERT_TRUE(image);
     EXPECT_FALSE(image->empty());

@@ -66,9 +66,8 @@ class LearningMemoryTransferTest : public ::testing::Test {
     }
     // A runner that records its call and answers ok.
     LearningMemoryTransfer::Runner recorder(bool ok) {
-        return [this, ok](device::TransferOperation operation, const engine::UInt16List& addresses,
-                          const engine::ByteArray& image) {
-            calls_.push_back({operation, addresses, image, link_.Learning()});
+        return [this, ok](const device::TransferRequest& request) {
+            calls_.push_back({request.operation, request.addresses, request.image, link_.Learning()});
             return ok;
         };
     }
@@ -120,11 +119,10 @@ TEST_F(LearningMemoryTransferTest, AReadThatDidNotHappenLeavesTheSlot) {
         project().HistoryMark = 4;
         const core::SlotKey before = project().SlotKeys[1][k];
         if (c.runner)
-            transfer_->setRunner(
-                [&](device::TransferOperation, const engine::UInt16List&, const engine::ByteArray&) {
-                    if (c.ownerGone) transfer_.reset();
-                    return c.ok;
-                });
+            transfer_->setRunner([&](const device::TransferRequest&) {
+                if (c.ownerGone) transfer_.reset();
+                return c.ok;
+            });
         LearningMemoryTransfer* raw = transfer_.get();
         EXPECT_FALSE(raw->readSlot(1, &link_));
         EXPECT_EQ(project().SlotKeys[1][k].LibIndex, before.LibIndex);
