@@ -11,6 +11,7 @@
 //   BM_SwitchModel    16.6 ms (NV-DUO2 and NV-MACRO8 in turn; model.RMF is read anew each time)
 //   BM_ClickToRow     81 us
 
+#include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/RemotePictureWidget.h"
 #include "main/models/PictureClick.h"
@@ -81,7 +82,7 @@ void BM_ClickToRow(benchmark::State& state) {
         const QPoint at = centres[i++ % centres.size()];
         QTest::mouseMove(picture, at);
         QTest::mouseClick(picture, Qt::LeftButton, {}, at);
-        benchmark::DoNotOptimize(window.selection().upperRow);
+        benchmark::DoNotOptimize(window.upperGrid()->currentRow());
     }
 }
 BENCHMARK(BM_ClickToRow)->Unit(benchmark::kMicrosecond)->UseRealTime();

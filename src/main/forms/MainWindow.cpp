@@ -323,10 +323,6 @@ bool MainWindow::runTransfer(device::TransferRequest request) {
     return transfers_->runOnce(std::move(request)).done;
 }
 
-std::int32_t MainWindow::currentTab() const {
-    return pages_.slotTabs->currentIndex();
-}
-
 void MainWindow::setCurrentTab(std::int32_t tab) {
     pages_.slotTabs->setCurrentIndex(tab);
 }

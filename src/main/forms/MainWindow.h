@@ -87,13 +87,8 @@ class MainWindow : public QMainWindow,
     // Re-shows every slot after a Read or a project load; the key grids hook in here.
     void refreshSlots() override;
     void showWorkMode() override;
-    // The texts of every open form in the current language.
-    void translateUi();
 
-    std::int32_t currentTab() const;
     void setCurrentTab(std::int32_t tab);
-    const GridSelection& selection() const { return selection_; }
-    bool hasMacroGrid() const;
     RemotePictureWidget* picture() const { return pages_.picture; }
     // The key grids: the tab's code slot above, its learning slot below; the macro grid in the
     // lower area while the model has macro keys (null otherwise).
@@ -108,12 +103,8 @@ class MainWindow : public QMainWindow,
     controllers::ProjectFiles& projectFiles() const { return *files_; }
     controllers::ReadProgram& readProgram() const { return *readProgram_; }
     controllers::UpdateFlow& updates() const { return *updates_; }
-    // Runs one device transfer through its own dialog (learning memory, work mode); true on success.
-    bool runTransfer(device::TransferRequest request);
 
-    // Print through the print module; a set PDF file takes the print without the printer dialog
-    // (tests, the end-to-end run).
-    void printProject();
+    // A set PDF file takes File > Print without the printer dialog (tests, the end-to-end run).
     void setPrintToPdf(std::string pdfFile) { printPdf_ = std::move(pdfFile); }
     // Tool > Batch Program's start, with the image it is handed.
     controllers::BatchToolStart& batchTool() const { return *batchTool_; }
@@ -140,6 +131,13 @@ class MainWindow : public QMainWindow,
     bool isActive() const override { return isActiveWindow(); }
     void closeWindow() override { close(); }
 
+    // Runs one device transfer through its own dialog (learning memory, work mode); true on success.
+    bool runTransfer(device::TransferRequest request);
+    // The texts of every open form in the current language.
+    void translateUi();
+    bool hasMacroGrid() const;
+    // Print through the print module, to the set PDF file when there is one.
+    void printProject();
     void connectActions();
     void buildGrids();
     bool loadModel(std::int64_t modelId, bool fallback);

@@ -22,6 +22,7 @@
 #include "engine/EngineState.h"
 #include "fixtures/CodeKeyFill.h"
 #include "main/controllers/ReadProgram.h"
+#include "main/controllers/TransferChain.h"
 #include "main/forms/KeyGridWidget.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/WorkModeDialog.h"
@@ -293,8 +294,10 @@ TEST_F(KeyGridDeviceTest, TheLearningMemoryIsWrittenAndReadBack) {
 }
 
 TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
-    auto runner = [this](ir::device::TransferRequest request) {
-        return window_->runTransfer(std::move(request));
+    // The work-mode transfers run through a chain of their own, as the window's grids run theirs.
+    ir::main::controllers::TransferChain chain(run_.context(), run_.devices(), window_.get(), {});
+    auto runner = [&chain](ir::device::TransferRequest request) {
+        return chain.runOnce(std::move(request)).done;
     };
     WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(),
                           run_.devices().bridge().link(), 1, runner);
@@ -325,8 +328,10 @@ TEST_F(KeyGridDeviceTest, TheWorkModeIsWrittenAndShown) {
 // A Program sets every learning block to program + program: the learning grid's label says so
 // at once, not only after the next tab change.
 TEST_F(KeyGridDeviceTest, AProgramShowsTheWorkModeItSet) {
-    auto runner = [this](ir::device::TransferRequest request) {
-        return window_->runTransfer(std::move(request));
+    // The work-mode transfers run through a chain of their own, as the window's grids run theirs.
+    ir::main::controllers::TransferChain chain(run_.context(), run_.devices(), window_.get(), {});
+    auto runner = [&chain](ir::device::TransferRequest request) {
+        return chain.runOnce(std::move(request)).done;
     };
     WorkModeDialog dialog(run_.context().project().CurrCodeInfo, run_.context().transfer(),
                           run_.devices().bridge().link(), 1, runner);

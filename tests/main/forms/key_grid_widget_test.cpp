@@ -98,7 +98,6 @@ TEST_F(KeyGridWidgetTest, TheGridsShowTheTabsSlotsInTheWindowsAreas) {
     EXPECT_EQ(lower()->slot(), 1);
     EXPECT_GT(upper()->model().rowCount(), 0);
     EXPECT_GT(lower()->model().rowCount(), 0);
-    EXPECT_EQ(window_->selection().upperRowKeys, upper()->model().rowKeys());
     QHeaderView* header = upper()->table()->horizontalHeader();
     EXPECT_EQ(header->model()->headerData(kNumber, Qt::Horizontal).toString().toStdString(), text(36));
     EXPECT_EQ(header->model()->headerData(kFirstParam + 1, Qt::Horizontal).toString().toStdString(),

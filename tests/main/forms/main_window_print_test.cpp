@@ -55,7 +55,7 @@ TEST_F(MainWindowPrintTest, PrintsTheLoadedModelWithACopyOfTheDefaultTemplate) {
     ASSERT_FALSE(fs::exists(own));
     const fs::path pdf = app_.path() / "labels.pdf";
     window.setPrintToPdf(pdf.string());
-    window.printProject();
+    window.findChild<QAction*>(QStringLiteral("actPrint"))->trigger();
     EXPECT_TRUE(shown().empty()) << shown().front().first;
     EXPECT_TRUE(fs::exists(own));
     QFile file(QString::fromStdString(pdf.string()));
@@ -77,7 +77,7 @@ TEST_F(MainWindowPrintTest, PrintsTheBoxesOfAOneTabModelWithLearnableSpecialKeys
             if (p.Keys[k].Name == "NETFLIX") p.SlotKeys[1][k].Source = "learned";
         const fs::path pdf = app_.path() / ("labels-" + std::to_string(lang) + ".pdf");
         window.setPrintToPdf(pdf.string());
-        window.printProject();
+        window.findChild<QAction*>(QStringLiteral("actPrint"))->trigger();
         EXPECT_TRUE(shown().empty()) << shown().front().first;
         QFile file(QString::fromStdString(pdf.string()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -95,7 +95,7 @@ TEST_F(MainWindowPrintTest, ATemplateMissingEverywhereIsSaidWithCaptionError) {
     MainWindow window(run_.context(), run_.devices(), &prompts_);
     ASSERT_TRUE(window.selectModel(0x0102, true, false)) << window.lastLoadError();
     window.setPrintToPdf((app_.path() / "labels.pdf").string());
-    window.printProject();
+    window.findChild<QAction*>(QStringLiteral("actPrint"))->trigger();
     ASSERT_FALSE(shown().empty());
     EXPECT_EQ(shown()[0],
               std::make_pair(ir::core::GetLangMessage(run_.context().core(), 100), std::string("Error")));

@@ -8,6 +8,8 @@
 #include "device/transfer/TransferState.h"
 #include "main/controllers/ModelSwitch.h"
 #include "main/controllers/ProjectFiles.h"
+#include "main/forms/KeyGridWidget.h"
+#include "main/forms/MacroGridWidget.h"
 #include "main/forms/MainWindow.h"
 #include "main/forms/ModelSelectorDialog.h"
 #include "main/forms/RemotePictureWidget.h"
@@ -96,18 +98,18 @@ TEST_F(MainWindowTest, ClickingEachDrawnKeySelectsItsRow) {
             ASSERT_EQ(spot->hint, key.name);
             ++clicked;
             if (spot->kind == kRegionKey) {
-                ASSERT_GE(window.selection().upperRow, 1) << key.name;
+                const int row = window.upperGrid()->currentRow();
+                ASSERT_GE(row, 0) << key.name;
                 const auto k = static_cast<std::size_t>(
-                    window.selection()
-                        .upperRowKeys[static_cast<std::size_t>(window.selection().upperRow - 1)]);
+                    window.upperGrid()->model().rowKeys()[static_cast<std::size_t>(row)]);
                 EXPECT_EQ(project.Keys[k].Name, key.name);
-            } else if (window.hasMacroGrid()) {
-                EXPECT_EQ(window.selection().macroTab, spot->keyIdx - 1) << key.name;
+            } else if (window.macroGrid() != nullptr) {
+                EXPECT_EQ(window.macroGrid()->currentTab(), spot->keyIdx - 1) << key.name;
             } else {
-                ASSERT_GE(window.selection().lowerRow, 1) << key.name;
+                const int row = window.lowerGrid()->currentRow();
+                ASSERT_GE(row, 0) << key.name;
                 const auto k = static_cast<std::size_t>(
-                    window.selection()
-                        .lowerRowKeys[static_cast<std::size_t>(window.selection().lowerRow - 1)]);
+                    window.lowerGrid()->model().rowKeys()[static_cast<std::size_t>(row)]);
                 EXPECT_EQ(project.Keys[k].Name, key.name);
             }
         }
@@ -165,8 +167,8 @@ TEST_F(MainWindowTest, LoadingSetsTabsSlotsAndTheLearningBase) {
     EXPECT_EQ(project.SlotName[1], "LEARN");
     EXPECT_EQ(project.SlotName[3], "LEARN");
     window.setCurrentTab(1);
-    EXPECT_EQ(window.selection().upperSlot, 2);
-    EXPECT_EQ(window.selection().lowerSlot, 3);
+    EXPECT_EQ(window.upperGrid()->slot(), 2);
+    EXPECT_EQ(window.lowerGrid()->slot(), 3);
     ASSERT_TRUE(window.selectModel(0x0301, true, false)) << window.lastLoadError(); // every key learnable
     EXPECT_EQ(run_.context().core().LearnBaseAddress, 0x700);
     EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("pnlPage1"))->isHidden());
@@ -291,7 +293,7 @@ TEST_F(MainWindowTest, ModelSelectorPicksTheCurrentModelAndLoadsTheChoice) {
     });
     window.modelSwitch().chooseModel();
     EXPECT_EQ(run_.context().project().CurrCodeInfo.ModelId, 0x0401);
-    EXPECT_TRUE(window.hasMacroGrid());
+    EXPECT_TRUE(window.macroGrid() != nullptr);
 }
 
 TEST_F(MainWindowTest, AWakeBringsTheWindowBack) {

@@ -144,7 +144,6 @@ TEST_F(MainWindowTexts, TheProgramsOwnWordsFollowTheLanguage) {
         return out;
     };
     window().refreshSlots();
-    window().translateUi();
     const std::vector<QString> english = shown();
     EXPECT_NE(std::find(english.begin(), english.end(), QStringLiteral("BOX")), english.end());
     EXPECT_NE(std::find(english.begin(), english.end(), QStringLiteral("LEARN")), english.end());

@@ -27,6 +27,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMenu>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -95,7 +96,7 @@ TEST_P(ReadProgramWindow, ProgramReadBackHistoryAndProjectFile) {
     window_->readProgram().readOrProgram(ir::device::TransferOperation::ReadBack);
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
-    EXPECT_EQ(window_->currentTab(), 0);
+    EXPECT_EQ(window_->findChild<QTabBar*>(QStringLiteral("TabControl1"))->currentIndex(), 0);
 
     // The history entry restores the project.
     core::ClearAllSlots(run_.context().project().CurrCodeInfo);

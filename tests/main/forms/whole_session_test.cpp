@@ -302,7 +302,7 @@ TEST_F(WholeSessionTest, SetUpProgramReadBackRestoreSavePrintAndTranslate) {
     // The labels print to a PDF with pages.
     const std::filesystem::path pdf = std::filesystem::path(dir.path().toStdString()) / "labels.pdf";
     window_->setPrintToPdf(pdf.string());
-    window_->printProject();
+    window_->findChild<QAction*>(QStringLiteral("actPrint"))->trigger();
     QFile printed(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_GE(fixtures::PdfPages(printed.readAll()), 1);
