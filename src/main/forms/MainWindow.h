@@ -86,7 +86,6 @@ class MainWindow : public QMainWindow,
     const std::string& lastLoadError() const override { return lastLoadError_; }
     // Re-shows every slot after a Read or a project load; the key grids hook in here.
     void refreshSlots() override;
-    void showWorkMode() override;
 
     void setCurrentTab(std::int32_t tab);
     RemotePictureWidget* picture() const { return pages_.picture; }
@@ -117,6 +116,7 @@ class MainWindow : public QMainWindow,
     bool modelLoaded() const override { return modelLoaded_; }
     std::optional<std::int64_t> pickModelId() override;
     void showFirstTab() override;
+    void showWorkMode() override;
     void showStatus(const std::string& text) override;
     void showSlotStatus(const std::string& text) override;
     bool gridsToPage() override;
