@@ -129,6 +129,84 @@ void layoutTab(QWidget* page, const TabParts& p) {
     row->addLayout(right, 3);
 }
 
+// The object names of a tab that lists brands (My, Factory and Shared databases): the language
+// files and the layout files know the widgets by them.
+struct BrandTabNames {
+    const char* devices;
+    const char* brands;
+    const char* brandFilter;
+    const char* modelFilter;
+    const char* search;
+    const char* reset;
+    const char* update; // null: the tab fetches nothing
+    int updateTag;
+    const char* grid;
+    const char* brandLabel;
+    const char* modelLabel;
+};
+
+constexpr BrandTabNames kMyTabNames{.devices = "CheckListBox2",
+                                    .brands = "ListBox2",
+                                    .brandFilter = "Edit1",
+                                    .modelFilter = "Edit4",
+                                    .search = "BitBtn1",
+                                    .reset = "BitBtn2",
+                                    .update = nullptr,
+                                    .updateTag = 0,
+                                    .grid = "tsGrid1",
+                                    .brandLabel = "Label1",
+                                    .modelLabel = "Label2"};
+constexpr BrandTabNames kFactoryTabNames{.devices = "CheckListBox1",
+                                         .brands = "ListBox1",
+                                         .brandFilter = "Edit3",
+                                         .modelFilter = "Edit2",
+                                         .search = "BitBtn5",
+                                         .reset = "BitBtn4",
+                                         .update = "SpeedButton1",
+                                         .updateTag = 1,
+                                         .grid = "tsGrid2",
+                                         .brandLabel = "Label3",
+                                         .modelLabel = "Label4"};
+constexpr BrandTabNames kPublicTabNames{.devices = "CheckListBox3",
+                                        .brands = "ListBox3",
+                                        .brandFilter = "Edit6",
+                                        .modelFilter = "Edit5",
+                                        .search = "BitBtn7",
+                                        .reset = "BitBtn9",
+                                        .update = "SpeedButton11",
+                                        .updateTag = 2,
+                                        .grid = "tsGrid3",
+                                        .brandLabel = "Label5",
+                                        .modelLabel = "Label6"};
+
+// Made in this order, which is the order the focus moves in.
+void makeBrandTabWidgets(ListTabWidgets& tab, const BrandTabNames& names,
+                         std::span<const CodeSetColumn> columns, bool multiSelect) {
+    QWidget* page = tab.page;
+    tab.devices = makeList(page, names.devices);
+    tab.brands = makeBrandList(page, names.brands);
+    tab.brandFilter = makeEdit(page, names.brandFilter);
+    tab.modelFilter = makeEdit(page, names.modelFilter);
+    tab.search = makeButton(page, names.search, "Search");
+    tab.reset = makeButton(page, names.reset, "Reset");
+    if (names.update != nullptr) tab.update = makeTool(page, names.update, "Update", names.updateTag);
+    tab.grid = makeGrid(page, names.grid, columns, multiSelect);
+}
+
+void layoutBrandTab(const ListTabWidgets& tab, const BrandTabNames& names, QWidget* bottom) {
+    QWidget* page = tab.page;
+    layoutTab(page, {tab.devices,
+                     makeLabel(page, names.brandLabel, "Brand Filter"),
+                     tab.brandFilter,
+                     tab.brands,
+                     makeLabel(page, names.modelLabel, "Model Filter"),
+                     tab.modelFilter,
+                     {tab.search, tab.reset, tab.update},
+                     tab.grid,
+                     nullptr,
+                     bottom});
+}
+
 } // namespace
 
 ChooserTabPages::ChooserTabPages(ChooserModel& model, const core::CoreState& core, QWidget* dialog)
@@ -178,14 +256,8 @@ void ChooserTabPages::buildTabs(QWidget* dialog) {
 void ChooserTabPages::buildMyDatabasePage() {
     ListTabWidgets& my = at(ChooserTab::MyDatabase);
     QWidget* page = my.page;
-    my.devices = makeList(page, "CheckListBox2");
-    my.brands = makeBrandList(page, "ListBox2");
+    makeBrandTabWidgets(my, kMyTabNames, kMyColumns, true);
     my.brands->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    my.brandFilter = makeEdit(page, "Edit1");
-    my.modelFilter = makeEdit(page, "Edit4");
-    my.search = makeButton(page, "BitBtn1", "Search");
-    my.reset = makeButton(page, "BitBtn2", "Reset");
-    my.grid = makeGrid(page, "tsGrid1", kMyColumns, true);
     my.grid->follow(model_.my());
     auto* buttons = new QWidget(page);
     myButtons_.remove = makeButton(buttons, "BitBtn6", "&Delete");
@@ -198,41 +270,14 @@ void ChooserTabPages::buildMyDatabasePage() {
     for (QWidget* w : {myButtons_.remove, myButtons_.upload, myButtons_.rename, myButtons_.copy})
         row->addWidget(w);
     row->addStretch();
-    layoutTab(page, {my.devices,
-                     makeLabel(page, "Label1", "Brand Filter"),
-                     my.brandFilter,
-                     my.brands,
-                     makeLabel(page, "Label2", "Model Filter"),
-                     my.modelFilter,
-                     {my.search, my.reset, nullptr},
-                     my.grid,
-                     nullptr,
-                     buttons});
+    layoutBrandTab(my, kMyTabNames, buttons);
 }
 
 void ChooserTabPages::buildFactoryPage() {
     ListTabWidgets& factory = at(ChooserTab::Factory);
-    QWidget* page = factory.page;
-    factory.devices = makeList(page, "CheckListBox1");
-    factory.brands = makeBrandList(page, "ListBox1");
-    factory.brandFilter = makeEdit(page, "Edit3");
-    factory.modelFilter = makeEdit(page, "Edit2");
-    factory.search = makeButton(page, "BitBtn5", "Search");
-    factory.reset = makeButton(page, "BitBtn4", "Reset");
-    factory.update = makeTool(page, "SpeedButton1", "Update", 1);
-    factory.grid = makeGrid(page, "tsGrid2", kFactoryColumns, false);
+    makeBrandTabWidgets(factory, kFactoryTabNames, kFactoryColumns, false);
     factory.grid->follow(model_.factory());
-    QWidget* bottom = buildFactoryBottom();
-    layoutTab(page, {factory.devices,
-                     makeLabel(page, "Label3", "Brand Filter"),
-                     factory.brandFilter,
-                     factory.brands,
-                     makeLabel(page, "Label4", "Model Filter"),
-                     factory.modelFilter,
-                     {factory.search, factory.reset, factory.update},
-                     factory.grid,
-                     nullptr,
-                     bottom});
+    layoutBrandTab(factory, kFactoryTabNames, buildFactoryBottom());
 }
 
 // The code count, the news of newer codes and "Add to the my database".
@@ -289,27 +334,9 @@ void ChooserTabPages::buildOwnerPage() {
 
 void ChooserTabPages::buildPublicPage() {
     ListTabWidgets& shared = at(ChooserTab::Public);
-    QWidget* page = shared.page;
-    shared.devices = makeList(page, "CheckListBox3");
-    shared.brands = makeBrandList(page, "ListBox3");
-    shared.brandFilter = makeEdit(page, "Edit6");
-    shared.modelFilter = makeEdit(page, "Edit5");
-    shared.search = makeButton(page, "BitBtn7", "Search");
-    shared.reset = makeButton(page, "BitBtn9", "Reset");
-    shared.update = makeTool(page, "SpeedButton11", "Update", 2);
-    shared.grid = makeGrid(page, "tsGrid3", kPublicColumns, false);
+    makeBrandTabWidgets(shared, kPublicTabNames, kPublicColumns, false);
     shared.grid->follow(model_.shared());
-    QWidget* bottom = buildPublicBottom();
-    layoutTab(page, {shared.devices,
-                     makeLabel(page, "Label5", "Brand Filter"),
-                     shared.brandFilter,
-                     shared.brands,
-                     makeLabel(page, "Label6", "Model Filter"),
-                     shared.modelFilter,
-                     {shared.search, shared.reset, shared.update},
-                     shared.grid,
-                     nullptr,
-                     bottom});
+    layoutBrandTab(shared, kPublicTabNames, buildPublicBottom());
 }
 
 // The list's state, the news of newer codes and "Add to the my database".
