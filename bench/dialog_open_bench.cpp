@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <filesystem>
+#include <vector>
 
 using namespace ir::main;
 namespace fs = std::filesystem;
@@ -32,6 +33,20 @@ const fs::path& appCopy() {
 
 constexpr std::int64_t kMacro8 = 0x0401;
 
+// A run with NV-MACRO8 loaded in a main window, as the key dialogs are opened over it.
+struct MacroRun {
+    ir::bench::LoadedRun run{appCopy()};
+    forms::MainWindow window{run.context, run.devices};
+    std::vector<ir::core::ModelKeyEntry> keys;
+
+    explicit MacroRun(benchmark::State& state) {
+        if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
+        ir::core::ModelRecord record;
+        run.context.models().FindModelById(record, kMacro8);
+        keys.assign(record.Keys.begin(), record.Keys.begin() + record.KeyEntryCount);
+    }
+};
+
 // Shows the dialog until it has painted once, then closes it.
 void showAndClose(QDialog& dialog) {
     dialog.show();
@@ -41,13 +56,9 @@ void showAndClose(QDialog& dialog) {
 
 void BM_OpenKeyNames(benchmark::State& state) {
     ir::bench::BenchApplication("dialog_open_bench");
-    ir::bench::LoadedRun run(appCopy());
-    forms::MainWindow window(run.context, run.devices);
-    if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
-    ir::core::ModelRecord record;
-    run.context.models().FindModelById(record, kMacro8);
-    const std::vector<ir::core::ModelKeyEntry> entries(record.Keys.begin(),
-                                                       record.Keys.begin() + record.KeyEntryCount);
+    MacroRun macro(state);
+    auto& run = macro.run;
+    const std::vector<ir::core::ModelKeyEntry>& entries = macro.keys;
     for (auto _ : state) {
         ir::library::forms::KeyCareDialog dialog(run.context.core(), run.context.keyNames(), kMacro8,
                                                  entries);
@@ -68,9 +79,8 @@ BENCHMARK(BM_OpenModelSelector)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenKeyIdMaps(benchmark::State& state) {
     ir::bench::BenchApplication("dialog_open_bench");
-    ir::bench::LoadedRun run(appCopy());
-    forms::MainWindow window(run.context, run.devices);
-    if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
+    MacroRun macro(state);
+    auto& run = macro.run;
     for (auto _ : state) {
         ir::library::forms::KeyIdMapDialog dialog(run.context.core(), run.context.project().CurrCodeInfo,
                                                   run.context.keyNames().KeyNameGroups);
@@ -81,13 +91,9 @@ BENCHMARK(BM_OpenKeyIdMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReopenKeyNames(benchmark::State& state) {
     ir::bench::BenchApplication("dialog_open_bench");
-    ir::bench::LoadedRun run(appCopy());
-    forms::MainWindow window(run.context, run.devices);
-    if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
-    ir::core::ModelRecord record;
-    run.context.models().FindModelById(record, kMacro8);
-    const std::vector<ir::core::ModelKeyEntry> entries(record.Keys.begin(),
-                                                       record.Keys.begin() + record.KeyEntryCount);
+    MacroRun macro(state);
+    auto& run = macro.run;
+    const std::vector<ir::core::ModelKeyEntry>& entries = macro.keys;
     ir::library::forms::KeyCareDialog dialog(run.context.core(), run.context.keyNames(), kMacro8, entries);
     showAndClose(dialog);
     for (auto _ : state) {
@@ -111,9 +117,8 @@ BENCHMARK(BM_ReopenModelSelector)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReopenKeyIdMaps(benchmark::State& state) {
     ir::bench::BenchApplication("dialog_open_bench");
-    ir::bench::LoadedRun run(appCopy());
-    forms::MainWindow window(run.context, run.devices);
-    if (!window.selectModel(kMacro8, true, false)) state.SkipWithError("model not loaded");
+    MacroRun macro(state);
+    auto& run = macro.run;
     ir::core::Project& project = run.context.project().CurrCodeInfo;
     ir::library::forms::KeyIdMapDialog dialog(run.context.core(), project,
                                               run.context.keyNames().KeyNameGroups);
