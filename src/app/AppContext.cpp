@@ -11,6 +11,7 @@ AppContext::AppContext() {
 }
 
 AppContext::~AppContext() {
+    factoryDb_.StopLoad();
     jobs_.stopAll();
     const std::lock_guard lock(deviceMutex_);
     resetDeviceManagerLocked();
@@ -53,6 +54,7 @@ void AppContext::resetDeviceManagerLocked() {
 
 void AppContext::reset() {
     // Threads first: they may still read the states below.
+    factoryDb_.StopLoad();
     jobs_.stopAll();
     {
         const std::lock_guard lock(deviceMutex_);

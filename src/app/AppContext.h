@@ -35,7 +35,14 @@ class AppContext {
     engine::EngineState& engine() { return engine_; }
     core::CoreState& core() { return core_; }
     core::ProjectState& project() { return project_; }
-    core::FactoryDb& factoryDb() { return factoryDb_; }
+    // The factory database, once a load still running (started at start-up) has ended.
+    core::FactoryDb& factoryDb() {
+        factoryDb_.AwaitLoad();
+        return factoryDb_;
+    }
+    // The same without waiting: to start or stop its load, and for holders that use only its
+    // queries, which wait themselves.
+    core::FactoryDb& factoryDbWithoutWaiting() { return factoryDb_; }
     core::ModelStore& models() { return models_; }
     core::KeyNameStore& keyNames() { return keyNames_; }
     core::UserDatabaseIndex& userDatabaseIndex() { return userDatabaseIndex_; }

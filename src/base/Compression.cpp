@@ -63,7 +63,7 @@ class DeflateStream {
 
 template <typename Result>
 Result inflateInto(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput,
-                   std::size_t expectedSize) {
+                   std::size_t expectedSize, const std::stop_token& stop) {
     Result result;
     InflateStream stream(format);
     z_stream* z = stream.get();
@@ -82,6 +82,11 @@ Result inflateInto(std::span<const std::uint8_t> input, ZFormat format, std::siz
     std::size_t produced = 0;
 
     for (;;) {
+        if (stop.stop_requested()) {
+            out.clear();
+            result.error = InflateError::Stopped;
+            return result;
+        }
         if (z->avail_in == 0 && fed < input.size()) {
             const std::size_t n = std::min(kMaxFeed, input.size() - fed);
             z->next_in = const_cast<Bytef*>(input.data() + fed);
@@ -126,12 +131,13 @@ Result inflateInto(std::span<const std::uint8_t> input, ZFormat format, std::siz
 
 InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput,
                          std::size_t expectedSize) {
-    return inflateInto<InflateResult>(input, format, maxOutput, expectedSize);
+    return inflateInto<InflateResult>(input, format, maxOutput, expectedSize, {});
 }
 
 InflateBufferResult inflateToBuffer(std::span<const std::uint8_t> input, ZFormat format,
-                                    std::size_t maxOutput, std::size_t expectedSize) {
-    return inflateInto<InflateBufferResult>(input, format, maxOutput, expectedSize);
+                                    std::size_t maxOutput, std::size_t expectedSize,
+                                    const std::stop_token& stop) {
+    return inflateInto<InflateBufferResult>(input, format, maxOutput, expectedSize, stop);
 }
 
 std::vector<std::uint8_t> inflateHead(std::span<const std::uint8_t> input, ZFormat format,

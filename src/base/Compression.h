@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 namespace ir::base {
 
 enum class ZFormat { Zlib, Raw, Gzip };
 
-enum class InflateError { None, Corrupt, Truncated, TooLarge };
+enum class InflateError { None, Corrupt, Truncated, TooLarge, Stopped };
 
 template <typename Bytes> struct BasicInflateResult {
     Bytes data;
@@ -30,8 +31,10 @@ using InflateBufferResult = BasicInflateResult<ByteBuffer>;
 InflateResult inflateAll(std::span<const std::uint8_t> input, ZFormat format, std::size_t maxOutput,
                          std::size_t expectedSize = 0);
 // The same into a buffer that zlib's output is the first to write (for outputs of megabytes).
+// Stopped, with no data, when stop is requested before the stream ends.
 InflateBufferResult inflateToBuffer(std::span<const std::uint8_t> input, ZFormat format,
-                                    std::size_t maxOutput, std::size_t expectedSize = 0);
+                                    std::size_t maxOutput, std::size_t expectedSize = 0,
+                                    const std::stop_token& stop = {});
 // The first count bytes of the stream's output; fewer when the stream is shorter, damaged or
 // truncated.
 std::vector<std::uint8_t> inflateHead(std::span<const std::uint8_t> input, ZFormat format, std::size_t count);

@@ -4,6 +4,7 @@
 #include "base/FileIo.h"
 #include "base/TextTrim.h"
 #include "core/CodeNumberForm.h"
+#include "core/FactoryDbLoad.h"
 #include "core/KeyNameStore.h"
 #include "core/KeysDataFile.h"
 #include "core/MessageReporter.h"
@@ -16,14 +17,15 @@ namespace ir::core {
 
 namespace {
 
-// The inflated stream, or nullopt when the bytes are not one whole zlib stream within the cap.
-// expectedSize: what the data says it inflates to (0 = unknown).
-std::optional<base::ByteBuffer> inflateFile(std::span<const std::uint8_t> file,
-                                            std::size_t expectedSize = 0) {
-    base::InflateBufferResult inflated =
-        base::inflateToBuffer(file, base::ZFormat::Zlib, kMaxFactoryDbBytes, expectedSize);
-    if (!inflated.ok()) return std::nullopt;
-    return std::move(inflated.data);
+// The file inflated, within the cap. expectedSize: what the data says it inflates to (0 = unknown).
+base::InflateBufferResult inflateFile(std::span<const std::uint8_t> file, std::size_t expectedSize,
+                                      const std::stop_token& stop) {
+    return base::inflateToBuffer(file, base::ZFormat::Zlib, kMaxFactoryDbBytes, expectedSize, stop);
+}
+
+FactoryDbResult failureOf(const base::InflateBufferResult& inflated) {
+    return inflated.error == base::InflateError::Stopped ? FactoryDbResult::Stopped
+                                                         : FactoryDbResult::Unreadable;
 }
 
 // The inflated size a file's header states in the u32 at offset (0 when the head is short), so
@@ -40,21 +42,26 @@ std::size_t statedSize(std::span<const std::uint8_t> file, std::size_t offset) {
 
 } // namespace
 
-FactoryDbResult FactoryDb::LoadKeysDatabase(engine::Int32List& numbers,
-                                            const std::filesystem::path& fileName) {
+FactoryDb::FactoryDb() = default;
+
+FactoryDb::~FactoryDb() = default;
+
+FactoryDbResult FactoryDb::LoadKeysDatabase(engine::Int32List& numbers, const std::filesystem::path& fileName,
+                                            const std::stop_token& stop) {
     numbers.clear();
     const auto file = base::readFileBytes(fileName, kMaxFactoryDbBytes);
     if (!file) return FactoryDbResult::Unreadable;
-    return LoadKeysDatabaseBytes(numbers, *file);
+    return LoadKeysDatabaseBytes(numbers, *file, stop);
 }
 
 FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::Int32List& numbers,
-                                                 std::span<const std::uint8_t> file) {
+                                                 std::span<const std::uint8_t> file,
+                                                 const std::stop_token& stop) {
     numbers.clear();
     KeysDbStream.clear();
-    auto inflated = inflateFile(file, statedSize(file, kKeysDataSizeOffset));
-    if (!inflated) return FactoryDbResult::Unreadable;
-    KeysDbStream = std::move(*inflated);
+    base::InflateBufferResult inflated = inflateFile(file, statedSize(file, kKeysDataSizeOffset), stop);
+    if (!inflated.ok()) return failureOf(inflated);
+    KeysDbStream = std::move(inflated.data);
     engine::Int32List found;
     const KeysDataCheck check = WalkKeysData(KeysDbStream, [&](const KeysDataRecord& record) {
         if (record.codeNumber >= 0 && record.keyCount > 0) found.push_back(record.codeNumber);
@@ -65,21 +72,23 @@ FactoryDbResult FactoryDb::LoadKeysDatabaseBytes(engine::Int32List& numbers,
     return FactoryDbResult::Ok;
 }
 
-FactoryDbResult FactoryDb::LoadRemoteDatabase(const std::filesystem::path& fileName, FactoryIndex& db) {
+FactoryDbResult FactoryDb::LoadRemoteDatabase(const std::filesystem::path& fileName, FactoryIndex& db,
+                                              const std::stop_token& stop) {
     db.clear();
     CodeDbVersion = 0;
     const auto file = base::readFileBytes(fileName, kMaxFactoryDbBytes);
     if (!file) return FactoryDbResult::Unreadable;
-    return LoadRemoteDatabaseBytes(*file, db);
+    return LoadRemoteDatabaseBytes(*file, db, stop);
 }
 
-FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& db) {
+FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& db,
+                                                   const std::stop_token& stop) {
     db.clear();
     CodeDbVersion = 0;
-    const auto inflated = inflateFile(file, statedSize(file, kRemoteDbSizeOffset));
-    if (!inflated) return FactoryDbResult::Unreadable;
+    const base::InflateBufferResult inflated = inflateFile(file, statedSize(file, kRemoteDbSizeOffset), stop);
+    if (!inflated.ok()) return failureOf(inflated);
     std::uint32_t version = 0;
-    switch (ReadRemoteDb(*inflated, db, version)) {
+    switch (ReadRemoteDb(inflated.data, db, version)) {
     case RemoteDbResult::Ok:
         CodeDbVersion = version;
         return FactoryDbResult::Ok;
@@ -91,7 +100,28 @@ FactoryDbResult FactoryDb::LoadRemoteDatabaseBytes(std::span<const std::uint8_t>
     return FactoryDbResult::Unreadable;
 }
 
+void FactoryDb::StartLoad(const std::filesystem::path& keysFile, const std::filesystem::path& remoteFile) {
+    load_.reset();
+    load_ = std::make_unique<FactoryDbLoad>(*this, keysFile, remoteFile);
+}
+
+FactoryDbLoadOutcome FactoryDb::AwaitLoad() const {
+    return load_ ? load_->wait() : FactoryDbLoadOutcome{};
+}
+
+void FactoryDb::WhenLoaded(std::function<void(const FactoryDbLoadOutcome&)> f) {
+    if (load_)
+        load_->whenEnded(std::move(f));
+    else
+        f(FactoryDbLoadOutcome{});
+}
+
+void FactoryDb::StopLoad() {
+    if (load_) load_->stop();
+}
+
 void FactoryDb::FindKeysForCode(std::int64_t wantedNumber, FactoryKeys& resultItems) const {
+    AwaitLoad();
     resultItems.clear();
     if (KeysDbStream.empty()) return;
     if (CheckKeysDataHeader(KeysDbStream) != KeysDataCheck::Ok) {
@@ -106,6 +136,7 @@ void FactoryDb::FindKeysForCode(std::int64_t wantedNumber, FactoryKeys& resultIt
 }
 
 void FactoryDb::LoadAllCodeGroups(FactoryCodeSets& groups) const {
+    AwaitLoad();
     groups.clear();
     if (KeysDbStream.empty()) return;
     if (CheckKeysDataHeader(KeysDbStream) != KeysDataCheck::Ok) {
@@ -120,6 +151,7 @@ void FactoryDb::LoadAllCodeGroups(FactoryCodeSets& groups) const {
 
 void FactoryDb::KeysOfCode(const KeyNameStore& names, const engine::ProtocolList& library,
                            std::string_view groupText, std::int64_t codeIndex, CodeKeys& keys) const {
+    AwaitLoad();
     keys.clear();
     if (codeIndex < 0 || static_cast<std::uint64_t>(codeIndex) >= CodeNumbers.size()) return;
     FactoryKeys items;
@@ -139,6 +171,7 @@ void FactoryDb::KeysOfCode(const KeyNameStore& names, const engine::ProtocolList
 }
 
 std::int32_t FactoryDb::IndexOfCodeNumber(std::int64_t n) const {
+    AwaitLoad();
     const auto it = std::find(CodeNumbers.begin(), CodeNumbers.end(), n);
     return it == CodeNumbers.end() ? -1 : static_cast<std::int32_t>(it - CodeNumbers.begin());
 }
@@ -149,16 +182,19 @@ std::int32_t FactoryDb::ParseCodeNumber(std::string_view text) const {
 }
 
 std::string FactoryDb::DeviceTypeName(std::int64_t i) const {
+    AwaitLoad();
     if (i < 0 || static_cast<std::uint64_t>(i) >= RemoteDb.Devices.size()) return {};
     return RemoteDb.Devices[static_cast<std::size_t>(i)].Name;
 }
 
 std::string FactoryDb::BrandName(std::int64_t i) const {
+    AwaitLoad();
     if (i < 0 || static_cast<std::uint64_t>(i) >= RemoteDb.Brands.size()) return {};
     return RemoteDb.Brands[static_cast<std::size_t>(i)].Name;
 }
 
 std::int32_t FactoryDb::CodeCount() const {
+    AwaitLoad();
     std::int64_t count = 0;
     const auto& models = RemoteDb.Models;
     for (std::size_t b = 0; b < RemoteDb.Brands.size(); ++b) {
@@ -173,6 +209,7 @@ std::int32_t FactoryDb::CodeCount() const {
 }
 
 void FactoryDb::reset() {
+    load_.reset();
     CodeNumbers.clear();
     KeysDbStream.clear();
     RemoteDb.clear();

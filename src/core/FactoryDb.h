@@ -14,7 +14,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +37,25 @@ enum class FactoryDbResult : std::int32_t {
     Ok = 0,
     Unreadable = 1,   // missing, not a zlib stream, or damaged
     SizeMismatch = 2, // remote.db only: its size field is not the inflated size
+    Stopped = 3,      // the run ended before the load did
 };
+
+// How a load of both files on a thread of their own ended.
+struct FactoryDbLoadOutcome {
+    FactoryDbResult keys = FactoryDbResult::Ok;
+    FactoryDbResult remote = FactoryDbResult::Ok;
+    bool stopped() const { return keys == FactoryDbResult::Stopped || remote == FactoryDbResult::Stopped; }
+};
+
+class FactoryDbLoad;
 
 class FactoryDb {
   public:
+    FactoryDb();
+    ~FactoryDb();
+    FactoryDb(const FactoryDb&) = delete;
+    FactoryDb& operator=(const FactoryDb&) = delete;
+
     // Code numbers of keysData.rif in file order; a code's index here is its code-list index.
     engine::Int32List CodeNumbers;
     // The inflated keysData.rif.
@@ -51,11 +69,32 @@ class FactoryDb {
     // Numbers = the code numbers of every record whose code text is decimal and that holds at
     // least one key (records with other code texts are not listed); empty unless Ok. The inflated
     // file stays in KeysDbStream once it inflated, even when its header or groups are wrong.
-    FactoryDbResult LoadKeysDatabase(engine::Int32List& numbers, const std::filesystem::path& fileName);
-    FactoryDbResult LoadKeysDatabaseBytes(engine::Int32List& numbers, std::span<const std::uint8_t> file);
+    // A requested stop ends the inflation early with Stopped.
+    FactoryDbResult LoadKeysDatabase(engine::Int32List& numbers, const std::filesystem::path& fileName,
+                                     const std::stop_token& stop = {});
+    FactoryDbResult LoadKeysDatabaseBytes(engine::Int32List& numbers, std::span<const std::uint8_t> file,
+                                          const std::stop_token& stop = {});
     // Db is emptied first; CodeDbVersion is 0 unless the load succeeds.
-    FactoryDbResult LoadRemoteDatabase(const std::filesystem::path& fileName, FactoryIndex& db);
-    FactoryDbResult LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& db);
+    FactoryDbResult LoadRemoteDatabase(const std::filesystem::path& fileName, FactoryIndex& db,
+                                       const std::stop_token& stop = {});
+    FactoryDbResult LoadRemoteDatabaseBytes(std::span<const std::uint8_t> file, FactoryIndex& db,
+                                            const std::stop_token& stop = {});
+
+    // Loads keysData.rif into CodeNumbers and remote.db into RemoteDb on a thread of their own,
+    // then builds the model search keys when SearchIgnoreChars (set it first) is not empty. A
+    // full database takes longer to inflate than the window takes to come up. Until the load
+    // ends the queries below wait for it; members are read only after AwaitLoad. A load still
+    // running is stopped first.
+    void StartLoad(const std::filesystem::path& keysFile, const std::filesystem::path& remoteFile);
+    // How the load StartLoad began ended, once it has; Ok for both when none was started. Any
+    // thread may wait.
+    FactoryDbLoadOutcome AwaitLoad() const;
+    // Calls f with the outcome once the load has ended: at once when none runs, else on the
+    // load's thread. Not called for a load that was stopped.
+    void WhenLoaded(std::function<void(const FactoryDbLoadOutcome&)> f);
+    // Ends a load still running (at the end of the run) and waits for its thread; what it had
+    // not loaded stays empty.
+    void StopLoad();
 
     // The key items of the first record with that number; none when there is none. A size field
     // that no longer matches shows "sys file keysdb:error!" and gives none.
@@ -88,6 +127,7 @@ class FactoryDb {
 
   private:
     const MessageReporter* reporter_ = nullptr;
+    std::unique_ptr<FactoryDbLoad> load_;
 };
 
 } // namespace ir::core

@@ -35,6 +35,7 @@ core::CoreState& WebState::core() const {
 
 const core::FactoryDb& WebState::factoryDb() const {
     assert(factoryDb_ != nullptr);
+    factoryDb_->AwaitLoad();
     return *factoryDb_;
 }
 

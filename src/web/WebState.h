@@ -58,6 +58,7 @@ class WebState {
     // the jobs before it resets or frees this state.
     void attach(core::CoreState& core, const core::FactoryDb& factoryDb, BackgroundJobs& jobs);
     core::CoreState& core() const;
+    // Once a load still running has ended.
     const core::FactoryDb& factoryDb() const;
     BackgroundJobs& jobs() const;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,11 @@ TEST(Compression, TheUnfilledBufferInflatesAlike) {
     const auto r = inflateToBuffer(damaged, ZFormat::Zlib, data.size());
     EXPECT_EQ(r.error, InflateError::Corrupt);
     EXPECT_TRUE(r.data.empty());
+    std::stop_source stop;
+    stop.request_stop();
+    const auto stopped = inflateToBuffer(packed, ZFormat::Zlib, data.size(), 0, stop.get_token());
+    EXPECT_EQ(stopped.error, InflateError::Stopped);
+    EXPECT_TRUE(stopped.data.empty());
 }
 
 // A stated size no input of its length could inflate to (a damaged or hostile header) takes no

@@ -49,13 +49,14 @@ RemoteKind ProgrammerOf(const core::ModelRecord& rec) {
 
 // The shipped factory code database.
 const core::FactoryDb& FactoryCodes() {
-    static const core::FactoryDb db = [] {
-        core::FactoryDb loaded;
-        loaded.LoadKeysDatabase(loaded.CodeNumbers,
-                                std::filesystem::path(IR_APP_DIR) / "data" / "keysData.rif");
-        return loaded;
-    }();
-    return db;
+    struct Loaded {
+        core::FactoryDb db;
+        Loaded() {
+            db.LoadKeysDatabase(db.CodeNumbers, std::filesystem::path(IR_APP_DIR) / "data" / "keysData.rif");
+        }
+    };
+    static const Loaded loaded;
+    return loaded.db;
 }
 
 // A Samsung television set: its app keys (NETFLIX among them) have KeyIDs of learnable keys.

@@ -58,7 +58,7 @@ KeyGridWidget::KeyGridWidget(app::AppContext& context, DeviceSession& devices, G
     model_->setTextSource([this](std::int32_t n) { return core::GetLangMessage(context_.core(), n); });
     resolver_ = std::make_unique<CodeEntryResolver>(
         context_.project().CurrCodeInfo, context_.engine().ProtocolLib, context_.keyNames(),
-        context_.factoryDb(),
+        context_.factoryDbWithoutWaiting(),
         [this](std::string_view id, core::CodeKeys& keys, std::string& brand, std::string& device,
                std::string& model) {
             return context_.userDatabase().LoadMyDatabaseItemById(id, keys, brand, device, model);

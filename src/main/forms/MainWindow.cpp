@@ -174,8 +174,7 @@ void MainWindow::buildGrids() {
 }
 
 void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
-    applyStartupConfig(core::LoadConfigIni(context_.core()), context_.core(), context_.factoryDb(),
-                       context_.transfer());
+    applyStartupConfig(core::LoadConfigIni(context_.core()), context_.core(), context_.transfer());
     if (startUpdateCheck) updates_->startCheck();
     if (devices_.hasManager()) devices_.manager().SetAllowSerial(context_.core().UsbMode != 0);
     codeSources_->startUp();
@@ -408,7 +407,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void MainWindow::shutDown() {
+void MainWindow::shutDown(bool saveLayout) {
     if (shutDown_) return;
     shutDown_ = true;
     // A transfer still running is stopped before anything it uses goes away.
@@ -420,8 +419,10 @@ void MainWindow::shutDown() {
     ui.upperGridAdmin = upperGrid_->adminMode();
     ui.lowerGridAdmin = lowerGrid_->adminMode();
     learning_->endAll(false);
-    writeUiSettings(config, ui);
-    config.save();
+    if (saveLayout) {
+        writeUiSettings(config, ui);
+        config.save();
+    }
     // The update check's thread is stopped and joined by its owner.
     updates_->stop();
     files_->finishHistorySave();

@@ -75,8 +75,9 @@ class MainWindow : public QMainWindow,
     void startUp(std::int64_t configModelId, bool startUpdateCheck);
     // A Read's automatic start, off for tests.
     void setAutoRead(bool on) { autoRead_ = on; }
-    // Everything shutdown writes and stops, in order; runs once (close or destruction).
-    void shutDown();
+    // Everything shutdown writes and stops, in order; runs once (close or destruction). Without
+    // saveLayout the run writes nothing (one ended by a broken factory database).
+    void shutDown(bool saveLayout = true);
     // A later start asked for this window.
     void bringToFront();
 

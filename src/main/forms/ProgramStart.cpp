@@ -230,8 +230,28 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
     } else if (options.quitAfterShow) {
         QTimer::singleShot(0, &window, [&window] { window.close(); });
     }
+    // The factory database goes on loading while the window is up. A failure ends the run as one
+    // found before the window would: told, nothing saved, exit code 1.
+    QObject factoryLoadWatch;
+    bool factoryLoadFailed = false;
+    QTimer::singleShot(0, &factoryLoadWatch, [&] {
+        context.factoryDbWithoutWaiting().WhenLoaded([&](const core::FactoryDbLoadOutcome& outcome) {
+            QMetaObject::invokeMethod(
+                &factoryLoadWatch,
+                [&, outcome] {
+                    const auto failure = factoryDbFailure(outcome);
+                    if (!failure || factoryLoadFailed) return;
+                    factoryLoadFailed = true;
+                    fatalBox(options, core, *failure);
+                    QCoreApplication::exit(1);
+                },
+                Qt::QueuedConnection);
+        });
+    });
     const int code = QApplication::exec();
-    window.shutDown();
+    // A load still running is cut short: nothing calls back into this run once it has ended.
+    context.factoryDbWithoutWaiting().StopLoad();
+    window.shutDown(!factoryLoadFailed);
     // Background web jobs post their answers into this run: they end while the window and the
     // application are still there. The window (its grids, transfer dialog and learning claims)
     // goes before the programmer link it holds.

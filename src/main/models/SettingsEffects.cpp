@@ -23,14 +23,13 @@ SettingsEffects applySettings(const core::ConfigureSettings& settings, core::Cor
     return effects;
 }
 
-void applyStartupConfig(const base::IniFile& config, core::CoreState& core, core::FactoryDb& factory,
-                        device::TransferState& transfer) {
-    factory.SearchIgnoreChars =
-        core::HexStrToStr(config.readString(core::kConfigSection, "ignore", core::kDefaultIgnoreHex));
-    if (!factory.SearchIgnoreChars.empty())
-        core::BuildModelSearchKeys(factory.SearchIgnoreChars, factory.RemoteDb);
+void applyStartupConfig(const base::IniFile& config, core::CoreState& core, device::TransferState& transfer) {
     transfer.IgnoreExtKeys = config.readBool(core::kConfigSection, "IgnoreKey", core::kDefaultIgnoreKey);
     core.AutoIdentify = config.readBool(core::kConfigSection, "AutoIdentify", core::kDefaultAutoIdentify);
+}
+
+std::string searchIgnoreCharsOf(const base::IniFile& config) {
+    return core::HexStrToStr(config.readString(core::kConfigSection, "ignore", core::kDefaultIgnoreHex));
 }
 
 } // namespace ir::main

@@ -9,6 +9,8 @@
 #include "core/FactoryDb.h"
 #include "device/transfer/TransferState.h"
 
+#include <string>
+
 namespace ir::main {
 
 struct SettingsEffects {
@@ -20,9 +22,11 @@ SettingsEffects applySettings(const core::ConfigureSettings& settings, core::Cor
                               core::FactoryDb& factory, device::TransferState& transfer);
 
 // What the start-up takes from config.ini [Config] (missing keys give the settings dialog's
-// defaults): the ignored characters of the search (the model search keys built with them), the
-// reading of extra keys and the automatic identification after a Read.
-void applyStartupConfig(const base::IniFile& config, core::CoreState& core, core::FactoryDb& factory,
-                        device::TransferState& transfer);
+// defaults): the reading of extra keys and the automatic identification after a Read.
+void applyStartupConfig(const base::IniFile& config, core::CoreState& core, device::TransferState& transfer);
+
+// The characters config.ini [Config] ignore leaves out of model names in a search (the settings
+// dialog's default when absent). The start-up's load builds the model search keys with them.
+std::string searchIgnoreCharsOf(const base::IniFile& config);
 
 } // namespace ir::main

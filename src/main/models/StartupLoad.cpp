@@ -1,8 +1,10 @@
 #include "main/models/StartupLoad.h"
 
 #include "app/AppContext.h"
+#include "core/ConfigFile.h"
 #include "core/FactoryDb.h"
 #include "core/UserDatabaseIndex.h"
+#include "main/models/SettingsEffects.h"
 
 namespace ir::main {
 
@@ -18,20 +20,29 @@ std::optional<std::string> loadDataFiles(app::AppContext& context,
         return "Error founded:sys02.lib";
     step(1);
     engine::AppendProtocolLibrary(core.appFile("data\\MyProtocol.lib"), context.engine().ProtocolLib);
-    core::FactoryDb& db = context.factoryDb();
+    core::FactoryDb& db = context.factoryDbWithoutWaiting();
     step(2);
-    if (db.LoadKeysDatabase(db.CodeNumbers, core.appFile(core::kKeysDataFileName)) !=
-        core::FactoryDbResult::Ok)
-        return "Error founded:keysData.rif";
+    // The window comes up while a full database inflates; whatever reads it waits for the end.
+    db.SearchIgnoreChars = searchIgnoreCharsOf(core::LoadConfigIni(core));
+    db.StartLoad(core.appFile(core::kKeysDataFileName), core.appFile(core::kRemoteDbFileName));
     step(3);
-    if (const auto r = db.LoadRemoteDatabase(core.appFile(core::kRemoteDbFileName), db.RemoteDb);
-        r != core::FactoryDbResult::Ok)
-        return "Error founded:remote.db:" + std::to_string(static_cast<int>(r));
-    step(4);
     core::LoadMyDatabaseIndex(context.userDatabase(), context.userDatabaseIndex().MyDbIndex);
-    step(5);
+    step(4);
     context.keyNames().LoadKeyNames(core.AppPath);
     return std::nullopt;
+}
+
+std::optional<std::string> factoryDbFailure(const core::FactoryDbLoadOutcome& outcome) {
+    if (outcome.stopped()) return std::nullopt;
+    if (outcome.keys != core::FactoryDbResult::Ok) return "Error founded:keysData.rif";
+    if (outcome.remote != core::FactoryDbResult::Ok)
+        return "Error founded:remote.db:" + std::to_string(static_cast<int>(outcome.remote));
+    return std::nullopt;
+}
+
+std::optional<std::string> loadDataFilesAndWait(app::AppContext& context) {
+    if (auto failure = loadDataFiles(context, nullptr)) return failure;
+    return factoryDbFailure(context.factoryDbWithoutWaiting().AwaitLoad());
 }
 
 } // namespace ir::main

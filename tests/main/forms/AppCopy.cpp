@@ -33,7 +33,7 @@ std::map<std::string, std::string> FolderFingerprint(const fs::path& folder) {
 
 void LoadRun(app::AppContext& context, const fs::path& folder) {
     context.core().AppPath = folder;
-    const auto failure = loadDataFiles(context, nullptr);
+    const auto failure = loadDataFilesAndWait(context);
     ASSERT_FALSE(failure) << *failure;
 }
 

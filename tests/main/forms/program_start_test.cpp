@@ -198,24 +198,29 @@ TEST(ProgramStart, AStartThatNeitherRunsNorHandsOverEndsWithAFailure) {
     EXPECT_TRUE(QDir(emptyApp.path()).isEmpty());
 }
 
-TEST(ProgramStart, ABrokenRemoteDbEndsTheStartWithItsBoxAndTouchesNothing) {
+// The factory database loads while the window comes up; a failure still ends the run with its box
+// and an exit code, and writes nothing.
+TEST(ProgramStart, ABrokenFactoryDatabaseEndsTheRunWithItsBoxAndTouchesNothing) {
     struct Case {
         const char* what;
+        const char* file;
         bool remove;
         std::string content;
         const char* text;
     };
     const Case cases[] = {
-        {"missing", true, "", "Error founded:remote.db:1"},
-        {"not a zlib stream", false, "damaged", "Error founded:remote.db:1"},
+        {"remote.db missing", "remote.db", true, "", "Error founded:remote.db:1"},
+        {"remote.db not a zlib stream", "remote.db", false, "damaged", "Error founded:remote.db:1"},
+        {"keysData.rif missing", "keysData.rif", true, "", "Error founded:keysData.rif"},
+        {"keysData.rif not a zlib stream", "keysData.rif", false, "damaged", "Error founded:keysData.rif"},
     };
     for (const Case& c : cases) {
         AppCopy app;
-        const auto remoteDb = app.path() / "data" / "remote.db";
+        const auto broken = app.path() / "data" / c.file;
         if (c.remove)
-            std::filesystem::remove(remoteDb);
+            std::filesystem::remove(broken);
         else
-            std::ofstream(remoteDb, std::ios::binary | std::ios::trunc) << c.content;
+            std::ofstream(broken, std::ios::binary | std::ios::trunc) << c.content;
         const auto before = FolderFingerprint(app.path());
         QTemporaryDir instanceDir;
         const RunResult run =
