@@ -276,6 +276,23 @@ void BM_OpenOnFactoryTab(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenOnFactoryTab)->Unit(benchmark::kMillisecond);
 
+// The opening of a chooser made before: only showing it. The program makes it once the factory
+// database is in, so this is its first opening, not BM_OpenOnFactoryTab (2026-12-14, Release,
+// load ~6.5, medians of five: 5.5 ms against 83 ms).
+void BM_ShowMadeChooser(benchmark::State& state) {
+    bench::BenchApplication("code_chooser_bench");
+    QuietPrompts prompts;
+    library::forms::CodeChooserDialog dialog(context(), prompts);
+    for (auto _ : state) {
+        dialog.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(widget<library::forms::BrandListView>(dialog, "ListBox1")->count());
+        dialog.hide();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ShowMadeChooser)->Unit(benchmark::kMillisecond);
+
 // The chooser shown on the factory tab, its messages caught.
 struct ShownChooser {
     ShownChooser() : dialog(context(), prompts) {

@@ -20,6 +20,12 @@
 // IR_APP_PATH=that folder BM_StartupShipped): 937 -> 581 ms, 63,300 -> 26,600 page faults; the
 // whole program's start to exit over it (--quit-after-show, offscreen, medians of nine runs
 // alternating) 1.11 -> 0.69 s CPU.
+// BM_ProgramStartShipped and BM_ProgramStartFactory57000 start the whole program (wall time). With
+// the factory database loading on its own thread while the window comes up (2026-12-14, Release,
+// load 7-9, nine runs alternating with the build before it, medians): shipped 0.18 s before, 0.19 s
+// after; 57,000 sets 0.74 s (4.1 times the shipped start) before, 0.20 s (1.05 times; 0.27 s CPU,
+// 1.4 times) after. The load itself is unchanged (BM_StartupFactory57000 257 ms): the database is
+// in about 0.4 s after the start, and whatever reads it before then waits for it.
 
 #include "app/AppContext.h"
 #include "core/CoreState.h"
@@ -33,8 +39,13 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace ir::core;
 using ir::engine::LibraryLoadResult;
@@ -144,11 +155,66 @@ void BM_StartupFactory2000(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupFactory2000)->Unit(benchmark::kMillisecond);
 
-void BM_StartupFactory57000(benchmark::State& state) {
+const SyntheticAppFolder& Synthetic57000() {
     const char* keep = std::getenv("IR_SYNTHETIC_APP_PATH");
     static const SyntheticAppFolder synthetic(57000, 24, keep != nullptr ? keep : "");
-    RunSynthetic(state, synthetic);
+    return synthetic;
+}
+
+void BM_StartupFactory57000(benchmark::State& state) {
+    RunSynthetic(state, Synthetic57000());
 }
 BENCHMARK(BM_StartupFactory57000)->Unit(benchmark::kMillisecond);
+
+// The whole program from start to exit (--quit-after-show, offscreen) over a program folder: what
+// a user waits for before the window is there. Wall time; the program runs in a process of its own.
+void RunProgram(benchmark::State& state, const std::filesystem::path& appFolder) {
+    const std::string program = (std::filesystem::path(IR_APP_DIR) / "irremote").string();
+    const std::string folder = appFolder.string();
+    std::string instance = (std::filesystem::temp_directory_path() / "startup-bench-run-XXXXXX").string();
+    if (!std::filesystem::exists(program) || ::mkdtemp(instance.data()) == nullptr) {
+        state.SkipWithError("no program to start");
+        return;
+    }
+    std::vector<std::string> args{program,          "--quit-after-show",
+                                  "--no-gui-boxes", "--no-update-check",
+                                  "--instance-dir", instance,
+                                  "--app-path",     folder};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (::posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ) != 0 ||
+            ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the program did not start and end cleanly");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    std::error_code error;
+    std::filesystem::remove_all(instance, error);
+}
+
+void BM_ProgramStartShipped(benchmark::State& state) {
+    RunProgram(state, shippedAppFolder());
+}
+BENCHMARK(BM_ProgramStartShipped)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProgramStartFactory57000(benchmark::State& state) {
+    if (!Synthetic57000().ready()) {
+        state.SkipWithError("cannot write the synthetic app folder");
+        return;
+    }
+    RunProgram(state, Synthetic57000().folder());
+}
+BENCHMARK(BM_ProgramStartFactory57000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -26,6 +26,9 @@
 #include "web/UserCodesUploadThread.h"
 #include "web/forms/WebLoginDialog.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 namespace ir::main::forms {
 
 using core::forms::toQString;
@@ -55,6 +58,18 @@ void CodeSourceActions::startUp() {
     if (news_ != nullptr) return;
     news_ = new web::NewsCheckThread(context_.web(), this);
     connect(news_, &web::NewsCheckThread::newsCounters, this, &CodeSourceActions::newsArrived);
+    // The chooser reads the whole factory database: it is made once that is in, from the event
+    // loop, so the start does not wait for it and its first opening finds it made.
+    QPointer<CodeSourceActions> self(this);
+    context_.factoryDbWithoutWaiting().WhenLoaded([self](const core::FactoryDbLoadOutcome& outcome) {
+        if (outcome.keys != core::FactoryDbResult::Ok || outcome.remote != core::FactoryDbResult::Ok) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self) self->chooser();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CodeSourceActions::newsArrived(int upCount, int sys, int rawCount) {

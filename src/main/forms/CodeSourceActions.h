@@ -56,8 +56,9 @@ class CodeSourceActions : public QObject, public controllers::CodeSourceDialogs 
                       QWidget* window, KeyGridWidget* upper, KeyGridWidget* lower);
     ~CodeSourceActions() override;
 
-    // Starts the news check (once). The chooser is made when first needed: building its lists
-    // over a large factory database would hold up the start for a user who may never open it.
+    // Starts the news check (once). The chooser is made after the start, once the factory
+    // database is in: building its lists over a large one would hold up the start, and building
+    // them at the first opening would hold up that.
     void startUp();
     // The code chooser, made at the first call.
     library::forms::CodeChooserDialog* chooser();

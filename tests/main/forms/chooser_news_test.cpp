@@ -1,5 +1,5 @@
-// The code chooser is made when first needed, not at start-up; the news the start asked the web
-// service for still show on a chooser made after they came.
+// The code chooser is made after the start, not during it, and without being asked for; the news
+// the start asked the web service for show on it.
 
 #include "../../web/WebFixture.h"
 #include "AppCopy.h"
@@ -44,7 +44,7 @@ class ChooserNewsTest : public web::testing::WebFixture {
     std::unique_ptr<MainWindow> window_;
 };
 
-TEST_F(ChooserNewsTest, TheChooserIsMadeWhenFirstNeededWithTheNewsOfTheStart) {
+TEST_F(ChooserNewsTest, TheChooserIsMadeAfterTheStartWithTheNewsOfTheStart) {
     // Two uploads under this installation and a tips page: the answer's flag shows it arrived.
     server_->codeLists().setSetting(server::CodeLists::kTips, 1);
     server::UserRecord user;
@@ -60,7 +60,7 @@ TEST_F(ChooserNewsTest, TheChooserIsMadeWhenFirstNeededWithTheNewsOfTheStart) {
     // The counters follow the flags on the same queue.
     QCoreApplication::processEvents();
 
-    library::forms::CodeChooserDialog* chooser = window_->codeSources()->chooser();
+    library::forms::CodeChooserDialog* chooser = window_->codeSources()->builtChooser();
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(window_->codeSources()->chooser(), chooser);
     EXPECT_EQ(window_->findChildren<library::forms::CodeChooserDialog*>().size(), 1);
