@@ -45,6 +45,7 @@ struct FactoryDbLoadOutcome {
     FactoryDbResult keys = FactoryDbResult::Ok;
     FactoryDbResult remote = FactoryDbResult::Ok;
     bool stopped() const { return keys == FactoryDbResult::Stopped || remote == FactoryDbResult::Stopped; }
+    bool loaded() const { return keys == FactoryDbResult::Ok && remote == FactoryDbResult::Ok; }
 };
 
 class FactoryDbLoad;

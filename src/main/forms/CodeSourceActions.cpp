@@ -1,6 +1,7 @@
 #include "main/forms/CodeSourceActions.h"
 
 #include "app/AppContext.h"
+#include "app/FactoryDbReady.h"
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "core/UserDatabase.h"
@@ -25,9 +26,6 @@
 #include "web/NewsCheckThread.h"
 #include "web/UserCodesUploadThread.h"
 #include "web/forms/WebLoginDialog.h"
-
-#include <QCoreApplication>
-#include <QPointer>
 
 namespace ir::main::forms {
 
@@ -60,16 +58,7 @@ void CodeSourceActions::startUp() {
     connect(news_, &web::NewsCheckThread::newsCounters, this, &CodeSourceActions::newsArrived);
     // The chooser reads the whole factory database: it is made once that is in, from the event
     // loop, so the start does not wait for it and its first opening finds it made.
-    QPointer<CodeSourceActions> self(this);
-    context_.factoryDbWithoutWaiting().WhenLoaded([self](const core::FactoryDbLoadOutcome& outcome) {
-        if (outcome.keys != core::FactoryDbResult::Ok || outcome.remote != core::FactoryDbResult::Ok) return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self] {
-                if (self) self->chooser();
-            },
-            Qt::QueuedConnection);
-    });
+    app::whenFactoryDbLoaded(context_, *this, [this] { chooser(); });
 }
 
 void CodeSourceActions::newsArrived(int upCount, int sys, int rawCount) {

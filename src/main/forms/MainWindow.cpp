@@ -1,6 +1,7 @@
 #include "main/forms/MainWindow.h"
 
 #include "app/AppContext.h"
+#include "app/FactoryDbReady.h"
 #include "core/ConfigFile.h"
 #include "core/ConfigureModel.h"
 #include "core/FileVersion.h"
@@ -181,8 +182,9 @@ void MainWindow::startUp(std::int64_t configModelId, bool startUpdateCheck) {
     if (!selectModel(configModelId, true, true) && !lastLoadError_.empty())
         prompts_->tell(lastLoadError_, "File Error", core::forms::MessageKind::Warning);
     fillHistoryMenu();
+    // A Read decodes against the factory database: it starts once that is in, never with a broken one.
     if (autoRead_ && modelLoaded_ && (context_.project().CurrCodeInfo.DeviceType == 0 || connected_))
-        QTimer::singleShot(0, this, [this] { readProgram_->autoReadAtStart(); });
+        app::whenFactoryDbLoaded(context_, *this, [this] { readProgram_->autoReadAtStart(); });
 }
 
 bool MainWindow::loadModel(std::int64_t modelId, bool fallback) {

@@ -7,6 +7,7 @@
 #include "SimDriving.h"
 #include "SimWindowRun.h"
 #include "TestRun.h"
+#include "core/FactoryDb.h"
 #include "core/History.h"
 #include "core/LanguageTexts.h"
 #include "core/SlotEditing.h"
@@ -159,6 +160,30 @@ TEST_P(ReadProgramWindow, TheReadAtStartDecodesTheRemote) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(fixtures::SlotDifferences(run_.context().project().CurrCodeInfo, programmed), "");
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+}
+
+// The Read at start-up decodes against the factory database: with a broken one it never starts
+// (the run ends with the database's box instead).
+TEST_P(ReadProgramWindow, NoReadAtStartWithABrokenFactoryDatabase) {
+    ASSERT_TRUE(fixtures::FillEveryCodeKey(run_.context().project().CurrCodeInfo,
+                                           run_.context().engine().ProtocolLib));
+    ASSERT_TRUE(window_->readProgram().prepareTransfer(ir::device::TransferOperation::Program));
+    window_->readProgram().runTransferDialog();
+    window_->projectFiles().waitForHistorySave();
+    core::ClearAllSlots(run_.context().project().CurrCodeInfo);
+
+    const core::CoreState& core = run_.context().core();
+    std::ofstream(core.appFile(core::kKeysDataFileName), std::ios::binary | std::ios::trunc) << "damaged";
+    core::FactoryDb& db = run_.context().factoryDbWithoutWaiting();
+    db.StartLoad(core.appFile(core::kKeysDataFileName), core.appFile(core::kRemoteDbFileName));
+    ASSERT_FALSE(db.AwaitLoad().loaded());
+    window_->setAutoRead(true);
+    window_->startUp(GetParam().modelId, false);
+    // Long enough for the Read the test above sees.
+    QDeadlineTimer deadline(3000);
+    while (core::CountAssignedKeys(run_.context().project().CurrCodeInfo) == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(core::CountAssignedKeys(run_.context().project().CurrCodeInfo), 0);
 }
 
 // Entries and files made for another model: No keeps the loaded model and its slots, Yes loads the
