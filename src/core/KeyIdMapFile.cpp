@@ -49,10 +49,6 @@ const KnownModel* findKnown(KnownModels known, std::uint16_t id) {
     return it != known.end() && it->id == id ? &*it : nullptr;
 }
 
-bool isKnown(KnownModels known, std::uint16_t id) {
-    return known.empty() || findKnown(known, id) != nullptr;
-}
-
 // The model id and active maps of the record at at could have been written by a save.
 bool headLooksWhole(std::span<const std::uint8_t> file, std::size_t at) {
     // 0xFFFF is no model: it is what a window reads that starts on the unmapped keys that end
