@@ -12,7 +12,6 @@
 #include "main/controllers/CodeSourceDialogs.h"
 #include "main/models/GridRows.h"
 #include "main/models/KeyGridModel.h"
-#include "main/models/ModelLoader.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -82,10 +81,7 @@ class FakeDialogs : public controllers::CodeSourceDialogs {
 class CodeSourceChainTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::LoadRun(run_.context(), app_.path());
-        ModelLoadResult loaded = prepareModelLoad(run_.context(), kDuo2, false, 0);
-        ASSERT_TRUE(loaded.model) << loaded.message;
-        commitModelLoad(run_.context(), *loaded.model);
+        ASSERT_NO_FATAL_FAILURE(test::LoadRunWithModel(run_.context(), app_.path(), kDuo2));
         pid51_ = engine::FindProtocolIn(run_.context().engine().ProtocolLib, "PID0051");
         ASSERT_GE(pid51_, 0);
         view_.rows = gridRowKeys(project(), 0, GridPlace::Upper);

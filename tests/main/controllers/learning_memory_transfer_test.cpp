@@ -11,7 +11,6 @@
 #include "device/transfer/TransferState.h"
 #include "engine/EngineState.h"
 #include "main/controllers/LearningMemoryTransfer.h"
-#include "main/models/ModelLoader.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -36,10 +35,7 @@ struct Call {
 class LearningMemoryTransferTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        main::test::LoadRun(run_.context(), app_.path());
-        const main::ModelLoadResult loaded = main::prepareModelLoad(run_.context(), kDuo2, false, 0);
-        ASSERT_TRUE(loaded.model) << loaded.message;
-        main::commitModelLoad(run_.context(), *loaded.model);
+        ASSERT_NO_FATAL_FAILURE(main::test::LoadRunWithModel(run_.context(), app_.path(), kDuo2));
         ASSERT_GT(run_.context().core().LearnBlocksPerTab, 0);
         transfer_ = std::make_unique<LearningMemoryTransfer>(run_.context());
     }

@@ -19,10 +19,7 @@ using main::ProgramPrepared;
 class ProgramImageBuildTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        main::test::LoadRun(run_.context(), app_.path());
-        const main::ModelLoadResult loaded = main::prepareModelLoad(run_.context(), 0x0102, false, 0);
-        ASSERT_TRUE(loaded.model) << loaded.message;
-        main::commitModelLoad(run_.context(), *loaded.model);
+        ASSERT_NO_FATAL_FAILURE(main::test::LoadRunWithModel(run_.context(), app_.path(), 0x0102));
     }
     core::Project& project() const { return run_.context().project().CurrCodeInfo; }
 

@@ -7,7 +7,6 @@
 #include "core/LanguageTexts.h"
 #include "core/TextIds.h"
 #include "main/controllers/ProjectPrint.h"
-#include "main/models/ModelLoader.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -20,10 +19,7 @@ namespace fs = std::filesystem;
 class ProjectPrintTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        main::test::LoadRun(run_.context(), app_.path());
-        const main::ModelLoadResult loaded = main::prepareModelLoad(run_.context(), 0x0102, false, 0);
-        ASSERT_TRUE(loaded.model) << loaded.message;
-        main::commitModelLoad(run_.context(), *loaded.model);
+        ASSERT_NO_FATAL_FAILURE(main::test::LoadRunWithModel(run_.context(), app_.path(), 0x0102));
     }
     void TearDown() override { run_.end(); }
 

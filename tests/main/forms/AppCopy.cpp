@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "base/FileIo.h"
 #include "fixtures/ProgramFolderCopy.h"
+#include "main/models/ModelLoader.h"
 #include "main/models/StartupLoad.h"
 
 #include <functional>
@@ -35,6 +36,13 @@ void LoadRun(app::AppContext& context, const fs::path& folder) {
     context.core().AppPath = folder;
     const auto failure = loadDataFilesAndWait(context);
     ASSERT_FALSE(failure) << *failure;
+}
+
+void LoadRunWithModel(app::AppContext& context, const fs::path& folder, std::int64_t modelId) {
+    ASSERT_NO_FATAL_FAILURE(LoadRun(context, folder));
+    const ModelLoadResult loaded = prepareModelLoad(context, modelId, false, 0);
+    ASSERT_TRUE(loaded.model) << loaded.message;
+    commitModelLoad(context, *loaded.model);
 }
 
 } // namespace ir::main::test

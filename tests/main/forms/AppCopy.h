@@ -2,6 +2,7 @@
 // A fresh copy of the staged program folder per test, so nothing a test does reaches the build's
 // own folder, and a fingerprint of a folder's files to show a run left them alone.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,5 +28,7 @@ std::map<std::string, std::string> FolderFingerprint(const std::filesystem::path
 
 // Points context at folder and loads its data files as start-up does.
 void LoadRun(app::AppContext& context, const std::filesystem::path& folder);
+// LoadRun, then the model as a model switch loads it.
+void LoadRunWithModel(app::AppContext& context, const std::filesystem::path& folder, std::int64_t modelId);
 
 } // namespace ir::main::test
