@@ -8,19 +8,25 @@
 
 namespace ir::app {
 
-void whenFactoryDbLoaded(AppContext& context, QObject& receiver, std::function<void()> f) {
+void whenFactoryDbEnded(AppContext& context, QObject& receiver,
+                        std::function<void(const core::FactoryDbLoadOutcome&)> f) {
     QPointer<QObject> target(&receiver);
     context.factoryDbWithoutWaiting().WhenLoaded(
         [target, f = std::move(f)](const core::FactoryDbLoadOutcome& outcome) {
-            if (!outcome.loaded()) return;
             // Called on the load's thread: the work is handed to the GUI thread.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [target, f] {
-                    if (target) f();
+                [target, f, outcome] {
+                    if (target) f(outcome);
                 },
                 Qt::QueuedConnection);
         });
+}
+
+void whenFactoryDbLoaded(AppContext& context, QObject& receiver, std::function<void()> f) {
+    whenFactoryDbEnded(context, receiver, [f = std::move(f)](const core::FactoryDbLoadOutcome& outcome) {
+        if (outcome.loaded()) f();
+    });
 }
 
 } // namespace ir::app

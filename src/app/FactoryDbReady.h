@@ -1,6 +1,8 @@
 #pragma once
-// Work that needs the run's whole factory database, started once its load (begun at start-up) has
+// Work that needs the run's factory database, started once its load (begun at start-up) has
 // ended, without holding the GUI thread until then.
+
+#include "core/FactoryDb.h"
 
 #include <QObject>
 #include <functional>
@@ -9,8 +11,11 @@ namespace ir::app {
 
 class AppContext;
 
-// Runs f on the GUI thread once the factory database has loaded whole: queued, also when it
-// already has. Never when it is broken or its load was stopped, nor once receiver has gone.
+// Runs f with the outcome on the GUI thread once the factory database's load has ended: queued,
+// also when it already has. Never for a load that was stopped, nor once receiver has gone.
+void whenFactoryDbEnded(AppContext& context, QObject& receiver,
+                        std::function<void(const core::FactoryDbLoadOutcome&)> f);
+// The same for work that needs the whole database: never when it is broken.
 void whenFactoryDbLoaded(AppContext& context, QObject& receiver, std::function<void()> f);
 
 } // namespace ir::app

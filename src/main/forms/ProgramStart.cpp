@@ -1,6 +1,7 @@
 #include "main/forms/ProgramStart.h"
 
 #include "app/AppContext.h"
+#include "app/FactoryDbReady.h"
 #include "base/FileIo.h"
 #include "core/AppFolder.h"
 #include "core/ConfigFile.h"
@@ -231,22 +232,16 @@ int runProgram(app::AppContext& context, int argc, char** argv) {
         QTimer::singleShot(0, &window, [&window] { window.close(); });
     }
     // The factory database goes on loading while the window is up. A failure ends the run as one
-    // found before the window would: told, nothing saved, exit code 1.
+    // found before the window would: told, nothing saved, exit code 1. Heard from the event loop
+    // below, never before it runs.
     QObject factoryLoadWatch;
     bool factoryLoadFailed = false;
-    QTimer::singleShot(0, &factoryLoadWatch, [&] {
-        context.factoryDbWithoutWaiting().WhenLoaded([&](const core::FactoryDbLoadOutcome& outcome) {
-            QMetaObject::invokeMethod(
-                &factoryLoadWatch,
-                [&, outcome] {
-                    const auto failure = factoryDbFailure(outcome);
-                    if (!failure || factoryLoadFailed) return;
-                    factoryLoadFailed = true;
-                    fatalBox(options, core, *failure);
-                    QCoreApplication::exit(1);
-                },
-                Qt::QueuedConnection);
-        });
+    app::whenFactoryDbEnded(context, factoryLoadWatch, [&](const core::FactoryDbLoadOutcome& outcome) {
+        const auto failure = factoryDbFailure(outcome);
+        if (!failure) return;
+        factoryLoadFailed = true;
+        fatalBox(options, core, *failure);
+        QCoreApplication::exit(1);
     });
     const int code = QApplication::exec();
     // A load still running is cut short: nothing calls back into this run once it has ended.

@@ -40,9 +40,4 @@ std::optional<std::string> factoryDbFailure(const core::FactoryDbLoadOutcome& ou
     return std::nullopt;
 }
 
-std::optional<std::string> loadDataFilesAndWait(app::AppContext& context) {
-    if (auto failure = loadDataFiles(context, nullptr)) return failure;
-    return factoryDbFailure(context.factoryDbWithoutWaiting().AwaitLoad());
-}
-
 } // namespace ir::main

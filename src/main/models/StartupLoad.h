@@ -35,7 +35,4 @@ std::optional<std::string> loadDataFiles(app::AppContext& context,
 // when it loaded or was stopped.
 std::optional<std::string> factoryDbFailure(const core::FactoryDbLoadOutcome& outcome);
 
-// loadDataFiles and the end of the factory database's load: the first failure's text.
-std::optional<std::string> loadDataFilesAndWait(app::AppContext& context);
-
 } // namespace ir::main

@@ -34,8 +34,11 @@ std::map<std::string, std::string> FolderFingerprint(const fs::path& folder) {
 
 void LoadRun(app::AppContext& context, const fs::path& folder) {
     context.core().AppPath = folder;
-    const auto failure = loadDataFilesAndWait(context);
+    const auto failure = loadDataFiles(context, nullptr);
     ASSERT_FALSE(failure) << *failure;
+    // Tests start from a whole run: the factory database is in before they go on.
+    const auto factoryFailure = factoryDbFailure(context.factoryDbWithoutWaiting().AwaitLoad());
+    ASSERT_FALSE(factoryFailure) << *factoryFailure;
 }
 
 void LoadRunWithModel(app::AppContext& context, const fs::path& folder, std::int64_t modelId) {

@@ -26,7 +26,8 @@ class AppCopy {
 // Relative path -> size and content hash of every file under folder.
 std::map<std::string, std::string> FolderFingerprint(const std::filesystem::path& folder);
 
-// Points context at folder and loads its data files as start-up does.
+// Points context at folder and loads its data files as start-up does, the factory database
+// included (start-up goes on while that loads).
 void LoadRun(app::AppContext& context, const std::filesystem::path& folder);
 // LoadRun, then the model as a model switch loads it.
 void LoadRunWithModel(app::AppContext& context, const std::filesystem::path& folder, std::int64_t modelId);
